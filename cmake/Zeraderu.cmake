@@ -1,0 +1,54 @@
+# Shared build rules: one static library per src/ folder, one test executable
+# per tests/ folder, one precompiled header for everybody.
+
+# Settings every target of ours shares (so that the precompiled header fits all).
+add_library(zeraderu_base INTERFACE)
+target_include_directories(zeraderu_base INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(zeraderu_base INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets)
+target_compile_definitions(zeraderu_base INTERFACE QT_NO_KEYWORDS)
+target_compile_options(zeraderu_base INTERFACE -Wall -Wextra $<$<BOOL:${ZERADERU_WERROR}>:-Werror>)
+
+add_library(zeraderu_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+target_link_libraries(zeraderu_pch PUBLIC zeraderu_base)
+target_precompile_headers(zeraderu_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+
+# Name of the library of the calling folder: src/platform/dao -> zeraderu_platform_dao.
+function(zeraderu_folder_target out root prefix)
+  file(RELATIVE_PATH rel ${root} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" rel "${rel}")
+  set(${out} "${prefix}${rel}" PARENT_SCOPE)
+endfunction()
+
+# zeraderu_library(DEPS <libraries it calls>): the library of the calling src/ folder,
+# made of the .cpp and .h files of that folder.
+function(zeraderu_library)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  zeraderu_folder_target(name ${PROJECT_SOURCE_DIR}/src zeraderu_)
+  file(GLOB sources CONFIGURE_DEPENDS *.cpp *.h)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC zeraderu_base ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM zeraderu_pch)
+endfunction()
+
+# zeraderu_test(DEPS <libraries under test>): the test executable of the calling
+# tests/ folder, registered with CTest; each test runs in a fresh ZERADERU_HOME.
+function(zeraderu_test)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  zeraderu_folder_target(name ${PROJECT_SOURCE_DIR}/tests test_)
+  file(GLOB sources CONFIGURE_DEPENDS *.cpp *.h)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE zeraderu_testmain ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM zeraderu_pch)
+  add_dependencies(${name} zeraderu_resources)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+endfunction()
+
+# Adds every direct sub-folder of the calling folder that has a CMakeLists.txt.
+function(zeraderu_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(child IN LISTS children)
+    get_filename_component(dir ${child} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()

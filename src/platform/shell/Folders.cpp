@@ -1,0 +1,84 @@
+#include "platform/shell/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace shell {
+
+namespace {
+
+QString g_programFolder;
+
+QString WithSeparator(QString path)
+{
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+} // namespace
+
+QString HomeRoot()
+{
+    const QString home = qEnvironmentVariable("ZERADERU_HOME");
+    if (!home.isEmpty())
+        return WithSeparator(QDir::cleanPath(home));
+    return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/zeraderu"));
+}
+
+QString RunningProgramFolder()
+{
+    if (!g_programFolder.isEmpty())
+        return g_programFolder;
+    return WithSeparator(QCoreApplication::applicationDirPath());
+}
+
+void SetRunningProgramFolder(const QString& folder)
+{
+    g_programFolder = WithSeparator(folder);
+}
+
+bool EnsureFolder(const QString& path)
+{
+    return QDir().mkpath(path);
+}
+
+QString FindSpecialFolder(SpecialFolder which)
+{
+    QString path;
+    switch (which) {
+    case SpecialFolder::AppData: path = HomeRoot() + QStringLiteral("AppData"); break;
+    case SpecialFolder::CommonDesktop: path = HomeRoot() + QStringLiteral("AllUsers/Desktop"); break;
+    case SpecialFolder::Personal: path = HomeRoot() + QStringLiteral("Documents"); break;
+    }
+    return EnsureFolder(path) ? path : QString();
+}
+
+QString WindowsFolder()
+{
+    const QString path = HomeRoot() + QStringLiteral("Windows/");
+    EnsureFolder(path);
+    return path;
+}
+
+QString SystemFolder()
+{
+    const QString path = WindowsFolder() + QStringLiteral("System32/");
+    EnsureFolder(path);
+    return path;
+}
+
+QString TempPath()
+{
+    const QString path = HomeRoot() + QStringLiteral("Temp/");
+    return EnsureFolder(path) ? path : QString();
+}
+
+WindowsVersionInfo WindowsVersion()
+{
+    return {10, 0};
+}
+
+} // namespace shell

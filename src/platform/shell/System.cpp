@@ -1,0 +1,45 @@
+#include "platform/shell/System.h"
+
+#include <QByteArray>
+
+#include <clocale>
+#include <langinfo.h>
+
+namespace shell {
+
+namespace {
+
+int CodePageOfCharset(QByteArray charset)
+{
+    charset = charset.toUpper().replace('_', '-');
+    struct Entry {
+        const char* charset;
+        int codePage;
+    };
+    static const Entry table[] = {
+        {"UTF-8", 65001},      {"EUC-JP", 932},     {"SHIFT-JIS", 932},   {"SJIS", 932},       {"GB2312", 936},
+        {"GBK", 936},          {"GB18030", 936},    {"EUC-CN", 936},      {"EUC-KR", 949},     {"BIG5", 950},
+        {"BIG5-HKSCS", 950},   {"EUC-TW", 950},     {"JOHAB", 1361},      {"TIS-620", 874},    {"ISO-8859-11", 874},
+        {"ISO-8859-8", 862},   {"ISO-8859-6", 864}, {"CP850", 850},       {"CP437", 437},      {"ISO-8859-1", 1252},
+        {"ISO-8859-15", 1252}, {"CP1252", 1252},    {"ANSI-X3.4-1968", 437},
+    };
+    for (const Entry& e : table)
+        if (charset == e.charset)
+            return e.codePage;
+    return 1252;
+}
+
+} // namespace
+
+int KeyboardCodePage()
+{
+    // The program's locale may still be "C" before Qt set it from the environment.
+    const char* previous = std::setlocale(LC_CTYPE, nullptr);
+    const QByteArray saved = previous ? QByteArray(previous) : QByteArray("C");
+    std::setlocale(LC_CTYPE, "");
+    const int codePage = CodePageOfCharset(nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, saved.constData());
+    return codePage;
+}
+
+} // namespace shell

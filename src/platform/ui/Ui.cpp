@@ -1,0 +1,125 @@
+#include "platform/ui/Ui.h"
+
+#include "platform/ui/Backend.h"
+
+#include <cstdlib>
+
+namespace ui {
+
+namespace {
+Backend* g_backend = nullptr;
+MousePointer g_pointer = MousePointer::Default;
+} // namespace
+
+Backend& CurrentBackend()
+{
+    return g_backend ? *g_backend : QtBackend();
+}
+
+void SetBackend(Backend* backend)
+{
+    g_backend = backend;
+    g_pointer = MousePointer::Default;
+}
+
+int MsgBox(const QString& prompt, int style, const QString& title)
+{
+    return CurrentBackend().messageBox({prompt, style, title});
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    QString text = defaultText;
+    return CurrentBackend().inputBox(prompt, title, text) ? text : QString();
+}
+
+QStringList GetOpenFileNames(const FileDialogRequest& request)
+{
+    return CurrentBackend().openFiles(request);
+}
+
+QString GetSaveFileName(const FileDialogRequest& request)
+{
+    return CurrentBackend().saveFile(request);
+}
+
+QString ChooseFolder(const QString& title, const QString& startFolder)
+{
+    QString folder = CurrentBackend().chooseFolder(title, startFolder);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void Beep()
+{
+    CurrentBackend().beep();
+}
+
+void SetMousePointer(MousePointer pointer)
+{
+    if (pointer == g_pointer)
+        return;
+    g_pointer = pointer;
+    CurrentBackend().setMousePointer(pointer);
+}
+
+MousePointer CurrentMousePointer()
+{
+    return g_pointer;
+}
+
+BusyCursor::BusyCursor() : previous_(CurrentMousePointer())
+{
+    SetMousePointer(MousePointer::Hourglass);
+}
+
+BusyCursor::~BusyCursor()
+{
+    SetMousePointer(previous_);
+}
+
+void WaitSeconds(float seconds)
+{
+    CurrentBackend().waitSeconds(seconds);
+}
+
+void EndProcess(int exitCode)
+{
+    CurrentBackend().endProcess(exitCode);
+    std::abort(); // a backend never returns from endProcess
+}
+
+namespace {
+
+// "*.dvz" -> "*.[dD][vV][zZ]", so that the dialogs list files whatever their case.
+QString CaseBlindPattern(const QString& pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString ToQtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (QString p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : CaseBlindPattern(p));
+        }
+        entries << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace ui

@@ -1,0 +1,95 @@
+// Message boxes, input box, file and folder choosers, beep, mouse pointer,
+// waiting with events running, and the end of the process. Every call goes
+// through the current Backend, so that tests can script the answers.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+// Message box style: one button set + one icon + one default button.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+};
+
+// Answers of a message box.
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+struct MessageBoxRequest {
+    QString prompt;
+    int style = vbOKOnly;
+    QString title;
+
+    int buttons() const { return style & 0x0F; }
+    int icon() const { return style & 0xF0; }
+    int defaultButton() const { return (style & 0xF00) >> 8; } // 0-based
+};
+
+// A file dialog. The filter uses the "Label|*.EXT;*.EX2|Label|*.*" form.
+struct FileDialogRequest {
+    QString title;
+    QString folder;
+    QString fileName;
+    QString filter;
+    int filterIndex = 1; // 1-based
+    bool multiSelect = false;
+};
+
+// Shows a message box and returns the answer (vbOK ...).
+int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {});
+
+// Shows an input box; returns the typed text, or an empty text on Cancel.
+QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
+
+// Open dialog: the chosen files, empty on Cancel.
+QStringList GetOpenFileNames(const FileDialogRequest& request);
+// Save dialog: the chosen file, empty on Cancel.
+QString GetSaveFileName(const FileDialogRequest& request);
+// Folder chooser starting at startFolder: the chosen folder with its trailing
+// separator, empty on Cancel.
+QString ChooseFolder(const QString& title, const QString& startFolder);
+
+void Beep();
+
+// Screen.MousePointer: the hourglass while a long operation runs.
+enum class MousePointer { Default, Hourglass };
+void SetMousePointer(MousePointer pointer);
+MousePointer CurrentMousePointer();
+
+// Sets the hourglass for the lifetime of the object, then restores the previous pointer.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    MousePointer previous_;
+};
+
+// Lets queued events run until the clock (seconds since midnight) has moved
+// on by `seconds`; stops early when the clock goes back (midnight passed).
+void WaitSeconds(float seconds);
+
+// Ends the process at once: no window is asked to close, nothing is saved.
+[[noreturn]] void EndProcess(int exitCode = 1);
+
+// Converts a "Label|*.A;*.B|Label2|*.*" filter to Qt's "Label (*.A *.B);;Label2 (*)",
+// with case-blind extension patterns.
+QString ToQtFilter(const QString& filter);
+
+} // namespace ui

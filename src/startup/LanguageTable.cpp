@@ -1,0 +1,228 @@
+#include "startup/LanguageTable.h"
+
+#include "platform/ui/Ui.h"
+#include "startup/CodePages.h"
+#include "startup/Globals.h"
+#include "startup/StartProcedure.h"
+#include "startup/UserSettingsFolder.h"
+#include "platform/shell/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace startup {
+
+namespace {
+
+constexpr int SkippedHeaderLines = 29;
+constexpr auto RecordFileName = "LastRes.inf";
+
+// Reads one line without its line end; false at the end of the file.
+bool ReadLine(QTextStream& in, QString& line)
+{
+    if (in.atEnd())
+        return false;
+    line = in.readLine();
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return true;
+}
+
+[[noreturn]] void FatalBox(const QString& text, const QString& title)
+{
+    ui::MsgBox(text, ui::vbCritical, title);
+    ui::EndProcess(1);
+}
+
+// The two lines of LastRes.inf; missing lines are empty.
+QStringList ReadRecordFile(const QString& path)
+{
+    QStringList lines{QString(), QString()};
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QTextStream in(&file);
+        for (QString& line : lines)
+            ReadLine(in, line);
+    }
+    return lines;
+}
+
+void WriteRecordFile(const QString& path, const QString& name, const QString& identity)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QTextStream out(&file);
+    out << name << "\r\n" << identity << "\r\n";
+    out.flush();
+    file.commit();
+}
+
+} // namespace
+
+LanguageFileRead ReadLanguageFile(const QString& path, QString* identity)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LanguageFileRead::CannotOpen;
+    QTextStream in(&file);
+    QString line;
+    ReadLine(in, line);
+    QString id;
+    ReadLine(in, id);
+    for (int i = 0; i < SkippedHeaderLines && ReadLine(in, line); ++i) {
+    }
+    auto& table = G().LanguageStrings;
+    std::fill(table.begin(), table.end(), QString());
+    for (int n = FirstTextNumber; ReadLine(in, line); ++n) {
+        if (n > LastTextNumber)
+            return LanguageFileRead::TooManyRows;
+        table[std::size_t(n)] = line;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return LanguageFileRead::CannotOpen;
+    if (identity)
+        *identity = id;
+    return LanguageFileRead::Loaded;
+}
+
+void LoadResourceFile()
+{
+    CheckWindowsVersion();
+
+    const QString folder = shell::RunningProgramFolder();
+    const QStringList found =
+        QDir(folder).entryList({QStringLiteral("TRRes*.dll")}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (found.isEmpty())
+        FatalBox(QStringLiteral("Cannot find any ressource file (TRRes*.dll) in ") + folder,
+                 QStringLiteral("NO RESSOURCE FILE"));
+    if (found.size() > 1)
+        FatalBox(QStringLiteral("More than one ressource file (TRRes*.dll) was found in the installation path !"),
+                 QStringLiteral("TOO MANY RESSOURCE FILES"));
+
+    const QString name = found.front();
+    QString identity;
+    switch (ReadLanguageFile(folder + name, &identity)) {
+    case LanguageFileRead::Loaded: break;
+    case LanguageFileRead::TooManyRows:
+        FatalBox(QStringLiteral("Too many rows in ressource file"), QStringLiteral("TOO MANY ROWS"));
+    case LanguageFileRead::CannotOpen:
+        FatalBox(QStringLiteral("Cannot load ressource file ") + name, QStringLiteral("CANNOT LOAD RESSOURCE"));
+    }
+
+    const QString settings = GetUserSettingsFolder();
+    const QStringList record = ReadRecordFile(settings + QLatin1String(RecordFileName));
+    if (name.toUpper() != record[0] || identity != record[1])
+        DeleteToolbarLayouts(settings);
+    WriteRecordFile(settings + QLatin1String(RecordFileName), name.toUpper(), identity);
+
+    G().ChineseLanguage = Text(7078) == QLatin1String("CN");
+    CheckSupportedCodePage();
+}
+
+namespace {
+
+const QString KindColumnCodes = QStringLiteral("/FO-PR/FO-PV/FO-PF/FO-PP/MO-PF/FO-QT/MO-QT/MO-PR/MO-PV/MN-PR/MN-PV/MO-HR/");
+const QString TimeUnitWords = QStringLiteral("/Heure/Minute/Seconde/Jour/Semaine/Mois/An/");
+const QString ColumnWords = QStringLiteral("/Colonne/Totaux OUI/Totaux NON/cf COL. H/");
+
+// The code's place in a "/a/b/c/" reference: its 1-based ordinal, 0 when absent.
+int OrdinalIn(const QString& reference, const QString& code)
+{
+    const QStringList words = reference.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return int(words.indexOf(code)) + 1;
+}
+
+// The word of the list after its k-th slash, up to the next slash; empty when
+// the list has fewer than k slashes.
+QString WordAfterSlash(const QString& list, int k)
+{
+    qsizetype pos = -1;
+    for (int i = 0; i < k; ++i) {
+        pos = list.indexOf(QLatin1Char('/'), pos + 1);
+        if (pos < 0)
+            return {};
+    }
+    const qsizetype end = list.indexOf(QLatin1Char('/'), pos + 1);
+    return list.mid(pos + 1, end < 0 ? -1 : end - pos - 1);
+}
+
+} // namespace
+
+QString CVMULTILANG(const QString& code, const QString& list)
+{
+    if (list.isEmpty())
+        return code;
+    const qsizetype kindPos = code.size() == 5 ? KindColumnCodes.indexOf(QLatin1Char('/') + code + QLatin1Char('/')) : -1;
+    if (kindPos >= 0)
+        return list.mid(kindPos + 1, 5);
+    if (code.size() == 5 && code[2] == QLatin1Char('+')) {
+        QString minus = code;
+        minus[2] = QLatin1Char('-');
+        if (KindColumnCodes.contains(QLatin1Char('/') + minus + QLatin1Char('/'))) {
+            const QString word = CVMULTILANG(minus, list);
+            return word.left(2) + QLatin1Char('+') + word.right(2);
+        }
+    }
+    if (const int k = OrdinalIn(TimeUnitWords, code))
+        return WordAfterSlash(list, k);
+    if (const int k = OrdinalIn(ColumnWords, code))
+        return WordAfterSlash(list, k);
+    ui::MsgBox(QStringLiteral("Bad parameter passed in CVMULTILANG !\n") + code + QStringLiteral(" - ") + list,
+               ui::vbCritical);
+    return code;
+}
+
+namespace {
+
+// Windows language identifiers of the locales users of the program have.
+int WindowsLanguageId(const QLocale& locale)
+{
+    struct Entry {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        int id;
+    };
+    static const Entry table[] = {
+        {QLocale::French, QLocale::France, 0x040C},       {QLocale::French, QLocale::Belgium, 0x080C},
+        {QLocale::French, QLocale::Canada, 0x0C0C},       {QLocale::French, QLocale::Switzerland, 0x100C},
+        {QLocale::French, QLocale::Luxembourg, 0x140C},   {QLocale::English, QLocale::UnitedStates, 0x0409},
+        {QLocale::English, QLocale::UnitedKingdom, 0x0809}, {QLocale::German, QLocale::Germany, 0x0407},
+        {QLocale::German, QLocale::Switzerland, 0x0807},  {QLocale::German, QLocale::Austria, 0x0C07},
+        {QLocale::Italian, QLocale::Italy, 0x0410},       {QLocale::Spanish, QLocale::Spain, 0x0C0A},
+        {QLocale::Portuguese, QLocale::Portugal, 0x0816}, {QLocale::Portuguese, QLocale::Brazil, 0x0416},
+        {QLocale::Dutch, QLocale::Netherlands, 0x0413},   {QLocale::Dutch, QLocale::Belgium, 0x0813},
+        {QLocale::Chinese, QLocale::China, 0x0804},
+    };
+    int languageOnly = 0;
+    for (const Entry& e : table) {
+        if (e.language != locale.language())
+            continue;
+        if (e.territory == locale.territory())
+            return e.id;
+        if (!languageOnly)
+            languageOnly = e.id;
+    }
+    return languageOnly ? languageOnly : 0x0409;
+}
+
+} // namespace
+
+QString GetSystemLanguage(int mode)
+{
+    const QLocale locale = QLocale::system();
+    if (mode == 1) {
+        const int id = WindowsLanguageId(locale);
+        return QStringLiteral("&H") + QString::number(id, 16).toUpper().right(3) + QStringLiteral(" / ") +
+               QString::number(id);
+    }
+    if (mode == 2)
+        return (QLocale::languageToString(locale.language()) + QStringLiteral(" (") +
+                QLocale::territoryToString(locale.territory()) + QLatin1Char(')')).left(255);
+    return {};
+}
+
+} // namespace startup

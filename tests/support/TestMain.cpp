@@ -1,0 +1,75 @@
+// Shared main of every test executable.
+#include "TestSupport.h"
+
+#include "platform/shell/Folders.h"
+#include "platform/ui/Backend.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <array>
+#include <memory>
+
+namespace testsupport {
+void SetUi(ui::ScriptedUi* scripted);
+}
+
+namespace {
+
+// Per test: a fresh home, fresh program-wide values with the language table,
+// and a scripted ui; boxes still expected at the end fail the test.
+class PerTestSetup : public testing::EmptyTestEventListener {
+public:
+    explicit PerTestSetup(std::array<QString, startup::LastTextNumber + 1> texts) : texts_(std::move(texts)) {}
+
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("ZERADERU_HOME", home_->path().toUtf8());
+        shell::SetRunningProgramFolder(QString());
+        startup::ResetGlobals();
+        startup::G().LanguageStrings = texts_;
+        scripted_ = std::make_unique<ui::ScriptedUi>();
+        scripted_->setFailureHandler([](const QString& message) { ADD_FAILURE() << qPrintable(message); });
+        ui::SetBackend(scripted_.get());
+        testsupport::SetUi(scripted_.get());
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        for (const QString& missing : scripted_->pending())
+            ADD_FAILURE() << "Expected but not shown: " << qPrintable(missing);
+        ui::SetBackend(nullptr);
+        testsupport::SetUi(nullptr);
+        scripted_.reset();
+        home_.reset();
+    }
+
+private:
+    std::array<QString, startup::LastTextNumber + 1> texts_;
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<ui::ScriptedUi> scripted_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleMock(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+
+    const QString languageFile = QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll");
+    if (startup::ReadLanguageFile(languageFile) != startup::LanguageFileRead::Loaded) {
+        std::fprintf(stderr, "Cannot read the language file %s\n", qPrintable(languageFile));
+        return 1;
+    }
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestSetup(startup::G().LanguageStrings));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,52 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+namespace {
+ui::ScriptedUi* g_ui = nullptr;
+} // namespace
+
+void SetUi(ui::ScriptedUi* scripted)
+{
+    g_ui = scripted;
+}
+
+ui::ScriptedUi& Ui()
+{
+    return *g_ui;
+}
+
+QString Home()
+{
+    return qEnvironmentVariable("ZERADERU_HOME") + QLatin1Char('/');
+}
+
+QString BinaryFolder()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace testsupport
