@@ -1,0 +1,36 @@
+// Advisory locks (open file description locks) on the files the program holds:
+// the user's archives and databases, working copies, bases being written.
+// "Is this file in use" means "can I take its lock".
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+class FileLock {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    FileLock() = default;
+    ~FileLock();
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Takes the lock without waiting; false when another holder has a
+    // conflicting one or the file cannot be opened.
+    bool lock(const QString& path, Mode mode);
+    void unlock();
+    bool isLocked() const { return fd_ >= 0; }
+    const QString& path() const { return path_; }
+
+    // True when another holder's lock keeps us from taking `mode` on the file.
+    static bool IsLockedByOther(const QString& path, Mode mode = Mode::Exclusive);
+
+private:
+    int fd_ = -1;
+    QString path_;
+};
+
+} // namespace shell
