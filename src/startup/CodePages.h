@@ -17,7 +17,7 @@ QString GetKeyboardCodePageName();
 bool CheckSupportedCodePage(int codePage);
 bool CheckSupportedCodePage();
 
-// The 77 language names offered for the language of texts.
+// The language names offered for the language of texts.
 const QStringList& LanguageNames();
 // Appends them after what the list already holds.
 void FillLanguageList(QComboBox* list);

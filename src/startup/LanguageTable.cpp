@@ -95,7 +95,7 @@ void LoadResourceFile()
 
     const QString folder = shell::RunningProgramFolder();
     const QStringList found =
-        QDir(folder).entryList({QStringLiteral("TRRes*.dll")}, QDir::Files | QDir::Hidden, QDir::Name);
+        QDir(folder).entryList({QStringLiteral("TRRes*.dll")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     if (found.isEmpty())
         FatalBox(QStringLiteral("Cannot find any ressource file (TRRes*.dll) in ") + folder,
                  QStringLiteral("NO RESSOURCE FILE"));

@@ -1,0 +1,220 @@
+#include "TestSupport.h"
+
+#include "platform/shell/Folders.h"
+#include "startup/CodePages.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/UserSettingsFolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using startup::G;
+using startup::Text;
+using testsupport::Home;
+using testsupport::Ui;
+using testsupport::WriteFile;
+
+namespace {
+
+// A language file: 31 header lines (line 2 = identity) then `texts` from text 101 on.
+QByteArray LanguageFile(const QString& identity, const QStringList& texts)
+{
+    QStringList lines{"header", identity};
+    for (int i = 0; i < 29; ++i)
+        lines << QString();
+    lines << texts;
+    return (lines.join("\r\n") + "\r\n").toUtf8();
+}
+
+class LoadResourceFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = Home() + "program/";
+        QDir().mkpath(folder_);
+        shell::SetRunningProgramFolder(folder_);
+    }
+
+    void Install(const QString& name, const QString& identity, const QStringList& texts = {"un", "deux"})
+    {
+        WriteFile(folder_ + name, LanguageFile(identity, texts));
+    }
+
+    static QString Settings() { return startup::GetUserSettingsFolder(); }
+
+    void AddLayouts(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            WriteFile(Settings() + QString("ATBSave%1.atb").arg(i), "layout");
+    }
+
+    static int Layouts() { return int(QDir(Settings()).entryList({"*.ATB"}, QDir::Files).size()); }
+
+    QString folder_;
+};
+
+TEST_F(LoadResourceFileTest, LoadsTextsFromLine32AndRecordsTheFile)
+{
+    QStringList texts;
+    for (int n = 101; n <= 7078; ++n)
+        texts << (n == 7078 ? "FR" : QString("t%1").arg(n));
+    Install("TRResFR.dll", "French 6.10", texts);
+    startup::LoadResourceFile();
+    EXPECT_EQ(Text(101), "t101");
+    EXPECT_EQ(Text(7077), "t7077");
+    EXPECT_EQ(Text(7078), "FR");
+    EXPECT_EQ(Text(7079), "");
+    EXPECT_FALSE(G().ChineseLanguage);
+    EXPECT_EQ(testsupport::ReadFile(Settings() + "LastRes.inf"), "TRRESFR.DLL\r\nFrench 6.10\r\n");
+}
+
+TEST_F(LoadResourceFileTest, ChineseTableSetsTheFlag)
+{
+    QStringList texts;
+    for (int n = 101; n <= 7078; ++n)
+        texts << (n == 7078 ? "CN" : QString());
+    Install("TRResCN.dll", "Chinese", texts);
+    startup::LoadResourceFile();
+    EXPECT_TRUE(G().ChineseLanguage);
+}
+
+TEST_F(LoadResourceFileTest, ShortFileLoadsNoText)
+{
+    WriteFile(folder_ + "TRResFR.dll", QByteArray("a\r\nb\r\n").repeated(15) + "last header\r\n");
+    startup::LoadResourceFile();
+    EXPECT_EQ(Text(101), "");
+    EXPECT_EQ(Text(2536), "");
+}
+
+TEST_F(LoadResourceFileTest, TextTenThousandLoadsOneMoreEndsTheStart)
+{
+    QStringList texts;
+    for (int n = 101; n <= 10000; ++n)
+        texts << QString::number(n);
+    Install("TRResFR.dll", "full", texts);
+    startup::LoadResourceFile();
+    EXPECT_EQ(Text(10000), "10000");
+
+    texts << "one too many";
+    Install("TRResFR.dll", "full", texts);
+    Ui().expectBox("TOO MANY ROWS");
+    EXPECT_THROW(startup::LoadResourceFile(), ui::ProcessEnded);
+    EXPECT_EQ(Ui().shownBoxes().front().prompt, "Too many rows in ressource file");
+    EXPECT_EQ(Ui().shownBoxes().front().icon(), ui::vbCritical);
+}
+
+TEST_F(LoadResourceFileTest, MissingOrDuplicatedFileEndsTheStart)
+{
+    Ui().expectBox("NO RESSOURCE FILE");
+    EXPECT_THROW(startup::LoadResourceFile(), ui::ProcessEnded);
+    EXPECT_EQ(Ui().shownBoxes().back().prompt, "Cannot find any ressource file (TRRes*.dll) in " + folder_);
+
+    Install("TRResFR.dll", "a");
+    Install("trresEN.DLL", "b");
+    Ui().expectBox("TOO MANY RESSOURCE FILES");
+    EXPECT_THROW(startup::LoadResourceFile(), ui::ProcessEnded);
+}
+
+TEST_F(LoadResourceFileTest, UnreadableFileEndsTheStart)
+{
+    // A dangling link left by an installer is found but cannot be read.
+    ASSERT_TRUE(QFile::link(folder_ + "gone.dll", folder_ + "TRResFR.dll"));
+    Ui().expectBox("CANNOT LOAD RESSOURCE");
+    EXPECT_THROW(startup::LoadResourceFile(), ui::ProcessEnded);
+    EXPECT_EQ(Ui().shownBoxes().back().prompt, "Cannot load ressource file TRResFR.dll");
+}
+
+TEST_F(LoadResourceFileTest, ChangedLanguageFileDropsTheLayoutsOnce)
+{
+    Install("TRResFR.dll", "French 6.10");
+    AddLayouts(3);
+    startup::LoadResourceFile(); // first start: no record file yet
+    EXPECT_EQ(Layouts(), 0);
+
+    AddLayouts(3);
+    startup::LoadResourceFile(); // same file: layouts kept
+    EXPECT_EQ(Layouts(), 3);
+
+    Install("TRResFR.dll", "French 6.11"); // another identity line
+    startup::LoadResourceFile();
+    EXPECT_EQ(Layouts(), 0);
+
+    AddLayouts(13);
+    QFile::remove(folder_ + "TRResFR.dll");
+    Install("TRResEN.dll", "French 6.11"); // another name: at most 11 dropped per start
+    startup::LoadResourceFile();
+    EXPECT_EQ(Layouts(), 2);
+    startup::LoadResourceFile();
+    EXPECT_EQ(Layouts(), 2);
+}
+
+TEST(CVMULTILANG, TranslatesCodeWordsThroughTheList)
+{
+    const QString kinds = "/FO-PR/FO-PV/FO-PF/FO-PP/MO-PF/FO-QT/MO-QT/MO-PR/MO-PV/MN-PR/MN-PV/LA-HR/";
+    const QString units = "/Hour/Minute/Second/Day/Week/Month/Year/";
+    struct Case {
+        QString code, list, expected;
+    } cases[] = {
+        {"MO-HR", kinds, "LA-HR"},
+        {"MO+HR", kinds, "LA+HR"},
+        {"FO-PV", "/SU-SP/SU-XX/", "SU-XX"},
+        {"Mois", units, "Month"},
+        {"An", units, "Year"},
+        {"Heure", "Hour/Minute", "Minute"}, // the word after the first slash
+        {"Mois", "/Hour/Minute/", ""},
+        {"Totaux NON", "/Column/Totals YES/Totals NO/see COL. H/", "Totals NO"},
+        {"MO-HR", "", "MO-HR"},
+        {"mois", "", "mois"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startup::CVMULTILANG(c.code, c.list), c.expected) << qPrintable(c.code + " in " + c.list);
+}
+
+TEST(CVMULTILANG, UnknownCodeShowsTheBadParameterBox)
+{
+    Ui().expectBox("Bad parameter passed in CVMULTILANG !");
+    EXPECT_EQ(startup::CVMULTILANG("mois", "/a/b/"), "mois");
+    EXPECT_EQ(Ui().shownBoxes().back().prompt, "Bad parameter passed in CVMULTILANG !\nmois - /a/b/");
+}
+
+TEST(GetSystemLanguage, GivesTheIdentifierAndName)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // QLocale::system() follows the environment, not the default: check the form only.
+    const QString id = startup::GetSystemLanguage(1);
+    EXPECT_TRUE(QRegularExpression("^&H[0-9A-F]{3} / \\d+$").match(id).hasMatch()) << qPrintable(id);
+    EXPECT_FALSE(startup::GetSystemLanguage(2).isEmpty());
+    EXPECT_EQ(startup::GetSystemLanguage(3), "");
+    QLocale::setDefault(saved);
+}
+
+TEST(CodePages, RefusedCodePagesEndTheProgram)
+{
+    EXPECT_FALSE(startup::CheckSupportedCodePage(850));
+    EXPECT_FALSE(startup::CheckSupportedCodePage(1252));
+    EXPECT_FALSE(startup::CheckSupportedCodePage(65001));
+    EXPECT_EQ(startup::CodePageName(1252), "");
+
+    Ui().expectBox("Japan");
+    EXPECT_THROW(startup::CheckSupportedCodePage(932), ui::ProcessEnded);
+    EXPECT_EQ(Ui().shownBoxes().back().prompt,
+              "Sorry, Virazevu Enterprise Edition cannot run with your system's code page: Japan !");
+}
+
+TEST(CodePages, LanguageListIsAppendedAfterTheCallersEntries)
+{
+    QComboBox list;
+    list.addItem("(none)");
+    startup::FillLanguageList(&list);
+    ASSERT_EQ(list.count(), 1 + startup::LanguageNames().size());
+    EXPECT_EQ(list.itemText(0), "(none)");
+    EXPECT_EQ(list.itemText(1), "afrikaans");
+    EXPECT_EQ(list.itemText(21), "french");
+    EXPECT_EQ(list.itemText(list.count() - 1), "long_name");
+}
+
+} // namespace
