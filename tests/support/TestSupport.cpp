@@ -33,6 +33,26 @@ QString BinaryFolder()
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
+RunningProgram::RunningProgram(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!QFile::copy(QStringLiteral("/bin/sleep"), path)) {
+        ADD_FAILURE() << "Cannot copy /bin/sleep to " << qPrintable(path);
+        return;
+    }
+    process_.start(path, {QStringLiteral("600")});
+    if (!process_.waitForStarted())
+        ADD_FAILURE() << "Cannot start " << qPrintable(path);
+}
+
+void RunningProgram::stop()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished();
+}
+
 void WriteFile(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

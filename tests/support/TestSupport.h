@@ -5,6 +5,7 @@
 #include "platform/ui/ScriptedUi.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 
 namespace testsupport {
@@ -17,6 +18,21 @@ QString Home();
 
 // The folder of the test executable (where the language file was copied).
 QString BinaryFolder();
+
+// A copy of /bin/sleep saved as `path` (folders created) and started, so that a
+// process of that executable name runs until stop() or the object's end.
+class RunningProgram {
+public:
+    explicit RunningProgram(const QString& path);
+    ~RunningProgram() { stop(); }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    bool started() const { return process_.state() == QProcess::Running; }
+    void stop();
+
+private:
+    QProcess process_;
+};
 
 // Writes `content` to `path` (folders created); fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& content);

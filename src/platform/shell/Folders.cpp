@@ -10,6 +10,8 @@ namespace {
 
 QString g_programFolder;
 
+} // namespace
+
 QString WithSeparator(QString path)
 {
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
@@ -17,7 +19,10 @@ QString WithSeparator(QString path)
     return path;
 }
 
-} // namespace
+QString ShortPath(const QString& path)
+{
+    return path;
+}
 
 QString HomeRoot()
 {

@@ -43,4 +43,11 @@ WindowsVersionInfo WindowsVersion();
 // Makes sure `path` (a folder) exists; answers whether it does.
 bool EnsureFolder(const QString& path);
 
+// `path` with a trailing "/" (an empty path stays empty).
+QString WithSeparator(QString path);
+
+// The short (8.3) form of a path: here file names have no other form, so the
+// path itself.
+QString ShortPath(const QString& path);
+
 } // namespace shell

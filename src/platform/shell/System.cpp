@@ -1,9 +1,14 @@
 #include "platform/shell/System.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <clocale>
 #include <langinfo.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace shell {
 
@@ -40,6 +45,30 @@ int KeyboardCodePage()
     const int codePage = CodePageOfCharset(nl_langinfo(CODESET));
     std::setlocale(LC_CTYPE, saved.constData());
     return codePage;
+}
+
+QString SessionUserName()
+{
+    char name[256] = {};
+    if (::getlogin_r(name, sizeof name) == 0 && name[0] != '\0')
+        return QFile::decodeName(name);
+    for (const char* variable : {"LOGNAME", "USER"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+QString AccountUserName()
+{
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return {};
+    return QFile::decodeName(found->pw_name);
 }
 
 } // namespace shell

@@ -1,4 +1,4 @@
-// System facts: the keyboard code page, the decimal separator.
+// System facts: the keyboard code page, the user names.
 #pragma once
 
 #include <QString>
@@ -8,5 +8,13 @@ namespace shell {
 // The keyboard code page of the rules, from the locale's character set:
 // 65001 for UTF-8, the matching Windows code page for legacy sets.
 int KeyboardCodePage();
+
+// The login name of the session (the "network user name" of the rules): the
+// name the session was opened under, else $LOGNAME, else $USER; empty when none.
+QString SessionUserName();
+
+// The name of the process's user in the account database (the "logon name"
+// of the rules); empty when the account has no entry.
+QString AccountUserName();
 
 } // namespace shell
