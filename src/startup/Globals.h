@@ -22,6 +22,11 @@ struct Globals {
     // Decimal separator of the system, "." or ",".
     QString DecimalSeparator = QStringLiteral(".");
 
+    // Zip service: the archive ZipFilesToArchive writes; where UnzipArchive
+    // extracts (a folder when the archive's names are kept, else the exact file).
+    QString ZipArchivePath;
+    QString UnzippedFilePath;
+
     // Folders, each with its trailing separator.
     QString SystemFolder;
     QString TempFolder;

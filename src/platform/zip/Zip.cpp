@@ -1,0 +1,603 @@
+#include "platform/zip/Zip.h"
+
+#include "platform/zip/ArchiveSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace zip {
+
+namespace {
+
+using namespace libzip;
+
+std::atomic<bool> g_running{false};
+
+// Marks a run; a second run started while one is under way does not own it.
+class RunGuard {
+public:
+    RunGuard() : owns_(!g_running.exchange(true)) {}
+    ~RunGuard()
+    {
+        if (owns_)
+            g_running = false;
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+    bool owns() const { return owns_; }
+
+private:
+    bool owns_;
+};
+
+// Turns amounts done into whole percentages, each reported once.
+class ProgressReporter {
+public:
+    ProgressReporter(const Progress& progress, qint64 total) : progress_(progress), total_(total) {}
+
+    void reportFraction(double fraction) { report(int(fraction * 100.0)); }
+    void add(qint64 done)
+    {
+        done_ += done;
+        if (total_ > 0)
+            report(int(done_ * 100 / total_));
+    }
+    void finish() { report(100); }
+
+private:
+    void report(int percent)
+    {
+        percent = std::clamp(percent, 0, 100);
+        if (!progress_ || percent <= last_)
+            return;
+        last_ = percent;
+        progress_(percent);
+    }
+
+    const Progress& progress_;
+    qint64 total_;
+    qint64 done_ = 0;
+    int last_ = -1;
+};
+
+QByteArray NativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// A file that starts like a zip archive but whose directory cannot be found
+// was cut short.
+bool StartsLikeZip(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+// Each side's numbers for the failures of opening an archive.
+struct OpenCodes {
+    int notFound, cutShort, invalid, unreadable, multiDisk, outOfMemory, other;
+};
+constexpr OpenCodes ZipOpenCodes{ZipArchiveNotFound, ZipUnexpectedEnd, ZipStructureInvalid, ZipArchiveUnreadable,
+                                 ZipMultiDisk,       ZipOutOfMemory,   ZipInternalError};
+constexpr OpenCodes UnzipOpenCodes{UnzipArchiveNotFound,   UnzipUnexpectedEnd, UnzipStructureInvalid,
+                                   UnzipArchiveUnreadable, UnzipMultiDisk,     UnzipOutOfMemory,
+                                   UnzipInternalError};
+
+int CodeFromOpenError(int error, const QString& path, const OpenCodes& codes)
+{
+    switch (error) {
+    case ZIP_ER_NOENT: return codes.notFound;
+    case ZIP_ER_NOZIP: return StartsLikeZip(path) ? codes.cutShort : codes.invalid;
+    case ZIP_ER_EOF: return codes.cutShort;
+    case ZIP_ER_INCONS: return codes.invalid;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL: return codes.unreadable;
+    case ZIP_ER_MULTIDISK: return codes.multiDisk;
+    case ZIP_ER_MEMORY: return codes.outOfMemory;
+    default: return codes.other;
+    }
+}
+
+// A failure while reading a member's data.
+int UnzipCodeFromReadError(int error)
+{
+    switch (error) {
+    case ZIP_ER_CRC:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_ZLIB: return UnzipDamagedData;
+    case ZIP_ER_EOF: return UnzipUnexpectedEnd;
+    case ZIP_ER_INCONS:
+    case ZIP_ER_NOZIP: return UnzipStructureInvalid;
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK: return UnzipArchiveUnreadable;
+    case ZIP_ER_COMPNOTSUPP: return UnzipUnsupportedMethod;
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return UnzipEncrypted;
+    case ZIP_ER_MEMORY: return UnzipOutOfMemory;
+    default: return UnzipInternalError;
+    }
+}
+
+// An archive open for writing through an ArchiveSource.
+class WritableArchive {
+public:
+    explicit WritableArchive(const QString& path) : path_(path), source_(path) {}
+    ~WritableArchive()
+    {
+        if (za_ != nullptr)
+            zip_discard(za_);
+    }
+    WritableArchive(const WritableArchive&) = delete;
+    WritableArchive& operator=(const WritableArchive&) = delete;
+
+    // Returns a ZipCode.
+    int open(int flags)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* src = source_.create(&error);
+        if (src != nullptr) {
+            za_ = zip_open_from_source(src, flags, &error);
+            if (za_ == nullptr)
+                zip_source_free(src);
+        }
+        const int code = za_ != nullptr ? ZipOk : CodeFromOpenError(zip_error_code_zip(&error), path_, ZipOpenCodes);
+        zip_error_fini(&error);
+        return code;
+    }
+
+    zip_t* get() const { return za_; }
+
+    // Writes the new archive and puts it in the old one's place. Returns a ZipCode.
+    int close()
+    {
+        if (zip_close(za_) == 0) {
+            za_ = nullptr;
+            return ZipOk;
+        }
+        const int error = zip_error_code_zip(zip_get_error(za_));
+        switch (source_.failure()) {
+        case detail::ArchiveSource::Failure::Create: return ZipCannotWrite;
+        case detail::ArchiveSource::Failure::Write: return ZipWriteError;
+        case detail::ArchiveSource::Failure::Replace: return ZipCannotReplace;
+        case detail::ArchiveSource::Failure::Read: return error == ZIP_ER_EOF ? ZipUnexpectedEnd : ZipArchiveUnreadable;
+        case detail::ArchiveSource::Failure::None: break;
+        }
+        // Not the archive file itself: the old members or the file being added.
+        switch (error) {
+        case ZIP_ER_EOF: return ZipUnexpectedEnd;
+        case ZIP_ER_INCONS:
+        case ZIP_ER_NOZIP: return ZipStructureInvalid;
+        case ZIP_ER_OPEN:
+        case ZIP_ER_READ: return ZipFileUnreadable;
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPNOTSUPP: return ZipCompressionError;
+        case ZIP_ER_MEMORY: return ZipOutOfMemory;
+        default: return ZipInternalError;
+        }
+    }
+
+private:
+    QString path_;
+    detail::ArchiveSource source_;
+    zip_t* za_ = nullptr;
+};
+
+// An archive open for reading.
+class ReadableArchive {
+public:
+    ~ReadableArchive()
+    {
+        if (za_ != nullptr)
+            zip_discard(za_);
+    }
+
+    // Returns an UnzipCode.
+    int open(const QString& path)
+    {
+        if (path.isEmpty())
+            return UnzipNoArchiveName;
+        const QFileInfo info(path);
+        if (!info.exists())
+            return UnzipArchiveNotFound;
+        if (!info.isFile())
+            return UnzipArchiveUnreadable;
+        int error = 0;
+        za_ = zip_open(NativePath(path).constData(), ZIP_RDONLY, &error);
+        return za_ != nullptr ? UnzipOk : CodeFromOpenError(error, path, UnzipOpenCodes);
+    }
+
+    zip_t* get() const { return za_; }
+
+private:
+    zip_t* za_ = nullptr;
+};
+
+bool IsFolderName(const char* name)
+{
+    const QByteArray bytes(name);
+    return bytes.endsWith('/') || bytes.endsWith('\\');
+}
+
+bool IsLink(zip_t* za, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The folders and file name of a member, each checked; an UnzipCode on refusal.
+int SplitMemberName(const QString& stored, QStringList& parts)
+{
+    QString name = stored;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/')) || (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
+        return UnzipUnsafePath;
+    parts.clear();
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return UnzipUnsafePath;
+        if (part == QLatin1String("."))
+            continue;
+        if (part.toUtf8().size() > 255)
+            return UnzipInvalidName;
+        for (const QChar c : part) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                return UnzipInvalidName;
+        }
+        parts.append(part);
+    }
+    return parts.isEmpty() ? UnzipInvalidName : UnzipOk;
+}
+
+struct Chosen {
+    zip_uint64_t index;
+    qint64 size;
+    QStringList parts; // folder mode only
+};
+
+// The files an extraction takes (into a folder: every one chosen; to one path:
+// the first), each checked before anything is written.
+int ChooseFiles(zip_t* za, const ExtractOptions& options, bool intoFolder, std::vector<Chosen>& chosen)
+{
+    if (options.item < -1)
+        return UnzipNoSuchItem;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    int fileNumber = -1;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        zip_stat_t st;
+        if (zip_stat_index(za, index, 0, &st) != 0)
+            return UnzipCodeFromReadError(zip_error_code_zip(zip_get_error(za)));
+        if (IsFolderName(st.name))
+            continue;
+        ++fileNumber;
+        if (options.item >= 0 && fileNumber != options.item)
+            continue;
+        const QString name = QString::fromUtf8(st.name);
+        if (!MaskMatches(name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1), options.mask))
+            continue;
+        Chosen file{index, qint64(st.size), {}};
+        if (intoFolder) {
+            if (const int code = SplitMemberName(name, file.parts))
+                return code;
+        }
+        if (IsLink(za, index))
+            return UnzipLinkRefused;
+        if (st.encryption_method != ZIP_EM_NONE)
+            return UnzipEncrypted;
+        if (!zip_compression_method_supported(st.comp_method, 0))
+            return UnzipUnsupportedMethod;
+        chosen.push_back(std::move(file));
+        if (!intoFolder)
+            break;
+    }
+    if (!chosen.empty())
+        return UnzipOk;
+    if (fileNumber < 0)
+        return UnzipArchiveEmpty;
+    if (options.item > fileNumber)
+        return UnzipNoSuchItem;
+    return UnzipNoMatch;
+}
+
+// Writes one member to `target` through a temporary file beside it.
+int WriteMember(zip_t* za, zip_uint64_t index, const QString& target, ProgressReporter& progress)
+{
+    const QFileInfo info(target);
+    if (info.isDir())
+        return UnzipDestinationIsFolder;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return info.exists() ? UnzipCannotReplace : UnzipCannotCreateFile;
+    zip_file_t* in = zip_fopen_index(za, index, 0);
+    if (in == nullptr)
+        return UnzipCodeFromReadError(zip_error_code_zip(zip_get_error(za)));
+    std::array<char, 65536> buffer;
+    int code = UnzipOk;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            code = UnzipCodeFromReadError(zip_error_code_zip(zip_file_get_error(in)));
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer.data(), n) != n) {
+            code = UnzipWriteError;
+            break;
+        }
+        progress.add(n);
+    }
+    const int closed = zip_fclose(in);
+    if (code == UnzipOk && closed != 0)
+        code = UnzipCodeFromReadError(closed);
+    if (code != UnzipOk)
+        return code; // the temporary file goes with `out`
+    if (!out.commit())
+        return out.error() == QFileDevice::RenameError ? UnzipCannotReplace : UnzipWriteError;
+    return UnzipOk;
+}
+
+// The path of a member inside `root`, refusing any link on the way; with
+// `create`, its missing sub-folders are made.
+int MemberTarget(const QString& root, const QStringList& parts, bool create, QString& target)
+{
+    QString path = root;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += QLatin1Char('/') + parts[i];
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return UnzipUnsafePath;
+        if (info.exists() ? !info.isDir() : create && !QDir().mkdir(path))
+            return UnzipCannotCreateFolder;
+    }
+    target = path + QLatin1Char('/') + parts.last();
+    if (QFileInfo(target).isSymLink())
+        return UnzipUnsafePath;
+    return UnzipOk;
+}
+
+int Extract(const QString& archive, const QString& destination, bool intoFolder, const ExtractOptions& options)
+{
+    RunGuard guard;
+    if (!guard.owns())
+        return UnzipBusy;
+    ReadableArchive za;
+    if (const int code = za.open(archive))
+        return code;
+    if (destination.isEmpty())
+        return UnzipNoDestination;
+    if (options.mask.trimmed().isEmpty())
+        return UnzipNoMask;
+
+    std::vector<Chosen> chosen;
+    if (const int code = ChooseFiles(za.get(), options, intoFolder, chosen))
+        return code;
+
+    qint64 total = 0;
+    for (const Chosen& file : chosen)
+        total += file.size;
+    ProgressReporter progress(options.progress, total);
+    progress.reportFraction(0);
+
+    if (intoFolder) {
+        const QString root = QDir::cleanPath(destination);
+        QString target;
+        for (const Chosen& file : chosen) {
+            if (const int code = MemberTarget(root, file.parts, false, target))
+                return code;
+        }
+        if (!QDir().mkpath(root))
+            return UnzipCannotCreateFolder;
+        for (const Chosen& file : chosen) {
+            if (const int code = MemberTarget(root, file.parts, true, target))
+                return code;
+            if (const int code = WriteMember(za.get(), file.index, target, progress))
+                return code;
+        }
+    } else {
+        const QFileInfo info(destination);
+        if (!info.isDir() && !QDir().mkpath(info.absolutePath()))
+            return UnzipCannotCreateFolder;
+        if (const int code = WriteMember(za.get(), chosen.front().index, destination, progress))
+            return code;
+    }
+    progress.finish();
+    return UnzipOk;
+}
+
+} // namespace
+
+int AddFile(const QString& archive, const QString& file, const AddOptions& options)
+{
+    RunGuard guard;
+    if (!guard.owns())
+        return ZipBusy;
+    const QFileInfo archiveInfo(archive);
+    if (archive.isEmpty() || archiveInfo.isDir())
+        return ZipNoArchiveName;
+    if (!archiveInfo.absoluteDir().exists())
+        return ZipArchiveFolderMissing;
+    if (file.isEmpty())
+        return ZipNoFileName;
+    const QFileInfo fileInfo(file);
+    if (!fileInfo.exists())
+        return ZipFileNotFound;
+    if (!fileInfo.isFile())
+        return ZipFileNotOrdinary;
+    if (QFile probe(file); !probe.open(QIODevice::ReadOnly))
+        return ZipFileUnreadable;
+    if (archiveInfo.exists() && archiveInfo.canonicalFilePath() == fileInfo.canonicalFilePath())
+        return ZipFileIsArchive;
+
+    WritableArchive za(archive);
+    if (const int code = za.open(ZIP_CREATE | ZIP_CHECKCONS))
+        return code;
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* data = zip_source_file_create(NativePath(file).constData(), 0, -1, &error);
+    zip_error_fini(&error);
+    if (data == nullptr)
+        return ZipFileUnreadable;
+
+    // A member of the same name, in any case, gives way to the new file.
+    const QByteArray name = fileInfo.fileName().toUtf8();
+    zip_int64_t index = zip_name_locate(za.get(), name.constData(), ZIP_FL_NOCASE);
+    if (index >= 0) {
+        if (zip_file_replace(za.get(), zip_uint64_t(index), data, 0) != 0 ||
+            zip_file_rename(za.get(), zip_uint64_t(index), name.constData(), ZIP_FL_ENC_UTF_8) != 0) {
+            zip_source_free(data);
+            return ZipInternalError;
+        }
+    } else {
+        index = zip_file_add(za.get(), name.constData(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(data);
+            return ZipInternalError;
+        }
+    }
+    const auto member = zip_uint64_t(index);
+    if (zip_set_file_compression(za.get(), member, ZIP_CM_DEFLATE,
+                                 zip_uint32_t(std::clamp(options.compressionLevel, 1, 9))) != 0)
+        return ZipCompressionError;
+    const QByteArray comment = options.fileComment.toUtf8();
+    if (zip_file_set_comment(za.get(), member, comment.isEmpty() ? nullptr : comment.constData(),
+                             zip_uint16_t(std::min<qsizetype>(comment.size(), 0xFFFF)), ZIP_FL_ENC_UTF_8) != 0)
+        return ZipInternalError;
+
+    ProgressReporter progress(options.progress, 0);
+    progress.reportFraction(0);
+    zip_register_progress_callback_with_state(
+        za.get(), 0.01,
+        [](zip_t*, double fraction, void* reporter) {
+            static_cast<ProgressReporter*>(reporter)->reportFraction(fraction);
+        },
+        nullptr, &progress);
+    const int code = za.close();
+    if (code == ZipOk)
+        progress.finish();
+    return code;
+}
+
+int SetComment(const QString& archive, const QString& comment)
+{
+    RunGuard guard;
+    if (!guard.owns())
+        return ZipBusy;
+    const QFileInfo info(archive);
+    if (archive.isEmpty() || info.isDir())
+        return ZipNoArchiveName;
+    if (!info.exists())
+        return ZipArchiveNotFound;
+    const QByteArray text = comment.toUtf8();
+    if (text.size() > 0xFFFF)
+        return ZipCommentTooLong;
+
+    WritableArchive za(archive);
+    if (const int code = za.open(ZIP_CHECKCONS))
+        return code;
+    if (zip_get_num_entries(za.get(), 0) <= 0)
+        return ZipArchiveEmpty;
+    if (zip_set_archive_comment(za.get(), text.isEmpty() ? nullptr : text.constData(), zip_uint16_t(text.size())) != 0)
+        return ZipInternalError;
+    return za.close();
+}
+
+int ReadComment(const QString& archive, QString& comment)
+{
+    comment.clear();
+    RunGuard guard;
+    if (!guard.owns())
+        return UnzipBusy;
+    ReadableArchive za;
+    if (const int code = za.open(archive))
+        return code;
+    int length = 0;
+    const char* text = zip_get_archive_comment(za.get(), &length, 0);
+    if (text != nullptr)
+        comment = QString::fromUtf8(text, length);
+    return UnzipOk;
+}
+
+int List(const QString& archive, QList<Entry>& entries)
+{
+    entries.clear();
+    RunGuard guard;
+    if (!guard.owns())
+        return UnzipBusy;
+    ReadableArchive za;
+    if (const int code = za.open(archive))
+        return code;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0) {
+            entries.clear();
+            return UnzipCodeFromReadError(zip_error_code_zip(zip_get_error(za.get())));
+        }
+        Entry entry;
+        entry.name = QString::fromUtf8(st.name);
+        entry.size = qint64(st.size);
+        entry.compressedSize = qint64(st.comp_size);
+        entry.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
+        entry.isFolder = IsFolderName(st.name);
+        entries.append(entry);
+    }
+    return UnzipOk;
+}
+
+int ExtractToFolder(const QString& archive, const QString& folder, const ExtractOptions& options)
+{
+    return Extract(archive, folder, true, options);
+}
+
+int ExtractToFile(const QString& archive, const QString& path, const ExtractOptions& options)
+{
+    return Extract(archive, path, false, options);
+}
+
+bool MaskMatches(const QString& name, const QString& mask)
+{
+    QString pattern = mask.trimmed().toCaseFolded();
+    if (pattern == QLatin1String("*.*"))
+        pattern = QStringLiteral("*");
+    const QString text = name.toCaseFolded();
+    // Greedy match with one back-tracking point: the last "*" seen.
+    qsizetype p = 0, t = 0, star = -1, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            resume = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace zip
