@@ -4,11 +4,22 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace startup {
 
 constexpr int FirstTextNumber = 101;
 constexpr int LastTextNumber = 10000;
+
+// The local folders an estimate sets in its own options (empty = none).
+struct EstimateLocalFolders {
+    QString ESLocalEstimateDirectory;
+    QString ESLocalLetterDirectory;
+    bool ExtendEstimToUser = false;
+    bool ExtendLettertoUser = false;
+};
 
 struct Globals {
     // Language table: entry n is text n (101..10000); entries the file does not reach stay empty.
@@ -33,6 +44,69 @@ struct Globals {
     QString WindowsFolder;
     QString UserSettingsFolder;
     bool TerminalServerMode = false;
+
+    // Main settings file (TRWINV6.INI): separators, its 99 lines, the order grid widths.
+    QString DateSeparator = QStringLiteral("/");
+    QString TimeSeparator = QStringLiteral(":");
+    QString ProgramFolder;
+    QString EstimatesFolder;
+    std::array<QString, 11> DatabaseDirectories; // entries 1..10
+    int CurrentDatabaseDirectory = 1;
+    QString DefaultEstimateFile;
+    int DefaultNewDataOptions = 0;
+    QString BpuCheckGroupBase;
+    QString BpuCheckValue;
+    QString WhatsNewShownVersion = QStringLiteral("0");
+    QString StoredProgramVersion;
+    QString Server1Address, Server1User, Server1Password, Server1Port, Server1Folder;
+    QString Server2Address, Server2User, Server2Password, Server2Port, Server2Folder;
+    QString CacheDrive = QStringLiteral("#");
+    bool UseOwnServer = true;
+    int CacheCopiesKept = 50;
+    QString ProxyHost, ProxyPort, ProxyUser, ProxyPassword, ProxyKind;
+    bool DefaultEstimatePending = false;
+    QString ManagementDatabaseFile;
+    bool UseManagementDatabase = false;
+    QString OrderFormatFile, OrderProgram, OrderProgramArguments, OrderFile;
+    qint32 BaseWindowRefreshInterval = 0;
+    QString LocalEstimatesFolder, LocalLettersFolder, ManagementFilesFolder;
+    QString WordMasterTemplate;
+    bool InternetUsesHttp = true;
+    bool SkipNewEstimateFileDialog = false;
+    bool AlternateServerChoice = false;
+    bool ManagementDisabled = false;
+    QString GlossaryFileName;
+    bool CacheOnOtherDrive = false;
+    bool MasterEstimatesEditable = false;
+    bool DefaultEstimatesLocked = false;
+    QString ApplicationPassword; // salted hash (PasswordHash.h), empty when none
+    QString CsvImportLastFile;
+    int CsvImportSeparator = 0;
+    bool RecordToManagementOnSave = false;
+    int DefaultManagementRecordMode = 0;
+    bool OpenThroughManagementList = false;
+    bool LocalEstimatesPerUser = false;
+    bool LocalLettersPerUser = false;
+    bool ApplyEstimatePageSetup = false;
+    std::map<int, QString> ReservedSettingsLines; // reserved lines by number, kept as read
+    std::array<qint32, 31> OrderGridColumnWidths{};
+
+    // User settings folder and first-run files.
+    QString AllUsersSetupFolder;
+    QString TerminalCacheDrive;
+    int TerminalCacheSize = 0;
+    int TerminalDisconnectTime = 0;
+    int MacroToolbarMask = 0;
+
+    // Local work folders and window metrics (twips).
+    QString CacheRoot; // no trailing separator
+    qint32 CaptionHeight = 0;
+    qint32 FrameWidth = 0;
+    qint32 ToolbarDockHeight = 0;
+    qint32 ToolbarDockWidth = 0;
+    // The local folders of the active estimate; set by the estimate windows,
+    // unset or answering nothing when no estimate is open.
+    std::function<std::optional<EstimateLocalFolders>()> ActiveEstimateLocalFolders;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -2,17 +2,69 @@
 
 #include "platform/shell/Folders.h"
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/OutsideProcesses.h"
+#include "startup/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace startup {
 
 namespace {
+
 constexpr int MaxLayoutsDeleted = 11;
+constexpr int MaxAllUsersFiles = 1000;
+constexpr qint64 LargestScribeOrder = 100000;
+constexpr int TerminalValueLength = 255;
 const QString SettingsFolderName = QStringLiteral("Virazevu");
+const QString SettingsFileName = QStringLiteral("TRWINV6.INI");
+const QString ScribeOrderFile = QStringLiteral("SCRIBEOr.xls");
+
+bool HasFile(const QString& folder, const QString& name)
+{
+    return !GetFirstMatchingFile(folder + name).isEmpty();
+}
+
+void CopyIfMissing(const QString& sourceFolder, const QString& name)
+{
+    if (sourceFolder.isEmpty())
+        return;
+    const QString settings = KnownUserSettingsFolder();
+    if (HasFile(settings, name))
+        return;
+    const QString source = GetFirstMatchingFile(sourceFolder + name);
+    if (!source.isEmpty())
+        CopyFileReplacing(sourceFolder + source, settings + name);
+}
+
+// Every file of the all-users setup folder, replacing those of the same name.
+void CopyAllUsersFiles(const QString& from, const QString& settings)
+{
+    const QStringList files = QDir(from).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : files.mid(0, MaxAllUsersFiles)) {
+        const QString existing = GetFirstMatchingFile(settings + name);
+        CopyFileReplacing(from + name, settings + (existing.isEmpty() ? name : existing));
+    }
+}
+
+// The value of a TRCITRIX.INF line after its key, trimmed, at most 255 characters.
+QString TerminalValue(const QString& line, const QString& key)
+{
+    return line.mid(key.size(), TerminalValueLength).trimmed();
+}
+
+int TerminalNumber(const QString& value, int low, int high)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || n <= 0)
+        return 0;
+    return std::clamp(n, low, high);
+}
+
 } // namespace
 
 QString GetSystemAndTempFolders()
@@ -49,6 +101,190 @@ QString GetUserSettingsFolder()
         ui::EndProcess(1);
     }
     return folder;
+}
+
+QString KnownUserSettingsFolder()
+{
+    QString& folder = G().UserSettingsFolder;
+    if (folder.isEmpty())
+        folder = GetUserSettingsFolder();
+    return folder;
+}
+
+QString KnownWindowsFolder()
+{
+    QString& folder = G().WindowsFolder;
+    if (folder.isEmpty())
+        folder = GetWindowsFolder();
+    return folder;
+}
+
+QString GetAllUsersSetupFolder()
+{
+    QString desktop = FindSystemFolder(shell::SpecialFolder::CommonDesktop);
+    if (desktop.size() <= 4 || !desktop.contains(QLatin1Char('/')))
+        return {};
+    if (!desktop.endsWith(QLatin1Char('/')))
+        desktop += QLatin1Char('/');
+    const qsizetype cut = desktop.lastIndexOf(QLatin1Char('/'), desktop.size() - 2);
+    if (cut < 4)
+        return {};
+    const QString folder = desktop.left(cut + 1) + SettingsFolderName + QLatin1Char('/');
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+bool ReadTerminalServerSettings()
+{
+    Globals& g = G();
+    g.TerminalCacheDrive.clear();
+    g.TerminalCacheSize = 0;
+    g.TerminalDisconnectTime = 0;
+    bool terminal = false;
+    const auto lines = ReadTextLines(shell::RunningProgramFolder() + QStringLiteral("TRCITRIX.INF"));
+    if (!lines)
+        return false;
+    const QString cache = QStringLiteral("CACHE=");
+    const QString cacheSize = QStringLiteral("CACHESIZE=");
+    const QString disconnect = QStringLiteral("DISCONNECTTIME=");
+    for (const QString& raw : *lines) {
+        const QString line = raw.trimmed().toUpper();
+        if (line == QLatin1String("CITRIX=INSTALLED")) {
+            terminal = true;
+        } else if (line.startsWith(cache)) {
+            const QString drive = TerminalValue(line, cache);
+            g.TerminalCacheDrive = drive.size() == 1 ? drive : QString();
+        } else if (line.startsWith(cacheSize)) {
+            g.TerminalCacheSize = TerminalNumber(TerminalValue(line, cacheSize), 20, 99);
+        } else if (line.startsWith(disconnect)) {
+            g.TerminalDisconnectTime = TerminalNumber(TerminalValue(line, disconnect), 30, 600);
+        }
+    }
+    return terminal;
+}
+
+void CopyFromProgramFolderIfMissing(const QString& name)
+{
+    CopyIfMissing(shell::RunningProgramFolder(), name);
+}
+
+void CopyFromSystemFolderIfMissing(const QString& name)
+{
+    CopyIfMissing(G().SystemFolder, name);
+}
+
+void CopyFromWindowsFolderIfMissing(const QString& name)
+{
+    CopyIfMissing(G().WindowsFolder, name);
+}
+
+void CopyFromTempFolderIfMissing(const QString& name)
+{
+    CopyIfMissing(G().TempFolder, name);
+}
+
+void InstallDefaultSettingsFile()
+{
+    const QString settings = KnownUserSettingsFolder();
+    const QString program = shell::RunningProgramFolder();
+    if (HasFile(settings, SettingsFileName) || !QFileInfo::exists(program + SettingsFileName))
+        return;
+    auto lines = ReadTextLines(program + SettingsFileName);
+    if (!lines)
+        return;
+    for (QString& line : *lines) {
+        line.replace(QLatin1String("{HOME}"), shell::HomeRoot());
+        line.replace(QLatin1String("{PROGRAM}"), program);
+    }
+    if (!WriteTextLines(settings + SettingsFileName, *lines))
+        return;
+    for (int i = 1; i <= 11 && i < lines->size(); ++i)
+        if (QDir::isAbsolutePath((*lines)[i]))
+            QDir().mkpath((*lines)[i]);
+}
+
+void PrepareUserSettingsFolder()
+{
+    Globals& g = G();
+    g.SystemFolder = GetSystemAndTempFolders();
+    g.WindowsFolder = GetWindowsFolder();
+    g.TerminalServerMode = ReadTerminalServerSettings();
+    g.UserSettingsFolder = GetUserSettingsFolder();
+    g.AllUsersSetupFolder = GetAllUsersSetupFolder();
+
+    // From here on every failure is ignored: a file not copied is simply missing.
+    const QString settings = g.UserSettingsFolder;
+    if (!g.AllUsersSetupFolder.isEmpty() && !HasFile(settings, SettingsFileName))
+        CopyAllUsersFiles(g.AllUsersSetupFolder, settings);
+
+    for (const char* name : {"TRWINV6.INI", "TRAPPPaths.INI", "TRAPPPath2.INI", "TRWINV5.INI", "TRPFLLIST.INI",
+                             "ZIZAZUVO.INI", "TRSCRIBE.INI"})
+        CopyFromSystemFolderIfMissing(QLatin1String(name));
+    InstallDefaultSettingsFile();
+
+    CopyFromProgramFolderIfMissing(QStringLiteral("DatePrefix.ini"));
+    CopyFromProgramFolderIfMissing(ScribeOrderFile);
+    const QString scribe = GetFirstMatchingFile(settings + ScribeOrderFile);
+    if (!scribe.isEmpty() && QFileInfo(settings + scribe).size() > LargestScribeOrder &&
+        !DeleteFileIfExists(settings + scribe, true))
+        CopyFromProgramFolderIfMissing(ScribeOrderFile);
+
+    for (const char* name :
+         {"ForReports.INI", "SpredRep.VTS", "ATBSaveMDI.atb", "ATBSaveARB.atb", "ATBSaveTRV.atb", "ATBSaveENV.atb",
+          "ATBSaveBOR.atb", "ATBSaveMIN.atb", "ATBSaveNOM.atb", "TRPFLLIST.INI", "GENERIC.PFL", "TRXLMAC2.INI",
+          "TRXLMACR.INI", "TRXPWORD.INI", "TRXPRTWH.INI", "MSGEMAIL.TXT", "TRPSWD.SYS", "SpredShe.VTS"})
+        CopyFromProgramFolderIfMissing(QLatin1String(name));
+    CopyFromTempFolderIfMissing(QStringLiteral("GLBUFFER.TMP"));
+    CopyFromWindowsFolderIfMissing(QStringLiteral("TRV.INI"));
+}
+
+QString InstalledVersionText()
+{
+    return QStringLiteral(ZERADERU_VERSION);
+}
+
+void CheckInstalledVersion()
+{
+    const QString folder = KnownUserSettingsFolder();
+    const QString path = folder + QStringLiteral("VersionInstalled.ini");
+    const QString version = InstalledVersionText();
+    if (QFileInfo::exists(path)) {
+        const auto lines = ReadTextLines(path);
+        if (lines && !lines->isEmpty() && lines->front() == version)
+            return;
+    }
+    WriteTextLines(path, {version});
+    DeleteToolbarLayouts(folder);
+}
+
+void WriteProgramVersionFile()
+{
+    const Globals& g = G();
+    if (g.TerminalServerMode)
+        return;
+    const QString system = g.SystemFolder.isEmpty() ? shell::SystemFolder() : g.SystemFolder;
+    if (system.isEmpty())
+        return;
+    const QStringList version = InstalledVersionText().split(QLatin1Char('.'));
+    QStringList lines{shell::RunningProgramFolder()};
+    for (int i = 0; i < 3; ++i)
+        lines << version.value(i, QStringLiteral("0"));
+    WriteTextLines(system + QStringLiteral("TRVARV6.INI"), lines);
+}
+
+void LoadMacroToolsMask()
+{
+    int& mask = G().MacroToolbarMask;
+    mask = 0;
+    const QString settings = KnownUserSettingsFolder();
+    const QString name = GetFirstMatchingFile(settings + QStringLiteral("TRXLMacrMain2.INI"));
+    if (name.isEmpty())
+        return;
+    const auto lines = ReadTextLines(settings + name);
+    if (!lines || lines->isEmpty())
+        return;
+    bool ok = false;
+    const short value = lines->front().trimmed().toShort(&ok);
+    mask = ok ? value : 0;
 }
 
 void DeleteToolbarLayouts(const QString& folder)

@@ -86,4 +86,11 @@ WindowsVersionInfo WindowsVersion()
     return {10, 0};
 }
 
+QString DriveLetterRoot(QChar letter)
+{
+    if (!letter.isLetter() || letter.unicode() > 127)
+        return {};
+    return HomeRoot() + QStringLiteral("Drives/") + letter.toUpper() + QLatin1Char('/');
+}
+
 } // namespace shell

@@ -50,4 +50,10 @@ QString WithSeparator(QString path);
 // path itself.
 QString ShortPath(const QString& path);
 
+// The folder a drive letter of the rules stands for, with its trailing "/":
+// HomeRoot() + "Drives/" + the letter in upper case (a link to a mounted file
+// system, made by the user); empty for a character that is not a letter. The
+// drive exists when that folder does.
+QString DriveLetterRoot(QChar letter);
+
 } // namespace shell

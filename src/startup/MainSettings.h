@@ -1,0 +1,48 @@
+// The main settings file TRWINV6.INI of the user settings folder: 99 lines in
+// a fixed order, one value each, read into Globals at start and written back
+// whole by every dialog that changes one of them.
+#pragma once
+
+#include <QString>
+
+class QLocale;
+
+namespace startup {
+
+// The program version written into line 44 of the settings file.
+inline const QString ProgramVersionText = QStringLiteral("6.10");
+
+// Built-in host of the maker's first (n = 1) or second (n = 2) update server.
+QString MakerServerHost(int n);
+
+// The texts the system's separators are taken from: 1000 and 1.01 written
+// with two decimals and digit grouping, today's date and the current time in
+// the short formats.
+struct SystemFormatSamples {
+    QString thousand;
+    QString decimal;
+    QString date;
+    QString time;
+};
+SystemFormatSamples FormatSamples(const QLocale& locale);
+
+// Sets DecimalSeparator, DateSeparator and TimeSeparator from the samples;
+// ends the process when the system does not group thousands, when the decimal
+// separator is neither "." nor "," or equals the thousands separator, or when
+// the date or time has no separator.
+void SetSystemSeparators(const SystemFormatSamples& samples);
+
+// Reads the settings file into Globals (converting TRWINV5.INI on first use)
+// after working out the separators of the default locale; checks line 1
+// against the running program's folder. Ends the process when the file is
+// missing or unreadable or the formats are unusable.
+void LoadMainSettings();
+
+// Writes the version file, then the 99 lines through TRWINV6.TMP renamed over
+// TRWINV6.INI; on failure warns and leaves the old file as it was.
+void SaveMainSettings();
+
+// The settings file's full path.
+QString MainSettingsFile();
+
+} // namespace startup

@@ -1,0 +1,22 @@
+// Where the word processor and the spreadsheet program are, with a label of
+// their version. The office program here is LibreOffice (soffice): it answers
+// as a current version ("XP" for documents, "VS" for workbooks).
+#pragma once
+
+#include <QString>
+
+namespace startup {
+
+// The version label of the word processor ("XP", "2000", "97", "95", or empty);
+// `path` receives the program's full path, or empty when none was found.
+QString LocateWordInstallation(QString& path);
+
+// The version label of the spreadsheet program ("VS", "XP", "2000", "97", "95",
+// or empty); `path` receives the program's full path, or empty.
+QString LocateExcelInstallation(QString& path);
+
+// The office program's usual place: soffice on the search path, else the
+// LibreOffice install folder.
+QString DefaultOfficeProgram();
+
+} // namespace startup
