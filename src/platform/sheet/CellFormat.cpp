@@ -1,0 +1,64 @@
+#include "platform/sheet/CellFormat.h"
+
+namespace sheet {
+
+QColor ToQColor(Color c, const QColor& automatic)
+{
+    if (c == AutoColor)
+        return automatic;
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+Color FromQColor(const QColor& c)
+{
+    if (!c.isValid())
+        return AutoColor;
+    return Color(c.red()) | (Color(c.green()) << 8) | (Color(c.blue()) << 16);
+}
+
+size_t qHash(const CellFormat& f, size_t seed)
+{
+    QtPrivate::QHashCombine hash;
+    seed = hash(seed, f.font.name);
+    seed = hash(seed, f.font.size);
+    seed = hash(seed, (f.font.bold << 0) | (f.font.italic << 1) | (f.font.underline << 2) | (f.font.strikeout << 3) |
+                          (f.locked << 4) | (f.hidden << 5) | (f.alignment.wrap << 6));
+    seed = hash(seed, f.font.color);
+    seed = hash(seed, f.font.charset);
+    seed = hash(seed, int(f.alignment.horizontal) | (int(f.alignment.vertical) << 8));
+    seed = hash(seed, f.alignment.orientation);
+    seed = hash(seed, f.fill.pattern);
+    seed = hash(seed, f.fill.foreground);
+    seed = hash(seed, f.fill.background);
+    for (const BorderLine* b : {&f.borders.left, &f.borders.right, &f.borders.top, &f.borders.bottom}) {
+        seed = hash(seed, int(b->style));
+        seed = hash(seed, b->color);
+    }
+    seed = hash(seed, f.numberFormat);
+    return seed;
+}
+
+FormatTable::FormatTable()
+{
+    clear();
+}
+
+void FormatTable::clear()
+{
+    formats_.assign(1, CellFormat{});
+    index_.clear();
+    index_.insert(formats_.front(), 0);
+}
+
+std::uint32_t FormatTable::intern(const CellFormat& format)
+{
+    const auto it = index_.constFind(format);
+    if (it != index_.constEnd())
+        return it.value();
+    const auto index = static_cast<std::uint32_t>(formats_.size());
+    formats_.push_back(format);
+    index_.insert(format, index);
+    return index;
+}
+
+} // namespace sheet

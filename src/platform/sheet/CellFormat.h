@@ -1,0 +1,100 @@
+// Formatting of a cell: font, alignment, fill, borders, number format, protection flags.
+// Workbooks keep each distinct format once (FormatTable) and cells refer to it by index.
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace sheet {
+
+// Colours are 0x00BBGGRR as the program passes them; AutoColor means "automatic"
+// (black text, no fill, default border colour).
+using Color = std::uint32_t;
+constexpr Color AutoColor = 0xFF000000u;
+QColor ToQColor(Color c, const QColor& automatic = Qt::black);
+Color FromQColor(const QColor& c);
+
+struct Font {
+    QString name = QStringLiteral("Arial");
+    int size = 200; // twentieths of a point
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+    Color color = AutoColor;
+    int charset = 0;
+    bool operator==(const Font&) const = default;
+};
+
+enum class HAlign : std::uint8_t { General = 1, Left = 2, Center = 3, Right = 4, Fill = 5, Justify = 6, CenterAcross = 7 };
+enum class VAlign : std::uint8_t { Top = 1, Center = 2, Bottom = 3 };
+
+struct Alignment {
+    HAlign horizontal = HAlign::General;
+    VAlign vertical = VAlign::Bottom;
+    bool wrap = false;
+    int orientation = 0; // 0 horizontal; degrees 1..90 up, -1..-90 down; 255 stacked
+    bool operator==(const Alignment&) const = default;
+};
+
+// Pattern 0 none, 1 solid, 2.. hatch patterns.
+struct Fill {
+    int pattern = 0;
+    Color foreground = AutoColor;
+    Color background = AutoColor;
+    bool operator==(const Fill&) const = default;
+};
+
+enum class LineStyle : std::uint8_t { None = 0, Thin = 1, Medium = 2, Dashed = 3, Dotted = 4, Thick = 5, Double = 6, Hair = 7 };
+
+struct BorderLine {
+    LineStyle style = LineStyle::None;
+    Color color = AutoColor;
+    bool operator==(const BorderLine&) const = default;
+};
+
+struct Borders {
+    BorderLine left, right, top, bottom;
+    bool operator==(const Borders&) const = default;
+};
+
+struct CellFormat {
+    Font font;
+    Alignment alignment;
+    Fill fill;
+    Borders borders;
+    QString numberFormat = QStringLiteral("General");
+    bool locked = true;
+    bool hidden = false;
+    bool operator==(const CellFormat&) const = default;
+};
+
+size_t qHash(const CellFormat& f, size_t seed = 0);
+
+// The distinct formats of a workbook; index 0 is the default format and never changes.
+class FormatTable {
+public:
+    FormatTable();
+    const CellFormat& at(std::uint32_t index) const { return formats_[index]; }
+    std::uint32_t intern(const CellFormat& format);
+    std::uint32_t size() const { return static_cast<std::uint32_t>(formats_.size()); }
+    void clear();
+
+private:
+    std::vector<CellFormat> formats_;
+    QHash<CellFormat, std::uint32_t> index_;
+};
+
+// Which sides of each cell of a range a border setting touches: -1 leaves a side as it is.
+struct BorderSpec {
+    int outline = -1; // all outer edges of the range
+    int left = -1, right = -1, top = -1, bottom = -1; // outer edges, each
+    int insideHorizontal = -1, insideVertical = -1;
+    Color color = AutoColor;
+};
+
+} // namespace sheet

@@ -1,0 +1,132 @@
+#include "platform/sheet/Clipboard.h"
+
+#include "platform/sheet/Workbook.h"
+
+namespace sheet {
+
+namespace {
+ClipData& Shared()
+{
+    static ClipData data;
+    return data;
+}
+} // namespace
+
+ClipData CopyRange(const Sheet& sheet, const Range& range0)
+{
+    const Range range = range0.normalized();
+    if (!range.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range to copy"));
+    ClipData d;
+    d.source = range;
+    d.workbook = &sheet.workbook();
+    d.sheetName = sheet.name();
+    sheet.forEachCell(range, [&](int row, const Cell& c) {
+        ClipCell cc;
+        cc.row = row - range.row1;
+        cc.col = c.col - range.col1;
+        cc.value = c.value;
+        if (c.formula)
+            cc.formula = c.formula->text;
+        cc.format = sheet.workbook().formats().at(c.format);
+        d.cells.push_back(std::move(cc));
+    });
+    if (range.isWholeRows())
+        for (int r = range.row1; r <= std::min(range.row2, std::max(sheet.lastRow(), range.row1)); ++r)
+            d.rowHeights.push_back(sheet.rowInfo(r) ? sheet.rowInfo(r)->size : -1);
+    if (range.isWholeCols())
+        for (int c = range.col1; c <= range.col2; ++c)
+            d.colWidths.push_back(sheet.colInfo(c) ? sheet.colInfo(c)->size : -1);
+    return d;
+}
+
+void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind kind)
+{
+    if (data.isEmpty())
+        return;
+    Range target{row, col, row + data.source.rowCount() - 1, col + data.source.colCount() - 1};
+    if (!target.isValid())
+        throw Error(ErrBadReference, QStringLiteral("The paste does not fit in the sheet"));
+    Workbook& wb = dest.workbook();
+    const bool wasAuto = wb.autoRecalc();
+    wb.setAutoRecalc(false);
+    try {
+        dest.clear(target, kind == PasteKind::Formats ? ClearKind::Formats
+                           : kind == PasteKind::All   ? ClearKind::All
+                                                      : ClearKind::Contents);
+        const int dr = row - data.source.row1, dc = col - data.source.col1;
+        for (const ClipCell& c : data.cells) {
+            const int r = row + c.row, cl = col + c.col;
+            if (kind == PasteKind::All || kind == PasteKind::Formats)
+                dest.setFormat(Range::cell(r, cl), c.format);
+            if (kind == PasteKind::Formats)
+                continue;
+            if (kind != PasteKind::Values && !c.formula.isEmpty()) {
+                QString text;
+                try {
+                    text = OffsetFormula(wb, c.formula, dr, dc);
+                    dest.setFormula(r, cl, text);
+                } catch (const Error&) {
+                    dest.setFormula(r, cl, QStringLiteral("#REF!"));
+                }
+            } else {
+                dest.setValue(r, cl, c.value);
+            }
+        }
+        if (kind == PasteKind::All) {
+            for (size_t i = 0; i < data.rowHeights.size() && row + int(i) <= MaxRows; ++i)
+                if (data.source.isWholeRows())
+                    dest.setRowHeight(row + int(i), row + int(i), data.rowHeights[i]);
+            for (size_t i = 0; i < data.colWidths.size() && col + int(i) <= MaxCols; ++i)
+                if (data.source.isWholeCols())
+                    dest.setColWidth(col + int(i), col + int(i), data.colWidths[i]);
+        }
+    } catch (...) {
+        wb.setAutoRecalc(wasAuto);
+        throw;
+    }
+    wb.setAutoRecalc(wasAuto);
+}
+
+void EditCopy(const Sheet& sheet, const Range& range)
+{
+    Shared() = CopyRange(sheet, range);
+}
+
+void EditCut(const Sheet& sheet, const Range& range)
+{
+    Shared() = CopyRange(sheet, range);
+    Shared().cut = true;
+}
+
+void EditPaste(Sheet& dest, int row, int col, PasteKind kind)
+{
+    ClipData& d = Shared();
+    if (d.isEmpty())
+        return;
+    if (!d.cut) {
+        PasteRange(dest, d, row, col, kind);
+        return;
+    }
+    Sheet* source = d.workbook ? d.workbook->findSheet(d.sheetName) : nullptr;
+    if (source == &dest) {
+        dest.moveRange(d.source, row, col);
+    } else {
+        PasteRange(dest, d, row, col, kind);
+        if (source)
+            source->clear(d.source, ClearKind::All);
+    }
+    ClearClipboard();
+}
+
+const ClipData& ClipboardData()
+{
+    return Shared();
+}
+
+void ClearClipboard()
+{
+    Shared() = ClipData();
+}
+
+} // namespace sheet

@@ -1,0 +1,17 @@
+// Reading text as the user types it into a cell: numbers with the program's decimal
+// separator, percentages, dates and times, TRUE/FALSE and error values.
+#pragma once
+
+#include "platform/sheet/NumberFormat.h"
+#include "platform/sheet/Value.h"
+
+namespace sheet {
+
+// The value the text stands for; a Text value when it is no number, date, boolean or error.
+// `impliedFormat` (when given) receives the number format the entry suggests ("0%",
+// "dd/mm/yyyy", "hh:mm" ...) or stays empty.
+Value ParseEntry(const QString& text, const FormatSettings& settings, QString* impliedFormat = nullptr);
+// Only numbers, percentages, dates and times; nothing otherwise.
+std::optional<double> ParseNumberText(const QString& text, const FormatSettings& settings);
+
+} // namespace sheet

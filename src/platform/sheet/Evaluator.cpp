@@ -1,0 +1,455 @@
+#include "platform/sheet/Evaluator.h"
+
+#include "platform/sheet/Entry.h"
+#include "platform/sheet/Functions.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace sheet {
+
+namespace {
+const Value kEmpty;
+
+Value Fail(CellError e)
+{
+    return Value::error(e);
+}
+} // namespace
+
+QString NumberToText(double number, const FormatSettings& settings)
+{
+    if (!std::isfinite(number))
+        return ErrorText(CellError::Num);
+    if (number == 0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", number);
+    QString s = QString::fromLatin1(buf);
+    if (s.contains(QLatin1Char('e'))) {
+        // 1.5e+20 -> 1.5E+20
+        s = s.toUpper();
+        const qsizetype e = s.indexOf(QLatin1Char('E'));
+        QString exp = s.mid(e + 2);
+        while (exp.size() > 2 && exp.startsWith(QLatin1Char('0')))
+            exp.remove(0, 1);
+        s = s.left(e + 2) + exp;
+    }
+    if (settings.decimalSeparator != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), settings.decimalSeparator);
+    return s;
+}
+
+Evaluator::Evaluator(Workbook& workbook, Sheet* sheet, int row, int col)
+    : wb_(workbook), sheet_(sheet), row_(row), col_(col)
+{
+}
+
+const FormatSettings& Evaluator::settings() const
+{
+    return wb_.formatSettings();
+}
+
+Value Evaluator::run(const CompiledFormula& code)
+{
+    code_ = &code;
+    Value v = value(code.root);
+    if (v.isEmpty())
+        return Value::number(0);
+    if (v.isNumber() && !std::isfinite(v.asNumber()))
+        return Fail(CellError::Num);
+    return v;
+}
+
+std::optional<double> Evaluator::ToNumber(const Value& v, const FormatSettings& settings, CellError& error)
+{
+    switch (v.type()) {
+    case Value::Type::Empty: return 0.0;
+    case Value::Type::Number:
+    case Value::Type::Boolean: return v.asNumber();
+    case Value::Type::Error: error = v.asError(); return std::nullopt;
+    case Value::Type::Text: {
+        if (const auto n = ParseNumberText(v.asText(), settings))
+            return n;
+        // "1.5" is read as a number whatever the separator
+        bool ok = false;
+        const double d = v.asText().trimmed().toDouble(&ok);
+        if (ok)
+            return d;
+        error = CellError::Value;
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+QString Evaluator::ToText(const Value& v, const FormatSettings& settings)
+{
+    switch (v.type()) {
+    case Value::Type::Empty: return {};
+    case Value::Type::Number: return NumberToText(v.asNumber(), settings);
+    case Value::Type::Boolean: return v.asBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Value::Type::Text: return v.asText();
+    case Value::Type::Error: return ErrorText(v.asError());
+    }
+    return {};
+}
+
+int Evaluator::Compare(const Value& a0, const Value& b0, bool caseSensitive)
+{
+    auto rank = [](const Value& v) {
+        switch (v.type()) {
+        case Value::Type::Number: return 1;
+        case Value::Type::Text: return 2;
+        case Value::Type::Boolean: return 3;
+        default: return 0;
+        }
+    };
+    Value a = a0, b = b0;
+    if (a.isEmpty() && b.isEmpty())
+        return 0;
+    if (a.isEmpty())
+        a = b.isText() ? Value::text(QString()) : b.isBoolean() ? Value::boolean(false) : Value::number(0);
+    if (b.isEmpty())
+        b = a.isText() ? Value::text(QString()) : a.isBoolean() ? Value::boolean(false) : Value::number(0);
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (a.isText()) {
+        const int c = a.asText().compare(b.asText(), caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    const double x = a.asNumber(), y = b.asNumber();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+const Value& Evaluator::cellValue(Sheet* sheet, int row, int col)
+{
+    const Cell* cell = sheet->cellAt(row, col);
+    if (!cell)
+        return kEmpty;
+    if (cell->formula)
+        return wb_.valueForEvaluation(sheet, *cell);
+    return cell->value;
+}
+
+void Evaluator::forEachCell(const Area& area, const std::function<void(int, int, const Value&)>& fn)
+{
+    area.sheet->forEachCell(area.range, [&](int row, const Cell& cell) {
+        const Value& v = cell.formula ? wb_.valueForEvaluation(area.sheet, cell) : cell.value;
+        if (!v.isEmpty())
+            fn(row, cell.col, v);
+    });
+}
+
+Value Evaluator::deref(const Operand& o)
+{
+    switch (o.kind) {
+    case Operand::Kind::Value: return o.value;
+    case Operand::Kind::Array:
+        if (o.array->values.empty())
+            return Fail(CellError::Value);
+        return o.array->at(0, 0);
+    case Operand::Kind::Ref: {
+        const Range& r = o.area.range;
+        if (r.row1 == r.row2 && r.col1 == r.col2)
+            return cellValue(o.area.sheet, r.row1, r.col1);
+        if (r.col1 == r.col2 && row_ >= r.row1 && row_ <= r.row2)
+            return cellValue(o.area.sheet, row_, r.col1);
+        if (r.row1 == r.row2 && col_ >= r.col1 && col_ <= r.col2)
+            return cellValue(o.area.sheet, r.row1, col_);
+        return Fail(CellError::Value);
+    }
+    }
+    return Fail(CellError::Value);
+}
+
+std::shared_ptr<const Matrix> Evaluator::toMatrix(const Operand& o)
+{
+    if (o.kind == Operand::Kind::Array)
+        return o.array;
+    auto m = std::make_shared<Matrix>();
+    if (o.kind == Operand::Kind::Value) {
+        m->rows = m->cols = 1;
+        m->values.push_back(o.value);
+        return m;
+    }
+    Range r = o.area.range;
+    // whole rows or columns: only as far as the sheet is used
+    if (r.isWholeCols() || r.isWholeRows()) {
+        const int lastRow = std::max(o.area.sheet->lastRow(), 1);
+        const int lastCol = std::max(o.area.sheet->lastCol(), 1);
+        if (r.isWholeCols())
+            r.row2 = std::max(r.row1, std::min(r.row2, lastRow));
+        if (r.isWholeRows())
+            r.col2 = std::max(r.col1, std::min(r.col2, lastCol));
+    }
+    m->rows = r.rowCount();
+    m->cols = r.colCount();
+    m->values.resize(size_t(m->rows) * size_t(m->cols));
+    forEachCell({o.area.sheet, r}, [&](int row, int col, const Value& v) {
+        if (col >= r.col1 && col <= r.col2 && row <= r.row2)
+            m->values[size_t(row - r.row1) * size_t(m->cols) + size_t(col - r.col1)] = v;
+    });
+    return m;
+}
+
+Value Evaluator::binary(Op op, const Value& a, const Value& b)
+{
+    if (a.isError())
+        return a;
+    if (b.isError())
+        return b;
+    if (op == Op::Concat)
+        return Value::text(ToText(a, settings()) + ToText(b, settings()));
+    if (op >= Op::Eq && op <= Op::Ge) {
+        const int c = Compare(a, b);
+        switch (op) {
+        case Op::Eq: return Value::boolean(c == 0);
+        case Op::Ne: return Value::boolean(c != 0);
+        case Op::Lt: return Value::boolean(c < 0);
+        case Op::Le: return Value::boolean(c <= 0);
+        case Op::Gt: return Value::boolean(c > 0);
+        default: return Value::boolean(c >= 0);
+        }
+    }
+    double x, y;
+    if (a.isNumber())
+        x = a.asNumber();
+    else {
+        CellError e = CellError::Value;
+        const auto n = ToNumber(a, settings(), e);
+        if (!n)
+            return Fail(e);
+        x = *n;
+    }
+    if (b.isNumber())
+        y = b.asNumber();
+    else {
+        CellError e = CellError::Value;
+        const auto n = ToNumber(b, settings(), e);
+        if (!n)
+            return Fail(e);
+        y = *n;
+    }
+    double r = 0;
+    switch (op) {
+    case Op::Add: r = x + y; break;
+    case Op::Sub: r = x - y; break;
+    case Op::Mul: r = x * y; break;
+    case Op::Div:
+        if (y == 0)
+            return Fail(CellError::Div0);
+        r = x / y;
+        break;
+    case Op::Pow:
+        if (x == 0 && y == 0)
+            return Fail(CellError::Num);
+        if (x == 0 && y < 0)
+            return Fail(CellError::Div0);
+        r = std::pow(x, y);
+        break;
+    default: return Fail(CellError::Value);
+    }
+    if (!std::isfinite(r))
+        return Fail(CellError::Num);
+    return Value::number(r);
+}
+
+Value Evaluator::value(int index)
+{
+    const Node& n = code_->nodes[size_t(index)];
+    switch (n.op) {
+    case Op::Number: return Value::number(n.number);
+    case Op::String: return Value::text(code_->strings[size_t(n.index)]);
+    case Op::Boolean: return Value::boolean(n.number != 0);
+    case Op::Error: return Fail(CellError(int(n.number)));
+    case Op::Missing: return Value();
+    case Op::Ref: {
+        const CompiledRef& cr = code_->refs[size_t(n.index)];
+        Range r;
+        if (!cr.resolve(row_, col_, r))
+            return Fail(CellError::Ref);
+        Sheet* s = cr.sheet ? cr.sheet : sheet_;
+        if (r.row1 == r.row2 && r.col1 == r.col2)
+            return cellValue(s, r.row1, r.col1);
+        return deref(Operand::ref({s, r}));
+    }
+    case Op::Neg:
+    case Op::Pos:
+    case Op::Percent: {
+        if (arrayMode_)
+            return deref(elementwise(n));
+        const Value a = value(code_->kids[size_t(n.index)]);
+        if (a.isError())
+            return a;
+        CellError e = CellError::Value;
+        const auto x = ToNumber(a, settings(), e);
+        if (!x)
+            return Fail(e);
+        return Value::number(n.op == Op::Neg ? -*x : n.op == Op::Pos ? *x : *x / 100);
+    }
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Pow:
+    case Op::Concat:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: {
+        if (arrayMode_)
+            return deref(elementwise(n));
+        const Value a = value(code_->kids[size_t(n.index)]);
+        const Value b = value(code_->kids[size_t(n.index) + 1]);
+        return binary(n.op, a, b);
+    }
+    default: return deref(operand(index));
+    }
+}
+
+Operand Evaluator::arrayOperand(int index)
+{
+    const bool saved = arrayMode_;
+    arrayMode_ = true;
+    Operand o = operand(index);
+    arrayMode_ = saved;
+    return o;
+}
+
+Operand Evaluator::elementwise(const Node& n)
+{
+    const bool unary = n.op == Op::Neg || n.op == Op::Pos || n.op == Op::Percent;
+    Operand a = operand(code_->kids[size_t(n.index)]);
+    Operand b = unary ? Operand() : operand(code_->kids[size_t(n.index) + 1]);
+    if (a.kind == Operand::Kind::Value && b.kind == Operand::Kind::Value) {
+        if (!unary)
+            return binary(n.op, a.value, b.value);
+    }
+    const auto ma = toMatrix(a);
+    const auto mb = unary ? ma : toMatrix(b);
+    auto out = std::make_shared<Matrix>();
+    out->rows = std::max(ma->rows, mb->rows);
+    out->cols = std::max(ma->cols, mb->cols);
+    out->values.reserve(size_t(out->rows) * size_t(out->cols));
+    auto pick = [](const Matrix& m, int r, int c) -> Value {
+        const int rr = m.rows == 1 ? 0 : r, cc = m.cols == 1 ? 0 : c;
+        if (rr >= m.rows || cc >= m.cols)
+            return Value::error(CellError::NA);
+        return m.at(rr, cc);
+    };
+    for (int r = 0; r < out->rows; ++r)
+        for (int c = 0; c < out->cols; ++c) {
+            const Value x = pick(*ma, r, c);
+            if (unary) {
+                CellError e = CellError::Value;
+                const auto v = x.isError() ? std::nullopt : ToNumber(x, settings(), e);
+                if (x.isError())
+                    out->values.push_back(x);
+                else if (!v)
+                    out->values.push_back(Fail(e));
+                else
+                    out->values.push_back(
+                        Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
+            } else {
+                out->values.push_back(binary(n.op, x, pick(*mb, r, c)));
+            }
+        }
+    return Operand::ofArray(out);
+}
+
+Operand Evaluator::nameOperand(const Node& n)
+{
+    if (n.number == 1)
+        return Fail(CellError::Ref); // unknown sheet prefix
+    const QString& name = code_->strings[size_t(n.index)];
+    Sheet* scope = size_t(n.index) < code_->nameScopes.size() ? code_->nameScopes[size_t(n.index)] : nullptr;
+    const DefinedName* dn = wb_.findName(name, scope ? scope : sheet_);
+    if (!dn || (scope && dn->scope != scope) || !dn->code)
+        return Fail(CellError::Name);
+    if (nameDepth_ > 32)
+        return Fail(CellError::Name);
+    const CompiledFormula* savedCode = code_;
+    Sheet* savedSheet = sheet_;
+    code_ = dn->code.get();
+    if (dn->scope)
+        sheet_ = dn->scope;
+    ++nameDepth_;
+    Operand o = operand(code_->root);
+    --nameDepth_;
+    code_ = savedCode;
+    sheet_ = savedSheet;
+    return o;
+}
+
+Operand Evaluator::operand(int index)
+{
+    const Node& n = code_->nodes[size_t(index)];
+    switch (n.op) {
+    case Op::Ref: {
+        const CompiledRef& cr = code_->refs[size_t(n.index)];
+        Range r;
+        if (!cr.resolve(row_, col_, r))
+            return Fail(CellError::Ref);
+        return Operand::ref({cr.sheet ? cr.sheet : sheet_, r});
+    }
+    case Op::RangeOp:
+    case Op::Intersect: {
+        const Operand a = operand(code_->kids[size_t(n.index)]);
+        const Operand b = operand(code_->kids[size_t(n.index) + 1]);
+        if (a.isError())
+            return a;
+        if (b.isError())
+            return b;
+        if (a.kind != Operand::Kind::Ref || b.kind != Operand::Kind::Ref || a.area.sheet != b.area.sheet)
+            return Fail(CellError::Value);
+        if (n.op == Op::RangeOp)
+            return Operand::ref({a.area.sheet, a.area.range.united(b.area.range)});
+        if (!a.area.range.intersects(b.area.range))
+            return Fail(CellError::Null);
+        return Operand::ref({a.area.sheet, a.area.range.intersected(b.area.range)});
+    }
+    case Op::Name: return nameOperand(n);
+    case Op::Func: {
+        if (n.func < 0)
+            return Fail(CellError::Name);
+        const FunctionInfo& f = FunctionAt(n.func);
+        const CompiledFormula* code = code_;
+        return f.impl(*this, code->kids.data() + n.index, n.argc);
+    }
+    case Op::Array: {
+        const ArrayConstant& a = code_->arrays[size_t(n.index)];
+        auto m = std::make_shared<Matrix>();
+        m->rows = a.rows;
+        m->cols = a.cols;
+        m->values = a.values;
+        return Operand::ofArray(m);
+    }
+    case Op::Neg:
+    case Op::Pos:
+    case Op::Percent:
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Pow:
+    case Op::Concat:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
+        if (arrayMode_)
+            return elementwise(n);
+        return value(index);
+    default: return value(index);
+    }
+}
+
+} // namespace sheet

@@ -1,0 +1,81 @@
+// Loading and saving helpers shared by the file readers and writers: bulk loading of
+// cells without per-cell recalculation, and access to what the files keep.
+#pragma once
+
+#include "platform/sheet/Workbook.h"
+
+namespace sheet {
+
+struct VtsAccess {
+    static void BeginLoad(Workbook& wb)
+    {
+        wb.clear();
+        ++wb.bulk_;
+    }
+    // Ends a load: dependencies built; everything recalculated when `recalc`.
+    static void EndLoad(Workbook& wb, bool recalc)
+    {
+        --wb.bulk_;
+        wb.rebuildDependencies();
+        if (recalc)
+            wb.recalcAll();
+    }
+    // A cell as a file holds it: value (a formula's cached value), formula text, format.
+    static void SetCell(Sheet& sheet, int row, int col, const Value& value, const QString& formula,
+                        std::uint32_t format)
+    {
+        Cell& cell = sheet.cellForWrite(row, col);
+        cell.value = value;
+        cell.format = format;
+        if (!formula.isEmpty()) {
+            auto f = std::make_unique<FormulaCell>();
+            f->text = formula;
+            f->sheet = &sheet;
+            f->row = row;
+            f->col = col;
+            try {
+                f->code = sheet.workbook().compile(formula, &sheet, row, col);
+            } catch (const Error&) {
+                f->code = sheet.workbook().compile(QStringLiteral("#NAME?"), &sheet, row, col);
+            }
+            cell.formula = std::move(f);
+        }
+    }
+    static std::vector<std::vector<Cell>>& Rows(Sheet& s) { return s.rows_; }
+    static const std::vector<std::vector<Cell>>& Rows(const Sheet& s) { return s.rows_; }
+    static std::map<int, LineInfo>& RowInfos(Sheet& s) { return s.rows_info_; }
+    static std::map<int, LineInfo>& ColInfos(Sheet& s) { return s.cols_info_; }
+    static std::vector<DrawingObject>& Objects(Sheet& s) { return s.objects_; }
+    static int& NextObjectId(Sheet& s) { return s.nextObjectId_; }
+    static const int& NextObjectId(const Sheet& s) { return s.nextObjectId_; }
+    static Selection& SelectionOf(Sheet& s) { return s.selection_; }
+    static void SetView(Sheet& s, bool prot, bool grid, bool rowHdr, bool colHdr, int zoom, int fr, int fc, int top,
+                        int left, int defRow, int defCol)
+    {
+        s.protected_ = prot;
+        s.showGrid_ = grid;
+        s.showRowHeaders_ = rowHdr;
+        s.showColHeaders_ = colHdr;
+        s.zoom_ = zoom;
+        s.frozenRows_ = fr;
+        s.frozenCols_ = fc;
+        s.topRow_ = top;
+        s.leftCol_ = left;
+        s.defaultRowHeight_ = defRow;
+        s.defaultColWidth_ = defCol;
+    }
+    static std::vector<std::unique_ptr<Sheet>>& Sheets(Workbook& wb) { return wb.sheets_; }
+    static void SetCalc(Workbook& wb, int current, bool tabs, bool autoCalc, bool iter, int maxIter, double maxChange)
+    {
+        wb.current_ = current;
+        wb.showTabs_ = tabs;
+        wb.autoRecalc_ = autoCalc;
+        wb.iteration_ = iter;
+        wb.maxIterations_ = maxIter;
+        wb.maxChange_ = maxChange;
+    }
+    static std::array<Color, 56>& Palette(Workbook& wb) { return wb.palette_; }
+    static void SetSettings(Workbook& wb, const FormatSettings& s) { wb.settings_ = s; }
+};
+
+} // namespace sheet

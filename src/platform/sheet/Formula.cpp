@@ -1,0 +1,860 @@
+#include "platform/sheet/Formula.h"
+
+#include "platform/sheet/Functions.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+
+namespace sheet {
+
+namespace {
+
+struct Token {
+    enum class T { Number, String, Boolean, Error, Ref, Name, Func, Op, LParen, RParen, Comma, Semicolon, LBrace, RBrace, End };
+    T t = T::End;
+    qsizetype start = 0;
+    qsizetype len = 0;
+    QString text;
+    double num = 0;
+    RefInfo ref;
+    Sheet* nameScope = nullptr;
+    bool space = false;
+};
+
+[[noreturn]] void Bad(const QString& text, const QString& why)
+{
+    throw Error(ErrBadFormula, QStringLiteral("Invalid formula \"%1\": %2").arg(text, why));
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('$') ||
+           c == QLatin1Char('\\');
+}
+
+bool IsAsciiLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// ($)letters at p; returns the column (0 when none) and moves p.
+int ScanCol(QStringView s, qsizetype& p, bool& abs)
+{
+    qsizetype i = p;
+    abs = i < s.size() && s[i] == QLatin1Char('$');
+    if (abs)
+        ++i;
+    const qsizetype start = i;
+    while (i < s.size() && IsAsciiLetter(s[i]) && i - start < 4)
+        ++i;
+    if (i == start || i - start > 3)
+        return 0;
+    const int col = ColumnNumber(s.mid(start, i - start));
+    if (col == 0)
+        return 0;
+    p = i;
+    return col;
+}
+
+int ScanRow(QStringView s, qsizetype& p, bool& abs)
+{
+    qsizetype i = p;
+    abs = i < s.size() && s[i] == QLatin1Char('$');
+    if (abs)
+        ++i;
+    const qsizetype start = i;
+    while (i < s.size() && IsAsciiDigit(s[i]) && i - start < 8)
+        ++i;
+    if (i == start)
+        return 0;
+    bool ok = false;
+    const int row = s.mid(start, i - start).toInt(&ok);
+    if (!ok || row < 1 || row > MaxRows)
+        return 0;
+    p = i;
+    return row;
+}
+
+bool EndsWord(QStringView s, qsizetype p)
+{
+    return p >= s.size() || !(IsWordChar(s[p]) || s[p] == QLatin1Char('(') || s[p] == QLatin1Char('!'));
+}
+
+// A reference body (no prefix) at p: cell, cell:cell, col:col or row:row.
+bool ScanRefBody(QStringView s, qsizetype p, RefInfo& ref, qsizetype& end)
+{
+    // cell or area
+    {
+        qsizetype i = p;
+        bool ac = false, ar = false;
+        const int c = ScanCol(s, i, ac);
+        const int r = c ? ScanRow(s, i, ar) : 0;
+        if (c && r) {
+            ref.kind = RefInfo::Kind::Cell;
+            ref.row1 = ref.row2 = r;
+            ref.col1 = ref.col2 = c;
+            ref.absRow1 = ref.absRow2 = ar;
+            ref.absCol1 = ref.absCol2 = ac;
+            if (i < s.size() && s[i] == QLatin1Char(':')) {
+                qsizetype j = i + 1;
+                bool ac2 = false, ar2 = false;
+                const int c2 = ScanCol(s, j, ac2);
+                const int r2 = c2 ? ScanRow(s, j, ar2) : 0;
+                if (c2 && r2 && EndsWord(s, j)) {
+                    ref.kind = RefInfo::Kind::Area;
+                    ref.row2 = r2;
+                    ref.col2 = c2;
+                    ref.absRow2 = ar2;
+                    ref.absCol2 = ac2;
+                    i = j;
+                }
+            }
+            if (EndsWord(s, i)) {
+                end = i;
+                return true;
+            }
+        }
+    }
+    // whole columns
+    {
+        qsizetype i = p;
+        bool a1 = false, a2 = false;
+        const int c1 = ScanCol(s, i, a1);
+        if (c1 && i < s.size() && s[i] == QLatin1Char(':')) {
+            ++i;
+            const int c2 = ScanCol(s, i, a2);
+            if (c2 && EndsWord(s, i)) {
+                ref.kind = RefInfo::Kind::Cols;
+                ref.row1 = 1;
+                ref.row2 = MaxRows;
+                ref.absRow1 = ref.absRow2 = true;
+                ref.col1 = c1;
+                ref.col2 = c2;
+                ref.absCol1 = a1;
+                ref.absCol2 = a2;
+                end = i;
+                return true;
+            }
+        }
+    }
+    // whole rows
+    {
+        qsizetype i = p;
+        bool a1 = false, a2 = false;
+        const int r1 = ScanRow(s, i, a1);
+        if (r1 && i < s.size() && s[i] == QLatin1Char(':')) {
+            ++i;
+            const int r2 = ScanRow(s, i, a2);
+            if (r2 && EndsWord(s, i)) {
+                ref.kind = RefInfo::Kind::Rows;
+                ref.col1 = 1;
+                ref.col2 = MaxCols;
+                ref.absCol1 = ref.absCol2 = true;
+                ref.row1 = r1;
+                ref.row2 = r2;
+                ref.absRow1 = a1;
+                ref.absRow2 = a2;
+                end = i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<Token> Tokenize(const QString& text, Workbook& wb)
+{
+    std::vector<Token> toks;
+    QStringView s(text);
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    int braceDepth = 0;
+    while (true) {
+        bool space = false;
+        while (i < n && (s[i] == QLatin1Char(' ') || s[i] == QLatin1Char('\n') || s[i] == QLatin1Char('\r') ||
+                         s[i] == QLatin1Char('\t'))) {
+            ++i;
+            space = true;
+        }
+        Token tok;
+        tok.space = space;
+        tok.start = i;
+        if (i >= n) {
+            tok.t = Token::T::End;
+            toks.push_back(tok);
+            return toks;
+        }
+        const QChar c = s[i];
+        // sheet prefix
+        QString prefixName;
+        bool hasPrefix = false;
+        qsizetype bodyStart = i;
+        if (c == QLatin1Char('\'')) {
+            qsizetype j = i + 1;
+            QString name;
+            while (true) {
+                if (j >= n)
+                    Bad(text, QStringLiteral("unterminated sheet name"));
+                if (s[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) {
+                        name += QLatin1Char('\'');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += s[j++];
+            }
+            if (j + 1 >= n || s[j + 1] != QLatin1Char('!'))
+                Bad(text, QStringLiteral("sheet name without reference"));
+            prefixName = name;
+            hasPrefix = true;
+            bodyStart = j + 2;
+        } else if (IsWordChar(c) && c != QLatin1Char('.')) {
+            qsizetype j = i;
+            while (j < n && IsWordChar(s[j]))
+                ++j;
+            if (j < n && s[j] == QLatin1Char('!')) {
+                prefixName = s.mid(i, j - i).toString();
+                hasPrefix = true;
+                bodyStart = j + 1;
+            }
+        }
+        if (hasPrefix) {
+            RefInfo ref;
+            qsizetype end = 0;
+            ref.prefix = s.mid(i, bodyStart - i).toString();
+            ref.sheet = wb.findSheet(prefixName);
+            ref.badSheet = ref.sheet == nullptr;
+            if (ScanRefBody(s, bodyStart, ref, end)) {
+                tok.t = Token::T::Ref;
+                tok.ref = ref;
+                tok.len = end - i;
+                i = end;
+                toks.push_back(tok);
+                continue;
+            }
+            if (bodyStart < n && s.mid(bodyStart).startsWith(QLatin1String("#REF!"), Qt::CaseInsensitive)) {
+                tok.t = Token::T::Error;
+                tok.num = double(CellError::Ref);
+                i = bodyStart + 5;
+                tok.len = i - tok.start;
+                toks.push_back(tok);
+                continue;
+            }
+            // a sheet-level name
+            qsizetype j = bodyStart;
+            while (j < n && IsWordChar(s[j]))
+                ++j;
+            if (j == bodyStart)
+                Bad(text, QStringLiteral("sheet name without reference"));
+            tok.t = Token::T::Name;
+            tok.text = s.mid(bodyStart, j - bodyStart).toString();
+            tok.nameScope = ref.sheet;
+            if (!ref.sheet)
+                tok.num = 1; // unknown sheet
+            i = j;
+            tok.len = i - tok.start;
+            toks.push_back(tok);
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            QString str;
+            qsizetype j = i + 1;
+            while (true) {
+                if (j >= n)
+                    Bad(text, QStringLiteral("unterminated string"));
+                if (s[j] == QLatin1Char('"')) {
+                    if (j + 1 < n && s[j + 1] == QLatin1Char('"')) {
+                        str += QLatin1Char('"');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                str += s[j++];
+            }
+            tok.t = Token::T::String;
+            tok.text = str;
+            i = j + 1;
+        } else if (c == QLatin1Char('#')) {
+            bool found = false;
+            for (int e = 1; e <= int(CellError::NA); ++e) {
+                const QString et = ErrorText(CellError(e));
+                if (s.mid(i).startsWith(et, Qt::CaseInsensitive)) {
+                    tok.t = Token::T::Error;
+                    tok.num = e;
+                    i += et.size();
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                Bad(text, QStringLiteral("unknown error value"));
+        } else if (IsAsciiDigit(c) || c == QLatin1Char('.') ||
+                   (c == QLatin1Char('$') && i + 1 < n && IsAsciiDigit(s[i + 1]))) {
+            RefInfo ref;
+            qsizetype end = 0;
+            if (ScanRefBody(s, i, ref, end) && ref.kind == RefInfo::Kind::Rows) {
+                tok.t = Token::T::Ref;
+                tok.ref = ref;
+                i = end;
+            } else {
+                qsizetype j = i;
+                while (j < n && IsAsciiDigit(s[j]))
+                    ++j;
+                if (j < n && s[j] == QLatin1Char('.')) {
+                    ++j;
+                    while (j < n && IsAsciiDigit(s[j]))
+                        ++j;
+                }
+                if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+                    qsizetype k = j + 1;
+                    if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+                        ++k;
+                    if (k < n && IsAsciiDigit(s[k])) {
+                        while (k < n && IsAsciiDigit(s[k]))
+                            ++k;
+                        j = k;
+                    }
+                }
+                bool ok = false;
+                tok.num = s.mid(i, j - i).toDouble(&ok);
+                if (!ok)
+                    Bad(text, QStringLiteral("invalid number"));
+                tok.t = Token::T::Number;
+                i = j;
+            }
+        } else if (IsWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && IsWordChar(s[j]))
+                ++j;
+            const QStringView word = s.mid(i, j - i);
+            qsizetype k = j;
+            while (k < n && s[k] == QLatin1Char(' '))
+                ++k;
+            RefInfo ref;
+            qsizetype end = 0;
+            if (k < n && s[k] == QLatin1Char('(') && !word.contains(QLatin1Char('$'))) {
+                tok.t = Token::T::Func;
+                tok.text = word.toString();
+                i = k + 1;
+            } else if (ScanRefBody(s, i, ref, end)) {
+                tok.t = Token::T::Ref;
+                tok.ref = ref;
+                i = end;
+            } else if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+                       word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+                tok.t = Token::T::Boolean;
+                tok.num = word.size() == 4 ? 1 : 0;
+                i = j;
+            } else {
+                if (word.contains(QLatin1Char('$')))
+                    Bad(text, QStringLiteral("invalid reference"));
+                tok.t = Token::T::Name;
+                tok.text = word.toString();
+                i = j;
+            }
+        } else {
+            const QStringView rest = s.mid(i);
+            tok.t = Token::T::Op;
+            if (rest.startsWith(QLatin1String("<>")) || rest.startsWith(QLatin1String("<=")) ||
+                rest.startsWith(QLatin1String(">="))) {
+                tok.text = rest.left(2).toString();
+                i += 2;
+            } else if (QStringView(u"+-*/^&%=<>:").contains(c)) {
+                tok.text = QString(c);
+                ++i;
+            } else if (c == QLatin1Char('(')) {
+                tok.t = Token::T::LParen;
+                ++i;
+            } else if (c == QLatin1Char(')')) {
+                tok.t = Token::T::RParen;
+                ++i;
+            } else if (c == QLatin1Char(',')) {
+                tok.t = Token::T::Comma;
+                ++i;
+            } else if (c == QLatin1Char(';') && braceDepth > 0) {
+                tok.t = Token::T::Semicolon;
+                ++i;
+            } else if (c == QLatin1Char('{')) {
+                tok.t = Token::T::LBrace;
+                ++braceDepth;
+                ++i;
+            } else if (c == QLatin1Char('}')) {
+                tok.t = Token::T::RBrace;
+                --braceDepth;
+                ++i;
+            } else {
+                Bad(text, QStringLiteral("unexpected character '%1'").arg(c));
+            }
+        }
+        tok.len = i - tok.start;
+        toks.push_back(tok);
+    }
+}
+
+CompiledRef Compile(const RefInfo& ref, int row, int col)
+{
+    CompiledRef c;
+    c.sheet = ref.sheet;
+    c.bad = ref.badSheet;
+    c.absFlags = (ref.absRow1 ? 1 : 0) | (ref.absCol1 ? 2 : 0) | (ref.absRow2 ? 4 : 0) | (ref.absCol2 ? 8 : 0);
+    if (ref.kind == RefInfo::Kind::Cols)
+        c.absFlags |= 1 | 4;
+    if (ref.kind == RefInfo::Kind::Rows)
+        c.absFlags |= 2 | 8;
+    c.r1 = (c.absFlags & 1) ? ref.row1 : ref.row1 - row;
+    c.c1 = (c.absFlags & 2) ? ref.col1 : ref.col1 - col;
+    c.r2 = (c.absFlags & 4) ? ref.row2 : ref.row2 - row;
+    c.c2 = (c.absFlags & 8) ? ref.col2 : ref.col2 - col;
+    return c;
+}
+
+class Parser {
+public:
+    Parser(const QString& text, std::vector<Token>& toks, int row, int col, CompiledFormula& out)
+        : text_(text), toks_(toks), row_(row), col_(col), out_(out)
+    {
+    }
+
+    void run()
+    {
+        if (toks_.front().t == Token::T::End)
+            Bad(text_, QStringLiteral("empty formula"));
+        out_.root = comparison();
+        if (peek().t != Token::T::End)
+            Bad(text_, QStringLiteral("unexpected text after the formula"));
+    }
+
+private:
+    const Token& peek() const { return toks_[pos_]; }
+    const Token& next() { return toks_[pos_++]; }
+    bool isOp(const char* op) const { return peek().t == Token::T::Op && peek().text == QLatin1String(op); }
+
+    int add(Node node)
+    {
+        out_.nodes.push_back(node);
+        return int(out_.nodes.size()) - 1;
+    }
+    int withKids(Op op, std::initializer_list<int> kids)
+    {
+        Node node;
+        node.op = op;
+        node.argc = std::uint8_t(kids.size());
+        node.index = int(out_.kids.size());
+        out_.kids.insert(out_.kids.end(), kids);
+        return add(node);
+    }
+
+    int comparison()
+    {
+        int left = concat();
+        while (peek().t == Token::T::Op) {
+            const QString& t = peek().text;
+            Op op;
+            if (t == QLatin1String("="))
+                op = Op::Eq;
+            else if (t == QLatin1String("<>"))
+                op = Op::Ne;
+            else if (t == QLatin1String("<"))
+                op = Op::Lt;
+            else if (t == QLatin1String("<="))
+                op = Op::Le;
+            else if (t == QLatin1String(">"))
+                op = Op::Gt;
+            else if (t == QLatin1String(">="))
+                op = Op::Ge;
+            else
+                break;
+            ++pos_;
+            const int right = concat();
+            left = withKids(op, {left, right});
+        }
+        return left;
+    }
+    int concat()
+    {
+        int left = additive();
+        while (isOp("&")) {
+            ++pos_;
+            const int right = additive();
+            left = withKids(Op::Concat, {left, right});
+        }
+        return left;
+    }
+    int additive()
+    {
+        int left = multiplicative();
+        while (isOp("+") || isOp("-")) {
+            const Op op = next().text == QLatin1String("+") ? Op::Add : Op::Sub;
+            const int right = multiplicative();
+            left = withKids(op, {left, right});
+        }
+        return left;
+    }
+    int multiplicative()
+    {
+        int left = power();
+        while (isOp("*") || isOp("/")) {
+            const Op op = next().text == QLatin1String("*") ? Op::Mul : Op::Div;
+            const int right = power();
+            left = withKids(op, {left, right});
+        }
+        return left;
+    }
+    int power()
+    {
+        int left = unary();
+        while (isOp("^")) {
+            ++pos_;
+            const int right = unary();
+            left = withKids(Op::Pow, {left, right});
+        }
+        return left;
+    }
+    int unary()
+    {
+        if (isOp("-")) {
+            ++pos_;
+            return withKids(Op::Neg, {unary()});
+        }
+        if (isOp("+")) {
+            ++pos_;
+            return withKids(Op::Pos, {unary()});
+        }
+        return percent();
+    }
+    int percent()
+    {
+        int e = rangeExpr();
+        while (isOp("%")) {
+            ++pos_;
+            e = withKids(Op::Percent, {e});
+        }
+        return e;
+    }
+    static bool StartsPrimary(const Token& t)
+    {
+        return t.t == Token::T::Ref || t.t == Token::T::Name || t.t == Token::T::Func || t.t == Token::T::LParen;
+    }
+    int rangeExpr()
+    {
+        int left = primary();
+        while (true) {
+            if (isOp(":")) {
+                ++pos_;
+                const int right = primary();
+                left = withKids(Op::RangeOp, {left, right});
+            } else if (peek().space && StartsPrimary(peek()) && isReferenceNode(left)) {
+                const int right = primary();
+                left = withKids(Op::Intersect, {left, right});
+            } else {
+                break;
+            }
+        }
+        return left;
+    }
+    bool isReferenceNode(int node) const
+    {
+        const Op op = out_.nodes[node].op;
+        return op == Op::Ref || op == Op::Name || op == Op::RangeOp || op == Op::Intersect || op == Op::Func;
+    }
+    int primary()
+    {
+        const Token& t = next();
+        Node node;
+        switch (t.t) {
+        case Token::T::Number:
+            node.op = Op::Number;
+            node.number = t.num;
+            return add(node);
+        case Token::T::Boolean:
+            node.op = Op::Boolean;
+            node.number = t.num;
+            return add(node);
+        case Token::T::Error:
+            node.op = Op::Error;
+            node.number = t.num;
+            return add(node);
+        case Token::T::String:
+            node.op = Op::String;
+            node.index = int(out_.strings.size());
+            out_.strings.push_back(t.text);
+            return add(node);
+        case Token::T::Ref:
+            node.op = Op::Ref;
+            node.index = int(out_.refs.size());
+            out_.refs.push_back(Compile(t.ref, row_, col_));
+            return add(node);
+        case Token::T::Name:
+            node.op = Op::Name;
+            node.index = int(out_.strings.size());
+            node.number = t.num; // 1: unknown sheet prefix
+            out_.strings.push_back(t.text.toUpper());
+            out_.nameScopes.resize(out_.strings.size(), nullptr);
+            out_.nameScopes.back() = t.nameScope;
+            out_.usesNames = true;
+            return add(node);
+        case Token::T::Func: return function(t);
+        case Token::T::LParen: {
+            const int e = comparison();
+            if (next().t != Token::T::RParen)
+                Bad(text_, QStringLiteral("missing closing parenthesis"));
+            return e;
+        }
+        case Token::T::LBrace: return arrayConstant();
+        case Token::T::Op:
+            if (t.text == QLatin1String("-") || t.text == QLatin1String("+")) {
+                --pos_;
+                return unary();
+            }
+            [[fallthrough]];
+        default: Bad(text_, QStringLiteral("unexpected token at %1").arg(t.start + 1));
+        }
+    }
+    int function(const Token& t)
+    {
+        const int id = FindFunction(t.text);
+        std::vector<int> args;
+        if (peek().t == Token::T::RParen) {
+            ++pos_;
+        } else {
+            while (true) {
+                if (peek().t == Token::T::Comma || peek().t == Token::T::RParen) {
+                    Node missing;
+                    missing.op = Op::Missing;
+                    args.push_back(add(missing));
+                } else {
+                    args.push_back(comparison());
+                }
+                const Token& sep = next();
+                if (sep.t == Token::T::RParen)
+                    break;
+                if (sep.t != Token::T::Comma)
+                    Bad(text_, QStringLiteral("missing closing parenthesis"));
+            }
+        }
+        if (args.size() > 255)
+            Bad(text_, QStringLiteral("too many arguments"));
+        if (id >= 0) {
+            const FunctionInfo& info = FunctionAt(id);
+            if (int(args.size()) < info.minArgs || int(args.size()) > info.maxArgs)
+                Bad(text_, QStringLiteral("wrong number of arguments to %1").arg(QLatin1String(info.name)));
+            if (info.flags & FnVolatile)
+                out_.isVolatile = true;
+        }
+        Node node;
+        node.op = Op::Func;
+        node.func = std::int16_t(id);
+        node.argc = std::uint8_t(args.size());
+        node.index = int(out_.kids.size());
+        out_.kids.insert(out_.kids.end(), args.begin(), args.end());
+        return add(node);
+    }
+    int arrayConstant()
+    {
+        ArrayConstant arr;
+        std::vector<Value> row;
+        while (true) {
+            const Token& t = next();
+            double sign = 1;
+            const Token* v = &t;
+            if (t.t == Token::T::Op && (t.text == QLatin1String("-") || t.text == QLatin1String("+"))) {
+                sign = t.text == QLatin1String("-") ? -1 : 1;
+                v = &next();
+                if (v->t != Token::T::Number)
+                    Bad(text_, QStringLiteral("invalid array constant"));
+            }
+            switch (v->t) {
+            case Token::T::Number: row.push_back(Value::number(sign * v->num)); break;
+            case Token::T::String: row.push_back(Value::text(v->text)); break;
+            case Token::T::Boolean: row.push_back(Value::boolean(v->num != 0)); break;
+            case Token::T::Error: row.push_back(Value::error(CellError(int(v->num)))); break;
+            default: Bad(text_, QStringLiteral("invalid array constant"));
+            }
+            const Token& sep = next();
+            if (sep.t == Token::T::Comma)
+                continue;
+            if (arr.cols && int(row.size()) != arr.cols)
+                Bad(text_, QStringLiteral("array rows of different lengths"));
+            arr.cols = int(row.size());
+            arr.values.insert(arr.values.end(), row.begin(), row.end());
+            row.clear();
+            ++arr.rows;
+            if (sep.t == Token::T::Semicolon)
+                continue;
+            if (sep.t == Token::T::RBrace)
+                break;
+            Bad(text_, QStringLiteral("invalid array constant"));
+        }
+        Node node;
+        node.op = Op::Array;
+        node.index = int(out_.arrays.size());
+        out_.arrays.push_back(std::move(arr));
+        return add(node);
+    }
+
+    const QString& text_;
+    std::vector<Token>& toks_;
+    int row_, col_;
+    CompiledFormula& out_;
+    size_t pos_ = 0;
+};
+
+void AppendCoord(QString& key, int value, bool abs, int base)
+{
+    key += abs ? QLatin1Char('a') : QLatin1Char('r');
+    key += QString::number(abs ? value : value - base);
+}
+
+QString MakeKey(const QString& text, const std::vector<Token>& toks, int row, int col)
+{
+    QString key;
+    key.reserve(text.size() + 16);
+    qsizetype last = 0;
+    for (const Token& t : toks) {
+        if (t.t == Token::T::End)
+            break;
+        if (t.t != Token::T::Ref && t.t != Token::T::Name && t.t != Token::T::Func)
+            continue;
+        key += QStringView(text).mid(last, t.start - last);
+        last = t.start + t.len;
+        if (t.t == Token::T::Ref) {
+            const RefInfo& r = t.ref;
+            key += QLatin1Char('\x01');
+            key += QString::number(quintptr(r.sheet), 16);
+            key += QLatin1Char(char('0' + int(r.kind) + (r.badSheet ? 4 : 0)));
+            AppendCoord(key, r.row1, r.absRow1 || r.kind == RefInfo::Kind::Cols, row);
+            AppendCoord(key, r.col1, r.absCol1 || r.kind == RefInfo::Kind::Rows, col);
+            AppendCoord(key, r.row2, r.absRow2 || r.kind == RefInfo::Kind::Cols, row);
+            AppendCoord(key, r.col2, r.absCol2 || r.kind == RefInfo::Kind::Rows, col);
+            key += QLatin1Char('\x02');
+        } else {
+            key += QLatin1Char('\x03');
+            if (t.nameScope)
+                key += QString::number(quintptr(t.nameScope), 16) + QLatin1Char('!');
+            key += t.text.toUpper();
+            key += t.t == Token::T::Func ? QLatin1Char('(') : QLatin1Char('\x04');
+        }
+    }
+    key += QStringView(text).mid(last);
+    return key;
+}
+
+} // namespace
+
+QString SheetPrefix(const QString& name)
+{
+    bool plain = !name.isEmpty() && !IsAsciiDigit(name[0]);
+    for (QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.'));
+    // a name that reads as a cell reference needs quotes too
+    if (plain) {
+        RefInfo probe;
+        qsizetype end = 0;
+        if (ScanRefBody(name, 0, probe, end) && end == name.size())
+            plain = false;
+        if (name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            plain = false;
+    }
+    if (plain)
+        return name + QLatin1Char('!');
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1String("'!");
+}
+
+QString RenderRef(const RefInfo& r)
+{
+    QString body;
+    switch (r.kind) {
+    case RefInfo::Kind::Cell: body = CellName(r.row1, r.col1, r.absRow1, r.absCol1); break;
+    case RefInfo::Kind::Area:
+        body = CellName(r.row1, r.col1, r.absRow1, r.absCol1) + QLatin1Char(':') +
+               CellName(r.row2, r.col2, r.absRow2, r.absCol2);
+        break;
+    case RefInfo::Kind::Cols:
+        body = (r.absCol1 ? QStringLiteral("$") : QString()) + ColumnName(r.col1) + QLatin1Char(':') +
+               (r.absCol2 ? QStringLiteral("$") : QString()) + ColumnName(r.col2);
+        break;
+    case RefInfo::Kind::Rows:
+        body = (r.absRow1 ? QStringLiteral("$") : QString()) + QString::number(r.row1) + QLatin1Char(':') +
+               (r.absRow2 ? QStringLiteral("$") : QString()) + QString::number(r.row2);
+        break;
+    }
+    return r.prefix + body;
+}
+
+QString FormulaBody(const QString& text)
+{
+    QString body = text.trimmed();
+    if (body.startsWith(QLatin1Char('=')))
+        body = body.mid(1).trimmed();
+    return body;
+}
+
+std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workbook& wb, int row, int col,
+                                                      FormulaCache* cache)
+{
+    std::vector<Token> toks = Tokenize(text, wb);
+    QString key;
+    if (cache) {
+        key = MakeKey(text, toks, row, col);
+        if (auto hit = cache->value(key).lock())
+            return hit;
+    }
+    auto out = std::make_shared<CompiledFormula>();
+    Parser(text, toks, row, col, *out).run();
+    if (cache) {
+        if (cache->size() > 65536) {
+            for (auto it = cache->begin(); it != cache->end();)
+                it = it.value().expired() ? cache->erase(it) : std::next(it);
+        }
+        cache->insert(key, out);
+    }
+    return out;
+}
+
+QString RewriteFormula(const QString& text, Workbook& wb, const std::function<RefEdit(const RefInfo&)>& edit)
+{
+    const std::vector<Token> toks = Tokenize(text, wb);
+    QString out;
+    qsizetype last = 0;
+    bool changed = false;
+    for (const Token& t : toks) {
+        if (t.t != Token::T::Ref)
+            continue;
+        const RefEdit e = edit(t.ref);
+        if (e.action == RefEdit::Action::Keep)
+            continue;
+        changed = true;
+        out += QStringView(text).mid(last, t.start - last);
+        last = t.start + t.len;
+        if (e.action == RefEdit::Action::Delete || !e.ref.range().isValid())
+            out += QStringLiteral("#REF!");
+        else
+            out += RenderRef(e.ref);
+    }
+    if (!changed)
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& wb)
+{
+    std::vector<RefInfo> refs;
+    for (const Token& t : Tokenize(text, wb))
+        if (t.t == Token::T::Ref)
+            refs.push_back(t.ref);
+    return refs;
+}
+
+} // namespace sheet

@@ -1,0 +1,117 @@
+// Formulas: tokenizer, parser and the compiled form that the evaluator runs.
+// Formula text is A1 syntax without the leading "=". References written relative are
+// compiled as offsets from the formula's cell, so that the same text copied down a
+// column compiles once and is shared.
+#pragma once
+
+#include "platform/sheet/References.h"
+#include "platform/sheet/Value.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sheet {
+
+class Sheet;
+class Workbook;
+
+// One reference as written in a formula, in absolute coordinates.
+struct RefInfo {
+    enum class Kind : std::uint8_t { Cell, Area, Rows, Cols };
+    Kind kind = Kind::Cell;
+    Sheet* sheet = nullptr; // the sheet named by the prefix; nullptr without prefix
+    bool badSheet = false;  // the prefix names no sheet of the workbook
+    QString prefix;         // "Sheet2!" or "'My sheet'!" as written; empty without prefix
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    bool absRow1 = false, absCol1 = false, absRow2 = false, absCol2 = false;
+
+    Range range() const { return Range{row1, col1, row2, col2}.normalized(); }
+};
+// The reference's text ("$A$1:B2", "A:C", "3:5") with its prefix.
+QString RenderRef(const RefInfo& ref);
+// The prefix for a sheet name: quoted when it needs quotes.
+QString SheetPrefix(const QString& sheetName);
+
+// A reference compiled for evaluation: relative parts are offsets from the formula's cell.
+struct CompiledRef {
+    Sheet* sheet = nullptr; // nullptr: the sheet the formula is evaluated on
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    std::uint8_t absFlags = 0; // 1 row1, 2 col1, 4 row2, 8 col2
+    bool bad = false;           // #REF!
+    // The range for a formula at (row, col); false when it falls outside the sheet.
+    bool resolve(int row, int col, Range& out) const
+    {
+        out.row1 = (absFlags & 1) ? r1 : row + r1;
+        out.col1 = (absFlags & 2) ? c1 : col + c1;
+        out.row2 = (absFlags & 4) ? r2 : row + r2;
+        out.col2 = (absFlags & 8) ? c2 : col + c2;
+        if (bad)
+            return false;
+        out = out.normalized();
+        return out.isValid();
+    }
+};
+
+enum class Op : std::uint8_t {
+    Number, String, Boolean, Error, Ref, Name, Array, Missing,
+    Neg, Pos, Percent,
+    Add, Sub, Mul, Div, Pow, Concat, Eq, Ne, Lt, Le, Gt, Ge,
+    RangeOp, Intersect,
+    Func,
+};
+
+struct Node {
+    Op op = Op::Number;
+    std::uint8_t argc = 0;
+    std::int16_t func = -1;  // function id (Func); -1 unknown function
+    std::int32_t index = 0;  // strings / refs / arrays index; first kid for operators and functions
+    double number = 0;       // Number, Boolean (1/0), Error (CellError)
+};
+
+struct ArrayConstant {
+    int rows = 0;
+    int cols = 0;
+    std::vector<Value> values; // row by row
+};
+
+struct CompiledFormula {
+    std::vector<Node> nodes;
+    std::vector<std::int32_t> kids;
+    std::vector<QString> strings; // string literals and upper-cased names
+    std::vector<CompiledRef> refs;
+    std::vector<Sheet*> nameScopes; // per Name node (by strings index): the sheet of a "Sheet!Name" prefix
+    std::vector<ArrayConstant> arrays;
+    int root = 0;
+    bool isVolatile = false; // TODAY, NOW, INDIRECT, OFFSET
+    bool usesNames = false;
+};
+
+// Compiled formulas shared between cells, by a key equal for all formulas that compile
+// to the same code (same text up to references relative to their cell).
+using FormulaCache = QHash<QString, std::weak_ptr<const CompiledFormula>>;
+
+// Compiles `text` for a formula at (row, col). Throws Error(ErrBadFormula).
+std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workbook& workbook, int row, int col,
+                                                      FormulaCache* cache = nullptr);
+
+// What to do with one reference when rewriting a formula.
+struct RefEdit {
+    enum class Action { Keep, Change, Delete } action = Action::Keep;
+    RefInfo ref; // the new reference for Change
+};
+// Rewrites the references of a formula text; the rest of the text stays as written.
+// References that become invalid are written "#REF!". Throws Error(ErrBadFormula).
+QString RewriteFormula(const QString& text, Workbook& workbook, const std::function<RefEdit(const RefInfo&)>& edit);
+
+// Every reference of a formula text, in order.
+std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& workbook);
+
+// Strips one leading "=" and the spaces around the formula.
+QString FormulaBody(const QString& text);
+
+} // namespace sheet

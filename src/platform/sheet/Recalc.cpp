@@ -1,0 +1,401 @@
+// The calculation engine of a workbook: dependencies between cells, incremental and
+// full recalculation in dependency order, circular references.
+#include "platform/sheet/Evaluator.h"
+#include "platform/sheet/Workbook.h"
+
+#include <cmath>
+#include <unordered_set>
+
+namespace sheet {
+
+namespace {
+
+std::uint64_t Key(std::uint32_t sheetUid, int row, int col)
+{
+    return (std::uint64_t(sheetUid) << 32) | (std::uint64_t(row) << 9) | std::uint64_t(col);
+}
+
+// Ranges up to this many cells are kept cell by cell in the dependency index.
+constexpr double kSmallRange = 16;
+
+} // namespace
+
+std::shared_ptr<const CompiledFormula> Workbook::compile(const QString& body, Sheet*, int row, int col)
+{
+    return CompileFormula(body, *this, row, col, &codeCache_);
+}
+
+void Workbook::forEachPrecedent(const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn) const
+{
+    const CompiledFormula& code = *f.code;
+    for (const CompiledRef& ref : code.refs) {
+        Range r;
+        if (ref.resolve(f.row, f.col, r))
+            fn(ref.sheet ? ref.sheet : f.sheet, r);
+    }
+    if (!code.usesNames)
+        return;
+    // references reached through defined names (names of names too, a few levels deep)
+    std::function<void(const CompiledFormula&, Sheet*, int)> walk = [&](const CompiledFormula& c, Sheet* host,
+                                                                        int depth) {
+        if (depth > 8)
+            return;
+        for (const Node& n : c.nodes) {
+            if (n.op != Op::Name)
+                continue;
+            Sheet* scope = size_t(n.index) < c.nameScopes.size() ? c.nameScopes[size_t(n.index)] : nullptr;
+            const DefinedName* dn = findName(c.strings[size_t(n.index)], scope ? scope : host);
+            if (!dn || !dn->code)
+                continue;
+            Sheet* nameHost = dn->scope ? dn->scope : host;
+            for (const CompiledRef& ref : dn->code->refs) {
+                Range r;
+                if (ref.resolve(f.row, f.col, r))
+                    fn(ref.sheet ? ref.sheet : nameHost, r);
+            }
+            if (dn->code->usesNames)
+                walk(*dn->code, nameHost, depth + 1);
+        }
+    };
+    walk(code, f.sheet, 0);
+}
+
+void Workbook::formulaAdded(FormulaCell* f)
+{
+    if (bulk_)
+        return;
+    forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
+        if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
+            for (int row = r.row1; row <= r.row2; ++row)
+                for (int col = r.col1; col <= r.col2; ++col)
+                    cellDeps_[Key(s->uid_, row, col)].push_back(f);
+        } else {
+            rangeDeps_.push_back({s->uid_, r, f});
+        }
+    });
+    if (f->code->isVolatile)
+        volatiles_.push_back(f);
+}
+
+void Workbook::formulaRemoved(FormulaCell* f)
+{
+    if (bulk_)
+        return;
+    forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
+        if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
+            for (int row = r.row1; row <= r.row2; ++row)
+                for (int col = r.col1; col <= r.col2; ++col) {
+                    const auto it = cellDeps_.find(Key(s->uid_, row, col));
+                    if (it == cellDeps_.end())
+                        continue;
+                    auto& v = it->second;
+                    v.erase(std::remove(v.begin(), v.end(), f), v.end());
+                    if (v.empty())
+                        cellDeps_.erase(it);
+                }
+        }
+    });
+    rangeDeps_.erase(
+        std::remove_if(rangeDeps_.begin(), rangeDeps_.end(), [&](const RangeDep& d) { return d.formula == f; }),
+        rangeDeps_.end());
+    volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
+}
+
+void Workbook::rebuildDependencies()
+{
+    cellDeps_.clear();
+    rangeDeps_.clear();
+    volatiles_.clear();
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                if (cell.formula)
+                    formulaAdded(cell.formula.get());
+}
+
+void Workbook::recompileAll()
+{
+    codeCache_.clear();
+    for (auto& dn : names_) {
+        try {
+            dn->code = CompileFormula(dn->definition, *this, 1, 1);
+        } catch (const Error&) {
+            dn->code.reset();
+        }
+    }
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                if (cell.formula) {
+                    FormulaCell& f = *cell.formula;
+                    try {
+                        f.code = compile(f.text, s.get(), f.row, f.col);
+                    } catch (const Error&) {
+                        // a text made invalid: keep it, evaluate to #NAME?
+                        f.code = compile(QStringLiteral("#NAME?"), s.get(), f.row, f.col);
+                    }
+                }
+}
+
+void Workbook::evaluate(FormulaCell* f)
+{
+    f->inProgress = true;
+    Evaluator ev(*this, f->sheet, f->row, f->col);
+    Value v = ev.run(*f->code);
+    f->inProgress = false;
+    f->dirty = false;
+    ++evaluations_;
+    if (Cell* cell = f->sheet->findCell(f->row, f->col))
+        cell->value = std::move(v);
+    const Range here = Range::cell(f->row, f->col);
+    for (auto& [s, box] : changedValues_)
+        if (s == f->sheet) {
+            box = box.united(here);
+            return;
+        }
+    changedValues_.emplace_back(f->sheet, here);
+}
+
+const Value& Workbook::valueForEvaluation(Sheet*, const Cell& cell)
+{
+    FormulaCell* f = cell.formula.get();
+    if (f->dirty && passActive_ && !f->inProgress && evalDepth_ < 200) {
+        ++evalDepth_;
+        evaluate(f);
+        --evalDepth_;
+    }
+    return cell.value;
+}
+
+void Workbook::evaluateNow(FormulaCell* f)
+{
+    evaluate(f);
+    notifyValues();
+}
+
+// Formulas depending on the cells of `seeds` (formulas) or on the changed cells, all marked dirty.
+void Workbook::markDependents(std::vector<FormulaCell*>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        FormulaCell* f = list[i];
+        const std::uint64_t key = Key(f->sheet->uid_, f->row, f->col);
+        if (const auto it = cellDeps_.find(key); it != cellDeps_.end())
+            for (FormulaCell* d : it->second)
+                if (!d->dirty) {
+                    d->dirty = true;
+                    list.push_back(d);
+                }
+        for (const RangeDep& d : rangeDeps_)
+            if (d.sheetUid == f->sheet->uid_ && d.range.contains(f->row, f->col) && !d.formula->dirty) {
+                d.formula->dirty = true;
+                list.push_back(d.formula);
+            }
+    }
+}
+
+void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
+{
+    if (!all) {
+        for (FormulaCell* v : volatiles_)
+            if (!v->dirty) {
+                v->dirty = true;
+                list.push_back(v);
+            }
+        markDependents(list);
+    }
+    if (list.empty())
+        return;
+    ++passStamp_;
+    circular_ = {};
+    // order: precedents first (depth-first walk over precedents that are dirty)
+    std::vector<FormulaCell*> order;
+    order.reserve(list.size());
+    struct Frame {
+        FormulaCell* f;
+        size_t begin, end, next;
+    };
+    std::vector<Frame> stack;
+    std::vector<FormulaCell*> precs;
+    bool circular = false;
+    auto collect = [&](FormulaCell* f) {
+        forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
+            if (r.row1 == r.row2 && r.col1 == r.col2) {
+                const Cell* c = s->cellAt(r.row1, r.col1);
+                if (c && c->formula && c->formula->dirty)
+                    precs.push_back(c->formula.get());
+                return;
+            }
+            s->forEachCell(r, [&](int, const Cell& c) {
+                if (c.formula && c.formula->dirty)
+                    precs.push_back(c.formula.get());
+            });
+        });
+    };
+    auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
+    for (FormulaCell* root : list) {
+        if (state(root) != 0)
+            continue;
+        root->visit = passStamp_;
+        root->walk = 1;
+        const size_t b = precs.size();
+        collect(root);
+        stack.push_back({root, b, precs.size(), b});
+        while (!stack.empty()) {
+            Frame& fr = stack.back();
+            if (fr.next < fr.end) {
+                FormulaCell* p = precs[fr.next++];
+                const std::uint8_t st = state(p);
+                if (st == 1) {
+                    circular = true;
+                    circular_ = {p->sheet->index(), p->row, p->col};
+                } else if (st == 0) {
+                    p->visit = passStamp_;
+                    p->walk = 1;
+                    const size_t pb = precs.size();
+                    collect(p);
+                    stack.push_back({p, pb, precs.size(), pb});
+                }
+                continue;
+            }
+            fr.f->walk = 2;
+            order.push_back(fr.f);
+            precs.resize(fr.begin);
+            stack.pop_back();
+        }
+    }
+    passActive_ = true;
+    for (FormulaCell* f : order)
+        if (f->dirty)
+            evaluate(f);
+    if (circular && iteration_) {
+        for (int it = 1; it < maxIterations_; ++it) {
+            double change = 0;
+            for (FormulaCell* f : order) {
+                const Cell* cell = f->sheet->cellAt(f->row, f->col);
+                const double before = cell ? cell->value.asNumber() : 0;
+                evaluate(f);
+                const double after = cell ? cell->value.asNumber() : 0;
+                change = std::max(change, std::fabs(after - before));
+            }
+            if (change < maxChange_)
+                break;
+        }
+    }
+    passActive_ = false;
+    for (FormulaCell* f : order)
+        f->dirty = false;
+    notifyValues();
+}
+
+void Workbook::cellChanged(Sheet* sheet, int row, int col)
+{
+    if (bulk_)
+        return;
+    const Cell* cell = sheet->cellAt(row, col);
+    FormulaCell* own = cell && cell->formula ? cell->formula.get() : nullptr;
+    if (!autoRecalc_) {
+        pendingChanges_.push_back(Key(sheet->uid_, row, col));
+        if (own)
+            evaluateNow(own);
+        return;
+    }
+    std::vector<FormulaCell*> list;
+    if (own) {
+        own->dirty = true;
+        list.push_back(own);
+    }
+    // dependents of the changed cell
+    const std::uint64_t key = Key(sheet->uid_, row, col);
+    if (const auto it = cellDeps_.find(key); it != cellDeps_.end())
+        for (FormulaCell* d : it->second)
+            if (!d->dirty) {
+                d->dirty = true;
+                list.push_back(d);
+            }
+    for (const RangeDep& d : rangeDeps_)
+        if (d.sheetUid == sheet->uid_ && d.range.contains(row, col) && !d.formula->dirty) {
+            d.formula->dirty = true;
+            list.push_back(d.formula);
+        }
+    runPass(list, false);
+}
+
+void Workbook::recalc()
+{
+    if (pendingAll_) {
+        recalcAll();
+        return;
+    }
+    std::vector<FormulaCell*> list;
+    std::unordered_set<std::uint64_t> seen;
+    for (const std::uint64_t key : pendingChanges_) {
+        if (!seen.insert(key).second)
+            continue;
+        if (const auto it = cellDeps_.find(key); it != cellDeps_.end())
+            for (FormulaCell* d : it->second)
+                if (!d->dirty) {
+                    d->dirty = true;
+                    list.push_back(d);
+                }
+        const std::uint32_t uid = std::uint32_t(key >> 32);
+        const int row = int((key >> 9) & 0x7FFFFF), col = int(key & 0x1FF);
+        for (const RangeDep& d : rangeDeps_)
+            if (d.sheetUid == uid && d.range.contains(row, col) && !d.formula->dirty) {
+                d.formula->dirty = true;
+                list.push_back(d.formula);
+            }
+    }
+    pendingChanges_.clear();
+    runPass(list, false);
+}
+
+void Workbook::recalcAll()
+{
+    pendingAll_ = false;
+    pendingChanges_.clear();
+    std::vector<FormulaCell*> list;
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                if (cell.formula) {
+                    cell.formula->dirty = true;
+                    list.push_back(cell.formula.get());
+                }
+    runPass(list, true);
+}
+
+void Workbook::setAutoRecalc(bool on)
+{
+    autoRecalc_ = on;
+    if (on)
+        recalc();
+}
+
+void Workbook::setIteration(bool on, int maxIterations, double maxChange)
+{
+    iteration_ = on;
+    maxIterations_ = std::max(1, maxIterations);
+    maxChange_ = std::max(0.0, maxChange);
+}
+
+void Workbook::structureChanged()
+{
+    recompileAll();
+    rebuildDependencies();
+    if (autoRecalc_)
+        recalcAll();
+    else
+        pendingAll_ = true;
+}
+
+void Workbook::notifyValues()
+{
+    if (changedValues_.empty())
+        return;
+    std::vector<std::pair<Sheet*, Range>> boxes;
+    boxes.swap(changedValues_);
+    for (const auto& [s, r] : boxes)
+        emitCells(s, r);
+}
+
+} // namespace sheet

@@ -1,0 +1,806 @@
+#include "platform/sheet/Sheet.h"
+
+#include "platform/sheet/Entry.h"
+#include "platform/sheet/Evaluator.h"
+#include "platform/sheet/Workbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace sheet {
+
+namespace {
+// Width of a digit of the default font (Arial 10) in pixels, and the cell padding.
+constexpr int kDigitPixels = 7;
+constexpr int kPaddingPixels = 5;
+constexpr int kTwipsPerPixel = 15;
+
+auto ColLess = [](const Cell& cell, int col) { return cell.col < col; };
+} // namespace
+
+Sheet::Sheet(Workbook& workbook, const QString& name) : workbook_(&workbook), name_(name), uid_(workbook.nextSheetUid())
+{
+}
+
+Sheet::~Sheet() = default;
+
+int Sheet::index() const
+{
+    return workbook_->sheetNumber(this);
+}
+
+void Sheet::checkCell(int row, int col) const
+{
+    if (row < 1 || row > MaxRows || col < 1 || col > MaxCols)
+        throw Error(ErrBadReference, QStringLiteral("Cell (%1, %2) is outside the sheet").arg(row).arg(col));
+}
+
+const Cell* Sheet::cellAt(int row, int col) const
+{
+    if (row < 1 || row > int(rows_.size()))
+        return nullptr;
+    const auto& cells = rows_[size_t(row - 1)];
+    const auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
+    return it != cells.end() && it->col == col ? &*it : nullptr;
+}
+
+Cell* Sheet::findCell(int row, int col)
+{
+    return const_cast<Cell*>(cellAt(row, col));
+}
+
+std::uint32_t Sheet::inheritedFormat(int row, int col) const
+{
+    if (const auto it = rows_info_.find(row); it != rows_info_.end() && it->second.format >= 0)
+        return std::uint32_t(it->second.format);
+    if (const auto it = cols_info_.find(col); it != cols_info_.end() && it->second.format >= 0)
+        return std::uint32_t(it->second.format);
+    return 0;
+}
+
+Cell& Sheet::cellForWrite(int row, int col)
+{
+    if (int(rows_.size()) < row)
+        rows_.resize(size_t(row));
+    auto& cells = rows_[size_t(row - 1)];
+    auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
+    if (it != cells.end() && it->col == col)
+        return *it;
+    Cell cell;
+    cell.col = col;
+    cell.format = inheritedFormat(row, col);
+    return *cells.insert(it, std::move(cell));
+}
+
+void Sheet::removeCell(int row, int col)
+{
+    if (row < 1 || row > int(rows_.size()))
+        return;
+    auto& cells = rows_[size_t(row - 1)];
+    auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
+    if (it == cells.end() || it->col != col)
+        return;
+    if (it->formula)
+        workbook_->formulaRemoved(it->formula.get());
+    cells.erase(it);
+    while (!rows_.empty() && rows_.back().empty())
+        rows_.pop_back();
+}
+
+Value Sheet::value(int row, int col) const
+{
+    const Cell* c = cellAt(row, col);
+    return c ? c->value : Value();
+}
+
+double Sheet::number(int row, int col) const
+{
+    return value(row, col).asNumber();
+}
+
+FormattedText Sheet::displayText(int row, int col) const
+{
+    const Cell* c = cellAt(row, col);
+    if (!c)
+        return {};
+    return FormatValue(c->value, workbook_->formats().at(c->format).numberFormat, workbook_->formatSettings());
+}
+
+QString Sheet::text(int row, int col) const
+{
+    return displayText(row, col).text;
+}
+
+QString Sheet::formula(int row, int col) const
+{
+    const Cell* c = cellAt(row, col);
+    return c && c->formula ? c->formula->text : QString();
+}
+
+bool Sheet::hasFormula(int row, int col) const
+{
+    const Cell* c = cellAt(row, col);
+    return c && c->formula;
+}
+
+QString Sheet::entryText(int row, int col) const
+{
+    const Cell* c = cellAt(row, col);
+    if (!c)
+        return {};
+    if (c->formula)
+        return QLatin1Char('=') + c->formula->text;
+    const Value& v = c->value;
+    if (v.isNumber()) {
+        const QString& nf = workbook_->formats().at(c->format).numberFormat;
+        if (IsDateFormat(nf)) {
+            const FormatSettings& st = workbook_->formatSettings();
+            const bool hasTime = v.asNumber() != std::floor(v.asNumber());
+            QString f = st.dateOrder == FormatSettings::DateOrder::DayMonthYear   ? QStringLiteral("dd/mm/yyyy")
+                        : st.dateOrder == FormatSettings::DateOrder::MonthDayYear ? QStringLiteral("mm/dd/yyyy")
+                                                                                  : QStringLiteral("yyyy-mm-dd");
+            if (v.asNumber() < 1)
+                f = QStringLiteral("hh:mm:ss");
+            else if (hasTime)
+                f += QStringLiteral(" hh:mm:ss");
+            return FormatValue(v, f, st).text;
+        }
+        return NumberToText(v.asNumber(), workbook_->formatSettings());
+    }
+    return Evaluator::ToText(v, workbook_->formatSettings());
+}
+
+void Sheet::setValue(int row, int col, const Value& value)
+{
+    checkCell(row, col);
+    Cell* existing = findCell(row, col);
+    if (value.isEmpty() && (!existing || existing->format == inheritedFormat(row, col))) {
+        if (existing)
+            removeCell(row, col);
+    } else {
+        Cell& cell = existing ? *existing : cellForWrite(row, col);
+        if (cell.formula) {
+            workbook_->formulaRemoved(cell.formula.get());
+            cell.formula.reset();
+        }
+        cell.value = value;
+    }
+    workbook_->cellChanged(this, row, col);
+    changed(Range::cell(row, col));
+}
+
+void Sheet::setText(int row, int col, const QString& text)
+{
+    setValue(row, col, text.isEmpty() ? Value() : Value::text(text));
+}
+
+void Sheet::setFormulaCell(Cell& cell, int row, int col, const QString& body)
+{
+    auto code = workbook_->compile(body, this, row, col);
+    if (cell.formula)
+        workbook_->formulaRemoved(cell.formula.get());
+    auto f = std::make_unique<FormulaCell>();
+    f->code = std::move(code);
+    f->text = body;
+    f->sheet = this;
+    f->row = row;
+    f->col = col;
+    cell.formula = std::move(f);
+    workbook_->formulaAdded(cell.formula.get());
+}
+
+void Sheet::setFormula(int row, int col, const QString& formula)
+{
+    checkCell(row, col);
+    const QString body = FormulaBody(formula);
+    if (body.isEmpty()) {
+        setValue(row, col, Value());
+        return;
+    }
+    // compile before touching the cell, so that a bad formula leaves it as it was
+    workbook_->compile(body, this, row, col);
+    Cell& cell = cellForWrite(row, col);
+    setFormulaCell(cell, row, col, body);
+    workbook_->cellChanged(this, row, col);
+    changed(Range::cell(row, col));
+}
+
+void Sheet::setEntry(int row, int col, const QString& text)
+{
+    if (text.startsWith(QLatin1Char('\''))) {
+        setText(row, col, text.mid(1));
+        return;
+    }
+    if (text.size() > 1 && (text.startsWith(QLatin1Char('=')) || text.startsWith(QLatin1Char('+')))) {
+        setFormula(row, col, text.startsWith(QLatin1Char('+')) ? text : text.mid(1));
+        return;
+    }
+    QString implied;
+    const Value v = ParseEntry(text, workbook_->formatSettings(), &implied);
+    checkCell(row, col);
+    if (!implied.isEmpty() && format(row, col).numberFormat == QLatin1String("General"))
+        setNumberFormat(Range::cell(row, col), implied);
+    setValue(row, col, v);
+}
+
+void Sheet::clear(const Range& range0, ClearKind kind)
+{
+    const Range range = range0.normalized();
+    if (!range.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
+    std::vector<std::pair<int, int>> cells;
+    forEachCell(range, [&](int row, const Cell& cell) { cells.emplace_back(row, cell.col); });
+    for (const auto& [row, col] : cells) {
+        Cell* cell = findCell(row, col);
+        if (kind != ClearKind::Formats) {
+            if (cell->formula) {
+                workbook_->formulaRemoved(cell->formula.get());
+                cell->formula.reset();
+            }
+            cell->value = Value();
+        }
+        if (kind != ClearKind::Contents)
+            cell->format = 0;
+        if (cell->value.isEmpty() && !cell->formula && cell->format == inheritedFormat(row, col))
+            removeCell(row, col);
+        if (kind != ClearKind::Formats)
+            workbook_->cellChanged(this, row, col);
+    }
+    if (kind != ClearKind::Contents) {
+        if (range.isWholeRows())
+            setLine(rows_info_, range.row1, range.row2, [](LineInfo& l) { l.format = -1; });
+        if (range.isWholeCols())
+            setLine(cols_info_, range.col1, range.col2, [](LineInfo& l) { l.format = -1; });
+    }
+    changed(range);
+}
+
+const CellFormat& Sheet::format(int row, int col) const
+{
+    return workbook_->formats().at(formatIndex(row, col));
+}
+
+std::uint32_t Sheet::formatIndex(int row, int col) const
+{
+    const Cell* c = cellAt(row, col);
+    return c ? c->format : inheritedFormat(row, col);
+}
+
+void Sheet::modifyFormat(const Range& range0, const std::function<void(CellFormat&)>& change)
+{
+    const Range range = range0.normalized();
+    if (!range.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
+    FormatTable& table = workbook_->formats();
+    std::unordered_map<std::uint32_t, std::uint32_t> mapped;
+    auto apply = [&](std::uint32_t index) {
+        const auto it = mapped.find(index);
+        if (it != mapped.end())
+            return it->second;
+        CellFormat f = table.at(index);
+        change(f);
+        const std::uint32_t out = table.intern(f);
+        mapped.emplace(index, out);
+        return out;
+    };
+    if (range.isWholeRows() || range.isWholeCols()) {
+        if (range.isWholeRows() && !range.isWholeCols())
+            setLine(rows_info_, range.row1, range.row2,
+                    [&](LineInfo& l) { l.format = int(apply(l.format >= 0 ? std::uint32_t(l.format) : 0)); });
+        else
+            setLine(cols_info_, range.col1, range.col2,
+                    [&](LineInfo& l) { l.format = int(apply(l.format >= 0 ? std::uint32_t(l.format) : 0)); });
+        // rows with their own format keep it where they cross formatted columns
+        if (range.isWholeCols() && !range.isWholeRows())
+            for (auto& [row, info] : rows_info_)
+                if (info.format >= 0)
+                    for (int col = range.col1; col <= range.col2; ++col)
+                        if (!cellAt(row, col))
+                            cellForWrite(row, col).format = std::uint32_t(info.format);
+        for (int row = range.row1; row <= std::min(range.row2, int(rows_.size())); ++row)
+            for (Cell& cell : rows_[size_t(row - 1)])
+                if (cell.col >= range.col1 && cell.col <= range.col2)
+                    cell.format = apply(cell.format);
+        if (range.isWholeCols() && !range.isWholeRows())
+            for (auto& [row, info] : rows_info_)
+                if (info.format >= 0 && row > int(rows_.size()))
+                    (void)row;
+    } else {
+        for (int row = range.row1; row <= range.row2; ++row)
+            for (int col = range.col1; col <= range.col2; ++col) {
+                Cell& cell = cellForWrite(row, col);
+                cell.format = apply(cell.format);
+            }
+    }
+    changed(range);
+}
+
+void Sheet::setFormat(const Range& range, const CellFormat& format)
+{
+    modifyFormat(range, [&](CellFormat& f) { f = format; });
+}
+
+void Sheet::setNumberFormat(const Range& range, const QString& numberFormat)
+{
+    modifyFormat(range, [&](CellFormat& f) { f.numberFormat = numberFormat; });
+}
+
+void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
+{
+    const Range range = range0.normalized();
+    if (!range.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
+    auto pick = [&](int side) { return side >= 0 ? side : spec.outline; };
+    const int left = pick(spec.left), right = pick(spec.right), top = pick(spec.top), bottom = pick(spec.bottom);
+    FormatTable& table = workbook_->formats();
+    auto set = [&](BorderLine& line, int style) {
+        if (style < 0)
+            return;
+        line.style = LineStyle(style);
+        line.color = style == 0 ? AutoColor : spec.color;
+    };
+    const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
+    for (int row = range.row1; row <= rowEnd; ++row)
+        for (int col = range.col1; col <= range.col2; ++col) {
+            Cell& cell = cellForWrite(row, col);
+            CellFormat f = table.at(cell.format);
+            set(f.borders.left, col == range.col1 ? left : spec.insideVertical);
+            set(f.borders.right, col == range.col2 ? right : spec.insideVertical);
+            set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
+            set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
+            cell.format = table.intern(f);
+        }
+    changed(range);
+}
+
+// Rows and columns
+
+void Sheet::setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change)
+{
+    if (first > last)
+        std::swap(first, last);
+    const int limit = &lines == &cols_info_ ? MaxCols : MaxRows;
+    if (first < 1 || last > limit)
+        throw Error(ErrBadReference, QStringLiteral("Row or column out of the sheet"));
+    for (int i = first; i <= last; ++i) {
+        auto it = lines.find(i);
+        LineInfo info = it != lines.end() ? it->second : LineInfo{};
+        change(info);
+        if (info.isDefault()) {
+            if (it != lines.end())
+                lines.erase(it);
+        } else if (it != lines.end()) {
+            it->second = info;
+        } else {
+            lines.emplace_hint(lines.end(), i, info);
+        }
+    }
+}
+
+void Sheet::setDefaultRowHeight(int twips)
+{
+    defaultRowHeight_ = std::max(0, twips);
+    layoutChanged();
+}
+
+void Sheet::setDefaultColWidth(int twips)
+{
+    defaultColWidth_ = std::max(0, twips);
+    layoutChanged();
+}
+
+const LineInfo* Sheet::rowInfo(int row) const
+{
+    const auto it = rows_info_.find(row);
+    return it != rows_info_.end() ? &it->second : nullptr;
+}
+
+const LineInfo* Sheet::colInfo(int col) const
+{
+    const auto it = cols_info_.find(col);
+    return it != cols_info_.end() ? &it->second : nullptr;
+}
+
+int Sheet::rowHeightSetting(int row) const
+{
+    const LineInfo* l = rowInfo(row);
+    return l && l->size >= 0 ? l->size : defaultRowHeight_;
+}
+
+int Sheet::rowHeight(int row) const
+{
+    const LineInfo* l = rowInfo(row);
+    if (l && l->hidden)
+        return 0;
+    return l && l->size >= 0 ? l->size : defaultRowHeight_;
+}
+
+void Sheet::setRowHeight(int row1, int row2, int twips)
+{
+    setLine(rows_info_, row1, row2, [&](LineInfo& l) { l.size = twips < 0 ? -1 : twips; });
+    layoutChanged();
+}
+
+int Sheet::colWidthSetting(int col) const
+{
+    const LineInfo* l = colInfo(col);
+    return l && l->size >= 0 ? l->size : defaultColWidth_;
+}
+
+int Sheet::colWidth(int col) const
+{
+    const LineInfo* l = colInfo(col);
+    if (l && l->hidden)
+        return 0;
+    return l && l->size >= 0 ? l->size : defaultColWidth_;
+}
+
+void Sheet::setColWidth(int col1, int col2, int twips)
+{
+    setLine(cols_info_, col1, col2, [&](LineInfo& l) { l.size = twips < 0 ? -1 : twips; });
+    layoutChanged();
+}
+
+int Sheet::colWidthChars256(int col) const
+{
+    const int pixels = colWidthSetting(col) / kTwipsPerPixel;
+    if (pixels <= kPaddingPixels)
+        return 0;
+    return int(std::lround(double(pixels - kPaddingPixels) * 256.0 / kDigitPixels));
+}
+
+void Sheet::setColWidthChars256(int col1, int col2, int width)
+{
+    const int twips = width <= 0 ? 0 : int(std::lround((width / 256.0 * kDigitPixels + kPaddingPixels))) * kTwipsPerPixel;
+    setColWidth(col1, col2, twips);
+}
+
+bool Sheet::rowHidden(int row) const
+{
+    const LineInfo* l = rowInfo(row);
+    return l && l->hidden;
+}
+
+void Sheet::setRowHidden(int row1, int row2, bool hidden)
+{
+    setLine(rows_info_, row1, row2, [&](LineInfo& l) { l.hidden = hidden; });
+    layoutChanged();
+}
+
+bool Sheet::colHidden(int col) const
+{
+    const LineInfo* l = colInfo(col);
+    return l && l->hidden;
+}
+
+void Sheet::setColHidden(int col1, int col2, bool hidden)
+{
+    setLine(cols_info_, col1, col2, [&](LineInfo& l) { l.hidden = hidden; });
+    layoutChanged();
+}
+
+QString Sheet::rowHeading(int row) const
+{
+    const LineInfo* l = rowInfo(row);
+    return l && !l->heading.isEmpty() ? l->heading : QString::number(row);
+}
+
+void Sheet::setRowHeading(int row, const QString& text)
+{
+    setLine(rows_info_, row, row, [&](LineInfo& l) { l.heading = text; });
+    layoutChanged();
+}
+
+QString Sheet::colHeading(int col) const
+{
+    const LineInfo* l = colInfo(col);
+    return l && !l->heading.isEmpty() ? l->heading : ColumnName(col);
+}
+
+void Sheet::setColHeading(int col, const QString& text)
+{
+    setLine(cols_info_, col, col, [&](LineInfo& l) { l.heading = text; });
+    layoutChanged();
+}
+
+void Sheet::autoFitRows(int row1, int row2)
+{
+    if (row1 > row2)
+        std::swap(row1, row2);
+    const FormatTable& table = workbook_->formats();
+    for (int row = row1; row <= row2; ++row) {
+        int height = 0;
+        if (row <= int(rows_.size()))
+            for (const Cell& cell : rows_[size_t(row - 1)]) {
+                const CellFormat& f = table.at(cell.format);
+                const double lineTwips = f.font.size * 1.275; // line height of the font, in twips
+                int lines = 1;
+                if (cell.value.isText() || cell.formula) {
+                    const QString shown = FormatValue(cell.value, f.numberFormat, workbook_->formatSettings()).text;
+                    lines = int(shown.count(QLatin1Char('\n'))) + 1;
+                    if (f.alignment.wrap) {
+                        const double charTwips = f.font.size * 0.5;
+                        const double width = std::max(1, colWidthSetting(cell.col) - kPaddingPixels * kTwipsPerPixel);
+                        lines = 0;
+                        for (const QString& part : shown.split(QLatin1Char('\n')))
+                            lines += std::max(1, int(std::ceil(part.size() * charTwips / width)));
+                    }
+                }
+                height = std::max(height, int(std::lround(lines * lineTwips)));
+            }
+        setLine(rows_info_, row, row, [&](LineInfo& l) { l.size = height > 0 ? height : -1; });
+    }
+    layoutChanged();
+}
+
+int Sheet::rowAtOffset(int topRow, int twips) const
+{
+    int row = std::max(1, topRow);
+    int y = 0;
+    while (row < MaxRows) {
+        y += rowHeight(row);
+        if (y > twips)
+            break;
+        ++row;
+    }
+    return row;
+}
+
+int Sheet::lastRow() const
+{
+    return int(rows_.size());
+}
+
+int Sheet::lastCol() const
+{
+    int col = 0;
+    for (const auto& cells : rows_)
+        if (!cells.empty())
+            col = std::max(col, cells.back().col);
+    return col;
+}
+
+Range Sheet::usedRange() const
+{
+    Range r{0, 0, 0, 0};
+    for (int row = 1; row <= int(rows_.size()); ++row) {
+        const auto& cells = rows_[size_t(row - 1)];
+        if (cells.empty())
+            continue;
+        if (r.row1 == 0) {
+            r = {row, cells.front().col, row, cells.back().col};
+        } else {
+            r.row2 = row;
+            r.col1 = std::min(r.col1, cells.front().col);
+            r.col2 = std::max(r.col2, cells.back().col);
+        }
+    }
+    return r;
+}
+
+int Sheet::lastRowInCol(int col) const
+{
+    for (int row = int(rows_.size()); row >= 1; --row)
+        if (cellAt(row, col))
+            return row;
+    return 0;
+}
+
+void Sheet::forEachCell(const Range& range, const std::function<void(int, const Cell&)>& fn) const
+{
+    const int last = std::min(range.row2, int(rows_.size()));
+    for (int row = std::max(range.row1, 1); row <= last; ++row) {
+        const auto& cells = rows_[size_t(row - 1)];
+        auto it = range.col1 <= 1 ? cells.begin() : std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
+        for (; it != cells.end() && it->col <= range.col2; ++it)
+            fn(row, *it);
+    }
+}
+
+// Protection and view
+
+void Sheet::setProtected(bool on)
+{
+    protected_ = on;
+    viewChanged();
+}
+
+bool Sheet::canEdit(int row, int col) const
+{
+    return !protected_ || !format(row, col).locked;
+}
+
+void Sheet::setShowGrid(bool on)
+{
+    showGrid_ = on;
+    viewChanged();
+}
+
+void Sheet::setShowRowHeaders(bool on)
+{
+    showRowHeaders_ = on;
+    viewChanged();
+}
+
+void Sheet::setShowColHeaders(bool on)
+{
+    showColHeaders_ = on;
+    viewChanged();
+}
+
+void Sheet::setZoom(int percent)
+{
+    zoom_ = std::clamp(percent, 10, 400);
+    viewChanged();
+}
+
+void Sheet::setFrozen(int rows, int cols)
+{
+    frozenRows_ = std::clamp(rows, 0, MaxRows - 1);
+    frozenCols_ = std::clamp(cols, 0, MaxCols - 1);
+    viewChanged();
+}
+
+void Sheet::setTopLeft(int row, int col)
+{
+    topRow_ = std::clamp(row, 1, MaxRows);
+    leftCol_ = std::clamp(col, 1, MaxCols);
+    viewChanged();
+}
+
+void Sheet::setSelection(const Range& range0)
+{
+    const Range range = range0.normalized();
+    if (!range.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid selection"));
+    Selection s;
+    s.areas = {range};
+    s.active = {range.row1, range.col1};
+    setSelection(s);
+}
+
+void Sheet::setSelection(const Selection& selection)
+{
+    if (selection.areas.empty() || !selection.active.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid selection"));
+    for (const Range& r : selection.areas)
+        if (!r.isValid())
+            throw Error(ErrBadReference, QStringLiteral("Invalid selection"));
+    selection_ = selection;
+    if (workbook_->repaint())
+        Q_EMIT workbook_->selectionChanged(index());
+}
+
+void Sheet::setActiveCell(int row, int col)
+{
+    checkCell(row, col);
+    for (const Range& r : selection_.areas)
+        if (r.contains(row, col)) {
+            selection_.active = {row, col};
+            if (workbook_->repaint())
+                Q_EMIT workbook_->selectionChanged(index());
+            return;
+        }
+    setSelection(Range::cell(row, col));
+}
+
+QString Sheet::selectionText() const
+{
+    QStringList parts;
+    for (const Range& r : selection_.areas)
+        parts << RangeText(r);
+    return parts.join(QLatin1Char(','));
+}
+
+void Sheet::setSelectionText(const QString& text)
+{
+    Selection s;
+    s.areas.clear();
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString body = part.trimmed();
+        const qsizetype bang = body.lastIndexOf(QLatin1Char('!'));
+        if (bang >= 0)
+            body = body.mid(bang + 1);
+        const auto r = ParseRange(body);
+        if (!r)
+            throw Error(ErrBadReference, QStringLiteral("Invalid selection \"%1\"").arg(text));
+        s.areas.push_back(*r);
+    }
+    if (s.areas.empty())
+        throw Error(ErrBadReference, QStringLiteral("Invalid selection \"%1\"").arg(text));
+    s.active = {s.areas.front().row1, s.areas.front().col1};
+    setSelection(s);
+}
+
+// Drawing objects
+
+int Sheet::addObject(DrawingObject object)
+{
+    object.id = nextObjectId_++;
+    if (object.name.isEmpty()) {
+        static const char* const kinds[] = {"", "Line", "Rectangle", "Oval", "Text Box", "Check Box", "List Box",
+                                            "Picture"};
+        object.name = QStringLiteral("%1 %2").arg(QLatin1String(kinds[int(object.kind)])).arg(object.id);
+    }
+    objects_.push_back(std::move(object));
+    viewChanged();
+    return objects_.back().id;
+}
+
+DrawingObject* Sheet::object(int id)
+{
+    for (DrawingObject& o : objects_)
+        if (o.id == id)
+            return &o;
+    return nullptr;
+}
+
+const DrawingObject* Sheet::object(int id) const
+{
+    return const_cast<Sheet*>(this)->object(id);
+}
+
+DrawingObject* Sheet::objectByName(const QString& name)
+{
+    for (DrawingObject& o : objects_)
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &o;
+    return nullptr;
+}
+
+void Sheet::moveObject(int id, double x1, double y1, double x2, double y2)
+{
+    DrawingObject* o = object(id);
+    if (!o)
+        throw Error(ErrBadArgument, QStringLiteral("No drawing object %1").arg(id));
+    o->x1 = x1;
+    o->y1 = y1;
+    o->x2 = x2;
+    o->y2 = y2;
+    viewChanged();
+}
+
+void Sheet::deleteObject(int id)
+{
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [&](const DrawingObject& o) { return o.id == id; }),
+                   objects_.end());
+    selectedObjects_.erase(std::remove(selectedObjects_.begin(), selectedObjects_.end(), id), selectedObjects_.end());
+    viewChanged();
+}
+
+void Sheet::bringToFront(int id)
+{
+    const auto it = std::find_if(objects_.begin(), objects_.end(), [&](const DrawingObject& o) { return o.id == id; });
+    if (it != objects_.end())
+        std::rotate(it, it + 1, objects_.end());
+    viewChanged();
+}
+
+void Sheet::selectObjects(const std::vector<int>& ids)
+{
+    selectedObjects_.clear();
+    for (int id : ids)
+        if (object(id))
+            selectedObjects_.push_back(id);
+    viewChanged();
+}
+
+void Sheet::changed(const Range& range)
+{
+    workbook_->emitCells(this, range);
+}
+
+void Sheet::layoutChanged()
+{
+    if (workbook_->repaint())
+        Q_EMIT workbook_->layoutChanged(index());
+}
+
+void Sheet::viewChanged()
+{
+    if (workbook_->repaint())
+        Q_EMIT workbook_->viewChanged(index());
+}
+
+} // namespace sheet

@@ -1,0 +1,207 @@
+// One sheet of a workbook: sparse cells (rows up to 1,048,576, columns A..IV), their
+// formats, rows and columns, view and print settings, drawing objects, and the
+// structure edits. Rows, columns and sheet numbers count from 1.
+#pragma once
+
+#include "platform/sheet/Cell.h"
+#include "platform/sheet/CellFormat.h"
+#include "platform/sheet/NumberFormat.h"
+#include "platform/sheet/SheetObjects.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace sheet {
+
+class Workbook;
+
+enum class ClearKind { All = 1, Formats = 2, Contents = 3 };
+enum class PasteKind { All, Formulas, Values, Formats };
+enum class Shift { Rows, Columns }; // insert/delete cells: move cells down/up or right/left
+
+struct SortKey {
+    int index = 0;         // column (sorting rows) or row (sorting columns), absolute
+    bool ascending = true;
+};
+
+class Sheet {
+public:
+    Sheet(Workbook& workbook, const QString& name);
+    ~Sheet();
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    Workbook& workbook() const { return *workbook_; }
+    int index() const; // 1..sheet count
+    const QString& name() const { return name_; }
+
+    // Cells: reading.
+    const Cell* cellAt(int row, int col) const;
+    Value value(int row, int col) const;
+    double number(int row, int col) const; // 0 for anything but numbers and booleans
+    QString text(int row, int col) const;  // the text shown, through the number format
+    FormattedText displayText(int row, int col) const;
+    QString formula(int row, int col) const; // without "="; empty when the cell holds none
+    bool hasFormula(int row, int col) const;
+    // What an edit of the cell starts with: "=formula", or the constant as it would be typed.
+    QString entryText(int row, int col) const;
+
+    // Cells: writing. Each throws Error(ErrBadReference) outside the sheet.
+    void setValue(int row, int col, const Value& value);
+    void setNumber(int row, int col, double number) { setValue(row, col, Value::number(number)); }
+    void setText(int row, int col, const QString& text); // literal text; empty text empties the cell
+    void setFormula(int row, int col, const QString& formula); // with or without "="; Error(ErrBadFormula)
+    // Text as the user types it: "=..." a formula, numbers, percentages, dates and times,
+    // TRUE/FALSE, error values; a leading apostrophe keeps the rest as text.
+    void setEntry(int row, int col, const QString& text);
+    void clear(const Range& range, ClearKind kind = ClearKind::All);
+
+    // Formats.
+    const CellFormat& format(int row, int col) const;
+    std::uint32_t formatIndex(int row, int col) const;
+    void setFormat(const Range& range, const CellFormat& format);
+    void modifyFormat(const Range& range, const std::function<void(CellFormat&)>& change);
+    void setNumberFormat(const Range& range, const QString& numberFormat);
+    void setBorders(const Range& range, const BorderSpec& spec);
+
+    // Rows and columns; sizes in twips.
+    int defaultRowHeight() const { return defaultRowHeight_; }
+    void setDefaultRowHeight(int twips);
+    int defaultColWidth() const { return defaultColWidth_; }
+    void setDefaultColWidth(int twips);
+    int rowHeight(int row) const;         // 0 when hidden
+    int rowHeightSetting(int row) const;  // the height kept for the row, hidden or not
+    void setRowHeight(int row1, int row2, int twips); // -1: back to the default
+    int colWidth(int col) const;          // 0 when hidden
+    int colWidthSetting(int col) const;
+    void setColWidth(int col1, int col2, int twips);
+    // Widths in 1/256 of the width of a character of the default font.
+    int colWidthChars256(int col) const;
+    void setColWidthChars256(int col1, int col2, int width);
+    bool rowHidden(int row) const;
+    void setRowHidden(int row1, int row2, bool hidden);
+    bool colHidden(int col) const;
+    void setColHidden(int col1, int col2, bool hidden);
+    QString rowHeading(int row) const; // the heading shown: custom text or the number
+    void setRowHeading(int row, const QString& text);
+    QString colHeading(int col) const;
+    void setColHeading(int col, const QString& text);
+    const LineInfo* rowInfo(int row) const;
+    const LineInfo* colInfo(int col) const;
+    const std::map<int, LineInfo>& rowInfos() const { return rows_info_; }
+    const std::map<int, LineInfo>& colInfos() const { return cols_info_; }
+    // Sets each row's height to fit the fonts and wrapped texts of its cells.
+    void autoFitRows(int row1, int row2);
+    // The row shown `twips` below the top of `topRow` (hidden rows skipped).
+    int rowAtOffset(int topRow, int twips) const;
+
+    // Extent: the last row and column holding a value, formula or own format (0 when none).
+    int lastRow() const;
+    int lastCol() const;
+    Range usedRange() const; // row1 0 when empty
+    int lastRowInCol(int col) const;
+
+    // Cells with content or format in a range, row by row; fn(row, cell).
+    void forEachCell(const Range& range, const std::function<void(int, const Cell&)>& fn) const;
+
+    // Structure edits; references in every formula and name follow.
+    void insertRows(int row, int count);
+    void deleteRows(int row, int count);
+    void insertCols(int col, int count);
+    void deleteCols(int col, int count);
+    void insertCells(const Range& range, Shift shift); // Rows: cells move down
+    void deleteCells(const Range& range, Shift shift); // Rows: cells below move up
+    // Sorts the rows (byRows) or columns of a range on up to three keys.
+    void sort(const Range& range, bool byRows, const std::vector<SortKey>& keys, bool caseSensitive = false);
+    // Replaces a text inside the formulas of a range; answers how many formulas changed.
+    int replaceInFormulas(const QString& find, const QString& replace, const Range& range);
+    // Moves a range within this sheet (cut and paste); formulas pointing at it follow.
+    void moveRange(const Range& source, int row, int col);
+
+    // Protection and view.
+    bool isProtected() const { return protected_; }
+    void setProtected(bool on);
+    // Whether the user may change the cell (not both locked and protected).
+    bool canEdit(int row, int col) const;
+    bool showGrid() const { return showGrid_; }
+    void setShowGrid(bool on);
+    bool showRowHeaders() const { return showRowHeaders_; }
+    void setShowRowHeaders(bool on);
+    bool showColHeaders() const { return showColHeaders_; }
+    void setShowColHeaders(bool on);
+    int zoom() const { return zoom_; }
+    void setZoom(int percent);
+    int frozenRows() const { return frozenRows_; }
+    int frozenCols() const { return frozenCols_; }
+    void setFrozen(int rows, int cols);
+    int topRow() const { return topRow_; }
+    int leftCol() const { return leftCol_; }
+    void setTopLeft(int row, int col);
+    const Selection& selection() const { return selection_; }
+    void setSelection(const Range& range); // active cell: its top-left cell
+    void setSelection(const Selection& selection);
+    void setActiveCell(int row, int col); // inside the selection it stays; otherwise selects the cell
+    CellRef activeCell() const { return selection_.active; }
+    // The selection as a reference text: "A1:B3,D4".
+    QString selectionText() const;
+    void setSelectionText(const QString& text); // Error(ErrBadReference)
+
+    PageSetup& pageSetup() { return pageSetup_; }
+    const PageSetup& pageSetup() const { return pageSetup_; }
+
+    // Drawing objects, in drawing order (last on top).
+    const std::vector<DrawingObject>& objects() const { return objects_; }
+    int addObject(DrawingObject object); // answers its id; a name is made when empty
+    DrawingObject* object(int id);
+    const DrawingObject* object(int id) const;
+    DrawingObject* objectByName(const QString& name);
+    void moveObject(int id, double x1, double y1, double x2, double y2);
+    void deleteObject(int id);
+    void bringToFront(int id);
+    const std::vector<int>& selectedObjects() const { return selectedObjects_; }
+    void selectObjects(const std::vector<int>& ids);
+
+private:
+    friend class Workbook;
+    friend class SheetEditor;
+    friend struct VtsAccess;
+
+    Cell* findCell(int row, int col);
+    Cell& cellForWrite(int row, int col);
+    void removeCell(int row, int col);
+    void checkCell(int row, int col) const;
+    std::uint32_t inheritedFormat(int row, int col) const;
+    void setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change);
+    void changed(const Range& range);
+    void layoutChanged();
+    void viewChanged();
+    void setFormulaCell(Cell& cell, int row, int col, const QString& body);
+
+    Workbook* workbook_;
+    QString name_;
+    std::uint32_t uid_;
+    std::vector<std::vector<Cell>> rows_; // rows_[r - 1]: cells of row r sorted by column
+    std::map<int, LineInfo> rows_info_;
+    std::map<int, LineInfo> cols_info_;
+    int defaultRowHeight_ = 255;
+    int defaultColWidth_ = 960;
+    bool protected_ = false;
+    bool showGrid_ = true;
+    bool showRowHeaders_ = true;
+    bool showColHeaders_ = true;
+    int zoom_ = 100;
+    int frozenRows_ = 0;
+    int frozenCols_ = 0;
+    int topRow_ = 1;
+    int leftCol_ = 1;
+    Selection selection_;
+    PageSetup pageSetup_;
+    std::vector<DrawingObject> objects_;
+    std::vector<int> selectedObjects_;
+    int nextObjectId_ = 1;
+};
+
+} // namespace sheet

@@ -1,0 +1,526 @@
+// Structure edits of a sheet: inserting and deleting rows, columns and cells, moving
+// and sorting ranges. References in every formula and name of the workbook follow.
+#include "platform/sheet/Evaluator.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace sheet {
+
+// Friend of Sheet and Workbook: the parts of the edits that reach into both.
+class SheetEditor {
+public:
+    // Cells move along rows (down/up) when `alongRows`, else along columns; only cells
+    // whose other coordinate lies in [band1, band2] move.
+    struct Shift {
+        bool alongRows = true;
+        int pos = 1;
+        int count = 1;
+        bool insert = true;
+        int band1 = 1;
+        int band2 = MaxCols;
+        bool whole() const { return band1 == 1 && band2 == (alongRows ? MaxCols : MaxRows); }
+    };
+
+    static int MapCoord(const Shift& s, int p, bool& deleted)
+    {
+        deleted = false;
+        if (s.insert)
+            return p >= s.pos ? p + s.count : p;
+        if (p >= s.pos && p < s.pos + s.count) {
+            deleted = true;
+            return p;
+        }
+        return p >= s.pos + s.count ? p - s.count : p;
+    }
+
+    static RefEdit EditRef(const Shift& s, Sheet* target, Sheet* host, const RefInfo& r)
+    {
+        RefEdit e;
+        Sheet* refSheet = r.sheet ? r.sheet : host;
+        if (refSheet != target || r.badSheet)
+            return e;
+        if (s.alongRows ? r.kind == RefInfo::Kind::Cols : r.kind == RefInfo::Kind::Rows)
+            return e;
+        const int o1 = s.alongRows ? std::min(r.col1, r.col2) : std::min(r.row1, r.row2);
+        const int o2 = s.alongRows ? std::max(r.col1, r.col2) : std::max(r.row1, r.row2);
+        if (o1 < s.band1 || o2 > s.band2)
+            return e;
+        int a = s.alongRows ? r.row1 : r.col1;
+        int b = s.alongRows ? r.row2 : r.col2;
+        if (a > b)
+            std::swap(a, b);
+        const int limit = s.alongRows ? MaxRows : MaxCols;
+        int na, nb;
+        if (s.insert) {
+            na = a >= s.pos ? a + s.count : a;
+            nb = b >= s.pos ? b + s.count : b;
+            if (na > limit) {
+                e.action = RefEdit::Action::Delete;
+                return e;
+            }
+            nb = std::min(nb, limit);
+        } else {
+            const int d1 = s.pos, d2 = s.pos + s.count - 1;
+            if (a >= d1 && b <= d2) {
+                e.action = RefEdit::Action::Delete;
+                return e;
+            }
+            na = a < d1 ? a : (a > d2 ? a - s.count : d1);
+            nb = b < d1 ? b : (b > d2 ? b - s.count : d1 - 1);
+        }
+        if (na == a && nb == b)
+            return e;
+        e.action = RefEdit::Action::Change;
+        e.ref = r;
+        if (s.alongRows) {
+            e.ref.row1 = na;
+            e.ref.row2 = nb;
+        } else {
+            e.ref.col1 = na;
+            e.ref.col2 = nb;
+        }
+        return e;
+    }
+
+    // New texts of every formula and name for a reference edit; applied by Apply.
+    struct Rewrite {
+        std::vector<std::pair<FormulaCell*, QString>> formulas;
+        std::vector<QString> names;
+    };
+
+    static Rewrite Collect(Workbook& wb, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit)
+    {
+        Rewrite out;
+        for (const auto& s : wb.sheets_)
+            for (auto& cells : s->rows_)
+                for (Cell& cell : cells)
+                    if (cell.formula) {
+                        Sheet* host = s.get();
+                        QString t = RewriteFormula(cell.formula->text, wb,
+                                                   [&](const RefInfo& r) { return edit(r, host); });
+                        if (t != cell.formula->text)
+                            out.formulas.emplace_back(cell.formula.get(), t);
+                    }
+        for (const auto& n : wb.names_) {
+            Sheet* host = n->scope;
+            out.names.push_back(RewriteFormula(n->definition, wb, [&](const RefInfo& r) { return edit(r, host); }));
+        }
+        return out;
+    }
+
+    static void Apply(Workbook& wb, const Rewrite& rw)
+    {
+        for (const auto& [f, t] : rw.formulas)
+            f->text = t;
+        for (size_t i = 0; i < rw.names.size() && i < wb.names_.size(); ++i)
+            wb.names_[i]->definition = rw.names[i];
+    }
+
+    static void MoveLines(std::map<int, LineInfo>& lines, const Shift& s, int limit)
+    {
+        std::map<int, LineInfo> out;
+        for (const auto& [i, info] : lines) {
+            bool deleted = false;
+            const int n = MapCoord(s, i, deleted);
+            if (!deleted && n <= limit)
+                out.emplace(n, info);
+        }
+        lines.swap(out);
+    }
+
+    static Range MapRange(const Shift& s, const Range& r, bool& deleted)
+    {
+        RefInfo ref;
+        ref.kind = RefInfo::Kind::Area;
+        ref.row1 = r.row1;
+        ref.col1 = r.col1;
+        ref.row2 = r.row2;
+        ref.col2 = r.col2;
+        ref.sheet = nullptr;
+        const RefEdit e = EditRef(s, nullptr, nullptr, ref);
+        deleted = e.action == RefEdit::Action::Delete;
+        return e.action == RefEdit::Action::Change ? e.ref.range() : r;
+    }
+
+    static void Run(Sheet& sheet, const Shift& s)
+    {
+        Workbook& wb = *sheet.workbook_;
+        const int limit = s.alongRows ? MaxRows : MaxCols;
+        if (s.count < 1 || s.pos < 1 || s.pos > limit || (!s.insert && s.pos + s.count - 1 > limit))
+            throw Error(ErrBadReference, QStringLiteral("Invalid rows or columns"));
+        if (s.insert) {
+            // cells pushed past the end of the sheet would be lost
+            bool lost = false;
+            const Range tail = s.alongRows ? Range{limit - s.count + 1, s.band1, limit, s.band2}
+                                           : Range{s.band1, limit - s.count + 1, s.band2, limit};
+            sheet.forEachCell(tail, [&](int, const Cell&) { lost = true; });
+            if (lost)
+                throw Error(ErrBadArgument, QStringLiteral("Cells would be pushed off the sheet"));
+        }
+        const Rewrite rw = Collect(wb, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); });
+        ++wb.bulk_;
+        // move the cells
+        if (s.alongRows && s.whole()) {
+            if (s.insert) {
+                if (s.pos <= int(sheet.rows_.size()))
+                {
+                    std::vector<std::vector<Cell>> blanks(static_cast<size_t>(s.count));
+                    sheet.rows_.insert(sheet.rows_.begin() + (s.pos - 1), std::make_move_iterator(blanks.begin()),
+                                       std::make_move_iterator(blanks.end()));
+                }
+            } else if (s.pos <= int(sheet.rows_.size())) {
+                const int end = std::min(s.pos + s.count - 1, int(sheet.rows_.size()));
+                sheet.rows_.erase(sheet.rows_.begin() + (s.pos - 1), sheet.rows_.begin() + end);
+            }
+        } else {
+            std::vector<std::pair<int, Cell>> moved;
+            for (int row = 1; row <= int(sheet.rows_.size()); ++row) {
+                auto& cells = sheet.rows_[size_t(row - 1)];
+                for (auto it = cells.begin(); it != cells.end();) {
+                    const int along = s.alongRows ? row : it->col;
+                    const int other = s.alongRows ? it->col : row;
+                    if (other < s.band1 || other > s.band2 || along < s.pos) {
+                        ++it;
+                        continue;
+                    }
+                    bool deleted = false;
+                    const int n = MapCoord(s, along, deleted);
+                    if (!deleted) {
+                        Cell c = std::move(*it);
+                        if (!s.alongRows)
+                            c.col = n;
+                        moved.emplace_back(s.alongRows ? n : row, std::move(c));
+                    }
+                    it = cells.erase(it);
+                }
+            }
+            for (auto& [row, c] : moved) {
+                if (int(sheet.rows_.size()) < row)
+                    sheet.rows_.resize(size_t(row));
+                auto& cells = sheet.rows_[size_t(row - 1)];
+                auto it = std::lower_bound(cells.begin(), cells.end(), c.col,
+                                           [](const Cell& x, int col) { return x.col < col; });
+                cells.insert(it, std::move(c));
+            }
+        }
+        while (!sheet.rows_.empty() && sheet.rows_.back().empty())
+            sheet.rows_.pop_back();
+        // formulas know where they are
+        for (int row = 1; row <= int(sheet.rows_.size()); ++row)
+            for (Cell& c : sheet.rows_[size_t(row - 1)])
+                if (c.formula) {
+                    c.formula->row = row;
+                    c.formula->col = c.col;
+                }
+        if (s.whole()) {
+            MoveLines(s.alongRows ? sheet.rows_info_ : sheet.cols_info_, s, limit);
+            // drawing objects of deleted lines stay at the cut, others move
+            for (DrawingObject& o : sheet.objects_) {
+                double& a = s.alongRows ? o.y1 : o.x1;
+                double& b = s.alongRows ? o.y2 : o.x2;
+                for (double* v : {&a, &b}) {
+                    const double edge = s.pos - 1;
+                    if (s.insert && *v >= edge)
+                        *v += s.count;
+                    else if (!s.insert && *v >= edge)
+                        *v = std::max(edge, *v - s.count);
+                }
+            }
+            PageSetup& ps = sheet.pageSetup_;
+            std::vector<int>& breaks = s.alongRows ? ps.rowBreaks : ps.colBreaks;
+            std::vector<int> nb;
+            for (int b : breaks) {
+                bool deleted = false;
+                const int n = MapCoord(s, b, deleted);
+                if (!deleted && n <= limit)
+                    nb.push_back(n);
+            }
+            breaks = nb;
+            if (ps.printArea.row1 > 0) {
+                bool deleted = false;
+                const Range r = MapRange(s, ps.printArea, deleted);
+                ps.printArea = deleted ? Range{0, 0, 0, 0} : r;
+            }
+            int& t1 = s.alongRows ? ps.titleRow1 : ps.titleCol1;
+            int& t2 = s.alongRows ? ps.titleRow2 : ps.titleCol2;
+            if (t1 > 0) {
+                bool d1 = false, d2 = false;
+                const int n1 = MapCoord(s, t1, d1), n2 = MapCoord(s, t2, d2);
+                if (d1 && d2)
+                    t1 = t2 = 0;
+                else {
+                    t1 = d1 ? s.pos : n1;
+                    t2 = d2 ? s.pos - 1 : n2;
+                    if (t2 < t1)
+                        t1 = t2 = 0;
+                }
+            }
+        }
+        // selection
+        for (Range& r : sheet.selection_.areas) {
+            bool deleted = false;
+            const Range m = MapRange(s, r, deleted);
+            r = deleted ? Range::cell(std::min(r.row1, MaxRows), std::min(r.col1, MaxCols)) : m;
+        }
+        if (!sheet.selection_.areas.front().contains(sheet.selection_.active.row, sheet.selection_.active.col))
+            sheet.selection_.active = {sheet.selection_.areas.front().row1, sheet.selection_.areas.front().col1};
+        Apply(wb, rw);
+        --wb.bulk_;
+        wb.structureChanged();
+        sheet.layoutChanged();
+        sheet.changed(Range::wholeSheet());
+    }
+
+    // Text of a formula copied by (dr, dc): relative parts move; those leaving the sheet give #REF!.
+    static QString Offset(Workbook& wb, const QString& text, int dr, int dc)
+    {
+        if (dr == 0 && dc == 0)
+            return text;
+        return RewriteFormula(text, wb, [&](const RefInfo& r) {
+            RefEdit e;
+            e.action = RefEdit::Action::Change;
+            e.ref = r;
+            const bool rowsMove = r.kind != RefInfo::Kind::Cols, colsMove = r.kind != RefInfo::Kind::Rows;
+            if (rowsMove && !r.absRow1)
+                e.ref.row1 += dr;
+            if (rowsMove && !r.absRow2)
+                e.ref.row2 += dr;
+            if (colsMove && !r.absCol1)
+                e.ref.col1 += dc;
+            if (colsMove && !r.absCol2)
+                e.ref.col2 += dc;
+            if (e.ref.row1 < 1 || e.ref.row2 < 1 || e.ref.col1 < 1 || e.ref.col2 < 1 || e.ref.row1 > MaxRows ||
+                e.ref.row2 > MaxRows || e.ref.col1 > MaxCols || e.ref.col2 > MaxCols)
+                e.action = RefEdit::Action::Delete;
+            return e;
+        });
+    }
+
+    static void Move(Sheet& sheet, const Range& src0, int row, int col)
+    {
+        Workbook& wb = *sheet.workbook_;
+        const Range src = src0.normalized();
+        const int dr = row - src.row1, dc = col - src.col1;
+        const Range dst{row, col, row + src.rowCount() - 1, col + src.colCount() - 1};
+        if (!src.isValid() || !dst.isValid())
+            throw Error(ErrBadReference, QStringLiteral("Invalid range to move"));
+        if (dr == 0 && dc == 0)
+            return;
+        const Rewrite rw = Collect(wb, [&](const RefInfo& r, Sheet* host) {
+            RefEdit e;
+            if ((r.sheet ? r.sheet : host) != &sheet || r.badSheet || !src.contains(r.range()))
+                return e;
+            e.action = RefEdit::Action::Change;
+            e.ref = r;
+            e.ref.row1 += dr;
+            e.ref.row2 += dr;
+            e.ref.col1 += dc;
+            e.ref.col2 += dc;
+            return e;
+        });
+        ++wb.bulk_;
+        std::vector<std::pair<int, Cell>> taken;
+        std::vector<std::pair<int, int>> positions;
+        sheet.forEachCell(src, [&](int r, const Cell& c) { positions.emplace_back(r, c.col); });
+        for (const auto& [r, c] : positions) {
+            Cell* cell = sheet.findCell(r, c);
+            taken.emplace_back(r, std::move(*cell));
+            sheet.removeCell(r, c);
+        }
+        positions.clear();
+        sheet.forEachCell(dst, [&](int r, const Cell& c) { positions.emplace_back(r, c.col); });
+        for (const auto& [r, c] : positions)
+            sheet.removeCell(r, c);
+        for (auto& [r, c] : taken) {
+            Cell& cell = sheet.cellForWrite(r + dr, c.col + dc);
+            const int newCol = c.col + dc;
+            cell = std::move(c);
+            cell.col = newCol;
+            if (cell.formula) {
+                cell.formula->row = r + dr;
+                cell.formula->col = newCol;
+            }
+        }
+        Apply(wb, rw);
+        --wb.bulk_;
+        wb.structureChanged();
+        sheet.changed(src.united(dst));
+    }
+
+    static int SortRank(const Value& v)
+    {
+        switch (v.type()) {
+        case Value::Type::Number: return 0;
+        case Value::Type::Text: return 1;
+        case Value::Type::Boolean: return 2;
+        case Value::Type::Error: return 3;
+        case Value::Type::Empty: return 4;
+        }
+        return 4;
+    }
+
+    static void Sort(Sheet& sheet, const Range& range0, bool byRows, const std::vector<SortKey>& keys, bool caseSensitive)
+    {
+        Workbook& wb = *sheet.workbook_;
+        const Range range = range0.normalized();
+        if (!range.isValid() || keys.empty() || keys.size() > 3)
+            throw Error(ErrBadArgument, QStringLiteral("Invalid sort"));
+        Range r = range;
+        if (byRows && r.isWholeCols())
+            r.row2 = std::max(r.row1, sheet.lastRow());
+        if (!byRows && r.isWholeRows())
+            r.col2 = std::max(r.col1, sheet.lastCol());
+        const int n = byRows ? r.rowCount() : r.colCount();
+        for (const SortKey& k : keys)
+            if (byRows ? (k.index < r.col1 || k.index > r.col2) : (k.index < r.row1 || k.index > r.row2))
+                throw Error(ErrBadArgument, QStringLiteral("Sort key outside the range"));
+        // key values per line
+        std::vector<std::vector<Value>> keyValues(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            for (const SortKey& k : keys)
+                keyValues[size_t(i)].push_back(byRows ? sheet.value(r.row1 + i, k.index)
+                                                      : sheet.value(k.index, r.col1 + i));
+        std::vector<int> perm(static_cast<size_t>(n));
+        std::iota(perm.begin(), perm.end(), 0);
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const Value& x = keyValues[size_t(a)][k];
+                const Value& y = keyValues[size_t(b)][k];
+                const int rx = SortRank(x), ry = SortRank(y);
+                if (rx == 4 || ry == 4) { // blanks last either way
+                    if (rx != ry)
+                        return rx < ry;
+                    continue;
+                }
+                int c = rx != ry ? (rx < ry ? -1 : 1)
+                                 : (x.isError() ? int(x.asError()) - int(y.asError())
+                                                : Evaluator::Compare(x, y, caseSensitive));
+                if (!keys[k].ascending)
+                    c = -c;
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+        // take the lines out, put them back in order
+        ++wb.bulk_;
+        struct Taken {
+            int along;
+            int other;
+            Cell cell;
+        };
+        std::vector<Taken> taken;
+        std::vector<std::pair<int, int>> positions;
+        sheet.forEachCell(r, [&](int row, const Cell& c) { positions.emplace_back(row, c.col); });
+        for (const auto& [row, col] : positions) {
+            Cell* cell = sheet.findCell(row, col);
+            taken.push_back({byRows ? row - r.row1 : col - r.col1, byRows ? col : row, std::move(*cell)});
+            sheet.removeCell(row, col);
+        }
+        std::vector<int> where(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            where[size_t(perm[size_t(i)])] = i;
+        for (Taken& t : taken) {
+            const int to = where[size_t(t.along)];
+            const int row = byRows ? r.row1 + to : t.other;
+            const int col = byRows ? t.other : r.col1 + to;
+            Cell& cell = sheet.cellForWrite(row, col);
+            cell = std::move(t.cell);
+            cell.col = col;
+            if (cell.formula) {
+                const int d = to - t.along;
+                cell.formula->text = Offset(wb, cell.formula->text, byRows ? d : 0, byRows ? 0 : d);
+                cell.formula->row = row;
+                cell.formula->col = col;
+            }
+        }
+        --wb.bulk_;
+        wb.structureChanged();
+        sheet.changed(r);
+    }
+};
+
+void Sheet::insertRows(int row, int count)
+{
+    SheetEditor::Run(*this, {true, row, count, true, 1, MaxCols});
+}
+
+void Sheet::deleteRows(int row, int count)
+{
+    SheetEditor::Run(*this, {true, row, count, false, 1, MaxCols});
+}
+
+void Sheet::insertCols(int col, int count)
+{
+    SheetEditor::Run(*this, {false, col, count, true, 1, MaxRows});
+}
+
+void Sheet::deleteCols(int col, int count)
+{
+    SheetEditor::Run(*this, {false, col, count, false, 1, MaxRows});
+}
+
+void Sheet::insertCells(const Range& range0, Shift shift)
+{
+    const Range r = range0.normalized();
+    if (!r.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
+    if (shift == Shift::Rows)
+        SheetEditor::Run(*this, {true, r.row1, r.rowCount(), true, r.col1, r.col2});
+    else
+        SheetEditor::Run(*this, {false, r.col1, r.colCount(), true, r.row1, r.row2});
+}
+
+void Sheet::deleteCells(const Range& range0, Shift shift)
+{
+    const Range r = range0.normalized();
+    if (!r.isValid())
+        throw Error(ErrBadReference, QStringLiteral("Invalid range"));
+    if (shift == Shift::Rows)
+        SheetEditor::Run(*this, {true, r.row1, r.rowCount(), false, r.col1, r.col2});
+    else
+        SheetEditor::Run(*this, {false, r.col1, r.colCount(), false, r.row1, r.row2});
+}
+
+void Sheet::moveRange(const Range& source, int row, int col)
+{
+    SheetEditor::Move(*this, source, row, col);
+}
+
+void Sheet::sort(const Range& range, bool byRows, const std::vector<SortKey>& keys, bool caseSensitive)
+{
+    SheetEditor::Sort(*this, range, byRows, keys, caseSensitive);
+}
+
+int Sheet::replaceInFormulas(const QString& find, const QString& replace, const Range& range)
+{
+    if (find.isEmpty())
+        return 0;
+    std::vector<std::pair<int, int>> targets;
+    forEachCell(range.normalized(), [&](int row, const Cell& c) {
+        if (c.formula && c.formula->text.contains(find, Qt::CaseInsensitive))
+            targets.emplace_back(row, c.col);
+    });
+    int changedCount = 0;
+    for (const auto& [row, col] : targets) {
+        QString text = formula(row, col);
+        text.replace(find, replace, Qt::CaseInsensitive);
+        try {
+            setFormula(row, col, text);
+            ++changedCount;
+        } catch (const Error&) {
+            // a replacement that breaks the formula leaves it as it was
+        }
+    }
+    return changedCount;
+}
+
+QString OffsetFormula(Workbook& wb, const QString& text, int dr, int dc)
+{
+    return SheetEditor::Offset(wb, text, dr, dc);
+}
+
+} // namespace sheet

@@ -1,0 +1,76 @@
+// Cell values: empty, number, text, boolean or one of the spreadsheet errors.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace sheet {
+
+// The errors a formula can give, as the spreadsheet shows them (#NULL! ... #N/A).
+enum class CellError : std::uint8_t { None = 0, Null, Div0, Value, Ref, Name, Num, NA };
+
+QString ErrorText(CellError error);
+// The error named by `text` ("#DIV/0!", any case), or nothing.
+std::optional<CellError> ParseErrorText(QStringView text);
+
+class Value {
+public:
+    enum class Type : std::uint8_t { Empty, Number, Text, Boolean, Error };
+
+    Value() = default;
+    static Value number(double d)
+    {
+        Value v;
+        v.type_ = Type::Number;
+        v.num_ = d;
+        return v;
+    }
+    static Value text(const QString& s)
+    {
+        Value v;
+        v.type_ = Type::Text;
+        v.text_ = s;
+        return v;
+    }
+    static Value boolean(bool b)
+    {
+        Value v;
+        v.type_ = Type::Boolean;
+        v.num_ = b ? 1 : 0;
+        return v;
+    }
+    static Value error(CellError e)
+    {
+        Value v;
+        v.type_ = Type::Error;
+        v.error_ = e;
+        return v;
+    }
+
+    Type type() const { return type_; }
+    bool isEmpty() const { return type_ == Type::Empty; }
+    bool isNumber() const { return type_ == Type::Number; }
+    bool isText() const { return type_ == Type::Text; }
+    bool isBoolean() const { return type_ == Type::Boolean; }
+    bool isError() const { return type_ == Type::Error; }
+
+    // The number of a number; 1/0 for a boolean; 0 otherwise.
+    double asNumber() const { return type_ == Type::Number || type_ == Type::Boolean ? num_ : 0.0; }
+    // The text of a text value; empty otherwise.
+    const QString& asText() const { return text_; }
+    bool asBoolean() const { return num_ != 0; }
+    CellError asError() const { return error_; }
+
+    bool operator==(const Value& other) const;
+    bool operator!=(const Value& other) const { return !(*this == other); }
+
+private:
+    Type type_ = Type::Empty;
+    CellError error_ = CellError::None;
+    double num_ = 0;
+    QString text_;
+};
+
+} // namespace sheet

@@ -1,0 +1,428 @@
+// Our own workbook file (.VTS): "ZVTS", a format version, then the workbook compressed.
+#include "platform/sheet/FileAccess.h"
+#include "platform/sheet/Files.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QSaveFile>
+
+namespace sheet {
+
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'V', 'T', 'S'};
+constexpr quint16 kVersion = 1;
+
+QDataStream& operator<<(QDataStream& s, const Font& f)
+{
+    return s << f.name << qint32(f.size) << f.bold << f.italic << f.underline << f.strikeout << quint32(f.color)
+             << qint32(f.charset);
+}
+QDataStream& operator>>(QDataStream& s, Font& f)
+{
+    qint32 size, charset;
+    quint32 color;
+    s >> f.name >> size >> f.bold >> f.italic >> f.underline >> f.strikeout >> color >> charset;
+    f.size = size;
+    f.color = color;
+    f.charset = charset;
+    return s;
+}
+
+void WriteFormat(QDataStream& s, const CellFormat& f)
+{
+    s << f.font << quint8(f.alignment.horizontal) << quint8(f.alignment.vertical) << f.alignment.wrap
+      << qint32(f.alignment.orientation) << qint32(f.fill.pattern) << quint32(f.fill.foreground)
+      << quint32(f.fill.background);
+    for (const BorderLine* b : {&f.borders.left, &f.borders.right, &f.borders.top, &f.borders.bottom})
+        s << quint8(b->style) << quint32(b->color);
+    s << f.numberFormat << f.locked << f.hidden;
+}
+
+CellFormat ReadFormat(QDataStream& s)
+{
+    CellFormat f;
+    quint8 h, v;
+    qint32 orient, pattern;
+    quint32 fore, back;
+    s >> f.font >> h >> v >> f.alignment.wrap >> orient >> pattern >> fore >> back;
+    f.alignment.horizontal = HAlign(h);
+    f.alignment.vertical = VAlign(v);
+    f.alignment.orientation = orient;
+    f.fill = {pattern, fore, back};
+    for (BorderLine* b : {&f.borders.left, &f.borders.right, &f.borders.top, &f.borders.bottom}) {
+        quint8 st;
+        quint32 c;
+        s >> st >> c;
+        b->style = LineStyle(st);
+        b->color = c;
+    }
+    s >> f.numberFormat >> f.locked >> f.hidden;
+    return f;
+}
+
+void WriteValue(QDataStream& s, const Value& v)
+{
+    s << quint8(v.type());
+    switch (v.type()) {
+    case Value::Type::Empty: break;
+    case Value::Type::Number: s << v.asNumber(); break;
+    case Value::Type::Text: s << v.asText(); break;
+    case Value::Type::Boolean: s << v.asBoolean(); break;
+    case Value::Type::Error: s << quint8(v.asError()); break;
+    }
+}
+
+Value ReadValue(QDataStream& s)
+{
+    quint8 t;
+    s >> t;
+    switch (Value::Type(t)) {
+    case Value::Type::Empty: return {};
+    case Value::Type::Number: {
+        double d;
+        s >> d;
+        return Value::number(d);
+    }
+    case Value::Type::Text: {
+        QString x;
+        s >> x;
+        return Value::text(x);
+    }
+    case Value::Type::Boolean: {
+        bool b;
+        s >> b;
+        return Value::boolean(b);
+    }
+    case Value::Type::Error: {
+        quint8 e;
+        s >> e;
+        return Value::error(e >= 1 && e <= quint8(CellError::NA) ? CellError(e) : CellError::Value);
+    }
+    }
+    s.setStatus(QDataStream::ReadCorruptData);
+    return {};
+}
+
+void WriteLines(QDataStream& s, const std::map<int, LineInfo>& lines)
+{
+    s << quint32(lines.size());
+    for (const auto& [i, l] : lines)
+        s << qint32(i) << qint32(l.size) << l.hidden << qint32(l.format) << l.heading;
+}
+
+void ReadLines(QDataStream& s, std::map<int, LineInfo>& lines, quint32 formatCount)
+{
+    quint32 n;
+    s >> n;
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        qint32 i, size, format;
+        LineInfo l;
+        s >> i >> size >> l.hidden >> format >> l.heading;
+        l.size = size;
+        l.format = format >= 0 && quint32(format) < formatCount ? format : -1;
+        lines[i] = l;
+    }
+}
+
+void WriteRange(QDataStream& s, const Range& r)
+{
+    s << qint32(r.row1) << qint32(r.col1) << qint32(r.row2) << qint32(r.col2);
+}
+
+Range ReadRange(QDataStream& s)
+{
+    qint32 a, b, c, d;
+    s >> a >> b >> c >> d;
+    return {a, b, c, d};
+}
+
+void WriteInts(QDataStream& s, const std::vector<int>& v)
+{
+    s << quint32(v.size());
+    for (int x : v)
+        s << qint32(x);
+}
+
+std::vector<int> ReadInts(QDataStream& s)
+{
+    quint32 n;
+    s >> n;
+    std::vector<int> v;
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        qint32 x;
+        s >> x;
+        v.push_back(x);
+    }
+    return v;
+}
+
+void WritePage(QDataStream& s, const PageSetup& p)
+{
+    s << p.landscape << qint32(p.paperSize) << p.marginLeft << p.marginRight << p.marginTop << p.marginBottom
+      << p.marginHeader << p.marginFooter << qint32(p.scale) << qint32(p.fitWidth) << qint32(p.fitHeight)
+      << p.fitToPages << p.centerHorizontally << p.centerVertically << p.printGridLines << p.printHeadings
+      << p.blackAndWhite << p.leftToRight << qint32(p.firstPageNumber) << p.header << p.footer;
+    WriteRange(s, p.printArea);
+    s << qint32(p.titleRow1) << qint32(p.titleRow2) << qint32(p.titleCol1) << qint32(p.titleCol2);
+    WriteInts(s, p.rowBreaks);
+    WriteInts(s, p.colBreaks);
+}
+
+PageSetup ReadPage(QDataStream& s)
+{
+    PageSetup p;
+    qint32 paper, scale, fw, fh, first, t1, t2, t3, t4;
+    s >> p.landscape >> paper >> p.marginLeft >> p.marginRight >> p.marginTop >> p.marginBottom >> p.marginHeader >>
+        p.marginFooter >> scale >> fw >> fh >> p.fitToPages >> p.centerHorizontally >> p.centerVertically >>
+        p.printGridLines >> p.printHeadings >> p.blackAndWhite >> p.leftToRight >> first >> p.header >> p.footer;
+    p.paperSize = paper;
+    p.scale = scale;
+    p.fitWidth = fw;
+    p.fitHeight = fh;
+    p.firstPageNumber = first;
+    p.printArea = ReadRange(s);
+    s >> t1 >> t2 >> t3 >> t4;
+    p.titleRow1 = t1;
+    p.titleRow2 = t2;
+    p.titleCol1 = t3;
+    p.titleCol2 = t4;
+    p.rowBreaks = ReadInts(s);
+    p.colBreaks = ReadInts(s);
+    return p;
+}
+
+void WriteObject(QDataStream& s, const DrawingObject& o)
+{
+    s << qint32(o.id) << qint32(o.kind) << o.name << o.x1 << o.y1 << o.x2 << o.y2 << o.text << quint32(o.lineColor)
+      << qint32(o.lineStyle) << qint32(o.lineWeight) << quint32(o.fillColor) << qint32(o.checked) << o.items
+      << qint32(o.selectedItem) << o.picture << o.font << o.visible;
+}
+
+DrawingObject ReadObject(QDataStream& s)
+{
+    DrawingObject o;
+    qint32 id, kind, style, weight, checked, selected;
+    quint32 line, fill;
+    s >> id >> kind >> o.name >> o.x1 >> o.y1 >> o.x2 >> o.y2 >> o.text >> line >> style >> weight >> fill >> checked >>
+        o.items >> selected >> o.picture >> o.font >> o.visible;
+    o.id = id;
+    o.kind = DrawingObject::Kind(std::clamp(kind, 1, 7));
+    o.lineColor = line;
+    o.lineStyle = style;
+    o.lineWeight = weight;
+    o.fillColor = fill;
+    o.checked = checked;
+    o.selectedItem = selected;
+    return o;
+}
+
+[[noreturn]] void Unreadable(const QString& path)
+{
+    throw Error(ErrFileUnreadable, QStringLiteral("The workbook file is damaged or not a workbook: %1").arg(path));
+}
+
+} // namespace
+
+bool IsVtsFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(4) == QByteArray(kMagic, 4);
+}
+
+void WriteVts(const Workbook& wbc, const QString& path)
+{
+    Workbook& wb = const_cast<Workbook&>(wbc);
+    QByteArray body;
+    {
+        QDataStream s(&body, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_4);
+        s << qint32(wb.currentSheet()) << wb.showTabs() << wb.autoRecalc() << wb.iterationEnabled()
+          << qint32(wb.maxIterations()) << wb.maxChange();
+        for (int i = 1; i <= 56; ++i)
+            s << quint32(wb.paletteColor(i));
+        s << quint32(wb.formats().size());
+        for (quint32 i = 0; i < wb.formats().size(); ++i)
+            WriteFormat(s, wb.formats().at(i));
+        s << qint32(wb.sheetCount());
+        for (int n = 1; n <= wb.sheetCount(); ++n) {
+            Sheet& sh = wb.sheet(n);
+            s << sh.name() << qint32(sh.defaultRowHeight()) << qint32(sh.defaultColWidth()) << sh.isProtected()
+              << sh.showGrid() << sh.showRowHeaders() << sh.showColHeaders() << qint32(sh.zoom())
+              << qint32(sh.frozenRows()) << qint32(sh.frozenCols()) << qint32(sh.topRow()) << qint32(sh.leftCol());
+            const Selection& sel = sh.selection();
+            s << quint32(sel.areas.size());
+            for (const Range& r : sel.areas)
+                WriteRange(s, r);
+            s << qint32(sel.active.row) << qint32(sel.active.col);
+            WritePage(s, sh.pageSetup());
+            WriteLines(s, sh.rowInfos());
+            WriteLines(s, sh.colInfos());
+            const auto& rows = VtsAccess::Rows(std::as_const(sh));
+            quint32 count = 0;
+            for (const auto& cells : rows)
+                count += quint32(cells.size());
+            s << count;
+            for (size_t r = 0; r < rows.size(); ++r)
+                for (const Cell& c : rows[r]) {
+                    s << qint32(r + 1) << qint16(c.col) << quint32(c.format);
+                    WriteValue(s, c.value);
+                    s << (c.formula ? c.formula->text : QString());
+                }
+            s << quint32(sh.objects().size());
+            for (const DrawingObject& o : sh.objects())
+                WriteObject(s, o);
+            s << qint32(VtsAccess::NextObjectId(std::as_const(sh)));
+        }
+        s << qint32(wb.nameCount());
+        for (int i = 0; i < wb.nameCount(); ++i) {
+            const DefinedName& dn = wb.nameAt(i);
+            s << dn.name << qint32(dn.scope ? wb.sheetNumber(dn.scope) : 0) << dn.definition;
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QDataStream head(&file);
+    head.writeRawData(kMagic, 4);
+    head << kVersion;
+    const QByteArray packed = qCompress(body, 6);
+    file.write(packed);
+    if (!file.commit())
+        throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void ReadVts(Workbook& target, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(ErrFileUnreadable, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray all = file.readAll();
+    if (all.size() < 6 || all.left(4) != QByteArray(kMagic, 4))
+        Unreadable(path);
+    const quint16 version = quint16((quint8(all[4]) << 8) | quint8(all[5]));
+    if (version > kVersion)
+        throw Error(ErrFileTooNew, QStringLiteral("The workbook %1 was written by a newer version").arg(path));
+    const QByteArray body = qUncompress(all.mid(6));
+    if (body.isEmpty())
+        Unreadable(path);
+    QDataStream s(body);
+    s.setVersion(QDataStream::Qt_6_4);
+
+    Workbook wb; // read aside, so a damaged file leaves the target as it was
+    VtsAccess::BeginLoad(wb);
+    qint32 current, maxIter;
+    bool tabs, autoCalc, iter;
+    double maxChange;
+    s >> current >> tabs >> autoCalc >> iter >> maxIter >> maxChange;
+    // texts follow the program's separators, not those of the machine that wrote the file
+    VtsAccess::SetSettings(wb, target.formatSettings());
+    for (int i = 0; i < 56; ++i) {
+        quint32 c;
+        s >> c;
+        VtsAccess::Palette(wb)[size_t(i)] = c;
+    }
+    quint32 formatCount;
+    s >> formatCount;
+    if (s.status() != QDataStream::Ok || formatCount == 0 || formatCount > 10000000)
+        Unreadable(path);
+    std::vector<std::uint32_t> formatMap;
+    for (quint32 i = 0; i < formatCount && s.status() == QDataStream::Ok; ++i)
+        formatMap.push_back(wb.formats().intern(ReadFormat(s)));
+    qint32 sheetCount;
+    s >> sheetCount;
+    if (s.status() != QDataStream::Ok || sheetCount < 1 || sheetCount > 10000)
+        Unreadable(path);
+    // sheets first, so that formulas find the sheets they name
+    auto& sheets = VtsAccess::Sheets(wb);
+    sheets.clear();
+    struct Pending {
+        Sheet* sheet;
+        int row, col;
+        Value value;
+        QString formula;
+        std::uint32_t format;
+    };
+    std::vector<Pending> pending;
+    for (int n = 0; n < sheetCount && s.status() == QDataStream::Ok; ++n) {
+        QString name;
+        qint32 defRow, defCol, zoom, fr, fc, top, left;
+        bool prot, grid, rh, ch;
+        s >> name >> defRow >> defCol >> prot >> grid >> rh >> ch >> zoom >> fr >> fc >> top >> left;
+        if (!Workbook::IsValidSheetName(name) || wb.findSheet(name))
+            Unreadable(path);
+        sheets.push_back(std::make_unique<Sheet>(wb, name));
+        Sheet& sh = *sheets.back();
+        VtsAccess::SetView(sh, prot, grid, rh, ch, std::clamp(zoom, 10, 400), std::clamp(fr, 0, MaxRows - 1),
+                           std::clamp(fc, 0, MaxCols - 1), std::clamp(top, 1, MaxRows), std::clamp(left, 1, MaxCols),
+                           std::max(0, defRow), std::max(0, defCol));
+        quint32 areas;
+        s >> areas;
+        Selection sel;
+        sel.areas.clear();
+        for (quint32 a = 0; a < areas && a < 10000 && s.status() == QDataStream::Ok; ++a) {
+            const Range r = ReadRange(s);
+            if (r.isValid())
+                sel.areas.push_back(r);
+        }
+        qint32 ar, ac;
+        s >> ar >> ac;
+        sel.active = {ar, ac};
+        if (!sel.areas.empty() && sel.active.isValid())
+            VtsAccess::SelectionOf(sh) = sel;
+        sh.pageSetup() = ReadPage(s);
+        ReadLines(s, VtsAccess::RowInfos(sh), formatCount);
+        ReadLines(s, VtsAccess::ColInfos(sh), formatCount);
+        for (auto* lines : {&VtsAccess::RowInfos(sh), &VtsAccess::ColInfos(sh)})
+            for (auto& [i, l] : *lines)
+                if (l.format >= 0)
+                    l.format = int(formatMap[size_t(l.format)]);
+        quint32 count;
+        s >> count;
+        for (quint32 k = 0; k < count && s.status() == QDataStream::Ok; ++k) {
+            qint32 row;
+            qint16 col;
+            quint32 format;
+            s >> row >> col >> format;
+            Value v = ReadValue(s);
+            QString formula;
+            s >> formula;
+            if (row < 1 || row > MaxRows || col < 1 || col > MaxCols || format >= formatCount)
+                Unreadable(path);
+            pending.push_back({&sh, row, col, std::move(v), std::move(formula), formatMap[format]});
+        }
+        quint32 objects;
+        s >> objects;
+        for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
+            VtsAccess::Objects(sh).push_back(ReadObject(s));
+        qint32 nextId;
+        s >> nextId;
+        VtsAccess::NextObjectId(sh) = nextId;
+    }
+    if (s.status() != QDataStream::Ok)
+        Unreadable(path);
+    for (Pending& p : pending)
+        VtsAccess::SetCell(*p.sheet, p.row, p.col, p.value, p.formula, p.format);
+    qint32 names;
+    s >> names;
+    for (qint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
+        QString name, def;
+        qint32 scope;
+        s >> name >> scope >> def;
+        try {
+            wb.defineName(name, def, scope);
+        } catch (const Error&) {
+            Unreadable(path);
+        }
+    }
+    if (s.status() != QDataStream::Ok)
+        Unreadable(path);
+    VtsAccess::SetCalc(wb, std::clamp(current, 1, wb.sheetCount()), tabs, autoCalc, iter, std::max(1, maxIter),
+                       maxChange);
+    VtsAccess::EndLoad(wb, false);
+    target.copyFrom(wb);
+}
+
+} // namespace sheet

@@ -1,0 +1,187 @@
+// A workbook: its sheets, defined names, palette, formats, calculation and files.
+// Everything here works without a display; views follow the change signals.
+#pragma once
+
+#include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Names.h"
+#include "platform/sheet/NumberFormat.h"
+#include "platform/sheet/Sheet.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace sheet {
+
+enum class FileFormat { Vts = 12, Xlsx = 11, Csv = 100 };
+
+class Evaluator;
+
+class Workbook : public QObject {
+    Q_OBJECT
+public:
+    explicit Workbook(QObject* parent = nullptr);
+    ~Workbook() override;
+
+    // Sheets (numbered from 1). A new workbook has one sheet, "Sheet1".
+    int sheetCount() const { return int(sheets_.size()); }
+    Sheet& sheet(int number); // Error(ErrBadSheet)
+    const Sheet& sheet(int number) const;
+    Sheet* findSheet(QStringView name) const; // any case
+    int sheetNumber(const Sheet* sheet) const; // 0 when not ours
+    // Inserts `count` sheets before `position` (sheetCount() + 1 appends); names made when empty.
+    Sheet& insertSheet(int position, const QString& name = {});
+    void insertSheets(int position, int count);
+    void deleteSheets(int position, int count = 1); // Error(ErrLastSheet) when none would stay
+    void renameSheet(int number, const QString& name); // formulas naming it follow
+    void moveSheet(int from, int to);
+    int currentSheet() const { return current_; }
+    void setCurrentSheet(int number);
+    Sheet& current() { return sheet(current_); }
+    bool showTabs() const { return showTabs_; }
+    void setShowTabs(bool on) { showTabs_ = on; }
+    // Whether a sheet name is acceptable: 1..31 characters, none of : \ / ? * [ ].
+    static bool IsValidSheetName(const QString& name);
+
+    // Defined names. `scope` 0 is the workbook, else a sheet number.
+    void defineName(const QString& name, const QString& definition, int scope = 0); // Error(ErrBadName)
+    QString nameDefinition(const QString& name, int scope = 0) const; // empty when undefined
+    bool deleteName(const QString& name, int scope = 0);
+    int nameCount() const { return int(names_.size()); }
+    const DefinedName& nameAt(int index) const { return *names_.at(index); } // 0-based, in definition order
+    const DefinedName* findName(const QString& upperName, const Sheet* sheet) const;
+
+    // Palette entries 1..56 (0x00BBGGRR).
+    Color paletteColor(int index) const;
+    void setPaletteColor(int index, Color color);
+    static const std::array<Color, 56>& DefaultPalette();
+
+    // Calculation.
+    bool autoRecalc() const { return autoRecalc_; }
+    void setAutoRecalc(bool on);
+    void recalc();    // formulas whose precedents changed since the last calculation, and volatile ones
+    void recalcAll(); // every formula
+    bool iterationEnabled() const { return iteration_; }
+    int maxIterations() const { return maxIterations_; }
+    double maxChange() const { return maxChange_; }
+    void setIteration(bool on, int maxIterations = 100, double maxChange = 0.001);
+    // A cell of the last circular reference met (sheet 0 when none).
+    struct CircularRef {
+        int sheet = 0;
+        int row = 0;
+        int col = 0;
+    };
+    CircularRef circularReference() const { return circular_; }
+    // Formulas evaluated since the workbook was made (for measurements).
+    quint64 evaluationCount() const { return evaluations_; }
+
+    // Texts: separators and names used by displayed texts and typed entries.
+    const FormatSettings& formatSettings() const { return settings_; }
+    void setFormatSettings(const FormatSettings& settings);
+    void setDecimalSeparator(QChar decimal) { setFormatSettings(FormatSettings::ForDecimalSeparator(decimal)); }
+
+    FormatTable& formats() { return formats_; }
+    const FormatTable& formats() const { return formats_; }
+
+    // Whether views should repaint; switching it back on asks them to refresh everything.
+    bool repaint() const { return repaint_; }
+    void setRepaint(bool on);
+
+    // Empties the workbook: one empty sheet, default names, palette and settings.
+    void clear();
+    // Makes this workbook a copy of `other` (formulas keep their text).
+    void copyFrom(const Workbook& other);
+
+    // Files. read() replaces the content; formats: .VTS (ours), .xlsx, .csv by extension
+    // or by content. Errors: Error(ErrFileNotFound / ErrFileUnreadable / ErrFileTooNew).
+    void read(const QString& path);
+    // Writes the file (through a temporary file renamed over the old one).
+    void write(const QString& path, FileFormat format = FileFormat::Vts); // Error(ErrFileUnwritable)
+    // The path last read or written (empty for a new workbook).
+    const QString& fileName() const { return fileName_; }
+
+    // Internal to the engine: value of a cell during evaluation (brings a stale formula up to date).
+    const Value& valueForEvaluation(Sheet* sheet, const Cell& cell);
+
+Q_SIGNALS:
+    // Values, formulas or formats of cells changed.
+    void cellsChanged(int sheet, const sheet::Range& range);
+    // Rows, columns, sizes or the sheet's structure changed: views redo their layout.
+    void layoutChanged(int sheet);
+    // View settings changed: grid, headers, zoom, frozen panes, top-left cell, protection.
+    void viewChanged(int sheet);
+    void selectionChanged(int sheet);
+    void sheetsChanged();
+    void currentSheetChanged(int sheet);
+    void namesChanged();
+    // Repaint switched back on, or a file was read: views redraw everything.
+    void refreshNeeded();
+
+private:
+    friend class Sheet;
+    friend class SheetEditor;
+    friend class Evaluator;
+    friend struct VtsAccess;
+
+    // engine (Recalc.cpp)
+    std::shared_ptr<const CompiledFormula> compile(const QString& body, Sheet* sheet, int row, int col);
+    void formulaAdded(FormulaCell* f);
+    void formulaRemoved(FormulaCell* f);
+    void cellChanged(Sheet* sheet, int row, int col);
+    void rebuildDependencies();
+    void recompileAll();
+    void evaluateNow(FormulaCell* f);
+    void runPass(std::vector<FormulaCell*>& seeds, bool all);
+    void markDependents(std::vector<FormulaCell*>& out);
+    void forEachPrecedent(const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn) const;
+    void evaluate(FormulaCell* f);
+    void notifyValues();
+    void structureChanged();
+
+    void emitCells(Sheet* sheet, const Range& range);
+    std::uint32_t nextSheetUid() { return ++sheetUid_; }
+    QString freshSheetName() const;
+
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+    int current_ = 1;
+    bool showTabs_ = true;
+    std::vector<std::unique_ptr<DefinedName>> names_;
+    std::array<Color, 56> palette_;
+    FormatTable formats_;
+    FormatSettings settings_;
+    bool repaint_ = true;
+    QString fileName_;
+    std::uint32_t sheetUid_ = 0;
+
+    // calculation
+    bool autoRecalc_ = true;
+    bool iteration_ = false;
+    int maxIterations_ = 100;
+    double maxChange_ = 0.001;
+    CircularRef circular_;
+    quint64 evaluations_ = 0;
+    FormulaCache codeCache_;
+    // dependents: cell key -> formulas referring to it; large ranges separately
+    std::unordered_map<std::uint64_t, std::vector<FormulaCell*>> cellDeps_;
+    struct RangeDep {
+        std::uint32_t sheetUid;
+        Range range;
+        FormulaCell* formula;
+    };
+    std::vector<RangeDep> rangeDeps_;
+    std::vector<FormulaCell*> volatiles_;
+    std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
+    bool pendingAll_ = false;
+    bool passActive_ = false;
+    std::uint32_t passStamp_ = 0;
+    int evalDepth_ = 0;
+    int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs
+    std::vector<std::pair<Sheet*, Range>> changedValues_;
+};
+
+} // namespace sheet

@@ -1,0 +1,606 @@
+// .xlsx files read with libzip and QXmlStreamReader: sheets, values, formulas (shared
+// formulas too), styles, row heights, column widths, hidden lines, names, view and print settings.
+#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/FileAccess.h"
+#include "platform/sheet/Files.h"
+
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cmath>
+#include <map>
+
+namespace sheet {
+
+namespace {
+
+[[noreturn]] void Unreadable(const QString& path, const QString& why)
+{
+    throw Error(ErrFileUnreadable, QStringLiteral("Cannot read the workbook %1: %2").arg(path, why));
+}
+
+class Package {
+public:
+    explicit Package(const QString& path) : path_(path)
+    {
+        int err = 0;
+        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!zip_)
+            Unreadable(path, QStringLiteral("not a zip package"));
+    }
+    ~Package()
+    {
+        if (zip_)
+            zip_close(zip_);
+    }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    // The entry's bytes; empty when missing. Entries are capped to keep a hostile file in check.
+    QByteArray read(const QString& name) const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const QByteArray n = name.toUtf8();
+        if (zip_stat(zip_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            return {};
+        if (st.size > 512u * 1024u * 1024u)
+            Unreadable(path_, QStringLiteral("entry too large"));
+        zip_file_t* f = zip_fopen(zip_, n.constData(), 0);
+        if (!f)
+            return {};
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t got = zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        if (got != zip_int64_t(st.size))
+            Unreadable(path_, QStringLiteral("damaged entry %1").arg(name));
+        return data;
+    }
+
+private:
+    QString path_;
+    zip_t* zip_ = nullptr;
+};
+
+Color ParseColor(const QXmlStreamAttributes& a, const Workbook& wb)
+{
+    const QString rgb = a.value(QLatin1String("rgb")).toString();
+    if (rgb.size() >= 6) {
+        bool ok = false;
+        const std::uint32_t v = rgb.right(6).toUInt(&ok, 16);
+        if (ok)
+            return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+    }
+    if (a.hasAttribute(QLatin1String("indexed"))) {
+        const int i = a.value(QLatin1String("indexed")).toInt();
+        if (i >= 0 && i < 8)
+            return wb.paletteColor(i + 1);
+        if (i >= 8 && i < 64)
+            return wb.paletteColor(i - 7);
+    }
+    return AutoColor;
+}
+
+LineStyle ParseBorderStyle(QStringView s)
+{
+    static const std::pair<const char*, LineStyle> styles[] = {
+        {"thin", LineStyle::Thin},     {"medium", LineStyle::Medium}, {"dashed", LineStyle::Dashed},
+        {"dotted", LineStyle::Dotted}, {"thick", LineStyle::Thick},   {"double", LineStyle::Double},
+        {"hair", LineStyle::Hair},     {"mediumDashed", LineStyle::Dashed}};
+    for (const auto& [name, style] : styles)
+        if (s == QLatin1String(name))
+            return style;
+    return s.isEmpty() || s == QLatin1String("none") ? LineStyle::None : LineStyle::Thin;
+}
+
+QString BuiltinFormat(int id)
+{
+    static const std::map<int, const char*> f = {
+        {0, "General"},   {1, "0"},           {2, "0.00"},     {3, "#,##0"},          {4, "#,##0.00"},
+        {9, "0%"},        {10, "0.00%"},      {11, "0.00E+00"}, {14, "dd/mm/yyyy"},   {15, "d-mmm-yy"},
+        {16, "d-mmm"},    {17, "mmm-yy"},     {18, "h:mm AM/PM"}, {19, "h:mm:ss AM/PM"}, {20, "h:mm"},
+        {21, "h:mm:ss"},  {22, "dd/mm/yyyy h:mm"}, {37, "#,##0 ;(#,##0)"}, {38, "#,##0 ;[Red](#,##0)"},
+        {39, "#,##0.00;(#,##0.00)"}, {40, "#,##0.00;[Red](#,##0.00)"}, {45, "mm:ss"}, {46, "[h]:mm:ss"},
+        {47, "mm:ss.0"},  {48, "##0.0E+0"},   {49, "@"}};
+    const auto it = f.find(id);
+    return QLatin1String(it != f.end() ? it->second : "General");
+}
+
+QString FormulaText(QString f)
+{
+    f.remove(QLatin1String("_xlfn."));
+    return f;
+}
+
+struct Styles {
+    std::vector<std::uint32_t> xf; // cellXfs index -> our format index
+};
+
+Styles ReadStyles(const QByteArray& xml, Workbook& wb)
+{
+    Styles out;
+    QHash<int, QString> numFmts;
+    std::vector<Font> fonts;
+    std::vector<Fill> fills;
+    std::vector<Borders> borders;
+    QXmlStreamReader x(xml);
+    enum class In { None, Fonts, Fills, Borders, CellXfs } in = In::None;
+    Font font;
+    Fill fill;
+    Borders border;
+    BorderLine* side = nullptr;
+    CellFormat cf;
+    bool inXf = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        const auto name = x.name();
+        if (x.isStartElement()) {
+            const auto a = x.attributes();
+            if (name == QLatin1String("numFmt"))
+                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            else if (name == QLatin1String("fonts"))
+                in = In::Fonts;
+            else if (name == QLatin1String("fills"))
+                in = In::Fills;
+            else if (name == QLatin1String("borders"))
+                in = In::Borders;
+            else if (name == QLatin1String("cellXfs"))
+                in = In::CellXfs;
+            else if (name == QLatin1String("cellStyleXfs") || name == QLatin1String("dxfs"))
+                in = In::None;
+            else if (in == In::Fonts) {
+                if (name == QLatin1String("font"))
+                    font = Font{};
+                else if (name == QLatin1String("b"))
+                    font.bold = a.value(QLatin1String("val")) != QLatin1String("0");
+                else if (name == QLatin1String("i"))
+                    font.italic = a.value(QLatin1String("val")) != QLatin1String("0");
+                else if (name == QLatin1String("u"))
+                    font.underline = a.value(QLatin1String("val")) != QLatin1String("none");
+                else if (name == QLatin1String("strike"))
+                    font.strikeout = a.value(QLatin1String("val")) != QLatin1String("0");
+                else if (name == QLatin1String("sz"))
+                    font.size = int(std::lround(a.value(QLatin1String("val")).toDouble() * 20));
+                else if (name == QLatin1String("name"))
+                    font.name = a.value(QLatin1String("val")).toString();
+                else if (name == QLatin1String("color"))
+                    font.color = ParseColor(a, wb);
+                else if (name == QLatin1String("charset"))
+                    font.charset = a.value(QLatin1String("val")).toInt();
+            } else if (in == In::Fills) {
+                if (name == QLatin1String("fill"))
+                    fill = Fill{};
+                else if (name == QLatin1String("patternFill")) {
+                    const auto t = a.value(QLatin1String("patternType"));
+                    fill.pattern = t == QLatin1String("solid") ? 1 : (t.isEmpty() || t == QLatin1String("none") ? 0 : 2);
+                } else if (name == QLatin1String("fgColor"))
+                    fill.foreground = ParseColor(a, wb);
+                else if (name == QLatin1String("bgColor"))
+                    fill.background = ParseColor(a, wb);
+            } else if (in == In::Borders) {
+                if (name == QLatin1String("border"))
+                    border = Borders{};
+                else if (name == QLatin1String("left") || name == QLatin1String("right") ||
+                         name == QLatin1String("top") || name == QLatin1String("bottom")) {
+                    side = name == QLatin1String("left")    ? &border.left
+                           : name == QLatin1String("right") ? &border.right
+                           : name == QLatin1String("top")   ? &border.top
+                                                            : &border.bottom;
+                    side->style = ParseBorderStyle(a.value(QLatin1String("style")));
+                } else if (name == QLatin1String("color") && side)
+                    side->color = ParseColor(a, wb);
+            } else if (in == In::CellXfs) {
+                if (name == QLatin1String("xf")) {
+                    inXf = true;
+                    cf = CellFormat{};
+                    const int numId = a.value(QLatin1String("numFmtId")).toInt();
+                    cf.numberFormat = numFmts.contains(numId) ? numFmts.value(numId) : BuiltinFormat(numId);
+                    const size_t fi = a.value(QLatin1String("fontId")).toUInt();
+                    const size_t fl = a.value(QLatin1String("fillId")).toUInt();
+                    const size_t bi = a.value(QLatin1String("borderId")).toUInt();
+                    if (fi < fonts.size())
+                        cf.font = fonts[fi];
+                    if (fl < fills.size())
+                        cf.fill = fills[fl];
+                    if (bi < borders.size())
+                        cf.borders = borders[bi];
+                } else if (name == QLatin1String("alignment") && inXf) {
+                    const auto h = a.value(QLatin1String("horizontal"));
+                    cf.alignment.horizontal = h == QLatin1String("left")               ? HAlign::Left
+                                              : h == QLatin1String("center")           ? HAlign::Center
+                                              : h == QLatin1String("right")            ? HAlign::Right
+                                              : h == QLatin1String("fill")             ? HAlign::Fill
+                                              : h == QLatin1String("justify")          ? HAlign::Justify
+                                              : h == QLatin1String("centerContinuous") ? HAlign::CenterAcross
+                                                                                       : HAlign::General;
+                    const auto v = a.value(QLatin1String("vertical"));
+                    cf.alignment.vertical = v == QLatin1String("top")      ? VAlign::Top
+                                            : v == QLatin1String("center") ? VAlign::Center
+                                                                           : VAlign::Bottom;
+                    cf.alignment.wrap = a.value(QLatin1String("wrapText")) == QLatin1String("1");
+                    const int rot = a.value(QLatin1String("textRotation")).toInt();
+                    cf.alignment.orientation = rot > 90 && rot <= 180 ? 90 - rot : rot;
+                } else if (name == QLatin1String("protection") && inXf) {
+                    cf.locked = a.value(QLatin1String("locked")) != QLatin1String("0");
+                    cf.hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
+                }
+            }
+        } else if (x.isEndElement()) {
+            if (in == In::Fonts && name == QLatin1String("font"))
+                fonts.push_back(font);
+            else if (in == In::Fills && name == QLatin1String("fill"))
+                fills.push_back(fill);
+            else if (in == In::Borders && name == QLatin1String("border"))
+                borders.push_back(border);
+            else if (in == In::CellXfs && name == QLatin1String("xf")) {
+                out.xf.push_back(wb.formats().intern(cf));
+                inXf = false;
+            } else if (name == QLatin1String("fonts") || name == QLatin1String("fills") ||
+                       name == QLatin1String("borders") || name == QLatin1String("cellXfs"))
+                in = In::None;
+        }
+    }
+    return out;
+}
+
+std::vector<QString> ReadSharedStrings(const QByteArray& xml)
+{
+    std::vector<QString> out;
+    QXmlStreamReader x(xml);
+    QString current;
+    bool inSi = false, inRph = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("si")) {
+                inSi = true;
+                current.clear();
+            } else if (x.name() == QLatin1String("rPh")) {
+                inRph = true;
+            } else if (x.name() == QLatin1String("t") && inSi && !inRph) {
+                current += x.readElementText();
+            }
+        } else if (x.isEndElement()) {
+            if (x.name() == QLatin1String("si")) {
+                out.push_back(current);
+                inSi = false;
+            } else if (x.name() == QLatin1String("rPh")) {
+                inRph = false;
+            }
+        }
+    }
+    return out;
+}
+
+struct SheetEntry {
+    QString name;
+    QString target;
+    bool hidden = false;
+};
+
+// A cell address "B12" as (row, col); (0, 0) when malformed.
+CellRef ParseCellRef(QStringView s)
+{
+    const auto r = ParseRange(s);
+    if (!r || r->row1 != r->row2 || r->col1 != r->col2)
+        return {};
+    return {r->row1, r->col1};
+}
+
+void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,
+                   const std::vector<QString>& strings, bool& needsRecalc)
+{
+    QXmlStreamReader x(xml);
+    auto xf = [&](const QXmlStreamAttributes& a) -> std::uint32_t {
+        const size_t s = a.value(QLatin1String("s")).toUInt();
+        return s < styles.xf.size() ? styles.xf[s] : 0;
+    };
+    struct Shared {
+        CellRef origin;
+        QString text;
+    };
+    QHash<QString, Shared> shared;
+    int nextRow = 1;
+    PageSetup& ps = sh.pageSetup();
+    bool prot = false, grid = true, headers = true;
+    int zoom = 100, frozenRows = 0, frozenCols = 0, defaultRow = sh.defaultRowHeight(), defaultCol = sh.defaultColWidth();
+    Selection sel;
+    bool haveSel = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        const auto name = x.name();
+        const auto a = x.attributes();
+        if (name == QLatin1String("sheetFormatPr")) {
+            if (a.hasAttribute(QLatin1String("defaultRowHeight")))
+                defaultRow = int(std::lround(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20));
+            if (a.hasAttribute(QLatin1String("defaultColWidth")))
+                defaultCol = int(std::lround(a.value(QLatin1String("defaultColWidth")).toDouble() * 7 + 5)) * 15;
+        } else if (name == QLatin1String("sheetView")) {
+            grid = a.value(QLatin1String("showGridLines")) != QLatin1String("0");
+            headers = a.value(QLatin1String("showRowColHeaders")) != QLatin1String("0");
+            if (a.hasAttribute(QLatin1String("zoomScale")))
+                zoom = a.value(QLatin1String("zoomScale")).toInt();
+        } else if (name == QLatin1String("pane")) {
+            if (a.value(QLatin1String("state")).startsWith(QLatin1String("frozen"))) {
+                frozenCols = int(a.value(QLatin1String("xSplit")).toDouble());
+                frozenRows = int(a.value(QLatin1String("ySplit")).toDouble());
+            }
+        } else if (name == QLatin1String("selection")) {
+            const CellRef active = ParseCellRef(a.value(QLatin1String("activeCell")));
+            Selection s;
+            s.areas.clear();
+            for (const auto& part : a.value(QLatin1String("sqref")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (const auto r = ParseRange(part))
+                    s.areas.push_back(*r);
+            if (active.isValid() && !s.areas.empty()) {
+                s.active = active;
+                sel = s;
+                haveSel = true;
+            }
+        } else if (name == QLatin1String("col")) {
+            const int c1 = a.value(QLatin1String("min")).toInt(), c2 = std::min(a.value(QLatin1String("max")).toInt(), MaxCols);
+            if (c1 < 1 || c2 < c1)
+                continue;
+            const double width = a.value(QLatin1String("width")).toDouble();
+            const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
+            for (int c = c1; c <= c2; ++c) {
+                LineInfo& l = VtsAccess::ColInfos(sh)[c];
+                if (a.hasAttribute(QLatin1String("width")) && a.value(QLatin1String("customWidth")) != QLatin1String("0"))
+                    l.size = int(std::lround(width * 7)) * 15;
+                l.hidden = hidden;
+                const size_t style = a.value(QLatin1String("style")).toUInt();
+                if (style > 0 && style < styles.xf.size())
+                    l.format = int(styles.xf[style]);
+                if (l.isDefault())
+                    VtsAccess::ColInfos(sh).erase(c);
+            }
+        } else if (name == QLatin1String("row")) {
+            const int r = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() : nextRow;
+            nextRow = r + 1;
+            if (r < 1 || r > MaxRows)
+                continue;
+            LineInfo l;
+            if (a.value(QLatin1String("customHeight")) == QLatin1String("1") || a.hasAttribute(QLatin1String("ht")))
+                if (a.hasAttribute(QLatin1String("ht")))
+                    l.size = int(std::lround(a.value(QLatin1String("ht")).toDouble() * 20));
+            l.hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
+            if (a.value(QLatin1String("customFormat")) == QLatin1String("1"))
+                l.format = int(xf(a));
+            if (l.size == defaultRow)
+                l.size = -1;
+            if (!l.isDefault())
+                VtsAccess::RowInfos(sh)[r] = l;
+        } else if (name == QLatin1String("c")) {
+            CellRef at = ParseCellRef(a.value(QLatin1String("r")));
+            if (!at.isValid())
+                continue;
+            const QString type = a.value(QLatin1String("t")).toString();
+            const std::uint32_t format = xf(a);
+            QString v, formula, inlineText;
+            bool haveV = false;
+            while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
+                x.readNext();
+                if (!x.isStartElement())
+                    continue;
+                if (x.name() == QLatin1String("v")) {
+                    v = x.readElementText();
+                    haveV = true;
+                } else if (x.name() == QLatin1String("f")) {
+                    const auto fa = x.attributes();
+                    const QString si = fa.value(QLatin1String("si")).toString();
+                    const bool isShared = fa.value(QLatin1String("t")) == QLatin1String("shared");
+                    const QString text = FormulaText(x.readElementText());
+                    if (isShared && !text.isEmpty()) {
+                        shared.insert(si, {at, text});
+                        formula = text;
+                    } else if (isShared) {
+                        const auto it = shared.constFind(si);
+                        if (it != shared.constEnd()) {
+                            try {
+                                formula = OffsetFormula(wb, it->text, at.row - it->origin.row, at.col - it->origin.col);
+                            } catch (const Error&) {
+                                formula = QStringLiteral("#REF!");
+                            }
+                        }
+                    } else {
+                        formula = text;
+                    }
+                } else if (x.name() == QLatin1String("t")) {
+                    inlineText += x.readElementText();
+                }
+            }
+            Value value;
+            if (type == QLatin1String("s")) {
+                const size_t i = v.toUInt();
+                value = Value::text(i < strings.size() ? strings[i] : QString());
+            } else if (type == QLatin1String("inlineStr")) {
+                value = Value::text(inlineText);
+            } else if (type == QLatin1String("str")) {
+                value = Value::text(v);
+            } else if (type == QLatin1String("b")) {
+                value = Value::boolean(v.trimmed() == QLatin1String("1"));
+            } else if (type == QLatin1String("e")) {
+                value = Value::error(ParseErrorText(v.trimmed()).value_or(CellError::Value));
+            } else if (haveV) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                value = ok ? Value::number(d) : Value::text(v);
+            }
+            if (!formula.isEmpty() && !haveV)
+                needsRecalc = true;
+            if (!formula.isEmpty() || !value.isEmpty() || format != 0)
+                VtsAccess::SetCell(sh, at.row, at.col, value, formula, format);
+        } else if (name == QLatin1String("sheetProtection")) {
+            prot = a.value(QLatin1String("sheet")) == QLatin1String("1") ||
+                   a.value(QLatin1String("sheet")) == QLatin1String("true");
+        } else if (name == QLatin1String("printOptions")) {
+            ps.printGridLines = a.value(QLatin1String("gridLines")) == QLatin1String("1");
+            ps.printHeadings = a.value(QLatin1String("headings")) == QLatin1String("1");
+            ps.centerHorizontally = a.value(QLatin1String("horizontalCentered")) == QLatin1String("1");
+            ps.centerVertically = a.value(QLatin1String("verticalCentered")) == QLatin1String("1");
+        } else if (name == QLatin1String("pageMargins")) {
+            ps.marginLeft = a.value(QLatin1String("left")).toDouble();
+            ps.marginRight = a.value(QLatin1String("right")).toDouble();
+            ps.marginTop = a.value(QLatin1String("top")).toDouble();
+            ps.marginBottom = a.value(QLatin1String("bottom")).toDouble();
+            ps.marginHeader = a.value(QLatin1String("header")).toDouble();
+            ps.marginFooter = a.value(QLatin1String("footer")).toDouble();
+        } else if (name == QLatin1String("pageSetUpPr")) {
+            ps.fitToPages = a.value(QLatin1String("fitToPage")) == QLatin1String("1");
+        } else if (name == QLatin1String("pageSetup")) {
+            ps.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
+            if (a.hasAttribute(QLatin1String("paperSize")))
+                ps.paperSize = a.value(QLatin1String("paperSize")).toInt();
+            if (a.hasAttribute(QLatin1String("scale")))
+                ps.scale = a.value(QLatin1String("scale")).toInt();
+            ps.fitWidth = a.hasAttribute(QLatin1String("fitToWidth")) ? a.value(QLatin1String("fitToWidth")).toInt() : 1;
+            ps.fitHeight = a.hasAttribute(QLatin1String("fitToHeight")) ? a.value(QLatin1String("fitToHeight")).toInt() : 1;
+            if (a.hasAttribute(QLatin1String("firstPageNumber")))
+                ps.firstPageNumber = a.value(QLatin1String("firstPageNumber")).toInt();
+            ps.leftToRight = a.value(QLatin1String("pageOrder")) == QLatin1String("overThenDown");
+        } else if (name == QLatin1String("oddHeader")) {
+            ps.header = x.readElementText();
+        } else if (name == QLatin1String("oddFooter")) {
+            ps.footer = x.readElementText();
+        } else if (name == QLatin1String("rowBreaks") || name == QLatin1String("colBreaks")) {
+            const bool rows = name == QLatin1String("rowBreaks");
+            while (!x.atEnd() && !(x.isEndElement() && (x.name() == QLatin1String("rowBreaks") ||
+                                                        x.name() == QLatin1String("colBreaks")))) {
+                x.readNext();
+                if (x.isStartElement() && x.name() == QLatin1String("brk"))
+                    (rows ? ps.rowBreaks : ps.colBreaks).push_back(x.attributes().value(QLatin1String("id")).toInt() + 1);
+            }
+        }
+    }
+    if (x.hasError())
+        throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: %2").arg(sh.name(), x.errorString()));
+    if (!ps.fitToPages) {
+        ps.fitWidth = 0;
+        ps.fitHeight = 0;
+    }
+    VtsAccess::SetView(sh, prot, grid, headers, headers, std::clamp(zoom, 10, 400), std::clamp(frozenRows, 0, MaxRows - 1),
+                       std::clamp(frozenCols, 0, MaxCols - 1), std::max(1, frozenRows + 1), std::max(1, frozenCols + 1),
+                       defaultRow, defaultCol);
+    if (haveSel)
+        VtsAccess::SelectionOf(sh) = sel;
+}
+
+QString ResolveTarget(const QString& target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    return QStringLiteral("xl/") + target;
+}
+
+} // namespace
+
+void ReadXlsx(Workbook& target, const QString& path)
+{
+    Package pkg(path);
+    const QByteArray workbookXml = pkg.read(QStringLiteral("xl/workbook.xml"));
+    if (workbookXml.isEmpty())
+        Unreadable(path, QStringLiteral("no workbook part"));
+    // relationships: id -> part
+    QHash<QString, QString> rels;
+    {
+        QXmlStreamReader x(pkg.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
+                rels.insert(x.attributes().value(QLatin1String("Id")).toString(),
+                            ResolveTarget(x.attributes().value(QLatin1String("Target")).toString()));
+        }
+    }
+    std::vector<SheetEntry> entries;
+    struct NameEntry {
+        QString name, definition;
+        int localSheet = -1;
+    };
+    std::vector<NameEntry> names;
+    int activeTab = 0;
+    {
+        QXmlStreamReader x(workbookXml);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            const auto a = x.attributes();
+            if (x.name() == QLatin1String("sheet")) {
+                SheetEntry e;
+                e.name = a.value(QLatin1String("name")).toString();
+                for (const auto& attr : a)
+                    if (attr.name() == QLatin1String("id"))
+                        e.target = rels.value(attr.value().toString());
+                entries.push_back(e);
+            } else if (x.name() == QLatin1String("workbookView")) {
+                activeTab = a.value(QLatin1String("activeTab")).toInt();
+            } else if (x.name() == QLatin1String("definedName")) {
+                NameEntry n;
+                n.name = a.value(QLatin1String("name")).toString();
+                if (a.hasAttribute(QLatin1String("localSheetId")))
+                    n.localSheet = a.value(QLatin1String("localSheetId")).toInt();
+                n.definition = FormulaText(x.readElementText());
+                names.push_back(n);
+            }
+        }
+        if (x.hasError())
+            Unreadable(path, x.errorString());
+    }
+    if (entries.empty())
+        Unreadable(path, QStringLiteral("no sheet"));
+    Workbook wb;
+    VtsAccess::BeginLoad(wb);
+    VtsAccess::SetSettings(wb, target.formatSettings());
+    const Styles styles = ReadStyles(pkg.read(QStringLiteral("xl/styles.xml")), wb);
+    const std::vector<QString> strings = ReadSharedStrings(pkg.read(QStringLiteral("xl/sharedStrings.xml")));
+    auto& sheets = VtsAccess::Sheets(wb);
+    sheets.clear();
+    for (const SheetEntry& e : entries) {
+        if (!Workbook::IsValidSheetName(e.name) || wb.findSheet(e.name))
+            Unreadable(path, QStringLiteral("invalid sheet name \"%1\"").arg(e.name));
+        sheets.push_back(std::make_unique<Sheet>(wb, e.name));
+    }
+    bool needsRecalc = false;
+    for (size_t i = 0; i < entries.size(); ++i)
+        ReadWorksheet(pkg.read(entries[i].target), *sheets[i], wb, styles, strings, needsRecalc);
+    for (const NameEntry& n : names) {
+        Sheet* scope = n.localSheet >= 0 && size_t(n.localSheet) < sheets.size() ? sheets[size_t(n.localSheet)].get()
+                                                                                  : nullptr;
+        if (n.name.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive)) {
+            if (!scope)
+                continue;
+            // print area and print titles
+            try {
+                for (const RefInfo& r : FormulaReferences(n.definition, wb)) {
+                    PageSetup& ps = scope->pageSetup();
+                    if (n.name.compare(QLatin1String("_xlnm.Print_Area"), Qt::CaseInsensitive) == 0)
+                        ps.printArea = r.range();
+                    else if (r.kind == RefInfo::Kind::Rows) {
+                        ps.titleRow1 = r.range().row1;
+                        ps.titleRow2 = r.range().row2;
+                    } else if (r.kind == RefInfo::Kind::Cols) {
+                        ps.titleCol1 = r.range().col1;
+                        ps.titleCol2 = r.range().col2;
+                    }
+                }
+            } catch (const Error&) {
+            }
+            continue;
+        }
+        try {
+            wb.defineName(n.name, n.definition, scope ? wb.sheetNumber(scope) : 0);
+        } catch (const Error&) {
+            // a name this engine cannot hold is left out
+        }
+    }
+    VtsAccess::SetCalc(wb, std::clamp(activeTab + 1, 1, wb.sheetCount()), true, true, false, 100, 0.001);
+    VtsAccess::EndLoad(wb, needsRecalc);
+    target.copyFrom(wb);
+}
+
+} // namespace sheet

@@ -1,0 +1,359 @@
+#include "SheetTestSupport.h"
+
+#include "platform/sheet/NumberFormat.h"
+
+#include <QDate>
+
+using namespace sheet;
+
+namespace {
+
+struct Case {
+    const char* formula;
+    Value expected;
+};
+
+// Sheet1: A1..A6 = 10, 20, 30, "abc", TRUE, (empty); B1..B3 = 1.5, -2, "5";
+// D1:E4 a lookup table (1 one, 2 two, 3 three, 4 four) sorted on D; F1:I2 a row table.
+// Sheet "Data Two": A1 = 100, B2 = 7. Names: Rate = Sheet1!$B$1, Pair = Sheet1!$A$1:$A$2,
+// Local (sheet 2 only) = 'Data Two'!$A$1.
+class FormulaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Sheet& s = wb.sheet(1);
+        s.setNumber(1, 1, 10);
+        s.setNumber(2, 1, 20);
+        s.setNumber(3, 1, 30);
+        s.setText(4, 1, QStringLiteral("abc"));
+        s.setValue(5, 1, Value::boolean(true));
+        s.setNumber(1, 2, 1.5);
+        s.setNumber(2, 2, -2);
+        s.setText(3, 2, QStringLiteral("5"));
+        const char* words[] = {"one", "two", "three", "four"};
+        for (int i = 0; i < 4; ++i) {
+            s.setNumber(i + 1, 4, i + 1);
+            s.setText(i + 1, 5, QString::fromLatin1(words[i]));
+        }
+        for (int i = 0; i < 4; ++i) {
+            s.setNumber(1, 6 + i, (i + 1) * 10);
+            s.setText(2, 6 + i, QString::fromLatin1(words[i]));
+        }
+        Sheet& d = wb.insertSheet(2, QStringLiteral("Data Two"));
+        d.setNumber(1, 1, 100);
+        d.setNumber(2, 2, 7);
+        wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$B$1"));
+        wb.defineName(QStringLiteral("Pair"), QStringLiteral("=Sheet1!$A$1:$A$2"));
+        wb.defineName(QStringLiteral("Local"), QStringLiteral("'Data Two'!$A$1"), 2);
+    }
+
+    Value eval(const QString& formula, int sheetNumber = 1)
+    {
+        Sheet& s = wb.sheet(sheetNumber);
+        s.setFormula(50, 26, formula);
+        return s.value(50, 26);
+    }
+
+    Workbook wb;
+};
+
+TEST_F(FormulaTest, OperatorsAndErrors)
+{
+    const Case cases[] = {
+        {"1+2*3", N(7)},
+        {"(1+2)*3", N(9)},
+        {"2^3^2", N(64)}, // left to right
+        {"-2^2", N(4)},   // the sign binds first
+        {"2^-1", N(0.5)},
+        {"10/4", N(2.5)},
+        {"50%", N(0.5)},
+        {"A1*10%", N(1)},
+        {"+A1", N(10)},
+        {"--A1", N(10)},
+        {"\"a\"&\"b\"&1.5", T("a" "b1.5")},
+        {"A1&A5", T("10TRUE")},
+        {"A1=10", B(true)},
+        {"A1<>10", B(false)},
+        {"A1<A2", B(true)},
+        {"A1<=10", B(true)},
+        {"A2>A3", B(false)},
+        {"A2>=20", B(true)},
+        {"\"abc\"=\"ABC\"", B(true)},
+        {"\"b\">\"a\"", B(true)},
+        {"1<\"a\"", B(true)},  // numbers sort before texts
+        {"\"z\"<TRUE", B(true)}, // texts before booleans
+        {"A6=0", B(true)},       // an empty cell is 0 against a number
+        {"A6=\"\"", B(true)},    // and "" against a text
+        {"B3*2", N(10)},         // a text that reads as a number
+        {"A4+1", E(CellError::Value)},
+        {"1/0", E(CellError::Div0)},
+        {"A1/A6", E(CellError::Div0)},
+        {"0^0", E(CellError::Num)},
+        {"(1/0)+NA()", E(CellError::Div0)}, // the left error wins
+        {"NA()+(1/0)", E(CellError::NA)},
+        {"#REF!+1", E(CellError::Ref)},
+        {"NoSuchName", E(CellError::Name)},
+        {"NOSUCHFUNCTION(1)", E(CellError::Name)},
+        {"A1:A3 B1:B3", E(CellError::Null)},
+        {"SUM(A1:B3 B1:B2)", N(-0.5)},
+        {"TRUE+TRUE", N(2)},
+        {"A1", N(10)},
+        {"A6", N(0)}, // a formula showing an empty cell gives 0
+        {"\"say \"\"hi\"\"\"", T("say \"hi\"")},
+        {"{1,2;3,4}", N(1)},
+        {"1E3+1.5e-1", N(1000.15)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(SameValue(eval(QString::fromUtf8(c.formula)), c.expected)) << c.formula;
+}
+
+TEST_F(FormulaTest, ReferencesAcrossSheetsAndNames)
+{
+    const Case cases[] = {
+        {"'Data Two'!A1+1", N(101)},
+        {"'data two'!$B$2", N(7)},
+        {"SUM('Data Two'!A1:B2)", N(107)},
+        {"Rate*2", N(3)},
+        {"SUM(Pair)", N(30)},
+        {"Sheet1!A1", N(10)},
+        {"Missing!A1", E(CellError::Ref)},
+        {"Local", E(CellError::Name)}, // defined for sheet 2 only
+        {"'Data Two'!Local", N(100)},
+        {"SUM(A:A)", N(60)},
+        {"SUM(1:1)", N(10 + 1.5 + 1 + 100)},
+        {"SUM(A1:INDEX(A1:A3,2))", N(30)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(SameValue(eval(QString::fromUtf8(c.formula)), c.expected)) << c.formula;
+    EXPECT_TRUE(SameValue(eval(QStringLiteral("Local*2"), 2), N(200)));
+    EXPECT_TRUE(SameValue(eval(QStringLiteral("A1+Sheet1!A1"), 2), N(110)));
+}
+
+TEST_F(FormulaTest, Functions)
+{
+    const double today = DateToSerial(QDate::currentDate());
+    const Case cases[] = {
+        {"SUM(A1:A5,B1:B3,1,\"2\",TRUE)", N(60 - 0.5 + 4)},
+        {"SUM(A4)", N(0)},
+        {"SUM(\"x\")", E(CellError::Value)},
+        {"SUMIF(A1:A3,\">15\")", N(50)},
+        {"SUMIF(D1:D4,\"<>2\",E1:E4)", N(0)},
+        {"SUMIF(E1:E4,\"t*\",D1:D4)", N(5)},
+        {"SUMIF(D1:D4,3,D1:D4)", N(3)},
+        {"SUMPRODUCT(A1:A3,D1:D3)", N(140)},
+        {"SUMPRODUCT((A1:A3>15)*(A1:A3))", N(50)},
+        {"SUMPRODUCT(A1:A3,D1:D2)", E(CellError::Value)},
+        {"IF(A1>5,\"big\",\"small\")", T("big")},
+        {"IF(A1>50,1)", B(false)},
+        {"IF(\"x\",1,2)", E(CellError::Value)},
+        {"IF(1,A4,1/0)", T("abc")}, // the other branch is not evaluated
+        {"AND(TRUE,A1>5)", B(true)},
+        {"AND(A1:A5)", B(true)},
+        {"AND(A4)", E(CellError::Value)},
+        {"OR(FALSE,A1>50)", B(false)},
+        {"NOT(A1>5)", B(false)},
+        {"IFERROR(1/0,\"none\")", T("none")},
+        {"IFERROR(5,\"none\")", N(5)},
+        {"ISERROR(NA())", B(true)},
+        {"ISNA(1/0)", B(false)},
+        {"ISBLANK(A6)", B(true)},
+        {"ISBLANK(A1)", B(false)},
+        {"ISNUMBER(A1)", B(true)},
+        {"ISNUMBER(B3)", B(false)},
+        {"ISTEXT(A4)", B(true)},
+        {"NA()", E(CellError::NA)},
+        {"ROUND(2.675,2)", N(2.68)},
+        {"ROUND(-2.5,0)", N(-3)},
+        {"ROUND(1234.5,-2)", N(1200)},
+        {"ROUNDUP(1.001,2)", N(1.01)},
+        {"ROUNDUP(-1.001,2)", N(-1.01)},
+        {"ROUNDDOWN(1.999,2)", N(1.99)},
+        {"INT(-1.5)", N(-2)},
+        {"TRUNC(-1.57,1)", N(-1.5)},
+        {"ABS(-3)", N(3)},
+        {"MOD(-3,2)", N(1)},
+        {"MOD(3,-2)", N(-1)},
+        {"MOD(1,0)", E(CellError::Div0)},
+        {"POWER(2,10)", N(1024)},
+        {"SQRT(16)", N(4)},
+        {"SQRT(-1)", E(CellError::Num)},
+        {"SIGN(-0.1)", N(-1)},
+        {"CEILING(2.1,0.5)", N(2.5)},
+        {"CEILING(-2.5,-2)", N(-4)},
+        {"CEILING(2,-1)", E(CellError::Num)},
+        {"FLOOR(2.9,0.5)", N(2.5)},
+        {"FLOOR(1,0)", E(CellError::Div0)},
+        {"MIN(A1:A5,5)", N(5)},
+        {"MAX(A1:A5)", N(30)},
+        {"MAX(A4:A6)", N(0)},
+        {"AVERAGE(A1:A6)", N(20)},
+        {"AVERAGE(A4)", E(CellError::Div0)},
+        {"COUNT(A1:A6,1,\"2\",\"x\")", N(5)},
+        {"COUNTA(A1:A6)", N(5)},
+        {"COUNTIF(A1:A6,\">=20\")", N(2)},
+        {"COUNTIF(E1:E4,\"t?o\")", N(1)},
+        {"COUNTIF(A1:A6,\"\")", N(1)},
+        {"COUNTBLANK(A1:A6)", N(1)},
+        {"PRODUCT(A1:A2,2)", N(400)},
+        {"VLOOKUP(3,D1:E4,2)", T("three")},
+        {"VLOOKUP(3.5,D1:E4,2,TRUE)", T("three")},
+        {"VLOOKUP(3.5,D1:E4,2,FALSE)", E(CellError::NA)},
+        {"VLOOKUP(0,D1:E4,2)", E(CellError::NA)},
+        {"VLOOKUP(\"TW*\",E1:E4,1,FALSE)", T("two")},
+        {"VLOOKUP(1,D1:E4,3)", E(CellError::Ref)},
+        {"HLOOKUP(30,F1:I2,2)", T("three")},
+        {"LOOKUP(2.5,D1:D4,E1:E4)", T("two")},
+        {"LOOKUP(4,D1:E4)", T("four")},
+        {"INDEX(D1:E4,2,2)", T("two")},
+        {"INDEX(D1:D4,3)", N(3)},
+        {"INDEX(F1:I1,2)", N(20)},
+        {"SUM(INDEX(D1:E4,0,1))", N(10)},
+        {"INDEX(D1:E4,5,1)", E(CellError::Ref)},
+        {"MATCH(3,D1:D4,0)", N(3)},
+        {"MATCH(\"THREE\",E1:E4,0)", N(3)},
+        {"MATCH(2.5,D1:D4)", N(2)},
+        {"MATCH(9,D1:D4,0)", E(CellError::NA)},
+        {"CHOOSE(2,\"a\",\"b\",\"c\")", T("b")},
+        {"CHOOSE(4,\"a\",\"b\")", E(CellError::Value)},
+        {"SUM(CHOOSE(1,A1:A3,B1:B3))", N(60)},
+        {"INDIRECT(\"A2\")", N(20)},
+        {"INDIRECT(\"'Data Two'!B2\")", N(7)},
+        {"SUM(INDIRECT(\"A1:A3\"))", N(60)},
+        {"INDIRECT(\"R2C1\",FALSE)", N(20)},
+        {"INDIRECT(\"Rate\")", N(1.5)},
+        {"INDIRECT(\"nothing here\")", E(CellError::Ref)},
+        {"SUM(OFFSET(A1,1,0,2,1))", N(50)},
+        {"OFFSET(A1,-1,0)", E(CellError::Ref)},
+        {"ROW()", N(50)},
+        {"COLUMN()", N(26)},
+        {"ROW(C7)", N(7)},
+        {"COLUMN(C7)", N(3)},
+        {"ROWS(A1:B5)", N(5)},
+        {"COLUMNS(A1:B5)", N(2)},
+        {"TEXT(1234.567,\"#,##0.00\")", T("1,234.57")},
+        {"TEXT(DATE(2024,3,5),\"dd/mm/yyyy\")", T("05/03/2024")},
+        {"VALUE(\"1,234.5\")", N(1234.5)},
+        {"VALUE(\"12%\")", N(0.12)},
+        {"VALUE(\"x\")", E(CellError::Value)},
+        {"FIXED(1234.567)", T("1,234.57")},
+        {"FIXED(1234.567,1,TRUE)", T("1234.6")},
+        {"FIXED(1234.5,-2)", T("1,200")},
+        {"LEFT(\"abcdef\",2)", T("ab")},
+        {"LEFT(\"abc\")", T("a")},
+        {"RIGHT(\"abcdef\",2)", T("ef")},
+        {"MID(\"abcdef\",2,3)", T("bcd")},
+        {"MID(\"abc\",0,1)", E(CellError::Value)},
+        {"LEN(\"abc\")", N(3)},
+        {"LEN(A1)", N(2)},
+        {"TRIM(\"  a   b  \")", T("a b")},
+        {"UPPER(\"abé\")", T("ABÉ")},
+        {"LOWER(\"ABC\")", T("abc")},
+        {"PROPER(\"jean-paul dupont\")", T("Jean-Paul Dupont")},
+        {"CONCATENATE(\"a\",1,TRUE)", T("a1TRUE")},
+        {"FIND(\"b\",\"abcb\")", N(2)},
+        {"FIND(\"b\",\"abcb\",3)", N(4)},
+        {"FIND(\"B\",\"abc\")", E(CellError::Value)},
+        {"SEARCH(\"B\",\"abc\")", N(2)},
+        {"SEARCH(\"c?e\",\"abcde\")", N(3)},
+        {"SUBSTITUTE(\"a-b-c\",\"-\",\"+\")", T("a+b+c")},
+        {"SUBSTITUTE(\"a-b-c\",\"-\",\"+\",2)", T("a-b+c")},
+        {"REPLACE(\"abcdef\",2,3,\"X\")", T("aXef")},
+        {"REPT(\"ab\",3)", T("ababab")},
+        {"EXACT(\"a\",\"A\")", B(false)},
+        {"CHAR(65)", T("A")},
+        {"CHAR(128)", T("€")},
+        {"CODE(\"A\")", N(65)},
+        {"CODE(\"€\")", N(128)},
+        {"DATE(2024,1,31)", N(45322)},
+        {"DATE(2024,14,1)", N(45689)},
+        {"DATE(99,1,1)", N(36161)},
+        {"TIME(12,30,0)", N(0.520833333333)},
+        {"YEAR(45322)", N(2024)},
+        {"MONTH(45322)", N(1)},
+        {"DAY(45322)", N(31)},
+        {"HOUR(0.75)", N(18)},
+        {"MINUTE(0.520833333333)", N(30)},
+        {"SECOND(TIME(1,2,3))", N(3)},
+        {"WEEKDAY(45322)", N(4)}, // a Wednesday
+        {"WEEKDAY(45322,2)", N(3)},
+        {"WEEKDAY(45322,3)", N(2)},
+        {"YEAR(-1)", E(CellError::Num)},
+        {"TODAY()", N(today)},
+        {"INT(NOW())", N(today)},
+        {"DATEVALUE(\"31/01/2024\")", N(45322)},
+        {"DATEVALUE(\"nope\")", E(CellError::Value)},
+        {"PI()", N(M_PI)},
+        {"EXP(1)", N(M_E)},
+        {"LN(EXP(2))", N(2)},
+        {"LN(0)", E(CellError::Num)},
+        {"LOG(8,2)", N(3)},
+        {"LOG(100)", N(2)},
+        {"LOG10(1000)", N(3)},
+        {"SIN(PI()/2)", N(1)},
+        {"COS(0)", N(1)},
+        {"TAN(PI()/4)", N(1)},
+        {"ASIN(1)", N(M_PI / 2)},
+        {"ACOS(2)", E(CellError::Num)},
+        {"ATAN(1)", N(M_PI / 4)},
+        {"ATAN2(1,1)", N(M_PI / 4)},
+        {"ATAN2(0,0)", E(CellError::Div0)},
+        {"DEGREES(PI())", N(180)},
+        {"RADIANS(180)", N(M_PI)},
+        {"SINH(0)+COSH(0)+TANH(0)", N(1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(SameValue(eval(QString::fromUtf8(c.formula)), c.expected)) << c.formula;
+}
+
+TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
+{
+    Sheet& s = wb.sheet(1);
+    s.setFormula(10, 10, QStringLiteral("=sum( a1:a3 ) + 'Data Two'!b2"));
+    EXPECT_EQ(s.formula(10, 10), QStringLiteral("sum( a1:a3 ) + 'Data Two'!b2"));
+    EXPECT_EQ(s.entryText(10, 10), QStringLiteral("=sum( a1:a3 ) + 'Data Two'!b2"));
+    EXPECT_TRUE(SameValue(s.value(10, 10), N(67)));
+    for (const char* bad : {"1+", "SUM(1", "\"open", "1 2", "A1:", ")", "SUM(1,2))", "{1,2;3}"}) {
+        s.setNumber(11, 10, 5);
+        try {
+            s.setFormula(11, 10, QString::fromLatin1(bad));
+            ADD_FAILURE() << bad << " was accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), ErrBadFormula) << bad;
+        }
+        EXPECT_TRUE(SameValue(s.value(11, 10), N(5))) << "the cell keeps its value after " << bad;
+    }
+    EXPECT_THROW(s.setFormula(0, 1, QStringLiteral("1")), Error);
+}
+
+TEST_F(FormulaTest, NumbersConcatenateWithTheProgramSeparator)
+{
+    wb.setDecimalSeparator(QLatin1Char(','));
+    EXPECT_TRUE(SameValue(eval(QStringLiteral("1.5&\"\"")), T("1,5")));
+    EXPECT_TRUE(SameValue(eval(QStringLiteral("VALUE(\"2,5\")*2")), N(5)));
+    EXPECT_TRUE(SameValue(eval(QStringLiteral("FIXED(1234.5,1)")), Value::text(QStringLiteral("1\u00A0234,5"))));
+}
+
+TEST_F(FormulaTest, TypedEntries)
+{
+    Sheet& s = wb.sheet(1);
+    s.setEntry(20, 1, QStringLiteral("12.5"));
+    EXPECT_TRUE(SameValue(s.value(20, 1), N(12.5)));
+    s.setEntry(20, 2, QStringLiteral("15%"));
+    EXPECT_TRUE(SameValue(s.value(20, 2), N(0.15)));
+    EXPECT_EQ(s.text(20, 2), QStringLiteral("15%"));
+    s.setEntry(20, 3, QStringLiteral("31/01/2024"));
+    EXPECT_TRUE(SameValue(s.value(20, 3), N(45322)));
+    EXPECT_EQ(s.text(20, 3), QStringLiteral("31/01/2024"));
+    s.setEntry(20, 4, QStringLiteral("'00123"));
+    EXPECT_TRUE(SameValue(s.value(20, 4), T("00123")));
+    s.setEntry(20, 5, QStringLiteral("=A1*2"));
+    EXPECT_TRUE(SameValue(s.value(20, 5), N(20)));
+    s.setEntry(20, 6, QStringLiteral("true"));
+    EXPECT_TRUE(SameValue(s.value(20, 6), B(true)));
+    s.setEntry(20, 7, QStringLiteral("14:30"));
+    EXPECT_TRUE(SameValue(s.value(20, 7), N(14.5 / 24)));
+    s.setEntry(20, 8, QStringLiteral("1/2/3/4"));
+    EXPECT_TRUE(SameValue(s.value(20, 8), T("1/2/3/4")));
+}
+
+} // namespace

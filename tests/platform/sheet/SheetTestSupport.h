@@ -1,0 +1,58 @@
+// Helpers of the spreadsheet engine tests.
+#pragma once
+
+#include "platform/sheet/Workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace sheet {
+
+inline void PrintTo(const Value& v, std::ostream* os)
+{
+    switch (v.type()) {
+    case Value::Type::Empty: *os << "<empty>"; break;
+    case Value::Type::Number: *os << v.asNumber(); break;
+    case Value::Type::Text: *os << '"' << v.asText().toStdString() << '"'; break;
+    case Value::Type::Boolean: *os << (v.asBoolean() ? "TRUE" : "FALSE"); break;
+    case Value::Type::Error: *os << ErrorText(v.asError()).toStdString(); break;
+    }
+}
+
+// Same value; numbers within a relative 1e-9.
+inline ::testing::AssertionResult SameValue(const Value& actual, const Value& expected)
+{
+    bool same = actual == expected;
+    if (!same && actual.isNumber() && expected.isNumber()) {
+        const double a = actual.asNumber(), e = expected.asNumber();
+        same = std::fabs(a - e) <= 1e-9 * std::max(1.0, std::fabs(e));
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    std::ostringstream os;
+    os << "got ";
+    PrintTo(actual, &os);
+    os << ", expected ";
+    PrintTo(expected, &os);
+    return ::testing::AssertionFailure() << os.str();
+}
+
+inline Value N(double d)
+{
+    return Value::number(d);
+}
+inline Value T(const char* s)
+{
+    return Value::text(QString::fromUtf8(s));
+}
+inline Value B(bool b)
+{
+    return Value::boolean(b);
+}
+inline Value E(CellError e)
+{
+    return Value::error(e);
+}
+
+} // namespace sheet
