@@ -499,18 +499,12 @@ QString FormatNumberSection(const Section& sec, double v, const FormatSettings& 
         out += d;
         ++emitted;
     };
-    QString tail; // tokens after the integer part, built forwards
-    std::vector<QString> before;
     for (int k = intEnd - 1; k >= 0; --k) {
         const Tok& t = sec.toks[k];
         if (IsDigitTok(t.kind)) {
-            if (k == firstInt) {
+            if (k == firstInt && remaining > 0) {
                 while (remaining > 0)
                     emitDigit(intDigits[--remaining]);
-                if (emitted == 0 && t.kind == TokKind::Digit0)
-                    emitDigit(QLatin1Char('0'));
-                else if (emitted == 0 && t.kind == TokKind::DigitQ)
-                    out += QLatin1Char(' ');
             } else if (remaining > 0) {
                 emitDigit(intDigits[--remaining]);
             } else if (t.kind == TokKind::Digit0) {
@@ -670,6 +664,7 @@ QString FormatDateSection(const Section& sec, double v, const FormatSettings& st
         }
         case TokKind::Literal: out += t.text; break;
         case TokKind::Point: out += st.decimalSeparator; break;
+        case TokKind::Comma: out += QLatin1Char(','); break;
         case TokKind::Percent: out += QLatin1Char('%'); break;
         case TokKind::Digit0: out += QLatin1Char('0'); break;
         default: break;

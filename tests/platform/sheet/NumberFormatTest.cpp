@@ -1,0 +1,123 @@
+#include "SheetTestSupport.h"
+
+#include "platform/sheet/NumberFormat.h"
+
+using namespace sheet;
+
+namespace {
+
+struct FormatCase {
+    double value;
+    const char* format;
+    const char* text;
+};
+
+TEST(NumberFormatTest, NumbersAsTheSpreadsheetShowsThem)
+{
+    const FormatSettings st;
+    const FormatCase cases[] = {
+        {1234.5, "General", "1234.5"},
+        {1.0 / 3, "General", "0.333333333"},
+        {-2.0 / 3, "General", "-0.666666667"},
+        {123456789012.0, "General", "1.23457E+11"},
+        {1e-10, "General", "1E-10"},
+        {0, "General", "0"},
+        {3.14159, "0.00", "3.14"},
+        {-3.14159, "0.00", "-3.14"},
+        {2.675, "0.00", "2.68"},
+        {1234567.891, "#,##0", "1,234,568"},
+        {-1234.5, "#,##0.00", "-1,234.50"},
+        {0, "#,##0", "0"},
+        {123, "00000", "00123"},
+        {12345, "000-00", "123-45"},
+        {0.256, "0%", "26%"},
+        {0.2567, "0.0%", "25.7%"},
+        {12345, "0.00E+00", "1.23E+04"},
+        {0.00012, "0.00E+00", "1.20E-04"},
+        {12345, "##0.0E+0", "12.3E+3"},
+        {-1234, "#,##0;(#,##0)", "(1,234)"},
+        {1234, "#,##0;(#,##0)", "1,234"},
+        {0, "0;-0;\"zero\"", "zero"},
+        {-5, "0;-0;\"zero\"", "-5"},
+        {0, "#", ""},
+        {0.5, "#.##", ".5"},
+        {1, "0.##", "1."},
+        {1.5, "???.??", "  1.5 "},
+        {1234.5, "\"$\"#,##0.00", "$1,234.50"},
+        {5, "0\" kg\"", "5 kg"},
+        {5, "\\€0", "€5"},
+        {5, "0_)", "5 "},
+        {1234567, "#,##0,", "1,235"},
+        {1234567, "0.0,,\"M\"", "1.2M"},
+        {150, "[>=100]\"big\";[<0]\"neg\";\"small\"", "big"},
+        {-5, "[>=100]\"big\";[<0]\"neg\";\"small\"", "neg"},
+        {5, "[>=100]\"big\";[<0]\"neg\";\"small\"", "small"},
+        {5, "@", "5"},
+        {-0.001, "0.00", "0.00"},
+        {45322, "dd/mm/yyyy", "31/01/2024"},
+        {45322, "d/m/yy", "31/1/24"},
+        {45322, "mmm d, yyyy", "Jan 31, 2024"},
+        {45322, "dddd", "Wednesday"},
+        {45322, "ddd mmmm", "Wed January"},
+        {45322, "mmmmm", "J"},
+        {45322.75, "yyyy-mm-dd hh:mm", "2024-01-31 18:00"},
+        {12.5 / 24, "hh:mm", "12:30"},
+        {12.5 / 24, "h:mm AM/PM", "12:30 PM"},
+        {0.75, "h:mm:ss AM/PM", "6:00:00 PM"},
+        {1.0 / 24, "h:mm a/p", "1:00 a"},
+        {1.5, "[h]:mm", "36:00"},
+        {0.1, "[mm]:ss", "144:00"},
+        {(3600 + 62.25) / 86400.0, "h:mm:ss.00", "1:01:02.25"},
+        {(59.6) / 86400.0, "mm:ss", "01:00"},
+        {-1, "dd/mm/yyyy", "########"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(FormatValue(Value::number(c.value), QString::fromUtf8(c.format), st).text, QString::fromUtf8(c.text))
+            << c.value << " with " << c.format;
+}
+
+TEST(NumberFormatTest, TextsBooleansErrorsAndColours)
+{
+    const FormatSettings st;
+    EXPECT_EQ(FormatValue(Value::text(QStringLiteral("x")), QStringLiteral("0.00;-0.00;0.00;\"T:\"@"), st).text,
+              QStringLiteral("T:x"));
+    EXPECT_EQ(FormatValue(Value::text(QStringLiteral("abc")), QStringLiteral("0.00"), st).text, QStringLiteral("abc"));
+    EXPECT_EQ(FormatValue(Value::text(QStringLiteral("abc")), QStringLiteral("\"<\"@\">\""), st).text,
+              QStringLiteral("<abc>"));
+    EXPECT_EQ(FormatValue(Value::boolean(true), QStringLiteral("0.00"), st).text, QStringLiteral("TRUE"));
+    EXPECT_EQ(FormatValue(Value::error(CellError::Div0), QStringLiteral("0"), st).text, QStringLiteral("#DIV/0!"));
+    EXPECT_EQ(FormatValue(Value(), QStringLiteral("0"), st).text, QString());
+    const FormattedText red = FormatValue(Value::number(-3), QStringLiteral("0;[Red]-0"), st);
+    EXPECT_EQ(red.text, QStringLiteral("-3"));
+    EXPECT_EQ(red.colorIndex, 3);
+    EXPECT_EQ(FormatValue(Value::number(3), QStringLiteral("[Color10]0"), st).colorIndex, 10);
+    EXPECT_EQ(FormatValue(Value::number(3), QStringLiteral("[Blue]0;[Red]-0"), st).colorIndex, 5);
+}
+
+TEST(NumberFormatTest, SeparatorsFollowTheProgram)
+{
+    const FormatSettings st = FormatSettings::ForDecimalSeparator(QLatin1Char(','));
+    EXPECT_EQ(FormatValue(Value::number(1234.5), QStringLiteral("#,##0.00"), st).text, QStringLiteral("1\u00A0234,50"));
+    EXPECT_EQ(FormatValue(Value::number(0.5), QStringLiteral("General"), st).text, QStringLiteral("0,5"));
+    EXPECT_EQ(FormatValue(Value::number(0.125), QStringLiteral("0.0%"), st).text, QStringLiteral("12,5%"));
+    EXPECT_EQ(FormatValue(Value::number(1.0 / 86400 * 1.5), QStringLiteral("ss.0"), st).text, QStringLiteral("01,5"));
+}
+
+TEST(NumberFormatTest, CellsShowTheirFormat)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.setNumber(1, 1, 0.5);
+    s.setNumberFormat(Range::cell(1, 1), QStringLiteral("0.0%"));
+    EXPECT_EQ(s.text(1, 1), QStringLiteral("50.0%"));
+    // a format given to a whole column reaches cells written later
+    s.setNumberFormat(Range::cols(2, 2), QStringLiteral("0.00"));
+    s.setNumber(7, 2, 2);
+    EXPECT_EQ(s.text(7, 2), QStringLiteral("2.00"));
+    s.setFormula(8, 2, QStringLiteral("B7/3"));
+    EXPECT_EQ(s.text(8, 2), QStringLiteral("0.67"));
+    wb.setDecimalSeparator(QLatin1Char(','));
+    EXPECT_EQ(s.text(8, 2), QStringLiteral("0,67"));
+}
+
+} // namespace

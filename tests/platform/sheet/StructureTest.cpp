@@ -1,0 +1,280 @@
+#include "SheetTestSupport.h"
+
+#include "platform/sheet/Clipboard.h"
+
+#include <QSignalSpy>
+
+using namespace sheet;
+
+namespace {
+
+// Sheet1: A1..A5 = 1..5; B1 = SUM(A1:A5); C1 = A3*2; D1 = $A$4; Sheet2!A1 = Sheet1!A4;
+// name Second = Sheet1!$A$2; row 4 is 500 twips high.
+class StructureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int r = 1; r <= 5; ++r)
+            s().setNumber(r, 1, r);
+        s().setFormula(1, 2, QStringLiteral("SUM(A1:A5)"));
+        s().setFormula(1, 3, QStringLiteral("A3*2"));
+        s().setFormula(1, 4, QStringLiteral("$A$4"));
+        s().setRowHeight(4, 4, 500);
+        wb.insertSheet(2).setFormula(1, 1, QStringLiteral("Sheet1!A4"));
+        wb.defineName(QStringLiteral("Second"), QStringLiteral("Sheet1!$A$2"));
+    }
+    Sheet& s() { return wb.sheet(1); }
+    Workbook wb;
+};
+
+TEST_F(StructureTest, InsertedRowsMoveCellsAndReferences)
+{
+    s().insertRows(3, 2);
+    EXPECT_EQ(s().formula(1, 2), QStringLiteral("SUM(A1:A7)"));
+    EXPECT_EQ(s().formula(1, 3), QStringLiteral("A5*2"));
+    EXPECT_EQ(s().formula(1, 4), QStringLiteral("$A$6"));
+    EXPECT_EQ(wb.sheet(2).formula(1, 1), QStringLiteral("Sheet1!A6"));
+    EXPECT_EQ(wb.nameDefinition(QStringLiteral("Second")), QStringLiteral("Sheet1!$A$2"));
+    EXPECT_TRUE(SameValue(s().value(5, 1), N(3)));
+    EXPECT_TRUE(s().value(3, 1).isEmpty());
+    EXPECT_TRUE(SameValue(s().value(1, 2), N(15)));
+    EXPECT_TRUE(SameValue(s().value(1, 3), N(6)));
+    EXPECT_EQ(s().rowHeight(6), 500);
+    EXPECT_EQ(s().rowHeight(4), s().defaultRowHeight());
+    // the new rows are inside the sum: a value there counts
+    s().setNumber(3, 1, 100);
+    EXPECT_TRUE(SameValue(s().value(1, 2), N(115)));
+}
+
+TEST_F(StructureTest, DeletedRowsGiveRefErrors)
+{
+    s().deleteRows(2, 2); // rows 2 and 3 go
+    EXPECT_EQ(s().formula(1, 2), QStringLiteral("SUM(A1:A3)"));
+    EXPECT_EQ(s().formula(1, 3), QStringLiteral("#REF!*2"));
+    EXPECT_TRUE(SameValue(s().value(1, 3), E(CellError::Ref)));
+    EXPECT_EQ(s().formula(1, 4), QStringLiteral("$A$2"));
+    EXPECT_EQ(wb.nameDefinition(QStringLiteral("Second")), QStringLiteral("#REF!"));
+    EXPECT_TRUE(SameValue(s().value(1, 2), N(1 + 4 + 5)));
+    EXPECT_TRUE(SameValue(wb.sheet(2).value(1, 1), N(4)));
+    EXPECT_EQ(s().rowHeight(2), 500);
+}
+
+TEST_F(StructureTest, ColumnsAndCellShifts)
+{
+    s().insertCols(1, 1);
+    EXPECT_EQ(s().formula(1, 3), QStringLiteral("SUM(B1:B5)"));
+    EXPECT_TRUE(SameValue(s().value(1, 3), N(15)));
+    s().deleteCols(2, 1); // the data column goes
+    EXPECT_EQ(s().formula(1, 2), QStringLiteral("SUM(#REF!)"));
+    EXPECT_TRUE(SameValue(s().value(1, 2), E(CellError::Ref)));
+
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    for (int r = 1; r <= 3; ++r) {
+        t.setNumber(r, 1, r);
+        t.setNumber(r, 2, 10 * r);
+    }
+    t.setFormula(5, 3, QStringLiteral("A2+B2"));
+    t.insertCells(Range{2, 1, 2, 1}, Shift::Rows); // only column A moves down
+    EXPECT_TRUE(t.value(2, 1).isEmpty());
+    EXPECT_TRUE(SameValue(t.value(3, 1), N(2)));
+    EXPECT_TRUE(SameValue(t.value(2, 2), N(20)));
+    EXPECT_EQ(t.formula(5, 3), QStringLiteral("A3+B2"));
+    t.deleteCells(Range{1, 1, 1, 1}, Shift::Columns); // row 1 moves left
+    EXPECT_TRUE(SameValue(t.value(1, 1), N(10)));
+}
+
+TEST_F(StructureTest, ClearKinds)
+{
+    s().setNumberFormat(Range{1, 1, 2, 1}, QStringLiteral("0.00"));
+    s().clear(Range::cell(1, 1), ClearKind::Contents);
+    EXPECT_TRUE(s().value(1, 1).isEmpty());
+    EXPECT_EQ(s().format(1, 1).numberFormat, QStringLiteral("0.00"));
+    EXPECT_TRUE(SameValue(s().value(1, 2), N(14)));
+    s().clear(Range::cell(2, 1), ClearKind::Formats);
+    EXPECT_TRUE(SameValue(s().value(2, 1), N(2)));
+    EXPECT_EQ(s().format(2, 1).numberFormat, QStringLiteral("General"));
+    s().clear(Range{1, 1, 5, 4}, ClearKind::All);
+    EXPECT_EQ(s().lastRow(), 0);
+    EXPECT_FALSE(s().hasFormula(1, 2));
+    EXPECT_TRUE(SameValue(wb.sheet(2).value(1, 1), N(0)));
+}
+
+TEST_F(StructureTest, CopyPasteMovesRelativeReferences)
+{
+    s().setFormula(1, 5, QStringLiteral("A1*$A$1+SUM(A$1:A1)"));
+    s().setNumberFormat(Range::cell(1, 5), QStringLiteral("0.0"));
+    const ClipData clip = CopyRange(s(), Range::cell(1, 5));
+    PasteRange(s(), clip, 3, 6);
+    EXPECT_EQ(s().formula(3, 6), QStringLiteral("B3*$A$1+SUM(B$1:B3)"));
+    EXPECT_EQ(s().format(3, 6).numberFormat, QStringLiteral("0.0"));
+    PasteRange(s(), CopyRange(s(), Range::cell(1, 3)), 1, 7, PasteKind::Values);
+    EXPECT_FALSE(s().hasFormula(1, 7));
+    EXPECT_TRUE(SameValue(s().value(1, 7), N(6)));
+    // relative references moved off the sheet
+    PasteRange(s(), CopyRange(s(), Range::cell(1, 3)), 1, 1, PasteKind::Formulas);
+    EXPECT_EQ(s().formula(1, 1), QStringLiteral("#REF!*2"));
+    EXPECT_TRUE(SameValue(s().value(1, 1), E(CellError::Ref)));
+    s().setFormula(2, 5, QStringLiteral("E1"));
+    PasteRange(s(), CopyRange(s(), Range::cell(2, 5)), 1, 6);
+    EXPECT_EQ(s().formula(1, 6), QStringLiteral("#REF!"));
+
+    // into another workbook: sheets are found there by name
+    Workbook other;
+    other.insertSheet(2).setNumber(4, 1, 40);
+    PasteRange(other.sheet(1), CopyRange(wb.sheet(2), Range::cell(1, 1)), 1, 1);
+    EXPECT_EQ(other.sheet(1).formula(1, 1), QStringLiteral("Sheet1!A4"));
+    EXPECT_TRUE(SameValue(other.sheet(1).value(1, 1), N(0)));
+    other.sheet(1).setNumber(4, 1, 9);
+    EXPECT_TRUE(SameValue(other.sheet(1).value(1, 1), N(9)));
+}
+
+TEST_F(StructureTest, CutAndPasteMovesAndFormulasFollow)
+{
+    EditCut(s(), Range{3, 1, 4, 1});
+    EditPaste(s(), 10, 2);
+    EXPECT_TRUE(s().value(3, 1).isEmpty());
+    EXPECT_TRUE(SameValue(s().value(10, 2), N(3)));
+    EXPECT_EQ(s().formula(1, 3), QStringLiteral("B10*2"));
+    EXPECT_EQ(wb.sheet(2).formula(1, 1), QStringLiteral("Sheet1!B11"));
+    EXPECT_TRUE(SameValue(wb.sheet(2).value(1, 1), N(4)));
+    EXPECT_TRUE(ClipboardData().isEmpty());
+
+    Workbook other;
+    EditCut(s(), Range::cell(5, 1));
+    EditPaste(other.sheet(1), 1, 1);
+    EXPECT_TRUE(SameValue(other.sheet(1).value(1, 1), N(5)));
+    EXPECT_TRUE(s().value(5, 1).isEmpty());
+}
+
+TEST_F(StructureTest, SortOnSeveralKeys)
+{
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    const char* names[] = {"b", "a", "b", "", "a"};
+    const double values[] = {2, 5, 1, 9, 3};
+    for (int i = 0; i < 5; ++i) {
+        t.setText(i + 1, 1, QString::fromLatin1(names[i]));
+        t.setNumber(i + 1, 2, values[i]);
+        t.setFormula(i + 1, 3, QStringLiteral("B%1*10").arg(i + 1));
+    }
+    t.sort(Range{1, 1, 5, 3}, true, {{1, true}, {2, false}});
+    const char* sortedNames[] = {"a", "a", "b", "b", ""};
+    const double sortedValues[] = {5, 3, 2, 1, 9};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(t.value(i + 1, 1).asText(), QString::fromLatin1(sortedNames[i])) << i;
+        EXPECT_TRUE(SameValue(t.value(i + 1, 2), N(sortedValues[i]))) << i;
+        EXPECT_EQ(t.formula(i + 1, 3), QStringLiteral("B%1*10").arg(i + 1)) << i;
+        EXPECT_TRUE(SameValue(t.value(i + 1, 3), N(sortedValues[i] * 10))) << i;
+    }
+    EXPECT_THROW(t.sort(Range{1, 1, 5, 3}, true, {{7, true}}), Error);
+}
+
+TEST_F(StructureTest, SheetsRenamedDeletedAndAdded)
+{
+    wb.renameSheet(1, QStringLiteral("My data"));
+    EXPECT_EQ(wb.sheet(2).formula(1, 1), QStringLiteral("'My data'!A4"));
+    EXPECT_EQ(wb.nameDefinition(QStringLiteral("Second")), QStringLiteral("'My data'!$A$2"));
+    EXPECT_THROW(wb.renameSheet(2, QStringLiteral("my DATA")), Error);
+    EXPECT_THROW(wb.renameSheet(2, QStringLiteral("a:b")), Error);
+    wb.sheet(2).setFormula(2, 1, QStringLiteral("Later!A1+1"));
+    EXPECT_TRUE(SameValue(wb.sheet(2).value(2, 1), E(CellError::Ref)));
+    wb.insertSheet(3, QStringLiteral("Later")).setNumber(1, 1, 41);
+    EXPECT_TRUE(SameValue(wb.sheet(2).value(2, 1), N(42)));
+    wb.deleteSheets(1);
+    EXPECT_EQ(wb.sheet(1).formula(1, 1), QStringLiteral("#REF!"));
+    EXPECT_TRUE(SameValue(wb.sheet(1).value(1, 1), E(CellError::Ref)));
+    EXPECT_EQ(wb.sheetCount(), 2);
+    try {
+        wb.deleteSheets(1, 2);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), ErrLastSheet);
+    }
+}
+
+TEST_F(StructureTest, EditRecalculatesOnlyDependents)
+{
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    for (int r = 1; r <= 200; ++r) {
+        t.setNumber(r, 1, r);
+        t.setFormula(r, 2, QStringLiteral("A%1*2").arg(r));
+        t.setFormula(r, 3, QStringLiteral("B%1+1").arg(r));
+    }
+    t.setFormula(201, 2, QStringLiteral("SUM(B1:B200)"));
+    const quint64 before = w.evaluationCount();
+    t.setNumber(50, 1, 1000);
+    EXPECT_EQ(w.evaluationCount() - before, 3u); // B50, C50, B201
+    EXPECT_TRUE(SameValue(t.value(50, 3), N(2001)));
+    EXPECT_TRUE(SameValue(t.value(201, 2), N(200 * 201 - 100 + 2000)));
+}
+
+TEST_F(StructureTest, ManualRecalculation)
+{
+    wb.setAutoRecalc(false);
+    s().setNumber(1, 1, 100);
+    EXPECT_TRUE(SameValue(s().value(1, 2), N(15)));
+    s().setFormula(2, 2, QStringLiteral("A1+1")); // a formula just set shows its result
+    EXPECT_TRUE(SameValue(s().value(2, 2), N(101)));
+    wb.recalc();
+    EXPECT_TRUE(SameValue(s().value(1, 2), N(114)));
+    s().setNumber(2, 1, 0);
+    wb.setAutoRecalc(true);
+    EXPECT_TRUE(SameValue(s().value(1, 2), N(112)));
+}
+
+TEST_F(StructureTest, CircularReferencesIterate)
+{
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    t.setFormula(1, 1, QStringLiteral("B1/2+1"));
+    t.setFormula(1, 2, QStringLiteral("A1"));
+    EXPECT_EQ(w.circularReference().sheet, 1);
+    w.setIteration(true, 100, 1e-9);
+    w.recalcAll();
+    EXPECT_NEAR(t.value(1, 1).asNumber(), 2.0, 1e-6);
+    w.setIteration(true, 3, 0);
+    t.setFormula(1, 1, QStringLiteral("B1/2+10")); // heads for 20 but stops after 3 rounds
+    EXPECT_GT(std::fabs(t.value(1, 1).asNumber() - 20.0), 1.0);
+    w.setIteration(true, 200, 1e-9);
+    w.recalcAll();
+    EXPECT_NEAR(t.value(1, 1).asNumber(), 20.0, 1e-6);
+}
+
+TEST_F(StructureTest, ViewsHearOfChanges)
+{
+    QSignalSpy cells(&wb, &Workbook::cellsChanged);
+    QSignalSpy layout(&wb, &Workbook::layoutChanged);
+    QSignalSpy refresh(&wb, &Workbook::refreshNeeded);
+    s().setNumber(1, 1, 7);
+    ASSERT_GE(cells.count(), 2); // the cell, then the formulas recalculated
+    EXPECT_EQ(cells.first().at(0).toInt(), 1);
+    s().setColWidth(2, 3, 1200);
+    EXPECT_EQ(layout.count(), 1);
+    wb.setRepaint(false);
+    cells.clear();
+    s().setNumber(2, 1, 7);
+    EXPECT_EQ(cells.count(), 0);
+    wb.setRepaint(true);
+    EXPECT_EQ(refresh.count(), 1);
+}
+
+TEST_F(StructureTest, ProtectionAndSelection)
+{
+    s().modifyFormat(Range::cell(1, 1), [](CellFormat& f) { f.locked = false; });
+    EXPECT_TRUE(s().canEdit(2, 1));
+    s().setProtected(true);
+    EXPECT_TRUE(s().canEdit(1, 1));
+    EXPECT_FALSE(s().canEdit(2, 1));
+    s().setSelectionText(QStringLiteral("A1:B3,D4"));
+    EXPECT_EQ(s().selection().areas.size(), 2u);
+    EXPECT_EQ(s().selectionText(), QStringLiteral("A1:B3,D4"));
+    s().setActiveCell(2, 2);
+    EXPECT_EQ(s().selection().areas.size(), 2u);
+    s().setActiveCell(9, 9);
+    EXPECT_EQ(s().selectionText(), QStringLiteral("I9"));
+    EXPECT_THROW(s().setSelectionText(QStringLiteral("A1:")), Error);
+}
+
+} // namespace
