@@ -431,8 +431,13 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
                 const double d = v.toDouble(&ok);
                 value = ok ? Value::number(d) : Value::text(v);
             }
-            if (!formula.isEmpty() && !haveV)
+            // cached results of other programs may be stale, and errors come as texts: recalculate
+            if (!formula.isEmpty())
                 needsRecalc = true;
+            if (const auto err = ParseErrorText(formula); err && formula.size() == ErrorText(*err).size()) {
+                value = Value::error(*err); // an error constant
+                formula.clear();
+            }
             if (!formula.isEmpty() || !value.isEmpty() || format != 0)
                 VtsAccess::SetCell(sh, at.row, at.col, value, formula, format);
         } else if (name == QLatin1String("sheetProtection")) {

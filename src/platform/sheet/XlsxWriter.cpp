@@ -42,10 +42,9 @@ class Writer {
 public:
     Writer(const Workbook& wb, lxw_workbook* book) : wb_(wb), book_(book) {}
 
+    // Cells without a format of their own get ours too: the file's default font is not the model's.
     lxw_format* format(std::uint32_t index)
     {
-        if (index == 0)
-            return nullptr;
         if (const auto it = formats_.find(index); it != formats_.end())
             return it->second;
         const CellFormat& f = wb_.formats().at(index);
@@ -62,6 +61,8 @@ public:
             format_set_font_strikeout(x);
         if (f.font.color != AutoColor)
             format_set_font_color(x, Rgb(f.font.color));
+        if (f.font.charset != 0)
+            format_set_font_charset(x, uint8_t(f.font.charset));
         if (f.numberFormat != QLatin1String("General"))
             format_set_num_format(x, f.numberFormat.toUtf8().constData());
         if (const uint8_t h = Horizontal(f.alignment.horizontal))
@@ -75,10 +76,12 @@ public:
             format_set_rotation(x, int16_t(f.alignment.orientation));
         if (f.fill.pattern > 0) {
             format_set_pattern(x, uint8_t(std::min(f.fill.pattern, 18)));
+            // the library swaps the two colours of a solid fill to write them as the file wants
+            const bool solid = f.fill.pattern == 1;
             if (f.fill.foreground != AutoColor)
-                format_set_fg_color(x, Rgb(f.fill.foreground));
+                (solid ? format_set_bg_color : format_set_fg_color)(x, Rgb(f.fill.foreground));
             if (f.fill.background != AutoColor)
-                format_set_bg_color(x, Rgb(f.fill.background));
+                (solid ? format_set_fg_color : format_set_bg_color)(x, Rgb(f.fill.background));
         }
         const BorderLine& l = f.borders.left;
         const BorderLine& r = f.borders.right;

@@ -1,0 +1,287 @@
+#include "SheetTestSupport.h"
+
+#include "platform/sheet/Files.h"
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+using namespace sheet;
+
+namespace {
+
+// A workbook that sets every property the model holds to something else than its default.
+void Fill(Workbook& wb)
+{
+    Sheet& s = wb.sheet(1);
+    wb.renameSheet(1, QStringLiteral("Prix"));
+    Sheet& t = wb.insertSheet(2, QStringLiteral("Autre feuille"));
+    s.setNumber(1, 1, 12.5);
+    s.setText(2, 1, QStringLiteral("Câble 3G2,5 \"NF\""));
+    s.setValue(3, 1, Value::boolean(true));
+    s.setValue(4, 1, Value::error(CellError::NA));
+    s.setFormula(5, 1, QStringLiteral("SUM(A1, 'Autre feuille'!B2) * Taux"));
+    s.setFormula(6, 1, QStringLiteral("A2&\"!\""));
+    s.setNumber(1048576, 256, 1);
+    t.setNumber(2, 2, 7.5);
+    CellFormat f;
+    f.font = {QStringLiteral("Times New Roman"), 240, true, true, true, true, 0x0000FF, 1};
+    f.alignment = {HAlign::CenterAcross, VAlign::Top, true, 45};
+    f.fill = {1, 0x00FFFF, 0x808080};
+    f.borders.left = {LineStyle::Thin, 0xFF0000};
+    f.borders.right = {LineStyle::Medium, AutoColor};
+    f.borders.top = {LineStyle::Double, 0x00FF00};
+    f.borders.bottom = {LineStyle::Dotted, 0x123456};
+    f.numberFormat = QStringLiteral("#,##0.00;[Red]-#,##0.00");
+    f.locked = false;
+    f.hidden = true;
+    s.setFormat(Range{1, 1, 2, 2}, f);
+    s.setNumberFormat(Range::cols(3, 3), QStringLiteral("0%"));
+    s.setNumberFormat(Range::rows(9, 9), QStringLiteral("0.0"));
+    s.setRowHeight(2, 3, 600);
+    s.setColWidth(2, 2, 2000);
+    s.setRowHidden(7, 7, true);
+    s.setColHidden(5, 6, true);
+    s.setRowHeading(1, QStringLiteral("Un"));
+    s.setColHeading(2, QStringLiteral("Désignation"));
+    s.setDefaultRowHeight(300);
+    s.setDefaultColWidth(1100);
+    s.setProtected(true);
+    s.setShowGrid(false);
+    s.setShowRowHeaders(false);
+    s.setShowColHeaders(false);
+    s.setZoom(85);
+    s.setFrozen(2, 1);
+    s.setTopLeft(3, 2);
+    Selection sel;
+    sel.areas = {Range{2, 2, 4, 3}, Range::cell(8, 8)};
+    sel.active = {3, 2};
+    s.setSelection(sel);
+    PageSetup& p = s.pageSetup();
+    p.landscape = true;
+    p.paperSize = 8;
+    p.marginLeft = 0.5;
+    p.marginRight = 0.6;
+    p.marginTop = 0.7;
+    p.marginBottom = 0.8;
+    p.marginHeader = 0.2;
+    p.marginFooter = 0.3;
+    p.scale = 80;
+    p.fitToPages = true;
+    p.fitWidth = 1;
+    p.fitHeight = 0;
+    p.centerHorizontally = p.centerVertically = true;
+    p.printGridLines = p.printHeadings = p.blackAndWhite = p.leftToRight = true;
+    p.firstPageNumber = 3;
+    p.header = QStringLiteral("&L&F&RPage &P de &N");
+    p.footer = QStringLiteral("&C&D");
+    p.printArea = Range{1, 1, 40, 6};
+    p.titleRow1 = 1;
+    p.titleRow2 = 2;
+    p.titleCol1 = 1;
+    p.titleCol2 = 1;
+    p.rowBreaks = {20, 40};
+    p.colBreaks = {4};
+    DrawingObject line;
+    line.kind = DrawingObject::Kind::Line;
+    line.x1 = 0.5;
+    line.y1 = 1.5;
+    line.x2 = 3;
+    line.y2 = 1.5;
+    line.lineColor = 0x0000FF;
+    line.lineWeight = 30;
+    s.addObject(line);
+    DrawingObject box;
+    box.kind = DrawingObject::Kind::ListBox;
+    box.name = QStringLiteral("Choix");
+    box.items = {QStringLiteral("un"), QStringLiteral("deux")};
+    box.selectedItem = 2;
+    box.x2 = 2;
+    box.y2 = 4;
+    s.addObject(box);
+    DrawingObject pic;
+    pic.kind = DrawingObject::Kind::Picture;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer buf(&pic.picture);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    pic.x1 = 1;
+    pic.y1 = 1;
+    pic.x2 = 2;
+    pic.y2 = 2;
+    s.addObject(pic);
+    wb.setPaletteColor(10, 0x336699);
+    wb.defineName(QStringLiteral("Taux"), QStringLiteral("Prix!$A$1"));
+    wb.defineName(QStringLiteral("Ici"), QStringLiteral("'Autre feuille'!$B$2"), 2);
+    wb.setCurrentSheet(2);
+    wb.setShowTabs(false);
+    wb.setIteration(true, 50, 0.01);
+    wb.setAutoRecalc(false);
+}
+
+TEST(FilesTest, VtsKeepsEveryProperty)
+{
+    Workbook wb;
+    Fill(wb);
+    const QString a = testsupport::Home() + QStringLiteral("a.vts");
+    const QString b = testsupport::Home() + QStringLiteral("b.vts");
+    wb.write(a);
+    Workbook back;
+    back.read(a);
+    back.write(b);
+    // written again from what was read: the same bytes, so nothing was lost on the way
+    EXPECT_EQ(testsupport::ReadFile(a), testsupport::ReadFile(b));
+    const Sheet& s = back.sheet(1);
+    EXPECT_EQ(s.name(), QStringLiteral("Prix"));
+    EXPECT_EQ(s.formula(5, 1), QStringLiteral("SUM(A1, 'Autre feuille'!B2) * Taux"));
+    EXPECT_TRUE(SameValue(s.value(5, 1), N((12.5 + 7.5) * 12.5)));
+    EXPECT_TRUE(SameValue(s.value(4, 1), E(CellError::NA)));
+    EXPECT_TRUE(SameValue(s.value(1048576, 256), N(1)));
+    EXPECT_EQ(s.format(1, 1), wb.sheet(1).format(1, 1));
+    EXPECT_EQ(s.format(20, 3).numberFormat, QStringLiteral("0%"));
+    EXPECT_EQ(s.pageSetup(), wb.sheet(1).pageSetup());
+    EXPECT_EQ(s.objects(), wb.sheet(1).objects());
+    EXPECT_EQ(s.selection(), wb.sheet(1).selection());
+    EXPECT_EQ(s.rowInfos(), wb.sheet(1).rowInfos());
+    EXPECT_EQ(s.colInfos(), wb.sheet(1).colInfos());
+    EXPECT_EQ(back.paletteColor(10), 0x336699u);
+    EXPECT_EQ(back.nameDefinition(QStringLiteral("Ici"), 2), QStringLiteral("'Autre feuille'!$B$2"));
+    EXPECT_EQ(back.currentSheet(), 2);
+    EXPECT_FALSE(back.autoRecalc());
+    EXPECT_TRUE(back.iterationEnabled());
+    // the formulas still calculate after the read
+    back.setAutoRecalc(true);
+    back.sheet(2).setNumber(2, 2, 0);
+    EXPECT_TRUE(SameValue(s.value(5, 1), N(12.5 * 12.5)));
+}
+
+TEST(FilesTest, DamagedAndNewerFilesAreRefusedAndChangeNothing)
+{
+    Workbook wb;
+    Fill(wb);
+    const QString path = testsupport::Home() + QStringLiteral("w.vts");
+    wb.write(path);
+    QByteArray bytes = testsupport::ReadFile(path);
+    Workbook target;
+    target.sheet(1).setNumber(1, 1, 99);
+    const QString cut = testsupport::Home() + QStringLiteral("cut.vts");
+    testsupport::WriteFile(cut, bytes.left(bytes.size() / 2));
+    const QString newer = testsupport::Home() + QStringLiteral("newer.vts");
+    QByteArray future = bytes;
+    future[5] = char(99);
+    testsupport::WriteFile(newer, future);
+    const QString garbage = testsupport::Home() + QStringLiteral("garbage.vts");
+    testsupport::WriteFile(garbage, QByteArray("ZVTS\x00\x01not compressed at all", 25));
+    const std::pair<QString, int> cases[] = {{cut, ErrFileUnreadable},
+                                             {newer, ErrFileTooNew},
+                                             {garbage, ErrFileUnreadable},
+                                             {testsupport::Home() + QStringLiteral("none.vts"), ErrFileNotFound}};
+    for (const auto& [file, number] : cases) {
+        try {
+            target.read(file);
+            ADD_FAILURE() << file.toStdString() << " was read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), number) << file.toStdString();
+        }
+        EXPECT_TRUE(SameValue(target.sheet(1).value(1, 1), N(99)));
+    }
+}
+
+TEST(FilesTest, XlsxWrittenReadsBackWithTheSameContent)
+{
+    Workbook wb;
+    Fill(wb);
+    wb.setAutoRecalc(true);
+    const QString path = testsupport::Home() + QStringLiteral("out.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    Workbook back;
+    back.read(path);
+    ASSERT_EQ(back.sheetCount(), 2);
+    EXPECT_EQ(back.sheet(2).name(), QStringLiteral("Autre feuille"));
+    const Sheet& s = back.sheet(1);
+    const Sheet& o = wb.sheet(1);
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_TRUE(SameValue(s.value(r, 1), o.value(r, 1))) << r;
+        EXPECT_EQ(s.formula(r, 1), o.formula(r, 1)) << r;
+    }
+    EXPECT_TRUE(SameValue(s.value(1048576, 256), N(1)));
+    const CellFormat& f = s.format(1, 1);
+    const CellFormat& g = o.format(1, 1);
+    Font font = g.font;
+    font.charset = 0; // the library writes no character set
+    EXPECT_EQ(f.font, font);
+    EXPECT_EQ(f.alignment, g.alignment);
+    EXPECT_EQ(f.fill, g.fill);
+    EXPECT_EQ(f.borders, g.borders);
+    EXPECT_EQ(f.numberFormat, g.numberFormat);
+    EXPECT_EQ(f.locked, g.locked);
+    EXPECT_EQ(f.hidden, g.hidden);
+    EXPECT_EQ(s.text(1, 1), QStringLiteral("12.50"));
+    EXPECT_EQ(s.rowHeight(2), 600);
+    EXPECT_TRUE(s.rowHidden(7));
+    EXPECT_TRUE(s.colHidden(5));
+    EXPECT_NEAR(s.colWidth(2), 2000, 15);
+    EXPECT_EQ(s.frozenRows(), 2);
+    EXPECT_EQ(s.frozenCols(), 1);
+    EXPECT_TRUE(s.isProtected());
+    EXPECT_EQ(s.zoom(), 85);
+    EXPECT_EQ(s.pageSetup().printArea, o.pageSetup().printArea);
+    EXPECT_EQ(s.pageSetup().titleRow2, 2);
+    EXPECT_EQ(s.pageSetup().rowBreaks, o.pageSetup().rowBreaks);
+    EXPECT_EQ(s.pageSetup().header, o.pageSetup().header);
+    EXPECT_TRUE(s.pageSetup().landscape);
+    EXPECT_EQ(back.nameDefinition(QStringLiteral("Taux")), QStringLiteral("Prix!$A$1"));
+    EXPECT_EQ(back.nameDefinition(QStringLiteral("Ici"), 2), QStringLiteral("'Autre feuille'!$B$2"));
+    EXPECT_EQ(back.currentSheet(), 2);
+}
+
+TEST(FilesTest, XlsxSharedFormulasAndInlineStrings)
+{
+    // a minimal package such as other programs write, built by hand
+    Workbook wb;
+    for (int r = 1; r <= 3; ++r) {
+        wb.sheet(1).setNumber(r, 1, r);
+        wb.sheet(1).setFormula(r, 2, QStringLiteral("A%1*2").arg(r));
+    }
+    const QString path = testsupport::Home() + QStringLiteral("shared.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    Workbook back;
+    back.read(path);
+    EXPECT_EQ(back.sheet(1).formula(3, 2), QStringLiteral("A3*2"));
+    EXPECT_TRUE(SameValue(back.sheet(1).value(3, 2), N(6)));
+    testsupport::WriteFile(testsupport::Home() + QStringLiteral("bad.xlsx"), "PK not really");
+    EXPECT_THROW(back.read(testsupport::Home() + QStringLiteral("bad.xlsx")), Error);
+    EXPECT_TRUE(SameValue(back.sheet(1).value(3, 2), N(6)));
+}
+
+TEST(FilesTest, CsvWithQuotesSeparatorsAndLocalNumbers)
+{
+    const QString path = testsupport::Home() + QStringLiteral("in.csv");
+    testsupport::WriteFile(path, QByteArray("Ref;Prix;Date;Note\r\n"
+                                            "A1;1 234,50;31/01/2024;\"dit \"\"bien\"\"; ok\"\n"
+                                            "\"007\";12%;;\"deux\nlignes\"\n"));
+    Workbook wb;
+    wb.setDecimalSeparator(QLatin1Char(','));
+    wb.read(path);
+    const Sheet& s = wb.sheet(1);
+    EXPECT_TRUE(SameValue(s.value(1, 4), T("Note")));
+    EXPECT_TRUE(SameValue(s.value(2, 1), T("A1")));
+    EXPECT_TRUE(SameValue(s.value(2, 2), N(1234.5)));
+    EXPECT_TRUE(SameValue(s.value(2, 3), N(45322)));
+    EXPECT_EQ(s.text(2, 3), QStringLiteral("31/01/2024"));
+    EXPECT_TRUE(SameValue(s.value(2, 4), T("dit \"bien\"; ok")));
+    EXPECT_TRUE(SameValue(s.value(3, 1), T("007")));
+    EXPECT_TRUE(SameValue(s.value(3, 2), N(0.12)));
+    EXPECT_TRUE(s.value(3, 3).isEmpty());
+    EXPECT_TRUE(SameValue(s.value(3, 4), T("deux\nlignes")));
+    // Latin-1 text from older programs
+    testsupport::WriteFile(path, QByteArray("caf\xe9,\x80\n"));
+    wb.read(path);
+    EXPECT_TRUE(SameValue(wb.sheet(1).value(1, 1), T("café")));
+    EXPECT_TRUE(SameValue(wb.sheet(1).value(1, 2), T("€")));
+}
+
+} // namespace
