@@ -186,7 +186,9 @@ void InstallDefaultSettingsFile()
 {
     const QString settings = KnownUserSettingsFolder();
     const QString program = shell::RunningProgramFolder();
-    if (HasFile(settings, SettingsFileName) || !QFileInfo::exists(program + SettingsFileName))
+    // A settings file of the previous version is converted by the load instead.
+    if (HasFile(settings, SettingsFileName) || HasFile(settings, QStringLiteral("TRWINV5.INI")) ||
+        !QFileInfo::exists(program + SettingsFileName))
         return;
     auto lines = ReadTextLines(program + SettingsFileName);
     if (!lines)

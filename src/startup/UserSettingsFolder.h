@@ -37,7 +37,7 @@ void CopyFromWindowsFolderIfMissing(const QString& name);
 void CopyFromTempFolderIfMissing(const QString& name);
 
 // The default settings file of the program folder, installed in the settings
-// folder when it has none: {HOME} becomes the root of the per-user folders and
+// folder when it has neither TRWINV6.INI nor TRWINV5.INI: {HOME} becomes the root of the per-user folders and
 // {PROGRAM} the running program's folder; the folders of lines 2 to 12 are made.
 void InstallDefaultSettingsFile();
 

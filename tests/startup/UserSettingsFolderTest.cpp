@@ -233,6 +233,24 @@ TEST_F(UserSettingsFolderTest, FreshHomeGetsTheInstalledDefaultSettings)
     EXPECT_EQ(G().CacheRoot, Settings().chopped(1));
 }
 
+TEST_F(UserSettingsFolderTest, PreviousVersionSettingsAreConvertedRatherThanReplacedByTheDefaults)
+{
+    shell::SetRunningProgramFolder(QString()); // with the default files
+    QStringList old;
+    for (int n = 1; n <= 99; ++n)
+        old << "0";
+    old[0] = "C:\\Old\\";
+    old[12] = "3";
+    old[61] = "old.proxy";
+    WriteFile(System() + "TRWINV5.INI", (old.join("\r\n") + "\r\n").toUtf8());
+    startup::PrepareUserSettingsFolder();
+    EXPECT_FALSE(QFileInfo::exists(Settings() + "TRWINV6.INI"));
+    startup::LoadMainSettings();
+    EXPECT_EQ(G().ProxyHost, "old.proxy");
+    EXPECT_EQ(G().CurrentDatabaseDirectory, 3);
+    EXPECT_EQ(FileLines(Settings() + "TRWINV6.INI")[0], BinaryFolder());
+}
+
 TEST_F(UserSettingsFolderTest, CopiesLookForNamesInAnyLetterCase)
 {
     G().SystemFolder = System();
