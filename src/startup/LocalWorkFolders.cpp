@@ -162,8 +162,8 @@ void MeasureMainWindowMetrics(QWidget* window)
     Globals& g = G();
     const QStyle* style = window ? window->style() : QApplication::style();
     g.FrameWidth = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window) * TwipsPerPoint;
-    g.CaptionHeight =
-        style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) * TwipsPerPoint + g.FrameWidth - CaptionAdjustment;
+    g.CaptionHeight = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) * TwipsPerPoint + g.FrameWidth -
+                      CaptionAdjustment;
     const QMainWindow* main = ProgramMainWindow(window);
     g.ToolbarDockHeight = main ? DockArea(*main, Qt::TopToolBarArea).height() * TwipsPerPixelY() : 0;
     g.ToolbarDockWidth = main ? DockArea(*main, Qt::LeftToolBarArea).width() * TwipsPerPixelX() : 0;

@@ -44,12 +44,12 @@ struct ReservedLine {
     Reserved kind;
 };
 constexpr ReservedLine ReservedLines[] = {
-    {16, Reserved::Byte},     {17, Reserved::Byte},    {18, Reserved::Byte},         {19, Reserved::Byte},
-    {26, Reserved::Long},     {27, Reserved::Long},    {28, Reserved::Long},         {29, Reserved::Long},
-    {30, Reserved::Long},     {31, Reserved::Long},    {32, Reserved::Long},         {33, Reserved::Long},
-    {34, Reserved::Long},     {35, Reserved::Long},    {36, Reserved::Trimmed},      {37, Reserved::Trimmed},
-    {38, Reserved::Integer},  {39, Reserved::Integer}, {40, Reserved::Integer},      {58, Reserved::TrimmedUpper},
-    {60, Reserved::Long},     {81, Reserved::Text},    {86, Reserved::Text},         {87, Reserved::Text},
+    {16, Reserved::Byte},    {17, Reserved::Byte},    {18, Reserved::Byte},    {19, Reserved::Byte},
+    {26, Reserved::Long},    {27, Reserved::Long},    {28, Reserved::Long},    {29, Reserved::Long},
+    {30, Reserved::Long},    {31, Reserved::Long},    {32, Reserved::Long},    {33, Reserved::Long},
+    {34, Reserved::Long},    {35, Reserved::Long},    {36, Reserved::Trimmed}, {37, Reserved::Trimmed},
+    {38, Reserved::Integer}, {39, Reserved::Integer}, {40, Reserved::Integer}, {58, Reserved::TrimmedUpper},
+    {60, Reserved::Long},    {81, Reserved::Text},    {86, Reserved::Text},    {87, Reserved::Text},
 };
 
 bool IsNumeric(Reserved kind)
@@ -361,32 +361,32 @@ QStringList SettingsLines()
     out << g.ProgramFolder << g.EstimatesFolder;
     for (int i = 1; i <= 10; ++i)
         out << g.DatabaseDirectories[std::size_t(i)];
-    out << QString::number(g.CurrentDatabaseDirectory) << zero << zero;                    // 13-15
+    out << QString::number(g.CurrentDatabaseDirectory) << zero << zero; // 13-15
     for (int n = 16; n <= 19; ++n)
         out << reserved(n);
-    out << QString() << zero << g.DefaultEstimateFile.trimmed() << zero << zero;            // 20-24
-    out << QString::number(g.DefaultNewDataOptions);                                        // 25
+    out << QString() << zero << g.DefaultEstimateFile.trimmed() << zero << zero; // 20-24
+    out << QString::number(g.DefaultNewDataOptions);                             // 25
     for (int n = 26; n <= 40; ++n)
         out << reserved(n);
     out << g.BpuCheckGroupBase << g.BpuCheckValue << g.WhatsNewShownVersion << ProgramVersionText
-        << QStringLiteral("6.00");                                                          // 41-45
+        << QStringLiteral("6.00"); // 41-45
     out << g.Server1Address << g.Server1User << g.Server1Password << g.Server1Port << g.Server1Folder;
     out << g.Server2Address << g.Server2User << g.Server2Password << g.Server2Port << g.Server2Folder;
-    out << zero << g.CacheDrive << reserved(58) << FlagText(g.UseOwnServer) << reserved(60)  // 56-60
+    out << zero << g.CacheDrive << reserved(58) << FlagText(g.UseOwnServer) << reserved(60) // 56-60
         << QString::number(g.CacheCopiesKept);
-    out << g.ProxyHost << g.ProxyPort << g.ProxyUser << g.ProxyPassword << g.ProxyKind;     // 62-66
+    out << g.ProxyHost << g.ProxyPort << g.ProxyUser << g.ProxyPassword << g.ProxyKind; // 62-66
     out << FlagText(g.DefaultEstimatePending) << g.ManagementDatabaseFile << FlagText(g.UseManagementDatabase);
-    out << g.OrderFormatFile << g.OrderProgram << g.OrderProgramArguments << g.OrderFile;   // 70-73
-    out << QString::number(g.BaseWindowRefreshInterval) << zero;                            // 74-75
+    out << g.OrderFormatFile << g.OrderProgram << g.OrderProgramArguments << g.OrderFile; // 70-73
+    out << QString::number(g.BaseWindowRefreshInterval) << zero;                          // 74-75
     out << g.LocalEstimatesFolder << g.LocalLettersFolder << g.ManagementFilesFolder << g.WordMasterTemplate;
     out << FlagText(g.InternetUsesHttp) << reserved(81) << FlagText(g.SkipNewEstimateFileDialog)
-        << FlagText(g.AlternateServerChoice) << FlagText(g.ManagementDisabled) << g.GlossaryFileName
-        << reserved(86) << reserved(87) << FlagText(g.CacheOnOtherDrive);                   // 80-88
+        << FlagText(g.AlternateServerChoice) << FlagText(g.ManagementDisabled) << g.GlossaryFileName << reserved(86)
+        << reserved(87) << FlagText(g.CacheOnOtherDrive); // 80-88
     out << FlagText(g.MasterEstimatesEditable) << FlagText(g.DefaultEstimatesLocked) << g.ApplicationPassword
-        << g.CsvImportLastFile << QString::number(g.CsvImportSeparator)
-        << FlagText(g.RecordToManagementOnSave) << QString::number(g.DefaultManagementRecordMode)
-        << FlagText(g.OpenThroughManagementList) << FlagText(g.LocalEstimatesPerUser)
-        << FlagText(g.LocalLettersPerUser) << FlagText(g.ApplyEstimatePageSetup);           // 89-99
+        << g.CsvImportLastFile << QString::number(g.CsvImportSeparator) << FlagText(g.RecordToManagementOnSave)
+        << QString::number(g.DefaultManagementRecordMode) << FlagText(g.OpenThroughManagementList)
+        << FlagText(g.LocalEstimatesPerUser) << FlagText(g.LocalLettersPerUser)
+        << FlagText(g.ApplyEstimatePageSetup); // 89-99
     Q_ASSERT(out.size() == LineCount);
     return out;
 }

@@ -47,7 +47,8 @@ bool Split(const QString& stored, Parts& parts)
     const auto hash = QByteArray::fromBase64Encoding(fields[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !hash || salt.decoded.size() != SaltBytes || hash.decoded.size() != 32)
         return false;
-    parts = {fields[0] == QLatin1String("B") ? PasswordCase::Blind : PasswordCase::Sensitive, salt.decoded, hash.decoded};
+    parts = {fields[0] == QLatin1String("B") ? PasswordCase::Blind : PasswordCase::Sensitive, salt.decoded,
+             hash.decoded};
     return true;
 }
 

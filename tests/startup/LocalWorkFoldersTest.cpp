@@ -40,10 +40,8 @@ TEST(LocalWorkFoldersTest, CacheRootFollowsTheCacheDrive)
         bool otherDriveAfter;
     };
     const Case cases[] = {
-        {"#", true, settings, "#", false},
-        {"", true, settings, "#", true},
-        {"EF", false, settings, "#", false},
-        {"E", true, drive + "Virazevu/" + User(), "E", true},
+        {"#", true, settings, "#", false},          {"", true, settings, "#", true},
+        {"EF", false, settings, "#", false},        {"E", true, drive + "Virazevu/" + User(), "E", true},
         {"E", false, drive.chopped(1), "E", false},
     };
     for (const Case& c : cases) {
@@ -173,7 +171,7 @@ TEST(LocalWorkFoldersTest, PixelsAndTwips)
     EXPECT_EQ(width, 10);
     EXPECT_EQ(height, 20);
     width = 3 * x / 2 + 1; // just over one pixel and a half: rounded up
-    height = y / 3; // a third of a pixel: rounded down
+    height = y / 3;        // a third of a pixel: rounded down
     startup::TwipsToPixels(width, height);
     EXPECT_EQ(width, 2);
     EXPECT_EQ(height, 0);

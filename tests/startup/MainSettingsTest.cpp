@@ -15,13 +15,13 @@
 
 #include <map>
 
+using settingstest::FileLines;
 using startup::G;
 using startup::Text;
 using testsupport::Home;
 using testsupport::ReadFile;
 using testsupport::Ui;
 using testsupport::WriteFile;
-using settingstest::FileLines;
 
 namespace {
 
@@ -32,8 +32,8 @@ public:
     {
         for (int n = 1; n <= 99; ++n)
             lines_[n] = QStringLiteral("0");
-        for (int n : {20, 22, 37, 41, 42, 58, 62, 63, 64, 65, 66, 68, 70, 71, 72, 73, 76, 77, 78, 79, 81, 85, 86,
-                      87, 91, 92})
+        for (int n :
+             {20, 22, 37, 41, 42, 58, 62, 63, 64, 65, 66, 68, 70, 71, 72, 73, 76, 77, 78, 79, 81, 85, 86, 87, 91, 92})
             lines_[n] = QString();
         lines_[36] = QStringLiteral("C:\\");
         lines_[44] = QStringLiteral("6.10");
@@ -131,12 +131,12 @@ TEST_F(MainSettingsTest, UnusableFormatsEndTheStart)
     QLocale ungrouped(QLocale::English, QLocale::UnitedStates);
     ungrouped.setNumberOptions(QLocale::OmitGroupSeparator);
     const Case cases[] = {
-        {startup::FormatSamples(ungrouped), 7677},                // no digit grouping
-        {{"1000.00", "1.01", "12/13/2026", "13:30"}, 7677},       // idem
-        {{"1.000.00", "1.01", "12/13/2026", "13:30"}, 2935},      // decimal = thousands
+        {startup::FormatSamples(ungrouped), 7677},                     // no digit grouping
+        {{"1000.00", "1.01", "12/13/2026", "13:30"}, 7677},            // idem
+        {{"1.000.00", "1.01", "12/13/2026", "13:30"}, 2935},           // decimal = thousands
         {{"1,000\u066b00", "1\u066b01", "12/13/2026", "13:30"}, 2935}, // neither "." nor ","
-        {{"1,000.00", "1.01", "12132026", "13:30"}, 4614},         // date of digits only
-        {{"1,000.00", "1.01", "12/13/2026", "1330"}, 4614},        // time of digits only
+        {{"1,000.00", "1.01", "12132026", "13:30"}, 4614},             // date of digits only
+        {{"1,000.00", "1.01", "12/13/2026", "1330"}, 4614},            // time of digits only
     };
     for (const Case& c : cases) {
         Ui().expectBox(Text(c.box), ui::vbOK);
@@ -413,7 +413,8 @@ TEST_F(MainSettingsTest, ProgramStartedFromASecondFolder)
     lines_[1] = first;
 
     // The marker names the running folder, without its trailing separator: no question.
-    WriteFile(G().WindowsFolder + "TR-INSTALL.INI", ("[PARMS]\r\nLANGUAGE=X\r\ninstalldir=" + program_.chopped(1)).toUtf8());
+    WriteFile(G().WindowsFolder + "TR-INSTALL.INI",
+              ("[PARMS]\r\nLANGUAGE=X\r\ninstalldir=" + program_.chopped(1)).toUtf8());
     WriteAndLoad();
     EXPECT_EQ(G().ProgramFolder, program_);
     EXPECT_EQ(FileLines(Settings())[0], first);

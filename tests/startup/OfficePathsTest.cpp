@@ -62,8 +62,8 @@ TEST_F(OfficePathsTest, RegisteredVersionsGiveTheirLabels)
         const char* word;
         const char* excel;
     };
-    const Case cases[] = {{"16.0", "XP", "VS"}, {"11.0", "XP", "XP"}, {"9.0", "2000", "2000"},
-                          {"8.0", "97", "97"},   {"7.0", "95", "95"}};
+    const Case cases[] = {
+        {"16.0", "XP", "VS"}, {"11.0", "XP", "XP"}, {"9.0", "2000", "2000"}, {"8.0", "97", "97"}, {"7.0", "95", "95"}};
     for (const Case& c : cases) {
         const QString folder = Home() + "Office" + c.version + "/";
         Program(folder + "EXCEL.EXE");

@@ -24,8 +24,8 @@ TEST(PasswordHashTest, HashesAreSaltedAndCompareTheWayTheyWereMade)
     };
     const QString sensitive = HashPassword("Secret", PasswordCase::Sensitive);
     const Case cases[] = {
-        {"Secret", true, true},   {"SECRET", true, false}, {"  secret  ", true, false}, {" Secret\t", true, true},
-        {"Secrets", false, false}, {"", false, false},     {"Secr", false, false},
+        {"Secret", true, true},    {"SECRET", true, false}, {"  secret  ", true, false}, {" Secret\t", true, true},
+        {"Secrets", false, false}, {"", false, false},      {"Secr", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PasswordMatches(c.typed, blind), c.blindMatch) << c.typed;

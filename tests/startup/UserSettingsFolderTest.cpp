@@ -35,10 +35,7 @@ protected:
     static QString Settings() { return Home() + "AppData/Virazevu/"; }
     static QString System() { return shell::SystemFolder(); }
 
-    static QStringList Layouts()
-    {
-        return QDir(Settings()).entryList({"*.ATB"}, QDir::Files, QDir::Name);
-    }
+    static QStringList Layouts() { return QDir(Settings()).entryList({"*.ATB"}, QDir::Files, QDir::Name); }
 
     // One start's steps of this module.
     static void Start()
