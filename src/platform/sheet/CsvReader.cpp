@@ -124,7 +124,7 @@ void ReadCsv(Workbook& target, const QString& path, QChar separator)
     }
     flush();
     VtsAccess::EndLoad(wb, false);
-    target.copyFrom(wb);
+    VtsAccess::Adopt(target, wb);
 }
 
 } // namespace sheet

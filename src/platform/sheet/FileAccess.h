@@ -16,9 +16,10 @@ struct VtsAccess {
     static void EndLoad(Workbook& wb, bool recalc)
     {
         --wb.bulk_;
-        wb.rebuildDependencies();
-        if (recalc)
+        if (recalc) {
+            wb.rebuildDependencies();
             wb.recalcAll();
+        }
     }
     // A cell as a file holds it: value (a formula's cached value), formula text, format.
     static void SetCell(Sheet& sheet, int row, int col, const Value& value, const QString& formula,
@@ -41,6 +42,7 @@ struct VtsAccess {
             cell.formula = std::move(f);
         }
     }
+    static void Adopt(Workbook& target, Workbook& loaded) { target.adopt(loaded); }
     static std::vector<std::vector<Cell>>& Rows(Sheet& s) { return s.rows_; }
     static const std::vector<std::vector<Cell>>& Rows(const Sheet& s) { return s.rows_; }
     static std::map<int, LineInfo>& RowInfos(Sheet& s) { return s.rows_info_; }

@@ -167,9 +167,10 @@ bool ScanRefBody(QStringView s, qsizetype p, RefInfo& ref, qsizetype& end)
     return false;
 }
 
-std::vector<Token> Tokenize(const QString& text, Workbook& wb)
+// Tokens of a formula into `toks` (cleared first; callers reuse one buffer).
+void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
 {
-    std::vector<Token> toks;
+    toks.clear();
     QStringView s(text);
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -187,7 +188,7 @@ std::vector<Token> Tokenize(const QString& text, Workbook& wb)
         if (i >= n) {
             tok.t = Token::T::End;
             toks.push_back(tok);
-            return toks;
+            return;
         }
         const QChar c = s[i];
         // sheet prefix
@@ -707,16 +708,23 @@ private:
     size_t pos_ = 0;
 };
 
+void AppendNumber(QString& key, long long value)
+{
+    char buf[24];
+    const int n = std::snprintf(buf, sizeof buf, "%llx", value);
+    key.append(QLatin1StringView(buf, n));
+}
+
 void AppendCoord(QString& key, int value, bool abs, int base)
 {
     key += abs ? QLatin1Char('a') : QLatin1Char('r');
-    key += QString::number(abs ? value : value - base);
+    AppendNumber(key, abs ? value : value - base);
 }
 
-QString MakeKey(const QString& text, const std::vector<Token>& toks, int row, int col)
+void MakeKey(const QString& text, const std::vector<Token>& toks, int row, int col, QString& key)
 {
-    QString key;
-    key.reserve(text.size() + 16);
+    key.resize(0); // keeps the buffer's capacity
+    key.reserve(text.size() + 64);
     qsizetype last = 0;
     for (const Token& t : toks) {
         if (t.t == Token::T::End)
@@ -728,7 +736,7 @@ QString MakeKey(const QString& text, const std::vector<Token>& toks, int row, in
         if (t.t == Token::T::Ref) {
             const RefInfo& r = t.ref;
             key += QLatin1Char('\x01');
-            key += QString::number(quintptr(r.sheet), 16);
+            AppendNumber(key, (long long)quintptr(r.sheet));
             key += QLatin1Char(char('0' + int(r.kind) + (r.badSheet ? 4 : 0)));
             AppendCoord(key, r.row1, r.absRow1 || r.kind == RefInfo::Kind::Cols, row);
             AppendCoord(key, r.col1, r.absCol1 || r.kind == RefInfo::Kind::Rows, col);
@@ -737,14 +745,15 @@ QString MakeKey(const QString& text, const std::vector<Token>& toks, int row, in
             key += QLatin1Char('\x02');
         } else {
             key += QLatin1Char('\x03');
-            if (t.nameScope)
-                key += QString::number(quintptr(t.nameScope), 16) + QLatin1Char('!');
+            if (t.nameScope) {
+                AppendNumber(key, (long long)quintptr(t.nameScope));
+                key += QLatin1Char('!');
+            }
             key += t.text.toUpper();
             key += t.t == Token::T::Func ? QLatin1Char('(') : QLatin1Char('\x04');
         }
     }
     key += QStringView(text).mid(last);
-    return key;
 }
 
 } // namespace
@@ -803,12 +812,14 @@ QString FormulaBody(const QString& text)
 std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workbook& wb, int row, int col,
                                                       FormulaCache* cache)
 {
-    std::vector<Token> toks = Tokenize(text, wb);
-    QString key;
+    thread_local std::vector<Token> toks;
+    thread_local QString key;
+    Tokenize(text, wb, toks);
     if (cache) {
-        key = MakeKey(text, toks, row, col);
-        if (auto hit = cache->value(key).lock())
-            return hit;
+        MakeKey(text, toks, row, col, key);
+        if (const auto it = cache->constFind(key); it != cache->constEnd())
+            if (auto hit = it.value().lock())
+                return hit;
     }
     auto out = std::make_shared<CompiledFormula>();
     Parser(text, toks, row, col, *out).run();
@@ -824,7 +835,8 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
 
 QString RewriteFormula(const QString& text, Workbook& wb, const std::function<RefEdit(const RefInfo&)>& edit)
 {
-    const std::vector<Token> toks = Tokenize(text, wb);
+    std::vector<Token> toks;
+    Tokenize(text, wb, toks);
     QString out;
     qsizetype last = 0;
     bool changed = false;
@@ -851,7 +863,9 @@ QString RewriteFormula(const QString& text, Workbook& wb, const std::function<Re
 std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& wb)
 {
     std::vector<RefInfo> refs;
-    for (const Token& t : Tokenize(text, wb))
+    std::vector<Token> toks;
+    Tokenize(text, wb, toks);
+    for (const Token& t : toks)
         if (t.t == Token::T::Ref)
             refs.push_back(t.ref);
     return refs;

@@ -106,6 +106,12 @@ void Workbook::rebuildDependencies()
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
+    size_t formulas = 0;
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                formulas += cell.formula != nullptr;
+    cellDeps_.reserve(formulas * 2);
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)

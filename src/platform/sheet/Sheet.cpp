@@ -175,9 +175,9 @@ void Sheet::setText(int row, int col, const QString& text)
     setValue(row, col, text.isEmpty() ? Value() : Value::text(text));
 }
 
-void Sheet::setFormulaCell(Cell& cell, int row, int col, const QString& body)
+void Sheet::setFormulaCell(Cell& cell, int row, int col, const QString& body,
+                           std::shared_ptr<const CompiledFormula> code)
 {
-    auto code = workbook_->compile(body, this, row, col);
     if (cell.formula)
         workbook_->formulaRemoved(cell.formula.get());
     auto f = std::make_unique<FormulaCell>();
@@ -199,9 +199,9 @@ void Sheet::setFormula(int row, int col, const QString& formula)
         return;
     }
     // compile before touching the cell, so that a bad formula leaves it as it was
-    workbook_->compile(body, this, row, col);
+    auto code = workbook_->compile(body, this, row, col);
     Cell& cell = cellForWrite(row, col);
-    setFormulaCell(cell, row, col, body);
+    setFormulaCell(cell, row, col, body, std::move(code));
     workbook_->cellChanged(this, row, col);
     changed(Range::cell(row, col));
 }

@@ -178,7 +178,8 @@ private:
     void changed(const Range& range);
     void layoutChanged();
     void viewChanged();
-    void setFormulaCell(Cell& cell, int row, int col, const QString& body);
+    void setFormulaCell(Cell& cell, int row, int col, const QString& body,
+                        std::shared_ptr<const CompiledFormula> code);
 
     Workbook* workbook_;
     QString name_;

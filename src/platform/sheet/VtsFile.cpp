@@ -422,7 +422,7 @@ void ReadVts(Workbook& target, const QString& path)
     VtsAccess::SetCalc(wb, std::clamp(current, 1, wb.sheetCount()), tabs, autoCalc, iter, std::max(1, maxIter),
                        maxChange);
     VtsAccess::EndLoad(wb, false);
-    target.copyFrom(wb);
+    VtsAccess::Adopt(target, wb);
 }
 
 } // namespace sheet

@@ -448,6 +448,39 @@ void Workbook::copyFrom(const Workbook& other)
     }
 }
 
+void Workbook::adopt(Workbook& other)
+{
+    ++bulk_;
+    ++other.bulk_;
+    sheets_ = std::move(other.sheets_);
+    other.sheets_.clear();
+    for (auto& s : sheets_)
+        s->workbook_ = this;
+    sheetUid_ = std::max(sheetUid_, other.sheetUid_);
+    names_ = std::move(other.names_);
+    other.names_.clear();
+    formats_ = std::move(other.formats_);
+    palette_ = other.palette_;
+    settings_ = other.settings_;
+    current_ = other.current_;
+    showTabs_ = other.showTabs_;
+    autoRecalc_ = other.autoRecalc_;
+    iteration_ = other.iteration_;
+    maxIterations_ = other.maxIterations_;
+    maxChange_ = other.maxChange_;
+    codeCache_ = std::move(other.codeCache_);
+    pendingChanges_.clear();
+    pendingAll_ = false;
+    changedValues_.clear();
+    circular_ = {};
+    --bulk_;
+    // the other workbook stays usable: one empty sheet
+    other.sheets_.push_back(std::make_unique<Sheet>(other, QStringLiteral("Sheet1")));
+    other.formats_.clear();
+    --other.bulk_;
+    rebuildDependencies();
+}
+
 void Workbook::read(const QString& path)
 {
     if (!QFileInfo::exists(path))

@@ -144,6 +144,8 @@ private:
     void structureChanged();
 
     void emitCells(Sheet* sheet, const Range& range);
+    // Takes over everything `other` holds (the file readers build aside, then hand over).
+    void adopt(Workbook& other);
     std::uint32_t nextSheetUid() { return ++sheetUid_; }
     QString freshSheetName() const;
 

@@ -605,7 +605,7 @@ void ReadXlsx(Workbook& target, const QString& path)
     }
     VtsAccess::SetCalc(wb, std::clamp(activeTab + 1, 1, wb.sheetCount()), true, true, false, 100, 0.001);
     VtsAccess::EndLoad(wb, needsRecalc);
-    target.copyFrom(wb);
+    VtsAccess::Adopt(target, wb);
 }
 
 } // namespace sheet
