@@ -1,0 +1,160 @@
+#include "platform/dao/Collation.h"
+
+#include <QChar>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace dao::detail {
+
+namespace {
+
+constexpr uint32_t kOtherWeightBase = 0x1000;
+
+constexpr std::array<uint32_t, 128> MakeAsciiWeights()
+{
+    std::array<uint32_t, 128> weights{};
+    for (uint32_t c = 0; c < 128; ++c) {
+        if (c >= '0' && c <= '9')
+            weights[c] = kFirstDigitWeight + (c - '0');
+        else if (c >= 'a' && c <= 'z')
+            weights[c] = 0x200 + (c - 'a');
+        else if (c >= 'A' && c <= 'Z')
+            weights[c] = 0x200 + (c - 'A');
+        else
+            weights[c] = c;
+    }
+    return weights;
+}
+
+constexpr std::array<uint32_t, 128> kAsciiWeights = MakeAsciiWeights();
+
+uint32_t FoldedWeight(char32_t c)
+{
+    // The base letter of a canonical decomposition ("é" -> "e"), then the case fold.
+    for (int depth = 0; depth < 4 && c < 0x10000; ++depth) {
+        const QChar ch(static_cast<char16_t>(c));
+        if (ch.decompositionTag() != QChar::Canonical)
+            break;
+        const QString decomposition = ch.decomposition();
+        if (decomposition.isEmpty())
+            break;
+        c = decomposition.at(0).unicode();
+    }
+    c = QChar::toCaseFolded(c);
+    return c < 128 ? kAsciiWeights[c] : kOtherWeightBase + c;
+}
+
+const uint32_t* BmpWeights()
+{
+    static std::unique_ptr<uint32_t[]> table;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        table.reset(new uint32_t[0x10000]);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            table[c] = (c >= 0xD800 && c < 0xE000) ? kOtherWeightBase + c : FoldedWeight(c);
+    });
+    return table.get();
+}
+
+// Reads one code point of UTF-8; invalid bytes stand for themselves.
+char32_t NextUtf8(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char b = *p++;
+    if (b < 0x80)
+        return b;
+    int extra = 0;
+    char32_t c = 0;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b & 0x07;
+    } else {
+        return 0xDC00 + b;
+    }
+    if (end - p < extra)
+        return 0xDC00 + b;
+    for (int i = 0; i < extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0xDC00 + b;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    p += extra;
+    return c;
+}
+
+} // namespace
+
+uint32_t TextWeight(char32_t c)
+{
+    if (c < 128)
+        return kAsciiWeights[c];
+    if (c < 0x10000)
+        return BmpWeights()[c];
+    return kOtherWeightBase + c;
+}
+
+int CompareUtf8(const char* a, int aLength, const char* b, int bLength)
+{
+    auto pa = reinterpret_cast<const unsigned char*>(a);
+    auto pb = reinterpret_cast<const unsigned char*>(b);
+    const unsigned char* const ea = pa + aLength;
+    const unsigned char* const eb = pb + bLength;
+    while (pa < ea && pb < eb) {
+        uint32_t wa;
+        uint32_t wb;
+        if (*pa < 0x80 && *pb < 0x80) {
+            wa = kAsciiWeights[*pa++];
+            wb = kAsciiWeights[*pb++];
+        } else {
+            wa = TextWeight(NextUtf8(pa, ea));
+            wb = TextWeight(NextUtf8(pb, eb));
+        }
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    return pb < eb ? -1 : 0;
+}
+
+} // namespace dao::detail
+
+namespace dao {
+
+namespace {
+
+char32_t NextUtf16(const char16_t*& p, const char16_t* end)
+{
+    const char16_t u = *p++;
+    if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p))
+        return QChar::surrogateToUcs4(u, *p++);
+    return u;
+}
+
+} // namespace
+
+int CompareText(QStringView a, QStringView b)
+{
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    const char16_t* const ea = pa + a.size();
+    const char16_t* const eb = pb + b.size();
+    while (pa < ea && pb < eb) {
+        const uint32_t wa = detail::TextWeight(NextUtf16(pa, ea));
+        const uint32_t wb = detail::TextWeight(NextUtf16(pb, eb));
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    return pb < eb ? -1 : 0;
+}
+
+} // namespace dao

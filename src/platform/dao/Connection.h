@@ -1,0 +1,147 @@
+// One SQLite connection to a database file, shared by the Database objects of
+// a workspace that open the same file: its pool of prepared statements, the
+// cursors that hold statements while they step, the schema cache, the
+// workspace's transaction levels and the translation of SQLite's failures
+// into the engine's errors.
+#pragma once
+
+#include "platform/dao/Schema.h"
+#include "platform/shell/FileLock.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dao::detail {
+
+class Connection;
+class SharedHold;
+
+// Something that keeps statements of a connection stepping between calls
+// (a recordset's cursor). Before the connection writes, rolls back, closes or
+// goes idle, it asks such holders to let go: they note where they are and
+// reset their statements.
+class StatementHolder {
+public:
+    virtual ~StatementHolder() = default;
+    virtual void detach() = 0;
+};
+
+// A prepared statement lent by a connection's pool; reset and given back when dropped.
+class Stmt {
+public:
+    Stmt() = default;
+    Stmt(Connection* connection, sqlite3_stmt* statement, QByteArray key);
+    Stmt(Stmt&& other) noexcept;
+    Stmt& operator=(Stmt&& other) noexcept;
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    ~Stmt() { release(); }
+
+    sqlite3_stmt* get() const { return statement_; }
+    explicit operator bool() const { return statement_ != nullptr; }
+    // true on a row, false when done; throws the engine's error on failure.
+    bool step();
+    void reset();
+    void release();
+
+private:
+    Connection* connection_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+    QByteArray key_;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    // Opens an existing database file of ours. Throws 3049 (not a database of
+    // ours or damaged), 3051, 3045, 3356, 3050.
+    static std::shared_ptr<Connection> Open(const QString& path, bool exclusive, bool readOnlyFile);
+    // Makes a new, empty database file at `path` (which must not exist).
+    static void CreateFile(const QString& path, const QString& locale, const QString& version);
+
+    ~Connection();
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+    bool exclusive() const { return exclusive_; }
+    bool readOnlyFile() const { return readOnlyFile_; }
+
+    Stmt prepare(const QByteArray& sql);
+    // Runs a statement that returns no rows (parameters bound in order).
+    void exec(const QByteArray& sql, const QVariantList& parameters = {});
+    // The first column of the first row, as a number (0 when no row).
+    qint64 queryNumber(const QByteArray& sql, const QVariantList& parameters = {});
+    // Throws the engine's error for a SQLite failure.
+    [[noreturn]] void fail(int rc, const QString& sql = QString()) const;
+
+    // Data changes: the version grows with every write and rollback, so that
+    // cursors know when what they read may be stale.
+    quint64 dataVersion() const { return dataVersion_; }
+    void beforeWrite();
+    void afterWrite() { ++dataVersion_; }
+    void addHolder(StatementHolder* holder);
+    void removeHolder(StatementHolder* holder);
+    void detachHolders();
+
+    // Schema cache.
+    std::shared_ptr<const TableSchema> table(const QString& name);
+    void schemaChanged();
+    quint64 schemaGeneration() const { return schemaGeneration_; }
+    // Reloads the cache when another connection changed the schema.
+    void checkSchema();
+
+    // Recordsets open on a table (its schema cannot change meanwhile).
+    void tableOpened(const QString& table) { ++openOnTable_[table.toLower()]; }
+    void tableClosed(const QString& table);
+    int openOn(const QString& table) const { return openOnTable_.value(table.toLower()); }
+    // Drops the cached schema of one table after a change made through the layer.
+    void tableChanged(const QString& table);
+
+    // Savepoint levels of the workspace's transactions on this file.
+    int transactionDepth() const { return depth_; }
+    void beginLevel();
+    void commitLevel();
+    void rollbackLevel();
+
+private:
+    Connection() = default;
+    void configure();
+    void postIdleRelease();
+    void giveBack(sqlite3_stmt* statement, const QByteArray& key);
+    friend class Stmt;
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    bool exclusive_ = false;
+    bool readOnlyFile_ = false;
+    shell::FileLock exclusiveLock_;
+    std::shared_ptr<SharedHold> sharedHold_;
+    QHash<QByteArray, std::vector<sqlite3_stmt*>> idle_;
+    std::unordered_set<sqlite3_stmt*> lent_;
+    std::unordered_set<StatementHolder*> holders_;
+    bool idleReleasePosted_ = false;
+    quint64 dataVersion_ = 1;
+    quint64 schemaGeneration_ = 1;
+    int schemaCookie_ = -1;
+    QHash<QString, std::shared_ptr<const TableSchema>> tables_; // by lower-case name
+    int depth_ = 0;
+    QHash<QString, int> openOnTable_;
+};
+
+// Moves `from` to `to` unless `to` exists (errno in `error` on failure).
+bool MoveNoReplace(const QString& from, const QString& to, int& error);
+
+// The lock wait of connections opened from now on, in milliseconds.
+int LockTimeout();
+void SetLockTimeout(int milliseconds);
+
+} // namespace dao::detail

@@ -1,0 +1,169 @@
+#include "platform/dao/Internal.h"
+#include "platform/dao/Recordsets.h"
+
+#include <sqlite3.h>
+
+namespace dao::detail {
+
+void DatabaseImpl::close()
+{
+    if (closed)
+        return;
+    closed = true;
+    for (const auto& weak : recordsets) {
+        if (const auto recordset = weak.lock())
+            recordset->close();
+    }
+    recordsets.clear();
+    std::shared_ptr<Connection> mine = std::move(connection);
+    if (!mine)
+        return;
+    // The connection stays while another database of the workspace uses it.
+    if (const auto space = workspace.lock()) {
+        for (const auto& weak : space->databases) {
+            const auto other = weak.lock();
+            if (other && other.get() != this && !other->closed && other->connection == mine)
+                return;
+        }
+    }
+    mine->close();
+}
+
+} // namespace dao::detail
+
+namespace dao {
+
+using namespace detail;
+
+namespace {
+
+bool IsQuery(const QString& source)
+{
+    const QString start = source.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toUpper();
+    return start == u"SELECT" || start == u"WITH" || start == u"VALUES";
+}
+
+} // namespace
+
+DatabaseImpl& Database::impl() const
+{
+    if (!impl_)
+        Fail(3420);
+    return *impl_;
+}
+
+QString Database::Name() const
+{
+    return impl().name;
+}
+
+QString Database::Version() const
+{
+    return ReadInfo(impl().conn(), QStringLiteral("Version"));
+}
+
+bool Database::Updatable() const
+{
+    impl().conn();
+    return !impl().readOnly;
+}
+
+TableDefCollection Database::TableDefs() const
+{
+    impl().conn();
+    TableDefCollection tables;
+    tables.database_ = impl_;
+    return tables;
+}
+
+TableDef Database::CreateTableDef(const QString& name) const
+{
+    impl().conn();
+    TableDef table;
+    table.data_ = std::make_shared<TableDefData>();
+    table.data_->name = name;
+    return table;
+}
+
+Recordset Database::OpenRecordset(const QString& source, int type, int options) const
+{
+    return OpenRecordset(source, QVariantList(), type == 0 && IsQuery(source) ? dbOpenDynaset : type, options);
+}
+
+Recordset Database::OpenRecordset(const QString& source, const QVariantList& parameters, int type, int options) const
+{
+    Connection& c = impl().conn();
+    c.checkSchema();
+    const bool readOnly = (options & dbReadOnly) || impl().readOnly;
+    std::shared_ptr<RecordsetImpl> recordset;
+    if (IsQuery(source)) {
+        if (type == dbOpenTable)
+            Fail(3219);
+        recordset = OpenQueryRecordset(impl_, source, parameters, type ? type : dbOpenDynaset, readOnly);
+    } else {
+        const auto table = c.table(source.trimmed());
+        if (!table)
+            Fail(type == 0 || type == dbOpenTable ? 3011 : 3078, {source});
+        if (!parameters.isEmpty())
+            Fail(3001);
+        if (type == 0 || type == dbOpenTable)
+            recordset = OpenTableRecordset(impl_, table, readOnly);
+        else
+            recordset = OpenQueryRecordset(
+                impl_, QStringLiteral("SELECT * FROM ") + QString::fromUtf8(table->quotedName), {}, type, readOnly);
+    }
+    auto& list = impl().recordsets;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& weak) { return weak.expired(); }), list.end());
+    list.push_back(recordset);
+    return Recordset(recordset);
+}
+
+qint64 Database::Execute(const QString& sql, const QVariantList& parameters, int) const
+{
+    Connection& c = impl().conn();
+    Stmt statement = c.prepare(sql.toUtf8());
+    const int expected = sqlite3_bind_parameter_count(statement.get());
+    if (expected > parameters.size())
+        Fail(3061, {QString::number(expected - parameters.size())});
+    if (expected < parameters.size())
+        Fail(3001);
+    for (int i = 0; i < parameters.size(); ++i)
+        BindParameter(statement.get(), i + 1, parameters[i]);
+    const bool writes = !sqlite3_stmt_readonly(statement.get());
+    if (!writes && sqlite3_column_count(statement.get()) > 0)
+        Fail(3065);
+    if (writes && impl().readOnly)
+        Fail(3027);
+    if (writes)
+        c.beforeWrite();
+    const qint64 before = sqlite3_total_changes64(c.handle());
+    try {
+        while (statement.step()) {
+        }
+    } catch (...) {
+        if (writes)
+            c.afterWrite();
+        throw;
+    }
+    statement.release();
+    const qint64 affected = sqlite3_total_changes64(c.handle()) - before;
+    if (writes) {
+        c.afterWrite();
+        c.checkSchema();
+    }
+    impl().recordsAffected = affected;
+    return affected;
+}
+
+qint64 Database::RecordsAffected() const
+{
+    impl().conn();
+    return impl().recordsAffected;
+}
+
+void Database::Close()
+{
+    impl().close();
+}
+
+} // namespace dao

@@ -1,0 +1,138 @@
+#include "platform/dao/JetLike.h"
+
+#include "platform/dao/Collation.h"
+
+namespace dao {
+
+namespace {
+
+std::vector<char32_t> CodePoints(QStringView text)
+{
+    std::vector<char32_t> result;
+    result.reserve(text.size());
+    for (char32_t c : text.toUcs4())
+        result.push_back(c);
+    return result;
+}
+
+} // namespace
+
+JetPattern::JetPattern(QStringView pattern)
+{
+    const std::vector<char32_t> p = CodePoints(pattern);
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = p[i];
+        Token token;
+        token.kind = Token::Literal;
+        if (c == U'*') {
+            token.kind = Token::AnyRun;
+        } else if (c == U'?') {
+            token.kind = Token::AnyChar;
+        } else if (c == U'#') {
+            token.kind = Token::Digit;
+        } else if (c == U'[') {
+            size_t close = i + 1;
+            while (close < n && p[close] != U']')
+                ++close;
+            if (close == n) {
+                token.weight = detail::TextWeight(c); // no "]": the "[" is a character
+            } else {
+                size_t j = i + 1;
+                token.kind = Token::Set;
+                if (j < close && p[j] == U'!' && j + 1 < close) {
+                    token.negated = true;
+                    ++j;
+                }
+                if (j == close) { // "[]" matches the empty text: nothing to consume
+                    i = close;
+                    continue;
+                }
+                while (j < close) {
+                    const uint32_t low = detail::TextWeight(p[j]);
+                    if (j + 2 < close && p[j + 1] == U'-') {
+                        const uint32_t high = detail::TextWeight(p[j + 2]);
+                        if (low <= high)
+                            token.ranges.emplace_back(low, high);
+                        j += 3;
+                    } else {
+                        token.ranges.emplace_back(low, low);
+                        ++j;
+                    }
+                }
+                i = close;
+            }
+        } else {
+            token.weight = detail::TextWeight(c);
+        }
+        if (token.kind == Token::AnyRun && !tokens_.empty() && tokens_.back().kind == Token::AnyRun)
+            continue;
+        tokens_.push_back(std::move(token));
+    }
+}
+
+bool JetPattern::matchOne(const Token& token, uint32_t weight)
+{
+    switch (token.kind) {
+    case Token::Literal: return token.weight == weight;
+    case Token::AnyChar: return true;
+    case Token::Digit: return weight >= detail::kFirstDigitWeight && weight <= detail::kLastDigitWeight;
+    case Token::Set: {
+        bool in = false;
+        for (const auto& [low, high] : token.ranges)
+            in = in || (weight >= low && weight <= high);
+        return in != token.negated;
+    }
+    case Token::AnyRun: break;
+    }
+    return false;
+}
+
+bool JetPattern::matchWeights(const std::vector<uint32_t>& w) const
+{
+    const size_t n = w.size();
+    const size_t m = tokens_.size();
+    constexpr size_t none = size_t(-1);
+    size_t v = 0;
+    size_t p = 0;
+    size_t starToken = none;
+    size_t starValue = 0;
+    while (v < n) {
+        if (p < m && tokens_[p].kind == Token::AnyRun) {
+            starToken = p++;
+            starValue = v;
+        } else if (p < m && matchOne(tokens_[p], w[v])) {
+            ++p;
+            ++v;
+        } else if (starToken != none) {
+            p = starToken + 1;
+            v = ++starValue;
+        } else {
+            return false;
+        }
+    }
+    while (p < m && tokens_[p].kind == Token::AnyRun)
+        ++p;
+    return p == m;
+}
+
+bool JetPattern::matches(QStringView value) const
+{
+    std::vector<uint32_t> weights;
+    weights.reserve(value.size());
+    for (char32_t c : value.toUcs4())
+        weights.push_back(detail::TextWeight(c));
+    return matchWeights(weights);
+}
+
+bool JetPattern::matchesUtf8(const char* value, int length) const
+{
+    return matches(QString::fromUtf8(value, length));
+}
+
+bool JetLike(QStringView value, QStringView pattern)
+{
+    return JetPattern(pattern).matches(value);
+}
+
+} // namespace dao

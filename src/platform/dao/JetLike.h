@@ -1,0 +1,41 @@
+// The one wildcard matcher of the program (filters typed by users, LIKE-style
+// tests in SQL through JETLIKE(value, pattern)):
+//   *  any run of characters      ?  one character      #  one digit
+//   [abc] [a-z]  one character of the list or range
+//   [!abc]       one character not in the list
+// Matching is case-blind and accent-blind, like the database's text order.
+// A "[" without its "]" stands for itself.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace dao {
+
+// A pattern compiled once, for matching many values.
+class JetPattern {
+public:
+    explicit JetPattern(QStringView pattern);
+    bool matches(QStringView value) const;
+    // The same on UTF-8 text (as SQL hands it over).
+    bool matchesUtf8(const char* value, int length) const;
+
+private:
+    struct Token {
+        enum Kind : uint8_t { Literal, AnyChar, AnyRun, Digit, Set } kind = Literal;
+        bool negated = false;
+        uint32_t weight = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> ranges; // inclusive weight ranges of a Set
+    };
+    bool matchWeights(const std::vector<uint32_t>& weights) const;
+    static bool matchOne(const Token& token, uint32_t weight);
+
+    std::vector<Token> tokens_;
+};
+
+bool JetLike(QStringView value, QStringView pattern);
+
+} // namespace dao

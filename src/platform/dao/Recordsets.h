@@ -1,0 +1,110 @@
+// The recordsets: what every kind shares (fields, the edit buffer, writes) and
+// the cursor each kind implements (table, dynaset over one table, snapshot).
+#pragma once
+
+#include "platform/dao/Internal.h"
+#include "platform/dao/Values.h"
+
+#include <QAnyStringView>
+
+#include <memory>
+#include <vector>
+
+namespace dao::detail {
+
+// Bookmarks: a tag of the recordset kind and a row id (or a position).
+QByteArray MakeBookmark(char tag, qint64 value);
+bool ReadBookmark(const QByteArray& bookmark, char tag, qint64& value);
+
+struct ColumnInfo {
+    QString name;
+    int type = 0;        // DataType; 0 for an expression (read by storage class)
+    int tableField = -1; // field of the base table, -1 when not a table field
+};
+
+class RecordsetImpl : public StatementHolder, public std::enable_shared_from_this<RecordsetImpl> {
+public:
+    RecordsetImpl(std::shared_ptr<DatabaseImpl> database, RecordsetType type, bool readOnly);
+    ~RecordsetImpl() override;
+
+    RecordsetType type() const { return type_; }
+    const QString& name() const { return name_; }
+    bool updatable() const;
+    void close();
+    Connection& conn() const; // 3420 when closed
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+    // Column of `name`, case-blind; 3265 when absent.
+    int column(QAnyStringView name) const;
+    int checkedColumn(int index) const;
+    // The base table's field behind a column (nullptr for expressions).
+    const FieldSchema* fieldOf(int column) const;
+
+    QVariant value(int column);
+    void setValue(int column, const QVariant& value);
+    void appendChunk(int column, const QVariant& data);
+
+    void addNew();
+    void edit();
+    void update();
+    void cancelUpdate();
+    void remove();
+    EditModeValue editMode() const { return editMode_; }
+    QByteArray lastModified() const { return lastModified_; }
+    bool noMatch() const { return noMatch_; }
+    // A move drops a pending edit, as the engine does.
+    void dropEdit() { editMode_ = dbEditNone; }
+
+    virtual void moveFirst() = 0;
+    virtual void moveLast() = 0;
+    virtual void moveNext() = 0;
+    virtual void movePrevious() = 0;
+    virtual bool bof() const = 0;
+    virtual bool eof() const = 0;
+    virtual QByteArray bookmark() = 0;
+    virtual void setBookmark(const QByteArray& bookmark) = 0;
+    virtual qint64 recordCount() = 0;
+    virtual qint64 absolutePosition() = 0;
+    virtual void setAbsolutePosition(qint64 position) = 0;
+    virtual std::shared_ptr<RecordsetImpl> clone() = 0;
+    virtual QString index() const { return QString(); }
+    virtual void setIndex(const QString&) { Fail(3251); }
+    virtual void seek(QAnyStringView, const QVariant*, int) { Fail(3251); }
+    virtual void requery() { Fail(3251); }
+    virtual bool restartable() const { return false; }
+
+protected:
+    // The current record's value of a column (3021 without one, 3167 when deleted).
+    virtual QVariant currentValue(int column) = 0;
+    // The current record's row id, for writes.
+    virtual qint64 currentRowid() = 0;
+    virtual QByteArray bookmarkOf(qint64 rowid) const = 0;
+    virtual void inserted(qint64 rowid) = 0;
+    virtual void updated(const std::vector<char>& changed, const std::vector<Stored>& values) = 0;
+    virtual void deleted() = 0;
+    virtual bool writable() const = 0;
+
+    void setColumns(std::vector<ColumnInfo> columns);
+    void setBaseTable(std::shared_ptr<const TableSchema> table);
+    void checkTable() const;
+
+    std::shared_ptr<DatabaseImpl> database_;
+    std::shared_ptr<const TableSchema> table_;
+    RecordsetType type_;
+    bool readOnly_;
+    bool closed_ = false;
+    bool noMatch_ = false;
+    QString name_;
+
+private:
+    void requireWritable() const;
+
+    std::vector<ColumnInfo> columns_;
+    NameTable names_;
+    EditModeValue editMode_ = dbEditNone;
+    std::vector<Stored> buffer_;
+    std::vector<char> dirty_;
+    std::vector<char> chunkStarted_;
+    QByteArray lastModified_;
+};
+
+} // namespace dao::detail

@@ -1,0 +1,375 @@
+#include "platform/dao/Schema.h"
+
+#include "platform/dao/Connection.h"
+#include "platform/dao/Error.h"
+#include "platform/dao/SqlFunctions.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+
+namespace dao::detail {
+
+namespace {
+
+const QByteArray kFieldsTable = "_dao_fields";
+const QByteArray kIndexesTable = "_dao_indexes";
+const QByteArray kInfoTable = "_dao_info";
+
+QString ColumnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+char32_t FoldChar(char32_t c)
+{
+    if (c < 128)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+QByteArray Constraint(int number, const FieldSchema& field, const QByteArray& check)
+{
+    return " CONSTRAINT " + QuoteIdentifier(QString::number(number) + u'|' + field.name) + " CHECK(" + check + ")";
+}
+
+} // namespace
+
+size_t NameHash(QAnyStringView name)
+{
+    size_t hash = 1469598103934665603ull;
+    auto add = [&hash](char32_t c) {
+        hash ^= FoldChar(c);
+        hash *= 1099511628211ull;
+    };
+    name.visit([&](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QUtf8StringView>) {
+            for (const char c : view) {
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    hash = NameHash(QString::fromUtf8(view.data(), view.size()));
+                    return;
+                }
+            }
+            for (const char c : view)
+                add(static_cast<unsigned char>(c));
+        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            for (const char c : view)
+                add(static_cast<unsigned char>(c));
+        } else {
+            for (const char32_t c : view.toUcs4())
+                add(c);
+        }
+    });
+    return hash;
+}
+
+bool SameName(QAnyStringView a, const QString& b)
+{
+    const char16_t* other = reinterpret_cast<const char16_t*>(b.utf16());
+    const qsizetype length = b.size();
+    return a.visit([&](auto view) {
+        using View = decltype(view);
+        if (view.size() != length)
+            return QAnyStringView::compare(a, b, Qt::CaseInsensitive) == 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            char32_t c;
+            if constexpr (std::is_same_v<View, QUtf8StringView>)
+                c = static_cast<unsigned char>(view[i]);
+            else
+                c = QChar(view[i]).unicode();
+            const char32_t d = other[i];
+            if (c >= 0x80 || d >= 0x80)
+                return QAnyStringView::compare(a, b, Qt::CaseInsensitive) == 0;
+            if (c != d && FoldChar(c) != FoldChar(d))
+                return false;
+        }
+        return true;
+    });
+}
+
+void TableSchema::finish()
+{
+    quotedName = QuoteIdentifier(name);
+    columnList.clear();
+    for (const FieldSchema& field : fields) {
+        if (!columnList.isEmpty())
+            columnList += ',';
+        columnList += QuoteIdentifier(field.name);
+    }
+    names_.build(int(fields.size()), [this](int i) -> const QString& { return fields[i].name; });
+}
+
+int TableSchema::findField(QAnyStringView name) const
+{
+    return names_.find(name, [this](int i) -> const QString& { return fields[i].name; });
+}
+
+int TableSchema::findIndex(QStringView name) const
+{
+    for (int i = 0; i < int(indexes.size()); ++i) {
+        if (name.compare(indexes[i].name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool SameShape(const TableSchema& a, const TableSchema& b)
+{
+    if (a.name != b.name || a.fields.size() != b.fields.size() || a.indexes.size() != b.indexes.size())
+        return false;
+    for (size_t i = 0; i < a.fields.size(); ++i) {
+        const FieldSchema& x = a.fields[i];
+        const FieldSchema& y = b.fields[i];
+        if (x.name != y.name || x.type != y.type || x.size != y.size || x.required != y.required ||
+            x.allowZeroLength != y.allowZeroLength || !StoredEqual(x.defaultValue, y.defaultValue))
+            return false;
+    }
+    for (size_t i = 0; i < a.indexes.size(); ++i) {
+        const IndexSchema& x = a.indexes[i];
+        const IndexSchema& y = b.indexes[i];
+        if (x.name != y.name || x.sqlName != y.sqlName || x.unique != y.unique || x.fields != y.fields)
+            return false;
+    }
+    return true;
+}
+
+bool IsValidName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.startsWith(u' ') ||
+        name.startsWith(QLatin1String("_dao_"), Qt::CaseInsensitive))
+        return false;
+    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return false;
+    // SQLite's names of the row id.
+    for (const char* reserved : {"rowid", "oid", "_rowid_"}) {
+        if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || c == u'.' || c == u'!' || c == u'`' || c == u'[' || c == u']')
+            return false;
+    }
+    return true;
+}
+
+QStringList TableNames(Connection& connection)
+{
+    Stmt statement = connection.prepare(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "AND name NOT LIKE '\\_dao\\_%' ESCAPE '\\' ORDER BY rowid");
+    QStringList names;
+    while (statement.step())
+        names << ColumnText(statement.get(), 0);
+    return names;
+}
+
+std::shared_ptr<TableSchema> LoadTable(Connection& connection, const QString& name)
+{
+    if (name.startsWith(QLatin1String("_dao_"), Qt::CaseInsensitive) ||
+        name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return nullptr;
+    auto table = std::make_shared<TableSchema>();
+    {
+        Stmt statement = connection.prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ? "
+                                            "COLLATE NOCASE");
+        BindParameter(statement.get(), 1, name);
+        if (!statement.step())
+            return nullptr;
+        table->name = ColumnText(statement.get(), 0);
+    }
+    QHash<QString, std::pair<int, bool>> extras; // lower-case field name -> attributes, allowZeroLength
+    {
+        Stmt statement = connection.prepare("SELECT FieldName, Attributes, AllowZeroLength FROM " + kFieldsTable +
+                                            " WHERE TableName = ?");
+        BindParameter(statement.get(), 1, table->name);
+        while (statement.step())
+            extras.insert(ColumnText(statement.get(), 0).toLower(),
+                          {sqlite3_column_int(statement.get(), 1), sqlite3_column_int(statement.get(), 2) != 0});
+    }
+    {
+        Stmt statement = connection.prepare("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)");
+        BindParameter(statement.get(), 1, table->name);
+        while (statement.step()) {
+            FieldSchema field;
+            field.name = ColumnText(statement.get(), 0);
+            ParseDeclaredType(ColumnText(statement.get(), 1), field.type, field.size);
+            field.required = sqlite3_column_int(statement.get(), 2) != 0;
+            if (sqlite3_column_type(statement.get(), 3) != SQLITE_NULL)
+                field.defaultValue = ParseSqlLiteral(ColumnText(statement.get(), 3));
+            const auto extra = extras.constFind(field.name.toLower());
+            if (extra != extras.constEnd()) {
+                field.attributes = extra->first;
+                field.allowZeroLength = extra->second;
+            } else {
+                field.allowZeroLength = true; // made outside the layer: no rule to keep
+            }
+            table->fields.push_back(std::move(field));
+        }
+    }
+    table->finish();
+    QHash<QString, std::pair<QString, bool>> names; // SQLite index name -> engine name, primary
+    {
+        Stmt statement =
+            connection.prepare("SELECT SqlName, IndexName, IsPrimary FROM " + kIndexesTable + " WHERE TableName = ?");
+        BindParameter(statement.get(), 1, table->name);
+        while (statement.step())
+            names.insert(ColumnText(statement.get(), 0),
+                         {ColumnText(statement.get(), 1), sqlite3_column_int(statement.get(), 2) != 0});
+    }
+    Stmt list = connection.prepare("SELECT name, \"unique\" FROM pragma_index_list(?) ORDER BY seq DESC");
+    BindParameter(list.get(), 1, table->name);
+    while (list.step()) {
+        IndexSchema index;
+        index.sqlName = ColumnText(list.get(), 0);
+        index.unique = sqlite3_column_int(list.get(), 1) != 0;
+        const auto known = names.constFind(index.sqlName);
+        index.name = known != names.constEnd() ? known->first : index.sqlName;
+        index.primary = known != names.constEnd() && known->second;
+        Stmt columns = connection.prepare("SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+        BindParameter(columns.get(), 1, index.sqlName);
+        bool usable = true;
+        while (columns.step()) {
+            const int position = table->findField(ColumnText(columns.get(), 0));
+            usable = usable && position >= 0;
+            index.fields.push_back(position);
+        }
+        if (usable && !index.fields.empty())
+            table->indexes.push_back(std::move(index));
+    }
+    return table;
+}
+
+QByteArray FieldSql(const FieldSchema& field)
+{
+    const QByteArray column = QuoteIdentifier(field.name);
+    QByteArray sql = column + ' ' + DeclaredType(field.type, field.size);
+    if (field.required)
+        sql += " NOT NULL";
+    if (!IsNull(field.defaultValue))
+        sql += " DEFAULT " + SqlLiteral(field.defaultValue);
+    if (field.type == dbText || field.type == dbMemo)
+        sql += QByteArray(" COLLATE ") + kTextCollation;
+    switch (field.type) {
+    case dbText:
+    case dbMemo:
+        sql += Constraint(3421, field, "typeof(" + column + ") IN ('text','null')");
+        if (field.type == dbText)
+            sql += Constraint(3163, field, "length(" + column + ") <= " + QByteArray::number(field.size));
+        if (!field.allowZeroLength)
+            sql += Constraint(3315, field, "length(" + column + ") > 0");
+        break;
+    case dbLongBinary: sql += Constraint(3421, field, "typeof(" + column + ") IN ('blob','null')"); break;
+    case dbBoolean:
+        sql += Constraint(3421, field, "typeof(" + column + ") IN ('integer','null')");
+        sql += Constraint(3421, field, column + " IN (0,-1)");
+        break;
+    case dbByte:
+    case dbInteger:
+    case dbLong: {
+        const QByteArray range = field.type == dbByte      ? "0 AND 255"
+                                 : field.type == dbInteger ? "-32768 AND 32767"
+                                                           : "-2147483648 AND 2147483647";
+        sql += Constraint(3421, field, "typeof(" + column + ") IN ('integer','null')");
+        sql += Constraint(3349, field, column + " BETWEEN " + range);
+        break;
+    }
+    case dbSingle:
+    case dbDouble:
+    case dbDate:
+    case dbCurrency:
+        sql += Constraint(3421, field, "typeof(" + column + ") IN ('real','null')");
+        if (field.type == dbSingle)
+            sql += Constraint(3349, field, "abs(" + column + ") <= 3.4028234663852886e38");
+        else if (field.type == dbDate)
+            sql += Constraint(3349, field, column + " BETWEEN -657434.0 AND 2958466.0");
+        else if (field.type == dbCurrency)
+            sql += Constraint(3349, field, "abs(" + column + ") <= 922337203685477.5807");
+        break;
+    }
+    return sql;
+}
+
+QByteArray CreateTableSql(const TableSchema& table, const QString& sqlName)
+{
+    QByteArray sql = "CREATE TABLE " + QuoteIdentifier(sqlName) + " (";
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        if (i)
+            sql += ", ";
+        sql += FieldSql(table.fields[i]);
+    }
+    return sql + ')';
+}
+
+QByteArray CreateIndexSql(const TableSchema& table, const IndexSchema& index)
+{
+    QByteArray sql = QByteArray(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                     QuoteIdentifier(index.sqlName) + " ON " + QuoteIdentifier(table.name) + " (";
+    for (size_t i = 0; i < index.fields.size(); ++i) {
+        if (i)
+            sql += ", ";
+        sql += QuoteIdentifier(table.fields[index.fields[i]].name);
+    }
+    return sql + ')';
+}
+
+void CreateMetadataTables(Connection& connection, const QString& version, const QString& locale)
+{
+    connection.exec("CREATE TABLE " + kInfoTable + " (Key TEXT PRIMARY KEY COLLATE NOCASE, Value TEXT)");
+    connection.exec("CREATE TABLE " + kFieldsTable +
+                    " (TableName TEXT COLLATE NOCASE, FieldName TEXT COLLATE NOCASE, Attributes INTEGER, "
+                    "AllowZeroLength INTEGER, PRIMARY KEY (TableName, FieldName))");
+    connection.exec("CREATE TABLE " + kIndexesTable +
+                    " (TableName TEXT COLLATE NOCASE, IndexName TEXT COLLATE NOCASE, SqlName TEXT, "
+                    "IsPrimary INTEGER, PRIMARY KEY (TableName, IndexName))");
+    WriteInfo(connection, QStringLiteral("Version"), version);
+    WriteInfo(connection, QStringLiteral("Locale"), locale);
+}
+
+bool HasMetadataTables(Connection& connection)
+{
+    return connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('" +
+                                  kInfoTable + "','" + kFieldsTable + "','" + kIndexesTable + "')") == 3;
+}
+
+void WriteTableMetadata(Connection& connection, const TableSchema& table)
+{
+    DeleteTableMetadata(connection, table.name);
+    for (const FieldSchema& field : table.fields)
+        connection.exec("INSERT INTO " + kFieldsTable + " VALUES (?, ?, ?, ?)",
+                        {table.name, field.name, field.attributes, field.allowZeroLength ? 1 : 0});
+    for (const IndexSchema& index : table.indexes)
+        connection.exec("INSERT INTO " + kIndexesTable + " VALUES (?, ?, ?, ?)",
+                        {table.name, index.name, index.sqlName, index.primary ? 1 : 0});
+}
+
+void DeleteTableMetadata(Connection& connection, const QString& table)
+{
+    connection.exec("DELETE FROM " + kFieldsTable + " WHERE TableName = ?", {table});
+    connection.exec("DELETE FROM " + kIndexesTable + " WHERE TableName = ?", {table});
+}
+
+QString ReadInfo(Connection& connection, const QString& key)
+{
+    Stmt statement = connection.prepare("SELECT Value FROM " + kInfoTable + " WHERE Key = ?");
+    BindParameter(statement.get(), 1, key);
+    return statement.step() ? ColumnText(statement.get(), 0) : QString();
+}
+
+void WriteInfo(Connection& connection, const QString& key, const QString& value)
+{
+    connection.exec("INSERT OR REPLACE INTO " + kInfoTable + " VALUES (?, ?)", {key, value});
+}
+
+QString NewIndexSqlName(Connection& connection, const QString& table, const QString& index)
+{
+    const QString base = table + u':' + index;
+    QString name = base;
+    for (int n = 2; connection.queryNumber("SELECT count(*) FROM sqlite_schema WHERE name = ? COLLATE NOCASE", {name});
+         ++n)
+        name = base + u':' + QString::number(n);
+    return name;
+}
+
+} // namespace dao::detail

@@ -1,0 +1,98 @@
+#include "platform/dao/SqlFunctions.h"
+
+#include "platform/dao/Collation.h"
+#include "platform/dao/Error.h"
+#include "platform/dao/JetLike.h"
+#include "platform/dao/Values.h"
+
+#include <sqlite3.h>
+
+namespace dao {
+
+namespace {
+
+int CollateText(void*, int aLength, const void* a, int bLength, const void* b)
+{
+    return detail::CompareUtf8(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
+}
+
+QString ValueText(sqlite3_value* value)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(text, sqlite3_value_bytes(value));
+}
+
+void DeletePattern(void* pattern)
+{
+    delete static_cast<JetPattern*>(pattern);
+}
+
+// JETLIKE(value, pattern): 1 or 0, NULL when either is NULL.
+void JetLikeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    auto* pattern = static_cast<JetPattern*>(sqlite3_get_auxdata(context, 1));
+    if (!pattern) {
+        pattern = new JetPattern(ValueText(arguments[1]));
+        sqlite3_set_auxdata(context, 1, pattern, DeletePattern);
+        pattern = static_cast<JetPattern*>(sqlite3_get_auxdata(context, 1));
+        if (!pattern)
+            return sqlite3_result_error_nomem(context);
+    }
+    sqlite3_result_int(context, pattern->matches(ValueText(arguments[0])) ? 1 : 0);
+}
+
+// dao_convert(value, type, size): the value converted to a field type as the
+// engine converts it; fails with "dao:<number>" (used when a table is rebuilt).
+void ConvertFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    QVariant value;
+    switch (sqlite3_value_type(arguments[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(context);
+    case SQLITE_INTEGER: value = qint64(sqlite3_value_int64(arguments[0])); break;
+    case SQLITE_FLOAT: value = sqlite3_value_double(arguments[0]); break;
+    case SQLITE_TEXT: value = ValueText(arguments[0]); break;
+    default:
+        value =
+            QByteArray(static_cast<const char*>(sqlite3_value_blob(arguments[0])), sqlite3_value_bytes(arguments[0]));
+        break;
+    }
+    const auto type = static_cast<DataType>(sqlite3_value_int(arguments[1]));
+    const int size = sqlite3_value_int(arguments[2]);
+    detail::Stored stored;
+    try {
+        stored = detail::ToStored(value, type, size, true, QString());
+    } catch (const Error& error) {
+        const QByteArray message = "dao:" + QByteArray::number(error.Number());
+        return sqlite3_result_error(context, message.constData(), int(message.size()));
+    }
+    switch (stored.typeId()) {
+    case QMetaType::LongLong: return sqlite3_result_int64(context, stored.toLongLong());
+    case QMetaType::Double: return sqlite3_result_double(context, stored.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = stored.toByteArray();
+        return sqlite3_result_blob64(context, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = stored.toString().toUtf8();
+        return sqlite3_result_text64(context, text.constData(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+} // namespace
+
+int RegisterSqlFunctions(sqlite3* db)
+{
+    int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, CollateText, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "JETLIKE", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                        nullptr, JetLikeFunction, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "dao_convert", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                        ConvertFunction, nullptr, nullptr, nullptr);
+    return rc;
+}
+
+} // namespace dao

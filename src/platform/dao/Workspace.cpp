@@ -1,0 +1,245 @@
+#include "platform/dao/Internal.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+
+namespace dao {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kMaxTransactionLevels = 5;
+
+std::shared_ptr<WorkspaceImpl> MakeWorkspace(const QString& name)
+{
+    auto workspace = std::make_shared<WorkspaceImpl>();
+    workspace->name = name;
+    return workspace;
+}
+
+const std::shared_ptr<WorkspaceImpl>& DefaultImpl()
+{
+    static const std::shared_ptr<WorkspaceImpl> workspace = MakeWorkspace(QStringLiteral("#Default Workspace#"));
+    return workspace;
+}
+
+// The open connections of a workspace.
+std::vector<std::shared_ptr<Connection>> LiveConnections(WorkspaceImpl& workspace)
+{
+    std::vector<std::shared_ptr<Connection>> live;
+    for (auto it = workspace.connections.begin(); it != workspace.connections.end();) {
+        auto connection = it->lock();
+        if (connection && connection->isOpen()) {
+            live.push_back(std::move(connection));
+            ++it;
+        } else {
+            it = workspace.connections.erase(it);
+        }
+    }
+    return live;
+}
+
+// Checks the path of a file to open: 3024 when absent, 3044 when its folder is.
+QString CanonicalDatabasePath(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        Fail(3024, {path});
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!QFileInfo(info.absolutePath()).isDir())
+            Fail(3044, {path});
+        Fail(3024, {path});
+    }
+    if (info.isDir())
+        Fail(3044, {path});
+    return info.canonicalFilePath();
+}
+
+} // namespace
+
+WorkspaceImpl& Workspace::impl() const
+{
+    if (!impl_)
+        Fail(3420);
+    return *impl_;
+}
+
+QString Workspace::Name() const
+{
+    return impl().name;
+}
+
+Database Workspace::OpenDatabase(const QString& path, bool exclusive, bool readOnly)
+{
+    WorkspaceImpl& w = impl();
+    const QString canonical = CanonicalDatabasePath(path);
+    std::shared_ptr<Connection> connection = w.connections.value(canonical).lock();
+    if (connection && !connection->isOpen())
+        connection.reset();
+    const bool writable = QFileInfo(canonical).isWritable();
+    if (!readOnly && !writable)
+        Fail(3051, {path});
+    if (!connection) {
+        connection = Connection::Open(canonical, exclusive, !writable);
+        for (int level = 0; level < w.level; ++level)
+            connection->beginLevel();
+        w.connections.insert(canonical, connection);
+    }
+    auto database = std::make_shared<DatabaseImpl>();
+    database->connection = connection;
+    database->workspace = impl_;
+    database->name = path;
+    database->readOnly = readOnly || connection->readOnlyFile();
+    auto& list = w.databases;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& weak) { return weak.expired(); }), list.end());
+    list.push_back(database);
+    return Database(database);
+}
+
+Database Workspace::CreateDatabase(const QString& path, QStringView locale, int options)
+{
+    impl();
+    Connection::CreateFile(path, locale.toString(),
+                           (options & dbVersion20) ? QStringLiteral("2.0") : QStringLiteral("3.0"));
+    return OpenDatabase(path);
+}
+
+void Workspace::BeginTrans()
+{
+    WorkspaceImpl& w = impl();
+    if (w.level >= kMaxTransactionLevels)
+        Fail(3003);
+    for (const auto& connection : LiveConnections(w)) {
+        if (connection->transactionDepth() == w.level)
+            connection->beginLevel();
+    }
+    ++w.level;
+}
+
+void Workspace::CommitTrans()
+{
+    WorkspaceImpl& w = impl();
+    if (w.level == 0)
+        Fail(3034);
+    for (const auto& connection : LiveConnections(w)) {
+        if (connection->transactionDepth() == w.level)
+            connection->commitLevel();
+    }
+    --w.level;
+}
+
+void Workspace::Rollback()
+{
+    WorkspaceImpl& w = impl();
+    if (w.level == 0)
+        Fail(3034);
+    for (const auto& connection : LiveConnections(w)) {
+        if (connection->transactionDepth() == w.level)
+            connection->rollbackLevel();
+    }
+    --w.level;
+}
+
+int Workspace::TransactionLevel() const
+{
+    return impl().level;
+}
+
+QList<Database> Workspace::Databases() const
+{
+    QList<Database> result;
+    for (const auto& weak : impl().databases) {
+        if (auto database = weak.lock(); database && !database->closed)
+            result << Database(database);
+    }
+    return result;
+}
+
+void Workspace::Close()
+{
+    WorkspaceImpl& w = impl();
+    while (w.level > 0) {
+        for (const auto& connection : LiveConnections(w)) {
+            if (connection->transactionDepth() == w.level)
+                ErrorNumberOf([&] { connection->rollbackLevel(); });
+        }
+        --w.level;
+    }
+    for (const auto& weak : w.databases) {
+        if (const auto database = weak.lock())
+            database->close();
+    }
+    w.databases.clear();
+    w.connections.clear();
+}
+
+Workspace DBEngine::DefaultWorkspace()
+{
+    return Workspace(DefaultImpl());
+}
+
+Workspace DBEngine::Workspaces(int index)
+{
+    if (index != 0)
+        Fail(3265);
+    return DefaultWorkspace();
+}
+
+Workspace DBEngine::CreateWorkspace(const QString& name, const QString&, const QString&)
+{
+    return Workspace(MakeWorkspace(name));
+}
+
+Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOnly)
+{
+    return DefaultWorkspace().OpenDatabase(path, exclusive, readOnly);
+}
+
+Database DBEngine::CreateDatabase(const QString& path, QStringView locale, int options)
+{
+    return DefaultWorkspace().CreateDatabase(path, locale, options);
+}
+
+void DBEngine::CompactDatabase(const QString& source, const QString& destination, QStringView locale, int options)
+{
+    const QString from = CanonicalDatabasePath(source);
+    const QFileInfo target(destination);
+    if (!QFileInfo(target.absolutePath()).isDir())
+        Fail(3044, {destination});
+    if (target.exists())
+        Fail(3204);
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.XXXXXX.compact"));
+    if (!temporary.open())
+        Fail(3051, {destination});
+    temporary.close();
+    {
+        const bool writable = QFileInfo(from).isWritable();
+        const auto connection = Connection::Open(from, writable, !writable);
+        connection->exec("VACUUM INTO ?", {temporary.fileName()});
+        connection->close();
+    }
+    {
+        const auto copy = Connection::Open(temporary.fileName(), true, false);
+        if (options & dbVersion20)
+            WriteInfo(*copy, QStringLiteral("Version"), QStringLiteral("2.0"));
+        else if (options & dbVersion30)
+            WriteInfo(*copy, QStringLiteral("Version"), QStringLiteral("3.0"));
+        if (!locale.isEmpty())
+            WriteInfo(*copy, QStringLiteral("Locale"), locale.toString());
+        copy->close();
+    }
+    int error = 0;
+    if (!MoveNoReplace(temporary.fileName(), destination, error))
+        Fail(error == EEXIST ? 3204 : 3051, {destination});
+    temporary.setAutoRemove(false);
+}
+
+void DBEngine::SetLockTimeout(int milliseconds)
+{
+    detail::SetLockTimeout(milliseconds);
+}
+
+} // namespace dao

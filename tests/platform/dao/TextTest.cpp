@@ -1,0 +1,103 @@
+// The text order (case-blind, accent-blind) and the wildcard matcher, alone
+// and as the database uses them.
+#include "DaoTestSupport.h"
+
+#include "platform/dao/Collation.h"
+#include "platform/dao/JetLike.h"
+
+#include <gtest/gtest.h>
+
+using namespace daotest;
+
+TEST(DaoText, CompareTextIgnoresCaseAndAccents)
+{
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {u"abc", u"ABC", 0}, {u"Élan", u"elan", 0},   {u"ÇA", u"ca", 0},   {u"Œuvre", u"œUVRE", 0},
+        {u"a", u"b", -1},    {u"abc", u"abcd", -1},   {u"a b", u"ab", -1}, {u"9", u"a", -1},
+        {u"-", u"0", -1},    {u"zèbre", u"ZEBU", -1}, {u"ß", u"ss", 1},    {u"", u"", 0},
+        {u"", u"a", -1},     {u"é", u"f", -1},
+    };
+    for (const Case& c : cases) {
+        const int result = dao::CompareText(QStringView(c.a), QStringView(c.b));
+        EXPECT_EQ((result > 0) - (result < 0), c.sign)
+            << QString::fromUtf16(c.a).toStdString() << " vs " << QString::fromUtf16(c.b).toStdString();
+        const int reverse = dao::CompareText(QStringView(c.b), QStringView(c.a));
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign);
+    }
+}
+
+TEST(DaoText, JetLikeWildcards)
+{
+    struct Case {
+        const char16_t* value;
+        const char16_t* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {u"CABLE 3G2.5", u"cable*", true},
+        {u"CABLE", u"*BLE", true},
+        {u"CABLE", u"*ble*", true},
+        {u"CABLE", u"C?BLE", true},
+        {u"CABLE", u"C?LE", false},
+        {u"A12", u"A##", true},
+        {u"A1B", u"A##", false},
+        {u"B", u"[A-C]", true},
+        {u"D", u"[A-C]", false},
+        {u"D", u"[!A-C]", true},
+        {u"b", u"[!A-C]", false},
+        {u"x", u"[xyz]", true},
+        {u"*", u"[*]", true},
+        {u"a", u"[*]", false},
+        {u"Élan", u"el*", true},
+        {u"élan", u"[a-f]lan", true},
+        {u"[ab", u"[ab", true},
+        {u"", u"*", true},
+        {u"", u"", true},
+        {u"a", u"", false},
+        {u"abc", u"a*c*", true},
+        {u"aXbXc", u"a*b*c", true},
+        {u"abc", u"a*d", false},
+        {u"ab", u"a[]b", true},
+        {u"a-", u"a[-]", true},
+        {u"?", u"[?]", true},
+        {u"REF-12", u"*-##", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dao::JetLike(QStringView(c.value), QStringView(c.pattern)), c.matches)
+            << QString::fromUtf16(c.value).toStdString() << " like " << QString::fromUtf16(c.pattern).toStdString();
+}
+
+TEST(DaoText, DatabaseOrdersComparesAndMatchesThroughTheSameRules)
+{
+    dao::Database db = NewDatabase("text.dev");
+    MakeTable(db, "Names", {{"Name", dao::dbText, 20}}, {{"ByName", {"Name"}, true}});
+    for (const QString& name : {QString("Zeta"), QString("éclair"), QString("alpha"), QString("Élan"), QString("10")})
+        db.Execute("INSERT INTO Names (Name) VALUES (?)", {name});
+
+    // ORDER BY, the index, "=" and the unique index all use the one collation.
+    dao::Recordset sorted = db.OpenRecordset("SELECT Name FROM Names ORDER BY Name", {}, dao::dbOpenSnapshot);
+    QStringList order;
+    for (; !sorted.EOF_(); sorted.MoveNext())
+        order << sorted(0).Value().toString();
+    EXPECT_EQ(order, QStringList({"10", "alpha", "éclair", "Élan", "Zeta"}));
+
+    dao::Recordset table = db.OpenRecordset("Names");
+    table.setIndex("ByName");
+    table.Seek("=", {"ELAN"});
+    ASSERT_FALSE(table.NoMatch());
+    EXPECT_EQ(table("Name").Value().toString(), "Élan");
+
+    dao::Recordset equal = db.OpenRecordset("SELECT * FROM Names WHERE Name = ?", {"ECLAIR"});
+    EXPECT_EQ(equal("Name").Value().toString(), "éclair");
+    EXPECT_EQ(Number([&] { db.Execute("INSERT INTO Names (Name) VALUES ('ZÉTA')"); }), 3022);
+
+    dao::Recordset like = db.OpenRecordset("SELECT Name FROM Names WHERE JETLIKE(Name, ?) ORDER BY Name", {"e*"});
+    like.MoveLast();
+    EXPECT_EQ(like.RecordCount(), 2);
+    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM Names WHERE JETLIKE(Name, '#*')")(0).Value().toInt(), 1);
+}
