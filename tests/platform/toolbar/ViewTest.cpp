@@ -1,0 +1,358 @@
+// The Qt rendering, offscreen: clicks and combo choices reach the model's
+// events, the widgets follow the model, pop-ups open at their point.
+#include "platform/toolbar/ToolBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+using namespace toolbar;
+
+namespace {
+
+class ToolBarViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Band* bar = model.addBand("Menu", BandKind::MenuBar);
+        Band* general = model.addBand("General", BandKind::ToolBar);
+        Band* poste = model.addBand("Poste", BandKind::ToolBar);
+        struct {
+            const char* id;
+            ToolKind kind;
+            const char* caption;
+        } const tools[] = {
+            {"ID_Fichier", ToolKind::Menu, "&Fichier"},
+            {"ID_Ecran", ToolKind::Menu, "Fe&nêtre"},
+            {"ID_PopUpEditBordereau", ToolKind::Menu, "PopUp"},
+            {"ID_Open", ToolKind::Button, "&Ouvrir"},
+            {"ID_Save", ToolKind::Button, "&Enregistrer"},
+            {"ID_Bold", ToolKind::StateButton, "Gras"},
+            {"ID_Cut", ToolKind::Button, "Couper"},
+            {"ID_Zoom", ToolKind::ComboBox, "Zoom"},
+            {"ID_Situation", ToolKind::Label, "SITUATION DE TRAVAUX"},
+        };
+        for (const auto& t : tools)
+            model.addTool(t.id, t.kind)->setCaptionEverywhere(t.caption);
+        for (const char* id : {"ID_Fichier", "ID_Ecran", "ID_PopUpEditBordereau", "ID_Situation"})
+            bar->appendTool(id);
+        Band* fichier = model.tool("ID_Fichier")->menuBand();
+        fichier->appendTool("ID_Open");
+        fichier->appendTool("ID_Save");
+        fichier->appendSeparator();
+        fichier->appendTool("ID_Zoom");
+        model.tool("ID_PopUpEditBordereau")->menuBand()->appendTool("ID_Cut");
+        model.tool("ID_PopUpEditBordereau")->menuBand()->appendTool("ID_Bold");
+        model.tool("ID_PopUpEditBordereau")->setVisible(false);
+        for (const char* id : {"ID_Open", "ID_Save", "separator", "ID_Bold"})
+            general->appendTool(id);
+        poste->appendTool("ID_Zoom");
+        poste->appendTool("ID_Cut");
+        poste->setDock(DockArea::Top, 1, 0);
+        Tool* zoom = model.tool("ID_Zoom");
+        for (const char* z : {"50 %", "75 %", "100 %"})
+            zoom->addItem(z);
+        zoom->setWidth(60);
+        model.tool("ID_Situation")->setTextColor(QColor(0, 128, 0));
+
+        model.ToolClick = [this](const QString& id) { events << "click " + id; };
+        model.ComboChange = [this](const QString& id) {
+            events << QString("change %1 %2 %3").arg(id).arg(model.tool(id)->listIndex()).arg(model.tool(id)->text());
+        };
+        model.ComboDropDown = [this](const QString& id) { events << "dropdown " + id; };
+        model.ToolbarChange = [this](int code, const QString& band) {
+            events << QString("toolbar %1 %2").arg(code).arg(band);
+        };
+
+        window.resize(800, 400);
+        view = std::make_unique<ToolBarView>(model, window);
+        window.show();
+    }
+
+    QComboBox* combo(int n) { return qobject_cast<QComboBox*>(view->widgets("ID_Zoom").value(n)); }
+
+    ToolBarModel model;
+    QMainWindow window;
+    std::unique_ptr<ToolBarView> view;
+    QStringList events;
+};
+
+TEST_F(ToolBarViewTest, TriggeredActionsRaiseToolClickWithTheId)
+{
+    const QList<QAction*> opens = view->actions("id_open");
+    ASSERT_EQ(opens.size(), 2) << "one in the File menu, one on the toolbar";
+    EXPECT_EQ(opens[0]->text(), "&Ouvrir");
+    for (QAction* action : opens)
+        action->trigger();
+    EXPECT_EQ(events, QStringList({"click ID_Open", "click ID_Open"}));
+
+    // A state button: every instance shows the new state.
+    view->actions("ID_Bold").at(0)->trigger();
+    EXPECT_EQ(model.tool("ID_Bold")->state(), 1);
+    for (QAction* action : view->actions("ID_Bold"))
+        EXPECT_TRUE(action->isChecked());
+
+    // The toolbar button itself, clicked with the mouse.
+    QToolButton* button = nullptr;
+    for (QAction* action : view->actions("ID_Save")) {
+        if (QWidget* widget = view->toolBar("General")->widgetForAction(action))
+            button = qobject_cast<QToolButton*>(widget);
+    }
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(events.last(), "click ID_Save");
+}
+
+TEST_F(ToolBarViewTest, AClickRefusedByTheModelLeavesTheCheckMarkAsTheModelHasIt)
+{
+    model.setEnabled(false);
+    view->actions("ID_Bold").at(0)->trigger(); // as a shortcut would while disabled
+    EXPECT_EQ(model.tool("ID_Bold")->state(), 0);
+    EXPECT_FALSE(view->actions("ID_Bold").at(0)->isChecked());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(ToolBarViewTest, ComboChoicesRaiseComboChange)
+{
+    ASSERT_NE(combo(0), nullptr);
+    ASSERT_NE(combo(1), nullptr) << "in the File menu and on the toolbar";
+    QComboBox* box = combo(1);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_GE(box->width(), 60);
+    EXPECT_LE(box->width(), 120);
+
+    box->setCurrentIndex(1);
+    Q_EMIT box->activated(1);
+    EXPECT_EQ(events, QStringList({"change ID_Zoom 1 75 %"}));
+    EXPECT_EQ(combo(0)->currentText(), "75 %") << "every instance follows";
+
+    // Typed text, confirmed with Enter.
+    box->lineEdit()->setText("120 %");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(events.last(), "change ID_Zoom -1 120 %");
+    EXPECT_EQ(model.tool("ID_Zoom")->text(), "120 %");
+
+    // Changes from code show in the boxes and raise the event once, not once per box.
+    events.clear();
+    model.tool("ID_Zoom")->addItem("150 %");
+    model.tool("ID_Zoom")->setListIndex(3);
+    EXPECT_EQ(events, QStringList({"change ID_Zoom 3 150 %"}));
+    EXPECT_EQ(combo(0)->currentText(), "150 %");
+    EXPECT_EQ(combo(1)->count(), 4);
+}
+
+TEST_F(ToolBarViewTest, OpeningTheListRaisesComboDropDown)
+{
+    model.ComboDropDown = [this](const QString& id) {
+        events << "dropdown " + id;
+        model.tool(id)->setText("Branche 2");
+    };
+    combo(1)->showPopup();
+    EXPECT_EQ(events, QStringList({"dropdown ID_Zoom", "change ID_Zoom -1 Branche 2"}));
+    EXPECT_EQ(combo(1)->currentText(), "Branche 2");
+    combo(1)->hidePopup();
+
+    // A handler that removes the combo: the list does not open, nothing breaks.
+    model.ComboDropDown = [this](const QString& id) { model.removeTool(id); };
+    QPointer<QComboBox> box = combo(1);
+    box->showPopup();
+    EXPECT_TRUE(view->widgets("ID_Zoom").isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull());
+}
+
+TEST_F(ToolBarViewTest, VisibleEnabledCaptionAndControlFlagsAreMirrored)
+{
+    Tool* save = model.tool("ID_Save");
+    save->setVisible(false);
+    model.tool("ID_Cut")->setEnabled(false);
+    save->setCaptionEverywhere("Sauver");
+    save->setToolTip("Enregistre le devis");
+    for (QAction* action : view->actions("ID_Save")) {
+        EXPECT_FALSE(action->isVisible());
+        EXPECT_EQ(action->text(), "Sauver");
+        EXPECT_EQ(action->toolTip(), "Enregistre le devis");
+    }
+    for (QAction* action : view->actions("ID_Cut"))
+        EXPECT_FALSE(action->isEnabled());
+    EXPECT_TRUE(view->toolRect("General", "ID_Save").isEmpty());
+    EXPECT_FALSE(view->toolRect("General", "ID_Open").isEmpty());
+
+    model.setRedraw(false);
+    model.tool("ID_Open")->setVisible(false);
+    EXPECT_TRUE(view->actions("ID_Open").at(0)->isVisible()) << "not shown before redraw is back on";
+    model.setRedraw(true);
+    EXPECT_FALSE(view->actions("ID_Open").at(0)->isVisible());
+
+    model.band("Poste")->setVisible(false);
+    EXPECT_FALSE(view->toolBar("Poste")->isVisible());
+    model.setEnabled(false);
+    EXPECT_FALSE(window.menuBar()->isEnabled());
+    EXPECT_FALSE(view->toolBar("General")->isEnabled());
+    model.setEnabled(true);
+    EXPECT_TRUE(view->toolBar("General")->isEnabled());
+    model.setLargeIcons(true);
+    EXPECT_EQ(view->toolBar("General")->iconSize(), QSize(32, 32));
+}
+
+TEST_F(ToolBarViewTest, ToolTipsAndShortcutsFollowTheOptions)
+{
+    Tool* save = model.tool("ID_Save");
+    save->setToolTip("Enregistre le devis");
+    save->setShortcut("Ctrl+S");
+    QAction* onBar = nullptr;
+    for (QAction* action : view->actions("ID_Save")) {
+        if (view->toolBar("General")->widgetForAction(action))
+            onBar = action;
+    }
+    ASSERT_NE(onBar, nullptr);
+    EXPECT_EQ(onBar->toolTip(), "Enregistre le devis");
+    model.setShowShortcutsInToolTips(true);
+    EXPECT_EQ(onBar->toolTip(), "Enregistre le devis (Ctrl+S)");
+
+    QWidget* button = view->toolBar("General")->widgetForAction(onBar);
+    const QPoint at = button->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+    QToolTip::hideText();
+    model.setShowToolTips(false);
+    QApplication::sendEvent(button, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+    model.setShowToolTips(true);
+    QApplication::sendEvent(button, &help);
+    EXPECT_EQ(QToolTip::text(), "Enregistre le devis (Ctrl+S)");
+    QToolTip::hideText();
+
+    // The key clicks the tool from anywhere in the window, while the tool can be clicked.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    save->setVisible(false);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(events, QStringList({"click ID_Save"}));
+}
+
+TEST_F(ToolBarViewTest, MenuBarCarriesMenusAndLabels)
+{
+    QStringList titles;
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->isVisible())
+            titles << action->text();
+    }
+    EXPECT_EQ(titles, QStringList({"&Fichier", "Fe&nêtre"})) << "the pop-up menus stand hidden";
+    QMenu* fichier = view->menu("ID_Fichier");
+    ASSERT_NE(fichier, nullptr);
+    EXPECT_EQ(window.menuBar()->actions().at(0)->menu(), fichier);
+    EXPECT_EQ(fichier->actions().size(), 4);
+    EXPECT_TRUE(fichier->actions().at(2)->isSeparator());
+
+    auto* label = qobject_cast<QLabel*>(view->widgets("ID_Situation").value(0));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "SITUATION DE TRAVAUX");
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), QColor(0, 128, 0));
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(events, QStringList({"click ID_Situation"}));
+    model.tool("ID_Situation")->setVisible(false);
+    EXPECT_TRUE(label->isHidden());
+}
+
+TEST_F(ToolBarViewTest, PopUpMenuIsBuiltAtThePoint)
+{
+    ASSERT_TRUE(model.popUpMenu("id_popupeditbordereau", QPoint(200, 150)));
+    QMenu* popUp = view->popUp();
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(popUp->pos(), QPoint(200, 150));
+    QStringList items;
+    for (QAction* action : popUp->actions())
+        items << action->text();
+    EXPECT_EQ(items, QStringList({"Couper", "Gras"}));
+    popUp->actions().at(0)->trigger();
+    EXPECT_EQ(events, QStringList({"click ID_Cut"}));
+    popUp->close();
+}
+
+TEST_F(ToolBarViewTest, ToolsAddedAndRemovedAtRunTimeFromAClick)
+{
+    // The click handler rebuilds the window list, as the program does after opening an estimate.
+    model.ToolClick = [this](const QString& id) {
+        events << "click " + id;
+        if (id != "ID_Open")
+            return; // setting the new tool's state raises a click too
+        model.removeTool("ID_00");
+        Tool* window = model.addTool("ID_00", ToolKind::StateButton);
+        window->setCaptionEverywhere("    Dupont Maison");
+        window->setState(1);
+        model.tool("ID_Ecran")->menuBand()->appendTool("ID_00");
+    };
+    view->actions("ID_Open").at(0)->trigger();
+    view->actions("ID_Open").at(0)->trigger(); // the new actions work
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(events, QStringList({"click ID_Open", "click ID_00", "click ID_Open", "click ID_00"}));
+    const QList<QAction*> items = view->menu("ID_Ecran")->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "    Dupont Maison");
+    EXPECT_TRUE(items[0]->isChecked());
+
+    model.removeTool("ID_00");
+    EXPECT_TRUE(view->menu("ID_Ecran")->actions().isEmpty());
+    EXPECT_TRUE(view->actions("ID_00").isEmpty());
+}
+
+TEST_F(ToolBarViewTest, UserToolbarChangesAreReported)
+{
+    QToolBar* general = view->toolBar("General");
+    general->toggleViewAction()->trigger();
+    EXPECT_FALSE(model.band("General")->visible());
+    general->toggleViewAction()->trigger();
+    EXPECT_TRUE(model.band("General")->visible());
+
+    // A drag on the toolbar's handle: began, then ended with the places read back.
+    QTest::mousePress(general, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(general, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(events, QStringList({"toolbar 0 General", "toolbar 9 General", "toolbar 10 General", "toolbar 9 General",
+                                   "toolbar 10 General"}));
+
+    bool asked = false;
+    model.CustomizeRequest = [&](bool& cancel) {
+        asked = true;
+        cancel = true;
+    };
+    QTest::mouseDClick(general, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(ToolBarViewTest, DockingFollowsTheModelAndIsReadBack)
+{
+    EXPECT_EQ(window.toolBarArea(view->toolBar("General")), Qt::TopToolBarArea);
+    EXPECT_TRUE(window.toolBarBreak(view->toolBar("Poste"))) << "Poste stands on the second row";
+
+    model.band("Poste")->setDock(DockArea::Bottom, 0, 0);
+    EXPECT_EQ(window.toolBarArea(view->toolBar("Poste")), Qt::BottomToolBarArea);
+
+    // The user puts both toolbars side by side on the left.
+    window.addToolBar(Qt::LeftToolBarArea, view->toolBar("General"));
+    window.addToolBar(Qt::LeftToolBarArea, view->toolBar("Poste"));
+    QApplication::processEvents();
+    view->readToolBarPlaces();
+    const Band* general = model.band("General");
+    const Band* poste = model.band("Poste");
+    EXPECT_EQ(general->dockArea(), DockArea::Left);
+    EXPECT_EQ(poste->dockArea(), DockArea::Left);
+    EXPECT_EQ(general->row(), 0);
+    EXPECT_EQ(poste->row(), 0);
+    EXPECT_EQ(general->position(), 0);
+    EXPECT_EQ(poste->position(), 1);
+}
+
+} // namespace
