@@ -1,6 +1,8 @@
 // Program-wide values of the start-up and shared services.
 #pragma once
 
+#include "startup/WindowSlots.h"
+
 #include <QString>
 
 #include <array>
@@ -107,6 +109,20 @@ struct Globals {
     // The local folders of the active estimate; set by the estimate windows,
     // unset or answering nothing when no estimate is open.
     std::function<std::optional<EstimateLocalFolders>()> ActiveEstimateLocalFolders;
+
+    // Window slots: the open estimate, article and group windows (WindowSlots.h).
+    EstimateSlotArrays Estimates;
+    std::vector<QPointer<QWidget>> ArticleWindows = std::vector<QPointer<QWidget>>(1);
+    std::vector<bool> ArticleWindowInUse = std::vector<bool>(1);
+    std::vector<QPointer<QWidget>> GroupWindows = std::vector<QPointer<QWidget>>(1);
+    std::vector<bool> GroupWindowInUse = std::vector<bool>(1);
+    int CurrentQuotationID = 0;       // slot of the active estimate
+    bool EstimateBeingOpened = false; // from the start of an open until its slot is settled
+
+    // Splash window (Presentation.h).
+    bool SplashShown = false; // from the splash window's load until its unload
+    // Shows the What's New window modeless over the main window; set by the main window.
+    std::function<void()> ShowWhatsNewWindow;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -1,0 +1,150 @@
+// The numbered slots of the open estimate, article-database and group-database
+// windows. An estimate's slot number is the key of every per-estimate array;
+// the active estimate is the slot CurrentQuotationID. Every array of one
+// registry always has the same bounds 0..last; slot 0 is never removed.
+#pragma once
+
+#include "startup/ColumnDefinition.h"
+#include "startup/FixedText.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+namespace startup {
+
+// What the registry reads and writes on an estimate window; the estimate
+// window derives from it beside QWidget.
+class EstimateWindowBase {
+public:
+    virtual ~EstimateWindowBase() = default;
+
+    qint16 QuotationID = -1;      // the window's slot
+    QString TheGlobalSharingUSER; // upper-case user between "{" and "}" of the file name
+};
+
+constexpr int EstimateVariableCount = 100;
+constexpr int KindCount = 100; // supply kinds, labour kinds, currencies and hourly rates: 0..99
+constexpr int LevelCount = 8;
+constexpr int KindColumnCount = 10;
+
+// The estimate registry: the windows, their in-use flags and the per-estimate
+// arrays, all indexed by the estimate slot. Only the registry resizes them.
+struct EstimateSlotArrays {
+    std::vector<QPointer<QWidget>> EstimateWindows;
+    std::vector<bool> EstimateSlotInUse;
+
+    std::vector<QString> EstimateFileNames;         // the working estimate database
+    std::vector<QString> EstimateOriginalFileNames; // the file the user opened, when working on a copy
+    std::vector<bool> EstimateIsZipped;
+    std::vector<std::array<QString, EstimateVariableCount>> EstimateVariableNames;
+    std::vector<std::array<QString, EstimateVariableCount>> EstimateVariableValues;
+    std::vector<std::array<QString, LevelCount>> LevelFontNames;
+    std::vector<std::array<qint16, LevelCount>> LevelFontSizes;
+    std::vector<std::array<qint16, LevelCount>> LevelFontStyles;
+    std::vector<std::array<double, KindCount>> SupplyKindCoeffs;
+    std::vector<std::array<double, KindCount>> TimeKindCoeffs;
+    std::vector<std::array<double, KindCount>> CurrencyRates;
+    std::vector<std::array<FixedText<3>, KindCount>> CurrencyCodes;
+    std::vector<std::array<QString, KindCount>> SupplyKindNames;
+    std::vector<std::array<double, KindCount>> HoursRateBaseValues;
+    std::vector<std::array<double, KindCount>> HoursRateUnitsPerHour;
+    std::vector<std::array<double, KindCount>> HoursRateValues;
+    std::vector<std::array<qint16, KindCount>> HoursRateCurrencies;
+    std::vector<std::array<QString, KindCount>> HoursRateNames;
+    std::vector<std::array<QString, KindCount>> HoursRateUnitNames;
+    std::vector<std::array<double, MinuteFieldCount>> MinuteLineNumbers; // the current minute line
+    std::vector<std::array<QString, MinuteFieldCount>> MinuteLineTexts;
+    std::vector<FixedText<18>> MinuteTaskKeysQuoted;
+    std::vector<FixedText<16>> MinuteTaskKeys;
+    std::vector<FixedText<16>> SelectedTaskKeys;
+    std::vector<FixedText<16>> OpenTaskKeys;
+    std::vector<quint32> ViewExtendedColors;
+    std::vector<quint32> MinuteExtendedColors;
+    std::vector<quint32> NomenclatureExtendedColors;
+    std::vector<QString> ViewFontNames;
+    std::vector<QString> MinuteFontNames;
+    std::vector<QString> NomenclatureFontNames;
+    std::vector<qint16> ViewFontSizes;
+    std::vector<qint16> MinuteFontSizes;
+    std::vector<qint16> NomenclatureFontSizes;
+    std::vector<std::array<ColumnDefinition, MinuteFieldCount>> ViewColumnDefs;
+    std::vector<std::array<ColumnDefinition, ColumnDefinitionCount>> ColumnDefs;
+    // [slot][row][kind column]: row 0 kind code, row 1 location, row 2 unused.
+    std::vector<std::array<std::array<qint16, KindColumnCount>, 3>> KindColumnSettings;
+    // [slot][sub-column][kind column]
+    std::vector<std::array<std::array<quint32, KindColumnCount>, 4>> KindColumnColors;
+    std::vector<std::array<std::array<qint16, KindColumnCount>, 4>> KindColumnWidths;
+    std::vector<std::array<std::array<QString, KindColumnCount>, 4>> KindColumnFormats;
+
+    EstimateSlotArrays() { resize(1); }
+
+    // Calls f on every array of the registry.
+    template <typename F> void forEachArray(F&& f)
+    {
+        each(f, EstimateWindows, EstimateSlotInUse, EstimateFileNames, EstimateOriginalFileNames, EstimateIsZipped,
+             EstimateVariableNames, EstimateVariableValues, LevelFontNames, LevelFontSizes, LevelFontStyles,
+             SupplyKindCoeffs, TimeKindCoeffs, CurrencyRates, CurrencyCodes, SupplyKindNames, HoursRateBaseValues,
+             HoursRateUnitsPerHour, HoursRateValues, HoursRateCurrencies, HoursRateNames, HoursRateUnitNames,
+             MinuteLineNumbers, MinuteLineTexts, MinuteTaskKeysQuoted, MinuteTaskKeys, SelectedTaskKeys, OpenTaskKeys,
+             ViewExtendedColors, MinuteExtendedColors, NomenclatureExtendedColors, ViewFontNames, MinuteFontNames,
+             NomenclatureFontNames, ViewFontSizes, MinuteFontSizes, NomenclatureFontSizes, ViewColumnDefs, ColumnDefs,
+             KindColumnSettings, KindColumnColors, KindColumnWidths, KindColumnFormats);
+    }
+
+    // Number of dimensioned slots (last + 1).
+    int slotCount() const { return int(EstimateSlotInUse.size()); }
+    // Grows or shrinks every array to `count` slots; new entries are empty,
+    // 0, False, blank-filled keys and no window.
+    void resize(int count)
+    {
+        forEachArray([count](auto& array) { array.resize(std::size_t(count)); });
+    }
+
+private:
+    template <typename F, typename... Arrays> static void each(F& f, Arrays&... arrays) { (f(arrays), ...); }
+};
+
+// Every registry back to one free slot 0 (the main window's load).
+void DimensionWindowSlots();
+
+// The first free estimate slot, else a new one at the end (every per-estimate
+// array grows by one). The slot is not marked in use: the opener does that.
+int AllocateEstimateSlot();
+
+// Gives an estimate slot back: unloads its window, clears its flag, file names
+// and zip flag and EstimateBeingOpened, shrinks the arrays by one when it was
+// the last slot (above 0), and makes the highest slot still in use current.
+// Throws std::out_of_range for a slot that is not dimensioned.
+void ReleaseEstimateSlot(int slot);
+
+// The first free article (group) window slot, else a new one; marked in use.
+int AllocateArticleListSlot();
+int AllocateGroupListSlot();
+
+// Frees an article (group) window slot; called by the window's own unload.
+// A failure shows the error box of text 3445 (3446) once; every step is tried.
+void ReleaseArticleListSlot(int slot);
+void ReleaseGroupListSlot(int slot);
+
+// True when no estimate slot other than `slot` is in use.
+bool IsOnlyOpenEstimate(int slot);
+
+// The file of a slot to compare and to open again: the file the user opened
+// when the estimate is worked on as a copy, else the working file; real path,
+// case kept; empty for a free slot. Asked for the current slot, it also
+// refreshes the current window's TheGlobalSharingUSER from that name.
+QString GetEstimateFileName(int slot);
+
+// The same name in proper case, for captions and messages only: never a path
+// to open, write or compare.
+QString GetEstimateDisplayName(int slot);
+
+// The user named between "{" and a "}" at least two places after it, trimmed
+// and upper case; empty otherwise.
+QString SharingUserFromFileName(const QString& fileName);
+
+} // namespace startup
