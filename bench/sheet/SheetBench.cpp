@@ -59,6 +59,8 @@ double Native()
 }
 
 struct Figures {
+    double textsSeconds = 0;
+    double loadSeconds = 0;
     double nativeSeconds = 0;
     double fullSeconds = 0;
     double editSeconds = 0;
@@ -90,6 +92,22 @@ void BM_Native(benchmark::State& state)
 }
 BENCHMARK(BM_Native)->Unit(benchmark::kMillisecond);
 
+// What a load must do at the least: keep the text of each formula (memory bound here).
+void BM_FormulaTexts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<QString> texts;
+        texts.reserve(size_t(kRows) * kFormulaCols);
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 0; c < kFormulaCols; ++c)
+                texts.push_back(QStringLiteral("IF(D%1>100,D%1-B%1,D%1)").arg(r));
+        benchmark::DoNotOptimize(texts.data());
+        figures.textsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+}
+BENCHMARK(BM_FormulaTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_Build(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -108,9 +126,11 @@ void BM_LoadVts(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("bench.vts"));
     Shared().write(path);
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         Workbook wb;
         wb.read(path);
         benchmark::DoNotOptimize(wb.sheet(1).lastRow());
+        figures.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["cells/s"] =
         benchmark::Counter(double(kRows * 7) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -155,6 +175,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (figures.loadSeconds > 0 && figures.textsSeconds > 0)
+        std::printf("\nload of the .VTS file: %.2f s, %.1fx the time to make the formula texts alone\n",
+                    figures.loadSeconds, figures.loadSeconds / figures.textsSeconds);
     if (figures.fullFormulas > 0) {
         const double rate = figures.fullFormulas / figures.fullSeconds;
         std::printf("\nfull recalculation: %llu formulas in %.3f s = %.0f formulas/s (bar: 500,000 in 1 s: %s)\n",

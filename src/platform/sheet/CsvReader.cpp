@@ -18,17 +18,11 @@ QString Decode(const QByteArray& bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    // not UTF-8: the Windows Latin code page, read as Latin-1 but for 0x80..0x9F
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    // not UTF-8: the Windows Latin code page
     text.clear();
     text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        text += QChar(u >= 0x80 && u < 0xA0 ? high[u - 0x80] : char16_t(u));
-    }
+    for (const char c : bytes)
+        text += Cp1252Char(static_cast<unsigned char>(c));
     return text;
 }
 

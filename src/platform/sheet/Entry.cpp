@@ -226,4 +226,28 @@ Value ParseEntry(const QString& text, const FormatSettings& st, QString* implied
     return Value::text(text);
 }
 
+namespace {
+// Characters 128..159 of the Windows Latin code page; the others are those of Latin-1.
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+} // namespace
+
+QChar Cp1252Char(unsigned char code)
+{
+    return QChar(code >= 128 && code < 160 ? kCp1252High[code - 128] : char16_t(code));
+}
+
+int Cp1252Code(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128 || (u >= 160 && u < 256))
+        return u;
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == u)
+            return 128 + k;
+    return -1;
+}
+
 } // namespace sheet

@@ -14,4 +14,9 @@ Value ParseEntry(const QString& text, const FormatSettings& settings, QString* i
 // Only numbers, percentages, dates and times; nothing otherwise.
 std::optional<double> ParseNumberText(const QString& text, const FormatSettings& settings);
 
+// Characters of the Windows Latin code page (CHAR, CODE, older delimited files):
+// the character of a code 0..255, and the code of a character (-1 when it has none).
+QChar Cp1252Char(unsigned char code);
+int Cp1252Code(QChar c);
+
 } // namespace sheet

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/sheet/Formula.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Value.h"
 
@@ -80,6 +82,8 @@ public:
     const Value& cellValue(Sheet* sheet, int row, int col);
     // Calls fn(row, col, value) for each non-empty cell of an area, row by row.
     void forEachCell(const Area& area, const std::function<void(int, int, const Value&)>& fn);
+    template <class F>
+    void visit(const Area& area, F&& fn);
     // The sheet a reference without prefix means.
     Sheet* hostSheet() const { return sheet_; }
 
@@ -102,6 +106,16 @@ private:
     bool arrayMode_ = false;
     int nameDepth_ = 0;
 };
+
+template <class F>
+void Evaluator::visit(const Area& area, F&& fn)
+{
+    area.sheet->visitCells(area.range, [&](int row, const Cell& cell) {
+        const Value& v = cell.formula ? wb_.valueForEvaluation(area.sheet, cell) : cell.value;
+        if (!v.isEmpty())
+            fn(row, cell.col, v);
+    });
+}
 
 // Text of a number as formulas see it (concatenation, text functions): up to 15 significant digits.
 QString NumberToText(double number, const FormatSettings& settings);

@@ -108,7 +108,8 @@ double RoundDigits(double x, int digits, int mode) // mode 0 half away, 1 up (aw
 
 // Each number of the arguments: references and arrays give their numbers only; values
 // given directly count when they convert. Returns the first error met, if any.
-CellError ForEachNumber(Evaluator& e, Args args, int argc, const std::function<void(double)>& fn)
+template <class F>
+CellError ForEachNumber(Evaluator& e, Args args, int argc, F&& fn)
 {
     CellError err = CellError::None;
     for (int i = 0; i < argc && err == CellError::None; ++i) {
@@ -118,7 +119,7 @@ CellError ForEachNumber(Evaluator& e, Args args, int argc, const std::function<v
         if (o.kind == Operand::Kind::Ref) {
             if (!o.area.sheet)
                 return CellError::Ref;
-            e.forEachCell(o.area, [&](int, int, const Value& v) {
+            e.visit(o.area, [&](int, int, const Value& v) {
                 if (err != CellError::None)
                     return;
                 if (v.isNumber())
@@ -1237,32 +1238,21 @@ Operand Exact(Evaluator& e, Args args, int)
     return Value::boolean(a == b);
 }
 
-// Characters 128..159 of the Windows Latin code page.
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 Operand Char(Evaluator& e, Args args, int)
 {
     NUM(n, 0);
     const int c = int(n);
     if (c < 1 || c > 255)
         return Fail(CellError::Value);
-    return Value::text(QString(QChar(c >= 128 && c < 160 ? kCp1252High[c - 128] : char16_t(c))));
+    return Value::text(QString(Cp1252Char((unsigned char)c)));
 }
 Operand Code(Evaluator& e, Args args, int)
 {
     TEXT(t, 0);
     if (t.isEmpty())
         return Fail(CellError::Value);
-    const char16_t u = t[0].unicode();
-    if (u < 128 || (u >= 160 && u < 256))
-        return Value::number(u);
-    for (int k = 0; k < 32; ++k)
-        if (kCp1252High[k] == u)
-            return Value::number(128 + k);
-    return Value::number('?');
+    const int code = Cp1252Code(t[0]);
+    return Value::number(code >= 0 ? code : '?');
 }
 
 // Dates

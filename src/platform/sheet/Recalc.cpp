@@ -231,7 +231,14 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                     precs.push_back(c->formula.get());
                 return;
             }
-            s->forEachCell(r, [&](int, const Cell& c) {
+            // a large range: look among the few formulas to calculate rather than at every cell
+            if (double(r.rowCount()) * r.colCount() > double(list.size())) {
+                for (FormulaCell* d : list)
+                    if (d->dirty && d->sheet == s && r.contains(d->row, d->col))
+                        precs.push_back(d);
+                return;
+            }
+            s->visitCells(r, [&](int, const Cell& c) {
                 if (c.formula && c.formula->dirty)
                     precs.push_back(c.formula.get());
             });

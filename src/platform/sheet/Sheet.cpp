@@ -302,10 +302,6 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
             for (Cell& cell : rows_[size_t(row - 1)])
                 if (cell.col >= range.col1 && cell.col <= range.col2)
                     cell.format = apply(cell.format);
-        if (range.isWholeCols() && !range.isWholeRows())
-            for (auto& [row, info] : rows_info_)
-                if (info.format >= 0 && row > int(rows_.size()))
-                    (void)row;
     } else {
         for (int row = range.row1; row <= range.row2; ++row)
             for (int col = range.col1; col <= range.col2; ++col) {
@@ -589,13 +585,7 @@ int Sheet::lastRowInCol(int col) const
 
 void Sheet::forEachCell(const Range& range, const std::function<void(int, const Cell&)>& fn) const
 {
-    const int last = std::min(range.row2, int(rows_.size()));
-    for (int row = std::max(range.row1, 1); row <= last; ++row) {
-        const auto& cells = rows_[size_t(row - 1)];
-        auto it = range.col1 <= 1 ? cells.begin() : std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
-        for (; it != cells.end() && it->col <= range.col2; ++it)
-            fn(row, *it);
-    }
+    visitCells(range, fn);
 }
 
 // Protection and view

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -106,6 +107,20 @@ public:
 
     // Cells with content or format in a range, row by row; fn(row, cell).
     void forEachCell(const Range& range, const std::function<void(int, const Cell&)>& fn) const;
+    template <class F>
+    void visitCells(const Range& range, F&& fn) const
+    {
+        const int last = std::min(range.row2, int(rows_.size()));
+        for (int row = std::max(range.row1, 1); row <= last; ++row) {
+            const auto& cells = rows_[size_t(row - 1)];
+            auto it = cells.begin();
+            if (range.col1 > 1)
+                it = std::lower_bound(cells.begin(), cells.end(), range.col1,
+                                      [](const Cell& cell, int col) { return cell.col < col; });
+            for (; it != cells.end() && it->col <= range.col2; ++it)
+                fn(row, *it);
+        }
+    }
 
     // Structure edits; references in every formula and name follow.
     void insertRows(int row, int count);
