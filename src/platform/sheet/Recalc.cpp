@@ -179,23 +179,28 @@ void Workbook::evaluateNow(FormulaCell* f)
     notifyValues();
 }
 
-// Formulas depending on the cells of `seeds` (formulas) or on the changed cells, all marked dirty.
+// The formulas referring to a cell, marked dirty and added to `list` (those not dirty yet).
+void Workbook::addDependents(std::uint32_t sheetUid, int row, int col, std::vector<FormulaCell*>& list)
+{
+    if (const auto it = cellDeps_.find(Key(sheetUid, row, col)); it != cellDeps_.end())
+        for (FormulaCell* d : it->second)
+            if (!d->dirty) {
+                d->dirty = true;
+                list.push_back(d);
+            }
+    for (const RangeDep& d : rangeDeps_)
+        if (d.sheetUid == sheetUid && d.range.contains(row, col) && !d.formula->dirty) {
+            d.formula->dirty = true;
+            list.push_back(d.formula);
+        }
+}
+
+// Everything that depends on the formulas of `list`, added to it and marked dirty.
 void Workbook::markDependents(std::vector<FormulaCell*>& list)
 {
     for (size_t i = 0; i < list.size(); ++i) {
-        FormulaCell* f = list[i];
-        const std::uint64_t key = Key(f->sheet->uid_, f->row, f->col);
-        if (const auto it = cellDeps_.find(key); it != cellDeps_.end())
-            for (FormulaCell* d : it->second)
-                if (!d->dirty) {
-                    d->dirty = true;
-                    list.push_back(d);
-                }
-        for (const RangeDep& d : rangeDeps_)
-            if (d.sheetUid == f->sheet->uid_ && d.range.contains(f->row, f->col) && !d.formula->dirty) {
-                d.formula->dirty = true;
-                list.push_back(d.formula);
-            }
+        const FormulaCell* f = list[i];
+        addDependents(f->sheet->uid_, f->row, f->col, list);
     }
 }
 
@@ -317,19 +322,7 @@ void Workbook::cellChanged(Sheet* sheet, int row, int col)
         own->dirty = true;
         list.push_back(own);
     }
-    // dependents of the changed cell
-    const std::uint64_t key = Key(sheet->uid_, row, col);
-    if (const auto it = cellDeps_.find(key); it != cellDeps_.end())
-        for (FormulaCell* d : it->second)
-            if (!d->dirty) {
-                d->dirty = true;
-                list.push_back(d);
-            }
-    for (const RangeDep& d : rangeDeps_)
-        if (d.sheetUid == sheet->uid_ && d.range.contains(row, col) && !d.formula->dirty) {
-            d.formula->dirty = true;
-            list.push_back(d.formula);
-        }
+    addDependents(sheet->uid_, row, col, list);
     runPass(list, false);
 }
 
@@ -342,21 +335,8 @@ void Workbook::recalc()
     std::vector<FormulaCell*> list;
     std::unordered_set<std::uint64_t> seen;
     for (const std::uint64_t key : pendingChanges_) {
-        if (!seen.insert(key).second)
-            continue;
-        if (const auto it = cellDeps_.find(key); it != cellDeps_.end())
-            for (FormulaCell* d : it->second)
-                if (!d->dirty) {
-                    d->dirty = true;
-                    list.push_back(d);
-                }
-        const std::uint32_t uid = std::uint32_t(key >> 32);
-        const int row = int((key >> 9) & 0x7FFFFF), col = int(key & 0x1FF);
-        for (const RangeDep& d : rangeDeps_)
-            if (d.sheetUid == uid && d.range.contains(row, col) && !d.formula->dirty) {
-                d.formula->dirty = true;
-                list.push_back(d.formula);
-            }
+        if (seen.insert(key).second)
+            addDependents(std::uint32_t(key >> 32), int((key >> 9) & 0x7FFFFF), int(key & 0x1FF), list);
     }
     pendingChanges_.clear();
     runPass(list, false);

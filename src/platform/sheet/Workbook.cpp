@@ -256,9 +256,7 @@ void Workbook::defineName(const QString& name, const QString& definition, int sc
     if (body.isEmpty())
         throw Error(ErrBadName, QStringLiteral("Empty definition for \"%1\"").arg(name));
     auto code = CompileFormula(body, *this, 1, 1);
-    auto it = std::find_if(names_.begin(), names_.end(), [&](const auto& n) {
-        return n->scope == scopeSheet && n->name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    auto it = nameEntry(name, scopeSheet);
     if (it == names_.end()) {
         names_.push_back(std::make_unique<DefinedName>());
         it = names_.end() - 1;
@@ -267,35 +265,20 @@ void Workbook::defineName(const QString& name, const QString& definition, int sc
     (*it)->scope = scopeSheet;
     (*it)->definition = body;
     (*it)->code = std::move(code);
-    if (!bulk_) {
-        rebuildDependencies();
-        if (autoRecalc_)
-            recalcAll();
-        else
-            pendingAll_ = true;
-        if (repaint_)
-            Q_EMIT namesChanged();
-    }
+    if (!bulk_)
+        namesEdited();
 }
 
-QString Workbook::nameDefinition(const QString& name, int scope) const
+std::vector<std::unique_ptr<DefinedName>>::iterator Workbook::nameEntry(const QString& name, const Sheet* scope)
 {
-    const Sheet* scopeSheet = scope ? &sheet(scope) : nullptr;
-    for (const auto& n : names_)
-        if (n->scope == scopeSheet && n->name.compare(name, Qt::CaseInsensitive) == 0)
-            return n->definition;
-    return {};
-}
-
-bool Workbook::deleteName(const QString& name, int scope)
-{
-    const Sheet* scopeSheet = scope ? &sheet(scope) : nullptr;
-    const auto it = std::find_if(names_.begin(), names_.end(), [&](const auto& n) {
-        return n->scope == scopeSheet && n->name.compare(name, Qt::CaseInsensitive) == 0;
+    return std::find_if(names_.begin(), names_.end(), [&](const auto& n) {
+        return n->scope == scope && n->name.compare(name, Qt::CaseInsensitive) == 0;
     });
-    if (it == names_.end())
-        return false;
-    names_.erase(it);
+}
+
+void Workbook::namesEdited()
+{
+    // formulas reach cells through names: their dependencies and values change
     rebuildDependencies();
     if (autoRecalc_)
         recalcAll();
@@ -303,6 +286,22 @@ bool Workbook::deleteName(const QString& name, int scope)
         pendingAll_ = true;
     if (repaint_)
         Q_EMIT namesChanged();
+}
+
+QString Workbook::nameDefinition(const QString& name, int scope) const
+{
+    auto& self = const_cast<Workbook&>(*this);
+    const auto it = self.nameEntry(name, scope ? &self.sheet(scope) : nullptr);
+    return it != self.names_.end() ? (*it)->definition : QString();
+}
+
+bool Workbook::deleteName(const QString& name, int scope)
+{
+    const auto it = nameEntry(name, scope ? &sheet(scope) : nullptr);
+    if (it == names_.end())
+        return false;
+    names_.erase(it);
+    namesEdited();
     return true;
 }
 
@@ -385,14 +384,7 @@ void Workbook::copyFrom(const Workbook& other)
     for (const auto& os : other.sheets_)
         sheets_.push_back(std::make_unique<Sheet>(*this, os->name()));
     formats_ = other.formats_;
-    palette_ = other.palette_;
-    settings_ = other.settings_;
-    current_ = other.current_;
-    showTabs_ = other.showTabs_;
-    autoRecalc_ = other.autoRecalc_;
-    iteration_ = other.iteration_;
-    maxIterations_ = other.maxIterations_;
-    maxChange_ = other.maxChange_;
+    takeSettings(other);
     for (size_t i = 0; i < sheets_.size(); ++i) {
         Sheet& d = *sheets_[i];
         const Sheet& s = *other.sheets_[i];
@@ -448,6 +440,18 @@ void Workbook::copyFrom(const Workbook& other)
     }
 }
 
+void Workbook::takeSettings(const Workbook& other)
+{
+    palette_ = other.palette_;
+    settings_ = other.settings_;
+    current_ = other.current_;
+    showTabs_ = other.showTabs_;
+    autoRecalc_ = other.autoRecalc_;
+    iteration_ = other.iteration_;
+    maxIterations_ = other.maxIterations_;
+    maxChange_ = other.maxChange_;
+}
+
 void Workbook::adopt(Workbook& other)
 {
     ++bulk_;
@@ -460,14 +464,7 @@ void Workbook::adopt(Workbook& other)
     names_ = std::move(other.names_);
     other.names_.clear();
     formats_ = std::move(other.formats_);
-    palette_ = other.palette_;
-    settings_ = other.settings_;
-    current_ = other.current_;
-    showTabs_ = other.showTabs_;
-    autoRecalc_ = other.autoRecalc_;
-    iteration_ = other.iteration_;
-    maxIterations_ = other.maxIterations_;
-    maxChange_ = other.maxChange_;
+    takeSettings(other);
     codeCache_ = std::move(other.codeCache_);
     pendingChanges_.clear();
     pendingAll_ = false;

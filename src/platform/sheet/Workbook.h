@@ -144,6 +144,10 @@ private:
     void structureChanged();
 
     void emitCells(Sheet* sheet, const Range& range);
+    std::vector<std::unique_ptr<DefinedName>>::iterator nameEntry(const QString& name, const Sheet* scope);
+    void namesEdited();
+    void takeSettings(const Workbook& other);
+    void addDependents(std::uint32_t sheetUid, int row, int col, std::vector<FormulaCell*>& list);
     // Takes over everything `other` holds (the file readers build aside, then hand over).
     void adopt(Workbook& other);
     std::uint32_t nextSheetUid() { return ++sheetUid_; }
