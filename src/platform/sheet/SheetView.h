@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -191,7 +192,6 @@ private:
     void init();
     void connectWorkbook();
     void relayout();
-    void layoutChangedHere(int sheetNumber);
     void sync();
     void syncScrollBars();
     void syncEditBar();
@@ -232,7 +232,7 @@ private:
 
     // Mouse.
     int objectAt(const QPoint& pos) const;
-    void pressObject(int id);
+    void pressObject(int id, const QPoint& pos);
     void leaveObjects();
     void dragTo(const QPoint& pos);
     static int ButtonCode(Qt::MouseButtons buttons);
@@ -281,7 +281,6 @@ private:
     quint64 lastEvaluations_ = 0;
     bool recalcCheckPending_ = false;
     bool syncingScrollBars_ = false;
-    std::vector<int> lastObjects_;
 };
 
 } // namespace sheet
