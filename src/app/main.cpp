@@ -1,3 +1,4 @@
+#include "estimate/minute/MinuteFieldDictionary.h"
 #include "mainwindow/MDITR.h"
 #include "startup/StartProcedure.h"
 
@@ -9,10 +10,13 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Zeraderu"));
     QApplication::setApplicationVersion(QStringLiteral(ZERADERU_VERSION));
 
-    startup::Main(QApplication::arguments().mid(1).join(QLatin1Char(' ')), [] {
+    startup::StartServices services;
+    services.BuildMinuteFieldTable = &minute::BuildMinuteFieldTable;
+    services.ShowMainWindow = [] {
         auto* window = new mainwindow::MDITR;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
-    });
+    };
+    startup::Main(QApplication::arguments().mid(1).join(QLatin1Char(' ')), services);
     return QApplication::exec();
 }

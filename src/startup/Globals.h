@@ -1,6 +1,7 @@
 // Program-wide values of the start-up and shared services.
 #pragma once
 
+#include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
 
 #include <QString>
@@ -28,9 +29,18 @@ struct Globals {
     std::array<QString, LastTextNumber + 1> LanguageStrings;
     bool ChineseLanguage = false;
 
-    // The command line: the estimate file to open, or empty.
+    // Start procedure: the command line (the estimate file to open, or empty),
+    // the release-check flags of the registry, the user, the shared workspace.
     QString CommandLineFile;
     bool WindowsVistaOrLater = false;
+    bool LongFieldsVariant = false;
+    qint32 LockingDisplay = 0;
+    bool LockingAllow = false;
+    QString CurrentUserName;
+    dao::Workspace TheWorkspace;
+
+    // Dialog hand-over: the caller sets it, shows the dialog, reads and empties it.
+    QString DialogReply;
 
     // Decimal separator of the system, "." or ",".
     QString DecimalSeparator = QStringLiteral(".");
@@ -123,6 +133,9 @@ struct Globals {
     bool SplashShown = false; // from the splash window's load until its unload
     // Shows the What's New window modeless over the main window; set by the main window.
     std::function<void()> ShowWhatsNewWindow;
+
+    // Spreadsheet services: sheets show the insertion cursor at their current cell.
+    bool SheetCursorMode = false;
 };
 
 // The one instance; tests reset it with ResetGlobals.

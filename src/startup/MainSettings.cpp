@@ -5,6 +5,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
+#include "platform/shell/Secrets.h"
 #include "startup/PasswordHash.h"
 #include "startup/TextFiles.h"
 #include "startup/UserSettingsFolder.h"
@@ -31,6 +32,41 @@ const QString InstallMarkerName = QStringLiteral("TR-INSTALL.INI");
 const QString ProgramFileName = QStringLiteral("zeraderu");
 const QString HiddenServerValue = QStringLiteral("****************");
 const QString HiddenServerPort = QStringLiteral("**");
+// Stands in the file for a password kept in the system keyring.
+const QString KeyringMarker = QStringLiteral("{keyring}");
+
+bool IsRealPassword(const QString& value)
+{
+    return !value.trimmed().isEmpty() && value != HiddenServerValue && value != KeyringMarker;
+}
+
+QString SecretKey(const char* name)
+{
+    return QStringLiteral("TRWINV6/") + QLatin1String(name);
+}
+
+// The password a line stands for: the keyring's for the marker, else the
+// line's own text (a clear password is moved to the keyring by the save that
+// follows the load: `takeOver`).
+QString PasswordFromLine(const QString& text, const char* name, bool& takeOver)
+{
+    if (text == KeyringMarker)
+        return shell::ReadSecret(SecretKey(name)).value_or(QString());
+    takeOver = takeOver || IsRealPassword(text);
+    return text;
+}
+
+// The line written for a password: the marker once the keyring holds it. When
+// the keyring cannot be reached the password lives for this session only.
+QString PasswordLine(const QString& password, const char* name)
+{
+    if (!IsRealPassword(password)) {
+        shell::StoreSecret(SecretKey(name), QString());
+        return password;
+    }
+    shell::StoreSecret(SecretKey(name), password);
+    return KeyringMarker;
+}
 const QString DefaultLine36 = QStringLiteral("C:\\");
 
 constexpr std::array<qint32, 31> DefaultOrderGridColumnWidths{
@@ -284,6 +320,9 @@ bool ReadOptionalLines(const OptionalLines& lines)
     g.InternetUsesHttp = lines.flag(80, true);
     ReadServer(lines, 46, g.Server1Address, g.Server1User, g.Server1Password, g.Server1Port, g.Server1Folder);
     ReadServer(lines, 51, g.Server2Address, g.Server2User, g.Server2Password, g.Server2Port, g.Server2Folder);
+    bool takeOver = false;
+    g.Server1Password = PasswordFromLine(g.Server1Password, "Server1Password", takeOver);
+    g.Server2Password = PasswordFromLine(g.Server2Password, "Server2Password", takeOver);
 
     QString drive = lines.trimmed(57);
     if (g.TerminalServerMode && !g.TerminalCacheDrive.trimmed().isEmpty())
@@ -299,7 +338,7 @@ bool ReadOptionalLines(const OptionalLines& lines)
     g.ProxyHost = lines.trimmed(62);
     g.ProxyPort = lines.trimmed(63);
     g.ProxyUser = lines.trimmed(64);
-    g.ProxyPassword = lines.trimmed(65);
+    g.ProxyPassword = PasswordFromLine(lines.trimmed(65), "ProxyPassword", takeOver);
     g.ProxyKind = lines.trimmed(66);
     g.DefaultEstimatePending = lines.flag(67, false);
     g.ManagementDatabaseFile = lines.trimmed(68);
@@ -340,7 +379,7 @@ bool ReadOptionalLines(const OptionalLines& lines)
     g.LocalEstimatesPerUser = lines.flag(97, false);
     g.LocalLettersPerUser = lines.flag(98, false);
     g.ApplyEstimatePageSetup = lines.flag(99, false);
-    return g.ApplicationPassword != password;
+    return takeOver || g.ApplicationPassword != password;
 }
 
 QStringList SettingsLines()
@@ -370,11 +409,14 @@ QStringList SettingsLines()
         out << reserved(n);
     out << g.BpuCheckGroupBase << g.BpuCheckValue << g.WhatsNewShownVersion << ProgramVersionText
         << QStringLiteral("6.00"); // 41-45
-    out << g.Server1Address << g.Server1User << g.Server1Password << g.Server1Port << g.Server1Folder;
-    out << g.Server2Address << g.Server2User << g.Server2Password << g.Server2Port << g.Server2Folder;
+    out << g.Server1Address << g.Server1User << PasswordLine(g.Server1Password, "Server1Password") << g.Server1Port
+        << g.Server1Folder;
+    out << g.Server2Address << g.Server2User << PasswordLine(g.Server2Password, "Server2Password") << g.Server2Port
+        << g.Server2Folder;
     out << zero << g.CacheDrive << reserved(58) << FlagText(g.UseOwnServer) << reserved(60) // 56-60
         << QString::number(g.CacheCopiesKept);
-    out << g.ProxyHost << g.ProxyPort << g.ProxyUser << g.ProxyPassword << g.ProxyKind; // 62-66
+    out << g.ProxyHost << g.ProxyPort << g.ProxyUser << PasswordLine(g.ProxyPassword, "ProxyPassword")
+        << g.ProxyKind; // 62-66
     out << FlagText(g.DefaultEstimatePending) << g.ManagementDatabaseFile << FlagText(g.UseManagementDatabase);
     out << g.OrderFormatFile << g.OrderProgram << g.OrderProgramArguments << g.OrderFile; // 70-73
     out << QString::number(g.BaseWindowRefreshInterval) << zero;                          // 74-75

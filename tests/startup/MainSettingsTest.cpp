@@ -454,6 +454,33 @@ TEST_F(MainSettingsTest, ClearPasswordIsTakenOverAsAHash)
     EXPECT_EQ(G().ApplicationPassword, stored);
 }
 
+TEST_F(MainSettingsTest, ServerAndProxyPasswordsMoveToTheKeyring)
+{
+    lines_[48] = "ftp-secret";
+    lines_[53] = "****************";
+    lines_[65] = "proxy-secret";
+    WriteAndLoad();
+    EXPECT_EQ(G().Server1Password, "ftp-secret");
+    EXPECT_EQ(G().ProxyPassword, "proxy-secret");
+    const QStringList written = FileLines(Settings());
+    EXPECT_EQ(written[47], "{keyring}");
+    EXPECT_EQ(written[52], "****************");
+    EXPECT_EQ(written[64], "{keyring}");
+    EXPECT_FALSE(ReadFile(Settings()).contains("secret"));
+
+    startup::ResetGlobals();
+    startup::LoadMainSettings();
+    EXPECT_EQ(G().Server1Password, "ftp-secret");
+    EXPECT_EQ(G().ProxyPassword, "proxy-secret");
+
+    // Without a keyring the password is not written out: it lasts for the session.
+    testsupport::Secrets().reachable = false;
+    G().ProxyPassword = "another";
+    startup::SaveMainSettings();
+    EXPECT_FALSE(ReadFile(Settings()).contains("another"));
+    EXPECT_EQ(G().ProxyPassword, "another");
+}
+
 TEST_F(MainSettingsTest, SaveWritesTheVersionFile)
 {
     WriteAndLoad();

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "platform/shell/Folders.h"
+#include "platform/shell/Secrets.h"
 #include "platform/ui/Backend.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -17,6 +18,7 @@
 
 namespace testsupport {
 void SetUi(ui::ScriptedUi* scripted);
+void SetSecrets(shell::InMemorySecrets* secrets);
 }
 
 namespace {
@@ -32,6 +34,9 @@ public:
         home_ = std::make_unique<QTemporaryDir>();
         qputenv("ZERADERU_HOME", home_->path().toUtf8());
         shell::SetRunningProgramFolder(QString());
+        secrets_ = std::make_unique<shell::InMemorySecrets>();
+        shell::SetSecretBackend(secrets_.get());
+        testsupport::SetSecrets(secrets_.get());
         startup::ResetGlobals();
         startup::G().LanguageStrings = texts_;
         scripted_ = std::make_unique<ui::ScriptedUi>();
@@ -47,6 +52,9 @@ public:
         ui::SetBackend(nullptr);
         testsupport::SetUi(nullptr);
         scripted_.reset();
+        shell::SetSecretBackend(nullptr);
+        testsupport::SetSecrets(nullptr);
+        secrets_.reset();
         home_.reset();
     }
 
@@ -54,6 +62,7 @@ private:
     std::array<QString, startup::LastTextNumber + 1> texts_;
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<ui::ScriptedUi> scripted_;
+    std::unique_ptr<shell::InMemorySecrets> secrets_;
 };
 
 } // namespace

@@ -11,11 +11,22 @@ namespace testsupport {
 
 namespace {
 ui::ScriptedUi* g_ui = nullptr;
+shell::InMemorySecrets* g_secrets = nullptr;
 } // namespace
 
 void SetUi(ui::ScriptedUi* scripted)
 {
     g_ui = scripted;
+}
+
+void SetSecrets(shell::InMemorySecrets* secrets)
+{
+    g_secrets = secrets;
+}
+
+shell::InMemorySecrets& Secrets()
+{
+    return *g_secrets;
 }
 
 ui::ScriptedUi& Ui()

@@ -2,6 +2,7 @@
 // language table, and a scripted ui whose unexpected boxes fail the test.
 #pragma once
 
+#include "platform/shell/Secrets.h"
 #include "platform/ui/ScriptedUi.h"
 
 #include <QByteArray>
@@ -12,6 +13,9 @@ namespace testsupport {
 
 // The scripted ui of the running test.
 ui::ScriptedUi& Ui();
+
+// The keyring of the running test (kept in memory).
+shell::InMemorySecrets& Secrets();
 
 // The running test's ZERADERU_HOME, with its trailing separator.
 QString Home();
