@@ -519,8 +519,20 @@ private:
         }
         return left;
     }
+    // Nesting deeper than any real formula: refused before it exhausts the stack.
+    struct Depth {
+        Parser& p;
+        explicit Depth(Parser& parser) : p(parser)
+        {
+            if (++p.depth_ > 200)
+                Bad(p.text_, QStringLiteral("nested too deeply"));
+        }
+        ~Depth() { --p.depth_; }
+    };
+
     int unary()
     {
+        const Depth depth(*this);
         if (isOp("-")) {
             ++pos_;
             return withKids(Op::Neg, {unary()});
@@ -568,6 +580,7 @@ private:
     }
     int primary()
     {
+        const Depth depth(*this);
         const Token& t = next();
         Node node;
         switch (t.t) {
@@ -706,6 +719,7 @@ private:
     int row_, col_;
     CompiledFormula& out_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 void AppendNumber(QString& key, long long value)

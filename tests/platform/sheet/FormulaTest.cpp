@@ -312,15 +312,18 @@ TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
     EXPECT_EQ(s.formula(10, 10), QStringLiteral("sum( a1:a3 ) + 'Data Two'!b2"));
     EXPECT_EQ(s.entryText(10, 10), QStringLiteral("=sum( a1:a3 ) + 'Data Two'!b2"));
     EXPECT_TRUE(SameValue(s.value(10, 10), N(67)));
-    for (const char* bad : {"1+", "SUM(1", "\"open", "1 2", "A1:", ")", "SUM(1,2))", "{1,2;3}"}) {
+    const QString deep = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
+    for (const QString& bad : {QStringLiteral("1+"), QStringLiteral("SUM(1"), QStringLiteral("\"open"),
+                               QStringLiteral("1 2"), QStringLiteral("A1:"), QStringLiteral(")"),
+                               QStringLiteral("SUM(1,2))"), QStringLiteral("{1,2;3}"), deep}) {
         s.setNumber(11, 10, 5);
         try {
-            s.setFormula(11, 10, QString::fromLatin1(bad));
-            ADD_FAILURE() << bad << " was accepted";
+            s.setFormula(11, 10, bad);
+            ADD_FAILURE() << bad.left(20).toStdString() << " was accepted";
         } catch (const Error& e) {
-            EXPECT_EQ(e.number(), ErrBadFormula) << bad;
+            EXPECT_EQ(e.number(), ErrBadFormula) << bad.left(20).toStdString();
         }
-        EXPECT_TRUE(SameValue(s.value(11, 10), N(5))) << "the cell keeps its value after " << bad;
+        EXPECT_TRUE(SameValue(s.value(11, 10), N(5))) << "the cell keeps its value after " << bad.left(20).toStdString();
     }
     EXPECT_THROW(s.setFormula(0, 1, QStringLiteral("1")), Error);
 }
