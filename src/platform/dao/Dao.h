@@ -277,10 +277,12 @@ public:
     // `source`: a table name (table-type by default) or an SQL SELECT in
     // SQLite's dialect (dynaset by default) with "?" parameters bound from
     // `parameters`. A dynaset over one table is updatable; other queries and
-    // snapshots are read-only. Options: dbReadOnly.
-    Recordset OpenRecordset(const QString& source, int type = 0, int options = 0) const;
-    Recordset OpenRecordset(const QString& sql, const QVariantList& parameters, int type = dbOpenDynaset,
-                            int options = 0) const;
+    // snapshots are read-only. (Type and options are enums so that a list of
+    // parameters cannot be taken for them.)
+    Recordset OpenRecordset(const QString& source, RecordsetType type = RecordsetType(),
+                            RecordsetOption options = RecordsetOption()) const;
+    Recordset OpenRecordset(const QString& sql, const QVariantList& parameters, RecordsetType type = dbOpenDynaset,
+                            RecordsetOption options = RecordsetOption()) const;
 
     // Runs one SQL statement (INSERT, UPDATE, DELETE, ...) with "?" parameters;
     // returns the records affected, also kept in RecordsAffected. The

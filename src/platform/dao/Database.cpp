@@ -85,12 +85,13 @@ TableDef Database::CreateTableDef(const QString& name) const
     return table;
 }
 
-Recordset Database::OpenRecordset(const QString& source, int type, int options) const
+Recordset Database::OpenRecordset(const QString& source, RecordsetType type, RecordsetOption options) const
 {
     return OpenRecordset(source, QVariantList(), type == 0 && IsQuery(source) ? dbOpenDynaset : type, options);
 }
 
-Recordset Database::OpenRecordset(const QString& source, const QVariantList& parameters, int type, int options) const
+Recordset Database::OpenRecordset(const QString& source, const QVariantList& parameters, RecordsetType type,
+                                  RecordsetOption options) const
 {
     Connection& c = impl().conn();
     c.checkSchema();

@@ -58,6 +58,14 @@ QString CanonicalDatabasePath(const QString& path)
     return info.canonicalFilePath();
 }
 
+// A file the program may write: the system lets it, and some write permission
+// is set (a file without any is read-only, as for the engine, even to root).
+bool IsWritableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isWritable() && (info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+}
+
 } // namespace
 
 WorkspaceImpl& Workspace::impl() const
@@ -79,7 +87,7 @@ Database Workspace::OpenDatabase(const QString& path, bool exclusive, bool readO
     std::shared_ptr<Connection> connection = w.connections.value(canonical).lock();
     if (connection && !connection->isOpen())
         connection.reset();
-    const bool writable = QFileInfo(canonical).isWritable();
+    const bool writable = IsWritableFile(canonical);
     if (!readOnly && !writable)
         Fail(3051, {path});
     if (!connection) {
@@ -216,7 +224,7 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
         Fail(3051, {destination});
     temporary.close();
     {
-        const bool writable = QFileInfo(from).isWritable();
+        const bool writable = IsWritableFile(from);
         const auto connection = Connection::Open(from, writable, !writable);
         connection->exec("VACUUM INTO ?", {temporary.fileName()});
         connection->close();

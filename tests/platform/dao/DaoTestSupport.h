@@ -8,7 +8,15 @@
 #include <QVariant>
 
 #include <initializer_list>
+#include <ostream>
 #include <utility>
+
+// Readable values in test failures.
+inline void PrintTo(const QVariant& value, std::ostream* out)
+{
+    *out << (value.isValid() ? QString("%1(%2)").arg(value.typeName(), value.toString()).toStdString()
+                             : std::string("Null"));
+}
 
 namespace daotest {
 

@@ -1,0 +1,169 @@
+// Recordsets from SQL (dynasets and snapshots) and statements run on a database.
+#include "DaoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace daotest;
+
+namespace {
+
+dao::Database GroupsDatabase()
+{
+    dao::Database db = NewDatabase("groups.grp");
+    MakeTable(db, "Groups",
+              {{"GroupName", dao::dbText, 50}, {"GroupReference", dao::dbText, 20}, {"Price", dao::dbDouble}});
+    MakeTable(db, "TreeGroupsTable", {{"GroupName", dao::dbText, 50}, {"GroupReference", dao::dbText, 20}});
+    const std::tuple<const char*, const char*, double> groups[] = {
+        {"Socket", "EL-02", 12.5}, {"Lamp", "EL-01", 30}, {"Switch", "EL-03", 8}, {"Pipe", "PL-01", 4}};
+    for (const auto& [name, reference, price] : groups)
+        db.Execute("INSERT INTO Groups VALUES (?, ?, ?)", {name, reference, price});
+    db.Execute("INSERT INTO TreeGroupsTable VALUES ('Electricity', 'EL')");
+    return db;
+}
+
+QStringList Column(dao::Recordset rs, const char* field)
+{
+    QStringList values;
+    if (!(rs.BOF() && rs.EOF_()))
+        rs.MoveFirst();
+    for (; !rs.EOF_(); rs.MoveNext())
+        values << rs(field).Value().toString();
+    return values;
+}
+
+} // namespace
+
+TEST(DaoQueryRecordset, DynasetOverOneTableIsUpdatable)
+{
+    dao::Database db = GroupsDatabase();
+    dao::Recordset rs =
+        db.OpenRecordset("SELECT * FROM Groups WHERE JETLIKE(GroupReference, ?) ORDER BY GroupName", {"el-*"});
+    EXPECT_EQ(rs.Type(), dao::dbOpenDynaset);
+    EXPECT_TRUE(rs.Updatable());
+    EXPECT_EQ(rs.RecordCount(), 1); // the records reached so far
+    EXPECT_EQ(Column(rs, "GroupName"), QStringList({"Lamp", "Socket", "Switch"}));
+    EXPECT_EQ(rs.RecordCount(), 3);
+
+    rs.MoveFirst();
+    rs.MoveNext();
+    rs.Edit();
+    rs("Price").setValue(13);
+    rs.Update();
+    EXPECT_EQ(RawValue(PathOf("groups.grp"), "SELECT Price FROM Groups WHERE GroupName = 'Socket'").toDouble(), 13.0);
+
+    // A new record comes at the end; a deleted one leaves the walk.
+    rs.AddNew();
+    rs("GroupName").setValue("Cable");
+    rs("GroupReference").setValue("XX-01");
+    rs.Update();
+    rs.MoveFirst();
+    rs.Delete();
+    EXPECT_EQ(Column(rs, "GroupName"), QStringList({"Socket", "Switch", "Cable"}));
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.MoveLast();
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    const QByteArray last = rs.Bookmark();
+    rs.MoveFirst();
+    rs.setBookmark(last);
+    EXPECT_EQ(rs("GroupName").Value().toString(), "Cable");
+
+    // A dynaset shows the current values of its records.
+    db.Execute("UPDATE Groups SET Price = 99 WHERE GroupName = 'Cable'");
+    EXPECT_EQ(rs("Price").Value().toDouble(), 99.0);
+    db.Execute("DELETE FROM Groups WHERE GroupName = 'Cable'");
+    EXPECT_EQ(Number([&] { rs("Price").Value(); }), 3167);
+
+    // Requery runs the query again.
+    rs.Requery();
+    EXPECT_EQ(Column(rs, "GroupName"), QStringList({"Socket", "Switch"}));
+    EXPECT_TRUE(rs.Restartable());
+}
+
+TEST(DaoQueryRecordset, SnapshotsAndOtherQueriesAreReadOnlyCopies)
+{
+    dao::Database db = GroupsDatabase();
+    dao::Recordset snapshot =
+        db.OpenRecordset("SELECT GroupName, Price FROM Groups ORDER BY Price", {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(snapshot.Type(), dao::dbOpenSnapshot);
+    EXPECT_EQ(Number([&] { snapshot.Edit(); }), 3027);
+    db.Execute("UPDATE Groups SET Price = 0");
+    EXPECT_EQ(Column(snapshot, "Price"), QStringList({"4", "8", "12.5", "30"}));
+
+    dao::Recordset united = db.OpenRecordset(
+        "SELECT GroupName, GroupReference FROM Groups UNION SELECT GroupName, GroupReference FROM TreeGroupsTable "
+        "ORDER BY GroupReference");
+    EXPECT_FALSE(united.Updatable());
+    EXPECT_EQ(Number([&] { united.AddNew(); }), 3027);
+    EXPECT_EQ(Column(united, "GroupReference"), QStringList({"EL", "EL-01", "EL-02", "EL-03", "PL-01"}));
+    united.MoveLast();
+    united.MovePrevious();
+    EXPECT_EQ(united("GroupName").Value().toString(), "Switch");
+
+    dao::Recordset computed = db.OpenRecordset("SELECT count(*) AS N, max(GroupName) AS Last FROM Groups");
+    EXPECT_EQ(computed("N").Value().toInt(), 4);
+    EXPECT_EQ(computed("Last").Value().toString(), "Switch");
+    EXPECT_EQ(computed.Fields().Count(), 2);
+    EXPECT_EQ(Number([&] { computed("Nothing"); }), 3265);
+
+    // Reading a joined table's fields keeps their types.
+    dao::Recordset joined = db.OpenRecordset("SELECT g.GroupName, g.Price FROM Groups g JOIN TreeGroupsTable t ON "
+                                             "g.GroupReference LIKE t.GroupReference || '%'");
+    EXPECT_EQ(joined("Price").Type(), dao::dbDouble);
+    EXPECT_FALSE(joined.Updatable());
+}
+
+TEST(DaoQueryRecordset, StatementsAndTheirErrors)
+{
+    dao::Database db = GroupsDatabase();
+    EXPECT_EQ(db.Execute("UPDATE Groups SET Price = Price * 2 WHERE GroupReference LIKE 'EL%'"), 3);
+    EXPECT_EQ(db.RecordsAffected(), 3);
+    EXPECT_EQ(db.Execute("DELETE FROM Groups WHERE GroupName = ?", {"nothing"}), 0);
+    EXPECT_EQ(db.Execute("CREATE TABLE Plain (A INTEGER)"), 0);
+    EXPECT_EQ(db.TableDefs().Count(), 3); // a table made by SQL is a table like the others
+
+    struct Case {
+        const char* sql;
+        QVariantList parameters;
+        int error;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM Groups", {}, 3065},
+        {"DELETE FROM Groups WHERE GroupName = ?", {}, 3061},
+        {"DELETE FROM Groups", {1}, 3001},
+        {"DELETE FROM Nowhere", {}, 3078},
+        {"DELETE FROM Groups WHERE Missing = 1", {}, 3061},
+        {"DELETE FROM Groups WHERE", {}, 3075},
+        {"DELETE FROM Groups; DELETE FROM TreeGroupsTable", {}, 3142},
+        {"UPDATE Groups SET Price = NOSUCHFUNCTION(1)", {}, 3085},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Number([&] { db.Execute(c.sql, c.parameters); }), c.error) << c.sql;
+    EXPECT_EQ(Number([&] { db.OpenRecordset("SELECT * FROM Nowhere"); }), 3078);
+    EXPECT_EQ(Number([&] { db.OpenRecordset("SELECT * FROM Groups", {}, dao::dbOpenTable); }), 3219);
+    EXPECT_EQ(Number([&] { db.OpenRecordset("SELECT * FROM Groups WHERE Price > ?", {}); }), 3061);
+    EXPECT_EQ(Number([&] { db.OpenRecordset("Nowhere", dao::dbOpenDynaset); }), 3078);
+    // Outside input only ever travels as a parameter.
+    const QString hostile = "x'); DROP TABLE Groups; --";
+    EXPECT_EQ(db.Execute("INSERT INTO TreeGroupsTable VALUES (?, 'R')", {hostile}), 1);
+    EXPECT_EQ(db.OpenRecordset("SELECT * FROM TreeGroupsTable WHERE GroupName = ?", {hostile}).RecordCount(), 1);
+    EXPECT_EQ(db.TableDefs().Count(), 3);
+}
+
+TEST(DaoQueryRecordset, TableOpenedAsDynasetOrSnapshot)
+{
+    dao::Database db = GroupsDatabase();
+    dao::Recordset dynaset = db.OpenRecordset("Groups", dao::dbOpenDynaset);
+    EXPECT_TRUE(dynaset.Updatable());
+    dynaset.MoveLast();
+    EXPECT_EQ(dynaset.RecordCount(), 4);
+    dao::Recordset clone = dynaset.Clone();
+    clone.MoveFirst();
+    clone.Edit();
+    clone("Price").setValue(1);
+    clone.Update();
+    dynaset.MoveFirst();
+    EXPECT_EQ(dynaset("Price").Value().toDouble(), 1.0);
+    dao::Recordset snapshot = db.OpenRecordset("Groups", dao::dbOpenSnapshot);
+    EXPECT_FALSE(snapshot.Updatable());
+    EXPECT_EQ(Column(snapshot, "GroupName").size(), 4);
+}

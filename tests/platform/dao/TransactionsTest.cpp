@@ -1,0 +1,115 @@
+// Transactions of a workspace over its databases, and one file opened twice.
+#include "DaoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace daotest;
+
+namespace {
+
+qint64 Count(const dao::Database& db, const QString& table)
+{
+    return db.OpenRecordset("SELECT count(*) FROM " + table)(0).Value().toLongLong();
+}
+
+} // namespace
+
+TEST(DaoTransactions, NestedOverEveryDatabaseOfTheWorkspace)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("estimate");
+    dao::Database first = NewDatabase("first.dev", ws);
+    dao::Database second = NewDatabase("second.dev", ws);
+    MakeMinuteTable(first);
+    MakeMinuteTable(second);
+    first.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('A', 1)");
+
+    ws.BeginTrans();
+    first.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('A', 2)");
+    ws.BeginTrans();
+    second.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('B', 1)");
+    first.Execute("UPDATE Minute SET Quantity = 5");
+    ws.Rollback(); // the inner level only
+    EXPECT_EQ(Count(second, "Minute"), 0);
+    EXPECT_EQ(first.OpenRecordset("SELECT max(Quantity) FROM Minute")(0).Value().toDouble(), 0.0);
+    EXPECT_EQ(Count(first, "Minute"), 2);
+    ws.BeginTrans();
+    second.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('B', 2)");
+    ws.CommitTrans();
+    EXPECT_EQ(ws.TransactionLevel(), 1);
+    ws.Rollback(); // the outer level takes back what the inner one committed
+    EXPECT_EQ(Count(first, "Minute"), 1);
+    EXPECT_EQ(Count(second, "Minute"), 0);
+
+    ws.BeginTrans();
+    MakeTable(first, "Made", {{"A", dao::dbLong}});
+    second.TableDefs()["Minute"].Fields()["Quantity"].setType(dao::dbLong);
+    ws.Rollback(); // schema changes too
+    EXPECT_EQ(Number([&] { first.OpenRecordset("Made"); }), 3011);
+    EXPECT_EQ(second.TableDefs()["Minute"].Fields()["Quantity"].Type(), dao::dbDouble);
+
+    EXPECT_EQ(Number([&] { ws.CommitTrans(); }), 3034);
+    EXPECT_EQ(Number([&] { ws.Rollback(); }), 3034);
+    for (int level = 0; level < 5; ++level)
+        ws.BeginTrans();
+    EXPECT_EQ(Number([&] { ws.BeginTrans(); }), 3003);
+    first.Execute("DELETE FROM Minute");
+    ws.Close(); // rolls back
+    EXPECT_EQ(Count(dao::DBEngine::OpenDatabase(PathOf("first.dev")), "Minute"), 1);
+}
+
+TEST(DaoTransactions, ADatabaseOpenedDuringATransactionJoinsIt)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("late");
+    NewDatabase("late.dev", ws).Close();
+    ws.BeginTrans();
+    dao::Database db = ws.OpenDatabase(PathOf("late.dev"));
+    MakeTable(db, "T", {{"A", dao::dbLong}});
+    ws.Rollback();
+    EXPECT_EQ(db.TableDefs().Count(), 0);
+}
+
+TEST(DaoTransactions, RecordsetsReadTheRestoredRecordsAfterARollback)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("undo");
+    dao::Database db = NewDatabase("undo.dev", ws);
+    MakeMinuteTable(db);
+    for (int line = 1; line <= 3; ++line)
+        db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Quantity) VALUES ('A', ?, ?)", {line, line});
+    dao::Recordset rs = db.OpenRecordset("Minute");
+    rs.setIndex("IndexOnTaskAndLine");
+    rs.MoveNext();
+    ws.BeginTrans();
+    rs.Edit();
+    rs("Quantity").setValue(20);
+    rs.Update();
+    rs.MoveNext();
+    rs.Delete();
+    ws.Rollback();
+    rs.MovePrevious();
+    EXPECT_EQ(rs("Quantity").Value().toDouble(), 2.0);
+    rs.MoveNext();
+    EXPECT_EQ(rs("LineNumber").Value().toInt(), 3);
+}
+
+TEST(DaoTransactions, AFileOpenedTwiceInAWorkspaceSharesOneConnection)
+{
+    dao::Workspace ws = dao::DBEngine::CreateWorkspace("twice");
+    dao::Database first = NewDatabase("twice.dev", ws);
+    MakeMinuteTable(first);
+    dao::Database second = ws.OpenDatabase(PathOf("twice.dev"));
+    ws.BeginTrans();
+    first.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('A', 1)");
+    EXPECT_EQ(Count(second, "Minute"), 1); // same connection: sees the open transaction
+
+    // Another workspace is another user: it waits for the lock, then gives up.
+    dao::DBEngine::SetLockTimeout(100);
+    dao::Database other = dao::DBEngine::CreateWorkspace("other").OpenDatabase(PathOf("twice.dev"));
+    EXPECT_EQ(Count(other, "Minute"), 0);
+    EXPECT_EQ(Number([&] { other.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('B', 1)"); }), 3218);
+    ws.CommitTrans();
+    QCoreApplication::processEvents(); // idle: recordsets let go of their snapshots
+    EXPECT_EQ(Count(other, "Minute"), 1);
+    first.Close();
+    EXPECT_EQ(Count(second, "Minute"), 1); // still open through the other handle
+    dao::DBEngine::SetLockTimeout(5000);
+}
