@@ -1,0 +1,139 @@
+#include "database/DatabaseCreation.h"
+
+#include "platform/shell/FileLock.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "startup/TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace database {
+
+namespace {
+
+// The engine's expression for a text: the text between double quotes.
+QString QuotedText(QString text)
+{
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+bool IsTextType(dao::DataType type)
+{
+    return type == dao::dbText || type == dao::dbMemo;
+}
+
+} // namespace
+
+void AppendNumberedFields(std::vector<FieldSpec>& fields, const QString& prefix, int first, int last, int digits,
+                          dao::DataType type, int size, const QVariant& defaultValue)
+{
+    for (int number = first; number <= last; ++number)
+        fields.push_back(
+            {prefix + QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0')), type, size, defaultValue});
+}
+
+void AppendTable(const dao::Database& database, const TableSpec& table)
+{
+    dao::TableDef definition = database.CreateTableDef(table.name);
+    for (const FieldSpec& spec : table.fields) {
+        dao::Field field = definition.CreateField(spec.name, spec.type, spec.type == dao::dbText ? spec.size : 0);
+        field.setRequired(false);
+        if (IsTextType(spec.type))
+            field.setAllowZeroLength(spec.allowZeroLength);
+        if (spec.defaultValue.isValid()) {
+            if (IsTextType(spec.type))
+                field.setDefaultValue(QuotedText(spec.defaultValue.toString()));
+            else
+                field.setDefaultValue(spec.defaultValue);
+        }
+        definition.Fields().Append(field);
+    }
+    database.TableDefs().Append(definition);
+    AppendIndexes(database, table.name, table.indexes);
+}
+
+void AppendIndexes(const dao::Database& database, const QString& table, const std::vector<IndexSpec>& indexes)
+{
+    dao::TableDef definition = database.TableDefs()[table];
+    for (const IndexSpec& spec : indexes) {
+        dao::Index index = definition.CreateIndex(spec.name);
+        index.setPrimary(spec.primary);
+        index.setUnique(spec.unique);
+        for (const QString& key : spec.fields)
+            index.Fields().Append(index.CreateField(key));
+        definition.Indexes().Append(index);
+    }
+}
+
+dao::Database CreateDatabaseFile(const QString& path, bool useJet3)
+{
+    dao::Workspace own = dao::DBEngine::CreateWorkspace(QStringLiteral("DatabaseCreation"));
+    return own.CreateDatabase(path, dao::dbLangGeneral, useJet3 ? dao::dbVersion30 : dao::dbVersion20);
+}
+
+bool CreateDatabaseOrShowError(const QString& path, bool useJet3, int leadText,
+                               const std::function<void(const dao::Database&)>& build)
+{
+    ui::BusyCursor hourglass;
+    dao::Database database;
+    dao::Error failure(0, QString());
+    const int error = dao::ErrorNumberOf(
+        [&] {
+            database = CreateDatabaseFile(path, useJet3);
+            build(database);
+            database.Close();
+        },
+        &failure);
+    if (error == 0)
+        return false;
+    ShowCreationErrorBox(leadText, path, failure);
+    dao::ErrorNumberOf([&] { database.Close(); });
+    return true;
+}
+
+void CreateDatabaseReplacing(const QString& path, const std::function<void(const dao::Database&)>& build)
+{
+    const QFileInfo target(path);
+    if (!QFileInfo(target.absolutePath()).isDir() || target.isDir())
+        dao::Fail(3044, {path});
+    if (target.exists() && shell::FileLock::IsLockedByOther(path))
+        dao::Fail(3045, {path});
+
+    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.XXXXXX.new"));
+    if (!work.isValid())
+        dao::Fail(3051, {path});
+    const QString made = work.path() + QLatin1Char('/') + target.fileName();
+    {
+        dao::Database database = CreateDatabaseFile(made);
+        build(database);
+        database.Close();
+    }
+
+    // Nobody may open the old file while it is replaced; the journal files it
+    // may have left belong to it, never to the new file.
+    shell::FileLock hold;
+    if (target.exists()) {
+        if (!hold.lock(path, shell::FileLock::Mode::Exclusive))
+            dao::Fail(3045, {path});
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0)
+        dao::Fail(3051, {path});
+}
+
+void ShowCreationErrorBox(int leadText, const QString& path, const dao::Error& error)
+{
+    using startup::Text;
+    ui::MsgBox(Text(leadText) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(4925) + QLatin1Char('\n') +
+                   Text(6681) + QStringLiteral("\n\n") +
+                   startup::ErrorNumberText({error.Number(), error.Description()}),
+               ui::vbCritical, QString());
+}
+
+} // namespace database

@@ -1,0 +1,26 @@
+// Group databases (.GRP): groups of articles in a tree of families, created in
+// the ordinary or the price-book layout, and the check made before one opens.
+#pragma once
+
+#include "database/DatabaseCreation.h"
+
+#include <QString>
+
+namespace database {
+
+// TreeGroupsTable, the families tree, with its two indexes; its name and text
+// defaults come from the language table (texts 5040 and 5041).
+TableSpec TreeGroupsTableSpec();
+
+// Creates the group database `fileName` in `folder` (which ends with its
+// separator): Groups, TreeGroupsTable and ArticlesInGroup, and with priceBook
+// the price-book quantity field and the ZizaZuvo table. Jet 3.x unless
+// useJet3 is false. Returns true when it failed, after the error box (text
+// 4121); what was made before the error stays in the file.
+bool CreateGroupDatabase(const QString& folder, const QString& fileName, bool useJet3, bool priceBook);
+
+// True when the group database opens read-only with a readable Groups table;
+// otherwise shows why and returns false.
+bool CheckGroupDatabase(const QString& path);
+
+} // namespace database
