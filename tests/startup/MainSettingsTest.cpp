@@ -1,6 +1,7 @@
 #include "SettingsTestSupport.h"
 
 #include "platform/shell/Folders.h"
+#include "platform/shell/Secrets.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
 #include "startup/PasswordHash.h"
@@ -41,7 +42,7 @@ public:
         for (int first : {46, 51}) {
             lines_[first] = QStringLiteral("host.example");
             lines_[first + 1] = QStringLiteral("user");
-            lines_[first + 2] = QStringLiteral("pass");
+            lines_[first + 2] = QStringLiteral("{keyring}"); // the passwords are in the keyring
             lines_[first + 3] = QStringLiteral("21");
             lines_[first + 4] = QStringLiteral("/data");
         }
@@ -77,6 +78,8 @@ protected:
         G().UserSettingsFolder = startup::GetUserSettingsFolder();
         G().WindowsFolder = startup::GetWindowsFolder();
         G().SystemFolder = shell::SystemFolder();
+        shell::StoreSecret("TRWINV6/Server1Password", "pass");
+        shell::StoreSecret("TRWINV6/Server2Password", "pass");
         lines_[1] = program_;
         for (int n = 2; n <= 12; ++n)
             lines_[n] = Home() + QString("dir%1/").arg(n);
@@ -294,6 +297,7 @@ TEST_F(MainSettingsTest, SaveAndLoadAgainKeepsEveryLine)
     lines_[61] = "42";
     for (int n = 62; n <= 66; ++n)
         lines_[n] = QString("proxy %1").arg(n);
+    lines_[65] = "{keyring}";
     lines_[67] = "-1";
     lines_[68] = "/management/m.TRC";
     lines_[69] = "-1";
