@@ -288,7 +288,9 @@ void Connection::close()
 {
     if (!db_)
         return;
+    closing_ = true;
     detachHolders();
+    closing_ = false;
     for (sqlite3_stmt* statement : lent_)
         sqlite3_finalize(statement);
     lent_.clear();
@@ -297,6 +299,7 @@ void Connection::close()
             sqlite3_finalize(statement);
     }
     idle_.clear();
+    idleCount_ = 0;
     if (depth_ > 0)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     depth_ = 0;
@@ -316,6 +319,7 @@ Stmt Connection::prepare(const QByteArray& sql)
     if (found != idle_.end() && !found->empty()) {
         sqlite3_stmt* statement = found->back();
         found->pop_back();
+        --idleCount_;
         lent_.insert(statement);
         return Stmt(this, statement, found.key());
     }
@@ -339,8 +343,15 @@ void Connection::giveBack(sqlite3_stmt* statement, const QByteArray& key)
 {
     if (!db_ || lent_.erase(statement) == 0)
         return;
+    // The pool keeps a bounded number of statements (SQL texts vary without end).
+    constexpr int kMostIdle = 256;
+    if (idleCount_ >= kMostIdle) {
+        sqlite3_finalize(statement);
+        return;
+    }
     sqlite3_reset(statement);
     idle_[key].push_back(statement);
+    ++idleCount_;
 }
 
 void Connection::exec(const QByteArray& sql, const QVariantList& parameters)
@@ -452,12 +463,12 @@ void Connection::schemaChanged()
             table->stale = true;
     }
     tables_.clear();
-    ++schemaGeneration_;
     for (auto& list : idle_) {
         for (sqlite3_stmt* statement : list)
             sqlite3_finalize(statement);
     }
     idle_.clear();
+    idleCount_ = 0;
     if (db_)
         schemaCookie_ = int(queryNumber("PRAGMA schema_version"));
 }

@@ -86,6 +86,9 @@ public:
     // Data changes: the version grows with every write and rollback, so that
     // cursors know when what they read may be stale.
     quint64 dataVersion() const { return dataVersion_; }
+    // Changes committed by other connections, as this one sees them.
+    qint64 othersVersion() { return queryNumber("PRAGMA data_version"); }
+    bool closing() const { return closing_; }
     void beforeWrite();
     void afterWrite() { ++dataVersion_; }
     void addHolder(StatementHolder* holder);
@@ -95,7 +98,6 @@ public:
     // Schema cache.
     std::shared_ptr<const TableSchema> table(const QString& name);
     void schemaChanged();
-    quint64 schemaGeneration() const { return schemaGeneration_; }
     // Reloads the cache when another connection changed the schema.
     void checkSchema();
 
@@ -129,8 +131,9 @@ private:
     std::unordered_set<sqlite3_stmt*> lent_;
     std::unordered_set<StatementHolder*> holders_;
     bool idleReleasePosted_ = false;
+    bool closing_ = false;
+    int idleCount_ = 0;
     quint64 dataVersion_ = 1;
-    quint64 schemaGeneration_ = 1;
     int schemaCookie_ = -1;
     QHash<QString, std::shared_ptr<const TableSchema>> tables_; // by lower-case name
     int depth_ = 0;

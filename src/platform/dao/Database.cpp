@@ -113,9 +113,7 @@ Recordset Database::OpenRecordset(const QString& source, const QVariantList& par
             recordset = OpenQueryRecordset(
                 impl_, QStringLiteral("SELECT * FROM ") + QString::fromUtf8(table->quotedName), {}, type, readOnly);
     }
-    auto& list = impl().recordsets;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& weak) { return weak.expired(); }), list.end());
-    list.push_back(recordset);
+    recordset->enlist();
     return Recordset(recordset);
 }
 

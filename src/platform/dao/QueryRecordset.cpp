@@ -216,17 +216,19 @@ struct QueryData final : StatementHolder {
         return position < count();
     }
 
-    void detach() override
+    // Reads the statement to its end (the records are fixed) and lets it go.
+    void drain()
     {
-        holding = false;
         try {
-            while (fetchOne()) {
+            while (!connection->closing() && fetchOne()) {
             }
         } catch (const Error&) {
             exhausted = true;
         }
         letGo();
     }
+
+    void detach() override { drain(); }
 
     // The stepping statement stands on record `position` with nothing changed since.
     bool onStatement(qint64 position) const { return statement && position == count() - 1; }
@@ -254,8 +256,7 @@ public:
         fetched_.release();
         if (holding_) {
             holding_ = false;
-            if (database_->connection)
-                database_->connection->removeHolder(this);
+            connection_->removeHolder(this);
         }
     }
 
@@ -288,7 +289,7 @@ public:
     void moveLast() override
     {
         checkTable();
-        data_->detach();
+        data_->drain();
         const qint64 last = backwardFrom(data_->count() - 1);
         if (last < 0) {
             bof_ = eof_ = true;
@@ -323,7 +324,7 @@ public:
             Fail(3021);
         qint64 from = eof_ ? -1 : position_ - 1;
         if (eof_) {
-            data_->detach();
+            data_->drain();
             from = data_->count() - 1;
         }
         const qint64 previous = backwardFrom(from);
@@ -463,7 +464,7 @@ protected:
 
     void inserted(qint64 rowid) override
     {
-        data_->detach();
+        data_->drain();
         data_->positions.insert(rowid, qint64(data_->keys.size()));
         data_->keys.push_back(rowid);
     }

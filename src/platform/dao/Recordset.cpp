@@ -23,14 +23,21 @@ bool ReadBookmark(const QByteArray& bookmark, char tag, qint64& value)
 }
 
 RecordsetImpl::RecordsetImpl(std::shared_ptr<DatabaseImpl> database, RecordsetType type, bool readOnly)
-    : database_(std::move(database)), type_(type), readOnly_(readOnly)
+    : database_(std::move(database)), connection_(database_->connection), type_(type), readOnly_(readOnly)
 {
+}
+
+void RecordsetImpl::enlist()
+{
+    auto& list = database_->recordsets;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& weak) { return weak.expired(); }), list.end());
+    list.push_back(weak_from_this());
 }
 
 RecordsetImpl::~RecordsetImpl()
 {
-    if (table_ && database_->connection)
-        database_->connection->tableClosed(table_->name);
+    if (table_)
+        connection_->tableClosed(table_->name);
 }
 
 void RecordsetImpl::close()
@@ -40,8 +47,8 @@ void RecordsetImpl::close()
     detach();
     closed_ = true;
     editMode_ = dbEditNone;
-    if (table_ && database_->connection)
-        database_->connection->tableClosed(table_->name);
+    if (table_)
+        connection_->tableClosed(table_->name);
     table_.reset();
 }
 
@@ -193,22 +200,13 @@ void RecordsetImpl::update()
     if (editMode_ == dbEditNone)
         Fail(3020);
     if (editMode_ == dbEditAdd) {
-        QByteArray names;
-        QByteArray marks;
-        std::vector<int> bound;
-        for (int i = 0; i < int(columns_.size()); ++i) {
-            const FieldSchema* field = fieldOf(i);
-            if (!field)
-                continue;
-            if (field->required && IsNull(buffer_[i]))
+        for (const int column : insertColumns()) {
+            const FieldSchema* field = fieldOf(column);
+            if (field->required && IsNull(buffer_[column]))
                 Fail(3314, {field->name});
-            names += (bound.empty() ? "" : ",") + QuoteIdentifier(field->name);
-            marks += bound.empty() ? "?" : ",?";
-            bound.push_back(i);
         }
-        const QByteArray sql = bound.empty()
-                                   ? "INSERT INTO " + table_->quotedName + " DEFAULT VALUES"
-                                   : "INSERT INTO " + table_->quotedName + " (" + names + ") VALUES (" + marks + ")";
+        const std::vector<int>& bound = insertColumns();
+        const QByteArray& sql = insertSql_;
         c.beforeWrite();
         Stmt statement = c.prepare(sql);
         for (int i = 0; i < int(bound.size()); ++i)
@@ -249,6 +247,27 @@ void RecordsetImpl::update()
     }
     editMode_ = dbEditNone;
     lastModified_ = bookmarkOf(rowid);
+}
+
+// The columns an AddNew writes (the table's fields among the recordset's),
+// and the statement that inserts them.
+const std::vector<int>& RecordsetImpl::insertColumns()
+{
+    if (!insertSql_.isEmpty())
+        return insertColumns_;
+    QByteArray names;
+    QByteArray marks;
+    for (int i = 0; i < int(columns_.size()); ++i) {
+        if (const FieldSchema* field = fieldOf(i)) {
+            names += (insertColumns_.empty() ? "" : ",") + QuoteIdentifier(field->name);
+            marks += insertColumns_.empty() ? "?" : ",?";
+            insertColumns_.push_back(i);
+        }
+    }
+    insertSql_ = insertColumns_.empty()
+                     ? "INSERT INTO " + table_->quotedName + " DEFAULT VALUES"
+                     : "INSERT INTO " + table_->quotedName + " (" + names + ") VALUES (" + marks + ")";
+    return insertColumns_;
 }
 
 void RecordsetImpl::remove()
@@ -435,7 +454,9 @@ QByteArray Recordset::LastModified() const
 Recordset Recordset::Clone() const
 {
     impl().conn();
-    return Recordset(impl().clone());
+    const auto clone = impl().clone();
+    clone->enlist();
+    return Recordset(clone);
 }
 
 void Recordset::AddNew()

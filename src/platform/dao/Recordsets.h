@@ -31,6 +31,8 @@ public:
     const QString& name() const { return name_; }
     bool updatable() const;
     void close();
+    // Puts the recordset in its database's list, so that closing the database closes it.
+    void enlist();
     Connection& conn() const; // 3420 when closed
     const std::vector<ColumnInfo>& columns() const { return columns_; }
     // Column of `name`, case-blind; 3265 when absent.
@@ -88,6 +90,8 @@ protected:
     void checkTable() const;
 
     std::shared_ptr<DatabaseImpl> database_;
+    // Keeps the connection object (not the file) while statements of it are held.
+    std::shared_ptr<Connection> connection_;
     std::shared_ptr<const TableSchema> table_;
     RecordsetType type_;
     bool readOnly_;
@@ -97,6 +101,7 @@ protected:
 
 private:
     void requireWritable() const;
+    const std::vector<int>& insertColumns();
 
     std::vector<ColumnInfo> columns_;
     NameTable names_;
@@ -105,6 +110,8 @@ private:
     std::vector<char> dirty_;
     std::vector<char> chunkStarted_;
     QByteArray lastModified_;
+    std::vector<int> insertColumns_;
+    QByteArray insertSql_;
 };
 
 } // namespace dao::detail

@@ -69,8 +69,7 @@ public:
         walkOnRow_ = false;
         if (holding_) {
             holding_ = false;
-            if (database_->connection)
-                database_->connection->removeHolder(this);
+            connection_->removeHolder(this);
         }
     }
 
@@ -183,9 +182,11 @@ public:
     {
         checkTable();
         const quint64 version = conn().dataVersion();
-        if (count_ < 0 || countVersion_ != version) {
+        const qint64 others = conn().othersVersion();
+        if (count_ < 0 || countVersion_ != version || countOthers_ != others) {
             count_ = conn().queryNumber("SELECT count(*) FROM " + table_->quotedName);
             countVersion_ = version;
+            countOthers_ = others;
         }
         return count_;
     }
@@ -261,6 +262,7 @@ protected:
             if (changed[index_->fields[i]])
                 key_[i] = values[index_->fields[i]];
         }
+        keyVersion_ = connection_->dataVersion(); // the record holds this key now
     }
 
     void deleted() override { deleted_ = true; }
@@ -320,10 +322,11 @@ private:
             BindStored(statement, segment.eq + 1, key[segment.eq]);
     }
 
-    // The full key of a unique index without Null belongs to one record only.
-    bool uniqueKey(const std::vector<Stored>& key) const
+    // The full key of a unique index without Null belongs to one record only,
+    // the current one, as long as nothing was written since it was read.
+    bool uniqueKey(const std::vector<Stored>& key)
     {
-        if (!index_ || !index_->unique || int(key.size()) != keyWidth() + 1)
+        if (!index_ || !index_->unique || int(key.size()) != keyWidth() + 1 || keyVersion_ != conn().dataVersion())
             return false;
         for (int c = 0; c < keyWidth(); ++c) {
             if (IsNull(key[c]))
@@ -334,7 +337,7 @@ private:
 
     // Records after `key` (or from it, when inclusive) in index order; a key
     // shorter than the index compares on its own fields.
-    std::vector<Segment> forwardPlan(const std::vector<Stored>& key, bool inclusive) const
+    std::vector<Segment> forwardPlan(const std::vector<Stored>& key, bool inclusive)
     {
         std::vector<Segment> plan;
         const int m = int(key.size());
@@ -351,7 +354,7 @@ private:
     }
 
     // Records before `key` (or up to it, when inclusive), last first.
-    std::vector<Segment> backwardPlan(const std::vector<Stored>& key, bool inclusive) const
+    std::vector<Segment> backwardPlan(const std::vector<Stored>& key, bool inclusive)
     {
         std::vector<Segment> plan;
         const int m = int(key.size());
@@ -479,6 +482,7 @@ private:
             key_[c] = ReadStored(statement, fromWalk ? selected_[field] : field);
         }
         keyKnown_ = true;
+        keyVersion_ = connection_->dataVersion();
     }
 
     std::vector<Stored> fullKey()
@@ -554,6 +558,7 @@ private:
     qint64 rowid_ = 0;
     std::vector<Stored> key_;
     bool keyKnown_ = false;
+    quint64 keyVersion_ = 0; // data version at which the current record had key_
 
     Stmt walk_;
     bool forward_ = true;
@@ -569,6 +574,7 @@ private:
 
     qint64 count_ = -1;
     quint64 countVersion_ = 0;
+    qint64 countOthers_ = 0;
 };
 
 std::shared_ptr<RecordsetImpl> OpenTableRecordset(const std::shared_ptr<DatabaseImpl>& database,

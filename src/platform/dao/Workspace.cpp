@@ -84,6 +84,7 @@ Database Workspace::OpenDatabase(const QString& path, bool exclusive, bool readO
 {
     WorkspaceImpl& w = impl();
     const QString canonical = CanonicalDatabasePath(path);
+    LiveConnections(w); // forgets the closed ones
     std::shared_ptr<Connection> connection = w.connections.value(canonical).lock();
     if (connection && !connection->isOpen())
         connection.reset();

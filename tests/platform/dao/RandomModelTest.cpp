@@ -385,4 +385,4 @@ TEST_P(RandomModel, TableRecordsetAgreesWithAModel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomModel, testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomModel, testing::Values(1, 2, 3, 44));

@@ -333,8 +333,11 @@ TEST(DaoTableRecordset, ReadOnlyRecordsetsAndDatabases)
     EXPECT_EQ(Number([&] { readOnly.AddNew(); }), 3027);
     EXPECT_EQ(Number([&] { readOnly.Edit(); }), 3027);
     EXPECT_EQ(Number([&] { readOnly.Delete(); }), 3027);
+    dao::Recordset clone = readOnly.Clone();
+    clone.MoveLast();
     db.Close();
     EXPECT_EQ(Number([&] { readOnly.MoveNext(); }), 3420); // closing the database closed its recordsets
+    EXPECT_EQ(Number([&] { clone("Quantity").Value(); }), 3420);
 
     dao::Database again = dao::DBEngine::OpenDatabase(PathOf("ro.dev"), false, true);
     EXPECT_FALSE(again.Updatable());
