@@ -1,6 +1,7 @@
 #include "startup/LocalWorkFolders.h"
 
 #include "platform/shell/Folders.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/RegistryServices.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QToolBar>
@@ -19,7 +19,6 @@ namespace startup {
 
 namespace {
 
-constexpr int TwipsPerInch = 1440;
 constexpr int TwipsPerPoint = 20;
 constexpr int CaptionAdjustment = 80;
 constexpr int MaxNameLength = 255;
@@ -68,12 +67,6 @@ std::optional<EstimateLocalFolders> ActiveEstimateFolders()
 {
     const auto& provider = G().ActiveEstimateLocalFolders;
     return provider ? provider() : std::nullopt;
-}
-
-int TwipsPerPixel(qreal dotsPerInch)
-{
-    const int dpi = qRound(dotsPerInch);
-    return dpi > 0 ? std::max(1, TwipsPerInch / dpi) : 15;
 }
 
 QMainWindow* ProgramMainWindow(QWidget* window)
@@ -135,14 +128,12 @@ QString GetLocalLettersFolder()
 
 int TwipsPerPixelX()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return TwipsPerPixel(screen ? screen->logicalDotsPerInchX() : 96);
+    return ui::TwipsPerPixelX();
 }
 
 int TwipsPerPixelY()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return TwipsPerPixel(screen ? screen->logicalDotsPerInchY() : 96);
+    return ui::TwipsPerPixelY();
 }
 
 void PixelsToTwips(qint32& width, qint32& height)

@@ -24,6 +24,7 @@ public:
 
     qint16 QuotationID = -1;      // the window's slot
     QString TheGlobalSharingUSER; // upper-case user between "{" and "}" of the file name
+    bool MovingFromTotal = false; // a unit/total drag on the estimate sheet is under way
 };
 
 constexpr int EstimateVariableCount = 100;

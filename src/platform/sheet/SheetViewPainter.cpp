@@ -1,0 +1,608 @@
+#include "platform/sheet/SheetViewPainter.h"
+
+#include "platform/sheet/Workbook.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace sheet {
+
+namespace {
+
+const QColor GridColor(208, 208, 208);
+const QColor HeadingColor(238, 238, 238);
+const QColor HeadingSelectedColor(210, 220, 235);
+const QColor HeadingLineColor(170, 170, 170);
+const QColor SelectionTint(40, 100, 210, 50);
+const QColor ActiveFrame(20, 60, 140);
+const QColor SplitColor(90, 90, 90);
+constexpr int Padding = 2;
+
+// A frozen or scrolled pane: the rows and columns it shows and where.
+struct Pane {
+    std::vector<Band> rows;
+    std::vector<Band> cols;
+    QRect rect;
+};
+
+Qt::BrushStyle PatternStyle(int pattern)
+{
+    switch (pattern) {
+    case 2: return Qt::Dense4Pattern;
+    case 3: return Qt::Dense3Pattern;
+    case 4: return Qt::Dense5Pattern;
+    case 5: return Qt::HorPattern;
+    case 6: return Qt::VerPattern;
+    case 7: return Qt::FDiagPattern;
+    case 8: return Qt::BDiagPattern;
+    case 9: return Qt::DiagCrossPattern;
+    case 10: return Qt::CrossPattern;
+    case 11: return Qt::Dense6Pattern;
+    case 12: return Qt::Dense7Pattern;
+    default: return Qt::Dense4Pattern;
+    }
+}
+
+QPen LinePen(const BorderLine& line)
+{
+    QPen pen(ToQColor(line.color, Qt::black));
+    pen.setCapStyle(Qt::SquareCap);
+    switch (line.style) {
+    case LineStyle::Medium: pen.setWidth(2); break;
+    case LineStyle::Thick: pen.setWidth(3); break;
+    case LineStyle::Dashed: pen.setStyle(Qt::DashLine); break;
+    case LineStyle::Dotted: pen.setStyle(Qt::DotLine); break;
+    case LineStyle::Hair:
+        pen.setStyle(Qt::DotLine);
+        pen.setColor(pen.color().lighter(150));
+        break;
+    default: break;
+    }
+    return pen;
+}
+
+class Painter {
+public:
+    Painter(QPainter& p, const Sheet& s, const ViewLayout& l, const PaintOptions& o)
+        : p_(p), sheet_(s), layout_(l), options_(o), workbook_(s.workbook())
+    {
+    }
+
+    void run()
+    {
+        const QRect cells(layout_.headerWidth(), layout_.headerHeight(), layout_.area().width() - layout_.headerWidth(),
+                          layout_.area().height() - layout_.headerHeight());
+        p_.fillRect(cells, Qt::white);
+        const std::vector<Pane> panes = makePanes();
+        for (const Pane& pane : panes) {
+            p_.save();
+            p_.setClipRect(pane.rect);
+            if (sheet_.showGrid())
+                grid(pane);
+            fills(pane);
+            texts(pane);
+            borders(pane);
+            p_.restore();
+        }
+        if (options_.showSelection)
+            for (const Pane& pane : panes) {
+                p_.save();
+                p_.setClipRect(pane.rect);
+                selection(pane);
+                p_.restore();
+            }
+        objects();
+        splits();
+        headings();
+    }
+
+private:
+    std::vector<Pane> makePanes() const
+    {
+        std::vector<Band> rowSets[2], colSets[2];
+        for (const Band& b : layout_.rows())
+            rowSets[b.index > layout_.frozenRows() ? 1 : 0].push_back(b);
+        for (const Band& b : layout_.cols())
+            colSets[b.index > layout_.frozenCols() ? 1 : 0].push_back(b);
+        std::vector<Pane> panes;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                if (rowSets[r].empty() || colSets[c].empty())
+                    continue;
+                Pane pane{rowSets[r], colSets[c], {}};
+                pane.rect = layout_.paneRectFor(rowSets[r].front().index, colSets[c].front().index)
+                                .intersected(QRect(QPoint(0, 0), layout_.area()));
+                panes.push_back(std::move(pane));
+            }
+        return panes;
+    }
+
+    static QRect CellRect(const Band& row, const Band& col) { return QRect(col.pos, row.pos, col.size, row.size); }
+
+    void grid(const Pane& pane)
+    {
+        p_.setPen(GridColor);
+        const int left = pane.cols.front().pos, right = pane.cols.back().pos + pane.cols.back().size - 1;
+        const int top = pane.rows.front().pos, bottom = pane.rows.back().pos + pane.rows.back().size - 1;
+        for (const Band& r : pane.rows)
+            p_.drawLine(left, r.pos + r.size - 1, right, r.pos + r.size - 1);
+        for (const Band& c : pane.cols)
+            p_.drawLine(c.pos + c.size - 1, top, c.pos + c.size - 1, bottom);
+    }
+
+    void fills(const Pane& pane)
+    {
+        for (const Band& r : pane.rows)
+            for (const Band& c : pane.cols) {
+                const Fill& fill = sheet_.format(r.index, c.index).fill;
+                if (fill.pattern <= 0)
+                    continue;
+                const QRect rect = CellRect(r, c);
+                if (fill.pattern == 1) {
+                    p_.fillRect(rect, ToQColor(fill.foreground, Qt::white));
+                } else {
+                    p_.fillRect(rect, ToQColor(fill.background, Qt::white));
+                    p_.fillRect(rect, QBrush(ToQColor(fill.foreground, Qt::black), PatternStyle(fill.pattern)));
+                }
+            }
+    }
+
+    const QFont& fontOf(std::uint32_t index)
+    {
+        auto it = fonts_.find(index);
+        if (it == fonts_.end()) {
+            const Font& f = workbook_.formats().at(index).font;
+            QFont font(f.name);
+            font.setPointSizeF(std::max(1.0, f.size / 20.0 * options_.zoom));
+            font.setBold(f.bold);
+            font.setItalic(f.italic);
+            font.setUnderline(f.underline);
+            font.setStrikeOut(f.strikeout);
+            it = fonts_.insert(index, font);
+        }
+        return it.value();
+    }
+
+    bool isBlank(int row, int col) const
+    {
+        const Cell* cell = sheet_.cellAt(row, col);
+        return !cell || (cell->value.isEmpty() && !cell->formula);
+    }
+
+    // How far a text may run over the empty cells beside its own: the rectangle it may use.
+    // The pane's columns from `right` on lie to its right, those before `left` to its left.
+    QRect spill(const Pane& pane, size_t right, size_t left, int row, const QRect& own, int needed, HAlign align) const
+    {
+        QRect room = own;
+        const bool centred = align == HAlign::Center || align == HAlign::CenterAcross;
+        const int wanted = centred ? (needed - own.width()) / 2 : needed - own.width();
+        if (align != HAlign::Right)
+            for (size_t i = right; i < pane.cols.size() && room.right() - own.right() < wanted; ++i) {
+                if (!isBlank(row, pane.cols[i].index))
+                    break;
+                room.setRight(pane.cols[i].pos + pane.cols[i].size - 1);
+            }
+        if (align == HAlign::Right || centred)
+            for (size_t i = left; i-- > 0 && own.left() - room.left() < wanted;) {
+                if (!isBlank(row, pane.cols[i].index))
+                    break;
+                room.setLeft(pane.cols[i].pos);
+            }
+        return room;
+    }
+
+    void texts(const Pane& pane)
+    {
+        const FormatSettings& settings = workbook_.formatSettings();
+        const int colFirst = pane.cols.front().index, colLast = pane.cols.back().index;
+        const int paneStart = colFirst > layout_.frozenCols() ? layout_.frozenCols() + 1 : 1;
+        for (const Band& r : pane.rows) {
+            // a text left of the pane may run into it
+            if (colFirst > paneStart) {
+                const Cell* before = nullptr;
+                sheet_.visitCells(Range{r.index, paneStart, r.index, colFirst - 1}, [&](int, const Cell& cell) {
+                    if (!cell.value.isEmpty() || cell.formula)
+                        before = &cell;
+                });
+                if (before && before->value.isText()) {
+                    const CellFormat& format = workbook_.formats().at(before->format);
+                    const FormattedText shown = FormatValue(before->value, format.numberFormat, settings);
+                    const QRect own(layout_.colLeft(before->col), r.pos, layout_.colSize(before->col), r.size);
+                    if (!shown.text.isEmpty() && !own.isEmpty())
+                        text(pane, 0, 0, r, *before, format, shown, own);
+                }
+            }
+            size_t bandIndex = 0;
+            sheet_.visitCells(Range{r.index, colFirst, r.index, colLast}, [&](int, const Cell& cell) {
+                while (bandIndex < pane.cols.size() && pane.cols[bandIndex].index < cell.col)
+                    ++bandIndex;
+                if (bandIndex == pane.cols.size() || pane.cols[bandIndex].index != cell.col)
+                    return; // hidden column
+                const CellFormat& format = workbook_.formats().at(cell.format);
+                const FormattedText shown = FormatValue(cell.value, format.numberFormat, settings);
+                if (shown.text.isEmpty())
+                    return;
+                text(pane, bandIndex + 1, bandIndex, r, cell, format, shown, CellRect(r, pane.cols[bandIndex]));
+            });
+        }
+    }
+
+    // The text of a cell whose rectangle is `own`; the pane's columns from `right` on lie to
+    // its right, those before `left` to its left.
+    void text(const Pane& pane, size_t right, size_t left, const Band& row, const Cell& cell, const CellFormat& format,
+              const FormattedText& shown, const QRect& own)
+    {
+        const QRect inner = own.adjusted(Padding, 0, -Padding, -1);
+        const QFont& font = fontOf(cell.format);
+        const QColor color = shown.colorIndex > 0 ? ToQColor(workbook_.paletteColor(shown.colorIndex))
+                                                  : ToQColor(format.font.color, Qt::black);
+        const Alignment& a = format.alignment;
+        HAlign h = a.horizontal;
+        if (h == HAlign::General)
+            h = cell.value.isNumber() ? HAlign::Right : cell.value.isText() ? HAlign::Left : HAlign::Center;
+        int flags = a.vertical == VAlign::Top      ? Qt::AlignTop
+                    : a.vertical == VAlign::Center ? Qt::AlignVCenter
+                                                   : Qt::AlignBottom;
+        QString text = shown.text;
+        const QFontMetrics metrics(font);
+        p_.save();
+        p_.setFont(font);
+        p_.setPen(color);
+        if (a.orientation != 0) {
+            p_.setClipRect(own, Qt::IntersectClip);
+            if (a.orientation == 255) {
+                QStringList letters;
+                for (const QChar ch : text)
+                    letters << QString(ch);
+                p_.drawText(inner, flags | Qt::AlignHCenter, letters.join(QLatin1Char('\n')));
+            } else {
+                p_.translate(own.center());
+                p_.rotate(-a.orientation);
+                const bool upright = std::abs(a.orientation) > 45;
+                const QSize size = upright ? QSize(own.height(), own.width()) : own.size();
+                p_.drawText(QRect(QPoint(-size.width() / 2, -size.height() / 2), size), Qt::AlignCenter, text);
+            }
+            p_.restore();
+            return;
+        }
+        if (a.wrap || h == HAlign::Justify) {
+            p_.setClipRect(own, Qt::IntersectClip);
+            p_.drawText(inner,
+                        flags | Qt::TextWordWrap |
+                            (h == HAlign::Right    ? Qt::AlignRight
+                             : h == HAlign::Center ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft),
+                        text);
+            p_.restore();
+            return;
+        }
+        int width = metrics.horizontalAdvance(text);
+        QRect room = own;
+        if (h == HAlign::Fill) {
+            if (width > 0 && width < inner.width())
+                text = text.repeated(inner.width() / width);
+            h = HAlign::Left;
+        } else if (width > inner.width()) {
+            if (cell.value.isNumber()) {
+                const int hash = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
+                text = QString(std::max(1, inner.width() / hash), QLatin1Char('#'));
+                width = metrics.horizontalAdvance(text);
+            } else {
+                room = spill(pane, right, left, row.index, own, width + 2 * Padding, h);
+            }
+        }
+        QRect area = inner;
+        switch (h) {
+        case HAlign::Right:
+            area.setLeft(room.left() + Padding);
+            flags |= Qt::AlignRight;
+            break;
+        case HAlign::Center:
+        case HAlign::CenterAcross:
+            area = QRect(inner.center().x() - width / 2 - 1, inner.top(), width + 2, inner.height());
+            flags |= Qt::AlignHCenter;
+            break;
+        default:
+            area.setRight(room.right() - Padding);
+            flags |= Qt::AlignLeft;
+            break;
+        }
+        p_.setClipRect(room, Qt::IntersectClip);
+        p_.drawText(area, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
+        p_.restore();
+    }
+
+    void borderLine(const BorderLine& line, QPoint from, QPoint to, bool horizontal)
+    {
+        if (line.style == LineStyle::None)
+            return;
+        p_.setPen(LinePen(line));
+        if (line.style == LineStyle::Double) {
+            const QPoint shift = horizontal ? QPoint(0, 1) : QPoint(1, 0);
+            p_.drawLine(from - shift, to - shift);
+            p_.drawLine(from + shift, to + shift);
+        } else {
+            p_.drawLine(from, to);
+        }
+    }
+
+    void borders(const Pane& pane)
+    {
+        for (const Band& r : pane.rows)
+            for (const Band& c : pane.cols) {
+                const Borders& b = sheet_.format(r.index, c.index).borders;
+                if (b == Borders{})
+                    continue;
+                const QRect rect = CellRect(r, c);
+                const int left = rect.left() - 1, top = rect.top() - 1, right = rect.right(), bottom = rect.bottom();
+                borderLine(b.top, {left, top}, {right, top}, true);
+                borderLine(b.bottom, {left, bottom}, {right, bottom}, true);
+                borderLine(b.left, {left, top}, {left, bottom}, false);
+                borderLine(b.right, {right, top}, {right, bottom}, false);
+            }
+    }
+
+    // The part of a range a pane shows, in pixels; empty when none.
+    static QRect PaneRect(const Pane& pane, const Range& range)
+    {
+        const Band* top = nullptr;
+        const Band* bottom = nullptr;
+        const Band* left = nullptr;
+        const Band* right = nullptr;
+        for (const Band& b : pane.rows)
+            if (b.index >= range.row1 && b.index <= range.row2) {
+                if (!top)
+                    top = &b;
+                bottom = &b;
+            }
+        for (const Band& b : pane.cols)
+            if (b.index >= range.col1 && b.index <= range.col2) {
+                if (!left)
+                    left = &b;
+                right = &b;
+            }
+        if (!top || !left)
+            return {};
+        return QRect(QPoint(left->pos, top->pos), QPoint(right->pos + right->size - 1, bottom->pos + bottom->size - 1));
+    }
+
+    void selection(const Pane& pane)
+    {
+        const Selection& sel = sheet_.selection();
+        if (!sheet_.selectedObjects().empty())
+            return;
+        const CellRef active = sel.active;
+        const bool single = sel.areas.size() == 1 && sel.areas.front() == Range::cell(active.row, active.col);
+        for (const Range& area : sel.areas) {
+            const QRect rect = PaneRect(pane, area);
+            if (rect.isEmpty() || single)
+                continue;
+            const QRect activeRect = PaneRect(pane, Range::cell(active.row, active.col));
+            p_.save();
+            if (!activeRect.isEmpty()) {
+                QRegion region(rect);
+                region -= QRegion(activeRect);
+                p_.setClipRegion(region, Qt::IntersectClip);
+            }
+            p_.fillRect(rect, SelectionTint);
+            p_.restore();
+            if (sel.areas.size() == 1) {
+                p_.setPen(QPen(ActiveFrame, 1));
+                p_.setBrush(Qt::NoBrush);
+                p_.drawRect(rect.adjusted(0, 0, -1, -1));
+            }
+        }
+        const QRect activeRect = PaneRect(pane, Range::cell(active.row, active.col));
+        if (!activeRect.isEmpty()) {
+            p_.setPen(QPen(ActiveFrame, 2));
+            p_.setBrush(Qt::NoBrush);
+            p_.drawRect(activeRect.adjusted(0, 0, -1, -1));
+        }
+    }
+
+    // Objects scroll with the pane of their top-left corner and are cut at its edges.
+    void objects()
+    {
+        const auto& selected = sheet_.selectedObjects();
+        const QRect area(QPoint(0, 0), layout_.area());
+        for (const DrawingObject& o : sheet_.objects()) {
+            if (!o.visible)
+                continue;
+            const bool frozenCol = std::min(o.x1, o.x2) < layout_.frozenCols();
+            const bool frozenRow = std::min(o.y1, o.y2) < layout_.frozenRows();
+            const QRect clip(QPoint(frozenCol ? layout_.headerWidth() : layout_.scrollX(),
+                                    frozenRow ? layout_.headerHeight() : layout_.scrollY()),
+                             area.bottomRight());
+            p_.save();
+            p_.setClipRect(clip);
+            object(o);
+            if (std::find(selected.begin(), selected.end(), o.id) != selected.end()) {
+                const QRectF r = ObjectRect(o, layout_).normalized();
+                p_.setPen(Qt::black);
+                p_.setBrush(Qt::white);
+                for (const QPointF corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+                    p_.drawRect(QRectF(corner - QPointF(3, 3), QSizeF(6, 6)));
+            }
+            p_.restore();
+        }
+    }
+
+    void object(const DrawingObject& o)
+    {
+        const QRectF line = ObjectRect(o, layout_);
+        const QRectF rect = line.normalized();
+        QPen pen(ToQColor(o.lineColor, Qt::black));
+        pen.setWidthF(std::max(1.0, o.lineWeight / 15.0 * options_.zoom));
+        pen.setStyle(o.lineStyle == 0   ? Qt::NoPen
+                     : o.lineStyle == 2 ? Qt::DashLine
+                     : o.lineStyle == 3 ? Qt::DotLine
+                                        : Qt::SolidLine);
+        const QBrush brush = o.fillColor == AutoColor ? QBrush(Qt::NoBrush) : QBrush(ToQColor(o.fillColor));
+        QFont font(o.font.name);
+        font.setPointSizeF(std::max(1.0, o.font.size / 20.0 * options_.zoom));
+        font.setBold(o.font.bold);
+        font.setItalic(o.font.italic);
+        p_.save();
+        p_.setRenderHint(QPainter::Antialiasing,
+                         o.kind == DrawingObject::Kind::Line || o.kind == DrawingObject::Kind::Ellipse);
+        p_.setPen(pen);
+        p_.setBrush(brush);
+        p_.setFont(font);
+        switch (o.kind) {
+        case DrawingObject::Kind::Line: p_.drawLine(line.topLeft(), line.bottomRight()); break;
+        case DrawingObject::Kind::Rectangle: p_.drawRect(rect); break;
+        case DrawingObject::Kind::Ellipse: p_.drawEllipse(rect); break;
+        case DrawingObject::Kind::TextBox:
+            p_.setBrush(o.fillColor == AutoColor ? QBrush(Qt::white) : brush);
+            p_.drawRect(rect);
+            p_.setPen(ToQColor(o.font.color, Qt::black));
+            p_.drawText(rect.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, o.text);
+            break;
+        case DrawingObject::Kind::CheckBox: {
+            if (o.fillColor != AutoColor)
+                p_.fillRect(rect, brush);
+            const qreal side = std::min<qreal>(13, rect.height() - 2);
+            const QRectF box(rect.left() + 2, rect.center().y() - side / 2, side, side);
+            p_.setPen(Qt::black);
+            p_.setBrush(o.checked == 2 ? QBrush(QColor(200, 200, 200)) : QBrush(Qt::white));
+            p_.drawRect(box);
+            if (o.checked == 1) {
+                p_.setRenderHint(QPainter::Antialiasing);
+                p_.setPen(QPen(Qt::black, 2));
+                p_.drawPolyline(QPolygonF({QPointF(box.left() + side * 0.2, box.top() + side * 0.5),
+                                           QPointF(box.left() + side * 0.42, box.top() + side * 0.75),
+                                           QPointF(box.left() + side * 0.8, box.top() + side * 0.25)}));
+            }
+            p_.setPen(ToQColor(o.font.color, Qt::black));
+            p_.drawText(rect.adjusted(side + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, o.text);
+            break;
+        }
+        case DrawingObject::Kind::ListBox: {
+            p_.setPen(Qt::gray);
+            p_.setBrush(Qt::white);
+            p_.drawRect(rect);
+            const int lineHeight = QFontMetrics(font).height();
+            for (int i = 0; i < o.items.size(); ++i) {
+                const QRectF item(rect.left() + 1, rect.top() + 1 + i * lineHeight, rect.width() - 2, lineHeight);
+                if (item.top() >= rect.bottom())
+                    break;
+                if (i + 1 == o.selectedItem) {
+                    p_.fillRect(item, QColor(40, 100, 210));
+                    p_.setPen(Qt::white);
+                } else {
+                    p_.setPen(Qt::black);
+                }
+                p_.drawText(item.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, o.items.at(i));
+            }
+            break;
+        }
+        case DrawingObject::Kind::Picture: {
+            const QImage image = QImage::fromData(o.picture);
+            if (!image.isNull())
+                p_.drawImage(rect, image);
+            else
+                p_.drawRect(rect);
+            break;
+        }
+        }
+        p_.restore();
+    }
+
+    void splits()
+    {
+        p_.setPen(QPen(SplitColor, 1));
+        if (layout_.frozenRows() > 0)
+            p_.drawLine(0, layout_.scrollY() - 1, layout_.area().width(), layout_.scrollY() - 1);
+        if (layout_.frozenCols() > 0)
+            p_.drawLine(layout_.scrollX() - 1, 0, layout_.scrollX() - 1, layout_.area().height());
+    }
+
+    bool rowSelected(int row) const
+    {
+        for (const Range& r : sheet_.selection().areas)
+            if (row >= r.row1 && row <= r.row2)
+                return true;
+        return false;
+    }
+    bool colSelected(int col) const
+    {
+        for (const Range& r : sheet_.selection().areas)
+            if (col >= r.col1 && col <= r.col2)
+                return true;
+        return false;
+    }
+
+    void heading(const QRect& rect, bool selected, const QString& text)
+    {
+        p_.fillRect(rect, selected && options_.showSelection ? HeadingSelectedColor : HeadingColor);
+        p_.setPen(HeadingLineColor);
+        p_.drawLine(rect.topRight(), rect.bottomRight());
+        p_.drawLine(rect.bottomLeft(), rect.bottomRight());
+        p_.setPen(Qt::black);
+        p_.drawText(rect.adjusted(1, 0, -1, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+    }
+
+    void headings()
+    {
+        QFont font = options_.headingFont;
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() * options_.zoom));
+        p_.setFont(font);
+        const int hw = layout_.headerWidth(), hh = layout_.headerHeight();
+        if (hh > 0) {
+            p_.save();
+            p_.setClipRect(QRect(hw, 0, layout_.area().width() - hw, hh));
+            p_.fillRect(QRect(hw, 0, layout_.area().width() - hw, hh), HeadingColor);
+            for (const Band& c : layout_.cols())
+                heading(QRect(c.pos, 0, c.size, hh), colSelected(c.index), sheet_.colHeading(c.index));
+            p_.restore();
+        }
+        if (hw > 0) {
+            p_.save();
+            p_.setClipRect(QRect(0, hh, hw, layout_.area().height() - hh));
+            p_.fillRect(QRect(0, hh, hw, layout_.area().height() - hh), HeadingColor);
+            for (const Band& r : layout_.rows())
+                heading(QRect(0, r.pos, hw, r.size), rowSelected(r.index), sheet_.rowHeading(r.index));
+            p_.restore();
+        }
+        if (hw > 0 && hh > 0)
+            heading(QRect(0, 0, hw, hh), false, QString());
+    }
+
+    QPainter& p_;
+    const Sheet& sheet_;
+    const ViewLayout& layout_;
+    const PaintOptions& options_;
+    const Workbook& workbook_;
+    QHash<std::uint32_t, QFont> fonts_;
+};
+
+double UnitX(double x, const ViewLayout& layout)
+{
+    const int col = std::clamp(int(std::floor(x)) + 1, 1, MaxCols);
+    return layout.colLeft(col) + (x - (col - 1)) * layout.colSize(col);
+}
+
+double UnitY(double y, const ViewLayout& layout)
+{
+    const int row = std::clamp(int(std::floor(y)) + 1, 1, MaxRows);
+    return layout.rowTop(row) + (y - (row - 1)) * layout.rowSize(row);
+}
+
+} // namespace
+
+QRectF ObjectRect(const DrawingObject& object, const ViewLayout& layout)
+{
+    return QRectF(QPointF(UnitX(object.x1, layout), UnitY(object.y1, layout)),
+                  QPointF(UnitX(object.x2, layout), UnitY(object.y2, layout)));
+}
+
+void PaintSheet(QPainter& painter, const Sheet& sheet, const ViewLayout& layout, const PaintOptions& options)
+{
+    Painter(painter, sheet, layout, options).run();
+}
+
+} // namespace sheet
