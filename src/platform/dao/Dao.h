@@ -12,6 +12,17 @@
 // (Text, Memo), QByteArray (Long binary), int -1/0 (Yes/No), int (Byte,
 // Integer, Long), float (Single), double (Double, Currency), QDateTime (Date),
 // and an invalid QVariant for Null.
+//
+// SQL is SQLite's dialect with "?" parameters; text compares through the
+// collation of the schemas (Collation.h) and JETLIKE(value, pattern) matches
+// the engine's wildcards (JetLike.h). ATTACH DATABASE reaches another file.
+//
+// Files on local disks use SQLite's write-ahead log: until the last handle
+// closes, recent changes may still sit in the "-wal" file beside it, so a
+// database file is copied or archived only once it is closed. Recordsets keep
+// their statements stepping while the program walks them and let them go when
+// it returns to its event loop (they pin a read snapshot meanwhile). Do not
+// hold a shell::FileLock on a file opened here: the layer takes its own locks.
 #pragma once
 
 #include "platform/dao/Error.h"
@@ -307,8 +318,8 @@ public:
     QString Name() const;
 
     // Opens a database file of ours. A file opened twice in one workspace
-    // shares one connection (and the workspace's transactions). Exclusive
-    // also takes the file's advisory lock. Errors: 3024 no such file, 3044
+    // shares one connection (and the workspace's transactions; the first
+    // open's mode stays). Exclusive also takes the file's advisory lock. Errors: 3024 no such file, 3044
     // bad folder, 3049 not a database of ours or damaged, 3045 in use (for an
     // exclusive open), 3356 opened exclusively by another, 3051 no permission
     // (a writable open of a read-only file), 3050 cannot lock.
@@ -353,8 +364,8 @@ public:
     static void CompactDatabase(const QString& source, const QString& destination, QStringView locale = {},
                                 int options = 0);
 
-    // How long an operation waits for another user's lock before failing
-    // with 3218 (5000 ms unless set).
+    // How long an operation of connections opened from now on waits for
+    // another user's lock before failing with 3218 (5000 ms unless set).
     static void SetLockTimeout(int milliseconds);
 };
 

@@ -148,12 +148,26 @@ void RecordsetImpl::appendChunk(int column, const QVariant& data)
     if (!chunkStarted_[column] || IsNull(buffer_[column]) || IsNull(piece)) {
         buffer_[column] = piece;
     } else if (field->type == dbMemo) {
-        buffer_[column] = buffer_[column].toString() + piece.toString();
+        *static_cast<QString*>(buffer_[column].data()) += piece.toString(); // grows in place
     } else {
-        buffer_[column] = buffer_[column].toByteArray() + piece.toByteArray();
+        *static_cast<QByteArray*>(buffer_[column].data()) += piece.toByteArray();
     }
     chunkStarted_[column] = 1;
     dirty_[column] = 1;
+}
+
+QVariant RecordsetImpl::wholeValue(int column)
+{
+    const quint64 version = conn().dataVersion();
+    if (editMode_ != dbEditNone)
+        return value(column);
+    if (!(chunkColumn_ == column && chunkMoves_ == moves_ && chunkVersion_ == version)) {
+        chunkValue_ = value(column);
+        chunkColumn_ = column;
+        chunkMoves_ = moves_;
+        chunkVersion_ = version;
+    }
+    return chunkValue_;
 }
 
 void RecordsetImpl::addNew()

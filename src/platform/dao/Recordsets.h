@@ -42,6 +42,8 @@ public:
     const FieldSchema* fieldOf(int column) const;
 
     QVariant value(int column);
+    // The same, kept while the cursor and the data stay (for reading in pieces).
+    QVariant wholeValue(int column);
     void setValue(int column, const QVariant& value);
     void appendChunk(int column, const QVariant& data);
 
@@ -54,7 +56,11 @@ public:
     QByteArray lastModified() const { return lastModified_; }
     bool noMatch() const { return noMatch_; }
     // A move drops a pending edit, as the engine does.
-    void dropEdit() { editMode_ = dbEditNone; }
+    void dropEdit()
+    {
+        editMode_ = dbEditNone;
+        ++moves_;
+    }
 
     virtual void moveFirst() = 0;
     virtual void moveLast() = 0;
@@ -112,6 +118,11 @@ private:
     QByteArray lastModified_;
     std::vector<int> insertColumns_;
     QByteArray insertSql_;
+    quint64 moves_ = 0;
+    int chunkColumn_ = -1;
+    quint64 chunkMoves_ = 0;
+    quint64 chunkVersion_ = 0;
+    QVariant chunkValue_;
 };
 
 } // namespace dao::detail

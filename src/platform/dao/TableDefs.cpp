@@ -614,7 +614,9 @@ void Field::setValue(const QVariant& value)
 
 qint64 Field::FieldSize() const
 {
-    const QVariant value = Value();
+    if (!recordset_)
+        Fail(3219);
+    const QVariant value = recordset_->wholeValue(column_);
     if (IsNull(value))
         return 0;
     if (value.typeId() == QMetaType::QByteArray)
@@ -624,7 +626,9 @@ qint64 Field::FieldSize() const
 
 QVariant Field::GetChunk(qint64 offset, qint64 length) const
 {
-    const QVariant value = Value();
+    if (!recordset_)
+        Fail(3219);
+    const QVariant value = recordset_->wholeValue(column_);
     if (offset < 0 || length < 0)
         Fail(3001);
     if (IsNull(value))

@@ -321,6 +321,19 @@ TEST(DaoTableRecordset, ChunksOfMemoAndBinaryFields)
     rs("Text").AppendChunk(QString("new")); // the first append of an edit replaces
     rs.Update();
     EXPECT_EQ(rs("Text").Value().toString(), "new");
+
+    // A file kept one character per byte comes back byte for byte, NULs included.
+    QString bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += QChar(i % 256);
+    rs.Edit();
+    for (qsizetype at = 0; at < bytes.size(); at += 32768)
+        rs("Text").AppendChunk(bytes.mid(at, 32768));
+    rs.Update();
+    QString back;
+    for (qint64 at = 0; at < rs("Text").FieldSize(); at += 32768)
+        back += rs("Text").GetChunk(at, 32768).toString();
+    EXPECT_EQ(back, bytes);
     rs.Edit();
     EXPECT_EQ(Number([&] { rs("Name").AppendChunk(QString("x")); }), 3259);
 }
