@@ -25,6 +25,11 @@ public:
     qint16 QuotationID = -1;      // the window's slot
     QString TheGlobalSharingUSER; // upper-case user between "{" and "}" of the file name
     bool MovingFromTotal = false; // a unit/total drag on the estimate sheet is under way
+
+    // Read and set by the version check of the estimate file before it opens.
+    bool MyFileIsReadOnly = false;    // the estimate is opened read-only
+    bool ErrorWhileLoadingIt = false; // the file carries the damage mark
+    QString ErrorMyTimeDev;           // the dated name its backup file was renamed to
 };
 
 constexpr int EstimateVariableCount = 100;

@@ -1,0 +1,427 @@
+#include "database/EstimateUpgrade.h"
+
+#include "database/EstimateDatabase.h"
+#include "platform/shell/FileLock.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/PasswordHash.h"
+#include "startup/TextFiles.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace database {
+
+namespace {
+
+using startup::Text;
+
+const QString kDoNotCreateReplica = QStringLiteral("DoNotCreateReplica");
+const QString kFrench = QStringLiteral("French");
+
+// The conversion chain, in order.
+constexpr ConversionStepId kChain[] = {
+    ConversionStepId::RebuildEstimateBase,  ConversionStepId::ConvertMinuteHeaders,
+    ConversionStepId::RestoreEnvironSheet,  ConversionStepId::RestructureTaskTable,
+    ConversionStepId::ConvertTaskTexts,     ConversionStepId::RestructureMinuteTable,
+    ConversionStepId::WidenMinuteReference,
+};
+constexpr int kChainLength = int(std::size(kChain));
+
+// What the upgrade does for a version.
+struct Branch {
+    enum Kind { Accept, Refuse, Convert } kind = Accept;
+    int firstStep = 0;
+    bool longQuestion = false;
+    bool compactBeforeQuestion = false; // and EstimateWasConverted stays unset
+};
+
+Branch BranchFor(int version)
+{
+    if (version <= 419)
+        return {Branch::Convert, 0, false, false};
+    if (version <= 421)
+        return {Branch::Convert, 1, false, false};
+    if (version <= 423)
+        return {Branch::Convert, 2, false, false};
+    if (version == 424)
+        return {Branch::Convert, 3, false, false};
+    if (version == 425)
+        return {Branch::Convert, 4, true, false};
+    if (version >= 500 && version <= 512)
+        return {Branch::Convert, 5, true, false};
+    if (version >= 600 && version <= 602)
+        return {Branch::Convert, 6, true, true};
+    if (version >= 608)
+        return {Branch::Refuse};
+    return {Branch::Accept};
+}
+
+bool ReadOnlyModeActive()
+{
+    return G().ReadOnlyModeActive && G().ReadOnlyModeActive();
+}
+
+void SetStatusTimerRunning(bool running)
+{
+    if (G().SetStatusTimerRunning)
+        G().SetStatusTimerRunning(running);
+}
+
+void ShowStatusText(const QString& text)
+{
+    if (G().ShowStatusText)
+        G().ShowStatusText(text);
+}
+
+// The estimate window of the current slot, when it has one.
+startup::EstimateWindowBase* CurrentEstimateWindow()
+{
+    const startup::Globals& g = startup::G();
+    const auto& windows = g.Estimates.EstimateWindows;
+    if (g.CurrentQuotationID < 0 || std::size_t(g.CurrentQuotationID) >= windows.size())
+        return nullptr;
+    return dynamic_cast<startup::EstimateWindowBase*>(windows[std::size_t(g.CurrentQuotationID)].data());
+}
+
+// The version as the user reads it: its first digit, a point, its last two digits.
+QString VersionText(int version)
+{
+    const QString digits = QString::number(version);
+    return digits.left(1) + QLatin1Char('.') + digits.right(2);
+}
+
+void ShowUnreadableVersion(int version)
+{
+    ui::MsgBox(Text(4096) + QLatin1Char(' ') + VersionText(version) + QStringLiteral("\n\n") + Text(6929),
+               ui::vbExclamation);
+}
+
+// A language name as the language check compares it.
+QString ComparedLanguage(const QString& language)
+{
+    return language.isEmpty() || language == QStringLiteral("Français") ? kFrench : language;
+}
+
+// The value of a row of an option table found through its index.
+std::optional<QVariant> SeekOption(dao::Recordset& table, const QString& label, const QString& valueField)
+{
+    table.Seek(QStringLiteral("="), {label});
+    if (table.NoMatch())
+        return std::nullopt;
+    return table(valueField).Value();
+}
+
+// Renames the backup of a damaged estimate to its dated name; false when it
+// could not (after the message).
+bool KeepBackupOfDamagedFile(const QString& path)
+{
+    startup::EstimateWindowBase* window = CurrentEstimateWindow();
+    if (window)
+        window->ErrorWhileLoadingIt = true;
+    const QString backup = path.left(path.size() - 3) + QStringLiteral("BAK");
+    if (!QFileInfo::exists(backup))
+        return true;
+    const QString dated = DatedFileName(path, QStringLiteral(".DEV"));
+    if (window)
+        window->ErrorMyTimeDev = dated;
+    if (!shell::FileLock::IsLockedByOther(backup) && QFile::rename(backup, dated))
+        return true;
+    ui::MsgBox(Text(3476) + QLatin1Char('\n') + Text(5215) + QLatin1Char('\n') + Text(2558), ui::vbOKOnly);
+    return false;
+}
+
+// Raises the recorded version of the file to `version`.
+void RecordVersion(const QString& path, int version)
+{
+    dao::Database db = startup::G().TheWorkspace.OpenDatabase(path, true);
+    dao::Recordset options = db.OpenRecordset(QStringLiteral("OptionsTable"), dao::dbOpenTable);
+    options.setIndex(QStringLiteral("OptionIndex"));
+    const std::optional<QVariant> recorded =
+        SeekOption(options, QStringLiteral("VersionIdentifier"), QStringLiteral("OptionValue"));
+    if (!recorded) {
+        options.AddNew();
+        options(QStringLiteral("OptionLabel")).setValue(QStringLiteral("VersionIdentifier"));
+        options(QStringLiteral("OptionValue")).setValue(version);
+        options.Update();
+    } else if (!recorded->isValid() || recorded->toDouble() < version) {
+        options.Edit();
+        options(QStringLiteral("OptionValue")).setValue(version);
+        options.Update();
+    }
+    options.Close();
+    db.Close();
+}
+
+bool AskBeforeConverting(const Branch& branch)
+{
+    if (startup::G().DialogReply == kDoNotCreateReplica || ReadOnlyModeActive())
+        return true;
+    ui::SetMousePointer(ui::MousePointer::Default);
+    QString question = Text(4095) + QLatin1Char('\n');
+    if (branch.longQuestion)
+        question += Text(5621) + QStringLiteral("\n\n");
+    question += Text(5998) + QStringLiteral("\n\n") + Text(6089);
+    return ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion) == ui::vbYes;
+}
+
+} // namespace
+
+EstimateFileInfo ReadEstimateFileInfo(const QString& path)
+{
+    EstimateFileInfo info;
+    info.language = kFrench;
+    Globals& g = G();
+    g.EstimateFileFlaggedInError = false;
+
+    dao::Database db;
+    const auto readOptions = [&] {
+        dao::Error failure(0, QString());
+        dao::Recordset options;
+        if (dao::ErrorNumberOf(
+                [&] {
+                    db = startup::G().TheWorkspace.OpenDatabase(path, true);
+                    options = db.OpenRecordset(QStringLiteral("OptionsTable"), dao::dbOpenTable);
+                },
+                &failure) != 0) {
+            ReportEstimateOpenError(path, failure);
+            info.openFailed = true;
+            return;
+        }
+        std::optional<QVariant> value;
+        dao::ErrorNumberOf([&] {
+            options.setIndex(QStringLiteral("OptionIndex"));
+            value = SeekOption(options, QStringLiteral("VersionIdentifier"), QStringLiteral("OptionValue"));
+        });
+        if (!value || !value->isValid())
+            return;
+        info.version = int(value->toDouble());
+
+        std::optional<QVariant> damage;
+        dao::ErrorNumberOf(
+            [&] { damage = SeekOption(options, QStringLiteral("Error_In_File"), QStringLiteral("OptionValue")); });
+        options.Close();
+        bool damageRead = damage && damage->isValid();
+        const double mark = damageRead ? damage->toDouble() : 0;
+        if (!damageRead || mark == -2)
+            g.EstimateFileFlaggedInError = true;
+        if (damageRead && mark != 0 && !g.ReadingOtherEstimate && !KeepBackupOfDamagedFile(path)) {
+            info.openFailed = true;
+            return;
+        }
+
+        if (info.version == CurrentEstimateVersion) {
+            int minuteFields = 0;
+            dao::ErrorNumberOf([&] {
+                dao::Recordset minute = db.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
+                minuteFields = minute.Fields().Count();
+                minute.Close();
+            });
+            if (minuteFields < 90)
+                info.version = 501;
+        }
+
+        dao::ErrorNumberOf([&] {
+            dao::Recordset texts = db.OpenRecordset(QStringLiteral("OptionsTextTable"), dao::dbOpenTable);
+            texts.setIndex(QStringLiteral("OptionTextIndex"));
+            if (const auto password =
+                    SeekOption(texts, QStringLiteral("QuotePassword"), QStringLiteral("OptionTextValue")))
+                info.password = startup::TakeOverPassword(password->toString().trimmed(), startup::PasswordCase::Blind);
+            if (const auto language =
+                    SeekOption(texts, QStringLiteral("Last_Language_Used"), QStringLiteral("OptionTextValue"));
+                language && language->isValid())
+                info.language = language->toString();
+            texts.Close();
+        });
+    };
+    readOptions();
+
+    // Whatever came before, a file whose first task cannot be read is of the oldest layout.
+    const int taskError = dao::ErrorNumberOf([&] {
+        dao::Recordset tasks = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        tasks.setIndex(QStringLiteral("ScreenIndex"));
+        if (tasks.EOF_())
+            dao::Fail(3021);
+        tasks(QStringLiteral("WPRWholeMinuteIndex")).Value();
+        tasks.Close();
+    });
+    if (taskError != 0)
+        info.version = 0;
+    dao::ErrorNumberOf([&] { db.Close(); });
+    return info;
+}
+
+bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
+{
+    const EstimateFileInfo info = ReadEstimateFileInfo(path);
+    if (info.openFailed)
+        return true;
+
+    if (checkLanguage && ComparedLanguage(info.language) != ComparedLanguage(Text(7002))) {
+        ui::MsgBox(Text(4170) + QStringLiteral(")\n\n") + Text(1519), ui::vbExclamation, Text(4002));
+        return true;
+    }
+
+    const Branch branch = BranchFor(info.version);
+    if (branch.kind == Branch::Accept)
+        return false;
+    if (branch.kind == Branch::Refuse) {
+        ShowUnreadableVersion(info.version);
+        return true;
+    }
+
+    std::vector<std::pair<ConversionStepId, ConversionStep>> steps;
+    for (int i = branch.firstStep; i < kChainLength; ++i) {
+        const auto found = G().ConversionSteps.find(kChain[i]);
+        if (found == G().ConversionSteps.end() || !found->second) {
+            ShowUnreadableVersion(info.version);
+            return true;
+        }
+        steps.emplace_back(kChain[i], found->second);
+    }
+
+    if (branch.compactBeforeQuestion)
+        CompactEstimateInPlace(path);
+    if (!AskBeforeConverting(branch))
+        return true;
+    if (!branch.compactBeforeQuestion) {
+        CompactEstimateInPlace(path);
+        G().EstimateWasConverted = true;
+    }
+
+    bool copyMade = false;
+    for (const auto& [id, step] : steps) {
+        bool failed = false;
+        step(path, failed, copyMade);
+        QCoreApplication::processEvents();
+        if (failed)
+            return true;
+        dao::Error failure(0, QString());
+        if (dao::ErrorNumberOf([&] { RecordVersion(path, VersionAfterStep(id)); }, &failure) != 0) {
+            ReportEstimateOpenError(path, failure);
+            return true;
+        }
+    }
+    return false;
+}
+
+int VersionAfterStep(ConversionStepId step)
+{
+    switch (step) {
+    case ConversionStepId::RebuildEstimateBase: return 420;
+    case ConversionStepId::ConvertMinuteHeaders: return 422;
+    case ConversionStepId::RestoreEnvironSheet: return 424;
+    case ConversionStepId::RestructureTaskTable: return 425;
+    case ConversionStepId::ConvertTaskTexts: return CurrentEstimateVersion;
+    case ConversionStepId::RestructureMinuteTable: return 600;
+    case ConversionStepId::WidenMinuteReference: return CurrentEstimateVersion;
+    }
+    return CurrentEstimateVersion;
+}
+
+bool EnsureEstimateReplica(const QString& path, bool& copyMade)
+{
+    if (copyMade)
+        return true;
+    if (CreateEstimateReplica(path))
+        return false;
+    copyMade = true;
+    return true;
+}
+
+bool CreateEstimateReplica(const QString& path)
+{
+    if (ReadOnlyModeActive())
+        return false;
+    const startup::Globals& g = startup::G();
+    const bool noCopy = g.DialogReply == kDoNotCreateReplica;
+    const QString source = G().SourceEstimateFile.isEmpty() ? path : G().SourceEstimateFile;
+    const QString folder = startup::GetFolderPart(source);
+    QString name = source.mid(folder.size());
+    if (name.size() > 200) {
+        QString last = name.right(200);
+        while (!last.isEmpty() && last.front() == QLatin1Char(' '))
+            last.remove(0, 1);
+        name = QStringLiteral(",,,") + last;
+    }
+    const QString copy = folder + Text(984) + QLatin1Char(' ') + name;
+
+    const auto fail = [&] {
+        SetStatusTimerRunning(true);
+        ui::SetMousePointer(ui::MousePointer::Default);
+        ui::MsgBox(Text(3481) + QLatin1Char(' ') + copy + Text(566), ui::vbCritical);
+        return true;
+    };
+
+    if (QFileInfo::exists(copy)) {
+        if (!noCopy && ui::MsgBox(Text(6488) + QLatin1Char(' ') + copy + QLatin1Char(' ') + Text(5587) +
+                                      QStringLiteral("\n\n") + Text(6069),
+                                  ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(6487)) != ui::vbYes)
+            return true;
+        if (shell::FileLock::IsLockedByOther(copy) || !QFile::remove(copy))
+            return fail();
+    }
+    const startup::EstimateWindowBase* window = CurrentEstimateWindow();
+    if (noCopy || (window && window->MyFileIsReadOnly))
+        return false;
+
+    SetStatusTimerRunning(false);
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    ShowStatusText(Text(2259));
+    QCoreApplication::processEvents();
+    if (!startup::CopyFileReplacing(source, copy))
+        return fail();
+    SetStatusTimerRunning(true);
+    ui::SetMousePointer(ui::MousePointer::Default);
+    ui::MsgBox(Text(3686) + QLatin1Char(' ') + copy, ui::vbInformation, Text(4079));
+    return false;
+}
+
+void CompactEstimateInPlace(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString work = file.absolutePath() + QStringLiteral("/TempFile001.tmp");
+    if (QFileInfo::exists(work) && (shell::FileLock::IsLockedByOther(work) || !QFile::remove(work)))
+        return;
+    if (dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(path, work, {}, dao::dbVersion30); }) != 0)
+        return;
+    // The compacted copy replaces the file only while nobody else holds it;
+    // journal files left beside the old file were read into the copy.
+    shell::FileLock hold;
+    if (hold.lock(path, shell::FileLock::Mode::Exclusive)) {
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) == 0)
+            return;
+    }
+    QFile::remove(work);
+}
+
+QString DatedFileName(const QString& path, const QString& extension)
+{
+    const QFileInfo file(path);
+    const QDateTime now = QDateTime::currentDateTime();
+    return file.absolutePath() + QLatin1Char('/') + file.fileName() + QLatin1Char(' ') + Text(2253) + QLatin1Char(' ') +
+           now.toString(QStringLiteral("dd.MM.yy")) + QLatin1Char(' ') + Text(767) + QLatin1Char(' ') +
+           now.toString(QStringLiteral("hh.mm.ss")) + extension;
+}
+
+void ReportEstimateOpenError(const QString& path, const dao::Error& error)
+{
+    const bool heldByAnother = error.Number() == 3356;
+    const QString message = Text(4077) + QLatin1Char(' ') + path + QLatin1Char(' ') +
+                            Text(heldByAnother ? 2607 : 4857) + QStringLiteral("\n\n") + error.Description();
+    if (heldByAnother)
+        ui::MsgBox(message, ui::vbExclamation);
+    else
+        ui::MsgBox(message, ui::vbCritical, Text(4318));
+}
+
+} // namespace database

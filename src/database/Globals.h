@@ -1,0 +1,55 @@
+// Program-wide values of the database files: the flags an estimate's opening
+// shares with its version upgrade, the conversion steps of the upgrade, and
+// what the upgrade needs of the main window.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <map>
+
+namespace database {
+
+// The conversion steps of the version upgrade, in chain order.
+enum class ConversionStepId {
+    RebuildEstimateBase,
+    ConvertMinuteHeaders,
+    RestoreEnvironSheet,
+    RestructureTaskTable,
+    ConvertTaskTexts,
+    RestructureMinuteTable,
+    WidenMinuteReference,
+};
+
+// One conversion step: converts the estimate file at `path` in place. It sets
+// `failed` when it failed or the user cancelled the safety copy, and takes the
+// safety copy through EnsureEstimateReplica(path, copyMade) before it changes
+// anything. It does not record a version: the upgrade records the step's
+// version once the step has succeeded.
+using ConversionStep = std::function<void(const QString& path, bool& failed, bool& copyMade)>;
+
+struct Globals {
+    // Set by the opening of an estimate and by the version upgrade.
+    QString SourceEstimateFile; // the user's file when the upgrade works on a cache copy
+    bool ReadingOtherEstimate = false;
+    bool EstimateWasConverted = false;
+    bool TextConversionDone = false;
+    bool EstimateFileFlaggedInError = false;
+
+    // The conversion steps by name, as registered; an estimate whose upgrade
+    // needs a step missing here is refused.
+    std::map<ConversionStepId, ConversionStep> ConversionSteps;
+
+    // What the upgrade needs of the main window, set by it: its read-only
+    // opening flag, its status timer (stopped while files are copied) and the
+    // first panel of its status bar. Unset, they answer false and do nothing.
+    std::function<bool()> ReadOnlyModeActive;
+    std::function<void(bool running)> SetStatusTimerRunning;
+    std::function<void(const QString& text)> ShowStatusText;
+};
+
+// The one instance; tests reset it with ResetGlobals.
+Globals& G();
+void ResetGlobals();
+
+} // namespace database
