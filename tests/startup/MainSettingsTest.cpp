@@ -298,6 +298,7 @@ TEST_F(MainSettingsTest, SaveAndLoadAgainKeepsEveryLine)
     for (int n = 62; n <= 66; ++n)
         lines_[n] = QString("proxy %1").arg(n);
     lines_[65] = "{keyring}";
+    shell::StoreSecret("TRWINV6/ProxyPassword", "proxy 65");
     lines_[67] = "-1";
     lines_[68] = "/management/m.TRC";
     lines_[69] = "-1";
