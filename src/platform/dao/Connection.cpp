@@ -220,7 +220,12 @@ void Connection::configure()
     sqlite3_extended_result_codes(db_, 1);
     if (RegisterSqlFunctions(db_) != SQLITE_OK)
         fail(sqlite3_errcode(db_));
+    // No writable schema, no untrusted functions from a file's schema, and a
+    // text in double quotes is a name, never a string (values go as parameters).
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db_, lockTimeout);
     if (exclusive_)
         exec("PRAGMA locking_mode=EXCLUSIVE");

@@ -73,6 +73,13 @@ TEST(DaoQueryRecordset, DynasetOverOneTableIsUpdatable)
     db.Execute("DELETE FROM Groups WHERE GroupName = 'Cable'");
     EXPECT_EQ(Number([&] { rs("Price").Value(); }), 3167);
 
+    // Computed columns read but cannot be written.
+    dao::Recordset computed = db.OpenRecordset("SELECT GroupName, Price * 2 AS Twice FROM Groups");
+    computed.Edit();
+    EXPECT_EQ(computed("Twice").Value().toDouble(), 26.0);
+    EXPECT_EQ(Number([&] { computed("Twice").setValue(1); }), 3164);
+    computed.CancelUpdate();
+
     // Requery runs the query again.
     rs.Requery();
     EXPECT_EQ(Column(rs, "GroupName"), QStringList({"Socket", "Switch"}));
@@ -135,6 +142,7 @@ TEST(DaoQueryRecordset, StatementsAndTheirErrors)
         {"DELETE FROM Groups WHERE", {}, 3075},
         {"DELETE FROM Groups; DELETE FROM TreeGroupsTable", {}, 3142},
         {"UPDATE Groups SET Price = NOSUCHFUNCTION(1)", {}, 3085},
+        {"UPDATE Groups SET GroupName = \"Lamp\"", {}, 3061}, // double quotes name a column, never a text
     };
     for (const Case& c : cases)
         EXPECT_EQ(Number([&] { db.Execute(c.sql, c.parameters); }), c.error) << c.sql;

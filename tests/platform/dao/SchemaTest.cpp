@@ -165,6 +165,14 @@ TEST(DaoSchema, DefinitionErrors)
     EXPECT_EQ(Number([&] { appendTable("Reserved", {"rowid"}, nullptr); }), 3125);
     EXPECT_EQ(Number([&] { appendTable("Twice", {"A", "a"}, nullptr); }), 3367);
     EXPECT_EQ(Number([&] { db.TableDefs().Delete("Missing"); }), 3265);
+    MakeTable(db, "Other", {{"A", dao::dbLong}}, {{"ByA", {"A"}}});
+    dao::TableDef other = db.TableDefs()["Other"];
+    EXPECT_EQ(Number([&] { other.setName("EXISTING"); }), 3012);
+    EXPECT_EQ(Number([&] { other.Fields().Append(other.CreateField("a", dao::dbText, 5)); }), 3191);
+    dao::Index again = other.CreateIndex("ByA");
+    again.Fields().Append(again.CreateField("A"));
+    EXPECT_EQ(Number([&] { other.Indexes().Append(again); }), 3284);
+    db.TableDefs().Delete("Other");
     EXPECT_EQ(Number([&] { db.OpenRecordset("Missing"); }), 3011);
     EXPECT_EQ(db.TableDefs().Count(), 1);
 }
