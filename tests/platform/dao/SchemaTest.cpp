@@ -293,6 +293,8 @@ TEST(DaoSchema, VersionAndCompaction)
     EXPECT_LT(QFileInfo(PathOf("new.dev")).size(), QFileInfo(PathOf("old.dev")).size());
     dao::Database compacted = dao::DBEngine::OpenDatabase(PathOf("new.dev"));
     EXPECT_EQ(compacted.Version(), "3.0");
+    EXPECT_EQ(RawValue(PathOf("new.dev"), "SELECT Value FROM _dao_info WHERE Key = 'Locale'").toString(),
+              dao::dbLangGeneral.toString());
     EXPECT_EQ(compacted.TableDefs()["Minute"].RecordCount(), 10);
     EXPECT_EQ(compacted.TableDefs()["Minute"].Indexes()["IndexOnTaskAndLine"].Fields().Count(), 2);
     EXPECT_EQ(Number([&] { dao::DBEngine::CompactDatabase(PathOf("old.dev"), PathOf("new.dev")); }), 3204);
