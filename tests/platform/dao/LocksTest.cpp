@@ -78,6 +78,6 @@ TEST(DaoLocks, WriteAheadLogOnLocalFiles)
 {
     dao::Database db = NewDatabase("wal.dev");
     EXPECT_EQ(RawValue(PathOf("wal.dev"), "PRAGMA journal_mode").toString(), "wal");
-    dao::Database exclusive = dao::DBEngine::CreateWorkspace("x").OpenDatabase(PathOf("wal.dev"), false);
-    EXPECT_EQ(exclusive.Version(), "3.0");
+    dao::Database second = dao::DBEngine::CreateWorkspace("second").OpenDatabase(PathOf("wal.dev"));
+    EXPECT_EQ(second.Version(), "3.0"); // another user of the same file shares the log
 }
