@@ -1,0 +1,1 @@
+#include "estimatefile/EstimateOptions.h"

@@ -1,0 +1,3 @@
+#include "estimatefile/EstimateOptions.h"
+
+#include <gtest/gtest.h>
