@@ -4,6 +4,7 @@
 #include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
 
+#include <QCursor>
 #include <QString>
 
 #include <array>
@@ -136,6 +137,19 @@ struct Globals {
 
     // Spreadsheet services: sheets show the insertion cursor at their current cell.
     bool SheetCursorMode = false;
+
+    // View letter and busy state (ViewState.h).
+    bool OperationRunning = false;   // a long operation on an estimate runs
+    bool FileCommandRunning = false; // a File command of an estimate window runs
+    bool MenusReady = false;         // toolbar and menus enabled and up to date
+    bool WindowsDisabled = false;    // the busy state holds the estimate windows
+    qint16 HighlighterActive = 0;    // highlighter marker in use, 0 none
+    // Set by the main window: the frame, its toolbar states, its default sheet pointer.
+    QPointer<QWidget> MainWindow;
+    std::function<void(bool)> EnableToolbars;
+    std::function<QCursor()> DefaultSheetIcon;
+    // Puts back the sheet settings the highlighter changed; set when it is switched on.
+    std::function<void(sheet::SheetView&)> RestoreHighlighterSettings;
 };
 
 // The one instance; tests reset it with ResetGlobals.

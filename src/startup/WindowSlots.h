@@ -14,6 +14,10 @@
 #include <array>
 #include <vector>
 
+namespace sheet {
+class SheetView;
+}
+
 namespace startup {
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -30,6 +34,31 @@ public:
     bool MyFileIsReadOnly = false;    // the estimate is opened read-only
     bool ErrorWhileLoadingIt = false; // the file carries the damage mark
     QString ErrorMyTimeDev;           // the dated name its backup file was renamed to
+
+    // View letter (A T B M N E H), empty until the window has chosen its view.
+    QString TheWhereAmIString;
+    // View locks: "X" at characters 52..56 locks the views T, B, M, N, E.
+    QString SharedLockEnvironString;
+    bool GlobalPVIsWrong = false;
+    bool RedispatchPV = false;
+    bool NeedEnvirRefresh = false;
+    bool CannotCallRGenWithoutChecking = false;
+    qint16 GestionEnvirWord = 0; // 1 own management settings, 2 management used, 4 recorded on save
+    QString TheEstimateManageDatabase;
+    qint16 ManagementRecordMode = 0;
+
+    // The window's controls: the task tree and the workbooks (0 tasks and
+    // bordereau, 1 environment, 2 minute); nullptr where the window has none.
+    virtual QWidget* Catalog() const { return nullptr; }
+    virtual sheet::SheetView* F1Book1(int /*index*/) const { return nullptr; }
+    // Focus to the control of the current view; to the environment workbook.
+    virtual void GiveFocusTOActiveControl() {}
+    virtual void EGiveFocusToGrid() {}
+    // File commands: 3 closes the estimate with its save question (the slot
+    // stays in use when the user cancels), 4 saves, 5 saves under another name.
+    virtual void MnuFileItem_Click(qint16& /*index*/) {}
+    // Commits the pending minute transaction and begins the next one.
+    virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;
