@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace database {
@@ -134,6 +135,13 @@ void ShowCreationErrorBox(int leadText, const QString& path, const dao::Error& e
                    Text(6681) + QStringLiteral("\n\n") +
                    startup::ErrorNumberText({error.Number(), error.Description()}),
                ui::vbCritical, QString());
+}
+
+bool AnyErrorAmong(const std::vector<int>& errors, std::initializer_list<int> numbers)
+{
+    return std::any_of(errors.begin(), errors.end(), [&numbers](int error) {
+        return std::find(numbers.begin(), numbers.end(), error) != numbers.end();
+    });
 }
 
 } // namespace database

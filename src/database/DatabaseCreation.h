@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -83,5 +84,8 @@ void CreateDatabaseReplacing(const QString& path, const std::function<void(const
 // breaks, text 2536 with the error number in six digits, a line break and the
 // engine's description.
 void ShowCreationErrorBox(int leadText, const QString& path, const dao::Error& error);
+
+// Whether one of the engine errors noted is among `numbers`.
+bool AnyErrorAmong(const std::vector<int>& errors, std::initializer_list<int> numbers);
 
 } // namespace database

@@ -3,8 +3,11 @@
 // what the upgrade needs of the main window.
 #pragma once
 
+class QDialog;
+
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -46,6 +49,34 @@ struct Globals {
     std::function<bool()> ReadOnlyModeActive;
     std::function<void(bool running)> SetStatusTimerRunning;
     std::function<void(const QString& text)> ShowStatusText;
+
+    // Dialog hand-over of the data-file windows, beside startup's DialogReply:
+    // the caller sets them, shows the window, reads and empties them.
+    QString DataFileKindFilter;
+    QString DialogParam1, DialogParam2, DialogParam3, DialogParam4, DialogParam6, DialogParam7, DialogParam8,
+        DialogParam11, DialogParam13;
+    qint32 DialogValue5 = 0;
+    qint32 DialogValue10 = 0;
+
+    // Supplier configurations found at start-up (at most 20), set by their reader.
+    struct SupplierConfig {
+        QString menuText;
+        QString fileName; // upper case
+        QString exchangeName;
+        QString databaseName; // the base its updates keep current
+    };
+    std::array<SupplierConfig, 20> SupplierConfigs;
+
+    // Services of other windows, set by them; unset, they are not called.
+    // The web-base naming dialog: takes a proposed name in DialogReply, gives
+    // back the dated file name in DialogReply and its date text in DialogParam1.
+    std::function<void()> NameAWebBase;
+    // Deletes the side files ("stg", "sts", "tim") of bases that no longer exist.
+    std::function<void(const QString& kind)> RemoveOrphanBaseFiles;
+    // The active estimate reloads its environment values (after a directory change).
+    std::function<void()> ReloadEstimateEnvironment;
+    // Shows a dialog modally; tests replace it to drive the dialog.
+    std::function<void(QDialog& dialog)> RunModal;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -80,13 +80,6 @@ const TableSpec& ZizaZuvoTable()
     return table;
 }
 
-bool Among(const std::vector<int>& errors, std::initializer_list<int> numbers)
-{
-    return std::any_of(errors.begin(), errors.end(), [&numbers](int error) {
-        return std::find(numbers.begin(), numbers.end(), error) != numbers.end();
-    });
-}
-
 } // namespace
 
 TableSpec TreeGroupsTableSpec()
@@ -123,13 +116,13 @@ bool CheckGroupDatabase(const QString& path)
     dao::ErrorNumberOf([&] { database.Close(); });
     ui::SetMousePointer(kept);
 
-    if (Among(errors, {3356, 3049, 3045})) {
+    if (AnyErrorAmong(errors, {3356, 3049, 3045})) {
         ui::MsgBox(Text(3775) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(2576) + QStringLiteral("\n\n") +
                        Text(5717),
                    ui::vbExclamation, Text(1219));
         return false;
     }
-    if (Among(errors, {3050})) {
+    if (AnyErrorAmong(errors, {3050})) {
         ui::MsgBox(Text(3777) + QLatin1Char('\n') + Text(1731), ui::vbExclamation, Text(5807));
         return false;
     }

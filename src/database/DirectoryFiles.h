@@ -1,0 +1,47 @@
+// Files of the numbered database directories: paths kept inside their
+// directory, the write test, dated supplier copies, month names, last-use
+// files and the running of the data-file windows' sub-dialogs.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+
+namespace database {
+
+// DatabaseDirectories(n) with its trailing separator; empty outside 1..10.
+QString DirectoryPath(int n);
+// The directory number in two digits ("03").
+QString TwoDigits(int n);
+
+// The path of `fileName` in `folder`, or nothing when the name is not a plain
+// file name (empty, "." or "..", or holding a separator) or would lead outside
+// the folder.
+std::optional<QString> PathInDirectory(const QString& folder, const QString& fileName);
+
+// Creates `name` in `folder`, writes one line to it and deletes it again.
+bool DirectoryWriteTest(const QString& folder, const QString& name);
+
+// A dated supplier copy "Base [MMYY].EXT": the base name (trimmed), the month
+// and year read from the brackets, two-digit years below 80 in 20YY, else in
+// 19YY. Nothing when the name is not of that shape or MM or YY are not numbers.
+struct DatedName {
+    QString baseName;
+    int month = 0;
+    int year = 0;
+};
+std::optional<DatedName> ReadDatedName(const QString& fileName);
+
+// The month name of the language table for 1..12, "error" for any other.
+QString GetLocalizedMonthName(int month);
+
+// The last-use file of a base: in the user settings folder, the two-digit
+// directory number, " - ", the file name without its last four characters and ".tim".
+QString LastUseFilePath(int directory, const QString& fileName);
+
+// Shows `dialog` modally through the hand-over's RunModal, else exec().
+void RunModal(QDialog& dialog);
+
+} // namespace database
