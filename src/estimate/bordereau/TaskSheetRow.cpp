@@ -1,0 +1,389 @@
+#include "estimate/bordereau/TaskSheetRow.h"
+
+#include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
+
+#include <cmath>
+
+namespace bordereau {
+
+namespace {
+
+constexpr int ColE = 5, ColF = 6, ColG = 7, ColH = 8, ColI = 9, ColL = 12, ColM = 13;
+constexpr int ColN = 14, ColO = 15, ColP = 16, ColQ = 17, ColAO = 41, ColAP = 42, ColAU = 47;
+
+QVariant V(const dao::Recordset& records, const char* name)
+{
+    return records(QLatin1String(name)).Value();
+}
+bool IsTrue(const QVariant& v)
+{
+    return v.isValid() && v.toDouble() != 0;
+}
+bool IsNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+enum class Style { Forced, Typeable, Plain, Linked };
+
+void SetStyle(sheet::Sheet& tasks, int row, int col1, int col2, Style style, const RowWriterSettings& s)
+{
+    tasks.modifyFormat({row, col1, row, col2}, [&](sheet::CellFormat& f) {
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 160;
+        f.fill.pattern = 1;
+        f.font.bold = style == Style::Forced;
+        f.font.color = style == Style::Forced ? 0x0000FF : 0;
+        f.fill.foreground = style == Style::Forced     ? s.ForcedCellsColor
+                            : style == Style::Typeable ? s.UnForcedCellsColor
+                                                       : 0xFFFFFF;
+        if (style == Style::Linked)
+            f.locked = true;
+        else if (style != Style::Plain)
+            f.locked = false;
+    });
+}
+
+void SetLocked(sheet::Sheet& tasks, int row, int col1, int col2, bool locked)
+{
+    tasks.modifyFormat({row, col1, row, col2}, [locked](sheet::CellFormat& f) { f.locked = locked; });
+}
+
+// The format of a template cell of row 1 or 2 of the bordereau onto a bordereau cell.
+void TemplateFormat(sheet::Sheet& bordereau, int row, int col, int templateRow, int templateCol)
+{
+    if (row > 0)
+        bordereau.setFormat(sheet::Range::cell(row, col), bordereau.format(templateRow, templateCol));
+}
+
+void WriteNumber(sheet::Sheet& tasks, int row, int col, const QVariant& value)
+{
+    tasks.setNumber(row, col, value.toDouble());
+}
+
+void PrepareTemplateCells(sheet::Sheet& bordereau)
+{
+    bordereau.modifyFormat({1, 21, 1, 26}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Right;
+        f.alignment.vertical = sheet::VAlign::Bottom;
+        f.alignment.wrap = false;
+        f.locked = false;
+    });
+    sheet::BorderSpec sides;
+    sides.left = sides.right = int(sheet::LineStyle::Thin);
+    sides.insideVertical = int(sheet::LineStyle::Thin);
+    bordereau.setBorders({1, 21, 2, 27}, sides);
+    bordereau.setNumberFormat(sheet::Range::cell(2, 26), bordereau.format(1, 26).numberFormat);
+}
+
+} // namespace
+
+float GetCoeffColumnValue(const dao::Recordset& records)
+{
+    const QVariant forcedMode = V(records, "WPRForcedMode");
+    const QVariant forcedCoeff = V(records, "WPRForcedCoeff");
+    const QVariant forcedUnit = V(records, "WPRForcedPricePerUnit");
+    const QVariant sellingUnit = V(records, "WPRForcedSellingPricePerUnit");
+    const double selling = sellingUnit.toDouble();
+    auto margin = [&](double price) -> float {
+        if (selling == 0)
+            return 0;
+        return float((selling - price) / (selling / 100));
+    };
+    if (IsTrue(forcedMode) && !IsNull(forcedCoeff) && forcedCoeff.toDouble() == 0 && !IsNull(forcedUnit)) {
+        if (IsNull(sellingUnit) || selling == 0)
+            return 0;
+        return margin(V(records, "WPRPricePerUnit").toDouble());
+    }
+    const QVariant coeff = V(records, "WPRCoeff");
+    if (!IsNull(coeff) && coeff.toDouble() != 0)
+        return coeff.toFloat();
+    if (IsNull(sellingUnit) || selling == 0)
+        return 0;
+    double price = V(records, "WPRPricePerUnit").toDouble();
+    if (IsTrue(forcedMode) && !IsNull(forcedUnit))
+        price = forcedUnit.toDouble();
+    return margin(price);
+}
+
+int GetNbDecRoundedQtyInBordereau(qint16 setting)
+{
+    switch (setting) {
+    case 0: return 2;
+    case 1: return 1;
+    case 2: return 0;
+    case 3: return 6;
+    case 4: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    default: return 6;
+    }
+}
+
+bool GetAutoAdjustQuantities(qint16 setting)
+{
+    return setting == 3;
+}
+
+int GetLastRowInBordereau(const sheet::Workbook& book)
+{
+    return book.sheet(book.currentSheet()).lastRow();
+}
+
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren,
+                             int row, bool fill, int& bordereauRow, bool positioning,
+                             const RowWriterSettings& s)
+{
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    const int noted = book.currentSheet();
+    const bool links = (s.EnvirWord & 0x800) == 0;
+    const bool costShown = (s.EHPrintWord & 0x200) != 0;
+
+    int b = 0;
+    if (positioning) {
+        PrepareTemplateCells(bordereau);
+        records.setIndex(QStringLiteral("ScreenIndex"));
+        records.Seek(u">=", {row - 3, QString()});
+        bordereauRow = int(tasks.number(row, ColL));
+        b = bordereauRow;
+    } else {
+        b = fill ? bordereauRow : int(tasks.number(row, ColM));
+    }
+    const QString key = V(records, "WPRIndex").toString();
+    const int depth = startup::GetTaskIndexDepth(key);
+    const int position = V(records, "WPRPosOnScreen").toInt();
+    const bool parent = hasChildren(position);
+    const QVariant option = V(records, "WPRIsAnOption");
+
+    if (parent) {
+        if (fill) {
+            SetLocked(tasks, row, ColE, ColI, row == 3);
+            tasks.setNumber(row, ColAU, 0);
+            tasks.setText(row, ColAO, QString());
+            SetLocked(tasks, row, ColAO, ColAO + 5, false);
+        }
+    } else {
+        // Normalise the forced state.
+        const bool byTotal = IsTrue(V(records, "WPRByTotal"));
+        QVariant forcedMode = V(records, "WPRForcedMode");
+        const QVariant forcedOwn = V(records, byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit");
+        if (!IsTrue(forcedMode) || (IsNull(V(records, "WPRForcedCoeff")) && IsNull(forcedOwn))) {
+            const bool changes = IsTrue(forcedMode) || !IsNull(V(records, "WPRForcedCoeff")) ||
+                                 !IsNull(V(records, "WPRForcedPricePerUnit")) ||
+                                 !IsNull(V(records, "WPRForcedTotalPrice"));
+            if (changes) {
+                records.Edit();
+                if (!IsTrue(forcedMode)) {
+                    records("WPRForcedCoeff").setValue(QVariant());
+                    records("WPRForcedPricePerUnit").setValue(QVariant());
+                    records("WPRForcedTotalPrice").setValue(QVariant());
+                }
+                records("WPRForcedMode").setValue(0);
+                records.Update();
+            }
+            forcedMode = 0;
+        }
+        // Link number.
+        bool linkedChild = false;
+        const QVariant linkText = V(records, "WPRBordText02");
+        const QVariant linkNumber = V(records, "WPRBordValue01");
+        if (!links || IsNull(linkText) || linkText.toString() != QLatin1String("LINKED") || IsNull(linkNumber)) {
+            tasks.setNumber(row, ColAU, 0);
+        } else if (const QVariant master = V(records, "WPRBordText01"); !IsNull(master)) {
+            tasks.setNumber(row, ColAU, std::round(linkNumber.toDouble()));
+            linkedChild = key != master.toString();
+        }
+
+        const int given = byTotal ? ColF : ColE;
+        const int other = byTotal ? ColE : ColF;
+        const int givenSelling = byTotal ? ColI : ColH;
+        auto writeOther = [&] {
+            tasks.setFormula(row, other,
+                             byTotal ? QStringLiteral("F%1/D%1").arg(row) : QStringLiteral("E%1*D%1").arg(row));
+        };
+        const bool wrong = IsTrue(V(records, "WPRDataIsWrong"));
+        auto writeCost = [&](int col) {
+            if (wrong)
+                tasks.setFormula(row, col, QStringLiteral("NA()"));
+            else
+                WriteNumber(tasks, row, col, V(records, "WPRPRDataFromMinute"));
+        };
+        const QVariant forcedCoeff = V(records, "WPRForcedCoeff");
+        const bool coeffForced = !IsNull(forcedCoeff) && forcedCoeff.toDouble() != 0;
+
+        if (!IsTrue(forcedMode)) {
+            if (wrong)
+                tasks.setFormula(row, given, QStringLiteral("NA()"));
+            else if (!links && !costShown)
+                WriteNumber(tasks, row, given,
+                            V(records, byTotal ? "WPRForcedSellingTotalPrice" : "WPRForcedSellingPricePerUnit"));
+            else
+                WriteNumber(tasks, row, given, V(records, "WPRPRDataFromMinute"));
+            writeOther();
+            if (fill) {
+                SetStyle(tasks, row, given, given, linkedChild ? Style::Linked : Style::Typeable, s);
+                SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
+                SetLocked(tasks, row, ColG, ColG, linkedChild && !byTotal);
+                if (positioning && b > 0) {
+                    TemplateFormat(bordereau, b, given, 1, linkedChild ? 26 : 25);
+                    TemplateFormat(bordereau, b, ColG, 2, 21);
+                }
+            }
+            tasks.setNumber(row, ColG, GetCoeffColumnValue(records));
+            if (b > 0 && IsTrue(V(records, "WPRTotalPVFromMinute"))) {
+                TemplateFormat(tasks.workbook().sheet(2), b, given, 1, 24);
+                tasks.setFormat(sheet::Range::cell(row, given), bordereau.format(1, 22));
+            } else if (tasks.number(row, ColQ) == -1) {
+                tasks.setFormat(sheet::Range::cell(row, given), bordereau.format(1, 23));
+                TemplateFormat(bordereau, b, given, 1, 25);
+            }
+            if (links)
+                SetLocked(tasks, row, ColH, ColI, false);
+            if (fill) {
+                SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
+                SetLocked(tasks, row, ColH, ColI, !links);
+                if (positioning && b > 0) {
+                    TemplateFormat(bordereau, b, ColH, 2, 26);
+                    TemplateFormat(bordereau, b, ColI, 2, 26);
+                }
+            }
+        } else {
+            const QVariant forcedPrice = V(records, byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit");
+            const bool sellingForced = links && !IsNull(forcedCoeff) && forcedCoeff.toDouble() == 0 &&
+                                       !IsNull(forcedPrice);
+            const int coeffTemplate = (sellingForced || !coeffForced) ? 21 : 22;
+            if (sellingForced || IsNull(forcedPrice)) {
+                writeCost(given);
+                if (fill) {
+                    SetStyle(tasks, row, given, given, Style::Typeable, s);
+                    if (positioning) {
+                        TemplateFormat(bordereau, b, given, 1, 25);
+                        TemplateFormat(bordereau, b, ColG, 2, coeffTemplate);
+                    }
+                    if (sellingForced) {
+                        SetStyle(tasks, row, givenSelling, givenSelling, Style::Forced, s);
+                        if (positioning)
+                            TemplateFormat(bordereau, b, givenSelling, 1, 21);
+                    }
+                }
+            } else {
+                WriteNumber(tasks, row, given, forcedPrice);
+                if (fill) {
+                    if (linkedChild && !byTotal) {
+                        SetStyle(tasks, row, given, given, Style::Linked, s);
+                        SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
+                        if (positioning) {
+                            TemplateFormat(bordereau, b, given, 1, 26);
+                            TemplateFormat(bordereau, b, ColG, 2, 21);
+                        }
+                    } else {
+                        SetStyle(tasks, row, given, given, Style::Forced, s);
+                        if (!byTotal)
+                            SetStyle(tasks, row, ColG, ColG, coeffForced ? Style::Forced : Style::Plain, s);
+                        if (positioning) {
+                            TemplateFormat(bordereau, b, given, 1, 21);
+                            TemplateFormat(bordereau, b, ColG, 2, coeffTemplate);
+                        }
+                    }
+                }
+            }
+            writeOther();
+            if (links)
+                SetLocked(tasks, row, ColH, ColI, false);
+            if (!sellingForced && fill) {
+                SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
+                SetLocked(tasks, row, ColH, ColI, !links);
+                if (positioning && b > 0) {
+                    TemplateFormat(bordereau, b, ColH, 2, 26);
+                    TemplateFormat(bordereau, b, ColI, 2, 26);
+                }
+            }
+            if (!sellingForced && coeffForced) {
+                tasks.setNumber(row, ColG, forcedCoeff.toDouble());
+                if (fill)
+                    SetStyle(tasks, row, ColG, ColG, linkedChild ? Style::Linked : Style::Forced, s);
+            } else {
+                if (fill) {
+                    SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
+                    SetLocked(tasks, row, ColG, ColG, false);
+                }
+                tasks.setNumber(row, ColG, GetCoeffColumnValue(records));
+            }
+        }
+        // Owner.
+        const QVariant owner = V(records, "TheTaskOwner");
+        QString ownerText = IsNull(owner) ? QString() : owner.toString();
+        const int cut = ownerText.indexOf(QLatin1String("[\\"));
+        if (cut >= 0)
+            ownerText = ownerText.left(cut);
+        tasks.setText(row, ColAO, ownerText);
+        SetLocked(tasks, row, ColAO, ColAO, false);
+    }
+
+    // Every row.
+    for (int q = 1; q <= 5; ++q) {
+        const QVariant value = records(QStringLiteral("TheAlternateQty%1").arg(q)).Value();
+        tasks.setNumber(row, ColAP + q - 1, (IsNull(value) || option.toInt() == 1) ? 0 : value.toDouble());
+    }
+    for (int d = 1; d <= 8; ++d) {
+        if (d == depth && !parent) {
+            if (IsTrue(V(records, "WPRDataIsWrong")))
+                tasks.setFormula(row, 18 + d, QStringLiteral("NA()"));
+            else
+                WriteNumber(tasks, row, 18 + d, V(records, "WPRTotalPrice"));
+            tasks.setFormula(row, 27 + d, QStringLiteral("F%1").arg(row));
+        } else if (d != depth) {
+            tasks.setNumber(row, 18 + d, 0);
+            tasks.setNumber(row, 27 + d, 0);
+        }
+    }
+    tasks.setNumber(row, ColN, IsTrue(V(records, "WPRByTotal")) ? -1 : 0);
+    tasks.setNumber(row, ColO, IsTrue(V(records, "WPRForcedMode")) ? -1 : 0);
+    tasks.setNumber(row, ColP, option.toInt() != 0 ? -1 : 0);
+    tasks.setNumber(row, ColQ, IsTrue(V(records, "WPRTotalPVFromMinute")) ? -1 : 0);
+    try {
+        if (!links) {
+            const double quantity = V(records, "WPRQuantity").toDouble();
+            if (quantity != 0) {
+                const double u = std::round(V(records, "WPRPVAfterCoeffs").toDouble() / quantity * 100) / 100;
+                tasks.setNumber(row, 37, u);
+                tasks.setNumber(row, 39, u);
+                tasks.setNumber(row, 38, quantity * u);
+                tasks.setNumber(row, 40, quantity * u);
+                double coefficient = 0;
+                if (!parent) {
+                    if (s.EnvirWord & 0x4000) {
+                        coefficient = s.SharedBordereauCoeff;
+                    } else {
+                        coefficient = 1;
+                        for (int v = 1; v <= 5; ++v)
+                            coefficient *= records(QStringLiteral("WPRBordValue%1").arg(v, 2, 10, QLatin1Char('0')))
+                                               .Value()
+                                               .toDouble();
+                    }
+                }
+                tasks.setNumber(row, ColG, coefficient);
+            } else {
+                for (int col = 37; col <= 40; ++col)
+                    tasks.setNumber(row, col, 0);
+            }
+        } else {
+            tasks.setNumber(row, 37, V(records, "WPRSellingPricePerUnit").toDouble());
+            tasks.setNumber(row, 38, V(records, "WPRSellingTotalPrice").toDouble());
+            tasks.setNumber(row, 39, V(records, "WPRForcedSellingPricePerUnit").toDouble());
+            tasks.setNumber(row, 40, V(records, "WPRForcedSellingTotalPrice").toDouble());
+        }
+    } catch (const dao::Error&) {
+    }
+    if (parent)
+        tasks.setNumber(row, ColG, 0);
+    if (positioning)
+        book.setCurrentSheet(noted);
+    book.setRepaint(repaint);
+}
+
+} // namespace bordereau

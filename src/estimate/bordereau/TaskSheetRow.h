@@ -1,0 +1,48 @@
+// One task's row of the task sheet: prices, flags, per-depth totals, selling
+// prices, owner, alternate quantities and link number from its WordProc record.
+#pragma once
+
+#include "platform/dao/Dao.h"
+#include "platform/sheet/CellFormat.h"
+
+#include <functional>
+
+namespace sheet {
+class Workbook;
+class Sheet;
+} // namespace sheet
+
+namespace bordereau {
+
+// Window settings the row writer reads.
+struct RowWriterSettings {
+    qint32 EnvirWord = 0;
+    qint32 EHPrintWord = 0;
+    double SharedBordereauCoeff = 0;
+    sheet::Color ForcedCellsColor = 0xFFFF;
+    sheet::Color UnForcedCellsColor = 0xC0FFFF;
+    qint16 RoundedQtyInBordereau = 0;
+};
+
+// Whether the task at a screen position has sub-tasks (its tree node has children).
+using HasChildren = std::function<bool(int position)>;
+
+// Writes the task on which `records` stands (positioning: the task of `row`,
+// sought on "ScreenIndex") into task-sheet `row` of `book` (sheet 1).
+// `fill` also sets the formats and locks of the price cells; `bordereauRow`
+// is the task's bordereau row when known, and receives column L in positioning mode.
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren,
+                             int row, bool fill, int& bordereauRow, bool positioning,
+                             const RowWriterSettings& settings);
+
+// The value shown in the coefficient column for the current record.
+float GetCoeffColumnValue(const dao::Recordset& records);
+
+// Quantity decimals of a RoundedQtyInBordereau setting, and whether it is the automatic one.
+int GetNbDecRoundedQtyInBordereau(qint16 roundedQtyInBordereau);
+bool GetAutoAdjustQuantities(qint16 roundedQtyInBordereau);
+
+// The last used row of the workbook's current sheet.
+int GetLastRowInBordereau(const sheet::Workbook& book);
+
+} // namespace bordereau

@@ -1,0 +1,518 @@
+#include "estimate/tasks/EstimateSheet.h"
+
+#include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+
+#include <array>
+
+namespace tasks {
+
+using startup::Text;
+
+namespace {
+
+constexpr int ColA = 1, ColB = 2, ColC = 3, ColD = 4, ColE = 5, ColF = 6, ColH = 8, ColI = 9, ColJ = 10, ColK = 11;
+constexpr int ColL = 12, ColM = 13, ColAA = 27, ColAJ = 36;
+constexpr int LastUsedColumn = 256;
+const QString PriceFormat = QStringLiteral("#,##0.00;-#,##0.00;0");
+
+sheet::BorderSpec Thin(bool outline, bool insideVertical = false)
+{
+    sheet::BorderSpec spec;
+    if (outline)
+        spec.outline = int(sheet::LineStyle::Thin);
+    if (insideVertical)
+        spec.insideVertical = int(sheet::LineStyle::Thin);
+    return spec;
+}
+
+void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold)
+{
+    s.modifyFormat(range, [bold](sheet::CellFormat& f) {
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 160;
+        f.font.bold = bold;
+    });
+}
+
+void Unlock(sheet::Sheet& s, const sheet::Range& range)
+{
+    s.modifyFormat(range, [](sheet::CellFormat& f) { f.locked = false; });
+}
+
+QString Column(int col)
+{
+    return startup::ColumnNumberToLetters(col);
+}
+
+// The sub-total stack of a record pass: per open level, the task row whose
+// sub-total is due (0: none).
+class SubTotals {
+public:
+    SubTotals(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int& w)
+        : tasks_(tasks), bordereau_(bordereau), settings_(settings), w_(w)
+    {
+    }
+    void reset()
+    {
+        entries_.fill(0);
+        top_ = 0;
+    }
+    void parent(int depth, int row)
+    {
+        if (top_ < depth) {
+            ++top_;
+            entries_[size_t(top_)] = row;
+        } else if (top_ == depth) {
+            emit(entries_[size_t(top_)]);
+            entries_[size_t(top_)] = row;
+        } else {
+            while (top_ >= depth)
+                pop();
+            top_ = depth;
+            entries_[size_t(depth)] = row;
+        }
+    }
+    void leaf(int depth)
+    {
+        if (top_ == depth)
+            pop();
+        else if (top_ > depth)
+            while (top_ >= depth)
+                pop();
+    }
+    void close()
+    {
+        while (top_ >= 2)
+            pop();
+    }
+
+private:
+    void pop()
+    {
+        emit(entries_[size_t(top_)]);
+        entries_[size_t(top_)] = 0;
+        --top_;
+    }
+    void emit(int r)
+    {
+        if (r == 0)
+            return;
+        tasks_.setFormula(r, ColL, QStringLiteral("Edition!M%1").arg(w_));
+        const int w = w_;
+        if (settings_.ChineseLanguage)
+            bordereau_.setText(w, ColB, Text(6130));
+        else
+            bordereau_.setFormula(w, ColB, QStringLiteral("\"%1 \" & Arborescence!A%2").arg(Text(6130)).arg(r));
+        for (int col = ColC; col <= ColI; ++col)
+            bordereau_.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(r));
+        bordereau_.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(r));
+        bordereau_.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(r));
+        bordereau_.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(r));
+        bordereau_.setFormula(w, ColM, QStringLiteral("Row()"));
+        bordereau_.modifyFormat({w, ColA, w, ColI}, [](sheet::CellFormat& f) {
+            f.alignment.horizontal = sheet::HAlign::Right;
+            f.alignment.wrap = true;
+            f.alignment.vertical = sheet::VAlign::Bottom;
+            f.font.name = QStringLiteral("Arial");
+            f.font.size = 160;
+            f.font.bold = true;
+        });
+        bordereau_.setNumberFormat({w, ColD, w, ColI}, PriceFormat);
+        Unlock(bordereau_, {w, ColC, w, ColD});
+        w_ += 2;
+    }
+
+    sheet::Sheet& tasks_;
+    sheet::Sheet& bordereau_;
+    const RebuildSettings& settings_;
+    int& w_;
+    std::array<int, 9> entries_{};
+    int top_ = 0;
+};
+
+} // namespace
+
+sheet::Color DepthColour(int depth)
+{
+    static constexpr std::array<sheet::Color, 8> colours = {0,        0x000000, 0x0000FF, 0x000080,
+                                                            0x800080, 0x808000, 0xFF0000, 0x800000};
+    return depth >= 1 && depth <= 7 ? colours[size_t(depth)] : 0;
+}
+
+void BuildPstSheetTemplate(sheet::Workbook& book)
+{
+    book.clear();
+    book.renameSheet(1, QStringLiteral("Arborescence"));
+    book.insertSheet(2, QStringLiteral("Edition"));
+    for (int number = 1; number <= 2; ++number) {
+        sheet::Sheet& s = book.sheet(number);
+        s.setDefaultRowHeight(240);
+        Arial8(s, {1, 1, sheet::MaxRows, LastUsedColumn}, false);
+        s.setNumberFormat({1, ColD, sheet::MaxRows, ColD}, QStringLiteral("#,##0.00"));
+        s.setNumberFormat({1, ColE, sheet::MaxRows, ColI}, PriceFormat);
+        Arial8(s, {1, ColA, 2, ColI}, true);
+        s.modifyFormat({1, ColA, 2, ColI}, [](sheet::CellFormat& f) {
+            f.alignment.horizontal = sheet::HAlign::Center;
+            f.alignment.vertical = sheet::VAlign::Center;
+        });
+        s.setColWidth(ColA, ColA, 1200);
+        s.setColWidth(ColB, ColB, number == 1 ? 3600 : 5400);
+        s.setColWidth(ColC, ColC, 600);
+        s.setColWidth(ColD, ColD, 1000);
+        s.setColWidth(ColE, ColI, 1250);
+        s.setColWidth(ColH - 1, ColH - 1, 700);
+    }
+    sheet::Sheet& tasks = book.sheet(1);
+    tasks.setRowHeight(1, 1, 255);
+    tasks.setRowHeight(2, 2, 260);
+    tasks.setShowRowHeaders(false);
+    tasks.setShowColHeaders(false);
+    tasks.setFrozen(2, 0);
+    tasks.setColHidden(ColJ, LastUsedColumn, true);
+    tasks.setNumber(1, ColM, 0);
+
+    sheet::Sheet& bordereau = book.sheet(2);
+    bordereau.setRowHeight(1, 2, 300);
+    bordereau.setFrozen(2, 0);
+    bordereau.setColHidden(ColJ, 26, true);
+    // Level-font samples: sub-total (Q1), grand total (R1), simple task (S1).
+    for (int col = 17; col <= 19; ++col)
+        bordereau.modifyFormat(sheet::Range::cell(1, col), [col](sheet::CellFormat& f) {
+            f.font.bold = col != 19;
+            f.alignment.horizontal = sheet::HAlign::Right;
+            f.alignment.wrap = true;
+            f.alignment.vertical = sheet::VAlign::Center;
+        });
+    // Price template cells (see the row writer): U1 forced, V1/X1 minute selling
+    // price, W1 plain, Y1 typeable, Z1 linked, U2/V2 coefficient, Z2 selling prices.
+    auto cell = [&](int row, int col, sheet::Color fill, bool bold, sheet::Color colour, bool locked) {
+        bordereau.modifyFormat(sheet::Range::cell(row, col), [&](sheet::CellFormat& f) {
+            f.fill.pattern = 1;
+            f.fill.foreground = fill;
+            f.font.bold = bold;
+            f.font.color = colour;
+            f.locked = locked;
+            f.numberFormat = PriceFormat;
+        });
+    };
+    cell(1, 21, 0xFFFF, true, 0x0000FF, false);
+    cell(1, 22, 0xCCFFCC, false, 0x008000, false);
+    cell(1, 23, 0xFFFFFF, false, 0, false);
+    cell(1, 24, 0xCCFFCC, false, 0x008000, false);
+    cell(1, 25, 0xC0FFFF, false, 0, false);
+    cell(1, 26, 0xE0E0E0, false, 0x808080, true);
+    cell(2, 21, 0xFFFFFF, false, 0, false);
+    cell(2, 22, 0xFFFF, true, 0x0000FF, false);
+    cell(2, 26, 0xFFFFFF, false, 0, true);
+    bordereau.setNumberFormat({2, 21, 2, 22}, QStringLiteral("0.00000;-0.00000;0"));
+    book.setCurrentSheet(1);
+}
+
+RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                                        const RebuildSettings& settings, const QString& templatePath,
+                                        const RebuildProgress& progress)
+{
+    RebuildResult result;
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    const int rememberedSheet = book.currentSheet();
+    try {
+        book.read(templatePath);
+        if (book.sheetCount() < 2)
+            throw TemplateUnusable(QStringLiteral("the template has fewer than two sheets"));
+        book.setPaletteColor(56, settings.GenHeaderColor);
+        book.setPaletteColor(55, settings.ForcedCellsColor);
+        book.setPaletteColor(54, settings.UnForcedCellsColor);
+        book.sheet(1).setBorders({1, ColA, 2, ColI}, Thin(true));
+    } catch (const sheet::Error& error) {
+        throw TemplateUnusable(QString::fromStdString(error.what()));
+    }
+    book.setAutoRecalc(false);
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    tasks.setDefaultRowHeight(240);
+    if (!settings.SetRowManual)
+        bordereau.setDefaultRowHeight(240);
+    book.setCurrentSheet(1);
+
+    const QString rememberedIndex = records.Index();
+    records.setIndex(QStringLiteral("ScreenIndex"));
+    const QString optionHeading = Text(5139);
+    const bordereau::HasChildren hasChildren = [&tree](int position) { return tree.hasChildren(position); };
+
+    int w = 3;
+    int i = 2;
+    int g = 0;
+    int lastOrdinaryRow = 2;
+    SubTotals subTotals(tasks, bordereau, settings, w);
+
+    auto writeTask = [&](bool parent, int position, const QString& key) {
+        ++i;
+        Arial8(tasks, {i, ColA, i, ColI}, parent);
+        if (parent)
+            subTotals.parent(ReturnIndent(key), i);
+        else
+            subTotals.leaf(ReturnIndent(key));
+        // Task sheet.
+        sheet::BorderSpec sides;
+        sides.left = sides.right = int(sheet::LineStyle::Thin);
+        sides.insideVertical = int(sheet::LineStyle::Thin);
+        tasks.setBorders({i, ColA, i, ColI}, sides);
+        tasks.setText(i, ColA, records("WPRLabel").Value().toString().trimmed());
+        tasks.setText(i, ColJ, key);
+        tasks.setNumber(i, ColK, position);
+        const QVariant unit = records("WPRUnit").Value();
+        tasks.setText(i, ColC, unit.isValid() ? unit.toString().trimmed() : QString());
+        tasks.setNumber(i, ColD, records("WPRQuantity").Value().toDouble());
+        int b = w;
+        bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, i, true, b, false, settings.Row);
+        tasks.setFormula(i, ColH, QStringLiteral("IF($M$1=0,AM%1,NA())").arg(i));
+        tasks.setFormula(i, ColI, QStringLiteral("IF($M$1=0,AN%1,NA())").arg(i));
+        tasks.setFormula(i, ColB, QStringLiteral("Edition!B%1").arg(w));
+        tasks.setFormula(i, ColL, QStringLiteral("Edition!M%1").arg(w));
+        tasks.setFormula(i, ColM, QStringLiteral("Edition!M%1").arg(w));
+        // Bordereau.
+        bordereau.setFormula(w, ColA, QStringLiteral("Arborescence!A%1").arg(i));
+        Unlock(bordereau, sheet::Range::cell(w, ColA));
+        Arial8(bordereau, {w, ColA, w, ColI}, parent);
+        if (parent) {
+            bordereau.setText(w, ColJ, QStringLiteral("NODE"));
+        } else {
+            bordereau.setFormula(w, ColC, QStringLiteral("Arborescence!C%1").arg(i));
+            bordereau.setFormula(w, ColD, QStringLiteral("Arborescence!D%1").arg(i));
+            Unlock(bordereau, {w, ColC, w, ColD});
+            bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
+            for (int col = ColE; col <= ColI; ++col) {
+                bordereau.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(i));
+                const sheet::CellFormat& source = tasks.format(i, col);
+                bordereau.modifyFormat(sheet::Range::cell(w, col), [&](sheet::CellFormat& f) {
+                    f.font.name = QStringLiteral("Arial");
+                    f.font.size = 160;
+                    f.font.bold = source.font.bold;
+                    f.font.color = source.font.color;
+                    f.fill = source.fill;
+                    f.locked = source.locked;
+                    f.numberFormat = source.numberFormat;
+                });
+            }
+            bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(i));
+        }
+        bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(i));
+        bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(i));
+        bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
+        bool compacted = false;
+        const QString formatString = ReadRowFormatString(records, &compacted);
+        result.formatsCompacted = result.formatsCompacted || compacted;
+        ApplyRowFormatString(bordereau, w, formatString, optionHeading);
+        ++w;
+    };
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        subTotals.reset();
+        i = 2;
+        if (records.RecordCount() > 0) {
+            for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
+                const QString key = records("WPRIndex").Value().toString();
+                if (key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
+                    break;
+                const int position = records("WPRPosOnScreen").Value().toInt();
+                if (progress)
+                    progress(position, records("WPRLabel").Value().toString().trimmed());
+                const bool option = records("WPRIsAnOption").Value().toInt() != 0;
+                const bool parent = tree.hasChildren(position);
+                if (pass == 1) {
+                    if (option)
+                        ++i;
+                    else
+                        writeTask(parent, position, key);
+                } else if (option) {
+                    while (!tasks.text(i + 1, ColJ).isEmpty())
+                        ++i;
+                    writeTask(parent, position, key);
+                } else if (parent) {
+                    subTotals.parent(ReturnIndent(key), 0);
+                }
+            }
+        }
+        subTotals.close();
+        tasks.setFormula(3, ColL, QStringLiteral("Edition!M%1").arg(w));
+        if (pass == 1) {
+            bordereau.setText(w, ColB, Text(4796) + settings.MasterMoney.trimmed().toUpper() + QLatin1Char(')'));
+            bordereau.modifyFormat(sheet::Range::cell(w, ColB), [&](sheet::CellFormat& f) {
+                f.alignment.horizontal = settings.GrandTotalAlignment;
+            });
+            bordereau.setFormula(w, ColF, QStringLiteral("Arborescence!F3"));
+            bordereau.setFormula(w, ColI, QStringLiteral("Arborescence!I3"));
+            bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J3"));
+            bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K3"));
+            bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K3+3"));
+            bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
+            bordereau.setFormula(1, ColM, QStringLiteral("Edition!M%1").arg(w));
+            g = w;
+            lastOrdinaryRow = i;
+            w += settings.FreeBottomLines + 4;
+        }
+    }
+
+    // Finishing.
+    const int last = w;
+    const int lastTaskRow = std::max(lastOrdinaryRow, i);
+    if (lastTaskRow >= 3) {
+        sheet::BorderSpec frame = Thin(true);
+        frame.top = frame.bottom = -1;
+        frame.insideVertical = int(sheet::LineStyle::Thin);
+        tasks.setBorders({3, ColA, lastTaskRow, ColI}, frame);
+        Unlock(tasks, {3, ColA, lastTaskRow, ColD});
+    }
+    tasks.setProtected(true);
+    bordereau.setProtected(true);
+    Arial8(bordereau, {g, ColA, g, ColI}, true);
+    if (!settings.SetRowManual)
+        bordereau.autoFitRows(3, last);
+
+    bordereau.setBorders({1, ColA, last, ColI}, Thin(true, true));
+    bordereau.setBorders({1, ColA, 2, ColI}, Thin(true, true));
+    bordereau.setBorders({g, ColA, g, ColI}, Thin(true));
+    bordereau.modifyFormat({g, ColD, g, ColI}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Right;
+        f.alignment.wrap = false;
+        f.alignment.vertical = sheet::VAlign::Center;
+    });
+    if (!settings.SetRowManual)
+        bordereau.setRowHeight(g, g, 384);
+
+    const int n = g + settings.FreeBottomLines + 1;
+    bordereau.setBorders({n, ColA, last, ColI}, Thin(true));
+    sheet::BorderSpec heading = Thin(true);
+    heading.bottom = int(sheet::LineStyle::Thin);
+    bordereau.setBorders({n, ColA, n, ColI}, heading);
+    bordereau.modifyFormat({n, ColA, n, ColI}, [&](sheet::CellFormat& f) {
+        f.fill.pattern = 1;
+        f.fill.foreground = settings.GenHeaderColor;
+        f.alignment.horizontal = sheet::HAlign::CenterAcross;
+        f.alignment.vertical = sheet::VAlign::Center;
+    });
+    bordereau.setText(n, ColA, Text(5139));
+    bordereau.modifyFormat(sheet::Range::cell(n, ColA), [](sheet::CellFormat& f) {
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 320;
+        f.font.bold = false;
+    });
+    if (!settings.SetRowManual)
+        bordereau.setRowHeight(n, n + 1, 512);
+    if (settings.FreeBottomLines > 0) {
+        sheet::BorderSpec none;
+        none.outline = int(sheet::LineStyle::None);
+        none.insideHorizontal = none.insideVertical = int(sheet::LineStyle::None);
+        bordereau.setBorders({g + 1, ColA, g + settings.FreeBottomLines, ColI}, none);
+    }
+
+    bordereau.setText(last, ColJ, QStringLiteral("LAST ROW"));
+    bordereau.setFormula(last, ColK, QStringLiteral("ROW()"));
+    bordereau.setFormula(1, ColK, QStringLiteral("K%1").arg(last));
+    bordereau.setColHidden(ColJ, 26, true);
+    Unlock(bordereau, {1, ColAA, last, LastUsedColumn});
+    tasks.setFormula(1, ColK, QStringLiteral("Edition!K1"));
+    tasks.setFormula(1, ColL, QStringLiteral("Edition!M1"));
+    bordereau.setSelection(sheet::Range::cell(3, ColB));
+    bordereau.setTopLeft(1, 1);
+    tasks.setBorders({1, ColA, 2, ColI}, Thin(true, true));
+    tasks.setColHidden(ColJ, ColM, true);
+
+    records.setIndex(rememberedIndex);
+    int first = 3;
+    int lastFormulaRow = lastTaskRow;
+    if (lastTaskRow >= 3)
+        WriteTaskRowFormulas(tasks, first, lastFormulaRow);
+
+    book.setCurrentSheet(rememberedSheet >= 1 && rememberedSheet <= 2 ? rememberedSheet : 1);
+    book.current().setSelection(sheet::Range::cell(3, ColB));
+    book.setAutoRecalc(true);
+    book.recalcAll();
+    book.setRepaint(repaint);
+    result.grandTotalRow = g;
+    result.lastRow = last;
+    result.lastTaskRow = lastTaskRow;
+    return result;
+}
+
+void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow)
+{
+    if (lastRow < firstRow)
+        std::swap(firstRow, lastRow);
+    if (firstRow < 3)
+        ui::MsgBox(QStringLiteral("FirstLine cannot handle a value below 3 !"), ui::vbCritical,
+                   QStringLiteral("DEBUGGING"));
+    std::array<int, 10> bottom{};
+    int previousDepth = 0;
+    for (int r = lastRow; r >= std::max(firstRow, 1); --r) {
+        const QString key = taskSheet.text(r, ColJ);
+        if (key.isEmpty())
+            continue;
+        const int d = std::clamp(ReturnIndent(key), 1, 8);
+        if (d < previousDepth && d < 8) {
+            const int e = bottom[size_t(d + 1)];
+            if (e > 0) {
+                const QString stored = Column(19 + d);    // depth d + 1 in S..Z
+                const QString displayed = Column(28 + d); // depth d + 1 in AB..AI
+                taskSheet.setFormula(r, ColAA, QStringLiteral("Sum(%1%2:%1%3)").arg(stored).arg(r + 1).arg(e));
+                taskSheet.setFormula(r, ColAJ, QStringLiteral("Sum(%1%2:%1%3)").arg(displayed).arg(r + 1).arg(e));
+                taskSheet.setFormula(r, 18 + d, QStringLiteral("D%1*AA%1").arg(r));
+                taskSheet.setFormula(r, 27 + d, QStringLiteral("D%1*AJ%1").arg(r));
+                taskSheet.setFormula(r, ColE, QStringLiteral("AJ%1").arg(r));
+                taskSheet.setFormula(r, ColF, QStringLiteral("D%1*E%1").arg(r));
+            }
+            bottom[size_t(d + 1)] = 0;
+        }
+        taskSheet.setFormula(r, ColH, QStringLiteral("IF($M$1=0,AM%1,NA())").arg(r));
+        taskSheet.setFormula(r, ColI, QStringLiteral("IF($M$1=0,AN%1,NA())").arg(r));
+        if (bottom[size_t(d)] == 0)
+            bottom[size_t(d)] = r;
+        previousDepth = d;
+    }
+}
+
+void ColourParentRowsByDepth(sheet::Sheet& taskSheet, const TaskTree& tree)
+{
+    const int last = taskSheet.lastRow();
+    if (last < 3)
+        return;
+    taskSheet.modifyFormat({3, ColA, last, ColD}, [](sheet::CellFormat& f) {
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 160;
+        f.font.bold = false;
+        f.font.color = 0;
+    });
+    for (int r = 3; r <= last; ++r) {
+        if (!tree.hasChildren(r - 3))
+            continue;
+        const sheet::Color colour = DepthColour(ReturnIndent(taskSheet.text(r, ColJ)));
+        taskSheet.modifyFormat({r, ColA, r, ColD}, [colour](sheet::CellFormat& f) {
+            f.font.bold = true;
+            f.font.color = colour;
+        });
+    }
+}
+
+void WriteSubTotalCaptions(sheet::Workbook& book, const TaskTree& tree, bool chineseLanguage)
+{
+    if (!chineseLanguage)
+        return;
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    for (const TaskNode& n : tree.nodes) {
+        if (n.childCount == 0 || n.position == 0)
+            continue;
+        const int r = n.position + 3;
+        const int b = int(tasks.number(r, ColL));
+        if (b > 0)
+            bordereau.setText(b, ColB, Text(6130) + QLatin1Char(' ') + tasks.text(r, ColA).trimmed());
+    }
+}
+
+} // namespace tasks

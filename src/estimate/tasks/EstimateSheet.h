@@ -1,0 +1,78 @@
+// The estimate workbook (task sheet "Arborescence" and bordereau "Edition"):
+// its template, its rebuild from the task records, the parent roll-ups, and
+// the fonts and captions of parent rows.
+#pragma once
+
+#include "estimate/bordereau/TaskSheetRow.h"
+#include "estimate/tasks/TaskTree.h"
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace sheet {
+class Workbook;
+class Sheet;
+} // namespace sheet
+
+namespace tasks {
+
+inline const QString TemplateFileName = QStringLiteral("PstSheet.VTS");
+
+// The template workbook, made by code: both sheets with their names, header
+// rows, column widths and formats, the level-font sample cells Q1:S1 and the
+// price template cells U1:Z2 of the bordereau.
+void BuildPstSheetTemplate(sheet::Workbook& book);
+
+// The template could not be loaded (or the palette and outline not set).
+class TemplateUnusable : public std::runtime_error {
+public:
+    explicit TemplateUnusable(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
+struct RebuildSettings {
+    int FreeBottomLines = 0;
+    sheet::Color GenHeaderColor = 0xC0C0C0;
+    sheet::Color ForcedCellsColor = 0xFFFF;
+    sheet::Color UnForcedCellsColor = 0xC0FFFF;
+    QString MasterMoney;
+    bool SetRowManual = false;
+    bool ChineseLanguage = false;
+    sheet::HAlign GrandTotalAlignment = sheet::HAlign::Right;
+    bordereau::RowWriterSettings Row;
+};
+
+struct RebuildResult {
+    int grandTotalRow = 0;
+    int lastRow = 0;           // the bordereau's last row ("LAST ROW")
+    int lastTaskRow = 0;       // the task sheet's last task row
+    bool formatsCompacted = false; // a stored row format was too long and was compacted
+};
+
+// Progress of the record passes: position and label of the task being written.
+using RebuildProgress = std::function<void(int position, const QString& label)>;
+
+// Rebuilds `book` from the template at `templatePath` and the task records
+// of `records` (walked on "ScreenIndex", its index given back at the end),
+// the tree telling which tasks have sub-tasks. Throws TemplateUnusable.
+RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                                        const RebuildSettings& settings, const QString& templatePath,
+                                        const RebuildProgress& progress = {});
+
+// The H and I formulas of the task rows first..last (swapped when reversed)
+// and the roll-ups of every parent row among them. A first row below 3 is
+// reported and the walk runs as asked.
+void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow);
+
+// Parent rows of the task sheet bold and coloured by depth over A:D, other
+// rows Arial 8 regular black.
+void ColourParentRowsByDepth(sheet::Sheet& taskSheet, const TaskTree& tree);
+
+// Chinese only: the sub-total captions of parent tasks as plain texts.
+void WriteSubTotalCaptions(sheet::Workbook& book, const TaskTree& tree, bool chineseLanguage);
+
+// The colour of a parent row of depth 1..7 (0x00BBGGRR).
+sheet::Color DepthColour(int depth);
+
+} // namespace tasks

@@ -1,0 +1,159 @@
+#include "estimate/tasks/RowFormat.h"
+
+#include "platform/sheet/Sheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tasks {
+
+namespace {
+
+void AppendPieces(dao::Field memo, const QString& text)
+{
+    for (qint64 start = 0; start < text.size(); start += RowFormatPiece)
+        memo.AppendChunk(text.mid(start, RowFormatPiece).leftJustified(RowFormatPiece, QLatin1Char(' ')));
+}
+
+bool AllBlank(const QString& piece)
+{
+    for (QChar c : piece)
+        if (c != QLatin1Char(' '))
+            return false;
+    return true;
+}
+
+// The pieces before the first all-blank one.
+QString ReadPieces(const dao::Field& memo, qint64 size)
+{
+    QString result;
+    for (qint64 offset = 0; offset < size; offset += RowFormatPiece) {
+        const QString piece =
+            memo.GetChunk(offset, RowFormatPiece).toString().leftJustified(RowFormatPiece, QLatin1Char(' '));
+        if (AllBlank(piece))
+            break;
+        result += piece;
+    }
+    return result;
+}
+
+// Empties the field, then writes back the non-blank pieces of the trimmed string.
+void Compact(dao::Recordset& records, const QString& text)
+{
+    try {
+        records.Edit();
+        records("WPRDataMemo").setValue(QString());
+        records.Update();
+        records.Edit();
+        const QString trimmed = text.trimmed();
+        for (qint64 start = 0; start < trimmed.size(); start += RowFormatPiece) {
+            const QString piece = trimmed.mid(start, RowFormatPiece).leftJustified(RowFormatPiece, QLatin1Char(' '));
+            if (!AllBlank(piece))
+                records("WPRDataMemo").AppendChunk(piece);
+        }
+        records.Update();
+    } catch (const dao::Error&) {
+        if (records.EditMode() != dao::dbEditNone)
+            records.CancelUpdate();
+    }
+}
+
+} // namespace
+
+QString SignedNumber(qint64 number)
+{
+    return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
+}
+
+void StoreRowFormatString(dao::Recordset& records, const QString& text)
+{
+    try {
+        AppendPieces(records("WPRDataMemo"), text.trimmed().isEmpty() ? DefaultRowFormatString : text);
+    } catch (const dao::Error&) {
+    }
+}
+
+QString ReadRowFormatString(dao::Recordset& records, bool* compacted)
+{
+    if (compacted)
+        *compacted = false;
+    qint64 size = 0;
+    QString result;
+    try {
+        const dao::Field memo = records("WPRDataMemo");
+        size = memo.FieldSize();
+        if (size <= 0)
+            return {};
+        result = ReadPieces(memo, size);
+    } catch (const dao::Error&) {
+        return result;
+    }
+    if (size > RowFormatCompactionLimit) {
+        Compact(records, result);
+        if (compacted)
+            *compacted = true;
+        result = result.trimmed();
+    }
+    return result;
+}
+
+void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading)
+{
+    if (formatString.isEmpty() ||
+        (!optionHeading.isEmpty() && formatString.contains(optionHeading, Qt::CaseInsensitive)))
+        formatString = DefaultRowFormatString;
+    const QStringList fields = formatString.split(RowFormatSeparator);
+    const int rows = fields.value(0).trimmed().toInt();
+    const int first = row;
+    int at = 1;
+    sheet::CellFormat format = bordereau.format(row, 2);
+    for (int group = 0; group < rows; ++group) {
+        QString text = fields.value(at);
+        if (text.startsWith(QLatin1String("&PB&"))) {
+            QString rest = text.mid(4, 255);
+            while (!rest.isEmpty() && rest.back().isSpace())
+                rest.chop(1);
+            text = rest;
+        }
+        bordereau.setText(row, 2, text);
+        // The 13 values; one that does not convert keeps the previous row's value.
+        auto number = [&](int offset, int current) {
+            bool ok = false;
+            const int value = fields.value(at + offset).trimmed().toInt(&ok);
+            return ok ? value : current;
+        };
+        format.alignment.horizontal =
+            sheet::HAlign(std::clamp(number(1, int(format.alignment.horizontal)), 1, 7));
+        format.alignment.wrap = true;
+        format.alignment.vertical = sheet::VAlign(std::clamp(number(3, int(format.alignment.vertical)), 1, 3));
+        format.alignment.orientation = 0;
+        if (at + 5 < fields.size() && !fields.value(at + 5).isEmpty())
+            format.font.name = fields.value(at + 5);
+        const int size = number(6, format.font.size);
+        format.font.size = int(std::lround(size / 20.0)) * 20;
+        format.font.bold = number(7, format.font.bold ? -1 : 0) != 0;
+        format.font.italic = number(8, format.font.italic ? -1 : 0) != 0;
+        format.font.underline = number(9, format.font.underline ? -1 : 0) != 0;
+        format.font.strikeout = number(10, format.font.strikeout ? -1 : 0) != 0;
+        bool ok = false;
+        const qint64 colour = fields.value(at + 11).trimmed().toLongLong(&ok);
+        if (ok)
+            format.font.color = colour == 0xFFFFFF ? 0 : sheet::Color(colour);
+        format.locked = false;
+        format.hidden = false;
+        bordereau.setFormat(sheet::Range::cell(row, 2), format);
+        bordereau.modifyFormat(sheet::Range::cell(row, 1), [](sheet::CellFormat& f) {
+            f.locked = false;
+            f.hidden = false;
+        });
+        at += 14;
+        ++row;
+    }
+    for (int extra = 0; extra < rows - 1 && at < fields.size(); ++extra, ++at) {
+        if (at == fields.size() - 1 && fields.value(at).isEmpty())
+            break; // the empty text after the last separator
+        bordereau.setText(first + 1 + extra, 1, fields.value(at));
+    }
+}
+
+} // namespace tasks

@@ -1,0 +1,39 @@
+// The row format string of a task (WPRDataMemo): the texts, alignment and
+// fonts of its description rows on the bordereau, kept in 128-character pieces.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QString>
+
+namespace sheet {
+class Sheet;
+}
+
+namespace tasks {
+
+inline const QString RowFormatSeparator = QStringLiteral("|~|");
+inline const QString DefaultRowFormatString =
+    QStringLiteral("1|~| |~| 2|~|-1|~| 3|~| 0|~|Arial|~| 200|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~| ");
+constexpr int RowFormatPiece = 128;
+constexpr int RowFormatCompactionLimit = 16383;
+
+// Writes `text` (the default string when blank) into the memo field of the
+// current record of `records`, which the caller has in add or edit mode and
+// saves: 128-character pieces, the last one filled with blanks. Errors ignored.
+void StoreRowFormatString(dao::Recordset& records, const QString& text);
+
+// The stored string of the current record: the pieces up to the first piece of
+// 128 blanks; empty when the field is empty. A stored value over 16,383
+// characters is compacted in place (`compacted` tells). Errors ignored.
+QString ReadRowFormatString(dao::Recordset& records, bool* compacted = nullptr);
+
+// Applies a row format string to column B (and column A of the rows after the
+// first) of the bordereau from `row` on, and advances `row` past its rows.
+// A string holding `optionHeading` (text 5139, any case) counts as the default.
+void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading);
+
+// A number written with its sign position: " 2", "-1".
+QString SignedNumber(qint64 number);
+
+} // namespace tasks

@@ -1,0 +1,40 @@
+#include "estimate/tasks/TaskKeys.h"
+
+#include "startup/GeneralUtilities.h"
+
+namespace tasks {
+
+int ReturnIndent(const QString& key)
+{
+    int depth = 0;
+    for (int pair = 0; pair < 8; ++pair) {
+        const QString digits = key.mid(2 * pair, 2);
+        const bool used = digits.compare(QLatin1String("FF"), Qt::CaseInsensitive) == 0 ||
+                          (!digits.isEmpty() && startup::HexToByte(digits) > 0);
+        if (!used)
+            break;
+        ++depth;
+    }
+    return depth;
+}
+
+bool IsBufferKey(const QString& key)
+{
+    return key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive) ||
+           key.startsWith(QLatin1String("ZZ"), Qt::CaseInsensitive);
+}
+
+QString NodeKey(int position)
+{
+    return QString::number(position) + QLatin1Char('A');
+}
+
+int NodePosition(const QString& nodeKey)
+{
+    int end = 0;
+    while (end < nodeKey.size() && nodeKey[end].isDigit())
+        ++end;
+    return nodeKey.left(end).toInt();
+}
+
+} // namespace tasks

@@ -1,0 +1,150 @@
+#include "estimate/bordereau/TaskSheetRow.h"
+
+#include "database/EstimateDatabase.h"
+#include "platform/sheet/Workbook.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace bordereau {
+namespace {
+
+// A one-task estimate whose task record the test shapes, and a two-sheet workbook.
+class TaskSheetRowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString path = testsupport::Home() + QStringLiteral("Row.DEV");
+        database::CreateEstimateDatabase(path, true, false, false);
+        db_ = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        records_ = db_.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        records_.setIndex(QStringLiteral("ScreenIndex"));
+        records_.Seek(u"=", {1, QStringLiteral("0101000000000000")});
+        book_.sheet(1);
+        book_.insertSheet(2, QStringLiteral("Edition"));
+    }
+    void set(const char* field, const QVariant& value)
+    {
+        records_.Edit();
+        records_(QLatin1String(field)).setValue(value);
+        records_.Update();
+    }
+    void write(bool fill = true)
+    {
+        int b = 3;
+        X_PullBasicDataInSheet1(book_, records_, [](int) { return false; }, 4, fill, b, false, settings_);
+        book_.recalcAll();
+    }
+    sheet::Sheet& tasks() { return book_.sheet(1); }
+
+    dao::Database db_;
+    dao::Recordset records_;
+    sheet::Workbook book_;
+    RowWriterSettings settings_;
+};
+
+TEST_F(TaskSheetRowTest, UnitModeLeafWritesCostTotalAndDepthColumns)
+{
+    set("WPRPRDataFromMinute", 12.5);
+    set("WPRTotalPrice", 25.0);
+    tasks().setNumber(4, 4, 2);
+    write();
+    EXPECT_DOUBLE_EQ(tasks().number(4, 5), 12.5);
+    EXPECT_EQ(tasks().formula(4, 6), QStringLiteral("E4*D4"));
+    EXPECT_DOUBLE_EQ(tasks().number(4, 6), 25.0);
+    // depth 2: S..Z column T holds the stored total, AB..AI column AC the formula "F4"
+    EXPECT_DOUBLE_EQ(tasks().number(4, 20), 25.0);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 19), 0);
+    EXPECT_EQ(tasks().formula(4, 29), QStringLiteral("F4"));
+    EXPECT_FALSE(tasks().format(4, 5).locked);
+    EXPECT_EQ(tasks().format(4, 5).fill.foreground, settings_.UnForcedCellsColor);
+}
+
+TEST_F(TaskSheetRowTest, WrongDataShowsNotAvailable)
+{
+    set("WPRDataIsWrong", -1);
+    tasks().setNumber(4, 4, 1);
+    write();
+    EXPECT_TRUE(tasks().value(4, 5).isError());
+    EXPECT_TRUE(tasks().value(4, 6).isError());
+    EXPECT_TRUE(tasks().value(4, 20).isError());
+}
+
+TEST_F(TaskSheetRowTest, TotalModeGivesTheTotalAndDividesForTheUnitPrice)
+{
+    set("WPRByTotal", -1);
+    set("WPRPRDataFromMinute", 40.0);
+    tasks().setNumber(4, 4, 4);
+    write();
+    EXPECT_DOUBLE_EQ(tasks().number(4, 6), 40.0);
+    EXPECT_EQ(tasks().formula(4, 5), QStringLiteral("F4/D4"));
+    EXPECT_DOUBLE_EQ(tasks().number(4, 5), 10.0);
+    EXPECT_EQ(tasks().number(4, 14), -1);
+}
+
+TEST_F(TaskSheetRowTest, ForcedModeWithoutAnythingForcedIsReset)
+{
+    set("WPRForcedMode", -1);
+    write();
+    EXPECT_EQ(records_("WPRForcedMode").Value().toInt(), 0);
+    EXPECT_EQ(tasks().number(4, 15), 0);
+}
+
+TEST_F(TaskSheetRowTest, ForcedUnitPriceIsShownInTheForcedStyle)
+{
+    set("WPRForcedMode", -1);
+    set("WPRForcedPricePerUnit", 7.0);
+    write();
+    EXPECT_DOUBLE_EQ(tasks().number(4, 5), 7.0);
+    EXPECT_TRUE(tasks().format(4, 5).font.bold);
+    EXPECT_EQ(tasks().format(4, 5).font.color, 0x0000FFu);
+    EXPECT_EQ(tasks().number(4, 15), -1);
+}
+
+TEST_F(TaskSheetRowTest, LinksOwnerOptionAndAlternateQuantities)
+{
+    set("WPRBordText02", QStringLiteral("LINKED"));
+    set("WPRBordText01", QStringLiteral("0102000000000000"));
+    set("WPRBordValue01", 3.0);
+    set("TheTaskOwner", QStringLiteral("DUPONT[\\x"));
+    set("TheAlternateQty2", 5.0);
+    write();
+    EXPECT_EQ(tasks().number(4, 47), 3);
+    EXPECT_TRUE(tasks().format(4, 5).locked); // a linked child follows its master
+    EXPECT_EQ(tasks().text(4, 41), QStringLiteral("DUPONT"));
+    EXPECT_EQ(tasks().number(4, 43), 5);
+
+    settings_.EnvirWord = 0x800;
+    set("WPRIsAnOption", 1);
+    write();
+    EXPECT_EQ(tasks().number(4, 47), 0);
+    EXPECT_EQ(tasks().number(4, 43), 0);
+    EXPECT_EQ(tasks().number(4, 16), -1);
+}
+
+TEST_F(TaskSheetRowTest, BordereauCoefficientsGiveSellingPricesFromPriceAfterCoefficients)
+{
+    settings_.EnvirWord = 0x800;
+    set("WPRQuantity", 4.0);
+    set("WPRPVAfterCoeffs", 10.0);
+    write();
+    EXPECT_DOUBLE_EQ(tasks().number(4, 37), 2.5);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 39), 2.5);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 38), 10.0);
+    set("WPRQuantity", 0.0);
+    write();
+    for (int col = 37; col <= 40; ++col)
+        EXPECT_EQ(tasks().number(4, col), 0) << col;
+}
+
+TEST(TaskSheetRowSettingsTest, QuantityDecimals)
+{
+    const int expected[] = {2, 1, 0, 6, 3, 4, 5, 6};
+    for (qint16 setting = 0; setting < 8; ++setting)
+        EXPECT_EQ(GetNbDecRoundedQtyInBordereau(setting), expected[setting]) << setting;
+    EXPECT_TRUE(GetAutoAdjustQuantities(3));
+    EXPECT_FALSE(GetAutoAdjustQuantities(0));
+}
+
+} // namespace
+} // namespace bordereau

@@ -1,0 +1,153 @@
+#include "estimate/tasks/EstimateSheet.h"
+
+#include "TaskFixture.h"
+#include "estimate/tasks/TaskRecordsets.h"
+#include "estimate/tasks/TaskTree.h"
+#include "startup/Globals.h"
+
+#include <gtest/gtest.h>
+
+namespace tasks {
+namespace {
+
+using test::TaskSpec;
+
+class EstimateSheetTest : public testing::Test {
+protected:
+    RebuildResult rebuild(const std::vector<TaskSpec>& specs, int freeBottomLines = 0)
+    {
+        const QString path = test::MakeEstimate(QStringLiteral("Sheet"), specs);
+        records_.open(workspace_, path);
+        records_.assign();
+        tree_ = FillTaskTree(records_.TaskRecordset);
+        settings_.FreeBottomLines = freeBottomLines;
+        settings_.MasterMoney = QStringLiteral("eur ");
+        return X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_, test::TemplatePath());
+    }
+    sheet::Sheet& tasks() { return book_.sheet(1); }
+    sheet::Sheet& bordereau() { return book_.sheet(2); }
+
+    dao::Workspace workspace_ = dao::DBEngine::DefaultWorkspace();
+    TaskRecordsets records_;
+    TaskTree tree_;
+    RebuildSettings settings_;
+    sheet::Workbook book_;
+};
+
+const QString Root = QStringLiteral("0100000000000000");
+
+TEST_F(EstimateSheetTest, RootOnlyEstimate)
+{
+    const RebuildResult r = rebuild({{Root, 0, QStringLiteral("ALL"), 2, 5}}, 2);
+    EXPECT_EQ(tasks().text(3, 10), Root);
+    EXPECT_EQ(tasks().formula(3, 2), QStringLiteral("Edition!B3"));
+    EXPECT_DOUBLE_EQ(tasks().number(3, 6), 10.0);
+    EXPECT_EQ(bordereau().formula(3, 1), QStringLiteral("Arborescence!A3"));
+    EXPECT_EQ(bordereau().text(3, 1), QStringLiteral("ALL"));
+    EXPECT_TRUE(bordereau().text(4, 10).isEmpty());
+    EXPECT_EQ(r.grandTotalRow, 5);
+    EXPECT_DOUBLE_EQ(bordereau().number(5, 6), 10.0);
+    EXPECT_EQ(bordereau().text(5, 2), startup::Text(4796) + QStringLiteral("EUR)"));
+    EXPECT_EQ(bordereau().text(6 + 2, 1), startup::Text(5139));
+    EXPECT_EQ(r.lastRow, 9 + 2);
+    EXPECT_EQ(bordereau().text(11, 10), QStringLiteral("LAST ROW"));
+    EXPECT_EQ(bordereau().number(1, 11), 11);
+    EXPECT_EQ(bordereau().number(1, 13), 5);
+    EXPECT_EQ(tasks().number(1, 11), 11);
+    EXPECT_EQ(tasks().number(1, 12), 5);
+    EXPECT_EQ(tasks().number(3, 12), 0); // the root's L points past the last row
+}
+
+TEST_F(EstimateSheetTest, TwoLevelEstimateRollsUp)
+{
+    const RebuildResult r = rebuild({{Root, 0, QString()},
+                                     {QStringLiteral("0101000000000000"), 1, QStringLiteral("A"), 2},
+                                     {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1"), 3, 10},
+                                     {QStringLiteral("0101020000000000"), 3, QStringLiteral("A.2"), 4, 2.5}});
+    // The parent's unit price is the sum of its sub-tasks' totals, its total that times its quantity.
+    EXPECT_DOUBLE_EQ(tasks().number(5, 6), 30.0);
+    EXPECT_DOUBLE_EQ(tasks().number(6, 6), 10.0);
+    EXPECT_EQ(tasks().formula(4, 27), QStringLiteral("Sum(U5:U6)"));
+    EXPECT_EQ(tasks().formula(4, 36), QStringLiteral("Sum(AD5:AD6)"));
+    EXPECT_DOUBLE_EQ(tasks().number(4, 5), 40.0);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 6), 80.0);
+    EXPECT_DOUBLE_EQ(tasks().number(3, 5), 80.0);
+    EXPECT_DOUBLE_EQ(tasks().number(3, 6), 80.0);
+    // Bordereau: root 3, A 5, A.1 7, A.2 9, sub-total of A at 11, grand total 13.
+    EXPECT_EQ(bordereau().text(3, 10), QStringLiteral("NODE"));
+    EXPECT_EQ(bordereau().text(5, 10), QStringLiteral("NODE"));
+    EXPECT_EQ(bordereau().text(7, 10), QStringLiteral("0101010000000000"));
+    EXPECT_DOUBLE_EQ(bordereau().number(9, 6), 10.0);
+    EXPECT_EQ(bordereau().text(11, 2), startup::Text(6130) + QStringLiteral(" A"));
+    EXPECT_DOUBLE_EQ(bordereau().number(11, 6), 80.0);
+    EXPECT_EQ(tasks().number(4, 12), 11);
+    EXPECT_EQ(tasks().number(4, 13), 5);
+    EXPECT_EQ(r.grandTotalRow, 13);
+    EXPECT_DOUBLE_EQ(bordereau().number(13, 6), 80.0);
+    EXPECT_EQ(bordereau().number(5, 12), 4); // the bordereau row's task-sheet row
+    EXPECT_TRUE(tasks().format(4, 1).font.bold);
+    EXPECT_FALSE(tasks().format(5, 1).font.bold);
+
+    // The formulas stay right when rows are inserted above them.
+    tasks().insertRows(5, 1);
+    tasks().setNumber(5, 4, 0);
+    book_.recalc();
+    EXPECT_DOUBLE_EQ(tasks().number(7, 6), 10.0);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 6), 80.0);
+    bordereau().insertRows(4, 2);
+    book_.recalc();
+    EXPECT_DOUBLE_EQ(bordereau().number(15, 6), 80.0);
+    EXPECT_EQ(bordereau().number(1, 13), 15);
+}
+
+TEST_F(EstimateSheetTest, DeeperBranchClosesWithTwoSubTotalsAndOptionsGoBelow)
+{
+    const RebuildResult r = rebuild({{Root, 0, QString()},
+                                     {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
+                                     {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1")},
+                                     {QStringLiteral("0101010100000000"), 3, QStringLiteral("A.1.1"), 1, 4},
+                                     {QStringLiteral("0102000000000000"), 4, QStringLiteral("OPT"), 1, 7, 1},
+                                     {QStringLiteral("0103000000000000"), 5, QStringLiteral("B"), 1, 1},
+                                     {QStringLiteral("FF01000000000000"), 6, QStringLiteral("COPY"), 1, 99}},
+                                    1);
+    // A.1.1 at 9 + blank; sub-total of A.1 at 11, of A at 13; B at 15; grand total 17.
+    EXPECT_EQ(bordereau().formula(11, 3), QStringLiteral("Arborescence!C5"));
+    EXPECT_EQ(bordereau().formula(13, 3), QStringLiteral("Arborescence!C4"));
+    EXPECT_EQ(bordereau().text(15, 1), QStringLiteral("B"));
+    EXPECT_EQ(r.grandTotalRow, 17);
+    // The option keeps its task-sheet row; its bordereau row is in the option block.
+    EXPECT_EQ(tasks().text(7, 1), QStringLiteral("OPT"));
+    EXPECT_EQ(bordereau().text(17 + 1 + 1, 1), startup::Text(5139));
+    EXPECT_EQ(bordereau().text(17 + 1 + 4, 1), QStringLiteral("OPT"));
+    // The buffer copy is never written.
+    EXPECT_TRUE(tasks().text(9, 10).isEmpty());
+    EXPECT_EQ(r.lastTaskRow, 8);
+}
+
+TEST_F(EstimateSheetTest, MissingTemplateIsReported)
+{
+    EXPECT_THROW(X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_,
+                                           testsupport::Home() + QStringLiteral("none.VTS")),
+                 TemplateUnusable);
+}
+
+TEST_F(EstimateSheetTest, ParentRowsColouredByDepth)
+{
+    std::vector<TaskSpec> specs{{Root, 0, QString()}};
+    QString key = Root;
+    for (int depth = 2; depth <= 8; ++depth) {
+        key.replace(2 * (depth - 1), 2, QStringLiteral("01"));
+        specs.push_back({key, depth - 1, QStringLiteral("L%1").arg(depth)});
+    }
+    rebuild(specs);
+    ColourParentRowsByDepth(tasks(), tree_);
+    for (int depth = 1; depth <= 7; ++depth) {
+        EXPECT_TRUE(tasks().format(depth + 2, 1).font.bold) << depth;
+        EXPECT_EQ(tasks().format(depth + 2, 4).font.color, DepthColour(depth)) << depth;
+    }
+    EXPECT_EQ(DepthColour(7), 0x800000u); // navy
+    EXPECT_FALSE(tasks().format(10, 1).font.bold);
+}
+
+} // namespace
+} // namespace tasks
