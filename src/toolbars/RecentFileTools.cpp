@@ -1,0 +1,47 @@
+#include "toolbars/RecentFileTools.h"
+
+#include "startup/Globals.h"
+#include "toolbars/ToolbarConfiguration.h"
+#include "toolbars/UserInterfaceSettings.h"
+
+namespace toolbars {
+
+QString ShortenRecentFilePath(const QString& path)
+{
+    constexpr int KeptWhole = 50;
+    if (path.size() <= KeptWhole)
+        return path;
+    if (path.endsWith(QLatin1Char('/')))
+        return QString();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString tail = slash < 0 ? path : path.mid(slash);
+    if (tail.size() > KeptWhole)
+        tail = tail.right(KeptWhole);
+    return path.left(53 - tail.size()) + QStringLiteral(" ...") + tail;
+}
+
+void ShowRecentFileTools()
+{
+    toolbar::ToolBarModel* model = MainToolBarModel();
+    if (!model)
+        return;
+    const QStringList files = ReadRecentFiles();
+    for (int n = 1; n <= RecentFileCount; ++n) {
+        toolbar::Tool* tool = model->tool(QStringLiteral("ID_RecentFile%1").arg(n));
+        if (!tool)
+            continue;
+        const QString& file = files.at(n - 1);
+        if (file.isEmpty()) {
+            tool->setVisible(false);
+            continue;
+        }
+        const QString shortened = ShortenRecentFilePath(file);
+        tool->setCaptionEverywhere(QStringLiteral("&%1 %2").arg(n).arg(shortened));
+        tool->setToolTip(startup::Text(5195) + QLatin1Char(' ') + shortened);
+        tool->setCategory(QString::fromUtf8(RecentFileCategory));
+        if (tool->tagVariant().toInt() != 1)
+            tool->setVisible(true);
+    }
+}
+
+} // namespace toolbars

@@ -1,0 +1,61 @@
+// The toolbar and menu configuration of the main window: its default menus
+// and toolbars, the captions and tooltips of every tool, the tool states of
+// each view, the saved toolbar layouts and the window list. Everything works
+// on the model that the main window registers with SetMainToolBarModel; with
+// none registered, the calls do nothing.
+#pragma once
+
+#include "platform/toolbar/ToolBarModel.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace toolbars {
+
+// Names of the menu bar and the toolbars of the design.
+inline constexpr char MenuBarName[] = "Menu";
+inline constexpr char GeneralBar[] = "General";
+inline constexpr char TaskBar[] = "Poste";
+inline constexpr char MarkersBar[] = "Marqueurs";
+inline constexpr char WordBar[] = "WordControl";
+
+// Group of the window-list tools, by which the dispatcher recognises them.
+inline constexpr char WindowListGroup[] = "WindowList";
+
+// Fills an empty model with the default design: every tool with its kind,
+// the menu bar, the toolbars and the item lists of the menus; keeps it as the
+// design that a layout reset brings back.
+void BuildMainToolbars(toolbar::ToolBarModel& model);
+
+// The main window's toolbar control; nullptr while none is registered.
+void SetMainToolBarModel(toolbar::ToolBarModel* model);
+toolbar::ToolBarModel* MainToolBarModel();
+
+// Caption and tooltip of every tool from the language table.
+void SetToolCaptionsAndTips();
+// Caption of the highlighter cursor label `index` (0..7) of the main window.
+QString HighlighterLabelCaption(int index);
+
+// Restores the layout saved in ATBSaveMDI.atb, applies the toolbar options of
+// TRV.INI and the custom icons, and hides the tools the user has hidden.
+void LoadPersonalizedToolBars();
+// Saves the layout of the current view into the file of its letter.
+void SavePersonalizedToolBars();
+// The main window's handler of the control's toolbar-change event.
+void HandleToolbarChange(int code, const QString& bandName);
+
+// Recomputes every tool for the active view; `flag` non-zero keeps the
+// control's redraw off afterwards.
+void UpdateMenusForCurrentView(qint16 flag);
+// Enables (non-zero) or disables (0) the whole control; MenusReady follows.
+void EnableToolbars(qint16 flag);
+// Hides the tools the user has hidden and refreshes the recent-file tools.
+void RefreshHiddenItemsAndRecentFiles();
+// One state button per open estimate at the end of the Window menu.
+void RebuildWindowListMenu();
+
+// Hides every tool listed in section NoVisibleMenu of TRV.INI and marks it
+// with TagVariant 1.
+void HideNoVisibleMenuItems();
+
+} // namespace toolbars

@@ -1,0 +1,162 @@
+// Tool states per view, the user's hidden tools, the control's enabled flag and the window list.
+#include "ToolbarFixture.h"
+
+#include "startup/Globals.h"
+#include "toolbars/UserInterfaceSettings.h"
+
+using ToolStates = MainToolbarTest;
+
+namespace {
+
+void HideTools(const QStringList& ids)
+{
+    int n = 1;
+    for (const QString& id : ids)
+        toolbars::WriteUserInterfaceValue("NoVisibleMenu", QStringLiteral("NoVisibleItem%1").arg(n++), id);
+}
+
+} // namespace
+
+TEST_F(ToolStates, ViewXLeavesOnlyWhatWorksWithoutAnEstimate)
+{
+    // States another view left behind.
+    for (toolbar::Tool* t : model.tools()) {
+        t->setVisible(true);
+        t->setEnabled(true);
+    }
+    for (const char* name : {"Poste", "Marqueurs", "WordControl"})
+        band(name).setVisible(true);
+    band("General").setVisible(false);
+    tool("ID_Cut").setCaptionEverywhere("Couper la ligne");
+    tool("ID_MarquageauStabilo").setState(1);
+    startup::G().MenusReady = false;
+
+    toolbars::UpdateMenusForCurrentView(0);
+
+    for (const char* id : {"ID_CallOffContracts", "ID_Imprimer", "ID_Generateuretats"}) {
+        EXPECT_TRUE(tool(id).visible()) << id;
+        EXPECT_FALSE(tool(id).enabled()) << id;
+    }
+    for (const char* id : {"ID_Trismultiples", "ID_Fichier", "ID_DonneesMDI", "ID_Options", "ID_OutilsMDI", "ID_Help",
+                           "ID_Reparerundevisouunebase..."})
+        EXPECT_TRUE(tool(id).visible()) << id;
+    for (const char* id : {"ID_Fichierminutes", "ID_EditionBDR", "ID_Organisation", "ID_Ecran", "ID_PopUpSpecial",
+                           "ID_Cut", "ID_Mode", "ID_Macro7", "ID_Situation", "ID_ContextLabel"})
+        EXPECT_FALSE(tool(id).visible()) << id;
+    for (const char* id : {"ID_Save", "ID_SAVE_AS", "ID_Fermerdevis", "ID_Bordereau", "ID_OPTColors", "ID_OPTRound"})
+        EXPECT_FALSE(tool(id).enabled()) << id;
+    for (const char* id : {"ID_OPTSafety", "ID_OPTUpgrade", "ID_AccessData"})
+        EXPECT_TRUE(tool(id).enabled()) << id;
+
+    EXPECT_TRUE(band("General").visible());
+    for (const char* name : {"Poste", "Marqueurs", "WordControl"})
+        EXPECT_FALSE(band(name).visible()) << name;
+    for (const char* name : {"General", "Poste", "Marqueurs", "WordControl"})
+        EXPECT_FALSE(band(name).allowHiding()) << name;
+
+    EXPECT_EQ(tool("ID_Cut").caption(), startup::Text(1831));
+    EXPECT_EQ(tool("ID_Copy").caption(), startup::Text(192));
+    EXPECT_EQ(tool("ID_Paste").caption(), startup::Text(1566));
+    EXPECT_EQ(tool("ID_MarquageauStabilo").state(), 1); // no pressed state is set here
+    EXPECT_TRUE(startup::G().MenusReady);
+    EXPECT_TRUE(model.redraw());
+}
+
+TEST_F(ToolStates, RedrawStaysOffWhenAskedOrDuringALongOperation)
+{
+    toolbars::UpdateMenusForCurrentView(-1);
+    EXPECT_FALSE(model.redraw());
+    EXPECT_TRUE(startup::G().MenusReady);
+
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_TRUE(model.redraw());
+
+    startup::G().OperationRunning = true;
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_FALSE(model.redraw());
+    EXPECT_TRUE(startup::G().MenusReady);
+}
+
+TEST_F(ToolStates, ToolsTheUserHidStayHiddenInEveryView)
+{
+    HideTools({"id_fichier", "ID_Help"});
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_FALSE(tool("ID_Fichier").visible());
+    EXPECT_FALSE(tool("ID_Help").visible());
+    EXPECT_EQ(tool("ID_Help").tagVariant().toInt(), 1);
+    EXPECT_TRUE(tool("ID_Options").visible());
+
+    OpenEstimate(0, "B");
+    tool("ID_Help").setVisible(true);
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_FALSE(tool("ID_Help").visible());
+    EXPECT_TRUE(startup::G().MenusReady);
+}
+
+TEST_F(ToolStates, AnUnknownViewLetterKeepsTheToolStates)
+{
+    OpenEstimate(0, "Q");
+    tool("ID_Save").setEnabled(false);
+    band("Poste").setAllowHiding(true);
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_FALSE(tool("ID_Save").enabled());
+    EXPECT_TRUE(band("Poste").visible());
+    EXPECT_FALSE(band("Poste").allowHiding());
+    EXPECT_TRUE(startup::G().MenusReady);
+}
+
+TEST_F(ToolStates, HiddenToolsListStopsAtItsFirstGapAndSkipsUnknownTools)
+{
+    HideTools({"ID_Save", "ID_NoSuchTool", "id_open"});
+    toolbars::WriteUserInterfaceValue("NoVisibleMenu", "NoVisibleItem5", "ID_Quitter"); // after the gap at 4
+
+    model.setRedraw(false);
+    toolbars::HideNoVisibleMenuItems();
+    EXPECT_FALSE(model.redraw());
+    model.setRedraw(true);
+    toolbars::HideNoVisibleMenuItems();
+    EXPECT_TRUE(model.redraw());
+
+    EXPECT_FALSE(tool("ID_Save").visible());
+    EXPECT_FALSE(tool("ID_Open").visible());
+    EXPECT_TRUE(tool("ID_Quitter").visible());
+    EXPECT_FALSE(tool("ID_Quitter").tagVariant().toInt() == 1);
+}
+
+TEST_F(ToolStates, EnableToolbarsFollowsTheBusyState)
+{
+    model.setRedraw(false);
+    toolbars::EnableToolbars(0);
+    EXPECT_FALSE(model.enabled());
+    EXPECT_FALSE(startup::G().MenusReady);
+    EXPECT_TRUE(model.redraw());
+    EXPECT_FALSE(model.clickTool("ID_Open"));
+
+    toolbars::EnableToolbars(-1);
+    EXPECT_TRUE(model.enabled());
+    EXPECT_TRUE(startup::G().MenusReady);
+}
+
+TEST_F(ToolStates, WindowListHasOneDownToolPerOpenEstimateAfterTheSeparator)
+{
+    toolbar::Band& windows = *tool("ID_Ecran").menuBand();
+    toolbars::RebuildWindowListMenu(); // no estimate open: nothing
+    EXPECT_EQ(windows.count(), 11);
+
+    OpenEstimate(0, "A", "/data/dupont maison.dvz");
+    OpenEstimate(3, "B", "/data/ECOLE.DEV");
+    toolbars::RebuildWindowListMenu();
+    ASSERT_EQ(windows.count(), 14);
+    EXPECT_EQ(windows.toolIds().mid(10), (QStringList{"ID_Libererlesvolets", "separator", "ID_00", "ID_03"}));
+    EXPECT_EQ(tool("ID_00").caption(), "    Dupont Maison");
+    EXPECT_EQ(tool("ID_03").caption(), "    Ecole");
+    EXPECT_EQ(tool("ID_03").group(), "WindowList");
+    EXPECT_EQ(tool("ID_03").state(), 1);
+    EXPECT_TRUE(startup::G().MenusReady);
+
+    // The estimate of slot 0 closed: its tool goes, no second separator comes.
+    startup::G().Estimates.EstimateSlotInUse[0] = false;
+    toolbars::RebuildWindowListMenu();
+    EXPECT_EQ(windows.toolIds().mid(10), (QStringList{"ID_Libererlesvolets", "separator", "ID_03"}));
+    EXPECT_EQ(model.tool("ID_00"), nullptr);
+}

@@ -1,0 +1,59 @@
+// A main toolbar control built from the design and registered, with the user
+// settings folder in the test's home; estimate windows that give a view letter.
+#pragma once
+
+#include "startup/Globals.h"
+#include "startup/WindowSlots.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <memory>
+
+class MainToolbarTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        startup::G().UserSettingsFolder = testsupport::Home();
+        toolbars::BuildMainToolbars(model);
+        toolbars::SetMainToolBarModel(&model);
+    }
+    void TearDown() override
+    {
+        toolbars::SetMainToolBarModel(nullptr);
+        for (auto& window : startup::G().Estimates.EstimateWindows)
+            delete window.data();
+    }
+
+    toolbar::Tool& tool(const char* id)
+    {
+        toolbar::Tool* found = model.tool(QString::fromUtf8(id));
+        EXPECT_NE(found, nullptr) << id;
+        return *found;
+    }
+    toolbar::Band& band(const char* name) { return *model.band(QString::fromUtf8(name)); }
+
+    struct EstimateWindow : QWidget, startup::EstimateWindowBase {};
+
+    // Marks `slot` in use with a window showing view `letter` and makes it active.
+    EstimateWindow& OpenEstimate(int slot, const QString& letter, const QString& file = QString())
+    {
+        auto& e = startup::G().Estimates;
+        if (e.slotCount() <= slot)
+            e.resize(slot + 1);
+        auto* window = new EstimateWindow;
+        window->QuotationID = qint16(slot);
+        window->TheWhereAmIString = letter;
+        e.EstimateWindows[std::size_t(slot)] = window;
+        e.EstimateSlotInUse[std::size_t(slot)] = true;
+        e.EstimateFileNames[std::size_t(slot)] = file;
+        startup::G().CurrentQuotationID = slot;
+        return *window;
+    }
+
+    toolbar::ToolBarModel model;
+};
