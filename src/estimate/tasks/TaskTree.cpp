@@ -195,3 +195,36 @@ QTreeWidgetItem* FindTreeItem(const QTreeWidget& view, int position)
 }
 
 } // namespace tasks
+
+namespace tasks {
+
+QString NextOrPreviousLeaf(dao::Recordset& clone, const TaskTree& tree, const QString& key, bool next)
+{
+    try {
+        if (clone.Index() != QLatin1String("MasterIndex"))
+            clone.setIndex(QStringLiteral("MasterIndex"));
+        clone.Seek(u">=", {key, 0});
+        if (clone.NoMatch() || clone.EOF_() || clone.BOF())
+            return {};
+        int p = clone("WPRPosOnScreen").Value().toInt();
+        clone.setIndex(QStringLiteral("ScreenIndex"));
+        for (;;) {
+            if (next) {
+                ++p;
+            } else {
+                if (p <= 0)
+                    return {};
+                --p;
+            }
+            clone.Seek(u">=", {p, QString()});
+            if (clone.NoMatch() || clone.EOF_() || clone.BOF() || clone("WPRPosOnScreen").Value().toInt() != p)
+                return {};
+            if (!tree.hasChildren(p))
+                return clone("WPRIndex").Value().toString();
+        }
+    } catch (const dao::Error&) {
+        return {};
+    }
+}
+
+} // namespace tasks

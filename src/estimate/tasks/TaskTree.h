@@ -77,3 +77,12 @@ void ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll);
 QTreeWidgetItem* FindTreeItem(const QTreeWidget& view, int position);
 
 } // namespace tasks
+
+namespace tasks {
+
+// The next (previous) task without sub-tasks after (before) `key`, through
+// `clone` (left on "ScreenIndex"); empty when none, at a gap in the positions,
+// or before the root.
+QString NextOrPreviousLeaf(dao::Recordset& clone, const TaskTree& tree, const QString& key, bool next);
+
+} // namespace tasks

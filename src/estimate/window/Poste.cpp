@@ -1,0 +1,1035 @@
+#include "estimate/window/Poste.h"
+
+#include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskTable.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabBar>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+
+std::function<bool(Poste&)> Poste::SaveEstimate;
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString ViewLetters = QStringLiteral("ATBMNE");
+
+void Pump()
+{
+    QCoreApplication::processEvents();
+}
+
+// Runs a step whose failure the caller ignores.
+template <typename Step> void Quietly(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+QFrame* Splitter(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::VLine);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setCursor(Qt::SizeHorCursor);
+    return frame;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- load
+
+Poste::Poste(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    setFont(font);
+
+    for (int i = 0; i < 3; ++i) {
+        books_[size_t(i)] = std::make_unique<sheet::Workbook>();
+        views_[size_t(i)] = new sheet::SheetView(books_[size_t(i)].get(), this);
+        views_[size_t(i)]->setFrameShape(QFrame::NoFrame);
+    }
+    panel2_ = new QWidget(this);
+    panel3_ = new QWidget(this);
+    views_[2]->setParent(panel2_);
+    views_[1]->setParent(panel3_);
+    panel2_->hide();
+    panel3_->hide();
+
+    frame2_ = new QFrame(this);
+    frame2_->setAutoFillBackground(true);
+    label1_ = new QLabel(frame2_);
+    label1_->setAlignment(Qt::AlignCenter);
+    catalog_ = new QTreeWidget(this);
+    catalog_->setHeaderHidden(true);
+    catalog_->setUniformRowHeights(true);
+    catalog_->setIndentation(12);
+    catalog_->setIconSize(QSize(16, 16));
+    catalog_->setStyleSheet(QStringLiteral("QTreeView::item { height: 16px; }"));
+    QFont treeFont = catalog_->font();
+    treeFont.setBold(false);
+    catalog_->setFont(treeFont);
+    frame1_ = Splitter(this);
+    frame3_ = Splitter(this);
+    frame5_ = Splitter(this);
+    frame10_ = new QLabel(this);
+    frame10_->hide();
+    tabStrip_ = new QTabBar(this);
+    tabStrip_->setShape(QTabBar::RoundedSouth);
+    tabStrip_->setExpanding(false);
+    frame4_ = new QFrame(this);
+    frame4_->setFrameShape(QFrame::Panel);
+    frame4_->setFrameShadow(QFrame::Raised);
+    frame4_->setAutoFillBackground(true);
+    label2_ = new QLabel(frame4_);
+    label3_ = new QLabel(frame4_);
+    label2_->setGeometry(8, 8, 304, 20);
+    label3_->setGeometry(8, 32, 304, 20);
+    frame4_->resize(320, 60);
+    frame4_->hide();
+    panel5_ = new QLabel(this);
+    panel5_->setAlignment(Qt::AlignCenter);
+    panel5_->setFrameShape(QFrame::Panel);
+    panel5_->setFrameShadow(QFrame::Raised);
+    panel5_->setAutoFillBackground(true);
+
+    SetWindowTexts();
+
+    timer7_.setSingleShot(true);
+    timer7_.setInterval(100);
+    timer8_.setSingleShot(true);
+    timer8_.setInterval(1000);
+    asianTimer_.setSingleShot(true);
+    asianTimer_.setInterval(250);
+    connect(&timer7_, &QTimer::timeout, this, [this] { Timer7_Timer(); });
+    connect(&timer8_, &QTimer::timeout, this, [this] { Timer8_Timer(); });
+    connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
+    connect(catalog_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Catalog_NodeClick(item); });
+    connect(catalog_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Catalog_Expand(item, true); });
+    connect(catalog_, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { Catalog_Expand(item, false); });
+    connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
+    connect(tabStrip_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (QuotationID != G().CurrentQuotationID || tabClickBusy_ || index < 0)
+            return;
+        tabClickBusy_ = true;
+        tabStrip_->setEnabled(false);
+        MenuStrip(QString(ViewLetters[index]));
+        tabStrip_->setEnabled(true);
+        tabClickBusy_ = false;
+    });
+
+    // Defaults of the public state.
+    Scenario = {};
+    for (int i = 0; i < 5; ++i)
+        Scenario[size_t(i)] = Text(8064) + QLatin1Char(' ') + QString::number(i + 1);
+    LastSaveTime = QDateTime::currentDateTime();
+    NeedEnvirRefresh = true;
+    QuotationID = qint16(G().CurrentQuotationID);
+    MyWorkspace = dao::DBEngine::CreateWorkspace(
+        QStringLiteral("#Workspace%1#").arg(G().CurrentQuotationID + 1, 3, 10, QLatin1Char('0')),
+        QStringLiteral("admin"), QString());
+    TheWhereAmIString = QStringLiteral("A");
+    const QString work = G().TempFolder + QStringLiteral("DATS%1.TMP").arg(QuotationID, 4, 10, QLatin1Char('0'));
+    if (!G().TempFolder.isEmpty() && QFile::exists(work))
+        QFile::remove(work);
+    panel5_->setText(Text(1496));
+    panel5_->show();
+    panel5_->raise();
+    tasks::BuildPstSheetTemplate(*books_[0]); // until the estimate's own workbook is built
+    books_[0]->setPaletteColor(56, 0xC0C0C0);
+    setMinimumSize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(2500));
+    templatePath_ = G().ProgramFolder + tasks::TemplateFileName;
+}
+
+Poste::~Poste()
+{
+    Quietly([&] { CloseWPRForQuit(); });
+    Quietly([&] { MyWorkspace.Close(); });
+}
+
+void Poste::SetWindowTexts()
+{
+    frame10_->setText(Text(2305));
+    panel5_->setText(Text(6153));
+    label3_->setText(Text(5892));
+    label2_->setText(Text(6529));
+    label1_->setText(Text(1023));
+    for (int n : {3033, 5791, 1274, 4673, 5024, 2428})
+        tabStrip_->addTab(Text(n));
+}
+
+sheet::SheetView* Poste::F1Book1(int index) const
+{
+    return index >= 0 && index < 3 ? views_[size_t(index)] : nullptr;
+}
+
+QWidget* Poste::SSPanel5() const
+{
+    return panel5_;
+}
+
+sheet::Workbook& Poste::EstimateBook() const
+{
+    return *books_[0];
+}
+
+// ---------------------------------------------------------------- opening
+
+void Poste::CloseBecauseOf(const QString& message, int style, const QString& title)
+{
+    ui::MsgBox(message, style, title);
+    Quitting = true;
+    Quietly([&] { CloseWPRForQuit(); });
+    unloadAllowed_ = true;
+    if (QuotationID >= 0 && QuotationID < G().Estimates.slotCount() &&
+        G().Estimates.EstimateWindows[size_t(QuotationID)] == this)
+        startup::ReleaseEstimateSlot(QuotationID);
+    else
+        close();
+}
+
+void Poste::FillTreeOrFail(bool annotated)
+{
+    try {
+        tree_ = tasks::FillTaskTree(TaskRecordset, annotated);
+    } catch (const tasks::TreeFillError& error) {
+        TreeFillFailed = true;
+        if (error.number() == 32001) {
+            Quietly([&] { tasks::AddDefaultRootRecord(WPRObject); });
+            throw std::runtime_error(
+                (Text(6753) + CR + Text(5711)).toStdString() + "\x01" + QString::number(error.number()).toStdString());
+        }
+        throw;
+    }
+    const bool syncing = TreeSyncRunning;
+    TreeSyncRunning = true;
+    tasks::ShowTaskTree(*catalog_, tree_, annotated);
+    TreeSyncRunning = syncing;
+    items_.assign(size_t(tree_.count()), nullptr);
+    for (int i = 0; i < tree_.count(); ++i)
+        items_[size_t(i)] = tasks::FindTreeItem(*catalog_, tree_.nodes[size_t(i)].position);
+}
+
+void Poste::EmulateFormLoading()
+{
+    if (Quitting)
+        return;
+    auto& g = G();
+    const QString path = g.Estimates.EstimateFileNames.at(size_t(QuotationID));
+    HasBeenCalcSinceLastLoad = false;
+    const qint64 kb = (QFileInfo(path).size() + 512) / 1024;
+    tasks::TaskTableCheck check;
+    try {
+        open(MyWorkspace, path);
+        if (ArrondiWord < 1)
+            ArrondiWord = 1;
+        layoutReady_ = true;
+        check = tasks::CheckTaskTable(*this, kb);
+    } catch (const tasks::RepairRefused&) {
+        CloseBecauseOf(Text(5450), ui::vbInformation, QString());
+        return;
+    } catch (const dao::Error& error) {
+        CloseBecauseOf(Text(6577) + CR + Text(4032) + CR + Text(4356) + CR + CR + Text(2538) + QLatin1Char(' ') +
+                           QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + CR + error.Description(),
+                       ui::vbExclamation, QString());
+        return;
+    }
+    TaskRecordset.MoveFirst();
+    UpdateCaption();
+    try {
+        FillTreeOrFail(false);
+    } catch (const dao::Error& error) {
+        CloseBecauseOf(Text(6577) + CR + Text(4032) + CR + Text(4356) + CR + CR + Text(2538) + QLatin1Char(' ') +
+                           QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + CR + error.Description(),
+                       ui::vbExclamation, QString());
+        return;
+    } catch (const std::runtime_error& error) {
+        const QString what = QString::fromStdString(error.what()).section(QChar(1), 0, 0);
+        CloseBecauseOf(what, ui::vbCritical, Text(2440));
+        return;
+    }
+    AlreadyCollapsed = true;
+    TaskRecordset.MoveFirst();
+    if (!items_.empty())
+        catalog_->setCurrentItem(items_[0]);
+    CurrentFillColorIndex = 15;
+    CurrentTextColorIndex = 3;
+
+    books_[0]->setIteration(true, 100, 0.001);
+    Form_Resize();
+    if (check.positionsRenumbered) {
+        ErrorWhileLoadingIt = true;
+        GlobalPVIsWrong = true;
+    }
+
+    // The estimate workbook is built from the records; a renumbered or flagged
+    // estimate is reindexed the same way.
+    Quietly([&] {
+        WPRObject.Execute(QStringLiteral("UPDATE Minute SET [FreeDouble2] = 0 WHERE [LineNumber] = 0"));
+    });
+    if (check.firstTaskCreated)
+        Quietly([&] {
+            WPRObject.Execute(QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"),
+                              {tasks::FirstTaskKey, check.rootKey});
+        });
+    ReindexCurrentFile(0, -1, -1);
+    if (Quitting)
+        return;
+    EstimateFileFlaggedInError = false;
+    Quietly([&] { EstimateBook().sheet(2).setNumber(2, 11, TVADouble); });
+
+    RedispatchPV = true;
+    if (TaskViewSplitter < 1)
+        TaskViewSplitter = 1800;
+    if (BordereauViewSplitter < 1)
+        BordereauViewSplitter = 2000;
+    if (MinuteViewSplitter < 1)
+        MinuteViewSplitter = 1500;
+    Form_Resize();
+    // Defined names of the file name and folder.
+    Quietly([&] {
+        const QString name = startup::GetEstimateFileName(QuotationID);
+        const QFileInfo info(name);
+        EstimateBook().defineName(Text(2427), QLatin1Char('"') + info.fileName() + QLatin1Char('"'));
+        EstimateBook().defineName(Text(2426), QLatin1Char('"') + info.absolutePath() + QLatin1Char('/') +
+                                                  QLatin1Char('"'));
+    });
+    SyncTreeWithHiddenRows(-1, -1);
+    if (ArrondiWord < 1)
+        ArrondiWord = 1;
+    NeedEnvirRefresh = GlobalPVIsWrong;
+    NeedAStatisticRefresh = true;
+    EstimateBook().sheet(1).setProtected(true);
+    ColourParentRowsByDepth();
+    if (TextConversionDone) {
+        SetNeedToSave();
+        TextConversionDone = false;
+    }
+    timer8_.start();
+    EstimateLoaded = true;
+    SetWindowBusy(false);
+    tabStrip_->setEnabled(true);
+    panel5_->hide();
+    Form_Resize();
+}
+
+void Poste::UpdateCaption()
+{
+    setWindowTitle(startup::ShortenPathForCaption(startup::GetEstimateDisplayName(QuotationID),
+                                                  int(std::lround(TwipsX(width()) / 100.0))));
+}
+
+// ---------------------------------------------------------------- tree
+
+void Poste::ReloadingTree()
+{
+    tasks::KeepingPlace(TaskRecordset, [&] {
+        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        try {
+            FillTreeOrFail(false);
+        } catch (const std::exception& error) {
+            CloseBecauseOf(QString::fromStdString(error.what()).section(QChar(1), 0, 0), ui::vbCritical, Text(2440));
+            return;
+        }
+        AlreadyCollapsed = true;
+        if (!items_.empty())
+            catalog_->setCurrentItem(items_[0]);
+    });
+}
+
+void Poste::TraceCatalog(int commentTree)
+{
+    catalog_->hide();
+    try {
+        tasks::KeepingPlace(WPRCloneRecordset, [&] {
+            WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            FillTreeOrFail(commentTree != 0);
+        });
+    } catch (const std::exception& error) {
+        catalog_->show();
+        CloseBecauseOf(Text(6755) + CR + CR + QString::fromStdString(error.what()).section(QChar(1), 0, 0),
+                       ui::vbCritical, Text(2440));
+        return;
+    }
+    catalog_->expandAll();
+    catalog_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Quietly([&] { WPRCloneRecordset.MoveFirst(); });
+    if (!items_.empty())
+        catalog_->setCurrentItem(items_[0]);
+    catalog_->show();
+}
+
+void Poste::Catalog_NodeClick(QTreeWidgetItem*)
+{
+    if (TheWhereAmIString == QLatin1String("T"))
+        return;
+    if (views_[0]->isEditing())
+        views_[0]->finishEdit();
+    ReadInformation(0);
+}
+
+void Poste::Catalog_Expand(QTreeWidgetItem* item, bool expand)
+{
+    if (!item || item->childCount() == 0)
+        return;
+    const int f = tasks::NodePosition(item->child(0)->data(0, Qt::UserRole).toString());
+    if (TreeSyncRunning || TheWhereAmIString != QLatin1String("A") || OpeningTask)
+        return;
+    const int nodePosition = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+    const int l = tree_.lastDescendant(nodePosition);
+    SetNeedToSave();
+    if (expand)
+        AlreadyCollapsed = true;
+    X_CollapseExpandSpreadSheet(f, l, expand ? -1 : 0);
+}
+
+void Poste::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand)
+{
+    if (NouvelleTache || NouvelleSousTache || PastingTasks || TreeSyncRunning ||
+        TheWhereAmIString != QLatin1String("A"))
+        return;
+    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    tasksSheet.setActiveCell(firstLineCollapsed + 2, tasksSheet.activeCell().col);
+    if (expand == 0) {
+        tasksSheet.setRowHidden(firstLineCollapsed + 3, lastLineCollapsed + 3, true);
+    } else {
+        for (int r = firstLineCollapsed + 2; r <= lastLineCollapsed + 3; ++r) {
+            const int position = r - 3;
+            const int index = tree_.indexOf(position);
+            if (index < 0 || size_t(index) >= items_.size())
+                continue;
+            QTreeWidgetItem* item = items_[size_t(index)];
+            const bool parentOpen = !item->parent() || item->parent()->isExpanded();
+            if (parentOpen)
+                tasksSheet.setRowHidden(r, r, false);
+            if (item->childCount() > 0 && !item->isExpanded())
+                r = tree_.lastDescendant(position) + 3;
+        }
+    }
+    CurrentTaskSheetRow = 0;
+    ResetTreePosition(-1, 0);
+}
+
+void Poste::DevelopTheTask()
+{
+    panel5_->setText(Text(2169));
+    panel5_->show();
+    Pump();
+    SetNeedToSave();
+    TreeSyncRunning = true;
+    for (QTreeWidgetItem* item : items_)
+        if (item && item->childCount() > 0)
+            item->setExpanded(true);
+    TreeSyncRunning = false;
+    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    tasksSheet.setRowHidden(3, std::max(3, tasksSheet.lastRow()), false);
+    panel5_->hide();
+}
+
+void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
+{
+    sheet::Workbook& book = EstimateBook();
+    if (makeSheet1 == 0 && TheWhereAmIString != QLatin1String("A"))
+        return;
+    if (book.currentSheet() != 1)
+        book.setCurrentSheet(1);
+    const bool visible = catalog_->isVisible();
+    catalog_->setUpdatesEnabled(false);
+    TreeSyncRunning = true;
+    const sheet::Sheet& tasksSheet = book.sheet(1);
+    if (expandAll)
+        for (int i = int(items_.size()) - 1; i >= 0; --i)
+            if (items_[size_t(i)] && items_[size_t(i)]->childCount() > 0 && !items_[size_t(i)]->isExpanded())
+                items_[size_t(i)]->setExpanded(true);
+    bool hiddenBelow = false;
+    for (int i = int(items_.size()) - 1; i >= 0; --i) {
+        QTreeWidgetItem* item = items_[size_t(i)];
+        if (!item)
+            continue;
+        const int row = tree_.nodes[size_t(i)].position + 3;
+        if (item->childCount() > 0) {
+            if (hiddenBelow)
+                item->setExpanded(false);
+            hiddenBelow = tasksSheet.rowHidden(row);
+        } else if (tasksSheet.rowHidden(row)) {
+            hiddenBelow = true;
+        }
+    }
+    TreeSyncRunning = false;
+    catalog_->setUpdatesEnabled(true);
+    catalog_->setVisible(visible || !isVisible());
+    const bool running = TreeRepositionRunning;
+    TreeRepositionRunning = false;
+    ResetTreePosition(-1, 0);
+    TreeRepositionRunning = running;
+}
+
+void Poste::ResetTreePosition(int forceChange, int passAway)
+{
+    if (TreeRepositionRunning || !isOpen())
+        return;
+    TreeRepositionRunning = true;
+    sheet::Workbook& book = EstimateBook();
+    const sheet::Sheet& tasksSheet = book.sheet(1);
+    const sheet::Sheet& bordereau = book.sheet(2);
+    const int bordereauColumn = book.current().activeCell().col < 3 ? 13 : 12;
+    bool changed = false;
+    auto fromBordereau = [&](int start) {
+        for (int r = start; r >= 3; --r)
+            if (!bordereau.text(r, 10).trimmed().isEmpty())
+                return int(bordereau.number(r, 11));
+        return -1;
+    };
+    if (passAway == -1) {
+        if (book.currentSheet() == 2)
+            CurrentTaskPosition = std::max(0, fromBordereau(CurrentBordereauRow));
+        else
+            CurrentTaskPosition = CurrentTaskSheetRow - 3;
+    } else if (book.currentSheet() == 2 && book.current().activeCell().row != CurrentBordereauRow) {
+        CurrentBordereauRow = book.current().activeCell().row;
+        const int position = fromBordereau(CurrentBordereauRow);
+        if (position >= 0) {
+            CurrentTaskPosition = position;
+            CurrentTaskSheetRow = position + 3;
+            changed = true;
+        }
+    } else if (book.currentSheet() == 1 && tasksSheet.activeCell().row != CurrentTaskSheetRow) {
+        CurrentTaskSheetRow = tasksSheet.activeCell().row;
+        CurrentBordereauRow = int(tasksSheet.number(CurrentTaskSheetRow, bordereauColumn));
+        CurrentTaskPosition = int(tasksSheet.number(CurrentTaskSheetRow, 11));
+        changed = true;
+    }
+    int recordPosition = -1;
+    Quietly([&] { recordPosition = TaskRecordset("WPRPosOnScreen").Value().toInt(); });
+    if (forceChange == -1 || (changed && recordPosition != CurrentTaskPosition)) {
+        try {
+            if (TaskRecordset.Index() != QLatin1String("ScreenIndex"))
+                TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            TaskRecordset.Seek(u">=", {CurrentTaskPosition, QString()});
+            if (TaskRecordset.NoMatch())
+                TaskRecordset.Seek(u"<=", {CurrentTaskPosition, QString()});
+            const int position = TaskRecordset("WPRPosOnScreen").Value().toInt();
+            const int index = tree_.indexOf(position);
+            if (index < 0 || size_t(index) >= items_.size() || !items_[size_t(index)]) {
+                TreeRepositionRunning = false;
+                return;
+            }
+            catalog_->setCurrentItem(items_[size_t(index)]);
+            catalog_->scrollToItem(items_[size_t(index)]);
+            ReadInformation(0);
+            if (book.currentSheet() == 1) {
+                book.sheet(1).setActiveCell(CurrentTaskPosition + 3, std::max(1, tasksSheet.activeCell().col));
+                CurrentTaskSheetRow = CurrentTaskPosition + 3;
+            }
+        } catch (const dao::Error&) {
+        }
+    }
+    TreeRepositionRunning = false;
+}
+
+void Poste::F1Book1_SelChange()
+{
+    if (RunningRecall)
+        return;
+    ResetTreePosition(0, 0);
+}
+
+QString Poste::GetNextLeafTaskKey(const QString& key)
+{
+    return tasks::NextOrPreviousLeaf(WPRMouseRecordset, tree_, key, true);
+}
+
+QString Poste::GetPreviousLeafTaskKey(const QString& key)
+{
+    return tasks::NextOrPreviousLeaf(WPRMouseRecordset, tree_, key, false);
+}
+
+// ---------------------------------------------------------------- records
+
+void Poste::ReadInformation(int mode)
+{
+    if (Quitting || !isOpen())
+        return;
+    auto& g = G();
+    g.MenusReady = false;
+    QTreeWidgetItem* item = catalog_->currentItem();
+    if (NoReadInformation || !item)
+        return;
+    const int p = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+    try {
+        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        if (p == 0)
+            TaskRecordset.MoveFirst();
+        if (mode == -1)
+            TaskRecordset.Seek(u"<", {p + 1, QString()});
+        else
+            TaskRecordset.Seek(u">=", {p, QString()});
+        LastReadTaskKey = TaskRecordset("WPRIndex").Value().toString();
+        if (NouvelleSousTache && catalog_->topLevelItemCount() > 0 && tree_.count() > p + 1)
+            TaskRecordset.MoveNext();
+        const QString key = TaskRecordset("WPRIndex").Value().toString();
+        const int row = TaskRecordset("WPRPosOnScreen").Value().toInt() + 3;
+        sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+        const bool running = RunningRecall;
+        RunningRecall = true;
+        tasksSheet.setText(row, 1, TaskRecordset("WPRLabel").Value().toString().trimmed());
+        if (QuotationID >= 0 && size_t(QuotationID) < g.Estimates.SelectedTaskKeys.size())
+            g.Estimates.SelectedTaskKeys[size_t(QuotationID)] = key;
+        const QVariant unit = TaskRecordset("WPRUnit").Value();
+        tasksSheet.setText(row, 3, unit.isValid() ? unit.toString().trimmed() : Text(2411));
+        const QVariant quantity = TaskRecordset("WPRQuantity").Value();
+        tasksSheet.setNumber(row, 4, quantity.isValid() ? quantity.toDouble() : 1);
+        tasksSheet.setNumber(row, 14, TaskRecordset("WPRByTotal").Value().toInt() != 0 ? -1 : 0);
+        tasksSheet.setNumber(row, 15, TaskRecordset("WPRForcedMode").Value().toInt() != 0 ? -1 : 0);
+        const int option = TaskRecordset("WPRIsAnOption").Value().toInt();
+        if (key != tasks::RootKey)
+            tasksSheet.setNumber(row, 16, (option == 1 || option == 3) ? -1 : 0);
+        else
+            tasksSheet.setNumber(row, 16, 0);
+        RunningRecall = running;
+        // Node image.
+        if (item->childCount() == 0) {
+            const int image = option > 0 ? 7 : 3;
+            item->setData(0, Qt::UserRole + 1, image);
+            item->setData(0, Qt::UserRole + 2, option > 0 ? 7 : 13);
+        } else {
+            item->setData(0, Qt::UserRole + 1, option > 0 ? 11 : 1);
+            item->setData(0, Qt::UserRole + 3, option > 0 ? 12 : 2);
+        }
+    } catch (const std::exception&) {
+        ui::MsgBox(Text(1229) + QStringLiteral("\r\n"), ui::vbCritical);
+    }
+    g.MenusReady = true;
+}
+
+void Poste::WriteInformation()
+{
+    // Creating the record of a new task belongs to the new-task commands.
+    if (!NouvelleTache && !NouvelleSousTache)
+        return;
+}
+
+void Poste::WriteRecalcInAllWPRRecords()
+{
+    Quietly([&] { WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRDataIsWrong = -1")); });
+    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    if (tasksSheet.text(3, 6) == QLatin1String("#N/A"))
+        return;
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    for (int r = 3; r <= tree_.count() + 3; ++r) {
+        if (tasksSheet.text(r, 10).size() != 16 || tree_.hasChildren(r - 3))
+            continue;
+        Quietly([&] { tasksSheet.setFormula(r, tasksSheet.number(r, 14) == -1 ? 6 : 5, QStringLiteral("NA()")); });
+    }
+    ui::SetMousePointer(ui::MousePointer::Default);
+}
+
+// ---------------------------------------------------------------- sheet
+
+tasks::RebuildSettings Poste::Settings() const
+{
+    tasks::RebuildSettings s;
+    s.FreeBottomLines = FreeBottomLines;
+    s.GenHeaderColor = GenHeaderColor;
+    s.ForcedCellsColor = ForcedCellsColor;
+    s.UnForcedCellsColor = UnForcedCellsColor;
+    s.MasterMoney = MasterMoney;
+    s.SetRowManual = SetRowManual;
+    s.ChineseLanguage = G().ChineseLanguage;
+    s.Row.EnvirWord = EnvirWord;
+    s.Row.EHPrintWord = EHPrintWord;
+    s.Row.SharedBordereauCoeff = SharedBordereauCoeff;
+    s.Row.ForcedCellsColor = ForcedCellsColor;
+    s.Row.UnForcedCellsColor = UnForcedCellsColor;
+    s.Row.RoundedQtyInBordereau = RoundedQtyInBordereau;
+    return s;
+}
+
+void Poste::X_ScanDataFillSpreadSheet()
+{
+    InternalQTIsOk = false;
+    SetNeedToSave();
+    NeedEnvirRefresh = true;
+    label2_->setText(Text(5780));
+    label3_->clear();
+    RunningRecall = true;
+    views_[0]->hide();
+    const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
+        EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_, [this](int position, const QString& label) {
+            label3_->setText(Text(6208) + QLatin1Char(' ') + QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0')) +
+                             QStringLiteral("  (") + label + QLatin1Char(')'));
+        });
+    formatStringsCompacted_ = formatStringsCompacted_ || result.formatsCompacted;
+    if (result.formatsCompacted)
+        SetNeedToSave();
+    label2_->clear();
+    label3_->clear();
+    RunningRecall = false;
+}
+
+void Poste::WriteTaskRowFormulas(int& firstRow, int& lastRow)
+{
+    tasks::WriteTaskRowFormulas(EstimateBook().sheet(1), firstRow, lastRow);
+}
+
+void Poste::ColourParentRowsByDepth()
+{
+    sheet::Workbook& book = EstimateBook();
+    const int current = book.currentSheet();
+    const QString selection = book.current().selectionText();
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    Quietly([&] { tasks::ColourParentRowsByDepth(book.sheet(1), tree_); });
+    book.setCurrentSheet(current);
+    Quietly([&] { book.current().setSelectionText(selection); });
+    book.setRepaint(repaint);
+}
+
+void Poste::WriteSubTotalCaptions()
+{
+    tasks::WriteSubTotalCaptions(EstimateBook(), tree_, G().ChineseLanguage);
+}
+
+void Poste::AsianTimer_Timer()
+{
+    asianTimer_.stop();
+    if (G().ChineseLanguage)
+        WriteSubTotalCaptions();
+}
+
+void Poste::Timer8_Timer()
+{
+    timer8_.stop();
+    ReadInformation(0);
+    EstimateBook().sheet(1).setProtected(true);
+    GiveFocusTOActiveControl();
+    tabStrip_->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- views
+
+void Poste::SetNeedToSave()
+{
+    NeedToSave = true;
+    NeedANomRefresh = true;
+    NeedAStatisticRefresh = true;
+    if (startup::GetWhereAmIString() == QLatin1String("E")) {
+        UnloadIsOver = false;
+        RecordEnvironSheet = true;
+    }
+}
+
+void Poste::GiveFocusTOActiveControl()
+{
+    if (panel2_->isVisible())
+        views_[2]->setFocus();
+    else if (panel3_->isVisible())
+        views_[1]->setFocus();
+    else if (startup::GetWhereAmIString() != QLatin1String("T"))
+        views_[0]->setFocus();
+    else
+        catalog_->setFocus();
+}
+
+void Poste::CommitAndBeginTrans(qint16, const QString&)
+{
+    // No minute transaction is kept open by this window yet.
+}
+
+void Poste::SetWindowBusy(bool busy)
+{
+    if (busy) {
+        startup::EnableEstimateWindows(false);
+        G().OperationRunning = true;
+    } else {
+        G().OperationRunning = false;
+        if (EstimateLoaded)
+            startup::EnableEstimateWindows(true);
+    }
+}
+
+void Poste::MenuStrip(const QString& letter)
+{
+    QString wanted = letter.toUpper();
+    if (wanted == QLatin1String("H"))
+        wanted = QStringLiteral("M");
+    if (!startup::IsViewAccessAllowed(wanted)) {
+        GiveFocusTOActiveControl();
+        return;
+    }
+    if (wanted == QLatin1String("T") && LockTheStructure) {
+        startup::ShowStructureLockedWarning();
+        tabStrip_->setCurrentIndex(int(ViewLetters.indexOf(TheWhereAmIString)));
+        return;
+    }
+    CurrentlyLinking = false;
+    LastLinkValue = 0;
+    if (QuotationID != G().CurrentQuotationID || wanted == TheWhereAmIString)
+        return;
+    // Only the task, reorganise and bordereau views are served by this window for now.
+    if (wanted != QLatin1String("A") && wanted != QLatin1String("B") && wanted != QLatin1String("T")) {
+        tabStrip_->setCurrentIndex(int(ViewLetters.indexOf(TheWhereAmIString)));
+        return;
+    }
+    viewSwitchRunning_ = true;
+    const QString old = TheWhereAmIString;
+    if (old == QLatin1String("T"))
+        ReloadingTree();
+    RunningRecall = true;
+    SetWindowBusy(true);
+    sheet::Workbook& book = EstimateBook();
+    int taskRow = 3;
+    if (QTreeWidgetItem* item = catalog_->currentItem())
+        taskRow = std::clamp(tasks::NodePosition(item->data(0, Qt::UserRole).toString()) + 3, 3,
+                             int(std::max<qint64>(1, TaskRecordset.RecordCount())) + 2);
+    const int bordereauRow = int(book.sheet(1).number(taskRow, views_[0]->isVisible() && book.currentSheet() == 1 &&
+                                                                     book.current().activeCell().col > 2
+                                                                 ? 12
+                                                                 : 13));
+    if (wanted == QLatin1String("T"))
+        catalog_->hide();
+    TheWhereAmIString = wanted;
+    tabStrip_->setCurrentIndex(int(ViewLetters.indexOf(wanted)));
+    UpdateCaption();
+    if (wanted == QLatin1String("A")) {
+        book.setCurrentSheet(1);
+        SyncTreeWithHiddenRows(0, 0);
+    } else if (wanted == QLatin1String("T")) {
+        panel5_->setText(Text(860));
+        catalog_->show();
+        book.setCurrentSheet(1);
+        TraceCatalog(-1);
+    } else {
+        book.setCurrentSheet(2);
+    }
+    Form_Resize();
+    RunningRecall = false;
+    if (wanted == QLatin1String("A") || wanted == QLatin1String("T")) {
+        book.sheet(1).setActiveCell(taskRow, std::max(1, book.sheet(1).activeCell().col));
+        CurrentTaskSheetRow = taskRow;
+        ResetTreePosition(-1, -1);
+    } else {
+        if (bordereauRow >= 3)
+            book.sheet(2).setActiveCell(bordereauRow, bordereauVisited_ ? book.sheet(2).activeCell().col : 2);
+        bordereauVisited_ = true;
+        CurrentBordereauRow = bordereauRow;
+        ResetTreePosition(-1, -1);
+    }
+    catalog_->show();
+    if (wanted == QLatin1String("T"))
+        views_[0]->hide();
+    panel5_->hide();
+    SetWindowBusy(false);
+    viewSwitchRunning_ = false;
+    GiveFocusTOActiveControl();
+}
+
+int Poste::TwipsX(int pixels) const
+{
+    return ui::PixelsToTwipsX(pixels);
+}
+
+void Poste::Place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(ui::TwipsToPixelsX(left), ui::TwipsToPixelsY(top), std::max(0, ui::TwipsToPixelsX(width)),
+                        std::max(0, ui::TwipsToPixelsY(height)));
+}
+
+void Poste::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void Poste::Form_Resize()
+{
+    if (NoResize || Quitting)
+        return;
+    const int W = ui::PixelsToTwipsX(width());
+    const int H = ui::PixelsToTwipsY(height());
+    if (!layoutReady_) {
+        Place(panel5_, 0, 0, W, H);
+        panel5_->show();
+        panel5_->raise();
+        return;
+    }
+    // Inside a frame of its own the caption and border are outside this widget.
+    const int CH = 0;
+    const int FW = 0;
+    label1_->move(0, 0);
+    Place(panel5_, 0, 0, W, H + 400);
+    TaskViewSplitter = std::min(TaskViewSplitter, 3500);
+    BordereauViewSplitter = std::min(BordereauViewSplitter, 3500);
+    MinuteViewSplitter = std::min(MinuteViewSplitter, 3500);
+    const int tabTop = H - 730 - CH + 365;
+    Place(tabStrip_, 0, tabTop, W - 120 - (FW - 80), H - tabTop);
+    tabStrip_->show();
+    if (!panel5_->isVisible())
+        tabStrip_->raise();
+    const QString view = startup::GetWhereAmIString() == QLatin1String("X") ? TheWhereAmIString
+                                                                              : TheWhereAmIString;
+    QPalette header = frame2_->palette();
+    const QRgb bgr = GenHeaderColor ? GenHeaderColor : 0xC0C0C0;
+    header.setColor(QPalette::Window, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
+    frame2_->setPalette(header);
+    if (view == QLatin1String("T")) {
+        panel2_->hide();
+        panel3_->hide();
+        frame3_->hide();
+        views_[0]->hide();
+        frame10_->hide();
+        frame1_->hide();
+        frame5_->hide();
+        Place(frame2_, 0, -100, W - 20 - FW, 600);
+        frame2_->show();
+        Place(label1_, 0, 100, W - 20 - FW - 100, 400);
+        Place(catalog_, 0, 515, W - 20 - FW, H - 855 - CH + 340);
+        return;
+    }
+    panel2_->hide();
+    panel3_->hide();
+    frame3_->hide();
+    views_[0]->show();
+    frame10_->hide();
+    if (view == QLatin1String("B")) {
+        frame2_->hide();
+        const int tree = BordereauViewSplitter;
+        Place(catalog_, 0, 0, tree + 40, H - 365 - CH);
+        const int splitterLeft = tree <= 400 ? 0 : tree + 30;
+        Place(frame5_, splitterLeft, -100, 50, H + 160 - CH);
+        frame5_->show();
+        frame1_->hide();
+        const int left = tree <= 400 ? 0 : tree + 60;
+        Place(views_[0], left, 0, W - left - 50 - FW, H - 365 - CH - 10);
+    } else {
+        const int tree = TaskViewSplitter;
+        Place(frame2_, 0, -100, tree + 40, 600);
+        frame2_->show();
+        Place(label1_, 0, 100, tree + 40, 400);
+        const int treeHeight = H - 875 - CH;
+        Place(catalog_, 0, 515, tree + 40, treeHeight);
+        Place(frame1_, tree + 30, -100, 50, H + 160 - CH);
+        frame1_->show();
+        frame5_->hide();
+        const int left = tree + 60;
+        Place(views_[0], left, 0, W - left - 50 - FW, treeHeight + 500);
+    }
+    Place(frame4_, (W - TwipsX(frame4_->width())) / 2, (H - ui::PixelsToTwipsY(frame4_->height())) / 2,
+          TwipsX(frame4_->width()), ui::PixelsToTwipsY(frame4_->height()));
+    if (panel5_->isVisible())
+        panel5_->raise();
+}
+
+// ---------------------------------------------------------------- close
+
+bool Poste::CancelCheckRecord15mn()
+{
+    if (AvoidSavingRequest)
+        return false;
+    if (LastSaveTime.msecsTo(QDateTime::currentDateTime()) <= qint64(0.009 * 86400000.0))
+        return false;
+    if (ui::MsgBox(Text(6749) + CR + CR + Text(5908), ui::vbYesNo | ui::vbQuestion, Text(5908)) != ui::vbYes)
+        return false;
+    if (SaveEstimate && SaveEstimate(*this)) {
+        LastSaveTime = QDateTime::currentDateTime();
+        return false;
+    }
+    ui::MsgBox(Text(4092), ui::vbCritical);
+    NeedToSave = true;
+    return true;
+}
+
+void Poste::closeEvent(QCloseEvent* event)
+{
+    if (unloadAllowed_ || Quitting) {
+        Quietly([&] { CloseWPRForQuit(); });
+        Quietly([&] { MyWorkspace.Close(); });
+        event->accept();
+        return;
+    }
+    // The close box: the estimate closes a moment later through its File close command.
+    event->ignore();
+    if (QuotationID == G().CurrentQuotationID)
+        timer7_.start();
+}
+
+void Poste::Timer7_Timer()
+{
+    timer7_.stop();
+    const QString view = startup::GetWhereAmIString();
+    if (view == QLatin1String("X"))
+        return;
+    if (view != QLatin1String("E"))
+        CommitAndBeginTrans(-1, QString());
+    for (int i = 0; i < 2; ++i)
+        Quietly([&] { MyWorkspace.CommitTrans(); });
+    qint16 index = 3;
+    MnuFileItem_Click(index);
+}
+
+void Poste::MnuFileItem_Click(qint16& index)
+{
+    if (index != 3)
+        return;
+    // The save question, then the estimate's slot is given back.
+    int answer = ui::vbNo;
+    if (!MyFileIsReadOnly && NeedToSave) {
+        QString text;
+        if (AddAMessageToSave)
+            text = Text(6029) + CR + CR + Text(6590) + CR + CR;
+        text += Text(6789) + QLatin1Char(' ') + startup::GetEstimateDisplayName(QuotationID).trimmed() +
+                QStringLiteral(" ?");
+        answer = ui::MsgBox(text, ui::vbYesNoCancel | (AddAMessageToSave ? ui::vbExclamation : ui::vbQuestion),
+                            Text(2399));
+    }
+    if (answer == ui::vbCancel)
+        return;
+    if (answer == ui::vbYes) {
+        if (!SaveEstimate || !SaveEstimate(*this)) {
+            ui::MsgBox(Text(4092), ui::vbCritical);
+            NeedToSave = true;
+            return;
+        }
+    }
+    Quitting = true;
+    unloadAllowed_ = true;
+    Quietly([&] { CloseWPRForQuit(); });
+    if (QuotationID >= 0 && QuotationID < G().Estimates.slotCount() &&
+        G().Estimates.EstimateWindows[size_t(QuotationID)] == this)
+        startup::ReleaseEstimateSlot(QuotationID);
+    else
+        close();
+}
+
+void Poste::ResetPosteAsUnload()
+{
+    LastReadTaskKey.clear();
+    CurrentTaskSheetRow = CurrentBordereauRow = CurrentTaskPosition = 0;
+    Quietly([&] { WPRObject.Close(); });
+    Quietly([&] { TaskRecordset.Close(); });
+}
+
+} // namespace estimatewindow

@@ -1,0 +1,211 @@
+// The estimate window: one open estimate's task tree, estimate workbook (task
+// sheet and bordereau), views, layout, reindex and close.
+#pragma once
+
+#include "estimate/tasks/EstimateSheet.h"
+#include "estimate/tasks/TaskRecordsets.h"
+#include "estimate/tasks/TaskTree.h"
+#include "platform/dao/Dao.h"
+#include "startup/WindowSlots.h"
+
+#include <QDateTime>
+#include <QTreeWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QTabBar;
+class QTreeWidgetItem;
+
+namespace sheet {
+class SheetView;
+class Workbook;
+} // namespace sheet
+
+namespace estimatewindow {
+
+class Poste : public QWidget, public startup::EstimateWindowBase, public tasks::TaskRecordsets {
+    Q_OBJECT
+
+public:
+    explicit Poste(QWidget* parent = nullptr);
+    ~Poste() override;
+
+    // Saves the estimate (the save of the estimate files); false when it failed.
+    // Unset until the estimate-file layer provides it: a save is then refused.
+    static std::function<bool(Poste&)> SaveEstimate;
+
+    // --- controls
+    QTreeWidget* Catalog() const override { return catalog_; }
+    sheet::SheetView* F1Book1(int index) const override;
+    QWidget* SSPanel5() const override;
+    sheet::Workbook& EstimateBook() const;
+    QTabBar* TabStrip1() const { return tabStrip_; }
+
+    // --- opening, views, layout
+    void EmulateFormLoading();
+    void MenuStrip(const QString& letter) override;
+    void Form_Resize() override;
+    void GiveFocusTOActiveControl() override;
+    void SetNeedToSave() override;
+    void MnuFileItem_Click(qint16& index) override;
+    void CommitAndBeginTrans(qint16 mode, const QString& text) override;
+
+    // --- task tree and records
+    void ReadInformation(int mode);
+    void WriteInformation();
+    void ReloadingTree();
+    void TraceCatalog(int commentTree);
+    void ResetTreePosition(int forceChange, int passAway);
+    void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
+    void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
+    void DevelopTheTask();
+    void MnuEditItemDevelop_Click() { DevelopTheTask(); }
+    void X_SetMnuForTree(int /*forTree*/) {}
+    QString GetNextLeafTaskKey(const QString& key);
+    QString GetPreviousLeafTaskKey(const QString& key);
+    void WriteRecalcInAllWPRRecords();
+
+    // --- estimate sheet
+    void X_ScanDataFillSpreadSheet();
+    void WriteTaskRowFormulas(int& firstRow, int& lastRow);
+    void ColourParentRowsByDepth();
+    void WriteSubTotalCaptions();
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
+    bool CancelCheckRecord15mn();
+    void ResetPosteAsUnload();
+
+    const tasks::TaskTree& Tree() const { return tree_; }
+
+    // --- public state (flags -1/0 in files; bool here)
+    dao::Workspace MyWorkspace;
+    bool Quitting = false;
+    bool RunningRecall = false;
+    bool NeedToSave = false;
+    bool NeedANomRefresh = true;
+    bool NeedAStatisticRefresh = true;
+    bool MustRefreshOnceMoreNoms = true;
+    bool RecordEnvironSheet = false;
+    bool UnloadIsOver = false;
+    bool AddAMessageToSave = false;
+    bool AvoidSavingRequest = false;
+    QDateTime LastSaveTime;
+    bool AlreadyCollapsed = false;
+    bool KeepAbnormalTillReindex = false;
+    bool HasBeenCalcSinceLastLoad = false;
+    bool CalcReallyEverything = false;
+    bool MasterDoNotCalcTree = false;
+    bool InternalQTIsOk = false;
+    bool SetRowManual = false;
+    bool EstimateLoaded = false;
+    bool NouvelleTache = false;
+    bool NouvelleSousTache = false;
+    bool NoReadInformation = false;
+    bool FlagNoReadInfo = false;
+    bool PastingTasks = false;
+    bool OpeningTask = false;
+    bool TreeSyncRunning = false;
+    bool TreeRepositionRunning = false;
+    bool FromTreeDisplayMinute = false;
+    bool MustChangeTheLang = false;
+    bool TextConversionDone = false;
+    bool EstimateWasConverted = false;
+    bool EstimateFileFlaggedInError = false;
+    qint16 CurrentFillColorIndex = 0;
+    qint16 CurrentTextColorIndex = 0;
+    QString TaskCurrentlyOpen;
+    QString TheNomTreeSelector;
+
+    // Options of the estimate the window uses here.
+    qint32 EnvirWord = 0;
+    qint32 FourthEnvirWord = 0;
+    qint32 EHPrintWord = 0;
+    qint16 ArrondiWord = 0;
+    qint32 FreeBottomLines = 0;
+    qint32 MaxiTotalLine = 0;
+    quint32 GenHeaderColor = 0;
+    quint32 ForcedCellsColor = 0;
+    quint32 UnForcedCellsColor = 0;
+    double TVADouble = 0;
+    double SharedBordereauCoeff = 0;
+    qint16 RoundedQtyInBordereau = 0;
+    QString MasterMoney;
+    QString TheActiveScenario;
+    std::array<QString, 5> Scenario;
+    bool LockTheStructure = false;
+
+    // Splitter positions (twips) of the task, bordereau and minute views.
+    int TaskViewSplitter = 1800;
+    int BordereauViewSplitter = 2000;
+    int MinuteViewSplitter = 1500;
+
+    // Current task as last seen on the sheets.
+    int CurrentTaskSheetRow = 0;
+    int CurrentBordereauRow = 0;
+    int CurrentTaskPosition = 0;
+    QString LastReadTaskKey;
+
+    // Set by a structure change that the tree fill could not survive (the
+    // estimate is then closed with its message).
+    bool TreeFillFailed = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetWindowTexts();
+    void FillTreeOrFail(bool annotated);
+    void CloseBecauseOf(const QString& message, int style, const QString& title);
+    void Timer7_Timer();
+    void Timer8_Timer();
+    void AsianTimer_Timer();
+    void Catalog_NodeClick(QTreeWidgetItem* item);
+    void Catalog_Expand(QTreeWidgetItem* item, bool expand);
+    void F1Book1_SelChange();
+    void UpdateCaption();
+    void ShowProgress(bool visible);
+    void SetHeaderTexts();
+    void RepairMinutes();
+    tasks::RebuildSettings Settings() const;
+    int TwipsX(int pixels) const;
+    void Place(QWidget* widget, int left, int top, int width, int height);
+    void SetWindowBusy(bool busy);
+
+    QTreeWidget* catalog_ = nullptr;
+    std::array<std::unique_ptr<sheet::Workbook>, 3> books_;
+    std::array<sheet::SheetView*, 3> views_{};
+    QTabBar* tabStrip_ = nullptr;
+    QLabel* panel5_ = nullptr; // cover panel
+    QFrame* frame1_ = nullptr; // splitter of the task view
+    QFrame* frame3_ = nullptr; // splitter of the minute views
+    QFrame* frame5_ = nullptr; // splitter of the bordereau view
+    QFrame* frame2_ = nullptr; // header band above the tree
+    QLabel* label1_ = nullptr;
+    QFrame* frame4_ = nullptr; // progress box
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QWidget* panel2_ = nullptr; // minute panel
+    QWidget* panel3_ = nullptr; // environment panel
+    QLabel* frame10_ = nullptr; // status band
+    QTimer timer7_, timer8_, asianTimer_;
+
+    tasks::TaskTree tree_;
+    std::vector<QTreeWidgetItem*> items_; // tree items by position
+    bool layoutReady_ = false;
+    bool viewSwitchRunning_ = false;
+    bool tabClickBusy_ = false;
+    bool unloadAllowed_ = false;
+    bool formatStringsCompacted_ = false;
+    bool bordereauVisited_ = false;
+    bool leafMetInLastReindex_ = false;
+    QString templatePath_;
+};
+
+} // namespace estimatewindow

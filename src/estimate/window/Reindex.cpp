@@ -1,0 +1,395 @@
+// Rebuilding the estimate workbook and the minutes' bookkeeping of the open estimate from its records.
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/window/Poste.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString HatKey = QStringLiteral("ZZZZZZZZZZZZZZZZ");
+
+sheet::Color ButtonFaceColour()
+{
+    const QColor c = QApplication::palette().color(QPalette::Button);
+    return sheet::Color(c.red()) | (sheet::Color(c.green()) << 8) | (sheet::Color(c.blue()) << 16);
+}
+
+// What the reindex keeps of the user's layout of the bordereau.
+struct KeptLayout {
+    std::vector<int> taskWidths;                     // sheet 1, columns 1..9
+    std::vector<std::pair<int, bool>> bordereauCols; // sheet 2: width and hidden, columns 1..9 and 27..256
+    int zoom = 100;
+    int userRows = 3;
+    sheet::Workbook userArea; // columns 27..256 of rows 1..userRows
+    std::vector<std::pair<QString, QString>> writeNames;
+};
+
+bool IsBordereauColumnKept(int col)
+{
+    return col <= 9 || col >= 27;
+}
+
+void KeepLayout(sheet::Workbook& book, KeptLayout& kept)
+{
+    const sheet::Sheet& tasks = book.sheet(1);
+    const sheet::Sheet& bordereau = book.sheet(2);
+    for (int col = 1; col <= 9; ++col)
+        kept.taskWidths.push_back(tasks.colWidthSetting(col));
+    for (int col = 1; col <= 256; ++col)
+        if (IsBordereauColumnKept(col))
+            kept.bordereauCols.emplace_back(bordereau.colWidthSetting(col), bordereau.colHidden(col));
+    kept.zoom = bordereau.zoom();
+    if (kept.zoom < 50 || kept.zoom > 150)
+        kept.zoom = 100;
+    kept.userRows = int(bordereau.number(1, 11));
+    if (kept.userRows <= 0)
+        kept.userRows = 3;
+    sheet::Sheet& area = kept.userArea.sheet(1);
+    for (int row = 1; row <= kept.userRows; ++row)
+        for (int col = 27; col <= 256; ++col) {
+            const QString entry = bordereau.entryText(row, col);
+            if (!entry.isEmpty())
+                area.setText(row, col, entry);
+            if (bordereau.cellAt(row, col))
+                area.setFormat(sheet::Range::cell(row, col), bordereau.format(row, col));
+        }
+    for (int i = book.nameCount() - 1; i >= 0 && kept.writeNames.size() < 500; --i) {
+        const sheet::DefinedName& name = book.nameAt(i);
+        if (name.name.left(6).compare(QLatin1String("WRITE_"), Qt::CaseInsensitive) == 0)
+            kept.writeNames.emplace_back(name.name, book.nameDefinition(name.name));
+    }
+    for (const auto& [name, definition] : kept.writeNames)
+        book.deleteName(name);
+}
+
+void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
+{
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    for (int col = 1; col <= 9; ++col)
+        tasks.setColWidth(col, col, kept.taskWidths[size_t(col - 1)]);
+    size_t at = 0;
+    for (int col = 1; col <= 256; ++col) {
+        if (!IsBordereauColumnKept(col)) {
+            bordereau.setColHidden(col, col, true);
+            continue;
+        }
+        bordereau.setColWidth(col, col, kept.bordereauCols[at].first);
+        bordereau.setColHidden(col, col, kept.bordereauCols[at].second);
+        ++at;
+    }
+    const sheet::Sheet& area = kept.userArea.sheet(1);
+    for (int row = 1; row <= kept.userRows; ++row)
+        for (int col = 27; col <= 256; ++col) {
+            if (!area.cellAt(row, col))
+                continue;
+            const QString entry = area.entryText(row, col);
+            try {
+                bordereau.setEntry(row, col, entry);
+            } catch (const sheet::Error&) {
+                bordereau.setText(row, col, entry);
+            }
+            bordereau.setFormat(sheet::Range::cell(row, col), area.format(row, col));
+        }
+    bordereau.setZoom(kept.zoom);
+}
+
+} // namespace
+
+void Poste::ShowProgress(bool visible)
+{
+    frame4_->setVisible(visible);
+    if (visible) {
+        frame4_->raise();
+        frame4_->repaint();
+    }
+}
+
+void Poste::RepairMinutes()
+{
+    dao::Recordset& tasks = WPRCloneRecordset;
+    const QString keptIndex = tasks.Index();
+    const QByteArray keptBookmark = tasks.Bookmark();
+    label2_->setText(Text(5759));
+    bool leafMet = false;
+    MyWorkspace.BeginTrans();
+    try {
+        WPRObject.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1"));
+        tasks.setIndex(QStringLiteral("ScreenIndex"));
+        int counter = 0;
+        for (tasks.MoveFirst(); !tasks.EOF_(); tasks.MoveNext()) {
+            const QString key = tasks("WPRIndex").Value().toString();
+            // Buffer copies are skipped, never an end: the tasks after them keep their minutes.
+            if (tasks::IsBufferKey(key))
+                continue;
+            label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(++counter));
+            tasks.Edit();
+            tasks("WPRWholeMinuteIndex").setValue(0);
+            tasks.Update();
+            const int position = tasks("WPRPosOnScreen").Value().toInt();
+            if (tree_.hasChildren(position))
+                continue;
+            leafMet = true;
+            auto hasLine = [&](int line) {
+                TableRecordset.Seek(u"=", {key, line});
+                return !TableRecordset.NoMatch();
+            };
+            const bool line0 = hasLine(0);
+            const bool line1 = hasLine(1);
+            for (int line : {0, 1}) {
+                if ((line == 0 && line0) || (line == 1 && line1))
+                    continue;
+                WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, "
+                                                 "TimeUnit, Supplier, Reference, Familly, UserDefinedField, "
+                                                 "DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, '', "
+                                                 "'', '', '', '', '', '', '', '', 0)"),
+                                  {key, line});
+            }
+            const QString label = tasks("WPRLabel").Value().toString().trimmed();
+            const QString third = tasks("WPRThirdLines").Value().toString();
+            QString header = label;
+            if (!third.isEmpty())
+                header += QStringLiteral(" - ") + startup::ShortenTextAtWord(third, 46 - int(label.size()));
+            WPRObject.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 WHERE TaskIndex = ?"), {key});
+            if (hasLine(0)) {
+                TableRecordset.Edit();
+                TableRecordset("Familly").setValue(TableRecordset("Description").Value().toString().left(20));
+                TableRecordset("Description").setValue(startup::ReplaceQuotesWithApostrophes(header).left(250));
+                TableRecordset.Update();
+            }
+        }
+        if (leafMet) {
+            if (FourthEnvirWord & 0x1000)
+                WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE [IndexForWholeMinute] = -1 AND "
+                                                 "[TaskIndex] <> ?"),
+                                  {HatKey});
+            else
+                WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE [IndexForWholeMinute] = -1"));
+        }
+        MyWorkspace.CommitTrans();
+    } catch (...) {
+        try {
+            MyWorkspace.Rollback();
+        } catch (const dao::Error&) {
+        }
+        try {
+            tasks.setIndex(keptIndex);
+            tasks.setBookmark(keptBookmark);
+        } catch (const dao::Error&) {
+        }
+        throw;
+    }
+    if (!leafMet)
+        ui::MsgBox(Text(5597), ui::vbCritical);
+    try {
+        tasks.setIndex(keptIndex);
+        tasks.setBookmark(keptBookmark);
+        TaskRecordset.MoveFirst();
+    } catch (const dao::Error&) {
+    }
+    if (!items_.empty()) {
+        catalog_->setCurrentItem(items_[0]);
+        catalog_->scrollToItem(items_[0]);
+    }
+    leafMetInLastReindex_ = leafMet;
+}
+
+void Poste::SetHeaderTexts()
+{
+    for (int number = 1; number <= 2; ++number) {
+        sheet::Sheet& s = EstimateBook().sheet(number);
+        const std::pair<int, int> row1[] = {{2, 4441}, {3, 6605}, {4, 5558}, {5, 1961}, {7, 3551}, {8, 5457}};
+        s.setText(1, 1, Text(7563).trimmed());
+        for (const auto& [col, text] : row1)
+            s.setText(1, col, Text(text));
+        const std::pair<int, int> row2[] = {{5, 6603}, {6, 6316}, {7, 112}, {8, 6603}, {9, 6316}};
+        s.setText(2, 1, QString());
+        s.setText(2, 4, QString());
+        for (const auto& [col, text] : row2)
+            s.setText(2, col, Text(text));
+        if (EnvirWord & 0x800) {
+            s.setText(1, 7, Text(1602));
+            s.setText(2, 7, Text(4572));
+            s.setText(1, 5, Text((EHPrintWord & 0x200) ? 1961 : 5525));
+        }
+    }
+    if (!TheActiveScenario.isEmpty()) {
+        const auto found = std::find(Scenario.begin(), Scenario.end(), TheActiveScenario);
+        if (found != Scenario.end()) {
+            EstimateBook().sheet(1).setText(1, 4, TheActiveScenario);
+            EstimateBook().sheet(1).setText(2, 4, TheActiveScenario);
+        } else {
+            TheActiveScenario.clear();
+        }
+    }
+}
+
+void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer*/)
+{
+    if (!isOpen())
+        return;
+    sheet::Workbook& book = EstimateBook();
+    const bool keepUserLayout = fromOrder == -1;
+    try {
+        WPRObject.Execute(QStringLiteral("UPDATE Minute SET [FreeDouble2] = 0 WHERE [LineNumber] = 0"));
+    } catch (const dao::Error&) {
+    }
+    if (keepUserLayout) {
+        if (CancelCheckRecord15mn())
+            return;
+        if (TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E")) {
+            MenuStrip(QStringLiteral("A"));
+            QCoreApplication::processEvents();
+        }
+    }
+    if (GenHeaderColor == 0)
+        GenHeaderColor = ButtonFaceColour();
+    if (ForcedCellsColor == 0)
+        ForcedCellsColor = 0xFFFF;
+    if (UnForcedCellsColor == 0)
+        UnForcedCellsColor = 0xC0FFFF;
+    book.setPaletteColor(56, GenHeaderColor);
+    book.setPaletteColor(55, ForcedCellsColor);
+    book.setPaletteColor(54, UnForcedCellsColor);
+    const int shownSheet = book.currentSheet();
+    const QString selection = book.current().selectionText();
+    const int topRow = book.current().topRow();
+    const int leftCol = book.current().leftCol();
+    formatStringsCompacted_ = false;
+    RunningRecall = true;
+    catalog_->hide();
+    views_[0]->hide();
+    panel5_->show();
+    panel5_->raise();
+    SetWindowBusy(true);
+    label2_->setText(Text(4692) + QLatin1Char(' '));
+    label3_->setText(Text(2361));
+    ShowProgress(true);
+    const bool taskGrid = book.sheetCount() >= 2 && book.sheet(2).number(1, 24) != 0;
+
+    auto layout = std::make_unique<KeptLayout>();
+    if (keepUserLayout && book.sheetCount() >= 2)
+        KeepLayout(book, *layout);
+
+    // The tree follows the records; then the minutes are put in order.
+    label2_->setText(Text(3110));
+    label3_->setText(Text(1952));
+    try {
+        tasks::KeepingPlace(TaskRecordset, [&] {
+            TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            FillTreeOrFail(false);
+        });
+    } catch (const std::exception& error) {
+        RunningRecall = false;
+        ShowProgress(false);
+        G().OperationRunning = false;
+        startup::EnableEstimateWindows(true);
+        CloseBecauseOf(QString::fromStdString(error.what()).section(QChar(1), 0, 0), ui::vbCritical, Text(2440));
+        return;
+    }
+    MasterDoNotCalcTree = false;
+    bool leafMet = false;
+    try {
+        RepairMinutes();
+        leafMet = leafMetInLastReindex_;
+    } catch (const dao::Error& error) {
+        if (!ErrorWhileLoadingIt)
+            ui::MsgBox(Text(4094) + CR + Text(2535) + QLatin1Char(' ') + QString::number(error.Number()) +
+                           QStringLiteral("  ") + error.Description(),
+                       ui::vbExclamation);
+    }
+
+    if (leafMet || fromOrder == 0) {
+        try {
+            X_ScanDataFillSpreadSheet();
+        } catch (const tasks::TemplateUnusable&) {
+            RunningRecall = false;
+            ShowProgress(false);
+            G().OperationRunning = false;
+            startup::EnableEstimateWindows(true);
+            CloseBecauseOf(Text(3507) + QLatin1Char(' ') + G().ProgramFolder + Text(5510), ui::vbCritical, QString());
+            return;
+        }
+    }
+
+    sheet::Sheet& bordereau = book.sheet(2);
+    bordereau.setNumber(2, 11, TVADouble);
+    for (int number = 1; number <= 2; ++number)
+        book.sheet(number).modifyFormat({1, 1, 2, 9}, [this](sheet::CellFormat& f) {
+            f.fill.pattern = 1;
+            f.fill.foreground = GenHeaderColor;
+        });
+    if (keepUserLayout)
+        RestoreLayout(book, *layout);
+    book.sheet(1).setFormula(3, 12, QStringLiteral("Edition!M%1").arg(int(book.sheet(1).number(1, 12))));
+    if (startup::ActiveEstimateWindow() == this)
+        startup::SetGlobalPVIsWrong(GlobalPVIsWrong);
+    else
+        book.sheet(1).setNumber(1, 13, GlobalPVIsWrong ? -1 : 0);
+    book.sheet(1).setShowGrid(taskGrid);
+    bordereau.setColHidden(10, 26, true);
+
+    SetHeaderTexts();
+    book.recalc();
+    ShowProgress(false);
+    catalog_->show();
+    views_[0]->show();
+    ColourParentRowsByDepth();
+    book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
+    try {
+        book.current().setSelectionText(selection);
+        if (book.current().selection().active.row < 3)
+            book.current().setActiveCell(3, book.current().activeCell().col);
+        book.current().setTopLeft(std::max(1, topRow), std::max(1, leftCol));
+    } catch (const sheet::Error&) {
+    }
+    if (keepHidden != -1)
+        panel5_->hide();
+    SetWindowBusy(false);
+    label2_->clear();
+    label3_->clear();
+    Form_Resize();
+    for (const auto& [name, definition] : layout->writeNames) {
+        try {
+            book.defineName(name, definition);
+        } catch (const sheet::Error&) {
+        }
+    }
+    CalcReallyEverything = true;
+    CurrentTaskSheetRow = 0;
+    SyncTreeWithHiddenRows(0, -1);
+    ResetTreePosition(-1, 0);
+    GiveFocusTOActiveControl();
+    ErrorWhileLoadingIt = false;
+    SetNeedToSave();
+    RunningRecall = false;
+
+    if (formatStringsCompacted_) {
+        if (ui::MsgBox(Text(3729) + CR + CR + Text(6110), ui::vbYesNo | ui::vbQuestion, Text(5132)) == ui::vbYes) {
+            if (!SaveEstimate || !SaveEstimate(*this)) {
+                ui::MsgBox(Text(4092), ui::vbCritical);
+                NeedToSave = true;
+            }
+        }
+    }
+    WriteSubTotalCaptions();
+    if (KeepAbnormalTillReindex && !EstimateFileFlaggedInError)
+        ui::MsgBox(Text(7299) + CR + CR + Text(7300), ui::vbInformation, Text(7301));
+    KeepAbnormalTillReindex = false;
+}
+
+} // namespace estimatewindow

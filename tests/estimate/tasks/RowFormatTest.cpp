@@ -1,0 +1,95 @@
+#include "estimate/tasks/RowFormat.h"
+
+#include "TaskFixture.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "startup/Globals.h"
+
+#include <gtest/gtest.h>
+
+namespace tasks {
+namespace {
+
+class RowFormatTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_ = dao::DBEngine::DefaultWorkspace().OpenDatabase(
+            test::MakeEstimate(QStringLiteral("Format"), {{RootKey, 0, QString()}}));
+        records_ = db_.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        records_.MoveFirst();
+    }
+    void store(const QString& text)
+    {
+        records_.Edit();
+        StoreRowFormatString(records_, text);
+        records_.Update();
+    }
+    dao::Database db_;
+    dao::Recordset records_;
+};
+
+TEST_F(RowFormatTest, StoredInPiecesOf128)
+{
+    const struct {
+        int length;
+        qint64 stored;
+    } cases[] = {{128, 128}, {129, 256}, {1, 128}};
+    for (const auto& c : cases) {
+        store(QString(c.length, QLatin1Char('x')));
+        EXPECT_EQ(records_("WPRDataMemo").FieldSize(), c.stored) << c.length;
+        EXPECT_EQ(ReadRowFormatString(records_).trimmed(), QString(c.length, QLatin1Char('x')));
+    }
+    store(QStringLiteral("   "));
+    EXPECT_EQ(ReadRowFormatString(records_).trimmed(), DefaultRowFormatString.trimmed());
+}
+
+TEST_F(RowFormatTest, OversizedValueIsCompactedWhenRead)
+{
+    QString big = QStringLiteral("1|~|") + QString(200, QLatin1Char('y'));
+    records_.Edit();
+    records_("WPRDataMemo").setValue(big + QString(128 - big.size() % 128, QLatin1Char(' ')) + QString(16500, QLatin1Char(' ')));
+    records_.Update();
+    bool compacted = false;
+    EXPECT_EQ(ReadRowFormatString(records_, &compacted), big);
+    EXPECT_TRUE(compacted);
+    EXPECT_EQ(records_("WPRDataMemo").FieldSize(), 256);
+}
+
+TEST(ApplyRowFormatTest, RowsTextsFontsAndAlignment)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    // Three rows: the second with &PB&, the third white and bold; column-1 texts of rows 2 and 3.
+    const QString group1 = QStringLiteral("first|~| 4|~| 0|~| 1|~| 90|~|Times|~| 230|~| 0|~| 0|~| 0|~| 0|~| 255|~| 0|~| 0|~|");
+    const QString group2 = QStringLiteral("&PB&second  |~| 2|~|-1|~| 3|~| 0|~|Arial|~| 200|~| 0|~|-1|~| 0|~| 0|~| 0|~| 0|~| 0|~|");
+    const QString group3 = QStringLiteral("third|~| 3|~|-1|~| 2|~| 0|~|Arial|~| 200|~|-1|~| 0|~| 0|~| 0|~| 16777215|~| 0|~| 0|~|");
+    int row = 10;
+    ApplyRowFormatString(s, row, QStringLiteral(" 3|~|") + group1 + group2 + group3 + QStringLiteral("a2|~|a3|~|"),
+                         startup::Text(5139));
+    EXPECT_EQ(row, 13);
+    EXPECT_EQ(s.text(10, 2), QStringLiteral("first"));
+    EXPECT_EQ(s.format(10, 2).alignment.horizontal, sheet::HAlign::Right);
+    EXPECT_TRUE(s.format(10, 2).alignment.wrap);       // always wrapped
+    EXPECT_EQ(s.format(10, 2).alignment.orientation, 0); // orientation not used
+    EXPECT_EQ(s.format(10, 2).font.name, QStringLiteral("Times"));
+    EXPECT_EQ(s.format(10, 2).font.size, 240); // 11.5 points rounded to 12
+    EXPECT_EQ(s.format(10, 2).font.color, 255u);
+    EXPECT_EQ(s.text(11, 2), QStringLiteral("second"));
+    EXPECT_TRUE(s.format(11, 2).font.italic);
+    EXPECT_EQ(s.format(12, 2).font.color, 0u); // white is applied as black
+    EXPECT_TRUE(s.format(12, 2).font.bold);
+    EXPECT_FALSE(s.format(12, 2).locked);
+    EXPECT_EQ(s.text(11, 1), QStringLiteral("a2"));
+    EXPECT_EQ(s.text(12, 1), QStringLiteral("a3"));
+
+    row = 20;
+    ApplyRowFormatString(s, row, QString(), startup::Text(5139));
+    EXPECT_EQ(row, 21);
+    EXPECT_EQ(s.format(20, 2).font.size, 200);
+    row = 30;
+    ApplyRowFormatString(s, row, QStringLiteral(" 1|~|") + startup::Text(5139) + QStringLiteral("|~|"), startup::Text(5139));
+    EXPECT_EQ(s.text(30, 2), QStringLiteral(" ")); // a string holding the option heading counts as the default
+}
+
+} // namespace
+} // namespace tasks

@@ -1,0 +1,253 @@
+#include "estimate/window/Poste.h"
+
+#include "database/EstimateDatabase.h"
+#include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "TestSupport.h"
+
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace estimatewindow {
+namespace {
+
+using startup::G;
+using startup::Text;
+
+struct Task {
+    const char* key;
+    int position;
+    const char* label;
+    double quantity;
+    double cost;
+};
+
+// An estimate made by the estimate creator with these tasks, opened in a new window.
+class PosteTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        G().ProgramFolder = testsupport::Home();
+        sheet::Workbook book;
+        tasks::BuildPstSheetTemplate(book);
+        book.write(G().ProgramFolder + tasks::TemplateFileName);
+    }
+    void TearDown() override
+    {
+        if (window_) {
+            window_->Quitting = true;
+            if (G().Estimates.EstimateSlotInUse[size_t(slot_)])
+                startup::ReleaseEstimateSlot(slot_);
+        }
+    }
+    QString makeEstimate(const std::vector<Task>& list)
+    {
+        const QString path = testsupport::Home() + QStringLiteral("Test Estimate.DEV");
+        database::CreateEstimateDatabase(path, true, false, false);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute(QStringLiteral("DELETE FROM WordProc"));
+        dao::Recordset records = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        for (const Task& t : list) {
+            records.AddNew();
+            records("WPRIndex").setValue(QString::fromLatin1(t.key));
+            records("WPRPosOnScreen").setValue(t.position);
+            records("WPRLabel").setValue(QString::fromLatin1(t.label));
+            records("WPRUnit").setValue(QStringLiteral("m2"));
+            records("WPRQuantity").setValue(t.quantity);
+            records("WPRPRDataFromMinute").setValue(t.cost);
+            records("WPRTotalPrice").setValue(t.cost * t.quantity);
+            records.Update();
+        }
+        records.Close();
+        db.Close();
+        return path;
+    }
+    Poste& open(const QString& path)
+    {
+        slot_ = startup::AllocateEstimateSlot();
+        G().CurrentQuotationID = slot_;
+        window_ = new Poste;
+        window_->resize(900, 600);
+        auto& e = G().Estimates;
+        e.EstimateFileNames[size_t(slot_)] = path;
+        e.EstimateWindows[size_t(slot_)] = window_;
+        e.EstimateSlotInUse[size_t(slot_)] = true;
+        window_->MasterMoney = QStringLiteral("EUR");
+        window_->show();
+        window_->EmulateFormLoading();
+        return *window_;
+    }
+    sheet::Sheet& tasksSheet() { return window_->EstimateBook().sheet(1); }
+    sheet::Sheet& bordereau() { return window_->EstimateBook().sheet(2); }
+
+    int slot_ = 0;
+    QPointer<Poste> window_;
+};
+
+const std::vector<Task> TwoLevels = {{"0100000000000000", 0, "", 1, 0},
+                                     {"0101000000000000", 1, "1", 2, 0},
+                                     {"0101010000000000", 2, "1.1", 3, 10},
+                                     {"0101020000000000", 3, "1.2", 4, 2.5}};
+
+TEST_F(PosteTest, OpensWithTreeSheetsAndRollUps)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    ASSERT_FALSE(w.Quitting);
+    EXPECT_EQ(w.Catalog()->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = w.Catalog()->topLevelItem(0);
+    EXPECT_EQ(root->data(0, Qt::UserRole).toString(), QStringLiteral("0A"));
+    ASSERT_EQ(root->childCount(), 1);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("1"));
+    EXPECT_EQ(root->child(0)->child(1)->text(0), QStringLiteral("1.2"));
+    EXPECT_DOUBLE_EQ(tasksSheet().number(4, 5), 40.0);
+    EXPECT_DOUBLE_EQ(tasksSheet().number(3, 6), 80.0);
+    EXPECT_DOUBLE_EQ(bordereau().number(13, 6), 80.0);
+    EXPECT_EQ(tasksSheet().format(4, 1).font.color, tasks::DepthColour(2));
+    EXPECT_TRUE(tasksSheet().format(3, 1).font.bold);
+    EXPECT_EQ(tasksSheet().text(1, 2), Text(4441));
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
+    EXPECT_FALSE(w.SSPanel5()->isVisible());
+    // Every leaf has its minute header line with its label; the parent's lines are gone.
+    dao::Recordset lines = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT TaskIndex, LineNumber, Description FROM Minute ORDER BY TaskIndex, LineNumber"), {},
+        dao::dbOpenSnapshot);
+    QStringList seen;
+    for (; !lines.EOF_(); lines.MoveNext())
+        seen << lines(0).Value().toString() + QLatin1Char('/') + lines(1).Value().toString() + QLatin1Char('/') +
+                    lines(2).Value().toString();
+    EXPECT_EQ(seen, QStringList({"0101010000000000/0/1.1", "0101010000000000/1/", "0101020000000000/0/1.2",
+                                 "0101020000000000/1/"}));
+
+    const QImage shot = w.grab().toImage();
+    shot.save(testsupport::Home() + QStringLiteral("poste.png"));
+    if (const QByteArray keep = qgetenv("ZERADERU_POSTE_SHOT"); !keep.isEmpty())
+        shot.save(QString::fromLocal8Bit(keep));
+}
+
+TEST_F(PosteTest, ViewsAndLayout)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.MenuStrip(QStringLiteral("B"));
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("B"));
+    EXPECT_EQ(w.EstimateBook().currentSheet(), 2);
+    EXPECT_TRUE(w.F1Book1(0)->isVisible());
+    w.MenuStrip(QStringLiteral("T"));
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("T"));
+    EXPECT_FALSE(w.F1Book1(0)->isVisible());
+    EXPECT_TRUE(w.Catalog()->topLevelItem(0)->text(0).endsWith(QStringLiteral("] ")));
+    EXPECT_NEAR(w.Catalog()->width(), w.width(), 4);
+    w.MenuStrip(QStringLiteral("M")); // not served here: the view stays
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("T"));
+    w.MenuStrip(QStringLiteral("A"));
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
+    EXPECT_EQ(w.EstimateBook().currentSheet(), 1);
+    EXPECT_EQ(w.Catalog()->topLevelItem(0)->text(0), QString());
+    // Sheet left of the tree width, and never narrower than the minimum.
+    w.resize(2000, 700);
+    EXPECT_EQ(w.F1Book1(0)->x(), ui::TwipsToPixelsX(1800 + 60));
+    w.resize(10, 10);
+    EXPECT_GE(w.width(), ui::TwipsToPixelsX(4500));
+    EXPECT_GE(w.height(), ui::TwipsToPixelsY(2500));
+    w.TaskViewSplitter = 5000;
+    w.Form_Resize();
+    EXPECT_EQ(w.TaskViewSplitter, 3500);
+}
+
+TEST_F(PosteTest, TreeClickSelectsTheTaskAndCollapseHidesRows)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    QTreeWidgetItem* task = w.Catalog()->topLevelItem(0)->child(0);
+    w.Catalog()->setCurrentItem(task->child(1));
+    w.ReadInformation(0);
+    EXPECT_EQ(w.LastReadTaskKey, QStringLiteral("0101020000000000"));
+    EXPECT_EQ(G().Estimates.SelectedTaskKeys[size_t(w.QuotationID)].text(), QStringLiteral("0101020000000000"));
+    task->setExpanded(false);
+    EXPECT_TRUE(tasksSheet().rowHidden(5));
+    EXPECT_TRUE(tasksSheet().rowHidden(6));
+    task->setExpanded(true);
+    EXPECT_FALSE(tasksSheet().rowHidden(5));
+    EXPECT_EQ(w.GetNextLeafTaskKey(QStringLiteral("0101010000000000")), QStringLiteral("0101020000000000"));
+    EXPECT_EQ(w.GetPreviousLeafTaskKey(QStringLiteral("0101010000000000")), QString());
+}
+
+TEST_F(PosteTest, BrokenEstimateIsRepairedAfterOneQuestion)
+{
+    testsupport::Ui().expectBox(Text(6553), ui::vbOK);
+    Poste& w = open(makeEstimate({{"0100000000000000", 0, "", 1, 0},
+                                  {"0101000000000000", 1, "1", 2, 0},
+                                  {"0101000100000000", 3, "1.1", 3, 10}, // level 3 skipped
+                                  {"FF01000000000000", 5, "COPY", 1, 99},
+                                  {"0101020000000000", 7, "1.2", 4, 2.5}}));
+    ASSERT_FALSE(w.Quitting);
+    // The key at a wrong depth becomes "0101000000000000", a duplicate, and goes with the buffer copy.
+    EXPECT_EQ(w.Tree().count(), 3);
+    EXPECT_EQ(tasksSheet().text(4, 10), QStringLiteral("0101000000000000"));
+    EXPECT_EQ(tasksSheet().text(5, 10), QStringLiteral("0101020000000000"));
+    EXPECT_EQ(tasksSheet().number(5, 11), 2);
+    EXPECT_TRUE(tasksSheet().value(3, 6).isError()); // renumbered: every task waits for its recalculation
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+}
+
+TEST_F(PosteTest, ReindexKeepsTheMinutesOfTasksAfterABufferCopy)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Description = 'kept' WHERE LineNumber = 1"));
+    // A buffer copy placed between tasks by a half-done paste.
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRPosOnScreen = WPRPosOnScreen + 1 WHERE "
+                                       "WPRPosOnScreen >= 3"));
+    dao::Recordset records = w.WPRObject.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+    records.AddNew();
+    records("WPRIndex").setValue(QStringLiteral("FF01000000000000"));
+    records("WPRPosOnScreen").setValue(3);
+    records.Update();
+    w.AvoidSavingRequest = true;
+    w.ReindexCurrentFile(-1, 0, 0);
+    dao::Recordset kept = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = '0101020000000000'"), {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(kept(0).Value().toInt(), 2);
+}
+
+TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    EXPECT_TRUE(w.NeedToSave);
+    testsupport::Ui().expectBox(Text(6789), ui::vbCancel);
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    QTest::qWait(300);
+    EXPECT_TRUE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+    EXPECT_FALSE(w.Quitting);
+
+    testsupport::Ui().expectBox(Text(6789), ui::vbNo);
+    w.close();
+    QTest::qWait(300);
+    EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+}
+
+TEST_F(PosteTest, MissingTemplateClosesOnlyThisEstimate)
+{
+    QFile::remove(G().ProgramFolder + tasks::TemplateFileName);
+    testsupport::Ui().expectBox(Text(3507), ui::vbOK);
+    Poste& w = open(makeEstimate(TwoLevels));
+    EXPECT_TRUE(w.Quitting);
+    EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+}
+
+TEST_F(PosteTest, CancelOnTheRepairQuestionClosesThisEstimate)
+{
+    testsupport::Ui().expectBox(Text(6556), ui::vbCancel);
+    testsupport::Ui().expectBox(Text(5450), ui::vbOK);
+    Poste& w = open(makeEstimate({{"0100000000000000", 0, "", 1, 0}, {"0201000000000000", 1, "X", 1, 0}}));
+    EXPECT_TRUE(w.Quitting);
+    EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+}
+
+} // namespace
+} // namespace estimatewindow
