@@ -8,6 +8,7 @@
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarLayouts.h"
 #include "toolbars/UserInterfaceSettings.h"
+#include "toolbars/ViewTables.h"
 
 #include <iterator>
 
@@ -16,58 +17,6 @@ namespace toolbars {
 namespace {
 
 toolbar::ToolBarModel* Registered = nullptr;
-
-// Tool lists of a view table, applied in this order; a tool stands in one list at most.
-struct ToolLists {
-    const char* shownEnabled = nullptr;
-    const char* shownDisabled = nullptr;
-    const char* shown = nullptr;
-    const char* hiddenDisabled = nullptr;
-    const char* hiddenEnabled = nullptr;
-    const char* hidden = nullptr;
-    const char* enabled = nullptr;
-    const char* disabled = nullptr;
-};
-
-// Tool IDs separated by blanks.
-const char ViewXShownDisabled[] = "ID_CallOffContracts ID_Imprimer ID_Generateuretats";
-const char ViewXShown[] =
-    "ID_Trismultiples ID_Fichier ID_DonneesMDI ID_Options ID_OutilsMDI ID_Help ID_Reparerundevisouunebase...";
-const char ViewXHiddenDisabled[] =
-    "ID_Iteration ID_Zoom ID_Cut ID_Copy ID_ButtonCopy ID_Paste ID_ButtonPaste ID_Effacer ID_Mode";
-const char ViewXHidden[] =
-    "ID_IncrementGroup ID_DecrementGroup ID_ContextD ID_ContextLabel ID_ExportArrays ID_HideNonQtyRows ID_HiddenRows "
-    "ID_RecordManage ID_FormulesSpecifiques ID_SpecialColumnsMnu ID_ContextSpecialColumnsMnu ID_ColWidthGP "
-    "ID_SetDefaultWidths ID_Macro ID_Macro1 ID_Macro2 ID_Macro3 ID_Macro4 ID_Macro5 ID_Macro6 ID_Macro7 ID_Macro8 "
-    "ID_Macro9 ID_Macro10 ID_ColorInNoms ID_GroupedStatus ID_BoutonSituationSuivante ID_Catalog ID_Hat "
-    "ID_DisplayWhat ID_Situation ID_Transfer2Detail ID_Gestiondesdevis... ID_Interligne ID_Protectiondescellules... "
-    "ID_EditionNOM ID_FichierMinutes ID_Fichierenvironnement ID_Organisation ID_EditionBDR ID_EditionMinutes "
-    "ID_Editionenvironnement ID_Calcul ID_Format ID_Donnees ID_Donneesminutes ID_DataNoms ID_Outils ID_Ecran "
-    "ID_SpreadsheetGrid ID_FindReplace ID_Apercuavantimpression ID_Masquerledetaildesgroupes ID_Allera "
-    "ID_SelectTheTree ID_SPKinds ID_WFKinds ID_Currencies ID_Chargerparametres ID_TakeEnvirIntoAccount ID_Somme "
-    "ID_SommePR ID_SommePV ID_SommePRPV ID_Reindexerledevis ID_DocumentMsWord ID_Document ID_WorksheetMsExcel "
-    "ID_PresMinutes ID_Annuler ID_Fonctionsdesuivi ID_ExportsSuivi ID_Reach100 ID_Zoned'impression "
-    "ID_Impressiondestitres ID_Configurerl'imprimante ID_Miseenpage ID_FindCurrentArticle ID_ReplaceByReference "
-    "ID_EffacerTout ID_PopUpEditArborescence ID_PopUpEditBordereau ID_PopUpEditCatalog ID_PopUpEditMinutes "
-    "ID_PopUpSpecial ID_PopUpEditEnvironnement ID_Statistiques ID_MarquageauStabilo ID_SpecMsWord ID_MailMsWord "
-    "ID_TextSpreadFunctions ID_Chart ID_InsertCheckBox ID_InsertListBox ID_KeyOne ID_KeyTwo ID_Rechercher "
-    "ID_Simulation ID_Partage ID_ModeLigne ID_Sortiefichier ID_Reporterlesvaleurs ID_RefreshNOM "
-    "ID_Modificationsautomatiques ID_Exportverssystemedecommande ID_CopyCell ID_PasteCell ID_EditRowText "
-    "ID_CreateRowText ID_KillRowText ID_CreateArray ID_EditArray ID_EditArrayCalc ID_KillArray ID_Bookmark "
-    "ID_AddBookmark ID_RemoveBookmark";
-const char ViewXEnabled[] = "ID_AccessData ID_OPTSafety ID_OPTUpgrade";
-const char ViewXDisabled[] =
-    "ID_ExportSchemelect ID_ImportSchemelect ID_ExportSeeExpert ID_ImportSeeExpert ID_OPTColors ID_OPTCalcs "
-    "ID_OPTRound ID_OPTTree ID_OPTEnv ID_OPTData ID_OPTMethod ID_Gestionnairedeposte ID_Bordereau ID_Minutes "
-    "ID_Reorganiser ID_Nomenclatures ID_Feuilled'environnement ID_Fermerdevis ID_SAVE_AS ID_Save ID_Inserer "
-    "ID_Detruire";
-
-const ToolLists ViewX{.shownDisabled = ViewXShownDisabled,
-                      .shown = ViewXShown,
-                      .hiddenDisabled = ViewXHiddenDisabled,
-                      .hidden = ViewXHidden,
-                      .enabled = ViewXEnabled,
-                      .disabled = ViewXDisabled};
 
 void SetFlags(toolbar::ToolBarModel& model, const char* ids, std::optional<bool> visible, std::optional<bool> enabled)
 {
@@ -108,13 +57,58 @@ void ShowToolBar(toolbar::ToolBarModel& model, const char* name, bool show)
     band->setAllowHiding(false);
 }
 
-// The captions that the minute view changes, back to their usual texts.
-void SetClipboardCaptions(toolbar::ToolBarModel& model)
+// The captions of the clipboard tools: the minute view has its own.
+void SetClipboardCaptions(toolbar::ToolBarModel& model, bool minuteView)
 {
-    for (const auto& [id, text] : {std::pair{"ID_Cut", 1831}, std::pair{"ID_Paste", 1566}, std::pair{"ID_Copy", 192}}) {
+    const std::pair<const char*, int> captions[] = {{"ID_Cut", minuteView ? 1833 : 1831},
+                                                    {"ID_Paste", minuteView ? 1567 : 1566},
+                                                    {"ID_Copy", minuteView ? 196 : 192}};
+    for (const auto& [id, text] : captions) {
         if (toolbar::Tool* tool = model.tool(QString::fromUtf8(id)))
             tool->setCaptionEverywhere(startup::Text(text));
     }
+}
+
+bool IsDown(toolbar::ToolBarModel& model, const char* id)
+{
+    const toolbar::Tool* tool = model.tool(QString::fromUtf8(id));
+    return tool && tool->state() == 1;
+}
+
+void SetEnabled(toolbar::ToolBarModel& model, const char* id, bool enabled)
+{
+    if (toolbar::Tool* tool = model.tool(QString::fromUtf8(id)))
+        tool->setEnabled(enabled);
+}
+
+void SetVisible(toolbar::ToolBarModel& model, const char* id, bool visible)
+{
+    if (toolbar::Tool* tool = model.tool(QString::fromUtf8(id)))
+        tool->setVisible(visible);
+}
+
+// The settings of the estimate views that follow the estimate file: read-only
+// or not, progress statement or not. No estimate is a progress statement yet:
+// the estimate window does not keep that state.
+void SetEstimateFileTools(toolbar::ToolBarModel& model, QChar view)
+{
+    const startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    const bool readOnly = window && window->MyFileIsReadOnly;
+    const bool progressStatement = false;
+    if (view != QLatin1Char('T'))
+        SetEnabled(model, "ID_Save", !readOnly);
+    SetVisible(model, "ID_Situation", progressStatement);
+    if (view == QLatin1Char('T'))
+        return;
+    SetEnabled(model, "ID_SAVE_AS", !progressStatement);
+    if (view == QLatin1Char('N'))
+        return;
+    for (const char* id : {"ID_TransformTracking", "ID_FrozenArea"})
+        SetEnabled(model, id, !progressStatement);
+    for (const char* id : {"ID_TrackToTrack", "ID_TransformEstimate"})
+        SetEnabled(model, id, progressStatement);
+    if (view != QLatin1Char('E'))
+        SetVisible(model, "ID_Reach100", progressStatement);
 }
 
 // Ends every view table: the user's hidden tools win over the table.
@@ -124,34 +118,35 @@ void FinishTable()
     startup::G().MenusReady = true;
 }
 
-void SetToolStatesForViewX(toolbar::ToolBarModel& model)
+// One view table: its fixed lists, its toolbars, the captions and the tools
+// that follow the estimate file. The highlighter toolbar follows its tool in
+// the task, bordereau and minute views; the Word toolbar follows its tool in
+// every estimate view.
+void SetToolStatesForView(toolbar::ToolBarModel& model, QChar view, const ToolLists& lists)
 {
     model.setRedraw(false);
-    Apply(model, ViewX);
-    ShowToolBar(model, MarkersBar, false);
-    ShowToolBar(model, WordBar, false);
+    Apply(model, lists);
+    const bool estimateView = view != QLatin1Char('X');
+    const bool markersFollowTool = QStringLiteral("ABM").contains(view);
+    ShowToolBar(model, MarkersBar, markersFollowTool && IsDown(model, "ID_MarquageauStabilo"));
+    ShowToolBar(model, WordBar, estimateView && IsDown(model, "ID_SpecMsWord"));
     ShowToolBar(model, GeneralBar, true);
-    ShowToolBar(model, TaskBar, false);
-    SetClipboardCaptions(model);
-    FinishTable();
-}
-
-// The estimate views: their tool lists come with the estimate window's state
-// that they read; until then their refresh keeps the frame of every table.
-void SetToolStatesForEstimateView(toolbar::ToolBarModel& model)
-{
-    model.setRedraw(false);
+    ShowToolBar(model, TaskBar, estimateView);
+    SetClipboardCaptions(model, view == QLatin1Char('M'));
+    if (estimateView)
+        SetEstimateFileTools(model, view);
     FinishTable();
 }
 
 void SetToolStatesForCurrentView(toolbar::ToolBarModel& model, bool keepRedrawOff)
 {
     model.setRedraw(false);
+    // Letters are compared exactly: any other value runs no table.
     const QString letter = startup::GetWhereAmIString();
-    if (letter == QLatin1String("X"))
-        SetToolStatesForViewX(model);
-    else if (letter.size() == 1 && QStringLiteral("ATBMNE").contains(letter))
-        SetToolStatesForEstimateView(model);
+    if (letter.size() == 1) {
+        if (const ToolLists* lists = ToolListsOfView(letter.at(0)))
+            SetToolStatesForView(model, letter.at(0), *lists);
+    }
     for (const char* name : {TaskBar, GeneralBar, MarkersBar}) {
         if (toolbar::Band* band = model.band(QString::fromUtf8(name)))
             band->setAllowHiding(false);

@@ -160,3 +160,37 @@ TEST_F(ToolStates, WindowListHasOneDownToolPerOpenEstimateAfterTheSeparator)
     EXPECT_EQ(windows.toolIds().mid(10), (QStringList{"ID_Libererlesvolets", "separator", "ID_03"}));
     EXPECT_EQ(model.tool("ID_00"), nullptr);
 }
+
+TEST_F(ToolStates, EstimateViewsShowTheirToolsAndToolbars)
+{
+    toolbars::UpdateMenusForCurrentView(0); // from view X
+    EstimateWindow& window = OpenEstimate(0, "B");
+    tool("ID_MarquageauStabilo").setState(1);
+    toolbars::UpdateMenusForCurrentView(0);
+    for (const char* id : {"ID_EditionBDR", "ID_Fichier", "ID_Organisation", "ID_Ecran", "ID_Cut"})
+        EXPECT_TRUE(tool(id).visible()) << id;
+    for (const char* id : {"ID_Editionminutes", "ID_DonneesMDI", "ID_OutilsMDI"})
+        EXPECT_FALSE(tool(id).visible()) << id;
+    for (const char* id : {"ID_Save", "ID_SAVE_AS", "ID_Fermerdevis", "ID_Minutes"})
+        EXPECT_TRUE(tool(id).enabled()) << id;
+    EXPECT_TRUE(band("Poste").visible());
+    EXPECT_TRUE(band("Marqueurs").visible());
+    EXPECT_FALSE(band("WordControl").visible());
+
+    // The minute view has its own clipboard captions; a read-only estimate cannot be saved.
+    window.TheWhereAmIString = "M";
+    window.MyFileIsReadOnly = true;
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_TRUE(tool("ID_Editionminutes").visible());
+    EXPECT_FALSE(tool("ID_EditionBDR").visible());
+    EXPECT_EQ(tool("ID_Cut").caption(), startup::Text(1833));
+    EXPECT_FALSE(tool("ID_Save").enabled());
+
+    // The reorganise view hides the highlighter toolbar whatever its tool.
+    window.TheWhereAmIString = "T";
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_FALSE(band("Marqueurs").visible());
+    EXPECT_EQ(tool("ID_Cut").caption(), startup::Text(1831));
+    for (const char* name : {"General", "Poste", "Marqueurs", "WordControl"})
+        EXPECT_FALSE(band(name).allowHiding()) << name;
+}
