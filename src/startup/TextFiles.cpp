@@ -118,17 +118,23 @@ bool WriteTextLines(const QString& path, const QStringList& lines, const QString
     return WriteDurably(tempPath, text.toUtf8(), f) && RenameOver(tempPath, path, f);
 }
 
-bool CopyFileReplacing(const QString& source, const QString& target)
+bool CopyFileReplacing(const QString& source, const QString& target, FileFailure* failure)
 {
+    FileFailure local;
+    FileFailure& result = failure ? *failure : local;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly)) {
+        result = FailureFromErrno(errno ? errno : ENOENT);
         return false;
+    }
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
+    if (in.error() != QFileDevice::NoError) {
+        result = Failure(PathFileAccessError);
         return false;
+    }
     const QString temp = target + QStringLiteral(".copy.tmp");
-    FileFailure failure;
-    if (WriteDurably(temp, bytes, failure) && RenameOver(temp, target, failure))
+    if (WriteDurably(temp, bytes, result) && RenameOver(temp, target, result))
         return true;
     QFile::remove(temp);
     return false;

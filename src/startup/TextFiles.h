@@ -41,8 +41,9 @@ std::optional<QStringList> ReadTextLines(const QString& path, FileFailure* failu
 bool WriteTextLines(const QString& path, const QStringList& lines, const QString& temp = {},
                     FileFailure* failure = nullptr);
 
-// Copies `source` over `target` through a temporary file beside `target`.
-bool CopyFileReplacing(const QString& source, const QString& target);
+// Copies `source` over `target` through a temporary file beside `target`;
+// on failure the target is untouched and `failure` says why.
+bool CopyFileReplacing(const QString& source, const QString& target, FileFailure* failure = nullptr);
 
 // Text 2536, the error number in six digits, a line break and the description.
 QString ErrorNumberText(const FileFailure& failure);

@@ -1,0 +1,88 @@
+#include "estimatefile/CacheFolders.h"
+
+#include "estimatefile/EstimateFileTools.h"
+#include "platform/shell/FileLock.h"
+#include "startup/Globals.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace estimatefile {
+
+using startup::G;
+
+namespace {
+
+constexpr int MinCopiesKept = 20;
+constexpr int MaxCopiesKept = 99;
+constexpr int MaxFilesPerRun = 251;
+constexpr int MinFilesToSort = 10;
+
+QString CanonicalFolder(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QString() : canonical + QLatin1Char('/');
+}
+
+} // namespace
+
+QString CacheFolderPath(int mode)
+{
+    static const char* const names[] = {"CacheTRV", "RecoverTRV", "LastSaveTRV"};
+    if (mode < CacheFolderWorking || mode > CacheFolderLastSave)
+        return {};
+    return G().CacheRoot + QLatin1Char('/') + QLatin1String(names[mode]) + QLatin1Char('/');
+}
+
+int CacheCopiesKeptClamped()
+{
+    return std::clamp(G().CacheCopiesKept, MinCopiesKept, MaxCopiesKept);
+}
+
+bool IsInsideCacheFolder(const QString& path)
+{
+    const QString folder = CanonicalFolder(CacheFolderPath(CacheFolderWorking));
+    const QString file = QFileInfo(path.trimmed()).canonicalFilePath();
+    return !folder.isEmpty() && !file.isEmpty() && file.startsWith(folder);
+}
+
+void PruneCacheFolder(int mode)
+{
+    const QString folder = CacheFolderPath(mode);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const int kept = CacheCopiesKeptClamped() + 1;
+    const QString pattern = mode == CacheFolderWorking ? QStringLiteral("*.DEV") : QStringLiteral("*.DVZ");
+
+    const QDir dir(folder);
+    QFileInfoList files;
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort)) {
+        if (!file.fileName().endsWith(pattern.mid(1), Qt::CaseInsensitive))
+            continue;
+        // Copies in use are neither counted nor deleted.
+        const QString path = file.absoluteFilePath();
+        if (IsOpenEstimateFile(path) || shell::FileLock::IsLockedByOther(path))
+            continue;
+        files << file;
+        if (files.size() >= MaxFilesPerRun)
+            break;
+    }
+
+    if (files.size() > kept && files.size() > MinFilesToSort) {
+        std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return a.lastModified() > b.lastModified();
+        });
+        for (qsizetype i = kept; i < files.size(); ++i)
+            DeleteFileSilently(files[i].absoluteFilePath());
+    }
+
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort)) {
+        if (file.fileName().endsWith(QLatin1String(".LDB"), Qt::CaseInsensitive))
+            DeleteFileSilently(file.absoluteFilePath());
+    }
+}
+
+} // namespace estimatefile

@@ -1,0 +1,299 @@
+#include "TestSupport.h"
+
+#include "estimatefile/AdvancedCache.h"
+#include "estimatefile/CacheContents.h"
+#include "estimatefile/CacheFolders.h"
+#include "platform/shell/FileLock.h"
+#include "startup/Globals.h"
+#include "startup/MainSettings.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace estimatefile;
+using startup::G;
+using startup::Text;
+using testsupport::Home;
+using testsupport::ReadFile;
+using testsupport::Ui;
+using testsupport::WriteFile;
+
+namespace {
+
+QStringList Files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A file whose modification time is `minutesAgo` before now.
+void WriteAged(const QString& path, int minutesAgo, const QByteArray& content = "x")
+{
+    WriteFile(path, content);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime);
+}
+
+class CacheFoldersTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        G().CacheRoot = Home() + "Cache";
+        G().UserSettingsFolder = Home() + "Settings/";
+        for (int mode = 0; mode < 3; ++mode)
+            QDir().mkpath(CacheFolderPath(mode));
+    }
+    QString cache() const { return CacheFolderPath(CacheFolderWorking); }
+};
+
+TEST_F(CacheFoldersTest, CopiesKeptIsBroughtIntoRange)
+{
+    const std::pair<int, int> cases[] = {{150, 99}, {5, 20}, {50, 50}, {20, 20}, {99, 99}};
+    for (const auto& [stored, used] : cases) {
+        G().CacheCopiesKept = stored;
+        EXPECT_EQ(CacheCopiesKeptClamped(), used) << stored;
+    }
+}
+
+TEST_F(CacheFoldersTest, PruningKeepsTheNewestCopiesPlusOne)
+{
+    G().CacheCopiesKept = 50;
+    for (int i = 0; i < 60; ++i)
+        WriteAged(cache() + QString("Copie %1.DEV").arg(i, 2, 10, QChar('0')), i);
+    WriteAged(cache() + "Other.txt", 500);
+    WriteAged(cache() + "Lock.ldb", 500);
+    PruneCacheFolder(CacheFolderWorking);
+
+    const QStringList left = Files(cache());
+    EXPECT_EQ(left.size(), 52); // 51 copies and the text file
+    EXPECT_TRUE(left.contains("Copie 50.DEV"));
+    EXPECT_FALSE(left.contains("Copie 51.DEV"));
+    EXPECT_TRUE(left.contains("Other.txt"));
+}
+
+TEST_F(CacheFoldersTest, PruningBelowTheLimitDeletesNothing)
+{
+    G().CacheCopiesKept = 20;
+    const QString folder = CacheFolderPath(CacheFolderLastSave);
+    for (int i = 0; i < 12; ++i)
+        WriteAged(folder + QString("Save %1.dvz").arg(i), i);
+    PruneCacheFolder(CacheFolderLastSave);
+    EXPECT_EQ(Files(folder).size(), 12);
+}
+
+TEST_F(CacheFoldersTest, PruningNeverTouchesCopiesInUse)
+{
+    G().CacheCopiesKept = 20;
+    for (int i = 0; i < 30; ++i)
+        WriteAged(cache() + QString("Copie %1.DEV").arg(i, 2, 10, QChar('0')), i);
+    // The oldest copy is an open estimate's working copy, the next one is locked by another holder.
+    G().Estimates.EstimateSlotInUse[0] = true;
+    G().Estimates.EstimateFileNames[0] = cache() + "Copie 29.DEV";
+    shell::FileLock held;
+    ASSERT_TRUE(held.lock(cache() + "Copie 28.DEV", shell::FileLock::Mode::Shared));
+
+    PruneCacheFolder(CacheFolderWorking);
+    const QStringList left = Files(cache());
+    EXPECT_EQ(left.size(), 23); // 21 dated copies and the two in use
+    EXPECT_TRUE(left.contains("Copie 29.DEV"));
+    EXPECT_TRUE(left.contains("Copie 28.DEV"));
+    EXPECT_TRUE(left.contains("Copie 20.DEV"));
+    EXPECT_FALSE(left.contains("Copie 21.DEV"));
+}
+
+TEST_F(CacheFoldersTest, TheWindowListsTheFoldersAndLeavesOpenCopiesOut)
+{
+    WriteAged(cache() + "Chantier~4521.dev", 10);
+    WriteAged(cache() + "Ancien.dvz (ferme le 01-02-24).DEV", 20);
+    WriteAged(cache() + "Ouvert~100.dev", 1);
+    WriteAged(cache() + "a.dv", 1);
+    WriteAged(cache() + "Work.LDB", 1);
+    WriteAged(CacheFolderPath(CacheFolderRecovery) + "B.dvz", 1);
+    WriteAged(CacheFolderPath(CacheFolderRecovery) + "A.dvz", 1);
+    G().Estimates.EstimateSlotInUse[0] = true;
+    G().Estimates.EstimateFileNames[0] = cache() + "Ouvert~100.dev";
+
+    CacheContents window;
+    EXPECT_TRUE(G().WindowsDisabled);
+    window.Timer1_Timer();
+    ASSERT_EQ(window.List1[0]->count(), 2);
+    // Newest first; an interrupted working copy is shown with its date and time.
+    EXPECT_TRUE(window.List1[0]->item(0)->text().startsWith("chantier~4521.dev " + Text(489).toLower()));
+    EXPECT_EQ(window.List1[0]->item(0)->data(Qt::UserRole).toString(), "Chantier~4521.dev");
+    EXPECT_EQ(window.List1[0]->item(1)->text(), "ancien.dvz (ferme le 01-02-24).dev");
+    EXPECT_EQ(window.List1[1]->item(0)->text(), "A.dvz");
+    EXPECT_FALSE(window.List1[2]->isEnabled());
+    EXPECT_EQ(window.SSTab1->currentIndex(), 0);
+    EXPECT_TRUE(window.Command1->isEnabled());
+
+    window.Command3_Click();
+    EXPECT_TRUE(window.Unloaded);
+    EXPECT_FALSE(G().WindowsDisabled);
+}
+
+TEST_F(CacheFoldersTest, TheWindowClosesWhenNothingIsListedOrAFolderIsMissing)
+{
+    {
+        CacheContents window;
+        Ui().expectBox(Text(1154));
+        window.Timer1_Timer();
+        EXPECT_TRUE(window.Unloaded);
+    }
+    QDir(CacheFolderPath(CacheFolderRecovery)).removeRecursively();
+    CacheContents window;
+    Ui().expectBox(Text(1884));
+    window.Timer1_Timer();
+    EXPECT_TRUE(window.Unloaded);
+    EXPECT_EQ(Ui().beeps(), 1);
+}
+
+TEST_F(CacheFoldersTest, DeletingAndEmptyingSpareOpenWorkingCopies)
+{
+    WriteAged(cache() + "Vieux~1.dev", 10);
+    WriteAged(cache() + "Ferme.DEV", 5);
+    WriteAged(cache() + "Ouvert~2.dev", 1);
+    G().Estimates.EstimateSlotInUse[0] = true;
+    G().Estimates.EstimateFileNames[0] = cache() + "Ouvert~2.dev";
+
+    CacheContents window;
+    window.Timer1_Timer();
+    window.List1[0]->setCurrentRow(1);
+    Ui().expectBox(Text(2669) + " vieux~1.dev", ui::vbNo);
+    window.Command1_Click();
+    EXPECT_EQ(Files(cache()).size(), 3);
+    Ui().expectBox(Text(2669), ui::vbYes);
+    window.Command1_Click();
+    EXPECT_EQ(Files(cache()), QStringList({"Ferme.DEV", "Ouvert~2.dev"}));
+
+    window.Timer1_Timer();
+    Ui().expectBox(Text(2670), ui::vbYes);
+    window.Command2_Click();
+    EXPECT_EQ(Files(cache()), QStringList({"Ouvert~2.dev"}));
+}
+
+TEST_F(CacheFoldersTest, CopyingOutACacheEntryMakesAPlainDatabase)
+{
+    WriteAged(cache() + "Chantier~4521.dev", 10, "estimate bytes");
+    const QString target = Home() + "Estimates/";
+    QDir().mkpath(target);
+    G().EstimatesFolder = target;
+
+    CacheContents window;
+    window.Timer1_Timer();
+    Ui().expectSaveFile(target + "Chantier.dvz").expectBox(Text(780));
+    window.Command4_Click();
+    EXPECT_EQ(Ui().shownFileDialogs().last().fileName, "Chantier.DEV");
+    EXPECT_EQ(ReadFile(target + "Chantier.DEV"), "estimate bytes");
+
+    // A name whose archive or database exists is refused.
+    window.Timer1_Timer();
+    Ui().expectSaveFile(target + "Chantier.DEV").expectBox(Text(6509));
+    window.Command4_Click();
+    EXPECT_TRUE(window.Command4->isEnabled());
+    EXPECT_EQ(Files(target), QStringList({"Chantier.DEV"}));
+}
+
+TEST_F(CacheFoldersTest, CopyingOutASavedArchiveKeepsItAnArchive)
+{
+    const QString folder = CacheFolderPath(CacheFolderLastSave);
+    WriteAged(folder + "Chantier sauve.dvz", 1, "archive bytes");
+    const QString target = Home() + "Out/";
+    QDir().mkpath(target);
+
+    CacheContents window;
+    window.Timer1_Timer();
+    EXPECT_EQ(window.SSTab1->currentIndex(), 2);
+    Ui().expectSaveFile(target + "Copie.DEV").expectBox(Text(782));
+    window.Command4_Click();
+    EXPECT_EQ(ReadFile(target + "Copie.dvz"), "archive bytes");
+}
+
+class AdvancedCacheTest : public CacheFoldersTest {
+protected:
+    void SetUp() override
+    {
+        CacheFoldersTest::SetUp();
+        QDir().mkpath(G().UserSettingsFolder);
+    }
+};
+
+TEST_F(AdvancedCacheTest, IntervalAndCopiesShownAndStored)
+{
+    const std::pair<int, int> intervals[] = {{0, 2}, {45, 1}, {120, 2}, {601, 6}, {10000, 6}, {30, 0}};
+    for (const auto& [stored, index] : intervals) {
+        G().BaseWindowRefreshInterval = stored;
+        AdvancedCache dialog;
+        EXPECT_EQ(dialog.Combo2->currentIndex(), index) << stored;
+        dialog.Command2_Click();
+    }
+
+    G().BaseWindowRefreshInterval = 0;
+    G().CacheCopiesKept = 150;
+    AdvancedCache dialog;
+    EXPECT_EQ(dialog.Text1->text(), "99");
+    dialog.Text1->setText("7");
+    dialog.Command1_Click();
+    EXPECT_EQ(G().BaseWindowRefreshInterval, 120);
+    EXPECT_EQ(G().CacheCopiesKept, 20);
+    EXPECT_EQ(G().CacheDrive, "#");
+    EXPECT_TRUE(dialog.Unloaded);
+
+    EXPECT_TRUE(QFileInfo::exists(startup::MainSettingsFile()));
+}
+
+TEST_F(AdvancedCacheTest, DefaultsAndKeysOfTheCopiesBox)
+{
+    G().BaseWindowRefreshInterval = 600;
+    G().CacheCopiesKept = 30;
+    AdvancedCache dialog;
+    dialog.Command3_Click();
+    EXPECT_EQ(dialog.Combo2->currentIndex(), 2);
+    EXPECT_EQ(dialog.Text1->text(), "50");
+    EXPECT_EQ(dialog.Combo1->currentData().toString(), "#");
+
+    for (int key : {int('5'), 8, 9}) {
+        int k = key;
+        dialog.Text1_KeyPress(k);
+        EXPECT_EQ(k, key);
+    }
+    int letter = 'a';
+    dialog.Text1_KeyPress(letter);
+    EXPECT_EQ(letter, 0);
+    EXPECT_EQ(Ui().beeps(), 1);
+
+    // A box that holds no number leaves the old value.
+    dialog.Text1->setText("");
+    dialog.Command1_Click();
+    EXPECT_EQ(G().CacheCopiesKept, 30);
+}
+
+TEST_F(AdvancedCacheTest, TerminalServerValuesAreShownAndKept)
+{
+    G().TerminalServerMode = true;
+    G().TerminalCacheSize = 40;
+    G().TerminalDisconnectTime = 900;
+    G().TerminalCacheDrive = "E";
+    G().CacheCopiesKept = 60;
+    G().BaseWindowRefreshInterval = 30;
+    AdvancedCache dialog;
+    EXPECT_EQ(dialog.Text1->text(), "40");
+    EXPECT_FALSE(dialog.Text1->isEnabled());
+    EXPECT_FALSE(dialog.Combo1->isEnabled());
+    EXPECT_FALSE(dialog.Combo2->isEnabled());
+    EXPECT_TRUE(dialog.Combo1->currentText().startsWith("E:/Virazevu/"));
+    dialog.Command1_Click();
+    EXPECT_EQ(G().CacheCopiesKept, 60);
+    EXPECT_EQ(G().BaseWindowRefreshInterval, 30);
+    EXPECT_EQ(G().CacheDrive, "#");
+}
+
+} // namespace
