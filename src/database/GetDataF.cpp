@@ -4,6 +4,7 @@
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "database/Informations.h"
+#include "database/LabelEdit.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"
@@ -30,8 +31,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -111,26 +110,6 @@ protected:
     }
 };
 
-// The end of a label edit goes to the window, which may cancel it.
-class LabelEditDelegate : public QStyledItemDelegate {
-public:
-    LabelEditDelegate(GetDataF* window) : QStyledItemDelegate(window), window_(window) {}
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (!line || index.column() != 0)
-            return;
-        QString text = line->text();
-        int cancel = 0;
-        window_->ListView1_AfterLabelEdit(cancel, text);
-        if (cancel == 0)
-            model->setData(index, text);
-    }
-
-private:
-    GetDataF* window_;
-};
-
 } // namespace
 
 int GetDataF::RowIcon(const QTreeWidgetItem* item)
@@ -153,7 +132,8 @@ GetDataF::GetDataF(QWidget* parent) : QDialog(parent)
     ListView1->setHeaderHidden(true);
     ListView1->setRootIsDecorated(false);
     ListView1->setFrameShape(QFrame::NoFrame);
-    ListView1->setItemDelegate(new LabelEditDelegate(this));
+    ListView1->setItemDelegate(new LabelEditDelegate(
+        [this](int& cancel, QString& newString) { ListView1_AfterLabelEdit(cancel, newString); }, this));
     ListView1->installEventFilter(this);
 
     const auto button = [this](const char* name) {
