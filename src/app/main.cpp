@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
     services.ShowMainWindow = [] {
         auto* window = new mainwindow::MDITR;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        window->Form_Load();
         window->show();
     };
     startup::Main(QApplication::arguments().mid(1).join(QLatin1Char(' ')), services);

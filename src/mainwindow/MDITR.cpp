@@ -1,16 +1,519 @@
 #include "mainwindow/MDITR.h"
 
+#include "database/Globals.h"
+#include "estimatefile/RecentFiles.h"
+#include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/Globals.h"
+#include "mainwindow/MainWindowStart.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/toolbar/ToolBarView.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LocalWorkFolders.h"
+#include "startup/Presentation.h"
+#include "startup/UserSettingsFolder.h"
+#include "startup/ViewState.h"
+#include "toolbars/RecentFileTools.h"
+#include "toolbars/ToolbarConfiguration.h"
+
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
 
 namespace mainwindow {
 
+using startup::Text;
+
+namespace {
+
+constexpr char ConfiguratorMarker[] = "{VAZ}";
+constexpr int MaxOpenEstimatesForHandOver = 25;
+
+QWidget* FrameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window ? window->parentWidget() : nullptr))
+        return sub;
+    return window;
+}
+
+int EstimatesInUse()
+{
+    int count = 0;
+    for (bool inUse : startup::G().Estimates.EstimateSlotInUse)
+        count += inUse;
+    return count;
+}
+
+bool ToolEnabled(const toolbar::ToolBarModel& model, const char* id)
+{
+    const toolbar::Tool* tool = model.tool(QString::fromLatin1(id));
+    return tool && tool->enabled();
+}
+
+void FillCombo(toolbar::ToolBarModel& model, const char* id, const QStringList& entries)
+{
+    if (toolbar::Tool* tool = model.tool(QString::fromLatin1(id)))
+        for (const QString& entry : entries)
+            tool->addItem(entry);
+}
+
+QStringList Texts(std::initializer_list<int> numbers)
+{
+    QStringList texts;
+    for (int n : numbers)
+        texts << Text(n);
+    return texts;
+}
+
+} // namespace
+
 MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
 {
+    instance_ = this;
     MdiArea = new QMdiArea(this);
     setCentralWidget(MdiArea);
     setWindowTitle(QApplication::applicationName());
     resize(1024, 700);
+
+    SSToolBarsMDITR = new toolbar::ToolBarModel(this);
+    toolbars::BuildMainToolbars(*SSToolBarsMDITR);
+    toolbars::SetMainToolBarModel(SSToolBarsMDITR);
+    ToolBarView = new toolbar::ToolBarView(*SSToolBarsMDITR, *this);
+    SSToolBarsMDITR->ToolClick = [this](const QString& id) { SSToolBarsMDITR_ToolClick(id); };
+    SSToolBarsMDITR->ToolbarChange = &toolbars::HandleToolbarChange;
+
+    StatusPanel1 = new QLabel(QStringLiteral(" "), this);
+    statusBar()->addWidget(StatusPanel1, 1);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setMaximumWidth(200);
+    ProgressBar1->setVisible(false);
+    statusBar()->addPermanentWidget(ProgressBar1);
+
+    for (auto& book : F1BookBuffer) {
+        book = new sheet::SheetView(this);
+        book->setVisible(false);
+    }
+    CursorIcons.InsertIcon = QCursor(Qt::IBeamCursor);
+    CursorIcons.ArrowIcon = QCursor(Qt::ArrowCursor);
+    CursorIcons.ColSelect = QCursor(Qt::SizeVerCursor);
+    CursorIcons.ColMove = QCursor(Qt::SizeAllCursor);
+    CursorIcons.RowSelect = QCursor(Qt::SizeHorCursor);
+    CursorIcons.defaulticon = QCursor(Qt::ArrowCursor);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &MDITR::Timer1_Timer);
+    Timer1->start();
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(2000);
+    connect(Timer2, &QTimer::timeout, this, &MDITR::Timer2_Timer);
+
+    startup::Globals& sg = startup::G();
+    sg.MainWindow = this;
+    sg.EnableToolbars = [](bool on) { toolbars::EnableToolbars(on ? -1 : 0); };
+    sg.DefaultSheetIcon = [this] { return CursorIcons.defaulticon; };
+    database::Globals& dg = database::G();
+    dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
+    dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
+    dg.ShowStatusText = [this](const QString& text) { SetStatusText(text); };
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        bool cancel = false;
+        Form_QueryUnload(cancel, 2);
+    });
+}
+
+MDITR::~MDITR()
+{
+    toolbars::SetMainToolBarModel(nullptr);
+    startup::SetBufferWorkbook(nullptr);
+    startup::Globals& sg = startup::G();
+    sg.MainWindow = nullptr;
+    sg.EnableToolbars = nullptr;
+    sg.DefaultSheetIcon = nullptr;
+    database::Globals& dg = database::G();
+    dg.ReadOnlyModeActive = nullptr;
+    dg.SetStatusTimerRunning = nullptr;
+    dg.ShowStatusText = nullptr;
+}
+
+MDITR* MDITR::Instance()
+{
+    return instance_;
+}
+
+void MDITR::Form_Load()
+{
+    startup::Globals& sg = startup::G();
+    DeleteHandOverFile();
+    SetStatusText(QStringLiteral(" "));
+
+    if (!TakeInstanceLock())
+        HandOverAndEnd(sg.CommandLineFile);
+
+    startup::SetLocalWorkFolder();
+    startup::DimensionWindowSlots();
+
+    const ContrastColorPair colors = ContrastColors(startup::GetSystemColor(8));
+    G().ProtectedCellColor = colors.protectedCell;
+    G().LockedColumnColor = colors.lockedColumn;
+
+    toolbars::SetToolCaptionsAndTips();
+    setWindowTitle(QStringLiteral("Zeraderu Z6 Enterprise Edition"));
+    sg.WindowsDisabled = false;
+
+    MigrateModelList();
+
+    toolbars::LoadPersonalizedToolBars();
+    toolbars::UpdateMenusForCurrentView(0);
+    PrepareBufferSheets();
+    FillToolbarCombos();
+
+    RecoverCrashCopies();
+    ProgressBar1->setVisible(false);
+    estimatefile::ShowRecentFiles();
+
+    OpenBufferDatabaseWithRetries();
+    ReadSavedBufferSheet(F1BookBuffer[0]->workbook());
+    DeleteWorkFilesOfPreviousRun();
+
+    if (!sg.CommandLineFile.isEmpty()) {
+        if (!sg.CommandLineFile.toUpper().contains(QLatin1String(ConfiguratorMarker)))
+            ui::WaitSeconds(1);
+        RunCommandLineFile(sg.CommandLineFile);
+    }
+
+    if (!sg.ProgramFolder.isEmpty())
+        QFile::remove(sg.ProgramFolder + QStringLiteral("updatedocEE.inf"));
+    startup::LoadMacroToolsMask();
+    if (CountLaunch() && database::G().RemoveOrphanBaseFiles)
+        for (const char* kind : {"stg", "sts", "tim"})
+            database::G().RemoveOrphanBaseFiles(QString::fromLatin1(kind));
+    SetMacroToolLabels();
+
+    Timer2->start();
+}
+
+void MDITR::Form_Unload()
+{
+    CloseBufferDatabase();
+}
+
+void MDITR::PrepareBufferSheets()
+{
+    for (sheet::SheetView* book : F1BookBuffer) {
+        book->setRepaint(false);
+        book->workbook().setAutoRecalc(false);
+    }
+    startup::SetBufferWorkbook(F1BookBuffer[1]);
+}
+
+void MDITR::FillToolbarCombos()
+{
+    toolbar::ToolBarModel& model = *SSToolBarsMDITR;
+    FillCombo(model, "ID_Font", QFontDatabase::families());
+    QStringList zooms;
+    for (int zoom = 50; zoom <= 150; zoom += 5)
+        zooms << QString::number(zoom) + QStringLiteral(" %");
+    FillCombo(model, "ID_Zoom", zooms);
+    FillCombo(model, "ID_Mode", Texts({2433, 2429, 1613}));
+    if (toolbar::Tool* colors = model.tool(QStringLiteral("ID_ColorInNoms"))) {
+        colors->clearItems();
+        FillCombo(model, "ID_ColorInNoms", Texts({6341, 3651, 6708, 1270, 5886, 5149, 4630}));
+        colors->setListIndex(0);
+    }
+    FillCombo(model, "ID_GroupedStatus", Texts({4498, 3063, 6340}));
+    FillCombo(model, "ID_DisplayWhat",
+              Texts({8155, 8156, 8157, 8158, 8159, 8160, 8146, 8148, 8149, 8150, 8151, 8152}));
+    FillCombo(model, "ID_SelectTheTree", {Text(2177)});
+}
+
+void MDITR::SetMacroToolLabels()
+{
+    const QStringList labels = ReadMacroToolLabels();
+    for (int i = 0; i < labels.size(); ++i)
+        if (!labels[i].isEmpty())
+            if (toolbar::Tool* tool = SSToolBarsMDITR->tool(QStringLiteral("ID_Macro%1").arg(i + 1)))
+                tool->setCaptionEverywhere(labels[i]);
+}
+
+// Opens a handed-over file, or makes a configurator's new estimate.
+void MDITR::RunCommandLineFile(const QString& commandLine)
+{
+    const qsizetype marker = commandLine.indexOf(QLatin1String(ConfiguratorMarker), 0, Qt::CaseInsensitive);
+    if (marker < 0) {
+        FileToOpen = QString(commandLine).replace(QLatin1Char('"'), QLatin1Char(' ')).trimmed();
+        ForConfigurationDirectCall = false;
+        MnuFileItem_Click(11);
+        return;
+    }
+    startup::G().ConfiguratorSelection =
+        commandLine.mid(marker + qsizetype(qstrlen(ConfiguratorMarker))).trimmed().left(255);
+    ForConfigurationDirectCall = true;
+    MnuFileItem_Click(1);
+    ForConfigurationDirectCall = false;
+}
+
+bool MDITR::HandOverAccepted() const
+{
+    const toolbar::ToolBarModel& model = *SSToolBarsMDITR;
+    return !startup::G().WindowsDisabled && ToolEnabled(model, "ID_Open") &&
+           (ToolEnabled(model, "ID_Fichier") || ToolEnabled(model, "ID_FichierMinutes") ||
+            ToolEnabled(model, "ID_Fichierenvironnement"));
+}
+
+void MDITR::Timer2_Timer()
+{
+    Timer2->stop();
+    const auto restart = qScopeGuard([this] { Timer2->start(); });
+    const QString settingsFile = startup::G().UserSettingsFolder + QLatin1String(HandOverFileName);
+    if (!QFile::exists(settingsFile))
+        return;
+    raise();
+    activateWindow();
+
+    if (EstimatesInUse() > MaxOpenEstimatesForHandOver) {
+        ui::MsgBox(Text(3190) + QStringLiteral("\n\n") + Text(2799), ui::vbCritical, Text(6432));
+        DeleteHandOverFile();
+        return;
+    }
+    const HandOver handOver = ReadHandOverFile();
+    if (handOver.unreadable) {
+        ui::MsgBox(Text(3449) + QLatin1Char(' ') + settingsFile, ui::vbCritical, Text(4318));
+        return;
+    }
+    if (!HandOverAccepted()) {
+        ui::MsgBox(Text(3678) + QLatin1Char('\n') + Text(3354) + QLatin1Char(' ') + handOver.line + Text(560),
+                   ui::vbCritical, Text(5189));
+        return;
+    }
+    RunCommandLineFile(handOver.line);
+}
+
+void MDITR::SSToolBarsMDITR_ToolClick(const QString& id)
+{
+    const toolbar::Tool* tool = SSToolBarsMDITR->tool(id);
+    const ClickedTool clicked{id, tool ? tool->category() : QString(), tool ? tool->group() : QString()};
+    try {
+        DispatchToolClick(*this, clicked);
+    } catch (const std::exception& error) {
+        ui::MsgBox(QString::fromLocal8Bit(error.what()), ui::vbCritical);
+    }
+}
+
+void MDITR::SetStatusText(const QString& text)
+{
+    StatusPanel1->setText(text);
+}
+
+QString MDITR::StatusText() const
+{
+    return StatusPanel1->text();
+}
+
+void MDITR::Timer1_Timer()
+{
+    if (++StatusTickCount > 3) {
+        SetStatusText(QStringLiteral(" "));
+        StatusTickCount = 0;
+    }
+    const int value = ProgressBar1->value();
+    if (value <= 95 && value <= startup::G().ProgressTarget)
+        ProgressBar1->setValue(value + 1);
+}
+
+void MDITR::ShowZipProgress(int percent)
+{
+    if (ProgressBar1->value() != percent)
+        ProgressBar1->setValue(percent);
+}
+
+void MDITR::ManageUnloadPres()
+{
+    if (startup::Presentation* splash = startup::Presentation::Loaded())
+        splash->Form_Unload();
+    ui::SetMousePointer(ui::MousePointer::Default);
+    unsetCursor();
+    if (startup::WhatsNewIsDue() && startup::G().ShowWhatsNewWindow)
+        startup::G().ShowWhatsNewWindow();
+}
+
+void MDITR::ArrangeEstimateWindows(qint16 kind)
+{
+    switch (kind) {
+    case 1:
+        MdiArea->cascadeSubWindows();
+        return;
+    case 2:
+    case 3: {
+        QList<QMdiSubWindow*> windows;
+        for (QMdiSubWindow* window : MdiArea->subWindowList())
+            if (window->isVisible() && !window->isMinimized())
+                windows << window;
+        if (windows.isEmpty())
+            return;
+        const QRect area = MdiArea->viewport()->rect();
+        const int n = int(windows.size());
+        for (int i = 0; i < n; ++i) {
+            windows[i]->showNormal();
+            if (kind == 2) // one above the other
+                windows[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+            else // side by side
+                windows[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+        }
+        return;
+    }
+    default: {
+        const QRect area = MdiArea->viewport()->rect();
+        int x = 0;
+        for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+            if (!window->isMinimized())
+                continue;
+            window->move(x, area.height() - window->height());
+            x += window->width();
+        }
+    }
+    }
+}
+
+void MDITR::Form_QueryUnload(bool& cancel, int unloadMode)
+{
+    G().CloseAllCancelled = false;
+    startup::Globals& sg = startup::G();
+    if (sg.WindowsDisabled && unloadMode == 0) {
+        cancel = true;
+        return;
+    }
+    for (auto* windows : {&sg.ArticleWindows, &sg.GroupWindows})
+        for (std::size_t i = 0; i < windows->size(); ++i)
+            if (QWidget* window = (*windows)[i]) {
+                FrameOf(window)->close();
+                QCoreApplication::processEvents();
+            }
+    startup::EstimateWindowBase* current = startup::ActiveEstimateWindow();
+    if (unloadMode != 0 || !current) {
+        ForConfigurationDirectCall = false;
+        MnuFileItem_Click(21);
+        cancel = true; // the exit step came back: the release notice goes on
+        return;
+    }
+    try {
+        current->CommitAndBeginTrans(-1, QString());
+    } catch (const std::exception&) {
+    }
+    cancel = true;
+    CloseAllEstimates();
+}
+
+void MDITR::CloseAllEstimates()
+{
+    G().CloseAllCancelled = false;
+    startup::Globals& sg = startup::G();
+    const int current = sg.CurrentQuotationID;
+    auto windowOf = [&sg](int slot) -> startup::EstimateWindowBase* {
+        const auto& e = sg.Estimates;
+        if (slot < 0 || slot >= e.slotCount() || !e.EstimateSlotInUse[std::size_t(slot)])
+            return nullptr;
+        return dynamic_cast<startup::EstimateWindowBase*>(e.EstimateWindows[std::size_t(slot)].data());
+    };
+    auto close = [](startup::EstimateWindowBase& window) {
+        qint16 index = 3;
+        window.MnuFileItem_Click(index);
+    };
+    if (startup::EstimateWindowBase* window = windowOf(current)) {
+        try {
+            close(*window);
+        } catch (const std::exception&) {
+            try {
+                if ((window = windowOf(current)))
+                    close(*window);
+            } catch (const std::exception&) {
+            }
+            return;
+        }
+    }
+    for (int slot = 0; slot < sg.Estimates.slotCount(); ++slot) {
+        if (slot == current)
+            continue;
+        startup::EstimateWindowBase* window = windowOf(slot);
+        if (!window)
+            continue;
+        sg.CurrentQuotationID = slot;
+        if (auto* widget = dynamic_cast<QWidget*>(window)) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(FrameOf(widget)))
+                MdiArea->setActiveSubWindow(sub);
+            widget->setFocus();
+            FrameOf(widget)->raise();
+        }
+        QCoreApplication::processEvents();
+        if ((window = windowOf(slot))) {
+            try {
+                close(*window);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    if (startup::AnyEstimateOpen()) {
+        G().CloseAllCancelled = true;
+        return;
+    }
+    ForConfigurationDirectCall = false;
+    DeleteTempEstimateFiles();
+    MnuFileItem_Click(21);
+}
+
+void MDITR::QuitAnyway()
+{
+    const QString view = startup::GetWhereAmIString();
+    if (view == QLatin1String("M") || view == QLatin1String("N")) {
+        if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
+            window->CommitAndBeginTrans(-1, QString());
+        CloseAllEstimates();
+    } else if (view == QLatin1String("A") || view == QLatin1String("B") || view == QLatin1String("T") ||
+               view == QLatin1String("E")) {
+        CloseAllEstimates();
+    } else if (view == QLatin1String("X")) {
+        ForConfigurationDirectCall = false;
+        DeleteTempEstimateFiles();
+        MnuFileItem_Click(21);
+    }
+}
+
+void MDITR::MnuFileItem_Click(qint16 index)
+{
+    if (index != 21)
+        return;
+    SetStatusText(Text(2791));
+    QCoreApplication::processEvents();
+    if (G().ClosingForUpdate) {
+        startup::EnableEstimateWindows(true);
+        return;
+    }
+    ui::WaitSeconds(0.25f);
+    ui::EndProcess(0);
+}
+
+void MDITR::closeEvent(QCloseEvent* event)
+{
+    bool cancel = false;
+    Form_QueryUnload(cancel, event->spontaneous() ? 0 : 1);
+    if (cancel) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    event->accept();
 }
 
 } // namespace mainwindow

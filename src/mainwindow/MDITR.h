@@ -1,9 +1,28 @@
-// The main frame window: hosts the estimate and database windows.
+// The main frame window: hosts the estimate and database windows, carries the
+// toolbar and menu control of every command, the status line and the progress
+// bar; runs the program's start-up and its close-all and exit.
 #pragma once
 
-#include <QMainWindow>
+#include "startup/SpreadsheetServices.h"
 
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class QLabel;
 class QMdiArea;
+class QProgressBar;
+class QTimer;
+
+namespace sheet {
+class SheetView;
+}
+
+namespace toolbar {
+class ToolBarModel;
+class ToolBarView;
+} // namespace toolbar
 
 namespace mainwindow {
 
@@ -12,8 +31,66 @@ class MDITR : public QMainWindow {
 
 public:
     explicit MDITR(QWidget* parent = nullptr);
+    ~MDITR() override;
 
+    // The one main window, or nullptr.
+    static MDITR* Instance();
+
+    // Controls.
     QMdiArea* MdiArea = nullptr;
+    toolbar::ToolBarModel* SSToolBarsMDITR = nullptr;
+    toolbar::ToolBarView* ToolBarView = nullptr;
+    QLabel* StatusPanel1 = nullptr; // the status line: first panel of the status bar
+    QProgressBar* ProgressBar1 = nullptr;
+    QTimer* Timer1 = nullptr; // 1 s: status line and progress bar
+    QTimer* Timer2 = nullptr; // 2 s: hand-over from a second copy
+    std::array<sheet::SheetView*, 2> F1BookBuffer{};
+    startup::SheetCursorIcons CursorIcons;
+
+    // Public variables.
+    bool ForConfigurationDirectCall = false; // a new estimate is made for an outside configurator
+    bool ReadOnlyModeActive = false;         // the estimate being opened is opened read-only
+    bool AvoidSizing = false;                // an estimate window is first shown
+    QString FileToOpen;                      // the file File command 11 opens
+    int StatusTickCount = 0;
+
+    // Handlers.
+    // The start-up sequence; ends the process in a second copy of the program.
+    void Form_Load();
+    void Form_Unload();
+    // unloadMode 0: the user's close box; any other: closed by the system or the program.
+    void Form_QueryUnload(bool& cancel, int unloadMode);
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void SSToolBarsMDITR_ToolClick(const QString& id);
+
+    // The status line; one blank means empty.
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    // Progress reported by the zip and unzip services, in percent.
+    void ShowZipProgress(int percent);
+
+    // Closes the splash window and shows What's New when it is due.
+    void ManageUnloadPres();
+    // 1 cascade, 2 tile horizontally, 3 tile vertically, other: arrange the minimised windows.
+    virtual void ArrangeEstimateWindows(qint16 kind);
+    // Closes every estimate, each with its question, then ends the program.
+    virtual void QuitAnyway();
+    // File commands of the main window: 21 the exit step.
+    virtual void MnuFileItem_Click(qint16 index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CloseAllEstimates();
+    void FillToolbarCombos();
+    void RunCommandLineFile(const QString& commandLine);
+    bool HandOverAccepted() const;
+    void PrepareBufferSheets();
+    void SetMacroToolLabels();
+
+    static inline QPointer<MDITR> instance_;
 };
 
 } // namespace mainwindow

@@ -42,6 +42,16 @@ struct Globals {
 
     // Dialog hand-over: the caller sets it, shows the dialog, reads and empties it.
     QString DialogReply;
+    QString DialogParam1, DialogParam2, DialogParam3, DialogParam4, DialogParam5, DialogParam6, DialogParam7,
+        DialogParam8, DialogParam9, DialogParam10, DialogParam11, DialogParam12, DialogParam13, DialogParam14;
+    double DialogValue1 = 0, DialogValue2 = 0, DialogValue3 = 0, DialogValue4 = 0, DialogValue5 = 0,
+           DialogValue6 = 0, DialogValue7 = 0, DialogValue8 = 0, DialogValue9 = 0, DialogValue10 = 0,
+           DialogValue11 = 0;
+
+    // The selection an outside configurator hands over for a new estimate (at most 255 characters).
+    QString ConfiguratorSelection;
+    // Percentage the running operation has reached by its own count; the progress bar creeps up to it.
+    qint32 ProgressTarget = 0;
 
     // Decimal separator of the system, "." or ",".
     QString DecimalSeparator = QStringLiteral(".");

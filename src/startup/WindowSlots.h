@@ -54,6 +54,24 @@ public:
     // Focus to the control of the current view; to the environment workbook.
     virtual void GiveFocusTOActiveControl() {}
     virtual void EGiveFocusToGrid() {}
+    bool NoResize = false;         // resize handlers skip their work
+    bool CurrentlyLinking = false; // the user is choosing the target of a task link
+    qint32 LastLinkValue = 0;
+
+    // The cover panel shown during window switches; nullptr where none.
+    virtual QWidget* SSPanel5() const { return nullptr; }
+    // Lays out tree, sheets, panels and splitters for the current view.
+    virtual void Form_Resize() {}
+    // Switches to view "A", "B", "M", "T", "N", "E" (or "H").
+    virtual void MenuStrip(const QString& /*letter*/) {}
+    // Options dialog on the page of DialogValue10, then redraws the window.
+    virtual void OptionMenu() {}
+    // Tools menu: 1 quotation management, 2 remove the management declaration,
+    // 3 contract bordereau dialog, 4 build a contract database.
+    virtual void MnuToolsItem_Click(qint16& /*index*/) {}
+    virtual void MenuRecordToManagement() {}
+    // Marks the estimate as modified.
+    virtual void SetNeedToSave() {}
     // File commands: 3 closes the estimate with its save question (the slot
     // stays in use when the user cancels), 4 saves, 5 saves under another name.
     virtual void MnuFileItem_Click(qint16& /*index*/) {}

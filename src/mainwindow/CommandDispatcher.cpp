@@ -1,0 +1,355 @@
+#include "mainwindow/CommandDispatcher.h"
+
+#include "mainwindow/MDITR.h"
+#include "platform/shell/Processes.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/Presentation.h"
+#include "startup/ViewState.h"
+#include "toolbars/RecentFileTools.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cmath>
+#include <cstring>
+
+namespace mainwindow {
+
+using startup::Text;
+
+namespace {
+
+// One command as it runs: the frame, the active estimate window (null when
+// none is open) and the view letter read for the click.
+struct Command {
+    MDITR& frame;
+    startup::EstimateWindowBase* window;
+    QString view;
+
+    bool in(const char* letters) const
+    {
+        return view.size() == 1 && view.at(0).unicode() < 128 &&
+               std::strchr(letters, char(view.at(0).unicode())) != nullptr;
+    }
+    // Commits the pending minute transaction; Undo is no longer offered.
+    void closeUndoPoint() const
+    {
+        if (window)
+            window->CommitAndBeginTrans(-1, QString());
+    }
+    void fileItem(qint16 index) const
+    {
+        if (window)
+            window->MnuFileItem_Click(index);
+    }
+    void toolsItem(qint16 index) const
+    {
+        if (window)
+            window->MnuToolsItem_Click(index);
+    }
+};
+
+using Handler = void (*)(const Command&);
+
+void FrameFileCommand(const Command& c, qint16 index)
+{
+    if (!c.in("XATBEMN"))
+        return;
+    if (c.in("MN"))
+        c.closeUndoPoint();
+    c.frame.ForConfigurationDirectCall = false;
+    c.frame.MnuFileItem_Click(index);
+}
+
+void CloseEstimateCommand(const Command& c)
+{
+    if (!c.in("ABEMN"))
+        return;
+    if (c.in("MN"))
+        c.closeUndoPoint();
+    c.fileItem(3);
+}
+
+void SaveCommand(const Command& c)
+{
+    if (c.in("ATB"))
+        c.fileItem(4);
+}
+
+void SaveAsCommand(const Command& c)
+{
+    if (c.in("AB"))
+        c.fileItem(5);
+}
+
+template <char Letter> void ViewCommand(const Command& c)
+{
+    if (c.window)
+        c.window->MenuStrip(QString(QLatin1Char(Letter)));
+}
+
+template <int Kind> void ArrangeCommand(const Command& c)
+{
+    c.frame.ArrangeEstimateWindows(qint16(Kind));
+}
+
+void FullScreenCommand(const Command& c)
+{
+    auto* widget = dynamic_cast<QWidget*>(c.window);
+    if (!widget)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget()))
+        sub->showMaximized();
+    else
+        widget->showMaximized();
+}
+
+// The options dialog on a page: through the estimate window in its views.
+template <int Page> void OptionsCommand(const Command& c)
+{
+    startup::G().DialogValue10 = Page;
+    if (c.in("M"))
+        c.closeUndoPoint();
+    if (c.in("ABNEM") && c.window)
+        c.window->OptionMenu();
+}
+
+void QuotationManagementCommand(const Command& c)
+{
+    if (c.in("ATB"))
+        c.toolsItem(1);
+}
+
+void RecordToManagementCommand(const Command& c)
+{
+    if (c.window && !c.in("X"))
+        c.window->MenuRecordToManagement();
+}
+
+void RemoveDeclarationCommand(const Command& c)
+{
+    if (!c.in("AB") || !c.window)
+        return;
+    c.toolsItem(2);
+    toolbars::UpdateMenusForCurrentView(0);
+    c.window->SetNeedToSave();
+}
+
+void ContractBordereauCommand(const Command& c)
+{
+    if (c.in("AB"))
+        c.toolsItem(3);
+}
+
+void ContractDatabaseCommand(const Command& c)
+{
+    if (c.in("AB"))
+        c.toolsItem(4);
+}
+
+void PerformancesCommand(const Command& c)
+{
+    if (c.in("X") || !c.window)
+        return;
+    ui::MsgBox(PerformanceSummaryText(), ui::vbInformation, Text(3570));
+}
+
+void MaintenanceToolCommand(const Command& c)
+{
+    if (!c.in("X")) {
+        ui::MsgBox(Text(2801), ui::vbExclamation, Text(2189));
+        return;
+    }
+    if (!shell::StartProgram(startup::G().ProgramFolder + QStringLiteral("TRMAINT.EXE"))) {
+        ui::Beep();
+        return;
+    }
+    QCoreApplication::processEvents();
+    ui::EndProcess(0);
+}
+
+void NoAction(const Command&) {}
+
+const QHash<QString, Handler>& Commands()
+{
+    static const QHash<QString, Handler> commands{
+        // File
+        {QStringLiteral("ID_NouveauDevis"), [](const Command& c) { FrameFileCommand(c, 1); }},
+        {QStringLiteral("ID_Open"), [](const Command& c) { FrameFileCommand(c, 2); }},
+        {QStringLiteral("ID_Quitter"), [](const Command& c) { c.frame.QuitAnyway(); }},
+        {QStringLiteral("ID_Fermerdevis"), &CloseEstimateCommand},
+        {QStringLiteral("ID_Save"), &SaveCommand},
+        {QStringLiteral("ID_SAVE_AS"), &SaveAsCommand},
+        {QStringLiteral("ID_Fusionner"), &NoAction},
+        {QStringLiteral("ID_Sortiefichier"), &NoAction},
+        {QStringLiteral("ID_Importerdeslignes"), &NoAction},
+        {QStringLiteral("ID_Fermerlaminute"), &NoAction},
+        {QStringLiteral("ID_Fermerl'environnement"), &NoAction},
+        // Views and windows
+        {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
+        {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},
+        {QStringLiteral("ID_Minutes"), &ViewCommand<'M'>},
+        {QStringLiteral("ID_Reorganiser"), &ViewCommand<'T'>},
+        {QStringLiteral("ID_Nomenclatures"), &ViewCommand<'N'>},
+        {QStringLiteral("ID_Feuilled'environnement"), &ViewCommand<'E'>},
+        {QStringLiteral("ID_Cascade"), &ArrangeCommand<1>},
+        {QStringLiteral("ID_Horizontal"), &ArrangeCommand<2>},
+        {QStringLiteral("ID_Vertical"), &ArrangeCommand<3>},
+        {QStringLiteral("ID_Reorganiserlesicones"), &ArrangeCommand<4>},
+        {QStringLiteral("ID_Pleinecran"), &FullScreenCommand},
+        {QStringLiteral("ID_Afficherqu'uneminute"), &NoAction},
+        {QStringLiteral("ID_Language"), &NoAction},
+        // Options
+        {QStringLiteral("ID_OPTCalcs"), &OptionsCommand<0>},
+        {QStringLiteral("ID_OPTColors"), &OptionsCommand<1>},
+        {QStringLiteral("ID_OPTSafety"), &OptionsCommand<2>},
+        {QStringLiteral("ID_OPTRound"), &OptionsCommand<3>},
+        {QStringLiteral("ID_OPTTree"), &OptionsCommand<4>},
+        {QStringLiteral("ID_OPTData"), &OptionsCommand<5>},
+        {QStringLiteral("ID_OPTUpgrade"), &OptionsCommand<6>},
+        {QStringLiteral("ID_OPTDirectory"), &OptionsCommand<7>},
+        {QStringLiteral("ID_CallOffContracts"), &OptionsCommand<8>},
+        {QStringLiteral("ID_OPTEnv"), &OptionsCommand<9>},
+        {QStringLiteral("ID_OPTManagement"), &OptionsCommand<10>},
+        {QStringLiteral("ID_OPTMethod"), &OptionsCommand<11>},
+        // Tools
+        {QStringLiteral("ID_Gestiondesdevis..."), &QuotationManagementCommand},
+        {QStringLiteral("ID_RecordManage"), &RecordToManagementCommand},
+        {QStringLiteral("ID_RemoveDeclaration"), &RemoveDeclarationCommand},
+        {QStringLiteral("ID_Marchesaubordereau"), &ContractBordereauCommand},
+        {QStringLiteral("ID_Construireunebasemarche"), &ContractDatabaseCommand},
+        {QStringLiteral("ID_Performances"), &PerformancesCommand},
+        {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
+    };
+    return commands;
+}
+
+// Events run twice, with every error of the window switch ignored.
+void RunEventsTwice()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+startup::EstimateWindowBase* EstimateWindowOfSlot(int slot)
+{
+    const auto& e = startup::G().Estimates;
+    if (slot < 0 || slot >= e.slotCount() || !e.EstimateSlotInUse[std::size_t(slot)])
+        return nullptr;
+    return dynamic_cast<startup::EstimateWindowBase*>(e.EstimateWindows[std::size_t(slot)].data());
+}
+
+void CoverWindows(std::initializer_list<startup::EstimateWindowBase*> windows, bool cover)
+{
+    for (startup::EstimateWindowBase* window : windows) {
+        if (!window)
+            continue;
+        window->NoResize = cover;
+        if (QWidget* panel = window->SSPanel5()) {
+            panel->setVisible(cover);
+            if (cover)
+                panel->repaint();
+        }
+    }
+}
+
+// Brings the estimate window of a window-list tool's slot to the front.
+void SwitchToWindowOfTool(MDITR& frame, const QString& id)
+{
+    bool ok = false;
+    const int slot = id.right(2).toInt(&ok);
+    startup::EstimateWindowBase* target = ok ? EstimateWindowOfSlot(slot) : nullptr;
+    if (!target)
+        return;
+    QPointer<QWidget> targetWidget = dynamic_cast<QWidget*>(target);
+    startup::EstimateWindowBase* current = startup::ActiveEstimateWindow();
+    QPointer<QWidget> currentWidget = dynamic_cast<QWidget*>(current);
+    CoverWindows({current, target}, true);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(targetWidget->parentWidget()))
+        frame.MdiArea->setActiveSubWindow(sub);
+    targetWidget->setFocus();
+    RunEventsTwice();
+    CoverWindows({currentWidget ? current : nullptr, targetWidget ? target : nullptr}, false);
+    RunEventsTwice();
+    if (startup::EstimateWindowBase* now = startup::ActiveEstimateWindow())
+        now->Form_Resize();
+}
+
+void Epilogue(MDITR& frame, const ClickedTool& tool)
+{
+    if (tool.category == QLatin1String(toolbars::RecentFileCategory)) {
+        frame.FileToOpen = startup::ReadIniValue(QStringLiteral("Virazevu"), tool.id.mid(3),
+                                                 startup::G().UserSettingsFolder + QStringLiteral("TRV.INI"));
+        if (frame.FileToOpen.size() > 3) {
+            const Command c{frame, startup::ActiveEstimateWindow(), startup::GetWhereAmIString()};
+            if (c.in("M"))
+                c.closeUndoPoint();
+            if (c.in("XABENTM")) {
+                frame.ForConfigurationDirectCall = false;
+                frame.MnuFileItem_Click(11);
+            }
+        }
+    }
+    if (tool.group == QLatin1String(toolbars::WindowListGroup))
+        SwitchToWindowOfTool(frame, tool.id);
+    frame.SetStatusText(QStringLiteral(" "));
+}
+
+} // namespace
+
+void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
+{
+    startup::Globals& g = startup::G();
+    if (g.SplashShown)
+        frame.ManageUnloadPres();
+    if (!g.MenusReady)
+        return;
+
+    startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    const QString view = startup::GetWhereAmIString();
+    if (view != QLatin1String("X") && window && window->CurrentlyLinking) {
+        window->LastLinkValue = 0;
+        window->CurrentlyLinking = false;
+        if (sheet::SheetView* book = window->F1Book1(0))
+            book->setMouseIcon(frame.CursorIcons.defaulticon);
+    }
+    if (g.HighlighterActive > 0)
+        startup::ResetMarkerCursor();
+
+    if (const Handler handler = Commands().value(tool.id))
+        handler(Command{frame, window, view});
+    Epilogue(frame, tool);
+}
+
+QString PerformanceSummaryText()
+{
+    const startup::Globals& g = startup::G();
+    const qint32 interval = g.BaseWindowRefreshInterval;
+    QString refresh;
+    if (interval == 0)
+        refresh = Text(756);
+    else if (interval > 59)
+        refresh = QString::number(qint64(std::nearbyint(interval / 60.0))) + QLatin1Char(' ') + Text(4675);
+    else
+        refresh = QString::number(interval) + QLatin1Char(' ') + Text(5919);
+    refresh = Text(3862) + QLatin1Char(' ') + refresh;
+
+    const QString gap = QStringLiteral("\n\n");
+    const int slot = g.CurrentQuotationID;
+    const QString working = slot >= 0 && slot < g.Estimates.slotCount()
+                                ? g.Estimates.EstimateFileNames[std::size_t(slot)]
+                                : QString();
+    const QString display = startup::GetEstimateFileName(slot);
+    if (working.compare(display, Qt::CaseInsensitive) != 0)
+        return Text(4133) + gap + working + gap + display + gap + refresh + gap + Text(6015);
+    return Text(4083) + gap + refresh + gap + Text(6015);
+}
+
+} // namespace mainwindow

@@ -1,0 +1,35 @@
+// Program-wide values of the main window and its start-up.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QtGlobal>
+
+namespace mainwindow {
+
+class MDITR;
+
+struct Globals {
+    // Contrast colours of protected cells and locked columns (blue * 65536 + green * 256 + red).
+    qint32 ProtectedCellColor = 0xFF0000;
+    qint32 LockedColumnColor = 16512;
+
+    // The buffer database, open exclusively from the main window's load to its unload,
+    // and a table recordset on its WordProc.
+    dao::Database BufferDatabase;
+    dao::Recordset BufferRecordset;
+
+    // The close-all ended with an estimate still open.
+    bool CloseAllCancelled = false;
+    // The release notice closes the estimates before opening the update page:
+    // the exit step then does not end the process.
+    bool ClosingForUpdate = false;
+};
+
+Globals& G();
+void ResetGlobals();
+
+// The main window once it is created; nullptr before and after.
+MDITR* MainWindow();
+
+} // namespace mainwindow

@@ -1,0 +1,230 @@
+#include "MainWindowTestSupport.h"
+
+#include "database/BufferDatabase.h"
+#include "platform/shell/FileLock.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QTimer>
+
+using namespace mainwindow;
+using namespace mainwindowtest;
+using testsupport::WriteFile;
+
+namespace {
+
+// The frame with its File commands recorded; the exit step is the real one.
+class TestFrame : public MDITR {
+public:
+    void MnuFileItem_Click(qint16 index) override
+    {
+        Log() << QString("Frame.File%1 %2 %3")
+                     .arg(index)
+                     .arg(FileToOpen)
+                     .arg(ForConfigurationDirectCall ? "config" : "");
+        MDITR::MnuFileItem_Click(index);
+    }
+};
+
+} // namespace
+
+class MainFrame : public MainWindowTest {
+protected:
+    void WriteHandOver(const QByteArray& line)
+    {
+        WriteFile(startup::G().UserSettingsFolder + HandOverFileName, line + "\r\n");
+    }
+    TestFrame frame;
+};
+
+TEST_F(MainFrame, LoadPreparesTheFrameAndStartsTheHandOverTimer)
+{
+    WriteHandOver("left from an earlier start");
+    WriteFile(startup::G().UserSettingsFolder + "TRXLMacrMain2.INI", "1\r\nMon tableau\r\n");
+    frame.Form_Load();
+
+    EXPECT_EQ(frame.windowTitle(), "Zeraderu Z6 Enterprise Edition");
+    EXPECT_FALSE(QFileInfo::exists(startup::G().UserSettingsFolder + HandOverFileName));
+    EXPECT_TRUE(frame.Timer2->isActive());
+    EXPECT_TRUE(frame.Timer1->isActive());
+    EXPECT_TRUE(database::IsBufferDatabaseUsable(G().BufferDatabase));
+    const toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    EXPECT_EQ(model.tool("ID_Zoom")->itemCount(), 21);
+    EXPECT_EQ(model.tool("ID_Zoom")->item(0), "50 %");
+    EXPECT_EQ(model.tool("ID_DisplayWhat")->itemCount(), 12);
+    EXPECT_EQ(model.tool("ID_ColorInNoms")->listIndex(), 0);
+    EXPECT_EQ(model.tool("ID_Macro1")->caption(), "Mon tableau");
+    EXPECT_EQ(startup::GetWhereAmIString(), "X");
+    EXPECT_TRUE(Log().isEmpty());
+
+    EXPECT_TRUE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
+    frame.Form_Unload();
+    EXPECT_FALSE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
+}
+
+TEST_F(MainFrame, LoadOpensTheCommandLineFileOrMakesTheConfiguratorsEstimate)
+{
+    startup::G().CommandLineFile = "/home/u/\"Devis\".dvz";
+    frame.Form_Load();
+    EXPECT_EQ(Log(), QStringList{"Frame.File11 /home/u/ Devis .dvz "});
+
+    Log().clear();
+    mainwindow::ReleaseInstanceLock();
+    mainwindow::CloseBufferDatabase();
+    startup::G().CommandLineFile = "{vaz}  SEL-42 ";
+    frame.Form_Load();
+    EXPECT_EQ(Log(), QStringList{"Frame.File1 /home/u/ Devis .dvz config"});
+    EXPECT_EQ(startup::G().ConfiguratorSelection, "SEL-42");
+    EXPECT_FALSE(frame.ForConfigurationDirectCall);
+}
+
+TEST_F(MainFrame, HandOverOpensTheFileOfASecondCopy)
+{
+    frame.Timer2_Timer(); // nothing handed over
+    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_TRUE(frame.Timer2->isActive());
+
+    WriteHandOver("  \"/home/u/Mes Devis/Ecole.dvz\"  ");
+    frame.Timer2_Timer();
+    EXPECT_EQ(Log(), QStringList{"Frame.File11 /home/u/Mes Devis/Ecole.dvz "});
+    EXPECT_FALSE(QFileInfo::exists(startup::G().UserSettingsFolder + HandOverFileName));
+    EXPECT_TRUE(frame.Timer2->isActive());
+
+    Log().clear();
+    WriteHandOver("{VAZ}selection");
+    frame.Timer2_Timer();
+    EXPECT_EQ(Log(), QStringList{"Frame.File1 /home/u/Mes Devis/Ecole.dvz config"});
+    EXPECT_EQ(startup::G().ConfiguratorSelection, "selection");
+}
+
+TEST_F(MainFrame, HandOverIsRefusedWhenBusyOrFull)
+{
+    startup::G().WindowsDisabled = true;
+    WriteHandOver("/home/u/a.dvz");
+    testsupport::Ui().expectBox(startup::Text(3354), ui::vbOK);
+    frame.Timer2_Timer();
+    startup::G().WindowsDisabled = false;
+
+    frame.SSToolBarsMDITR->tool("ID_Open")->setEnabled(false);
+    WriteHandOver("/home/u/a.dvz");
+    testsupport::Ui().expectBox("/home/u/a.dvz", ui::vbOK);
+    frame.Timer2_Timer();
+    frame.SSToolBarsMDITR->tool("ID_Open")->setEnabled(true);
+
+    // 25 open: the 26th is accepted; 26 open: refused
+    for (int i = 0; i < 25; ++i)
+        OpenEstimate(QString("E%1").arg(i));
+    WriteHandOver("/home/u/a.dvz");
+    frame.Timer2_Timer();
+    EXPECT_EQ(Log().size(), 1);
+    OpenEstimate("E25");
+    WriteHandOver("/home/u/b.dvz");
+    testsupport::Ui().expectBox(startup::Text(3190), ui::vbOK);
+    frame.Timer2_Timer();
+    EXPECT_EQ(Log().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(startup::G().UserSettingsFolder + HandOverFileName));
+}
+
+TEST_F(MainFrame, StatusLineAndProgressBarTicks)
+{
+    frame.SetStatusText("Calcul");
+    for (int tick = 1; tick <= 3; ++tick)
+        frame.Timer1_Timer();
+    EXPECT_EQ(frame.StatusText(), "Calcul");
+    frame.Timer1_Timer();
+    EXPECT_EQ(frame.StatusText(), " ");
+
+    struct Case {
+        int start, target, ticks, expected;
+    };
+    for (const Case& c : {Case{10, 30, 21, 31}, Case{10, 30, 40, 31}, Case{90, 100, 20, 96}, Case{50, 0, 5, 50}}) {
+        frame.ProgressBar1->setValue(c.start);
+        startup::G().ProgressTarget = c.target;
+        for (int i = 0; i < c.ticks; ++i)
+            frame.Timer1_Timer();
+        EXPECT_EQ(frame.ProgressBar1->value(), c.expected) << c.start << " " << c.target;
+    }
+    frame.ShowZipProgress(40);
+    EXPECT_EQ(frame.ProgressBar1->value(), 40);
+}
+
+TEST_F(MainFrame, CloseBoxClosesEveryEstimateAndCancelKeepsTheProgramOpen)
+{
+    OpenEstimate("First");
+    OpenEstimate("Second");
+    OpenEstimate("Third", "M");
+    startup::G().CurrentQuotationID = 0;
+    testsupport::Ui().expectBox("Save First?", ui::vbNo);
+    testsupport::Ui().expectBox("Save Second?", ui::vbCancel);
+    testsupport::Ui().expectBox("Save Third?", ui::vbNo);
+
+    bool cancel = false;
+    frame.Form_QueryUnload(cancel, 0);
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(G().CloseAllCancelled);
+    EXPECT_EQ(Log(), (QStringList{"First.Commit-1", "First.File3", "Second.File3", "Third.File3"}));
+    const auto& inUse = startup::G().Estimates.EstimateSlotInUse;
+    EXPECT_TRUE(inUse[1]);
+    EXPECT_EQ(std::count(inUse.begin(), inUse.end(), true), 1);
+
+    // the last one closed: the program ends
+    testsupport::Ui().expectBox("Save Second?", ui::vbNo);
+    EXPECT_THROW(frame.Form_QueryUnload(cancel, 0), ui::ProcessEnded);
+    EXPECT_EQ(frame.StatusText(), startup::Text(2791));
+}
+
+TEST_F(MainFrame, CloseRequestsThatDoNotAsk)
+{
+    // the close box during a long operation is ignored
+    OpenEstimate("Busy");
+    startup::G().WindowsDisabled = true;
+    bool cancel = false;
+    frame.Form_QueryUnload(cancel, 0);
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(Log().isEmpty());
+
+    // the system closing the program ends it without any question
+    EXPECT_THROW(frame.Form_QueryUnload(cancel, 2), ui::ProcessEnded);
+    EXPECT_TRUE(startup::G().Estimates.EstimateSlotInUse[0]);
+}
+
+TEST_F(MainFrame, QuitCommitsTheMinuteFirstAndDeletesTempEstimates)
+{
+    WriteFile(startup::G().TempFolder + "VirazevuTempFile~123456.DEV", "x");
+    WriteFile(startup::G().TempFolder + "Keep.DEV", "x");
+    OpenEstimate("Only", "M");
+    G().ClosingForUpdate = true; // the release notice: the program stays
+    testsupport::Ui().expectBox("Save Only?", ui::vbNo);
+    frame.QuitAnyway();
+    EXPECT_EQ(Log(), (QStringList{"Only.Commit-1", "Only.File3", "Frame.File21  "}));
+    EXPECT_FALSE(QFileInfo::exists(startup::G().TempFolder + "VirazevuTempFile~123456.DEV"));
+    EXPECT_TRUE(QFileInfo::exists(startup::G().TempFolder + "Keep.DEV"));
+
+    // no estimate open: straight to the exit step
+    G().ClosingForUpdate = false;
+    EXPECT_THROW(frame.QuitAnyway(), ui::ProcessEnded);
+}
+
+TEST_F(MainFrame, ArrangesTheEstimateWindows)
+{
+    frame.resize(800, 600);
+    frame.show();
+    QList<QWidget*> children;
+    for (int i = 0; i < 2; ++i) {
+        children << new QWidget;
+        frame.MdiArea->addSubWindow(children.back())->show();
+    }
+    const QRect area = frame.MdiArea->viewport()->rect();
+    frame.ArrangeEstimateWindows(2);
+    const auto windows = frame.MdiArea->subWindowList();
+    EXPECT_EQ(windows[0]->width(), area.width());
+    EXPECT_EQ(windows[1]->y(), area.height() / 2);
+    frame.ArrangeEstimateWindows(3);
+    EXPECT_EQ(windows[1]->x(), area.width() / 2);
+    EXPECT_EQ(windows[1]->height(), area.height());
+}

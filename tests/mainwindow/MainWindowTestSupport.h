@@ -1,0 +1,97 @@
+// Fixture of the main window tests: settings, temporary and cache folders under
+// the test's home, fresh main-window values, and a minimal estimate window.
+#pragma once
+
+#include "mainwindow/Globals.h"
+#include "mainwindow/MDITR.h"
+#include "mainwindow/MainWindowStart.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "startup/StartProcedure.h"
+#include "startup/WindowSlots.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace mainwindowtest {
+
+// Calls made on the windows, in order.
+inline QStringList& Log()
+{
+    static QStringList log;
+    return log;
+}
+
+// An estimate window whose close asks "Save?": Cancel keeps it open.
+class TestEstimate : public QWidget, public startup::EstimateWindowBase {
+public:
+    explicit TestEstimate(const QString& name) : name_(name) {}
+
+    void MnuFileItem_Click(qint16& index) override
+    {
+        Log() << name_ + ".File" + QString::number(index);
+        if (index != 3 || !closes)
+            return;
+        if (ui::MsgBox("Save " + name_ + "?", ui::vbYesNoCancel) == ui::vbCancel)
+            return;
+        startup::ReleaseEstimateSlot(QuotationID);
+    }
+    void CommitAndBeginTrans(qint16 mode, const QString& text) override
+    {
+        Log() << name_ + ".Commit" + QString::number(mode) + text;
+    }
+    void MenuStrip(const QString& letter) override { Log() << name_ + ".View" + letter; }
+    void OptionMenu() override { Log() << name_ + ".Options" + QString::number(startup::G().DialogValue10); }
+    void MnuToolsItem_Click(qint16& index) override { Log() << name_ + ".Tools" + QString::number(index); }
+    void MenuRecordToManagement() override { Log() << name_ + ".Record"; }
+    void SetNeedToSave() override { Log() << name_ + ".NeedToSave"; }
+    void Form_Resize() override { Log() << name_ + ".Resize"; }
+
+    bool closes = true; // File 3 asks and closes; off, it is only recorded
+
+private:
+    QString name_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mainwindow::ResetGlobals();
+        Log().clear();
+        startup::Globals& g = startup::G();
+        g.UserSettingsFolder = testsupport::Home() + "settings/";
+        g.TempFolder = testsupport::Home() + "temp/";
+        g.CacheRoot = testsupport::Home() + "cache";
+        QDir().mkpath(g.UserSettingsFolder);
+        QDir().mkpath(g.TempFolder);
+        startup::SetSharedWorkspace();
+    }
+    void TearDown() override
+    {
+        mainwindow::ReleaseInstanceLock();
+        mainwindow::CloseBufferDatabase();
+        for (auto& window : startup::G().Estimates.EstimateWindows)
+            delete window.data();
+    }
+
+    // Opens an estimate window in a new slot, which becomes the current one.
+    TestEstimate* OpenEstimate(const QString& name, const QString& view = "A")
+    {
+        const int slot = startup::AllocateEstimateSlot();
+        auto* window = new TestEstimate(name);
+        window->QuotationID = qint16(slot);
+        window->TheWhereAmIString = view;
+        auto& e = startup::G().Estimates;
+        e.EstimateWindows[std::size_t(slot)] = window;
+        e.EstimateSlotInUse[std::size_t(slot)] = true;
+        e.EstimateFileNames[std::size_t(slot)] = testsupport::Home() + name + ".DEV";
+        startup::G().CurrentQuotationID = slot;
+        return window;
+    }
+};
+
+} // namespace mainwindowtest
