@@ -119,12 +119,8 @@ void CreateDataFile::Form_Load()
     Check1->setVisible(withCheckBoxes_);
     Check2->setVisible(withCheckBoxes_);
     ShowDirectory();
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        adjustSize();
-        move(startup::GetCenteredLeft(area.left(), area.width(), width()),
-             startup::GetCenteredTop(area.top(), area.height(), height()));
-    }
+    adjustSize();
+    CenterOnScreen(*this);
 }
 
 void CreateDataFile::ShowDirectory()

@@ -2,12 +2,15 @@
 
 #include "database/Globals.h"
 #include "platform/shell/Folders.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 
 namespace database {
 
@@ -84,6 +87,15 @@ QString LastUseFilePath(int directory, const QString& fileName)
 {
     return startup::G().UserSettingsFolder + TwoDigits(directory) + QStringLiteral(" - ") +
            fileName.left(fileName.size() - 4) + QStringLiteral(".tim");
+}
+
+void CenterOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(startup::GetCenteredLeft(area.left(), area.width(), window.width()),
+                    startup::GetCenteredTop(area.top(), area.height(), window.height()));
+    }
 }
 
 void RunModal(QDialog& dialog)

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QDialog;
+class QWidget;
 
 namespace database {
 
@@ -40,6 +41,9 @@ QString GetLocalizedMonthName(int month);
 // The last-use file of a base: in the user settings folder, the two-digit
 // directory number, " - ", the file name without its last four characters and ".tim".
 QString LastUseFilePath(int directory, const QString& fileName);
+
+// Centres the window on the screen.
+void CenterOnScreen(QWidget& window);
 
 // Shows `dialog` modally through the hand-over's RunModal, else exec().
 void RunModal(QDialog& dialog);

@@ -255,8 +255,7 @@ void GetDataF::Form_Load()
         screen.width() - width() > place.left)
         setGeometry(place.left, place.top, width(), place.height);
     else
-        move(startup::GetCenteredLeft(screen.left(), screen.width(), width()),
-             startup::GetCenteredTop(screen.top(), screen.height(), height()));
+        CenterOnScreen(*this);
 
     preselectedName_.clear();
     if (!g.DialogParam8.isEmpty()) {

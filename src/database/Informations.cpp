@@ -54,11 +54,7 @@ void Informations::Form_Load()
         sheet.setText(row, 1, Text(text));
     sheet.setColWidth(1, 1, 2400);
     sheet.setProtected(true);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(startup::GetCenteredLeft(area.left(), area.width(), width()),
-             startup::GetCenteredTop(area.top(), area.height(), height()));
-    }
+    CenterOnScreen(*this);
     Timer1->start();
 }
 

@@ -144,11 +144,7 @@ void Prefix::Form_Load()
     for (const int hidden : {ColPath, ColFullName, ColNumericDate})
         ListView1->setColumnHidden(hidden, true);
     ListView1->setEnabled(false);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(startup::GetCenteredLeft(area.left(), area.width(), width()),
-             startup::GetCenteredTop(area.top(), area.height(), height()));
-    }
+    CenterOnScreen(*this);
     QFile::remove(shell::WithSeparator(startup::G().TempFolder) + QStringLiteral("Update.TMP"));
     SetButtonsEnabled(false);
     Timer1->start();
