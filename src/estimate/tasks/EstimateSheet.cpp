@@ -180,6 +180,7 @@ void BuildPstSheetTemplate(sheet::Workbook& book)
     bordereau.setRowHeight(1, 2, 300);
     bordereau.setFrozen(2, 0);
     bordereau.setColHidden(ColJ, 26, true);
+    bordereau.setNumberFormat({1, ColA, sheet::MaxRows, ColA}, QStringLiteral("0;-0;;@")); // an empty label shows nothing
     // Level-font samples: sub-total (Q1), grand total (R1), simple task (S1).
     for (int col = 17; col <= 19; ++col)
         bordereau.modifyFormat(sheet::Range::cell(1, col), [col](sheet::CellFormat& f) {

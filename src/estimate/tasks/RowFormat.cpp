@@ -1,6 +1,7 @@
 #include "estimate/tasks/RowFormat.h"
 
 #include "platform/sheet/Sheet.h"
+#include "startup/GeneralUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,75 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
         if (at == fields.size() - 1 && fields.value(at).isEmpty())
             break; // the empty text after the last separator
         bordereau.setText(first + 1 + extra, 1, fields.value(at));
+    }
+}
+
+QString RecordRowFormatString(const sheet::Sheet& bordereau, int first, int last, QString* description)
+{
+    QString result = SignedNumber(last - first + 1) + RowFormatSeparator;
+    QString collected;
+    for (int row = first; row <= last; ++row) {
+        const sheet::CellFormat& f = bordereau.format(row, 2);
+        const QString text = bordereau.text(row, 2);
+        const auto flag = [](bool on) { return SignedNumber(on ? -1 : 0); };
+        const QStringList values = {
+            text,
+            SignedNumber(int(f.alignment.horizontal)),
+            flag(f.alignment.wrap),
+            SignedNumber(int(f.alignment.vertical)),
+            SignedNumber(f.alignment.orientation),
+            f.font.name,
+            SignedNumber(f.font.size),
+            flag(f.font.bold),
+            flag(f.font.italic),
+            flag(f.font.underline),
+            flag(f.font.strikeout),
+            SignedNumber(f.font.color == sheet::AutoColor ? 0 : qint64(f.font.color & 0xFFFFFF)),
+            flag(false),
+            flag(false),
+        };
+        for (const QString& value : values)
+            result += value + RowFormatSeparator;
+        if (collected.size() < 240)
+            collected += text.trimmed() + QStringLiteral("\r\n");
+    }
+    for (int row = first + 1; row <= last; ++row)
+        result += bordereau.text(row, 1) + RowFormatSeparator;
+    if (description)
+        *description = collected;
+    return result;
+}
+
+void WriteTaskDescription(dao::Recordset& task, const dao::Database& database, QString text)
+{
+    text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\b'), QLatin1Char(' '));
+    text = text.left(110);
+    try {
+        for (;;) {
+            task.Edit();
+            task("WPRThirdLines").setValue(text);
+            try {
+                task.Update();
+                break;
+            } catch (const dao::Error&) {
+                task.CancelUpdate();
+                if (text.size() <= 40)
+                    break;
+                text.chop(10);
+            }
+        }
+    } catch (const dao::Error&) {
+    }
+    try {
+        const QString label = task("WPRLabel").Value().toString().trimmed();
+        const QVariant third = task("WPRThirdLines").Value();
+        QString header = label;
+        if (third.isValid())
+            header = label + QStringLiteral(" - ") +
+                     startup::ShortenTextAtWord(third.toString(), 46 - int(label.size()));
+        database.Execute(QStringLiteral("UPDATE Minute SET Description = ? WHERE TaskIndex = ? AND LineNumber = 0"),
+                         {startup::ReplaceQuotesWithApostrophes(header), task("WPRIndex").Value().toString()});
+    } catch (const dao::Error&) {
     }
 }
 

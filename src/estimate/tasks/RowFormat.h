@@ -33,6 +33,18 @@ QString ReadRowFormatString(dao::Recordset& records, bool* compacted = nullptr);
 // A string holding `optionHeading` (text 5139, any case) counts as the default.
 void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading);
 
+// The row format string of the bordereau rows first..last (column B: text,
+// alignment and font; column A of the rows after the first), and in
+// `description` their trimmed texts, each followed by CR LF, while it is
+// shorter than 240 characters.
+QString RecordRowFormatString(const sheet::Sheet& bordereau, int first, int last, QString* description);
+
+// Stores a description in WPRThirdLines of the current record of `task`
+// (tabs and backspaces as blanks, at most 110 characters, shortened by 10 at
+// a time down to 40 when the field is narrower) and writes the label with its
+// first words into the header line of the task's minute. Errors ignored.
+void WriteTaskDescription(dao::Recordset& task, const dao::Database& database, QString text);
+
 // A number written with its sign position: " 2", "-1".
 QString SignedNumber(qint64 number);
 

@@ -647,6 +647,115 @@ void Poste::WriteRecalcInAllWPRRecords()
     ui::SetMousePointer(ui::MousePointer::Default);
 }
 
+void Poste::WriteTaskDescription(const QString& text)
+{
+    tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject, text);
+    ReadInformation(0);
+}
+
+void Poste::X_RecInWPRMemo(int row, QString& bookmark)
+{
+    sheet::Workbook& book = EstimateBook();
+    const int shown = book.currentSheet();
+    const sheet::CellRef active = book.current().activeCell();
+    const bool running = RunningRecall;
+    RunningRecall = true;
+    const sheet::Sheet& bordereau = book.sheet(2);
+    const sheet::Sheet& tasksSheet = book.sheet(1);
+    QString keptIndex;
+    QByteArray keptBookmark;
+    bool moved = false;
+    [&] {
+        if (bookmark == QLatin1String("XXXCHECKXXX")) {
+            for (int r = row; r > 2; --r)
+                if (const int taskRow = int(bordereau.number(r, 12)); taskRow != 0) {
+                    bookmark = tasksSheet.text(taskRow, 10).trimmed();
+                    break;
+                }
+        }
+        int e = 0;
+        for (int r = row; r >= 3 && e == 0; --r)
+            if (!bordereau.text(r, 10).isEmpty())
+                e = r;
+        int f = 0;
+        const int last = bordereau.lastRow();
+        for (int r = e + 1; r <= last && e > 0; ++r)
+            if (!bordereau.text(r, 10).isEmpty()) {
+                f = r - 2;
+                break;
+            }
+        if (f < e)
+            f = e;
+        int position = 0;
+        try {
+            position = WPRCloneRecordset("WPRPosOnScreen").Value().toInt();
+        } catch (const dao::Error&) {
+        }
+        if (e <= 3 && position != 0)
+            return;
+        if (e == 0 || f == 0) {
+            ui::MsgBox(Text(3312), ui::vbCritical);
+            return;
+        }
+        QString description;
+        const QString formatString = tasks::RecordRowFormatString(bordereau, e, f, &description);
+        if (formatString.contains(Text(5139), Qt::CaseInsensitive) ||
+            formatString.contains(Text(6130), Qt::CaseInsensitive)) {
+            ui::MsgBox(Text(2460), ui::vbExclamation, Text(2440));
+            return;
+        }
+        try {
+            if (WPRCloneRecordset.Index() != QLatin1String("MasterIndex")) {
+                keptIndex = WPRCloneRecordset.Index();
+                keptBookmark = WPRCloneRecordset.Bookmark();
+                moved = true;
+                WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
+                WPRCloneRecordset.Seek(u">=", {bookmark, 0});
+                if (WPRCloneRecordset.NoMatch())
+                    return;
+            }
+            WPRCloneRecordset.Edit();
+            WPRCloneRecordset("WPRDataMemo").setValue(QString());
+            tasks::StoreRowFormatString(WPRCloneRecordset, formatString);
+            WPRCloneRecordset.Update();
+            WriteTaskDescription(description);
+        } catch (const dao::Error&) {
+            if (WPRCloneRecordset.EditMode() != dao::dbEditNone)
+                Quietly([&] { WPRCloneRecordset.CancelUpdate(); });
+        }
+    }();
+    if (moved)
+        Quietly([&] {
+            WPRCloneRecordset.setIndex(keptIndex);
+            WPRCloneRecordset.setBookmark(keptBookmark);
+        });
+    book.setCurrentSheet(shown);
+    book.current().setActiveCell(active.row, active.col);
+    RunningRecall = running;
+    GiveFocusTOActiveControl();
+}
+
+void Poste::ReplacePolice()
+{
+    tasks::KeepingPlace(WPRCloneRecordset, [&] {
+        WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
+        if (WPRCloneRecordset.RecordCount() == 0)
+            return;
+        auto& keys = G().Estimates.SelectedTaskKeys;
+        for (WPRCloneRecordset.MoveFirst(); !WPRCloneRecordset.EOF_(); WPRCloneRecordset.MoveNext()) {
+            const QString key = WPRCloneRecordset("WPRIndex").Value().toString();
+            if (QuotationID >= 0 && size_t(QuotationID) < keys.size())
+                keys[size_t(QuotationID)] = key;
+            if (key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
+                break;
+            ReadDataMemo();
+            // Each task keeps its own description.
+            tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject, WPRCloneRecordset("WPRThirdLines").Value().toString());
+        }
+    });
+    ReadInformation(0);
+}
+
 // ---------------------------------------------------------------- sheet
 
 tasks::RebuildSettings Poste::Settings() const

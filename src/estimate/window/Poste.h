@@ -71,6 +71,13 @@ public:
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
     void WriteRecalcInAllWPRRecords();
+    // Records the bordereau block holding `row` into its task's row format string
+    // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
+    void X_RecInWPRMemo(int row, QString& bookmark);
+    void WriteTaskDescription(const QString& text);
+    void ReadDataMemo() {}
+    // Writes every task back through its description (after the shared fonts changed).
+    void ReplacePolice();
 
     // --- estimate sheet
     void X_ScanDataFillSpreadSheet();

@@ -138,6 +138,8 @@ TEST_F(PosteTest, ViewsAndLayout)
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("B"));
     EXPECT_EQ(w.EstimateBook().currentSheet(), 2);
     EXPECT_TRUE(w.F1Book1(0)->isVisible());
+    if (const QByteArray keep = qgetenv("ZERADERU_BORDEREAU_SHOT"); !keep.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(keep));
     w.MenuStrip(QStringLiteral("T"));
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("T"));
     EXPECT_FALSE(w.F1Book1(0)->isVisible());
@@ -229,6 +231,34 @@ TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
     w.close();
     QTest::qWait(300);
     EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+}
+
+TEST_F(PosteTest, BordereauBlockIsRecordedIntoTheTaskAndSurvivesTheRebuild)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    // Task 1.1 has its bordereau row at 7; its description gets a second line.
+    bordereau().insertRows(8, 1);
+    bordereau().setText(7, 2, QStringLiteral("Carrelage\tsol"));
+    bordereau().setText(8, 2, QStringLiteral("pose \"collée\""));
+    bordereau().setText(8, 1, QStringLiteral("a"));
+    QString bookmark = QStringLiteral("XXXCHECKXXX");
+    w.X_RecInWPRMemo(8, bookmark);
+    EXPECT_EQ(bookmark, QStringLiteral("0101010000000000"));
+    dao::Recordset task = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT WPRThirdLines FROM WordProc WHERE WPRIndex = '0101010000000000'"), {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(task(0).Value().toString(), QStringLiteral("Carrelage sol\r\npose \"collée\"\r\n"));
+    dao::Recordset header = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex = '0101010000000000' AND LineNumber = 0"), {},
+        dao::dbOpenSnapshot);
+    EXPECT_EQ(header(0).Value().toString(), QStringLiteral("1.1 - Carrelage sol"));
+
+    w.AvoidSavingRequest = true;
+    w.ReindexCurrentFile(-1, 0, 0);
+    EXPECT_EQ(bordereau().text(7, 2), QStringLiteral("Carrelage\tsol"));
+    EXPECT_EQ(bordereau().text(8, 2), QStringLiteral("pose \"collée\""));
+    EXPECT_EQ(bordereau().text(8, 1), QStringLiteral("a"));
+    EXPECT_EQ(tasksSheet().text(5, 2), QStringLiteral("Carrelage\tsol"));
+    EXPECT_DOUBLE_EQ(bordereau().number(14, 6), 80.0); // the grand total moved down one row
 }
 
 TEST_F(PosteTest, MissingTemplateClosesOnlyThisEstimate)
