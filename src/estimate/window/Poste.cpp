@@ -116,6 +116,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setAutoFillBackground(true);
 
     SetWindowTexts();
+    ReadRowLevelFonts();
 
     timer7_.setSingleShot(true);
     timer7_.setInterval(100);
@@ -168,6 +169,73 @@ Poste::~Poste()
 {
     Quietly([&] { CloseWPRForQuit(); });
     Quietly([&] { MyWorkspace.Close(); });
+}
+
+void Poste::ReadRowLevelFonts()
+{
+    const QString file = G().UserSettingsFolder + QStringLiteral("TRV.INI");
+    for (int level = 0; level < 8; ++level) {
+        const QString value =
+            startup::ReadIniValue(QStringLiteral("Police"), QStringLiteral("Police") + QString::number(level), file);
+        if (value.isEmpty())
+            continue;
+        const QStringList f = value.split(QLatin1Char(';'));
+        auto field = [&](int i) { return f.value(i).trimmed(); };
+        auto on = [&](int i) { return field(i).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; };
+        const auto l = size_t(level);
+        RowLevelFontNames[l] = field(0);
+        RowLevelFontSizes[l] = qint16(field(1).toInt());
+        RowLevelBold[l] = on(2);
+        RowLevelItalic[l] = on(3);
+        RowLevelUnderline[l] = on(4);
+        RowLevelAlignments[l] = qint16(field(5).toInt());
+        RowLevelColors[l] = field(6).toInt();
+    }
+}
+
+QVariant Poste::GetWhatFont(const QString& attribute, int level) const
+{
+    if (level < 0 || level > 7)
+        return {};
+    const auto l = size_t(level);
+    const QString a = attribute.toUpper();
+    if (a == QLatin1String("FONTNAMEX"))
+        return RowLevelFontNames[l];
+    if (a == QLatin1String("FONTSIZEX"))
+        return RowLevelFontSizes[l];
+    if (a == QLatin1String("FONTBOLDX"))
+        return RowLevelBold[l];
+    if (a == QLatin1String("FONTITALICX"))
+        return RowLevelItalic[l];
+    if (a == QLatin1String("FONTUNDERLINEX"))
+        return RowLevelUnderline[l];
+    if (a == QLatin1String("ALIGNMENTX"))
+        return RowLevelAlignments[l];
+    if (a == QLatin1String("FORECOLORX"))
+        return RowLevelColors[l];
+    return {};
+}
+
+void Poste::WriteWhatFont(const QString& attribute, int level, const QVariant& value)
+{
+    if (level < 0 || level > 7)
+        return;
+    const auto l = size_t(level);
+    const QString a = attribute.toUpper();
+    if (a == QLatin1String("FONTNAMEX"))
+        RowLevelFontNames[l] = value.toString();
+    else if (a == QLatin1String("FONTSIZEX"))
+        RowLevelFontSizes[l] = qint16(value.toInt());
+    else if (a == QLatin1String("FONTBOLDX"))
+        RowLevelBold[l] = value.toBool();
+    else if (a == QLatin1String("FONTITALICX"))
+        RowLevelItalic[l] = value.toBool();
+    else if (a == QLatin1String("FONTUNDERLINEX"))
+        RowLevelUnderline[l] = value.toBool();
+    else if (a == QLatin1String("ALIGNMENTX"))
+        RowLevelAlignments[l] = qint16(value.toInt());
+    else if (a == QLatin1String("FORECOLORX"))
+        RowLevelColors[l] = value.toInt();
 }
 
 void Poste::SetWindowTexts()

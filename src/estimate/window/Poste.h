@@ -158,6 +158,19 @@ public:
     int CurrentTaskPosition = 0;
     QString LastReadTaskKey;
 
+    // Font, style, alignment and colour of the 8 task row levels, from section
+    // "Police" of TRV.INI; GetWhatFont and WriteWhatFont reach them by name.
+    std::array<QString, 8> RowLevelFontNames;
+    std::array<qint16, 8> RowLevelFontSizes{};
+    std::array<bool, 8> RowLevelBold{};
+    std::array<bool, 8> RowLevelItalic{};
+    std::array<bool, 8> RowLevelUnderline{};
+    std::array<qint16, 8> RowLevelAlignments{};
+    std::array<qint32, 8> RowLevelColors{};
+    void ReadRowLevelFonts();
+    QVariant GetWhatFont(const QString& attribute, int level) const;
+    void WriteWhatFont(const QString& attribute, int level, const QVariant& value);
+
     // Set by a structure change that the tree fill could not survive (the
     // estimate is then closed with its message).
     bool TreeFillFailed = false;

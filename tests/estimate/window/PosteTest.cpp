@@ -261,6 +261,48 @@ TEST_F(PosteTest, BordereauBlockIsRecordedIntoTheTaskAndSurvivesTheRebuild)
     EXPECT_DOUBLE_EQ(bordereau().number(14, 6), 80.0); // the grand total moved down one row
 }
 
+TEST_F(PosteTest, LoadStateWorkspaceRowFontsAndSaveReminder)
+{
+    G().UserSettingsFolder = testsupport::Home();
+    testsupport::WriteFile(testsupport::Home() + QStringLiteral("TRV.INI"),
+                           "[Police]\r\nPolice2=Arial;10;True;false;TRUE;3;255\r\n");
+    G().CurrentQuotationID = 0;
+    Poste w;
+    EXPECT_EQ(w.MyWorkspace.Name(), QStringLiteral("#Workspace001#"));
+    EXPECT_EQ(w.GetWhatFont(QStringLiteral("FontNameX"), 2).toString(), QStringLiteral("Arial"));
+    EXPECT_EQ(w.GetWhatFont(QStringLiteral("fontsizex"), 2).toInt(), 10);
+    EXPECT_TRUE(w.GetWhatFont(QStringLiteral("FontBoldX"), 2).toBool());
+    EXPECT_FALSE(w.GetWhatFont(QStringLiteral("FontItalicX"), 2).toBool());
+    EXPECT_TRUE(w.GetWhatFont(QStringLiteral("FontUnderlineX"), 2).toBool());
+    EXPECT_EQ(w.GetWhatFont(QStringLiteral("AlignmentX"), 2).toInt(), 3);
+    EXPECT_EQ(w.GetWhatFont(QStringLiteral("ForeColorX"), 2).toInt(), 255);
+    EXPECT_FALSE(w.GetWhatFont(QStringLiteral("Other"), 2).isValid());
+    // Before the estimate is read the cover panel covers the window.
+    w.resize(600, 400);
+    w.show();
+    EXPECT_EQ(w.SSPanel5()->geometry(), w.rect());
+
+    w.LastSaveTime = QDateTime::currentDateTime().addSecs(-12 * 60);
+    EXPECT_FALSE(w.CancelCheckRecord15mn());
+    w.LastSaveTime = QDateTime::currentDateTime().addSecs(-13 * 60);
+    testsupport::Ui().expectBox(Text(6749), ui::vbNo);
+    EXPECT_FALSE(w.CancelCheckRecord15mn());
+    w.AvoidSavingRequest = true;
+    EXPECT_FALSE(w.CancelCheckRecord15mn());
+}
+
+TEST_F(PosteTest, TreeThatCannotBeBuiltClosesThisEstimateAndAddsARoot)
+{
+    testsupport::Ui().expectBox(Text(6753), ui::vbOK);
+    Poste& w = open(makeEstimate({{"0101010000000000", 0, "A", 1, 0}, {"0101020000000000", 1, "B", 1, 0}}));
+    EXPECT_TRUE(w.Quitting);
+    EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(testsupport::Home() + "Test Estimate.DEV");
+    dao::Recordset roots = db.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM WordProc WHERE WPRIndex = '0100000000000000'"), {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(roots(0).Value().toInt(), 1);
+}
+
 TEST_F(PosteTest, MissingTemplateClosesOnlyThisEstimate)
 {
     QFile::remove(G().ProgramFolder + tasks::TemplateFileName);
