@@ -1,6 +1,7 @@
 #include "estimatefile/CacheContents.h"
 
 #include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,14 +33,6 @@ constexpr int MaxCacheEntries = 250;
 constexpr int MinNameLength = 5;
 
 constexpr int Folders[3] = {CacheFolderWorking, CacheFolderRecovery, CacheFolderLastSave};
-
-// A working copy left by an interrupted run: base name, "~", seconds, ".dev".
-const QRegularExpression& WorkingCopyName()
-{
-    static const QRegularExpression re(QStringLiteral("^(.+)~\\d+\\.dev$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
 
 QListWidgetItem* NewItem(QListWidget* list, const QString& text, const QString& file)
 {
@@ -216,7 +208,7 @@ bool CacheContents::FillCacheList()
             IsOpenEstimateFile(file.absoluteFilePath()))
             continue;
         QString text = name;
-        if (WorkingCopyName().match(name).hasMatch()) {
+        if (!WorkingCopyBaseName(name).isEmpty()) {
             const QDateTime modified = file.lastModified();
             text += QLatin1Char(' ') + Text(489) + QLatin1Char(' ') + modified.toString(QStringLiteral("dd-MM-yy")) +
                     QLatin1Char(' ') + Text(765) + QLatin1Char(' ') + modified.toString(QStringLiteral("hh-mm-ss")) +
@@ -320,8 +312,8 @@ void CacheContents::CopyOutFromCache(const QString& file)
             break;
         }
     }
-    if (const auto m = WorkingCopyName().match(proposal); m.hasMatch())
-        proposal = m.captured(1) + QStringLiteral(".DEV");
+    if (const QString base = WorkingCopyBaseName(proposal); !base.isEmpty())
+        proposal = base + QStringLiteral(".DEV");
 
     QString target = AskCopyTarget(proposal);
     if (HasExtension(target, QStringLiteral(".DVZ")))

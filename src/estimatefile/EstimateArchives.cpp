@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -280,6 +281,20 @@ QString CacheCopyPath(const QString& archive)
 {
     return CacheFolderPath(CacheFolderWorking) + QFileInfo(archive.trimmed()).completeBaseName() +
            QStringLiteral(".DEV");
+}
+
+QString WorkingCopyPath(const QString& userFile, const QTime& time)
+{
+    const int seconds = qRound(time.msecsSinceStartOfDay() / 1000.0);
+    return CacheFolderPath(CacheFolderWorking) + QFileInfo(userFile.trimmed()).completeBaseName() +
+           QLatin1Char('~') + QString::number(seconds) + QStringLiteral(".dev");
+}
+
+QString WorkingCopyBaseName(const QString& fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^(.+)~\\d+\\.dev$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = name.match(fileName);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 QString ArchiveOf(const QString& path)

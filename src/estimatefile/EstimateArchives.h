@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 namespace estimatefile {
 
@@ -31,6 +32,14 @@ QString PackOrUnpackEstimate(const QString& database, const QString& archive, co
 // Where DEZIPINCACHE unpacks `archive`: the cache folder, the archive's name
 // with the extension ".DEV".
 QString CacheCopyPath(const QString& archive);
+
+// The name the open command gives a working copy in the cache folder: the
+// user's file base name, "~", the seconds since midnight of `time`, ".dev".
+QString WorkingCopyPath(const QString& userFile, const QTime& time);
+
+// The base name of a working copy's file name ("Devis~4521.dev" gives
+// "Devis"); empty for any other name.
+QString WorkingCopyBaseName(const QString& fileName);
 
 // The archive a full-name record of `path` lives in: the .dvz beside it.
 QString ArchiveOf(const QString& path);

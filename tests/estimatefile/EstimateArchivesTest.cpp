@@ -299,3 +299,18 @@ TEST_F(FullNameRecordTest, AnArchiveRecordIsItsComment)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WorkingCopyNameTest, TheCacheNameOfAnOpenEstimateIsRecognisedAgain)
+{
+    G().CacheRoot = Home() + "Cache";
+    const QString copy = WorkingCopyPath("/home/u/Devis Mairie.DVZ", QTime(1, 15, 21, 600));
+    EXPECT_EQ(copy, Home() + "Cache/CacheTRV/Devis Mairie~4522.dev");
+    EXPECT_EQ(WorkingCopyBaseName(QFileInfo(copy).fileName()), "Devis Mairie");
+    EXPECT_EQ(WorkingCopyBaseName("Devis~7.DEV"), "Devis");
+    for (const char* other : {"Devis.dev", "Devis~.dev", "Devis~12.dvz", "~12.dev"})
+        EXPECT_EQ(WorkingCopyBaseName(other), "") << other;
+}
+
+} // namespace
