@@ -406,4 +406,17 @@ void BuildEstimateTables(const dao::Database& db, bool noFirstRows, bool reduced
     }
 }
 
+TableSpec EstimateTableSpec(const QString& name)
+{
+    std::vector<TableSpec> tables = FullSchemaTables();
+    tables.push_back(WordProcTable(startup::G().LongFieldsVariant));
+    tables.push_back(MinuteTable());
+    tables.push_back(CurrencyTable());
+    for (TableSpec& table : tables) {
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return std::move(table);
+    }
+    return {};
+}
+
 } // namespace database

@@ -2,6 +2,7 @@
 // first rows of a new estimate.
 #pragma once
 
+#include "database/DatabaseCreation.h"
 #include "platform/dao/Dao.h"
 
 #include <QString>
@@ -28,5 +29,9 @@ void CreateEstimateDatabase(const QString& path, bool useJet3, bool noFirstRows,
 // The tables (and, unless noFirstRows, the first rows) of CreateEstimateDatabase
 // made in a new, empty database.
 void BuildEstimateTables(const dao::Database& database, bool noFirstRows, bool reducedSchema);
+
+// The schema of one table of the full estimate schema, by name (case-blind);
+// empty (no name) for a table it does not have.
+TableSpec EstimateTableSpec(const QString& name);
 
 } // namespace database

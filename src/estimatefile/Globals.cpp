@@ -1,0 +1,16 @@
+#include "estimatefile/Globals.h"
+
+namespace estimatefile {
+
+Globals& G()
+{
+    static Globals globals;
+    return globals;
+}
+
+void ResetGlobals()
+{
+    G() = Globals();
+}
+
+} // namespace estimatefile
