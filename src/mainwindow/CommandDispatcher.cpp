@@ -1,5 +1,9 @@
 #include "mainwindow/CommandDispatcher.h"
 
+#include "database/DirectoryFiles.h"
+#include "estimatefile/AdvancedCache.h"
+#include "estimatefile/CacheContents.h"
+#include "estimatefile/DefaultFile.h"
 #include "mainwindow/MDITR.h"
 #include "platform/shell/Processes.h"
 #include "platform/sheet/SheetView.h"
@@ -154,11 +158,28 @@ void ContractDatabaseCommand(const Command& c)
         c.toolsItem(4);
 }
 
+// Shows a dialog modally over the main window.
+template <class Dialog> void ShowDialog(MDITR& frame)
+{
+    Dialog dialog(&frame);
+    database::RunModal(dialog);
+}
+
 void PerformancesCommand(const Command& c)
 {
-    if (c.in("X") || !c.window)
+    if (c.in("X"))
+        ShowDialog<estimatefile::AdvancedCache>(c.frame);
+    else if (c.window)
+        ui::MsgBox(PerformanceSummaryText(), ui::vbInformation, Text(3570));
+}
+
+void NewEstimateParametersCommand(const Command& c)
+{
+    if (!c.in("ABEXM"))
         return;
-    ui::MsgBox(PerformanceSummaryText(), ui::vbInformation, Text(3570));
+    if (c.in("M"))
+        c.closeUndoPoint();
+    ShowDialog<estimatefile::DefaultFile>(c.frame);
 }
 
 void MaintenanceToolCommand(const Command& c)
@@ -225,6 +246,8 @@ const QHash<QString, Handler>& Commands()
         {QStringLiteral("ID_RemoveDeclaration"), &RemoveDeclarationCommand},
         {QStringLiteral("ID_Marchesaubordereau"), &ContractBordereauCommand},
         {QStringLiteral("ID_Construireunebasemarche"), &ContractDatabaseCommand},
+        {QStringLiteral("ID_NewQuotationParms"), &NewEstimateParametersCommand},
+        {QStringLiteral("ID_Recover"), [](const Command& c) { ShowDialog<estimatefile::CacheContents>(c.frame); }},
         {QStringLiteral("ID_Performances"), &PerformancesCommand},
         {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
     };

@@ -1,9 +1,12 @@
 #include "MainWindowTestSupport.h"
 
+#include "database/Globals.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/ini/IniFile.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/ViewState.h"
+
+#include <QDialog>
 
 using namespace mainwindow;
 using namespace mainwindowtest;
@@ -29,6 +32,15 @@ protected:
     {
         MainWindowTest::SetUp();
         startup::G().MenusReady = true;
+        database::G().RunModal = [](QDialog& dialog) {
+            Log() << dialog.metaObject()->className();
+            dialog.reject();
+        };
+    }
+    void TearDown() override
+    {
+        database::G().RunModal = nullptr;
+        MainWindowTest::TearDown();
     }
     // Clicks `id` in view `view` ("X": no estimate open) and returns the calls made.
     QStringList Click(const QString& id, const QString& view, const ClickedTool& extra = {})
@@ -100,6 +112,11 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Marchesaubordereau", "A", {"Est.Tools3"}},
         {"ID_Construireunebasemarche", "B", {"Est.Tools4"}},
         {"ID_Construireunebasemarche", "M", {}},
+        {"ID_NewQuotationParms", "X", {"estimatefile::DefaultFile"}},
+        {"ID_NewQuotationParms", "M", {"Est.Commit-1", "estimatefile::DefaultFile"}},
+        {"ID_NewQuotationParms", "T", {}},
+        {"ID_Recover", "N", {"estimatefile::CacheContents"}},
+        {"ID_Performances", "X", {"estimatefile::AdvancedCache"}},
         // unknown IDs and the case of IDs matter
         {"ID_save", "A", {}},
         {"ID_Nothing", "A", {}},
@@ -111,7 +128,7 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
             continue;
         // the same click with no estimate open never reaches an estimate window
         for (const QString& call : Click(c.id, "X"))
-            EXPECT_TRUE(call.startsWith("Frame.")) << qPrintable(call);
+            EXPECT_FALSE(call.startsWith("Est.")) << qPrintable(call);
     }
 }
 
