@@ -390,5 +390,36 @@ TEST_F(EstimateOptionsTest, SaveCreatesAMissingTextTable)
     EXPECT_EQ(TextOption(QStringLiteral("Tab1Plural")).toString(), QStringLiteral("Zones"));
 }
 
+TEST_F(EstimateOptionsTest, AnOlderFileIsBroughtUpToDateAndMarkedOpen)
+{
+    {
+        dao::Database db = Open();
+        db.TableDefs().Delete(QStringLiteral("ManagementQuotationTable"));
+        db.TableDefs().Delete(QStringLiteral("ManagementVersionTable"));
+        for (const char* field : {"WPRIsAnOption", "WPRPVFromMinute"})
+            db.TableDefs()[QStringLiteral("WordProc")].Fields().Delete(QLatin1String(field));
+        db.Execute(QStringLiteral("UPDATE WordProc SET WPRLabel = 'kept'"));
+        db.Close();
+    }
+    EXPECT_EQ(Option(QStringLiteral("Error_In_File")).toDouble(), 0.0);
+    int marks = 0;
+    EstimateWindowLink window;
+    window.SetNeedToSave = [&] { ++marks; };
+    EstimateOptions options;
+    ASSERT_FALSE(LoadEstimateOptions(options, 0, window));
+    EXPECT_EQ(marks, 1);
+    EXPECT_EQ(Option(QStringLiteral("Error_In_File")).toDouble(), -1.0);
+    dao::Database db = Open();
+    EXPECT_EQ(db.TableDefs()[QStringLiteral("ManagementQuotationTable")].Fields().Count(), 21);
+    dao::TableDef tasks = db.TableDefs()[QStringLiteral("WordProc")];
+    EXPECT_EQ(tasks.Fields()[227].Name(), QStringLiteral("WPRIsAnOption"));
+    EXPECT_EQ(tasks.Fields()[228].Name(), QStringLiteral("WPRPVFromMinute"));
+    dao::Recordset rows =
+        db.OpenRecordset(QStringLiteral("SELECT DISTINCT WPRLabel FROM WordProc"), {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(rows(0).Value().toString(), QStringLiteral("kept"));
+    rows.Close();
+    db.Close();
+}
+
 } // namespace
 } // namespace estimatefile
