@@ -292,6 +292,8 @@ void SwitchToWindowOfTool(MDITR& frame, const QString& id)
     if (!target)
         return;
     QPointer<QWidget> targetWidget = dynamic_cast<QWidget*>(target);
+    if (!targetWidget)
+        return;
     startup::EstimateWindowBase* current = startup::ActiveEstimateWindow();
     QPointer<QWidget> currentWidget = dynamic_cast<QWidget*>(current);
     CoverWindows({current, target}, true);

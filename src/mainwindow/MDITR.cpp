@@ -136,6 +136,8 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
 
 MDITR::~MDITR()
 {
+    delete ToolBarView; // the view goes before its model
+    ToolBarView = nullptr;
     toolbars::SetMainToolBarModel(nullptr);
     startup::SetBufferWorkbook(nullptr);
     startup::Globals& sg = startup::G();
