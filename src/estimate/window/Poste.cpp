@@ -143,9 +143,19 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     });
 
     // Defaults of the public state.
-    Scenario = {};
-    for (int i = 0; i < 5; ++i)
-        Scenario[size_t(i)] = Text(8064) + QLatin1Char(' ') + QString::number(i + 1);
+    Options.Scenario1 = Text(8064) + QStringLiteral(" 1");
+    Options.Scenario2 = Text(8064) + QStringLiteral(" 2");
+    Options.Scenario3 = Text(8064) + QStringLiteral(" 3");
+    Options.Scenario4 = Text(8064) + QStringLiteral(" 4");
+    Options.Scenario5 = Text(8064) + QStringLiteral(" 5");
+    Options.Tab1Plural = Text(7704);
+    Options.Tab2Plural = Text(7705);
+    Options.Tab3Plural = Text(7706);
+    Options.Tab1Singular = Text(7709);
+    Options.Tab2Singular = Text(7710);
+    Options.Tab3Singular = Text(7711);
+    Options.TextForNewTask = QStringLiteral("A");
+    Options.TextForNewSTask = QStringLiteral(".1");
     LastSaveTime = QDateTime::currentDateTime();
     NeedEnvirRefresh = true;
     QuotationID = qint16(G().CurrentQuotationID);
@@ -174,7 +184,7 @@ Poste::~Poste()
 void Poste::ReadRowLevelFonts()
 {
     const QString file = G().UserSettingsFolder + QStringLiteral("TRV.INI");
-    for (int level = 0; level < 8; ++level) {
+    for (int level = 0; level < startup::LevelCount; ++level) {
         const QString value =
             startup::ReadIniValue(QStringLiteral("Police"), QStringLiteral("Police") + QString::number(level), file);
         if (value.isEmpty())
@@ -182,60 +192,68 @@ void Poste::ReadRowLevelFonts()
         const QStringList f = value.split(QLatin1Char(';'));
         auto field = [&](int i) { return f.value(i).trimmed(); };
         auto on = [&](int i) { return field(i).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; };
-        const auto l = size_t(level);
-        RowLevelFontNames[l] = field(0);
-        RowLevelFontSizes[l] = qint16(field(1).toInt());
-        RowLevelBold[l] = on(2);
-        RowLevelItalic[l] = on(3);
-        RowLevelUnderline[l] = on(4);
-        RowLevelAlignments[l] = qint16(field(5).toInt());
-        RowLevelColors[l] = field(6).toInt();
+        estimatefile::LevelFont& font = Options.LevelFonts[size_t(level)];
+        font.FontName = field(0);
+        font.FontSize = qint16(field(1).toInt());
+        font.FontBold = on(2);
+        font.FontItalic = on(3);
+        font.FontUnderline = on(4);
+        font.Alignment = qint16(field(5).toInt());
+        font.ForeColor = field(6).toInt();
     }
 }
 
 QVariant Poste::GetWhatFont(const QString& attribute, int level) const
 {
-    if (level < 0 || level > 7)
+    if (level < 0 || level >= startup::LevelCount)
         return {};
-    const auto l = size_t(level);
+    const estimatefile::LevelFont& font = Options.LevelFonts[size_t(level)];
     const QString a = attribute.toUpper();
     if (a == QLatin1String("FONTNAMEX"))
-        return RowLevelFontNames[l];
+        return font.FontName;
     if (a == QLatin1String("FONTSIZEX"))
-        return RowLevelFontSizes[l];
+        return font.FontSize;
     if (a == QLatin1String("FONTBOLDX"))
-        return RowLevelBold[l];
+        return font.FontBold;
     if (a == QLatin1String("FONTITALICX"))
-        return RowLevelItalic[l];
+        return font.FontItalic;
     if (a == QLatin1String("FONTUNDERLINEX"))
-        return RowLevelUnderline[l];
+        return font.FontUnderline;
     if (a == QLatin1String("ALIGNMENTX"))
-        return RowLevelAlignments[l];
+        return font.Alignment;
     if (a == QLatin1String("FORECOLORX"))
-        return RowLevelColors[l];
+        return font.ForeColor;
     return {};
 }
 
 void Poste::WriteWhatFont(const QString& attribute, int level, const QVariant& value)
 {
-    if (level < 0 || level > 7)
+    if (level < 0 || level >= startup::LevelCount)
         return;
-    const auto l = size_t(level);
+    estimatefile::LevelFont& font = Options.LevelFonts[size_t(level)];
     const QString a = attribute.toUpper();
     if (a == QLatin1String("FONTNAMEX"))
-        RowLevelFontNames[l] = value.toString();
+        font.FontName = value.toString();
     else if (a == QLatin1String("FONTSIZEX"))
-        RowLevelFontSizes[l] = qint16(value.toInt());
+        font.FontSize = qint16(value.toInt());
     else if (a == QLatin1String("FONTBOLDX"))
-        RowLevelBold[l] = value.toBool();
+        font.FontBold = value.toBool();
     else if (a == QLatin1String("FONTITALICX"))
-        RowLevelItalic[l] = value.toBool();
+        font.FontItalic = value.toBool();
     else if (a == QLatin1String("FONTUNDERLINEX"))
-        RowLevelUnderline[l] = value.toBool();
+        font.FontUnderline = value.toBool();
     else if (a == QLatin1String("ALIGNMENTX"))
-        RowLevelAlignments[l] = qint16(value.toInt());
+        font.Alignment = qint16(value.toInt());
     else if (a == QLatin1String("FORECOLORX"))
-        RowLevelColors[l] = value.toInt();
+        font.ForeColor = value.toInt();
+}
+
+estimatefile::EstimateWindowLink Poste::OptionsLink()
+{
+    estimatefile::EstimateWindowLink link;
+    link.Bordereau = &EstimateBook();
+    link.SetNeedToSave = [this] { SetNeedToSave(); };
+    return link;
 }
 
 void Poste::SetWindowTexts()
@@ -308,12 +326,13 @@ void Poste::EmulateFormLoading()
     auto& g = G();
     const QString path = g.Estimates.EstimateFileNames.at(size_t(QuotationID));
     HasBeenCalcSinceLastLoad = false;
+    GlobalPVIsWrong = GlobalPVIsWrong || Options.GlobalPVIsWrong;
     const qint64 kb = (QFileInfo(path).size() + 512) / 1024;
     tasks::TaskTableCheck check;
     try {
         open(MyWorkspace, path);
-        if (ArrondiWord < 1)
-            ArrondiWord = 1;
+        if (Options.ArrondiWord < 1)
+            Options.ArrondiWord = 1;
         layoutReady_ = true;
         check = tasks::CheckTaskTable(*this, kb);
     } catch (const tasks::RepairRefused&) {
@@ -367,7 +386,7 @@ void Poste::EmulateFormLoading()
     if (Quitting)
         return;
     EstimateFileFlaggedInError = false;
-    Quietly([&] { EstimateBook().sheet(2).setNumber(2, 11, TVADouble); });
+    Quietly([&] { EstimateBook().sheet(2).setNumber(2, 11, Options.TVADouble); });
 
     RedispatchPV = true;
     if (TaskViewSplitter < 1)
@@ -386,8 +405,8 @@ void Poste::EmulateFormLoading()
                                                   QLatin1Char('"'));
     });
     SyncTreeWithHiddenRows(-1, -1);
-    if (ArrondiWord < 1)
-        ArrondiWord = 1;
+    if (Options.ArrondiWord < 1)
+        Options.ArrondiWord = 1;
     NeedEnvirRefresh = GlobalPVIsWrong;
     NeedAStatisticRefresh = true;
     EstimateBook().sheet(1).setProtected(true);
@@ -608,6 +627,12 @@ void Poste::ResetTreePosition(int forceChange, int passAway)
             catalog_->setCurrentItem(items_[size_t(index)]);
             catalog_->scrollToItem(items_[size_t(index)]);
             ReadInformation(0);
+            // The task sheet scrolls level with the tree.
+            if (book.currentSheet() == 1 && catalog_->isVisible() && TwipsX(catalog_->width()) > 50) {
+                if (QTreeWidgetItem* first = catalog_->itemAt(1, 1))
+                    book.sheet(1).setTopLeft(tasks::NodePosition(first->data(0, Qt::UserRole).toString()) + 3,
+                                             std::max(1, book.sheet(1).leftCol()));
+            }
             if (book.currentSheet() == 1) {
                 book.sheet(1).setActiveCell(CurrentTaskPosition + 3, std::max(1, tasksSheet.activeCell().col));
                 CurrentTaskSheetRow = CurrentTaskPosition + 3;
@@ -829,19 +854,19 @@ void Poste::ReplacePolice()
 tasks::RebuildSettings Poste::Settings() const
 {
     tasks::RebuildSettings s;
-    s.FreeBottomLines = FreeBottomLines;
-    s.GenHeaderColor = GenHeaderColor;
-    s.ForcedCellsColor = ForcedCellsColor;
-    s.UnForcedCellsColor = UnForcedCellsColor;
-    s.MasterMoney = MasterMoney;
+    s.FreeBottomLines = Options.FreeBottomLines;
+    s.GenHeaderColor = Options.GenHeaderColor;
+    s.ForcedCellsColor = Options.ForcedCellsColor;
+    s.UnForcedCellsColor = Options.UnForcedCellsColor;
+    s.MasterMoney = Options.MasterMoney;
     s.SetRowManual = SetRowManual;
     s.ChineseLanguage = G().ChineseLanguage;
-    s.Row.EnvirWord = EnvirWord;
-    s.Row.EHPrintWord = EHPrintWord;
-    s.Row.SharedBordereauCoeff = SharedBordereauCoeff;
-    s.Row.ForcedCellsColor = ForcedCellsColor;
-    s.Row.UnForcedCellsColor = UnForcedCellsColor;
-    s.Row.RoundedQtyInBordereau = RoundedQtyInBordereau;
+    s.Row.EnvirWord = Options.EnvirWord;
+    s.Row.EHPrintWord = Options.EHPrintWord;
+    s.Row.SharedBordereauCoeff = Options.SharedBordereauCoeff;
+    s.Row.ForcedCellsColor = Options.ForcedCellsColor;
+    s.Row.UnForcedCellsColor = Options.UnForcedCellsColor;
+    s.Row.RoundedQtyInBordereau = Options.RoundedQtyInBordereau;
     return s;
 }
 
@@ -957,7 +982,7 @@ void Poste::MenuStrip(const QString& letter)
         GiveFocusTOActiveControl();
         return;
     }
-    if (wanted == QLatin1String("T") && LockTheStructure) {
+    if (wanted == QLatin1String("T") && Options.LockTheStructure) {
         startup::ShowStructureLockedWarning();
         tabStrip_->setCurrentIndex(int(ViewLetters.indexOf(TheWhereAmIString)));
         return;
@@ -1069,7 +1094,7 @@ void Poste::Form_Resize()
     const QString view = startup::GetWhereAmIString() == QLatin1String("X") ? TheWhereAmIString
                                                                               : TheWhereAmIString;
     QPalette header = frame2_->palette();
-    const QRgb bgr = GenHeaderColor ? GenHeaderColor : 0xC0C0C0;
+    const QRgb bgr = Options.GenHeaderColor ? Options.GenHeaderColor : 0xC0C0C0;
     header.setColor(QPalette::Window, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
     frame2_->setPalette(header);
     if (view == QLatin1String("T")) {

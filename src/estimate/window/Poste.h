@@ -5,6 +5,7 @@
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatefile/EstimateOptions.h"
 #include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
 
@@ -120,7 +121,6 @@ public:
     bool TreeSyncRunning = false;
     bool TreeRepositionRunning = false;
     bool FromTreeDisplayMinute = false;
-    bool MustChangeTheLang = false;
     bool TextConversionDone = false;
     bool EstimateWasConverted = false;
     bool EstimateFileFlaggedInError = false;
@@ -129,23 +129,11 @@ public:
     QString TaskCurrentlyOpen;
     QString TheNomTreeSelector;
 
-    // Options of the estimate the window uses here.
-    qint32 EnvirWord = 0;
-    qint32 FourthEnvirWord = 0;
-    qint32 EHPrintWord = 0;
-    qint16 ArrondiWord = 0;
-    qint32 FreeBottomLines = 0;
+    // The estimate's options (loaded by LoadEstimateOptions, written by the save).
+    estimatefile::EstimateOptions Options;
     qint32 MaxiTotalLine = 0;
-    quint32 GenHeaderColor = 0;
-    quint32 ForcedCellsColor = 0;
-    quint32 UnForcedCellsColor = 0;
-    double TVADouble = 0;
-    double SharedBordereauCoeff = 0;
-    qint16 RoundedQtyInBordereau = 0;
-    QString MasterMoney;
-    QString TheActiveScenario;
-    std::array<QString, 5> Scenario;
-    bool LockTheStructure = false;
+    // What the options load and save need of this window.
+    estimatefile::EstimateWindowLink OptionsLink();
 
     // Splitter positions (twips) of the task, bordereau and minute views.
     int TaskViewSplitter = 1800;
@@ -158,15 +146,8 @@ public:
     int CurrentTaskPosition = 0;
     QString LastReadTaskKey;
 
-    // Font, style, alignment and colour of the 8 task row levels, from section
-    // "Police" of TRV.INI; GetWhatFont and WriteWhatFont reach them by name.
-    std::array<QString, 8> RowLevelFontNames;
-    std::array<qint16, 8> RowLevelFontSizes{};
-    std::array<bool, 8> RowLevelBold{};
-    std::array<bool, 8> RowLevelItalic{};
-    std::array<bool, 8> RowLevelUnderline{};
-    std::array<qint16, 8> RowLevelAlignments{};
-    std::array<qint32, 8> RowLevelColors{};
+    // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
+    // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
     void ReadRowLevelFonts();
     QVariant GetWhatFont(const QString& attribute, int level) const;
     void WriteWhatFont(const QString& attribute, int level, const QVariant& value);

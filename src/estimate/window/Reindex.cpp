@@ -173,7 +173,7 @@ void Poste::RepairMinutes()
             }
         }
         if (leafMet) {
-            if (FourthEnvirWord & 0x1000)
+            if (Options.FourthEnvirWord & 0x1000)
                 WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE [IndexForWholeMinute] = -1 AND "
                                                  "[TaskIndex] <> ?"),
                                   {HatKey});
@@ -221,19 +221,20 @@ void Poste::SetHeaderTexts()
         s.setText(2, 4, QString());
         for (const auto& [col, text] : row2)
             s.setText(2, col, Text(text));
-        if (EnvirWord & 0x800) {
+        if (Options.EnvirWord & 0x800) {
             s.setText(1, 7, Text(1602));
             s.setText(2, 7, Text(4572));
-            s.setText(1, 5, Text((EHPrintWord & 0x200) ? 1961 : 5525));
+            s.setText(1, 5, Text((Options.EHPrintWord & 0x200) ? 1961 : 5525));
         }
     }
-    if (!TheActiveScenario.isEmpty()) {
-        const auto found = std::find(Scenario.begin(), Scenario.end(), TheActiveScenario);
-        if (found != Scenario.end()) {
-            EstimateBook().sheet(1).setText(1, 4, TheActiveScenario);
-            EstimateBook().sheet(1).setText(2, 4, TheActiveScenario);
+    if (!Options.TheActiveScenario.isEmpty()) {
+        const QStringList scenarios = {Options.Scenario1, Options.Scenario2, Options.Scenario3, Options.Scenario4,
+                                       Options.Scenario5};
+        if (scenarios.contains(Options.TheActiveScenario)) {
+            EstimateBook().sheet(1).setText(1, 4, Options.TheActiveScenario);
+            EstimateBook().sheet(1).setText(2, 4, Options.TheActiveScenario);
         } else {
-            TheActiveScenario.clear();
+            Options.TheActiveScenario.clear();
         }
     }
 }
@@ -256,15 +257,15 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
             QCoreApplication::processEvents();
         }
     }
-    if (GenHeaderColor == 0)
-        GenHeaderColor = ButtonFaceColour();
-    if (ForcedCellsColor == 0)
-        ForcedCellsColor = 0xFFFF;
-    if (UnForcedCellsColor == 0)
-        UnForcedCellsColor = 0xC0FFFF;
-    book.setPaletteColor(56, GenHeaderColor);
-    book.setPaletteColor(55, ForcedCellsColor);
-    book.setPaletteColor(54, UnForcedCellsColor);
+    if (Options.GenHeaderColor == 0)
+        Options.GenHeaderColor = ButtonFaceColour();
+    if (Options.ForcedCellsColor == 0)
+        Options.ForcedCellsColor = 0xFFFF;
+    if (Options.UnForcedCellsColor == 0)
+        Options.UnForcedCellsColor = 0xC0FFFF;
+    book.setPaletteColor(56, Options.GenHeaderColor);
+    book.setPaletteColor(55, Options.ForcedCellsColor);
+    book.setPaletteColor(54, Options.UnForcedCellsColor);
     const int shownSheet = book.currentSheet();
     const QString selection = book.current().selectionText();
     const int topRow = book.current().topRow();
@@ -327,11 +328,11 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     }
 
     sheet::Sheet& bordereau = book.sheet(2);
-    bordereau.setNumber(2, 11, TVADouble);
+    bordereau.setNumber(2, 11, Options.TVADouble);
     for (int number = 1; number <= 2; ++number)
         book.sheet(number).modifyFormat({1, 1, 2, 9}, [this](sheet::CellFormat& f) {
             f.fill.pattern = 1;
-            f.fill.foreground = GenHeaderColor;
+            f.fill.foreground = Options.GenHeaderColor;
         });
     if (keepUserLayout)
         RestoreLayout(book, *layout);

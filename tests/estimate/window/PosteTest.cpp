@@ -3,6 +3,7 @@
 #include "database/EstimateDatabase.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         G().ProgramFolder = testsupport::Home();
+        G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
         sheet::Workbook book;
         tasks::BuildPstSheetTemplate(book);
         book.write(G().ProgramFolder + tasks::TemplateFileName);
@@ -79,7 +81,7 @@ protected:
         e.EstimateFileNames[size_t(slot_)] = path;
         e.EstimateWindows[size_t(slot_)] = window_;
         e.EstimateSlotInUse[size_t(slot_)] = true;
-        window_->MasterMoney = QStringLiteral("EUR");
+        EXPECT_FALSE(estimatefile::LoadEstimateOptions(window_->Options, slot_, window_->OptionsLink())); // true: failed
         window_->show();
         window_->EmulateFormLoading();
         return *window_;
