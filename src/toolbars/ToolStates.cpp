@@ -2,6 +2,8 @@
 // hidden tools, the enabled flag of the whole control and the window list.
 #include "toolbars/ToolbarConfiguration.h"
 
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/SheetView.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
@@ -111,6 +113,33 @@ void SetEstimateFileTools(toolbar::ToolBarModel& model, QChar view)
         SetVisible(model, "ID_Reach100", progressStatement);
 }
 
+// The grid and frozen-pane tools of the task and bordereau views follow the estimate sheet.
+void SetEstimateSheetTools(toolbar::ToolBarModel& model, QChar view)
+{
+    const startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    const sheet::SheetView* book = window ? window->F1Book1(0) : nullptr;
+    if (!book || (view != QLatin1Char('A') && view != QLatin1Char('B')))
+        return;
+    if (toolbar::Tool* grid = model.tool(QStringLiteral("ID_Afficherlagrille"))) {
+        const bool shown = book->sheet().showGrid();
+        if (view == QLatin1Char('B'))
+            grid->setVisible(true);
+        grid->setState(shown ? 1 : 0);
+        if (shown)
+            grid->setCaption(startup::Text(887));
+    }
+    if (view != QLatin1Char('B'))
+        return;
+    const bool frozen = book->sheet().frozenCols() != 0;
+    auto showUnlessUserHid = [&](const char* id, bool show) {
+        toolbar::Tool* tool = model.tool(QString::fromUtf8(id));
+        if (tool && (!show || tool->tagVariant().toInt() != 1))
+            tool->setVisible(show);
+    };
+    showUnlessUserHid("ID_Figerlesvolets", !frozen);
+    showUnlessUserHid("ID_Libererlesvolets", frozen);
+}
+
 // Ends every view table: the user's hidden tools win over the table.
 void FinishTable()
 {
@@ -133,8 +162,10 @@ void SetToolStatesForView(toolbar::ToolBarModel& model, QChar view, const ToolLi
     ShowToolBar(model, GeneralBar, true);
     ShowToolBar(model, TaskBar, estimateView);
     SetClipboardCaptions(model, view == QLatin1Char('M'));
-    if (estimateView)
+    if (estimateView) {
         SetEstimateFileTools(model, view);
+        SetEstimateSheetTools(model, view);
+    }
     FinishTable();
 }
 

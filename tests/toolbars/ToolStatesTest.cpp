@@ -176,6 +176,17 @@ TEST_F(ToolStates, EstimateViewsShowTheirToolsAndToolbars)
     EXPECT_TRUE(band("Poste").visible());
     EXPECT_TRUE(band("Marqueurs").visible());
     EXPECT_FALSE(band("WordControl").visible());
+    // The grid and pane tools follow the estimate sheet.
+    EXPECT_EQ(tool("ID_Afficherlagrille").state(), 1);
+    EXPECT_EQ(tool("ID_Afficherlagrille").caption(), startup::Text(887));
+    EXPECT_TRUE(tool("ID_Figerlesvolets").visible());
+    EXPECT_FALSE(tool("ID_Libererlesvolets").visible());
+    window.book->sheet().setShowGrid(false);
+    window.book->sheet().setFrozen(0, 2);
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_EQ(tool("ID_Afficherlagrille").state(), 0);
+    EXPECT_FALSE(tool("ID_Figerlesvolets").visible());
+    EXPECT_TRUE(tool("ID_Libererlesvolets").visible());
 
     // The minute view has its own clipboard captions; a read-only estimate cannot be saved.
     window.TheWhereAmIString = "M";

@@ -1,7 +1,13 @@
 // The default design and the captions of its tools.
 #include "ToolbarFixture.h"
 
+#include "platform/toolbar/ToolBarView.h"
 #include "startup/Globals.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
 
 using toolbar::ToolKind;
 
@@ -111,4 +117,25 @@ TEST(ToolbarRegistration, CallsWithoutARegisteredControlDoNothing)
     toolbars::RebuildWindowListMenu();
     toolbars::RefreshHiddenItemsAndRecentFiles();
     EXPECT_TRUE(startup::G().MenusReady);
+}
+
+TEST_F(ToolbarDesign, TheMainWindowShowsTheMenuBarAndToolbarsOfViewX)
+{
+    QMainWindow window;
+    toolbar::ToolBarView view(model, window);
+    toolbars::SetToolCaptionsAndTips();
+    toolbars::UpdateMenusForCurrentView(0);
+
+    QStringList menus;
+    for (QAction* action : window.menuBar()->actions()) {
+        if (action->isVisible())
+            menus << action->text();
+    }
+    EXPECT_EQ(menus,
+              (QStringList{startup::Text(247), startup::Text(219), startup::Text(5100), startup::Text(5101), "&?"}));
+    ASSERT_NE(view.toolBar("General"), nullptr);
+    EXPECT_FALSE(view.toolBar("General")->isHidden());
+    EXPECT_TRUE(view.toolBar("Poste") == nullptr || view.toolBar("Poste")->isHidden());
+    EXPECT_EQ(view.actions("ID_Open").first()->text(), startup::Text(347));
+    EXPECT_FALSE(view.actions("ID_Save").first()->isEnabled());
 }

@@ -2,6 +2,8 @@
 // settings folder in the test's home; estimate windows that give a view letter.
 #pragma once
 
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/SheetView.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
@@ -37,7 +39,10 @@ protected:
     }
     toolbar::Band& band(const char* name) { return *model.band(QString::fromUtf8(name)); }
 
-    struct EstimateWindow : QWidget, startup::EstimateWindowBase {};
+    struct EstimateWindow : QWidget, startup::EstimateWindowBase {
+        sheet::SheetView* F1Book1(int index) const override { return index == 0 ? book : nullptr; }
+        sheet::SheetView* book = new sheet::SheetView(const_cast<EstimateWindow*>(this));
+    };
 
     // Marks `slot` in use with a window showing view `letter` and makes it active.
     EstimateWindow& OpenEstimate(int slot, const QString& letter, const QString& file = QString())
