@@ -313,6 +313,7 @@ void DefaultFile::Command3_Click()
             return;
     }
     G().DialogReply = file;
+    G().DialogParam1.clear();
     if (NumberingWindow())
         NumberingWindow()();
     G().DialogReply.clear();

@@ -165,11 +165,12 @@ TEST_F(DefaultEstimatesTest, NumberingSettingsHandTheManagementFileOver)
     QDir().mkpath(folder);
     G().ManagementDatabaseFile = folder + "Devis.TRC";
     QString received;
-    DefaultFile::NumberingWindow() = [&] { received = G().DialogReply; };
+    G().DialogParam1 = "stale";
+    DefaultFile::NumberingWindow() = [&] { received = G().DialogReply + "|" + G().DialogParam1; };
     DefaultFile window;
     window.Command3_Click();
     DefaultFile::NumberingWindow() = nullptr;
-    EXPECT_EQ(received, folder + "Devis.TRC");
+    EXPECT_EQ(received, folder + "Devis.TRC|");
     EXPECT_EQ(G().DialogReply, "");
     EXPECT_EQ(ReadFile(folder + "trywrite.tmp"), "try\r\n");
 
