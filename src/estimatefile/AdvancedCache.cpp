@@ -56,8 +56,8 @@ bool IsFixedDrive(QChar letter)
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return false;
     const shell::DriveKind kind = KindOfFolder(root);
-    return kind != shell::DriveKind::Removable && kind != shell::DriveKind::CdRom &&
-           kind != shell::DriveKind::Remote && kind != shell::DriveKind::NoRootDir;
+    return kind != shell::DriveKind::Removable && kind != shell::DriveKind::CdRom && kind != shell::DriveKind::Remote &&
+           kind != shell::DriveKind::NoRootDir;
 }
 
 QString PerUserEntry(QChar letter)
@@ -258,8 +258,8 @@ void AdvancedCache::Command1_Click()
     }
     if (!fixedInterval_) {
         const int i = Combo2->currentIndex();
-        g.BaseWindowRefreshInterval = i >= 0 && i < int(std::size(RefreshIntervals)) ? RefreshIntervals[i]
-                                                                                      : DefaultInterval;
+        g.BaseWindowRefreshInterval =
+            i >= 0 && i < int(std::size(RefreshIntervals)) ? RefreshIntervals[i] : DefaultInterval;
     }
     startup::SaveMainSettings();
     done(QDialog::Accepted);

@@ -72,9 +72,8 @@ void PruneCacheFolder(int mode)
     }
 
     if (files.size() > kept && files.size() > MinFilesToSort) {
-        std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-            return a.lastModified() > b.lastModified();
-        });
+        std::stable_sort(files.begin(), files.end(),
+                         [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
         for (qsizetype i = kept; i < files.size(); ++i)
             DeleteFileSilently(files[i].absoluteFilePath());
     }

@@ -286,13 +286,14 @@ QString CacheCopyPath(const QString& archive)
 QString WorkingCopyPath(const QString& userFile, const QTime& time)
 {
     const int seconds = qRound(time.msecsSinceStartOfDay() / 1000.0);
-    return CacheFolderPath(CacheFolderWorking) + QFileInfo(userFile.trimmed()).completeBaseName() +
-           QLatin1Char('~') + QString::number(seconds) + QStringLiteral(".dev");
+    return CacheFolderPath(CacheFolderWorking) + QFileInfo(userFile.trimmed()).completeBaseName() + QLatin1Char('~') +
+           QString::number(seconds) + QStringLiteral(".dev");
 }
 
 QString WorkingCopyBaseName(const QString& fileName)
 {
-    static const QRegularExpression name(QStringLiteral("^(.+)~\\d+\\.dev$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name(QStringLiteral("^(.+)~\\d+\\.dev$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = name.match(fileName);
     return match.hasMatch() ? match.captured(1) : QString();
 }

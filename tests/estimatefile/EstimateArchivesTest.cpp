@@ -263,6 +263,17 @@ TEST_F(FullNameRecordTest, APlainDatabaseRecordIsWrittenReadAndCleared)
     EXPECT_EQ(ReadFullNameInCache(dev, false), "");
 }
 
+TEST_F(FullNameRecordTest, APackedDatabaseOpensAgainFromTheCache)
+{
+    bool failed = true;
+    bool isArchive = false;
+    WriteFullNameInCache(dev, working, failed, isArchive);
+    ASSERT_FALSE(failed);
+    ASSERT_EQ(PackOrUnpackEstimate(dev, "", ""), "");
+    ASSERT_EQ(PackOrUnpackEstimate("", dvz, DezipInCache), "");
+    EXPECT_EQ(ReadFullNameInCache(CacheCopyPath(dvz), false), working);
+}
+
 TEST_F(FullNameRecordTest, ADatabaseHeldByAnotherUserCannotBeWritten)
 {
     dao::Workspace other = dao::DBEngine::CreateWorkspace("other");
