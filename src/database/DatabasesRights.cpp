@@ -7,6 +7,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -49,6 +50,7 @@ DatabasesRights::DatabasesRights(QWidget* parent) : QDialog(parent)
     connect(F1Book1, &sheet::SheetView::KeyDown, this, &DatabasesRights::F1Book1_KeyDown);
     connect(F1Book1, &sheet::SheetView::DblClick, this, &DatabasesRights::F1Book1_DblClick);
     connect(F1Book1, &sheet::SheetView::SelChange, this, &DatabasesRights::F1Book1_SelChange);
+    connect(F1Book1, &sheet::SheetView::MouseMove, this, &DatabasesRights::F1Book1_MouseMove);
     connect(Command1, &QPushButton::clicked, this, &DatabasesRights::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &DatabasesRights::Command2_Click);
     Form_Load();
@@ -182,6 +184,17 @@ void DatabasesRights::F1Book1_SelChange()
     const sheet::Range& first = selection.areas.front();
     if (selection.areas.size() > 1 || first.row1 != first.row2 || first.col1 != first.col2)
         sheet.setSelection(sheet::Range::cell(first.row1, first.col1));
+}
+
+void DatabasesRights::F1Book1_MouseMove(int /*button*/, int /*shift*/, int x, int y)
+{
+    startup::SetSheetMouseCursor(*F1Book1, x, y, false, false, true, startup::SheetCursorIcons(), false);
+}
+
+void DatabasesRights::done(int result)
+{
+    startup::G().SheetCursorMode = false;
+    QDialog::done(result);
 }
 
 void DatabasesRights::Command1_Click()

@@ -33,10 +33,14 @@ public:
     void F1Book1_KeyDown(int& keyCode, int& shift);
     void F1Book1_DblClick(int row, int col);
     void F1Book1_SelChange();
+    void F1Book1_MouseMove(int button, int shift, int x, int y);
     void Command1_Click();
     void Command2_Click();
 
     bool RightsReadOnlyMode() const { return rightsReadOnlyMode_; }
+
+protected:
+    void done(int result) override;
 
 private:
     QString RightsPath() const;
