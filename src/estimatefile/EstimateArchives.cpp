@@ -2,12 +2,12 @@
 
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateFileTools.h"
-#include "mainwindow/ArchiveComment.h"
 #include "platform/dao/Dao.h"
 #include "platform/shell/FileLock.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/Ui.h"
 #include "platform/zip/Zip.h"
+#include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ZipService.h"
@@ -310,7 +310,7 @@ void WriteFullNameInCache(const QString& path, const QString& text, bool& failed
     if (HasExtension(path, QStringLiteral(".DVZ")))
         isArchive = true;
     if (isArchive) {
-        failed = !mainwindow::AddCommentToZip(ArchiveOf(path), text).isEmpty();
+        failed = !startup::AddCommentToZip(ArchiveOf(path), text).isEmpty();
         return;
     }
 
@@ -337,7 +337,7 @@ QString ReadFullNameInCache(const QString& path, bool fromComment)
 {
     QString recorded;
     if (fromComment) {
-        recorded = mainwindow::GetCommentInZip(ArchiveOf(path));
+        recorded = startup::GetCommentInZip(ArchiveOf(path));
         if (recorded.left(3).toUpper() == QLatin1String("ERR"))
             return {};
     } else {

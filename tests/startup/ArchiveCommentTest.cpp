@@ -1,15 +1,15 @@
 #include "TestSupport.h"
 
-#include "mainwindow/ArchiveComment.h"
 #include "platform/zip/Zip.h"
+#include "startup/ArchiveComment.h"
 #include "startup/Globals.h"
 
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
-using mainwindow::AddCommentToZip;
-using mainwindow::GetCommentInZip;
+using startup::AddCommentToZip;
+using startup::GetCommentInZip;
 using startup::Text;
 using testsupport::Home;
 using testsupport::ReadFile;

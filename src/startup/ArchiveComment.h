@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace mainwindow {
+namespace startup {
 
 // Makes `comment` the comment of the existing archive; its members are left
 // byte for byte as they are. Empty on success, else text 2536 followed by the
@@ -16,4 +16,4 @@ QString AddCommentToZip(const QString& archivePath, const QString& comment);
 // text 2536 followed by the unzip side's error number.
 QString GetCommentInZip(const QString& archivePath);
 
-} // namespace mainwindow
+} // namespace startup

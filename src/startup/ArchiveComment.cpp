@@ -1,9 +1,9 @@
-#include "mainwindow/ArchiveComment.h"
+#include "startup/ArchiveComment.h"
 
 #include "platform/zip/Zip.h"
 #include "startup/Globals.h"
 
-namespace mainwindow {
+namespace startup {
 
 namespace {
 
@@ -33,4 +33,4 @@ QString GetCommentInZip(const QString& archivePath)
     return comment;
 }
 
-} // namespace mainwindow
+} // namespace startup
