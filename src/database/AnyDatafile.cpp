@@ -70,8 +70,8 @@ void AnyDatafile::Form_Load()
         move(startup::GetCenteredLeft(chooser->x(), chooser->width(), width()),
              startup::GetCenteredTop(chooser->y(), chooser->height(), height()));
     }
-    G().DialogParam6.clear();
-    G().DialogParam7.clear();
+    startup::G().DialogParam6.clear();
+    startup::G().DialogParam7.clear();
     List1->setCurrentRow(1);
 }
 
@@ -95,9 +95,9 @@ void AnyDatafile::List1_Click()
 void AnyDatafile::Command1_Click()
 {
     const int row = List1->currentRow();
-    G().DialogParam6 = row >= 0 ? List1->item(row)->text() : QString();
-    G().DialogParam7 = Check2->isChecked() ? QStringLiteral("TREE") : QString();
-    G().DialogParam8 = Check1->isChecked() ? QStringLiteral("REFER") : QString();
+    startup::G().DialogParam6 = row >= 0 ? List1->item(row)->text() : QString();
+    startup::G().DialogParam7 = Check2->isChecked() ? QStringLiteral("TREE") : QString();
+    startup::G().DialogParam8 = Check1->isChecked() ? QStringLiteral("REFER") : QString();
     accept();
 }
 

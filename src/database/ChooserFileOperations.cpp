@@ -107,19 +107,19 @@ void GetDataF::CreateDataFileFromChooser()
 {
     startup::Globals& s = startup::G();
     Globals& g = G();
-    g.DialogParam6.clear();
-    g.DialogParam7.clear();
-    g.DialogParam8.clear();
+    startup::G().DialogParam6.clear();
+    startup::G().DialogParam7.clear();
+    startup::G().DialogParam8.clear();
     {
         AnyDatafile dialog(this);
         RunModal(dialog);
     }
-    const QString chosen = g.DialogParam6;
-    const bool withMatchTable = g.DialogParam8 == u"REFER";
+    const QString chosen = startup::G().DialogParam6;
+    const bool withMatchTable = startup::G().DialogParam8 == u"REFER";
     const auto finish = [&] {
-        g.DialogParam6.clear();
-        g.DialogParam7.clear();
-        g.DialogParam8.clear();
+        startup::G().DialogParam6.clear();
+        startup::G().DialogParam7.clear();
+        startup::G().DialogParam8.clear();
         ListView1->setFocus();
     };
     int kind = 0;
@@ -153,7 +153,7 @@ void GetDataF::CreateDataFileFromChooser()
         if (QFileInfo::exists(folder + fileName)) {
             Warn(Text(3755) + QLatin1Char(' ') + fileName + QLatin1Char(' ') + Text(2711), Text(1222));
             s.DialogReply.clear();
-            g.DialogParam1.clear();
+            startup::G().DialogParam1.clear();
             return finish();
         }
         selectName = fileName.toUpper();
@@ -354,7 +354,7 @@ void GetDataF::LeaveCleanUpMode()
     cleanUpMode_ = false;
     for (QPushButton* b : {ButtonOpen, ButtonDirectories, ButtonInformation})
         b->setEnabled(true);
-    ButtonNew->setEnabled(G().DialogParam13 != u"LOCK");
+    ButtonNew->setEnabled(startup::G().DialogParam13 != u"LOCK");
     ButtonOpen->setDefault(true);
     SetNavigationEnabled(true);
     RefreshDataFileList();
@@ -473,7 +473,7 @@ void GetDataF::RenameDatedCopy(QTreeWidgetItem* row)
     }
     const auto clear = [&] {
         s.DialogReply.clear();
-        g.DialogParam1.clear();
+        startup::G().DialogParam1.clear();
     };
     if (!allowed) {
         Warn(Text(5366), Text(3475));
@@ -511,7 +511,7 @@ void GetDataF::RenameDatedCopy(QTreeWidgetItem* row)
     WriteBaseHeaderName(newName);
     row->setText(ColFile, newName);
     row->setText(ColName, startup::ProperCase(newName.left(newName.indexOf(u'[')).trimmed()));
-    row->setText(ColDate, g.DialogParam1);
+    row->setText(ColDate, startup::G().DialogParam1);
     ListView1->viewport()->update();
     clear();
 }

@@ -75,19 +75,18 @@ CreateDataFile::CreateDataFile(QWidget* parent) : QDialog(parent)
 void CreateDataFile::Form_Load()
 {
     startup::Globals& s = startup::G();
-    Globals& g = G();
-    const QString mode = g.DialogParam6;
-    withCheckBoxes_ = g.DialogParam11 == u"CHECKBOX";
-    g.DialogParam11.clear();
-    if (g.DialogParam4 == u"PICKVALUES") {
-        Text1->setText(g.DialogParam3.trimmed());
-        s.CurrentDatabaseDirectory = std::clamp(int(g.DialogValue5), 1, 10);
-        g.DialogParam4.clear();
-        g.DialogParam3.clear();
-        g.DialogValue5 = 0;
+    const QString mode = startup::G().DialogParam6;
+    withCheckBoxes_ = startup::G().DialogParam11 == u"CHECKBOX";
+    startup::G().DialogParam11.clear();
+    if (startup::G().DialogParam4 == u"PICKVALUES") {
+        Text1->setText(startup::G().DialogParam3.trimmed());
+        s.CurrentDatabaseDirectory = std::clamp(int(startup::G().DialogValue5), 1, 10);
+        startup::G().DialogParam4.clear();
+        startup::G().DialogParam3.clear();
+        startup::G().DialogValue5 = 0;
     }
-    g.DialogParam6.clear();
-    g.DialogValue10 = 0;
+    startup::G().DialogParam6.clear();
+    startup::G().DialogValue10 = 0;
 
     Label1->setText(Text(4994));
     Command3->setText(Text(166));
@@ -132,7 +131,6 @@ void CreateDataFile::ShowDirectory()
 void CreateDataFile::Command1_Click()
 {
     startup::Globals& s = startup::G();
-    Globals& g = G();
     QString name = Text1->text().trimmed();
     if (name.contains(u'.'))
         name = name.left(name.indexOf(u'.')).trimmed();
@@ -191,14 +189,14 @@ void CreateDataFile::Command1_Click()
         }
         if (failed) {
             QFile::remove(*path); // what the creator left of the new file
-            g.DialogParam6.clear();
+            startup::G().DialogParam6.clear();
             reject();
             return;
         }
     }
-    g.DialogParam6 = name;
-    g.DialogValue10 = s.CurrentDatabaseDirectory;
-    g.DialogParam11 = Check1->isChecked() ? QStringLiteral("HITDATABASE") : QString();
+    startup::G().DialogParam6 = name;
+    startup::G().DialogValue10 = s.CurrentDatabaseDirectory;
+    startup::G().DialogParam11 = Check1->isChecked() ? QStringLiteral("HITDATABASE") : QString();
     accept();
 }
 

@@ -258,18 +258,18 @@ void GetDataF::Form_Load()
         CenterOnScreen(*this);
 
     preselectedName_.clear();
-    if (!g.DialogParam8.isEmpty()) {
-        const int number = (g.DialogParam8.left(2) + QStringLiteral("00")).left(2).toInt();
+    if (!startup::G().DialogParam8.isEmpty()) {
+        const int number = (startup::G().DialogParam8.left(2) + QStringLiteral("00")).left(2).toInt();
         if (number >= 1 && number <= 10) {
             s.CurrentDatabaseDirectory = number;
             startup::SaveMainSettings();
-            preselectedName_ = g.DialogParam8.mid(4, 127).trimmed();
+            preselectedName_ = startup::G().DialogParam8.mid(4, 127).trimmed();
         }
     }
     ShowDirectory();
     s.DialogReply.clear();
-    g.DialogParam1.clear();
-    if (g.DialogParam13 == u"LOCK") {
+    startup::G().DialogParam1.clear();
+    if (startup::G().DialogParam13 == u"LOCK") {
         ButtonNew->setEnabled(false);
         ButtonRights->setEnabled(false);
     }
@@ -309,7 +309,7 @@ void GetDataF::EnableButtons()
 {
     for (QPushButton* b : {ButtonOpen, ButtonDirectories, ButtonCancel, ButtonInformation, ButtonDelete})
         b->setEnabled(true);
-    const bool locked = G().DialogParam13 == u"LOCK";
+    const bool locked = startup::G().DialogParam13 == u"LOCK";
     ButtonNew->setEnabled(!locked);
     ButtonRights->setEnabled(!locked);
 }
@@ -637,7 +637,6 @@ void GetDataF::ButtonDirectories_Click()
 void GetDataF::ButtonOpen_Click()
 {
     startup::Globals& s = startup::G();
-    Globals& g = G();
     DeleteWebUpdateLock();
     QTreeWidgetItem* row = SelectedRow();
     const QString fileName = row ? row->text(ColFile).trimmed() : QString();
@@ -651,16 +650,16 @@ void GetDataF::ButtonOpen_Click()
                                       ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2, Text(5027));
         if (answer != ui::vbYes) {
             s.DialogReply.clear();
-            g.DialogParam1.clear();
+            startup::G().DialogParam1.clear();
             reject();
             return;
         }
     }
     s.DialogReply = fileName;
-    g.DialogParam1 = directoryPath_.trimmed();
-    if (!g.DialogParam1.endsWith(u'/'))
-        g.DialogParam1 += u'/';
-    g.DialogParam2 = DirectoryLabel->text().left(2);
+    startup::G().DialogParam1 = directoryPath_.trimmed();
+    if (!startup::G().DialogParam1.endsWith(u'/'))
+        startup::G().DialogParam1 += u'/';
+    startup::G().DialogParam2 = DirectoryLabel->text().left(2);
     startup::WriteTextLines(LastUseFilePath(s.CurrentDatabaseDirectory, fileName),
                             {QStringLiteral("Last open date/time ") +
                              QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))});
@@ -671,7 +670,7 @@ void GetDataF::ButtonCancel_Click()
 {
     DeleteWebUpdateLock();
     startup::G().DialogReply.clear();
-    G().DialogParam1.clear();
+    startup::G().DialogParam1.clear();
     reject();
 }
 

@@ -50,13 +50,9 @@ struct Globals {
     std::function<void(bool running)> SetStatusTimerRunning;
     std::function<void(const QString& text)> ShowStatusText;
 
-    // Dialog hand-over of the data-file windows, beside startup's DialogReply:
-    // the caller sets them, shows the window, reads and empties them.
+    // The kind filter handed to the data-file windows (their other hand-over
+    // values are startup's DialogReply, DialogParamN and DialogValueN).
     QString DataFileKindFilter;
-    QString DialogParam1, DialogParam2, DialogParam3, DialogParam4, DialogParam6, DialogParam7, DialogParam8,
-        DialogParam11, DialogParam13;
-    qint32 DialogValue5 = 0;
-    qint32 DialogValue10 = 0;
 
     // Supplier configurations found at start-up (at most 20), set by their reader.
     struct SupplierConfig {

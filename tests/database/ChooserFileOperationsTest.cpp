@@ -65,7 +65,7 @@ TEST_F(ChooserFiles, NewCreatesTheChosenKindAndSelectsIt)
     const QString article = Dir(3) + Text(5077);
     EXPECT_EQ(Tables(article), QStringList({"Articles", "MatchReference"}));
     EXPECT_EQ(chooser->SelectedRow()->text(GetDataF::ColFile), Text(5077));
-    EXPECT_TRUE(database::G().DialogParam6.isEmpty());
+    EXPECT_TRUE(startup::G().DialogParam6.isEmpty());
 
     // A second New of the same kind asks before replacing the first base.
     testsupport::Ui().expectBox(Text(4175), ui::vbNo);
@@ -108,7 +108,7 @@ TEST_F(ChooserFiles, NewWebBaseIsNamedAndGetsItsNameInItsHeader)
     AnswerKind(7253);
     database::G().NameAWebBase = [] {
         startup::G().DialogReply = "Acme [0305].TRB";
-        database::G().DialogParam1 = Text(4597) + " 2005";
+        startup::G().DialogParam1 = Text(4597) + " 2005";
     };
     chooser->ButtonNew_Click();
     const QString path = Dir(9) + "Acme [0305].TRB";
@@ -241,7 +241,7 @@ TEST_F(ChooserFiles, DatedCopyRenameNeedsAWebBaseOfDirectory9)
     database::G().NameAWebBase = [] {
         EXPECT_EQ(startup::G().DialogReply, "Acme [0105].trb");
         startup::G().DialogReply = "Acme [0606].TRB";
-        database::G().DialogParam1 = Text(3659) + " 2006";
+        startup::G().DialogParam1 = Text(3659) + " 2006";
     };
     auto ninth = Open("TRB");
     choosertest::Select(*ninth, "Acme [0105].TRB");

@@ -128,8 +128,8 @@ TEST_F(Chooser, OpenHandsBackTheFileAndRecordsItsUse)
     choosertest::Select(*chooser, name34);
     chooser->ButtonOpen_Click();
     EXPECT_EQ(startup::G().DialogReply, name34);
-    EXPECT_EQ(database::G().DialogParam1, Dir(3));
-    EXPECT_EQ(database::G().DialogParam2, "03");
+    EXPECT_EQ(startup::G().DialogParam1, Dir(3));
+    EXPECT_EQ(startup::G().DialogParam2, "03");
     EXPECT_EQ(chooser->result(), QDialog::Accepted);
     const QByteArray use = testsupport::ReadFile(startup::G().UserSettingsFolder + "03 - " + QString(30, 'a') + ".tim");
     EXPECT_TRUE(use.startsWith("Last open date/time " + QDate::currentDate().toString("dd.MM.yyyy").toLatin1()));
@@ -139,7 +139,7 @@ TEST_F(Chooser, OpenHandsBackTheFileAndRecordsItsUse)
     testsupport::Ui().expectBox(Text(3118), ui::vbNo);
     refused->ButtonOpen_Click();
     EXPECT_TRUE(startup::G().DialogReply.isEmpty());
-    EXPECT_TRUE(database::G().DialogParam1.isEmpty());
+    EXPECT_TRUE(startup::G().DialogParam1.isEmpty());
     EXPECT_EQ(refused->result(), QDialog::Rejected);
 }
 

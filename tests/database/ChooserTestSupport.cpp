@@ -47,8 +47,8 @@ std::unique_ptr<database::GetDataF> DirectoriesTest::Open(const QString& kind, c
                                                           const QString& lock) const
 {
     database::G().DataFileKindFilter = kind;
-    database::G().DialogParam8 = preselect;
-    database::G().DialogParam13 = lock;
+    startup::G().DialogParam8 = preselect;
+    startup::G().DialogParam13 = lock;
     auto chooser = std::make_unique<database::GetDataF>();
     chooser->Timer1_Timer();
     return chooser;
