@@ -4,9 +4,9 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
-#include "mainwindow/ArchiveComment.h"
 #include "platform/shell/FileLock.h"
 #include "platform/zip/Zip.h"
+#include "startup/ArchiveComment.h"
 #include "startup/Globals.h"
 
 #include <QDir>
@@ -295,13 +295,13 @@ TEST_F(FullNameRecordTest, AnArchiveRecordIsItsComment)
     WriteFullNameInCache(dvz, working, failed, isArchive);
     EXPECT_FALSE(failed);
     EXPECT_TRUE(isArchive);
-    EXPECT_EQ(mainwindow::GetCommentInZip(dvz), working);
+    EXPECT_EQ(startup::GetCommentInZip(dvz), working);
     EXPECT_EQ(ReadFullNameInCache(dvz, true), working);
     // The record of an archive is also found from its database's name.
     EXPECT_EQ(ReadFullNameInCache(dev, true), working);
 
     for (const QString& comment : {QString("err" + working), folder + "Chantier Nord.DVZ", QString()}) {
-        ASSERT_EQ(mainwindow::AddCommentToZip(dvz, comment), "");
+        ASSERT_EQ(startup::AddCommentToZip(dvz, comment), "");
         EXPECT_EQ(ReadFullNameInCache(dvz, true), "") << comment.toStdString();
     }
 
