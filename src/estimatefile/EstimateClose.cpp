@@ -1,0 +1,279 @@
+#include "estimatefile/EstimateClose.h"
+
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateArchives.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateSave.h"
+#include "estimatefile/RecentFiles.h"
+#include "estimatefile/SaveAs.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/MainSettings.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace estimatefile {
+
+using startup::G;
+using startup::Text;
+
+namespace {
+
+std::size_t At(int slot)
+{
+    return std::size_t(slot);
+}
+
+void RunEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void SetPanel(const QString& text)
+{
+    if (StatusHooks().SetPanelText)
+        StatusHooks().SetPanelText(text);
+}
+
+void PruneAll()
+{
+    for (int mode : {CacheFolderWorking, CacheFolderRecovery, CacheFolderLastSave}) {
+        PruneCacheFolder(mode);
+        RunEvents();
+    }
+}
+
+// The working copy kept under its dated name (errors ignored).
+void KeepDatedCopy(const QString& working, const QString& userFile, bool refused)
+{
+    if (!QFileInfo(working).isFile())
+        return;
+    const QString dated = DatedCopyPath(working, userFile, refused, QDateTime::currentDateTime());
+    if (!QFileInfo::exists(dated))
+        std::rename(QFile::encodeName(working).constData(), QFile::encodeName(dated).constData());
+}
+
+// The user's plain database marked as closed normally (errors ignored).
+void MarkUserDatabaseClosed(const QString& path)
+{
+    dao::Database db;
+    dao::ErrorNumberOf([&] {
+        db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false);
+        const QString update = QStringLiteral("UPDATE OptionsTable SET OptionValue = ? WHERE OptionLabel = ?");
+        db.Execute(update, {0, QStringLiteral("Error_In_File")});
+        db.Execute(update, {603, QStringLiteral("VersionIdentifier")});
+    });
+    dao::ErrorNumberOf([&] { db.Close(); });
+}
+
+void ResetSlotArrays(int slot)
+{
+    startup::EstimateSlotArrays& e = G().Estimates;
+    const std::size_t s = At(slot);
+    e.SupplyKindCoeffs[s].fill(0);
+    e.TimeKindCoeffs[s].fill(0);
+    e.LevelFontNames[s].fill(QStringLiteral("Arial"));
+    e.LevelFontSizes[s].fill(8);
+    e.LevelFontStyles[s].fill(0);
+    e.CurrencyRates[s].fill(0);
+    e.CurrencyRates[s][0] = 1;
+    e.CurrencyCodes[s].fill({});
+    e.SupplyKindNames[s].fill({});
+    e.HoursRateNames[s].fill({});
+    e.HoursRateUnitNames[s].fill({});
+    e.HoursRateBaseValues[s].fill(0);
+    e.MinuteTaskKeys[s] = QString();
+    e.MinuteTaskKeysQuoted[s] = QString();
+    e.SelectedTaskKeys[s] = QString();
+    e.OpenTaskKeys[s] = QString();
+    G().ProgressTarget = 0;
+}
+
+// Back to the start-up values once the last estimate closes.
+void ResetProgramState()
+{
+    startup::Globals& g = G();
+    g.ProgramFolder.clear();
+    g.EstimatesFolder.clear();
+    for (QString& folder : g.DatabaseDirectories)
+        folder.clear();
+    g.CurrentDatabaseDirectory = 1;
+    g.DialogReply.clear();
+    for (QString* param : {&g.DialogParam1, &g.DialogParam2, &g.DialogParam3, &g.DialogParam4, &g.DialogParam5,
+                           &g.DialogParam6, &g.DialogParam7, &g.DialogParam8})
+        param->clear();
+    for (double* value : {&g.DialogValue2, &g.DialogValue3, &g.DialogValue4, &g.DialogValue5, &g.DialogValue6,
+                          &g.DialogValue7, &g.DialogValue8, &g.DialogValue9, &g.DialogValue10})
+        *value = 0;
+    startup::LoadMainSettings();
+    startup::EnableEstimateWindows(true);
+    RunEvents();
+}
+
+// Leaves the close's busy state.
+void EndBusy()
+{
+    ui::SetMousePointer(ui::MousePointer::Default);
+    G().OperationRunning = false;
+    startup::EnableEstimateWindows(true);
+}
+
+} // namespace
+
+QString DatedCopyPath(const QString& working, const QString& userFile, bool refused, const QDateTime& when)
+{
+    const QString name = QFileInfo(userFile.trimmed()).fileName() + QLatin1Char(' ') + Text(refused ? 487 : 486) +
+                         QLatin1Char(' ') + when.toString(QStringLiteral("dd-MM-yy")) + QLatin1Char(' ') + Text(765) +
+                         QLatin1Char(' ') + when.toString(QStringLiteral("hh-mm-ss")) + QStringLiteral(").DEV");
+    return QFileInfo(working).absolutePath() + QLatin1Char('/') + startup::ProperCase(name);
+}
+
+void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
+{
+    cancelled = false;
+    startup::EstimateWindowBase& base = window.Base();
+    const int slot = base.QuotationID;
+    startup::EstimateSlotArrays& e = G().Estimates;
+    startup::EnableEstimateWindows(false);
+    G().OperationRunning = true;
+
+    int answer = ui::vbNo;
+    bool unchanged = false;
+    const bool inTemp = IsEstimateInTempFolder();
+    if (!base.MyFileIsReadOnly && window.NeedToSaveFlag()) {
+        QString text;
+        if (window.AddAMessageToSaveFlag())
+            text = Text(6029) + QStringLiteral("\n\n") + Text(6590) + QStringLiteral("\n\n");
+        if (inTemp)
+            text += Text(6788);
+        else
+            text +=
+                Text(6789) + QLatin1Char(' ') + startup::GetEstimateDisplayName(slot).trimmed() + QStringLiteral(" ?");
+        answer =
+            ui::MsgBox(text, ui::vbYesNoCancel | (window.AddAMessageToSaveFlag() ? ui::vbExclamation : ui::vbQuestion),
+                       Text(2399));
+    } else if (!base.MyFileIsReadOnly) {
+        unchanged = true;
+    }
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+
+    const auto cancel = [&] {
+        // A close-all run stops on `cancelled`.
+        window.QuittingFlag() = false;
+        SetPanel(Text(5453));
+        cancelled = true;
+        EndBusy();
+    };
+    const auto saveFailed = [&] {
+        window.NeedToSaveFlag() = true;
+        cancel();
+    };
+
+    bool saved = false;
+    if (answer == ui::vbYes && !inTemp) {
+        Saving().SaveCompleted = false;
+        if (!SaveEstimatePlain(window) || !Saving().SaveCompleted) {
+            window.NeedToSaveFlag() = true;
+            cancelled = true;
+            EndBusy();
+            return;
+        }
+        saved = true;
+    } else if (answer == ui::vbYes) {
+        // A new estimate: saved under the chosen name, then once more as an archive.
+        QString chosen;
+        QString unused;
+        SaveAs(window, chosen, unused, false);
+        if (chosen.isEmpty())
+            return cancel();
+        const QString tempFile = e.EstimateFileNames[At(slot)];
+        bool underNewName = true;
+        bool failed = true;
+        SaveEstimate(window, underNewName, chosen, failed);
+        if (failed)
+            return saveFailed();
+        if (!SaveEstimatePlain(window))
+            return saveFailed();
+        if (!SameFile(tempFile, e.EstimateFileNames[At(slot)]))
+            DeleteFileSilently(tempFile);
+        saved = true;
+    } else if (answer != ui::vbNo) {
+        return cancel();
+    }
+    if (saved) {
+        PruneCacheFolder(CacheFolderLastSave);
+        PruneCacheFolder(CacheFolderRecovery);
+    }
+    startup::EnableEstimateWindows(false);
+    RunEvents();
+
+    window.CloseDatabaseForQuit();
+    ui::SetMousePointer(ui::MousePointer::Default);
+
+    if (WorkedOnAsCopy(slot)) {
+        const QString user = e.EstimateOriginalFileNames[At(slot)];
+        const QString working = e.EstimateFileNames[At(slot)];
+        ReleaseUserFile(slot);
+        if (!base.MyFileIsReadOnly) {
+            bool failed = false;
+            bool archive = e.EstimateIsZipped[At(slot)];
+            WriteFullNameInCache(user, QString(), failed, archive);
+            // The database is closed already: the close goes on, with a warning.
+            if (failed && !saved)
+                ui::MsgBox(Text(3272) + QLatin1Char(' ') + user, ui::vbExclamation);
+            KeepDatedCopy(working, user, !saved && !unchanged);
+        }
+        PruneAll();
+    }
+    EndBusy();
+}
+
+void CloseEstimate(EstimateFileWindow& window, bool& cancelled)
+{
+    cancelled = false;
+    startup::EstimateWindowBase& base = window.Base();
+    const int slot = base.QuotationID;
+    startup::EstimateSlotArrays& e = G().Estimates;
+
+    AskSaveBeforeClose(window, cancelled);
+    if (!cancelled) {
+        startup::EnableEstimateWindows(false);
+        startup::SetGlobalPVIsWrong(false);
+        const QString user = e.EstimateOriginalFileNames[At(slot)];
+        if (!base.ErrorWhileLoadingIt && !e.EstimateIsZipped[At(slot)] && WorkedOnAsCopy(slot) &&
+            QFileInfo(user).isFile())
+            MarkUserDatabaseClosed(user);
+        ResetSlotArrays(slot);
+        if (startup::IsOnlyOpenEstimate(slot))
+            ResetProgramState();
+        SetPanel(Text(5453));
+        AddRecentFile();
+        ShowRecentFiles();
+        window.QuittingFlag() = true;
+        e.EstimateFileNames[At(slot)].clear();
+        e.EstimateOriginalFileNames[At(slot)].clear();
+        e.EstimateIsZipped[At(slot)] = false;
+        startup::ReleaseEstimateSlot(slot);
+        toolbars::UpdateMenusForCurrentView(0);
+        toolbars::RebuildWindowListMenu();
+    } else {
+        window.QuittingFlag() = false;
+    }
+
+    RunEvents();
+    if (startup::GetWhereAmIString() != QLatin1String("X"))
+        if (startup::EstimateWindowBase* active = startup::ActiveEstimateWindow())
+            active->Form_Resize();
+    G().OperationRunning = false;
+    startup::EnableEstimateWindows(true);
+}
+
+} // namespace estimatefile

@@ -1,0 +1,685 @@
+#include "estimatefile/EstimateSave.h"
+
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateArchives.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/shell/FileLock.h"
+#include "platform/ui/Ui.h"
+#include "platform/zip/Zip.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LocalWorkFolders.h"
+#include "startup/MainSettings.h"
+#include "startup/TextFiles.h"
+#include "startup/ViewState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <QWidget>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
+namespace estimatefile {
+
+using startup::G;
+using startup::Text;
+
+namespace {
+
+constexpr int TaskLinkColumn = 47;
+constexpr int FirstTaskRow = 3;
+
+void RunEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void SetPanel(const QString& text)
+{
+    if (StatusHooks().SetPanelText)
+        StatusHooks().SetPanelText(text);
+    RunEvents();
+}
+
+QString Panel()
+{
+    return StatusHooks().PanelText ? StatusHooks().PanelText() : QString();
+}
+
+bool Exists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+std::size_t At(int slot)
+{
+    return std::size_t(slot);
+}
+
+// Two carriage returns, text 2538, the error number in six digits and its description.
+QString ErrorTail(const startup::FileFailure& failure)
+{
+    return QStringLiteral("\n\n") + Text(2538) + QLatin1Char(' ') +
+           QStringLiteral("%1").arg(failure.number, 6, 10, QLatin1Char('0')) + QLatin1Char('\n') + failure.description;
+}
+
+startup::FileFailure DaoFailure(const dao::Error& error)
+{
+    return {error.Number(), error.Description()};
+}
+
+// The busy state of a save: every estimate window disabled, OperationRunning,
+// the hourglass; left on every path.
+class BusyState {
+public:
+    explicit BusyState(EstimateFileWindow& window) : window_(window)
+    {
+        startup::EnableEstimateWindows(false);
+        G().OperationRunning = true;
+        pointer_ = ui::CurrentMousePointer();
+        ui::SetMousePointer(ui::MousePointer::Hourglass);
+    }
+    ~BusyState()
+    {
+        G().OperationRunning = false;
+        startup::EnableEstimateWindows(true);
+        ui::SetMousePointer(pointer_);
+        const int slot = window_.Base().QuotationID;
+        if (slot >= 0 && slot < G().Estimates.slotCount() &&
+            !G().Estimates.EstimateFileNames[At(slot)].trimmed().isEmpty())
+            window_.Base().GiveFocusTOActiveControl();
+    }
+    BusyState(const BusyState&) = delete;
+    BusyState& operator=(const BusyState&) = delete;
+
+private:
+    EstimateFileWindow& window_;
+    ui::MousePointer pointer_ = ui::MousePointer::Default;
+};
+
+// True when a task row of the estimate sheet carries a link number.
+bool UsesTaskLinks(EstimateFileWindow& window)
+{
+    const sheet::Workbook* book = window.OptionsLink().Bordereau;
+    if (!book || book->sheetCount() < 1)
+        return false;
+    const sheet::Sheet& tasks = book->sheet(1);
+    const int last = window.TaskNodeCount() + FirstTaskRow;
+    for (int row = FirstTaskRow; row <= last; ++row)
+        if (tasks.number(row, TaskLinkColumn) > 0)
+            return true;
+    return false;
+}
+
+// Marks a closed estimate database as closed (`open` false) or open: its
+// "Error_In_File" flag, and "VersionIdentifier" when it has that record.
+// Errors are ignored.
+void MarkEstimateFile(const QString& path, bool open, int version)
+{
+    dao::Database db;
+    dao::Recordset options;
+    dao::ErrorNumberOf([&] {
+        db = G().TheWorkspace.OpenDatabase(path, true);
+        options = db.OpenRecordset(QStringLiteral("OptionsTable"), dao::dbOpenTable);
+        options.setIndex(QStringLiteral("OptionIndex"));
+        options.Seek(u"=", {QStringLiteral("Error_In_File")});
+        if (!options.NoMatch()) {
+            options.Edit();
+            options(u"OptionValue").setValue(open ? -1 : 0);
+            options.Update();
+        }
+        options.Seek(u"=", {QStringLiteral("VersionIdentifier")});
+        if (!options.NoMatch()) {
+            options.Edit();
+            options(u"OptionValue").setValue(version);
+            options.Update();
+        }
+    });
+    dao::ErrorNumberOf([&] { options.Close(); });
+    dao::ErrorNumberOf([&] { db.Close(); });
+}
+
+// Expanded or collapsed state of every task, in WPRFullPath.
+void WriteTreeState(EstimateFileWindow& window)
+{
+    window.LastSaveTimeValue() = QDateTime::currentDateTime();
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    SetPanel(Text(2384));
+    dao::Database db = window.EstimateDatabase();
+    dao::Recordset tasks;
+    dao::ErrorNumberOf([&] {
+        tasks = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        tasks.setIndex(QStringLiteral("ScreenIndex"));
+        bool first = true;
+        for (tasks.MoveFirst(); !tasks.EOF_(); tasks.MoveNext()) {
+            if (!first && tasks(u"WPRIndex").Value().toString().startsWith(QLatin1String("FF")))
+                break;
+            first = false;
+            const int position = tasks(u"WPRPosOnScreen").Value().toInt();
+            tasks.Edit();
+            tasks(u"WPRFullPath")
+                .setValue(window.IsTaskCollapsed(position) ? QStringLiteral("Collapsed") : QStringLiteral("Expanded"));
+            tasks.Update();
+        }
+    });
+    dao::ErrorNumberOf([&] { tasks.Close(); });
+}
+
+void WriteSettings(EstimateFileWindow& window)
+{
+    SaveEstimateOptions(window.EstimateDatabase(), window.Options(), window.Base().QuotationID, window.OptionsLink());
+}
+
+// Compacts the working copy (repair and optimise); the uncompacted copy stays
+// beside it under a dated name. Failures are reported and the save goes on.
+void CompactWorkingCopy(const QString& working)
+{
+    SetPanel(Text(5129));
+    const QString compacted = QFileInfo(working).absolutePath() + QStringLiteral("/Last compacted.dev");
+    DeleteFileSilently(compacted);
+    try {
+        dao::DBEngine::CompactDatabase(working, compacted, {}, dao::dbVersion30);
+    } catch (const dao::Error& error) {
+        ui::MsgBox(Text(3739) + ErrorTail(DaoFailure(error)), ui::vbExclamation);
+        return;
+    }
+    const QString before = working + QLatin1Char(' ') + Text(1197) + QLatin1Char(' ') +
+                           QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh.mm.ss")) +
+                           QStringLiteral(".dev");
+    errno = 0;
+    if (std::rename(QFile::encodeName(working).constData(), QFile::encodeName(before).constData()) != 0) {
+        ui::MsgBox(Text(3477) + ErrorTail(startup::FailureFromErrno(errno)), ui::vbExclamation);
+        return;
+    }
+    if (std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(working).constData()) != 0)
+        std::rename(QFile::encodeName(before).constData(), QFile::encodeName(working).constData());
+}
+
+// The copy beside the user's file is whole: a readable archive of the same size as its source.
+bool SameArchive(const QString& copy, const QString& source, startup::FileFailure& failure)
+{
+    QList<zip::Entry> entries;
+    if (QFileInfo(copy).size() == QFileInfo(source).size() && zip::List(copy, entries) == zip::UnzipOk &&
+        !entries.isEmpty())
+        return true;
+    failure = startup::Failure(startup::PathFileAccessError);
+    return false;
+}
+
+// The window caption after a plain database became an archive: ".DEV" becomes ".DVZ".
+void CaptionToArchive(QWidget* widget)
+{
+    if (!widget)
+        return;
+    QString caption = widget->windowTitle().trimmed();
+    const QString upper = caption.toUpper();
+    int at = upper.indexOf(QLatin1String(".DEV]"));
+    if (at < 0)
+        at = upper.indexOf(QLatin1String(".DEV -"));
+    if (at < 0 && upper.endsWith(QLatin1String(".DEV")))
+        at = int(caption.size()) - 4;
+    if (at >= 0)
+        caption.replace(at, 4, QStringLiteral(".DVZ"));
+    widget->setWindowTitle(
+        startup::ShortenPathForCaption(caption, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
+}
+
+// The plain save's file work: the sheets, then, for an estimate worked on as
+// a copy, the last-save archive and the replacement of the user's file.
+// False after a failure that has been reported.
+bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase)
+{
+    const int slot = window.Base().QuotationID;
+    startup::EstimateSlotArrays& e = G().Estimates;
+    if (StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false))
+        return false;
+    const int version = UsesTaskLinks(window) ? 607 : 603;
+    window.SaveRestoreContext(true);
+    if (!WorkedOnAsCopy(slot)) {
+        window.SaveRestoreContext(false);
+        return true;
+    }
+
+    const QString working = e.EstimateFileNames[At(slot)];
+    if (Saving().SaveByCommand)
+        CompactWorkingCopy(working);
+    const QString previousPanel = Panel();
+    SetPanel(Text(6414));
+    ReleaseUserFile(slot);
+    if (converting) {
+        keptDatabase = e.EstimateOriginalFileNames[At(slot)];
+        e.EstimateIsZipped[At(slot)] = true;
+        e.EstimateOriginalFileNames[At(slot)] = SiblingPath(keptDatabase, QStringLiteral(".DVZ"));
+    }
+    const QString user = e.EstimateOriginalFileNames[At(slot)];
+    const QString temp = user.left(user.size() - 4) + QStringLiteral(".trt");
+    DeleteFileSilently(temp);
+
+    const auto fail = [&](const QString& step, const QString& first, const QString& second,
+                          const startup::FileFailure& failure) {
+        if (converting) {
+            e.EstimateIsZipped[At(slot)] = false;
+            e.EstimateOriginalFileNames[At(slot)] = keptDatabase;
+        }
+        ui::SetMousePointer(ui::MousePointer::Default);
+        ui::MsgBox(Text(6581) + QStringLiteral("\r\n") + Text(3205) + QStringLiteral("\r\n") + Text(5715) +
+                       ErrorTail(failure) + QStringLiteral("\r\n\r\n") + step + QStringLiteral("\r\n") + first +
+                       QStringLiteral("\r\n") + second,
+                   ui::vbCritical);
+        window.SaveRestoreContext(false);
+        SetPanel(Text(5453));
+        HoldUserFile(slot);
+        return false;
+    };
+
+    startup::FileFailure failure;
+    if (!e.EstimateIsZipped[At(slot)]) {
+        if (!CopyFileWithStatus(working, temp, &failure))
+            return fail(QStringLiteral("1"), working, temp, failure);
+    } else {
+        MarkEstimateFile(working, false, version);
+        G().DialogParam7.clear();
+        const QString lastSave = LastSaveArchivePath(user, QDateTime::currentDateTime());
+        DeleteFileSilently(lastSave);
+        QDir().mkpath(CacheFolderPath(CacheFolderLastSave));
+        const bool packed = PackOrUnpackEstimate(working, lastSave, ZipCurrentFile).isEmpty();
+        MarkEstimateFile(working, true, version);
+        if (!packed) {
+            // Reported by the packing; the user's file is left as it was.
+            if (converting) {
+                e.EstimateIsZipped[At(slot)] = false;
+                e.EstimateOriginalFileNames[At(slot)] = keptDatabase;
+            }
+            window.SaveRestoreContext(false);
+            SetPanel(Text(5453));
+            HoldUserFile(slot);
+            return false;
+        }
+        G().DialogParam4.clear();
+        G().DialogParam5.clear();
+        G().DialogParam6.clear();
+        G().DialogParam7.clear();
+        SetPanel(Text(1800));
+        if (!CopyFileWithStatus(lastSave, temp, &failure) || !SameArchive(temp, lastSave, failure))
+            return fail(QStringLiteral("2"), lastSave, temp, failure);
+    }
+
+    // The user's file is replaced at once by the complete copy; it is never
+    // deleted beforehand.
+    if (Exists(user) && shell::FileLock::IsLockedByOther(user))
+        return fail(QStringLiteral("3"), user, QString(), startup::Failure(startup::PermissionDenied));
+    errno = 0;
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(user).constData()) != 0)
+        return fail(QStringLiteral("4"), temp, user, startup::FailureFromErrno(errno));
+
+    if (!HoldUserFile(slot))
+        return fail(e.EstimateIsZipped[At(slot)] ? QStringLiteral("11") : QStringLiteral("8"), temp, user,
+                    startup::Failure(startup::PermissionDenied));
+    SetPanel(previousPanel);
+    window.SaveRestoreContext(false);
+    return true;
+}
+
+// One pass of a plain save: tree state, settings, file work.
+bool PlainPass(EstimateFileWindow& window, bool converting, QString& keptDatabase)
+{
+    WriteTreeState(window);
+    WriteSettings(window);
+    return FileWork(window, converting, keptDatabase);
+}
+
+void RecordFullName(int slot, int failureText)
+{
+    startup::EstimateSlotArrays& e = G().Estimates;
+    const QString user = e.EstimateOriginalFileNames[At(slot)];
+    ReleaseUserFile(slot);
+    bool failed = false;
+    bool archive = true;
+    WriteFullNameInCache(user, e.EstimateFileNames[At(slot)], failed, archive);
+    if (failed)
+        ui::MsgBox(Text(failureText), ui::vbCritical);
+    HoldUserFile(slot);
+}
+
+void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& keptDatabase)
+{
+    const int slot = window.Base().QuotationID;
+    startup::EstimateSlotArrays& e = G().Estimates;
+    ui::SetMousePointer(ui::MousePointer::Default);
+    SetPanel(Text(5453));
+    window.NeedToSaveFlag() = false;
+    window.AddAMessageToSaveFlag() = false;
+    if (WorkedOnAsCopy(slot) && e.EstimateIsZipped[At(slot)] && !window.Base().MyFileIsReadOnly)
+        RecordFullName(slot, 3333);
+    if (converting) {
+        if (Exists(e.EstimateOriginalFileNames[At(slot)]))
+            DeleteFileSilently(keptDatabase);
+        CaptionToArchive(window.Widget());
+    }
+    Saving().SaveCompleted = true;
+    if (Saving().SaveByCommand) {
+        if (Saving().ReindexOnSave) {
+            window.ReindexAfterRepair();
+            window.Base().MenuStrip(QStringLiteral("A"));
+        }
+        if (QWidget* panel = window.Base().SSPanel5())
+            panel->hide();
+        Saving().ReindexOnSave = false;
+    }
+}
+
+// Settings only: the user's file is not touched.
+void NothingToSave(EstimateFileWindow& window, bool& recordEnviron)
+{
+    const StatusText status(Text(3716));
+    WriteSettings(window);
+    const bool keep = recordEnviron;
+    recordEnviron = false;
+    StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false);
+    recordEnviron = keep;
+}
+
+void SetFileNames(sheet::Workbook* book, const QString& file, bool situation)
+{
+    if (!book)
+        return;
+    try {
+        book->defineName(Text(2427), QLatin1Char('"') + startup::GetFileNamePart(file) + QLatin1Char('"'));
+        book->defineName(Text(2426), QLatin1Char('"') + startup::GetFolderPart(file) + QLatin1Char('"'));
+        book->defineName(Text(7504), situation ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+        // Names the workbook refuses are left out.
+    }
+}
+
+// The save under another name. False when refused or failed (reported).
+bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
+{
+    const int slot = window.Base().QuotationID;
+    startup::EstimateSlotArrays& e = G().Estimates;
+    const bool archive = e.EstimateIsZipped[At(slot)];
+    const QString oldFile = e.EstimateOriginalFileNames[At(slot)];
+    const QString oldUser = startup::GetEstimateFileName(slot);
+    QString target = chosen.trimmed();
+    bool replaceAnswered = false;
+
+    if (archive) {
+        target = target.left(target.size() - 4) + QStringLiteral(".dvz");
+        if (!startup::ValidateFilePath(target, QStringLiteral(".DVZ")))
+            return false;
+        if (Exists(SiblingPath(target, QStringLiteral(".DEV")))) {
+            ui::MsgBox(Text(6513) + QStringLiteral("\n\n") + Text(2234), ui::vbExclamation);
+            return false;
+        }
+    } else {
+        if (!startup::ValidateFilePath(target, QStringLiteral(".DEV")))
+            return false;
+        const QString sibling = SiblingPath(target, QStringLiteral(".DVZ"));
+        if (Exists(sibling)) {
+            if (!IsEstimateInTempFolder()) {
+                ui::MsgBox(Text(6510) + QStringLiteral("\n\n") + Text(2234), ui::vbExclamation);
+                return false;
+            }
+            if (ui::MsgBox(Text(4121) + QLatin1Char(' ') + sibling + QLatin1Char(' ') + Text(2716) +
+                               QStringLiteral("\n\n") + Text(6798),
+                           ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(5776)) != ui::vbYes) {
+                G().DialogValue7 = -12345;
+                return false;
+            }
+            replaceAnswered = true;
+        }
+    }
+    if (target.isEmpty())
+        return false;
+    if (SameFile(target, oldUser)) {
+        // The estimate's own file under another spelling: a plain pass, no conversion.
+        QString kept;
+        PlainPass(window, false, kept);
+        return false;
+    }
+    if (Exists(target)) {
+        if (!replaceAnswered &&
+            ui::MsgBox(target + QLatin1Char('\n') + Text(1349) + QLatin1Char('\n') + Text(6821),
+                       ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(5776)) != ui::vbYes)
+            return false;
+        if (IsOpenEstimateFile(target) || shell::FileLock::IsLockedByOther(target)) {
+            ui::MsgBox(Text(4156) + QLatin1Char('\n') + Text(2235) +
+                           ErrorTail(startup::Failure(startup::PermissionDenied)),
+                       ui::vbExclamation);
+            SetPanel(Text(5453));
+            return false;
+        }
+    }
+
+    // First pass: everything into the working copy.
+    WriteTreeState(window);
+    WriteSettings(window);
+    if (StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false))
+        return false;
+    SetPanel(Text(5453));
+    window.NeedToSaveFlag() = false;
+    window.AddAMessageToSaveFlag() = false;
+
+    // Copy pass: a new working copy, the plain database written at its name.
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    SetPanel(Text(2384));
+    const int version = UsesTaskLinks(window) ? 607 : 603;
+    window.SaveRestoreContext(true);
+    const QString working = e.EstimateFileNames[At(slot)];
+    const int seconds = qRound(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
+    const QString fileName = startup::GetFileNamePart(target);
+    const QString newWorking = CacheFolderPath(CacheFolderWorking) + fileName.left(fileName.size() - 4) +
+                               QLatin1Char('~') + QStringLiteral("%1").arg(seconds, 5, 10, QLatin1Char('0')) +
+                               QStringLiteral(".DEV");
+    QDir().mkpath(CacheFolderPath(CacheFolderWorking));
+    startup::FileFailure failure;
+    const auto copyFailed = [&] {
+        ui::MsgBox(Text(6575) + ErrorTail(failure), ui::vbExclamation);
+        window.SaveRestoreContext(false);
+        SetPanel(Text(5453));
+        HoldUserFile(slot);
+        window.NeedToSaveFlag() = true;
+        return false;
+    };
+    if (!CopyFileWithStatus(working, newWorking, &failure))
+        return copyFailed();
+    ReleaseUserFile(slot);
+    if (!archive && !CopyFileWithStatus(working, target, &failure)) {
+        DeleteFileSilently(newWorking);
+        return copyFailed();
+    }
+    if (!SameFile(working, newWorking))
+        DeleteFileSilently(working);
+    const bool readOnly = window.Base().MyFileIsReadOnly;
+    if (!readOnly && !oldFile.isEmpty()) {
+        bool failed = false;
+        bool oldIsArchive = archive;
+        WriteFullNameInCache(oldFile, QString(), failed, oldIsArchive);
+    }
+    if (!archive && !readOnly) {
+        bool failed = false;
+        bool isArchive = false;
+        WriteFullNameInCache(target, newWorking, failed, isArchive);
+        if (failed)
+            ui::MsgBox(Text(3334), ui::vbCritical);
+    }
+    e.EstimateFileNames[At(slot)] = newWorking;
+    e.EstimateOriginalFileNames[At(slot)] = target;
+    if (!archive)
+        HoldUserFile(slot);
+
+    const bool situation = window.Options().ThisEstimateIsASituation;
+    if (const sheet::SheetView* environ = window.Base().F1Book1(1))
+        SetFileNames(&environ->workbook(), target, situation);
+    SetFileNames(window.OptionsLink().Bordereau, target, situation);
+    if (QWidget* widget = window.Widget())
+        widget->setWindowTitle(
+            startup::ShortenPathForCaption(target, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
+    if (!archive && !window.Base().ErrorWhileLoadingIt && Exists(oldFile))
+        MarkEstimateFile(oldFile, false, version);
+    SetPanel(Text(5453));
+    G().EstimatesFolder = startup::GetFolderPart(target);
+    startup::SaveMainSettings();
+    window.SaveRestoreContext(false);
+
+    bool saved = true;
+    if (archive) {
+        // Third pass: the archive is written at its new name like a plain save.
+        QString kept;
+        saved = PlainPass(window, false, kept);
+        if (saved && !readOnly)
+            RecordFullName(slot, 3334);
+    }
+    SetPanel(Text(5453));
+    startup::SetFocusToActiveView();
+    return saved;
+}
+
+struct Hold {
+    shell::FileLock lock;   // an archive
+    dao::Database database; // a plain database, opened shared
+    bool databaseOpen = false;
+};
+
+std::map<int, Hold>& Holds()
+{
+    static std::map<int, Hold> holds;
+    return holds;
+}
+
+} // namespace
+
+SaveFlags& Saving()
+{
+    static SaveFlags flags;
+    return flags;
+}
+
+bool HoldUserFile(int slot)
+{
+    ReleaseUserFile(slot);
+    const startup::EstimateSlotArrays& e = G().Estimates;
+    if (slot < 0 || slot >= e.slotCount() || !WorkedOnAsCopy(slot))
+        return false;
+    const QString user = e.EstimateOriginalFileNames[At(slot)];
+    if (!Exists(user))
+        return false;
+    Hold& hold = Holds()[slot];
+    if (e.EstimateIsZipped[At(slot)])
+        return hold.lock.lock(user, shell::FileLock::Mode::Shared);
+    hold.databaseOpen =
+        dao::ErrorNumberOf([&] { hold.database = dao::DBEngine::DefaultWorkspace().OpenDatabase(user, false); }) == 0;
+    return hold.databaseOpen;
+}
+
+void ReleaseUserFile(int slot)
+{
+    const auto it = Holds().find(slot);
+    if (it == Holds().end())
+        return;
+    it->second.lock.unlock();
+    if (it->second.databaseOpen)
+        dao::ErrorNumberOf([&] { it->second.database.Close(); });
+    Holds().erase(it);
+}
+
+bool IsUserFileHeld(int slot)
+{
+    const auto it = Holds().find(slot);
+    return it != Holds().end() && (it->second.lock.isLocked() || it->second.databaseOpen);
+}
+
+bool WorkedOnAsCopy(int slot)
+{
+    const startup::EstimateSlotArrays& e = G().Estimates;
+    if (slot < 0 || slot >= e.slotCount())
+        return false;
+    const QString user = e.EstimateOriginalFileNames[At(slot)].trimmed();
+    return !user.isEmpty() && !SameFile(user, e.EstimateFileNames[At(slot)]);
+}
+
+QString LastSaveArchivePath(const QString& userFile, const QDateTime& when)
+{
+    const QString name = QFileInfo(userFile.trimmed()).completeBaseName() + QLatin1Char(' ') + Text(5904) +
+                         QLatin1Char(' ') + when.toString(QStringLiteral("dd-MM-yyyy hh.mm.ss")) +
+                         QStringLiteral(".dvz");
+    return CacheFolderPath(CacheFolderLastSave) + startup::ProperCase(name);
+}
+
+void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& newFileName, bool& saveFailed)
+{
+    saveFailed = true;
+    startup::EstimateWindowBase& base = window.Base();
+    EstimateOptions& options = window.Options();
+    const int slot = base.QuotationID;
+    startup::EstimateSlotArrays& e = G().Estimates;
+
+    // The global recalculation belongs to the calculation engine; until it
+    // runs here, prices still marked wrong are saved only when the user agrees.
+    if ((options.FourthEnvirWord & 64) && base.GlobalPVIsWrong &&
+        ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827), ui::vbYesNo | ui::vbExclamation,
+                   QStringLiteral("Enregistrer ?")) != ui::vbYes)
+        return;
+    G().DialogParam4.clear();
+    G().DialogParam5.clear();
+    if (base.MyFileIsReadOnly && !saveUnderNewName) {
+        ui::MsgBox(Text(4127), ui::vbExclamation, Text(4319));
+        return;
+    }
+    if (slot < 0 || slot >= e.slotCount())
+        return;
+    if (saveUnderNewName && newFileName.trimmed().toUpper() == startup::GetEstimateFileName(slot).trimmed().toUpper()) {
+        saveUnderNewName = false;
+        newFileName.clear();
+    }
+    Saving().SaveCompleted = false;
+    if (e.EstimateFileNames[At(slot)].trimmed().isEmpty())
+        return;
+
+    const bool converting = !e.EstimateIsZipped[At(slot)] && !saveUnderNewName && WorkedOnAsCopy(slot);
+    if (Saving().SaveByCommand || converting)
+        base.SetNeedToSave();
+    const BusyState busy(window);
+    saveFailed = false;
+
+    EnvironStoreWindow environ = window.EnvironStore();
+    bool noRecord = false;
+    bool& recordEnviron = environ.RecordEnvironSheet ? *environ.RecordEnvironSheet : noRecord;
+    if (!window.NeedToSaveFlag() && !saveUnderNewName && !recordEnviron) {
+        NothingToSave(window, recordEnviron);
+        return;
+    }
+
+    startup::SaveMainSettings();
+    if (saveUnderNewName) {
+        saveFailed = !SaveUnderNewName(window, newFileName);
+        return;
+    }
+    QString keptDatabase;
+    if (!PlainPass(window, converting, keptDatabase)) {
+        saveFailed = true;
+        window.NeedToSaveFlag() = true;
+        return;
+    }
+    EndOfPlainSave(window, converting, keptDatabase);
+}
+
+bool SaveEstimatePlain(EstimateFileWindow& window)
+{
+    bool underNewName = false;
+    QString name;
+    bool failed = true;
+    SaveEstimate(window, underNewName, name, failed);
+    return !failed;
+}
+
+} // namespace estimatefile

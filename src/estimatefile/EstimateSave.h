@@ -1,0 +1,82 @@
+// Saving an estimate: the window's state and settings go into its working
+// copy in the cache folder, then the working copy is packed into a dated
+// last-save archive and put in place of the user's file (written under a
+// temporary name beside it, checked, renamed over it). Also the save under
+// another name, and the hold kept on the user's file while it is open.
+#pragma once
+
+#include "estimatefile/EnvironSheets.h"
+#include "estimatefile/EstimateOptions.h"
+#include "platform/dao/Dao.h"
+#include "startup/WindowSlots.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+namespace estimatefile {
+
+// What the save and the close need of an estimate window.
+class EstimateFileWindow {
+public:
+    virtual ~EstimateFileWindow() = default;
+
+    virtual startup::EstimateWindowBase& Base() = 0; // slot, read-only flag, view switch, focus
+    virtual QWidget* Widget() = 0;                   // caption and width
+    virtual EstimateOptions& Options() = 0;
+    virtual EstimateWindowLink OptionsLink() = 0;
+    virtual EnvironStoreWindow EnvironStore() = 0;
+    virtual bool& NeedToSaveFlag() = 0;
+    virtual bool& AddAMessageToSaveFlag() = 0;
+    virtual bool& QuittingFlag() = 0;
+    virtual QDateTime& LastSaveTimeValue() = 0;
+    // The open estimate database (the working copy).
+    virtual dao::Database EstimateDatabase() = 0;
+    // true closes the task recordsets and the database, remembering the
+    // current task; false reopens the slot's working copy and that task.
+    virtual void SaveRestoreContext(bool close) = 0;
+    // Closes every recordset and the database for good (errors ignored).
+    virtual void CloseDatabaseForQuit() = 0;
+    // The task at screen position `position` has sub-tasks and is collapsed.
+    virtual bool IsTaskCollapsed(int position) const = 0;
+    // Number of nodes of the task tree.
+    virtual int TaskNodeCount() const = 0;
+    // The repair command's reindex after its save: every task key rebuilt from the tree.
+    virtual void ReindexAfterRepair() = 0;
+};
+
+// Program-wide flags of the save.
+struct SaveFlags {
+    bool SaveByCommand = false; // repair and optimise: compact the working copy
+    bool ReindexOnSave = false; // repair: reindex after the save
+    bool SaveCompleted = false; // the last save was a plain save that ran to its end
+};
+SaveFlags& Saving();
+
+// The hold on the slot's user's file while the estimate is open: a shared
+// advisory lock on an archive, the database opened shared for a plain .DEV.
+// False when the slot has no user's file or it cannot be held.
+bool HoldUserFile(int slot);
+void ReleaseUserFile(int slot);
+bool IsUserFileHeld(int slot);
+
+// True when the slot works on a copy of the user's file (the user's file is
+// set and is not the working file).
+bool WorkedOnAsCopy(int slot);
+
+// The dated archive a save of `userFile` at `when` writes in the last-save folder.
+QString LastSaveArchivePath(const QString& userFile, const QDateTime& when);
+
+// Saves the estimate of `window`. Plain save: `saveUnderNewName` false and
+// `newFileName` empty. Under another name: true and the chosen path; the same
+// name as the user's file turns the call into a plain save (both arguments
+// are changed). `saveFailed` is true when the save was refused, cancelled or
+// failed; every failure has been reported, the user's previous file is intact
+// and held again.
+void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& newFileName, bool& saveFailed);
+
+// A plain save; true when saved.
+bool SaveEstimatePlain(EstimateFileWindow& window);
+
+} // namespace estimatefile
