@@ -4,7 +4,9 @@
 #include "estimatefile/AdvancedCache.h"
 #include "estimatefile/CacheContents.h"
 #include "estimatefile/DefaultFile.h"
+#include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/MDITR.h"
+#include "mainwindow/NewEstimate.h"
 #include "platform/shell/Processes.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -204,6 +206,9 @@ const QHash<QString, Handler>& Commands()
         // File
         {QStringLiteral("ID_NouveauDevis"), [](const Command& c) { FrameFileCommand(c, 1); }},
         {QStringLiteral("ID_Open"), [](const Command& c) { FrameFileCommand(c, 2); }},
+        {QStringLiteral("ID_Opensampleestimate"), [](const Command& c) { OpenSampleEstimate(c.frame); }},
+        {QStringLiteral("ID_Compresserundevis"), [](const Command&) { CompressEstimateFiles(); }},
+        {QStringLiteral("ID_Decompresserundevis"), [](const Command&) { DecompressEstimateFiles(); }},
         {QStringLiteral("ID_Quitter"), [](const Command& c) { c.frame.QuitAnyway(); }},
         {QStringLiteral("ID_Fermerdevis"), &CloseEstimateCommand},
         {QStringLiteral("ID_Save"), &SaveCommand},

@@ -3,6 +3,7 @@
 
 #include "platform/dao/Dao.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace mainwindow {
@@ -24,6 +25,9 @@ struct Globals {
     // The release notice closes the estimates before opening the update page:
     // the exit step then does not end the process.
     bool ClosingForUpdate = false;
+
+    // The file chosen last in the Open dialog; the next one starts in its folder.
+    QString ChosenFileName;
 };
 
 Globals& G();

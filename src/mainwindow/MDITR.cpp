@@ -5,6 +5,8 @@
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MainWindowStart.h"
+#include "mainwindow/NewEstimate.h"
+#include "mainwindow/OpenEstimate.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -494,8 +496,18 @@ void MDITR::QuitAnyway()
 
 void MDITR::MnuFileItem_Click(qint16 index)
 {
-    if (index != 21)
+    if (index == 0 || index == 1) {
+        NewEstimate(*this);
         return;
+    }
+    if (index == 2 || (index >= 11 && index <= 19) || index == 100) {
+        OpenEstimateFile(*this, index);
+        return;
+    }
+    if (index != 21) {
+        EndFileCommand(*this);
+        return;
+    }
     SetStatusText(Text(2791));
     QCoreApplication::processEvents();
     if (G().ClosingForUpdate) {

@@ -76,7 +76,8 @@ public:
     virtual void ArrangeEstimateWindows(qint16 kind);
     // Closes every estimate, each with its question, then ends the program.
     virtual void QuitAnyway();
-    // File commands of the main window: 21 the exit step.
+    // File commands of the main window: 0 and 1 new estimate, 2 Open, 11..19
+    // open FileToOpen, 100 open the scribe import's estimate, 21 the exit step.
     virtual void MnuFileItem_Click(qint16 index);
 
 protected:

@@ -18,7 +18,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-// The frame with its File commands recorded; the exit step is the real one.
+// The frame with its File commands recorded; only the exit step runs.
 class TestFrame : public MDITR {
 public:
     void MnuFileItem_Click(qint16 index) override
@@ -27,7 +27,8 @@ public:
                      .arg(index)
                      .arg(FileToOpen)
                      .arg(ForConfigurationDirectCall ? "config" : "");
-        MDITR::MnuFileItem_Click(index);
+        if (index == 21)
+            MDITR::MnuFileItem_Click(index);
     }
 };
 

@@ -1,0 +1,568 @@
+#include "mainwindow/OpenEstimate.h"
+
+#include "database/EstimateUpgrade.h"
+#include "database/Globals.h"
+#include "estimate/window/Poste.h"
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateArchives.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateOptions.h"
+#include "estimatefile/EstimateSave.h"
+#include "estimatefile/RecentFiles.h"
+#include "mainwindow/Globals.h"
+#include "mainwindow/MDITR.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LocalWorkFolders.h"
+#include "startup/MainSettings.h"
+#include "startup/PasswordHash.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QVBoxLayout>
+
+namespace mainwindow {
+
+using startup::Text;
+
+namespace {
+
+const QString Blank = QStringLiteral(" ");
+const QString Gap = QStringLiteral("\n\n");
+constexpr qint64 LowCacheSpaceMB = 100;
+
+startup::Globals& SG()
+{
+    return startup::G();
+}
+
+std::size_t At(int slot)
+{
+    return std::size_t(slot);
+}
+
+QString CacheFolder()
+{
+    return estimatefile::CacheFolderPath(estimatefile::CacheFolderWorking);
+}
+
+// Free megabytes where the cache folders live.
+qint64 CacheFreeSpaceMB()
+{
+    const QStorageInfo storage(SG().CacheRoot);
+    return storage.isValid() ? storage.bytesAvailable() / (1024 * 1024) : 0;
+}
+
+QString CacheDriveLabel()
+{
+    const QString drive = SG().CacheDrive;
+    return drive.size() == 1 && drive != QLatin1String("#") ? drive + QLatin1Char(':') : SG().CacheRoot;
+}
+
+// The folder of an existing or planned file, canonical when it exists.
+QString CanonicalFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absolutePath()) : canonical;
+}
+
+// The write test of a folder: a small file created, written and deleted.
+bool FolderIsWritable(const QString& folder)
+{
+    QFile probe(QDir(folder).filePath(QStringLiteral("TRtryfl0.tmp")));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = probe.write("Check write\r\n") > 0;
+    probe.close();
+    return probe.remove() && written;
+}
+
+void Status(MDITR& frame, int text)
+{
+    frame.SetStatusText(Text(text));
+}
+
+// The one-second banner of a working copy taken up again.
+class Recuperation : public QWidget {
+public:
+    Recuperation() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+        setWindowTitle(Text(5703));
+        auto* label = new QLabel(Text(5700), this);
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        label->setStyleSheet(QStringLiteral("color: palette(highlight); padding: 12px;"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(label);
+        adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->geometry().center() - rect().center());
+    }
+};
+
+void ShowRecoveryBanner(MDITR& frame)
+{
+    const QString saved = frame.StatusText();
+    frame.Timer1->stop();
+    Status(frame, 5701);
+    Recuperation banner;
+    banner.show();
+    ui::WaitSeconds(1);
+    frame.SetStatusText(saved);
+    frame.Timer1->start();
+}
+
+estimatewindow::Poste* PosteOfSlot(int slot)
+{
+    const auto& e = SG().Estimates;
+    if (slot < 0 || slot >= e.slotCount())
+        return nullptr;
+    return qobject_cast<estimatewindow::Poste*>(e.EstimateWindows[At(slot)].data());
+}
+
+// Takes a slot for the estimate and makes it current; it counts as in use
+// from now on, so that no other open takes it.
+int TakeSlot()
+{
+    const int slot = startup::AllocateEstimateSlot();
+    SG().CurrentQuotationID = slot;
+    SG().Estimates.EstimateSlotInUse[At(slot)] = true;
+    return slot;
+}
+
+} // namespace
+
+bool SameFileBesidesExtension(const QString& a, const QString& b)
+{
+    if (a.trimmed().size() < 4 || b.trimmed().size() < 4)
+        return false;
+    const QString nameA = QFileInfo(a.trimmed()).fileName().chopped(3);
+    const QString nameB = QFileInfo(b.trimmed()).fileName().chopped(3);
+    return nameA == nameB && CanonicalFolder(a.trimmed()) == CanonicalFolder(b.trimmed());
+}
+
+int SlotOfFileBesidesExtension(const QString& path)
+{
+    const auto& e = SG().Estimates;
+    for (int slot = 0; slot < e.slotCount(); ++slot) {
+        const QString name = startup::GetEstimateFileName(slot);
+        if (!name.isEmpty() && SameFileBesidesExtension(path, name))
+            return slot;
+    }
+    return -1;
+}
+
+QString RecoveryCopyPath(const QString& userFile, const QDateTime& when)
+{
+    const QFileInfo info(userFile.trimmed());
+    return estimatefile::CacheFolderPath(estimatefile::CacheFolderRecovery) + info.completeBaseName() + Blank +
+           Text(2519) + Blank + when.toString(QStringLiteral("dd-MM-yyyy,hh-mm-ss")) + QLatin1Char('.') +
+           info.suffix().toUpper();
+}
+
+void EndFileCommand(MDITR& frame)
+{
+    SG().OperationRunning = false;
+    startup::EnableEstimateWindows(true);
+    frame.ReadOnlyModeActive = false;
+}
+
+void ReleaseAndEnd(MDITR& frame, int slot)
+{
+    estimatefile::ReleaseUserFile(slot);
+    if (estimatewindow::Poste* window = PosteOfSlot(slot))
+        window->Quitting = true;
+    if (slot >= 0 && slot < SG().Estimates.slotCount())
+        startup::ReleaseEstimateSlot(slot);
+    Status(frame, 5453);
+    ui::SetMousePointer(ui::MousePointer::Default);
+    EndFileCommand(frame);
+}
+
+bool PrepareWorkFolders()
+{
+    startup::Globals& g = SG();
+    startup::SetLocalWorkFolder();
+    if (g.CacheDrive.size() != 1) {
+        ui::MsgBox(Text(4007), ui::vbCritical);
+        return false;
+    }
+    for (const char* name : {"CacheTRV", "RecoverTRV", "LastSaveTRV", "DocumentsTRV"}) {
+        const QString folder = g.CacheRoot + QLatin1Char('/') + QLatin1String(name);
+        if (!QDir().mkpath(folder)) {
+            ui::MsgBox(Text(3523) + Blank + folder, ui::vbCritical);
+            return false;
+        }
+    }
+    const auto removeAll = [&g](const char* folder, const char* pattern) {
+        const QDir dir(g.CacheRoot + QLatin1Char('/') + QLatin1String(folder));
+        for (const QString& name : dir.entryList({QLatin1String(pattern)}, QDir::Files))
+            estimatefile::DeleteFileSilently(dir.filePath(name));
+    };
+    removeAll("CacheTRV", "*.LDB");
+    removeAll("RecoverTRV", "*.LDB");
+    removeAll("LastSaveTRV", "*.LDB");
+    removeAll("DocumentsTRV", "*.TMP");
+
+    if (CacheFreeSpaceMB() >= LowCacheSpaceMB)
+        return true;
+    for (int mode :
+         {estimatefile::CacheFolderWorking, estimatefile::CacheFolderRecovery, estimatefile::CacheFolderLastSave}) {
+        estimatefile::PruneCacheFolder(mode);
+        QCoreApplication::processEvents();
+    }
+    const qint64 free = CacheFreeSpaceMB();
+    const QString drive = CacheDriveLabel();
+    return ui::MsgBox(Text(3922) + QString::number(free) + QStringLiteral(" MB)\n") + Text(5609) + Gap + Text(2766) +
+                          Blank + drive + Blank + Text(2364) + Blank + CacheFolder() + Blank + Text(5157) + Gap +
+                          Text(2104),
+                      ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, Text(4565)) == ui::vbYes;
+}
+
+void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
+{
+    startup::Globals& g = SG();
+    database::Globals& dg = database::G();
+    dg.EstimateFileFlaggedInError = false;
+    dg.TextConversionDone = false;
+    frame.ReadOnlyModeActive = false;
+
+    if (index == 100) {
+        frame.FileToOpen = g.DialogReply.trimmed();
+    } else {
+        if (!PrepareWorkFolders())
+            return;
+        if (index == 2) {
+            startup::EnableEstimateWindows(false);
+            g.OperationRunning = true;
+            frame.FileToOpen.clear();
+            if (!g.DialogReply.isEmpty() && g.DialogParam1 == QLatin1String("FASTOPEN")) {
+                frame.FileToOpen = g.DialogReply;
+                g.DialogReply.clear();
+                g.DialogParam1.clear();
+            }
+            if (frame.FileToOpen.isEmpty()) {
+                ui::FileDialogRequest request;
+                request.title = Text(5197);
+                request.filter = Text(2867);
+                request.folder = startup::GetLocalEstimatesFolder();
+                if (request.folder.isEmpty() && !G().ChosenFileName.isEmpty()) {
+                    request.folder = QFileInfo(G().ChosenFileName).absolutePath() + QLatin1Char('/');
+                    request.fileName = QFileInfo(G().ChosenFileName).fileName();
+                } else if (request.folder.isEmpty()) {
+                    request.folder = estimatefile::EstimateDialogFolder();
+                }
+                const QStringList chosen = ui::GetOpenFileNames(request);
+                if (chosen.isEmpty())
+                    return EndFileCommand(frame);
+                frame.FileToOpen = chosen.first();
+                G().ChosenFileName = frame.FileToOpen;
+            }
+        } else if (frame.FileToOpen.trimmed().size() < 4) {
+            return EndFileCommand(frame);
+        }
+
+        // Checks on the named file.
+        frame.ReadOnlyModeActive = false;
+        QString path = frame.FileToOpen.trimmed();
+        if (path.contains(QChar(0))) {
+            ui::MsgBox(Text(4121) + Blank + path + Blank + Text(2570), ui::vbCritical, Text(2847));
+            return EndFileCommand(frame);
+        }
+        path = QFileInfo(path).absoluteFilePath();
+        const QFileInfo info(path);
+        if (!FolderIsWritable(info.absolutePath()))
+            frame.ReadOnlyModeActive = true;
+        if (info.exists() && (frame.ReadOnlyModeActive || !info.isWritable())) {
+            if (ui::MsgBox(Text(4121) + Blank + path + Blank + Text(2586) + Gap + Text(6953) + Gap + Text(2094),
+                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(4319)) != ui::vbYes)
+                return EndFileCommand(frame);
+            frame.ReadOnlyModeActive = true;
+        }
+        if (SlotOfFileBesidesExtension(path) >= 0) {
+            ui::MsgBox(Text(4077) + Blank + path + Blank +
+                           Text(estimatefile::HasExtension(path, QStringLiteral(".DEV")) ? 5165 : 5166),
+                       ui::vbInformation, Text(3562));
+            return EndFileCommand(frame);
+        }
+        // A file another holder has open (another copy of the program) is
+        // refused before anything is read from it.
+        g.DialogParam4.clear();
+        if (startup::IsFileLocked(path)) {
+            ui::MsgBox(Text(4077) + Blank + path + Blank + Text(2607), ui::vbExclamation);
+            g.DialogParam4 = QStringLiteral("ERROR");
+            return EndFileCommand(frame);
+        }
+        frame.FileToOpen = path;
+    }
+
+    const QString userFile = frame.FileToOpen;
+    const bool isArchive = index != 100 && estimatefile::HasExtension(userFile, QStringLiteral(".DVZ"));
+    QString foundCopy;
+    if (isArchive) {
+        foundCopy = estimatefile::ReadFullNameInCache(userFile, true);
+        if (foundCopy.isEmpty())
+            estimatefile::PackOrUnpackEstimate(QString(), userFile, estimatefile::DezipInCache);
+        frame.FileToOpen = userFile.chopped(4) + QStringLiteral(".DEV");
+    }
+
+    // Slot and upgrade.
+    g.EstimatesFolder = startup::GetFolderPart(frame.FileToOpen);
+    if (!foundCopy.isEmpty()) {
+        const int slot = TakeSlot();
+        g.Estimates.EstimateFileNames[At(slot)] = frame.FileToOpen;
+        return SettleEstimate(frame, slot, kind, isArchive, foundCopy);
+    }
+    if (CanonicalFolder(frame.FileToOpen) == QDir(CacheFolder()).canonicalPath()) {
+        ui::MsgBox(Text(3143) + Gap + Text(2042), ui::vbCritical);
+        return EndFileCommand(frame);
+    }
+    for (int other = 0; other < g.Estimates.slotCount(); ++other) {
+        const QString name = startup::GetEstimateFileName(other);
+        if (!name.isEmpty() && estimatefile::SameFile(name, frame.FileToOpen)) {
+            ui::MsgBox(Text(4077) + Blank + frame.FileToOpen + Blank + Text(2578), ui::vbInformation, Text(3562));
+            return EndFileCommand(frame);
+        }
+    }
+    g.EstimateBeingOpened = true;
+    startup::EnableEstimateWindows(false);
+    g.OperationRunning = true;
+    QCoreApplication::processEvents();
+    QString path = frame.FileToOpen;
+    if (!startup::ValidateFilePath(path, QStringLiteral(".DEV"))) {
+        g.EstimateBeingOpened = false;
+        return EndFileCommand(frame);
+    }
+    const QString unpacked = isArchive ? estimatefile::CacheCopyPath(userFile) : QString();
+    if (!isArchive && !QFileInfo::exists(path)) {
+        ui::MsgBox(Text(estimatefile::HasExtension(path, QStringLiteral(".DEV")) ? 4164 : 4165), ui::vbInformation);
+        g.EstimateBeingOpened = false;
+        return EndFileCommand(frame);
+    }
+    if (isArchive && !QFileInfo::exists(unpacked)) {
+        ui::MsgBox(Text(4142) + Blank + g.CacheRoot + QStringLiteral("/CacheTRV !"), ui::vbCritical);
+        g.EstimateBeingOpened = false;
+        return EndFileCommand(frame);
+    }
+
+    const int slot = TakeSlot();
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    Status(frame, 5190);
+    auto& e = g.Estimates;
+    if (isArchive) {
+        e.EstimateFileNames[At(slot)] = unpacked;
+    } else {
+        e.EstimateFileNames[At(slot)] = path;
+        g.EstimatesFolder = startup::GetFolderPart(path);
+        startup::SaveMainSettings();
+    }
+    dg.SourceEstimateFile = userFile;
+    dg.EstimateWasConverted = false;
+    const bool refused = database::UpgradeEstimateFile(e.EstimateFileNames[At(slot)]);
+    dg.SourceEstimateFile.clear();
+    if (refused) {
+        // The unpacked copy of a refused archive is of no use to anyone.
+        if (isArchive)
+            estimatefile::DeleteFileSilently(unpacked);
+        return ReleaseAndEnd(frame, slot);
+    }
+    if (kind == NewEstimateKind::FromModel && dg.EstimateWasConverted)
+        ui::MsgBox(Text(4090), ui::vbExclamation, Text(4615));
+    e.EstimateFileNames[At(slot)] = path;
+    SettleEstimate(frame, slot, kind, isArchive, QString());
+}
+
+void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, bool isArchive, const QString& foundCopy)
+{
+    startup::Globals& g = SG();
+    auto& e = g.Estimates;
+    e.EstimateOriginalFileNames[At(slot)].clear();
+    e.EstimateIsZipped[At(slot)] = false;
+    startup::EnableEstimateWindows(false);
+    g.OperationRunning = true;
+
+    QString working = e.EstimateFileNames[At(slot)];
+    for (int other = 0; other < e.slotCount(); ++other) {
+        const QString name = startup::GetEstimateFileName(other);
+        if (other != slot && !name.isEmpty() && estimatefile::SameFile(name, working)) {
+            ui::MsgBox(Text(4099), ui::vbCritical);
+            return ReleaseAndEnd(frame, slot);
+        }
+    }
+    if (!QDir().mkpath(CacheFolder())) {
+        ui::MsgBox(Text(3527), ui::vbCritical);
+        return ReleaseAndEnd(frame, slot);
+    }
+    if (!startup::ValidateFilePath(working, QStringLiteral(".DEV")))
+        return ReleaseAndEnd(frame, slot);
+    const QString userArchive = isArchive ? estimatefile::SiblingPath(working, QStringLiteral(".DVZ")) : QString();
+    if (isArchive && !QFileInfo::exists(userArchive)) {
+        ui::MsgBox(Text(4121) + Blank + working.chopped(4) + Text(580), ui::vbCritical);
+        return ReleaseAndEnd(frame, slot);
+    }
+    if (!isArchive && !QFileInfo::exists(working)) {
+        ui::MsgBox(Text(4121) + Blank + working + Blank + Text(5929), ui::vbCritical);
+        return ReleaseAndEnd(frame, slot);
+    }
+
+    QString madeCopy; // the working copy made by this open
+    if (!estimatefile::IsInsideCacheFolder(working)) {
+        const QString userFile = isArchive ? userArchive : working;
+        const QString left = !foundCopy.isEmpty() ? foundCopy : estimatefile::ReadFullNameInCache(userFile, isArchive);
+        if (!left.isEmpty() && QFileInfo::exists(left)) {
+            // A run that ended without closing this estimate: its working copy is taken up.
+            const QString recovery = RecoveryCopyPath(userFile, QDateTime::currentDateTime());
+            if (!estimatefile::CopyFileChecked(userFile, recovery))
+                ui::MsgBox(Text(3352) + Blank + userFile + Blank + Text(1910) + Blank + g.CacheRoot +
+                               QStringLiteral("/RecoverTRV"),
+                           ui::vbCritical);
+            ShowRecoveryBanner(frame);
+            e.EstimateFileNames[At(slot)] = left;
+            e.EstimateOriginalFileNames[At(slot)] = userFile;
+            e.EstimateIsZipped[At(slot)] = isArchive;
+            // An archive's unpacked copy left by this open is not needed.
+            if (isArchive)
+                estimatefile::DeleteFileSilently(estimatefile::CacheCopyPath(userFile));
+        } else {
+            const QString saved = frame.StatusText();
+            const bool timerWasActive = frame.Timer1->isActive();
+            frame.Timer1->stop();
+            const auto restore = [&] {
+                frame.SetStatusText(saved);
+                if (timerWasActive)
+                    frame.Timer1->start();
+            };
+            const QString copy = estimatefile::WorkingCopyPath(userFile, QTime::currentTime());
+            // An archive's unpacked copy is renamed; a database is copied.
+            Status(frame, isArchive ? 879 : 6410);
+            const bool made = isArchive ? QFile::rename(estimatefile::CacheCopyPath(userFile), copy)
+                                        : estimatefile::CopyFileChecked(userFile, copy);
+            if (!made) {
+                restore();
+                ui::MsgBox(Text(isArchive ? 3472 : 3401), ui::vbCritical, isArchive ? Text(5702) : QString());
+                return ReleaseAndEnd(frame, slot);
+            }
+            madeCopy = copy;
+            bool failed = false;
+            bool archiveFlag = isArchive;
+            if (!frame.ReadOnlyModeActive)
+                estimatefile::WriteFullNameInCache(userFile, copy, failed, archiveFlag);
+            if (failed) {
+                restore();
+                ui::MsgBox(Text(isArchive ? 3329 : 3330), ui::vbCritical);
+                return ReleaseAndEnd(frame, slot);
+            }
+            restore();
+            e.EstimateOriginalFileNames[At(slot)] = userFile;
+            e.EstimateIsZipped[At(slot)] = isArchive;
+            e.EstimateFileNames[At(slot)] = copy;
+        }
+    }
+
+    // The estimate's opening password.
+    const database::EstimateFileInfo info = database::ReadEstimateFileInfo(e.EstimateFileNames[At(slot)]);
+    if (info.openFailed)
+        return ReleaseAndEnd(frame, slot);
+    if (!info.password.isEmpty()) {
+        ui::SetMousePointer(ui::MousePointer::Default);
+        const QString answer = ui::InputBox(Text(2418) + Blank, Text(4823)).trimmed();
+        if (answer.isEmpty() || !startup::PasswordMatches(answer, info.password)) {
+            if (!answer.isEmpty())
+                ui::MsgBox(Text(4819), ui::vbCritical, Text(2439));
+            if (!madeCopy.isEmpty() && estimatefile::IsInsideCacheFolder(madeCopy)) {
+                // Nothing of the refused open stays: the copy and its record go.
+                const QString userFile = e.EstimateOriginalFileNames[At(slot)];
+                bool failed = false;
+                bool archiveFlag = isArchive;
+                if (!frame.ReadOnlyModeActive && isArchive)
+                    estimatefile::WriteFullNameInCache(userFile, QString(), failed, archiveFlag);
+                else if (!frame.ReadOnlyModeActive)
+                    estimatefile::ClearFullNameInCache(userFile);
+                estimatefile::DeleteFileSilently(madeCopy);
+            }
+            return ReleaseAndEnd(frame, slot);
+        }
+        ui::SetMousePointer(ui::MousePointer::Hourglass);
+    }
+
+    // The window.
+    Status(frame, 1495);
+    frame.AvoidSizing = true;
+    auto* window = new estimatewindow::Poste;
+    window->QuotationID = qint16(slot);
+    e.EstimateWindows[At(slot)] = window;
+    QMdiSubWindow* sub = frame.MdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    frame.AvoidSizing = false;
+    const bool optionsFailed = estimatefile::LoadEstimateOptions(window->Options, slot, window->OptionsLink());
+    if (!e.EstimateOriginalFileNames[At(slot)].isEmpty())
+        estimatefile::HoldUserFile(slot);
+    if (optionsFailed)
+        return ReleaseAndEnd(frame, slot);
+    estimatefile::AddRecentFile();
+    estimatefile::ShowRecentFiles();
+    window->CalcReallyEverything = false;
+    window->AlreadyCollapsed = false;
+    window->MasterDoNotCalcTree = true;
+    window->MyFileIsReadOnly = frame.ReadOnlyModeActive;
+    startup::EnableEstimateWindows(false);
+    g.OperationRunning = true;
+
+    QPointer<estimatewindow::Poste> guard(window);
+    window->EmulateFormLoading();
+    if (!guard || window->Quitting || PosteOfSlot(slot) != window) {
+        // The window closed itself with its own message; its slot is given back.
+        estimatefile::ReleaseUserFile(slot);
+        if (PosteOfSlot(slot) == window && guard)
+            return ReleaseAndEnd(frame, slot);
+        Status(frame, 5453);
+        ui::SetMousePointer(ui::MousePointer::Default);
+        g.EstimateBeingOpened = false;
+        return EndFileCommand(frame);
+    }
+    if (!g.TempFolder.isEmpty())
+        estimatefile::DeleteFileSilently(g.TempFolder +
+                                         QStringLiteral("DATS%1.TMP").arg(slot, 4, 10, QLatin1Char('0')));
+    e.EstimateSlotInUse[At(slot)] = true;
+    QCoreApplication::processEvents();
+    g.EstimateBeingOpened = false;
+    toolbars::RefreshHiddenItemsAndRecentFiles();
+    toolbars::UpdateMenusForCurrentView(0);
+    window->RecordEnvironSheet = false;
+    window->MasterDoNotCalcTree = false;
+    window->show();
+    toolbars::EnableToolbars(-1);
+    toolbars::RebuildWindowListMenu();
+
+    Status(frame, 5453);
+    if (kind == NewEstimateKind::Empty) {
+        window->TaskCurrentlyOpen.clear();
+        if (QWidget* panel = window->SSPanel5())
+            panel->hide();
+        estimatefile::AddRecentFile();
+        estimatefile::ShowRecentFiles();
+    } else {
+        ui::SetMousePointer(ui::MousePointer::Default);
+        if (slot > 0)
+            window->ReadInformation(0);
+    }
+    ui::SetMousePointer(ui::MousePointer::Default);
+    EndFileCommand(frame);
+}
+
+} // namespace mainwindow

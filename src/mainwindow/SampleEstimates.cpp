@@ -1,0 +1,243 @@
+#include "mainwindow/SampleEstimates.h"
+
+#include "database/EstimateDatabase.h"
+#include "estimate/tasks/RowFormat.h"
+#include "estimatefile/EstimateArchives.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "platform/dao/Dao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace mainwindow {
+
+namespace {
+
+struct Rate {
+    int line;
+    const char* name;
+    double value; // per hour
+};
+
+struct Kind {
+    int line;
+    const char* name;
+};
+
+struct Line {
+    const char* description;
+    const char* unit;
+    double quantity;
+    double price;
+    double discount; // percent
+    int supplyKind;  // 0: a labour line only
+    double hours;    // per unit
+    int timeKind;
+    const char* supplier;
+    const char* reference;
+};
+
+struct Task {
+    const char* key;
+    const char* label;
+    const char* description;
+    const char* unit;
+    double quantity;
+    std::vector<Line> lines; // none: a chapter
+};
+
+const std::vector<Rate> Rates = {{1, "Electricien", 42.0}, {2, "Chef d'equipe", 51.0}};
+const std::vector<Kind> Kinds = {{1, "Cables et conduits"}, {2, "Appareillage"}, {3, "Tableaux et protections"}};
+
+const std::vector<Task> SampleTasks = {
+    {"0100000000000000", "", "Installation electrique - maison individuelle", "", 1, {}},
+    {"0101000000000000", "1", "Tableau de repartition", "", 1, {}},
+    {"0101010000000000",
+     "1.1",
+     "Tableau 3 rangees equipe",
+     "u",
+     1,
+     {{"Coffret 3 rangees 39 modules", "u", 1, 118.0, 30, 3, 0.8, 1, "Distrib", "COF-339"},
+      {"Interrupteur differentiel 40 A 30 mA type A", "u", 2, 96.5, 30, 3, 0.25, 1, "Distrib", "ID-40A-30"},
+      {"Disjoncteur 16 A courbe C", "u", 8, 9.8, 30, 3, 0.1, 1, "Distrib", "DJ-16C"},
+      {"Disjoncteur 20 A courbe C", "u", 4, 10.9, 30, 3, 0.1, 1, "Distrib", "DJ-20C"},
+      {"Mise en service et reperage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
+    {"0102000000000000", "2", "Eclairage", "", 1, {}},
+    {"0102010000000000",
+     "2.1",
+     "Point lumineux simple allumage",
+     "u",
+     8,
+     {{"Cable U-1000 R2V 3G1,5", "m", 12, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"},
+      {"Conduit ICTA 20", "m", 10, 0.35, 25, 1, 0.015, 1, "Distrib", "ICTA-20"},
+      {"Interrupteur simple allumage", "u", 1, 4.2, 35, 2, 0.25, 1, "Distrib", "INT-SA"},
+      {"Boite de centre DCL", "u", 1, 3.1, 35, 2, 0.2, 1, "Distrib", "DCL-67"}}},
+    {"0102020000000000",
+     "2.2",
+     "Hublot LED exterieur",
+     "u",
+     2,
+     {{"Hublot LED 12 W IP65", "u", 1, 24.9, 20, 2, 0.5, 1, "Distrib", "HUB-12"},
+      {"Cable U-1000 R2V 3G1,5", "m", 8, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"}}},
+    {"0103000000000000", "3", "Prises de courant", "", 1, {}},
+    {"0103010000000000",
+     "3.1",
+     "Prise 2P+T 16 A encastree",
+     "u",
+     12,
+     {{"Cable U-1000 R2V 3G2,5", "m", 10, 0.95, 25, 1, 0.02, 1, "Distrib", "R2V-3G25"},
+      {"Prise 2P+T 16 A", "u", 1, 5.4, 35, 2, 0.3, 1, "Distrib", "PC-16"},
+      {"Boite d'encastrement", "u", 1, 0.45, 35, 2, 0.15, 1, "Distrib", "BE-67"}}},
+    {"0103020000000000",
+     "3.2",
+     "Circuit specialise cuisson 32 A",
+     "u",
+     1,
+     {{"Cable U-1000 R2V 3G6", "m", 15, 2.9, 25, 1, 0.03, 1, "Distrib", "R2V-3G6"},
+      {"Sortie de cable 32 A", "u", 1, 12.5, 35, 2, 0.4, 1, "Distrib", "SC-32"}}},
+};
+
+const std::vector<Task> ModelTasks = {
+    {"0100000000000000", "", "Installation electrique", "", 1, {}},
+    {"0101000000000000", "1", "Tableau de repartition", "", 1, {}},
+    {"0101010000000000",
+     "1.1",
+     "Tableau equipe",
+     "u",
+     1,
+     {{"Coffret de repartition", "u", 1, 0, 0, 3, 0.8, 1, "", ""},
+      {"Mise en service et reperage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
+    {"0102000000000000", "2", "Eclairage", "", 1, {}},
+    {"0102010000000000",
+     "2.1",
+     "Point lumineux",
+     "u",
+     1,
+     {{"Cable 3G1,5", "m", 12, 0, 0, 1, 0.02, 1, "", ""}, {"Interrupteur", "u", 1, 0, 0, 2, 0.25, 1, "", ""}}},
+    {"0103000000000000", "3", "Prises de courant", "", 1, {}},
+    {"0103010000000000",
+     "3.1",
+     "Prise 2P+T 16 A",
+     "u",
+     1,
+     {{"Cable 3G2,5", "m", 10, 0, 0, 1, 0.02, 1, "", ""}, {"Prise 2P+T 16 A", "u", 1, 0, 0, 2, 0.3, 1, "", ""}}},
+};
+
+double RateOf(int kind)
+{
+    for (const Rate& rate : Rates)
+        if (rate.line == kind)
+            return rate.value;
+    return 0;
+}
+
+void WriteReferenceRows(const dao::Database& db)
+{
+    for (const Rate& rate : Rates)
+        db.Execute(QStringLiteral("UPDATE HoursRates SET HoursRatesDescription = ?, HoursRatesValue = ?, "
+                                  "HoursRatesUnit = 'h', HoursRatesMoney = 1, UnitPerHour = 1, "
+                                  "HoursRatesInBasisDouble = ? WHERE LineNumberHoursRates = ?"),
+                   {QString::fromUtf8(rate.name), rate.value, rate.value, rate.line});
+    for (const Kind& kind : Kinds)
+        db.Execute(QStringLiteral("UPDATE SupplyKind SET SupplyKindDescription = ? WHERE LineNumberSupplyKind = ?"),
+                   {QString::fromUtf8(kind.name), kind.line});
+}
+
+// The minute lines of a task (its header line 0 first); the task's cost per unit.
+double WriteMinute(const dao::Database& db, const Task& task)
+{
+    const QString key = QString::fromLatin1(task.key);
+    db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
+                              "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                              "IndexForWholeMinute) VALUES (?, 0, ?, '', '', '', '', '', '', '', '', 0)"),
+               {key, QString::fromUtf8(task.label)});
+    double cost = 0;
+    int number = 0;
+    for (const Line& line : task.lines) {
+        const double supply = line.quantity * line.price * (1 - line.discount / 100);
+        const double hours = line.quantity * line.hours;
+        const double labour = hours * RateOf(line.timeKind);
+        cost += supply + labour;
+        db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Quantity, "
+                                  "PricePerUnit, SupplyKind, PriceOff, CoeffOnPrice, TotalSupply, TimePerUnit, "
+                                  "TimeUnit, TimeKind, CoeffOnTime, TotalTime, TotalAmountForTime, TotalCost, "
+                                  "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                                  "KSPForSupply, KSPForTime, IndexForWholeMinute) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 'h', ?, 1, ?, ?, ?, ?, ?, '', '', '', "
+                                  "'', 1, 1, 0)"),
+                   {key, ++number, QString::fromUtf8(line.description), QString::fromUtf8(line.unit), line.quantity,
+                    line.price, line.supplyKind, line.discount, supply, line.hours, line.timeKind, hours, labour,
+                    supply + labour, QString::fromUtf8(line.supplier), QString::fromUtf8(line.reference)});
+    }
+    return cost;
+}
+
+void WriteTasks(const dao::Database& db, const std::vector<Task>& tasks)
+{
+    db.Execute(QStringLiteral("DELETE FROM WordProc"));
+    db.Execute(QStringLiteral("DELETE FROM Minute"));
+    dao::Recordset records = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+    records.setIndex(QStringLiteral("MasterIndex"));
+    int position = 0;
+    for (const Task& task : tasks) {
+        const bool leaf = !task.lines.empty();
+        const double cost = leaf ? WriteMinute(db, task) : 0;
+        records.AddNew();
+        records("WPRIndex").setValue(QString::fromLatin1(task.key));
+        records("WPRPosOnScreen").setValue(position++);
+        records("WPRLabel").setValue(QString::fromUtf8(task.label));
+        records("WPRUnit").setValue(QString::fromUtf8(task.unit));
+        records("WPRQuantity").setValue(task.quantity);
+        records("WPRPRDataFromMinute").setValue(cost);
+        records("WPRTotalPrice").setValue(cost * task.quantity);
+        records("WPRIsAMinute").setValue(leaf ? -1 : 0);
+        records("WPRThirdLines").setValue(QString());
+        records("WPRWholeMinuteIndex").setValue(0);
+        records.Update();
+        records.Seek(u"=", {QString::fromLatin1(task.key), position - 1});
+        tasks::WriteTaskDescription(records, db, QString::fromUtf8(task.description));
+    }
+    records.Close();
+}
+
+} // namespace
+
+QString ShippedEstimateName(ShippedEstimate kind)
+{
+    return kind == ShippedEstimate::Sample ? QStringLiteral("Exemple - Installation electrique.dvz")
+                                           : QStringLiteral("Modele - Installation electrique.dvz");
+}
+
+bool WriteShippedEstimate(ShippedEstimate kind, const QString& archivePath)
+{
+    const QFileInfo info(archivePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    const QString database = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DEV");
+    QFile::remove(database);
+    QFile::remove(archivePath);
+    QFile::remove(estimatefile::SiblingPath(database, QStringLiteral(".DVZ")));
+    try {
+        database::CreateEstimateDatabase(database, true, false, false);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(database, true);
+        WriteReferenceRows(db);
+        WriteTasks(db, kind == ShippedEstimate::Sample ? SampleTasks : ModelTasks);
+        db.Close();
+    } catch (const dao::Error&) {
+        QFile::remove(database);
+        return false;
+    }
+    // The packer writes the archive beside the database, under its name.
+    if (!estimatefile::PackOrUnpackEstimate(database, QString(), QString()).isEmpty())
+        return false;
+    const QString packed = estimatefile::SiblingPath(database, QStringLiteral(".DVZ"));
+    if (packed == info.absoluteFilePath())
+        return true;
+    QFile::remove(info.absoluteFilePath());
+    return QFile::rename(packed, info.absoluteFilePath());
+}
+
+} // namespace mainwindow

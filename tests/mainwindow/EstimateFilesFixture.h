@@ -1,0 +1,110 @@
+// Fixture of the tests that open and make estimates through the main window:
+// a program folder with the sheet template, shipped estimates made by code,
+// and every opened estimate closed again at the end.
+#pragma once
+
+#include "MainWindowTestSupport.h"
+
+#include "estimate/tasks/EstimateSheet.h"
+#include "estimate/window/Poste.h"
+#include "estimatefile/EstimateArchives.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateSave.h"
+#include "mainwindow/SampleEstimates.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace mainwindowtest {
+
+class EstimateFilesTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        startup::Globals& g = startup::G();
+        g.ProgramFolder = testsupport::Home() + "program/";
+        QDir().mkpath(g.ProgramFolder);
+        g.CacheDrive = "#";
+        sheet::Workbook book;
+        tasks::BuildPstSheetTemplate(book);
+        book.write(g.ProgramFolder + tasks::TemplateFileName);
+        frame = std::make_unique<mainwindow::MDITR>();
+    }
+    void TearDown() override
+    {
+        auto& e = startup::G().Estimates;
+        for (int slot = e.slotCount() - 1; slot >= 0; --slot) {
+            estimatefile::ReleaseUserFile(slot);
+            if (slot < e.slotCount() && e.EstimateSlotInUse[std::size_t(slot)]) {
+                if (auto* window = Window(slot))
+                    window->Quitting = true;
+                startup::ReleaseEstimateSlot(slot);
+            }
+        }
+        frame.reset();
+        MainWindowTest::TearDown();
+    }
+
+    // A copy of the shipped sample (an archive) under `name` in the jobs folder.
+    QString Archive(const QString& name = "Job")
+    {
+        const QString path = testsupport::Home() + "jobs/" + name + ".dvz";
+        EXPECT_TRUE(mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Sample, path));
+        return path;
+    }
+    // The sample as a plain database.
+    QString Database(const QString& name = "Job")
+    {
+        const QString archive = Archive(name);
+        EXPECT_EQ(estimatefile::PackOrUnpackEstimate({}, archive, estimatefile::KillArchive), "");
+        const QString database = estimatefile::SiblingPath(archive, ".DEV");
+        EXPECT_TRUE(QFileInfo::exists(database));
+        return database;
+    }
+
+    void Open(const QString& path)
+    {
+        frame->FileToOpen = path;
+        frame->MnuFileItem_Click(11);
+    }
+
+    static estimatewindow::Poste* Window(int slot)
+    {
+        const auto& e = startup::G().Estimates;
+        if (slot < 0 || slot >= e.slotCount())
+            return nullptr;
+        return qobject_cast<estimatewindow::Poste*>(e.EstimateWindows[std::size_t(slot)].data());
+    }
+    static int OpenCount()
+    {
+        int count = 0;
+        for (bool inUse : startup::G().Estimates.EstimateSlotInUse)
+            count += inUse;
+        return count;
+    }
+    static QString Working(int slot) { return startup::G().Estimates.EstimateFileNames[std::size_t(slot)]; }
+    static QString UserFile(int slot) { return startup::G().Estimates.EstimateOriginalFileNames[std::size_t(slot)]; }
+    static QStringList CacheFiles(const char* folder = "CacheTRV")
+    {
+        return QDir(startup::G().CacheRoot + "/" + folder).entryList(QDir::Files);
+    }
+    // The program ends without closing anything: the hold goes, the copies stay.
+    void Interrupt()
+    {
+        auto& e = startup::G().Estimates;
+        for (int slot = e.slotCount() - 1; slot >= 0; --slot) {
+            estimatefile::ReleaseUserFile(slot);
+            if (slot < e.slotCount() && e.EstimateSlotInUse[std::size_t(slot)]) {
+                Window(slot)->Quitting = true;
+                startup::ReleaseEstimateSlot(slot);
+            }
+        }
+    }
+
+    std::unique_ptr<mainwindow::MDITR> frame;
+};
+
+} // namespace mainwindowtest

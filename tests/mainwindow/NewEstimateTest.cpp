@@ -1,0 +1,219 @@
+#include "EstimateFilesFixture.h"
+
+#include "database/DirectoryFiles.h"
+#include "database/Globals.h"
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/DefaultEstimates.h"
+#include "mainwindow/NewEstimate.h"
+#include "startup/ArchiveComment.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace mainwindow;
+using namespace mainwindowtest;
+using startup::Text;
+using testsupport::Ui;
+
+namespace {
+
+class NewEstimateTest : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        QDir().mkpath(Jobs());
+    }
+    void TearDown() override
+    {
+        database::G().RunModal = nullptr;
+        EstimateFilesTest::TearDown();
+    }
+    // The shipped model, listed alone or with others in DefaultEstimates.ini.
+    QString Model()
+    {
+        const QString path = testsupport::Home() + "models/Modele.dvz";
+        EXPECT_TRUE(WriteShippedEstimate(ShippedEstimate::Model, path));
+        return path;
+    }
+    void ListModels(const QStringList& lines)
+    {
+        testsupport::WriteFile(estimatefile::DefaultEstimatesFile(), lines.join("\r\n").toUtf8() + "\r\n");
+    }
+    // Answers the model chooser: the row of `path`, "" for no model, or Cancel.
+    void ChooseInMasterEstimates(const QString& answer)
+    {
+        database::G().RunModal = [answer](QDialog& dialog) {
+            auto& chooser = dynamic_cast<MasterEstimates&>(dialog);
+            chooser.Timer1_Timer();
+            if (answer == "CANCEL")
+                return chooser.CancelButton->click();
+            if (answer.isEmpty())
+                return chooser.NoModelButton->click();
+            const auto rows = chooser.ListView1->findItems(answer, Qt::MatchExactly, 1);
+            ASSERT_EQ(rows.size(), 1);
+            chooser.ListView1->setCurrentItem(rows.first());
+            chooser.OKButton->click();
+        };
+    }
+    QString Jobs() const { return testsupport::Home() + "jobs/"; }
+    int TaskCount(int slot) const { return int(Window(slot)->Tree().count()); }
+};
+
+TEST_F(NewEstimateTest, WithoutModelAnEmptyEstimateOpensUnderTheChosenName)
+{
+    Ui().expectSaveFile(Jobs() + "Chantier.DEV");
+    frame->MnuFileItem_Click(1);
+
+    ASSERT_EQ(OpenCount(), 1);
+    const int slot = startup::G().CurrentQuotationID;
+    EXPECT_EQ(UserFile(slot), Jobs() + "Chantier.DEV");
+    EXPECT_TRUE(estimatefile::IsInsideCacheFolder(Working(slot)));
+    EXPECT_TRUE(QFileInfo::exists(Jobs() + "Chantier.DEV"));
+    EXPECT_EQ(TaskCount(slot), 2); // the first rows of a new estimate
+    EXPECT_EQ(Window(slot)->TaskCurrentlyOpen, "");
+    EXPECT_FALSE(startup::G().DefaultEstimatePending);
+    EXPECT_FALSE(startup::G().OperationRunning);
+}
+
+TEST_F(NewEstimateTest, ASingleListedModelIsCopiedAndOpenedWithoutAChooser)
+{
+    const QString model = Model();
+    ListModels({model + "/;/Installation electrique"});
+    Ui().expectSaveFile(Jobs() + "Maison.DEV");
+    frame->MnuFileItem_Click(1);
+
+    ASSERT_EQ(OpenCount(), 1);
+    const int slot = startup::G().CurrentQuotationID;
+    EXPECT_EQ(UserFile(slot), Jobs() + "Maison.DVZ"); // a model archive makes an archive
+    EXPECT_EQ(startup::GetCommentInZip(Jobs() + "Maison.DVZ"), Working(slot));
+    EXPECT_GT(TaskCount(slot), 2);
+    EXPECT_TRUE(startup::G().DefaultEstimatePending);
+    EXPECT_EQ(startup::G().DefaultEstimateFile, model);
+}
+
+TEST_F(NewEstimateTest, TheChooserPicksAModelOrNoneOrCancels)
+{
+    const QString model = Model();
+    ListModels({model + "/;/Electricite", "", testsupport::Home() + "models/Other.dvz"});
+    startup::G().MasterEstimatesEditable = true;
+
+    // Cancel: nothing is made, no file is asked.
+    ChooseInMasterEstimates("CANCEL");
+    frame->MnuFileItem_Click(1);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_EQ(startup::G().DialogReply, "");
+
+    ChooseInMasterEstimates(model);
+    Ui().expectSaveFile(Jobs() + "Avec.DEV");
+    frame->MnuFileItem_Click(1);
+    ASSERT_EQ(OpenCount(), 1);
+    EXPECT_GT(TaskCount(startup::G().CurrentQuotationID), 2);
+
+    ChooseInMasterEstimates("");
+    Ui().expectSaveFile(Jobs() + "Sans.DEV");
+    frame->MnuFileItem_Click(1);
+    ASSERT_EQ(OpenCount(), 2);
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Sans.DEV");
+    EXPECT_EQ(TaskCount(startup::G().CurrentQuotationID), 2);
+}
+
+TEST_F(NewEstimateTest, ModelsThatCannotBeUsed)
+{
+    // A database model is refused before anything is asked.
+    ListModels({testsupport::Home() + "models/Old.DEV"});
+    Ui().expectBox(Text(6147));
+    frame->MnuFileItem_Click(1);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_FALSE(startup::G().OperationRunning);
+
+    // A model that is gone: No makes nothing, Yes an empty estimate.
+    ListModels({testsupport::Home() + "models/Gone.dvz"});
+    Ui().expectSaveFile(Jobs() + "Refus.DEV").expectBox(Text(7856), ui::vbNo);
+    frame->MnuFileItem_Click(1);
+    EXPECT_EQ(OpenCount(), 0);
+    Ui().expectSaveFile(Jobs() + "Vide.DEV").expectBox(Text(7856), ui::vbYes);
+    frame->MnuFileItem_Click(1);
+    ASSERT_EQ(OpenCount(), 1);
+    EXPECT_EQ(TaskCount(startup::G().CurrentQuotationID), 2);
+}
+
+TEST_F(NewEstimateTest, AnExistingNameIsReplacedOnlyWhenTheUserAgrees)
+{
+    testsupport::WriteFile(Jobs() + "Ancien.DEV", "old database");
+    testsupport::WriteFile(Jobs() + "Ancien.DVZ", "old archive");
+    Ui().expectSaveFile(Jobs() + "Ancien.DEV").expectBox(Text(2092), ui::vbNo);
+    frame->MnuFileItem_Click(1);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_EQ(testsupport::ReadFile(Jobs() + "Ancien.DVZ"), "old archive");
+
+    // One question; both go before the new estimate is made.
+    Ui().expectSaveFile(Jobs() + "Ancien.DEV").expectBox(Text(2092), ui::vbYes);
+    frame->MnuFileItem_Click(1);
+    ASSERT_EQ(OpenCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(Jobs() + "Ancien.DVZ"));
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Ancien.DEV");
+}
+
+TEST_F(NewEstimateTest, NamesThatAreRefused)
+{
+    // In the temporary folder.
+    Ui().expectSaveFile(startup::G().TempFolder + "Temp.DEV").expectBox(Text(3153));
+    frame->MnuFileItem_Click(1);
+    EXPECT_EQ(OpenCount(), 0);
+
+    // The name of an estimate open in a window.
+    Ui().expectSaveFile(Jobs() + "Ouvert.DEV");
+    frame->MnuFileItem_Click(1);
+    ASSERT_EQ(OpenCount(), 1);
+    Ui().expectSaveFile(Jobs() + "Ouvert.DVZ").expectBox(Text(5165));
+    frame->MnuFileItem_Click(1);
+    EXPECT_EQ(OpenCount(), 1);
+
+    // Cancel of the file dialog.
+    Ui().expectSaveFile("");
+    frame->MnuFileItem_Click(0);
+    EXPECT_EQ(OpenCount(), 1);
+    EXPECT_FALSE(startup::G().OperationRunning);
+}
+
+TEST_F(NewEstimateTest, WithoutAFileDialogTheEstimateGoesToTheTemporaryFolder)
+{
+    startup::G().SkipNewEstimateFileDialog = true;
+    frame->MnuFileItem_Click(1);
+    ASSERT_EQ(OpenCount(), 1);
+    const QString user = UserFile(startup::G().CurrentQuotationID);
+    EXPECT_EQ(QFileInfo(user).absolutePath() + "/", startup::G().TempFolder);
+    EXPECT_TRUE(QFileInfo(user).fileName().contains(QRegularExpression("^VirazevuTempFile~\\d{6}~\\.DEV$")))
+        << user.toStdString();
+}
+
+TEST_F(NewEstimateTest, SamplesOpenAsTemporaryCopies)
+{
+    // No sample: the chooser beeps and closes; nothing opens.
+    database::G().RunModal = [](QDialog& dialog) { dynamic_cast<SampleEstimate&>(dialog).Timer1_Timer(); };
+    const int beeps = Ui().beeps();
+    startup::G().MenusReady = true;
+    frame->SSToolBarsMDITR_ToolClick("ID_Opensampleestimate");
+    EXPECT_EQ(Ui().beeps(), beeps + 1);
+    EXPECT_EQ(OpenCount(), 0);
+
+    const QString sample = startup::G().ProgramFolder + ShippedEstimateName(ShippedEstimate::Sample);
+    ASSERT_TRUE(WriteShippedEstimate(ShippedEstimate::Sample, sample));
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& chooser = dynamic_cast<SampleEstimate&>(dialog);
+        chooser.Timer1_Timer();
+        ASSERT_EQ(chooser.List1->count(), 1);
+        chooser.OKButton->click();
+    };
+    frame->SSToolBarsMDITR_ToolClick("ID_Opensampleestimate");
+    ASSERT_EQ(OpenCount(), 1);
+    const QString user = UserFile(startup::G().CurrentQuotationID);
+    EXPECT_TRUE(QFileInfo(user).fileName().startsWith("VirazevuSample~")) << user.toStdString();
+    EXPECT_EQ(QFileInfo(user).absolutePath() + "/", startup::G().TempFolder);
+    EXPECT_EQ(startup::GetCommentInZip(sample), ""); // the shipped file is never touched
+    EXPECT_EQ(startup::G().DialogParam1, "");
+}
+
+} // namespace

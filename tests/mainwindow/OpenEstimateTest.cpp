@@ -1,0 +1,231 @@
+#include "EstimateFilesFixture.h"
+
+#include "database/Globals.h"
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateOptions.h"
+#include "mainwindow/OpenEstimate.h"
+#include "platform/shell/FileLock.h"
+#include "startup/ArchiveComment.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/PasswordHash.h"
+
+#include <QFile>
+
+using namespace mainwindow;
+using namespace mainwindowtest;
+using startup::Text;
+using testsupport::Ui;
+
+namespace {
+
+class OpenEstimate : public EstimateFilesTest {};
+
+TEST_F(OpenEstimate, ArchiveOpensOnAWorkingCopyRecordedInItsComment)
+{
+    const QString archive = Archive();
+    Open(archive);
+
+    ASSERT_EQ(OpenCount(), 1);
+    const int slot = startup::G().CurrentQuotationID;
+    estimatewindow::Poste* window = Window(slot);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Quitting);
+    EXPECT_EQ(window->QuotationID, slot);
+    EXPECT_GT(window->Catalog()->topLevelItemCount(), 0);
+
+    const QString working = Working(slot);
+    EXPECT_TRUE(estimatefile::IsInsideCacheFolder(working));
+    EXPECT_TRUE(QFileInfo(working).fileName().startsWith("Job~"));
+    EXPECT_EQ(UserFile(slot), archive);
+    EXPECT_TRUE(startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]);
+    EXPECT_EQ(startup::GetCommentInZip(archive), working);
+    // The unpacked copy became the working copy; the archive is held.
+    EXPECT_FALSE(QFileInfo::exists(estimatefile::CacheCopyPath(archive)));
+    EXPECT_TRUE(estimatefile::IsUserFileHeld(slot));
+    EXPECT_TRUE(startup::IsFileLocked(archive));
+    EXPECT_FALSE(startup::G().OperationRunning);
+    EXPECT_FALSE(startup::G().EstimateBeingOpened);
+    EXPECT_EQ(frame->StatusText(), Text(5453));
+}
+
+TEST_F(OpenEstimate, DatabaseOpensOnACopyNamedInItsOptions)
+{
+    const QString database = Database();
+    Open(database);
+
+    ASSERT_EQ(OpenCount(), 1);
+    const int slot = startup::G().CurrentQuotationID;
+    const QString working = Working(slot);
+    EXPECT_TRUE(estimatefile::IsInsideCacheFolder(working));
+    EXPECT_EQ(UserFile(slot), database);
+    EXPECT_FALSE(startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]);
+    EXPECT_TRUE(estimatefile::IsUserFileHeld(slot));
+    estimatefile::ReleaseUserFile(slot);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(database, false), working);
+}
+
+TEST_F(OpenEstimate, AFileAlreadyOpenIsRefused)
+{
+    const QString archive = Archive();
+    Open(archive);
+    ASSERT_EQ(OpenCount(), 1);
+    const QStringList cache = CacheFiles();
+
+    // The same archive, and its database name beside it.
+    Ui().expectBox(Text(5166));
+    Open(archive);
+    Ui().expectBox(Text(5165));
+    Open(testsupport::Home() + "jobs/Job.dev");
+    EXPECT_EQ(OpenCount(), 1);
+    EXPECT_EQ(CacheFiles(), cache);
+    EXPECT_FALSE(startup::G().OperationRunning);
+}
+
+TEST_F(OpenEstimate, AFileAnotherProgramHoldsIsRefused)
+{
+    for (const QString& path : {Archive("Shared"), Database("Base")}) {
+        shell::FileLock other;
+        ASSERT_TRUE(other.lock(path, shell::FileLock::Mode::Shared));
+        Ui().expectBox(Text(2607));
+        Open(path);
+        EXPECT_EQ(OpenCount(), 0) << path.toStdString();
+        EXPECT_TRUE(CacheFiles().isEmpty()) << path.toStdString();
+    }
+}
+
+TEST_F(OpenEstimate, AnInterruptedRunIsTakenUpWithARecoveryCopy)
+{
+    for (const QString& path : {Archive("Zipped"), Database("Plain")}) {
+        Open(path);
+        ASSERT_EQ(OpenCount(), 1);
+        const QString working = Working(startup::G().CurrentQuotationID);
+        Interrupt();
+        ASSERT_TRUE(QFileInfo::exists(working));
+
+        const double waited = Ui().secondsWaited();
+        Open(path);
+        ASSERT_EQ(OpenCount(), 1) << path.toStdString();
+        const int slot = startup::G().CurrentQuotationID;
+        EXPECT_EQ(Working(slot), working);
+        EXPECT_EQ(UserFile(slot), path);
+        EXPECT_GE(Ui().secondsWaited() - waited, 1.0); // the banner
+        // Nothing unpacked beside the left copy.
+        EXPECT_FALSE(QFileInfo::exists(estimatefile::CacheCopyPath(path)));
+        const QString base = QFileInfo(path).completeBaseName();
+        const QString extension = QFileInfo(path).suffix().toUpper();
+        const QStringList recovered = CacheFiles("RecoverTRV").filter(base + " " + Text(2519));
+        ASSERT_EQ(recovered.size(), 1) << path.toStdString();
+        EXPECT_TRUE(recovered.first().endsWith("." + extension));
+        Interrupt();
+    }
+}
+
+TEST_F(OpenEstimate, ACommentNamingAFileOutsideTheCacheIsIgnored)
+{
+    const QString archive = Archive();
+    const QString outside = testsupport::Home() + "elsewhere.dev";
+    testsupport::WriteFile(outside, "not a working copy");
+    ASSERT_EQ(startup::AddCommentToZip(archive, outside), "");
+
+    Open(archive);
+    ASSERT_EQ(OpenCount(), 1);
+    const QString working = Working(startup::G().CurrentQuotationID);
+    EXPECT_NE(working, outside);
+    EXPECT_TRUE(estimatefile::IsInsideCacheFolder(working));
+    EXPECT_TRUE(CacheFiles("RecoverTRV").isEmpty());
+    EXPECT_EQ(testsupport::ReadFile(outside), "not a working copy");
+}
+
+// Gives the database the opening password "Secret".
+void ProtectWithPassword(const QString& database)
+{
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(database, true);
+    db.Execute("DELETE FROM OptionsTextTable WHERE OptionTextLabel = 'QuotePassword'");
+    db.Execute("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES ('QuotePassword', ?)",
+               {startup::HashPassword("Secret", startup::PasswordCase::Blind)});
+    db.Close();
+}
+
+TEST_F(OpenEstimate, TheOpeningPasswordIsChecked)
+{
+    struct Case {
+        const char* answer;
+        const char* box; // expected message, none for a cancel
+        bool opens;
+    };
+    const Case cases[] = {{"wrong", "4819", false}, {"", nullptr, false}, {" secret ", nullptr, true}};
+    for (const Case& c : cases) {
+        const QString database = Database(QString("Locked %1").arg(c.answer).trimmed());
+        ProtectWithPassword(database);
+        Ui().expectInput(Text(2418), c.answer, *c.answer == 0);
+        if (c.box)
+            Ui().expectBox(Text(QString(c.box).toInt()));
+        Open(database);
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(OpenCount(), c.opens ? 1 : 0);
+        if (!c.opens) {
+            // No slot, no working copy, no record left behind.
+            EXPECT_TRUE(CacheFiles().isEmpty());
+            EXPECT_EQ(estimatefile::ReadFullNameInCache(database, false), "");
+            EXPECT_FALSE(startup::IsFileLocked(database));
+        }
+        Interrupt();
+    }
+}
+
+TEST_F(OpenEstimate, ShortOrMissingFilesEndQuietlyOrWithTheirMessage)
+{
+    Open("a.b");
+    EXPECT_EQ(OpenCount(), 0);
+    Ui().expectBox(Text(4164));
+    Open(testsupport::Home() + "jobs/Missing.DEV");
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_FALSE(startup::G().OperationRunning);
+    EXPECT_TRUE(startup::G().MenusReady);
+}
+
+TEST_F(OpenEstimate, AWorkingCopyIsNeverOpenedAsAUserFile)
+{
+    const QString archive = Archive();
+    Open(archive);
+    const QString working = Working(startup::G().CurrentQuotationID);
+    Interrupt();
+    Ui().expectBox(Text(3143));
+    Open(working);
+    EXPECT_EQ(OpenCount(), 0);
+}
+
+TEST_F(OpenEstimate, OpenDialogAndFastOpen)
+{
+    const QString archive = Archive();
+    Ui().expectOpenFiles({});
+    frame->MnuFileItem_Click(2);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_FALSE(startup::G().OperationRunning);
+
+    Ui().expectOpenFiles({archive});
+    frame->MnuFileItem_Click(2);
+    EXPECT_EQ(OpenCount(), 1);
+    EXPECT_EQ(G().ChosenFileName, archive);
+    Interrupt();
+
+    const QString database = Database("Fast");
+    startup::G().DialogParam1 = "FASTOPEN";
+    startup::G().DialogReply = database;
+    frame->MnuFileItem_Click(2);
+    EXPECT_EQ(OpenCount(), 1);
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), database);
+    EXPECT_EQ(startup::G().DialogReply, "");
+}
+
+TEST(OpenEstimatePaths, SameFileBesidesExtension)
+{
+    const QString home = testsupport::Home();
+    testsupport::WriteFile(home + "Job.DEV", "x");
+    EXPECT_TRUE(SameFileBesidesExtension(home + "Job.DVZ", home + "Job.DEV"));
+    EXPECT_TRUE(SameFileBesidesExtension(home + "sub/../Job.dvz", home + "Job.DEV"));
+    EXPECT_FALSE(SameFileBesidesExtension(home + "job.DVZ", home + "Job.DEV")); // real paths keep their case
+    EXPECT_FALSE(SameFileBesidesExtension(home + "Job2.DVZ", home + "Job.DEV"));
+}
+
+} // namespace
