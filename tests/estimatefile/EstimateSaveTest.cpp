@@ -388,6 +388,25 @@ TEST_F(EstimateSaveTest, ReplacingAnExistingFileAsksFirst)
     EXPECT_TRUE(IsUserFileHeld(0));
 }
 
+TEST_F(EstimateSaveTest, TheRepairCommandCompactsKeepsTheUncompactedCopyAndReindexes)
+{
+    OpenArchive();
+    Saving().SaveByCommand = true;
+    Saving().ReindexOnSave = true;
+
+    EXPECT_TRUE(SaveEstimatePlain(*window));
+
+    // Beside the reopened working copy's own -wal and -shm files.
+    const QStringList cache = QDir(CacheFolderPath(CacheFolderWorking)).entryList({"*.dev"}, QDir::Files);
+    ASSERT_EQ(cache.size(), 2) << cache.join(" / ").toStdString();
+    EXPECT_TRUE(cache.contains(QFileInfo(working).fileName()));
+    EXPECT_TRUE(cache.filter(Text(1197)).size() == 1);
+    EXPECT_EQ(window->reindexed, 1);
+    EXPECT_EQ(window->views, QStringList({"A"}));
+    EXPECT_FALSE(Saving().ReindexOnSave);
+    EXPECT_EQ(OptionOf(Unpacked(dvz), "Error_In_File").toInt(), 0);
+}
+
 // ------------------------------------------------------------- close
 
 class EstimateCloseTest : public EstimateSaveTest {};
@@ -447,6 +466,32 @@ TEST_F(EstimateCloseTest, CancelKeepsItOpenAndYesSavesThenCloses)
     EXPECT_EQ(Query(Unpacked(dvz), "SELECT WPRThirdLines FROM WordProc").toString(), "saved at close");
     EXPECT_EQ(Comment(dvz), "");
     EXPECT_FALSE(startup::G().Estimates.EstimateSlotInUse[0]);
+}
+
+TEST_F(EstimateCloseTest, ANewEstimateIsSavedUnderTheChosenNameAsAnArchiveBeforeItCloses)
+{
+    const QString temp = startup::G().TempFolder + "VirazevuTempFile0001.DEV";
+    database::CreateEstimateDatabase(temp, true, false, false);
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
+    e.EstimateSlotInUse[0] = true;
+    e.EstimateWindows[0] = window.data();
+    e.EstimateFileNames[0] = temp;
+    window->QuotationID = 0;
+    window->db = dao::DBEngine::OpenDatabase(temp);
+    ChangeTasks("typed in a new estimate");
+
+    Ui().expectBox(Text(6788), ui::vbYes);
+    Ui().expectSaveFile(folder + "Nouveau.DEV");
+    bool cancelled = true;
+    CloseEstimate(*window, cancelled);
+
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(Files(folder), QStringList({"Chantier.DEV", "Nouveau.DVZ"}));
+    const QString saved = Unpacked(folder + "Nouveau.DVZ");
+    EXPECT_EQ(Query(saved, "SELECT WPRThirdLines FROM WordProc").toString(), "typed in a new estimate");
+    EXPECT_EQ(OptionOf(saved, "Error_In_File").toInt(), 0);
+    EXPECT_EQ(Comment(folder + "Nouveau.DVZ"), "");
 }
 
 // ------------------------------------------------------------- save as
