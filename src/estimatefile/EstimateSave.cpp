@@ -176,7 +176,8 @@ void WriteTreeState(EstimateFileWindow& window)
 
 void WriteSettings(EstimateFileWindow& window)
 {
-    SaveEstimateOptions(window.EstimateDatabase(), window.Options(), window.Base().QuotationID, window.OptionsLink());
+    SaveEstimateOptions(window.EstimateDatabase(), window.WindowOptions(), window.Base().QuotationID,
+                        window.OptionsLink());
 }
 
 // Compacts the working copy (repair and optimise); the uncompacted copy stays
@@ -517,7 +518,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     if (!archive)
         HoldUserFile(slot);
 
-    const bool situation = window.Options().ThisEstimateIsASituation;
+    const bool situation = window.WindowOptions().ThisEstimateIsASituation;
     if (const sheet::SheetView* environ = window.Base().F1Book1(1))
         SetFileNames(&environ->workbook(), target, situation);
     SetFileNames(window.OptionsLink().Bordereau, target, situation);
@@ -619,7 +620,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
 {
     saveFailed = true;
     startup::EstimateWindowBase& base = window.Base();
-    EstimateOptions& options = window.Options();
+    EstimateOptions& options = window.WindowOptions();
     const int slot = base.QuotationID;
     startup::EstimateSlotArrays& e = G().Estimates;
 

@@ -24,7 +24,7 @@ public:
 
     virtual startup::EstimateWindowBase& Base() = 0; // slot, read-only flag, view switch, focus
     virtual QWidget* Widget() = 0;                   // caption and width
-    virtual EstimateOptions& Options() = 0;
+    virtual EstimateOptions& WindowOptions() = 0;
     virtual EstimateWindowLink OptionsLink() = 0;
     virtual EnvironStoreWindow EnvironStore() = 0;
     virtual bool& NeedToSaveFlag() = 0;

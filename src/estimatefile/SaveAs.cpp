@@ -162,7 +162,7 @@ void SaveAs(EstimateFileWindow& window, QString& chosen, QString& /*unused*/, bo
         G().DialogParam7.startsWith(QLatin1String("/\\")) ? G().DialogParam7.mid(2, 255).trimmed() : Text(2404);
     request.folder = EstimateDialogFolder();
 
-    const EstimateOptions& options = window.Options();
+    const EstimateOptions& options = window.WindowOptions();
     const bool situation = options.ThisEstimateIsASituation;
     const bool inTemp = IsEstimateInTempFolder();
     QString proposal;

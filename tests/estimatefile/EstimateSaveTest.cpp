@@ -54,7 +54,7 @@ public:
 
     startup::EstimateWindowBase& Base() override { return *this; }
     QWidget* Widget() override { return this; }
-    EstimateOptions& Options() override { return options; }
+    EstimateOptions& WindowOptions() override { return options; }
     EstimateWindowLink OptionsLink() override
     {
         EstimateWindowLink link;
