@@ -216,6 +216,14 @@ TEST_F(OpenEstimate, OpenDialogAndFastOpen)
     EXPECT_EQ(OpenCount(), 1);
     EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), database);
     EXPECT_EQ(startup::G().DialogReply, "");
+    Interrupt();
+
+    // The estimate the scribe import has just built.
+    const QString built = Database("Built");
+    startup::G().DialogReply = " " + built + " ";
+    frame->MnuFileItem_Click(100);
+    EXPECT_EQ(OpenCount(), 1);
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), built);
 }
 
 TEST(OpenEstimatePaths, SameFileBesidesExtension)
