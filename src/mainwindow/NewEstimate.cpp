@@ -133,7 +133,7 @@ void CreateEmptyEstimate(MDITR& frame, const QString& target)
     }
     QCoreApplication::processEvents();
     startup::SaveMainSettings();
-    SettleEstimate(frame, slot, NewEstimateKind::Empty, false, QString());
+    SettleEstimate(frame, slot, NewEstimateKind::Empty, QString(), QString());
 }
 
 } // namespace

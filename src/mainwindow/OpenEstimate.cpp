@@ -325,7 +325,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     if (!foundCopy.isEmpty()) {
         const int slot = TakeSlot();
         g.Estimates.EstimateFileNames[At(slot)] = frame.FileToOpen;
-        return SettleEstimate(frame, slot, kind, isArchive, foundCopy);
+        return SettleEstimate(frame, slot, kind, isArchive ? userFile : QString(), foundCopy);
     }
     if (CanonicalFolder(frame.FileToOpen) == QDir(CacheFolder()).canonicalPath()) {
         ui::MsgBox(Text(3143) + Gap + Text(2042), ui::vbCritical);
@@ -383,11 +383,12 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     if (kind == NewEstimateKind::FromModel && dg.EstimateWasConverted)
         ui::MsgBox(Text(4090), ui::vbExclamation, Text(4615));
     e.EstimateFileNames[At(slot)] = path;
-    SettleEstimate(frame, slot, kind, isArchive, QString());
+    SettleEstimate(frame, slot, kind, isArchive ? userFile : QString(), QString());
 }
 
-void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, bool isArchive, const QString& foundCopy)
+void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString& userArchive, const QString& foundCopy)
 {
+    const bool isArchive = !userArchive.isEmpty();
     startup::Globals& g = SG();
     auto& e = g.Estimates;
     e.EstimateOriginalFileNames[At(slot)].clear();
@@ -409,7 +410,6 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, bool isArchive
     }
     if (!startup::ValidateFilePath(working, QStringLiteral(".DEV")))
         return ReleaseAndEnd(frame, slot);
-    const QString userArchive = isArchive ? estimatefile::SiblingPath(working, QStringLiteral(".DVZ")) : QString();
     if (isArchive && !QFileInfo::exists(userArchive)) {
         ui::MsgBox(Text(4121) + Blank + working.chopped(4) + Text(580), ui::vbCritical);
         return ReleaseAndEnd(frame, slot);
@@ -463,6 +463,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, bool isArchive
                 estimatefile::WriteFullNameInCache(userFile, copy, failed, archiveFlag);
             if (failed) {
                 restore();
+                estimatefile::DeleteFileSilently(copy); // no record names it
                 ui::MsgBox(Text(isArchive ? 3329 : 3330), ui::vbCritical);
                 return ReleaseAndEnd(frame, slot);
             }

@@ -31,8 +31,9 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind = NewEsti
 
 // The end of every open and of an empty new estimate: the working copy of the
 // slot's EstimateFileNames file, the password, the window and the slot settled.
-// `foundCopy` is the working copy an archive's comment named, when it exists.
-void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, bool isArchive, const QString& foundCopy);
+// `userArchive` is the archive the user named (empty for a database);
+// `foundCopy` the working copy its comment named, when it exists.
+void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString& userArchive, const QString& foundCopy);
 
 // The busy state of the open cleared: OperationRunning, the estimate windows
 // enabled again, the read-only mode.

@@ -48,6 +48,19 @@ TEST_F(OpenEstimate, ArchiveOpensOnAWorkingCopyRecordedInItsComment)
     EXPECT_EQ(frame->StatusText(), Text(5453));
 }
 
+TEST_F(OpenEstimate, TheArchiveNamedIsTheOneUsedWhenAnotherDiffersOnlyInCase)
+{
+    const QString lower = Archive();
+    const QString upper = testsupport::Home() + "jobs/Job.DVZ";
+    ASSERT_TRUE(QFile::copy(lower, upper));
+    Open(upper);
+    ASSERT_EQ(OpenCount(), 1);
+    const int slot = startup::G().CurrentQuotationID;
+    EXPECT_EQ(UserFile(slot), upper);
+    EXPECT_EQ(startup::GetCommentInZip(upper), Working(slot));
+    EXPECT_EQ(startup::GetCommentInZip(lower), "");
+}
+
 TEST_F(OpenEstimate, DatabaseOpensOnACopyNamedInItsOptions)
 {
     const QString database = Database();
