@@ -663,6 +663,8 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     startup::SaveMainSettings();
     if (saveUnderNewName) {
         saveFailed = !SaveUnderNewName(window, newFileName);
+        if (saveFailed)
+            window.NeedToSaveFlag() = true;
         return;
     }
     QString keptDatabase;
