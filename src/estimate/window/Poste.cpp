@@ -3,6 +3,10 @@
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateClose.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/SaveAs.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
@@ -23,8 +27,6 @@ namespace estimatewindow {
 
 using startup::G;
 using startup::Text;
-
-std::function<bool(Poste&)> Poste::SaveEstimate;
 
 namespace {
 
@@ -127,6 +129,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&timer7_, &QTimer::timeout, this, [this] { Timer7_Timer(); });
     connect(&timer8_, &QTimer::timeout, this, [this] { Timer8_Timer(); });
     connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
+    connect(catalog_, &QTreeWidget::itemPressed, this, [this] { TreeMouseDownFlag = true; });
     connect(catalog_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Catalog_NodeClick(item); });
     connect(catalog_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Catalog_Expand(item, true); });
     connect(catalog_, &QTreeWidget::itemCollapsed, this,
@@ -305,8 +308,8 @@ void Poste::FillTreeOrFail(bool annotated)
         TreeFillFailed = true;
         if (error.number() == 32001) {
             Quietly([&] { tasks::AddDefaultRootRecord(WPRObject); });
-            throw std::runtime_error(
-                (Text(6753) + CR + Text(5711)).toStdString() + "\x01" + QString::number(error.number()).toStdString());
+            throw std::runtime_error((Text(6753) + CR + Text(5711)).toStdString() + "\x01" +
+                                     QString::number(error.number()).toStdString());
         }
         throw;
     }
@@ -374,9 +377,7 @@ void Poste::EmulateFormLoading()
 
     // The estimate workbook is built from the records; a renumbered or flagged
     // estimate is reindexed the same way.
-    Quietly([&] {
-        WPRObject.Execute(QStringLiteral("UPDATE Minute SET [FreeDouble2] = 0 WHERE [LineNumber] = 0"));
-    });
+    Quietly([&] { WPRObject.Execute(QStringLiteral("UPDATE Minute SET [FreeDouble2] = 0 WHERE [LineNumber] = 0")); });
     if (check.firstTaskCreated)
         Quietly([&] {
             WPRObject.Execute(QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"),
@@ -401,8 +402,8 @@ void Poste::EmulateFormLoading()
         const QString name = startup::GetEstimateFileName(QuotationID);
         const QFileInfo info(name);
         EstimateBook().defineName(Text(2427), QLatin1Char('"') + info.fileName() + QLatin1Char('"'));
-        EstimateBook().defineName(Text(2426), QLatin1Char('"') + info.absolutePath() + QLatin1Char('/') +
-                                                  QLatin1Char('"'));
+        EstimateBook().defineName(Text(2426),
+                                  QLatin1Char('"') + info.absolutePath() + QLatin1Char('/') + QLatin1Char('"'));
     });
     SyncTreeWithHiddenRows(-1, -1);
     if (Options.ArrondiWord < 1)
@@ -680,6 +681,23 @@ void Poste::ReadInformation(int mode)
             TaskRecordset.Seek(u"<", {p + 1, QString()});
         else
             TaskRecordset.Seek(u">=", {p, QString()});
+        if (TreeMouseDownFlag && !panel2_->isVisible() && !panel3_->isVisible()) {
+            // Bring the task's row into view on the sheet shown.
+            sheet::Workbook& book = EstimateBook();
+            const int row = book.currentSheet() == 1 ? p + 3 : int(book.sheet(1).number(p + 3, 13));
+            if (row >= 3) {
+                const bool running = RunningRecall;
+                RunningRecall = true;
+                book.current().setActiveCell(row, std::max(1, book.current().activeCell().col));
+                views_[0]->ShowActiveCell();
+                RunningRecall = running;
+                if (book.currentSheet() == 1)
+                    CurrentTaskSheetRow = row;
+                else
+                    CurrentBordereauRow = row;
+            }
+        }
+        TreeMouseDownFlag = false;
         LastReadTaskKey = TaskRecordset("WPRIndex").Value().toString();
         if (NouvelleSousTache && catalog_->topLevelItemCount() > 0 && tree_.count() > p + 1)
             TaskRecordset.MoveNext();
@@ -843,7 +861,8 @@ void Poste::ReplacePolice()
                 break;
             ReadDataMemo();
             // Each task keeps its own description.
-            tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject, WPRCloneRecordset("WPRThirdLines").Value().toString());
+            tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject,
+                                        WPRCloneRecordset("WPRThirdLines").Value().toString());
         }
     });
     ReadInformation(0);
@@ -880,9 +899,11 @@ void Poste::X_ScanDataFillSpreadSheet()
     RunningRecall = true;
     views_[0]->hide();
     const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
-        EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_, [this](int position, const QString& label) {
-            label3_->setText(Text(6208) + QLatin1Char(' ') + QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0')) +
-                             QStringLiteral("  (") + label + QLatin1Char(')'));
+        EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_,
+        [this](int position, const QString& label) {
+            label3_->setText(Text(6208) + QLatin1Char(' ') +
+                             QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0')) + QStringLiteral("  (") +
+                             label + QLatin1Char(')'));
         });
     formatStringsCompacted_ = formatStringsCompacted_ || result.formatsCompacted;
     if (result.formatsCompacted)
@@ -1007,10 +1028,8 @@ void Poste::MenuStrip(const QString& letter)
     if (QTreeWidgetItem* item = catalog_->currentItem())
         taskRow = std::clamp(tasks::NodePosition(item->data(0, Qt::UserRole).toString()) + 3, 3,
                              int(std::max<qint64>(1, TaskRecordset.RecordCount())) + 2);
-    const int bordereauRow = int(book.sheet(1).number(taskRow, views_[0]->isVisible() && book.currentSheet() == 1 &&
-                                                                     book.current().activeCell().col > 2
-                                                                 ? 12
-                                                                 : 13));
+    const int bordereauRow = int(book.sheet(1).number(
+        taskRow, views_[0]->isVisible() && book.currentSheet() == 1 && book.current().activeCell().col > 2 ? 12 : 13));
     if (wanted == QLatin1String("T"))
         catalog_->hide();
     TheWhereAmIString = wanted;
@@ -1091,8 +1110,7 @@ void Poste::Form_Resize()
     tabStrip_->show();
     if (!panel5_->isVisible())
         tabStrip_->raise();
-    const QString view = startup::GetWhereAmIString() == QLatin1String("X") ? TheWhereAmIString
-                                                                              : TheWhereAmIString;
+    const QString view = startup::GetWhereAmIString() == QLatin1String("X") ? TheWhereAmIString : TheWhereAmIString;
     QPalette header = frame2_->palette();
     const QRgb bgr = Options.GenHeaderColor ? Options.GenHeaderColor : 0xC0C0C0;
     header.setColor(QPalette::Window, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
@@ -1155,13 +1173,10 @@ bool Poste::CancelCheckRecord15mn()
         return false;
     if (ui::MsgBox(Text(6749) + CR + CR + Text(5908), ui::vbYesNo | ui::vbQuestion, Text(5908)) != ui::vbYes)
         return false;
-    if (SaveEstimate && SaveEstimate(*this)) {
-        LastSaveTime = QDateTime::currentDateTime();
-        return false;
-    }
-    ui::MsgBox(Text(4092), ui::vbCritical);
-    NeedToSave = true;
-    return true;
+    if (!SaveByFileCommand())
+        return true;
+    LastSaveTime = QDateTime::currentDateTime();
+    return false;
 }
 
 void Poste::closeEvent(QCloseEvent* event)
@@ -1194,36 +1209,92 @@ void Poste::Timer7_Timer()
 
 void Poste::MnuFileItem_Click(qint16& index)
 {
-    if (index != 3)
-        return;
-    // The save question, then the estimate's slot is given back.
-    int answer = ui::vbNo;
-    if (!MyFileIsReadOnly && NeedToSave) {
-        QString text;
-        if (AddAMessageToSave)
-            text = Text(6029) + CR + CR + Text(6590) + CR + CR;
-        text += Text(6789) + QLatin1Char(' ') + startup::GetEstimateDisplayName(QuotationID).trimmed() +
-                QStringLiteral(" ?");
-        answer = ui::MsgBox(text, ui::vbYesNoCancel | (AddAMessageToSave ? ui::vbExclamation : ui::vbQuestion),
-                            Text(2399));
+    switch (index) {
+    case 3: CloseByFileCommand(); break;
+    case 4:
+        if (estimatefile::IsEstimateInTempFolder())
+            SaveAsByFileCommand();
+        else
+            SaveByFileCommand();
+        break;
+    case 5: SaveAsByFileCommand(); break;
+    default: break;
     }
-    if (answer == ui::vbCancel)
+}
+
+void Poste::CloseByFileCommand()
+{
+    startup::Globals& g = G();
+    const bool registered = QuotationID >= 0 && QuotationID < g.Estimates.slotCount() &&
+                            g.Estimates.EstimateWindows[size_t(QuotationID)] == this;
+    g.FileCommandRunning = true;
+    g.OperationRunning = true;
+    bool cancelled = false;
+    estimatefile::CloseEstimate(*this, cancelled);
+    g.FileCommandRunning = false;
+    g.OperationRunning = false;
+    if (cancelled)
         return;
-    if (answer == ui::vbYes) {
-        if (!SaveEstimate || !SaveEstimate(*this)) {
-            ui::MsgBox(Text(4092), ui::vbCritical);
-            NeedToSave = true;
-            return;
-        }
-    }
-    Quitting = true;
     unloadAllowed_ = true;
-    Quietly([&] { CloseWPRForQuit(); });
-    if (QuotationID >= 0 && QuotationID < G().Estimates.slotCount() &&
-        G().Estimates.EstimateWindows[size_t(QuotationID)] == this)
-        startup::ReleaseEstimateSlot(QuotationID);
-    else
+    // A registered window was unloaded with its slot.
+    if (!registered)
         close();
+}
+
+bool Poste::SaveByFileCommand()
+{
+    if (!estimatefile::SaveEstimatePlain(*this)) {
+        ui::MsgBox(Text(4092), ui::vbCritical);
+        NeedToSave = true;
+        return false;
+    }
+    estimatefile::PruneCacheFolder(estimatefile::CacheFolderLastSave);
+    estimatefile::PruneCacheFolder(estimatefile::CacheFolderRecovery);
+    return true;
+}
+
+void Poste::SaveAsByFileCommand()
+{
+    QString chosen;
+    QString unused;
+    estimatefile::SaveAs(*this, chosen, unused, false);
+    if (chosen.isEmpty())
+        return;
+    const bool inTemp = estimatefile::IsEstimateInTempFolder();
+    const QString previous = G().Estimates.EstimateFileNames[size_t(QuotationID)];
+    bool underNewName = true;
+    bool failed = true;
+    estimatefile::SaveEstimate(*this, underNewName, chosen, failed);
+    if (failed) {
+        if (G().DialogValue7 != -12345)
+            ui::MsgBox(Text(4091), ui::vbCritical);
+        return;
+    }
+    if (inTemp && estimatefile::SaveEstimatePlain(*this))
+        estimatefile::DeleteFileSilently(previous);
+}
+
+estimatefile::EnvironStoreWindow Poste::EnvironStore()
+{
+    return {QuotationID, &EstimateBook(), &RecordEnvironSheet, 0};
+}
+
+void Poste::SaveRestoreContext(bool close)
+{
+    SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, G().Estimates.EstimateFileNames[size_t(QuotationID)]);
+}
+
+void Poste::CloseDatabaseForQuit()
+{
+    Quietly([&] { CloseWPRForQuit(); });
+}
+
+bool Poste::IsTaskCollapsed(int position) const
+{
+    if (position < 0 || position >= int(items_.size()) || !items_[size_t(position)])
+        return false;
+    const QTreeWidgetItem* item = items_[size_t(position)];
+    return item->childCount() > 0 && !item->isExpanded();
 }
 
 void Poste::ResetPosteAsUnload()

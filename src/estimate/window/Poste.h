@@ -6,12 +6,13 @@
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
+#include "estimatefile/EstimateSave.h"
 #include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
 
 #include <QDateTime>
-#include <QTreeWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <array>
@@ -31,16 +32,15 @@ class Workbook;
 
 namespace estimatewindow {
 
-class Poste : public QWidget, public startup::EstimateWindowBase, public tasks::TaskRecordsets {
+class Poste : public QWidget,
+              public startup::EstimateWindowBase,
+              public tasks::TaskRecordsets,
+              public estimatefile::EstimateFileWindow {
     Q_OBJECT
 
 public:
     explicit Poste(QWidget* parent = nullptr);
     ~Poste() override;
-
-    // Saves the estimate (the save of the estimate files); false when it failed.
-    // Unset until the estimate-file layer provides it: a save is then refused.
-    static std::function<bool(Poste&)> SaveEstimate;
 
     // --- controls
     QTreeWidget* Catalog() const override { return catalog_; }
@@ -87,6 +87,10 @@ public:
     void WriteSubTotalCaptions();
     void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
     bool CancelCheckRecord15mn();
+    // The File commands: close with the save question, save, save under another name.
+    void CloseByFileCommand();
+    bool SaveByFileCommand();
+    void SaveAsByFileCommand();
     void ResetPosteAsUnload();
 
     const tasks::TaskTree& Tree() const { return tree_; }
@@ -133,7 +137,23 @@ public:
     estimatefile::EstimateOptions Options;
     qint32 MaxiTotalLine = 0;
     // What the options load and save need of this window.
-    estimatefile::EstimateWindowLink OptionsLink();
+    estimatefile::EstimateWindowLink OptionsLink() override;
+
+    // --- what the save and the close of the estimate files need
+    startup::EstimateWindowBase& Base() override { return *this; }
+    QWidget* Widget() override { return this; }
+    estimatefile::EstimateOptions& WindowOptions() override { return Options; }
+    estimatefile::EnvironStoreWindow EnvironStore() override;
+    bool& NeedToSaveFlag() override { return NeedToSave; }
+    bool& AddAMessageToSaveFlag() override { return AddAMessageToSave; }
+    bool& QuittingFlag() override { return Quitting; }
+    QDateTime& LastSaveTimeValue() override { return LastSaveTime; }
+    dao::Database EstimateDatabase() override { return WPRObject; }
+    void SaveRestoreContext(bool close) override;
+    void CloseDatabaseForQuit() override;
+    bool IsTaskCollapsed(int position) const override;
+    int TaskNodeCount() const override { return int(items_.size()); }
+    void ReindexAfterRepair() override { ReindexCurrentFile(-1, -1, 0); }
 
     // Splitter positions (twips) of the task, bordereau and minute views.
     int TaskViewSplitter = 1800;
@@ -145,6 +165,7 @@ public:
     int CurrentBordereauRow = 0;
     int CurrentTaskPosition = 0;
     QString LastReadTaskKey;
+    bool TreeMouseDownFlag = false; // the next task read follows a press in the tree
 
     // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
     // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.

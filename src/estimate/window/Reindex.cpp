@@ -381,10 +381,11 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
 
     if (formatStringsCompacted_) {
         if (ui::MsgBox(Text(3729) + CR + CR + Text(6110), ui::vbYesNo | ui::vbQuestion, Text(5132)) == ui::vbYes) {
-            if (!SaveEstimate || !SaveEstimate(*this)) {
-                ui::MsgBox(Text(4092), ui::vbCritical);
-                NeedToSave = true;
-            }
+            estimatefile::SaveFlags& saving = estimatefile::Saving();
+            saving.ReindexOnSave = false;
+            saving.SaveByCommand = true;
+            SaveByFileCommand();
+            saving.SaveByCommand = false;
         }
     }
     WriteSubTotalCaptions();

@@ -9,8 +9,10 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/MainSettings.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QTabBar>
 #include <QTest>
 
@@ -37,6 +39,11 @@ protected:
     {
         G().ProgramFolder = testsupport::Home();
         G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
+        // Estimates of these tests are not new ones of the temporary folder.
+        G().TempFolder = testsupport::Home() + QStringLiteral("Temp/");
+        QDir().mkpath(G().TempFolder);
+        // The close of the last estimate reads the settings file again.
+        startup::SaveMainSettings();
         sheet::Workbook book;
         tasks::BuildPstSheetTemplate(book);
         book.write(G().ProgramFolder + tasks::TemplateFileName);
@@ -81,7 +88,8 @@ protected:
         e.EstimateFileNames[size_t(slot_)] = path;
         e.EstimateWindows[size_t(slot_)] = window_;
         e.EstimateSlotInUse[size_t(slot_)] = true;
-        EXPECT_FALSE(estimatefile::LoadEstimateOptions(window_->Options, slot_, window_->OptionsLink())); // true: failed
+        EXPECT_FALSE(
+            estimatefile::LoadEstimateOptions(window_->Options, slot_, window_->OptionsLink())); // true: failed
         window_->show();
         window_->EmulateFormLoading();
         return *window_;
@@ -172,6 +180,16 @@ TEST_F(PosteTest, TreeClickSelectsTheTaskAndCollapseHidesRows)
     w.ReadInformation(0);
     EXPECT_EQ(w.LastReadTaskKey, QStringLiteral("0101020000000000"));
     EXPECT_EQ(G().Estimates.SelectedTaskKeys[size_t(w.QuotationID)].text(), QStringLiteral("0101020000000000"));
+    // After a press in the tree the task's row becomes the active row, on the bordereau too.
+    w.TreeMouseDownFlag = true;
+    w.ReadInformation(0);
+    EXPECT_EQ(tasksSheet().activeCell().row, 6);
+    w.MenuStrip(QStringLiteral("B"));
+    w.Catalog()->setCurrentItem(task->child(0));
+    w.TreeMouseDownFlag = true;
+    w.ReadInformation(0);
+    EXPECT_EQ(bordereau().activeCell().row, 7);
+    w.MenuStrip(QStringLiteral("A"));
     task->setExpanded(false);
     EXPECT_TRUE(tasksSheet().rowHidden(5));
     EXPECT_TRUE(tasksSheet().rowHidden(6));
@@ -247,7 +265,8 @@ TEST_F(PosteTest, BordereauBlockIsRecordedIntoTheTaskAndSurvivesTheRebuild)
     w.X_RecInWPRMemo(8, bookmark);
     EXPECT_EQ(bookmark, QStringLiteral("0101010000000000"));
     dao::Recordset task = w.WPRObject.OpenRecordset(
-        QStringLiteral("SELECT WPRThirdLines FROM WordProc WHERE WPRIndex = '0101010000000000'"), {}, dao::dbOpenSnapshot);
+        QStringLiteral("SELECT WPRThirdLines FROM WordProc WHERE WPRIndex = '0101010000000000'"), {},
+        dao::dbOpenSnapshot);
     EXPECT_EQ(task(0).Value().toString(), QStringLiteral("Carrelage sol\r\npose \"collée\"\r\n"));
     dao::Recordset header = w.WPRObject.OpenRecordset(
         QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex = '0101010000000000' AND LineNumber = 0"), {},
