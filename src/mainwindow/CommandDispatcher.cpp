@@ -7,8 +7,8 @@
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
-#include "platform/shell/Processes.h"
 #include "platform/sheet/SheetView.h"
+#include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -344,12 +344,8 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
 
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
     const QString view = startup::GetWhereAmIString();
-    if (view != QLatin1String("X") && window && window->CurrentlyLinking) {
-        window->LastLinkValue = 0;
-        window->CurrentlyLinking = false;
-        if (sheet::SheetView* book = window->F1Book1(0))
-            book->setMouseIcon(frame.CursorIcons.defaulticon);
-    }
+    if (view != QLatin1String("X") && window && window->CurrentlyLinking)
+        startup::AbandonTaskLink(*window);
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
 
@@ -373,9 +369,8 @@ QString PerformanceSummaryText()
 
     const QString gap = QStringLiteral("\n\n");
     const int slot = g.CurrentQuotationID;
-    const QString working = slot >= 0 && slot < g.Estimates.slotCount()
-                                ? g.Estimates.EstimateFileNames[std::size_t(slot)]
-                                : QString();
+    const QString working =
+        slot >= 0 && slot < g.Estimates.slotCount() ? g.Estimates.EstimateFileNames[std::size_t(slot)] : QString();
     const QString display = startup::GetEstimateFileName(slot);
     if (working.compare(display, Qt::CaseInsensitive) != 0)
         return Text(4133) + gap + working + gap + display + gap + refresh + gap + Text(6015);

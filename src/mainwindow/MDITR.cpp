@@ -85,6 +85,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     instance_ = this;
     MdiArea = new QMdiArea(this);
     setCentralWidget(MdiArea);
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &MDITR::MdiArea_SubWindowActivated);
     setWindowTitle(QApplication::applicationName());
     resize(1024, 700);
 
@@ -138,6 +139,8 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
 
 MDITR::~MDITR()
 {
+    // The area outlives this object's members while the base class deletes it.
+    disconnect(MdiArea, nullptr, this, nullptr);
     delete ToolBarView; // the view goes before its model
     ToolBarView = nullptr;
     toolbars::SetMainToolBarModel(nullptr);
@@ -238,8 +241,7 @@ void MDITR::FillToolbarCombos()
         colors->setListIndex(0);
     }
     FillCombo(model, "ID_GroupedStatus", Texts({4498, 3063, 6340}));
-    FillCombo(model, "ID_DisplayWhat",
-              Texts({8155, 8156, 8157, 8158, 8159, 8160, 8146, 8148, 8149, 8150, 8151, 8152}));
+    FillCombo(model, "ID_DisplayWhat", Texts({8155, 8156, 8157, 8158, 8159, 8160, 8146, 8148, 8149, 8150, 8151, 8152}));
     FillCombo(model, "ID_SelectTheTree", {Text(2177)});
 }
 
@@ -316,6 +318,18 @@ void MDITR::SSToolBarsMDITR_ToolClick(const QString& id)
     }
 }
 
+void MDITR::MdiArea_SubWindowActivated(QMdiSubWindow* window)
+{
+    const auto estimateOf = [](QMdiSubWindow* child) {
+        return child ? dynamic_cast<startup::EstimateWindowBase*>(child->widget()) : nullptr;
+    };
+    if (startup::EstimateWindowBase* previous = estimateOf(activeChild_); previous && activeChild_ != window)
+        previous->Form_Deactivate();
+    activeChild_ = window;
+    if (startup::EstimateWindowBase* estimate = estimateOf(window))
+        estimate->Form_Activate();
+}
+
 void MDITR::SetStatusText(const QString& text)
 {
     StatusPanel1->setText(text);
@@ -356,9 +370,7 @@ void MDITR::ManageUnloadPres()
 void MDITR::ArrangeEstimateWindows(qint16 kind)
 {
     switch (kind) {
-    case 1:
-        MdiArea->cascadeSubWindows();
-        return;
+    case 1: MdiArea->cascadeSubWindows(); return;
     case 2:
     case 3: {
         QList<QMdiSubWindow*> windows;

@@ -24,6 +24,8 @@ class ToolBarModel;
 class ToolBarView;
 } // namespace toolbar
 
+class QMdiSubWindow;
+
 namespace mainwindow {
 
 class MDITR : public QMainWindow {
@@ -63,6 +65,8 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
     void SSToolBarsMDITR_ToolClick(const QString& id);
+    // Another child window became active (nullptr: none).
+    void MdiArea_SubWindowActivated(QMdiSubWindow* window);
 
     // The status line; one blank means empty.
     void SetStatusText(const QString& text);
@@ -85,6 +89,7 @@ protected:
 
 private:
     void CloseAllEstimates();
+    QPointer<QMdiSubWindow> activeChild_;
     void FillToolbarCombos();
     void RunCommandLineFile(const QString& commandLine);
     bool HandOverAccepted() const;

@@ -170,6 +170,14 @@ void ResetMarkerCursor()
         std::exchange(g.RestoreHighlighterSettings, nullptr)(*book);
 }
 
+void AbandonTaskLink(EstimateWindowBase& window)
+{
+    window.LastLinkValue = 0;
+    window.CurrentlyLinking = false;
+    if (sheet::SheetView* book = window.F1Book1(0); book && G().DefaultSheetIcon)
+        book->setMouseIcon(G().DefaultSheetIcon());
+}
+
 void SetGlobalPVIsWrong(bool flag)
 {
     EstimateWindowBase* window = ActiveEstimateWindow();

@@ -36,6 +36,10 @@ void EnableEstimateWindows(bool flag);
 // Leaves highlighter mode on the active estimate.
 void ResetMarkerCursor();
 
+// Abandons the task link the user was drawing on `window`: the estimate sheet
+// gets the default pointer back.
+void AbandonTaskLink(EstimateWindowBase& window);
+
 // Marks the active estimate's selling prices as needing a global recalculation
 // (true) or not (false), and records it in the estimate workbook.
 void SetGlobalPVIsWrong(bool flag);

@@ -62,6 +62,9 @@ public:
     virtual QWidget* SSPanel5() const { return nullptr; }
     // Lays out tree, sheets, panels and splitters for the current view.
     virtual void Form_Resize() {}
+    // The window becomes the active estimate window; it stops being it.
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
     // Switches to view "A", "B", "M", "T", "N", "E" (or "H").
     virtual void MenuStrip(const QString& /*letter*/) {}
     // Options dialog on the page of DialogValue10, then redraws the window.

@@ -5,6 +5,10 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+
 using namespace mainwindowtest;
 using startup::Text;
 using testsupport::Ui;
@@ -80,6 +84,33 @@ TEST_F(EstimateFileCommands, CancelOnTheSaveQuestionKeepsTheEstimateOpen)
     EXPECT_EQ(OpenCount(), 1);
     EXPECT_TRUE(startup::IsFileLocked(archive));
     EXPECT_FALSE(window->Quitting);
+}
+
+// Activating an estimate window makes its slot the current one; the window
+// left takes no input until it is activated again.
+TEST_F(EstimateFileCommands, ActivationFollowsTheActiveEstimateWindow)
+{
+    Open(Archive("First"));
+    Open(Archive("Second"));
+    ASSERT_EQ(OpenCount(), 2);
+    estimatewindow::Poste* first = Window(0);
+    estimatewindow::Poste* second = Window(1);
+    ASSERT_TRUE(first && second);
+    auto* firstChild = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    auto* secondChild = qobject_cast<QMdiSubWindow*>(second->parentWidget());
+    ASSERT_TRUE(firstChild && secondChild);
+
+    frame->MdiArea->setActiveSubWindow(secondChild);
+    frame->MdiArea->setActiveSubWindow(firstChild);
+    EXPECT_EQ(startup::G().CurrentQuotationID, 0);
+    EXPECT_TRUE(first->TabStrip1()->isEnabled());
+    EXPECT_FALSE(second->TabStrip1()->isEnabled());
+    EXPECT_FALSE(second->Catalog()->isEnabled());
+
+    frame->MdiArea->setActiveSubWindow(secondChild);
+    EXPECT_EQ(startup::G().CurrentQuotationID, 1);
+    EXPECT_TRUE(second->TabStrip1()->isEnabled());
+    EXPECT_FALSE(first->TabStrip1()->isEnabled());
 }
 
 } // namespace

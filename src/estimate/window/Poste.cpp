@@ -9,11 +9,13 @@
 #include "estimatefile/SaveAs.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1161,6 +1163,64 @@ void Poste::Form_Resize()
           TwipsX(frame4_->width()), ui::PixelsToTwipsY(frame4_->height()));
     if (panel5_->isVisible())
         panel5_->raise();
+}
+
+// ---------------------------------------------------------------- activation
+
+void Poste::Form_Activate()
+{
+    startup::Globals& g = G();
+    if (g.WindowsDisabled)
+        return;
+    tabStrip_->setEnabled(true);
+    if (g.HighlighterActive > 0)
+        startup::ResetMarkerCursor();
+    if (CurrentlyLinking)
+        startup::AbandonTaskLink(*this);
+
+    // The previous estimate's undo transaction stays within its own workspace.
+    if (QuotationID != g.CurrentQuotationID) {
+        if (startup::EstimateWindowBase* previous = startup::ActiveEstimateWindow()) {
+            Quietly([&] { previous->CommitAndBeginTrans(-1, QString()); });
+            if (auto* other = dynamic_cast<Poste*>(previous))
+                for (int i = 0; i < 2; ++i)
+                    Quietly([&] { other->MyWorkspace.CommitTrans(); });
+        }
+    }
+    if (!g.EstimateBeingOpened)
+        g.CurrentQuotationID = QuotationID;
+    if (Quitting || startup::GetEstimateFileName(QuotationID).trimmed().isEmpty())
+        return;
+
+    startup::EnableEstimateWindows(false);
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
+        const bool linksRefused = (Options.EnvirWord & 0x800) != 0;
+        const auto enable = [&](const char* id, bool on) {
+            if (toolbar::Tool* tool = tools->tool(QString::fromLatin1(id)))
+                tool->setEnabled(on);
+        };
+        if (linksRefused)
+            enable("ID_CreateAutoLinks", false);
+        enable("ID_RemoveAllLinks", !linksRefused);
+        for (const char* id : {"ID_LinkThisTask", "ID_RemoveLink", "ID_DisplayLinks"})
+            enable(id, false);
+        if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_RecordManage")))
+            tool->setVisible(startup::IsAutoRecordToManagement() && startup::GetRecordToManagementMode() == 0);
+    }
+    toolbars::UpdateMenusForCurrentView(0);
+    toolbars::RebuildWindowListMenu();
+    Form_Resize();
+    g.MenusReady = true;
+    startup::EnableEstimateWindows(true);
+}
+
+void Poste::Form_Deactivate()
+{
+    tabStrip_->setEnabled(false);
+    catalog_->setEnabled(false);
+    for (sheet::SheetView* view : views_)
+        if (view)
+            view->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- close

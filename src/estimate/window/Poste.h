@@ -53,6 +53,8 @@ public:
     void EmulateFormLoading();
     void MenuStrip(const QString& letter) override;
     void Form_Resize() override;
+    void Form_Activate() override;
+    void Form_Deactivate() override;
     void GiveFocusTOActiveControl() override;
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
