@@ -331,7 +331,9 @@ void Poste::EmulateFormLoading()
     auto& g = G();
     const QString path = g.Estimates.EstimateFileNames.at(size_t(QuotationID));
     HasBeenCalcSinceLastLoad = false;
-    GlobalPVIsWrong = GlobalPVIsWrong || Options.GlobalPVIsWrong;
+    const bool wrongBefore = GlobalPVIsWrong;
+    TakeWindowValuesFromOptions();
+    GlobalPVIsWrong = wrongBefore || Options.GlobalPVIsWrong;
     const qint64 kb = (QFileInfo(path).size() + 512) / 1024;
     tasks::TaskTableCheck check;
     try {
@@ -1332,6 +1334,25 @@ void Poste::SaveAsByFileCommand()
     }
     if (inTemp && estimatefile::SaveEstimatePlain(*this))
         estimatefile::DeleteFileSilently(previous);
+}
+
+void Poste::TakeWindowValuesFromOptions()
+{
+    SharedLockEnvironString = Options.SharedLockEnvironString;
+    GlobalPVIsWrong = Options.GlobalPVIsWrong;
+    GestionEnvirWord = Options.GestionEnvirWord;
+    TheEstimateManageDatabase = Options.TheEstimateManageDatabase;
+    ManagementRecordMode = Options.ManagementRecordMode;
+}
+
+estimatefile::EstimateOptions& Poste::WindowOptions()
+{
+    Options.SharedLockEnvironString = SharedLockEnvironString;
+    Options.GlobalPVIsWrong = GlobalPVIsWrong;
+    Options.GestionEnvirWord = GestionEnvirWord;
+    Options.TheEstimateManageDatabase = TheEstimateManageDatabase;
+    Options.ManagementRecordMode = ManagementRecordMode;
+    return Options;
 }
 
 estimatefile::EnvironStoreWindow Poste::EnvironStore()

@@ -144,7 +144,8 @@ public:
     // --- what the save and the close of the estimate files need
     startup::EstimateWindowBase& Base() override { return *this; }
     QWidget* Widget() override { return this; }
-    estimatefile::EstimateOptions& WindowOptions() override { return Options; }
+    // The options with the window values they store brought up to date.
+    estimatefile::EstimateOptions& WindowOptions() override;
     estimatefile::EnvironStoreWindow EnvironStore() override;
     bool& NeedToSaveFlag() override { return NeedToSave; }
     bool& AddAMessageToSaveFlag() override { return AddAMessageToSave; }
@@ -201,6 +202,8 @@ private:
     int TwipsX(int pixels) const;
     void Place(QWidget* widget, int left, int top, int width, int height);
     void SetWindowBusy(bool busy);
+    // The stored window values that the view-state services read from the window.
+    void TakeWindowValuesFromOptions();
 
     QTreeWidget* catalog_ = nullptr;
     std::array<std::unique_ptr<sheet::Workbook>, 3> books_;

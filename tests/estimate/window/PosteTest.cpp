@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
+#include "startup/ViewState.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -139,6 +140,25 @@ TEST_F(PosteTest, OpensWithTreeSheetsAndRollUps)
     shot.save(testsupport::Home() + QStringLiteral("poste.png"));
     if (const QByteArray keep = qgetenv("ZERADERU_POSTE_SHOT"); !keep.isEmpty())
         shot.save(QString::fromLocal8Bit(keep));
+}
+
+// The view locks stored with the estimate reach the window that the view
+// checks read.
+TEST_F(PosteTest, StoredViewLocksReachTheWindow)
+{
+    const QString path = makeEstimate(TwoLevels);
+    {
+        dao::Database db = G().TheWorkspace.OpenDatabase(path);
+        db.Execute(QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES (?, ?)"),
+                   {QStringLiteral("LockEnvironString"), QString(52, u' ') + u'X' + QString(14, u' ')});
+        db.Close();
+    }
+    Poste& w = open(path);
+    EXPECT_EQ(w.SharedLockEnvironString.mid(52, 1), "X");
+    testsupport::Ui().expectBox(Text(8261));
+    EXPECT_FALSE(startup::IsViewAccessAllowed(QStringLiteral("B")));
+    EXPECT_TRUE(startup::IsViewAccessAllowed(QStringLiteral("T")));
+    EXPECT_EQ(w.WindowOptions().SharedLockEnvironString, w.SharedLockEnvironString);
 }
 
 TEST_F(PosteTest, ViewsAndLayout)
