@@ -1,6 +1,7 @@
 #include "mainwindow/MDITR.h"
 
 #include "database/Globals.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/Globals.h"
@@ -131,6 +132,9 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
     dg.ShowStatusText = [this](const QString& text) { SetStatusText(text); };
+    estimatefile::StatusHooks() = {
+        [this] { return StatusText(); }, [this](const QString& text) { SetStatusText(text); },
+        [this] { return Timer1->isActive(); }, [this](bool on) { on ? Timer1->start() : Timer1->stop(); }};
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         bool cancel = false;
         Form_QueryUnload(cancel, 2);
@@ -153,6 +157,7 @@ MDITR::~MDITR()
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;
     dg.ShowStatusText = nullptr;
+    estimatefile::StatusHooks() = {};
 }
 
 MDITR* MDITR::Instance()

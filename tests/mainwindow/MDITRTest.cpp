@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "database/BufferDatabase.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "platform/shell/FileLock.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/ViewState.h"
@@ -23,10 +24,8 @@ class TestFrame : public MDITR {
 public:
     void MnuFileItem_Click(qint16 index) override
     {
-        Log() << QString("Frame.File%1 %2 %3")
-                     .arg(index)
-                     .arg(FileToOpen)
-                     .arg(ForConfigurationDirectCall ? "config" : "");
+        Log()
+            << QString("Frame.File%1 %2 %3").arg(index).arg(FileToOpen).arg(ForConfigurationDirectCall ? "config" : "");
         if (index == 21)
             MDITR::MnuFileItem_Click(index);
     }
@@ -66,6 +65,19 @@ TEST_F(MainFrame, LoadPreparesTheFrameAndStartsTheHandOverTimer)
     EXPECT_TRUE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
     frame.Form_Unload();
     EXPECT_FALSE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
+}
+
+// Long file work of the estimate files writes its progress in the frame's
+// status line, with the status timer stopped meanwhile.
+TEST_F(MainFrame, EstimateFileWorkShowsItsStatusText)
+{
+    frame.Timer1->start();
+    {
+        estimatefile::StatusText busy("Compression");
+        EXPECT_EQ(frame.StatusText(), "Compression");
+        EXPECT_FALSE(frame.Timer1->isActive());
+    }
+    EXPECT_TRUE(frame.Timer1->isActive());
 }
 
 TEST_F(MainFrame, LoadOpensTheCommandLineFileOrMakesTheConfiguratorsEstimate)
