@@ -2,6 +2,7 @@
 
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Workbook.h"
@@ -21,33 +22,6 @@ using startup::Text;
 const QString kEnvironTable = QStringLiteral("EnvironTable");
 const QString kDontLoadEnv = QStringLiteral("Dont_Load_Env");
 const QString kDontLoadBord = QStringLiteral("Dont_Load_Bord");
-
-// The main window's status panel and timer while a workbook moves.
-class StatusBracket {
-public:
-    StatusBracket()
-    {
-        QCoreApplication::processEvents();
-        if (database::G().SetStatusTimerRunning)
-            database::G().SetStatusTimerRunning(false);
-    }
-    ~StatusBracket()
-    {
-        show(QStringLiteral(" "));
-        if (database::G().SetStatusTimerRunning)
-            database::G().SetStatusTimerRunning(true);
-        QCoreApplication::processEvents();
-    }
-    StatusBracket(const StatusBracket&) = delete;
-    StatusBracket& operator=(const StatusBracket&) = delete;
-
-    static void show(const QString& text)
-    {
-        if (database::G().ShowStatusText)
-            database::G().ShowStatusText(text);
-        QCoreApplication::processEvents();
-    }
-};
 
 void ApplyPalette(sheet::Workbook& book, const EstimateOptions& options)
 {
@@ -99,7 +73,7 @@ QString BordereauWorkFile()
 bool StoreSheetsInEnvironTable(const dao::Database& database, const EnvironStoreWindow& window, bool billOnly)
 {
     ui::BusyCursor busy;
-    StatusBracket status;
+    const StatusText status(QStringLiteral(" "));
     dao::Recordset records;
     dao::Error error(0, {});
     if (dao::ErrorNumberOf([&] { records = database.OpenRecordset(kEnvironTable, dao::dbOpenTable); }, &error) != 0) {
@@ -108,7 +82,7 @@ bool StoreSheetsInEnvironTable(const dao::Database& database, const EnvironStore
     }
     const QString environFile = EnvironWorkFile(window.slot);
     if (!billOnly && window.RecordEnvironSheet && *window.RecordEnvironSheet && QFile::exists(environFile)) {
-        StatusBracket::show(Text(5905));
+        ShowStatusPanel(Text(5905));
         QString failure;
         const int failed = dao::ErrorNumberOf(
             [&] {
@@ -141,7 +115,7 @@ bool StoreSheetsInEnvironTable(const dao::Database& database, const EnvironStore
         WriteEstimateOption(database, kDontLoadEnv, 0);
     }
 
-    StatusBracket::show(Text(5906));
+    ShowStatusPanel(Text(5906));
     if (!window.bordereau) {
         records.Close();
         return false;
@@ -213,8 +187,7 @@ bool LoadBordereauSheet(const dao::Database& database, sheet::Workbook& borderea
         }
         QString failure;
         {
-            StatusBracket status;
-            StatusBracket::show(Text(4314));
+            const StatusText status(Text(4314));
             failure = database::ExtractFieldToFile(records(u"DataString"), billFile);
             records.Close();
         }

@@ -37,12 +37,6 @@ void RunEvents()
     QCoreApplication::processEvents();
 }
 
-void SetPanel(const QString& text)
-{
-    if (StatusHooks().SetPanelText)
-        StatusHooks().SetPanelText(text);
-}
-
 void PruneAll()
 {
     for (int mode : {CacheFolderWorking, CacheFolderRecovery, CacheFolderLastSave}) {
@@ -168,7 +162,7 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
     const auto cancel = [&] {
         // A close-all run stops on `cancelled`.
         window.QuittingFlag() = false;
-        SetPanel(Text(5453));
+        ShowStatusPanel(Text(5453));
         cancelled = true;
         EndBusy();
     };
@@ -254,7 +248,7 @@ void CloseEstimate(EstimateFileWindow& window, bool& cancelled)
         ResetSlotArrays(slot);
         if (startup::IsOnlyOpenEstimate(slot))
             ResetProgramState();
-        SetPanel(Text(5453));
+        ShowStatusPanel(Text(5453));
         AddRecentFile();
         ShowRecentFiles();
         window.QuittingFlag() = true;

@@ -41,23 +41,32 @@ MainWindowStatus& StatusHooks()
     return hooks;
 }
 
+void ShowStatusPanel(const QString& text)
+{
+    if (StatusHooks().SetPanelText)
+        StatusHooks().SetPanelText(text);
+    QCoreApplication::processEvents();
+}
+
+QString StatusPanelText()
+{
+    return StatusHooks().PanelText ? StatusHooks().PanelText() : QString();
+}
+
 StatusText::StatusText(const QString& text)
 {
     const MainWindowStatus& hooks = StatusHooks();
     timerWasEnabled_ = hooks.TimerEnabled && hooks.TimerEnabled();
     if (hooks.SetTimerEnabled)
         hooks.SetTimerEnabled(false);
-    if (hooks.SetPanelText)
-        hooks.SetPanelText(text);
+    ShowStatusPanel(text);
 }
 
 StatusText::~StatusText()
 {
-    const MainWindowStatus& hooks = StatusHooks();
-    if (hooks.SetPanelText)
-        hooks.SetPanelText(QStringLiteral(" "));
-    if (hooks.SetTimerEnabled)
-        hooks.SetTimerEnabled(timerWasEnabled_);
+    ShowStatusPanel(QStringLiteral(" "));
+    if (StatusHooks().SetTimerEnabled)
+        StatusHooks().SetTimerEnabled(timerWasEnabled_);
 }
 
 QString& LastFileToolChoice()

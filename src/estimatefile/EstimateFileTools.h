@@ -22,6 +22,10 @@ struct MainWindowStatus {
 };
 MainWindowStatus& StatusHooks();
 
+// The main window's first status panel: shows `text` and lets events run; its text.
+void ShowStatusPanel(const QString& text);
+QString StatusPanelText();
+
 // Shows `text` in panel 1 with the status timer off for the object's life;
 // at the end the panel shows one blank and the timer gets its state back.
 class StatusText {

@@ -38,23 +38,6 @@ namespace {
 constexpr int TaskLinkColumn = 47;
 constexpr int FirstTaskRow = 3;
 
-void RunEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-void SetPanel(const QString& text)
-{
-    if (StatusHooks().SetPanelText)
-        StatusHooks().SetPanelText(text);
-    RunEvents();
-}
-
-QString Panel()
-{
-    return StatusHooks().PanelText ? StatusHooks().PanelText() : QString();
-}
-
 bool Exists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
@@ -153,7 +136,7 @@ void WriteTreeState(EstimateFileWindow& window)
 {
     window.LastSaveTimeValue() = QDateTime::currentDateTime();
     ui::SetMousePointer(ui::MousePointer::Hourglass);
-    SetPanel(Text(2384));
+    ShowStatusPanel(Text(2384));
     dao::Database db = window.EstimateDatabase();
     dao::Recordset tasks;
     dao::ErrorNumberOf([&] {
@@ -184,7 +167,7 @@ void WriteSettings(EstimateFileWindow& window)
 // beside it under a dated name. Failures are reported and the save goes on.
 void CompactWorkingCopy(const QString& working)
 {
-    SetPanel(Text(5129));
+    ShowStatusPanel(Text(5129));
     const QString compacted = QFileInfo(working).absolutePath() + QStringLiteral("/Last compacted.dev");
     DeleteFileSilently(compacted);
     try {
@@ -253,8 +236,8 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
     const QString working = e.EstimateFileNames[At(slot)];
     if (Saving().SaveByCommand)
         CompactWorkingCopy(working);
-    const QString previousPanel = Panel();
-    SetPanel(Text(6414));
+    const QString previousPanel = StatusPanelText();
+    ShowStatusPanel(Text(6414));
     ReleaseUserFile(slot);
     if (converting) {
         keptDatabase = e.EstimateOriginalFileNames[At(slot)];
@@ -277,7 +260,7 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
                        QStringLiteral("\r\n") + second,
                    ui::vbCritical);
         window.SaveRestoreContext(false);
-        SetPanel(Text(5453));
+        ShowStatusPanel(Text(5453));
         HoldUserFile(slot);
         return false;
     };
@@ -301,7 +284,7 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
                 e.EstimateOriginalFileNames[At(slot)] = keptDatabase;
             }
             window.SaveRestoreContext(false);
-            SetPanel(Text(5453));
+            ShowStatusPanel(Text(5453));
             HoldUserFile(slot);
             return false;
         }
@@ -309,7 +292,7 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
         G().DialogParam5.clear();
         G().DialogParam6.clear();
         G().DialogParam7.clear();
-        SetPanel(Text(1800));
+        ShowStatusPanel(Text(1800));
         if (!CopyFileWithStatus(lastSave, temp, &failure) || !SameArchive(temp, lastSave, failure))
             return fail(QStringLiteral("2"), lastSave, temp, failure);
     }
@@ -325,7 +308,7 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
     if (!HoldUserFile(slot))
         return fail(e.EstimateIsZipped[At(slot)] ? QStringLiteral("11") : QStringLiteral("8"), temp, user,
                     startup::Failure(startup::PermissionDenied));
-    SetPanel(previousPanel);
+    ShowStatusPanel(previousPanel);
     window.SaveRestoreContext(false);
     return true;
 }
@@ -356,7 +339,7 @@ void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& 
     const int slot = window.Base().QuotationID;
     startup::EstimateSlotArrays& e = G().Estimates;
     ui::SetMousePointer(ui::MousePointer::Default);
-    SetPanel(Text(5453));
+    ShowStatusPanel(Text(5453));
     window.NeedToSaveFlag() = false;
     window.AddAMessageToSaveFlag() = false;
     if (WorkedOnAsCopy(slot) && e.EstimateIsZipped[At(slot)] && !window.Base().MyFileIsReadOnly)
@@ -456,7 +439,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
             ui::MsgBox(Text(4156) + QLatin1Char('\n') + Text(2235) +
                            ErrorTail(startup::Failure(startup::PermissionDenied)),
                        ui::vbExclamation);
-            SetPanel(Text(5453));
+            ShowStatusPanel(Text(5453));
             return false;
         }
     }
@@ -466,13 +449,13 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     WriteSettings(window);
     if (StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false))
         return false;
-    SetPanel(Text(5453));
+    ShowStatusPanel(Text(5453));
     window.NeedToSaveFlag() = false;
     window.AddAMessageToSaveFlag() = false;
 
     // Copy pass: a new working copy, the plain database written at its name.
     ui::SetMousePointer(ui::MousePointer::Hourglass);
-    SetPanel(Text(2384));
+    ShowStatusPanel(Text(2384));
     const int version = UsesTaskLinks(window) ? 607 : 603;
     window.SaveRestoreContext(true);
     const QString working = e.EstimateFileNames[At(slot)];
@@ -486,7 +469,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     const auto copyFailed = [&] {
         ui::MsgBox(Text(6575) + ErrorTail(failure), ui::vbExclamation);
         window.SaveRestoreContext(false);
-        SetPanel(Text(5453));
+        ShowStatusPanel(Text(5453));
         HoldUserFile(slot);
         window.NeedToSaveFlag() = true;
         return false;
@@ -527,7 +510,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
             startup::ShortenPathForCaption(target, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
     if (!archive && !window.Base().ErrorWhileLoadingIt && Exists(oldFile))
         MarkEstimateFile(oldFile, false, version);
-    SetPanel(Text(5453));
+    ShowStatusPanel(Text(5453));
     G().EstimatesFolder = startup::GetFolderPart(target);
     startup::SaveMainSettings();
     window.SaveRestoreContext(false);
@@ -540,7 +523,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         if (saved && !readOnly)
             RecordFullName(slot, 3334);
     }
-    SetPanel(Text(5453));
+    ShowStatusPanel(Text(5453));
     startup::SetFocusToActiveView();
     return saved;
 }
