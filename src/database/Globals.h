@@ -5,6 +5,8 @@
 
 class QDialog;
 
+#include "platform/dao/Dao.h"
+
 #include <QString>
 
 #include <array>
@@ -38,6 +40,11 @@ struct Globals {
     bool EstimateWasConverted = false;
     bool TextConversionDone = false;
     bool EstimateFileFlaggedInError = false;
+
+    // The buffer database, open exclusively from the main window's load to its unload,
+    // and a table recordset on its WordProc.
+    dao::Database BufferDatabase;
+    dao::Recordset BufferRecordset;
 
     // The conversion steps by name, as registered; an estimate whose upgrade
     // needs a step missing here is refused.

@@ -33,8 +33,8 @@ constexpr int TextValueSize = 250;
 constexpr int ButtonFace = 15;
 constexpr qint32 ExtendedColumnColor = 0xC0E0FF;
 
-const std::array<const char*, 6> kLevelFontKeys = {"FontSizeX", "FontBoldX", "FontItalicX", "FontUnderlineX",
-                                                   "AlignmentX", "ForeColorX"};
+const std::array<const char*, 6> kLevelFontKeys = {"FontSizeX",      "FontBoldX",  "FontItalicX",
+                                                   "FontUnderlineX", "AlignmentX", "ForeColorX"};
 const std::array<int, 15> kReservedColumnTexts = {7831, 7838, 7461, 7460, 8040, 8041, 8042, 8044,
                                                   8045, 8046, 8087, 8088, 8089, 8178, 8234};
 
@@ -913,19 +913,39 @@ void SaveEstimateOptions(const dao::Database& database, EstimateOptions& options
     }
 }
 
-double ReadEstimateOption(const dao::Database& database, const QString& key)
+namespace {
+
+// The value field of the record `key` of an option table; none when missing or on any error.
+std::optional<QVariant> SeekOptionValue(const dao::Database& database, const QString& table, const QString& index,
+                                        const QString& key, const QString& field)
 {
-    double value = 0;
+    std::optional<QVariant> value;
     dao::Recordset records;
     dao::ErrorNumberOf([&] {
-        records = database.OpenRecordset(kOptions, dao::dbOpenTable);
-        records.setIndex(kOptionIndex);
+        records = database.OpenRecordset(table, dao::dbOpenTable);
+        records.setIndex(index);
         records.Seek(u"=", {key});
         if (!records.NoMatch())
-            value = records(u"OptionValue").Value().toDouble();
+            value = records(field).Value();
     });
     dao::ErrorNumberOf([&] { records.Close(); });
     return value;
+}
+
+} // namespace
+
+double ReadEstimateOption(const dao::Database& database, const QString& key)
+{
+    const std::optional<QVariant> value =
+        SeekOptionValue(database, kOptions, kOptionIndex, key, QStringLiteral("OptionValue"));
+    return value ? value->toDouble() : 0;
+}
+
+std::optional<QString> ReadEstimateTextOption(const dao::Database& database, const QString& key)
+{
+    const std::optional<QVariant> value =
+        SeekOptionValue(database, kTextOptions, kTextIndex, key, QStringLiteral("OptionTextValue"));
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
 void WriteEstimateOption(const dao::Database& database, const QString& key, double value)

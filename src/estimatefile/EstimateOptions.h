@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace sheet {
 class Workbook;
@@ -215,6 +216,8 @@ void SaveEstimateOptions(const dao::Database& database, EstimateOptions& options
 
 // The numeric option `key` of the open estimate; 0 when missing or on any error.
 double ReadEstimateOption(const dao::Database& database, const QString& key);
+// The text option `key` of the open estimate; none when missing or on any error.
+std::optional<QString> ReadEstimateTextOption(const dao::Database& database, const QString& key);
 // Sets the numeric option `key`, adding its record when missing; errors are ignored.
 void WriteEstimateOption(const dao::Database& database, const QString& key, double value);
 

@@ -15,11 +15,6 @@ struct Globals {
     qint32 ProtectedCellColor = 0xFF0000;
     qint32 LockedColumnColor = 16512;
 
-    // The buffer database, open exclusively from the main window's load to its unload,
-    // and a table recordset on its WordProc.
-    dao::Database BufferDatabase;
-    dao::Recordset BufferRecordset;
-
     // The close-all ended with an estimate still open.
     bool CloseAllCancelled = false;
     // The release notice closes the estimates before opening the update page:

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindowStart.h"
 
 #include "database/BufferDatabase.h"
+#include "database/Globals.h"
 #include "mainwindow/Globals.h"
 #include "platform/ini/IniFile.h"
 #include "platform/shell/FileLock.h"
@@ -168,7 +169,7 @@ void RecoverCrashCopies()
 
 void OpenBufferDatabaseWithRetries()
 {
-    Globals& g = G();
+    database::Globals& g = database::G();
     for (int attempt = 1;; ++attempt) {
         dao::Error failure(0, {});
         const int number = dao::ErrorNumberOf(
@@ -194,7 +195,7 @@ void OpenBufferDatabaseWithRetries()
 
 void CloseBufferDatabase()
 {
-    Globals& g = G();
+    database::Globals& g = database::G();
     dao::ErrorNumberOf([&] { g.BufferRecordset.Close(); });
     dao::ErrorNumberOf([&] { g.BufferDatabase.Close(); });
     g.BufferRecordset = {};

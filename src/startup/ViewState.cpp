@@ -180,16 +180,19 @@ void AbandonTaskLink(EstimateWindowBase& window)
 
 void SetGlobalPVIsWrong(bool flag)
 {
-    EstimateWindowBase* window = ActiveEstimateWindow();
-    if (!window)
-        return;
-    window->GlobalPVIsWrong = flag;
-    window->NeedEnvirRefresh = flag;
+    if (EstimateWindowBase* window = ActiveEstimateWindow())
+        SetGlobalPVIsWrong(*window, flag);
+}
+
+void SetGlobalPVIsWrong(EstimateWindowBase& window, bool flag)
+{
+    window.GlobalPVIsWrong = flag;
+    window.NeedEnvirRefresh = flag;
     if (flag)
-        window->RedispatchPV = true;
+        window.RedispatchPV = true;
     else
-        window->CannotCallRGenWithoutChecking = false;
-    if (sheet::SheetView* book = window->F1Book1(0))
+        window.CannotCallRGenWithoutChecking = false;
+    if (sheet::SheetView* book = window.F1Book1(0))
         book->workbook().sheet(1).setNumber(1, 13, flag ? -1 : 0);
 }
 

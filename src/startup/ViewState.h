@@ -43,6 +43,8 @@ void AbandonTaskLink(EstimateWindowBase& window);
 // Marks the active estimate's selling prices as needing a global recalculation
 // (true) or not (false), and records it in the estimate workbook.
 void SetGlobalPVIsWrong(bool flag);
+// The same for one estimate window, active or not (an estimate being opened).
+void SetGlobalPVIsWrong(EstimateWindowBase& window, bool flag);
 
 // How the active estimate uses the quotation-management database: its own
 // settings when it has some, else the program-wide ones.

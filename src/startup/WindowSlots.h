@@ -75,6 +75,8 @@ public:
     virtual void MenuRecordToManagement() {}
     // Marks the estimate as modified.
     virtual void SetNeedToSave() {}
+    // Marks every task record (and the task sheet's unit prices) as needing recalculation.
+    virtual void WriteRecalcInAllWPRRecords() {}
     // File commands: 3 closes the estimate with its save question (the slot
     // stays in use when the user cancels), 4 saves, 5 saves under another name.
     virtual void MnuFileItem_Click(qint16& /*index*/) {}

@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "database/BufferDatabase.h"
+#include "database/Globals.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/shell/FileLock.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -52,7 +53,7 @@ TEST_F(MainFrame, LoadPreparesTheFrameAndStartsTheHandOverTimer)
     EXPECT_FALSE(QFileInfo::exists(startup::G().UserSettingsFolder + HandOverFileName));
     EXPECT_TRUE(frame.Timer2->isActive());
     EXPECT_TRUE(frame.Timer1->isActive());
-    EXPECT_TRUE(database::IsBufferDatabaseUsable(G().BufferDatabase));
+    EXPECT_TRUE(database::IsBufferDatabaseUsable(database::G().BufferDatabase));
     const toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
     EXPECT_EQ(model.tool("ID_Zoom")->itemCount(), 21);
     EXPECT_EQ(model.tool("ID_Zoom")->item(0), "50 %");

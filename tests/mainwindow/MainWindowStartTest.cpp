@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "database/BufferDatabase.h"
+#include "database/Globals.h"
 #include "platform/dao/Dao.h"
 #include "platform/ini/IniFile.h"
 #include "platform/shell/FileLock.h"
@@ -154,7 +155,7 @@ TEST_F(MainWindowStart, BufferDatabaseIsRebuiltWhenOutdatedAndHeldByOneCopy)
     }
     WriteFile(Temp("TRMINUTE.TMP"), "x");
     OpenBufferDatabaseWithRetries();
-    EXPECT_TRUE(database::IsBufferDatabaseUsable(G().BufferDatabase));
+    EXPECT_TRUE(database::IsBufferDatabaseUsable(database::G().BufferDatabase));
     EXPECT_FALSE(QFileInfo::exists(Temp("TRMINUTE.TMP")));
 
     // a buffer another copy holds ends the start without a message

@@ -1,5 +1,8 @@
 #include "estimate/window/Poste.h"
 
+#include "database/Globals.h"
+#include "estimate/calc/RecalcDrivers.h"
+#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -7,6 +10,7 @@
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/SaveAs.h"
+#include "platform/sheet/Clipboard.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -14,6 +18,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -372,28 +377,89 @@ void Poste::EmulateFormLoading()
     CurrentFillColorIndex = 15;
     CurrentTextColorIndex = 3;
 
+    // First set-up of the views.
+    database::Globals& dg = database::G();
     books_[0]->setIteration(true, 100, 0.001);
     Form_Resize();
+    const bool mustRebuild = estimatefile::LoadBordereauSheet(WPRObject, EstimateBook(), Options);
     if (check.positionsRenumbered) {
         ErrorWhileLoadingIt = true;
         GlobalPVIsWrong = true;
+        Quietly([&] { calc::MarkAllTasksForRecalc(*this, WPRObject); });
+        ui::SetMousePointer(ui::MousePointer::Default);
     }
-
-    // The estimate workbook is built from the records; a renumbered or flagged
-    // estimate is reindexed the same way.
-    Quietly([&] { WPRObject.Execute(QStringLiteral("UPDATE Minute SET [FreeDouble2] = 0 WHERE [LineNumber] = 0")); });
+    const bool vatLinesChanged = CheckTVAAndEuro();
+    ImplanteTVAAndEuro(true);
+    // The root's minute lines pass to the first task before any reindex, which
+    // would drop them as the lines of a parent task.
     if (check.firstTaskCreated)
         Quietly([&] {
             WPRObject.Execute(QStringLiteral("UPDATE Minute SET TaskIndex = ? WHERE TaskIndex = ?"),
                               {tasks::FirstTaskKey, check.rootKey});
         });
-    ReindexCurrentFile(0, -1, -1);
-    if (Quitting)
-        return;
-    EstimateFileFlaggedInError = false;
-    Quietly([&] { EstimateBook().sheet(2).setNumber(2, 11, Options.TVADouble); });
 
+    // Rebuild decision.
+    bool rebuilt = false;
+    bool rebuildWanted = false;
+    bool reindexDeclined = false;
+    if (mustRebuild) {
+        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+        ReindexCurrentFile(0, -1, -1);
+        if (Quitting)
+            return;
+        rebuilt = true;
+    } else if (ErrorWhileLoadingIt) {
+        KeepAbnormalTillReindex = true;
+        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+        if (!Options.MustChangeTheLang) {
+            if (dg.EstimateFileFlaggedInError || AskToReindexDamagedEstimate(vatLinesChanged)) {
+                ReadLevelFontsFromSheet();
+                rebuildWanted = true;
+            } else {
+                GlobalPVIsWrong = true;
+                reindexDeclined = true;
+            }
+        }
+    }
+
+    // A file flagged in error gets the user area of its bordereau rows back; the VAT rate.
+    if (dg.EstimateFileFlaggedInError)
+        RepairFlaggedBordereau();
+    dg.EstimateFileFlaggedInError = false;
+    Quietly([&] { EstimateBook().sheet(2).setNumber(2, 11, Options.TVADouble); });
+    FindHighlighterMarks();
+
+    // Language conversion, or a task sheet too short for the tasks.
+    bool languageConverted = false;
+    if (Options.MustChangeTheLang) {
+        KeepAbnormalTillReindex = false;
+        ReadLevelFontsFromSheet();
+        MarkOptionsCaption();
+        ReindexCurrentFile(-1, -1, -1);
+        if (Quitting)
+            return;
+        Options.TheTempOptAndVarForReindex.clear();
+        ConvertKindCaptions();
+    } else if (!rebuilt && EstimateBook().sheet(1).lastRow() - 2 < TasksBeforeBufferCopies()) {
+        if (reindexDeclined)
+            ui::MsgBox(Text(769), ui::vbInformation, QString());
+        ReadLevelFontsFromSheet();
+        CheckTVAAndEuro();
+        rebuildWanted = true;
+    }
+
+    // Second set-up.
+    if (Options.ArrondiWord < 1)
+        Options.ArrondiWord = 1;
+    startup::SetGlobalPVIsWrong(*this, GlobalPVIsWrong);
+    ReadLevelFontsFromSheet();
     RedispatchPV = true;
+    if (dg.EstimateWasConverted) {
+        Quietly([&] { EstimateBook().sheet(2).setNumber(1, 23, 0); });
+        TaskViewSplitter = 1800;
+        BordereauViewSplitter = 2000;
+        MinuteViewSplitter = 1500;
+    }
     if (TaskViewSplitter < 1)
         TaskViewSplitter = 1800;
     if (BordereauViewSplitter < 1)
@@ -401,6 +467,10 @@ void Poste::EmulateFormLoading()
     if (MinuteViewSplitter < 1)
         MinuteViewSplitter = 1500;
     Form_Resize();
+    if (Options.MustChangeTheLang) {
+        languageConverted = true;
+        Options.MustChangeTheLang = false;
+    }
     // Defined names of the file name and folder.
     Quietly([&] {
         const QString name = startup::GetEstimateFileName(QuotationID);
@@ -409,23 +479,149 @@ void Poste::EmulateFormLoading()
         EstimateBook().defineName(Text(2426),
                                   QLatin1Char('"') + info.absolutePath() + QLatin1Char('/') + QLatin1Char('"'));
     });
+    sheet::Sheet& taskSheet = EstimateBook().sheet(1);
+    if (taskSheet.activeCell().col > 9)
+        taskSheet.setActiveCell(taskSheet.activeCell().row, 9);
     SyncTreeWithHiddenRows(-1, -1);
     if (Options.ArrondiWord < 1)
         Options.ArrondiWord = 1;
+    FromTreeDisplayMinute = false;
     NeedEnvirRefresh = GlobalPVIsWrong;
     NeedAStatisticRefresh = true;
-    EstimateBook().sheet(1).setProtected(true);
+    taskSheet.setProtected(true);
     ColourParentRowsByDepth();
-    if (TextConversionDone) {
+    if (dg.TextConversionDone) {
         SetNeedToSave();
-        TextConversionDone = false;
+        dg.TextConversionDone = false;
+    }
+    if (languageConverted || (rebuildWanted && !rebuilt)) {
+        ReindexCurrentFile(-1, 0, -1);
+        if (Quitting)
+            return;
     }
     timer8_.start();
     EstimateLoaded = true;
     SetWindowBusy(false);
     tabStrip_->setEnabled(true);
+    catalog_->show();
+    views_[0]->show();
     panel5_->hide();
     Form_Resize();
+}
+
+bool Poste::AskToReindexDamagedEstimate(bool vatLinesChanged)
+{
+    QString message;
+    if (!ErrorMyTimeDev.trimmed().isEmpty() || vatLinesChanged)
+        message = Text(1341) + ErrorMyTimeDev + QStringLiteral("'.") + CR + CR + Text(1518) + CR + CR + Text(5376) +
+                  CR + Text(2095);
+    else
+        message = Text(1340) + CR + CR + Text(5408) + CR + CR + Text(2095);
+    return ui::MsgBox(message, ui::vbYesNo | ui::vbQuestion, QString()) == ui::vbYes;
+}
+
+void Poste::RepairFlaggedBordereau()
+{
+    sheet::Sheet& bordereau = EstimateBook().sheet(2);
+    const bool recall = RunningRecall;
+    RunningRecall = true;
+    Quietly([&] {
+        const sheet::Range userArea{4, 27, 4, 256};
+        const sheet::ClipData row4 = sheet::CopyRange(bordereau, userArea);
+        for (int row = 5; row <= bordereau.lastRow(); ++row)
+            sheet::PasteRange(bordereau, row4, row, 27);
+        bordereau.clear({3, 27, 3, 256});
+    });
+    RunningRecall = recall;
+}
+
+void Poste::FindHighlighterMarks()
+{
+    sheet::Workbook& book = EstimateBook();
+    sheet::Sheet& taskSheet = book.sheet(1);
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    for (int row = 3; row <= taskSheet.lastRow() && !TaskSheetHasMarks; ++row)
+        TaskSheetHasMarks = taskSheet.format(row, 2).fill.pattern != 0;
+    taskSheet.setSelection(sheet::Range::cell(3, 2));
+    book.setRepaint(repaint);
+}
+
+void Poste::MarkOptionsCaption()
+{
+    const QString caption = Options.TheTempOptAndVarForReindex.trimmed();
+    if (caption.isEmpty())
+        return;
+    sheet::Sheet& bordereau = EstimateBook().sheet(2);
+    for (int row = 3; row <= bordereau.lastRow(); ++row)
+        if (bordereau.text(row, 2) == caption) {
+            bordereau.setText(row, 2, Text(5139));
+            return;
+        }
+}
+
+void Poste::ConvertKindCaptions()
+{
+    // The kind codes as this program spells them, with the text of each.
+    static const std::pair<const char*, int> kinds[] = {
+        {"FO-PR", 2915}, {"FO-PV", 2916}, {"MO-PR", 4722}, {"MO-PV", 4723}, {"MN-PR", 4711}, {"MN-PV", 4712},
+        {"MO-HR", 4720}, {"FO-PF", 2913}, {"FO-QT", 2917}, {"MO-QT", 4724}, {"MO-PF", 4721}, {"FO-PP", 2914}};
+    const std::optional<QString> stored =
+        estimatefile::ReadEstimateTextOption(WPRObject, QStringLiteral("TheString_7004"));
+    const QString list = stored.value_or(QStringLiteral("/FO-PR/FO-PV/FO-PF/FO-PP/MO-PF/FO-QT/MO-QT/MO-PR/MO-PV/MN-PR/"
+                                                        "MN-PV/MO-HR/"));
+    if (stored ? *stored == Text(7004) : Text(7002) == QLatin1String("French"))
+        return;
+    std::vector<std::pair<QString, QString>> spellings; // as the estimate spells it, as the program does
+    for (const auto& [code, text] : kinds)
+        spellings.emplace_back(startup::CVMULTILANG(QLatin1String(code), list), Text(text));
+    sheet::Sheet& bordereau = EstimateBook().sheet(2);
+    for (int col = 27; col <= 255; ++col) {
+        if (!bordereau.text(2, col).startsWith(QLatin1String("ID:")))
+            continue;
+        const QString heading = bordereau.text(1, col);
+        if (heading.size() != 5)
+            continue;
+        for (const auto& [estimateWord, programWord] : spellings)
+            if (heading == estimateWord) {
+                bordereau.setText(1, col, programWord);
+                break;
+            }
+    }
+}
+
+int Poste::TasksBeforeBufferCopies()
+{
+    int count = 0;
+    Quietly([&] {
+        tasks::KeepingPlace(WPRMouseRecordset, [&] {
+            WPRMouseRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            for (WPRMouseRecordset.MoveFirst(); !WPRMouseRecordset.EOF_(); WPRMouseRecordset.MoveNext()) {
+                if (tasks::IsBufferKey(WPRMouseRecordset("WPRIndex").Value().toString()))
+                    break;
+                ++count;
+            }
+        });
+    });
+    return count;
+}
+
+void Poste::ReadLevelFontsFromSheet()
+{
+    sheetcommands::ReadLevelFontsFromSheet(EstimateBook(), LevelStyles,
+                                           {TaskViewSplitter, BordereauViewSplitter, MinuteViewSplitter});
+}
+
+bool Poste::CheckTVAAndEuro()
+{
+    return bordereau::CheckTVAAndEuro(Options.TVAEuroString, Options.FreeBottomLines);
+}
+
+void Poste::ImplanteTVAAndEuro(bool justForData)
+{
+    bordereau::VatRowsState state{Options.TVAEuroString, Options.FreeBottomLines, MaxiTotalLine,
+                                  RunningRecall,         Options.TVADouble,       Options.MasterMoney};
+    Quietly([&] { bordereau::ImplanteTVAAndEuro(EstimateBook(), state, justForData); });
 }
 
 void Poste::UpdateCaption()
@@ -884,6 +1080,7 @@ tasks::RebuildSettings Poste::Settings() const
     s.MasterMoney = Options.MasterMoney;
     s.SetRowManual = SetRowManual;
     s.ChineseLanguage = G().ChineseLanguage;
+    s.GrandTotalAlignment = LevelStyles.GrandTotal.alignment.horizontal;
     s.Row.EnvirWord = Options.EnvirWord;
     s.Row.EHPrintWord = Options.EHPrintWord;
     s.Row.SharedBordereauCoeff = Options.SharedBordereauCoeff;

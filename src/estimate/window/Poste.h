@@ -2,6 +2,8 @@
 // sheet and bordereau), views, layout, reindex and close.
 #pragma once
 
+#include "estimate/bordereau/VatRows.h"
+#include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
@@ -73,7 +75,7 @@ public:
     void X_SetMnuForTree(int /*forTree*/) {}
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
-    void WriteRecalcInAllWPRRecords();
+    void WriteRecalcInAllWPRRecords() override;
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
     void X_RecInWPRMemo(int row, QString& bookmark);
@@ -127,9 +129,7 @@ public:
     bool TreeSyncRunning = false;
     bool TreeRepositionRunning = false;
     bool FromTreeDisplayMinute = false;
-    bool TextConversionDone = false;
-    bool EstimateWasConverted = false;
-    bool EstimateFileFlaggedInError = false;
+    bool TaskSheetHasMarks = false; // the task sheet carries highlighter marks
     qint16 CurrentFillColorIndex = 0;
     qint16 CurrentTextColorIndex = 0;
     QString TaskCurrentlyOpen;
@@ -170,6 +170,14 @@ public:
     QString LastReadTaskKey;
     bool TreeMouseDownFlag = false; // the next task read follows a press in the tree
 
+    // The fonts and alignments of the bordereau's simple-task, sub-total and
+    // grand-total rows, read from its sample cells with the tree widths.
+    sheetcommands::LevelStyles LevelStyles;
+    void ReadLevelFontsFromSheet();
+    // The VAT and free rows under the bordereau's grand total.
+    bool CheckTVAAndEuro();
+    void ImplanteTVAAndEuro(bool justForData);
+
     // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
     // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
     void ReadRowLevelFonts();
@@ -204,6 +212,13 @@ private:
     void SetWindowBusy(bool busy);
     // The stored window values that the view-state services read from the window.
     void TakeWindowValuesFromOptions();
+    // Steps of the load after the tree is filled.
+    bool AskToReindexDamagedEstimate(bool vatLinesChanged);
+    void RepairFlaggedBordereau();
+    void FindHighlighterMarks();
+    void ConvertKindCaptions();
+    int TasksBeforeBufferCopies();
+    void MarkOptionsCaption();
 
     QTreeWidget* catalog_ = nullptr;
     std::array<std::unique_ptr<sheet::Workbook>, 3> books_;

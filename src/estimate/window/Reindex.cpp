@@ -1,4 +1,6 @@
 // Rebuilding the estimate workbook and the minutes' bookkeeping of the open estimate from its records.
+#include "database/Globals.h"
+#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/Poste.h"
 #include "platform/sheet/SheetView.h"
@@ -246,7 +248,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     sheet::Workbook& book = EstimateBook();
     const bool keepUserLayout = fromOrder == -1;
     try {
-        WPRObject.Execute(QStringLiteral("UPDATE Minute SET [FreeDouble2] = 0 WHERE [LineNumber] = 0"));
+        minute::MarkWorkbooksToBeCalculated(WPRObject);
     } catch (const dao::Error&) {
     }
     if (keepUserLayout) {
@@ -257,6 +259,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
             QCoreApplication::processEvents();
         }
     }
+    CheckTVAAndEuro();
     if (Options.GenHeaderColor == 0)
         Options.GenHeaderColor = ButtonFaceColour();
     if (Options.ForcedCellsColor == 0)
@@ -343,6 +346,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
         book.sheet(1).setNumber(1, 13, GlobalPVIsWrong ? -1 : 0);
     book.sheet(1).setShowGrid(taskGrid);
     bordereau.setColHidden(10, 26, true);
+    ImplanteTVAAndEuro(false);
 
     SetHeaderTexts();
     book.recalc();
@@ -389,7 +393,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
         }
     }
     WriteSubTotalCaptions();
-    if (KeepAbnormalTillReindex && !EstimateFileFlaggedInError)
+    if (KeepAbnormalTillReindex && !database::G().EstimateFileFlaggedInError)
         ui::MsgBox(Text(7299) + CR + CR + Text(7300), ui::vbInformation, Text(7301));
     KeepAbnormalTillReindex = false;
 }

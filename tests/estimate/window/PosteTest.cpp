@@ -1,8 +1,10 @@
 #include "estimate/window/Poste.h"
 
 #include "database/EstimateDatabase.h"
+#include "database/Globals.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -94,6 +96,20 @@ protected:
         window_->show();
         window_->EmulateFormLoading();
         return *window_;
+    }
+    // Stores the bordereau workbook of the open estimate as the save does,
+    // closes it, lets `change` alter the file, and opens it again.
+    Poste& storeAndReopen(const QString& path, const std::function<void(dao::Database&)>& change = {})
+    {
+        EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(window_->WPRObject, window_->EnvironStore(), true));
+        window_->Quitting = true;
+        startup::ReleaseEstimateSlot(slot_);
+        if (change) {
+            dao::Database db = G().TheWorkspace.OpenDatabase(path);
+            change(db);
+            db.Close();
+        }
+        return open(path);
     }
     sheet::Sheet& tasksSheet() { return window_->EstimateBook().sheet(1); }
     sheet::Sheet& bordereau() { return window_->EstimateBook().sheet(2); }
@@ -360,6 +376,111 @@ TEST_F(PosteTest, CancelOnTheRepairQuestionClosesThisEstimate)
     Poste& w = open(makeEstimate({{"0100000000000000", 0, "", 1, 0}, {"0201000000000000", 1, "X", 1, 0}}));
     EXPECT_TRUE(w.Quitting);
     EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+}
+
+// What only the stored workbook holds comes back; the sheet is not rebuilt.
+TEST_F(PosteTest, StoredBordereauIsLoadedWithWhatOnlyItHolds)
+{
+    const QString path = makeEstimate(TwoLevels);
+    open(path);
+    bordereau().setText(5, 30, QStringLiteral("note"));
+    bordereau().setNumber(1, 21, 2500); // tree width of the task view
+    tasksSheet().modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill.pattern = 1; });
+    Poste& w = storeAndReopen(path);
+    ASSERT_FALSE(w.Quitting);
+    EXPECT_EQ(bordereau().text(5, 30), QStringLiteral("note"));
+    EXPECT_EQ(w.TaskViewSplitter, 2500);
+    EXPECT_TRUE(w.TaskSheetHasMarks);
+    EXPECT_FALSE(w.NeedToSave);
+    EXPECT_EQ(w.Tree().count(), 4);
+    EXPECT_DOUBLE_EQ(tasksSheet().number(3, 6), 80.0);
+    // The roll-ups of the loaded sheet still follow their tasks.
+    tasksSheet().setNumber(5, 4, 5);
+    w.EstimateBook().recalc();
+    EXPECT_DOUBLE_EQ(tasksSheet().number(3, 6), 120.0);
+}
+
+// A file flagged in error gets the user area of row 4 copied down, row 3 cleared.
+TEST_F(PosteTest, FlaggedFileHasItsBordereauUserAreaRepaired)
+{
+    const QString path = makeEstimate(TwoLevels);
+    open(path);
+    bordereau().setText(3, 30, QStringLiteral("stale"));
+    bordereau().setFormula(4, 30, QStringLiteral("B4"));
+    database::G().EstimateFileFlaggedInError = true;
+    storeAndReopen(path);
+    EXPECT_FALSE(database::G().EstimateFileFlaggedInError);
+    EXPECT_TRUE(bordereau().text(3, 30).isEmpty());
+    for (int row = 5; row <= bordereau().lastRow(); ++row)
+        EXPECT_EQ(bordereau().formula(row, 30), QStringLiteral("B%1").arg(row)) << row;
+}
+
+// A renumbered estimate asks whether to reindex: No leaves the prices marked
+// wrong, Yes rebuilds the sheet at the end of the load.
+TEST_F(PosteTest, DamagedEstimateAsksToReindex)
+{
+    for (const int answer : {ui::vbNo, ui::vbYes}) {
+        const QString path = makeEstimate(TwoLevels);
+        open(path);
+        bordereau().setText(5, 30, QStringLiteral("note"));
+        testsupport::Ui().expectBox(Text(6555), ui::vbOK).expectBox(Text(1340), answer);
+        if (answer == ui::vbYes)
+            testsupport::Ui().expectBox(Text(7299), ui::vbOK);
+        Poste& w = storeAndReopen(path, [](dao::Database& db) {
+            db.Execute(QStringLiteral("UPDATE WordProc SET WPRPosOnScreen = 7 WHERE WPRPosOnScreen = 3"));
+        });
+        ASSERT_FALSE(w.Quitting);
+        EXPECT_TRUE(w.GlobalPVIsWrong);
+        EXPECT_EQ(w.KeepAbnormalTillReindex, answer == ui::vbNo); // kept until a reindex
+        EXPECT_EQ(w.ErrorWhileLoadingIt, answer == ui::vbNo) << answer;
+        EXPECT_EQ(tasksSheet().text(6, 10), QStringLiteral("0101020000000000"));
+        w.Quitting = true;
+        startup::ReleaseEstimateSlot(slot_);
+        QFile::remove(path);
+    }
+}
+
+// A task added outside the sheet: the stored sheet lacks a row and is rebuilt.
+TEST_F(PosteTest, StoredSheetShorterThanTheTasksIsRebuilt)
+{
+    const QString path = makeEstimate(TwoLevels);
+    open(path);
+    Poste& w = storeAndReopen(path, [](dao::Database& db) {
+        db.Execute(QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRQuantity) VALUES "
+                                  "('0101030000000000', 4, '1.3', 1)"));
+    });
+    ASSERT_FALSE(w.Quitting);
+    EXPECT_EQ(tasksSheet().text(7, 10), QStringLiteral("0101030000000000"));
+    EXPECT_TRUE(w.NeedToSave);
+}
+
+// An estimate saved in another language: its kind columns take this program's
+// headings and the estimate is reindexed.
+TEST_F(PosteTest, KindHeadingsOfAnotherLanguageAreConverted)
+{
+    const QString path = makeEstimate(TwoLevels);
+    open(path);
+    const std::pair<int, QString> headings[] = {{30, "LA-HR"}, {31, "SU-SP"}, {32, "XX-YY"}, {33, "LA-CP"}};
+    for (const auto& [col, heading] : headings) {
+        bordereau().setText(1, col, heading);
+        bordereau().setText(2, col, col == 33 ? QStringLiteral("01") : QStringLiteral("ID:01"));
+    }
+    testsupport::Ui().expectBox(Text(1339), ui::vbOK);
+    storeAndReopen(path, [](dao::Database& db) {
+        db.Execute(QStringLiteral("DELETE FROM OptionsTextTable WHERE OptionTextLabel IN ('Last_Language_Used', "
+                                  "'TheString_7004')"));
+        const QString insert =
+            QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES (?, ?)");
+        db.Execute(insert, {QStringLiteral("Last_Language_Used"), QStringLiteral("English")});
+        db.Execute(insert,
+                   {QStringLiteral("TheString_7004"),
+                    QStringLiteral("/SU-CP/SU-SP/SU-FP/SU-PP/LA-FP/SU-QT/LA-QT/LA-CP/LA-SP/MN-CP/MN-SP/LA-HR/")});
+    });
+    EXPECT_EQ(bordereau().text(1, 30), Text(4720));
+    EXPECT_EQ(bordereau().text(1, 31), Text(2916));
+    EXPECT_EQ(bordereau().text(1, 32), QStringLiteral("XX-YY"));
+    EXPECT_EQ(bordereau().text(1, 33), QStringLiteral("LA-CP")); // no kind column: row 2 lacks "ID:"
+    EXPECT_FALSE(window_->Options.MustChangeTheLang);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+// The fonts and alignments of the three row levels of the bordereau (simple
+// task, sub-total, grand total), kept in sample cells of its first row.
+#pragma once
+
+#include "platform/sheet/CellFormat.h"
+
+namespace sheet {
+class Workbook;
+}
+
+namespace sheetcommands {
+
+struct LevelStyle {
+    sheet::Font font;
+    sheet::Alignment alignment;
+};
+
+// Arial 8 bold, right-aligned, wrapped and vertically centred until read;
+// the simple task's font is regular black.
+struct LevelStyles {
+    LevelStyles();
+    LevelStyle SimpleTask; // NTp...
+    LevelStyle SubTotal;   // STp..., STHAlign, STbWordWrap, STVAlign, STnOrientation
+    LevelStyle GrandTotal; // MTp... and the grand-total alignment
+};
+
+// The sample cells in row 1 of the bordereau sheet.
+inline constexpr int SubTotalSampleColumn = 17;   // Q1
+inline constexpr int GrandTotalSampleColumn = 18; // R1
+inline constexpr int SimpleTaskSampleColumn = 19; // S1
+
+// The tree widths (twips) beside the task sheet, the bordereau and the minute.
+struct TreeWidths {
+    int& TaskView;
+    int& Bordereau;
+    int& Minute;
+};
+
+// Reads the three level styles from their sample cells of the bordereau
+// (sheet 2 of `book`), and the stored tree widths above 0 (row 1 columns 21
+// and 22, row 2 column 23). A workbook without a bordereau changes nothing.
+void ReadLevelFontsFromSheet(const sheet::Workbook& book, LevelStyles& styles, const TreeWidths& widths);
+
+} // namespace sheetcommands
