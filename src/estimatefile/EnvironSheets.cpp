@@ -195,9 +195,11 @@ bool LoadBordereauSheet(const dao::Database& database, sheet::Workbook& borderea
             ui::MsgBox(failure, ui::vbCritical);
         try {
             bordereau.read(billFile);
+            // The window works on both sheets: a workbook without them cannot serve.
+            if (bordereau.sheetCount() < 2)
+                throw std::runtime_error("no bordereau sheet");
             ApplyPalette(bordereau, options);
-            if (bordereau.sheetCount() >= 2)
-                bordereau.setCurrentSheet(1);
+            bordereau.setCurrentSheet(1);
         } catch (const std::exception&) {
             // Damaged, or not in our workbook format: an empty workbook for the rebuild.
             ui::MsgBox(Text(3877), ui::vbCritical);

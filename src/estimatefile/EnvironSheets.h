@@ -39,7 +39,7 @@ bool StoreSheetsInEnvironTable(const dao::Database& database, const EnvironStore
 // Reads record 2 of EnvironTable into `bordereau` and gives it the window's
 // three palette colours. Returns true (not loaded) when there is no usable
 // stored workbook: none was stored, the last store failed (information box),
-// or it cannot be read (error box, once; the workbook is then empty). The
+// or it cannot be read or lacks its two sheets (error box, once; the workbook is then empty). The
 // caller rebuilds the sheet from the task records.
 bool LoadBordereauSheet(const dao::Database& database, sheet::Workbook& bordereau, const EstimateOptions& options);
 

@@ -125,6 +125,13 @@ TEST_F(EnvironSheetsTest, AnUnreadableStoredBillIsReplacedByAnEmptyOne)
     EXPECT_TRUE(LoadBill(book));
     EXPECT_TRUE(book.sheet(1).text(1, 1).isEmpty());
     EXPECT_EQ(book.paletteColor(55), sheet::Color(0x222222));
+
+    // A readable workbook without the bordereau sheet cannot serve either.
+    bill_.deleteSheets(2);
+    EXPECT_FALSE(Store(true));
+    testsupport::Ui().expectBox(Text(3877), ui::vbOK);
+    EXPECT_TRUE(LoadBill(book));
+    EXPECT_TRUE(book.sheet(1).text(5, 2).isEmpty());
 }
 
 TEST_F(EnvironSheetsTest, ABillWhoseLastStoreFailedIsNotLoaded)
