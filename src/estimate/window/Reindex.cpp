@@ -3,6 +3,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/Poste.h"
+#include "platform/sheet/Clipboard.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -30,15 +31,100 @@ sheet::Color ButtonFaceColour()
     return sheet::Color(c.red()) | (sheet::Color(c.green()) << 8) | (sheet::Color(c.blue()) << 16);
 }
 
+// What every reindex keeps of the bordereau's print settings and rows.
+struct KeptPrinting {
+    bool kept = false;
+    sheet::PageSetup page; // without the page breaks below the header rows
+    bool grid = true;
+    std::vector<std::pair<int, bool>> rowHeights; // rows 1.., height and hidden; kept with SetRowManual
+};
+
 // What the reindex keeps of the user's layout of the bordereau.
 struct KeptLayout {
-    std::vector<int> taskWidths;                     // sheet 1, columns 1..9
-    std::vector<std::pair<int, bool>> bordereauCols; // sheet 2: width and hidden, columns 1..9 and 27..256
+    std::vector<int> taskWidths;                          // sheet 1, columns 1..9
+    std::vector<std::pair<int, sheet::Color>> rowColours; // sheet 1 rows from 3 whose column 1 is filled
+    std::vector<std::pair<int, bool>> bordereauCols;      // sheet 2: width and hidden, columns 1..9 and 27..256
     int zoom = 100;
     int userRows = 3;
     sheet::Workbook userArea; // columns 27..256 of rows 1..userRows
     std::vector<std::pair<QString, QString>> writeNames;
+    std::vector<sheet::DrawingObject> drawings; // sheet 2
+    sheet::ClipData freeArea;                   // the free rows under the totals, columns 1..9
 };
+
+KeptPrinting KeepPrinting(const sheet::Sheet& bordereau, bool rowManual)
+{
+    KeptPrinting kept;
+    kept.kept = true;
+    kept.page = bordereau.pageSetup();
+    std::erase_if(kept.page.rowBreaks, [](int row) { return row >= 3; });
+    kept.page.colBreaks.clear();
+    kept.grid = bordereau.showGrid();
+    if (rowManual)
+        for (int row = 1; row <= bordereau.lastRow(); ++row)
+            kept.rowHeights.emplace_back(bordereau.rowHeightSetting(row), bordereau.rowHidden(row));
+    return kept;
+}
+
+void RestorePrinting(sheet::Sheet& bordereau, const KeptPrinting& kept)
+{
+    if (!kept.kept)
+        return;
+    bordereau.pageSetup() = kept.page;
+    bordereau.setShowGrid(kept.grid);
+    for (int row = 1; row <= int(kept.rowHeights.size()); ++row) {
+        const auto& [height, hidden] = kept.rowHeights[size_t(row - 1)];
+        bordereau.setRowHeight(row, row, height);
+        bordereau.setRowHidden(row, row, hidden);
+    }
+}
+
+// The free rows between the VAT rows and the options heading (entry 5139 in
+// column 1), moved past the total rows of older files.
+sheet::ClipData KeepFreeArea(const sheet::Sheet& bordereau, int maxiTotalLine, int freeBottomLines)
+{
+    const int t = int(bordereau.number(1, 13));
+    if (freeBottomLines <= maxiTotalLine || t < 3)
+        return {};
+    int first = t + maxiTotalLine + 1;
+    int last = t + freeBottomLines;
+    for (int row = t + freeBottomLines + 1; row >= t + maxiTotalLine + 2; --row)
+        if (bordereau.text(row, 1) == Text(5139)) {
+            last = row - 1;
+            break;
+        }
+    if (bordereau.text(first, 2) == QLatin1String("MONTANT TOTAL (FRF)")) {
+        ++first;
+        ++last;
+    } else if (bordereau.text(first + 1, 2) == QLatin1String("MONTANT TOTAL HORS TAXES (FRF)") &&
+               bordereau.text(first + 2, 2) == QLatin1String("MONTANT TOTAL T.T.C. (FRF)")) {
+        first += 3;
+        last += 3;
+    }
+    if (last < first)
+        return {};
+    return sheet::CopyRange(bordereau, {first, 1, last, 9});
+}
+
+// Puts the kept free rows back under the new totals, as many as the free area
+// holds. A kept block that was the options area (no free rows before) stays out.
+void RestoreFreeArea(sheet::Sheet& bordereau, sheet::ClipData kept, int maxiTotalLine, int freeBottomLines)
+{
+    const int t = int(bordereau.number(1, 13));
+    const int room = freeBottomLines - maxiTotalLine;
+    if (kept.isEmpty() || t < 3 || room <= 0)
+        return;
+    const bool optionsArea = std::any_of(kept.cells.begin(), kept.cells.end(), [](const sheet::ClipCell& cell) {
+        return cell.row == 0 && cell.col == 0 && cell.value.isText() && cell.value.asText() == Text(5139);
+    });
+    if (optionsArea)
+        return;
+    if (kept.source.rowCount() > room) {
+        std::erase_if(kept.cells, [room](const sheet::ClipCell& cell) { return cell.row >= room; });
+        kept.source.row2 = kept.source.row1 + room - 1;
+    }
+    sheet::PasteRange(bordereau, kept, t + maxiTotalLine + 1, 1);
+}
 
 bool IsBordereauColumnKept(int col)
 {
@@ -51,6 +137,9 @@ void KeepLayout(sheet::Workbook& book, KeptLayout& kept)
     const sheet::Sheet& bordereau = book.sheet(2);
     for (int col = 1; col <= 9; ++col)
         kept.taskWidths.push_back(tasks.colWidthSetting(col));
+    for (int row = 3; row <= tasks.lastRow(); ++row)
+        if (const sheet::Fill& fill = tasks.format(row, 1).fill; fill.pattern != 0)
+            kept.rowColours.emplace_back(row, fill.foreground);
     for (int col = 1; col <= 256; ++col)
         if (IsBordereauColumnKept(col))
             kept.bordereauCols.emplace_back(bordereau.colWidthSetting(col), bordereau.colHidden(col));
@@ -76,6 +165,8 @@ void KeepLayout(sheet::Workbook& book, KeptLayout& kept)
     }
     for (const auto& [name, definition] : kept.writeNames)
         book.deleteName(name);
+    // The sheet template has no drawings: every drawing of the bordereau is the user's.
+    kept.drawings = bordereau.objects();
 }
 
 void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
@@ -84,6 +175,12 @@ void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
     sheet::Sheet& bordereau = book.sheet(2);
     for (int col = 1; col <= 9; ++col)
         tasks.setColWidth(col, col, kept.taskWidths[size_t(col - 1)]);
+    for (const auto& [row, colour] : kept.rowColours)
+        tasks.modifyFormat({row, 1, row, 4}, [colour](sheet::CellFormat& f) {
+            f.fill.pattern = 1;
+            f.fill.foreground = colour;
+            f.fill.background = 0xFFFFFF;
+        });
     size_t at = 0;
     for (int col = 1; col <= 256; ++col) {
         if (!IsBordereauColumnKept(col)) {
@@ -284,10 +381,15 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     label3_->setText(Text(2361));
     ShowProgress(true);
     const bool taskGrid = book.sheetCount() >= 2 && book.sheet(2).number(1, 24) != 0;
+    KeptPrinting printing;
+    if (book.sheetCount() >= 2)
+        printing = KeepPrinting(book.sheet(2), SetRowManual);
 
     auto layout = std::make_unique<KeptLayout>();
-    if (keepUserLayout && book.sheetCount() >= 2)
+    if (keepUserLayout && book.sheetCount() >= 2) {
         KeepLayout(book, *layout);
+        layout->freeArea = KeepFreeArea(book.sheet(2), MaxiTotalLine, Options.FreeBottomLines);
+    }
 
     // The tree follows the records; then the minutes are put in order.
     label2_->setText(Text(3110));
@@ -317,7 +419,8 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
                        ui::vbExclamation);
     }
 
-    if (leafMet || fromOrder == 0) {
+    const bool rebuilt = leafMet || fromOrder == 0;
+    if (rebuilt) {
         try {
             X_ScanDataFillSpreadSheet();
         } catch (const tasks::TemplateUnusable&) {
@@ -347,6 +450,13 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     book.sheet(1).setShowGrid(taskGrid);
     bordereau.setColHidden(10, 26, true);
     ImplanteTVAAndEuro(false);
+    RestorePrinting(bordereau, printing);
+    if (keepUserLayout) {
+        RestoreFreeArea(bordereau, std::move(layout->freeArea), MaxiTotalLine, Options.FreeBottomLines);
+        if (rebuilt)
+            for (const sheet::DrawingObject& object : layout->drawings)
+                bordereau.addObject(object);
+    }
 
     SetHeaderTexts();
     book.recalc();

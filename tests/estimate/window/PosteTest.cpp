@@ -483,5 +483,51 @@ TEST_F(PosteTest, KindHeadingsOfAnotherLanguageAreConverted)
     EXPECT_FALSE(window_->Options.MustChangeTheLang);
 }
 
+// A reindex keeps what the user added around the tasks: VAT and free rows
+// under the totals, drawings, print settings, row colours of the task sheet.
+TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.AvoidSavingRequest = true;
+    w.Options.TVAEuroString = QStringLiteral("1010    03"); // VAT rows and 3 free rows
+    w.Options.TVADouble = 20;
+    w.ReindexCurrentFile(0, 0, 0);
+    const int t = int(bordereau().number(1, 13));
+    ASSERT_EQ(t, 13);
+    EXPECT_DOUBLE_EQ(bordereau().number(t + 1, 6), 16.0);
+    EXPECT_DOUBLE_EQ(bordereau().number(t + 2, 6), 96.0);
+    EXPECT_EQ(bordereau().text(t + 6, 1), Text(5139));
+
+    bordereau().setText(t + 3, 2, QStringLiteral("Remise exceptionnelle"));
+    bordereau().setFormula(t + 4, 6, QStringLiteral("F%1*-0.05").arg(t + 2));
+    sheet::DrawingObject logo;
+    logo.x1 = 30;
+    logo.y1 = 2;
+    logo.x2 = 32;
+    logo.y2 = 4;
+    bordereau().addObject(logo);
+    bordereau().pageSetup().landscape = true;
+    bordereau().pageSetup().rowBreaks = {2, 9};
+    tasksSheet().modifyFormat(sheet::Range::cell(4, 1), [](sheet::CellFormat& f) {
+        f.fill.pattern = 1;
+        f.fill.foreground = 0x00FFFF;
+    });
+
+    w.Options.TVAEuroString = QStringLiteral("1010    05"); // two more free rows
+    w.ReindexCurrentFile(-1, 0, 0);
+    EXPECT_EQ(int(bordereau().number(1, 13)), t);
+    EXPECT_DOUBLE_EQ(bordereau().number(t + 2, 6), 96.0);
+    EXPECT_EQ(bordereau().text(t + 3, 2), QStringLiteral("Remise exceptionnelle"));
+    EXPECT_DOUBLE_EQ(bordereau().number(t + 4, 6), -4.8);
+    EXPECT_EQ(bordereau().text(t + 8, 1), Text(5139));
+    ASSERT_EQ(bordereau().objects().size(), 1u);
+    EXPECT_EQ(bordereau().objects()[0].x1, 30);
+    EXPECT_TRUE(bordereau().pageSetup().landscape);
+    EXPECT_EQ(bordereau().pageSetup().rowBreaks, std::vector<int>({2}));
+    for (int col = 1; col <= 4; ++col)
+        EXPECT_EQ(tasksSheet().format(4, col).fill.foreground, sheet::Color(0x00FFFF)) << col;
+    EXPECT_EQ(tasksSheet().format(5, 1).fill.pattern, 0);
+}
+
 } // namespace
 } // namespace estimatewindow
