@@ -231,19 +231,33 @@ private:
         }
     }
 
+    // A text centred across the selection owns the blank cells after it that are centred across too.
+    QRect acrossCells(const Pane& pane, size_t right, int row, QRect own) const
+    {
+        for (size_t i = right; i < pane.cols.size(); ++i) {
+            const int col = pane.cols[i].index;
+            if (!isBlank(row, col) || sheet_.format(row, col).alignment.horizontal != HAlign::CenterAcross)
+                break;
+            own.setRight(pane.cols[i].pos + pane.cols[i].size - 1);
+        }
+        return own;
+    }
+
     // The text of a cell whose rectangle is `own`; the pane's columns from `right` on lie to
     // its right, those before `left` to its left.
     void text(const Pane& pane, size_t right, size_t left, const Band& row, const Cell& cell, const CellFormat& format,
-              const FormattedText& shown, const QRect& own)
+              const FormattedText& shown, QRect own)
     {
-        const QRect inner = own.adjusted(Padding, 0, -Padding, -1);
-        const QFont& font = fontOf(cell.format);
-        const QColor color = shown.colorIndex > 0 ? ToQColor(workbook_.paletteColor(shown.colorIndex))
-                                                  : ToQColor(format.font.color, Qt::black);
         const Alignment& a = format.alignment;
         HAlign h = a.horizontal;
         if (h == HAlign::General)
             h = cell.value.isNumber() ? HAlign::Right : cell.value.isText() ? HAlign::Left : HAlign::Center;
+        if (h == HAlign::CenterAcross && a.orientation == 0 && !a.wrap)
+            own = acrossCells(pane, right, row.index, own);
+        const QRect inner = own.adjusted(Padding, 0, -Padding, -1);
+        const QFont& font = fontOf(cell.format);
+        const QColor color = shown.colorIndex > 0 ? ToQColor(workbook_.paletteColor(shown.colorIndex))
+                                                  : ToQColor(format.font.color, Qt::black);
         int flags = a.vertical == VAlign::Top      ? Qt::AlignTop
                     : a.vertical == VAlign::Center ? Qt::AlignVCenter
                                                    : Qt::AlignBottom;

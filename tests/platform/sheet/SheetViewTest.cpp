@@ -445,6 +445,36 @@ TEST_F(SheetViewTest, AWorkbookThatGoesAwayLeavesTheViewOnItsOwn)
 
 // A formatted sheet: a bold title over a filled, bordered table, a hidden column,
 // frozen headings and number formats. With ZERADERU_SHEETVIEW_PNG set, the picture is saved there.
+// A text centred across the selection is centred over the blank cells after it
+// that are centred across too, not over its own cell.
+TEST_F(SheetViewTest, CentreAcrossSpansTheFollowingBlankCells)
+{
+    s().setText(3, 1, QStringLiteral("OPTIONS"));
+    s().modifyFormat(Range{3, 1, 3, 5}, [](CellFormat& f) { f.alignment.horizontal = HAlign::CenterAcross; });
+    s().setText(4, 1, QStringLiteral("OPTIONS")); // centred on its own cell only
+    s().modifyFormat(Range::cell(4, 1), [](CellFormat& f) { f.alignment.horizontal = HAlign::CenterAcross; });
+    const QImage image = view.grab().toImage();
+    const QPoint offset = view.viewport()->geometry().topLeft();
+    // Horizontal centre of the dark pixels in the middle line of a row.
+    auto inkCentre = [&](int row) {
+        const QRect band = view.layout().cellRect(row, 1, row, 5).translated(offset);
+        int first = -1, last = -1;
+        for (int x = band.left(); x <= band.right(); ++x)
+            for (int y = band.top() + 2; y < band.bottom() - 1; ++y)
+                if (image.pixelColor(x, y).lightness() < 100) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return (first + last) / 2;
+    };
+    const int across = view.layout().cellRect(3, 1, 3, 5).translated(offset).center().x();
+    const int own = view.layout().cellRect(4, 1, 4, 1).translated(offset).center().x();
+    EXPECT_NEAR(inkCentre(3), across, 4);
+    EXPECT_NEAR(inkCentre(4), own, 4);
+}
+
 TEST_F(SheetViewTest, FormattedSheetLooksLikeASpreadsheet)
 {
     Workbook& wb = view.workbook();
