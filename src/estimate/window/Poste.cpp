@@ -91,6 +91,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     frame2_->setAutoFillBackground(true);
     label1_ = new QLabel(frame2_);
     label1_->setAlignment(Qt::AlignCenter);
+    label1_->setWordWrap(true); // a caption wider than the tree takes two lines
     catalog_ = new QTreeWidget(this);
     catalog_->setHeaderHidden(true);
     catalog_->setUniformRowHeights(true);
