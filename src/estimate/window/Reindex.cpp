@@ -3,6 +3,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/Poste.h"
+#include "estimate/window/PosteSupport.h"
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -19,10 +20,10 @@ namespace estimatewindow {
 
 using startup::G;
 using startup::Text;
+using namespace detail;
 
 namespace {
 
-const QString CR = QStringLiteral("\r");
 const QString HatKey = QStringLiteral("ZZZZZZZZZZZZZZZZ");
 
 sheet::Color ButtonFaceColour()

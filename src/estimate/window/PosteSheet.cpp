@@ -1,0 +1,126 @@
+// The estimate window's estimate workbook: rebuild, roll-up formulas, row fonts and captions.
+#include "estimate/window/Poste.h"
+
+#include "database/Globals.h"
+#include "estimate/calc/RecalcDrivers.h"
+#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskTable.h"
+#include "estimate/window/PosteSupport.h"
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateClose.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/SaveAs.h"
+#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabBar>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+using namespace detail;
+
+// ---------------------------------------------------------------- sheet
+
+tasks::RebuildSettings Poste::Settings() const
+{
+    tasks::RebuildSettings s;
+    s.FreeBottomLines = Options.FreeBottomLines;
+    s.GenHeaderColor = Options.GenHeaderColor;
+    s.ForcedCellsColor = Options.ForcedCellsColor;
+    s.UnForcedCellsColor = Options.UnForcedCellsColor;
+    s.MasterMoney = Options.MasterMoney;
+    s.SetRowManual = SetRowManual;
+    s.ChineseLanguage = G().ChineseLanguage;
+    s.GrandTotalAlignment = LevelStyles.GrandTotal.alignment.horizontal;
+    s.Row.EnvirWord = Options.EnvirWord;
+    s.Row.EHPrintWord = Options.EHPrintWord;
+    s.Row.SharedBordereauCoeff = Options.SharedBordereauCoeff;
+    s.Row.ForcedCellsColor = Options.ForcedCellsColor;
+    s.Row.UnForcedCellsColor = Options.UnForcedCellsColor;
+    s.Row.RoundedQtyInBordereau = Options.RoundedQtyInBordereau;
+    return s;
+}
+
+void Poste::X_ScanDataFillSpreadSheet()
+{
+    InternalQTIsOk = false;
+    SetNeedToSave();
+    NeedEnvirRefresh = true;
+    label2_->setText(Text(5780));
+    label3_->clear();
+    RunningRecall = true;
+    views_[0]->hide();
+    const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
+        EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_,
+        [this](int position, const QString& label) {
+            label3_->setText(Text(6208) + QLatin1Char(' ') +
+                             QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0')) + QStringLiteral("  (") +
+                             label + QLatin1Char(')'));
+        });
+    formatStringsCompacted_ = formatStringsCompacted_ || result.formatsCompacted;
+    if (result.formatsCompacted)
+        SetNeedToSave();
+    label2_->clear();
+    label3_->clear();
+    RunningRecall = false;
+}
+
+void Poste::WriteTaskRowFormulas(int& firstRow, int& lastRow)
+{
+    tasks::WriteTaskRowFormulas(EstimateBook().sheet(1), firstRow, lastRow);
+}
+
+void Poste::ColourParentRowsByDepth()
+{
+    sheet::Workbook& book = EstimateBook();
+    const int current = book.currentSheet();
+    const QString selection = book.current().selectionText();
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    Quietly([&] { tasks::ColourParentRowsByDepth(book.sheet(1), tree_); });
+    book.setCurrentSheet(current);
+    Quietly([&] { book.current().setSelectionText(selection); });
+    book.setRepaint(repaint);
+}
+
+void Poste::WriteSubTotalCaptions()
+{
+    tasks::WriteSubTotalCaptions(EstimateBook(), tree_, G().ChineseLanguage);
+}
+
+void Poste::AsianTimer_Timer()
+{
+    asianTimer_.stop();
+    if (G().ChineseLanguage)
+        WriteSubTotalCaptions();
+}
+
+void Poste::Timer8_Timer()
+{
+    timer8_.stop();
+    ReadInformation(0);
+    EstimateBook().sheet(1).setProtected(true);
+    GiveFocusTOActiveControl();
+    tabStrip_->setEnabled(true);
+}
+
+} // namespace estimatewindow
