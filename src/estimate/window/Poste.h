@@ -34,6 +34,8 @@ class Workbook;
 
 namespace estimatewindow {
 
+struct KeptLayout;
+
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskRecordsets,
@@ -206,6 +208,8 @@ private:
     void ShowProgress(bool visible);
     void SetHeaderTexts();
     void RepairMinutes();
+    // The reindex from its progress box to its restored layout; false when the estimate was closed.
+    bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout);
     tasks::RebuildSettings Settings() const;
     int TwipsX(int pixels) const;
     void Place(QWidget* widget, int left, int top, int width, int height);

@@ -4,6 +4,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/Poste.h"
 #include "estimate/window/PosteSupport.h"
+#include "estimatefile/EnvironSheets.h"
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -11,6 +12,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +23,19 @@ namespace estimatewindow {
 using startup::G;
 using startup::Text;
 using namespace detail;
+
+// What the reindex keeps of the user's layout of the bordereau.
+struct KeptLayout {
+    std::vector<int> taskWidths;                          // sheet 1, columns 1..9
+    std::vector<std::pair<int, sheet::Color>> rowColours; // sheet 1 rows from 3 whose column 1 is filled
+    std::vector<std::pair<int, bool>> bordereauCols;      // sheet 2: width and hidden, columns 1..9 and 27..256
+    int zoom = 100;
+    int userRows = 3;
+    sheet::Workbook userArea; // columns 27..256 of rows 1..userRows
+    std::vector<std::pair<QString, QString>> writeNames;
+    std::vector<sheet::DrawingObject> drawings; // sheet 2
+    sheet::ClipData freeArea;                   // the free rows under the totals, columns 1..9
+};
 
 namespace {
 
@@ -38,19 +53,6 @@ struct KeptPrinting {
     sheet::PageSetup page; // without the page breaks below the header rows
     bool grid = true;
     std::vector<std::pair<int, bool>> rowHeights; // rows 1.., height and hidden; kept with SetRowManual
-};
-
-// What the reindex keeps of the user's layout of the bordereau.
-struct KeptLayout {
-    std::vector<int> taskWidths;                          // sheet 1, columns 1..9
-    std::vector<std::pair<int, sheet::Color>> rowColours; // sheet 1 rows from 3 whose column 1 is filled
-    std::vector<std::pair<int, bool>> bordereauCols;      // sheet 2: width and hidden, columns 1..9 and 27..256
-    int zoom = 100;
-    int userRows = 3;
-    sheet::Workbook userArea; // columns 27..256 of rows 1..userRows
-    std::vector<std::pair<QString, QString>> writeNames;
-    std::vector<sheet::DrawingObject> drawings; // sheet 2
-    sheet::ClipData freeArea;                   // the free rows under the totals, columns 1..9
 };
 
 KeptPrinting KeepPrinting(const sheet::Sheet& bordereau, bool rowManual)
@@ -168,6 +170,26 @@ void KeepLayout(sheet::Workbook& book, KeptLayout& kept)
         book.deleteName(name);
     // The sheet template has no drawings: every drawing of the bordereau is the user's.
     kept.drawings = bordereau.objects();
+}
+
+// Defines again the estimate variables ("WRITE_" names) the layout keeps, once.
+void RestoreWriteNames(sheet::Workbook& book, KeptLayout& kept)
+{
+    for (const auto& [name, definition] : kept.writeNames) {
+        try {
+            book.defineName(name, definition);
+        } catch (const sheet::Error&) {
+        }
+    }
+    kept.writeNames.clear();
+}
+
+QString ReindexFailureText(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const dao::Error*>(&error))
+        return Text(4094) + CR + Text(2535) + QLatin1Char(' ') + QString::number(failure->Number()) +
+               QStringLiteral("  ") + failure->Description();
+    return Text(4094) + CR + QString::fromStdString(error.what());
 }
 
 void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
@@ -343,7 +365,6 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
 {
     if (!isOpen())
         return;
-    sheet::Workbook& book = EstimateBook();
     const bool keepUserLayout = fromOrder == -1;
     try {
         minute::MarkWorkbooksToBeCalculated(WPRObject);
@@ -357,6 +378,61 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
             QCoreApplication::processEvents();
         }
     }
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    KeptLayout layout;
+    bool completed = false;
+    try {
+        completed = RebuildKeepingLayout(fromOrder, keepHidden, layout);
+    } catch (const std::exception& error) {
+        // The estimate stays usable: windows enabled, sheets shown, its variables defined again.
+        RestoreWriteNames(EstimateBook(), layout);
+        RunningRecall = false;
+        ShowProgress(false);
+        catalog_->show();
+        views_[0]->show();
+        panel5_->hide();
+        SetWindowBusy(false);
+        label2_->clear();
+        label3_->clear();
+        ui::SetMousePointer(ui::MousePointer::Default);
+        if (!ErrorWhileLoadingIt)
+            ui::MsgBox(ReindexFailureText(error), ui::vbExclamation);
+        return;
+    }
+    ui::SetMousePointer(ui::MousePointer::Default);
+    if (!completed)
+        return;
+    CalcReallyEverything = true;
+    CurrentTaskSheetRow = 0;
+    SyncTreeWithHiddenRows(0, -1);
+    ResetTreePosition(-1, 0);
+    toolbars::UpdateMenusForCurrentView(0);
+    GiveFocusTOActiveControl();
+    ErrorWhileLoadingIt = false;
+    SetNeedToSave();
+    RunningRecall = false;
+
+    if (formatStringsCompacted_ &&
+        ui::MsgBox(Text(3729) + CR + CR + Text(6110), ui::vbYesNo | ui::vbQuestion, Text(5132)) == ui::vbYes) {
+        estimatefile::SaveFlags& saving = estimatefile::Saving();
+        const estimatefile::SaveFlags kept = saving;
+        saving.ReindexOnSave = false;
+        saving.SaveByCommand = true;
+        qint16 save = 4;
+        MnuFileItem_Click(save);
+        saving.ReindexOnSave = kept.ReindexOnSave;
+        saving.SaveByCommand = kept.SaveByCommand;
+    }
+    WriteSubTotalCaptions();
+    if (KeepAbnormalTillReindex && !database::G().EstimateFileFlaggedInError)
+        ui::MsgBox(Text(7299) + CR + CR + Text(7300), ui::vbInformation, Text(7301));
+    KeepAbnormalTillReindex = false;
+}
+
+bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout)
+{
+    sheet::Workbook& book = EstimateBook();
+    const bool keepUserLayout = fromOrder == -1;
     CheckTVAAndEuro();
     if (Options.GenHeaderColor == 0)
         Options.GenHeaderColor = ButtonFaceColour();
@@ -385,11 +461,9 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     KeptPrinting printing;
     if (book.sheetCount() >= 2)
         printing = KeepPrinting(book.sheet(2), SetRowManual);
-
-    auto layout = std::make_unique<KeptLayout>();
     if (keepUserLayout && book.sheetCount() >= 2) {
-        KeepLayout(book, *layout);
-        layout->freeArea = KeepFreeArea(book.sheet(2), MaxiTotalLine, Options.FreeBottomLines);
+        KeepLayout(book, layout);
+        layout.freeArea = KeepFreeArea(book.sheet(2), MaxiTotalLine, Options.FreeBottomLines);
     }
 
     // The tree follows the records; then the minutes are put in order.
@@ -406,7 +480,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
         G().OperationRunning = false;
         startup::EnableEstimateWindows(true);
         CloseBecauseOf(QString::fromStdString(error.what()).section(QChar(1), 0, 0), ui::vbCritical, Text(2440));
-        return;
+        return false;
     }
     MasterDoNotCalcTree = false;
     bool leafMet = false;
@@ -415,9 +489,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
         leafMet = leafMetInLastReindex_;
     } catch (const dao::Error& error) {
         if (!ErrorWhileLoadingIt)
-            ui::MsgBox(Text(4094) + CR + Text(2535) + QLatin1Char(' ') + QString::number(error.Number()) +
-                           QStringLiteral("  ") + error.Description(),
-                       ui::vbExclamation);
+            ui::MsgBox(ReindexFailureText(error), ui::vbExclamation);
     }
 
     const bool rebuilt = leafMet || fromOrder == 0;
@@ -430,7 +502,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
             G().OperationRunning = false;
             startup::EnableEstimateWindows(true);
             CloseBecauseOf(Text(3507) + QLatin1Char(' ') + G().ProgramFolder + Text(5510), ui::vbCritical, QString());
-            return;
+            return false;
         }
     }
 
@@ -442,7 +514,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
             f.fill.foreground = Options.GenHeaderColor;
         });
     if (keepUserLayout)
-        RestoreLayout(book, *layout);
+        RestoreLayout(book, layout);
     book.sheet(1).setFormula(3, 12, QStringLiteral("Edition!M%1").arg(int(book.sheet(1).number(1, 12))));
     if (startup::ActiveEstimateWindow() == this)
         startup::SetGlobalPVIsWrong(GlobalPVIsWrong);
@@ -453,10 +525,13 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     ImplanteTVAAndEuro(false);
     RestorePrinting(bordereau, printing);
     if (keepUserLayout) {
-        RestoreFreeArea(bordereau, std::move(layout->freeArea), MaxiTotalLine, Options.FreeBottomLines);
+        RestoreFreeArea(bordereau, std::move(layout.freeArea), MaxiTotalLine, Options.FreeBottomLines);
         if (rebuilt)
-            for (const sheet::DrawingObject& object : layout->drawings)
+            for (const sheet::DrawingObject& object : layout.drawings)
                 bordereau.addObject(object);
+        // The task rows take their heights from the user's column widths.
+        if (!SetRowManual)
+            bordereau.autoFitRows(3, int(bordereau.number(1, 13)) - 1);
     }
 
     SetHeaderTexts();
@@ -465,6 +540,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     catalog_->show();
     views_[0]->show();
     ColourParentRowsByDepth();
+    estimatefile::TidyMainBookAfterLoad(book);
     book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
     try {
         book.current().setSelectionText(selection);
@@ -479,34 +555,8 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     label2_->clear();
     label3_->clear();
     Form_Resize();
-    for (const auto& [name, definition] : layout->writeNames) {
-        try {
-            book.defineName(name, definition);
-        } catch (const sheet::Error&) {
-        }
-    }
-    CalcReallyEverything = true;
-    CurrentTaskSheetRow = 0;
-    SyncTreeWithHiddenRows(0, -1);
-    ResetTreePosition(-1, 0);
-    GiveFocusTOActiveControl();
-    ErrorWhileLoadingIt = false;
-    SetNeedToSave();
-    RunningRecall = false;
-
-    if (formatStringsCompacted_) {
-        if (ui::MsgBox(Text(3729) + CR + CR + Text(6110), ui::vbYesNo | ui::vbQuestion, Text(5132)) == ui::vbYes) {
-            estimatefile::SaveFlags& saving = estimatefile::Saving();
-            saving.ReindexOnSave = false;
-            saving.SaveByCommand = true;
-            SaveByFileCommand();
-            saving.SaveByCommand = false;
-        }
-    }
-    WriteSubTotalCaptions();
-    if (KeepAbnormalTillReindex && !database::G().EstimateFileFlaggedInError)
-        ui::MsgBox(Text(7299) + CR + CR + Text(7300), ui::vbInformation, Text(7301));
-    KeepAbnormalTillReindex = false;
+    RestoreWriteNames(book, layout);
+    return true;
 }
 
 } // namespace estimatewindow
