@@ -148,6 +148,12 @@ void RemoveDeclarationCommand(const Command& c)
     c.window->SetNeedToSave();
 }
 
+void DevelopAllBranchesCommand(const Command& c)
+{
+    if (c.in("AB") && c.window)
+        c.window->MnuEditItemDevelop_Click();
+}
+
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
@@ -218,6 +224,8 @@ const QHash<QString, Handler>& Commands()
         {QStringLiteral("ID_Importerdeslignes"), &NoAction},
         {QStringLiteral("ID_Fermerlaminute"), &NoAction},
         {QStringLiteral("ID_Fermerl'environnement"), &NoAction},
+        // Edit
+        {QStringLiteral("ID_Developpertouteslesbranches"), &DevelopAllBranchesCommand},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

@@ -508,7 +508,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     e.EstimateWindows[At(slot)] = window;
     QMdiSubWindow* sub = frame.MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
+    sub->showMaximized();
     frame.AvoidSizing = false;
     const bool optionsFailed = estimatefile::LoadEstimateOptions(window->Options, slot, window->OptionsLink());
     if (!e.EstimateOriginalFileNames[At(slot)].isEmpty())

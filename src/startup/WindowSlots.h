@@ -75,6 +75,8 @@ public:
     virtual void MenuRecordToManagement() {}
     // Marks the estimate as modified.
     virtual void SetNeedToSave() {}
+    // Expands every branch of the task tree and shows every task row.
+    virtual void MnuEditItemDevelop_Click() {}
     // Marks every task record (and the task sheet's unit prices) as needing recalculation.
     virtual void WriteRecalcInAllWPRRecords() {}
     // File commands: 3 closes the estimate with its save question (the slot

@@ -20,6 +20,12 @@ namespace {
 
 toolbar::ToolBarModel* Registered = nullptr;
 
+// The window-list tool of an estimate slot: "ID_" and the slot in two digits.
+QString WindowListToolId(int slot)
+{
+    return QStringLiteral("ID_%1").arg(slot, 2, 10, QLatin1Char('0'));
+}
+
 void SetFlags(toolbar::ToolBarModel& model, const char* ids, std::optional<bool> visible, std::optional<bool> enabled)
 {
     if (!ids)
@@ -258,9 +264,8 @@ void RebuildWindowListMenu()
     startup::G().MenusReady = false;
 
     constexpr int LastListedSlot = 20;
-    auto toolId = [](int slot) { return QStringLiteral("ID_%1").arg(slot, 2, 10, QLatin1Char('0')); };
     for (int slot = 0; slot <= LastListedSlot; ++slot)
-        model.removeTool(toolId(slot));
+        model.removeTool(WindowListToolId(slot));
 
     toolbar::Tool* windowMenu = model.tool(QStringLiteral("ID_Ecran"));
     toolbar::Band* items = windowMenu ? windowMenu->menuBand() : nullptr;
@@ -269,8 +274,8 @@ void RebuildWindowListMenu()
         if (!slots.EstimateSlotInUse[std::size_t(slot)])
             continue;
         // A tool left by a slot above the listed ones is replaced.
-        model.removeTool(toolId(slot));
-        toolbar::Tool* tool = model.addTool(toolId(slot), toolbar::ToolKind::StateButton);
+        model.removeTool(WindowListToolId(slot));
+        toolbar::Tool* tool = model.addTool(WindowListToolId(slot), toolbar::ToolKind::StateButton);
         if (!tool)
             continue;
         QString name = startup::GetFileNamePart(startup::GetEstimateFileName(slot));
@@ -279,15 +284,28 @@ void RebuildWindowListMenu()
         tool->setCaptionEverywhere(caption);
         tool->setName(caption);
         tool->setGroup(QString::fromUtf8(WindowListGroup));
-        tool->setState(1);
         if (items) {
             items->appendTool(tool->id());
             if (items->count() == 12)
                 items->insertTool(11, QString::fromUtf8(toolbar::SeparatorId));
         }
     }
+    CheckWindowListEntry(startup::G().CurrentQuotationID);
     model.setRedraw(redraw);
     startup::G().MenusReady = true;
+}
+
+void CheckWindowListEntry(int slot)
+{
+    if (!Registered)
+        return;
+    startup::Globals& g = startup::G();
+    const bool ready = g.MenusReady;
+    g.MenusReady = false;
+    for (int listed = 0; listed < g.Estimates.slotCount(); ++listed)
+        if (toolbar::Tool* tool = Registered->tool(WindowListToolId(listed)))
+            tool->setState(listed == slot ? 1 : 0);
+    g.MenusReady = ready;
 }
 
 } // namespace toolbars

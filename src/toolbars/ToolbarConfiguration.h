@@ -53,6 +53,9 @@ void EnableToolbars(qint16 flag);
 void RefreshHiddenItemsAndRecentFiles();
 // One state button per open estimate at the end of the Window menu.
 void RebuildWindowListMenu();
+// Presses the window-list tool of estimate slot `slot` and releases the others,
+// with MenusReady off meanwhile so that no command runs.
+void CheckWindowListEntry(int slot);
 
 // Hides every tool listed in section NoVisibleMenu of TRV.INI and marks it
 // with TagVariant 1.

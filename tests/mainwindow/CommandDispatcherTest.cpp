@@ -86,6 +86,9 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_SAVE_AS", "A", {"Est.File5"}},
         {"ID_SAVE_AS", "T", {}},
         {"ID_Fusionner", "A", {}},
+        // Edit
+        {"ID_Developpertouteslesbranches", "B", {"Est.Develop"}},
+        {"ID_Developpertouteslesbranches", "T", {}},
         // Views and windows
         {"ID_Gestionnairedeposte", "M", {"Est.ViewA"}},
         {"ID_Bordereau", "A", {"Est.ViewB"}},

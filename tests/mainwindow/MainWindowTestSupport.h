@@ -48,6 +48,7 @@ public:
     void MnuToolsItem_Click(qint16& index) override { Log() << name_ + ".Tools" + QString::number(index); }
     void MenuRecordToManagement() override { Log() << name_ + ".Record"; }
     void SetNeedToSave() override { Log() << name_ + ".NeedToSave"; }
+    void MnuEditItemDevelop_Click() override { Log() << name_ + ".Develop"; }
     void Form_Resize() override { Log() << name_ + ".Resize"; }
 
     bool closes = true; // File 3 asks and closes; off, it is only recorded

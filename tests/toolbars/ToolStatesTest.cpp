@@ -137,7 +137,7 @@ TEST_F(ToolStates, EnableToolbarsFollowsTheBusyState)
     EXPECT_TRUE(startup::G().MenusReady);
 }
 
-TEST_F(ToolStates, WindowListHasOneDownToolPerOpenEstimateAfterTheSeparator)
+TEST_F(ToolStates, WindowListHasOneToolPerOpenEstimateAfterTheSeparatorTheActiveOneDown)
 {
     toolbar::Band& windows = *tool("ID_Ecran").menuBand();
     toolbars::RebuildWindowListMenu(); // no estimate open: nothing
@@ -152,6 +152,12 @@ TEST_F(ToolStates, WindowListHasOneDownToolPerOpenEstimateAfterTheSeparator)
     EXPECT_EQ(tool("ID_03").caption(), "    Ecole");
     EXPECT_EQ(tool("ID_03").group(), "WindowList");
     EXPECT_EQ(tool("ID_03").state(), 1);
+    EXPECT_EQ(tool("ID_00").state(), 0);
+    EXPECT_TRUE(startup::G().MenusReady);
+    // Another window activated: only its tool is down.
+    toolbars::CheckWindowListEntry(0);
+    EXPECT_EQ(tool("ID_00").state(), 1);
+    EXPECT_EQ(tool("ID_03").state(), 0);
     EXPECT_TRUE(startup::G().MenusReady);
 
     // The estimate of slot 0 closed: its tool goes, no second separator comes.

@@ -3,8 +3,6 @@
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 
-#include <cmath>
-
 namespace bordereau {
 
 namespace {
@@ -131,9 +129,8 @@ int GetLastRowInBordereau(const sheet::Workbook& book)
     return book.sheet(book.currentSheet()).lastRow();
 }
 
-void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren,
-                             int row, bool fill, int& bordereauRow, bool positioning,
-                             const RowWriterSettings& s)
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
+                             bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& s)
 {
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
@@ -194,7 +191,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         if (!links || IsNull(linkText) || linkText.toString() != QLatin1String("LINKED") || IsNull(linkNumber)) {
             tasks.setNumber(row, ColAU, 0);
         } else if (const QVariant master = V(records, "WPRBordText01"); !IsNull(master)) {
-            tasks.setNumber(row, ColAU, std::round(linkNumber.toDouble()));
+            tasks.setNumber(row, ColAU, startup::RoundToDecimals(linkNumber.toDouble(), 0));
             linkedChild = key != master.toString();
         }
 
@@ -253,8 +250,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             }
         } else {
             const QVariant forcedPrice = V(records, byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit");
-            const bool sellingForced = links && !IsNull(forcedCoeff) && forcedCoeff.toDouble() == 0 &&
-                                       !IsNull(forcedPrice);
+            const bool sellingForced =
+                links && !IsNull(forcedCoeff) && forcedCoeff.toDouble() == 0 && !IsNull(forcedPrice);
             const int coeffTemplate = (sellingForced || !coeffForced) ? 21 : 22;
             if (sellingForced || IsNull(forcedPrice)) {
                 writeCost(given);
@@ -349,33 +346,41 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         if (!links) {
             const double quantity = V(records, "WPRQuantity").toDouble();
             if (quantity != 0) {
-                const double u = std::round(V(records, "WPRPVAfterCoeffs").toDouble() / quantity * 100) / 100;
-                tasks.setNumber(row, 37, u);
-                tasks.setNumber(row, 39, u);
-                tasks.setNumber(row, 38, quantity * u);
-                tasks.setNumber(row, 40, quantity * u);
-                double coefficient = 0;
-                if (!parent) {
-                    if (s.EnvirWord & 0x4000) {
-                        coefficient = s.SharedBordereauCoeff;
-                    } else {
-                        coefficient = 1;
-                        for (int v = 1; v <= 5; ++v)
-                            coefficient *= records(QStringLiteral("WPRBordValue%1").arg(v, 2, 10, QLatin1Char('0')))
-                                               .Value()
-                                               .toDouble();
-                    }
+                // A null value leaves the cells it feeds as they were.
+                if (const QVariant after = V(records, "WPRPVAfterCoeffs"); !IsNull(after)) {
+                    const double u = startup::RoundToDecimals(after.toDouble() / quantity, 2);
+                    tasks.setNumber(row, 37, u);
+                    tasks.setNumber(row, 39, u);
+                    tasks.setNumber(row, 38, quantity * u);
+                    tasks.setNumber(row, 40, quantity * u);
                 }
-                tasks.setNumber(row, ColG, coefficient);
+                if (parent) {
+                    tasks.setNumber(row, ColG, 0);
+                } else if (s.EnvirWord & 0x4000) {
+                    tasks.setNumber(row, ColG, s.SharedBordereauCoeff);
+                } else {
+                    double coefficient = 1;
+                    bool known = true;
+                    for (int v = 1; v <= 5 && known; ++v) {
+                        const QVariant value =
+                            records(QStringLiteral("WPRBordValue%1").arg(v, 2, 10, QLatin1Char('0'))).Value();
+                        known = !IsNull(value);
+                        coefficient *= value.toDouble();
+                    }
+                    if (known)
+                        tasks.setNumber(row, ColG, coefficient);
+                }
             } else {
                 for (int col = 37; col <= 40; ++col)
                     tasks.setNumber(row, col, 0);
             }
         } else {
-            tasks.setNumber(row, 37, V(records, "WPRSellingPricePerUnit").toDouble());
-            tasks.setNumber(row, 38, V(records, "WPRSellingTotalPrice").toDouble());
-            tasks.setNumber(row, 39, V(records, "WPRForcedSellingPricePerUnit").toDouble());
-            tasks.setNumber(row, 40, V(records, "WPRForcedSellingTotalPrice").toDouble());
+            // A null price leaves its cell as it was.
+            const char* fields[] = {"WPRSellingPricePerUnit", "WPRSellingTotalPrice", "WPRForcedSellingPricePerUnit",
+                                    "WPRForcedSellingTotalPrice"};
+            for (int k = 0; k < 4; ++k)
+                if (const QVariant value = V(records, fields[k]); !IsNull(value))
+                    tasks.setNumber(row, 37 + k, value.toDouble());
         }
     } catch (const dao::Error&) {
     }

@@ -93,6 +93,11 @@ void FormatTitleRow(sheet::Sheet& s, int row)
 
 } // namespace
 
+QString GrandTotalCaption(const QString& masterMoney)
+{
+    return Text(4796) + masterMoney.trimmed().toUpper() + QLatin1Char(')');
+}
+
 qint32 FreeBottomLinesOf(const QString& tvaEuroString)
 {
     if (tvaEuroString.size() != TextLength)
@@ -150,7 +155,7 @@ void ImplanteTVAAndEuro(sheet::Workbook& book, VatRowsState& state, bool justFor
         sheet::BorderSpec spec;
         spec.outline = spec.insideVertical = int(sheet::LineStyle::Thin);
         s.setBorders({t, ColA, t, ColI}, spec);
-        s.setText(t, ColB, Text(4796) + money.toUpper() + QLatin1Char(')'));
+        s.setText(t, ColB, GrandTotalCaption(money));
     }
     if (n > 0)
         SetLocked(s, t + state.MaxiTotalLine + 1, t + state.MaxiTotalLine + n, false);

@@ -21,6 +21,10 @@ struct VatRowsState {
     QString MasterMoney;
 };
 
+// The bordereau's grand-total caption: text 4796, the currency code trimmed in
+// capitals, and ")".
+QString GrandTotalCaption(const QString& masterMoney);
+
 // Rows reserved under the grand total for a VAT text: 2 for the VAT rows plus
 // the free rows; 0 for a text that is not 10 characters long.
 qint32 FreeBottomLinesOf(const QString& tvaEuroString);

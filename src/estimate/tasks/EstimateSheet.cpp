@@ -1,5 +1,6 @@
 #include "estimate/tasks/EstimateSheet.h"
 
+#include "estimate/bordereau/VatRows.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "platform/sheet/Workbook.h"
@@ -180,7 +181,8 @@ void BuildPstSheetTemplate(sheet::Workbook& book)
     bordereau.setRowHeight(1, 2, 300);
     bordereau.setFrozen(2, 0);
     bordereau.setColHidden(ColJ, 26, true);
-    bordereau.setNumberFormat({1, ColA, sheet::MaxRows, ColA}, QStringLiteral("0;-0;;@")); // an empty label shows nothing
+    // An empty label shows nothing.
+    bordereau.setNumberFormat({1, ColA, sheet::MaxRows, ColA}, QStringLiteral("0;-0;;@"));
     // Level-font samples: sub-total (Q1), grand total (R1), simple task (S1).
     for (int col = 17; col <= 19; ++col)
         bordereau.modifyFormat(sheet::Range::cell(1, col), [col](sheet::CellFormat& f) {
@@ -211,6 +213,7 @@ void BuildPstSheetTemplate(sheet::Workbook& book)
     cell(2, 22, 0xFFFF, true, 0x0000FF, false);
     cell(2, 26, 0xFFFFFF, false, 0, true);
     bordereau.setNumberFormat({2, 21, 2, 22}, QStringLiteral("0.00000;-0.00000;0"));
+    bordereau.setNumber(1, 23, 1); // the bordereau shows its grid lines
     book.setCurrentSheet(1);
 }
 
@@ -280,7 +283,7 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
         // Bordereau.
         bordereau.setFormula(w, ColA, QStringLiteral("Arborescence!A%1").arg(i));
         Unlock(bordereau, sheet::Range::cell(w, ColA));
-        Arial8(bordereau, {w, ColA, w, ColI}, parent);
+        Arial8(bordereau, {w, ColA, w, ColI}, false);
         if (parent) {
             bordereau.setText(w, ColJ, QStringLiteral("NODE"));
         } else {
@@ -343,7 +346,7 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
         subTotals.close();
         tasks.setFormula(3, ColL, QStringLiteral("Edition!M%1").arg(w));
         if (pass == 1) {
-            bordereau.setText(w, ColB, Text(4796) + settings.MasterMoney.trimmed().toUpper() + QLatin1Char(')'));
+            bordereau.setText(w, ColB, bordereau::GrandTotalCaption(settings.MasterMoney));
             bordereau.modifyFormat(sheet::Range::cell(w, ColB), [&](sheet::CellFormat& f) {
                 f.alignment.horizontal = settings.GrandTotalAlignment;
             });
@@ -364,9 +367,9 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     const int last = w;
     const int lastTaskRow = std::max(lastOrdinaryRow, i);
     if (lastTaskRow >= 3) {
-        sheet::BorderSpec frame = Thin(true);
-        frame.top = frame.bottom = -1;
-        frame.insideVertical = int(sheet::LineStyle::Thin);
+        // Left, right and between the cells only: the tops and bottoms stay as they are.
+        sheet::BorderSpec frame;
+        frame.left = frame.right = frame.insideVertical = int(sheet::LineStyle::Thin);
         tasks.setBorders({3, ColA, lastTaskRow, ColI}, frame);
         Unlock(tasks, {3, ColA, lastTaskRow, ColD});
     }

@@ -123,8 +123,7 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
             const int value = fields.value(at + offset).trimmed().toInt(&ok);
             return ok ? value : current;
         };
-        format.alignment.horizontal =
-            sheet::HAlign(std::clamp(number(1, int(format.alignment.horizontal)), 1, 7));
+        format.alignment.horizontal = sheet::HAlign(std::clamp(number(1, int(format.alignment.horizontal)), 1, 7));
         format.alignment.wrap = true;
         format.alignment.vertical = sheet::VAlign(std::clamp(number(3, int(format.alignment.vertical)), 1, 3));
         format.alignment.orientation = 0;
@@ -197,29 +196,32 @@ void WriteTaskDescription(dao::Recordset& task, const dao::Database& database, Q
 {
     text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\b'), QLatin1Char(' '));
     text = text.left(110);
-    try {
-        for (;;) {
+    // A narrower field (older files) refuses the text at once or at the save:
+    // the text is shortened 10 characters at a time down to 40, then given up.
+    for (;;) {
+        try {
             task.Edit();
             task("WPRThirdLines").setValue(text);
+            task.Update();
+            break;
+        } catch (const dao::Error&) {
             try {
-                task.Update();
-                break;
+                if (task.EditMode() != dao::dbEditNone)
+                    task.CancelUpdate();
             } catch (const dao::Error&) {
-                task.CancelUpdate();
-                if (text.size() <= 40)
-                    break;
-                text.chop(10);
             }
+            if (text.size() <= 40)
+                break;
+            text.chop(10);
         }
-    } catch (const dao::Error&) {
     }
     try {
         const QString label = task("WPRLabel").Value().toString().trimmed();
         const QVariant third = task("WPRThirdLines").Value();
         QString header = label;
         if (third.isValid())
-            header = label + QStringLiteral(" - ") +
-                     startup::ShortenTextAtWord(third.toString(), 46 - int(label.size()));
+            header =
+                label + QStringLiteral(" - ") + startup::ShortenTextAtWord(third.toString(), 46 - int(label.size()));
         database.Execute(QStringLiteral("UPDATE Minute SET Description = ? WHERE TaskIndex = ? AND LineNumber = 0"),
                          {startup::ReplaceQuotesWithApostrophes(header), task("WPRIndex").Value().toString()});
     } catch (const dao::Error&) {

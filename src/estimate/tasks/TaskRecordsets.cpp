@@ -1,5 +1,7 @@
 #include "estimate/tasks/TaskRecordsets.h"
 
+#include "startup/Globals.h"
+
 namespace tasks {
 
 void TaskRecordsets::open(dao::Workspace& workspace, const QString& path)
@@ -76,7 +78,9 @@ void TaskRecordsets::SetNormalAsClone(const QString& key)
 
 int TaskRecordsets::GetPosOnScreen() const
 {
-    return TaskRecordset("WPRPosOnScreen").Value().toInt();
+    const int position = TaskRecordset("WPRPosOnScreen").Value().toInt();
+    startup::G().DialogValue8 = position;
+    return position;
 }
 
 void TaskRecordsets::CloseWPRForQuit()

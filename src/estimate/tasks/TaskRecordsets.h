@@ -8,11 +8,11 @@
 namespace tasks {
 
 struct TaskRecordsets {
-    dao::Database WPRObject;           // the open estimate database (shared, read and write)
-    dao::Recordset TaskRecordset;      // table recordset on WordProc, normally on "ScreenIndex"
-    dao::Recordset WPRCloneRecordset;  // the very same recordset under its public name
-    dao::Recordset WPRMouseRecordset;  // an independent clone, on "MasterIndex"
-    dao::Recordset TableRecordset;     // table recordset on Minute, on "IndexOnTaskAndLine"
+    dao::Database WPRObject;          // the open estimate database (shared, read and write)
+    dao::Recordset TaskRecordset;     // table recordset on WordProc, normally on "ScreenIndex"
+    dao::Recordset WPRCloneRecordset; // the very same recordset under its public name
+    dao::Recordset WPRMouseRecordset; // an independent clone, on "MasterIndex"
+    dao::Recordset TableRecordset;    // table recordset on Minute, on "IndexOnTaskAndLine"
 
     // Opens the estimate database in `workspace` and the task recordset (no index yet).
     void open(dao::Workspace& workspace, const QString& path);
@@ -28,7 +28,7 @@ struct TaskRecordsets {
     void AssignRecordsets();
     // The task recordset on "MasterIndex", on the first record of `key` or after it.
     void SetNormalAsClone(const QString& key);
-    // The current task's screen position.
+    // The current task's screen position, also handed over in DialogValue8.
     int GetPosOnScreen() const;
     // Closes everything, ignoring failures.
     void CloseWPRForQuit();

@@ -122,8 +122,10 @@ QIcon TreeImage(int number)
     case 3: colour = QColor(40, 90, 170); break;
     case 13: colour = QColor(70, 140, 230); break;
     case 7: colour = QColor(200, 110, 20); break;
-    case 11: case 12: colour = QColor(220, 140, 40); break;
-    case 15: case 16: colour = QColor(190, 30, 30); break;
+    case 11:
+    case 12: colour = QColor(220, 140, 40); break;
+    case 15:
+    case 16: colour = QColor(190, 30, 30); break;
     default: break;
     }
     painter.setPen(colour.darker(140));
@@ -144,14 +146,44 @@ QIcon TreeImage(int number)
 void Decorate(QTreeWidgetItem* item, const TaskNode& n)
 {
     item->setText(0, n.text);
-    item->setData(0, Qt::UserRole, NodeKey(n.position));
-    item->setData(0, Qt::UserRole + 1, n.image);
-    item->setData(0, Qt::UserRole + 2, n.selectedImage);
-    item->setData(0, Qt::UserRole + 3, n.expandedImage);
-    item->setIcon(0, TreeImage(n.image));
+    item->setData(0, NodeKeyRole, NodeKey(n.position));
+    item->setData(0, ImageRole, n.image);
+    item->setData(0, SelectedImageRole, n.selectedImage);
+    item->setData(0, ExpandedImageRole, n.expandedImage);
+    ShowNodeImage(item);
 }
 
 } // namespace
+
+void ShowNodeImage(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    int number = 0;
+    if (item->isExpanded() && item->childCount() > 0)
+        number = item->data(0, ExpandedImageRole).toInt();
+    if (number <= 0 && item->treeWidget() && item->treeWidget()->currentItem() == item)
+        number = item->data(0, SelectedImageRole).toInt();
+    if (number <= 0)
+        number = item->data(0, ImageRole).toInt();
+    if (item->data(0, ShownImageRole).toInt() == number && !item->icon(0).isNull())
+        return;
+    item->setData(0, ShownImageRole, number);
+    item->setIcon(0, TreeImage(number));
+}
+
+void ShowNodeImages(QTreeWidget& view)
+{
+    QList<QTreeWidgetItem*> stack;
+    for (int i = 0; i < view.topLevelItemCount(); ++i)
+        stack.append(view.topLevelItem(i));
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem* item = stack.takeLast();
+        ShowNodeImage(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            stack.append(item->child(i));
+    }
+}
 
 void ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll)
 {
@@ -175,6 +207,7 @@ void ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll)
     else
         for (QTreeWidgetItem* item : top)
             item->setExpanded(true);
+    ShowNodeImages(view);
     view.setUpdatesEnabled(true);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 #include <stdexcept>
 #include <vector>
@@ -70,9 +71,22 @@ QString AnnotatedText(const QVariant& label, const QVariant& thirdLines);
 // position of 20,000 or more. Throws TreeFillError or dao::Error.
 TaskTree FillTaskTree(dao::Recordset& tasks, bool annotated = false);
 
-// Shows a tree in a tree view: node key (position + "A") in Qt::UserRole of
-// column 0, the image numbers in UserRole + 1..3; `expandAll` expands every node.
+// Roles of a tree item's node key (position + "A") and image numbers.
+inline constexpr int NodeKeyRole = Qt::UserRole;
+inline constexpr int ImageRole = Qt::UserRole + 1;
+inline constexpr int SelectedImageRole = Qt::UserRole + 2;
+inline constexpr int ExpandedImageRole = Qt::UserRole + 3;
+inline constexpr int ShownImageRole = Qt::UserRole + 4; // the number drawn
+
+// Shows a tree in a tree view: node key and image numbers in the roles above
+// of column 0; `expandAll` expands every node.
 void ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll);
+// Draws the node's image for its state: the expanded image while it is
+// expanded, the selected image while it is the current item, else the normal
+// one (a state without an image of its own shows the normal one).
+void ShowNodeImage(QTreeWidgetItem* item);
+// The same for every node of the view.
+void ShowNodeImages(QTreeWidget& view);
 // The item of a position in a tree view filled by ShowTaskTree, or null.
 QTreeWidgetItem* FindTreeItem(const QTreeWidget& view, int position);
 

@@ -30,6 +30,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace estimatewindow {
@@ -123,21 +124,9 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&timer7_, &QTimer::timeout, this, [this] { Timer7_Timer(); });
     connect(&timer8_, &QTimer::timeout, this, [this] { Timer8_Timer(); });
     connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
-    connect(catalog_, &QTreeWidget::itemPressed, this, [this] { TreeMouseDownFlag = true; });
-    connect(catalog_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Catalog_NodeClick(item); });
-    connect(catalog_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Catalog_Expand(item, true); });
-    connect(catalog_, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* item) { Catalog_Expand(item, false); });
+    ConnectCatalog();
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
-    connect(tabStrip_, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (QuotationID != G().CurrentQuotationID || tabClickBusy_ || index < 0)
-            return;
-        tabClickBusy_ = true;
-        tabStrip_->setEnabled(false);
-        MenuStrip(QString(ViewLetters[index]));
-        tabStrip_->setEnabled(true);
-        tabClickBusy_ = false;
-    });
+    SetUpViewControls();
 
     // Defaults of the public state.
     Options.Scenario1 = Text(8064) + QStringLiteral(" 1");
@@ -167,13 +156,18 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->show();
     panel5_->raise();
     tasks::BuildPstSheetTemplate(*books_[0]); // until the estimate's own workbook is built
-    books_[0]->setPaletteColor(56, 0xC0C0C0);
+    books_[0]->setPaletteColor(56, SystemButtonFaceColour());
+    G().SheetCursorMode = false;
     setMinimumSize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(2500));
     templatePath_ = G().ProgramFolder + tasks::TemplateFileName;
 }
 
 Poste::~Poste()
 {
+    // The workbooks go before the views and the tree: nothing may reach back into this window.
+    QObject::disconnect(views_[0], nullptr, this, nullptr);
+    QObject::disconnect(catalog_->verticalScrollBar(), nullptr, this, nullptr);
+    tabStrip_->removeEventFilter(this);
     Quietly([&] { CloseWPRForQuit(); });
     Quietly([&] { MyWorkspace.Close(); });
 }
@@ -309,6 +303,7 @@ void Poste::FillTreeOrFail(bool annotated)
     }
     const bool syncing = TreeSyncRunning;
     TreeSyncRunning = true;
+    items_.clear(); // the view's items go with the old tree
     tasks::ShowTaskTree(*catalog_, tree_, annotated);
     TreeSyncRunning = syncing;
     items_.assign(size_t(tree_.count()), nullptr);
@@ -338,23 +333,17 @@ void Poste::EmulateFormLoading()
         CloseBecauseOf(Text(5450), ui::vbInformation, QString());
         return;
     } catch (const dao::Error& error) {
-        CloseBecauseOf(Text(6577) + CR + Text(4032) + CR + Text(4356) + CR + CR + Text(2538) + QLatin1Char(' ') +
-                           QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + CR + error.Description(),
-                       ui::vbExclamation, QString());
+        const FailureMessage message = TreeFillFailureMessage(error);
+        CloseBecauseOf(message.text, message.style, message.title);
         return;
     }
     TaskRecordset.MoveFirst();
     UpdateCaption();
     try {
         FillTreeOrFail(false);
-    } catch (const dao::Error& error) {
-        CloseBecauseOf(Text(6577) + CR + Text(4032) + CR + Text(4356) + CR + CR + Text(2538) + QLatin1Char(' ') +
-                           QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + CR + error.Description(),
-                       ui::vbExclamation, QString());
-        return;
-    } catch (const std::runtime_error& error) {
-        const QString what = QString::fromStdString(error.what()).section(QChar(1), 0, 0);
-        CloseBecauseOf(what, ui::vbCritical, Text(2440));
+    } catch (const std::exception& error) {
+        const FailureMessage message = TreeFillFailureMessage(error);
+        CloseBecauseOf(message.text, message.style, message.title);
         return;
     }
     AlreadyCollapsed = true;
@@ -661,7 +650,9 @@ void Poste::Form_Activate()
     }
     toolbars::UpdateMenusForCurrentView(0);
     toolbars::RebuildWindowListMenu();
-    Form_Resize();
+    toolbars::CheckWindowListEntry(QuotationID);
+    if (tabStrip_->y() != ui::TwipsToPixelsY(ui::PixelsToTwipsY(height()) - 730 + 365))
+        Form_Resize();
     g.MenusReady = true;
     startup::EnableEstimateWindows(true);
 }
@@ -694,6 +685,7 @@ bool Poste::CancelCheckRecord15mn()
 void Poste::closeEvent(QCloseEvent* event)
 {
     if (unloadAllowed_ || Quitting) {
+        G().SheetCursorMode = false;
         Quietly([&] { CloseWPRForQuit(); });
         Quietly([&] { MyWorkspace.Close(); });
         event->accept();

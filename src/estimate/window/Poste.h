@@ -63,6 +63,17 @@ public:
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
     void CommitAndBeginTrans(qint16 mode, const QString& text) override;
+    // --- views and layout
+    // The tab strips' click (1: the view strip, by its selected tab), focus and keys: the
+    // strip always shows the current view and never keeps the focus.
+    void TabStrip1_Click(int index);
+    void TabStrip1_GotFocus(int index);
+    // Presses the alignment tool of the current bordereau cell's horizontal alignment.
+    void UpdateAlignmentButtons();
+    // The main window and this one above all others for a second, then the focus back to the view.
+    void GiveFocusToOtherWindow();
+    void Form_LostFocus();
+    bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
     void ReadInformation(int mode);
@@ -73,7 +84,7 @@ public:
     void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
-    void MnuEditItemDevelop_Click() { DevelopTheTask(); }
+    void MnuEditItemDevelop_Click() override { DevelopTheTask(); }
     void X_SetMnuForTree(int /*forTree*/) {}
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
@@ -85,6 +96,28 @@ public:
     void ReadDataMemo() {}
     // Writes every task back through its description (after the shared fonts changed).
     void ReplacePolice();
+    // --- tree and records
+    // The box of a failed tree fill or task table read (number, description);
+    // the 32001 failure (no node at the parent's depth) has its own text.
+    struct FailureMessage {
+        QString text;
+        int style = 0;
+        QString title;
+    };
+    static FailureMessage TreeFillFailureMessage(const std::exception& error);
+    // Events of the tree and of the splitter bars beside it.
+    void Catalog_GotFocus();
+    void Catalog_MouseDown(Qt::MouseButton button, const QPoint& at);
+    void Catalog_MouseUp();
+    void Catalog_MouseMove(Qt::MouseButtons buttons, const QPoint& at);
+    void MTimer1_Timer();
+    void Frame3_DblClick();
+    QLabel* MText2() const { return mText2_; }
+    bool SheetHasFocus = false;    // the workbooks had the focus last
+    bool DraggingTreeNode = false; // a node is being dragged in the reorganise view
+    QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
+    int TreeTipLeft = -1;
+    int TreeTipTop = -1; // twips; -1 when no tip is due
 
     // --- estimate sheet
     void X_ScanDataFillSpreadSheet();
@@ -193,6 +226,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // --- views and layout
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void SetWindowTexts();
@@ -203,6 +239,12 @@ private:
     void AsianTimer_Timer();
     void Catalog_NodeClick(QTreeWidgetItem* item);
     void Catalog_Expand(QTreeWidgetItem* item, bool expand);
+    // --- tree and records
+    void ConnectCatalog();
+    void SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root);
+    QLabel* mText2_ = nullptr; // the note box
+    QTimer mTimer1_;           // the hover tip's delay
+    bool treeKeyPending_ = false;
     void F1Book1_SelChange();
     void UpdateCaption();
     void ShowProgress(bool visible);
@@ -214,6 +256,16 @@ private:
     int TwipsX(int pixels) const;
     void Place(QWidget* widget, int left, int top, int width, int height);
     void SetWindowBusy(bool busy);
+    // --- views and layout
+    void SetUpViewControls();
+    void SelectViewTab();
+    void LeaveReorganiseView();
+    // Scrolls the task sheet to the tree's top task (fromTree) or the tree to the sheet's top row.
+    void LineUpTreeAndTaskSheet(bool fromTree);
+    void Timer9_Timer();
+    QTimer timer9_;
+    bool tabSelecting_ = false;
+    bool lineUpRunning_ = false;
     // The stored window values that the view-state services read from the window.
     void TakeWindowValuesFromOptions();
     // Steps of the load after the tree is filled.
@@ -252,6 +304,8 @@ private:
     bool bordereauVisited_ = false;
     bool leafMetInLastReindex_ = false;
     QString templatePath_;
+    // --- estimate sheet
+    bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
 };
 
 } // namespace estimatewindow

@@ -26,10 +26,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTabBar>
 
 namespace estimatewindow {
@@ -60,21 +63,49 @@ tasks::RebuildSettings Poste::Settings() const
     return s;
 }
 
+namespace {
+
+// Lets paint and timer events run so that a progress text is drawn; typed keys
+// and clicks wait until the work is over. At most every 50 ms unless `now`.
+class ProgressEvents {
+public:
+    void run(bool now = false)
+    {
+        if (!now && clock_.isValid() && clock_.elapsed() < 50)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock_.start();
+    }
+
+private:
+    QElapsedTimer clock_;
+};
+
+} // namespace
+
 void Poste::X_ScanDataFillSpreadSheet()
 {
+    // Events run while the workbook is written: nothing may start a second rebuild meanwhile.
+    if (sheetRebuildRunning_)
+        return;
+    const QScopedValueRollback<bool> running(sheetRebuildRunning_, true);
+
     InternalQTIsOk = false;
     SetNeedToSave();
     NeedEnvirRefresh = true;
     label2_->setText(Text(5780));
-    label3_->clear();
     RunningRecall = true;
     views_[0]->hide();
+    label3_->clear();
+    ProgressEvents events;
+    events.run(true);
     const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
         EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_,
-        [this](int position, const QString& label) {
+        [this, &events](int position, const QString& label) {
             label3_->setText(Text(6208) + QLatin1Char(' ') +
                              QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0')) + QStringLiteral("  (") +
                              label + QLatin1Char(')'));
+            events.run();
         });
     formatStringsCompacted_ = formatStringsCompacted_ || result.formatsCompacted;
     if (result.formatsCompacted)
@@ -91,6 +122,8 @@ void Poste::WriteTaskRowFormulas(int& firstRow, int& lastRow)
 
 void Poste::ColourParentRowsByDepth()
 {
+    const QString status = estimatefile::StatusPanelText();
+    estimatefile::ShowStatusPanel(Text(4704));
     sheet::Workbook& book = EstimateBook();
     const int current = book.currentSheet();
     const QString selection = book.current().selectionText();
@@ -100,6 +133,8 @@ void Poste::ColourParentRowsByDepth()
     book.setCurrentSheet(current);
     Quietly([&] { book.current().setSelectionText(selection); });
     book.setRepaint(repaint);
+    estimatefile::ShowStatusPanel(status);
+    GiveFocusTOActiveControl();
 }
 
 void Poste::WriteSubTotalCaptions()
@@ -117,6 +152,10 @@ void Poste::AsianTimer_Timer()
 void Poste::Timer8_Timer()
 {
     timer8_.stop();
+    if (sheetRebuildRunning_) { // the workbook is being written: come back once it is done
+        timer8_.start();
+        return;
+    }
     ReadInformation(0);
     EstimateBook().sheet(1).setProtected(true);
     GiveFocusTOActiveControl();

@@ -1,7 +1,11 @@
 // What the estimate window's source files share.
 #pragma once
 
+#include "platform/sheet/CellFormat.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPalette>
 #include <QString>
 
 #include <exception>
@@ -14,6 +18,13 @@ inline const QString ViewLetters = QStringLiteral("ATBMNE");
 inline void Pump()
 {
     QCoreApplication::processEvents();
+}
+
+// The system's button-face colour as a sheet colour (red in the low byte).
+inline sheet::Color SystemButtonFaceColour()
+{
+    const QColor c = QApplication::palette().color(QPalette::Button);
+    return sheet::Color(c.red()) | (sheet::Color(c.green()) << 8) | (sheet::Color(c.blue()) << 16);
 }
 
 // Runs a step whose failure the caller ignores.

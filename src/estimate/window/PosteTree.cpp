@@ -30,7 +30,12 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTabBar>
+
+#include <functional>
+#include <utility>
 
 namespace estimatewindow {
 
@@ -40,20 +45,131 @@ using namespace detail;
 
 // ---------------------------------------------------------------- tree
 
+namespace {
+
+// Hands the events of the tree and of the splitter bars to the window.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* parent, std::function<void(QObject*, QEvent*)> handler)
+        : QObject(parent), handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        handler_(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> handler_;
+};
+
+int ItemPosition(const QTreeWidgetItem* item)
+{
+    return item ? tasks::NodePosition(item->data(0, tasks::NodeKeyRole).toString()) : -1;
+}
+
+QString Describe(const std::exception& error)
+{
+    if (const auto* daoError = dynamic_cast<const dao::Error*>(&error))
+        return daoError->Description();
+    return QString::fromStdString(error.what()).section(QChar(1), 0, 0);
+}
+
+} // namespace
+
+Poste::FailureMessage Poste::TreeFillFailureMessage(const std::exception& error)
+{
+    const auto* daoError = dynamic_cast<const dao::Error*>(&error);
+    // The root repair's text comes with the failure itself.
+    if (!daoError && QString::fromStdString(error.what()).contains(QChar(1)))
+        return {Describe(error), ui::vbCritical, Text(2440)};
+    const int number = daoError ? daoError->Number() : 0;
+    return {Text(6577) + CR + Text(4032) + CR + Text(4356) + CR + CR + Text(2538) + QLatin1Char(' ') +
+                QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')) + CR + Describe(error),
+            ui::vbExclamation, QString()};
+}
+
+void Poste::ConnectCatalog()
+{
+    mText2_ = new QLabel(this);
+    mText2_->setFrameShape(QFrame::Box);
+    mText2_->setWordWrap(true);
+    mText2_->setAutoFillBackground(true);
+    mText2_->hide();
+    mTimer1_.setSingleShot(true);
+    mTimer1_.setInterval(1500);
+    connect(&mTimer1_, &QTimer::timeout, this, [this] { MTimer1_Timer(); });
+    catalog_->viewport()->setMouseTracking(true);
+    QWidget* const treeArea = catalog_->viewport();
+    auto* hook = new EventHook(catalog_, [this, treeArea](QObject* watched, QEvent* event) {
+        if (watched == treeArea) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            switch (event->type()) {
+            case QEvent::MouseButtonPress: Catalog_MouseDown(mouse->button(), mouse->position().toPoint()); break;
+            case QEvent::MouseButtonRelease: Catalog_MouseUp(); break;
+            case QEvent::MouseMove: Catalog_MouseMove(mouse->buttons(), mouse->position().toPoint()); break;
+            default: break;
+            }
+        } else if (watched == catalog_) {
+            if (event->type() == QEvent::FocusIn) {
+                Catalog_GotFocus();
+            } else if (event->type() == QEvent::KeyPress) {
+                // A key that moves the selection reads the task like a click.
+                treeKeyPending_ = true;
+                QTimer::singleShot(0, this, [this] { treeKeyPending_ = false; });
+            }
+        } else if (watched == frame1_ || watched == frame5_) {
+            if (event->type() == QEvent::MouseButtonDblClick)
+                Frame3_DblClick();
+        } else if (event->type() == QEvent::FocusIn) {
+            SheetHasFocus = true; // one of the workbooks
+        }
+    });
+    catalog_->installEventFilter(hook);
+    treeArea->installEventFilter(hook);
+    frame1_->installEventFilter(hook);
+    frame5_->installEventFilter(hook);
+    for (sheet::SheetView* view : views_)
+        view->installEventFilter(hook);
+    connect(catalog_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Catalog_NodeClick(item); });
+    connect(catalog_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Catalog_Expand(item, true); });
+    connect(catalog_, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { Catalog_Expand(item, false); });
+    connect(catalog_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                tasks::ShowNodeImage(previous);
+                tasks::ShowNodeImage(current);
+                if (treeKeyPending_ && current) {
+                    treeKeyPending_ = false;
+                    Catalog_NodeClick(current);
+                }
+            });
+}
+
 void Poste::ReloadingTree()
 {
+    bool failed = false;
     tasks::KeepingPlace(TaskRecordset, [&] {
-        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
         try {
+            TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
             FillTreeOrFail(false);
         } catch (const std::exception& error) {
-            CloseBecauseOf(QString::fromStdString(error.what()).section(QChar(1), 0, 0), ui::vbCritical, Text(2440));
+            const FailureMessage message = TreeFillFailureMessage(error);
+            ui::MsgBox(message.text, message.style, message.title);
+            failed = true;
             return;
         }
         AlreadyCollapsed = true;
+        Quietly([&] { TaskRecordset.MoveFirst(); });
         if (!items_.empty())
             catalog_->setCurrentItem(items_[0]);
     });
+    // The records are untouched: the estimate closes with its save question.
+    if (failed)
+        CloseByFileCommand();
 }
 
 void Poste::TraceCatalog(int commentTree)
@@ -66,11 +182,12 @@ void Poste::TraceCatalog(int commentTree)
         });
     } catch (const std::exception& error) {
         catalog_->show();
-        CloseBecauseOf(Text(6755) + CR + CR + QString::fromStdString(error.what()).section(QChar(1), 0, 0),
-                       ui::vbCritical, Text(2440));
+        ui::MsgBox(Text(6755) + CR + CR + Describe(error), ui::vbCritical, Text(2440));
+        CloseByFileCommand();
         return;
     }
     catalog_->expandAll();
+    tasks::ShowNodeImages(*catalog_);
     catalog_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Quietly([&] { WPRCloneRecordset.MoveFirst(); });
     if (!items_.empty())
@@ -87,18 +204,127 @@ void Poste::Catalog_NodeClick(QTreeWidgetItem*)
     ReadInformation(0);
 }
 
+void Poste::Catalog_GotFocus()
+{
+    SheetHasFocus = false;
+    const QString& view = TheWhereAmIString;
+    if (view == QLatin1String("A") || view == QLatin1String("B") || view == QLatin1String("M"))
+        GiveFocusTOActiveControl();
+    else if (view == QLatin1String("E"))
+        Quietly([&] { views_[1]->setFocus(); });
+}
+
+void Poste::Catalog_MouseUp()
+{
+    Catalog_GotFocus();
+}
+
+void Poste::Catalog_MouseDown(Qt::MouseButton button, const QPoint& at)
+{
+    TreeMouseDownFlag = true;
+    const bool reorganising = TheWhereAmIString == QLatin1String("T");
+    if (button == Qt::RightButton &&
+        (reorganising || TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B"))) {
+        if (!reorganising)
+            views_[0]->setEnabled(false);
+        catalog_->setEnabled(false);
+        if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
+            bar->popUpMenu(QStringLiteral("ID_PopUpEditArborescence"), catalog_->viewport()->mapToGlobal(at));
+        Pump();
+        catalog_->setEnabled(true);
+        if (!reorganising)
+            views_[0]->setEnabled(true);
+    }
+    if (reorganising)
+        if (QTreeWidgetItem* node = catalog_->itemAt(at))
+            catalog_->setCurrentItem(node);
+}
+
+void Poste::Catalog_MouseMove(Qt::MouseButtons, const QPoint& at)
+{
+    if (RunningRecall)
+        return;
+    DraggingTreeNode = false;
+    if (TheWhereAmIString == QLatin1String("T"))
+        return;
+    // Node lines count 240 twips high; the tip stands at the top of the pointer's band.
+    const int bandTop = ui::PixelsToTwipsY(at.y()) / 240 * 240 + ui::PixelsToTwipsY(catalog_->y());
+    if (mText2_->isVisible() && mText2_->y() == ui::TwipsToPixelsY(bandTop)) {
+        mTimer1_.stop();
+        return;
+    }
+    TreeTipTop = -1;
+    const QTreeWidgetItem* node = catalog_->itemAt(at);
+    if (!node) {
+        mTimer1_.stop();
+        mText2_->hide();
+        mText2_->clear();
+        return;
+    }
+    QVariant label;
+    QVariant thirdLines;
+    try {
+        if (WPRMouseRecordset.Index() != QLatin1String("ScreenIndex"))
+            WPRMouseRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        WPRMouseRecordset.Seek(u">=", {ItemPosition(node), QString()});
+        if (WPRMouseRecordset.NoMatch())
+            return;
+        label = WPRMouseRecordset("WPRLabel").Value();
+        thirdLines = WPRMouseRecordset("WPRThirdLines").Value();
+    } catch (const dao::Error&) {
+        return;
+    }
+    TreeTipText = label.toString() + QStringLiteral(" - ") + thirdLines.toString();
+    TreeTipTop = bandTop;
+    TreeTipLeft = ui::PixelsToTwipsX(at.x()) + 50;
+    mTimer1_.start();
+}
+
+void Poste::MTimer1_Timer()
+{
+    mTimer1_.stop();
+    if (TreeTipTop < 0)
+        return;
+    QString text = TreeTipText;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    mText2_->setText(text);
+    Place(mText2_, TreeTipLeft, TreeTipTop, 4000, text.size() > 50 ? 550 : 250);
+    mText2_->show();
+    mText2_->raise();
+}
+
 void Poste::Catalog_Expand(QTreeWidgetItem* item, bool expand)
 {
-    if (!item || item->childCount() == 0)
+    if (!item)
         return;
-    const int f = tasks::NodePosition(item->child(0)->data(0, Qt::UserRole).toString());
-    if (TreeSyncRunning || TheWhereAmIString != QLatin1String("A") || OpeningTask)
+    const int f = item->childCount() > 0 ? ItemPosition(item->child(0)) : -1;
+    // The f-th node (the node itself after a full fill) shows its branch open or closed when selected.
+    if (f >= 1 && size_t(f) <= items_.size() && items_[size_t(f - 1)]) {
+        QTreeWidgetItem* node = items_[size_t(f - 1)];
+        const int selected = node->data(0, tasks::SelectedImageRole).toInt();
+        for (const auto& [closed, open] : {std::pair{1, 2}, std::pair{11, 12}, std::pair{15, 16}})
+            if (selected == (expand ? closed : open))
+                node->setData(0, tasks::SelectedImageRole, expand ? open : closed);
+        tasks::ShowNodeImage(node);
+    }
+    tasks::ShowNodeImage(item);
+    // Nodes expanded or collapsed by program leave the sheet to their caller.
+    if (f < 0 || TreeSyncRunning || TheWhereAmIString != QLatin1String("A") || OpeningTask)
         return;
-    const int nodePosition = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
-    const int l = tree_.lastDescendant(nodePosition);
-    SetNeedToSave();
+    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    const bool treeShown = catalog_->isVisible();
     if (expand)
+        catalog_->hide();
+    Quietly([&] { tasksSheet.setActiveCell(f + 3, std::max(1, tasksSheet.activeCell().col)); });
+    Pump();
+    if (!expand)
+        NeedToSave = true;
+    const int l = tree_.lastDescendant(ItemPosition(item));
+    if (expand) {
+        NeedToSave = true;
         AlreadyCollapsed = true;
+        catalog_->setVisible(treeShown);
+    }
     X_CollapseExpandSpreadSheet(f, l, expand ? -1 : 0);
 }
 
@@ -108,14 +334,15 @@ void Poste::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineColl
         TheWhereAmIString != QLatin1String("A"))
         return;
     sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
-    tasksSheet.setActiveCell(firstLineCollapsed + 2, tasksSheet.activeCell().col);
+    tasksSheet.setActiveCell(firstLineCollapsed + 2, std::max(1, tasksSheet.activeCell().col));
+    Pump();
     if (expand == 0) {
         tasksSheet.setRowHidden(firstLineCollapsed + 3, lastLineCollapsed + 3, true);
     } else {
         for (int r = firstLineCollapsed + 2; r <= lastLineCollapsed + 3; ++r) {
             const int position = r - 3;
             const int index = tree_.indexOf(position);
-            if (index < 0 || size_t(index) >= items_.size())
+            if (index < 0 || size_t(index) >= items_.size() || !items_[size_t(index)])
                 continue;
             QTreeWidgetItem* item = items_[size_t(index)];
             const bool parentOpen = !item->parent() || item->parent()->isExpanded();
@@ -125,54 +352,81 @@ void Poste::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineColl
                 r = tree_.lastDescendant(position) + 3;
         }
     }
+    Pump();
+    Pump();
     CurrentTaskSheetRow = 0;
+    F1Book1_SelChange();
     ResetTreePosition(-1, 0);
+    views_[0]->viewport()->update();
 }
 
 void Poste::DevelopTheTask()
 {
     panel5_->setText(Text(2169));
     panel5_->show();
+    panel5_->raise();
+    panel5_->setFocus();
     Pump();
     SetNeedToSave();
+    // Refreshing the environment workbook belongs to the environment services.
     TreeSyncRunning = true;
-    for (QTreeWidgetItem* item : items_)
-        if (item && item->childCount() > 0)
-            item->setExpanded(true);
+    Quietly([&] {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (tree_.nodes[i].key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
+                break;
+            if (items_[i] && items_[i]->childCount() > 0)
+                items_[i]->setExpanded(true);
+        }
+    });
     TreeSyncRunning = false;
+    const bool bookShown = views_[0]->isVisible();
+    views_[0]->hide();
     sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
     tasksSheet.setRowHidden(3, std::max(3, tasksSheet.lastRow()), false);
+    views_[0]->setVisible(bookShown);
     panel5_->hide();
 }
 
 void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
 {
     sheet::Workbook& book = EstimateBook();
-    if (makeSheet1 == 0 && TheWhereAmIString != QLatin1String("A"))
+    const bool repainting = book.repaint();
+    book.setRepaint(false);
+    if (makeSheet1 == 0 && TheWhereAmIString != QLatin1String("A")) {
+        book.setRepaint(repainting);
         return;
+    }
     if (book.currentSheet() != 1)
         book.setCurrentSheet(1);
+    book.setRepaint(repainting);
     const bool visible = catalog_->isVisible();
     catalog_->setUpdatesEnabled(false);
     TreeSyncRunning = true;
     const sheet::Sheet& tasksSheet = book.sheet(1);
-    if (expandAll)
-        for (int i = int(items_.size()) - 1; i >= 0; --i)
-            if (items_[size_t(i)] && items_[size_t(i)]->childCount() > 0 && !items_[size_t(i)]->isExpanded())
-                items_[size_t(i)]->setExpanded(true);
-    bool hiddenBelow = false;
-    for (int i = int(items_.size()) - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = items_[size_t(i)];
-        if (!item)
-            continue;
-        const int row = tree_.nodes[size_t(i)].position + 3;
-        if (item->childCount() > 0) {
-            if (hiddenBelow)
-                item->setExpanded(false);
-            hiddenBelow = tasksSheet.rowHidden(row);
-        } else if (tasksSheet.rowHidden(row)) {
-            hiddenBelow = true;
+    try {
+        if (expandAll)
+            for (int i = int(items_.size()) - 1; i >= 0; --i)
+                if (items_[size_t(i)] && items_[size_t(i)]->childCount() > 0 && !items_[size_t(i)]->isExpanded())
+                    items_[size_t(i)]->setExpanded(true);
+        bool hiddenBelow = false;
+        for (int i = int(items_.size()) - 1; i >= 0; --i) {
+            QTreeWidgetItem* item = items_[size_t(i)];
+            if (!item)
+                continue;
+            const int row = tree_.nodes.at(size_t(i)).position + 3;
+            if (item->childCount() > 0) {
+                if (hiddenBelow)
+                    item->setExpanded(false);
+                hiddenBelow = tasksSheet.rowHidden(row);
+            } else if (tasksSheet.rowHidden(row)) {
+                hiddenBelow = true;
+            }
         }
+    } catch (const std::exception& error) {
+        const auto* daoError = dynamic_cast<const dao::Error*>(&error);
+        ui::MsgBox(Text(4094) + CR + Text(2535) + QLatin1Char(' ') +
+                       QString::number(daoError ? daoError->Number() : 0) + QStringLiteral("  ") + Describe(error),
+                   ui::vbOKOnly);
     }
     TreeSyncRunning = false;
     catalog_->setUpdatesEnabled(true);
@@ -206,6 +460,7 @@ void Poste::ResetTreePosition(int forceChange, int passAway)
             CurrentTaskPosition = CurrentTaskSheetRow - 3;
     } else if (book.currentSheet() == 2 && book.current().activeCell().row != CurrentBordereauRow) {
         CurrentBordereauRow = book.current().activeCell().row;
+        CurrentTaskPosition = 0;
         const int position = fromBordereau(CurrentBordereauRow);
         if (position >= 0) {
             CurrentTaskPosition = position;
@@ -236,11 +491,17 @@ void Poste::ResetTreePosition(int forceChange, int passAway)
             catalog_->setCurrentItem(items_[size_t(index)]);
             catalog_->scrollToItem(items_[size_t(index)]);
             ReadInformation(0);
-            // The task sheet scrolls level with the tree.
-            if (book.currentSheet() == 1 && catalog_->isVisible() && TwipsX(catalog_->width()) > 50) {
-                if (QTreeWidgetItem* first = catalog_->itemAt(1, 1))
-                    book.sheet(1).setTopLeft(tasks::NodePosition(first->data(0, Qt::UserRole).toString()) + 3,
-                                             std::max(1, book.sheet(1).leftCol()));
+            // The task sheet scrolls level with the tree: its top row is the first node shown.
+            const int treeWidth = TwipsX(catalog_->width());
+            if (book.currentSheet() == 1 && catalog_->isVisible() && treeWidth > 50) {
+                const QTreeWidgetItem* first = nullptr;
+                for (int x = 1; x <= treeWidth && !first; x += 50)
+                    first = catalog_->itemAt(ui::TwipsToPixelsX(x), ui::TwipsToPixelsY(10));
+                if (!first) {
+                    TreeRepositionRunning = false;
+                    return;
+                }
+                book.sheet(1).setTopLeft(ItemPosition(first) + 3, std::max(1, book.sheet(1).leftCol()));
             }
             if (book.currentSheet() == 1) {
                 book.sheet(1).setActiveCell(CurrentTaskPosition + 3, std::max(1, tasksSheet.activeCell().col));
@@ -252,11 +513,35 @@ void Poste::ResetTreePosition(int forceChange, int passAway)
     TreeRepositionRunning = false;
 }
 
+void Poste::Frame3_DblClick()
+{
+    sheet::Workbook& book = EstimateBook();
+    const int shown = book.currentSheet();
+    const bool technicalShown = !book.current().colHidden(10);
+    if (!technicalShown && ui::MsgBox(Text(852), ui::vbYesNo | ui::vbQuestion, Text(2038)) != ui::vbYes)
+        return;
+    const bool bookShown = views_[0]->isVisible();
+    views_[0]->hide();
+    panel2_->hide();
+    for (const int number : {shown, shown == 1 ? 2 : 1}) {
+        sheet::Sheet& s = book.sheet(number);
+        s.setColHidden(10, sheet::MaxCols, technicalShown);
+        // The task sheet shows its headings with its technical columns.
+        if (number == 1) {
+            s.setShowRowHeaders(!technicalShown);
+            s.setShowColHeaders(!technicalShown);
+        }
+    }
+    book.setCurrentSheet(shown);
+    views_[0]->setVisible(bookShown || !isVisible());
+}
+
 void Poste::F1Book1_SelChange()
 {
     if (RunningRecall)
         return;
     ResetTreePosition(0, 0);
+    UpdateAlignmentButtons();
 }
 
 QString Poste::GetNextLeafTaskKey(const QString& key)
@@ -271,16 +556,43 @@ QString Poste::GetPreviousLeafTaskKey(const QString& key)
 
 // ---------------------------------------------------------------- records
 
+void Poste::SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root)
+{
+    toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+    if (!bar)
+        return;
+    auto set = [bar](const char* id, bool down) {
+        if (toolbar::Tool* tool = bar->tool(QLatin1String(id)))
+            tool->setState(down ? 1 : 0);
+    };
+    set("ID_Total_Unite", byTotal.toInt() != 0);
+    set("ID_Force", forced.toInt() != 0);
+    if (!root)
+        set("ID_Variante", option >= 1 && option <= 3);
+}
+
 void Poste::ReadInformation(int mode)
 {
     if (Quitting || !isOpen())
         return;
     auto& g = G();
+    // No command starts while the task is read.
+    const QPointer<toolbar::ToolBarModel> bar = toolbars::MainToolBarModel();
+    const bool barEnabled = bar && bar->enabled();
+    if (bar)
+        bar->setEnabled(false);
     g.MenusReady = false;
+    auto restoreBar = [&] {
+        if (bar)
+            bar->setEnabled(barEnabled);
+    };
     QTreeWidgetItem* item = catalog_->currentItem();
-    if (NoReadInformation || !item)
+    if (NoReadInformation || !item) {
+        restoreBar();
         return;
-    const int p = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+    }
+    const int p = ItemPosition(item);
+    const bool running = RunningRecall;
     try {
         TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
         if (p == 0)
@@ -289,12 +601,18 @@ void Poste::ReadInformation(int mode)
             TaskRecordset.Seek(u"<", {p + 1, QString()});
         else
             TaskRecordset.Seek(u">=", {p, QString()});
-        if (TreeMouseDownFlag && !panel2_->isVisible() && !panel3_->isVisible()) {
-            // Bring the task's row into view on the sheet shown.
-            sheet::Workbook& book = EstimateBook();
-            const int row = book.currentSheet() == 1 ? p + 3 : int(book.sheet(1).number(p + 3, 13));
-            if (row >= 3) {
-                const bool running = RunningRecall;
+        if (TreeMouseDownFlag)
+            Quietly([&] {
+                // Bring the task's row into view (the minute view follows the task once it is built).
+                const bool minuteOrEnvironment = mode == -1 ? panel2_->isVisible() || panel3_->isVisible()
+                                                            : views_[2]->isVisible() || views_[1]->isVisible();
+                if (minuteOrEnvironment)
+                    return;
+                sheet::Workbook& book = EstimateBook();
+                const int taskRow = p + (mode == -1 ? 4 : 3);
+                const int row = book.currentSheet() == 1 ? taskRow : int(book.sheet(1).number(taskRow, 13));
+                if (row < 1)
+                    return;
                 RunningRecall = true;
                 book.current().setActiveCell(row, std::max(1, book.current().activeCell().col));
                 views_[0]->ShowActiveCell();
@@ -303,16 +621,16 @@ void Poste::ReadInformation(int mode)
                     CurrentTaskSheetRow = row;
                 else
                     CurrentBordereauRow = row;
-            }
-        }
+                GiveFocusTOActiveControl();
+            });
+        RunningRecall = running;
         TreeMouseDownFlag = false;
         LastReadTaskKey = TaskRecordset("WPRIndex").Value().toString();
-        if (NouvelleSousTache && catalog_->topLevelItemCount() > 0 && tree_.count() > p + 1)
+        if (NouvelleSousTache && tree_.count() > p + 1)
             TaskRecordset.MoveNext();
         const QString key = TaskRecordset("WPRIndex").Value().toString();
         const int row = TaskRecordset("WPRPosOnScreen").Value().toInt() + 3;
         sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
-        const bool running = RunningRecall;
         RunningRecall = true;
         tasksSheet.setText(row, 1, TaskRecordset("WPRLabel").Value().toString().trimmed());
         if (QuotationID >= 0 && size_t(QuotationID) < g.Estimates.SelectedTaskKeys.size())
@@ -321,27 +639,30 @@ void Poste::ReadInformation(int mode)
         tasksSheet.setText(row, 3, unit.isValid() ? unit.toString().trimmed() : Text(2411));
         const QVariant quantity = TaskRecordset("WPRQuantity").Value();
         tasksSheet.setNumber(row, 4, quantity.isValid() ? quantity.toDouble() : 1);
-        tasksSheet.setNumber(row, 14, TaskRecordset("WPRByTotal").Value().toInt() != 0 ? -1 : 0);
-        tasksSheet.setNumber(row, 15, TaskRecordset("WPRForcedMode").Value().toInt() != 0 ? -1 : 0);
+        const QVariant byTotal = TaskRecordset("WPRByTotal").Value();
+        const QVariant forced = TaskRecordset("WPRForcedMode").Value();
+        tasksSheet.setNumber(row, 14, byTotal.toInt() != 0 ? -1 : 0);
+        tasksSheet.setNumber(row, 15, forced.toInt() != 0 ? -1 : 0);
         const int option = TaskRecordset("WPRIsAnOption").Value().toInt();
-        if (key != tasks::RootKey)
-            tasksSheet.setNumber(row, 16, (option == 1 || option == 3) ? -1 : 0);
-        else
-            tasksSheet.setNumber(row, 16, 0);
+        const bool root = key == tasks::RootKey;
+        tasksSheet.setNumber(row, 16, !root && (option == 1 || option == 3) ? -1 : 0);
+        SetTaskTools(byTotal, forced, option, root);
         RunningRecall = running;
-        // Node image.
+        // The node's images follow the task's option mark.
         if (item->childCount() == 0) {
-            const int image = option > 0 ? 7 : 3;
-            item->setData(0, Qt::UserRole + 1, image);
-            item->setData(0, Qt::UserRole + 2, option > 0 ? 7 : 13);
+            item->setData(0, tasks::ImageRole, option > 0 ? 7 : 3);
+            item->setData(0, tasks::SelectedImageRole, option > 0 ? 7 : 13);
         } else {
-            item->setData(0, Qt::UserRole + 1, option > 0 ? 11 : 1);
-            item->setData(0, Qt::UserRole + 3, option > 0 ? 12 : 2);
+            item->setData(0, tasks::ImageRole, option > 0 ? 11 : 1);
+            item->setData(0, tasks::ExpandedImageRole, option > 0 ? 12 : 2);
         }
+        tasks::ShowNodeImage(item);
     } catch (const std::exception&) {
+        RunningRecall = running;
         ui::MsgBox(Text(1229) + QStringLiteral("\r\n"), ui::vbCritical);
     }
     g.MenusReady = true;
+    restoreBar();
 }
 
 void Poste::WriteInformation()

@@ -30,6 +30,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace estimatewindow {
@@ -80,6 +83,99 @@ void Poste::SetWindowBusy(bool busy)
     }
 }
 
+void Poste::SetUpViewControls()
+{
+    tabStrip_->installEventFilter(this);
+    connect(tabStrip_, &QTabBar::currentChanged, this, [this] {
+        if (!tabSelecting_)
+            SelectViewTab();
+    });
+    connect(catalog_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { LineUpTreeAndTaskSheet(true); });
+    connect(views_[0], &sheet::SheetView::TopLeftChanged, this, [this] { LineUpTreeAndTaskSheet(false); });
+    timer9_.setSingleShot(true);
+    timer9_.setInterval(1000);
+    connect(&timer9_, &QTimer::timeout, this, [this] { Timer9_Timer(); });
+    if (G().DefaultSheetIcon)
+        for (sheet::SheetView* view : views_)
+            view->setMouseIcon(G().DefaultSheetIcon());
+}
+
+void Poste::SelectViewTab()
+{
+    const int tab = int(ViewLetters.indexOf(TheWhereAmIString));
+    if (tab < 0 || tabStrip_->currentIndex() == tab)
+        return;
+    const bool selecting = tabSelecting_;
+    tabSelecting_ = true;
+    tabStrip_->setCurrentIndex(tab);
+    tabSelecting_ = selecting;
+}
+
+bool Poste::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != tabStrip_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Only a left click on a tab asks for a view; the strip itself never changes its tab.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int tab = tabStrip_->tabAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && tab >= 0 && tabStrip_->isEnabled() && !tabClickBusy_ &&
+            QuotationID == G().CurrentQuotationID) {
+            const bool selecting = tabSelecting_;
+            tabSelecting_ = true;
+            tabStrip_->setCurrentIndex(tab);
+            tabSelecting_ = selecting;
+            TabStrip1_Click(1);
+            SelectViewTab();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu: return true;
+    case QEvent::FocusIn: TabStrip1_GotFocus(1); return false;
+    default: return false;
+    }
+}
+
+void Poste::TabStrip1_Click(int index)
+{
+    if (index != 1 || QuotationID != G().CurrentQuotationID || tabClickBusy_)
+        return;
+    const int tab = tabStrip_->currentIndex();
+    if (tab < 0 || tab >= int(ViewLetters.size()))
+        return;
+    tabClickBusy_ = true;
+    tabStrip_->setEnabled(false);
+    MenuStrip(QString(ViewLetters[tab]));
+    tabStrip_->setEnabled(true);
+    tabClickBusy_ = false;
+}
+
+void Poste::TabStrip1_GotFocus(int index)
+{
+    if (index == 1)
+        GiveFocusTOActiveControl();
+}
+
+void Poste::LeaveReorganiseView()
+{
+    int position = 0;
+    if (QTreeWidgetItem* item = catalog_->currentItem())
+        position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+    TraceCatalog(0);
+    if (Quitting)
+        return;
+    const int index = tree_.indexOf(position);
+    if (index >= 0 && items_[size_t(index)])
+        catalog_->setCurrentItem(items_[size_t(index)]);
+}
+
 void Poste::MenuStrip(const QString& letter)
 {
     QString wanted = letter.toUpper();
@@ -91,22 +187,26 @@ void Poste::MenuStrip(const QString& letter)
     }
     if (wanted == QLatin1String("T") && Options.LockTheStructure) {
         startup::ShowStructureLockedWarning();
-        tabStrip_->setCurrentIndex(int(ViewLetters.indexOf(TheWhereAmIString)));
+        SelectViewTab();
         return;
     }
-    CurrentlyLinking = false;
-    LastLinkValue = 0;
-    if (QuotationID != G().CurrentQuotationID || wanted == TheWhereAmIString)
+    G().SheetCursorMode = false;
+    if (QuotationID != G().CurrentQuotationID)
+        return;
+    if (CurrentlyLinking || LastLinkValue != 0)
+        startup::AbandonTaskLink(*this);
+    if (wanted == TheWhereAmIString)
         return;
     // Only the task, reorganise and bordereau views are served by this window for now.
     if (wanted != QLatin1String("A") && wanted != QLatin1String("B") && wanted != QLatin1String("T")) {
-        tabStrip_->setCurrentIndex(int(ViewLetters.indexOf(TheWhereAmIString)));
+        SelectViewTab();
         return;
     }
     viewSwitchRunning_ = true;
-    const QString old = TheWhereAmIString;
-    if (old == QLatin1String("T"))
-        ReloadingTree();
+    if (TheWhereAmIString == QLatin1String("T"))
+        LeaveReorganiseView();
+    if (Quitting)
+        return;
     RunningRecall = true;
     SetWindowBusy(true);
     sheet::Workbook& book = EstimateBook();
@@ -119,39 +219,153 @@ void Poste::MenuStrip(const QString& letter)
     if (wanted == QLatin1String("T"))
         catalog_->hide();
     TheWhereAmIString = wanted;
-    tabStrip_->setCurrentIndex(int(ViewLetters.indexOf(wanted)));
+    toolbars::UpdateMenusForCurrentView(0);
+    Pump();
     UpdateCaption();
     if (wanted == QLatin1String("A")) {
         book.setCurrentSheet(1);
         SyncTreeWithHiddenRows(0, 0);
     } else if (wanted == QLatin1String("T")) {
         panel5_->setText(Text(860));
+        panel5_->show();
+        panel5_->raise();
+        panel5_->repaint();
         catalog_->show();
+        Pump();
         book.setCurrentSheet(1);
         TraceCatalog(-1);
+        if (Quitting)
+            return;
     } else {
         book.setCurrentSheet(2);
+        sheet::Sheet& bordereau = book.sheet(2);
+        bordereau.setShowGrid(bordereau.number(1, 23) != 0);
     }
     Form_Resize();
+    Pump();
     RunningRecall = false;
-    if (wanted == QLatin1String("A") || wanted == QLatin1String("T")) {
-        book.sheet(1).setActiveCell(taskRow, std::max(1, book.sheet(1).activeCell().col));
-        CurrentTaskSheetRow = taskRow;
+    sheet::Sheet& shown = book.current();
+    Quietly([&] {
+        if (wanted == QLatin1String("B")) {
+            if (bordereauRow >= 3)
+                shown.setActiveCell(bordereauRow, bordereauVisited_ ? shown.activeCell().col : 2);
+            bordereauVisited_ = true;
+            CurrentBordereauRow = bordereauRow;
+        } else {
+            shown.setActiveCell(taskRow, std::max(1, shown.activeCell().col));
+            CurrentTaskSheetRow = taskRow;
+        }
         ResetTreePosition(-1, -1);
-    } else {
-        if (bordereauRow >= 3)
-            book.sheet(2).setActiveCell(bordereauRow, bordereauVisited_ ? book.sheet(2).activeCell().col : 2);
-        bordereauVisited_ = true;
-        CurrentBordereauRow = bordereauRow;
-        ResetTreePosition(-1, -1);
-    }
+    });
     catalog_->show();
-    if (wanted == QLatin1String("T"))
+    if (wanted == QLatin1String("T")) {
         views_[0]->hide();
-    panel5_->hide();
+    } else {
+        if (shown.activeCell().col > 9)
+            shown.setActiveCell(shown.activeCell().row, 2);
+        views_[0]->ShowActiveCell();
+    }
+    if (wanted == QLatin1String("B"))
+        if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+            if (toolbar::Tool* zoom = tools->tool(QStringLiteral("ID_Zoom")))
+                zoom->setListIndex(shown.zoom() / 5 - 10);
+    if (!CaptionPanelPinned)
+        panel5_->hide();
+    F1Book1_SelChange();
+    SelectViewTab();
+    UpdateAlignmentButtons();
     SetWindowBusy(false);
     viewSwitchRunning_ = false;
     GiveFocusTOActiveControl();
+}
+
+void Poste::UpdateAlignmentButtons()
+{
+    startup::Globals& g = G();
+    g.MenusReady = false;
+    sheet::HAlign alignment = sheet::HAlign::General;
+    if (TheWhereAmIString == QLatin1String("B")) {
+        const sheet::Sheet& bordereau = EstimateBook().current();
+        alignment = bordereau.format(bordereau.activeCell().row, bordereau.activeCell().col).alignment.horizontal;
+    }
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
+        static const std::pair<const char*, sheet::HAlign> buttons[] = {
+            {"ID_AlignLeft", sheet::HAlign::Left},
+            {"ID_Center", sheet::HAlign::Center},
+            {"ID_AlignRight", sheet::HAlign::Right},
+            {"ID_Fusionneretcentrer", sheet::HAlign::CenterAcross}};
+        for (const auto& [id, pressedBy] : buttons)
+            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
+                tool->setState(alignment == pressedBy ? 1 : 0);
+    }
+    g.MenusReady = true;
+}
+
+void Poste::LineUpTreeAndTaskSheet(bool fromTree)
+{
+    // Not while the tree is being refilled or the sheet rebuilt: the items may be stale then.
+    if (lineUpRunning_ || TreeSyncRunning || RunningRecall || TheWhereAmIString != QLatin1String("A") ||
+        EstimateBook().currentSheet() != 1 || int(items_.size()) != tree_.count())
+        return;
+    lineUpRunning_ = true;
+    if (fromTree) {
+        if (QTreeWidgetItem* top = catalog_->itemAt(0, 0)) {
+            const int row = tasks::NodePosition(top->data(0, Qt::UserRole).toString()) + 3;
+            if (row != views_[0]->TopRow())
+                EstimateBook().sheet(1).setTopLeft(row, views_[0]->LeftCol());
+        }
+    } else {
+        const int index = tree_.indexOf(views_[0]->TopRow() - 3);
+        if (index >= 0 && items_[size_t(index)])
+            catalog_->scrollToItem(items_[size_t(index)], QAbstractItemView::PositionAtTop);
+    }
+    lineUpRunning_ = false;
+}
+
+void Poste::GiveFocusToOtherWindow()
+{
+    const auto onTop = [](QWidget* window, bool on) {
+        if (!window)
+            return;
+        const bool shown = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (shown)
+            window->show();
+    };
+    onTop(G().MainWindow, true);
+    if (window() != G().MainWindow)
+        onTop(window(), true);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->raise();
+    Pump();
+    timer9_.start();
+}
+
+void Poste::Timer9_Timer()
+{
+    timer9_.stop();
+    for (QWidget* window : {static_cast<QWidget*>(G().MainWindow), window()}) {
+        if (!window || !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            continue;
+        const bool shown = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (shown)
+            window->show();
+    }
+    Pump();
+    GiveFocusTOActiveControl();
+}
+
+void Poste::Form_LostFocus()
+{
+    if (G().HighlighterActive > 0)
+        startup::ResetMarkerCursor();
+}
+
+void Poste::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    Form_LostFocus();
 }
 
 int Poste::TwipsX(int pixels) const
@@ -181,8 +395,13 @@ void Poste::Form_Resize()
         Place(panel5_, 0, 0, W, H);
         panel5_->show();
         panel5_->raise();
+        panel5_->repaint();
         return;
     }
+    if (isMinimized())
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->isMinimized())
+        return;
     // Inside a frame of its own the caption and border are outside this widget.
     const int CH = 0;
     const int FW = 0;
@@ -196,41 +415,40 @@ void Poste::Form_Resize()
     tabStrip_->show();
     if (!panel5_->isVisible())
         tabStrip_->raise();
-    const QString view = startup::GetWhereAmIString() == QLatin1String("X") ? TheWhereAmIString : TheWhereAmIString;
     QPalette header = frame2_->palette();
-    const QRgb bgr = Options.GenHeaderColor ? Options.GenHeaderColor : 0xC0C0C0;
+    const sheet::Color bgr = Options.GenHeaderColor ? sheet::Color(Options.GenHeaderColor) : SystemButtonFaceColour();
     header.setColor(QPalette::Window, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
     frame2_->setPalette(header);
+    const int boxWidth = TwipsX(frame4_->width());
+    const int boxHeight = ui::PixelsToTwipsY(frame4_->height());
+    Place(frame4_, W / 2 - boxWidth / 2, H / 2 - boxHeight / 2, boxWidth, boxHeight);
+    panel2_->hide();
+    panel3_->hide();
+    frame3_->hide();
+    frame10_->hide();
+    const QString& view = TheWhereAmIString;
     if (view == QLatin1String("T")) {
-        panel2_->hide();
-        panel3_->hide();
-        frame3_->hide();
         views_[0]->hide();
-        frame10_->hide();
         frame1_->hide();
         frame5_->hide();
         Place(frame2_, 0, -100, W - 20 - FW, 600);
         frame2_->show();
         Place(label1_, 0, 100, W - 20 - FW - 100, 400);
-        Place(catalog_, 0, 515, W - 20 - FW, H - 855 - CH + 340);
-        return;
-    }
-    panel2_->hide();
-    panel3_->hide();
-    frame3_->hide();
-    views_[0]->show();
-    frame10_->hide();
-    if (view == QLatin1String("B")) {
+        Place(catalog_, 0, 515, W - 20 - FW, H - 855 - CH);
+    } else if (view == QLatin1String("B")) {
+        views_[0]->show();
         frame2_->hide();
         const int tree = BordereauViewSplitter;
-        Place(catalog_, 0, 0, tree + 40, H - 365 - CH);
+        const int treeHeight = H - 365 - CH;
+        Place(catalog_, 0, 0, tree + 40, treeHeight);
         const int splitterLeft = tree <= 400 ? 0 : tree + 30;
         Place(frame5_, splitterLeft, -100, 50, H + 160 - CH);
         frame5_->show();
         frame1_->hide();
         const int left = tree <= 400 ? 0 : tree + 60;
-        Place(views_[0], left, 0, W - left - 50 - FW, H - 365 - CH - 10);
+        Place(views_[0], left, 0, W - left - 50 - FW, treeHeight - 10);
     } else {
+        views_[0]->show();
         const int tree = TaskViewSplitter;
         Place(frame2_, 0, -100, tree + 40, 600);
         frame2_->show();
@@ -243,8 +461,6 @@ void Poste::Form_Resize()
         const int left = tree + 60;
         Place(views_[0], left, 0, W - left - 50 - FW, treeHeight + 500);
     }
-    Place(frame4_, (W - TwipsX(frame4_->width())) / 2, (H - ui::PixelsToTwipsY(frame4_->height())) / 2,
-          TwipsX(frame4_->width()), ui::PixelsToTwipsY(frame4_->height()));
     if (panel5_->isVisible())
         panel5_->raise();
 }

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPalette>
 
 namespace estimatewindow {
 
@@ -40,12 +39,6 @@ struct KeptLayout {
 namespace {
 
 const QString HatKey = QStringLiteral("ZZZZZZZZZZZZZZZZ");
-
-sheet::Color ButtonFaceColour()
-{
-    const QColor c = QApplication::palette().color(QPalette::Button);
-    return sheet::Color(c.red()) | (sheet::Color(c.green()) << 8) | (sheet::Color(c.blue()) << 16);
-}
 
 // What every reindex keeps of the bordereau's print settings and rows.
 struct KeptPrinting {
@@ -435,7 +428,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
     const bool keepUserLayout = fromOrder == -1;
     CheckTVAAndEuro();
     if (Options.GenHeaderColor == 0)
-        Options.GenHeaderColor = ButtonFaceColour();
+        Options.GenHeaderColor = SystemButtonFaceColour();
     if (Options.ForcedCellsColor == 0)
         Options.ForcedCellsColor = 0xFFFF;
     if (Options.UnForcedCellsColor == 0)
@@ -479,7 +472,8 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
         ShowProgress(false);
         G().OperationRunning = false;
         startup::EnableEstimateWindows(true);
-        CloseBecauseOf(QString::fromStdString(error.what()).section(QChar(1), 0, 0), ui::vbCritical, Text(2440));
+        const FailureMessage message = TreeFillFailureMessage(error);
+        CloseBecauseOf(message.text, message.style, message.title);
         return false;
     }
     MasterDoNotCalcTree = false;

@@ -32,7 +32,8 @@ protected:
     void write(bool fill = true)
     {
         int b = 3;
-        X_PullBasicDataInSheet1(book_, records_, [](int) { return false; }, 4, fill, b, false, settings_);
+        X_PullBasicDataInSheet1(
+            book_, records_, [](int) { return false; }, 4, fill, b, false, settings_);
         book_.recalcAll();
     }
     sheet::Sheet& tasks() { return book_.sheet(1); }
@@ -131,10 +132,47 @@ TEST_F(TaskSheetRowTest, BordereauCoefficientsGiveSellingPricesFromPriceAfterCoe
     EXPECT_DOUBLE_EQ(tasks().number(4, 37), 2.5);
     EXPECT_DOUBLE_EQ(tasks().number(4, 39), 2.5);
     EXPECT_DOUBLE_EQ(tasks().number(4, 38), 10.0);
+    // A half cent that binary fractions put just below .5 still rounds up.
+    set("WPRQuantity", 2.0);
+    set("WPRPVAfterCoeffs", 10.05);
+    write();
+    EXPECT_DOUBLE_EQ(tasks().number(4, 37), 5.03);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 40), 10.06);
     set("WPRQuantity", 0.0);
     write();
     for (int col = 37; col <= 40; ++col)
         EXPECT_EQ(tasks().number(4, col), 0) << col;
+}
+
+TEST_F(TaskSheetRowTest, CoefficientIsTheProductOfTheFiveBordereauValuesWhenAllAreKnown)
+{
+    settings_.EnvirWord = 0x800;
+    set("WPRQuantity", 1.0);
+    set("WPRCoeff", 1.5);
+    const double values[] = {1.1, 2, 1, 1, 1};
+    for (int v = 1; v <= 5; ++v)
+        set(QStringLiteral("WPRBordValue%1").arg(v, 2, 10, QLatin1Char('0')).toLatin1().constData(), values[v - 1]);
+    write();
+    EXPECT_NEAR(tasks().number(4, 7), 2.2, 1e-12);
+    // A missing value leaves G with the coefficient shown without bordereau coefficients.
+    set("WPRBordValue03", QVariant());
+    write();
+    EXPECT_FLOAT_EQ(float(tasks().number(4, 7)), 1.5f);
+}
+
+TEST_F(TaskSheetRowTest, NullSellingPricesLeaveTheirCellsAsTheyWere)
+{
+    for (int col = 37; col <= 40; ++col)
+        tasks().setNumber(4, col, 9);
+    set("WPRSellingPricePerUnit", 3.0);
+    set("WPRSellingTotalPrice", QVariant());
+    set("WPRForcedSellingPricePerUnit", QVariant());
+    set("WPRForcedSellingTotalPrice", 0.0);
+    write();
+    EXPECT_DOUBLE_EQ(tasks().number(4, 37), 3.0);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 38), 9.0);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 39), 9.0);
+    EXPECT_DOUBLE_EQ(tasks().number(4, 40), 0.0);
 }
 
 TEST(TaskSheetRowSettingsTest, QuantityDecimals)

@@ -1,9 +1,9 @@
 #include "estimate/tasks/EstimateSheet.h"
 
-#include "TaskFixture.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
 #include "startup/Globals.h"
+#include "TaskFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +87,18 @@ TEST_F(EstimateSheetTest, TwoLevelEstimateRollsUp)
     EXPECT_EQ(bordereau().number(5, 12), 4); // the bordereau row's task-sheet row
     EXPECT_TRUE(tasks().format(4, 1).font.bold);
     EXPECT_FALSE(tasks().format(5, 1).font.bold);
+    // On the bordereau only the sub-total and grand-total rows are bold, not a parent's own row.
+    EXPECT_FALSE(bordereau().format(5, 1).font.bold);
+    EXPECT_FALSE(bordereau().format(3, 1).font.bold);
+    EXPECT_TRUE(bordereau().format(11, 2).font.bold);
+    EXPECT_TRUE(bordereau().format(13, 9).font.bold);
+    // The task rows have lines left, right and between the cells, none above the first or under the last.
+    const auto thin = sheet::LineStyle::Thin, none = sheet::LineStyle::None;
+    EXPECT_EQ(tasks().format(3, 1).borders.top.style, none);
+    EXPECT_EQ(tasks().format(6, 9).borders.bottom.style, none);
+    EXPECT_EQ(tasks().format(3, 1).borders.left.style, thin);
+    EXPECT_EQ(tasks().format(6, 9).borders.right.style, thin);
+    EXPECT_EQ(tasks().format(5, 4).borders.right.style, thin);
 
     // The formulas stay right when rows are inserted above them.
     tasks().insertRows(5, 1);

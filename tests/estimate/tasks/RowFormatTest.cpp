@@ -55,6 +55,65 @@ TEST_F(RowFormatTest, OversizedValueIsCompactedWhenRead)
     EXPECT_EQ(records_("WPRDataMemo").FieldSize(), 256);
 }
 
+TEST_F(RowFormatTest, DescriptionIsCleanedCutAndGivesTheMinuteHeader)
+{
+    records_.Edit();
+    records_("WPRLabel").setValue(QStringLiteral("12.3"));
+    records_.Update();
+    db_.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, 0, 'old')"),
+                {RootKey});
+    const QString words = QStringLiteral("Peinture acrylique mate sur murs et plafonds des chambres ");
+    const struct {
+        QString text;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("a\tb\bc"), QStringLiteral("a b c")},
+        {QString(150, QLatin1Char('x')), QString(110, QLatin1Char('x'))},
+        {words, words},
+    };
+    for (const auto& c : cases) {
+        WriteTaskDescription(records_, db_, c.text);
+        EXPECT_EQ(records_("WPRThirdLines").Value().toString(), c.stored);
+    }
+    dao::Recordset header =
+        db_.OpenRecordset(QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex = ? AND LineNumber = 0"),
+                          {RootKey}, dao::dbOpenSnapshot);
+    const QString line = header("Description").Value().toString();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("12.3 - Peinture"))) << line.toStdString();
+    EXPECT_LE(line.size(), 4 + 3 + 42);
+}
+
+// An older file whose description field is narrower than the text.
+TEST(WriteTaskDescriptionTest, TooLongForTheFieldIsShortenedBy10DownTo40)
+{
+    dao::Database db = dao::DBEngine::DefaultWorkspace().CreateDatabase(testsupport::Home() + QStringLiteral("Old.DEV"),
+                                                                        dao::dbLangGeneral);
+    const struct {
+        const char* table;
+        int width;
+        QString stored; // after a text of 100 characters
+    } cases[] = {
+        {"Wide", 75, QString(70, QLatin1Char('d'))}, // 100, 90 and 80 are refused, 70 fit
+        {"Narrow", 30, QStringLiteral("kept")},      // nothing of 40 or fewer is tried
+    };
+    for (const auto& c : cases) {
+        dao::TableDef table = db.CreateTableDef(QString::fromLatin1(c.table));
+        table.Fields().Append(table.CreateField(QStringLiteral("WPRIndex"), dao::dbText, 16));
+        table.Fields().Append(table.CreateField(QStringLiteral("WPRLabel"), dao::dbText, 15));
+        table.Fields().Append(table.CreateField(QStringLiteral("WPRThirdLines"), dao::dbText, c.width));
+        db.TableDefs().Append(table);
+        dao::Recordset task = db.OpenRecordset(QString::fromLatin1(c.table), dao::dbOpenTable);
+        task.AddNew();
+        task("WPRIndex").setValue(RootKey);
+        task("WPRThirdLines").setValue(QStringLiteral("kept"));
+        task.Update();
+        task.MoveFirst();
+        WriteTaskDescription(task, db, QString(100, QLatin1Char('d')));
+        EXPECT_EQ(task.EditMode(), dao::dbEditNone) << c.table;
+        EXPECT_EQ(task("WPRThirdLines").Value().toString(), c.stored) << c.table;
+    }
+}
+
 TEST(ApplyRowFormatTest, RowsTextsFontsAndAlignment)
 {
     sheet::Workbook book;

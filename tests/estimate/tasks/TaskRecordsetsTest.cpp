@@ -3,6 +3,7 @@
 #include "TaskFixture.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
+#include "startup/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ TEST_F(TaskRecordsetsTest, OneCursorUnderTwoNamesAndAnIndependentClone)
     EXPECT_EQ(records_.WPRCloneRecordset("WPRLabel").Value().toString(), QStringLiteral("3"));
     records_.WPRMouseRecordset.MoveLast();
     EXPECT_EQ(records_.GetPosOnScreen(), 3);
+    EXPECT_EQ(startup::G().DialogValue8, 3);
     EXPECT_EQ(records_.WPRMouseRecordset.Index(), QStringLiteral("MasterIndex"));
 }
 
