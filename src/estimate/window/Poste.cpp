@@ -432,16 +432,16 @@ void Poste::EmulateFormLoading()
     RedispatchPV = true;
     if (dg.EstimateWasConverted) {
         Quietly([&] { EstimateBook().sheet(2).setNumber(1, 23, 0); });
-        TaskViewSplitter = 1800;
-        BordereauViewSplitter = 2000;
-        MinuteViewSplitter = 1500;
+        TreeWidthTaskView = 1800;
+        TreeWidthBordereau = 2000;
+        TreeWidthMinute = 1500;
     }
-    if (TaskViewSplitter < 1)
-        TaskViewSplitter = 1800;
-    if (BordereauViewSplitter < 1)
-        BordereauViewSplitter = 2000;
-    if (MinuteViewSplitter < 1)
-        MinuteViewSplitter = 1500;
+    if (TreeWidthTaskView < 1)
+        TreeWidthTaskView = 1800;
+    if (TreeWidthBordereau < 1)
+        TreeWidthBordereau = 2000;
+    if (TreeWidthMinute < 1)
+        TreeWidthMinute = 1500;
     Form_Resize();
     if (Options.MustChangeTheLang) {
         languageConverted = true;
@@ -585,7 +585,7 @@ int Poste::TasksBeforeBufferCopies()
 void Poste::ReadLevelFontsFromSheet()
 {
     sheetcommands::ReadLevelFontsFromSheet(EstimateBook(), LevelStyles,
-                                           {TaskViewSplitter, BordereauViewSplitter, MinuteViewSplitter});
+                                           {TreeWidthTaskView, TreeWidthBordereau, TreeWidthMinute});
 }
 
 bool Poste::CheckTVAAndEuro()

@@ -193,10 +193,10 @@ public:
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { ReindexCurrentFile(-1, -1, 0); }
 
-    // Splitter positions (twips) of the task, bordereau and minute views.
-    int TaskViewSplitter = 1800;
-    int BordereauViewSplitter = 2000;
-    int MinuteViewSplitter = 1500;
+    // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
+    int TreeWidthTaskView = 1800;
+    int TreeWidthBordereau = 2000;
+    int TreeWidthMinute = 1500;
 
     // Current task as last seen on the sheets.
     int CurrentTaskSheetRow = 0;
@@ -300,7 +300,7 @@ private:
     bool viewSwitchRunning_ = false;
     bool tabClickBusy_ = false;
     bool unloadAllowed_ = false;
-    bool formatStringsCompacted_ = false;
+    bool RowFormatsReset = false; // a too-long row format was reset by the rebuild: offer a save
     bool bordereauVisited_ = false;
     bool leafMetInLastReindex_ = false;
     QString templatePath_;

@@ -107,7 +107,7 @@ void Poste::X_ScanDataFillSpreadSheet()
                              label + QLatin1Char(')'));
             events.run();
         });
-    formatStringsCompacted_ = formatStringsCompacted_ || result.formatsCompacted;
+    RowFormatsReset = RowFormatsReset || result.formatsCompacted;
     if (result.formatsCompacted)
         SetNeedToSave();
     label2_->clear();

@@ -407,9 +407,9 @@ void Poste::Form_Resize()
     const int FW = 0;
     label1_->move(0, 0);
     Place(panel5_, 0, 0, W, H + 400);
-    TaskViewSplitter = std::min(TaskViewSplitter, 3500);
-    BordereauViewSplitter = std::min(BordereauViewSplitter, 3500);
-    MinuteViewSplitter = std::min(MinuteViewSplitter, 3500);
+    TreeWidthTaskView = std::min(TreeWidthTaskView, 3500);
+    TreeWidthBordereau = std::min(TreeWidthBordereau, 3500);
+    TreeWidthMinute = std::min(TreeWidthMinute, 3500);
     const int tabTop = H - 730 - CH + 365;
     Place(tabStrip_, 0, tabTop, W - 120 - (FW - 80), H - tabTop);
     tabStrip_->show();
@@ -438,7 +438,7 @@ void Poste::Form_Resize()
     } else if (view == QLatin1String("B")) {
         views_[0]->show();
         frame2_->hide();
-        const int tree = BordereauViewSplitter;
+        const int tree = TreeWidthBordereau;
         const int treeHeight = H - 365 - CH;
         Place(catalog_, 0, 0, tree + 40, treeHeight);
         const int splitterLeft = tree <= 400 ? 0 : tree + 30;
@@ -449,7 +449,7 @@ void Poste::Form_Resize()
         Place(views_[0], left, 0, W - left - 50 - FW, treeHeight - 10);
     } else {
         views_[0]->show();
-        const int tree = TaskViewSplitter;
+        const int tree = TreeWidthTaskView;
         Place(frame2_, 0, -100, tree + 40, 600);
         frame2_->show();
         Place(label1_, 0, 100, tree + 40, 400);

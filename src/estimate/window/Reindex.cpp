@@ -405,7 +405,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     SetNeedToSave();
     RunningRecall = false;
 
-    if (formatStringsCompacted_ &&
+    if (RowFormatsReset &&
         ui::MsgBox(Text(3729) + CR + CR + Text(6110), ui::vbYesNo | ui::vbQuestion, Text(5132)) == ui::vbYes) {
         estimatefile::SaveFlags& saving = estimatefile::Saving();
         const estimatefile::SaveFlags kept = saving;
@@ -440,7 +440,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
     const QString selection = book.current().selectionText();
     const int topRow = book.current().topRow();
     const int leftCol = book.current().leftCol();
-    formatStringsCompacted_ = false;
+    RowFormatsReset = false;
     RunningRecall = true;
     catalog_->hide();
     views_[0]->hide();

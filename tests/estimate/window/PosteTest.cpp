@@ -203,9 +203,9 @@ TEST_F(PosteTest, ViewsAndLayout)
     w.resize(10, 10);
     EXPECT_GE(w.width(), ui::TwipsToPixelsX(4500));
     EXPECT_GE(w.height(), ui::TwipsToPixelsY(2500));
-    w.TaskViewSplitter = 5000;
+    w.TreeWidthTaskView = 5000;
     w.Form_Resize();
-    EXPECT_EQ(w.TaskViewSplitter, 3500);
+    EXPECT_EQ(w.TreeWidthTaskView, 3500);
 }
 
 TEST_F(PosteTest, TreeClickSelectsTheTaskAndCollapseHidesRows)
@@ -389,7 +389,7 @@ TEST_F(PosteTest, StoredBordereauIsLoadedWithWhatOnlyItHolds)
     Poste& w = storeAndReopen(path);
     ASSERT_FALSE(w.Quitting);
     EXPECT_EQ(bordereau().text(5, 30), QStringLiteral("note"));
-    EXPECT_EQ(w.TaskViewSplitter, 2500);
+    EXPECT_EQ(w.TreeWidthTaskView, 2500);
     EXPECT_TRUE(w.TaskSheetHasMarks);
     EXPECT_FALSE(w.NeedToSave);
     EXPECT_EQ(w.Tree().count(), 4);
