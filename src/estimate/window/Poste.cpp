@@ -700,6 +700,11 @@ void Poste::closeEvent(QCloseEvent* event)
 void Poste::Timer7_Timer()
 {
     timer7_.stop();
+    // A close asked while a rebuild or a command runs waits for its end.
+    if (G().OperationRunning) {
+        timer7_.start();
+        return;
+    }
     const QString view = startup::GetWhereAmIString();
     if (view == QLatin1String("X"))
         return;

@@ -283,8 +283,13 @@ TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
     EXPECT_TRUE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
     EXPECT_FALSE(w.Quitting);
 
-    testsupport::Ui().expectBox(Text(6789), ui::vbNo);
+    // Asked while a rebuild or a command runs, the close waits for its end.
+    G().OperationRunning = true;
     w.close();
+    QTest::qWait(300);
+    EXPECT_TRUE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
+    testsupport::Ui().expectBox(Text(6789), ui::vbNo);
+    G().OperationRunning = false;
     QTest::qWait(300);
     EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
 }
