@@ -1,7 +1,9 @@
 // What the estimate window's source files share.
 #pragma once
 
+#include "platform/dao/Error.h"
 #include "platform/sheet/CellFormat.h"
+#include "startup/Globals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,6 +27,22 @@ inline sheet::Color SystemButtonFaceColour()
 {
     const QColor c = QApplication::palette().color(QPalette::Button);
     return sheet::Color(c.red()) | (sheet::Color(c.green()) << 8) | (sheet::Color(c.blue()) << 16);
+}
+
+// A failure's description: a database error's own, else its text (up to a \x01 mark).
+inline QString DescribeFailure(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const dao::Error*>(&error))
+        return failure->Description();
+    return QString::fromStdString(error.what()).section(QChar(1), 0, 0);
+}
+
+// Text 4094 with the failure's number (0 for other than database errors) and description.
+inline QString RepairFailureText(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const dao::Error*>(&error);
+    return startup::Text(4094) + CR + startup::Text(2535) + QLatin1Char(' ') +
+           QString::number(failure ? failure->Number() : 0) + QStringLiteral("  ") + DescribeFailure(error);
 }
 
 // Runs a step whose failure the caller ignores.

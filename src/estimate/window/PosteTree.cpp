@@ -71,13 +71,6 @@ int ItemPosition(const QTreeWidgetItem* item)
     return item ? tasks::NodePosition(item->data(0, tasks::NodeKeyRole).toString()) : -1;
 }
 
-QString Describe(const std::exception& error)
-{
-    if (const auto* daoError = dynamic_cast<const dao::Error*>(&error))
-        return daoError->Description();
-    return QString::fromStdString(error.what()).section(QChar(1), 0, 0);
-}
-
 } // namespace
 
 Poste::FailureMessage Poste::TreeFillFailureMessage(const std::exception& error)
@@ -85,10 +78,10 @@ Poste::FailureMessage Poste::TreeFillFailureMessage(const std::exception& error)
     const auto* daoError = dynamic_cast<const dao::Error*>(&error);
     // The root repair's text comes with the failure itself.
     if (!daoError && QString::fromStdString(error.what()).contains(QChar(1)))
-        return {Describe(error), ui::vbCritical, Text(2440)};
+        return {DescribeFailure(error), ui::vbCritical, Text(2440)};
     const int number = daoError ? daoError->Number() : 0;
     return {Text(6577) + CR + Text(4032) + CR + Text(4356) + CR + CR + Text(2538) + QLatin1Char(' ') +
-                QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')) + CR + Describe(error),
+                QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')) + CR + DescribeFailure(error),
             ui::vbExclamation, QString()};
 }
 
@@ -182,7 +175,7 @@ void Poste::TraceCatalog(int commentTree)
         });
     } catch (const std::exception& error) {
         catalog_->show();
-        ui::MsgBox(Text(6755) + CR + CR + Describe(error), ui::vbCritical, Text(2440));
+        ui::MsgBox(Text(6755) + CR + CR + DescribeFailure(error), ui::vbCritical, Text(2440));
         CloseByFileCommand();
         return;
     }
@@ -423,10 +416,7 @@ void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
             }
         }
     } catch (const std::exception& error) {
-        const auto* daoError = dynamic_cast<const dao::Error*>(&error);
-        ui::MsgBox(Text(4094) + CR + Text(2535) + QLatin1Char(' ') +
-                       QString::number(daoError ? daoError->Number() : 0) + QStringLiteral("  ") + Describe(error),
-                   ui::vbOKOnly);
+        ui::MsgBox(RepairFailureText(error), ui::vbOKOnly);
     }
     TreeSyncRunning = false;
     catalog_->setUpdatesEnabled(true);

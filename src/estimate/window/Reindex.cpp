@@ -177,14 +177,6 @@ void RestoreWriteNames(sheet::Workbook& book, KeptLayout& kept)
     kept.writeNames.clear();
 }
 
-QString ReindexFailureText(const std::exception& error)
-{
-    if (const auto* failure = dynamic_cast<const dao::Error*>(&error))
-        return Text(4094) + CR + Text(2535) + QLatin1Char(' ') + QString::number(failure->Number()) +
-               QStringLiteral("  ") + failure->Description();
-    return Text(4094) + CR + QString::fromStdString(error.what());
-}
-
 void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
 {
     sheet::Sheet& tasks = book.sheet(1);
@@ -389,7 +381,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
         label3_->clear();
         ui::SetMousePointer(ui::MousePointer::Default);
         if (!ErrorWhileLoadingIt)
-            ui::MsgBox(ReindexFailureText(error), ui::vbExclamation);
+            ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
         return;
     }
     ui::SetMousePointer(ui::MousePointer::Default);
@@ -483,7 +475,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
         leafMet = leafMetInLastReindex_;
     } catch (const dao::Error& error) {
         if (!ErrorWhileLoadingIt)
-            ui::MsgBox(ReindexFailureText(error), ui::vbExclamation);
+            ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
     }
 
     const bool rebuilt = leafMet || fromOrder == 0;
@@ -510,10 +502,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
     if (keepUserLayout)
         RestoreLayout(book, layout);
     book.sheet(1).setFormula(3, 12, QStringLiteral("Edition!M%1").arg(int(book.sheet(1).number(1, 12))));
-    if (startup::ActiveEstimateWindow() == this)
-        startup::SetGlobalPVIsWrong(GlobalPVIsWrong);
-    else
-        book.sheet(1).setNumber(1, 13, GlobalPVIsWrong ? -1 : 0);
+    startup::SetGlobalPVIsWrong(*this, GlobalPVIsWrong);
     book.sheet(1).setShowGrid(taskGrid);
     bordereau.setColHidden(10, 26, true);
     ImplanteTVAAndEuro(false);
