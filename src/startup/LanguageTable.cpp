@@ -125,7 +125,6 @@ void LoadResourceFile()
 
 namespace {
 
-const QString KindColumnCodes = QStringLiteral("/FO-PR/FO-PV/FO-PF/FO-PP/MO-PF/FO-QT/MO-QT/MO-PR/MO-PV/MN-PR/MN-PV/MO-HR/");
 const QString TimeUnitWords = QStringLiteral("/Heure/Minute/Seconde/Jour/Semaine/Mois/An/");
 const QString ColumnWords = QStringLiteral("/Colonne/Totaux OUI/Totaux NON/cf COL. H/");
 

@@ -17,6 +17,11 @@ LanguageFileRead ReadLanguageFile(const QString& path, QString* identity = nullp
 // missing, duplicated, unreadable or too long.
 void LoadResourceFile();
 
+// The kind-column codes as this program spells them, in the order of the
+// translated lists ("/FO-PR/FO-PV/.../").
+inline const QString KindColumnCodes =
+    QStringLiteral("/FO-PR/FO-PV/FO-PF/FO-PP/MO-PF/FO-QT/MO-QT/MO-PR/MO-PV/MN-PR/MN-PV/MO-HR/");
+
 // Translates a code word through a slash-separated list of translated words.
 QString CVMULTILANG(const QString& code, const QString& list);
 

@@ -544,8 +544,7 @@ void Poste::ConvertKindCaptions()
         {"MO-HR", 4720}, {"FO-PF", 2913}, {"FO-QT", 2917}, {"MO-QT", 4724}, {"MO-PF", 4721}, {"FO-PP", 2914}};
     const std::optional<QString> stored =
         estimatefile::ReadEstimateTextOption(WPRObject, QStringLiteral("TheString_7004"));
-    const QString list = stored.value_or(QStringLiteral("/FO-PR/FO-PV/FO-PF/FO-PP/MO-PF/FO-QT/MO-QT/MO-PR/MO-PV/MN-PR/"
-                                                        "MN-PV/MO-HR/"));
+    const QString list = stored.value_or(startup::KindColumnCodes);
     if (stored ? *stored == Text(7004) : Text(7002) == QLatin1String("French"))
         return;
     std::vector<std::pair<QString, QString>> spellings; // as the estimate spells it, as the program does

@@ -85,7 +85,6 @@ public:
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
     void MnuEditItemDevelop_Click() override { DevelopTheTask(); }
-    void X_SetMnuForTree(int /*forTree*/) {}
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
     void WriteRecalcInAllWPRRecords() override;
@@ -93,7 +92,6 @@ public:
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
     void X_RecInWPRMemo(int row, QString& bookmark);
     void WriteTaskDescription(const QString& text);
-    void ReadDataMemo() {}
     // Writes every task back through its description (after the shared fonts changed).
     void ReplacePolice();
     // --- tree and records

@@ -778,7 +778,6 @@ void Poste::ReplacePolice()
                 keys[size_t(QuotationID)] = key;
             if (key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
                 break;
-            ReadDataMemo();
             // Each task keeps its own description.
             tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject,
                                         WPRCloneRecordset("WPRThirdLines").Value().toString());
