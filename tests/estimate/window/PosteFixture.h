@@ -54,7 +54,11 @@ protected:
     }
     Poste& open(const std::vector<tasks::test::TaskSpec>& tasks)
     {
-        const QString path = tasks::test::MakeEstimate(QStringLiteral("Views"), tasks);
+        return open(tasks::test::MakeEstimate(QStringLiteral("Views"), tasks));
+    }
+    // The estimate file at `path` in a new window.
+    Poste& open(const QString& path)
+    {
         slot_ = startup::AllocateEstimateSlot();
         startup::G().CurrentQuotationID = slot_;
         window_ = new Poste;

@@ -1,5 +1,7 @@
 #include "estimate/window/Poste.h"
 
+#include "PosteFixture.h"
+
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
 #include "estimate/tasks/RowFormat.h"
@@ -11,7 +13,6 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
-#include "startup/MainSettings.h"
 #include "startup/ViewState.h"
 #include "TestSupport.h"
 
@@ -36,29 +37,8 @@ struct Task {
 };
 
 // An estimate made by the estimate creator with these tasks, opened in a new window.
-class PosteTest : public testing::Test {
+class PosteTest : public test::PosteFixture {
 protected:
-    void SetUp() override
-    {
-        G().ProgramFolder = testsupport::Home();
-        G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
-        // Estimates of these tests are not new ones of the temporary folder.
-        G().TempFolder = testsupport::Home() + QStringLiteral("Temp/");
-        QDir().mkpath(G().TempFolder);
-        // The close of the last estimate reads the settings file again.
-        startup::SaveMainSettings();
-        sheet::Workbook book;
-        tasks::BuildPstSheetTemplate(book);
-        book.write(G().ProgramFolder + tasks::TemplateFileName);
-    }
-    void TearDown() override
-    {
-        if (window_) {
-            window_->Quitting = true;
-            if (G().Estimates.EstimateSlotInUse[size_t(slot_)])
-                startup::ReleaseEstimateSlot(slot_);
-        }
-    }
     QString makeEstimate(const std::vector<Task>& list)
     {
         const QString path = testsupport::Home() + QStringLiteral("Test Estimate.DEV");
@@ -81,22 +61,6 @@ protected:
         db.Close();
         return path;
     }
-    Poste& open(const QString& path)
-    {
-        slot_ = startup::AllocateEstimateSlot();
-        G().CurrentQuotationID = slot_;
-        window_ = new Poste;
-        window_->resize(900, 600);
-        auto& e = G().Estimates;
-        e.EstimateFileNames[size_t(slot_)] = path;
-        e.EstimateWindows[size_t(slot_)] = window_;
-        e.EstimateSlotInUse[size_t(slot_)] = true;
-        EXPECT_FALSE(
-            estimatefile::LoadEstimateOptions(window_->Options, slot_, window_->OptionsLink())); // true: failed
-        window_->show();
-        window_->EmulateFormLoading();
-        return *window_;
-    }
     // Stores the bordereau workbook of the open estimate as the save does,
     // closes it, lets `change` alter the file, and opens it again.
     Poste& storeAndReopen(const QString& path, const std::function<void(dao::Database&)>& change = {})
@@ -113,9 +77,6 @@ protected:
     }
     sheet::Sheet& tasksSheet() { return window_->EstimateBook().sheet(1); }
     sheet::Sheet& bordereau() { return window_->EstimateBook().sheet(2); }
-
-    int slot_ = 0;
-    QPointer<Poste> window_;
 };
 
 const std::vector<Task> TwoLevels = {{"0100000000000000", 0, "", 1, 0},
