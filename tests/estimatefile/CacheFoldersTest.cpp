@@ -22,17 +22,13 @@
 using namespace estimatefile;
 using startup::G;
 using startup::Text;
+using testsupport::Files;
 using testsupport::Home;
 using testsupport::ReadFile;
 using testsupport::Ui;
 using testsupport::WriteFile;
 
 namespace {
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
 
 // A file whose modification time is `minutesAgo` before now.
 void WriteAged(const QString& path, int minutesAgo, const QByteArray& content = "x")

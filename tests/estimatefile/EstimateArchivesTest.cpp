@@ -17,17 +17,13 @@
 using namespace estimatefile;
 using startup::G;
 using startup::Text;
+using testsupport::Files;
 using testsupport::Home;
 using testsupport::ReadFile;
 using testsupport::Ui;
 using testsupport::WriteFile;
 
 namespace {
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
 
 QStringList Members(const QString& archive)
 {

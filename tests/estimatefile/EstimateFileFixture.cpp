@@ -1,11 +1,11 @@
 #include "EstimateFileFixture.h"
 
-#include "TestSupport.h"
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
 #include "estimate/minute/Globals.h"
 #include "estimatefile/Globals.h"
 #include "startup/Globals.h"
+#include "TestSupport.h"
 
 #include <QDir>
 

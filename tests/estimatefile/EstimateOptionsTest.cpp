@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 
 #include "estimate/minute/Globals.h"
-#include "estimatefile/Globals.h"
 #include "estimatefile/EstimateOptions.h"
+#include "estimatefile/Globals.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -100,58 +100,72 @@ TEST_F(EstimateOptionsTest, NumericOptionsAreCheckedAsTheyLoad)
 {
     startup::G().DefaultNewDataOptions = 10;
     const std::vector<NumericCase> cases = {
-        {"auto rounding kept", {{"Arrondi_Word", 10}, {"Auto_Rounding", 17}},
+        {"auto rounding kept",
+         {{"Arrondi_Word", 10}, {"Auto_Rounding", 17}},
          [](const auto& o) { EXPECT_EQ(o.AutoRounding, 17); }},
-        {"auto rounding out of range", {{"Arrondi_Word", 10}, {"Auto_Rounding", 18}},
+        {"auto rounding out of range",
+         {{"Arrondi_Word", 10}, {"Auto_Rounding", 18}},
          [](const auto& o) { EXPECT_EQ(o.AutoRounding, 0); }},
-        {"auto rounding only with word 10", {{"Arrondi_Word", 5}, {"Auto_Rounding", 12}},
+        {"auto rounding only with word 10",
+         {{"Arrondi_Word", 5}, {"Auto_Rounding", 12}},
          [](const auto& o) {
              EXPECT_EQ(o.ArrondiWord, 5);
              EXPECT_EQ(o.AutoRounding, 0);
          }},
-        {"rounding in the minute", {{"Envir_Word", 0x2000}, {"Arrondi_Word", 10}, {"Auto_Rounding", 17},
-                                    {"Shared_RQtyInMin", 3}, {"Shared_Rounded_Minute", 1}},
+        {"rounding in the minute",
+         {{"Envir_Word", 0x2000},
+          {"Arrondi_Word", 10},
+          {"Auto_Rounding", 17},
+          {"Shared_RQtyInMin", 3},
+          {"Shared_Rounded_Minute", 1}},
          [](const auto& o) {
              EXPECT_EQ(o.ArrondiWord, 1);
              EXPECT_EQ(o.AutoRounding, 0);
              EXPECT_EQ(o.RoundedQtyInMinute, 3);
              EXPECT_EQ(o.SharedRoundedMinute, 1);
          }},
-        {"rounding not in the minute", {{"Shared_RQtyInMin", 3}, {"Shared_Rounded_Minute", 1}},
+        {"rounding not in the minute",
+         {{"Shared_RQtyInMin", 3}, {"Shared_Rounded_Minute", 1}},
          [](const auto& o) {
              EXPECT_EQ(o.RoundedQtyInMinute, 6);
              EXPECT_EQ(o.SharedRoundedMinute, 0);
          }},
-        {"decimals", {{"Shared_NbDecQty", 5}, {"Shared_NbDecPrice", 4}},
+        {"decimals",
+         {{"Shared_NbDecQty", 5}, {"Shared_NbDecPrice", 4}},
          [](const auto& o) {
              EXPECT_EQ(o.NbDecQty, 0);
              EXPECT_EQ(o.NbDecPrice, 0);
          }},
-        {"decimals kept", {{"Shared_NbDecQty", 4}, {"Shared_NbDecPrice", 3}},
+        {"decimals kept",
+         {{"Shared_NbDecQty", 4}, {"Shared_NbDecPrice", 3}},
          [](const auto& o) {
              EXPECT_EQ(o.NbDecQty, 4);
              EXPECT_EQ(o.NbDecPrice, 3);
          }},
         {"selling prices written 1", {{"Write_The_PVs", 1}}, [](const auto& o) { EXPECT_EQ(o.WriteThePVs, 1); }},
         {"selling prices written 3", {{"Write_The_PVs", 3}}, [](const auto& o) { EXPECT_EQ(o.WriteThePVs, 0); }},
-        {"same cell colours", {{"Forced_Cells_Color", 0xC0FFFF}, {"UnForced_Cells_Color", 0xC0FFFF}},
+        {"same cell colours",
+         {{"Forced_Cells_Color", 0xC0FFFF}, {"UnForced_Cells_Color", 0xC0FFFF}},
          [](const auto& o) { EXPECT_EQ(o.ForcedCellsColor, 0xC0FFFF - 0x444444); }},
-        {"same dark cell colours", {{"Forced_Cells_Color", 0x222222}, {"UnForced_Cells_Color", 0x222222}},
+        {"same dark cell colours",
+         {{"Forced_Cells_Color", 0x222222}, {"UnForced_Cells_Color", 0x222222}},
          [](const auto& o) { EXPECT_EQ(o.ForcedCellsColor, 0x444444); }},
-        {"sort keys", {{"NOMKeyOne", 67}, {"NOMKeyTwo", 67}},
+        {"sort keys",
+         {{"NOMKeyOne", 67}, {"NOMKeyTwo", 67}},
          [](const auto& o) {
              EXPECT_EQ(o.TheKeyOne, 0);
              EXPECT_EQ(o.TheKeyTwo, 67);
          }},
         {"new data options kept", {{"NewData_Options", 7}}, [](const auto& o) { EXPECT_EQ(o.NewDataOptions, 7); }},
-        {"new data options reset", {{"NewData_Options", 6}},
-         [](const auto& o) { EXPECT_EQ(o.NewDataOptions, 11); }},
-        {"half to even", {{"WPR_Zoom_Status", 2.5}, {"THEArbore", 3.5}},
+        {"new data options reset", {{"NewData_Options", 6}}, [](const auto& o) { EXPECT_EQ(o.NewDataOptions, 11); }},
+        {"half to even",
+         {{"WPR_Zoom_Status", 2.5}, {"THEArbore", 3.5}},
          [](const auto& o) {
              EXPECT_EQ(o.WPRZoomStatus, 2);
              EXPECT_EQ(o.Arbore, 4);
          }},
-        {"out of the 16-bit range counts as missing", {{"Shared_AlignThePrices", 70000}, {"Envir_Mode", -40000}},
+        {"out of the 16-bit range counts as missing",
+         {{"Shared_AlignThePrices", 70000}, {"Envir_Mode", -40000}},
          [](const auto& o) {
              EXPECT_EQ(o.AlignThePrices, 2);
              EXPECT_EQ(o.PVMode, 0);
@@ -162,9 +176,11 @@ TEST_F(EstimateOptionsTest, NumericOptionsAreCheckedAsTheyLoad)
              EXPECT_FALSE(o.NomTakeEnvirIntoAccount);
              EXPECT_EQ(o.DisplayWhatInNoms, 0);
          }},
-        {"environment in nomenclature with its bit", {{"NomTakeEnvirIntoAccount", -1}, {"FourthEnvir_Word", 0x1000}},
+        {"environment in nomenclature with its bit",
+         {{"NomTakeEnvirIntoAccount", -1}, {"FourthEnvir_Word", 0x1000}},
          [](const auto& o) { EXPECT_TRUE(o.NomTakeEnvirIntoAccount); }},
-        {"precision as displayed", {{"Not_PrecisionDisplayed", -1}},
+        {"precision as displayed",
+         {{"Not_PrecisionDisplayed", -1}},
          [](const auto& o) { EXPECT_FALSE(o.PrecisionAsDisplayed); }},
     };
     for (const NumericCase& c : cases) {
@@ -198,7 +214,10 @@ TEST_F(EstimateOptionsTest, TextOptionsAreCheckedAsTheyLoad)
 {
     const std::vector<TextCase> cases = {
         {"euro words replaced",
-         {{"MasterMoneyIn", "euro"}, {"Double_Cur", "franc"}, {"Multiple_Cur", "francs"}, {"Double_Cent", "x"},
+         {{"MasterMoneyIn", "euro"},
+          {"Double_Cur", "franc"},
+          {"Multiple_Cur", "francs"},
+          {"Double_Cent", "x"},
           {"Multiple_Cent", "y"}},
          [](const auto& o) {
              EXPECT_EQ(o.MasterMoney, QStringLiteral("EUR"));
@@ -207,9 +226,14 @@ TEST_F(EstimateOptionsTest, TextOptionsAreCheckedAsTheyLoad)
              EXPECT_EQ(o.SingleCent, QStringLiteral("cent"));
              EXPECT_EQ(o.MultipleCent, QStringLiteral("cents"));
          }},
-        {"old francs", {{"MasterMoneyIn", "ffr"}}, [](const auto& o) { EXPECT_EQ(o.MasterMoney, QStringLiteral("FRF")); }},
+        {"old francs",
+         {{"MasterMoneyIn", "ffr"}},
+         [](const auto& o) { EXPECT_EQ(o.MasterMoney, QStringLiteral("FRF")); }},
         {"other currency fills its words",
-         {{"MasterMoneyIn", "USD"}, {"Double_Cur", ""}, {"Multiple_Cur", " "}, {"Double_Cent", ""},
+         {{"MasterMoneyIn", "USD"},
+          {"Double_Cur", ""},
+          {"Multiple_Cur", " "},
+          {"Double_Cent", ""},
           {"Multiple_Cent", ""}},
          [](const auto& o) {
              EXPECT_EQ(o.SingleCur, QStringLiteral("USD"));
@@ -217,23 +241,29 @@ TEST_F(EstimateOptionsTest, TextOptionsAreCheckedAsTheyLoad)
              EXPECT_EQ(o.SingleCent, QStringLiteral("centime"));
              EXPECT_EQ(o.MultipleCent, QStringLiteral("centimes"));
          }},
-        {"blank environment locks kept", {{"LockEnvironString", "                                                                   "}},
+        {"blank environment locks kept",
+         {{"LockEnvironString", "                                                                   "}},
          [](const auto& o) { EXPECT_EQ(o.SharedLockEnvironString, QString(67, QLatin1Char(' '))); }},
-        {"blank task texts", {{"TextForNewTask", "   "}, {"TextForNewSTask", "  "}},
+        {"blank task texts",
+         {{"TextForNewTask", "   "}, {"TextForNewSTask", "  "}},
          [](const auto& o) {
              EXPECT_EQ(o.TextForNewTask, QStringLiteral("A"));
              EXPECT_EQ(o.TextForNewSTask, QStringLiteral(".1"));
          }},
-        {"empty scenario name", {{"Scenario3", ""}, {"Scenario2", " Plan B "}},
+        {"empty scenario name",
+         {{"Scenario3", ""}, {"Scenario2", " Plan B "}},
          [](const auto& o) {
              EXPECT_EQ(o.Scenario3, Text(8064) + QStringLiteral(" 3"));
              EXPECT_EQ(o.Scenario2, QStringLiteral("Plan B"));
          }},
-        {"bookmarks in proper case", {{"Bookmark04", "  first FLOOR works "}},
+        {"bookmarks in proper case",
+         {{"Bookmark04", "  first FLOOR works "}},
          [](const auto& o) { EXPECT_EQ(o.Bookmarks[4], QStringLiteral("First Floor Works")); }},
-        {"column locks kept untrimmed", {{"ColLockEightyOneToEnd", " X "}},
+        {"column locks kept untrimmed",
+         {{"ColLockEightyOneToEnd", " X "}},
          [](const auto& o) { EXPECT_EQ(o.ColLockEightyOneToEnd, QStringLiteral(" X ")); }},
-        {"discount context upper case", {{"String_Discount_Context", " abc "}},
+        {"discount context upper case",
+         {{"String_Discount_Context", " abc "}},
          [](const auto& o) { EXPECT_EQ(o.StringDiscountContext, QStringLiteral("ABC")); }},
     };
     for (const TextCase& c : cases) {

@@ -30,6 +30,7 @@
 
 using namespace estimatefile;
 using startup::Text;
+using testsupport::Files;
 using testsupport::Home;
 using testsupport::ReadFile;
 using testsupport::Ui;
@@ -98,11 +99,6 @@ QVariant Query(const QString& file, const QString& sql, const QVariantList& para
 QVariant OptionOf(const QString& file, const QString& key)
 {
     return Query(file, "SELECT OptionValue FROM OptionsTable WHERE OptionLabel = ?", {key});
-}
-
-QStringList Files(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
 class EstimateSaveTest : public testing::Test {

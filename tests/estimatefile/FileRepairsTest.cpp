@@ -81,8 +81,8 @@ TEST_F(FileRepairsTest, MissingTaskFieldsTakeTheirPlacesWithTheDataKept)
     const QStringList schema = SchemaNames();
     ASSERT_EQ(schema.size(), 247);
     Execute(QStringLiteral("UPDATE WordProc SET WPRLabel = 'L' || WPRPosOnScreen, TheAlternateQty5 = 9"));
-    const QStringList added = {QStringLiteral("WPRIsAnOption"), QStringLiteral("WPRPVFromMinute"),
-                               QStringLiteral("TheTaskOwner"),  QStringLiteral("TheAlternateQty1"),
+    const QStringList added = {QStringLiteral("WPRIsAnOption"),    QStringLiteral("WPRPVFromMinute"),
+                               QStringLiteral("TheTaskOwner"),     QStringLiteral("TheAlternateQty1"),
                                QStringLiteral("TheAlternateQty2"), QStringLiteral("TheAlternateQty3"),
                                QStringLiteral("TheAlternateQty4")};
     DeleteFields(QStringLiteral("WordProc"), added);

@@ -80,4 +80,9 @@ QByteArray ReadFile(const QString& path)
     return file.readAll();
 }
 
+QStringList Files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
 } // namespace testsupport

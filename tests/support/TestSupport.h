@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -41,5 +42,7 @@ private:
 // Writes `content` to `path` (folders created); fails the test when it cannot.
 void WriteFile(const QString& path, const QByteArray& content);
 QByteArray ReadFile(const QString& path);
+// The names of the files in `folder`, sorted.
+QStringList Files(const QString& folder);
 
 } // namespace testsupport
