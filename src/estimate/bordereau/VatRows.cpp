@@ -91,18 +91,20 @@ void FormatTitleRow(sheet::Sheet& s, int row)
     });
 }
 
-} // namespace
-
-QString GrandTotalCaption(const QString& masterMoney)
-{
-    return Text(4796) + masterMoney.trimmed().toUpper() + QLatin1Char(')');
-}
-
+// Rows reserved under the grand total for a VAT text: 2 for the VAT rows plus
+// the free rows; 0 for a text that is not 10 characters long.
 qint32 FreeBottomLinesOf(const QString& tvaEuroString)
 {
     if (tvaEuroString.size() != TextLength)
         return 0;
     return (VatShown(tvaEuroString) ? VatRowCount : 0) + FreeRowCount(tvaEuroString);
+}
+
+} // namespace
+
+QString GrandTotalCaption(const QString& masterMoney)
+{
+    return Text(4796) + masterMoney.trimmed().toUpper() + QLatin1Char(')');
 }
 
 bool CheckTVAAndEuro(const QString& tvaEuroString, qint32& freeBottomLines)

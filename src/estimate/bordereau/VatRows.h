@@ -25,10 +25,6 @@ struct VatRowsState {
 // capitals, and ")".
 QString GrandTotalCaption(const QString& masterMoney);
 
-// Rows reserved under the grand total for a VAT text: 2 for the VAT rows plus
-// the free rows; 0 for a text that is not 10 characters long.
-qint32 FreeBottomLinesOf(const QString& tvaEuroString);
-
 // Sets `freeBottomLines` from the text; true when it changed (the bordereau
 // must be rebuilt).
 bool CheckTVAAndEuro(const QString& tvaEuroString, qint32& freeBottomLines);
