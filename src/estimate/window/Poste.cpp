@@ -168,6 +168,8 @@ Poste::~Poste()
     QObject::disconnect(views_[0], nullptr, this, nullptr);
     QObject::disconnect(catalog_->verticalScrollBar(), nullptr, this, nullptr);
     tabStrip_->removeEventFilter(this);
+    for (QObject* watched : CatalogEventSources())
+        watched->removeEventFilter(this);
     Quietly([&] { CloseWPRForQuit(); });
     Quietly([&] { MyWorkspace.Close(); });
 }

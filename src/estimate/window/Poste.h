@@ -239,6 +239,9 @@ private:
     void Catalog_Expand(QTreeWidgetItem* item, bool expand);
     // --- tree and records
     void ConnectCatalog();
+    // The tree, its viewport, the splitters beside it and the workbooks, whose events the window watches.
+    std::vector<QObject*> CatalogEventSources() const;
+    void CatalogEvent(QObject* watched, QEvent* event);
     void SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root);
     QLabel* mText2_ = nullptr; // the note box
     QTimer mTimer1_;           // the hover tip's delay

@@ -34,7 +34,6 @@
 #include <QPointer>
 #include <QTabBar>
 
-#include <functional>
 #include <utility>
 
 namespace estimatewindow {
@@ -46,25 +45,6 @@ using namespace detail;
 // ---------------------------------------------------------------- tree
 
 namespace {
-
-// Hands the events of the tree and of the splitter bars to the window.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* parent, std::function<void(QObject*, QEvent*)> handler)
-        : QObject(parent), handler_(std::move(handler))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        handler_(watched, event);
-        return false;
-    }
-
-private:
-    std::function<void(QObject*, QEvent*)> handler_;
-};
 
 int ItemPosition(const QTreeWidgetItem* item)
 {
@@ -96,37 +76,8 @@ void Poste::ConnectCatalog()
     mTimer1_.setInterval(1500);
     connect(&mTimer1_, &QTimer::timeout, this, [this] { MTimer1_Timer(); });
     catalog_->viewport()->setMouseTracking(true);
-    QWidget* const treeArea = catalog_->viewport();
-    auto* hook = new EventHook(catalog_, [this, treeArea](QObject* watched, QEvent* event) {
-        if (watched == treeArea) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            switch (event->type()) {
-            case QEvent::MouseButtonPress: Catalog_MouseDown(mouse->button(), mouse->position().toPoint()); break;
-            case QEvent::MouseButtonRelease: Catalog_MouseUp(); break;
-            case QEvent::MouseMove: Catalog_MouseMove(mouse->buttons(), mouse->position().toPoint()); break;
-            default: break;
-            }
-        } else if (watched == catalog_) {
-            if (event->type() == QEvent::FocusIn) {
-                Catalog_GotFocus();
-            } else if (event->type() == QEvent::KeyPress) {
-                // A key that moves the selection reads the task like a click.
-                treeKeyPending_ = true;
-                QTimer::singleShot(0, this, [this] { treeKeyPending_ = false; });
-            }
-        } else if (watched == frame1_ || watched == frame5_) {
-            if (event->type() == QEvent::MouseButtonDblClick)
-                Frame3_DblClick();
-        } else if (event->type() == QEvent::FocusIn) {
-            SheetHasFocus = true; // one of the workbooks
-        }
-    });
-    catalog_->installEventFilter(hook);
-    treeArea->installEventFilter(hook);
-    frame1_->installEventFilter(hook);
-    frame5_->installEventFilter(hook);
-    for (sheet::SheetView* view : views_)
-        view->installEventFilter(hook);
+    for (QObject* watched : CatalogEventSources())
+        watched->installEventFilter(this);
     connect(catalog_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Catalog_NodeClick(item); });
     connect(catalog_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Catalog_Expand(item, true); });
     connect(catalog_, &QTreeWidget::itemCollapsed, this,
@@ -140,6 +91,39 @@ void Poste::ConnectCatalog()
                     Catalog_NodeClick(current);
                 }
             });
+}
+
+std::vector<QObject*> Poste::CatalogEventSources() const
+{
+    std::vector<QObject*> sources = {catalog_, catalog_->viewport(), frame1_, frame5_};
+    sources.insert(sources.end(), views_.begin(), views_.end());
+    return sources;
+}
+
+void Poste::CatalogEvent(QObject* watched, QEvent* event)
+{
+    if (watched == catalog_->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: Catalog_MouseDown(mouse->button(), mouse->position().toPoint()); break;
+        case QEvent::MouseButtonRelease: Catalog_MouseUp(); break;
+        case QEvent::MouseMove: Catalog_MouseMove(mouse->buttons(), mouse->position().toPoint()); break;
+        default: break;
+        }
+    } else if (watched == catalog_) {
+        if (event->type() == QEvent::FocusIn) {
+            Catalog_GotFocus();
+        } else if (event->type() == QEvent::KeyPress) {
+            // A key that moves the selection reads the task like a click.
+            treeKeyPending_ = true;
+            QTimer::singleShot(0, this, [this] { treeKeyPending_ = false; });
+        }
+    } else if (watched == frame1_ || watched == frame5_) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            Frame3_DblClick();
+    } else if (event->type() == QEvent::FocusIn) {
+        SheetHasFocus = true; // one of the workbooks
+    }
 }
 
 void Poste::ReloadingTree()

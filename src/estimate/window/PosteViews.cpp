@@ -113,8 +113,10 @@ void Poste::SelectViewTab()
 
 bool Poste::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != tabStrip_)
+    if (watched != tabStrip_) {
+        CatalogEvent(watched, event);
         return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
