@@ -1,16 +1,15 @@
 # Shared build rules: one static library per src/ folder, one test executable
-# per tests/ folder, one precompiled header for everybody.
+# per tests/ folder, each built as unity batches.
 
-# Settings every target of ours shares (so that the precompiled header fits all).
+# Settings every target of ours shares.
 add_library(zeraderu_base INTERFACE)
 target_include_directories(zeraderu_base INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zeraderu_base INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets)
 target_compile_definitions(zeraderu_base INTERFACE QT_NO_KEYWORDS)
-target_compile_options(zeraderu_base INTERFACE -Wall -Wextra $<$<BOOL:${ZERADERU_WERROR}>:-Werror>)
+# A unity batch reads each source as an included file: a class of one source
+# deriving from a file-local type is no hazard there.
+target_compile_options(zeraderu_base INTERFACE -Wall -Wextra -Wno-subobject-linkage $<$<BOOL:${ZERADERU_WERROR}>:-Werror>)
 
-add_library(zeraderu_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(zeraderu_pch PUBLIC zeraderu_base)
-target_precompile_headers(zeraderu_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
 
 # Name of the library of the calling folder: src/platform/dao -> zeraderu_platform_dao.
 function(zeraderu_folder_target out root prefix)
@@ -27,7 +26,6 @@ function(zeraderu_library)
   file(GLOB sources CONFIGURE_DEPENDS *.cpp *.h)
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC zeraderu_base ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM zeraderu_pch)
 endfunction()
 
 # zeraderu_test(DEPS <libraries under test>): the test executable of the calling
@@ -38,7 +36,6 @@ function(zeraderu_test)
   file(GLOB sources CONFIGURE_DEPENDS *.cpp *.h)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE zeraderu_testmain ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM zeraderu_pch)
   add_dependencies(${name} zeraderu_resources)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)

@@ -66,7 +66,7 @@ TableSpec ArticlesTable(const ArticleDatabaseSwitches& switches)
     return table;
 }
 
-const TableSpec& ZizaZuvoTable()
+const TableSpec& ArticleZizaZuvoTable()
 {
     static const TableSpec table{
         QStringLiteral("ZizaZuvo"), {{"EncryptionCode", dao::dbText, 16}, {"CheckValue", dao::dbDouble, 0, 0}}, {}};
@@ -79,7 +79,7 @@ const TableSpec& VirtualInfoTable()
     return table;
 }
 
-const TableSpec& HeaderTable()
+const TableSpec& ArticleHeaderTable()
 {
     static const TableSpec table = [] {
         TableSpec header{QStringLiteral("Header"), SupplierHeaderFields(255), {}};
@@ -218,11 +218,11 @@ bool CreateArticleDatabase(const QString& folder, const QString& fileName, const
     return CreateDatabaseOrShowError(folder + fileName, switches.useJet3, 4123, [&](const dao::Database& database) {
         AppendTable(database, ArticlesTable(switches));
         if (switches.priceBook)
-            AppendTable(database, ZizaZuvoTable());
+            AppendTable(database, ArticleZizaZuvoTable());
         if (switches.virtualBase)
             AppendTable(database, VirtualInfoTable());
         if (switches.discountHeader) {
-            AppendTable(database, HeaderTable());
+            AppendTable(database, ArticleHeaderTable());
             WriteFirstHeaderRecord(database);
         }
         if (withMatchTable)

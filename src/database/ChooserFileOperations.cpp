@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTreeWidget>
 

@@ -22,7 +22,7 @@ TableSpec RemisesTable()
     return table;
 }
 
-TableSpec HeaderTable()
+TableSpec DiscountHeaderTable()
 {
     TableSpec header{QStringLiteral("Header"),
                      SupplierHeaderFields(20),
@@ -38,7 +38,7 @@ void CreateDiscountDatabase(const QString& path)
 {
     CreateDatabaseReplacing(path, [](const dao::Database& database) {
         AppendTable(database, RemisesTable());
-        AppendTable(database, HeaderTable());
+        AppendTable(database, DiscountHeaderTable());
     });
 }
 

@@ -41,7 +41,7 @@ namespace {
 
 using startup::Text;
 
-constexpr int IconRole = Qt::UserRole;
+constexpr int ChooserIconRole = Qt::UserRole;
 constexpr int LastUseRole = Qt::UserRole + 1;
 constexpr int LongestFileName = 34;
 
@@ -114,7 +114,7 @@ protected:
 
 int GetDataF::RowIcon(const QTreeWidgetItem* item)
 {
-    return item ? item->data(ColName, IconRole).toInt() : 0;
+    return item ? item->data(ColName, ChooserIconRole).toInt() : 0;
 }
 
 GetDataF::GetDataF(QWidget* parent) : QDialog(parent)
@@ -337,7 +337,7 @@ QTreeWidgetItem* GetDataF::AddRow(const QString& text, const QString& date, cons
     item->setText(ColName, text);
     item->setText(ColDate, date);
     item->setText(ColFile, file);
-    item->setData(ColName, IconRole, icon);
+    item->setData(ColName, ChooserIconRole, icon);
     item->setIcon(ColName, ImageList1.value(icon));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (icon == IconGroups) {

@@ -64,7 +64,7 @@ TableSpec ArticlesInGroupTable(bool priceBook)
     return table;
 }
 
-const TableSpec& ZizaZuvoTable()
+const TableSpec& GroupZizaZuvoTable()
 {
     static const TableSpec table{QStringLiteral("ZizaZuvo"),
                                  {
@@ -94,7 +94,7 @@ bool CreateGroupDatabase(const QString& folder, const QString& fileName, bool us
         AppendTable(database, TreeGroupsTableSpec());
         AppendTable(database, ArticlesInGroupTable(priceBook));
         if (priceBook)
-            AppendTable(database, ZizaZuvoTable());
+            AppendTable(database, GroupZizaZuvoTable());
     });
 }
 

@@ -30,7 +30,7 @@ namespace {
 using startup::Text;
 
 constexpr int MostPrefixes = 5001;
-constexpr int IconRole = Qt::UserRole;
+constexpr int PrefixIconRole = Qt::UserRole;
 
 // The prefix table from the discount base of directory 9: supplier codes by
 // supplier name, in the order of its manufacturer-code index.
@@ -83,7 +83,7 @@ std::vector<BasePrefix> ReadDatePrefixFile()
 
 int Prefix::RowIcon(const QTreeWidgetItem* item)
 {
-    return item ? item->data(ColPrefix, IconRole).toInt() : 0;
+    return item ? item->data(ColPrefix, PrefixIconRole).toInt() : 0;
 }
 
 Prefix::Prefix(QWidget* parent) : QDialog(parent)
@@ -173,7 +173,7 @@ QTreeWidgetItem* Prefix::AddRow(const QString& prefix, const QString& base, cons
     item->setTextAlignment(ColDate, Qt::AlignCenter);
     item->setText(ColFullName, fullName);
     item->setText(ColNumericDate, QString::number(value));
-    item->setData(ColPrefix, IconRole, icon);
+    item->setData(ColPrefix, PrefixIconRole, icon);
     item->setIcon(ColPrefix, ImageList1.value(icon));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     return item;

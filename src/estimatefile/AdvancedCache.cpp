@@ -24,7 +24,6 @@
 
 namespace estimatefile {
 
-using startup::G;
 using startup::Text;
 
 namespace {
@@ -149,8 +148,8 @@ void AdvancedCache::FillLocations()
         add(QString(letter) + QStringLiteral(":/"), letter, false);
         add(PerUserEntry(letter), letter, true);
     }
-    add(shell::WithSeparator(G().UserSettingsFolder), QLatin1Char('#'), false);
-    if (G().TerminalServerMode) {
+    add(shell::WithSeparator(startup::G().UserSettingsFolder), QLatin1Char('#'), false);
+    if (startup::G().TerminalServerMode) {
         for (char c = 'D'; c <= 'P'; ++c)
             add(PerUserEntry(QLatin1Char(c)), QLatin1Char(c), true);
     }
@@ -164,7 +163,7 @@ int AdvancedCache::DefaultLocationIndex() const
 void AdvancedCache::Form_Load()
 {
     startup::EnableEstimateWindows(false);
-    const startup::Globals& g = G();
+    const startup::Globals& g = startup::G();
     setWindowTitle(Text(5218));
     SSFrame3->setTitle(Text(1201));
     SSFrame1->setTitle(Text(6612));
@@ -236,7 +235,7 @@ void AdvancedCache::done(int result)
 
 void AdvancedCache::Command1_Click()
 {
-    startup::Globals& g = G();
+    startup::Globals& g = startup::G();
     if (!fixedLocation_) {
         const int i = Combo1->currentIndex();
         const QString letter = Combo1->itemData(i, LetterRole).toString();

@@ -12,7 +12,6 @@
 
 namespace estimatefile {
 
-using startup::G;
 
 namespace {
 
@@ -34,12 +33,12 @@ QString CacheFolderPath(int mode)
     static const char* const names[] = {"CacheTRV", "RecoverTRV", "LastSaveTRV"};
     if (mode < CacheFolderWorking || mode > CacheFolderLastSave)
         return {};
-    return G().CacheRoot + QLatin1Char('/') + QLatin1String(names[mode]) + QLatin1Char('/');
+    return startup::G().CacheRoot + QLatin1Char('/') + QLatin1String(names[mode]) + QLatin1Char('/');
 }
 
 int CacheCopiesKeptClamped()
 {
-    return std::clamp(G().CacheCopiesKept, MinCopiesKept, MaxCopiesKept);
+    return std::clamp(startup::G().CacheCopiesKept, MinCopiesKept, MaxCopiesKept);
 }
 
 bool IsInsideCacheFolder(const QString& path)

@@ -8,7 +8,6 @@ namespace estimatefile {
 
 namespace {
 
-constexpr int ButtonFace = 15;
 
 void SetDefaultEntries(int slot, int offset)
 {
@@ -35,7 +34,7 @@ void SetDefaultMinuteColumns(int slot)
         e.KindColumnWidths[s][std::size_t(sub)].fill(0);
         e.KindColumnFormats[s][std::size_t(sub)].fill(QString());
     }
-    e.MinuteExtendedColors[s] = startup::GetSystemColor(ButtonFace);
+    e.MinuteExtendedColors[s] = startup::GetSystemColor(startup::SystemColorButtonFace);
     e.MinuteFontNames[s] = QStringLiteral("Arial");
     e.MinuteFontSizes[s] = 8;
 }
@@ -45,7 +44,7 @@ void SetDefaultNomenclatureColumns(int slot)
     auto& e = startup::G().Estimates;
     SetDefaultEntries(slot, startup::NomenclatureColumnOffset);
     const auto s = std::size_t(slot);
-    e.NomenclatureExtendedColors.at(s) = startup::GetSystemColor(ButtonFace);
+    e.NomenclatureExtendedColors.at(s) = startup::GetSystemColor(startup::SystemColorButtonFace);
     e.NomenclatureFontNames[s] = QStringLiteral("Arial");
     e.NomenclatureFontSizes[s] = 8;
 }

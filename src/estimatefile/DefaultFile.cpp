@@ -26,7 +26,6 @@
 
 namespace estimatefile {
 
-using startup::G;
 using startup::Text;
 
 namespace {
@@ -125,21 +124,21 @@ void DefaultFile::AddItem(int entry)
     const DefaultEstimate& e = Entries[entry];
     auto* item = new QTreeWidgetItem(ListView1, {e.description, e.path});
     item->setData(0, Qt::UserRole, entry);
-    if (!G().DefaultEstimatesLocked)
+    if (!startup::G().DefaultEstimatesLocked)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
 }
 
 void DefaultFile::ShowManagementFile()
 {
     Combo1->clear();
-    Combo1->addItem(ShortenedPath(G().ManagementDatabaseFile));
+    Combo1->addItem(ShortenedPath(startup::G().ManagementDatabaseFile));
     Combo1->setCurrentIndex(0);
 }
 
 void DefaultFile::Form_Load()
 {
     startup::EnableEstimateWindows(false);
-    const startup::Globals& g = G();
+    const startup::Globals& g = startup::G();
     setWindowTitle(Text(5221));
     SSFrame16->setTitle(Text(5224));
     ListView1->setHeaderLabels({Text(2184), Text(666)});
@@ -201,7 +200,7 @@ void DefaultFile::Timer1_Timer()
 
 void DefaultFile::ApplyEnablingRule(bool requireUse)
 {
-    const bool hasFile = !G().ManagementDatabaseFile.trimmed().isEmpty();
+    const bool hasFile = !startup::G().ManagementDatabaseFile.trimmed().isEmpty();
     if (hasFile && !SSCheck3->isChecked()) {
         const bool on = !requireUse || SSCheck2->isChecked();
         Command3->setEnabled(on);
@@ -269,7 +268,7 @@ void DefaultFile::ListView1_AfterLabelEdit(QTreeWidgetItem* item)
 
 void DefaultFile::Combo1_DropDown()
 {
-    const startup::Globals& g = G();
+    const startup::Globals& g = startup::G();
     ui::FileDialogRequest request;
     request.title = Text(1214);
     request.filter = Text(2874);
@@ -277,7 +276,7 @@ void DefaultFile::Combo1_DropDown()
     const QStringList chosen = ui::GetOpenFileNames(request);
     if (chosen.isEmpty())
         return;
-    G().ManagementDatabaseFile = chosen.first().trimmed();
+    startup::G().ManagementDatabaseFile = chosen.first().trimmed();
     ShowManagementFile();
     ApplyEnablingRule(true);
     Command1->setFocus();
@@ -301,7 +300,7 @@ void DefaultFile::SSCheck4_Click()
 
 void DefaultFile::Command3_Click()
 {
-    const QString file = G().ManagementDatabaseFile.trimmed();
+    const QString file = startup::G().ManagementDatabaseFile.trimmed();
     if (file.isEmpty()) {
         ui::Beep();
         return;
@@ -312,16 +311,16 @@ void DefaultFile::Command3_Click()
             ui::vbYes)
             return;
     }
-    G().DialogReply = file;
-    G().DialogParam1.clear();
+    startup::G().DialogReply = file;
+    startup::G().DialogParam1.clear();
     if (NumberingWindow())
         NumberingWindow()();
-    G().DialogReply.clear();
+    startup::G().DialogReply.clear();
 }
 
 void DefaultFile::Command1_Click()
 {
-    startup::Globals& g = G();
+    startup::Globals& g = startup::G();
     g.UseManagementDatabase = SSCheck2->isChecked() && !g.ManagementDatabaseFile.trimmed().isEmpty();
     g.SkipNewEstimateFileDialog = !SSCheck1->isChecked();
     g.ManagementDisabled = SSCheck3->isChecked();
@@ -357,8 +356,8 @@ void DefaultFile::Form_Unload()
 void DefaultFile::done(int result)
 {
     if (result != QDialog::Accepted && !Unloaded) {
-        G().ManagementDatabaseFile = loadedManagementFile_;
-        G().UseManagementDatabase = loadedUseManagement_;
+        startup::G().ManagementDatabaseFile = loadedManagementFile_;
+        startup::G().UseManagementDatabase = loadedUseManagement_;
     }
     Form_Unload();
     QDialog::done(result);

@@ -23,13 +23,6 @@ const QString kEnvironTable = QStringLiteral("EnvironTable");
 const QString kDontLoadEnv = QStringLiteral("Dont_Load_Env");
 const QString kDontLoadBord = QStringLiteral("Dont_Load_Bord");
 
-void ApplyPalette(sheet::Workbook& book, const EstimateOptions& options)
-{
-    book.setPaletteColor(56, sheet::Color(options.GenHeaderColor));
-    book.setPaletteColor(55, sheet::Color(options.ForcedCellsColor));
-    book.setPaletteColor(54, sheet::Color(options.UnForcedCellsColor));
-}
-
 // Writes the workbook to `path`, replacing an older file; false on failure.
 bool WriteWorkFile(sheet::Workbook& book, const QString& path)
 {

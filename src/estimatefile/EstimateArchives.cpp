@@ -22,7 +22,6 @@
 
 namespace estimatefile {
 
-using startup::G;
 using startup::Text;
 
 namespace {
@@ -56,11 +55,6 @@ void Report(const QString& text, int icon)
     ui::MsgBox(text, icon);
 }
 
-void RunEvents()
-{
-    QCoreApplication::processEvents();
-}
-
 // A free name beside `near` ending with `suffix`; the file is not created.
 QString FreeNameBeside(const QString& near, const QString& suffix)
 {
@@ -91,8 +85,8 @@ bool SameContent(const QString& a, const QString& b)
 // Extracts member `item` of `archive` to exactly `target`; empty or the unzip side's error text.
 QString ExtractMember(const QString& archive, int item, const QString& target)
 {
-    RunEvents();
-    G().UnzippedFilePath = target;
+    QCoreApplication::processEvents();
+    startup::G().UnzippedFilePath = target;
     return startup::UnzipArchive(archive, item, false, QStringLiteral("*.*"), false);
 }
 
@@ -155,9 +149,9 @@ QString Pack(const QString& source, const QString& archiveArgument, const QStrin
         return QStringLiteral("ERROR");
     };
 
-    G().ZipArchivePath = work;
+    startup::G().ZipArchivePath = work;
     for (const QString& member : members) {
-        RunEvents();
+        QCoreApplication::processEvents();
         const QString error = startup::ZipFilesToArchive(member);
         if (!error.isEmpty())
             return fail(Text(2484) + QStringLiteral("\n\n") + error);
@@ -318,7 +312,7 @@ void WriteFullNameInCache(const QString& path, const QString& text, bool& failed
     dao::Database db;
     dao::Recordset options;
     const int error = dao::ErrorNumberOf([&] {
-        db = G().TheWorkspace.OpenDatabase(path, true);
+        db = startup::G().TheWorkspace.OpenDatabase(path, true);
         options = OpenFullNameRecord(db);
         if (options.NoMatch()) {
             options.AddNew();
@@ -344,7 +338,7 @@ QString ReadFullNameInCache(const QString& path, bool fromComment)
         dao::Database db;
         dao::Recordset options;
         const int error = dao::ErrorNumberOf([&] {
-            db = G().TheWorkspace.OpenDatabase(path, true);
+            db = startup::G().TheWorkspace.OpenDatabase(path, true);
             options = OpenFullNameRecord(db);
             if (!options.NoMatch())
                 recorded = options(u"OptionTextValue").Value().toString().trimmed();
@@ -363,7 +357,7 @@ void ClearFullNameInCache(const QString& database)
     dao::Database db;
     dao::Recordset options;
     dao::ErrorNumberOf([&] {
-        db = G().TheWorkspace.OpenDatabase(database, true);
+        db = startup::G().TheWorkspace.OpenDatabase(database, true);
         options = OpenFullNameRecord(db);
         if (!options.NoMatch()) {
             options.Edit();

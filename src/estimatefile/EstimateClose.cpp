@@ -22,26 +22,15 @@
 
 namespace estimatefile {
 
-using startup::G;
 using startup::Text;
 
 namespace {
-
-std::size_t At(int slot)
-{
-    return std::size_t(slot);
-}
-
-void RunEvents()
-{
-    QCoreApplication::processEvents();
-}
 
 void PruneAll()
 {
     for (int mode : {CacheFolderWorking, CacheFolderRecovery, CacheFolderLastSave}) {
         PruneCacheFolder(mode);
-        RunEvents();
+        QCoreApplication::processEvents();
     }
 }
 
@@ -70,8 +59,8 @@ void MarkUserDatabaseClosed(const QString& path)
 
 void ResetSlotArrays(int slot)
 {
-    startup::EstimateSlotArrays& e = G().Estimates;
-    const std::size_t s = At(slot);
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
+    const std::size_t s = startup::SlotIndex(slot);
     e.SupplyKindCoeffs[s].fill(0);
     e.TimeKindCoeffs[s].fill(0);
     e.LevelFontNames[s].fill(QStringLiteral("Arial"));
@@ -88,13 +77,13 @@ void ResetSlotArrays(int slot)
     e.MinuteTaskKeysQuoted[s] = QString();
     e.SelectedTaskKeys[s] = QString();
     e.OpenTaskKeys[s] = QString();
-    G().ProgressTarget = 0;
+    startup::G().ProgressTarget = 0;
 }
 
 // Back to the start-up values once the last estimate closes.
 void ResetProgramState()
 {
-    startup::Globals& g = G();
+    startup::Globals& g = startup::G();
     g.ProgramFolder.clear();
     g.EstimatesFolder.clear();
     for (QString& folder : g.DatabaseDirectories)
@@ -109,14 +98,14 @@ void ResetProgramState()
         *value = 0;
     startup::LoadMainSettings();
     startup::EnableEstimateWindows(true);
-    RunEvents();
+    QCoreApplication::processEvents();
 }
 
 // Leaves the close's busy state.
 void EndBusy()
 {
     ui::SetMousePointer(ui::MousePointer::Default);
-    G().OperationRunning = false;
+    startup::G().OperationRunning = false;
     startup::EnableEstimateWindows(true);
 }
 
@@ -135,9 +124,9 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
     cancelled = false;
     startup::EstimateWindowBase& base = window.Base();
     const int slot = base.QuotationID;
-    startup::EstimateSlotArrays& e = G().Estimates;
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
     startup::EnableEstimateWindows(false);
-    G().OperationRunning = true;
+    startup::G().OperationRunning = true;
 
     int answer = ui::vbNo;
     bool unchanged = false;
@@ -188,7 +177,7 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
         SaveAs(window, chosen, unused, false);
         if (chosen.isEmpty())
             return cancel();
-        const QString tempFile = e.EstimateFileNames[At(slot)];
+        const QString tempFile = e.EstimateFileNames[startup::SlotIndex(slot)];
         bool underNewName = true;
         bool failed = true;
         SaveEstimate(window, underNewName, chosen, failed);
@@ -196,7 +185,7 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
             return saveFailed();
         if (!SaveEstimatePlain(window))
             return saveFailed();
-        if (!SameFile(tempFile, e.EstimateFileNames[At(slot)]))
+        if (!SameFile(tempFile, e.EstimateFileNames[startup::SlotIndex(slot)]))
             DeleteFileSilently(tempFile);
         saved = true;
     } else if (answer != ui::vbNo) {
@@ -207,18 +196,18 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
         PruneCacheFolder(CacheFolderRecovery);
     }
     startup::EnableEstimateWindows(false);
-    RunEvents();
+    QCoreApplication::processEvents();
 
     window.CloseDatabaseForQuit();
     ui::SetMousePointer(ui::MousePointer::Default);
 
     if (WorkedOnAsCopy(slot)) {
-        const QString user = e.EstimateOriginalFileNames[At(slot)];
-        const QString working = e.EstimateFileNames[At(slot)];
+        const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
+        const QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
         ReleaseUserFile(slot);
         if (!base.MyFileIsReadOnly) {
             bool failed = false;
-            bool archive = e.EstimateIsZipped[At(slot)];
+            bool archive = e.EstimateIsZipped[startup::SlotIndex(slot)];
             WriteFullNameInCache(user, QString(), failed, archive);
             // The database is closed already: the close goes on, with a warning.
             if (failed && !saved)
@@ -235,14 +224,14 @@ void CloseEstimate(EstimateFileWindow& window, bool& cancelled)
     cancelled = false;
     startup::EstimateWindowBase& base = window.Base();
     const int slot = base.QuotationID;
-    startup::EstimateSlotArrays& e = G().Estimates;
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
 
     AskSaveBeforeClose(window, cancelled);
     if (!cancelled) {
         startup::EnableEstimateWindows(false);
         startup::SetGlobalPVIsWrong(false);
-        const QString user = e.EstimateOriginalFileNames[At(slot)];
-        if (!base.ErrorWhileLoadingIt && !e.EstimateIsZipped[At(slot)] && WorkedOnAsCopy(slot) &&
+        const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
+        if (!base.ErrorWhileLoadingIt && !e.EstimateIsZipped[startup::SlotIndex(slot)] && WorkedOnAsCopy(slot) &&
             QFileInfo(user).isFile())
             MarkUserDatabaseClosed(user);
         ResetSlotArrays(slot);
@@ -252,9 +241,9 @@ void CloseEstimate(EstimateFileWindow& window, bool& cancelled)
         AddRecentFile();
         ShowRecentFiles();
         window.QuittingFlag() = true;
-        e.EstimateFileNames[At(slot)].clear();
-        e.EstimateOriginalFileNames[At(slot)].clear();
-        e.EstimateIsZipped[At(slot)] = false;
+        e.EstimateFileNames[startup::SlotIndex(slot)].clear();
+        e.EstimateOriginalFileNames[startup::SlotIndex(slot)].clear();
+        e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
         startup::ReleaseEstimateSlot(slot);
         toolbars::UpdateMenusForCurrentView(0);
         toolbars::RebuildWindowListMenu();
@@ -262,11 +251,11 @@ void CloseEstimate(EstimateFileWindow& window, bool& cancelled)
         window.QuittingFlag() = false;
     }
 
-    RunEvents();
+    QCoreApplication::processEvents();
     if (startup::GetWhereAmIString() != QLatin1String("X"))
         if (startup::EstimateWindowBase* active = startup::ActiveEstimateWindow())
             active->Form_Resize();
-    G().OperationRunning = false;
+    startup::G().OperationRunning = false;
     startup::EnableEstimateWindows(true);
 }
 

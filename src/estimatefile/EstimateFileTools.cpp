@@ -16,15 +16,9 @@
 
 namespace estimatefile {
 
-using startup::G;
 using startup::Text;
 
 namespace {
-
-void RunEvents()
-{
-    QCoreApplication::processEvents();
-}
 
 QString Resolved(const QString& path)
 {
@@ -80,8 +74,8 @@ QString EstimateDialogFolder()
     const QString local = startup::GetLocalEstimatesFolder();
     if (!local.isEmpty())
         return local;
-    const QString estimates = G().EstimatesFolder;
-    if (estimates.isEmpty() || (!G().TempFolder.isEmpty() && SameFile(estimates, G().TempFolder)))
+    const QString estimates = startup::G().EstimatesFolder;
+    if (estimates.isEmpty() || (!startup::G().TempFolder.isEmpty() && SameFile(estimates, startup::G().TempFolder)))
         return {};
     return estimates;
 }
@@ -127,8 +121,8 @@ bool DeleteChosenDataFile()
 
 bool IsEstimateInTempFolder()
 {
-    const QString file = startup::GetEstimateFileName(G().CurrentQuotationID).trimmed();
-    const QString temp = G().TempFolder.trimmed();
+    const QString file = startup::GetEstimateFileName(startup::G().CurrentQuotationID).trimmed();
+    const QString temp = startup::G().TempFolder.trimmed();
     if (file.isEmpty() || temp.isEmpty())
         return true;
     const QString folder = Resolved(temp);
@@ -156,15 +150,15 @@ bool CopyFileWithStatus(const QString& source, const QString& target, startup::F
         hooks.SetTimerEnabled(false);
     if (hooks.SetPanelText)
         hooks.SetPanelText(Text(2258));
-    RunEvents();
+    QCoreApplication::processEvents();
     if (!CopyFileChecked(source, target, failure))
         return false;
-    RunEvents();
+    QCoreApplication::processEvents();
     if (hooks.SetPanelText)
         hooks.SetPanelText(previous);
     if (hooks.SetTimerEnabled)
         hooks.SetTimerEnabled(true);
-    RunEvents();
+    QCoreApplication::processEvents();
     return true;
 }
 
@@ -183,7 +177,7 @@ bool SameFile(const QString& a, const QString& b)
 
 bool IsOpenEstimateFile(const QString& path)
 {
-    const startup::EstimateSlotArrays& e = G().Estimates;
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
     for (int slot = 0; slot < e.slotCount(); ++slot) {
         const auto s = std::size_t(slot);
         if (SameFile(path, e.EstimateFileNames[s]) || SameFile(path, e.EstimateOriginalFileNames[s]))

@@ -30,7 +30,6 @@ const QString kTextIndex = QStringLiteral("OptionTextIndex");
 const QString kArial = QStringLiteral("Arial");
 const QString kOptionsAndVariants = QStringLiteral("OPTIONS & VARIANTES");
 constexpr int TextValueSize = 250;
-constexpr int ButtonFace = 15;
 constexpr qint32 ExtendedColumnColor = 0xC0E0FF;
 
 const std::array<const char*, 6> kLevelFontKeys = {"FontSizeX",      "FontBoldX",  "FontItalicX",
@@ -136,15 +135,6 @@ QString DefaultColLockOneToForty()
     return lock;
 }
 
-void ApplyPalette(sheet::Workbook* book, const EstimateOptions& o)
-{
-    if (!book)
-        return;
-    book->setPaletteColor(56, sheet::Color(o.GenHeaderColor));
-    book->setPaletteColor(55, sheet::Color(o.ForcedCellsColor));
-    book->setPaletteColor(54, sheet::Color(o.UnForcedCellsColor));
-}
-
 void LoadColumnWidths(const OptionValues& values, sheet::Workbook* book)
 {
     if (!book)
@@ -205,7 +195,7 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     Read(v, QStringLiteral("MainUnforcedPR"), o.MainUnforcedPRDevisPrice);
     Read(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
     if (o.GenHeaderColor == 0)
-        o.GenHeaderColor = qint32(startup::GetSystemColor(ButtonFace));
+        o.GenHeaderColor = qint32(startup::GetSystemColor(startup::SystemColorButtonFace));
     Read(v, QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
     if (o.ForcedCellsColor == 0)
         o.ForcedCellsColor = 0x00FFFF;
@@ -217,7 +207,8 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
         if (o.ForcedCellsColor <= 0)
             o.ForcedCellsColor = 0x444444;
     }
-    ApplyPalette(window.Bordereau, o);
+    if (window.Bordereau)
+        ApplyPalette(*window.Bordereau, o);
     Read(v, QStringLiteral("Free_Bottom_Lines"), o.FreeBottomLines);
     Clamp<qint32>(o.FreeBottomLines, 0, 110, 0);
     Read(v, QStringLiteral("PageBreak_After_Total"), o.PageBreakAfterTotal);
@@ -959,6 +950,13 @@ void WriteEstimateOption(const dao::Database& database, const QString& key, doub
     OptionWriter writer(records, QStringLiteral("OptionLabel"), QStringLiteral("OptionValue"));
     writer.write(key, value);
     writer.close();
+}
+
+void ApplyPalette(sheet::Workbook& book, const EstimateOptions& options)
+{
+    book.setPaletteColor(56, sheet::Color(options.GenHeaderColor));
+    book.setPaletteColor(55, sheet::Color(options.ForcedCellsColor));
+    book.setPaletteColor(54, sheet::Color(options.UnForcedCellsColor));
 }
 
 } // namespace estimatefile

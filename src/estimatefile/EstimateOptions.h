@@ -221,4 +221,8 @@ std::optional<QString> ReadEstimateTextOption(const dao::Database& database, con
 // Sets the numeric option `key`, adding its record when missing; errors are ignored.
 void WriteEstimateOption(const dao::Database& database, const QString& key, double value);
 
+// Puts the header, forced-cell and unforced-cell colours of the options into
+// the workbook's palette (entries 56, 55 and 54).
+void ApplyPalette(sheet::Workbook& book, const EstimateOptions& options);
+
 } // namespace estimatefile

@@ -30,7 +30,6 @@
 
 namespace estimatefile {
 
-using startup::G;
 using startup::Text;
 
 namespace {
@@ -38,14 +37,9 @@ namespace {
 constexpr int TaskLinkColumn = 47;
 constexpr int FirstTaskRow = 3;
 
-bool Exists(const QString& path)
+bool IsExistingFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-std::size_t At(int slot)
-{
-    return std::size_t(slot);
 }
 
 // Two carriage returns, text 2538, the error number in six digits and its description.
@@ -67,18 +61,18 @@ public:
     explicit BusyState(EstimateFileWindow& window) : window_(window)
     {
         startup::EnableEstimateWindows(false);
-        G().OperationRunning = true;
+        startup::G().OperationRunning = true;
         pointer_ = ui::CurrentMousePointer();
         ui::SetMousePointer(ui::MousePointer::Hourglass);
     }
     ~BusyState()
     {
-        G().OperationRunning = false;
+        startup::G().OperationRunning = false;
         startup::EnableEstimateWindows(true);
         ui::SetMousePointer(pointer_);
         const int slot = window_.Base().QuotationID;
-        if (slot >= 0 && slot < G().Estimates.slotCount() &&
-            !G().Estimates.EstimateFileNames[At(slot)].trimmed().isEmpty())
+        if (slot >= 0 && slot < startup::G().Estimates.slotCount() &&
+            !startup::G().Estimates.EstimateFileNames[startup::SlotIndex(slot)].trimmed().isEmpty())
             window_.Base().GiveFocusTOActiveControl();
     }
     BusyState(const BusyState&) = delete;
@@ -111,7 +105,7 @@ void MarkEstimateFile(const QString& path, bool open, int version)
     dao::Database db;
     dao::Recordset options;
     dao::ErrorNumberOf([&] {
-        db = G().TheWorkspace.OpenDatabase(path, true);
+        db = startup::G().TheWorkspace.OpenDatabase(path, true);
         options = db.OpenRecordset(QStringLiteral("OptionsTable"), dao::dbOpenTable);
         options.setIndex(QStringLiteral("OptionIndex"));
         options.Seek(u"=", {QStringLiteral("Error_In_File")});
@@ -223,7 +217,7 @@ void CaptionToArchive(QWidget* widget)
 bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase)
 {
     const int slot = window.Base().QuotationID;
-    startup::EstimateSlotArrays& e = G().Estimates;
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
     if (StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false))
         return false;
     const int version = UsesTaskLinks(window) ? 607 : 603;
@@ -233,26 +227,26 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
         return true;
     }
 
-    const QString working = e.EstimateFileNames[At(slot)];
+    const QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
     if (Saving().SaveByCommand)
         CompactWorkingCopy(working);
     const QString previousPanel = StatusPanelText();
     ShowStatusPanel(Text(6414));
     ReleaseUserFile(slot);
     if (converting) {
-        keptDatabase = e.EstimateOriginalFileNames[At(slot)];
-        e.EstimateIsZipped[At(slot)] = true;
-        e.EstimateOriginalFileNames[At(slot)] = SiblingPath(keptDatabase, QStringLiteral(".DVZ"));
+        keptDatabase = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
+        e.EstimateIsZipped[startup::SlotIndex(slot)] = true;
+        e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = SiblingPath(keptDatabase, QStringLiteral(".DVZ"));
     }
-    const QString user = e.EstimateOriginalFileNames[At(slot)];
+    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
     const QString temp = user.left(user.size() - 4) + QStringLiteral(".trt");
     DeleteFileSilently(temp);
 
     const auto fail = [&](const QString& step, const QString& first, const QString& second,
                           const startup::FileFailure& failure) {
         if (converting) {
-            e.EstimateIsZipped[At(slot)] = false;
-            e.EstimateOriginalFileNames[At(slot)] = keptDatabase;
+            e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
+            e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = keptDatabase;
         }
         ui::SetMousePointer(ui::MousePointer::Default);
         ui::MsgBox(Text(6581) + QStringLiteral("\r\n") + Text(3205) + QStringLiteral("\r\n") + Text(5715) +
@@ -266,12 +260,12 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
     };
 
     startup::FileFailure failure;
-    if (!e.EstimateIsZipped[At(slot)]) {
+    if (!e.EstimateIsZipped[startup::SlotIndex(slot)]) {
         if (!CopyFileWithStatus(working, temp, &failure))
             return fail(QStringLiteral("1"), working, temp, failure);
     } else {
         MarkEstimateFile(working, false, version);
-        G().DialogParam7.clear();
+        startup::G().DialogParam7.clear();
         const QString lastSave = LastSaveArchivePath(user, QDateTime::currentDateTime());
         DeleteFileSilently(lastSave);
         QDir().mkpath(CacheFolderPath(CacheFolderLastSave));
@@ -280,18 +274,18 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
         if (!packed) {
             // Reported by the packing; the user's file is left as it was.
             if (converting) {
-                e.EstimateIsZipped[At(slot)] = false;
-                e.EstimateOriginalFileNames[At(slot)] = keptDatabase;
+                e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
+                e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = keptDatabase;
             }
             window.SaveRestoreContext(false);
             ShowStatusPanel(Text(5453));
             HoldUserFile(slot);
             return false;
         }
-        G().DialogParam4.clear();
-        G().DialogParam5.clear();
-        G().DialogParam6.clear();
-        G().DialogParam7.clear();
+        startup::G().DialogParam4.clear();
+        startup::G().DialogParam5.clear();
+        startup::G().DialogParam6.clear();
+        startup::G().DialogParam7.clear();
         ShowStatusPanel(Text(1800));
         if (!CopyFileWithStatus(lastSave, temp, &failure) || !SameArchive(temp, lastSave, failure))
             return fail(QStringLiteral("2"), lastSave, temp, failure);
@@ -299,14 +293,14 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
 
     // The user's file is replaced at once by the complete copy; it is never
     // deleted beforehand.
-    if (Exists(user) && shell::FileLock::IsLockedByOther(user))
+    if (IsExistingFile(user) && shell::FileLock::IsLockedByOther(user))
         return fail(QStringLiteral("3"), user, QString(), startup::Failure(startup::PermissionDenied));
     errno = 0;
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(user).constData()) != 0)
         return fail(QStringLiteral("4"), temp, user, startup::FailureFromErrno(errno));
 
     if (!HoldUserFile(slot))
-        return fail(e.EstimateIsZipped[At(slot)] ? QStringLiteral("11") : QStringLiteral("8"), temp, user,
+        return fail(e.EstimateIsZipped[startup::SlotIndex(slot)] ? QStringLiteral("11") : QStringLiteral("8"), temp, user,
                     startup::Failure(startup::PermissionDenied));
     ShowStatusPanel(previousPanel);
     window.SaveRestoreContext(false);
@@ -323,12 +317,12 @@ bool PlainPass(EstimateFileWindow& window, bool converting, QString& keptDatabas
 
 void RecordFullName(int slot, int failureText)
 {
-    startup::EstimateSlotArrays& e = G().Estimates;
-    const QString user = e.EstimateOriginalFileNames[At(slot)];
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
+    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
     ReleaseUserFile(slot);
     bool failed = false;
     bool archive = true;
-    WriteFullNameInCache(user, e.EstimateFileNames[At(slot)], failed, archive);
+    WriteFullNameInCache(user, e.EstimateFileNames[startup::SlotIndex(slot)], failed, archive);
     if (failed)
         ui::MsgBox(Text(failureText), ui::vbCritical);
     HoldUserFile(slot);
@@ -337,15 +331,15 @@ void RecordFullName(int slot, int failureText)
 void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& keptDatabase)
 {
     const int slot = window.Base().QuotationID;
-    startup::EstimateSlotArrays& e = G().Estimates;
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
     ui::SetMousePointer(ui::MousePointer::Default);
     ShowStatusPanel(Text(5453));
     window.NeedToSaveFlag() = false;
     window.AddAMessageToSaveFlag() = false;
-    if (WorkedOnAsCopy(slot) && e.EstimateIsZipped[At(slot)] && !window.Base().MyFileIsReadOnly)
+    if (WorkedOnAsCopy(slot) && e.EstimateIsZipped[startup::SlotIndex(slot)] && !window.Base().MyFileIsReadOnly)
         RecordFullName(slot, 3333);
     if (converting) {
-        if (Exists(e.EstimateOriginalFileNames[At(slot)]))
+        if (IsExistingFile(e.EstimateOriginalFileNames[startup::SlotIndex(slot)]))
             DeleteFileSilently(keptDatabase);
         CaptionToArchive(window.Widget());
     }
@@ -389,9 +383,9 @@ void SetFileNames(sheet::Workbook* book, const QString& file, bool situation)
 bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
 {
     const int slot = window.Base().QuotationID;
-    startup::EstimateSlotArrays& e = G().Estimates;
-    const bool archive = e.EstimateIsZipped[At(slot)];
-    const QString oldFile = e.EstimateOriginalFileNames[At(slot)];
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
+    const bool archive = e.EstimateIsZipped[startup::SlotIndex(slot)];
+    const QString oldFile = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
     const QString oldUser = startup::GetEstimateFileName(slot);
     QString target = chosen.trimmed();
     bool replaceAnswered = false;
@@ -400,7 +394,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         target = target.left(target.size() - 4) + QStringLiteral(".dvz");
         if (!startup::ValidateFilePath(target, QStringLiteral(".DVZ")))
             return false;
-        if (Exists(SiblingPath(target, QStringLiteral(".DEV")))) {
+        if (IsExistingFile(SiblingPath(target, QStringLiteral(".DEV")))) {
             ui::MsgBox(Text(6513) + QStringLiteral("\n\n") + Text(2234), ui::vbExclamation);
             return false;
         }
@@ -408,7 +402,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         if (!startup::ValidateFilePath(target, QStringLiteral(".DEV")))
             return false;
         const QString sibling = SiblingPath(target, QStringLiteral(".DVZ"));
-        if (Exists(sibling)) {
+        if (IsExistingFile(sibling)) {
             if (!IsEstimateInTempFolder()) {
                 ui::MsgBox(Text(6510) + QStringLiteral("\n\n") + Text(2234), ui::vbExclamation);
                 return false;
@@ -416,7 +410,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
             if (ui::MsgBox(Text(4121) + QLatin1Char(' ') + sibling + QLatin1Char(' ') + Text(2716) +
                                QStringLiteral("\n\n") + Text(6798),
                            ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(5776)) != ui::vbYes) {
-                G().DialogValue7 = -12345;
+                startup::G().DialogValue7 = -12345;
                 return false;
             }
             replaceAnswered = true;
@@ -430,7 +424,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         PlainPass(window, false, kept);
         return false;
     }
-    if (Exists(target)) {
+    if (IsExistingFile(target)) {
         if (!replaceAnswered &&
             ui::MsgBox(target + QLatin1Char('\n') + Text(1349) + QLatin1Char('\n') + Text(6821),
                        ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(5776)) != ui::vbYes)
@@ -458,7 +452,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     ShowStatusPanel(Text(2384));
     const int version = UsesTaskLinks(window) ? 607 : 603;
     window.SaveRestoreContext(true);
-    const QString working = e.EstimateFileNames[At(slot)];
+    const QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
     const int seconds = qRound(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
     const QString fileName = startup::GetFileNamePart(target);
     const QString newWorking = CacheFolderPath(CacheFolderWorking) + fileName.left(fileName.size() - 4) +
@@ -496,8 +490,8 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         if (failed)
             ui::MsgBox(Text(3334), ui::vbCritical);
     }
-    e.EstimateFileNames[At(slot)] = newWorking;
-    e.EstimateOriginalFileNames[At(slot)] = target;
+    e.EstimateFileNames[startup::SlotIndex(slot)] = newWorking;
+    e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = target;
     if (!archive)
         HoldUserFile(slot);
 
@@ -508,10 +502,10 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     if (QWidget* widget = window.Widget())
         widget->setWindowTitle(
             startup::ShortenPathForCaption(target, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
-    if (!archive && !window.Base().ErrorWhileLoadingIt && Exists(oldFile))
+    if (!archive && !window.Base().ErrorWhileLoadingIt && IsExistingFile(oldFile))
         MarkEstimateFile(oldFile, false, version);
     ShowStatusPanel(Text(5453));
-    G().EstimatesFolder = startup::GetFolderPart(target);
+    startup::G().EstimatesFolder = startup::GetFolderPart(target);
     startup::SaveMainSettings();
     window.SaveRestoreContext(false);
 
@@ -551,14 +545,14 @@ SaveFlags& Saving()
 bool HoldUserFile(int slot)
 {
     ReleaseUserFile(slot);
-    const startup::EstimateSlotArrays& e = G().Estimates;
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
     if (slot < 0 || slot >= e.slotCount() || !WorkedOnAsCopy(slot))
         return false;
-    const QString user = e.EstimateOriginalFileNames[At(slot)];
-    if (!Exists(user))
+    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
+    if (!IsExistingFile(user))
         return false;
     Hold& hold = Holds()[slot];
-    if (e.EstimateIsZipped[At(slot)])
+    if (e.EstimateIsZipped[startup::SlotIndex(slot)])
         return hold.lock.lock(user, shell::FileLock::Mode::Shared);
     hold.databaseOpen =
         dao::ErrorNumberOf([&] { hold.database = dao::DBEngine::DefaultWorkspace().OpenDatabase(user, false); }) == 0;
@@ -584,11 +578,11 @@ bool IsUserFileHeld(int slot)
 
 bool WorkedOnAsCopy(int slot)
 {
-    const startup::EstimateSlotArrays& e = G().Estimates;
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
     if (slot < 0 || slot >= e.slotCount())
         return false;
-    const QString user = e.EstimateOriginalFileNames[At(slot)].trimmed();
-    return !user.isEmpty() && !SameFile(user, e.EstimateFileNames[At(slot)]);
+    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)].trimmed();
+    return !user.isEmpty() && !SameFile(user, e.EstimateFileNames[startup::SlotIndex(slot)]);
 }
 
 QString LastSaveArchivePath(const QString& userFile, const QDateTime& when)
@@ -605,7 +599,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     startup::EstimateWindowBase& base = window.Base();
     EstimateOptions& options = window.WindowOptions();
     const int slot = base.QuotationID;
-    startup::EstimateSlotArrays& e = G().Estimates;
+    startup::EstimateSlotArrays& e = startup::G().Estimates;
 
     // The global recalculation belongs to the calculation engine; until it
     // runs here, prices still marked wrong are saved only when the user agrees.
@@ -613,8 +607,8 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
         ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827), ui::vbYesNo | ui::vbExclamation,
                    QStringLiteral("Enregistrer ?")) != ui::vbYes)
         return;
-    G().DialogParam4.clear();
-    G().DialogParam5.clear();
+    startup::G().DialogParam4.clear();
+    startup::G().DialogParam5.clear();
     if (base.MyFileIsReadOnly && !saveUnderNewName) {
         ui::MsgBox(Text(4127), ui::vbExclamation, Text(4319));
         return;
@@ -626,10 +620,10 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
         newFileName.clear();
     }
     Saving().SaveCompleted = false;
-    if (e.EstimateFileNames[At(slot)].trimmed().isEmpty())
+    if (e.EstimateFileNames[startup::SlotIndex(slot)].trimmed().isEmpty())
         return;
 
-    const bool converting = !e.EstimateIsZipped[At(slot)] && !saveUnderNewName && WorkedOnAsCopy(slot);
+    const bool converting = !e.EstimateIsZipped[startup::SlotIndex(slot)] && !saveUnderNewName && WorkedOnAsCopy(slot);
     if (Saving().SaveByCommand || converting)
         base.SetNeedToSave();
     const BusyState busy(window);

@@ -18,7 +18,6 @@
 
 namespace estimatefile {
 
-using startup::G;
 using startup::Text;
 
 namespace {
@@ -37,7 +36,7 @@ QString ReplaceBadCharacters(QString text, bool pointsAndControls)
 // The choice window offered with a proposed name.
 class RecordAsForm : public QDialog {
 public:
-    RecordAsForm(const QString& proposal, const QString& folder) : QDialog(G().MainWindow)
+    RecordAsForm(const QString& proposal, const QString& folder) : QDialog(startup::G().MainWindow)
     {
         setWindowTitle(Text(2405));
         auto* layout = new QVBoxLayout(this);
@@ -153,13 +152,13 @@ void SaveAs(EstimateFileWindow& window, QString& chosen, QString& /*unused*/, bo
 {
     chosen.clear();
     const int slot = window.Base().QuotationID;
-    const startup::EstimateSlotArrays& e = G().Estimates;
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
     const bool archive = e.EstimateIsZipped[std::size_t(slot)];
     ui::FileDialogRequest request;
     request.filter = Text(archive ? 2178 : 2185);
     request.filterIndex = 1;
     request.title =
-        G().DialogParam7.startsWith(QLatin1String("/\\")) ? G().DialogParam7.mid(2, 255).trimmed() : Text(2404);
+        startup::G().DialogParam7.startsWith(QLatin1String("/\\")) ? startup::G().DialogParam7.mid(2, 255).trimmed() : Text(2404);
     request.folder = EstimateDialogFolder();
 
     const EstimateOptions& options = window.WindowOptions();

@@ -32,8 +32,6 @@ using startup::Text;
 
 namespace {
 
-const QString Blank = QStringLiteral(" ");
-const QString Gap = QStringLiteral("\n\n");
 constexpr int MaxSamples = 51;
 
 // The part of a model line before "/;/", or the whole line.
@@ -97,18 +95,18 @@ bool ReplaceExisting(const QString& base)
     const QString archive = estimatefile::SiblingPath(base + QStringLiteral("DEV"), QStringLiteral(".DVZ"));
     if (!QFileInfo::exists(database) && !QFileInfo::exists(archive))
         return true;
-    if (ui::MsgBox(Text(4121) + Blank + base + Text(572) + Blank + base + Text(577) + Gap + Text(2092),
+    if (ui::MsgBox(Text(4121) + startup::Space + base + Text(572) + startup::Space + base + Text(577) + startup::ParagraphGap + Text(2092),
                    ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(2273)) != ui::vbYes)
         return false;
     for (const QString& file : {database, archive}) {
         if (!QFileInfo::exists(file))
             continue;
         if (startup::IsFileLocked(file)) {
-            ui::MsgBox(Text(4077) + Blank + file + Blank + Text(2607), ui::vbExclamation);
+            ui::MsgBox(Text(4077) + startup::Space + file + startup::Space + Text(2607), ui::vbExclamation);
             return false;
         }
         if (!QFile::remove(file)) {
-            ui::MsgBox(Text(3434) + Blank + file, ui::vbCritical);
+            ui::MsgBox(Text(3434) + startup::Space + file, ui::vbCritical);
             return false;
         }
     }
@@ -150,7 +148,7 @@ void NewEstimate(MDITR& frame)
     if (!ChooseModel(frame))
         return;
     if (g.DefaultEstimatePending && estimatefile::HasExtension(g.DefaultEstimateFile, QStringLiteral(".DEV"))) {
-        ui::MsgBox(Text(4172) + Blank + g.DefaultEstimateFile + Blank + Text(1670) + QStringLiteral("\r\r") +
+        ui::MsgBox(Text(4172) + startup::Space + g.DefaultEstimateFile + startup::Space + Text(1670) + QStringLiteral("\r\r") +
                        Text(6147),
                    ui::vbExclamation, Text(3562));
         return EndCommand(frame);
@@ -177,7 +175,7 @@ void NewEstimate(MDITR& frame)
     } else {
         name = TempNewEstimatePath(QStringLiteral("VirazevuTempFile"));
         if (QFileInfo::exists(name) && !QFile::remove(name)) {
-            ui::MsgBox(Text(3439) + Blank + name, ui::vbCritical, Text(2118));
+            ui::MsgBox(Text(3439) + startup::Space + name, ui::vbCritical, Text(2118));
             return EndCommand(frame);
         }
     }
@@ -191,7 +189,7 @@ void NewEstimate(MDITR& frame)
     if (base.size() < 4)
         base = QStringLiteral("ABC.");
     if (SlotOfFileBesidesExtension(base + QStringLiteral("DEV")) >= 0) {
-        ui::MsgBox(Text(4077) + Blank + name + Blank + Text(5165), ui::vbInformation, Text(3562));
+        ui::MsgBox(Text(4077) + startup::Space + name + startup::Space + Text(5165), ui::vbInformation, Text(3562));
         return EndCommand(frame);
     }
     if (!base.endsWith(QLatin1Char('.')))
@@ -207,7 +205,7 @@ void NewEstimate(MDITR& frame)
     if (QFileInfo::exists(target)) {
         QFile file(target);
         if (!file.remove()) {
-            ui::MsgBox(Text(4156) + QLatin1Char('\r') + Text(2235) + QStringLiteral("\r\r") + Text(2538) + Blank +
+            ui::MsgBox(Text(4156) + QLatin1Char('\r') + Text(2235) + QStringLiteral("\r\r") + Text(2538) + startup::Space +
                            QStringLiteral("%1").arg(int(file.error()), 6, 10, QLatin1Char('0')) + QLatin1Char('\r') +
                            file.errorString(),
                        ui::vbExclamation);
@@ -226,7 +224,7 @@ void NewEstimate(MDITR& frame)
     }
     frame.SetStatusText(Text(2256));
     if (!QFileInfo::exists(model)) {
-        if (ui::MsgBox(Text(4140) + Blank + model + Blank + Text(2600) + Gap + Text(7856) + Gap + Text(7855),
+        if (ui::MsgBox(Text(4140) + startup::Space + model + startup::Space + Text(2600) + startup::ParagraphGap + Text(7856) + startup::ParagraphGap + Text(7855),
                        ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, Text(7857)) != ui::vbYes)
             return EndWithStatus(frame);
         return CreateEmptyEstimate(frame, target);
@@ -236,7 +234,7 @@ void NewEstimate(MDITR& frame)
     if (estimatefile::HasExtension(model, QStringLiteral(".DVZ")))
         target = base + QStringLiteral(".DVZ");
     if (!estimatefile::CopyFileChecked(model, target)) {
-        ui::MsgBox(Text(3441) + Blank + model + Blank + Text(6694) + Blank + target + QStringLiteral("\r\r") +
+        ui::MsgBox(Text(3441) + startup::Space + model + startup::Space + Text(6694) + startup::Space + target + QStringLiteral("\r\r") +
                        Text(6675),
                    ui::vbCritical);
         return EndWithStatus(frame);
@@ -259,11 +257,11 @@ void OpenSampleEstimate(MDITR& frame)
     const QString source = g.ProgramFolder + QFileInfo(answer).fileName();
     const QString copy = TempNewEstimatePath(QStringLiteral("VirazevuSample"));
     if (QFileInfo::exists(copy) && !QFile::remove(copy)) {
-        ui::MsgBox(Text(3434) + Blank + copy + Blank + Text(1075), ui::vbCritical);
+        ui::MsgBox(Text(3434) + startup::Space + copy + startup::Space + Text(1075), ui::vbCritical);
         return;
     }
     if (!estimatefile::CopyFileChecked(source, copy)) {
-        ui::MsgBox(Text(3398) + Blank + source + Blank + Text(6698) + Blank + copy, ui::vbCritical);
+        ui::MsgBox(Text(3398) + startup::Space + source + startup::Space + Text(6698) + startup::Space + copy, ui::vbCritical);
         return;
     }
     frame.ForConfigurationDirectCall = false;

@@ -39,18 +39,11 @@ using startup::Text;
 
 namespace {
 
-const QString Blank = QStringLiteral(" ");
-const QString Gap = QStringLiteral("\n\n");
 constexpr qint64 LowCacheSpaceMB = 100;
 
 startup::Globals& SG()
 {
     return startup::G();
-}
-
-std::size_t At(int slot)
-{
-    return std::size_t(slot);
 }
 
 QString CacheFolder()
@@ -131,7 +124,7 @@ estimatewindow::Poste* PosteOfSlot(int slot)
     const auto& e = SG().Estimates;
     if (slot < 0 || slot >= e.slotCount())
         return nullptr;
-    return qobject_cast<estimatewindow::Poste*>(e.EstimateWindows[At(slot)].data());
+    return qobject_cast<estimatewindow::Poste*>(e.EstimateWindows[startup::SlotIndex(slot)].data());
 }
 
 // Takes a slot for the estimate and makes it current; it counts as in use
@@ -140,7 +133,7 @@ int TakeSlot()
 {
     const int slot = startup::AllocateEstimateSlot();
     SG().CurrentQuotationID = slot;
-    SG().Estimates.EstimateSlotInUse[At(slot)] = true;
+    SG().Estimates.EstimateSlotInUse[startup::SlotIndex(slot)] = true;
     return slot;
 }
 
@@ -169,8 +162,8 @@ int SlotOfFileBesidesExtension(const QString& path)
 QString RecoveryCopyPath(const QString& userFile, const QDateTime& when)
 {
     const QFileInfo info(userFile.trimmed());
-    return estimatefile::CacheFolderPath(estimatefile::CacheFolderRecovery) + info.completeBaseName() + Blank +
-           Text(2519) + Blank + when.toString(QStringLiteral("dd-MM-yyyy,hh-mm-ss")) + QLatin1Char('.') +
+    return estimatefile::CacheFolderPath(estimatefile::CacheFolderRecovery) + info.completeBaseName() + startup::Space +
+           Text(2519) + startup::Space + when.toString(QStringLiteral("dd-MM-yyyy,hh-mm-ss")) + QLatin1Char('.') +
            info.suffix().toUpper();
 }
 
@@ -204,7 +197,7 @@ bool PrepareWorkFolders()
     for (const char* name : {"CacheTRV", "RecoverTRV", "LastSaveTRV", "DocumentsTRV"}) {
         const QString folder = g.CacheRoot + QLatin1Char('/') + QLatin1String(name);
         if (!QDir().mkpath(folder)) {
-            ui::MsgBox(Text(3523) + Blank + folder, ui::vbCritical);
+            ui::MsgBox(Text(3523) + startup::Space + folder, ui::vbCritical);
             return false;
         }
     }
@@ -227,8 +220,8 @@ bool PrepareWorkFolders()
     }
     const qint64 free = CacheFreeSpaceMB();
     const QString drive = CacheDriveLabel();
-    return ui::MsgBox(Text(3922) + QString::number(free) + QStringLiteral(" MB)\n") + Text(5609) + Gap + Text(2766) +
-                          Blank + drive + Blank + Text(2364) + Blank + CacheFolder() + Blank + Text(5157) + Gap +
+    return ui::MsgBox(Text(3922) + QString::number(free) + QStringLiteral(" MB)\n") + Text(5609) + startup::ParagraphGap + Text(2766) +
+                          startup::Space + drive + startup::Space + Text(2364) + startup::Space + CacheFolder() + startup::Space + Text(5157) + startup::ParagraphGap +
                           Text(2104),
                       ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, Text(4565)) == ui::vbYes;
 }
@@ -280,7 +273,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         frame.ReadOnlyModeActive = false;
         QString path = frame.FileToOpen.trimmed();
         if (path.contains(QChar(0))) {
-            ui::MsgBox(Text(4121) + Blank + path + Blank + Text(2570), ui::vbCritical, Text(2847));
+            ui::MsgBox(Text(4121) + startup::Space + path + startup::Space + Text(2570), ui::vbCritical, Text(2847));
             return EndFileCommand(frame);
         }
         path = QFileInfo(path).absoluteFilePath();
@@ -288,13 +281,13 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         if (!FolderIsWritable(info.absolutePath()))
             frame.ReadOnlyModeActive = true;
         if (info.exists() && (frame.ReadOnlyModeActive || !info.isWritable())) {
-            if (ui::MsgBox(Text(4121) + Blank + path + Blank + Text(2586) + Gap + Text(6953) + Gap + Text(2094),
+            if (ui::MsgBox(Text(4121) + startup::Space + path + startup::Space + Text(2586) + startup::ParagraphGap + Text(6953) + startup::ParagraphGap + Text(2094),
                            ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(4319)) != ui::vbYes)
                 return EndFileCommand(frame);
             frame.ReadOnlyModeActive = true;
         }
         if (SlotOfFileBesidesExtension(path) >= 0) {
-            ui::MsgBox(Text(4077) + Blank + path + Blank +
+            ui::MsgBox(Text(4077) + startup::Space + path + startup::Space +
                            Text(estimatefile::HasExtension(path, QStringLiteral(".DEV")) ? 5165 : 5166),
                        ui::vbInformation, Text(3562));
             return EndFileCommand(frame);
@@ -303,7 +296,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         // refused before anything is read from it.
         g.DialogParam4.clear();
         if (startup::IsFileLocked(path)) {
-            ui::MsgBox(Text(4077) + Blank + path + Blank + Text(2607), ui::vbExclamation);
+            ui::MsgBox(Text(4077) + startup::Space + path + startup::Space + Text(2607), ui::vbExclamation);
             g.DialogParam4 = QStringLiteral("ERROR");
             return EndFileCommand(frame);
         }
@@ -324,17 +317,17 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     g.EstimatesFolder = startup::GetFolderPart(frame.FileToOpen);
     if (!foundCopy.isEmpty()) {
         const int slot = TakeSlot();
-        g.Estimates.EstimateFileNames[At(slot)] = frame.FileToOpen;
+        g.Estimates.EstimateFileNames[startup::SlotIndex(slot)] = frame.FileToOpen;
         return SettleEstimate(frame, slot, kind, isArchive ? userFile : QString(), foundCopy);
     }
     if (CanonicalFolder(frame.FileToOpen) == QDir(CacheFolder()).canonicalPath()) {
-        ui::MsgBox(Text(3143) + Gap + Text(2042), ui::vbCritical);
+        ui::MsgBox(Text(3143) + startup::ParagraphGap + Text(2042), ui::vbCritical);
         return EndFileCommand(frame);
     }
     for (int other = 0; other < g.Estimates.slotCount(); ++other) {
         const QString name = startup::GetEstimateFileName(other);
         if (!name.isEmpty() && estimatefile::SameFile(name, frame.FileToOpen)) {
-            ui::MsgBox(Text(4077) + Blank + frame.FileToOpen + Blank + Text(2578), ui::vbInformation, Text(3562));
+            ui::MsgBox(Text(4077) + startup::Space + frame.FileToOpen + startup::Space + Text(2578), ui::vbInformation, Text(3562));
             return EndFileCommand(frame);
         }
     }
@@ -354,7 +347,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         return EndFileCommand(frame);
     }
     if (isArchive && !QFileInfo::exists(unpacked)) {
-        ui::MsgBox(Text(4142) + Blank + g.CacheRoot + QStringLiteral("/CacheTRV !"), ui::vbCritical);
+        ui::MsgBox(Text(4142) + startup::Space + g.CacheRoot + QStringLiteral("/CacheTRV !"), ui::vbCritical);
         g.EstimateBeingOpened = false;
         return EndFileCommand(frame);
     }
@@ -364,15 +357,15 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     Status(frame, 5190);
     auto& e = g.Estimates;
     if (isArchive) {
-        e.EstimateFileNames[At(slot)] = unpacked;
+        e.EstimateFileNames[startup::SlotIndex(slot)] = unpacked;
     } else {
-        e.EstimateFileNames[At(slot)] = path;
+        e.EstimateFileNames[startup::SlotIndex(slot)] = path;
         g.EstimatesFolder = startup::GetFolderPart(path);
         startup::SaveMainSettings();
     }
     dg.SourceEstimateFile = userFile;
     dg.EstimateWasConverted = false;
-    const bool refused = database::UpgradeEstimateFile(e.EstimateFileNames[At(slot)]);
+    const bool refused = database::UpgradeEstimateFile(e.EstimateFileNames[startup::SlotIndex(slot)]);
     dg.SourceEstimateFile.clear();
     if (refused) {
         // The unpacked copy of a refused archive is of no use to anyone.
@@ -382,7 +375,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     }
     if (kind == NewEstimateKind::FromModel && dg.EstimateWasConverted)
         ui::MsgBox(Text(4090), ui::vbExclamation, Text(4615));
-    e.EstimateFileNames[At(slot)] = path;
+    e.EstimateFileNames[startup::SlotIndex(slot)] = path;
     SettleEstimate(frame, slot, kind, isArchive ? userFile : QString(), QString());
 }
 
@@ -391,12 +384,12 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     const bool isArchive = !userArchive.isEmpty();
     startup::Globals& g = SG();
     auto& e = g.Estimates;
-    e.EstimateOriginalFileNames[At(slot)].clear();
-    e.EstimateIsZipped[At(slot)] = false;
+    e.EstimateOriginalFileNames[startup::SlotIndex(slot)].clear();
+    e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
     startup::EnableEstimateWindows(false);
     g.OperationRunning = true;
 
-    QString working = e.EstimateFileNames[At(slot)];
+    QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
     for (int other = 0; other < e.slotCount(); ++other) {
         const QString name = startup::GetEstimateFileName(other);
         if (other != slot && !name.isEmpty() && estimatefile::SameFile(name, working)) {
@@ -411,11 +404,11 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     if (!startup::ValidateFilePath(working, QStringLiteral(".DEV")))
         return ReleaseAndEnd(frame, slot);
     if (isArchive && !QFileInfo::exists(userArchive)) {
-        ui::MsgBox(Text(4121) + Blank + working.chopped(4) + Text(580), ui::vbCritical);
+        ui::MsgBox(Text(4121) + startup::Space + working.chopped(4) + Text(580), ui::vbCritical);
         return ReleaseAndEnd(frame, slot);
     }
     if (!isArchive && !QFileInfo::exists(working)) {
-        ui::MsgBox(Text(4121) + Blank + working + Blank + Text(5929), ui::vbCritical);
+        ui::MsgBox(Text(4121) + startup::Space + working + startup::Space + Text(5929), ui::vbCritical);
         return ReleaseAndEnd(frame, slot);
     }
 
@@ -427,13 +420,13 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
             // A run that ended without closing this estimate: its working copy is taken up.
             const QString recovery = RecoveryCopyPath(userFile, QDateTime::currentDateTime());
             if (!estimatefile::CopyFileChecked(userFile, recovery))
-                ui::MsgBox(Text(3352) + Blank + userFile + Blank + Text(1910) + Blank + g.CacheRoot +
+                ui::MsgBox(Text(3352) + startup::Space + userFile + startup::Space + Text(1910) + startup::Space + g.CacheRoot +
                                QStringLiteral("/RecoverTRV"),
                            ui::vbCritical);
             ShowRecoveryBanner(frame);
-            e.EstimateFileNames[At(slot)] = left;
-            e.EstimateOriginalFileNames[At(slot)] = userFile;
-            e.EstimateIsZipped[At(slot)] = isArchive;
+            e.EstimateFileNames[startup::SlotIndex(slot)] = left;
+            e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = userFile;
+            e.EstimateIsZipped[startup::SlotIndex(slot)] = isArchive;
             // An archive's unpacked copy left by this open is not needed.
             if (isArchive)
                 estimatefile::DeleteFileSilently(estimatefile::CacheCopyPath(userFile));
@@ -468,25 +461,25 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
                 return ReleaseAndEnd(frame, slot);
             }
             restore();
-            e.EstimateOriginalFileNames[At(slot)] = userFile;
-            e.EstimateIsZipped[At(slot)] = isArchive;
-            e.EstimateFileNames[At(slot)] = copy;
+            e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = userFile;
+            e.EstimateIsZipped[startup::SlotIndex(slot)] = isArchive;
+            e.EstimateFileNames[startup::SlotIndex(slot)] = copy;
         }
     }
 
     // The estimate's opening password.
-    const database::EstimateFileInfo info = database::ReadEstimateFileInfo(e.EstimateFileNames[At(slot)]);
+    const database::EstimateFileInfo info = database::ReadEstimateFileInfo(e.EstimateFileNames[startup::SlotIndex(slot)]);
     if (info.openFailed)
         return ReleaseAndEnd(frame, slot);
     if (!info.password.isEmpty()) {
         ui::SetMousePointer(ui::MousePointer::Default);
-        const QString answer = ui::InputBox(Text(2418) + Blank, Text(4823)).trimmed();
+        const QString answer = ui::InputBox(Text(2418) + startup::Space, Text(4823)).trimmed();
         if (answer.isEmpty() || !startup::PasswordMatches(answer, info.password)) {
             if (!answer.isEmpty())
                 ui::MsgBox(Text(4819), ui::vbCritical, Text(2439));
             if (!madeCopy.isEmpty() && estimatefile::IsInsideCacheFolder(madeCopy)) {
                 // Nothing of the refused open stays: the copy and its record go.
-                const QString userFile = e.EstimateOriginalFileNames[At(slot)];
+                const QString userFile = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
                 bool failed = false;
                 bool archiveFlag = isArchive;
                 if (!frame.ReadOnlyModeActive && isArchive)
@@ -505,13 +498,13 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     frame.AvoidSizing = true;
     auto* window = new estimatewindow::Poste;
     window->QuotationID = qint16(slot);
-    e.EstimateWindows[At(slot)] = window;
+    e.EstimateWindows[startup::SlotIndex(slot)] = window;
     QMdiSubWindow* sub = frame.MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();
     frame.AvoidSizing = false;
     const bool optionsFailed = estimatefile::LoadEstimateOptions(window->Options, slot, window->OptionsLink());
-    if (!e.EstimateOriginalFileNames[At(slot)].isEmpty())
+    if (!e.EstimateOriginalFileNames[startup::SlotIndex(slot)].isEmpty())
         estimatefile::HoldUserFile(slot);
     if (optionsFailed)
         return ReleaseAndEnd(frame, slot);
@@ -539,7 +532,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     if (!g.TempFolder.isEmpty())
         estimatefile::DeleteFileSilently(g.TempFolder +
                                          QStringLiteral("DATS%1.TMP").arg(slot, 4, 10, QLatin1Char('0')));
-    e.EstimateSlotInUse[At(slot)] = true;
+    e.EstimateSlotInUse[startup::SlotIndex(slot)] = true;
     QCoreApplication::processEvents();
     g.EstimateBeingOpened = false;
     toolbars::RefreshHiddenItemsAndRecentFiles();

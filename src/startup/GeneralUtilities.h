@@ -88,6 +88,7 @@ template <typename T> void SwapVariants(T& a, T& b)
 // The colour of a Windows display element (COLOR_BTNFACE = 15 ...) from the
 // application palette, as 0x00BBGGRR; 0 for an unknown index.
 quint32 GetSystemColor(int index);
+constexpr int SystemColorButtonFace = 15;
 
 // 1-based position of `searched` in `text`, case-sensitive; 0 when absent.
 int GetTextPosition(const QString& text, const QString& searched);

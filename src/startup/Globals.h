@@ -168,5 +168,8 @@ void ResetGlobals();
 
 // Text n of the language table; empty outside 101..10000.
 QString Text(int n);
+// What joins texts within a message, and paragraphs of a message.
+inline const QString Space = QStringLiteral(" ");
+inline const QString ParagraphGap = QStringLiteral("\n\n");
 
 } // namespace startup

@@ -31,12 +31,6 @@ bool ReadLine(QTextStream& in, QString& line)
     return true;
 }
 
-[[noreturn]] void FatalBox(const QString& text, const QString& title)
-{
-    ui::MsgBox(text, ui::vbCritical, title);
-    ui::EndProcess(1);
-}
-
 // The two lines of LastRes.inf; missing lines are empty.
 QStringList ReadRecordFile(const QString& path)
 {
@@ -97,10 +91,10 @@ void LoadResourceFile()
     const QStringList found =
         QDir(folder).entryList({QStringLiteral("TRRes*.dll")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     if (found.isEmpty())
-        FatalBox(QStringLiteral("Cannot find any ressource file (TRRes*.dll) in ") + folder,
+        ui::FatalBox(QStringLiteral("Cannot find any ressource file (TRRes*.dll) in ") + folder,
                  QStringLiteral("NO RESSOURCE FILE"));
     if (found.size() > 1)
-        FatalBox(QStringLiteral("More than one ressource file (TRRes*.dll) was found in the installation path !"),
+        ui::FatalBox(QStringLiteral("More than one ressource file (TRRes*.dll) was found in the installation path !"),
                  QStringLiteral("TOO MANY RESSOURCE FILES"));
 
     const QString name = found.front();
@@ -108,9 +102,9 @@ void LoadResourceFile()
     switch (ReadLanguageFile(folder + name, &identity)) {
     case LanguageFileRead::Loaded: break;
     case LanguageFileRead::TooManyRows:
-        FatalBox(QStringLiteral("Too many rows in ressource file"), QStringLiteral("TOO MANY ROWS"));
+        ui::FatalBox(QStringLiteral("Too many rows in ressource file"), QStringLiteral("TOO MANY ROWS"));
     case LanguageFileRead::CannotOpen:
-        FatalBox(QStringLiteral("Cannot load ressource file ") + name, QStringLiteral("CANNOT LOAD RESSOURCE"));
+        ui::FatalBox(QStringLiteral("Cannot load ressource file ") + name, QStringLiteral("CANNOT LOAD RESSOURCE"));
     }
 
     const QString settings = GetUserSettingsFolder();

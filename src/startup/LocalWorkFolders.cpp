@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QRect>
 #include <QMenuBar>
 #include <QStorageInfo>
 #include <QStyle>
@@ -146,6 +147,13 @@ void TwipsToPixels(qint32& width, qint32& height)
 {
     width = qRound(double(width) / TwipsPerPixelX());
     height = qRound(double(height) / TwipsPerPixelY());
+}
+
+QRect TwipsRect(qint32 left, qint32 top, qint32 width, qint32 height)
+{
+    TwipsToPixels(left, top);
+    TwipsToPixels(width, height);
+    return {left, top, width, height};
 }
 
 void MeasureMainWindowMetrics(QWidget* window)

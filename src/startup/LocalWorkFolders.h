@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QRect;
 class QWidget;
 
 namespace startup {
@@ -26,6 +27,8 @@ int TwipsPerPixelY();
 // Converts a width and a height in place; TwipsToPixels rounds to whole pixels.
 void PixelsToTwips(qint32& width, qint32& height);
 void TwipsToPixels(qint32& width, qint32& height);
+// A rectangle given in twips, in pixels.
+QRect TwipsRect(qint32 left, qint32 top, qint32 width, qint32 height);
 
 // CaptionHeight, FrameWidth, ToolbarDockHeight and ToolbarDockWidth, measured
 // with the style of `window` and the toolbars of the program's main window.

@@ -24,9 +24,7 @@ namespace {
 
 constexpr int LineCount = 99;
 constexpr int RequiredLines = 15;
-const QString SettingsFileName = QStringLiteral("TRWINV6.INI");
 const QString SettingsTempName = QStringLiteral("TRWINV6.TMP");
-const QString OldSettingsFileName = QStringLiteral("TRWINV5.INI");
 const QString InstallMarkerName = QStringLiteral("TR-INSTALL.INI");
 // The executable whose presence marks the program folder.
 const QString ProgramFileName = QStringLiteral("zeraderu");
@@ -176,16 +174,10 @@ private:
     const QStringList& lines_;
 };
 
-[[noreturn]] void FatalBox(const QString& text, const QString& title = {})
-{
-    ui::MsgBox(text, ui::vbCritical, title);
-    ui::EndProcess(1);
-}
-
 // Box D: the settings file is missing or unreadable.
 [[noreturn]] void CannotReadSettings(const FileFailure& failure)
 {
-    FatalBox(Text(3366) + QLatin1Char(' ') + MainSettingsFile() + QLatin1Char('\n') + Text(4138) +
+    ui::FatalBox(Text(3366) + QLatin1Char(' ') + MainSettingsFile() + QLatin1Char('\n') + Text(4138) +
              QStringLiteral("\n\n") + ErrorNumberText(failure));
 }
 
@@ -247,7 +239,7 @@ bool CheckProgramFolder()
 {
     QString& programFolder = G().ProgramFolder;
     if (programFolder.contains(QChar(0)))
-        FatalBox(Text(4154) + QLatin1Char(' ') + programFolder + QLatin1Char('\n') + Text(1654) + QLatin1Char('\n') +
+        ui::FatalBox(Text(4154) + QLatin1Char(' ') + programFolder + QLatin1Char('\n') + Text(1654) + QLatin1Char('\n') +
                  Text(4743));
     const QString running = shell::RunningProgramFolder();
     bool save = false;
@@ -451,11 +443,11 @@ void SetSystemSeparators(const SystemFormatSamples& samples)
 {
     const QString thousands = samples.thousand.mid(1, 1);
     if (thousands.isEmpty() || thousands == QLatin1String("1") || thousands == QLatin1String("0"))
-        FatalBox(Text(7677) + QLatin1Char('\n') + Text(6146));
+        ui::FatalBox(Text(7677) + QLatin1Char('\n') + Text(6146));
 
     const QString decimal = samples.decimal.mid(1, 1);
     if ((decimal != QLatin1String(".") && decimal != QLatin1String(",")) || decimal == thousands)
-        FatalBox(Text(2935) + thousands + Text(535) + QLatin1Char('\n') + Text(7676));
+        ui::FatalBox(Text(2935) + thousands + Text(535) + QLatin1Char('\n') + Text(7676));
 
     const auto firstNonDigit = [](const QString& text) {
         for (const QChar c : text)
@@ -466,7 +458,7 @@ void SetSystemSeparators(const SystemFormatSamples& samples)
     const QString date = firstNonDigit(samples.date);
     const QString time = firstNonDigit(samples.time);
     if (date.isEmpty() || time.isEmpty())
-        FatalBox(Text(4614) + QLatin1Char('\n') + Text(1908), Text(4613));
+        ui::FatalBox(Text(4614) + QLatin1Char('\n') + Text(1908), Text(4613));
 
     Globals& g = G();
     g.DecimalSeparator = decimal;

@@ -22,8 +22,8 @@ namespace startup {
 namespace {
 
 // Window size in twips.
-constexpr int WindowWidth = 6420;
-constexpr int WindowHeight = 5280;
+constexpr int SplashWidth = 6420;
+constexpr int SplashHeight = 5280;
 constexpr int TimerInterval = 2000; // ms
 
 const QColor LabelGrey(0x80, 0x80, 0x80);
@@ -33,14 +33,6 @@ const QColor Paper(0xF7, 0xF9, 0xFC);  // background, top
 const QColor Paper2(0xDC, 0xE6, 0xF0); // background, bottom
 
 QPointer<Presentation> g_loaded;
-
-// A rectangle given in twips, in pixels.
-QRect TwipsRect(qint32 left, qint32 top, qint32 width, qint32 height)
-{
-    TwipsToPixels(left, top);
-    TwipsToPixels(width, height);
-    return {int(left), int(top), int(width), int(height)};
-}
 
 QLabel* MakeLabel(QWidget* parent, const QRect& twips, double pointSize, bool bold, Qt::Alignment alignment)
 {
@@ -150,7 +142,7 @@ Presentation::Presentation(QWidget* parent) : QWidget(parent, Qt::SplashScreen |
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    setFixedSize(TwipsRect(0, 0, WindowWidth, WindowHeight).size());
+    setFixedSize(TwipsRect(0, 0, SplashWidth, SplashHeight).size());
 
     const QRect pictureRect = TwipsRect(0, 0, 6495, 5295);
     Picture1 = new QLabel(this);

@@ -22,11 +22,11 @@ namespace startup {
 
 namespace {
 
-constexpr qint32 WindowWidth = 6615;
+constexpr qint32 DirectoriesWidth = 6615;
 constexpr qint32 ListHeight = 2895;
 constexpr qint32 ButtonTop = 2955;
 constexpr qint32 ButtonHeight = 375;
-constexpr qint32 WindowHeight = ButtonTop + ButtonHeight + 60;
+constexpr qint32 DirectoriesHeight = ButtonTop + ButtonHeight + 60;
 constexpr int KeyEnter = 13;
 constexpr int LongestFolder = 150;
 
@@ -35,13 +35,6 @@ struct ButtonPlace {
     qint32 width;
 };
 constexpr ButtonPlace ButtonPlaces[4] = {{120, 1215}, {1440, 1815}, {5280, 1215}, {3360, 1815}};
-
-QRect TwipsRect(qint32 left, qint32 top, qint32 width, qint32 height)
-{
-    TwipsToPixels(left, top);
-    TwipsToPixels(width, height);
-    return {left, top, width, height};
-}
 
 int TwipsWidth(qint32 twips)
 {
@@ -65,12 +58,12 @@ SetDirectories::SetDirectories(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    const QRect window = TwipsRect(0, 0, WindowWidth, WindowHeight);
+    const QRect window = TwipsRect(0, 0, DirectoriesWidth, DirectoriesHeight);
     setFixedSize(window.size());
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setGeometry(TwipsRect(0, 0, WindowWidth, ListHeight));
+    ListView1->setGeometry(TwipsRect(0, 0, DirectoriesWidth, ListHeight));
     ListView1->installEventFilter(this);
 
     for (int i = 0; i < int(Button.size()); ++i) {
@@ -115,8 +108,8 @@ void SetDirectories::Form_Load()
     ListView1->setColumnCount(2);
     ListView1->setHeaderLabels({QString(29, QLatin1Char(' ')) + Text(4882), Text(5397)});
     ListView1->headerItem()->setTextAlignment(1, Qt::AlignHCenter);
-    ListView1->setColumnWidth(0, TwipsWidth(qint32(WindowWidth / 1.5 + 650)));
-    ListView1->setColumnWidth(1, TwipsWidth(WindowWidth / 3 - 720));
+    ListView1->setColumnWidth(0, TwipsWidth(qint32(DirectoriesWidth / 1.5 + 650)));
+    ListView1->setColumnWidth(1, TwipsWidth(DirectoriesWidth / 3 - 720));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -20,7 +20,6 @@ constexpr int MaxAllUsersFiles = 1000;
 constexpr qint64 LargestScribeOrder = 100000;
 constexpr int TerminalValueLength = 255;
 const QString SettingsFolderName = QStringLiteral("Virazevu");
-const QString SettingsFileName = QStringLiteral("TRWINV6.INI");
 const QString ScribeOrderFile = QStringLiteral("SCRIBEOr.xls");
 
 bool HasFile(const QString& folder, const QString& name)
@@ -187,7 +186,7 @@ void InstallDefaultSettingsFile()
     const QString settings = KnownUserSettingsFolder();
     const QString program = shell::RunningProgramFolder();
     // A settings file of the previous version is converted by the load instead.
-    if (HasFile(settings, SettingsFileName) || HasFile(settings, QStringLiteral("TRWINV5.INI")) ||
+    if (HasFile(settings, SettingsFileName) || HasFile(settings, OldSettingsFileName) ||
         !QFileInfo::exists(program + SettingsFileName))
         return;
     auto lines = ReadTextLines(program + SettingsFileName);

@@ -7,6 +7,10 @@
 
 namespace startup {
 
+// The main settings file in the user settings folder, and its older name.
+inline const QString SettingsFileName = QStringLiteral("TRWINV6.INI");
+inline const QString OldSettingsFileName = QStringLiteral("TRWINV5.INI");
+
 // The system folder; sets TempFolder when it is not yet a usable folder; ends
 // the process when there is no temporary folder.
 QString GetSystemAndTempFolders();

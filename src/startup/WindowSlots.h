@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace sheet {
@@ -90,6 +91,12 @@ constexpr int EstimateVariableCount = 100;
 constexpr int KindCount = 100; // supply kinds, labour kinds, currencies and hourly rates: 0..99
 constexpr int LevelCount = 8;
 constexpr int KindColumnCount = 10;
+
+// An estimate slot as an index of the per-estimate arrays.
+constexpr std::size_t SlotIndex(int slot)
+{
+    return std::size_t(slot);
+}
 
 // The estimate registry: the windows, their in-use flags and the per-estimate
 // arrays, all indexed by the estimate slot. Only the registry resizes them.

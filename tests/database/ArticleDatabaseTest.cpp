@@ -94,16 +94,6 @@ const std::map<QString, ExpectedTable>& SideTables()
     return tables;
 }
 
-QString Folder()
-{
-    return testsupport::Home();
-}
-
-qint64 Rows(const dao::Database& db, const QString& table)
-{
-    return db.TableDefs()[table].RecordCount();
-}
-
 } // namespace
 
 TEST(ArticleDatabase, EachSetOfSwitchesGivesItsLayoutAndSideTables)
@@ -149,21 +139,21 @@ TEST(ArticleDatabase, EachSetOfSwitchesGivesItsLayoutAndSideTables)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const QString name = QStringLiteral("kind%1.TRB").arg(++n);
-        ASSERT_FALSE(database::CreateArticleDatabase(Folder(), name, c.switches));
+        ASSERT_FALSE(database::CreateArticleDatabase(testsupport::Home(), name, c.switches));
         std::vector<ExpectedTable> tables = {ArticlesTable(c.layout)};
         for (const QString& side : c.sideTables)
             tables.push_back(SideTables().at(side));
-        dao::Database db = dao::DBEngine::OpenDatabase(Folder() + name);
+        dao::Database db = dao::DBEngine::OpenDatabase(testsupport::Home() + name);
         ExpectSchema(db, tables);
         EXPECT_EQ(db.Version(), "3.0");
-        EXPECT_EQ(Rows(db, "Articles"), 0);
+        EXPECT_EQ(RecordCount(db, "Articles"), 0);
         for (const auto& [table, rows] : {std::pair<const char*, qint64>{"Header", 1},
                                           {"XtendedFields", 72},
                                           {"ZizaZuvo", 0},
                                           {"VirtualInfo", 0},
                                           {"MatchReference", 0}}) {
             if (c.sideTables.contains(table)) {
-                EXPECT_EQ(Rows(db, table), rows) << table;
+                EXPECT_EQ(RecordCount(db, table), rows) << table;
             }
         }
         db.Close();
@@ -174,8 +164,8 @@ TEST(ArticleDatabase, Jet2FileWhenAsked)
 {
     ArticleDatabaseSwitches switches;
     switches.useJet3 = false;
-    ASSERT_FALSE(database::CreateArticleDatabase(Folder(), "old.TRB", switches));
-    dao::Database db = dao::DBEngine::OpenDatabase(Folder() + "old.TRB");
+    ASSERT_FALSE(database::CreateArticleDatabase(testsupport::Home(), "old.TRB", switches));
+    dao::Database db = dao::DBEngine::OpenDatabase(testsupport::Home() + "old.TRB");
     EXPECT_EQ(db.Version(), "2.0");
     ExpectSchema(db, {ArticlesTable(Layout::Plain)});
 }
@@ -184,8 +174,8 @@ TEST(ArticleDatabase, DiscountCodeKindHasItsHeaderRecordAndFieldCaptions)
 {
     ArticleDatabaseSwitches switches;
     switches.forcedPrice = switches.extended = switches.discountHeader = true;
-    ASSERT_FALSE(database::CreateArticleDatabase(Folder(), "codes.TRB", switches));
-    dao::Database db = dao::DBEngine::OpenDatabase(Folder() + "codes.TRB");
+    ASSERT_FALSE(database::CreateArticleDatabase(testsupport::Home(), "codes.TRB", switches));
+    dao::Database db = dao::DBEngine::OpenDatabase(testsupport::Home() + "codes.TRB");
 
     dao::Recordset header = db.OpenRecordset("Header");
     ASSERT_EQ(header.RecordCount(), 1);
@@ -235,8 +225,8 @@ TEST(ArticleDatabase, IndexesAcceptDuplicateKeysAndTheMatchTableRefusesEmptyText
 {
     ArticleDatabaseSwitches switches;
     switches.withMatchTable = true;
-    ASSERT_FALSE(database::CreateArticleDatabase(Folder(), "dup.TRB", switches));
-    dao::Database db = dao::DBEngine::OpenDatabase(Folder() + "dup.TRB");
+    ASSERT_FALSE(database::CreateArticleDatabase(testsupport::Home(), "dup.TRB", switches));
+    dao::Database db = dao::DBEngine::OpenDatabase(testsupport::Home() + "dup.TRB");
     dao::Recordset rs = db.OpenRecordset("Articles");
     for (double price : {10.0, 12.5}) {
         rs.AddNew();
@@ -261,10 +251,10 @@ TEST(ArticleDatabase, IndexesAcceptDuplicateKeysAndTheMatchTableRefusesEmptyText
 
 TEST(ArticleDatabase, FailureShowsTheCreationBoxAndSetsTheFlag)
 {
-    testsupport::WriteFile(Folder() + "taken.TRB", "not empty");
-    const QString path = Folder() + "taken.TRB";
+    testsupport::WriteFile(testsupport::Home() + "taken.TRB", "not empty");
+    const QString path = testsupport::Home() + "taken.TRB";
     testsupport::Ui().expectBox(startup::Text(4123));
-    EXPECT_TRUE(database::CreateArticleDatabase(Folder(), "taken.TRB", ArticleDatabaseSwitches()));
+    EXPECT_TRUE(database::CreateArticleDatabase(testsupport::Home(), "taken.TRB", ArticleDatabaseSwitches()));
     const auto& boxes = testsupport::Ui().shownBoxes();
     ASSERT_EQ(boxes.size(), 1);
     const dao::Error exists = dao::Error::Make(3204);
@@ -277,7 +267,7 @@ TEST(ArticleDatabase, FailureShowsTheCreationBoxAndSetsTheFlag)
     EXPECT_EQ(ui::CurrentMousePointer(), ui::MousePointer::Default);
 
     testsupport::Ui().expectBox(startup::Text(4123));
-    EXPECT_TRUE(database::CreateArticleDatabase(Folder() + "missing/", "a.TRB", ArticleDatabaseSwitches()));
+    EXPECT_TRUE(database::CreateArticleDatabase(testsupport::Home() + "missing/", "a.TRB", ArticleDatabaseSwitches()));
     EXPECT_TRUE(testsupport::Ui().shownBoxes().last().prompt.contains("\n" + startup::Text(2536) + "003044\n"));
 }
 

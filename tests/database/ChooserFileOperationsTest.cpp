@@ -13,8 +13,10 @@
 #include "platform/sheet/SheetView.h"
 #include "startup/Globals.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 
 using choosertest::Rows;

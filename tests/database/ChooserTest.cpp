@@ -7,10 +7,12 @@
 #include "database/Globals.h"
 #include "startup/Globals.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using choosertest::Rows;

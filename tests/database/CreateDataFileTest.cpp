@@ -7,6 +7,7 @@
 #include "database/Globals.h"
 #include "startup/Globals.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 // The discount database, the quotation-management database and the
 // fast-open database: schemas, defaults, keys, and files already there.
+#include "EstimateTestSupport.h"
 #include "SchemaExpectations.h"
 #include "TestSupport.h"
 
@@ -105,11 +106,6 @@ std::vector<ExpectedTable> FastOpenSchema()
              {{"FastOpenIndex", {"FOVirtualNumber"}, true, true}}}};
 }
 
-QString PathOf(const QString& name)
-{
-    return testsupport::Home() + name;
-}
-
 int Number(const std::function<void()>& step)
 {
     return dao::ErrorNumberOf(step);
@@ -119,7 +115,7 @@ int Number(const std::function<void()>& step)
 
 TEST(DiscountDatabase, SchemaAndReplacement)
 {
-    const QString path = PathOf("remises.rem");
+    const QString path = estimatetest::PathOf("remises.rem");
     database::CreateDiscountDatabase(path);
     ExpectSchema(path, DiscountSchema());
     {
@@ -142,7 +138,7 @@ TEST(DiscountDatabase, SchemaAndReplacement)
 
 TEST(DiscountDatabase, AFileInUseIsLeftAsItWas)
 {
-    const QString path = PathOf("remises.rem");
+    const QString path = estimatetest::PathOf("remises.rem");
     database::CreateDiscountDatabase(path);
     {
         dao::Database held = dao::DBEngine::CreateWorkspace("discount window").OpenDatabase(path);
@@ -151,33 +147,33 @@ TEST(DiscountDatabase, AFileInUseIsLeftAsItWas)
         EXPECT_EQ(held.TableDefs()["remises"].RecordCount(), 1);
     }
     EXPECT_EQ(dao::DBEngine::OpenDatabase(path, false, true).TableDefs()["remises"].RecordCount(), 1);
-    EXPECT_EQ(Number([&] { database::CreateDiscountDatabase(PathOf("no/folder/remises.rem")); }), 3044);
+    EXPECT_EQ(Number([&] { database::CreateDiscountDatabase(estimatetest::PathOf("no/folder/remises.rem")); }), 3044);
 }
 
 TEST(ManagementDatabase, SchemasOfBothFiles)
 {
-    database::CreateManagementDatabase(PathOf("clients.TRC"));
-    ExpectSchema(PathOf("clients.TRC"), ManagementSchema());
-    database::CreateFastOpenDatabase(PathOf("fast.mdb"));
-    ExpectSchema(PathOf("fast.mdb"), FastOpenSchema());
+    database::CreateManagementDatabase(estimatetest::PathOf("clients.TRC"));
+    ExpectSchema(estimatetest::PathOf("clients.TRC"), ManagementSchema());
+    database::CreateFastOpenDatabase(estimatetest::PathOf("fast.mdb"));
+    ExpectSchema(estimatetest::PathOf("fast.mdb"), FastOpenSchema());
     for (const char* name : {"clients.TRC", "fast.mdb"}) {
-        dao::Database db = dao::DBEngine::OpenDatabase(PathOf(name), false, true);
+        dao::Database db = dao::DBEngine::OpenDatabase(estimatetest::PathOf(name), false, true);
         EXPECT_EQ(db.Version(), "3.0");
         for (int i = 0; i < db.TableDefs().Count(); ++i)
             EXPECT_EQ(db.TableDefs()[i].RecordCount(), 0) << name;
     }
 
     // A file already there makes the creation fail and stays as it was.
-    testsupport::WriteFile(PathOf("old.TRC"), "old");
-    EXPECT_EQ(Number([&] { database::CreateManagementDatabase(PathOf("old.TRC")); }), 3204);
-    EXPECT_EQ(Number([&] { database::CreateFastOpenDatabase(PathOf("old.TRC")); }), 3204);
-    EXPECT_EQ(testsupport::ReadFile(PathOf("old.TRC")), "old");
+    testsupport::WriteFile(estimatetest::PathOf("old.TRC"), "old");
+    EXPECT_EQ(Number([&] { database::CreateManagementDatabase(estimatetest::PathOf("old.TRC")); }), 3204);
+    EXPECT_EQ(Number([&] { database::CreateFastOpenDatabase(estimatetest::PathOf("old.TRC")); }), 3204);
+    EXPECT_EQ(testsupport::ReadFile(estimatetest::PathOf("old.TRC")), "old");
 }
 
 TEST(ManagementDatabase, NewRecordsTakeTheDefaultsAndKeysAreUnique)
 {
-    database::CreateManagementDatabase(PathOf("clients.TRC"));
-    dao::Database db = dao::DBEngine::OpenDatabase(PathOf("clients.TRC"));
+    database::CreateManagementDatabase(estimatetest::PathOf("clients.TRC"));
+    dao::Database db = dao::DBEngine::OpenDatabase(estimatetest::PathOf("clients.TRC"));
     dao::Recordset quotations = db.OpenRecordset("Quotation");
     quotations.AddNew();
     quotations("QUO-VirtualNumber").setValue(7);

@@ -156,11 +156,6 @@ std::vector<ExpectedTable> FullSchema(int labelSize)
     return tables;
 }
 
-qint64 Rows(const dao::Database& db, const QString& table)
-{
-    return db.TableDefs()[table].RecordCount();
-}
-
 class EstimateDatabase : public EstimateFilesTest {};
 
 } // namespace
@@ -181,7 +176,7 @@ TEST_F(EstimateDatabase, TablesOfTheFullSchemaAsDocumented)
         EXPECT_EQ(db.Version(), c.useJet3 ? "3.0" : "2.0");
         // Without first rows every table is empty, with no version option.
         for (const ExpectedTable& table : FullSchema(15))
-            EXPECT_EQ(Rows(db, table.name), 0) << table.name.toStdString();
+            EXPECT_EQ(RecordCount(db, table.name), 0) << table.name.toStdString();
         db.Close();
     }
 }
@@ -191,15 +186,15 @@ TEST_F(EstimateDatabase, ReducedSchemaHasThreeTablesAndOnlyTheTwoTasks)
     database::CreateEstimateDatabase(PathOf("empty.DEV"), true, true, true);
     dao::Database empty = dao::DBEngine::OpenDatabase(PathOf("empty.DEV"));
     ExpectSchema(empty, {WordProc(15), Minute(), CurrencyTable()});
-    EXPECT_EQ(Rows(empty, "WordProc"), 0);
+    EXPECT_EQ(RecordCount(empty, "WordProc"), 0);
     empty.Close();
 
     database::CreateEstimateDatabase(PathOf("rows.DEV"), true, false, true);
     dao::Database rows = dao::DBEngine::OpenDatabase(PathOf("rows.DEV"));
     EXPECT_EQ(rows.TableDefs().Count(), 3);
     EXPECT_EQ(ColumnValues(rows, "WordProc", "WPRIndex"), QVariantList({"0100000000000000", "0101000000000000"}));
-    EXPECT_EQ(Rows(rows, "Minute"), 0);
-    EXPECT_EQ(Rows(rows, "CurrencyTable"), 0);
+    EXPECT_EQ(RecordCount(rows, "Minute"), 0);
+    EXPECT_EQ(RecordCount(rows, "CurrencyTable"), 0);
     rows.Close();
 }
 

@@ -47,11 +47,6 @@ std::vector<ExpectedTable> GroupSchema(bool priceBook)
     return tables;
 }
 
-QString Folder()
-{
-    return testsupport::Home();
-}
-
 } // namespace
 
 TEST(GroupDatabase, BothLayouts)
@@ -59,23 +54,23 @@ TEST(GroupDatabase, BothLayouts)
     for (const bool priceBook : {false, true}) {
         SCOPED_TRACE(priceBook ? "price book" : "ordinary");
         const QString name = priceBook ? "book.GRP" : "plain.GRP";
-        ASSERT_FALSE(database::CreateGroupDatabase(Folder(), name, true, priceBook));
-        dao::Database db = dao::DBEngine::OpenDatabase(Folder() + name);
+        ASSERT_FALSE(database::CreateGroupDatabase(testsupport::Home(), name, true, priceBook));
+        dao::Database db = dao::DBEngine::OpenDatabase(testsupport::Home() + name);
         ExpectSchema(db, GroupSchema(priceBook));
         EXPECT_EQ(db.Version(), "3.0");
         for (int i = 0; i < db.TableDefs().Count(); ++i)
             EXPECT_EQ(db.TableDefs()[i].RecordCount(), 0);
     }
-    ASSERT_FALSE(database::CreateGroupDatabase(Folder(), "old.GRP", false, false));
-    EXPECT_EQ(dao::DBEngine::OpenDatabase(Folder() + "old.GRP").Version(), "2.0");
+    ASSERT_FALSE(database::CreateGroupDatabase(testsupport::Home(), "old.GRP", false, false));
+    EXPECT_EQ(dao::DBEngine::OpenDatabase(testsupport::Home() + "old.GRP").Version(), "2.0");
 }
 
 TEST(GroupDatabase, DefaultsAndKeys)
 {
-    ASSERT_FALSE(database::CreateGroupDatabase(Folder(), "g.GRP", true, false));
+    ASSERT_FALSE(database::CreateGroupDatabase(testsupport::Home(), "g.GRP", true, false));
     ASSERT_FALSE(startup::Text(5040).isEmpty());
     ASSERT_FALSE(startup::Text(5041).isEmpty());
-    dao::Database db = dao::DBEngine::OpenDatabase(Folder() + "g.GRP");
+    dao::Database db = dao::DBEngine::OpenDatabase(testsupport::Home() + "g.GRP");
 
     // Two groups written with nothing but their index share the default name and reference.
     dao::Recordset groups = db.OpenRecordset("Groups");
@@ -115,10 +110,10 @@ TEST(GroupDatabase, DefaultsAndKeys)
 
 TEST(GroupDatabase, FailureShowsTheCreationBox)
 {
-    const QString path = Folder() + "taken.GRP";
+    const QString path = testsupport::Home() + "taken.GRP";
     testsupport::WriteFile(path, "x");
     testsupport::Ui().expectBox(startup::Text(4121));
-    EXPECT_TRUE(database::CreateGroupDatabase(Folder(), "taken.GRP", true, true));
+    EXPECT_TRUE(database::CreateGroupDatabase(testsupport::Home(), "taken.GRP", true, true));
     const auto& box = testsupport::Ui().shownBoxes().last();
     EXPECT_EQ(box.prompt, startup::Text(4121) + " " + path + " " + startup::Text(4925) + "\n" + startup::Text(6681) +
                               "\n\n" + startup::Text(2536) + "003204\n" + dao::Error::Make(3204).Description());
@@ -129,8 +124,8 @@ TEST(GroupDatabase, FailureShowsTheCreationBox)
 TEST(GroupDatabase, CheckBeforeOpening)
 {
     startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
-    ASSERT_FALSE(database::CreateGroupDatabase(Folder(), "g.GRP", true, false));
-    const QString good = Folder() + "g.GRP";
+    ASSERT_FALSE(database::CreateGroupDatabase(testsupport::Home(), "g.GRP", true, false));
+    const QString good = testsupport::Home() + "g.GRP";
 
     // A usable base, also while the group window has it open, and when read-only.
     EXPECT_TRUE(database::CheckGroupDatabase(good));
@@ -155,14 +150,14 @@ TEST(GroupDatabase, CheckBeforeOpening)
         EXPECT_EQ(box.icon(), ui::vbExclamation);
     }
 
-    const QString damaged = Folder() + "damaged.GRP";
+    const QString damaged = testsupport::Home() + "damaged.GRP";
     testsupport::WriteFile(damaged, QByteArray(8192, 'z'));
     testsupport::Ui().expectBox(startup::Text(3775));
     EXPECT_FALSE(database::CheckGroupDatabase(damaged));
     EXPECT_TRUE(testsupport::Ui().shownBoxes().last().prompt.contains(damaged));
 
     // A missing file, or a database without groups: the general message.
-    for (const QString& path : {Folder() + "none.GRP", Folder() + "articles.TRB"}) {
+    for (const QString& path : {testsupport::Home() + "none.GRP", testsupport::Home() + "articles.TRB"}) {
         if (path.endsWith("TRB"))
             dao::DBEngine::CreateDatabase(path, dao::dbLangGeneral).Close();
         testsupport::Ui().expectBox(startup::Text(4183));

@@ -162,4 +162,9 @@ void ExpectSchema(const QString& path, const std::vector<ExpectedTable>& tables)
     database.Close();
 }
 
+qint64 RecordCount(const dao::Database& database, const QString& table)
+{
+    return database.TableDefs()[table].RecordCount();
+}
+
 } // namespace schematest

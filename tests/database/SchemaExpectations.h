@@ -68,6 +68,9 @@ void ExpectTable(const dao::Database& database, const ExpectedTable& expected);
 
 // Expects the file's tables to be exactly `tables`, in this order, each as written.
 void ExpectSchema(const dao::Database& database, const std::vector<ExpectedTable>& tables);
+
+// The number of records of a table.
+qint64 RecordCount(const dao::Database& database, const QString& table);
 void ExpectSchema(const QString& path, const std::vector<ExpectedTable>& tables);
 
 } // namespace schematest

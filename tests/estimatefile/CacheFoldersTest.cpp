@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 using namespace estimatefile;
-using startup::G;
 using startup::Text;
 using testsupport::Files;
 using testsupport::Home;
@@ -43,8 +42,8 @@ class CacheFoldersTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        G().CacheRoot = Home() + "Cache";
-        G().UserSettingsFolder = Home() + "Settings/";
+        startup::G().CacheRoot = Home() + "Cache";
+        startup::G().UserSettingsFolder = Home() + "Settings/";
         for (int mode = 0; mode < 3; ++mode)
             QDir().mkpath(CacheFolderPath(mode));
     }
@@ -55,14 +54,14 @@ TEST_F(CacheFoldersTest, CopiesKeptIsBroughtIntoRange)
 {
     const std::pair<int, int> cases[] = {{150, 99}, {5, 20}, {50, 50}, {20, 20}, {99, 99}};
     for (const auto& [stored, used] : cases) {
-        G().CacheCopiesKept = stored;
+        startup::G().CacheCopiesKept = stored;
         EXPECT_EQ(CacheCopiesKeptClamped(), used) << stored;
     }
 }
 
 TEST_F(CacheFoldersTest, PruningKeepsTheNewestCopiesPlusOne)
 {
-    G().CacheCopiesKept = 50;
+    startup::G().CacheCopiesKept = 50;
     for (int i = 0; i < 60; ++i)
         WriteAged(cache() + QString("Copie %1.DEV").arg(i, 2, 10, QChar('0')), i);
     WriteAged(cache() + "Other.txt", 500);
@@ -78,7 +77,7 @@ TEST_F(CacheFoldersTest, PruningKeepsTheNewestCopiesPlusOne)
 
 TEST_F(CacheFoldersTest, PruningBelowTheLimitDeletesNothing)
 {
-    G().CacheCopiesKept = 20;
+    startup::G().CacheCopiesKept = 20;
     const QString folder = CacheFolderPath(CacheFolderLastSave);
     for (int i = 0; i < 12; ++i)
         WriteAged(folder + QString("Save %1.dvz").arg(i), i);
@@ -88,12 +87,12 @@ TEST_F(CacheFoldersTest, PruningBelowTheLimitDeletesNothing)
 
 TEST_F(CacheFoldersTest, PruningNeverTouchesCopiesInUse)
 {
-    G().CacheCopiesKept = 20;
+    startup::G().CacheCopiesKept = 20;
     for (int i = 0; i < 30; ++i)
         WriteAged(cache() + QString("Copie %1.DEV").arg(i, 2, 10, QChar('0')), i);
     // The oldest copy is an open estimate's working copy, the next one is locked by another holder.
-    G().Estimates.EstimateSlotInUse[0] = true;
-    G().Estimates.EstimateFileNames[0] = cache() + "Copie 29.DEV";
+    startup::G().Estimates.EstimateSlotInUse[0] = true;
+    startup::G().Estimates.EstimateFileNames[0] = cache() + "Copie 29.DEV";
     shell::FileLock held;
     ASSERT_TRUE(held.lock(cache() + "Copie 28.DEV", shell::FileLock::Mode::Shared));
 
@@ -115,11 +114,11 @@ TEST_F(CacheFoldersTest, TheWindowListsTheFoldersAndLeavesOpenCopiesOut)
     WriteAged(cache() + "Work.LDB", 1);
     WriteAged(CacheFolderPath(CacheFolderRecovery) + "B.dvz", 1);
     WriteAged(CacheFolderPath(CacheFolderRecovery) + "A.dvz", 1);
-    G().Estimates.EstimateSlotInUse[0] = true;
-    G().Estimates.EstimateFileNames[0] = cache() + "Ouvert~100.dev";
+    startup::G().Estimates.EstimateSlotInUse[0] = true;
+    startup::G().Estimates.EstimateFileNames[0] = cache() + "Ouvert~100.dev";
 
     CacheContents window;
-    EXPECT_TRUE(G().WindowsDisabled);
+    EXPECT_TRUE(startup::G().WindowsDisabled);
     window.Timer1_Timer();
     ASSERT_EQ(window.List1[0]->count(), 2);
     // Newest first; an interrupted working copy is shown with its date and time.
@@ -133,7 +132,7 @@ TEST_F(CacheFoldersTest, TheWindowListsTheFoldersAndLeavesOpenCopiesOut)
 
     window.Command3_Click();
     EXPECT_TRUE(window.Unloaded);
-    EXPECT_FALSE(G().WindowsDisabled);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
 }
 
 TEST_F(CacheFoldersTest, TheWindowClosesWhenNothingIsListedOrAFolderIsMissing)
@@ -157,8 +156,8 @@ TEST_F(CacheFoldersTest, DeletingAndEmptyingSpareOpenWorkingCopies)
     WriteAged(cache() + "Vieux~1.dev", 10);
     WriteAged(cache() + "Ferme.DEV", 5);
     WriteAged(cache() + "Ouvert~2.dev", 1);
-    G().Estimates.EstimateSlotInUse[0] = true;
-    G().Estimates.EstimateFileNames[0] = cache() + "Ouvert~2.dev";
+    startup::G().Estimates.EstimateSlotInUse[0] = true;
+    startup::G().Estimates.EstimateFileNames[0] = cache() + "Ouvert~2.dev";
 
     CacheContents window;
     window.Timer1_Timer();
@@ -181,7 +180,7 @@ TEST_F(CacheFoldersTest, CopyingOutACacheEntryMakesAPlainDatabase)
     WriteAged(cache() + "Chantier~4521.dev", 10, "estimate bytes");
     const QString target = Home() + "Estimates/";
     QDir().mkpath(target);
-    G().EstimatesFolder = target;
+    startup::G().EstimatesFolder = target;
 
     CacheContents window;
     window.Timer1_Timer();
@@ -218,7 +217,7 @@ protected:
     void SetUp() override
     {
         CacheFoldersTest::SetUp();
-        QDir().mkpath(G().UserSettingsFolder);
+        QDir().mkpath(startup::G().UserSettingsFolder);
     }
 };
 
@@ -226,21 +225,21 @@ TEST_F(AdvancedCacheTest, IntervalAndCopiesShownAndStored)
 {
     const std::pair<int, int> intervals[] = {{0, 2}, {45, 1}, {120, 2}, {601, 6}, {10000, 6}, {30, 0}};
     for (const auto& [stored, index] : intervals) {
-        G().BaseWindowRefreshInterval = stored;
+        startup::G().BaseWindowRefreshInterval = stored;
         AdvancedCache dialog;
         EXPECT_EQ(dialog.Combo2->currentIndex(), index) << stored;
         dialog.Command2_Click();
     }
 
-    G().BaseWindowRefreshInterval = 0;
-    G().CacheCopiesKept = 150;
+    startup::G().BaseWindowRefreshInterval = 0;
+    startup::G().CacheCopiesKept = 150;
     AdvancedCache dialog;
     EXPECT_EQ(dialog.Text1->text(), "99");
     dialog.Text1->setText("7");
     dialog.Command1_Click();
-    EXPECT_EQ(G().BaseWindowRefreshInterval, 120);
-    EXPECT_EQ(G().CacheCopiesKept, 20);
-    EXPECT_EQ(G().CacheDrive, "#");
+    EXPECT_EQ(startup::G().BaseWindowRefreshInterval, 120);
+    EXPECT_EQ(startup::G().CacheCopiesKept, 20);
+    EXPECT_EQ(startup::G().CacheDrive, "#");
     EXPECT_TRUE(dialog.Unloaded);
 
     EXPECT_TRUE(QFileInfo::exists(startup::MainSettingsFile()));
@@ -248,8 +247,8 @@ TEST_F(AdvancedCacheTest, IntervalAndCopiesShownAndStored)
 
 TEST_F(AdvancedCacheTest, DefaultsAndKeysOfTheCopiesBox)
 {
-    G().BaseWindowRefreshInterval = 600;
-    G().CacheCopiesKept = 30;
+    startup::G().BaseWindowRefreshInterval = 600;
+    startup::G().CacheCopiesKept = 30;
     AdvancedCache dialog;
     dialog.Command3_Click();
     EXPECT_EQ(dialog.Combo2->currentIndex(), 2);
@@ -269,17 +268,17 @@ TEST_F(AdvancedCacheTest, DefaultsAndKeysOfTheCopiesBox)
     // A box that holds no number leaves the old value.
     dialog.Text1->setText("");
     dialog.Command1_Click();
-    EXPECT_EQ(G().CacheCopiesKept, 30);
+    EXPECT_EQ(startup::G().CacheCopiesKept, 30);
 }
 
 TEST_F(AdvancedCacheTest, TerminalServerValuesAreShownAndKept)
 {
-    G().TerminalServerMode = true;
-    G().TerminalCacheSize = 40;
-    G().TerminalDisconnectTime = 900;
-    G().TerminalCacheDrive = "E";
-    G().CacheCopiesKept = 60;
-    G().BaseWindowRefreshInterval = 30;
+    startup::G().TerminalServerMode = true;
+    startup::G().TerminalCacheSize = 40;
+    startup::G().TerminalDisconnectTime = 900;
+    startup::G().TerminalCacheDrive = "E";
+    startup::G().CacheCopiesKept = 60;
+    startup::G().BaseWindowRefreshInterval = 30;
     AdvancedCache dialog;
     EXPECT_EQ(dialog.Text1->text(), "40");
     EXPECT_FALSE(dialog.Text1->isEnabled());
@@ -287,9 +286,9 @@ TEST_F(AdvancedCacheTest, TerminalServerValuesAreShownAndKept)
     EXPECT_FALSE(dialog.Combo2->isEnabled());
     EXPECT_TRUE(dialog.Combo1->currentText().startsWith("E:/Virazevu/"));
     dialog.Command1_Click();
-    EXPECT_EQ(G().CacheCopiesKept, 60);
-    EXPECT_EQ(G().BaseWindowRefreshInterval, 30);
-    EXPECT_EQ(G().CacheDrive, "#");
+    EXPECT_EQ(startup::G().CacheCopiesKept, 60);
+    EXPECT_EQ(startup::G().BaseWindowRefreshInterval, 30);
+    EXPECT_EQ(startup::G().CacheDrive, "#");
 }
 
 } // namespace

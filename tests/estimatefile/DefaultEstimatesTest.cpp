@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace estimatefile;
-using startup::G;
 using startup::Text;
 using testsupport::Home;
 using testsupport::ReadFile;
@@ -27,8 +26,8 @@ class DefaultEstimatesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        G().UserSettingsFolder = Home() + "Settings/";
-        QDir().mkpath(G().UserSettingsFolder);
+        startup::G().UserSettingsFolder = Home() + "Settings/";
+        QDir().mkpath(startup::G().UserSettingsFolder);
     }
     void WriteList(const QByteArray& content) { WriteFile(DefaultEstimatesFile(), content); }
 };
@@ -60,7 +59,7 @@ TEST_F(DefaultEstimatesTest, EditedDescriptionsStayWithTheirOwnPath)
     WriteList("/m/A.dvz/;/Premier\r\n\r\n/m/B.dvz/;/Second\r\n/m/C.dvz\r\n");
     DefaultFile window;
     ASSERT_EQ(window.ListView1->topLevelItemCount(), 3);
-    EXPECT_TRUE(G().WindowsDisabled);
+    EXPECT_TRUE(startup::G().WindowsDisabled);
 
     window.ListView1->topLevelItem(1)->setText(0, "Deuxième");
     window.ListView1->setCurrentItem(window.ListView1->topLevelItem(0));
@@ -71,7 +70,7 @@ TEST_F(DefaultEstimatesTest, EditedDescriptionsStayWithTheirOwnPath)
     EXPECT_EQ(window.ListView1->currentItem()->text(0), "D.dvz");
     window.Command1_Click();
     EXPECT_TRUE(window.Unloaded);
-    EXPECT_FALSE(G().WindowsDisabled);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
     EXPECT_EQ(ReadFile(DefaultEstimatesFile()), "/m/B.dvz/;/Deuxième\r\n/m/C.dvz/;/C.dvz\r\n/m/D.dvz/;/D.dvz\r\n");
 }
 
@@ -79,9 +78,9 @@ TEST_F(DefaultEstimatesTest, OkWithoutListChangesLeavesTheFileAndStoresTheSwitch
 {
     const QByteArray content = "/m/A.dvz/;/Premier\r\n\r\n";
     WriteList(content);
-    G().ManagementDatabaseFile = "/gestion/Devis.TRC";
-    G().RecordToManagementOnSave = true;
-    G().DefaultManagementRecordMode = 2;
+    startup::G().ManagementDatabaseFile = "/gestion/Devis.TRC";
+    startup::G().RecordToManagementOnSave = true;
+    startup::G().DefaultManagementRecordMode = 2;
     DefaultFile window;
     EXPECT_TRUE(window.Option1[2]->isChecked());
     EXPECT_TRUE(window.Command3->isEnabled());
@@ -89,9 +88,9 @@ TEST_F(DefaultEstimatesTest, OkWithoutListChangesLeavesTheFileAndStoresTheSwitch
     window.Option1[1]->setChecked(true);
     window.Command1_Click();
     EXPECT_EQ(ReadFile(DefaultEstimatesFile()), content);
-    EXPECT_TRUE(G().SkipNewEstimateFileDialog);
-    EXPECT_EQ(G().DefaultManagementRecordMode, 1);
-    EXPECT_FALSE(G().UseManagementDatabase);
+    EXPECT_TRUE(startup::G().SkipNewEstimateFileDialog);
+    EXPECT_EQ(startup::G().DefaultManagementRecordMode, 1);
+    EXPECT_FALSE(startup::G().UseManagementDatabase);
 }
 
 TEST_F(DefaultEstimatesTest, AddingStopsAt99Entries)
@@ -108,27 +107,27 @@ TEST_F(DefaultEstimatesTest, AddingStopsAt99Entries)
 
 TEST_F(DefaultEstimatesTest, CancelPutsTheManagementFileBack)
 {
-    G().ManagementDatabaseFile = "/gestion/Ancienne.TRC";
-    G().UseManagementDatabase = true;
+    startup::G().ManagementDatabaseFile = "/gestion/Ancienne.TRC";
+    startup::G().UseManagementDatabase = true;
     DefaultFile window;
     Ui().expectOpenFiles({"/gestion/Nouvelle.TRC"});
     window.Combo1_DropDown();
-    EXPECT_EQ(G().ManagementDatabaseFile, "/gestion/Nouvelle.TRC");
+    EXPECT_EQ(startup::G().ManagementDatabaseFile, "/gestion/Nouvelle.TRC");
     EXPECT_EQ(window.Combo1->currentText(), "/gestion/Nouvelle.TRC");
     window.Command2_Click();
-    EXPECT_EQ(G().ManagementDatabaseFile, "/gestion/Ancienne.TRC");
-    EXPECT_TRUE(G().UseManagementDatabase);
-    EXPECT_FALSE(G().WindowsDisabled);
+    EXPECT_EQ(startup::G().ManagementDatabaseFile, "/gestion/Ancienne.TRC");
+    EXPECT_TRUE(startup::G().UseManagementDatabase);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
 }
 
 TEST_F(DefaultEstimatesTest, EnablingFollowsTheManagementSwitches)
 {
-    G().ManagementDatabaseFile = "";
+    startup::G().ManagementDatabaseFile = "";
     DefaultFile window;
     EXPECT_FALSE(window.Command3->isEnabled());
     EXPECT_FALSE(window.SSCheck4->isEnabled());
 
-    G().ManagementDatabaseFile = "/gestion/Devis.TRC";
+    startup::G().ManagementDatabaseFile = "/gestion/Devis.TRC";
     window.SSCheck2->setChecked(true);
     window.SSCheck2_Click();
     EXPECT_TRUE(window.Command3->isEnabled());
@@ -147,9 +146,9 @@ TEST_F(DefaultEstimatesTest, EnablingFollowsTheManagementSwitches)
 TEST_F(DefaultEstimatesTest, ALockedListOnlyLetsCancel)
 {
     WriteList("/m/A.dvz\r\n");
-    G().DefaultEstimatesLocked = true;
-    G().ManagementDatabaseFile = "/gestion/Devis.TRC";
-    G().RecordToManagementOnSave = true;
+    startup::G().DefaultEstimatesLocked = true;
+    startup::G().ManagementDatabaseFile = "/gestion/Devis.TRC";
+    startup::G().RecordToManagementOnSave = true;
     DefaultFile window;
     for (QWidget* w : std::initializer_list<QWidget*>{window.Command1, window.Command3, window.Command4,
                                                       window.Command5, window.SSCheck1, window.SSCheck4, window.Combo1})
@@ -163,18 +162,18 @@ TEST_F(DefaultEstimatesTest, NumberingSettingsHandTheManagementFileOver)
 {
     const QString folder = Home() + "Gestion/";
     QDir().mkpath(folder);
-    G().ManagementDatabaseFile = folder + "Devis.TRC";
+    startup::G().ManagementDatabaseFile = folder + "Devis.TRC";
     QString received;
-    G().DialogParam1 = "stale";
-    DefaultFile::NumberingWindow() = [&] { received = G().DialogReply + "|" + G().DialogParam1; };
+    startup::G().DialogParam1 = "stale";
+    DefaultFile::NumberingWindow() = [&] { received = startup::G().DialogReply + "|" + startup::G().DialogParam1; };
     DefaultFile window;
     window.Command3_Click();
     DefaultFile::NumberingWindow() = nullptr;
     EXPECT_EQ(received, folder + "Devis.TRC|");
-    EXPECT_EQ(G().DialogReply, "");
+    EXPECT_EQ(startup::G().DialogReply, "");
     EXPECT_EQ(ReadFile(folder + "trywrite.tmp"), "try\r\n");
 
-    G().ManagementDatabaseFile.clear();
+    startup::G().ManagementDatabaseFile.clear();
     window.Command3_Click();
     EXPECT_EQ(Ui().beeps(), 1);
 }

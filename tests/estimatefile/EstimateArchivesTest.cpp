@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 using namespace estimatefile;
-using startup::G;
 using startup::Text;
 using testsupport::Files;
 using testsupport::Home;
@@ -39,8 +38,8 @@ class EstimateArchivesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        G().CacheRoot = Home() + "Cache";
-        G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
+        startup::G().CacheRoot = Home() + "Cache";
+        startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
         folder = Home() + "Estimates/";
         dev = folder + "Chantier Nord.DEV";
         bak = folder + "Chantier Nord.BAK";
@@ -59,9 +58,9 @@ protected:
 
     void OpenSlot(const QString& working, const QString& original)
     {
-        G().Estimates.EstimateSlotInUse[0] = true;
-        G().Estimates.EstimateFileNames[0] = working;
-        G().Estimates.EstimateOriginalFileNames[0] = original;
+        startup::G().Estimates.EstimateSlotInUse[0] = true;
+        startup::G().Estimates.EstimateFileNames[0] = working;
+        startup::G().Estimates.EstimateOriginalFileNames[0] = original;
     }
 
     QString folder, dev, bak, dvz;
@@ -311,7 +310,7 @@ namespace {
 
 TEST(WorkingCopyNameTest, TheCacheNameOfAnOpenEstimateIsRecognisedAgain)
 {
-    G().CacheRoot = Home() + "Cache";
+    startup::G().CacheRoot = Home() + "Cache";
     const QString copy = WorkingCopyPath("/home/u/Devis Mairie.DVZ", QTime(1, 15, 21, 600));
     EXPECT_EQ(copy, Home() + "Cache/CacheTRV/Devis Mairie~4522.dev");
     EXPECT_EQ(WorkingCopyBaseName(QFileInfo(copy).fileName()), "Devis Mairie");

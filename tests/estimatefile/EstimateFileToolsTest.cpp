@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 using namespace estimatefile;
-using startup::G;
 using startup::Text;
 using testsupport::Home;
 using testsupport::ReadFile;
@@ -21,10 +20,10 @@ namespace {
 
 void OpenEstimate(const QString& working, const QString& original)
 {
-    G().Estimates.EstimateSlotInUse[0] = true;
-    G().Estimates.EstimateFileNames[0] = working;
-    G().Estimates.EstimateOriginalFileNames[0] = original;
-    G().CurrentQuotationID = 0;
+    startup::G().Estimates.EstimateSlotInUse[0] = true;
+    startup::G().Estimates.EstimateFileNames[0] = working;
+    startup::G().Estimates.EstimateOriginalFileNames[0] = original;
+    startup::G().CurrentQuotationID = 0;
 }
 
 TEST(EstimateFileToolsTest, DeletingADataFileAsksAndRefusesAnOpenEstimate)
@@ -55,7 +54,7 @@ TEST(EstimateFileToolsTest, DeletingADataFileAsksAndRefusesAnOpenEstimate)
 
 TEST(EstimateFileToolsTest, TemporaryFolderTest)
 {
-    G().TempFolder = Home() + "Temp/";
+    startup::G().TempFolder = Home() + "Temp/";
     QDir().mkpath(Home() + "Temp/Sub");
     QDir().mkpath(Home() + "TempOther");
     const std::pair<QString, bool> cases[] = {
@@ -69,7 +68,7 @@ TEST(EstimateFileToolsTest, TemporaryFolderTest)
         OpenEstimate(file, "");
         EXPECT_EQ(IsEstimateInTempFolder(), inTemp) << file.toStdString();
     }
-    G().TempFolder.clear();
+    startup::G().TempFolder.clear();
     OpenEstimate(Home() + "Estimates/Devis.dvz", "");
     EXPECT_TRUE(IsEstimateInTempFolder());
 }

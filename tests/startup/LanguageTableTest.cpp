@@ -6,6 +6,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/UserSettingsFolder.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 

@@ -1,5 +1,7 @@
 #include "estimate/bordereau/TaskSheetRow.h"
 
+#include "estimate/bordereau/Columns.h"
+
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 
@@ -7,8 +9,7 @@ namespace bordereau {
 
 namespace {
 
-constexpr int ColE = 5, ColF = 6, ColG = 7, ColH = 8, ColI = 9, ColL = 12, ColM = 13;
-constexpr int ColN = 14, ColO = 15, ColP = 16, ColQ = 17, ColAO = 41, ColAP = 42, ColAU = 47;
+using namespace columns;
 
 QVariant V(const dao::Recordset& records, const char* name)
 {
@@ -43,7 +44,7 @@ void SetStyle(sheet::Sheet& tasks, int row, int col1, int col2, Style style, con
     });
 }
 
-void SetLocked(sheet::Sheet& tasks, int row, int col1, int col2, bool locked)
+void SetCellsLocked(sheet::Sheet& tasks, int row, int col1, int col2, bool locked)
 {
     tasks.modifyFormat({row, col1, row, col2}, [locked](sheet::CellFormat& f) { f.locked = locked; });
 }
@@ -158,10 +159,10 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
 
     if (parent) {
         if (fill) {
-            SetLocked(tasks, row, ColE, ColI, row == 3);
+            SetCellsLocked(tasks, row, ColE, ColI, row == 3);
             tasks.setNumber(row, ColAU, 0);
             tasks.setText(row, ColAO, QString());
-            SetLocked(tasks, row, ColAO, ColAO + 5, false);
+            SetCellsLocked(tasks, row, ColAO, ColAO + 5, false);
         }
     } else {
         // Normalise the forced state.
@@ -224,7 +225,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             if (fill) {
                 SetStyle(tasks, row, given, given, linkedChild ? Style::Linked : Style::Typeable, s);
                 SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
-                SetLocked(tasks, row, ColG, ColG, linkedChild && !byTotal);
+                SetCellsLocked(tasks, row, ColG, ColG, linkedChild && !byTotal);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, given, 1, linkedChild ? 26 : 25);
                     TemplateFormat(bordereau, b, ColG, 2, 21);
@@ -239,10 +240,10 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 TemplateFormat(bordereau, b, given, 1, 25);
             }
             if (links)
-                SetLocked(tasks, row, ColH, ColI, false);
+                SetCellsLocked(tasks, row, ColH, ColI, false);
             if (fill) {
                 SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
-                SetLocked(tasks, row, ColH, ColI, !links);
+                SetCellsLocked(tasks, row, ColH, ColI, !links);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
@@ -290,10 +291,10 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             }
             writeOther();
             if (links)
-                SetLocked(tasks, row, ColH, ColI, false);
+                SetCellsLocked(tasks, row, ColH, ColI, false);
             if (!sellingForced && fill) {
                 SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
-                SetLocked(tasks, row, ColH, ColI, !links);
+                SetCellsLocked(tasks, row, ColH, ColI, !links);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
@@ -306,7 +307,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             } else {
                 if (fill) {
                     SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
-                    SetLocked(tasks, row, ColG, ColG, false);
+                    SetCellsLocked(tasks, row, ColG, ColG, false);
                 }
                 tasks.setNumber(row, ColG, GetCoeffColumnValue(records));
             }
@@ -318,7 +319,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         if (cut >= 0)
             ownerText = ownerText.left(cut);
         tasks.setText(row, ColAO, ownerText);
-        SetLocked(tasks, row, ColAO, ColAO, false);
+        SetCellsLocked(tasks, row, ColAO, ColAO, false);
     }
 
     // Every row.

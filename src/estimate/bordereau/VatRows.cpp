@@ -1,5 +1,7 @@
 #include "estimate/bordereau/VatRows.h"
 
+#include "estimate/bordereau/Columns.h"
+
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
@@ -13,7 +15,7 @@ using startup::Text;
 
 namespace {
 
-constexpr int ColA = 1, ColB = 2, ColF = 6, ColI = 9, ColK = 11, ColM = 13;
+using namespace columns;
 constexpr int TextLength = 10;
 constexpr int VatRowCount = 2;
 
@@ -32,7 +34,7 @@ int FreeRowCount(const QString& text)
     return count >= 1 && count <= 99 ? int(count) : 0;
 }
 
-void SetLocked(sheet::Sheet& s, int row1, int row2, bool locked)
+void SetRowsLocked(sheet::Sheet& s, int row1, int row2, bool locked)
 {
     if (row2 >= row1)
         s.modifyFormat({row1, ColA, row2, ColI}, [locked](sheet::CellFormat& f) { f.locked = locked; });
@@ -147,7 +149,7 @@ void ImplanteTVAAndEuro(sheet::Workbook& book, VatRowsState& state, bool justFor
 
     const QString money = state.MasterMoney.trimmed();
     if (vat || n > 0)
-        SetLocked(s, t + 1, t + state.FreeBottomLines, false);
+        SetRowsLocked(s, t + 1, t + state.FreeBottomLines, false);
     if (vat) {
         WriteVatRows(s, t, money);
         s.setNumber(2, ColK, state.TVADouble);
@@ -160,7 +162,7 @@ void ImplanteTVAAndEuro(sheet::Workbook& book, VatRowsState& state, bool justFor
         s.setText(t, ColB, GrandTotalCaption(money));
     }
     if (n > 0)
-        SetLocked(s, t + state.MaxiTotalLine + 1, t + state.MaxiTotalLine + n, false);
+        SetRowsLocked(s, t + state.MaxiTotalLine + 1, t + state.MaxiTotalLine + n, false);
     FormatTitleRow(s, titleRow);
 }
 

@@ -106,8 +106,7 @@ int FindMinuteFieldByCaption(const QString& caption)
 
 quint32 ComputedColumnGrey()
 {
-    constexpr int ButtonFace = 15;
-    return std::min<quint32>(startup::GetSystemColor(ButtonFace) + 0x060606u, 0xFEFEFEu);
+    return std::min<quint32>(startup::GetSystemColor(startup::SystemColorButtonFace) + 0x060606u, 0xFEFEFEu);
 }
 
 void SetDefaultColumnDefinition(startup::ColumnDefinition& definition, int slot)

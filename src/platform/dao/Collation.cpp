@@ -1,6 +1,7 @@
 #include "platform/dao/Collation.h"
 
 #include <QChar>
+#include <QString>
 
 #include <array>
 #include <memory>

@@ -234,8 +234,6 @@ struct QueryData final : StatementHolder {
     bool onStatement(qint64 position) const { return statement && position == count() - 1; }
 };
 
-} // namespace
-
 class QueryRecordset final : public RecordsetImpl {
 public:
     QueryRecordset(std::shared_ptr<DatabaseImpl> database, RecordsetType type, bool readOnly,
@@ -520,6 +518,8 @@ private:
     quint64 fetchedVersion_ = 0;
     bool holding_ = false;
 };
+
+} // namespace
 
 std::shared_ptr<RecordsetImpl> OpenQueryRecordset(const std::shared_ptr<DatabaseImpl>& database, const QString& sql,
                                                   const QVariantList& parameters, int type, bool readOnly)

@@ -28,8 +28,6 @@ struct Segment {
     Op op;
 };
 
-} // namespace
-
 class TableRecordset final : public RecordsetImpl {
 public:
     TableRecordset(std::shared_ptr<DatabaseImpl> database, std::shared_ptr<const TableSchema> table, bool readOnly)
@@ -576,6 +574,8 @@ private:
     quint64 countVersion_ = 0;
     qint64 countOthers_ = 0;
 };
+
+} // namespace
 
 std::shared_ptr<RecordsetImpl> OpenTableRecordset(const std::shared_ptr<DatabaseImpl>& database,
                                                   std::shared_ptr<const TableSchema> table, bool readOnly)

@@ -18,7 +18,7 @@ namespace {
 
 using Args = const std::int32_t*;
 
-Operand Fail(CellError e)
+Operand OperandError(CellError e)
 {
     return Value::error(e);
 }
@@ -31,7 +31,7 @@ Operand Fail(CellError e)
         CellError err_ = CellError::Value;                                                                             \
         const auto n_ = Evaluator::ToNumber(v_, e.settings(), err_);                                                   \
         if (!n_)                                                                                                       \
-            return Fail(err_);                                                                                         \
+            return OperandError(err_);                                                                                         \
         var = *n_;                                                                                                     \
     }
 #define NUM_OPT(var, i, def)                                                                                           \
@@ -41,7 +41,7 @@ Operand Fail(CellError e)
         CellError err_ = CellError::Value;                                                                             \
         const auto n_ = Evaluator::ToNumber(v_, e.settings(), err_);                                                   \
         if (!n_)                                                                                                       \
-            return Fail(err_);                                                                                         \
+            return OperandError(err_);                                                                                         \
         var = *n_;                                                                                                     \
     }
 #define TEXT(var, i)                                                                                                   \
@@ -58,7 +58,7 @@ Operand Fail(CellError e)
         const Value v_ = e.value(args[i]);                                                                             \
         const auto b_ = ToBool(v_, e.settings());                                                                      \
         if (!b_)                                                                                                       \
-            return Fail(v_.isError() ? v_.asError() : CellError::Value);                                               \
+            return OperandError(v_.isError() ? v_.asError() : CellError::Value);                                               \
         var = *b_;                                                                                                     \
     }
 
@@ -82,7 +82,7 @@ std::optional<bool> ToBool(const Value& v, const FormatSettings&)
 Operand Num(double d)
 {
     if (!std::isfinite(d))
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Value::number(d);
 }
 
@@ -151,7 +151,7 @@ Operand Sum(Evaluator& e, Args args, int argc)
 {
     double s = 0;
     const CellError err = ForEachNumber(e, args, argc, [&](double d) { s += d; });
-    return err != CellError::None ? Fail(err) : Num(s);
+    return err != CellError::None ? OperandError(err) : Num(s);
 }
 
 Operand Product(Evaluator& e, Args args, int argc)
@@ -162,7 +162,7 @@ Operand Product(Evaluator& e, Args args, int argc)
         p *= d;
         ++n;
     });
-    return err != CellError::None ? Fail(err) : Num(n ? p : 0);
+    return err != CellError::None ? OperandError(err) : Num(n ? p : 0);
 }
 
 Operand Average(Evaluator& e, Args args, int argc)
@@ -174,8 +174,8 @@ Operand Average(Evaluator& e, Args args, int argc)
         ++n;
     });
     if (err != CellError::None)
-        return Fail(err);
-    return n ? Num(s / n) : Fail(CellError::Div0);
+        return OperandError(err);
+    return n ? Num(s / n) : OperandError(CellError::Div0);
 }
 
 Operand MinMax(Evaluator& e, Args args, int argc, bool max)
@@ -187,7 +187,7 @@ Operand MinMax(Evaluator& e, Args args, int argc, bool max)
         ++n;
     });
     if (err != CellError::None)
-        return Fail(err);
+        return OperandError(err);
     return Num(n ? r : 0);
 }
 Operand Min(Evaluator& e, Args a, int n) { return MinMax(e, a, n, false); }
@@ -241,7 +241,7 @@ Operand CountBlank(Evaluator& e, Args args, int)
 {
     const Operand o = e.operand(args[0]);
     if (o.kind != Operand::Kind::Ref)
-        return o.isError() ? o : Fail(CellError::Value);
+        return o.isError() ? o : OperandError(CellError::Value);
     double filled = 0;
     e.forEachCell(o.area, [&](int, int, const Value& v) { filled += !(v.isText() && v.asText().isEmpty()); });
     return Value::number(CellCount(o.area.range) - filled);
@@ -376,18 +376,18 @@ Operand SumIf(Evaluator& e, Args args, int argc)
 {
     const Operand o = e.operand(args[0]);
     if (o.kind != Operand::Kind::Ref)
-        return o.isError() ? o : Fail(CellError::Value);
+        return o.isError() ? o : OperandError(CellError::Value);
     const Criteria cr = MakeCriteria(e.value(args[1]), e.settings());
     Area sum = o.area;
     if (argc > 2 && !e.isMissing(args[2])) {
         const Operand s = e.operand(args[2]);
         if (s.kind != Operand::Kind::Ref)
-            return s.isError() ? s : Fail(CellError::Value);
+            return s.isError() ? s : OperandError(CellError::Value);
         sum.sheet = s.area.sheet;
         sum.range = {s.area.range.row1, s.area.range.col1, s.area.range.row1 + o.area.range.rowCount() - 1,
                      s.area.range.col1 + o.area.range.colCount() - 1};
         if (!sum.range.isValid())
-            return Fail(CellError::Ref);
+            return OperandError(CellError::Ref);
     }
     const int dr = sum.range.row1 - o.area.range.row1, dc = sum.range.col1 - o.area.range.col1;
     double total = 0;
@@ -410,7 +410,7 @@ Operand SumIf(Evaluator& e, Args args, int argc)
                 add(row - dr, col - dc);
         });
     }
-    return err != CellError::None ? Fail(err) : Num(total);
+    return err != CellError::None ? OperandError(err) : Num(total);
 }
 
 Operand SumProduct(Evaluator& e, Args args, int argc)
@@ -422,7 +422,7 @@ Operand SumProduct(Evaluator& e, Args args, int argc)
             return o;
         ms.push_back(e.toMatrix(o));
         if (ms.back()->rows != ms.front()->rows || ms.back()->cols != ms.front()->cols)
-            return Fail(CellError::Value);
+            return OperandError(CellError::Value);
     }
     double total = 0;
     const size_t n = ms.front()->values.size();
@@ -447,7 +447,7 @@ Operand If(Evaluator& e, Args args, int argc)
         return c;
     const auto b = ToBool(c, e.settings());
     if (!b)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     if (*b)
         return e.isMissing(args[1]) ? Operand(Value::number(0)) : e.operand(args[1]);
     if (argc < 3)
@@ -489,10 +489,10 @@ Operand AndOr(Evaluator& e, Args args, int argc, bool isAnd)
         if (o.kind == Operand::Kind::Value)
             err = take(o.value, true);
         if (err != CellError::None)
-            return Fail(err);
+            return OperandError(err);
     }
     if (!any)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::boolean(result);
 }
 Operand And(Evaluator& e, Args a, int n) { return AndOr(e, a, n, true); }
@@ -505,7 +505,7 @@ Operand Not(Evaluator& e, Args args, int)
         return v;
     const auto b = ToBool(v, e.settings());
     if (!b)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::boolean(!*b);
 }
 
@@ -542,7 +542,7 @@ Operand IsNumber(Evaluator& e, Args args, int) { return Value::boolean(e.value(a
 Operand IsText(Evaluator& e, Args args, int) { return Value::boolean(e.value(args[0]).isText()); }
 Operand IsNonText(Evaluator& e, Args args, int) { return Value::boolean(!e.value(args[0]).isText()); }
 Operand IsLogical(Evaluator& e, Args args, int) { return Value::boolean(e.value(args[0]).isBoolean()); }
-Operand Na(Evaluator&, Args, int) { return Fail(CellError::NA); }
+Operand Na(Evaluator&, Args, int) { return OperandError(CellError::NA); }
 
 // Math
 Operand Round(Evaluator& e, Args args, int)
@@ -584,7 +584,7 @@ Operand Mod(Evaluator& e, Args args, int)
     NUM(n, 0);
     NUM(d, 1);
     if (d == 0)
-        return Fail(CellError::Div0);
+        return OperandError(CellError::Div0);
     double r = n - d * std::floor(Round15(n / d));
     if (r != 0 && (r < 0) != (d < 0))
         r += d;
@@ -595,16 +595,16 @@ Operand Power(Evaluator& e, Args args, int)
     NUM(x, 0);
     NUM(y, 1);
     if (x == 0 && y == 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     if (x == 0 && y < 0)
-        return Fail(CellError::Div0);
+        return OperandError(CellError::Div0);
     return Num(std::pow(x, y));
 }
 Operand Sqrt(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     if (x < 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Num(std::sqrt(x));
 }
 Operand Sign(Evaluator& e, Args args, int)
@@ -619,7 +619,7 @@ Operand Ceiling(Evaluator& e, Args args, int)
     if (x == 0 || s == 0)
         return Value::number(0);
     if (x > 0 && s < 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Num(Round15(std::ceil(Round15(x / s)) * s));
 }
 Operand Floor(Evaluator& e, Args args, int)
@@ -627,9 +627,9 @@ Operand Floor(Evaluator& e, Args args, int)
     NUM(x, 0);
     NUM(s, 1);
     if (s == 0)
-        return x == 0 ? Operand(Value::number(0)) : Fail(CellError::Div0);
+        return x == 0 ? Operand(Value::number(0)) : OperandError(CellError::Div0);
     if (x > 0 && s < 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Num(Round15(std::floor(Round15(x / s)) * s));
 }
 Operand Pi(Evaluator&, Args, int) { return Value::number(M_PI); }
@@ -642,7 +642,7 @@ Operand Ln(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     if (x <= 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Num(std::log(x));
 }
 Operand Log(Evaluator& e, Args args, int argc)
@@ -650,16 +650,16 @@ Operand Log(Evaluator& e, Args args, int argc)
     NUM(x, 0);
     NUM_OPT(b, 1, 10);
     if (x <= 0 || b <= 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     if (b == 1)
-        return Fail(CellError::Div0);
+        return OperandError(CellError::Div0);
     return Num(b == 10 ? std::log10(x) : std::log(x) / std::log(b));
 }
 Operand Log10(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     if (x <= 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Num(std::log10(x));
 }
 
@@ -683,14 +683,14 @@ Operand Asin(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     if (x < -1 || x > 1)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Num(std::asin(x));
 }
 Operand Acos(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     if (x < -1 || x > 1)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Num(std::acos(x));
 }
 Operand Atan2(Evaluator& e, Args args, int)
@@ -698,7 +698,7 @@ Operand Atan2(Evaluator& e, Args args, int)
     NUM(x, 0);
     NUM(y, 1);
     if (x == 0 && y == 0)
-        return Fail(CellError::Div0);
+        return OperandError(CellError::Div0);
     return Num(std::atan2(y, x));
 }
 
@@ -800,20 +800,20 @@ Operand VHLookup(Evaluator& e, Args args, int argc, bool vertical)
         return v;
     Table t;
     if (!MakeTable(e, e.operand(args[1]), t))
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     NUM(idx, 2);
     BOOL_OPT(approx, 3, true);
     const int k = int(idx);
     if (k < 1)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     if (k > (vertical ? t.cols : t.rows))
-        return Fail(CellError::Ref);
+        return OperandError(CellError::Ref);
     const int n = vertical ? t.rows : t.cols;
     const int pos = Find(v, n, approx ? 1 : 0, [&](int i) -> const Value& {
         return vertical ? t.at(e, i, 0) : t.at(e, 0, i);
     });
     if (pos < 0)
-        return Fail(CellError::NA);
+        return OperandError(CellError::NA);
     const Value& r = vertical ? t.at(e, pos, k - 1) : t.at(e, k - 1, pos);
     return r.isEmpty() ? Value::number(0) : r;
 }
@@ -827,26 +827,26 @@ Operand Lookup(Evaluator& e, Args args, int argc)
         return v;
     Table t;
     if (!MakeTable(e, e.operand(args[1]), t))
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     if (argc == 2) {
         const bool across = t.cols > t.rows;
         const int n = across ? t.cols : t.rows;
         const int pos = Find(v, n, 1, [&](int i) -> const Value& { return across ? t.at(e, 0, i) : t.at(e, i, 0); });
         if (pos < 0)
-            return Fail(CellError::NA);
+            return OperandError(CellError::NA);
         return across ? t.at(e, t.rows - 1, pos) : t.at(e, pos, t.cols - 1);
     }
     Table res;
     if (!MakeTable(e, e.operand(args[2]), res))
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     const bool across = t.rows == 1 && t.cols > 1;
     const int n = across ? t.cols : t.rows;
     const int pos = Find(v, n, 1, [&](int i) -> const Value& { return across ? t.at(e, 0, i) : t.at(e, i, 0); });
     if (pos < 0)
-        return Fail(CellError::NA);
+        return OperandError(CellError::NA);
     if (res.rows == 1)
-        return pos < res.cols ? Operand(res.at(e, 0, pos)) : Fail(CellError::NA);
-    return pos < res.rows ? Operand(res.at(e, pos, 0)) : Fail(CellError::NA);
+        return pos < res.cols ? Operand(res.at(e, 0, pos)) : OperandError(CellError::NA);
+    return pos < res.rows ? Operand(res.at(e, pos, 0)) : OperandError(CellError::NA);
 }
 
 Operand Match(Evaluator& e, Args args, int argc)
@@ -856,16 +856,16 @@ Operand Match(Evaluator& e, Args args, int argc)
         return v;
     Table t;
     if (!MakeTable(e, e.arrayOperand(args[1]), t))
-        return Fail(CellError::NA);
+        return OperandError(CellError::NA);
     NUM_OPT(type, 2, 1);
     if (t.rows > 1 && t.cols > 1)
-        return Fail(CellError::NA);
+        return OperandError(CellError::NA);
     const bool across = t.rows == 1;
     const int n = across ? t.cols : t.rows;
     const int pos = Find(v, n, type > 0 ? 1 : type < 0 ? -1 : 0,
                          [&](int i) -> const Value& { return across ? t.at(e, 0, i) : t.at(e, i, 0); });
     if (pos < 0)
-        return Fail(CellError::NA);
+        return OperandError(CellError::NA);
     return Value::number(pos + 1);
 }
 
@@ -878,7 +878,7 @@ Operand Index(Evaluator& e, Args args, int argc)
     NUM_OPT(colArg, 2, 0);
     int r = int(rowArg), c = int(colArg);
     if (r < 0 || c < 0)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     if (o.kind == Operand::Kind::Ref) {
         const Range& a = o.area.range;
         if (argc < 3 && (a.rowCount() == 1 || a.colCount() == 1) && !(a.rowCount() == 1 && a.colCount() == 1)) {
@@ -889,12 +889,12 @@ Operand Index(Evaluator& e, Args args, int argc)
                 if (c == 0)
                     return o;
                 if (c > a.colCount())
-                    return Fail(CellError::Ref);
+                    return OperandError(CellError::Ref);
                 return Operand::ref({o.area.sheet, Range::cell(a.row1, a.col1 + c - 1)});
             }
         }
         if (r > a.rowCount() || c > a.colCount())
-            return Fail(CellError::Ref);
+            return OperandError(CellError::Ref);
         Range out = a;
         if (r > 0)
             out.row1 = out.row2 = a.row1 + r - 1;
@@ -912,7 +912,7 @@ Operand Index(Evaluator& e, Args args, int argc)
     if (c == 0)
         c = 1;
     if (r > m->rows || c > m->cols)
-        return Fail(CellError::Ref);
+        return OperandError(CellError::Ref);
     return m->at(r - 1, c - 1);
 }
 
@@ -921,7 +921,7 @@ Operand Choose(Evaluator& e, Args args, int argc)
     NUM(i, 0);
     const int k = int(i);
     if (k < 1 || k >= argc)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return e.operand(args[k]);
 }
 
@@ -939,7 +939,7 @@ Operand RefFromText(Evaluator& e, const QString& text0, bool a1)
             name = name.mid(1, name.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
         sheet = e.workbook().findSheet(name);
         if (!sheet)
-            return Fail(CellError::Ref);
+            return OperandError(CellError::Ref);
         text = text.mid(bang + 1);
     }
     if (a1) {
@@ -952,18 +952,18 @@ Operand RefFromText(Evaluator& e, const QString& text0, bool a1)
             if (cr.resolve(1, 1, r))
                 return Operand::ref({cr.sheet ? cr.sheet : (dn->scope ? dn->scope : sheet), r});
         }
-        return Fail(CellError::Ref);
+        return OperandError(CellError::Ref);
     }
     // R1C1: R2C3, R[1]C[-1], R2C3:R4C5
     static const QRegularExpression part(QStringLiteral("^[Rr](\\[-?\\d+\\]|\\d+)?[Cc](\\[-?\\d+\\]|\\d+)?$"));
     Range out;
     const QStringList halves = text.split(QLatin1Char(':'));
     if (halves.size() > 2)
-        return Fail(CellError::Ref);
+        return OperandError(CellError::Ref);
     for (int h = 0; h < halves.size(); ++h) {
         const auto m = part.match(halves[h]);
         if (!m.hasMatch())
-            return Fail(CellError::Ref);
+            return OperandError(CellError::Ref);
         auto coord = [](const QString& s, int base) {
             if (s.isEmpty())
                 return base;
@@ -978,7 +978,7 @@ Operand RefFromText(Evaluator& e, const QString& text0, bool a1)
             out = out.united(Range::cell(r, c));
     }
     if (!out.isValid())
-        return Fail(CellError::Ref);
+        return OperandError(CellError::Ref);
     return Operand::ref({sheet, out});
 }
 
@@ -995,14 +995,14 @@ Operand Offset(Evaluator& e, Args args, int argc)
     if (o.isError())
         return o;
     if (o.kind != Operand::Kind::Ref)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     NUM(dr, 1);
     NUM(dc, 2);
     NUM_OPT(h, 3, o.area.range.rowCount());
     NUM_OPT(w, 4, o.area.range.colCount());
     const int hh = int(h), ww = int(w);
     if (hh == 0 || ww == 0)
-        return Fail(CellError::Ref);
+        return OperandError(CellError::Ref);
     Range r;
     r.row1 = o.area.range.row1 + int(dr);
     r.col1 = o.area.range.col1 + int(dc);
@@ -1010,7 +1010,7 @@ Operand Offset(Evaluator& e, Args args, int argc)
     r.col2 = r.col1 + (ww > 0 ? ww - 1 : ww + 1);
     r = r.normalized();
     if (!r.isValid())
-        return Fail(CellError::Ref);
+        return OperandError(CellError::Ref);
     return Operand::ref({o.area.sheet, r});
 }
 
@@ -1022,7 +1022,7 @@ Operand RowCol(Evaluator& e, Args args, int argc, bool row)
     if (o.isError())
         return o;
     if (o.kind != Operand::Kind::Ref)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::number(row ? o.area.range.row1 : o.area.range.col1);
 }
 Operand Row(Evaluator& e, Args a, int n) { return RowCol(e, a, n, true); }
@@ -1071,7 +1071,7 @@ Operand ValueFn(Evaluator& e, Args args, int)
     if (v.isText())
         if (const auto n = ParseNumberText(v.asText(), e.settings()))
             return Value::number(*n);
-    return Fail(CellError::Value);
+    return OperandError(CellError::Value);
 }
 
 Operand Fixed(Evaluator& e, Args args, int argc)
@@ -1081,7 +1081,7 @@ Operand Fixed(Evaluator& e, Args args, int argc)
     BOOL_OPT(noCommas, 2, false);
     const int decimals = int(std::trunc(d));
     if (decimals > 127)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     const double r = RoundDigits(x, decimals, 0);
     QString format = noCommas ? QStringLiteral("0") : QStringLiteral("#,##0");
     if (decimals > 0)
@@ -1094,7 +1094,7 @@ Operand Left(Evaluator& e, Args args, int argc)
     TEXT(t, 0);
     NUM_OPT(n, 1, 1);
     if (n < 0)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::text(t.left(qsizetype(n)));
 }
 Operand Right(Evaluator& e, Args args, int argc)
@@ -1102,7 +1102,7 @@ Operand Right(Evaluator& e, Args args, int argc)
     TEXT(t, 0);
     NUM_OPT(n, 1, 1);
     if (n < 0)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::text(t.right(qsizetype(n)));
 }
 Operand Mid(Evaluator& e, Args args, int)
@@ -1111,7 +1111,7 @@ Operand Mid(Evaluator& e, Args args, int)
     NUM(start, 1);
     NUM(n, 2);
     if (start < 1 || n < 0)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     if (start > t.size())
         return Value::text(QString());
     return Value::text(t.mid(qsizetype(start) - 1, qsizetype(n)));
@@ -1173,7 +1173,7 @@ Operand FindSearch(Evaluator& e, Args args, int argc, bool search)
     TEXT(within, 1);
     NUM_OPT(start, 2, 1);
     if (start < 1 || start > within.size() + 1)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     qsizetype pos = -1;
     if (search && HasWildcards(what)) {
         const QRegularExpression re(WildcardBody(what), QRegularExpression::CaseInsensitiveOption |
@@ -1184,7 +1184,7 @@ Operand FindSearch(Evaluator& e, Args args, int argc, bool search)
         pos = within.indexOf(what, qsizetype(start) - 1, search ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     if (pos < 0)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::number(double(pos + 1));
 }
 Operand FindFn(Evaluator& e, Args a, int n) { return FindSearch(e, a, n, false); }
@@ -1197,7 +1197,7 @@ Operand Substitute(Evaluator& e, Args args, int argc)
     TEXT(to, 2);
     NUM_OPT(inst, 3, 0);
     if (argc > 3 && inst < 1)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     if (from.isEmpty())
         return Value::text(t);
     if (argc <= 3)
@@ -1219,7 +1219,7 @@ Operand Replace(Evaluator& e, Args args, int)
     NUM(n, 2);
     TEXT(with, 3);
     if (start < 1 || n < 0)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     const qsizetype s = std::min<qsizetype>(qsizetype(start) - 1, t.size());
     return Value::text(t.left(s) + with + t.mid(std::min<qsizetype>(s + qsizetype(n), t.size())));
 }
@@ -1228,7 +1228,7 @@ Operand Rept(Evaluator& e, Args args, int)
     TEXT(t, 0);
     NUM(n, 1);
     if (n < 0 || t.size() * qsizetype(n) > 32767)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::text(t.repeated(qsizetype(n)));
 }
 Operand Exact(Evaluator& e, Args args, int)
@@ -1243,14 +1243,14 @@ Operand Char(Evaluator& e, Args args, int)
     NUM(n, 0);
     const int c = int(n);
     if (c < 1 || c > 255)
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::text(QString(Cp1252Char((unsigned char)c)));
 }
 Operand Code(Evaluator& e, Args args, int)
 {
     TEXT(t, 0);
     if (t.isEmpty())
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     const int code = Cp1252Code(t[0]);
     return Value::number(code >= 0 ? code : '?');
 }
@@ -1265,11 +1265,11 @@ Operand Date(Evaluator& e, Args args, int)
     if (y >= 0 && y < 1900)
         y += 1900;
     if (y < 1900 || y > 9999)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     const QDate date = QDate(y, 1, 1).addMonths(int(m) - 1).addDays(qint64(d) - 1);
     const double serial = DateToSerial(date);
     if (!date.isValid() || serial < 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Value::number(serial);
 }
 Operand Time(Evaluator& e, Args args, int)
@@ -1279,14 +1279,14 @@ Operand Time(Evaluator& e, Args args, int)
     NUM(s, 2);
     const double total = std::trunc(h) * 3600 + std::trunc(m) * 60 + std::trunc(s);
     if (total < 0)
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
     return Value::number(std::fmod(total, 86400.0) / 86400.0);
 }
 
 #define SERIAL(var)                                                                                                    \
     NUM(var, 0);                                                                                                       \
     if (var < 0)                                                                                                       \
-        return Fail(CellError::Num);
+        return OperandError(CellError::Num);
 
 Operand Year(Evaluator& e, Args args, int)
 {
@@ -1324,7 +1324,7 @@ Operand Weekday(Evaluator& e, Args args, int argc)
     case 1: return Value::number(dow % 7 + 1);
     case 2: return Value::number(dow);
     case 3: return Value::number(dow - 1);
-    default: return Fail(CellError::Num);
+    default: return OperandError(CellError::Num);
     }
 }
 Operand Today(Evaluator&, Args, int) { return Value::number(DateToSerial(QDate::currentDate())); }
@@ -1336,7 +1336,7 @@ Operand DateValue(Evaluator& e, Args args, int)
     const Value v = ParseEntry(t, e.settings(), &format);
     if (!v.isNumber() || !IsDateFormat(format) ||
         !(format.contains(QLatin1Char('d')) || format.contains(QLatin1Char('y'))))
-        return Fail(CellError::Value);
+        return OperandError(CellError::Value);
     return Value::number(std::floor(v.asNumber()));
 }
 
@@ -1462,3 +1462,9 @@ const FunctionInfo& FunctionAt(int id)
 }
 
 } // namespace sheet
+
+#undef NUM
+#undef NUM_OPT
+#undef TEXT
+#undef BOOL_OPT
+#undef SERIAL

@@ -17,7 +17,7 @@ namespace sheet {
 
 namespace {
 
-[[noreturn]] void Unreadable(const QString& path, const QString& why)
+[[noreturn]] void UnreadablePackage(const QString& path, const QString& why)
 {
     throw Error(ErrFileUnreadable, QStringLiteral("Cannot read the workbook %1: %2").arg(path, why));
 }
@@ -29,7 +29,7 @@ public:
         int err = 0;
         zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
         if (!zip_)
-            Unreadable(path, QStringLiteral("not a zip package"));
+            UnreadablePackage(path, QStringLiteral("not a zip package"));
     }
     ~Package()
     {
@@ -48,7 +48,7 @@ public:
         if (zip_stat(zip_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             return {};
         if (st.size > 512u * 1024u * 1024u)
-            Unreadable(path_, QStringLiteral("entry too large"));
+            UnreadablePackage(path_, QStringLiteral("entry too large"));
         zip_file_t* f = zip_fopen(zip_, n.constData(), 0);
         if (!f)
             return {};
@@ -56,7 +56,7 @@ public:
         const zip_int64_t got = zip_fread(f, data.data(), st.size);
         zip_fclose(f);
         if (got != zip_int64_t(st.size))
-            Unreadable(path_, QStringLiteral("damaged entry %1").arg(name));
+            UnreadablePackage(path_, QStringLiteral("damaged entry %1").arg(name));
         return data;
     }
 
@@ -509,7 +509,7 @@ void ReadXlsx(Workbook& target, const QString& path)
     Package pkg(path);
     const QByteArray workbookXml = pkg.read(QStringLiteral("xl/workbook.xml"));
     if (workbookXml.isEmpty())
-        Unreadable(path, QStringLiteral("no workbook part"));
+        UnreadablePackage(path, QStringLiteral("no workbook part"));
     // relationships: id -> part
     QHash<QString, QString> rels;
     {
@@ -554,10 +554,10 @@ void ReadXlsx(Workbook& target, const QString& path)
             }
         }
         if (x.hasError())
-            Unreadable(path, x.errorString());
+            UnreadablePackage(path, x.errorString());
     }
     if (entries.empty())
-        Unreadable(path, QStringLiteral("no sheet"));
+        UnreadablePackage(path, QStringLiteral("no sheet"));
     Workbook wb;
     VtsAccess::BeginLoad(wb);
     VtsAccess::SetSettings(wb, target.formatSettings());
@@ -567,7 +567,7 @@ void ReadXlsx(Workbook& target, const QString& path)
     sheets.clear();
     for (const SheetEntry& e : entries) {
         if (!Workbook::IsValidSheetName(e.name) || wb.findSheet(e.name))
-            Unreadable(path, QStringLiteral("invalid sheet name \"%1\"").arg(e.name));
+            UnreadablePackage(path, QStringLiteral("invalid sheet name \"%1\"").arg(e.name));
         sheets.push_back(std::make_unique<Sheet>(wb, e.name));
     }
     bool needsRecalc = false;

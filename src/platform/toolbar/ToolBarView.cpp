@@ -125,6 +125,11 @@ QToolBar* ToolBarView::toolBar(const QString& bandName) const
     return toolBars_.value(Key(bandName));
 }
 
+QMenu* ToolBarView::popUp() const
+{
+    return popUp_;
+}
+
 QMenu* ToolBarView::menu(const QString& menuToolId) const
 {
     return menus_.value(Key(menuToolId));

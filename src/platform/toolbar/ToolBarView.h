@@ -39,7 +39,7 @@ public:
     // The combo boxes or labels of every placement of a tool.
     QList<QWidget*> widgets(const QString& toolId) const;
     // The menu last opened at a point.
-    QMenu* popUp() const { return popUp_; }
+    QMenu* popUp() const;
     // Where a tool stands within a toolbar, in pixels; empty when it is not shown there.
     QRect toolRect(const QString& bandName, const QString& toolId) const;
 

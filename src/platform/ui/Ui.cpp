@@ -90,6 +90,12 @@ void EndProcess(int exitCode)
     std::abort(); // a backend never returns from endProcess
 }
 
+void FatalBox(const QString& text, const QString& title)
+{
+    MsgBox(text, vbCritical, title);
+    EndProcess(1);
+}
+
 namespace {
 
 // "*.dvz" -> "*.[dD][vV][zZ]", so that the dialogs list files whatever their case.

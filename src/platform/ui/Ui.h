@@ -87,6 +87,8 @@ void WaitSeconds(float seconds);
 
 // Ends the process at once: no window is asked to close, nothing is saved.
 [[noreturn]] void EndProcess(int exitCode = 1);
+// A critical box, then the end of the process.
+[[noreturn]] void FatalBox(const QString& text, const QString& title = {});
 
 // Converts a "Label|*.A;*.B|Label2|*.*" filter to Qt's "Label (*.A *.B);;Label2 (*)",
 // with case-blind extension patterns.

@@ -8,6 +8,7 @@
 #include "platform/sheet/Workbook.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QString>
 
 #include <vector>

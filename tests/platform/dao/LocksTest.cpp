@@ -12,7 +12,7 @@ using shell::FileLock;
 
 namespace {
 
-qint64 Count(const dao::Database& db)
+qint64 ArticleCount(const dao::Database& db)
 {
     return db.OpenRecordset("SELECT count(*) FROM T")(0).Value().toLongLong();
 }
@@ -42,7 +42,7 @@ TEST(DaoLocks, ExclusiveAndSharedOpensAgainstEachOther)
     MakeTable(exclusive, "T", {{"A", dao::dbLong}}); // the holder works as usual
     exclusive.Execute("INSERT INTO T VALUES (1)");
     exclusive.Close();
-    EXPECT_EQ(Count(other.OpenDatabase(path)), 1);
+    EXPECT_EQ(ArticleCount(other.OpenDatabase(path)), 1);
 }
 
 TEST(DaoLocks, AnotherHoldersAdvisoryLock)

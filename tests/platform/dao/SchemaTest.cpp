@@ -1,6 +1,8 @@
 // Table definitions: what a file keeps of them, and the changes made to them.
 #include "DaoTestSupport.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace daotest;

@@ -1,13 +1,15 @@
 // Transactions of a workspace over its databases, and one file opened twice.
 #include "DaoTestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace daotest;
 
 namespace {
 
-qint64 Count(const dao::Database& db, const QString& table)
+qint64 RowCount(const dao::Database& db, const QString& table)
 {
     return db.OpenRecordset("SELECT count(*) FROM " + table)(0).Value().toLongLong();
 }
@@ -29,16 +31,16 @@ TEST(DaoTransactions, NestedOverEveryDatabaseOfTheWorkspace)
     second.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('B', 1)");
     first.Execute("UPDATE Minute SET Quantity = 5");
     ws.Rollback(); // the inner level only
-    EXPECT_EQ(Count(second, "Minute"), 0);
+    EXPECT_EQ(RowCount(second, "Minute"), 0);
     EXPECT_EQ(first.OpenRecordset("SELECT max(Quantity) FROM Minute")(0).Value().toDouble(), 0.0);
-    EXPECT_EQ(Count(first, "Minute"), 2);
+    EXPECT_EQ(RowCount(first, "Minute"), 2);
     ws.BeginTrans();
     second.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('B', 2)");
     ws.CommitTrans();
     EXPECT_EQ(ws.TransactionLevel(), 1);
     ws.Rollback(); // the outer level takes back what the inner one committed
-    EXPECT_EQ(Count(first, "Minute"), 1);
-    EXPECT_EQ(Count(second, "Minute"), 0);
+    EXPECT_EQ(RowCount(first, "Minute"), 1);
+    EXPECT_EQ(RowCount(second, "Minute"), 0);
 
     ws.BeginTrans();
     MakeTable(first, "Made", {{"A", dao::dbLong}});
@@ -54,7 +56,7 @@ TEST(DaoTransactions, NestedOverEveryDatabaseOfTheWorkspace)
     EXPECT_EQ(Number([&] { ws.BeginTrans(); }), 3003);
     first.Execute("DELETE FROM Minute");
     ws.Close(); // rolls back
-    EXPECT_EQ(Count(dao::DBEngine::OpenDatabase(PathOf("first.dev")), "Minute"), 1);
+    EXPECT_EQ(RowCount(dao::DBEngine::OpenDatabase(PathOf("first.dev")), "Minute"), 1);
 }
 
 TEST(DaoTransactions, ADatabaseOpenedDuringATransactionJoinsIt)
@@ -99,17 +101,17 @@ TEST(DaoTransactions, AFileOpenedTwiceInAWorkspaceSharesOneConnection)
     dao::Database second = ws.OpenDatabase(PathOf("twice.dev"));
     ws.BeginTrans();
     first.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('A', 1)");
-    EXPECT_EQ(Count(second, "Minute"), 1); // same connection: sees the open transaction
+    EXPECT_EQ(RowCount(second, "Minute"), 1); // same connection: sees the open transaction
 
     // Another workspace is another user: it waits for the lock, then gives up.
     dao::DBEngine::SetLockTimeout(100);
     dao::Database other = dao::DBEngine::CreateWorkspace("other").OpenDatabase(PathOf("twice.dev"));
-    EXPECT_EQ(Count(other, "Minute"), 0);
+    EXPECT_EQ(RowCount(other, "Minute"), 0);
     EXPECT_EQ(Number([&] { other.Execute("INSERT INTO Minute (TaskIndex, LineNumber) VALUES ('B', 1)"); }), 3218);
     ws.CommitTrans();
     QCoreApplication::processEvents(); // idle: recordsets let go of their snapshots
-    EXPECT_EQ(Count(other, "Minute"), 1);
+    EXPECT_EQ(RowCount(other, "Minute"), 1);
     first.Close();
-    EXPECT_EQ(Count(second, "Minute"), 1); // still open through the other handle
+    EXPECT_EQ(RowCount(second, "Minute"), 1); // still open through the other handle
     dao::DBEngine::SetLockTimeout(5000);
 }
