@@ -1,5 +1,6 @@
 #include "database/DatabaseCreation.h"
 
+#include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
@@ -121,8 +122,8 @@ void CreateDatabaseReplacing(const QString& path, const std::function<void(const
     if (target.exists()) {
         if (!hold.lock(path, shell::FileLock::Mode::Exclusive))
             dao::Fail(3045, {path});
-        for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
+        for (const QString& sidecar : dao::SidecarPaths(path))
+            QFile::remove(sidecar);
     }
     if (std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0)
         dao::Fail(3051, {path});

@@ -1,6 +1,7 @@
 #include "database/EstimateUpgrade.h"
 
 #include "database/EstimateDatabase.h"
+#include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -396,8 +397,8 @@ void CompactEstimateInPlace(const QString& path)
     // journal files left beside the old file were read into the copy.
     shell::FileLock hold;
     if (hold.lock(path, shell::FileLock::Mode::Exclusive)) {
-        for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
+        for (const QString& sidecar : dao::SidecarPaths(path))
+            QFile::remove(sidecar);
         if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) == 0)
             return;
     }
