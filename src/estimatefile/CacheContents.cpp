@@ -3,6 +3,8 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
@@ -21,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace estimatefile {
 
@@ -52,11 +56,34 @@ QString AskCopyTarget(const QString& proposal)
     return ui::GetSaveFileName(request).trimmed();
 }
 
-// Deletes a file of a cache folder unless an open estimate or another holder uses it.
+// Deletes a file of a cache folder with its sidecars unless an open estimate
+// or another holder uses one of them.
 void DeleteCacheFile(const QString& path)
 {
     if (!IsOpenEstimateFile(path))
-        DeleteFileSilently(path);
+        dao::DeleteWithSidecars(path);
+}
+
+// The files a folder's list shows: each database once, its sidecars with it.
+QFileInfoList ListedFiles(const QString& folder, QDir::SortFlags sort)
+{
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, sort);
+    files.removeIf([](const QFileInfo& file) { return dao::IsSidecarOfDatabase(file.absoluteFilePath()); });
+    return files;
+}
+
+// Copies a cache file to `target`. A database whose log or journal lies
+// beside it is copied through the engine, which reads them in, so that the
+// copy is one complete file.
+bool CopyOutCacheFile(const QString& source, const QString& target, startup::FileFailure* failure)
+{
+    if (dao::ExistingSidecars(source).isEmpty())
+        return CopyFileChecked(source, target, failure);
+    dao::Error error(0, {});
+    if (dao::ErrorNumberOf([&] { dao::DBEngine::CompactDatabase(source, target); }, &error) == 0)
+        return true;
+    *failure = {error.Number(), error.Description()};
+    return false;
 }
 
 } // namespace
@@ -198,18 +225,18 @@ bool CacheContents::FillCacheList()
 {
     QListWidget* list = List1[0];
     list->clear();
-    const QString folder = CacheFolderPath(CacheFolderWorking);
-    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    std::stable_sort(files.begin(), files.end(),
-                     [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
-    for (const QFileInfo& file : files) {
+    // Newest first, a database dated by the newest of its files.
+    std::vector<std::pair<QFileInfo, QDateTime>> files;
+    for (const QFileInfo& file : ListedFiles(CacheFolderPath(CacheFolderWorking), QDir::NoSort))
+        files.emplace_back(file, dao::LastModifiedWithSidecars(file.absoluteFilePath()));
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [file, modified] : files) {
         const QString name = file.fileName();
         if (name.size() < MinNameLength || name.endsWith(QLatin1String(".LDB"), Qt::CaseInsensitive) ||
             IsOpenEstimateFile(file.absoluteFilePath()))
             continue;
         QString text = name;
         if (!WorkingCopyBaseName(name).isEmpty()) {
-            const QDateTime modified = file.lastModified();
             text += QLatin1Char(' ') + Text(489) + QLatin1Char(' ') + modified.toString(QStringLiteral("dd-MM-yy")) +
                     QLatin1Char(' ') + Text(765) + QLatin1Char(' ') + modified.toString(QStringLiteral("hh-mm-ss")) +
                     QStringLiteral(").DEV");
@@ -230,10 +257,8 @@ void CacheContents::FillFolderList(int tab)
 {
     QListWidget* list = List1[std::size_t(tab)];
     list->clear();
-    const QStringList names =
-        QDir(CacheFolderPath(Folders[tab])).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names)
-        NewItem(list, name, name);
+    for (const QFileInfo& file : ListedFiles(CacheFolderPath(Folders[tab]), QDir::Name | QDir::IgnoreCase))
+        NewItem(list, file.fileName(), file.fileName());
     list->setEnabled(list->count() > 0);
     if (list->count() > 0)
         list->setCurrentRow(0);
@@ -260,9 +285,8 @@ void CacheContents::Command2_Click()
     const int tab = CurrentTab();
     if (ui::MsgBox(Text(questions[tab]), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes)
         return;
-    const QString folder = CacheFolderPath(Folders[tab]);
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        DeleteCacheFile(folder + name);
+    for (const QFileInfo& file : ListedFiles(CacheFolderPath(Folders[tab]), QDir::NoSort))
+        DeleteCacheFile(file.absoluteFilePath());
     Refill();
 }
 
@@ -333,7 +357,7 @@ void CacheContents::CopyOutFromCache(const QString& file)
         }
     }
     startup::FileFailure failure;
-    if (!CopyFileChecked(CacheFolderPath(CacheFolderWorking) + file, target, &failure)) {
+    if (!CopyOutCacheFile(CacheFolderPath(CacheFolderWorking) + file, target, &failure)) {
         ui::MsgBox(Text(3400) + QStringLiteral("\n\n") + startup::ErrorNumberText(failure), ui::vbCritical);
         SetControlsEnabled(true);
         return;

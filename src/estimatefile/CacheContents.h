@@ -1,5 +1,7 @@
 // The cache contents window: lists the estimate copies of the cache, recovery
 // and last-save folders, one tab each, and deletes, empties or copies them out.
+// A database and its sidecars (log, index, journal) are one entry: listed and
+// dated once, deleted together, and copied out as one complete file.
 #pragma once
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "estimatefile/CacheFolders.h"
 
 #include "estimatefile/EstimateFileTools.h"
-#include "platform/shell/FileLock.h"
+#include "platform/dao/DatabaseFiles.h"
 #include "startup/Globals.h"
 
 #include <QDateTime>
@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace estimatefile {
 
@@ -57,24 +59,25 @@ void PruneCacheFolder(int mode)
     const QString pattern = mode == CacheFolderWorking ? QStringLiteral("*.DEV") : QStringLiteral("*.DVZ");
 
     const QDir dir(folder);
-    QFileInfoList files;
+    // Each copy with the newest time of its files; its sidecars go with it.
+    std::vector<std::pair<QString, QDateTime>> copies;
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort)) {
         if (!file.fileName().endsWith(pattern.mid(1), Qt::CaseInsensitive))
             continue;
         // Copies in use are neither counted nor deleted.
         const QString path = file.absoluteFilePath();
-        if (IsOpenEstimateFile(path) || shell::FileLock::IsLockedByOther(path))
+        if (IsOpenEstimateFile(path) || dao::IsInUseWithSidecars(path))
             continue;
-        files << file;
-        if (files.size() >= MaxFilesPerRun)
+        copies.emplace_back(path, dao::LastModifiedWithSidecars(path));
+        if (qsizetype(copies.size()) >= MaxFilesPerRun)
             break;
     }
 
-    if (files.size() > kept && files.size() > MinFilesToSort) {
-        std::stable_sort(files.begin(), files.end(),
-                         [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
-        for (qsizetype i = kept; i < files.size(); ++i)
-            DeleteFileSilently(files[i].absoluteFilePath());
+    if (qsizetype(copies.size()) > kept && qsizetype(copies.size()) > MinFilesToSort) {
+        std::stable_sort(copies.begin(), copies.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        for (std::size_t i = std::size_t(kept); i < copies.size(); ++i)
+            dao::DeleteWithSidecars(copies[i].first);
     }
 
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort)) {

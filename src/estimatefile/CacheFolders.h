@@ -24,8 +24,10 @@ bool IsInsideCacheFolder(const QString& path);
 
 // Keeps the newest CacheCopiesKept + 1 files of the mode's pattern (at most
 // 251 files are looked at per run) and deletes the older ones, then the
-// folder's *.LDB files. A working copy of an open estimate and a file another
-// holder has locked are never deleted; other errors are ignored.
+// folder's *.LDB files. A database and its sidecars are one copy, dated by the
+// newest of them and deleted together. A working copy of an open estimate and
+// a copy another holder has locked (or one of its sidecars) are never deleted;
+// other errors are ignored.
 void PruneCacheFolder(int mode);
 
 } // namespace estimatefile

@@ -3,6 +3,7 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/Ui.h"
@@ -198,7 +199,7 @@ QString Unpack(const QString& archiveArgument, const QString& word)
         target = CacheCopyPath(archive);
         shell::EnsureFolder(CacheFolderPath(CacheFolderWorking));
         if (!IsOpenEstimateFile(target))
-            startup::DeleteFileIfExists(target, true);
+            dao::DeleteWithSidecars(target);
     }
     if (Exists(target)) {
         Report(Text(4121) + QLatin1Char(' ') + display + Text(573) + QLatin1Char('\n') + Text(5194), ui::vbCritical);

@@ -3,6 +3,7 @@
 #include "estimatefile/AdvancedCache.h"
 #include "estimatefile/CacheContents.h"
 #include "estimatefile/CacheFolders.h"
+#include "platform/dao/Dao.h"
 #include "platform/shell/FileLock.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
@@ -36,6 +37,39 @@ void WriteAged(const QString& path, int minutesAgo, const QByteArray& content = 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime);
+}
+
+// A new database at `path` whose one table "Rows" holds `rows` rows, left
+// open: the rows sit in the log beside it ("-wal", with its index "-shm").
+dao::Database OpenWithLog(const QString& path, int rows)
+{
+    dao::Database db = dao::DBEngine::CreateDatabase(path, dao::dbLangGeneral);
+    db.Execute("CREATE TABLE Rows (n INTEGER)");
+    for (int i = 1; i <= rows; ++i)
+        db.Execute("INSERT INTO Rows VALUES (?)", {i});
+    return db;
+}
+
+// The working copy a crash leaves: the database file without the work its
+// log holds, and the log.
+void WriteCrashedCopy(const QString& path, int rows)
+{
+    const QString scratch = Home() + "scratch.dev";
+    dao::Database db = OpenWithLog(scratch, rows);
+    ASSERT_TRUE(QFile::copy(scratch, path));
+    ASSERT_TRUE(QFile::copy(scratch + "-wal", path + "-wal"));
+    db.Close();
+    QFile::remove(scratch);
+}
+
+qint64 RowCount(const QString& path)
+{
+    dao::Database db = dao::DBEngine::OpenDatabase(path);
+    dao::Recordset rows = db.OpenRecordset("SELECT COUNT(*) FROM Rows", QVariantList{});
+    const qint64 count = rows(0).Value().toLongLong();
+    rows.Close();
+    db.Close();
+    return count;
 }
 
 class CacheFoldersTest : public testing::Test {
@@ -210,6 +244,85 @@ TEST_F(CacheFoldersTest, CopyingOutASavedArchiveKeepsItAnArchive)
     Ui().expectSaveFile(target + "Copie.DEV").expectBox(Text(782));
     window.Command4_Click();
     EXPECT_EQ(ReadFile(target + "Copie.dvz"), "archive bytes");
+}
+
+TEST_F(CacheFoldersTest, ADatabaseAndItsSidecarsAreListedDatedAndEmptiedAsOne)
+{
+    // An open estimate's working copy, its log and index beside it.
+    const QString open = cache() + "Ouvert~100.dev";
+    dao::Database held = OpenWithLog(open, 3);
+    ASSERT_TRUE(QFileInfo::exists(open + "-wal"));
+    ASSERT_TRUE(QFileInfo::exists(open + "-shm"));
+    startup::G().Estimates.EstimateSlotInUse[0] = true;
+    startup::G().Estimates.EstimateFileNames[0] = open;
+    // A crashed copy whose file is old but whose log is new, and an older copy.
+    WriteAged(cache() + "Crash~7.dev", 60);
+    WriteAged(cache() + "Crash~7.dev-wal", 1);
+    WriteAged(cache() + "Vieux~8.dev", 30);
+
+    CacheContents window;
+    window.Timer1_Timer();
+    QStringList listed;
+    for (int i = 0; i < window.List1[0]->count(); ++i)
+        listed << window.List1[0]->item(i)->data(Qt::UserRole).toString();
+    // The crashed copy is dated by its log, the newest of its files.
+    EXPECT_EQ(listed, QStringList({"Crash~7.dev", "Vieux~8.dev"}));
+    const QDateTime logTime = QFileInfo(cache() + "Crash~7.dev-wal").lastModified();
+    EXPECT_TRUE(window.List1[0]->item(0)->text().contains(logTime.toString("hh-mm-ss")));
+
+    // Deleting the crashed copy takes its log; emptying spares the open estimate's files.
+    Ui().expectBox(Text(2669), ui::vbYes);
+    window.Command1->click();
+    EXPECT_EQ(Files(cache()),
+              QStringList({"Ouvert~100.dev", "Ouvert~100.dev-shm", "Ouvert~100.dev-wal", "Vieux~8.dev"}));
+    window.Timer1_Timer();
+    Ui().expectBox(Text(2670), ui::vbYes);
+    window.Command2->click();
+    EXPECT_EQ(Files(cache()), QStringList({"Ouvert~100.dev", "Ouvert~100.dev-shm", "Ouvert~100.dev-wal"}));
+    held.Close();
+    EXPECT_EQ(RowCount(open), 3);
+}
+
+TEST_F(CacheFoldersTest, PruningRanksACopyByItsNewestFileAndDeletesItWhole)
+{
+    startup::G().CacheCopiesKept = 20;
+    for (int i = 0; i < 30; ++i)
+        WriteAged(cache() + QString("Copie %1.DEV").arg(i, 2, 10, QChar('0')), i + 10);
+    // The oldest file has the newest log; the copy to go has a log and an index.
+    WriteAged(cache() + "Copie 29.DEV-wal", 1);
+    WriteAged(cache() + "Copie 28.DEV-wal", 100);
+    WriteAged(cache() + "Copie 28.DEV-shm", 100);
+    // A copy whose index another holder has locked stays whole.
+    WriteAged(cache() + "Copie 27.DEV-shm", 100);
+    shell::FileLock held;
+    ASSERT_TRUE(held.lock(cache() + "Copie 27.DEV-shm", shell::FileLock::Mode::Shared));
+
+    PruneCacheFolder(CacheFolderWorking);
+    const QStringList left = Files(cache());
+    EXPECT_TRUE(left.contains("Copie 29.DEV"));
+    EXPECT_TRUE(left.contains("Copie 29.DEV-wal"));
+    EXPECT_TRUE(left.contains("Copie 27.DEV"));
+    EXPECT_TRUE(left.contains("Copie 27.DEV-shm"));
+    for (const char* gone : {"Copie 28.DEV", "Copie 28.DEV-wal", "Copie 28.DEV-shm", "Copie 20.DEV"})
+        EXPECT_FALSE(left.contains(gone)) << gone;
+    EXPECT_TRUE(left.contains("Copie 19.DEV"));
+}
+
+TEST_F(CacheFoldersTest, CopyingOutACrashedWorkingCopyKeepsTheWorkOfItsLog)
+{
+    WriteCrashedCopy(cache() + "Chantier~4521.dev", 5);
+    const QString target = Home() + "Estimates/";
+    QDir().mkpath(target);
+    startup::G().EstimatesFolder = target;
+
+    CacheContents window;
+    window.Timer1_Timer();
+    ASSERT_EQ(window.List1[0]->count(), 1);
+    Ui().expectSaveFile(target + "Chantier.DEV").expectBox(Text(780));
+    window.Command4->click();
+    // One complete file: the log's rows are in it, nothing lies beside it.
+    EXPECT_EQ(Files(target), QStringList({"Chantier.DEV"}));
+    EXPECT_EQ(RowCount(target + "Chantier.DEV"), 5);
 }
 
 class AdvancedCacheTest : public CacheFoldersTest {
