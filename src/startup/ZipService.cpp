@@ -1,10 +1,10 @@
 #include "startup/ZipService.h"
 
+#include "platform/dao/DatabaseFiles.h"
 #include "platform/zip/Zip.h"
 #include "startup/Globals.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <array>
 
@@ -100,8 +100,11 @@ void DeleteFolderFiles(const QString& folderPath)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-    for (qsizetype i = 0; i < names.size() && i < 1001; ++i)
-        QFile::remove(folder + names[i]);
+    for (qsizetype i = 0; i < names.size() && i < 1001; ++i) {
+        // A database's log goes with the database; a file in use stays.
+        if (!dao::IsSidecarOfDatabase(folder + names[i]))
+            dao::DeleteWithSidecars(folder + names[i]);
+    }
 }
 
 QString ZipErrorText(int code)

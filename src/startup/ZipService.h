@@ -29,8 +29,10 @@ QString ZipFilesToArchive(const QString& filePath);
 QString UnzipArchive(const QString& archivePath, int item, bool replaceExisting, const QString& fileMask,
                      bool keepNames);
 
-// Deletes the ordinary files of `folderPath` (the first 1001 by name); failures
-// are ignored. An empty path deletes nothing.
+// Deletes the ordinary files of `folderPath` (the first 1001 by name), each
+// database with its sidecars; a file another holder has locked (or a database
+// one of whose sidecars is locked) stays, and other failures are ignored. An
+// empty path deletes nothing.
 void DeleteFolderFiles(const QString& folderPath);
 
 // The texts of the zip side's and the unzip side's error numbers; empty for 0.

@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 
+#include "platform/dao/Dao.h"
+#include "platform/shell/FileLock.h"
 #include "platform/zip/Zip.h"
 #include "startup/Globals.h"
 #include "startup/ZipService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -138,6 +141,31 @@ TEST_F(ZipServiceTest, DeleteFolderFilesTakesTheFirst1001Files)
 
     startup::DeleteFolderFiles("");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 499);
+}
+
+TEST_F(ZipServiceTest, DeleteFolderFilesLeavesFilesInUse)
+{
+    const QString folder = Home() + "Exchange/";
+    QDir().mkpath(folder);
+    for (const char* name : {"free.xml", "held.xml", "base.dev", "old.dev", "old.dev-wal"})
+        WriteFile(folder + name, "x");
+    // Another holder locks one file; a database is open, its log and index beside it.
+    shell::FileLock other;
+    ASSERT_TRUE(other.lock(folder + "held.xml", shell::FileLock::Mode::Shared));
+    QFile::remove(folder + "base.dev");
+    dao::Database base = dao::DBEngine::CreateDatabase(folder + "base.dev", dao::dbLangGeneral);
+    base.Execute("CREATE TABLE Rows (n INTEGER)");
+    ASSERT_TRUE(QFileInfo::exists(folder + "base.dev-wal"));
+
+    startup::DeleteFolderFiles(folder);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({"base.dev", "base.dev-shm", "base.dev-wal", "held.xml"}));
+    EXPECT_EQ(ReadFile(folder + "held.xml"), "x");
+
+    base.Close();
+    other.unlock();
+    startup::DeleteFolderFiles(folder);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
