@@ -308,8 +308,10 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     QString foundCopy;
     if (isArchive) {
         foundCopy = estimatefile::ReadFullNameInCache(userFile, true);
-        if (foundCopy.isEmpty())
-            estimatefile::PackOrUnpackEstimate(QString(), userFile, estimatefile::DezipInCache);
+        // A failed unpack has shown its box: the open ends there.
+        if (foundCopy.isEmpty() &&
+            !estimatefile::PackOrUnpackEstimate(QString(), userFile, estimatefile::DezipInCache).isEmpty())
+            return EndFileCommand(frame);
         frame.FileToOpen = userFile.chopped(4) + QStringLiteral(".DEV");
     }
 

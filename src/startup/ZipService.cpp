@@ -146,6 +146,7 @@ QString UnzipErrorText(int code)
     case 48: return Text(5117);
     case 49: return Text(5120);
     case 50: return Text(2205);
+    case 51: return Text(6843);
     default: return OtherErrorText(code);
     }
 }

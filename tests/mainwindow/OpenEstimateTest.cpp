@@ -5,10 +5,14 @@
 #include "estimatefile/EstimateOptions.h"
 #include "mainwindow/OpenEstimate.h"
 #include "platform/shell/FileLock.h"
+#include "platform/zip/LibZip.h"
+#include "platform/zip/Zip.h"
 #include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/PasswordHash.h"
+#include "startup/ZipService.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace mainwindow;
@@ -206,6 +210,53 @@ TEST_F(OpenEstimate, AWorkingCopyIsNeverOpenedAsAUserFile)
     Ui().expectBox(Text(3143));
     Open(working);
     EXPECT_EQ(OpenCount(), 0);
+}
+
+TEST_F(OpenEstimate, AnArchiveThatCannotBeUnpackedShowsOneBoxAndLeavesNothing)
+{
+    // A few kilobytes whose estimate expands past the extraction limit, and
+    // an archive whose data is damaged.
+    const QString jobs = testsupport::Home() + "jobs/";
+    QDir().mkpath(jobs);
+    const QByteArray zeros(qsizetype(zip::MinExtractionLimit + (1 << 20)), '\0');
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "Ligne " + QByteArray::number(i) + " du devis\r\n";
+    const struct {
+        const char* name;
+        QByteArray data;
+        int error;
+    } cases[] = {{"Bomb", zeros, zip::UnzipTooLarge}, {"Damaged", text, zip::UnzipDamagedData}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = jobs + c.name + ".dvz";
+        int failure = 0;
+        libzip::zip_t* za =
+            libzip::zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &failure);
+        ASSERT_NE(za, nullptr);
+        const QByteArray member = QByteArray(c.name) + ".DEV";
+        libzip::zip_file_add(za, member.constData(),
+                             libzip::zip_source_buffer(za, c.data.constData(), c.data.size(), 0), 0);
+        ASSERT_EQ(libzip::zip_close(za), 0);
+        if (c.error == zip::UnzipDamagedData) {
+            QByteArray bytes = testsupport::ReadFile(archive);
+            const qsizetype data = bytes.indexOf(member) + member.size() + 100;
+            bytes[data] = char(bytes[data] ^ 0x55);
+            testsupport::WriteFile(archive, bytes);
+        }
+
+        const qsizetype boxes = Ui().shownBoxes().size();
+        Ui().expectBox(Text(2491));
+        Open(archive);
+        ASSERT_EQ(Ui().shownBoxes().size(), boxes + 1);
+        EXPECT_TRUE(Ui().shownBoxes().last().prompt.endsWith(startup::UnzipErrorText(c.error)));
+        EXPECT_EQ(OpenCount(), 0);
+        EXPECT_TRUE(CacheFiles().isEmpty());
+        EXPECT_FALSE(startup::IsFileLocked(archive));
+        EXPECT_FALSE(startup::G().OperationRunning);
+        EXPECT_FALSE(startup::G().WindowsDisabled);
+        EXPECT_TRUE(startup::G().MenusReady);
+    }
 }
 
 TEST_F(OpenEstimate, OpenDialogAndFastOpen)

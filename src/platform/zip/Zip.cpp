@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
+#include <QStorageInfo>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 namespace zip {
@@ -316,47 +320,151 @@ int ChooseFiles(zip_t* za, const ExtractOptions& options, bool intoFolder, std::
     return UnzipNoMatch;
 }
 
-// Writes one member to `target` through a temporary file beside it.
-int WriteMember(zip_t* za, zip_uint64_t index, const QString& target, ProgressReporter& progress)
+// The most one extraction writes: the free space where it writes, and
+// MaxExpansionRatio times the archive's size (at least MinExtractionLimit).
+qint64 ExtractionLimit(const QString& archive, const QString& destination)
 {
-    const QFileInfo info(target);
-    if (info.isDir())
-        return UnzipDestinationIsFolder;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return info.exists() ? UnzipCannotReplace : UnzipCannotCreateFile;
-    zip_file_t* in = zip_fopen_index(za, index, 0);
-    if (in == nullptr)
-        return UnzipCodeFromReadError(zip_error_code_zip(zip_get_error(za)));
-    std::array<char, 65536> buffer;
-    int code = UnzipOk;
-    for (;;) {
-        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            code = UnzipCodeFromReadError(zip_error_code_zip(zip_file_get_error(in)));
-            break;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer.data(), n) != n) {
-            code = UnzipWriteError;
-            break;
-        }
-        progress.add(n);
-    }
-    const int closed = zip_fclose(in);
-    if (code == UnzipOk && closed != 0)
-        code = UnzipCodeFromReadError(closed);
-    if (code != UnzipOk)
-        return code; // the temporary file goes with `out`
-    if (!out.commit())
-        return out.error() == QFileDevice::RenameError ? UnzipCannotReplace : UnzipWriteError;
-    return UnzipOk;
+    qint64 limit = std::max(QFileInfo(archive).size() * MaxExpansionRatio, MinExtractionLimit);
+    QFileInfo existing(destination);
+    while (!existing.exists() && existing.absoluteFilePath() != existing.absolutePath())
+        existing.setFile(existing.absolutePath());
+    if (const QStorageInfo storage(existing.absoluteFilePath()); storage.isValid() && storage.bytesAvailable() >= 0)
+        limit = std::min(limit, storage.bytesAvailable());
+    return limit;
 }
 
+// Gives a new file the permissions of the target it replaces, else those of a
+// file newly created (0666 less the process's mask). False on failure.
+bool TakeTargetPermissions(int fd, const QString& target)
+{
+    struct stat st {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return ::fchmod(fd, mode) == 0;
+}
+
+// The files and folders of one extraction. Each member is written to a
+// temporary file beside its target; only once every member is complete do the
+// files take their targets' places. Until then, and on any failure, the
+// temporary files and the folders the run made are removed again.
+class ExtractionStaging {
+public:
+    ExtractionStaging() = default;
+    ~ExtractionStaging() { rollBack(); }
+    ExtractionStaging(const ExtractionStaging&) = delete;
+    ExtractionStaging& operator=(const ExtractionStaging&) = delete;
+
+    // Makes `folder` and its missing parents, each remembered. False on failure.
+    bool makeFolder(const QString& folder)
+    {
+        QStringList missing;
+        for (QFileInfo f(folder); !f.exists() && f.absoluteFilePath() != f.absolutePath(); f.setFile(f.absolutePath()))
+            missing.prepend(f.absoluteFilePath());
+        for (const QString& path : missing) {
+            if (!QDir().mkdir(path))
+                return false;
+            folders_.append(path);
+        }
+        return true;
+    }
+
+    // Writes member `index` to a temporary file beside `target`, reading at
+    // most `size` bytes (its declared size). Returns an UnzipCode.
+    int write(zip_t* za, zip_uint64_t index, qint64 size, const QString& target, ProgressReporter& progress)
+    {
+        const QFileInfo info(target);
+        if (info.isDir())
+            return UnzipDestinationIsFolder;
+        QTemporaryFile out(target + QStringLiteral(".XXXXXX.part"));
+        if (!out.open())
+            return info.exists() ? UnzipCannotReplace : UnzipCannotCreateFile;
+        zip_file_t* in = zip_fopen_index(za, index, 0);
+        if (in == nullptr)
+            return UnzipCodeFromReadError(zip_error_code_zip(zip_get_error(za)));
+        std::array<char, 65536> buffer;
+        int code = UnzipOk;
+        qint64 written = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+            if (n < 0) {
+                code = UnzipCodeFromReadError(zip_error_code_zip(zip_file_get_error(in)));
+                break;
+            }
+            if (n == 0)
+                break;
+            // More data than the directory declares: the archive lies about its sizes.
+            written += n;
+            if (written > size) {
+                code = UnzipDamagedData;
+                break;
+            }
+            if (out.write(buffer.data(), n) != n) {
+                code = UnzipWriteError;
+                break;
+            }
+            progress.add(n);
+        }
+        const int closed = zip_fclose(in);
+        if (code == UnzipOk && closed != 0)
+            code = UnzipCodeFromReadError(closed);
+        if (code == UnzipOk &&
+            (!out.flush() || !TakeTargetPermissions(out.handle(), target) || ::fsync(out.handle()) != 0))
+            code = UnzipWriteError;
+        if (code != UnzipOk)
+            return code; // the temporary file goes with `out`
+        out.setAutoRemove(false);
+        files_.push_back({out.fileName(), target, info.exists()});
+        return UnzipOk;
+    }
+
+    // Puts every written file in its target's place. Returns an UnzipCode.
+    int commit()
+    {
+        for (Staged& file : files_) {
+            if (std::rename(QFile::encodeName(file.temporary).constData(),
+                            QFile::encodeName(file.target).constData()) != 0)
+                return UnzipCannotReplace;
+            file.moved = true;
+        }
+        files_.clear();
+        folders_.clear();
+        return UnzipOk;
+    }
+
+private:
+    struct Staged {
+        QString temporary;
+        QString target;
+        bool targetExisted = false;
+        bool moved = false;
+    };
+
+    // A target that was there before keeps what the run gave it: its old content is gone.
+    void rollBack()
+    {
+        for (const Staged& file : files_) {
+            if (!file.moved)
+                QFile::remove(file.temporary);
+            else if (!file.targetExisted)
+                QFile::remove(file.target);
+        }
+        for (auto folder = folders_.crbegin(); folder != folders_.crend(); ++folder)
+            QDir().rmdir(*folder);
+    }
+
+    std::vector<Staged> files_;
+    QStringList folders_;
+};
+
 // The path of a member inside `root`, refusing any link on the way; with
-// `create`, its missing sub-folders are made.
-int MemberTarget(const QString& root, const QStringList& parts, bool create, QString& target)
+// `staging`, its missing sub-folders are made.
+int MemberTarget(const QString& root, const QStringList& parts, ExtractionStaging* staging, QString& target)
 {
     QString path = root;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
@@ -364,12 +472,29 @@ int MemberTarget(const QString& root, const QStringList& parts, bool create, QSt
         const QFileInfo info(path);
         if (info.isSymLink())
             return UnzipUnsafePath;
-        if (info.exists() ? !info.isDir() : create && !QDir().mkdir(path))
+        if (info.exists() ? !info.isDir() : staging != nullptr && !staging->makeFolder(path))
             return UnzipCannotCreateFolder;
     }
     target = path + QLatin1Char('/') + parts.last();
     if (QFileInfo(target).isSymLink())
         return UnzipUnsafePath;
+    return UnzipOk;
+}
+
+// Refuses members that would need a file of the run as a folder ("a" and "a/b").
+int CheckFolderConflicts(const std::vector<Chosen>& chosen)
+{
+    QSet<QString> files;
+    QSet<QString> folders;
+    for (const Chosen& file : chosen) {
+        files.insert(file.parts.join(QLatin1Char('/')));
+        for (qsizetype i = 1; i < file.parts.size(); ++i)
+            folders.insert(file.parts.first(i).join(QLatin1Char('/')));
+    }
+    for (const QString& folder : folders) {
+        if (files.contains(folder))
+            return UnzipCannotCreateFolder;
+    }
     return UnzipOk;
 }
 
@@ -393,31 +518,38 @@ int Extract(const QString& archive, const QString& destination, bool intoFolder,
     qint64 total = 0;
     for (const Chosen& file : chosen)
         total += file.size;
+    if (total > ExtractionLimit(archive, destination))
+        return UnzipTooLarge;
     ProgressReporter progress(options.progress, total);
     progress.reportFraction(0);
 
+    ExtractionStaging staging;
     if (intoFolder) {
         const QString root = QDir::cleanPath(destination);
         QString target;
         for (const Chosen& file : chosen) {
-            if (const int code = MemberTarget(root, file.parts, false, target))
+            if (const int code = MemberTarget(root, file.parts, nullptr, target))
                 return code;
         }
-        if (!QDir().mkpath(root))
+        if (const int code = CheckFolderConflicts(chosen))
+            return code;
+        if (!staging.makeFolder(root))
             return UnzipCannotCreateFolder;
         for (const Chosen& file : chosen) {
-            if (const int code = MemberTarget(root, file.parts, true, target))
+            if (const int code = MemberTarget(root, file.parts, &staging, target))
                 return code;
-            if (const int code = WriteMember(za.get(), file.index, target, progress))
+            if (const int code = staging.write(za.get(), file.index, file.size, target, progress))
                 return code;
         }
     } else {
         const QFileInfo info(destination);
-        if (!info.isDir() && !QDir().mkpath(info.absolutePath()))
+        if (!info.isDir() && !staging.makeFolder(info.absolutePath()))
             return UnzipCannotCreateFolder;
-        if (const int code = WriteMember(za.get(), chosen.front().index, destination, progress))
+        if (const int code = staging.write(za.get(), chosen.front().index, chosen.front().size, destination, progress))
             return code;
     }
+    if (const int code = staging.commit())
+        return code;
     progress.finish();
     return UnzipOk;
 }

@@ -5,9 +5,11 @@
 //
 // An archive is never written in place: the new archive goes to a temporary
 // file beside it, is flushed to disk and renamed over the old one, so a failed
-// write leaves the old archive as it was. Extracted files are written the same
-// way. A rename gives the archive a new file: a lock held on the old one does
-// not carry over to it.
+// write leaves the old archive as it was. A rename gives the archive a new
+// file: a lock held on the old one does not carry over to it. An extraction
+// writes every file under a temporary name beside it and renames them all
+// into place only once each is complete, so a failed extraction leaves
+// nothing behind.
 //
 // One run at a time: a call made while another runs (from its progress
 // callback) fails with ZipBusy or UnzipBusy.
@@ -75,7 +77,15 @@ enum UnzipCode : int {
     UnzipArchiveEmpty = 48,        // the archive holds no file
     UnzipNoSuchItem = 49,          // the archive has no file of that number
     UnzipNoDestination = 50,       // no destination was given
+    UnzipTooLarge = 51,            // the files would pass the extraction limit
 };
+
+// An extraction writes at most MaxExpansionRatio times the archive's size
+// (MinExtractionLimit for a small archive), and never more than the free space
+// of the destination's file system: deflate packs up to a thousand bytes into
+// one, so a small archive could otherwise fill the disk.
+inline constexpr qint64 MaxExpansionRatio = 200;
+inline constexpr qint64 MinExtractionLimit = qint64(32) << 20;
 
 // Receives each whole percentage a run reaches, in increasing order.
 using Progress = std::function<void(int percent)>;
@@ -122,13 +132,16 @@ struct ExtractOptions {
 
 // Extracts the chosen files into `folder` (created when missing) under their
 // own names and sub-folders. Existing files are replaced. Member names that are
-// absolute or contain "..", symbolic links, and paths that would pass through a
-// link inside the folder are refused before anything is written. Returns an
+// absolute or contain "..", symbolic links, paths that would pass through a
+// link inside the folder, a file that another member needs as a folder, and
+// files past the extraction limit are refused before anything is written; a
+// member holding more data than the archive declares is damaged. Returns an
 // UnzipCode.
 int ExtractToFolder(const QString& archive, const QString& folder, const ExtractOptions& options = {});
 
 // Writes the first chosen file to exactly `path` (an existing file is
-// replaced), whatever its name in the archive. Returns an UnzipCode.
+// replaced), whatever its name in the archive, under the same limit and
+// checks. Returns an UnzipCode.
 int ExtractToFile(const QString& archive, const QString& path, const ExtractOptions& options = {});
 
 // True when `name` matches the Windows file mask (see ExtractOptions::mask).

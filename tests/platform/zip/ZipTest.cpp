@@ -456,3 +456,88 @@ TEST_F(ZipTest, EncryptedMembersAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// Writes `size` as the uncompressed size of the first member, in its local
+// header and in the central directory: an archive that lies about its sizes.
+void DeclareFirstMemberSize(const QString& path, quint32 size)
+{
+    QByteArray bytes = ReadFile(path);
+    ASSERT_TRUE(bytes.startsWith(QByteArray("PK\x03\x04", 4)));
+    qToLittleEndian(size, bytes.data() + 22);
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(central, 0);
+    qToLittleEndian(size, bytes.data() + central + 24);
+    WriteFile(path, bytes);
+}
+
+} // namespace
+
+TEST_F(ZipTest, ExtractionPastTheLimitIsRefusedBeforeAnythingIsWritten)
+{
+    // A few kilobytes that expand past the limit.
+    const QByteArray zeros(qsizetype(zip::MinExtractionLimit + (1 << 20)), '\0');
+    MakeArchive(archive, {{"small.txt", "x"}, {"bomb.DEV", zeros}});
+    ASSERT_LT(QFileInfo(archive).size() * zip::MaxExpansionRatio, zip::MinExtractionLimit);
+    const QString out = Home() + "out/deeper/";
+    EXPECT_EQ(zip::ExtractToFolder(archive, out), zip::UnzipTooLarge);
+    zip::ExtractOptions second;
+    second.item = 1;
+    EXPECT_EQ(zip::ExtractToFile(archive, out + "copy.DEV", second), zip::UnzipTooLarge);
+    EXPECT_FALSE(QFileInfo::exists(Home() + "out"));
+
+    // Under the limit, a small archive may expand far past the ratio.
+    MakeArchive(archive, {{"zeros.bin", QByteArray(1 << 20, '\0')}});
+    ASSERT_GT(qint64(1 << 20), QFileInfo(archive).size() * zip::MaxExpansionRatio);
+    EXPECT_EQ(zip::ExtractToFolder(archive, out), zip::UnzipOk);
+    EXPECT_EQ(QFileInfo(out + "zeros.bin").size(), 1 << 20);
+}
+
+TEST_F(ZipTest, AMemberLongerThanItsDeclaredSizeIsStopped)
+{
+    MakeArchive(archive, {{"liar.DEV", QByteArray(4 << 20, '\0')}});
+    DeclareFirstMemberSize(archive, 1000);
+    const QString out = Home() + "out/";
+    EXPECT_EQ(zip::ExtractToFolder(archive, out), zip::UnzipDamagedData);
+    EXPECT_EQ(zip::ExtractToFile(archive, Home() + "cache/liar.DEV"), zip::UnzipDamagedData);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_FALSE(QFileInfo::exists(Home() + "cache"));
+}
+
+TEST_F(ZipTest, AFailedExtractionLeavesNothingBehind)
+{
+    // The third member's data is damaged: the first two were written already.
+    MakeArchive(archive, {{"notes.txt", "new notes"}, {"sub/deeper/page.htm", "<html>"}, {"zz.txt", TextBytes(2000)}});
+    QByteArray bytes = ReadFile(archive);
+    const qsizetype data = bytes.indexOf("zz.txt") + 6 + 40;
+    bytes[data] = char(bytes[data] ^ 0x55);
+    const QString damaged = dir + "damaged.dvz";
+    WriteFile(damaged, bytes);
+    const QString a = dir + "a.zip";
+    MakeArchive(a, {{"notes.txt", "new notes"}, {"a", "file"}, {"a/b", "file in a folder of that name"}});
+    const QString b = dir + "b.zip";
+    MakeArchive(b, {{"notes.txt", "new notes"}, {"a/b", "file in a folder"}, {"a", "file of the folder's name"}});
+
+    const struct {
+        QString archive;
+        int code;
+    } cases[] = {
+        {damaged, zip::UnzipDamagedData}, {a, zip::UnzipCannotCreateFolder}, {b, zip::UnzipCannotCreateFolder}};
+    const QString out = Home() + "out/";
+    WriteFile(out + "notes.txt", "older notes");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive.toStdString());
+        EXPECT_EQ(zip::ExtractToFolder(c.archive, out), c.code);
+        EXPECT_EQ(FolderContents(out), QStringList({"notes.txt"}));
+        EXPECT_EQ(ReadFile(out + "notes.txt"), "older notes");
+        // A destination the run had to make goes too.
+        EXPECT_EQ(zip::ExtractToFolder(c.archive, Home() + "fresh/deeper/"), c.code);
+        EXPECT_FALSE(QFileInfo::exists(Home() + "fresh"));
+    }
+    zip::ExtractOptions third;
+    third.item = 2;
+    EXPECT_EQ(zip::ExtractToFile(damaged, out + "notes.txt", third), zip::UnzipDamagedData);
+    EXPECT_EQ(FolderContents(out), QStringList({"notes.txt"}));
+    EXPECT_EQ(ReadFile(out + "notes.txt"), "older notes");
+}
