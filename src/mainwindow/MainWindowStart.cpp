@@ -42,6 +42,16 @@ QString TempFile(const QString& name)
     return startup::G().TempFolder + name;
 }
 
+// `name` in `folder` when free, else the first free "base (2).ext", "base (3).ext"...
+QString FreeNameInFolder(const QString& folder, const QString& name)
+{
+    const QFileInfo info(name);
+    QString path = folder + name;
+    for (int n = 2; QFileInfo(path).exists() || QFileInfo(path).isSymLink(); ++n)
+        path = folder + info.completeBaseName() + QStringLiteral(" (%1).").arg(n) + info.suffix();
+    return path;
+}
+
 // Deletes a file when present; false when it stays (another holder has it, or the system refused).
 bool RemoveFile(const QString& path)
 {
@@ -148,21 +158,23 @@ void RecoverCrashCopies()
         return;
     const QString recoverFolder = g.CacheRoot + QStringLiteral("/RecoverTRV/");
     QDir().mkpath(recoverFolder);
-    int met = 0;
+    int moved = 0;
     for (const QString& name : found) {
         if (!name.contains(QLatin1String(TempEstimateMarker), Qt::CaseInsensitive))
             continue;
+        // A copy another holder uses is not taken; one whose name is taken
+        // gets a free name, so that no stale copy blocks the ones after it.
         const QString source = temp.filePath(name);
-        const QString target = recoverFolder + name;
-        if (!QFileInfo::exists(target) && QFile::copy(source, target)) {
-            if (met == 0)
-                ui::MsgBox(Text(6512) + QLatin1Char(' ') + name + Text(541) + QStringLiteral("\n\n") + Text(6952),
-                           ui::vbInformation, Text(2853));
-            RemoveFile(source);
-            ini::WritePrivateProfileString(QStringLiteral("Virazevu"), QStringLiteral("RecentFile%1").arg(4 - met),
-                                           target, SettingsFile(QStringLiteral("TRV.INI")));
-        }
-        if (++met == 4)
+        const QString target = FreeNameInFolder(recoverFolder, name);
+        if (shell::FileLock::IsLockedByOther(source) || !QFile::rename(source, target))
+            continue;
+        if (moved == 0)
+            ui::MsgBox(Text(6512) + QLatin1Char(' ') + QFileInfo(target).fileName() + Text(541) +
+                           QStringLiteral("\n\n") + Text(6952),
+                       ui::vbInformation, Text(2853));
+        ini::WritePrivateProfileString(QStringLiteral("Virazevu"), QStringLiteral("RecentFile%1").arg(4 - moved),
+                                       target, SettingsFile(QStringLiteral("TRV.INI")));
+        if (++moved == 4)
             break;
     }
 }

@@ -54,7 +54,9 @@ void MigrateModelList();
 
 // Moves the crash copies of unnamed estimates ("*~.dvz" holding the marker) of
 // the temporary folder into CacheRoot/RecoverTRV, at most four, recording them
-// as recent files 4, 3, 2, 1; one information box names the first.
+// as recent files 4, 3, 2, 1; one information box names the first. A copy
+// whose name RecoverTRV already holds is moved under a free name ("name
+// (2).dvz"); a copy another holder has locked stays and is not counted.
 void RecoverCrashCopies();
 
 // Opens (or rebuilds) the buffer database into the main window's globals and

@@ -7,6 +7,7 @@
 #include "platform/shell/FileLock.h"
 #include "startup/GeneralUtilities.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -113,6 +114,38 @@ TEST_F(MainWindowStart, CrashCopiesAreRecoveredFourAtATime)
         EXPECT_TRUE(QFileInfo::exists(Temp(QString("VirazevuTempFile~%1~.dvz").arg(100000 + i))));
     EXPECT_TRUE(QFileInfo::exists(Temp("Other~.dvz")));
     EXPECT_FALSE(QFileInfo::exists(recover + "Other~.dvz"));
+}
+
+TEST_F(MainWindowStart, StaleCrashCopiesNeverBlockTheOnesAfterThem)
+{
+    const QString recover = startup::G().CacheRoot + "/RecoverTRV/";
+    QDir().mkpath(recover);
+    const auto name = [](int i) { return QString("VirazevuTempFile~%1~.dvz").arg(100000 + i); };
+    // Copy 0 is in use by another copy of the program; RecoverTRV already
+    // holds the names of copies 1 to 4.
+    for (int i = 0; i <= 6; ++i)
+        WriteFile(Temp(name(i)), "crash " + QByteArray::number(i));
+    for (int i = 1; i <= 4; ++i)
+        WriteFile(recover + name(i), "recovered before");
+    shell::FileLock otherCopy;
+    ASSERT_TRUE(otherCopy.lock(Temp(name(0)), shell::FileLock::Mode::Shared));
+
+    testsupport::Ui().expectBox("VirazevuTempFile~100001~ (2).dvz", ui::vbOK);
+    RecoverCrashCopies();
+    for (int i = 1; i <= 4; ++i) {
+        const QString moved = recover + QString("VirazevuTempFile~%1~ (2).dvz").arg(100000 + i);
+        EXPECT_EQ(ReadFile(moved), "crash " + QByteArray::number(i));
+        EXPECT_EQ(ReadFile(recover + name(i)), "recovered before");
+        EXPECT_EQ(startup::ReadIniValue("Virazevu", QString("RecentFile%1").arg(5 - i), Settings("TRV.INI")), moved);
+    }
+    EXPECT_EQ(testsupport::Files(startup::G().TempFolder), QStringList({name(0), name(5), name(6)}));
+
+    // The next start takes the following ones; the copy in use stays.
+    testsupport::Ui().expectBox(name(5), ui::vbOK);
+    RecoverCrashCopies();
+    EXPECT_EQ(ReadFile(recover + name(5)), "crash 5");
+    EXPECT_EQ(ReadFile(recover + name(6)), "crash 6");
+    EXPECT_EQ(testsupport::Files(startup::G().TempFolder), QStringList({name(0)}));
 }
 
 TEST_F(MainWindowStart, WorkFilesOfThePreviousRun)
