@@ -122,9 +122,12 @@ TEST_F(EstimateArchivesTest, UnpackingInTheCacheReplacesAnOlderCopyAndWritesNoth
     MakeArchive("new content");
     const QString cached = CacheCopyPath(dvz);
     EXPECT_EQ(cached, Home() + "Cache/CacheTRV/Chantier Nord.DEV");
+    // The older copy's log goes with it: it would be read into the new copy.
     WriteFile(cached, "older copy");
+    WriteFile(cached + "-wal", "older log");
     EXPECT_EQ(PackOrUnpackEstimate("", dvz, DezipInCache), "");
     EXPECT_EQ(ReadFile(cached), "new content");
+    EXPECT_EQ(Files(Home() + "Cache/CacheTRV/"), QStringList({"Chantier Nord.DEV"}));
     EXPECT_EQ(Files(folder), QStringList({"Chantier Nord.DVZ"}));
 
     // An older copy that is in use stays, and the unpack is refused.
