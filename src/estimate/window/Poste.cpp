@@ -737,12 +737,11 @@ void Poste::CloseByFileCommand()
     startup::Globals& g = G();
     const bool registered = QuotationID >= 0 && QuotationID < g.Estimates.slotCount() &&
                             g.Estimates.EstimateWindows[size_t(QuotationID)] == this;
-    g.FileCommandRunning = true;
-    g.OperationRunning = true;
     bool cancelled = false;
-    estimatefile::CloseEstimate(*this, cancelled);
-    g.FileCommandRunning = false;
-    g.OperationRunning = false;
+    {
+        const startup::FileCommandBusy busy;
+        estimatefile::CloseEstimate(*this, cancelled);
+    }
     if (cancelled)
         return;
     unloadAllowed_ = true;
