@@ -445,6 +445,18 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     return result;
 }
 
+bool ShowsTaskRecord(const sheet::Workbook& book, int number, const sheet::Range& range, int freeBottomLines)
+{
+    const sheet::Range shown = range.normalized().intersected({3, ColA, sheet::MaxRows, ColI});
+    if (!shown.isValid() || (number != 1 && number != 2))
+        return false;
+    if (number == 1)
+        return true;
+    const int grandTotal = int(book.sheet(2).number(1, ColM));
+    const bool onlyFreeRows = grandTotal >= 3 && shown.row1 > grandTotal && shown.row2 <= grandTotal + freeBottomLines;
+    return !onlyFreeRows;
+}
+
 void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow)
 {
     if (lastRow < firstRow)

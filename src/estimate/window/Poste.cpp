@@ -126,6 +126,10 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
     ConnectCatalog();
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
+    connect(views_[0], &sheet::SheetView::StartEdit, this,
+            [this](QString&, int& cancel) { F1Book1_StartEdit(cancel); });
+    connect(views_[0], &sheet::SheetView::KeyDown, this,
+            [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
     SetUpViewControls();
 
     // Defaults of the public state.

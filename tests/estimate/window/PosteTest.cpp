@@ -495,5 +495,55 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
     EXPECT_EQ(tasksSheet().format(5, 1).fill.pattern, 0);
 }
 
+// Typing into a cell that shows a task record, or clearing it, is refused while
+// such changes have no way to the records: the edit never starts, the cell and
+// the record keep their values. The user's own cells beside the tasks take them.
+TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    sheet::SheetView* view = w.F1Book1(0);
+    ASSERT_TRUE(view->isEnabled());
+    struct Case {
+        const char* what;
+        int sheet;
+        int row;
+        int col;
+        bool refused;
+    };
+    // Task "1.1": task sheet row 5, bordereau row 7.
+    const Case cases[] = {
+        {"task label", 1, 5, 1, true},         {"task unit", 1, 5, 3, true},
+        {"task quantity", 1, 5, 4, true},      {"bordereau description", 2, 7, 2, true},
+        {"bordereau quantity", 2, 7, 4, true}, {"user column of the bordereau", 2, 1, 30, false},
+    };
+    for (const Case& c : cases) {
+        w.EstimateBook().setCurrentSheet(c.sheet);
+        view->setRow(c.row);
+        view->setCol(c.col);
+        const QString before = w.EstimateBook().sheet(c.sheet).text(c.row, c.col);
+        QTest::keyClicks(view, QStringLiteral("77"));
+        EXPECT_EQ(view->isEditing(), !c.refused) << c.what;
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_FALSE(view->isEditing()) << c.what;
+        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col), c.refused ? before : QStringLiteral("77"))
+            << c.what;
+        // Delete clears only what no record stands behind.
+        view->setRow(c.row);
+        view->setCol(c.col);
+        QTest::keyClick(view, Qt::Key_Delete);
+        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col), c.refused ? before : QString()) << c.what;
+    }
+    dao::Recordset task = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT WPRLabel, WPRUnit, WPRQuantity FROM WordProc WHERE WPRIndex = '0101010000000000'"), {},
+        dao::dbOpenSnapshot);
+    EXPECT_EQ(task(0).Value().toString().trimmed(), QStringLiteral("1.1"));
+    EXPECT_EQ(task(1).Value().toString().trimmed(), QStringLiteral("m2"));
+    EXPECT_DOUBLE_EQ(task(2).Value().toDouble(), 3.0);
+    // What the sheets show still agrees with the records after a reindex.
+    w.AvoidSavingRequest = true;
+    w.ReindexCurrentFile(-1, 0, 0);
+    EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("1.1"));
+}
+
 } // namespace
 } // namespace estimatewindow
