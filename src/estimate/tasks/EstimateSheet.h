@@ -56,7 +56,9 @@ using RebuildProgress = std::function<void(int position, const QString& label)>;
 
 // Rebuilds `book` from the template at `templatePath` and the task records
 // of `records` (walked on "ScreenIndex", its index given back at the end),
-// the tree telling which tasks have sub-tasks. Throws TemplateUnusable.
+// the tree telling which tasks have sub-tasks. The new content is built aside
+// and replaces the old one only once complete: on any failure (TemplateUnusable,
+// a record or a sheet error) `book` is left untouched.
 RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
                                         const RebuildSettings& settings, const QString& templatePath,
                                         const RebuildProgress& progress = {});

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -543,6 +544,56 @@ TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
     w.AvoidSavingRequest = true;
     w.ReindexCurrentFile(-1, 0, 0);
     EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("1.1"));
+}
+
+// A reindex that fails half way (the task table changed under it) leaves the
+// estimate workbook as it was: its sheets, the user's columns and both the
+// repaint and the automatic calculation switches; the estimate stays usable.
+TEST_F(PosteTest, ReindexThatFailsHalfWayLeavesTheWorkbookAsItWas)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.AvoidSavingRequest = true;
+    sheet::Workbook& book = w.EstimateBook();
+    bordereau().setColWidth(2, 2, 7000);
+    bordereau().setColWidth(30, 30, 2500);
+    bordereau().setText(1, 30, QStringLiteral("Remarque"));
+    const int grandTotal = int(bordereau().number(1, 13));
+    const double total = bordereau().number(grandTotal, 6);
+
+    // The first events the rebuild lets run while it draws its progress change the table.
+    QTimer::singleShot(
+        0, &w, [&w] { w.WPRObject.Execute(QStringLiteral("ALTER TABLE WordProc ADD COLUMN LateField INTEGER")); });
+    testsupport::Ui().expectBox(Text(4094), ui::vbOK);
+    w.ReindexCurrentFile(-1, 0, 0);
+
+    EXPECT_TRUE(book.repaint());
+    EXPECT_TRUE(book.autoRecalc());
+    EXPECT_EQ(bordereau().colWidthSetting(2), 7000);
+    EXPECT_EQ(bordereau().colWidthSetting(30), 2500);
+    EXPECT_EQ(bordereau().text(1, 30), QStringLiteral("Remarque"));
+    EXPECT_EQ(int(bordereau().number(1, 13)), grandTotal);
+    EXPECT_DOUBLE_EQ(bordereau().number(grandTotal, 6), total);
+    EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("1.1"));
+    EXPECT_TRUE(w.F1Book1(0)->isVisible());
+    EXPECT_TRUE(w.F1Book1(0)->isEnabled());
+    EXPECT_FALSE(G().OperationRunning);
+}
+
+// A stored row format string whose count exceeds its fields gives its task the
+// rows it holds, and the reindex completes with the user's columns.
+TEST_F(PosteTest, RowFormatCountBeyondItsFieldsIsReadSafely)
+{
+    std::vector<tasks::test::TaskSpec> specs = test::SmallTree;
+    specs[2].formatString = QStringLiteral("2000000|~|Pose|~|"); // task 1.1, bordereau row 7
+    Poste& w = open(specs);
+    w.AvoidSavingRequest = true;
+    bordereau().setColWidth(30, 30, 2500);
+    w.ReindexCurrentFile(-1, 0, 0);
+    EXPECT_EQ(bordereau().text(7, 2), QStringLiteral("Pose"));
+    EXPECT_EQ(bordereau().colWidthSetting(30), 2500);
+    EXPECT_LT(bordereau().lastRow(), 100);
+    EXPECT_TRUE(w.EstimateBook().repaint());
+    EXPECT_TRUE(w.EstimateBook().autoRecalc());
 }
 
 } // namespace
