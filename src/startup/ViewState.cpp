@@ -153,6 +153,21 @@ void EnableEstimateWindows(bool flag)
     g.WindowsDisabled = !flag;
 }
 
+FileCommandBusy::FileCommandBusy()
+{
+    Globals& g = G();
+    g.FileCommandRunning = true;
+    g.OperationRunning = true;
+}
+
+FileCommandBusy::~FileCommandBusy()
+{
+    Globals& g = G();
+    g.FileCommandRunning = false;
+    g.OperationRunning = false;
+    EnableEstimateWindows(true);
+}
+
 void ResetMarkerCursor()
 {
     Globals& g = G();

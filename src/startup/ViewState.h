@@ -33,6 +33,18 @@ void ShowEnvironSheet();
 // or a File command runs). Only the active estimate's tree and sheets are enabled.
 void EnableEstimateWindows(bool flag);
 
+// The busy state of a File command of an estimate window, held for the
+// command's life: no step inside enables the windows, and its end leaves the
+// busy state and enables the estimate windows left, the main window and its
+// tools, on every path.
+class FileCommandBusy {
+public:
+    FileCommandBusy();
+    ~FileCommandBusy();
+    FileCommandBusy(const FileCommandBusy&) = delete;
+    FileCommandBusy& operator=(const FileCommandBusy&) = delete;
+};
+
 // Leaves highlighter mode on the active estimate.
 void ResetMarkerCursor();
 

@@ -1,13 +1,18 @@
 #include "EstimateFilesFixture.h"
 
 #include "estimatefile/CacheFolders.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace mainwindowtest;
 using startup::Text;
@@ -112,5 +117,106 @@ TEST_F(EstimateFileCommands, ActivationFollowsTheActiveEstimateWindow)
     EXPECT_TRUE(second->TabStrip1()->isEnabled());
     EXPECT_FALSE(first->TabStrip1()->isEnabled());
 }
+
+// How the user asks an estimate to close.
+// How the user asks an estimate to close; or the reorganise view, whose tree
+// cannot be filled again, closes it with the save question.
+enum class CloseAsked { CloseTool, FileMenu, CloseBox, BrokenTreeInReorganiseView };
+
+struct CloseCase {
+    const char* name;
+    CloseAsked asked;
+    bool unsaved; // the save question is asked
+    int answer;   // to the save question
+    bool closes;
+};
+
+class ClosingOneOfTwoEstimates : public EstimateFileCommands, public testing::WithParamInterface<CloseCase> {
+protected:
+    void ask(estimatewindow::Poste& window, const CloseCase& c)
+    {
+        if (c.asked == CloseAsked::BrokenTreeInReorganiseView) {
+            // A task whose parent level has no node.
+            window.WPRObject.Execute(
+                "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen) VALUES ('0101010101000000', 900)");
+            Ui().expectBox(Text(6755), ui::vbOK);
+        }
+        if (c.unsaved)
+            Ui().expectBox(Text(6789), c.answer);
+        qint16 close = 3;
+        switch (c.asked) {
+        case CloseAsked::CloseTool: frame->SSToolBarsMDITR_ToolClick("ID_Fermerdevis"); break;
+        case CloseAsked::FileMenu: window.MnuFileItem_Click(close); break;
+        case CloseAsked::CloseBox:
+            qobject_cast<QMdiSubWindow*>(window.parentWidget())->close();
+            // The estimate closes a moment later, through its File close command.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return c.unsaved ? Ui().pending().isEmpty() : OpenCount() == 1; }, 5000));
+            break;
+        case CloseAsked::BrokenTreeInReorganiseView: frame->SSToolBarsMDITR_ToolClick("ID_Reorganiser"); break;
+        }
+    }
+    // The close box of the main window, as the system sends it.
+    static bool CloseBoxOfMainWindowAccepted(QWidget& frame)
+    {
+        QCloseEvent event;
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        static_cast<QObject&>(frame).event(&event);
+        return event.isAccepted();
+    }
+};
+
+// Closing one of two estimates, however it is asked and whatever the answer to
+// the save question, leaves the program usable: the estimate left takes input,
+// the main window's tools are enabled and its close box is heard again.
+TEST_P(ClosingOneOfTwoEstimates, LeavesTheOtherEstimateAndTheMainWindowUsable)
+{
+    const CloseCase& c = GetParam();
+    Open(Archive("First"));
+    Open(Archive("Second"));
+    ASSERT_EQ(OpenCount(), 2);
+    estimatewindow::Poste* first = Window(0);
+    estimatewindow::Poste* second = Window(1);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(startup::G().CurrentQuotationID, 1);
+    ASSERT_FALSE(startup::G().WindowsDisabled);
+
+    second->NeedToSave = c.unsaved;
+    ask(*second, c);
+
+    ASSERT_EQ(OpenCount(), c.closes ? 1 : 2);
+    estimatewindow::Poste* active = c.closes ? first : second;
+    EXPECT_EQ(startup::G().CurrentQuotationID, c.closes ? 0 : 1);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
+    EXPECT_FALSE(startup::G().OperationRunning);
+    EXPECT_TRUE(active->isEnabled());
+    EXPECT_TRUE(active->Catalog()->isEnabled());
+    EXPECT_TRUE(active->F1Book1(0)->isEnabled());
+    EXPECT_TRUE(active->TabStrip1()->isEnabled());
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_TRUE(startup::G().MenusReady);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->enabled());
+
+    // The main window's close box asks for each estimate left: Cancel keeps the program.
+    for (estimatewindow::Poste* open : c.closes ? std::vector{first} : std::vector{first, second}) {
+        open->NeedToSave = true;
+        Ui().expectBox(Text(6789), ui::vbCancel);
+    }
+    EXPECT_FALSE(CloseBoxOfMainWindowAccepted(*frame));
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(", ").toStdString();
+    EXPECT_TRUE(frame->SSToolBarsMDITR->enabled());
+}
+
+const CloseCase CloseCases[] = {
+    {"CloseToolSaved", CloseAsked::CloseTool, false, ui::vbOK, true},
+    {"CloseToolNotSaving", CloseAsked::CloseTool, true, ui::vbNo, true},
+    {"CloseToolCancel", CloseAsked::CloseTool, true, ui::vbCancel, false},
+    {"FileMenuNotSaving", CloseAsked::FileMenu, true, ui::vbNo, true},
+    {"FileMenuCancel", CloseAsked::FileMenu, true, ui::vbCancel, false},
+    {"CloseBoxSaved", CloseAsked::CloseBox, false, ui::vbOK, true},
+    {"CloseBoxCancel", CloseAsked::CloseBox, true, ui::vbCancel, false},
+    {"BrokenTreeInReorganiseViewNotSaving", CloseAsked::BrokenTreeInReorganiseView, true, ui::vbNo, true},
+};
+INSTANTIATE_TEST_SUITE_P(Closes, ClosingOneOfTwoEstimates, testing::ValuesIn(CloseCases),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 } // namespace

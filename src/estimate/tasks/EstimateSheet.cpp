@@ -217,14 +217,15 @@ void BuildPstSheetTemplate(sheet::Workbook& book)
     book.setCurrentSheet(1);
 }
 
-RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
-                                        const RebuildSettings& settings, const QString& templatePath,
-                                        const RebuildProgress& progress)
+namespace {
+
+// The rebuild into `book`, a workbook no view shows; `shownSheet` is the sheet
+// to leave current.
+RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                                    const RebuildSettings& settings, const QString& templatePath, int shownSheet,
+                                    const RebuildProgress& progress)
 {
     RebuildResult result;
-    const bool repaint = book.repaint();
-    book.setRepaint(false);
-    const int rememberedSheet = book.currentSheet();
     try {
         book.read(templatePath);
         if (book.sheetCount() < 2)
@@ -434,15 +435,41 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     if (lastTaskRow >= 3)
         WriteTaskRowFormulas(tasks, first, lastFormulaRow);
 
-    book.setCurrentSheet(rememberedSheet >= 1 && rememberedSheet <= 2 ? rememberedSheet : 1);
+    book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
     book.current().setSelection(sheet::Range::cell(3, ColB));
     book.setAutoRecalc(true);
     book.recalcAll();
-    book.setRepaint(repaint);
     result.grandTotalRow = g;
     result.lastRow = last;
     result.lastTaskRow = lastTaskRow;
     return result;
+}
+
+} // namespace
+
+RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                                        const RebuildSettings& settings, const QString& templatePath,
+                                        const RebuildProgress& progress)
+{
+    // Built aside and swapped in whole: a failure half way leaves `book`, its
+    // layout and its repaint and calculation switches as they were.
+    sheet::Workbook scratch;
+    const RebuildResult result =
+        FillEstimateBookAside(scratch, records, tree, settings, templatePath, book.currentSheet(), progress);
+    book.takeOver(scratch);
+    return result;
+}
+
+bool ShowsTaskRecord(const sheet::Workbook& book, int number, const sheet::Range& range, int freeBottomLines)
+{
+    const sheet::Range shown = range.normalized().intersected({3, ColA, sheet::MaxRows, ColI});
+    if (!shown.isValid() || (number != 1 && number != 2))
+        return false;
+    if (number == 1)
+        return true;
+    const int grandTotal = int(book.sheet(2).number(1, ColM));
+    const bool onlyFreeRows = grandTotal >= 3 && shown.row1 > grandTotal && shown.row2 <= grandTotal + freeBottomLines;
+    return !onlyFreeRows;
 }
 
 void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow)

@@ -14,6 +14,7 @@
 namespace sheet {
 class Workbook;
 class Sheet;
+struct Range;
 } // namespace sheet
 
 namespace tasks {
@@ -55,10 +56,18 @@ using RebuildProgress = std::function<void(int position, const QString& label)>;
 
 // Rebuilds `book` from the template at `templatePath` and the task records
 // of `records` (walked on "ScreenIndex", its index given back at the end),
-// the tree telling which tasks have sub-tasks. Throws TemplateUnusable.
+// the tree telling which tasks have sub-tasks. The new content is built aside
+// and replaces the old one only once complete: on any failure (TemplateUnusable,
+// a record or a sheet error) `book` is left untouched.
 RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
                                         const RebuildSettings& settings, const QString& templatePath,
                                         const RebuildProgress& progress = {});
+
+// Whether `range` of sheet `number` of an estimate workbook holds a cell that
+// shows a task record (label, unit, quantity, prices, description or
+// sub-total): in columns A..I, the rows under the headings of the task sheet,
+// and those of the bordereau but its free rows under the grand total.
+bool ShowsTaskRecord(const sheet::Workbook& book, int number, const sheet::Range& range, int freeBottomLines);
 
 // The H and I formulas of the task rows first..last (swapped when reversed)
 // and the roll-ups of every parent row among them. A first row below 3 is

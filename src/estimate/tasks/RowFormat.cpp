@@ -38,6 +38,20 @@ QString ReadPieces(const dao::Field& memo, qint64 size)
     return result;
 }
 
+constexpr int RowFormatValuesPerRow = 14;
+
+// The rows of a split row format string that have at least their text: the
+// fields after the count (the empty one after a last separator left out), by
+// 14, a last partial group included.
+int RowGroupsPresent(const QStringList& fields)
+{
+    qsizetype present = fields.size();
+    if (present > 1 && fields.back().isEmpty())
+        --present;
+    const qsizetype afterCount = std::max<qsizetype>(0, present - 1);
+    return int((afterCount + RowFormatValuesPerRow - 1) / RowFormatValuesPerRow);
+}
+
 // Empties the field, then writes back the non-blank pieces of the trimmed string.
 void Compact(dao::Recordset& records, const QString& text)
 {
@@ -104,7 +118,8 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
         (!optionHeading.isEmpty() && formatString.contains(optionHeading, Qt::CaseInsensitive)))
         formatString = DefaultRowFormatString;
     const QStringList fields = formatString.split(RowFormatSeparator);
-    const int rows = fields.value(0).trimmed().toInt();
+    // The stored count is never trusted beyond the rows whose text is present.
+    const int rows = std::min(fields.value(0).trimmed().toInt(), RowGroupsPresent(fields));
     const int first = row;
     int at = 1;
     sheet::CellFormat format = bordereau.format(row, 2);
@@ -146,7 +161,7 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
             f.locked = false;
             f.hidden = false;
         });
-        at += 14;
+        at += RowFormatValuesPerRow;
         ++row;
     }
     for (int extra = 0; extra < rows - 1 && at < fields.size(); ++extra, ++at) {

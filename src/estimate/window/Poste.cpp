@@ -126,6 +126,10 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
     ConnectCatalog();
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
+    connect(views_[0], &sheet::SheetView::StartEdit, this,
+            [this](QString&, int& cancel) { F1Book1_StartEdit(cancel); });
+    connect(views_[0], &sheet::SheetView::KeyDown, this,
+            [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
     SetUpViewControls();
 
     // Defaults of the public state.
@@ -737,12 +741,11 @@ void Poste::CloseByFileCommand()
     startup::Globals& g = G();
     const bool registered = QuotationID >= 0 && QuotationID < g.Estimates.slotCount() &&
                             g.Estimates.EstimateWindows[size_t(QuotationID)] == this;
-    g.FileCommandRunning = true;
-    g.OperationRunning = true;
     bool cancelled = false;
-    estimatefile::CloseEstimate(*this, cancelled);
-    g.FileCommandRunning = false;
-    g.OperationRunning = false;
+    {
+        const startup::FileCommandBusy busy;
+        estimatefile::CloseEstimate(*this, cancelled);
+    }
     if (cancelled)
         return;
     unloadAllowed_ = true;

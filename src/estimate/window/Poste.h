@@ -247,6 +247,10 @@ private:
     QTimer mTimer1_;           // the hover tip's delay
     bool treeKeyPending_ = false;
     void F1Book1_SelChange();
+    // An edit starts in the estimate workbook, or a key is pressed there: typing,
+    // clearing, cutting and pasting are refused on the cells that show a task record.
+    void F1Book1_StartEdit(int& cancel);
+    void F1Book1_KeyDown(int& keyCode, int shift);
     void UpdateCaption();
     void ShowProgress(bool visible);
     void SetHeaderTexts();

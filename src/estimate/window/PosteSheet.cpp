@@ -16,6 +16,7 @@
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -113,6 +114,32 @@ void Poste::X_ScanDataFillSpreadSheet()
     label2_->clear();
     label3_->clear();
     RunningRecall = false;
+}
+
+// A value typed, cleared, cut or pasted in a task cell has no way to its record
+// yet: refused, so that the sheets never disagree with the records a reindex
+// rebuilds them from.
+
+void Poste::F1Book1_StartEdit(int& cancel)
+{
+    const sheet::Workbook& book = EstimateBook();
+    const sheet::Range cell = sheet::Range::cell(views_[0]->Row(), views_[0]->Col());
+    if (tasks::ShowsTaskRecord(book, book.currentSheet(), cell, Options.FreeBottomLines))
+        cancel = 1;
+}
+
+void Poste::F1Book1_KeyDown(int& keyCode, int shift)
+{
+    const bool ctrl = (shift & ui::vbCtrlMask) != 0;
+    if (keyCode != ui::vbKeyDelete && !(ctrl && (keyCode == 'X' || keyCode == 'V')))
+        return;
+    const sheet::Workbook& book = EstimateBook();
+    for (const sheet::Range& area : book.sheet(book.currentSheet()).selection().areas)
+        if (tasks::ShowsTaskRecord(book, book.currentSheet(), area, Options.FreeBottomLines)) {
+            ui::Beep();
+            keyCode = 0;
+            return;
+        }
 }
 
 void Poste::WriteTaskRowFormulas(int& firstRow, int& lastRow)

@@ -478,6 +478,17 @@ void Workbook::adopt(Workbook& other)
     rebuildDependencies();
 }
 
+void Workbook::takeOver(Workbook& other)
+{
+    if (&other == this)
+        return;
+    adopt(other);
+    if (repaint_) {
+        Q_EMIT sheetsChanged();
+        Q_EMIT refreshNeeded();
+    }
+}
+
 void Workbook::read(const QString& path)
 {
     if (!QFileInfo::exists(path))

@@ -96,6 +96,9 @@ public:
     void clear();
     // Makes this workbook a copy of `other` (formulas keep their text).
     void copyFrom(const Workbook& other);
+    // Takes over everything `other` holds, which is left with one empty sheet;
+    // the repaint switch stays this workbook's. Views redraw everything.
+    void takeOver(Workbook& other);
 
     // Files. read() replaces the content; formats: .VTS (ours), .xlsx, .csv by extension
     // or by content. Errors: Error(ErrFileNotFound / ErrFileUnreadable / ErrFileTooNew).

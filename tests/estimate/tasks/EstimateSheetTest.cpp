@@ -143,6 +143,48 @@ TEST_F(EstimateSheetTest, MissingTemplateIsReported)
                  TemplateUnusable);
 }
 
+// A rebuild that fails half way leaves the workbook it was given as it was:
+// its sheets, the user's columns, its current sheet and both its switches.
+TEST_F(EstimateSheetTest, FailureHalfWayLeavesTheWorkbookAsItWas)
+{
+    rebuild({{Root, 0, QString()},
+             {QStringLiteral("0101000000000000"), 1, QStringLiteral("A"), 2, 3},
+             {QStringLiteral("0102000000000000"), 2, QStringLiteral("B"), 1, 4}});
+    bordereau().setColWidth(2, 2, 7000);
+    bordereau().setColWidth(30, 30, 2500);
+    bordereau().setText(1, 30, QStringLiteral("Remarque"));
+    tasks().setText(4, 1, QStringLiteral("A typed"));
+    book_.setCurrentSheet(2);
+    const int grandTotal = int(bordereau().number(1, 13));
+    const double total = bordereau().number(grandTotal, 6);
+    ASSERT_DOUBLE_EQ(total, 10.0);
+
+    const RebuildProgress failAtTheSecondTask = [](int position, const QString&) {
+        if (position == 2)
+            throw std::runtime_error("the records went away");
+    };
+    EXPECT_THROW(X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_, test::TemplatePath(),
+                                           failAtTheSecondTask),
+                 std::runtime_error);
+    EXPECT_TRUE(book_.repaint());
+    EXPECT_TRUE(book_.autoRecalc());
+    EXPECT_EQ(book_.currentSheet(), 2);
+    EXPECT_EQ(bordereau().colWidthSetting(2), 7000);
+    EXPECT_EQ(bordereau().colWidthSetting(30), 2500);
+    EXPECT_EQ(bordereau().text(1, 30), QStringLiteral("Remarque"));
+    EXPECT_EQ(tasks().text(4, 1), QStringLiteral("A typed"));
+    EXPECT_EQ(int(bordereau().number(1, 13)), grandTotal);
+    EXPECT_DOUBLE_EQ(bordereau().number(grandTotal, 6), total);
+
+    // One that completes replaces the whole workbook.
+    X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_, test::TemplatePath());
+    EXPECT_EQ(tasks().text(4, 1), QStringLiteral("A"));
+    EXPECT_TRUE(bordereau().text(1, 30).isEmpty());
+    EXPECT_TRUE(book_.repaint());
+    EXPECT_TRUE(book_.autoRecalc());
+    EXPECT_EQ(book_.currentSheet(), 2);
+}
+
 TEST_F(EstimateSheetTest, ParentRowsColouredByDepth)
 {
     std::vector<TaskSpec> specs{{Root, 0, QString()}};

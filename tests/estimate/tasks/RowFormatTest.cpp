@@ -150,5 +150,38 @@ TEST(ApplyRowFormatTest, RowsTextsFontsAndAlignment)
     EXPECT_EQ(s.text(30, 2), QStringLiteral(" ")); // a string holding the option heading counts as the default
 }
 
+// A stored count is never trusted: the rows written are at most those whose
+// text the string holds, whatever the count says.
+TEST(ApplyRowFormatTest, CountBeyondTheFieldsIsBoundedByThem)
+{
+    const QString group = QStringLiteral("%1|~| 2|~|-1|~| 3|~| 0|~|Arial|~| 200|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~|");
+    struct Case {
+        QString stored;
+        int rows;
+        QString lastText;
+    };
+    const Case cases[] = {
+        {QStringLiteral("500|~|only|~|"), 1, QStringLiteral("only")},
+        {QStringLiteral(" 3|~|") + group.arg(QStringLiteral("a")) + group.arg(QStringLiteral("b")), 2,
+         QStringLiteral("b")},
+        {QStringLiteral(" 2|~|") + group.arg(QStringLiteral("a")) + QStringLiteral("cut|~| 2"), 2,
+         QStringLiteral("cut")},
+        {QStringLiteral("2147483647|~|x"), 1, QStringLiteral("x")},
+        {QStringLiteral("2147483647"), 0, QString()},
+        {QStringLiteral("-4|~|x|~|"), 0, QString()},
+    };
+    for (const Case& c : cases) {
+        sheet::Workbook book;
+        sheet::Sheet& s = book.sheet(1);
+        int row = 5;
+        ApplyRowFormatString(s, row, c.stored, startup::Text(5139));
+        EXPECT_EQ(row, 5 + c.rows) << c.stored.toStdString();
+        EXPECT_LE(s.lastRow(), 5 + c.rows) << c.stored.toStdString();
+        if (c.rows > 0) {
+            EXPECT_EQ(s.text(5 + c.rows - 1, 2), c.lastText) << c.stored.toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace tasks

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -493,6 +494,106 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
     for (int col = 1; col <= 4; ++col)
         EXPECT_EQ(tasksSheet().format(4, col).fill.foreground, sheet::Color(0x00FFFF)) << col;
     EXPECT_EQ(tasksSheet().format(5, 1).fill.pattern, 0);
+}
+
+// Typing into a cell that shows a task record, or clearing it, is refused while
+// such changes have no way to the records: the edit never starts, the cell and
+// the record keep their values. The user's own cells beside the tasks take them.
+TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    sheet::SheetView* view = w.F1Book1(0);
+    ASSERT_TRUE(view->isEnabled());
+    struct Case {
+        const char* what;
+        int sheet;
+        int row;
+        int col;
+        bool refused;
+    };
+    // Task "1.1": task sheet row 5, bordereau row 7.
+    const Case cases[] = {
+        {"task label", 1, 5, 1, true},         {"task unit", 1, 5, 3, true},
+        {"task quantity", 1, 5, 4, true},      {"bordereau description", 2, 7, 2, true},
+        {"bordereau quantity", 2, 7, 4, true}, {"user column of the bordereau", 2, 1, 30, false},
+    };
+    for (const Case& c : cases) {
+        w.EstimateBook().setCurrentSheet(c.sheet);
+        view->setRow(c.row);
+        view->setCol(c.col);
+        const QString before = w.EstimateBook().sheet(c.sheet).text(c.row, c.col);
+        QTest::keyClicks(view, QStringLiteral("77"));
+        EXPECT_EQ(view->isEditing(), !c.refused) << c.what;
+        QTest::keyClick(view, Qt::Key_Return);
+        EXPECT_FALSE(view->isEditing()) << c.what;
+        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col), c.refused ? before : QStringLiteral("77"))
+            << c.what;
+        // Delete clears only what no record stands behind.
+        view->setRow(c.row);
+        view->setCol(c.col);
+        QTest::keyClick(view, Qt::Key_Delete);
+        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col), c.refused ? before : QString()) << c.what;
+    }
+    dao::Recordset task = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT WPRLabel, WPRUnit, WPRQuantity FROM WordProc WHERE WPRIndex = '0101010000000000'"), {},
+        dao::dbOpenSnapshot);
+    EXPECT_EQ(task(0).Value().toString().trimmed(), QStringLiteral("1.1"));
+    EXPECT_EQ(task(1).Value().toString().trimmed(), QStringLiteral("m2"));
+    EXPECT_DOUBLE_EQ(task(2).Value().toDouble(), 3.0);
+    // What the sheets show still agrees with the records after a reindex.
+    w.AvoidSavingRequest = true;
+    w.ReindexCurrentFile(-1, 0, 0);
+    EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("1.1"));
+}
+
+// A reindex that fails half way (the task table changed under it) leaves the
+// estimate workbook as it was: its sheets, the user's columns and both the
+// repaint and the automatic calculation switches; the estimate stays usable.
+TEST_F(PosteTest, ReindexThatFailsHalfWayLeavesTheWorkbookAsItWas)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.AvoidSavingRequest = true;
+    sheet::Workbook& book = w.EstimateBook();
+    bordereau().setColWidth(2, 2, 7000);
+    bordereau().setColWidth(30, 30, 2500);
+    bordereau().setText(1, 30, QStringLiteral("Remarque"));
+    const int grandTotal = int(bordereau().number(1, 13));
+    const double total = bordereau().number(grandTotal, 6);
+
+    // The first events the rebuild lets run while it draws its progress change the table.
+    QTimer::singleShot(
+        0, &w, [&w] { w.WPRObject.Execute(QStringLiteral("ALTER TABLE WordProc ADD COLUMN LateField INTEGER")); });
+    testsupport::Ui().expectBox(Text(4094), ui::vbOK);
+    w.ReindexCurrentFile(-1, 0, 0);
+
+    EXPECT_TRUE(book.repaint());
+    EXPECT_TRUE(book.autoRecalc());
+    EXPECT_EQ(bordereau().colWidthSetting(2), 7000);
+    EXPECT_EQ(bordereau().colWidthSetting(30), 2500);
+    EXPECT_EQ(bordereau().text(1, 30), QStringLiteral("Remarque"));
+    EXPECT_EQ(int(bordereau().number(1, 13)), grandTotal);
+    EXPECT_DOUBLE_EQ(bordereau().number(grandTotal, 6), total);
+    EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("1.1"));
+    EXPECT_TRUE(w.F1Book1(0)->isVisible());
+    EXPECT_TRUE(w.F1Book1(0)->isEnabled());
+    EXPECT_FALSE(G().OperationRunning);
+}
+
+// A stored row format string whose count exceeds its fields gives its task the
+// rows it holds, and the reindex completes with the user's columns.
+TEST_F(PosteTest, RowFormatCountBeyondItsFieldsIsReadSafely)
+{
+    std::vector<tasks::test::TaskSpec> specs = test::SmallTree;
+    specs[2].formatString = QStringLiteral("2000000|~|Pose|~|"); // task 1.1, bordereau row 7
+    Poste& w = open(specs);
+    w.AvoidSavingRequest = true;
+    bordereau().setColWidth(30, 30, 2500);
+    w.ReindexCurrentFile(-1, 0, 0);
+    EXPECT_EQ(bordereau().text(7, 2), QStringLiteral("Pose"));
+    EXPECT_EQ(bordereau().colWidthSetting(30), 2500);
+    EXPECT_LT(bordereau().lastRow(), 100);
+    EXPECT_TRUE(w.EstimateBook().repaint());
+    EXPECT_TRUE(w.EstimateBook().autoRecalc());
 }
 
 } // namespace
