@@ -681,8 +681,8 @@ bool WriteUserFileRecord(int slot, const QString& path, bool archive, const QStr
         const QString temp = ReplacementPath(path);
         startup::FileFailure failure;
         shell::FileLock placed;
-        if (!CopyFileChecked(path, temp, &failure) || !startup::AddCommentToZip(temp, text).isEmpty() ||
-            !PlaceLocked(temp, path, placed, failure)) {
+        if (OtherHolds(slot, path) || !CopyFileChecked(path, temp, &failure) ||
+            !startup::AddCommentToZip(temp, text).isEmpty() || !PlaceLocked(temp, path, placed, failure)) {
             DeleteFileSilently(temp);
             return false;
         }
