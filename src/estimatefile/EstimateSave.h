@@ -75,9 +75,11 @@ void KeepUserFileHold(int slot, shell::FileLock&& lock, bool archive);
 void ReleaseUserFile(int slot);
 bool IsUserFileHeld(int slot);
 
-// Runs `step`, which opens the slot's held plain database exclusively: the
-// hold is let go for it and taken again after (an archive's hold stays).
-// False when it cannot be taken again: another holder took the file meanwhile.
+// Runs `step`, which opens the slot's held plain database exclusively (the
+// database layer's own lock, which the hold would refuse, keeps it meanwhile):
+// the hold is let go for it and taken again after; an archive's hold stays,
+// and without a hold the step just runs. False when the hold cannot be taken
+// again: another holder took the file meanwhile.
 bool LendHeldDatabase(int slot, const std::function<void()>& step);
 
 // Writes `text` as the full-name record of the user's file `path`. When the
