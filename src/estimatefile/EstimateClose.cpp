@@ -204,11 +204,11 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
     if (WorkedOnAsCopy(slot)) {
         const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
         const QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
+        // The record is emptied while the file is still held.
+        const bool failed = !base.MyFileIsReadOnly &&
+                            !WriteUserFileRecord(slot, user, e.EstimateIsZipped[startup::SlotIndex(slot)], QString());
         ReleaseUserFile(slot);
         if (!base.MyFileIsReadOnly) {
-            bool failed = false;
-            bool archive = e.EstimateIsZipped[startup::SlotIndex(slot)];
-            WriteFullNameInCache(user, QString(), failed, archive);
             // The database is closed already: the close goes on, with a warning.
             if (failed && !saved)
                 ui::MsgBox(Text(3272) + QLatin1Char(' ') + user, ui::vbExclamation);

@@ -191,6 +191,14 @@ bool HasExtension(const QString& path, const QString& extension)
     return path.trimmed().endsWith(extension, Qt::CaseInsensitive);
 }
 
+QString WithEstimateExtension(const QString& path, const QString& extension)
+{
+    QString result = path.trimmed();
+    if (HasExtension(result, QStringLiteral(".DEV")) || HasExtension(result, QStringLiteral(".DVZ")))
+        result.chop(4);
+    return result + extension;
+}
+
 QString SiblingPath(const QString& path, const QString& extension)
 {
     const QFileInfo info(path.trimmed());

@@ -84,4 +84,9 @@ QString SiblingPath(const QString& path, const QString& extension);
 // True when the path ends with `extension` (".DEV"), case-blind.
 bool HasExtension(const QString& path, const QString& extension);
 
+// The trimmed path with `extension` (".dvz") in place of a final ".DEV" or
+// ".DVZ" (case-blind), or added when it has neither; nothing else of the name
+// is cut.
+QString WithEstimateExtension(const QString& path, const QString& extension);
+
 } // namespace estimatefile

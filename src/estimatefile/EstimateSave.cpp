@@ -10,6 +10,7 @@
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "platform/zip/Zip.h"
+#include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
@@ -211,9 +212,108 @@ void CaptionToArchive(QWidget* widget)
         startup::ShortenPathForCaption(caption, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
 }
 
+// The temporary name beside the user's file of the file that takes its place.
+QString ReplacementPath(const QString& user)
+{
+    return user.left(user.size() - 4) + QStringLiteral(".trt");
+}
+
+struct Hold {
+    shell::FileLock lock;
+    bool archive = false;
+};
+
+std::map<int, Hold>& Holds()
+{
+    static std::map<int, Hold> holds;
+    return holds;
+}
+
+const Hold* HoldOf(int slot)
+{
+    const auto it = Holds().find(slot);
+    return it != Holds().end() && it->second.lock.isLocked() ? &it->second : nullptr;
+}
+
+// Puts `replacement` in the place of `target`, locked before the rename so
+// that the file is held from the moment it is there; `lock` holds it.
+bool PlaceLocked(const QString& replacement, const QString& target, shell::FileLock& lock,
+                 startup::FileFailure& failure)
+{
+    if (!lock.lock(replacement, shell::FileLock::Mode::Shared)) {
+        failure = startup::Failure(startup::PermissionDenied);
+        return false;
+    }
+    errno = 0;
+    if (!lock.moveTo(target)) {
+        failure = startup::FailureFromErrno(errno);
+        lock.unlock();
+        return false;
+    }
+    return true;
+}
+
+// Makes `lock` the slot's hold; the previous one goes only now.
+void SetHold(int slot, shell::FileLock&& lock, bool archive)
+{
+    Hold& hold = Holds()[slot];
+    hold.lock = std::move(lock);
+    hold.archive = archive;
+}
+
+// True when a holder other than the slot has `file`.
+bool OtherHolds(int slot, const QString& file)
+{
+    if (const Hold* hold = HoldOf(slot); hold && SameFile(hold->lock.path(), file))
+        return hold->lock.othersHold();
+    return IsExistingFile(file) && shell::FileLock::IsLockedByOther(file);
+}
+
+// The full-name record of the file about to take the user's file's place
+// (`temp` beside it); a failure is reported and the save goes on.
+void RecordInReplacement(const QString& temp, bool archive, const QString& working, int failureText)
+{
+    bool failed = false;
+    if (archive) {
+        failed = !startup::AddCommentToZip(temp, working).isEmpty();
+    } else {
+        bool isArchive = false;
+        WriteFullNameInCache(temp, working, failed, isArchive);
+    }
+    if (failed)
+        ui::MsgBox(Text(failureText), ui::vbCritical);
+}
+
+enum class Packing { Ready, PackFailed, CopyFailed };
+
+// The archive that takes the place of `user`: `working` packed into the dated
+// last-save archive `lastSave`, copied to `temp` beside `user` and checked.
+// A failed packing has been reported; a failed copy is left in `failure`.
+Packing PackForReplacement(const QString& working, const QString& user, const QString& temp, int version,
+                           QString& lastSave, startup::FileFailure& failure)
+{
+    MarkEstimateFile(working, false, version);
+    startup::G().DialogParam7.clear();
+    lastSave = LastSaveArchivePath(user, QDateTime::currentDateTime());
+    DeleteFileSilently(lastSave);
+    QDir().mkpath(CacheFolderPath(CacheFolderLastSave));
+    const bool packed = PackOrUnpackEstimate(working, lastSave, ZipCurrentFile).isEmpty();
+    MarkEstimateFile(working, true, version);
+    if (!packed)
+        return Packing::PackFailed;
+    startup::G().DialogParam4.clear();
+    startup::G().DialogParam5.clear();
+    startup::G().DialogParam6.clear();
+    startup::G().DialogParam7.clear();
+    ShowStatusPanel(Text(1800));
+    if (!CopyFileWithStatus(lastSave, temp, &failure) || !SameArchive(temp, lastSave, failure))
+        return Packing::CopyFailed;
+    return Packing::Ready;
+}
+
 // The plain save's file work: the sheets, then, for an estimate worked on as
-// a copy, the last-save archive and the replacement of the user's file.
-// False after a failure that has been reported.
+// a copy, the last-save archive and the replacement of the user's file, which
+// stays held throughout. False after a failure that has been reported.
 bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase)
 {
     const int slot = window.Base().QuotationID;
@@ -232,76 +332,59 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
         CompactWorkingCopy(working);
     const QString previousPanel = StatusPanelText();
     ShowStatusPanel(Text(6414));
-    ReleaseUserFile(slot);
     if (converting) {
         keptDatabase = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
         e.EstimateIsZipped[startup::SlotIndex(slot)] = true;
         e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = SiblingPath(keptDatabase, QStringLiteral(".DVZ"));
     }
+    const bool archive = e.EstimateIsZipped[startup::SlotIndex(slot)];
     const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-    const QString temp = user.left(user.size() - 4) + QStringLiteral(".trt");
+    const QString temp = ReplacementPath(user);
     DeleteFileSilently(temp);
 
-    const auto fail = [&](const QString& step, const QString& first, const QString& second,
-                          const startup::FileFailure& failure) {
+    const auto restore = [&] {
         if (converting) {
             e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
             e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = keptDatabase;
         }
+        DeleteFileSilently(temp);
+        window.SaveRestoreContext(false);
+        ShowStatusPanel(Text(5453));
+        return false;
+    };
+    const auto fail = [&](const QString& step, const QString& first, const QString& second,
+                          const startup::FileFailure& failure) {
         ui::SetMousePointer(ui::MousePointer::Default);
         ui::MsgBox(Text(6581) + QStringLiteral("\r\n") + Text(3205) + QStringLiteral("\r\n") + Text(5715) +
                        ErrorTail(failure) + QStringLiteral("\r\n\r\n") + step + QStringLiteral("\r\n") + first +
                        QStringLiteral("\r\n") + second,
                    ui::vbCritical);
-        window.SaveRestoreContext(false);
-        ShowStatusPanel(Text(5453));
-        HoldUserFile(slot);
-        return false;
+        return restore();
     };
 
     startup::FileFailure failure;
-    if (!e.EstimateIsZipped[startup::SlotIndex(slot)]) {
+    if (!archive) {
         if (!CopyFileWithStatus(working, temp, &failure))
             return fail(QStringLiteral("1"), working, temp, failure);
     } else {
-        MarkEstimateFile(working, false, version);
-        startup::G().DialogParam7.clear();
-        const QString lastSave = LastSaveArchivePath(user, QDateTime::currentDateTime());
-        DeleteFileSilently(lastSave);
-        QDir().mkpath(CacheFolderPath(CacheFolderLastSave));
-        const bool packed = PackOrUnpackEstimate(working, lastSave, ZipCurrentFile).isEmpty();
-        MarkEstimateFile(working, true, version);
-        if (!packed) {
-            // Reported by the packing; the user's file is left as it was.
-            if (converting) {
-                e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
-                e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = keptDatabase;
-            }
-            window.SaveRestoreContext(false);
-            ShowStatusPanel(Text(5453));
-            HoldUserFile(slot);
-            return false;
+        QString lastSave;
+        switch (PackForReplacement(working, user, temp, version, lastSave, failure)) {
+        case Packing::PackFailed: return restore(); // reported by the packing; the user's file is as it was
+        case Packing::CopyFailed: return fail(QStringLiteral("2"), lastSave, temp, failure);
+        case Packing::Ready: break;
         }
-        startup::G().DialogParam4.clear();
-        startup::G().DialogParam5.clear();
-        startup::G().DialogParam6.clear();
-        startup::G().DialogParam7.clear();
-        ShowStatusPanel(Text(1800));
-        if (!CopyFileWithStatus(lastSave, temp, &failure) || !SameArchive(temp, lastSave, failure))
-            return fail(QStringLiteral("2"), lastSave, temp, failure);
     }
+    if (!window.Base().MyFileIsReadOnly)
+        RecordInReplacement(temp, archive, working, 3333);
 
-    // The user's file is replaced at once by the complete copy; it is never
-    // deleted beforehand.
-    if (IsExistingFile(user) && shell::FileLock::IsLockedByOther(user))
+    // The complete copy takes the user's file's place at once; the old file
+    // is never deleted beforehand, and the estimate never lets its file go.
+    if (OtherHolds(slot, user))
         return fail(QStringLiteral("3"), user, QString(), startup::Failure(startup::PermissionDenied));
-    errno = 0;
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(user).constData()) != 0)
-        return fail(QStringLiteral("4"), temp, user, startup::FailureFromErrno(errno));
-
-    if (!HoldUserFile(slot))
-        return fail(e.EstimateIsZipped[startup::SlotIndex(slot)] ? QStringLiteral("11") : QStringLiteral("8"), temp, user,
-                    startup::Failure(startup::PermissionDenied));
+    shell::FileLock placed;
+    if (!PlaceLocked(temp, user, placed, failure))
+        return fail(QStringLiteral("4"), temp, user, failure);
+    SetHold(slot, std::move(placed), archive);
     ShowStatusPanel(previousPanel);
     window.SaveRestoreContext(false);
     return true;
@@ -315,29 +398,14 @@ bool PlainPass(EstimateFileWindow& window, bool converting, QString& keptDatabas
     return FileWork(window, converting, keptDatabase);
 }
 
-void RecordFullName(int slot, int failureText)
-{
-    startup::EstimateSlotArrays& e = startup::G().Estimates;
-    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-    ReleaseUserFile(slot);
-    bool failed = false;
-    bool archive = true;
-    WriteFullNameInCache(user, e.EstimateFileNames[startup::SlotIndex(slot)], failed, archive);
-    if (failed)
-        ui::MsgBox(Text(failureText), ui::vbCritical);
-    HoldUserFile(slot);
-}
-
 void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& keptDatabase)
 {
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
     const int slot = window.Base().QuotationID;
-    startup::EstimateSlotArrays& e = startup::G().Estimates;
     ui::SetMousePointer(ui::MousePointer::Default);
     ShowStatusPanel(Text(5453));
     window.NeedToSaveFlag() = false;
     window.AddAMessageToSaveFlag() = false;
-    if (WorkedOnAsCopy(slot) && e.EstimateIsZipped[startup::SlotIndex(slot)] && !window.Base().MyFileIsReadOnly)
-        RecordFullName(slot, 3333);
     if (converting) {
         if (IsExistingFile(e.EstimateOriginalFileNames[startup::SlotIndex(slot)]))
             DeleteFileSilently(keptDatabase);
@@ -379,7 +447,18 @@ void SetFileNames(sheet::Workbook* book, const QString& file, bool situation)
     }
 }
 
-// The save under another name. False when refused or failed (reported).
+// The question before a save replaces the archive `archive` beside the
+// estimate's plain database; true when the user agrees.
+bool ConfirmReplacingArchive(const QString& archive)
+{
+    return ui::MsgBox(Text(4121) + QLatin1Char(' ') + archive + QLatin1Char(' ') + Text(2716) + QStringLiteral("\n\n") +
+                          Text(6798),
+                      ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(5776)) == ui::vbYes;
+}
+
+// The save under another name. The estimate moves to the new file only once
+// that file is complete, in place and held; until then it stays with its old
+// file, held, with its record. False when refused or failed (reported).
 bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
 {
     const int slot = window.Base().QuotationID;
@@ -387,11 +466,12 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     const bool archive = e.EstimateIsZipped[startup::SlotIndex(slot)];
     const QString oldFile = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
     const QString oldUser = startup::GetEstimateFileName(slot);
-    QString target = chosen.trimmed();
+    if (chosen.trimmed().isEmpty())
+        return false;
+    QString target = WithEstimateExtension(chosen, archive ? QStringLiteral(".dvz") : QStringLiteral(".DEV"));
     bool replaceAnswered = false;
 
     if (archive) {
-        target = target.left(target.size() - 4) + QStringLiteral(".dvz");
         if (!startup::ValidateFilePath(target, QStringLiteral(".DVZ")))
             return false;
         if (IsExistingFile(SiblingPath(target, QStringLiteral(".DEV")))) {
@@ -407,17 +487,13 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
                 ui::MsgBox(Text(6510) + QStringLiteral("\n\n") + Text(2234), ui::vbExclamation);
                 return false;
             }
-            if (ui::MsgBox(Text(4121) + QLatin1Char(' ') + sibling + QLatin1Char(' ') + Text(2716) +
-                               QStringLiteral("\n\n") + Text(6798),
-                           ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(5776)) != ui::vbYes) {
+            if (!ConfirmReplacingArchive(sibling)) {
                 startup::G().DialogValue7 = -12345;
                 return false;
             }
             replaceAnswered = true;
         }
     }
-    if (target.isEmpty())
-        return false;
     if (SameFile(target, oldUser)) {
         // The estimate's own file under another spelling: a plain pass, no conversion.
         QString kept;
@@ -438,16 +514,26 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         }
     }
 
-    // First pass: everything into the working copy.
+    // First pass: everything into the working copy, the sheets naming the new file.
+    const bool situation = window.WindowOptions().ThisEstimateIsASituation;
+    const auto nameSheets = [&](const QString& file) {
+        if (const sheet::SheetView* environ = window.Base().F1Book1(1))
+            SetFileNames(&environ->workbook(), file, situation);
+        SetFileNames(window.OptionsLink().Bordereau, file, situation);
+    };
+    nameSheets(target);
     WriteTreeState(window);
     WriteSettings(window);
-    if (StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false))
+    if (StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false)) {
+        nameSheets(oldUser);
         return false;
+    }
     ShowStatusPanel(Text(5453));
     window.NeedToSaveFlag() = false;
     window.AddAMessageToSaveFlag() = false;
 
-    // Copy pass: a new working copy, the plain database written at its name.
+    // Copy pass: a new working copy, and the new file written beside its
+    // place, with its record, then put there held.
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     ShowStatusPanel(Text(2384));
     const int version = UsesTaskLinks(window) ? 607 : 603;
@@ -459,79 +545,64 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
                                QLatin1Char('~') + QStringLiteral("%1").arg(seconds, 5, 10, QLatin1Char('0')) +
                                QStringLiteral(".DEV");
     QDir().mkpath(CacheFolderPath(CacheFolderWorking));
+    const QString temp = ReplacementPath(target);
+    const bool readOnly = window.Base().MyFileIsReadOnly;
     startup::FileFailure failure;
-    const auto copyFailed = [&] {
-        ui::MsgBox(Text(6575) + ErrorTail(failure), ui::vbExclamation);
+    const auto restore = [&] {
+        DeleteFileSilently(temp);
+        if (!SameFile(newWorking, working))
+            DeleteFileSilently(newWorking);
+        nameSheets(oldUser);
         window.SaveRestoreContext(false);
         ShowStatusPanel(Text(5453));
-        HoldUserFile(slot);
-        window.NeedToSaveFlag() = true;
         return false;
+    };
+    const auto copyFailed = [&] {
+        ui::MsgBox(Text(6575) + ErrorTail(failure), ui::vbExclamation);
+        return restore();
     };
     if (!CopyFileWithStatus(working, newWorking, &failure))
         return copyFailed();
-    ReleaseUserFile(slot);
-    if (!archive && !CopyFileWithStatus(working, target, &failure)) {
-        DeleteFileSilently(newWorking);
+    if (archive) {
+        QString lastSave;
+        switch (PackForReplacement(newWorking, target, temp, version, lastSave, failure)) {
+        case Packing::PackFailed: return restore(); // reported by the packing
+        case Packing::CopyFailed: return copyFailed();
+        case Packing::Ready: break;
+        }
+    } else if (!CopyFileWithStatus(working, temp, &failure)) {
         return copyFailed();
     }
+    if (!readOnly)
+        RecordInReplacement(temp, archive, newWorking, 3334);
+    shell::FileLock placed;
+    if (OtherHolds(slot, target)) {
+        failure = startup::Failure(startup::PermissionDenied);
+        return copyFailed();
+    }
+    if (!PlaceLocked(temp, target, placed, failure))
+        return copyFailed();
+
+    // The estimate moves: the old file's record is emptied while it is still
+    // held, then the hold moves to the new file.
+    if (!readOnly && !oldFile.isEmpty())
+        WriteUserFileRecord(slot, oldFile, archive, QString());
+    SetHold(slot, std::move(placed), archive);
+    if (!archive && !window.Base().ErrorWhileLoadingIt && IsExistingFile(oldFile))
+        MarkEstimateFile(oldFile, false, version);
     if (!SameFile(working, newWorking))
         DeleteFileSilently(working);
-    const bool readOnly = window.Base().MyFileIsReadOnly;
-    if (!readOnly && !oldFile.isEmpty()) {
-        bool failed = false;
-        bool oldIsArchive = archive;
-        WriteFullNameInCache(oldFile, QString(), failed, oldIsArchive);
-    }
-    if (!archive && !readOnly) {
-        bool failed = false;
-        bool isArchive = false;
-        WriteFullNameInCache(target, newWorking, failed, isArchive);
-        if (failed)
-            ui::MsgBox(Text(3334), ui::vbCritical);
-    }
     e.EstimateFileNames[startup::SlotIndex(slot)] = newWorking;
     e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = target;
-    if (!archive)
-        HoldUserFile(slot);
-
-    const bool situation = window.WindowOptions().ThisEstimateIsASituation;
-    if (const sheet::SheetView* environ = window.Base().F1Book1(1))
-        SetFileNames(&environ->workbook(), target, situation);
-    SetFileNames(window.OptionsLink().Bordereau, target, situation);
     if (QWidget* widget = window.Widget())
         widget->setWindowTitle(
             startup::ShortenPathForCaption(target, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
-    if (!archive && !window.Base().ErrorWhileLoadingIt && IsExistingFile(oldFile))
-        MarkEstimateFile(oldFile, false, version);
-    ShowStatusPanel(Text(5453));
     startup::G().EstimatesFolder = startup::GetFolderPart(target);
     startup::SaveMainSettings();
     window.SaveRestoreContext(false);
-
-    bool saved = true;
-    if (archive) {
-        // Third pass: the archive is written at its new name like a plain save.
-        QString kept;
-        saved = PlainPass(window, false, kept);
-        if (saved && !readOnly)
-            RecordFullName(slot, 3334);
-    }
     ShowStatusPanel(Text(5453));
     startup::SetFocusToActiveView();
-    return saved;
-}
-
-struct Hold {
-    shell::FileLock lock;   // an archive
-    dao::Database database; // a plain database, opened shared
-    bool databaseOpen = false;
-};
-
-std::map<int, Hold>& Holds()
-{
-    static std::map<int, Hold> holds;
-    return holds;
+    return true;
 }
 
 } // namespace
@@ -542,38 +613,90 @@ SaveFlags& Saving()
     return flags;
 }
 
+bool TakeUserFileLock(shell::FileLock& lock, const QString& path)
+{
+    // Shared, then alone: of two copies taking one file at once, neither gets it.
+    if (!lock.lock(path, shell::FileLock::Mode::Shared))
+        return false;
+    if (!lock.othersHold())
+        return true;
+    lock.unlock();
+    return false;
+}
+
 bool HoldUserFile(int slot)
 {
-    ReleaseUserFile(slot);
     const startup::EstimateSlotArrays& e = startup::G().Estimates;
     if (slot < 0 || slot >= e.slotCount() || !WorkedOnAsCopy(slot))
         return false;
-    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-    if (!IsExistingFile(user))
+    return HoldUserFile(slot, e.EstimateOriginalFileNames[startup::SlotIndex(slot)],
+                        e.EstimateIsZipped[startup::SlotIndex(slot)]);
+}
+
+bool HoldUserFile(int slot, const QString& path, bool archive)
+{
+    if (const Hold* hold = HoldOf(slot); hold && SameFile(hold->lock.path(), path))
+        return true;
+    shell::FileLock lock;
+    if (!TakeUserFileLock(lock, path))
         return false;
-    Hold& hold = Holds()[slot];
-    if (e.EstimateIsZipped[startup::SlotIndex(slot)])
-        return hold.lock.lock(user, shell::FileLock::Mode::Shared);
-    hold.databaseOpen =
-        dao::ErrorNumberOf([&] { hold.database = dao::DBEngine::DefaultWorkspace().OpenDatabase(user, false); }) == 0;
-    return hold.databaseOpen;
+    SetHold(slot, std::move(lock), archive);
+    return true;
+}
+
+void KeepUserFileHold(int slot, shell::FileLock&& lock, bool archive)
+{
+    if (lock.isLocked())
+        SetHold(slot, std::move(lock), archive);
 }
 
 void ReleaseUserFile(int slot)
 {
-    const auto it = Holds().find(slot);
-    if (it == Holds().end())
-        return;
-    it->second.lock.unlock();
-    if (it->second.databaseOpen)
-        dao::ErrorNumberOf([&] { it->second.database.Close(); });
-    Holds().erase(it);
+    Holds().erase(slot);
 }
 
 bool IsUserFileHeld(int slot)
 {
-    const auto it = Holds().find(slot);
-    return it != Holds().end() && (it->second.lock.isLocked() || it->second.databaseOpen);
+    return HoldOf(slot) != nullptr;
+}
+
+bool LendHeldDatabase(int slot, const std::function<void()>& step)
+{
+    const Hold* hold = HoldOf(slot);
+    if (!hold || hold->archive) {
+        step();
+        return true;
+    }
+    const QString path = hold->lock.path();
+    ReleaseUserFile(slot);
+    step();
+    return HoldUserFile(slot, path, false);
+}
+
+bool WriteUserFileRecord(int slot, const QString& path, bool archive, const QString& text)
+{
+    const Hold* hold = HoldOf(slot);
+    const bool held = hold && SameFile(hold->lock.path(), path);
+    if (held && archive) {
+        const QString temp = ReplacementPath(path);
+        startup::FileFailure failure;
+        shell::FileLock placed;
+        if (OtherHolds(slot, path) || !CopyFileChecked(path, temp, &failure) ||
+            !startup::AddCommentToZip(temp, text).isEmpty() || !PlaceLocked(temp, path, placed, failure)) {
+            DeleteFileSilently(temp);
+            return false;
+        }
+        SetHold(slot, std::move(placed), true);
+        return true;
+    }
+    bool failed = false;
+    bool isArchive = archive;
+    const auto write = [&] { WriteFullNameInCache(path, text, failed, isArchive); };
+    if (!held) {
+        write();
+        return !failed;
+    }
+    return LendHeldDatabase(slot, write) && !failed;
 }
 
 bool WorkedOnAsCopy(int slot)
@@ -624,6 +747,14 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
         return;
 
     const bool converting = !e.EstimateIsZipped[startup::SlotIndex(slot)] && !saveUnderNewName && WorkedOnAsCopy(slot);
+    if (converting) {
+        // The plain database becomes its archive: another archive of that
+        // name is replaced only when the user agrees.
+        const QString archive =
+            SiblingPath(e.EstimateOriginalFileNames[startup::SlotIndex(slot)], QStringLiteral(".DVZ"));
+        if (IsExistingFile(archive) && !ConfirmReplacingArchive(archive))
+            return;
+    }
     if (Saving().SaveByCommand || converting)
         base.SetNeedToSave();
     const BusyState busy(window);

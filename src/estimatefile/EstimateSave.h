@@ -8,10 +8,13 @@
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/dao/Dao.h"
+#include "platform/shell/FileLock.h"
 #include "startup/WindowSlots.h"
 
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -54,12 +57,36 @@ struct SaveFlags {
 };
 SaveFlags& Saving();
 
-// The hold on the slot's user's file while the estimate is open: a shared
-// advisory lock on an archive, the database opened shared for a plain .DEV.
-// False when the slot has no user's file or it cannot be held.
+// The hold on a user's file while its estimate is open (an archive or a
+// plain database): a shared advisory lock, taken only when no other holder
+// has the file, so that two copies of the program never both get one file.
+// TakeUserFileLock takes it into `lock`; false (nothing held) when another
+// holder has the file or it cannot be opened.
+bool TakeUserFileLock(shell::FileLock& lock, const QString& path);
+
+// The slot's hold. HoldUserFile(slot) holds the file the slot names when it
+// works on a copy of it; with a path, that file. True when the slot holds it
+// (already, or taken now); a hold of the slot on another file goes only once
+// the new one is taken.
 bool HoldUserFile(int slot);
+bool HoldUserFile(int slot, const QString& path, bool archive);
+// Makes `lock` (taken before the slot was) the slot's hold.
+void KeepUserFileHold(int slot, shell::FileLock&& lock, bool archive);
 void ReleaseUserFile(int slot);
 bool IsUserFileHeld(int slot);
+
+// Runs `step`, which opens the slot's held plain database exclusively (the
+// database layer's own lock, which the hold would refuse, keeps it meanwhile):
+// the hold is let go for it and taken again after; an archive's hold stays,
+// and without a hold the step just runs. False when the hold cannot be taken
+// again: another holder took the file meanwhile.
+bool LendHeldDatabase(int slot, const std::function<void()>& step);
+
+// Writes `text` as the full-name record of the user's file `path`. When the
+// slot holds it, it stays held: an archive's copy beside it gets the comment,
+// is locked and takes its place; a plain database is lent for the write.
+// False when it could not be written.
+bool WriteUserFileRecord(int slot, const QString& path, bool archive, const QString& text);
 
 // True when the slot works on a copy of the user's file (the user's file is
 // set and is not the working file).
@@ -73,7 +100,7 @@ QString LastSaveArchivePath(const QString& userFile, const QDateTime& when);
 // name as the user's file turns the call into a plain save (both arguments
 // are changed). `saveFailed` is true when the save was refused, cancelled or
 // failed; every failure has been reported, the user's previous file is intact
-// and held again.
+// and was held throughout.
 void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& newFileName, bool& saveFailed);
 
 // A plain save; true when saved.

@@ -190,7 +190,7 @@ void SaveAs(EstimateFileWindow& window, QString& chosen, QString& /*unused*/, bo
         const QString folder = startup::GetFolderPart(startup::GetEstimateFileName(slot));
         const QString reply = RecordAsChoice()(proposal, folder);
         if (reply == QLatin1String("RECORDAS")) {
-            const QString target = folder + proposal + QStringLiteral(".dvz");
+            const QString target = folder + proposal + (archive ? QStringLiteral(".dvz") : QStringLiteral(".DEV"));
             if (!QFileInfo::exists(target) || ui::MsgBox(Text(4121) + QLatin1Char(' ') + proposal + QLatin1Char(' ') +
                                                              Text(2716) + QStringLiteral("\n\n") + Text(2097),
                                                          ui::vbYesNo | ui::vbQuestion, Text(5771)) == ui::vbYes)

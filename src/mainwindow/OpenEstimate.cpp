@@ -11,6 +11,7 @@
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
+#include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -128,13 +129,21 @@ estimatewindow::Poste* PosteOfSlot(int slot)
 }
 
 // Takes a slot for the estimate and makes it current; it counts as in use
-// from now on, so that no other open takes it.
-int TakeSlot()
+// from now on, so that no other open takes it. The hold taken on the user's
+// file (`claim`, when taken) becomes the slot's.
+int TakeSlot(shell::FileLock& claim, bool archive)
 {
     const int slot = startup::AllocateEstimateSlot();
     SG().CurrentQuotationID = slot;
     SG().Estimates.EstimateSlotInUse[startup::SlotIndex(slot)] = true;
+    estimatefile::KeepUserFileHold(slot, std::move(claim), archive);
     return slot;
+}
+
+// The box of a file another holder has (another copy of the program).
+void ReportFileInUse(const QString& path)
+{
+    ui::MsgBox(Text(4077) + startup::Space + path + startup::Space + Text(2607), ui::vbExclamation);
 }
 
 } // namespace
@@ -233,6 +242,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     dg.EstimateFileFlaggedInError = false;
     dg.TextConversionDone = false;
     frame.ReadOnlyModeActive = false;
+    shell::FileLock claim; // the hold on the user's file, taken before anything is read from it
 
     if (index == 100) {
         frame.FileToOpen = g.DialogReply.trimmed();
@@ -292,11 +302,11 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
                        ui::vbInformation, Text(3562));
             return EndFileCommand(frame);
         }
-        // A file another holder has open (another copy of the program) is
-        // refused before anything is read from it.
+        // The file is held from here on; a file another holder has (another
+        // copy of the program) is refused before anything is read from it.
         g.DialogParam4.clear();
-        if (startup::IsFileLocked(path)) {
-            ui::MsgBox(Text(4077) + startup::Space + path + startup::Space + Text(2607), ui::vbExclamation);
+        if (info.exists() && !estimatefile::TakeUserFileLock(claim, path)) {
+            ReportFileInUse(path);
             g.DialogParam4 = QStringLiteral("ERROR");
             return EndFileCommand(frame);
         }
@@ -318,7 +328,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     // Slot and upgrade.
     g.EstimatesFolder = startup::GetFolderPart(frame.FileToOpen);
     if (!foundCopy.isEmpty()) {
-        const int slot = TakeSlot();
+        const int slot = TakeSlot(claim, isArchive);
         g.Estimates.EstimateFileNames[startup::SlotIndex(slot)] = frame.FileToOpen;
         return SettleEstimate(frame, slot, kind, isArchive ? userFile : QString(), foundCopy);
     }
@@ -354,7 +364,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         return EndFileCommand(frame);
     }
 
-    const int slot = TakeSlot();
+    const int slot = TakeSlot(claim, isArchive);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     Status(frame, 5190);
     auto& e = g.Estimates;
@@ -367,8 +377,15 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     }
     dg.SourceEstimateFile = userFile;
     dg.EstimateWasConverted = false;
-    const bool refused = database::UpgradeEstimateFile(e.EstimateFileNames[startup::SlotIndex(slot)]);
+    // A plain database is upgraded in place: its hold is lent to the upgrade.
+    bool refused = false;
+    const bool stillHeld = estimatefile::LendHeldDatabase(
+        slot, [&] { refused = database::UpgradeEstimateFile(e.EstimateFileNames[startup::SlotIndex(slot)]); });
     dg.SourceEstimateFile.clear();
+    if (!stillHeld && !refused) {
+        ReportFileInUse(path);
+        refused = true;
+    }
     if (refused) {
         // The unpacked copy of a refused archive is of no use to anyone.
         if (isArchive)
@@ -417,7 +434,13 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     QString madeCopy; // the working copy made by this open
     if (!estimatefile::IsInsideCacheFolder(working)) {
         const QString userFile = isArchive ? userArchive : working;
-        const QString left = !foundCopy.isEmpty() ? foundCopy : estimatefile::ReadFullNameInCache(userFile, isArchive);
+        QString left = foundCopy;
+        if (!estimatefile::HoldUserFile(slot, userFile, isArchive) ||
+            (left.isEmpty() && !estimatefile::LendHeldDatabase(
+                                   slot, [&] { left = estimatefile::ReadFullNameInCache(userFile, isArchive); }))) {
+            ReportFileInUse(userFile);
+            return ReleaseAndEnd(frame, slot);
+        }
         if (!left.isEmpty() && QFileInfo::exists(left)) {
             // A run that ended without closing this estimate: its working copy is taken up.
             const QString recovery = RecoveryCopyPath(userFile, QDateTime::currentDateTime());
@@ -452,10 +475,8 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
                 return ReleaseAndEnd(frame, slot);
             }
             madeCopy = copy;
-            bool failed = false;
-            bool archiveFlag = isArchive;
-            if (!frame.ReadOnlyModeActive)
-                estimatefile::WriteFullNameInCache(userFile, copy, failed, archiveFlag);
+            const bool failed =
+                !frame.ReadOnlyModeActive && !estimatefile::WriteUserFileRecord(slot, userFile, isArchive, copy);
             if (failed) {
                 restore();
                 estimatefile::DeleteFileSilently(copy); // no record names it
@@ -482,12 +503,10 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
             if (!madeCopy.isEmpty() && estimatefile::IsInsideCacheFolder(madeCopy)) {
                 // Nothing of the refused open stays: the copy and its record go.
                 const QString userFile = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-                bool failed = false;
-                bool archiveFlag = isArchive;
                 if (!frame.ReadOnlyModeActive && isArchive)
-                    estimatefile::WriteFullNameInCache(userFile, QString(), failed, archiveFlag);
+                    estimatefile::WriteUserFileRecord(slot, userFile, true, QString());
                 else if (!frame.ReadOnlyModeActive)
-                    estimatefile::ClearFullNameInCache(userFile);
+                    estimatefile::LendHeldDatabase(slot, [&] { estimatefile::ClearFullNameInCache(userFile); });
                 estimatefile::DeleteFileSilently(madeCopy);
             }
             return ReleaseAndEnd(frame, slot);

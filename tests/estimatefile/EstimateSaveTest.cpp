@@ -554,6 +554,32 @@ TEST_F(SaveAsTest, ANewVersionIsProposedInTheChoiceWindow)
     EXPECT_EQ(chosen, folder + "Mine.dvz");
 }
 
+// The name proposed for a new version of a plain database gets the database's
+// extension, and the save under it writes that file.
+TEST_F(EstimateSaveTest, TheProposedNameOfAPlainDatabaseKeepsItsKind)
+{
+    Open(dev, false);
+    window->db.Execute("DELETE FROM ManagementQuotationTable");
+    window->db.Execute("INSERT INTO ManagementQuotationTable ([QUO-QuotationNumber]) VALUES ('DV1234')");
+    RecordAsChoice() = [](const QString&, const QString&) { return QStringLiteral("RECORDAS"); };
+    QString chosen;
+    QString unused;
+    SaveAs(*window, chosen, unused, true);
+    RecordAsChoice() = {};
+    EXPECT_EQ(chosen, folder + "Chantier - 001.DEV");
+
+    bool underNewName = true;
+    bool failed = true;
+    SaveEstimate(*window, underNewName, chosen, failed);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(Files(folder), QStringList({"Chantier - 001.DEV", "Chantier.DEV"}));
+    EXPECT_EQ(startup::G().Estimates.EstimateOriginalFileNames[0], folder + "Chantier - 001.DEV");
+    EXPECT_TRUE(shell::FileLock::IsLockedByOther(folder + "Chantier - 001.DEV"));
+    EXPECT_FALSE(shell::FileLock::IsLockedByOther(dev));
+    ReleaseUserFile(0);
+    EXPECT_EQ(ReadFullNameInCache(folder + "Chantier - 001.DEV", false), startup::G().Estimates.EstimateFileNames[0]);
+}
+
 TEST_F(SaveAsTest, WithoutAProposalTheFileDialogOpensAtOnce)
 {
     RecordAsChoice() = [](const QString&, const QString&) {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace shell {
@@ -66,6 +68,29 @@ void FileLock::unlock()
         ::close(fd_);
     fd_ = -1;
     path_.clear();
+}
+
+bool FileLock::othersHold() const
+{
+    if (fd_ < 0)
+        return false;
+    // A query through our own descriptor reports only the locks of others.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd_, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
+bool FileLock::moveTo(const QString& target)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    path_ = target;
+    return true;
 }
 
 bool FileLock::IsLockedByOther(const QString& path, Mode mode)

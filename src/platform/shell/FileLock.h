@@ -23,6 +23,14 @@ public:
     bool lock(const QString& path, Mode mode);
     void unlock();
     bool isLocked() const { return fd_ >= 0; }
+
+    // True when another holder has a lock on the file that keeps us from
+    // making ours exclusive; ours is left as it is.
+    bool othersHold() const;
+    // Renames the locked file to `target` (replacing a file there) and keeps
+    // the lock, which follows the file; false with errno set when the rename
+    // fails (the lock stays on the file at its old name).
+    bool moveTo(const QString& target);
     const QString& path() const { return path_; }
 
     // True when another holder's lock keeps us from taking `mode` on the file.
