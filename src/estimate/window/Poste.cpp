@@ -21,6 +21,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/SpreadsheetServices.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -64,6 +65,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
 
     for (int i = 0; i < 3; ++i) {
         books_[size_t(i)] = std::make_unique<sheet::Workbook>();
+        startup::ApplyProgramSeparators(*books_[size_t(i)]);
         views_[size_t(i)] = new sheet::SheetView(books_[size_t(i)].get(), this);
         views_[size_t(i)]->setFrameShape(QFrame::NoFrame);
     }
@@ -85,6 +87,10 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     catalog_->setIndentation(12);
     catalog_->setIconSize(QSize(16, 16));
     catalog_->setStyleSheet(QStringLiteral("QTreeView::item { height: 16px; }"));
+    // Node texts are shown whole; a tree narrower than them scrolls sideways.
+    catalog_->setTextElideMode(Qt::ElideNone);
+    catalog_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    catalog_->header()->setStretchLastSection(false);
     QFont treeFont = catalog_->font();
     treeFont.setBold(false);
     catalog_->setFont(treeFont);
