@@ -54,14 +54,11 @@ TEST_F(SampleEstimateTest, TaskNamesShowOnTheTaskSheetTheBordereauAndInTheTree)
         EXPECT_EQ(bordereau.text(int(taskSheet.number(row, 13)), 2), name);
         const QTreeWidgetItem* node = tasks::FindTreeItem(*window.Catalog(), position);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->text(0), label.isEmpty() ? name : label + " - " + name);
+        EXPECT_EQ(node->text(0), label);
     }
     EXPECT_EQ(tasks, 9);
 
-    const QImage shot = window.grab().toImage();
-    shot.save(testsupport::Home() + "sample.png");
-    if (const QByteArray keep = qgetenv("ZERADERU_SAMPLE_SHOT"); !keep.isEmpty())
-        shot.save(QString::fromLocal8Bit(keep));
+    window.grab().save(testsupport::Home() + "sample.png");
 }
 
 TEST_F(SampleEstimateTest, AmountsAndTypedQuantitiesFollowTheUsersNumberForm)

@@ -76,16 +76,6 @@ void TaskTree::add(int position, const QString& key, const QString& text, int op
     levels_[depth] = index;
 }
 
-QString NodeText(const QVariant& label, const QVariant& thirdLines)
-{
-    const QString description =
-        thirdLines.toString().trimmed().section(QLatin1Char('\r'), 0, 0).section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (description.isEmpty())
-        return label.toString();
-    const QString name = label.toString().trimmed();
-    return name.isEmpty() ? description : name + QStringLiteral(" - ") + description;
-}
-
 QString AnnotatedText(const QVariant& label, const QVariant& thirdLines)
 {
     QString extra = thirdLines.toString();
@@ -104,8 +94,7 @@ TaskTree FillTaskTree(dao::Recordset& tasks, bool annotated)
         if (position >= MaxTreeNodes)
             break;
         const QVariant label = tasks("WPRLabel").Value();
-        const QVariant thirdLines = tasks("WPRThirdLines").Value();
-        const QString text = annotated ? AnnotatedText(label, thirdLines) : NodeText(label, thirdLines);
+        const QString text = annotated ? AnnotatedText(label, tasks("WPRThirdLines").Value()) : label.toString();
         tree.add(position, tasks("WPRIndex").Value().toString(), text, tasks("WPRIsAnOption").Value().toInt());
         tasks.MoveNext();
     }

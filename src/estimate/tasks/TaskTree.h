@@ -19,7 +19,7 @@ namespace tasks {
 struct TaskNode {
     int position = 0;
     QString key;  // WPRIndex
-    QString text; // NodeText, or the annotated form
+    QString text; // the label, or the annotated form
     int depth = 0;
     int parent = -1; // index of the parent node, -1 for a top-level node
     int childCount = 0;
@@ -63,9 +63,6 @@ private:
     int levels_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}; // last node index added per depth
 };
 
-// The node text: the label, then " - " and the first line of the description
-// (third lines) when there is one; the description alone without a label.
-QString NodeText(const QVariant& label, const QVariant& thirdLines);
 // The annotated node text of the reorganise view: label " [" third lines "] ".
 QString AnnotatedText(const QVariant& label, const QVariant& thirdLines);
 

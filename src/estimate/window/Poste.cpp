@@ -87,10 +87,6 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     catalog_->setIndentation(12);
     catalog_->setIconSize(QSize(16, 16));
     catalog_->setStyleSheet(QStringLiteral("QTreeView::item { height: 16px; }"));
-    // Node texts are shown whole; a tree narrower than them scrolls sideways.
-    catalog_->setTextElideMode(Qt::ElideNone);
-    catalog_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    catalog_->header()->setStretchLastSection(false);
     QFont treeFont = catalog_->font();
     treeFont.setBold(false);
     catalog_->setFont(treeFont);

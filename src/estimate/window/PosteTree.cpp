@@ -682,11 +682,6 @@ void Poste::WriteRecalcInAllWPRRecords()
 void Poste::WriteTaskDescription(const QString& text)
 {
     tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject, text);
-    Quietly([&] {
-        if (QTreeWidgetItem* node = tasks::FindTreeItem(*catalog_, WPRCloneRecordset("WPRPosOnScreen").Value().toInt()))
-            node->setText(
-                0, tasks::NodeText(WPRCloneRecordset("WPRLabel").Value(), WPRCloneRecordset("WPRThirdLines").Value()));
-    });
     ReadInformation(0);
 }
 

@@ -156,24 +156,5 @@ TEST(TaskTreeTest, FillStopsAtBufferPositionsAndShowsKeys)
     EXPECT_EQ(AnnotatedText(QStringLiteral("A"), QStringLiteral(" one\r\ntwo ")), QStringLiteral("A [one  two] "));
 }
 
-TEST(TaskTreeTest, NodeTextIsTheLabelAndTheFirstLineOfTheDescription)
-{
-    const struct {
-        QVariant label;
-        QVariant description;
-        const char* text;
-    } cases[] = {
-        {QStringLiteral("1.1"), QStringLiteral("Tableau equipe"), "1.1 - Tableau equipe"},
-        {QStringLiteral(" 2 "), QStringLiteral(" Eclairage\r\nexterieur\r\n"), "2 - Eclairage"},
-        {QStringLiteral("3"), QStringLiteral("Prises\nde courant"), "3 - Prises"},
-        {QString(), QStringLiteral("Installation"), "Installation"},
-        {QVariant(), QStringLiteral("Installation"), "Installation"},
-        {QStringLiteral("A"), QVariant(), "A"},
-        {QStringLiteral("A "), QStringLiteral(" \r\n"), "A "},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NodeText(c.label, c.description), QString::fromUtf8(c.text)) << c.text;
-}
-
 } // namespace
 } // namespace tasks

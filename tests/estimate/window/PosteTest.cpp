@@ -274,8 +274,6 @@ TEST_F(PosteTest, BordereauBlockIsRecordedIntoTheTaskAndSurvivesTheRebuild)
         QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex = '0101010000000000' AND LineNumber = 0"), {},
         dao::dbOpenSnapshot);
     EXPECT_EQ(header(0).Value().toString(), QStringLiteral("1.1 - Carrelage sol"));
-    // The tree names the task by its new description at once.
-    EXPECT_EQ(tasks::FindTreeItem(*w.Catalog(), 2)->text(0), QStringLiteral("1.1 - Carrelage sol"));
 
     w.AvoidSavingRequest = true;
     w.ReindexCurrentFile(-1, 0, 0);
