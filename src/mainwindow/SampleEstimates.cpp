@@ -196,6 +196,7 @@ void WriteTasks(const dao::Database& db, const std::vector<Task>& tasks)
         records("WPRIsAMinute").setValue(leaf ? -1 : 0);
         records("WPRThirdLines").setValue(QString());
         records("WPRWholeMinuteIndex").setValue(0);
+        tasks::StoreRowFormatString(records, tasks::OneRowFormatString(QString::fromUtf8(task.description)));
         records.Update();
         records.Seek(u"=", {QString::fromLatin1(task.key), position - 1});
         tasks::WriteTaskDescription(records, db, QString::fromUtf8(task.description));

@@ -53,8 +53,9 @@ struct Globals {
     // Percentage the running operation has reached by its own count; the progress bar creeps up to it.
     qint32 ProgressTarget = 0;
 
-    // Decimal separator of the system, "." or ",".
+    // Decimal separator of the system, "." or ","; its thousands separator.
     QString DecimalSeparator = QStringLiteral(".");
+    QString ThousandsSeparator = QStringLiteral(",");
 
     // Zip service: the archive ZipFilesToArchive writes; where UnzipArchive
     // extracts (a folder when the archive's names are kept, else the exact file).

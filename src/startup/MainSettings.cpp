@@ -462,6 +462,7 @@ void SetSystemSeparators(const SystemFormatSamples& samples)
 
     Globals& g = G();
     g.DecimalSeparator = decimal;
+    g.ThousandsSeparator = thousands;
     g.DateSeparator = date;
     g.TimeSeparator = time;
 }

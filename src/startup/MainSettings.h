@@ -26,7 +26,7 @@ struct SystemFormatSamples {
 };
 SystemFormatSamples FormatSamples(const QLocale& locale);
 
-// Sets DecimalSeparator, DateSeparator and TimeSeparator from the samples;
+// Sets DecimalSeparator, ThousandsSeparator, DateSeparator and TimeSeparator from the samples;
 // ends the process when the system does not group thousands, when the decimal
 // separator is neither "." nor "," or equals the thousands separator, or when
 // the date or time has no separator.

@@ -170,6 +170,18 @@ bool VerifyWorkbookFile(sheet::SheetView& control, const QString& path)
     return true;
 }
 
+void ApplyProgramSeparators(sheet::Workbook& workbook)
+{
+    const Globals& g = G();
+    sheet::FormatSettings settings = workbook.formatSettings();
+    settings.decimalSeparator = g.DecimalSeparator.isEmpty() ? QLatin1Char('.') : g.DecimalSeparator.at(0);
+    settings.thousandsSeparator =
+        g.ThousandsSeparator.isEmpty()
+            ? sheet::FormatSettings::ForDecimalSeparator(settings.decimalSeparator).thousandsSeparator
+            : g.ThousandsSeparator.at(0);
+    workbook.setFormatSettings(settings);
+}
+
 void SetSheetChineseCharset(sheet::SheetView& control)
 {
     if (IsChineseTable())

@@ -10,7 +10,8 @@
 
 namespace sheet {
 class SheetView;
-}
+class Workbook;
+} // namespace sheet
 
 namespace startup {
 
@@ -37,6 +38,11 @@ void SetNumLockIndicator(std::function<bool()> isOn);
 bool SaveWorkbookToFile(sheet::SheetView& control, const QString& path, int format);
 // True when the file reads back into the buffer workbook (always for a buffer workbook).
 bool VerifyWorkbookFile(sheet::SheetView& control, const QString& path);
+
+// The workbook shows numbers and reads typed ones with the program's decimal and
+// thousands separators (DecimalSeparator, ThousandsSeparator); formulas and
+// stored values stay as they are.
+void ApplyProgramSeparators(sheet::Workbook& workbook);
 
 // With the Chinese language table: the control's character set becomes 134 (GB2312).
 void SetSheetChineseCharset(sheet::SheetView& control);

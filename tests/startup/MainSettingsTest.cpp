@@ -104,18 +104,20 @@ TEST_F(MainSettingsTest, SeparatorsComeFromTheSystemFormats)
     struct Case {
         startup::SystemFormatSamples samples;
         const char* decimal;
+        const char* thousands;
         const char* date;
         const char* time;
     };
     const Case cases[] = {
-        {{"1,000.00", "1.01", "12/13/2026", "1:30 PM"}, ".", "/", ":"},
-        {{"1.000,00", "1,01", "13.12.26", "13:30"}, ",", ".", ":"},
-        {{"1\u202f000,00", "1,01", "13/12/2026", "13:30"}, ",", "/", ":"},
-        {{"1,000.00", "1.01", "13 Dec 2026", "13h30"}, ".", " ", "h"},
+        {{"1,000.00", "1.01", "12/13/2026", "1:30 PM"}, ".", ",", "/", ":"},
+        {{"1.000,00", "1,01", "13.12.26", "13:30"}, ",", ".", ".", ":"},
+        {{"1\u202f000,00", "1,01", "13/12/2026", "13:30"}, ",", "\u202f", "/", ":"},
+        {{"1,000.00", "1.01", "13 Dec 2026", "13h30"}, ".", ",", " ", "h"},
     };
     for (const Case& c : cases) {
         startup::SetSystemSeparators(c.samples);
         EXPECT_EQ(G().DecimalSeparator, c.decimal) << qPrintable(c.samples.decimal);
+        EXPECT_EQ(G().ThousandsSeparator, QString::fromUtf8(c.thousands)) << qPrintable(c.samples.thousand);
         EXPECT_EQ(G().DateSeparator, c.date) << qPrintable(c.samples.date);
         EXPECT_EQ(G().TimeSeparator, c.time) << qPrintable(c.samples.time);
     }

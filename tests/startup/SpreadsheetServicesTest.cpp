@@ -2,6 +2,7 @@
 
 #include "platform/sheet/SheetView.h"
 #include "startup/Globals.h"
+#include "startup/MainSettings.h"
 #include "startup/SpreadsheetServices.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 
 using namespace startup;
 
@@ -224,6 +226,31 @@ TEST_F(SpreadsheetServicesTest, MouseCursorsFollowThePlaceOverTheSheet)
     control.setMousePointer(5);
     SetSheetMouseCursor(control, x, y, true, true, false, icons, true);
     EXPECT_EQ(control.MousePointer(), 5);
+}
+
+TEST(ProgramSeparators, AmountsShowWithTheSystemSeparatorsAndFormulasStayLocaleFree)
+{
+    const QLocale french(QLocale::French, QLocale::France);
+    const struct {
+        QLocale locale;
+        QString shown;
+        QString doubled;
+    } cases[] = {
+        {french, "1" + french.groupSeparator() + "508,34", "3" + french.groupSeparator() + "770,85"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,508.34", "3,770.85"},
+    };
+    for (const auto& c : cases) {
+        SetSystemSeparators(FormatSamples(c.locale));
+        sheet::Workbook book;
+        ApplyProgramSeparators(book);
+        sheet::Sheet& s = book.sheet(1);
+        s.setNumberFormat(sheet::Range::cols(1, 2), QStringLiteral("#,##0.00"));
+        s.setNumber(1, 1, 1508.34);
+        s.setFormula(1, 2, QStringLiteral("A1*2.5"));
+        EXPECT_EQ(s.text(1, 1), c.shown);
+        EXPECT_EQ(s.text(1, 2), c.doubled);
+        EXPECT_EQ(s.entryText(1, 2), QStringLiteral("=A1*2.5"));
+    }
 }
 
 } // namespace

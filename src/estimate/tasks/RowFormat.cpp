@@ -80,6 +80,13 @@ QString SignedNumber(qint64 number)
     return number < 0 ? QString::number(number) : QLatin1Char(' ') + QString::number(number);
 }
 
+QString OneRowFormatString(const QString& text)
+{
+    QStringList fields = DefaultRowFormatString.split(RowFormatSeparator);
+    fields[1] = text;
+    return fields.join(RowFormatSeparator);
+}
+
 void StoreRowFormatString(dao::Recordset& records, const QString& text)
 {
     try {

@@ -18,6 +18,9 @@ inline const QString DefaultRowFormatString =
 constexpr int RowFormatPiece = 128;
 constexpr int RowFormatCompactionLimit = 16383;
 
+// The default row format string with `text` as the text of its one row.
+QString OneRowFormatString(const QString& text);
+
 // Writes `text` (the default string when blank) into the memo field of the
 // current record of `records`, which the caller has in add or edit mode and
 // saves: 128-character pieces, the last one filled with blanks. Errors ignored.

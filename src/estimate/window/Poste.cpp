@@ -21,6 +21,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/SpreadsheetServices.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -64,6 +65,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
 
     for (int i = 0; i < 3; ++i) {
         books_[size_t(i)] = std::make_unique<sheet::Workbook>();
+        startup::ApplyProgramSeparators(*books_[size_t(i)]);
         views_[size_t(i)] = new sheet::SheetView(books_[size_t(i)].get(), this);
         views_[size_t(i)]->setFrameShape(QFrame::NoFrame);
     }

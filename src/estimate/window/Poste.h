@@ -109,6 +109,8 @@ public:
     void Catalog_MouseUp();
     void Catalog_MouseMove(Qt::MouseButtons buttons, const QPoint& at);
     void MTimer1_Timer();
+    // Stops the tip's delay and hides and empties the note box: no tip is due.
+    void HideTreeTip();
     void Frame3_DblClick();
     QLabel* MText2() const { return mText2_; }
     bool SheetHasFocus = false;    // the workbooks had the focus last

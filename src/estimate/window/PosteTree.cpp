@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -95,14 +96,25 @@ void Poste::ConnectCatalog()
 
 std::vector<QObject*> Poste::CatalogEventSources() const
 {
-    std::vector<QObject*> sources = {catalog_, catalog_->viewport(), frame1_, frame5_};
+    std::vector<QObject*> sources = {catalog_, catalog_->viewport(), mText2_, frame1_, frame5_};
     sources.insert(sources.end(), views_.begin(), views_.end());
     return sources;
 }
 
 void Poste::CatalogEvent(QObject* watched, QEvent* event)
 {
-    if (watched == catalog_->viewport()) {
+    if (event->type() == QEvent::Leave && (watched == catalog_->viewport() || watched == mText2_)) {
+        // The box may lie over the tree: passing between them keeps it.
+        const QPoint pointer = QCursor::pos();
+        const auto over = [&pointer](const QWidget* widget) {
+            return widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(pointer));
+        };
+        if (!over(catalog_->viewport()) && !over(mText2_))
+            HideTreeTip();
+    } else if (watched == mText2_) {
+        if (event->type() == QEvent::MouseButtonPress)
+            HideTreeTip();
+    } else if (watched == catalog_->viewport()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress: Catalog_MouseDown(mouse->button(), mouse->position().toPoint()); break;
@@ -233,9 +245,7 @@ void Poste::Catalog_MouseMove(Qt::MouseButtons, const QPoint& at)
     TreeTipTop = -1;
     const QTreeWidgetItem* node = catalog_->itemAt(at);
     if (!node) {
-        mTimer1_.stop();
-        mText2_->hide();
-        mText2_->clear();
+        HideTreeTip();
         return;
     }
     QVariant label;
@@ -268,6 +278,14 @@ void Poste::MTimer1_Timer()
     Place(mText2_, TreeTipLeft, TreeTipTop, 4000, text.size() > 50 ? 550 : 250);
     mText2_->show();
     mText2_->raise();
+}
+
+void Poste::HideTreeTip()
+{
+    mTimer1_.stop();
+    TreeTipTop = -1;
+    mText2_->hide();
+    mText2_->clear();
 }
 
 void Poste::Catalog_Expand(QTreeWidgetItem* item, bool expand)

@@ -205,6 +205,7 @@ void Poste::MenuStrip(const QString& letter)
         return;
     }
     viewSwitchRunning_ = true;
+    HideTreeTip();
     if (TheWhereAmIString == QLatin1String("T"))
         LeaveReorganiseView();
     if (Quitting)

@@ -38,7 +38,7 @@ std::optional<NumberParse> ParsePlainNumber(QStringView s, const FormatSettings&
             seenPoint = true;
             ascii += QLatin1Char('.');
         } else if (!seenPoint && anyDigit &&
-                   (c == st.thousandsSeparator || (st.thousandsSeparator == QChar(0x00A0) && c == QLatin1Char(' ')))) {
+                   (c == st.thousandsSeparator || (st.thousandsSeparator.isSpace() && c.isSpace()))) {
             if ((groupStarted && digitsInGroup != 3) || (!groupStarted && digitsInGroup > 3))
                 return std::nullopt;
             groupStarted = true;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -731,6 +732,20 @@ bool IsDateFormat(const QString& format)
 {
     const auto parsed = Parse(format);
     return !parsed->sections.empty() && parsed->sections.front().isDate;
+}
+
+bool IsNumberOnlyFormat(const QString& format)
+{
+    const auto parsed = Parse(format);
+    const auto& secs = parsed->sections;
+    if (secs.empty() || secs.size() >= 4)
+        return false;
+    for (const Section& sec : secs)
+        if (sec.isText || sec.isGeneral)
+            return false;
+    const Section& first = secs.front();
+    return first.isDate ||
+           std::any_of(first.toks.begin(), first.toks.end(), [](const Tok& tok) { return IsDigitTok(tok.kind); });
 }
 
 FormattedText FormatValue(const Value& value, const QString& format, const FormatSettings& st)

@@ -37,6 +37,9 @@ FormattedText FormatValue(const Value& value, const QString& format, const Forma
 QString FormatGeneral(double number, const FormatSettings& settings);
 // Whether a format shows dates or times (its first section does).
 bool IsDateFormat(const QString& format);
+// Whether a format shows numbers only: digits or dates in its first section, no
+// General and no text section ("@", or a fourth section).
+bool IsNumberOnlyFormat(const QString& format);
 
 // Day serials: days since 1899-12-30, time as the fraction of a day.
 double DateToSerial(const QDate& date);

@@ -82,6 +82,7 @@ enum ErrorNumber {
     ErrFileTooNew = 20013,     // the file was written by a newer version of the format
     ErrLastSheet = 20020,      // a workbook keeps at least one sheet
     ErrProtected = 20021,      // the operation would change locked cells of a protected sheet
+    ErrNotANumber = 20022,     // a text typed into a cell whose format shows only numbers
 };
 
 class Error : public std::runtime_error {

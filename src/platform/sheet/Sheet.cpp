@@ -208,7 +208,13 @@ void Sheet::setFormula(int row, int col, const QString& formula)
 
 void Sheet::setEntry(int row, int col, const QString& text)
 {
+    const auto refuseText = [&] {
+        if (IsNumberOnlyFormat(format(row, col).numberFormat))
+            throw Error(ErrNotANumber, QStringLiteral("Not a number: %1").arg(text));
+    };
     if (text.startsWith(QLatin1Char('\''))) {
+        checkCell(row, col);
+        refuseText();
         setText(row, col, text.mid(1));
         return;
     }
@@ -219,6 +225,8 @@ void Sheet::setEntry(int row, int col, const QString& text)
     QString implied;
     const Value v = ParseEntry(text, workbook_->formatSettings(), &implied);
     checkCell(row, col);
+    if (v.isText())
+        refuseText();
     if (!implied.isEmpty() && format(row, col).numberFormat == QLatin1String("General"))
         setNumberFormat(Range::cell(row, col), implied);
     setValue(row, col, v);

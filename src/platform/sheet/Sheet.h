@@ -56,7 +56,8 @@ public:
     void setText(int row, int col, const QString& text); // literal text; empty text empties the cell
     void setFormula(int row, int col, const QString& formula); // with or without "="; Error(ErrBadFormula)
     // Text as the user types it: "=..." a formula, numbers, percentages, dates and times,
-    // TRUE/FALSE, error values; a leading apostrophe keeps the rest as text.
+    // TRUE/FALSE, error values; a leading apostrophe keeps the rest as text. A cell whose
+    // number format shows only numbers refuses text: Error(ErrNotANumber), the cell unchanged.
     void setEntry(int row, int col, const QString& text);
     void clear(const Range& range, ClearKind kind = ClearKind::All);
 

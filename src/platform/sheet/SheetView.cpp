@@ -668,7 +668,7 @@ bool SheetView::keyDownAndAct(QKeyEvent* event, bool inEditor)
     if (!inEditor) {
         if (editing_) // the handler started an edit itself
             return true;
-        actOnKey(code, shift, code == typed ? event->text() : QString());
+        actOnKey(code, shift, code == typed ? typedText(*event) : QString());
         return true;
     }
     if (!editing_)
@@ -695,18 +695,25 @@ bool SheetView::keyDownAndAct(QKeyEvent* event, bool inEditor)
         }
         return true;
     }
-    const QString text = event->text();
+    const QString text = typedText(*event);
     if (text.isEmpty() || !text.at(0).isPrint() || (shift & (ui::vbCtrlMask | ui::vbAltMask)))
         return false;
     int ch = text.at(0).unicode();
     Q_EMIT KeyPress(ch);
     if (ch == 0 || !editing_)
         return true;
-    if (ch != text.at(0).unicode()) {
+    if (ch != text.at(0).unicode() || text != event->text()) {
         (editInBar_ ? editBar_ : editor_)->insert(QString(QChar(ch)));
         return true;
     }
     return false;
+}
+
+QString SheetView::typedText(const QKeyEvent& event) const
+{
+    if ((event.modifiers() & Qt::KeypadModifier) && (event.key() == Qt::Key_Period || event.key() == Qt::Key_Comma))
+        return QString(workbook_->formatSettings().decimalSeparator);
+    return event.text();
 }
 
 void SheetView::actOnKey(int code, int shift, const QString& text)

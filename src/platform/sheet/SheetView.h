@@ -210,6 +210,8 @@ private:
     // Keys and edits.
     bool keyDownAndAct(QKeyEvent* event, bool inEditor);
     void actOnKey(int keyCode, int shift, const QString& text);
+    // What a key types: the keypad's decimal key types the workbook's decimal separator.
+    QString typedText(const QKeyEvent& event) const;
     bool typeCharacter(int code);
     bool startEdit(const QString& proposed, bool inCellFocus, bool arrowsExit, bool inBar = false);
     bool store(const QString& text);

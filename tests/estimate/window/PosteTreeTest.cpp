@@ -208,6 +208,55 @@ TEST_F(PosteTreeTest, HoverTipShowsLabelAndDescription)
     EXPECT_TRUE(box->text().isEmpty());
 }
 
+TEST_F(PosteTreeTest, HoverTipGoesWhenThePointerLeavesOrTheViewChanges)
+{
+    Poste& w = open(Tasks);
+    QTreeWidget* tree = w.Catalog();
+    QLabel* box = w.MText2();
+    const auto leave = [](QWidget* widget, const QPoint& pointer) {
+        QCursor::setPos(pointer);
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &left);
+    };
+    const QPoint away = w.mapToGlobal(QPoint(w.width() + 200, w.height() + 200));
+    const auto showTip = [&] {
+        const QPoint over = tree->visualItemRect(node(3)).center();
+        QTest::mouseMove(tree->viewport(), over);
+        w.Catalog_MouseMove(Qt::NoButton, over);
+        ASSERT_GE(w.TreeTipTop, 0);
+        w.MTimer1_Timer();
+        ASSERT_TRUE(box->isVisible());
+    };
+
+    // Leaving the tree for the box keeps it; leaving both hides it.
+    showTip();
+    leave(tree->viewport(), box->mapToGlobal(box->rect().center()));
+    EXPECT_TRUE(box->isVisible());
+    leave(box, away);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(box->text().isEmpty());
+    // A tip still due when the pointer leaves never comes.
+    w.Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(2)).center());
+    ASSERT_GE(w.TreeTipTop, 0);
+    leave(tree->viewport(), away);
+    EXPECT_EQ(w.TreeTipTop, -1);
+    w.MTimer1_Timer();
+    EXPECT_FALSE(box->isVisible());
+    // A click on the box hides it.
+    showTip();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    // So does a switch to another view, with or without a tip due.
+    for (const char* view : {"B", "A"}) {
+        showTip();
+        w.Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(2)).center());
+        w.MenuStrip(QLatin1String(view));
+        EXPECT_EQ(w.TheWhereAmIString, QLatin1String(view));
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(w.TreeTipTop, -1);
+    }
+}
+
 TEST_F(PosteTreeTest, SplitterDoubleClickTogglesTheTechnicalColumns)
 {
     Poste& w = open(Tasks);

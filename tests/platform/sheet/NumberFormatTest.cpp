@@ -103,6 +103,30 @@ TEST(NumberFormatTest, SeparatorsFollowTheProgram)
     EXPECT_EQ(FormatValue(Value::number(1.0 / 86400 * 1.5), QStringLiteral("ss.0"), st).text, QStringLiteral("01,5"));
 }
 
+TEST(NumberFormatTest, NumberOnlyFormatsHaveDigitsOrDatesAndNoTextSection)
+{
+    const struct {
+        const char* format;
+        bool numberOnly;
+    } cases[] = {
+        {"#,##0.00", true},
+        {"#,##0.00;-#,##0.00;0", true},
+        {"0.0%", true},
+        {"[Red]0;[Blue]-0", true},
+        {"dd/mm/yyyy", true},
+        {"hh:mm", true},
+        {"General", false},
+        {"", false},
+        {"@", false},
+        {"0;-0;;@", false},
+        {"0;-0;0;\"t\"", false},
+        {"\"Total\"", false},
+        {"0.00;General", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNumberOnlyFormat(QString::fromUtf8(c.format)), c.numberOnly) << c.format;
+}
+
 TEST(NumberFormatTest, CellsShowTheirFormat)
 {
     Workbook wb;

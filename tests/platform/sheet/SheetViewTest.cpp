@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
+
 using namespace sheet;
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -241,6 +243,77 @@ TEST_F(SheetViewTest, LockedCellsRefuseEditsWhileProtectionIsOn)
     view.setSelection(QStringLiteral("A1"));
     QTest::keyClick(&view, Qt::Key_Delete);
     EXPECT_TRUE(s().value(1, 1).isEmpty());
+}
+
+TEST_F(SheetViewTest, NumberCellsTakeNumbersInTheWorkbooksFormAndRefuseText)
+{
+    struct Case {
+        char decimal;
+        const char* typed;
+        double stored; // NaN: refused
+        const char* shown;
+    };
+    const double refused = std::nan("");
+    const Case cases[] = {
+        {',', "2,5", 2.5, "2,50"},
+        {',', "1 508,34", 1508.34, "1\u00A0508,34"},
+        {',', "-3", -3, "-3,00"},
+        {',', "12abc", refused, ""},
+        {',', "'12", refused, ""},
+        {'.', "2.5", 2.5, "2.50"},
+        {'.', "1,508.34", 1508.34, "1,508.34"},
+        {'.', "2,5", refused, ""},
+        {'.', "12abc", refused, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        view.workbook().setDecimalSeparator(QLatin1Char(c.decimal));
+        s().setNumberFormat(Range::cols(1, 1), QStringLiteral("#,##0.00"));
+        s().setNumber(1, 1, 7);
+        s().setFormula(1, 2, QStringLiteral("A1*2"));
+        view.setSelection(QStringLiteral("A1"));
+        const int beeps = testsupport::Ui().beeps();
+
+        QTest::keyClicks(&view, QString::fromUtf8(c.typed));
+        QTest::keyClick(&view, Qt::Key_Return);
+        if (std::isnan(c.stored)) {
+            // The edit goes on with the text; the cell and what it feeds are unchanged.
+            EXPECT_TRUE(view.isEditing());
+            EXPECT_EQ(view.editText(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+            view.abandonEdit();
+            EXPECT_TRUE(SameValue(s().value(1, 1), N(7)));
+            EXPECT_TRUE(SameValue(s().value(1, 2), N(14)));
+        } else {
+            EXPECT_FALSE(view.isEditing());
+            EXPECT_TRUE(SameValue(s().value(1, 1), N(c.stored)));
+            EXPECT_TRUE(SameValue(s().value(1, 2), N(c.stored * 2)));
+            EXPECT_EQ(s().text(1, 1), QString::fromUtf8(c.shown));
+        }
+    }
+    // The keypad's decimal key types the workbook's separator, at the start of an edit or within it.
+    for (const char decimal : {',', '.'}) {
+        view.workbook().setDecimalSeparator(QLatin1Char(decimal));
+        for (const char* before : {"", "2"}) {
+            view.setSelection(QStringLiteral("A1"));
+            QTest::keyClicks(&view, QString::fromLatin1(before));
+            QTest::keyClick(&view, Qt::Key_Period, Qt::KeypadModifier);
+            QTest::keyClicks(&view, QStringLiteral("5"));
+            EXPECT_EQ(view.editText(), QString::fromLatin1(before) + QLatin1Char(decimal) + QLatin1Char('5'));
+            QTest::keyClick(&view, Qt::Key_Return);
+            EXPECT_TRUE(SameValue(s().value(1, 1), N(before[0] ? 2.5 : 0.5)));
+        }
+    }
+    // A cell without a number format, or with a text section, still takes text.
+    s().setNumberFormat(Range::cell(2, 1), QStringLiteral("0;-0;;@"));
+    for (const QString& cell : {QStringLiteral("C1"), QStringLiteral("A2")}) {
+        view.setSelection(cell);
+        QTest::keyClicks(&view, QStringLiteral("12abc"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        EXPECT_FALSE(view.isEditing());
+    }
+    EXPECT_TRUE(SameValue(s().value(1, 3), T("12abc")));
+    EXPECT_TRUE(SameValue(s().value(2, 1), T("12abc")));
 }
 
 TEST_F(SheetViewTest, MouseSelectsCellsRowsAndColumnsAndReportsTwips)

@@ -1,0 +1,115 @@
+// The shipped sample as a new user sees it once opened through the main window:
+// the task names on both sheets and in the tree, amounts in the user's own
+// number form.
+#include "EstimateFilesFixture.h"
+
+#include "estimate/tasks/TaskTree.h"
+#include "platform/sheet/SheetView.h"
+#include "startup/MainSettings.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <cmath>
+
+namespace mainwindowtest {
+namespace {
+
+class SampleEstimateTest : public EstimateFilesTest {
+protected:
+    void TearDown() override
+    {
+        EstimateFilesTest::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+    // The sample opened with the separators of `locale` as the start finds them.
+    estimatewindow::Poste& OpenWith(const QLocale& locale, const QString& name = "Job")
+    {
+        QLocale::setDefault(locale);
+        startup::SetSystemSeparators(startup::FormatSamples(QLocale()));
+        Open(Archive(name));
+        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+};
+
+TEST_F(SampleEstimateTest, TaskNamesShowOnTheTaskSheetTheBordereauAndInTheTree)
+{
+    estimatewindow::Poste& window = OpenWith(QLocale(QLocale::French, QLocale::France));
+    const sheet::Sheet& taskSheet = window.EstimateBook().sheet(1);
+    const sheet::Sheet& bordereau = window.EstimateBook().sheet(2);
+    dao::Recordset records = window.WPRObject.OpenRecordset(
+        "SELECT WPRPosOnScreen, WPRLabel, WPRThirdLines FROM WordProc ORDER BY WPRPosOnScreen", {},
+        dao::dbOpenSnapshot);
+    int tasks = 0;
+    for (; !records.EOF_(); records.MoveNext(), ++tasks) {
+        const int position = records(0).Value().toInt();
+        const QString label = records(1).Value().toString().trimmed();
+        const QString name = records(2).Value().toString().trimmed();
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(name.isEmpty());
+        const int row = position + 3;
+        EXPECT_EQ(taskSheet.text(row, 2), name);
+        EXPECT_EQ(bordereau.text(int(taskSheet.number(row, 13)), 2), name);
+        const QTreeWidgetItem* node = tasks::FindTreeItem(*window.Catalog(), position);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0), label);
+    }
+    EXPECT_EQ(tasks, 9);
+
+    window.grab().save(testsupport::Home() + "sample.png");
+}
+
+TEST_F(SampleEstimateTest, AmountsAndTypedQuantitiesFollowTheUsersNumberForm)
+{
+    const QLocale french(QLocale::French, QLocale::France);
+    const struct {
+        QLocale locale;
+        const char* typed;
+        double quantity; // NaN: refused
+        QString shownQuantity;
+    } cases[] = {
+        {french, "2,5", 2.5, "2,50"},
+        {french, "12abc", std::nan(""), ""},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2.5", 2.5, "2.50"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2,5", std::nan(""), ""},
+    };
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        estimatewindow::Poste& window = OpenWith(c.locale, "Job" + QString::number(++opened));
+        sheet::Sheet& taskSheet = window.EstimateBook().sheet(1);
+        // The grand total is over a thousand: grouped, with two decimals, as the locale writes it.
+        const double total = taskSheet.number(3, 6);
+        ASSERT_GT(total, 1000);
+        EXPECT_EQ(taskSheet.text(3, 6), c.locale.toString(total, 'f', 2));
+
+        // The quantity of the first task with a minute, typed into its cell.
+        const int row = 5;
+        ASSERT_EQ(taskSheet.text(row, 10), "0101010000000000");
+        const double before = taskSheet.number(row, 6);
+        const double unitPrice = taskSheet.number(row, 5);
+        sheet::SheetView& view = *window.F1Book1(0);
+        view.setSelection("D5");
+        QTest::keyClicks(&view, c.typed);
+        QTest::keyClick(&view, Qt::Key_Return);
+        if (std::isnan(c.quantity)) {
+            EXPECT_TRUE(view.isEditing());
+            view.abandonEdit();
+            EXPECT_DOUBLE_EQ(taskSheet.number(row, 6), before);
+        } else {
+            EXPECT_FALSE(view.isEditing());
+            EXPECT_EQ(taskSheet.text(row, 4), c.shownQuantity);
+            EXPECT_DOUBLE_EQ(taskSheet.number(row, 6), c.quantity * unitPrice);
+        }
+        EXPECT_FALSE(taskSheet.value(3, 6).isError());
+        EXPECT_FALSE(taskSheet.value(row, 6).isError());
+        window.Quitting = true;
+        estimatefile::ReleaseUserFile(window.QuotationID);
+        startup::ReleaseEstimateSlot(window.QuotationID);
+    }
+}
+
+} // namespace
+} // namespace mainwindowtest
