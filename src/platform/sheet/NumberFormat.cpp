@@ -763,6 +763,10 @@ FormattedText FormatValue(const Value& value, const QString& format, const Forma
     case Value::Type::Number: break;
     }
     const double v = value.asNumber();
+    if (!std::isfinite(v)) {
+        result.text = ErrorText(CellError::Num);
+        return result;
+    }
     const auto parsed = Parse(format);
     const auto& secs = parsed->sections;
     if (secs.empty() || (secs.size() == 1 && (secs[0].empty || secs[0].isGeneral) && !secs[0].colorIndex &&

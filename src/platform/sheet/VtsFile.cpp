@@ -82,7 +82,7 @@ Value ReadValue(QDataStream& s)
     case Value::Type::Number: {
         double d;
         s >> d;
-        return Value::number(d);
+        return Value::storedNumber(d);
     }
     case Value::Type::Text: {
         QString x;

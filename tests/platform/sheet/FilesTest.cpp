@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QImage>
 
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
 using namespace sheet;
 
 namespace {
@@ -238,6 +243,39 @@ TEST(FilesTest, XlsxWrittenReadsBackWithTheSameContent)
     EXPECT_EQ(back.currentSheet(), 2);
 }
 
+// A workbook read from a file recalculates: an edit reaches the dependents,
+// and a full recalculation evaluates every formula again.
+TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
+{
+    for (const FileFormat format : {FileFormat::Vts, FileFormat::Xlsx}) {
+        Workbook wb;
+        wb.setAutoRecalc(true);
+        Sheet& s = wb.sheet(1);
+        s.setNumber(1, 1, 2);
+        s.setNumber(1, 2, 3);
+        s.setFormula(1, 3, QStringLiteral("A1*B1"));
+        s.setFormula(2, 3, QStringLiteral("C1+1"));
+        const QString path = testsupport::Home() +
+                             (format == FileFormat::Vts ? QStringLiteral("live.vts") : QStringLiteral("live.xlsx"));
+        wb.write(path, format);
+
+        Workbook back;
+        back.setAutoRecalc(true);
+        back.read(path);
+        Sheet& b = back.sheet(1);
+        ASSERT_EQ(b.number(1, 3), 6) << int(format);
+        b.setNumber(1, 1, 10);
+        EXPECT_EQ(b.number(1, 3), 30) << int(format);
+        EXPECT_EQ(b.number(2, 3), 31) << int(format);
+
+        Workbook manual;
+        manual.read(path);
+        manual.sheet(1).setNumber(1, 2, 5);
+        manual.recalcAll();
+        EXPECT_EQ(manual.sheet(1).number(1, 3), 10) << int(format);
+    }
+}
+
 TEST(FilesTest, XlsxSharedFormulasAndInlineStrings)
 {
     // a minimal package such as other programs write, built by hand
@@ -255,6 +293,50 @@ TEST(FilesTest, XlsxSharedFormulasAndInlineStrings)
     testsupport::WriteFile(testsupport::Home() + QStringLiteral("bad.xlsx"), "PK not really");
     EXPECT_THROW(back.read(testsupport::Home() + QStringLiteral("bad.xlsx")), Error);
     EXPECT_TRUE(SameValue(back.sheet(1).value(3, 2), N(6)));
+}
+
+namespace {
+
+// Replaces the text `from` by `to` in one member of a zip package.
+void ReplaceInMember(const QString& path, const char* member, const QByteArray& from, const QByteArray& to)
+{
+    int err = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &err);
+    ASSERT_NE(zip, nullptr);
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat(zip, member, 0, &st), 0);
+    QByteArray content(qsizetype(st.size), Qt::Uninitialized);
+    zip_file_t* file = zip_fopen(zip, member, 0);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(zip_fread(file, content.data(), st.size), zip_int64_t(st.size));
+    zip_fclose(file);
+    ASSERT_TRUE(content.contains(from));
+    content.replace(from, to);
+    char* copy = static_cast<char*>(malloc(size_t(content.size())));
+    memcpy(copy, content.constData(), size_t(content.size()));
+    zip_source_t* source = zip_source_buffer(zip, copy, zip_uint64_t(content.size()), 1);
+    ASSERT_GE(zip_file_add(zip, member, source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+} // namespace
+
+TEST(FilesTest, XlsxInfinitiesAndNaNsAreNumErrors)
+{
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 12345.25);
+    wb.sheet(1).setNumber(2, 1, 54321.75);
+    wb.sheet(1).setNumberFormat(Range::cols(1, 1), QStringLiteral("0.00E+00"));
+    const QString path = testsupport::Home() + QStringLiteral("inf.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    ReplaceInMember(path, "xl/worksheets/sheet1.xml", "12345.25", "inf");
+    ReplaceInMember(path, "xl/worksheets/sheet1.xml", "54321.75", "nan");
+    Workbook back;
+    back.read(path);
+    for (int row : {1, 2}) {
+        EXPECT_TRUE(SameValue(back.sheet(1).value(row, 1), E(CellError::Num))) << row;
+        EXPECT_EQ(back.sheet(1).text(row, 1), QStringLiteral("#NUM!")) << row;
+    }
 }
 
 TEST(FilesTest, CsvWithQuotesSeparatorsAndLocalNumbers)

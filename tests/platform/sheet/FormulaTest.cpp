@@ -193,6 +193,8 @@ TEST_F(FormulaTest, Functions)
         {"COUNTIF(A1:A6,\">=20\")", N(2)},
         {"COUNTIF(E1:E4,\"t?o\")", N(1)},
         {"COUNTIF(A1:A6,\"\")", N(1)},
+        {"COUNTIF({1,2,1},1)", N(2)},
+        {"COUNTIF(\"k\",\"k\")", N(1)},
         {"COUNTBLANK(A1:A6)", N(1)},
         {"PRODUCT(A1:A2,2)", N(400)},
         {"VLOOKUP(3,D1:E4,2)", T("three")},

@@ -2,6 +2,8 @@
 
 #include "platform/sheet/NumberFormat.h"
 
+#include <limits>
+
 using namespace sheet;
 
 namespace {
@@ -87,6 +89,10 @@ TEST(NumberFormatTest, TextsBooleansErrorsAndColours)
     EXPECT_EQ(FormatValue(Value::boolean(true), QStringLiteral("0.00"), st).text, QStringLiteral("TRUE"));
     EXPECT_EQ(FormatValue(Value::error(CellError::Div0), QStringLiteral("0"), st).text, QStringLiteral("#DIV/0!"));
     EXPECT_EQ(FormatValue(Value(), QStringLiteral("0"), st).text, QString());
+    for (const double odd : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        for (const char* format : {"0.00E+00", "#,##0.00", "0%", "dd/mm/yyyy"})
+            EXPECT_EQ(FormatValue(Value::number(odd), QString::fromLatin1(format), st).text, QStringLiteral("#NUM!"))
+                << format;
     const FormattedText red = FormatValue(Value::number(-3), QStringLiteral("0;[Red]-0"), st);
     EXPECT_EQ(red.text, QStringLiteral("-3"));
     EXPECT_EQ(red.colorIndex, 3);
