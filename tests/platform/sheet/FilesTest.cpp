@@ -5,13 +5,16 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
 
 #include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 using namespace sheet;
 
@@ -193,6 +196,58 @@ TEST(FilesTest, DamagedAndNewerFilesAreRefusedAndChangeNothing)
         }
         EXPECT_TRUE(SameValue(target.sheet(1).value(1, 1), N(99)));
     }
+}
+
+// A .VTS file made of the header and `body` packed as the writer packs it.
+QByteArray VtsBytes(const QByteArray& body)
+{
+    return QByteArray("ZVTS\x00\x01", 6) + qCompress(body, 6);
+}
+
+TEST(FilesTest, VtsCountsAreBoundedByTheBytesOfTheFile)
+{
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << qint32(1) << true << true << false << qint32(100) << 0.001;
+        for (int i = 0; i < 56; ++i)
+            out << quint32(0);
+        out << quint32(0xFFFFFFF0); // formats: far more than the bytes left
+    }
+    QByteArray hugeUnpacked("ZVTS\x00\x01\x7F\xFF\xFF\xFF", 10);
+    hugeUnpacked += QByteArray(64, 'x');
+    for (const QByteArray& bytes : {VtsBytes(body), hugeUnpacked}) {
+        const QString path = testsupport::Home() + QStringLiteral("counts.vts");
+        testsupport::WriteFile(path, bytes);
+        Workbook target;
+        try {
+            target.read(path);
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), ErrFileUnreadable);
+        }
+    }
+}
+
+TEST(FilesTest, IterationsAreCappedWhetherSetOrRead)
+{
+    Workbook wb;
+    wb.setIteration(true, 1000000, 0.01);
+    EXPECT_EQ(wb.maxIterations(), Workbook::MaxIterations);
+    wb.setIteration(true, 5, 0.01);
+    const QString path = testsupport::Home() + QStringLiteral("iter.vts");
+    wb.write(path);
+    // the stored count, past the current sheet and three switches, made huge
+    const QByteArray bytes = testsupport::ReadFile(path);
+    QByteArray body = qUncompress(bytes.mid(6));
+    ASSERT_FALSE(body.isEmpty());
+    qToBigEndian<qint32>(std::numeric_limits<qint32>::max(), body.data() + 7);
+    testsupport::WriteFile(path, VtsBytes(body));
+    Workbook back;
+    back.read(path);
+    EXPECT_TRUE(back.iterationEnabled());
+    EXPECT_EQ(back.maxIterations(), Workbook::MaxIterations);
 }
 
 TEST(FilesTest, XlsxWrittenReadsBackWithTheSameContent)
