@@ -234,6 +234,7 @@ TEST_F(FormulaTest, Functions)
         {"COLUMNS(A1:B5)", N(2)},
         {"TEXT(1234.567,\"#,##0.00\")", T("1,234.57")},
         {"TEXT(DATE(2024,3,5),\"dd/mm/yyyy\")", T("05/03/2024")},
+        {"TEXT(1234.5678,\"# ?/?\")", T("1234 4/7")},
         {"VALUE(\"1,234.5\")", N(1234.5)},
         {"VALUE(\"12%\")", N(0.12)},
         {"VALUE(\"x\")", E(CellError::Value)},
