@@ -72,9 +72,7 @@ struct VtsAccess {
         wb.current_ = current;
         wb.showTabs_ = tabs;
         wb.autoRecalc_ = autoCalc;
-        wb.iteration_ = iter;
-        wb.maxIterations_ = maxIter;
-        wb.maxChange_ = maxChange;
+        wb.setIteration(iter, maxIter, maxChange);
     }
     static std::array<Color, 56>& Palette(Workbook& wb) { return wb.palette_; }
     static void SetSettings(Workbook& wb, const FormatSettings& s) { wb.settings_ = s; }

@@ -366,7 +366,8 @@ Operand CountIf(Evaluator& e, Args args, int)
         if (cr.matches(Value()))
             n += CellCount(o.area.range) - seen;
     } else {
-        for (const Value& v : e.toMatrix(o)->values)
+        const auto matrix = e.toMatrix(o);
+        for (const Value& v : matrix->values)
             n += cr.matches(v);
     }
     return Value::number(n);

@@ -139,6 +139,8 @@ enum class TokKind {
     ElapsedSecond,
     SecondFraction, // .0 .00 .000 after seconds
     AmPm,           // text holds the pattern "AM/PM" or "A/P" as written
+    Slash,          // the bar of a fraction, right after the numerator's placeholders
+    Denominator,    // a fixed denominator written in digits ("/16"); text holds it
 };
 
 struct Tok {
@@ -156,6 +158,7 @@ struct Section {
     bool isDate = false;
     bool isText = false; // contains @
     bool isGeneral = false;
+    bool isFraction = false; // holds a Slash
     bool thousands = false;
     int scaleCommas = 0;
     int percents = 0;
@@ -259,6 +262,15 @@ Section ParseSection(QStringView s)
         } else if (c == QLatin1Char('?')) {
             sec.toks.push_back({TokKind::DigitQ, {}});
             ++i;
+        } else if (c == QLatin1Char('/') && !sec.toks.empty() && IsDigitTok(sec.toks.back().kind)) {
+            sec.toks.push_back({TokKind::Slash, {}});
+            ++i;
+            if (i < n && s[i] >= QLatin1Char('1') && s[i] <= QLatin1Char('9')) {
+                const qsizetype start = i;
+                while (i < n && s[i].isDigit())
+                    ++i;
+                sec.toks.push_back({TokKind::Denominator, s.mid(start, i - start).toString()});
+            }
         } else if (c == QLatin1Char('.')) {
             // fractional seconds: .0 .00 .000 right after seconds
             bool fraction = false;
@@ -344,6 +356,7 @@ Section ParseSection(QStringView s)
         sec.isDate = sec.isDate || IsDateTok(t.kind);
         sec.isText = sec.isText || t.kind == TokKind::Text;
         sec.isGeneral = sec.isGeneral || t.kind == TokKind::General;
+        sec.isFraction = sec.isFraction || t.kind == TokKind::Slash;
     }
     if (!sec.isDate) {
         // Commas: between digit placeholders a thousands separator; after the last placeholder
@@ -590,6 +603,124 @@ QString FormatNumberSection(const Section& sec, double v, const FormatSettings& 
     return out;
 }
 
+// The fraction nearest to `v` (0 <= v) whose denominator is at most `maxDenominator`;
+// ties go to the smaller denominator.
+std::pair<double, int> NearestFraction(double v, int maxDenominator)
+{
+    double bestNumerator = std::round(v);
+    int bestDenominator = 1;
+    double bestError = std::fabs(v - bestNumerator);
+    for (int d = 2; d <= maxDenominator && bestError > 0; ++d) {
+        const double numerator = std::round(v * d);
+        const double error = std::fabs(v - numerator / d);
+        if (error < bestError - 1e-12) {
+            bestNumerator = numerator;
+            bestDenominator = d;
+            bestError = error;
+        }
+    }
+    return {bestNumerator, bestDenominator};
+}
+
+// "# ?/?", "?/?", "# ??/??", "# ?/16": an optional whole part, then a numerator and
+// a denominator of at most as many digits as their placeholders (or the fixed one).
+QString FormatFractionSection(const Section& sec, double v)
+{
+    const auto& toks = sec.toks;
+    const int slash =
+        int(std::find_if(toks.begin(), toks.end(), [](const Tok& t) { return t.kind == TokKind::Slash; }) -
+            toks.begin());
+    int numeratorStart = slash;
+    while (numeratorStart > 0 && IsDigitTok(toks[size_t(numeratorStart - 1)].kind))
+        --numeratorStart;
+    bool hasWhole = false;
+    for (int k = 0; k < numeratorStart; ++k)
+        hasWhole = hasWhole || IsDigitTok(toks[size_t(k)].kind);
+    int denominatorEnd = slash + 1;
+    int denominatorDigits = 0;
+    int fixedDenominator = 0;
+    if (denominatorEnd < int(toks.size()) && toks[size_t(denominatorEnd)].kind == TokKind::Denominator) {
+        fixedDenominator = toks[size_t(denominatorEnd)].text.toInt();
+        ++denominatorEnd;
+    } else {
+        while (denominatorEnd < int(toks.size()) && IsDigitTok(toks[size_t(denominatorEnd)].kind)) {
+            ++denominatorEnd;
+            ++denominatorDigits;
+        }
+    }
+
+    double whole = hasWhole ? std::floor(v) : 0;
+    double numerator = 0;
+    int denominator = 1;
+    if (fixedDenominator > 0) {
+        denominator = fixedDenominator;
+        numerator = std::round((v - whole) * denominator);
+    } else {
+        const int maxDenominator = int(std::pow(10, std::min(std::max(denominatorDigits, 1), 7))) - 1;
+        std::tie(numerator, denominator) = NearestFraction(v - whole, maxDenominator);
+    }
+    if (hasWhole && numerator >= denominator) {
+        whole += 1;
+        numerator -= denominator;
+    }
+
+    // The placeholders a number's digits leave free show '0', ' ' or nothing;
+    // `alignRight` leaves the first ones free, else the last ones.
+    auto fill = [](const QString& digits, const std::vector<TokKind>& placeholders, bool alignRight) {
+        const size_t free = placeholders.size() > size_t(digits.size()) ? placeholders.size() - size_t(digits.size()) : 0;
+        const size_t first = alignRight ? 0 : placeholders.size() - free;
+        QString pad;
+        for (size_t k = first; k < first + free; ++k) {
+            if (placeholders[k] == TokKind::Digit0)
+                pad += QLatin1Char('0');
+            else if (placeholders[k] == TokKind::DigitQ)
+                pad += QLatin1Char(' ');
+        }
+        return alignRight ? pad + digits : digits + pad;
+    };
+    auto kinds = [&](int from, int to) {
+        std::vector<TokKind> result;
+        for (int k = from; k < to; ++k)
+            if (IsDigitTok(toks[size_t(k)].kind))
+                result.push_back(toks[size_t(k)].kind);
+        return result;
+    };
+    const bool fractionShown = numerator != 0 || !hasWhole;
+    QString out;
+    if (hasWhole) {
+        const auto wholeKinds = kinds(0, numeratorStart);
+        QString digits = QString::number(whole, 'f', 0);
+        if (whole == 0 && fractionShown)
+            digits.clear();
+        QString wholeText = fill(digits, wholeKinds, true);
+        if (wholeText.isEmpty() && !fractionShown)
+            wholeText = QStringLiteral("0");
+        // literals between the whole part's placeholders and the numerator stay in place
+        int lastWholeDigit = -1;
+        for (int k = 0; k < numeratorStart; ++k)
+            if (IsDigitTok(toks[size_t(k)].kind))
+                lastWholeDigit = k;
+        for (int k = 0; k < numeratorStart; ++k) {
+            if (k == lastWholeDigit)
+                out += wholeText;
+            else if (toks[size_t(k)].kind == TokKind::Literal)
+                out += toks[size_t(k)].text;
+        }
+    }
+    QString fraction = fill(QString::number(numerator, 'f', 0), kinds(numeratorStart, slash), true) +
+                       QLatin1Char('/') +
+                       (fixedDenominator > 0
+                            ? QString::number(fixedDenominator)
+                            : fill(QString::number(denominator), kinds(slash + 1, denominatorEnd), false));
+    if (!fractionShown)
+        fraction = QString(fraction.size(), QLatin1Char(' '));
+    out += fraction;
+    for (int k = denominatorEnd; k < int(toks.size()); ++k)
+        if (toks[size_t(k)].kind == TokKind::Literal)
+            out += toks[size_t(k)].text;
+    return out;
+}
+
 QString FormatDateSection(const Section& sec, double v, const FormatSettings& st)
 {
     if (v < 0 || v > 2958465.99999)
@@ -778,6 +909,10 @@ FormattedText FormatValue(const Value& value, const QString& format, const Forma
     case Value::Type::Number: break;
     }
     const double v = value.asNumber();
+    if (!std::isfinite(v)) {
+        result.text = ErrorText(CellError::Num);
+        return result;
+    }
     const auto parsed = Parse(format);
     const auto& secs = parsed->sections;
     if (secs.empty() || (secs.size() == 1 && (secs[0].empty || secs[0].isGeneral) && !secs[0].colorIndex &&
@@ -839,7 +974,7 @@ FormattedText FormatValue(const Value& value, const QString& format, const Forma
         result.text = (v < 0 && !absolute ? QStringLiteral("-") : QString()) + body;
         return result;
     }
-    body = FormatNumberSection(*sec, std::fabs(v), st);
+    body = sec->isFraction ? FormatFractionSection(*sec, std::fabs(v)) : FormatNumberSection(*sec, std::fabs(v), st);
     if (v < 0 && !absolute) {
         // no minus sign when the shown value rounds to zero
         bool nonZero = false;

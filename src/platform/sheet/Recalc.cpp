@@ -367,8 +367,8 @@ void Workbook::setAutoRecalc(bool on)
 void Workbook::setIteration(bool on, int maxIterations, double maxChange)
 {
     iteration_ = on;
-    maxIterations_ = std::max(1, maxIterations);
-    maxChange_ = std::max(0.0, maxChange);
+    maxIterations_ = std::clamp(maxIterations, 1, MaxIterations);
+    maxChange_ = std::isfinite(maxChange) ? std::max(0.0, maxChange) : 0.0;
 }
 
 void Workbook::structureChanged()

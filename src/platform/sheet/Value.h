@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -48,6 +49,8 @@ public:
         v.error_ = e;
         return v;
     }
+    // A number read from a file: an infinity or a NaN is the #NUM! error.
+    static Value storedNumber(double d) { return std::isfinite(d) ? number(d) : error(CellError::Num); }
 
     Type type() const { return type_; }
     bool isEmpty() const { return type_ == Type::Empty; }

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <QtEndian>
 
 namespace sheet {
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr char kMagic[4] = {'Z', 'V', 'T', 'S'};
 constexpr quint16 kVersion = 1;
+constexpr quint64 MaxDeflateRatio = 1032;
 
 QDataStream& operator<<(QDataStream& s, const Font& f)
 {
@@ -82,7 +84,7 @@ Value ReadValue(QDataStream& s)
     case Value::Type::Number: {
         double d;
         s >> d;
-        return Value::number(d);
+        return Value::storedNumber(d);
     }
     case Value::Type::Text: {
         QString x;
@@ -104,6 +106,19 @@ Value ReadValue(QDataStream& s)
     return {};
 }
 
+// A count of records of at least `recordBytes` bytes each; a count that the
+// bytes left cannot hold marks the stream corrupt and gives 0.
+quint32 ReadCount(QDataStream& s, qint64 recordBytes)
+{
+    quint32 n = 0;
+    s >> n;
+    if (s.status() == QDataStream::Ok && qint64(n) * recordBytes > s.device()->bytesAvailable()) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return 0;
+    }
+    return n;
+}
+
 void WriteLines(QDataStream& s, const std::map<int, LineInfo>& lines)
 {
     s << quint32(lines.size());
@@ -113,8 +128,7 @@ void WriteLines(QDataStream& s, const std::map<int, LineInfo>& lines)
 
 void ReadLines(QDataStream& s, std::map<int, LineInfo>& lines, quint32 formatCount)
 {
-    quint32 n;
-    s >> n;
+    const quint32 n = ReadCount(s, 17);
     for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
         qint32 i, size, format;
         LineInfo l;
@@ -146,8 +160,7 @@ void WriteInts(QDataStream& s, const std::vector<int>& v)
 
 std::vector<int> ReadInts(QDataStream& s)
 {
-    quint32 n;
-    s >> n;
+    const quint32 n = ReadCount(s, 4);
     std::vector<int> v;
     for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
         qint32 x;
@@ -305,7 +318,13 @@ void ReadVts(Workbook& target, const QString& path)
     const quint16 version = quint16((quint8(all[4]) << 8) | quint8(all[5]));
     if (version > kVersion)
         throw Error(ErrFileTooNew, QStringLiteral("The workbook %1 was written by a newer version").arg(path));
-    const QByteArray body = qUncompress(all.mid(6));
+    // The packed body starts with its unpacked size: no deflate stream unpacks
+    // to more than 1032 times its own size.
+    const QByteArray packed = all.mid(6);
+    const quint64 unpackedSize = packed.size() < 4 ? 0 : qFromBigEndian<quint32>(packed.constData());
+    if (unpackedSize > quint64(packed.size()) * MaxDeflateRatio)
+        Unreadable(path);
+    const QByteArray body = qUncompress(packed);
     if (body.isEmpty())
         Unreadable(path);
     QDataStream s(body);
@@ -324,9 +343,8 @@ void ReadVts(Workbook& target, const QString& path)
         s >> c;
         VtsAccess::Palette(wb)[size_t(i)] = c;
     }
-    quint32 formatCount;
-    s >> formatCount;
-    if (s.status() != QDataStream::Ok || formatCount == 0 || formatCount > 10000000)
+    const quint32 formatCount = ReadCount(s, 1);
+    if (s.status() != QDataStream::Ok || formatCount == 0)
         Unreadable(path);
     std::vector<std::uint32_t> formatMap;
     for (quint32 i = 0; i < formatCount && s.status() == QDataStream::Ok; ++i)
@@ -358,8 +376,7 @@ void ReadVts(Workbook& target, const QString& path)
         VtsAccess::SetView(sh, prot, grid, rh, ch, std::clamp(zoom, 10, 400), std::clamp(fr, 0, MaxRows - 1),
                            std::clamp(fc, 0, MaxCols - 1), std::clamp(top, 1, MaxRows), std::clamp(left, 1, MaxCols),
                            std::max(0, defRow), std::max(0, defCol));
-        quint32 areas;
-        s >> areas;
+        const quint32 areas = ReadCount(s, 16);
         Selection sel;
         sel.areas.clear();
         for (quint32 a = 0; a < areas && a < 10000 && s.status() == QDataStream::Ok; ++a) {
@@ -379,8 +396,7 @@ void ReadVts(Workbook& target, const QString& path)
             for (auto& [i, l] : *lines)
                 if (l.format >= 0)
                     l.format = int(formatMap[size_t(l.format)]);
-        quint32 count;
-        s >> count;
+        const quint32 count = ReadCount(s, 15);
         for (quint32 k = 0; k < count && s.status() == QDataStream::Ok; ++k) {
             qint32 row;
             qint16 col;
@@ -393,8 +409,7 @@ void ReadVts(Workbook& target, const QString& path)
                 Unreadable(path);
             pending.push_back({&sh, row, col, std::move(v), std::move(formula), formatMap[format]});
         }
-        quint32 objects;
-        s >> objects;
+        const quint32 objects = ReadCount(s, 1);
         for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
             VtsAccess::Objects(sh).push_back(ReadObject(s));
         qint32 nextId;
@@ -405,9 +420,8 @@ void ReadVts(Workbook& target, const QString& path)
         Unreadable(path);
     for (Pending& p : pending)
         VtsAccess::SetCell(*p.sheet, p.row, p.col, p.value, p.formula, p.format);
-    qint32 names;
-    s >> names;
-    for (qint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
+    const quint32 names = ReadCount(s, 12);
+    for (quint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
         QString name, def;
         qint32 scope;
         s >> name >> scope >> def;
@@ -419,8 +433,7 @@ void ReadVts(Workbook& target, const QString& path)
     }
     if (s.status() != QDataStream::Ok)
         Unreadable(path);
-    VtsAccess::SetCalc(wb, std::clamp(current, 1, wb.sheetCount()), tabs, autoCalc, iter, std::max(1, maxIter),
-                       maxChange);
+    VtsAccess::SetCalc(wb, std::clamp(current, 1, wb.sheetCount()), tabs, autoCalc, iter, maxIter, maxChange);
     VtsAccess::EndLoad(wb, false);
     VtsAccess::Adopt(target, wb);
 }

@@ -461,6 +461,9 @@ void Workbook::adopt(Workbook& other)
     for (auto& s : sheets_)
         s->workbook_ = this;
     sheetUid_ = std::max(sheetUid_, other.sheetUid_);
+    // The adopted formulas carry the other workbook's pass stamps: the next
+    // pass must not take them for visited.
+    passStamp_ = std::max(passStamp_, other.passStamp_);
     names_ = std::move(other.names_);
     other.names_.clear();
     formats_ = std::move(other.formats_);

@@ -69,7 +69,9 @@ public:
     bool iterationEnabled() const { return iteration_; }
     int maxIterations() const { return maxIterations_; }
     double maxChange() const { return maxChange_; }
+    // Iterations are capped at MaxIterations, as the spreadsheet does.
     void setIteration(bool on, int maxIterations = 100, double maxChange = 0.001);
+    static constexpr int MaxIterations = 32767;
     // A cell of the last circular reference met (sheet 0 when none).
     struct CircularRef {
         int sheet = 0;

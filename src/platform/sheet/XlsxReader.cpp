@@ -429,7 +429,7 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
             } else if (haveV) {
                 bool ok = false;
                 const double d = v.toDouble(&ok);
-                value = ok ? Value::number(d) : Value::text(v);
+                value = ok ? Value::storedNumber(d) : Value::text(v);
             }
             // cached results of other programs may be stale, and errors come as texts: recalculate
             if (!formula.isEmpty())

@@ -5,8 +5,16 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 using namespace sheet;
 
@@ -190,6 +198,58 @@ TEST(FilesTest, DamagedAndNewerFilesAreRefusedAndChangeNothing)
     }
 }
 
+// A .VTS file made of the header and `body` packed as the writer packs it.
+QByteArray VtsBytes(const QByteArray& body)
+{
+    return QByteArray("ZVTS\x00\x01", 6) + qCompress(body, 6);
+}
+
+TEST(FilesTest, VtsCountsAreBoundedByTheBytesOfTheFile)
+{
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << qint32(1) << true << true << false << qint32(100) << 0.001;
+        for (int i = 0; i < 56; ++i)
+            out << quint32(0);
+        out << quint32(0xFFFFFFF0); // formats: far more than the bytes left
+    }
+    QByteArray hugeUnpacked("ZVTS\x00\x01\x7F\xFF\xFF\xFF", 10);
+    hugeUnpacked += QByteArray(64, 'x');
+    for (const QByteArray& bytes : {VtsBytes(body), hugeUnpacked}) {
+        const QString path = testsupport::Home() + QStringLiteral("counts.vts");
+        testsupport::WriteFile(path, bytes);
+        Workbook target;
+        try {
+            target.read(path);
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), ErrFileUnreadable);
+        }
+    }
+}
+
+TEST(FilesTest, IterationsAreCappedWhetherSetOrRead)
+{
+    Workbook wb;
+    wb.setIteration(true, 1000000, 0.01);
+    EXPECT_EQ(wb.maxIterations(), Workbook::MaxIterations);
+    wb.setIteration(true, 5, 0.01);
+    const QString path = testsupport::Home() + QStringLiteral("iter.vts");
+    wb.write(path);
+    // the stored count, past the current sheet and three switches, made huge
+    const QByteArray bytes = testsupport::ReadFile(path);
+    QByteArray body = qUncompress(bytes.mid(6));
+    ASSERT_FALSE(body.isEmpty());
+    qToBigEndian<qint32>(std::numeric_limits<qint32>::max(), body.data() + 7);
+    testsupport::WriteFile(path, VtsBytes(body));
+    Workbook back;
+    back.read(path);
+    EXPECT_TRUE(back.iterationEnabled());
+    EXPECT_EQ(back.maxIterations(), Workbook::MaxIterations);
+}
+
 TEST(FilesTest, XlsxWrittenReadsBackWithTheSameContent)
 {
     Workbook wb;
@@ -238,6 +298,39 @@ TEST(FilesTest, XlsxWrittenReadsBackWithTheSameContent)
     EXPECT_EQ(back.currentSheet(), 2);
 }
 
+// A workbook read from a file recalculates: an edit reaches the dependents,
+// and a full recalculation evaluates every formula again.
+TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
+{
+    for (const FileFormat format : {FileFormat::Vts, FileFormat::Xlsx}) {
+        Workbook wb;
+        wb.setAutoRecalc(true);
+        Sheet& s = wb.sheet(1);
+        s.setNumber(1, 1, 2);
+        s.setNumber(1, 2, 3);
+        s.setFormula(1, 3, QStringLiteral("A1*B1"));
+        s.setFormula(2, 3, QStringLiteral("C1+1"));
+        const QString path = testsupport::Home() +
+                             (format == FileFormat::Vts ? QStringLiteral("live.vts") : QStringLiteral("live.xlsx"));
+        wb.write(path, format);
+
+        Workbook back;
+        back.setAutoRecalc(true);
+        back.read(path);
+        Sheet& b = back.sheet(1);
+        ASSERT_EQ(b.number(1, 3), 6) << int(format);
+        b.setNumber(1, 1, 10);
+        EXPECT_EQ(b.number(1, 3), 30) << int(format);
+        EXPECT_EQ(b.number(2, 3), 31) << int(format);
+
+        Workbook manual;
+        manual.read(path);
+        manual.sheet(1).setNumber(1, 2, 5);
+        manual.recalcAll();
+        EXPECT_EQ(manual.sheet(1).number(1, 3), 10) << int(format);
+    }
+}
+
 TEST(FilesTest, XlsxSharedFormulasAndInlineStrings)
 {
     // a minimal package such as other programs write, built by hand
@@ -255,6 +348,50 @@ TEST(FilesTest, XlsxSharedFormulasAndInlineStrings)
     testsupport::WriteFile(testsupport::Home() + QStringLiteral("bad.xlsx"), "PK not really");
     EXPECT_THROW(back.read(testsupport::Home() + QStringLiteral("bad.xlsx")), Error);
     EXPECT_TRUE(SameValue(back.sheet(1).value(3, 2), N(6)));
+}
+
+namespace {
+
+// Replaces the text `from` by `to` in one member of a zip package.
+void ReplaceInMember(const QString& path, const char* member, const QByteArray& from, const QByteArray& to)
+{
+    int err = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &err);
+    ASSERT_NE(zip, nullptr);
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat(zip, member, 0, &st), 0);
+    QByteArray content(qsizetype(st.size), Qt::Uninitialized);
+    zip_file_t* file = zip_fopen(zip, member, 0);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(zip_fread(file, content.data(), st.size), zip_int64_t(st.size));
+    zip_fclose(file);
+    ASSERT_TRUE(content.contains(from));
+    content.replace(from, to);
+    char* copy = static_cast<char*>(malloc(size_t(content.size())));
+    memcpy(copy, content.constData(), size_t(content.size()));
+    zip_source_t* source = zip_source_buffer(zip, copy, zip_uint64_t(content.size()), 1);
+    ASSERT_GE(zip_file_add(zip, member, source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+} // namespace
+
+TEST(FilesTest, XlsxInfinitiesAndNaNsAreNumErrors)
+{
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 12345.25);
+    wb.sheet(1).setNumber(2, 1, 54321.75);
+    wb.sheet(1).setNumberFormat(Range::cols(1, 1), QStringLiteral("0.00E+00"));
+    const QString path = testsupport::Home() + QStringLiteral("inf.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    ReplaceInMember(path, "xl/worksheets/sheet1.xml", "12345.25", "inf");
+    ReplaceInMember(path, "xl/worksheets/sheet1.xml", "54321.75", "nan");
+    Workbook back;
+    back.read(path);
+    for (int row : {1, 2}) {
+        EXPECT_TRUE(SameValue(back.sheet(1).value(row, 1), E(CellError::Num))) << row;
+        EXPECT_EQ(back.sheet(1).text(row, 1), QStringLiteral("#NUM!")) << row;
+    }
 }
 
 TEST(FilesTest, CsvWithQuotesSeparatorsAndLocalNumbers)

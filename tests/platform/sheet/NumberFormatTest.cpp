@@ -2,6 +2,8 @@
 
 #include "platform/sheet/NumberFormat.h"
 
+#include <limits>
+
 using namespace sheet;
 
 namespace {
@@ -36,6 +38,17 @@ TEST(NumberFormatTest, NumbersAsTheSpreadsheetShowsThem)
         {0.00012, "0.00E+00", "1.20E-04"},
         {12345, "##0.0E+0", "12.3E+3"},
         {-1234, "#,##0;(#,##0)", "(1,234)"},
+        {1234.5678, "# ?/?", "1234 4/7"},
+        {1234.5678, "# \?\?/\?\?", "1234 46/81"},
+        {1234.5678, "?/?", "8642/7"},
+        {-0.5, "# ?/?", "- 1/2"},
+        {0.75, "# ?/4", " 3/4"},
+        {2.5, "# \?\?/16", "2  8/16"},
+        {5, "# ?/?", "5    "},
+        {0, "# ?/?", "0    "},
+        {0.9999, "# ?/?", "1    "},
+        {0.3333, "0/100", "33/100"},
+        {31, "dd/mm/yyyy", "30/01/1900"},
         {1234, "#,##0;(#,##0)", "1,234"},
         {0, "0;-0;\"zero\"", "zero"},
         {-5, "0;-0;\"zero\"", "-5"},
@@ -87,6 +100,10 @@ TEST(NumberFormatTest, TextsBooleansErrorsAndColours)
     EXPECT_EQ(FormatValue(Value::boolean(true), QStringLiteral("0.00"), st).text, QStringLiteral("TRUE"));
     EXPECT_EQ(FormatValue(Value::error(CellError::Div0), QStringLiteral("0"), st).text, QStringLiteral("#DIV/0!"));
     EXPECT_EQ(FormatValue(Value(), QStringLiteral("0"), st).text, QString());
+    for (const double odd : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        for (const char* format : {"0.00E+00", "#,##0.00", "0%", "dd/mm/yyyy"})
+            EXPECT_EQ(FormatValue(Value::number(odd), QString::fromLatin1(format), st).text, QStringLiteral("#NUM!"))
+                << format;
     const FormattedText red = FormatValue(Value::number(-3), QStringLiteral("0;[Red]-0"), st);
     EXPECT_EQ(red.text, QStringLiteral("-3"));
     EXPECT_EQ(red.colorIndex, 3);
