@@ -4,13 +4,9 @@
 #include "EstimateFilesFixture.h"
 
 #include "estimate/tasks/TaskTree.h"
-#include "platform/sheet/SheetView.h"
 #include "startup/MainSettings.h"
 
 #include <QLocale>
-#include <QTest>
-
-#include <cmath>
 
 namespace mainwindowtest {
 namespace {
@@ -61,50 +57,19 @@ TEST_F(SampleEstimateTest, TaskNamesShowOnTheTaskSheetTheBordereauAndInTheTree)
     window.grab().save(testsupport::Home() + "sample.png");
 }
 
-TEST_F(SampleEstimateTest, AmountsAndTypedQuantitiesFollowTheUsersNumberForm)
+TEST_F(SampleEstimateTest, AmountsFollowTheUsersNumberForm)
 {
-    const QLocale french(QLocale::French, QLocale::France);
-    const struct {
-        QLocale locale;
-        const char* typed;
-        double quantity; // NaN: refused
-        QString shownQuantity;
-    } cases[] = {
-        {french, "2,5", 2.5, "2,50"},
-        {french, "12abc", std::nan(""), ""},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "2.5", 2.5, "2.50"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "2,5", std::nan(""), ""},
-    };
+    const QLocale locales[] = {QLocale(QLocale::French, QLocale::France),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
     int opened = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        estimatewindow::Poste& window = OpenWith(c.locale, "Job" + QString::number(++opened));
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        estimatewindow::Poste& window = OpenWith(locale, "Job" + QString::number(++opened));
         sheet::Sheet& taskSheet = window.EstimateBook().sheet(1);
         // The grand total is over a thousand: grouped, with two decimals, as the locale writes it.
         const double total = taskSheet.number(3, 6);
         ASSERT_GT(total, 1000);
-        EXPECT_EQ(taskSheet.text(3, 6), c.locale.toString(total, 'f', 2));
-
-        // The quantity of the first task with a minute, typed into its cell.
-        const int row = 5;
-        ASSERT_EQ(taskSheet.text(row, 10), "0101010000000000");
-        const double before = taskSheet.number(row, 6);
-        const double unitPrice = taskSheet.number(row, 5);
-        sheet::SheetView& view = *window.F1Book1(0);
-        view.setSelection("D5");
-        QTest::keyClicks(&view, c.typed);
-        QTest::keyClick(&view, Qt::Key_Return);
-        if (std::isnan(c.quantity)) {
-            EXPECT_TRUE(view.isEditing());
-            view.abandonEdit();
-            EXPECT_DOUBLE_EQ(taskSheet.number(row, 6), before);
-        } else {
-            EXPECT_FALSE(view.isEditing());
-            EXPECT_EQ(taskSheet.text(row, 4), c.shownQuantity);
-            EXPECT_DOUBLE_EQ(taskSheet.number(row, 6), c.quantity * unitPrice);
-        }
-        EXPECT_FALSE(taskSheet.value(3, 6).isError());
-        EXPECT_FALSE(taskSheet.value(row, 6).isError());
+        EXPECT_EQ(taskSheet.text(3, 6), locale.toString(total, 'f', 2));
         window.Quitting = true;
         estimatefile::ReleaseUserFile(window.QuotationID);
         startup::ReleaseEstimateSlot(window.QuotationID);

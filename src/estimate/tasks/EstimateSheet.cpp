@@ -454,6 +454,7 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     // Built aside and swapped in whole: a failure half way leaves `book`, its
     // layout and its repaint and calculation switches as they were.
     sheet::Workbook scratch;
+    scratch.setFormatSettings(book.formatSettings());
     const RebuildResult result =
         FillEstimateBookAside(scratch, records, tree, settings, templatePath, book.currentSheet(), progress);
     book.takeOver(scratch);
