@@ -67,6 +67,8 @@ struct Globals {
     QString WindowsFolder;
     QString UserSettingsFolder;
     bool TerminalServerMode = false;
+    // Where the office program is installed when it is not on the search path.
+    QString OfficeInstallProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 
     // Main settings file (TRWINV6.INI): separators, its 99 lines, the order grid widths.
     QString DateSeparator = QStringLiteral("/");
