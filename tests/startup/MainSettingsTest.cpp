@@ -374,11 +374,12 @@ TEST_F(MainSettingsTest, SaveThatCannotWriteItsTemporaryFileKeepsTheOldFile)
 
 TEST_F(MainSettingsTest, SaveInAReadOnlyFolderWarnsAndKeepsTheOldFile)
 {
-    if (settingstest::RunsAsRoot())
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     WriteAndLoad();
     const QByteArray before = ReadFile(Settings());
     G().ProxyHost = "changed";
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
     QFile::setPermissions(G().UserSettingsFolder, QFile::ReadOwner | QFile::ExeOwner);
     Ui().expectBox(Text(2536) + "000070");
     startup::SaveMainSettings();
