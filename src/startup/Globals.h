@@ -25,6 +25,15 @@ struct EstimateLocalFolders {
     bool ExtendLettertoUser = false;
 };
 
+// A server or proxy password line as the settings file holds it (the keyring's
+// marker, a placeholder or a clear password left by an older version). `unread`
+// when the line names the keyring and the keyring could not be read: the
+// password is then unknown and the line is kept as it is.
+struct StoredPasswordLine {
+    QString line;
+    bool unread = false;
+};
+
 struct Globals {
     // Language table: entry n is text n (101..10000); entries the file does not reach stay empty.
     std::array<QString, LastTextNumber + 1> LanguageStrings;
@@ -114,6 +123,8 @@ struct Globals {
     bool LocalLettersPerUser = false;
     bool ApplyEstimatePageSetup = false;
     std::map<int, QString> ReservedSettingsLines; // reserved lines by number, kept as read
+    std::map<int, StoredPasswordLine> PasswordSettingsLines; // lines 48, 53 and 65 by number
+    bool KeyringFailureTold = false;                         // once per session
     std::array<qint32, 31> OrderGridColumnWidths{};
 
     // User settings folder and first-run files.
