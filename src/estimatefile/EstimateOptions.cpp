@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/PasswordHash.h"
 
 #include <QHash>
 
@@ -428,9 +429,13 @@ std::array<QString, 15> LoadTextOptions(const OptionValues& v, EstimateOptions& 
         const QString value = v.text(QLatin1String(key)).value_or(QString());
         return trimmed ? value.trimmed() : value;
     };
-    o.MyFilePassword = textOrEmpty("QuotePassword");
-    o.MyEnvironPassword = textOrEmpty("EnvironPassword");
-    o.MyGroupPassword = textOrEmpty("GroupPassword");
+    // A clear password of an older file is hashed here, so that the next save writes its hash.
+    const auto password = [&](const char* key) {
+        return startup::TakeOverPassword(textOrEmpty(key), startup::PasswordCase::Blind);
+    };
+    o.MyFilePassword = password("QuotePassword");
+    o.MyEnvironPassword = password("EnvironPassword");
+    o.MyGroupPassword = password("GroupPassword");
     if (!ReadText(v, QStringLiteral("NMFontName"), e.MinuteFontNames[s], false))
         minuteDefaults = true;
     if (!ReadText(v, QStringLiteral("NNFontName"), e.NomenclatureFontNames[s], false))

@@ -144,7 +144,7 @@ struct EstimateOptions {
     QString NameOneDataBase;
     QString LanguageOfLetters;
     QString TVAEuroString;
-    QString MyFilePassword; // stored forms, as read
+    QString MyFilePassword; // salted hashes, compared case-blind (startup/PasswordHash.h); empty when none
     QString MyEnvironPassword;
     QString MyGroupPassword;
     QString StringDiscountContext;

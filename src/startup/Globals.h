@@ -25,6 +25,15 @@ struct EstimateLocalFolders {
     bool ExtendLettertoUser = false;
 };
 
+// A server or proxy password line as the settings file holds it (the keyring's
+// marker, a placeholder or a clear password left by an older version). `unread`
+// when the line names the keyring and the keyring could not be read: the
+// password is then unknown and the line is kept as it is.
+struct StoredPasswordLine {
+    QString line;
+    bool unread = false;
+};
+
 struct Globals {
     // Language table: entry n is text n (101..10000); entries the file does not reach stay empty.
     std::array<QString, LastTextNumber + 1> LanguageStrings;
@@ -68,6 +77,8 @@ struct Globals {
     QString WindowsFolder;
     QString UserSettingsFolder;
     bool TerminalServerMode = false;
+    // Where the office program is installed when it is not on the search path.
+    QString OfficeInstallProgram = QStringLiteral("/usr/lib/libreoffice/program/soffice");
 
     // Main settings file (TRWINV6.INI): separators, its 99 lines, the order grid widths.
     QString DateSeparator = QStringLiteral("/");
@@ -113,6 +124,8 @@ struct Globals {
     bool LocalLettersPerUser = false;
     bool ApplyEstimatePageSetup = false;
     std::map<int, QString> ReservedSettingsLines; // reserved lines by number, kept as read
+    std::map<int, StoredPasswordLine> PasswordSettingsLines; // lines 48, 53 and 65 by number
+    bool KeyringFailureTold = false;                         // once per session
     std::array<qint32, 31> OrderGridColumnWidths{};
 
     // User settings folder and first-run files.

@@ -43,27 +43,55 @@ QString SecretKey(const char* name)
     return QStringLiteral("TRWINV6/") + QLatin1String(name);
 }
 
-// The password a line stands for: the keyring's for the marker, else the
-// line's own text (a clear password is moved to the keyring by the save that
-// follows the load: `takeOver`).
-QString PasswordFromLine(const QString& text, const char* name, bool& takeOver)
+// Says once per session that the keyring cannot be used and the passwords stay as stored.
+void TellKeyringFailure()
 {
-    if (text == KeyringMarker)
-        return shell::ReadSecret(SecretKey(name)).value_or(QString());
-    takeOver = takeOver || IsRealPassword(text);
-    return text;
+    bool& told = G().KeyringFailureTold;
+    if (told)
+        return;
+    told = true;
+    ui::MsgBox(Text(9613), ui::vbExclamation);
 }
 
-// The line written for a password: the marker once the keyring holds it. When
-// the keyring cannot be reached the password lives for this session only.
-QString PasswordLine(const QString& password, const char* name)
+// The password line `n` stands for: the keyring's for the marker, else the
+// line's own text (a clear password is moved to the keyring by the save that
+// follows the load: `takeOver`). The line is kept as read.
+QString PasswordFromLine(const QString& text, int n, const char* name, bool& takeOver)
 {
-    if (!IsRealPassword(password)) {
-        shell::StoreSecret(SecretKey(name), QString());
+    StoredPasswordLine& stored = G().PasswordSettingsLines[n];
+    stored = {text, false};
+    if (text != KeyringMarker) {
+        takeOver = takeOver || IsRealPassword(text);
+        return text;
+    }
+    const shell::SecretRead read = shell::ReadSecret(SecretKey(name));
+    if (read.status == shell::SecretRead::Status::Unreachable) {
+        stored.unread = true;
+        TellKeyringFailure();
+    }
+    return read.secret;
+}
+
+// The line written for password line `n`: the marker once the keyring holds
+// the password. A secret is never removed unless the user emptied a password
+// that was read; when the keyring cannot be used the line stays as stored (a
+// new password then lasts for this session).
+QString PasswordLine(const QString& password, int n, const char* name)
+{
+    StoredPasswordLine& stored = G().PasswordSettingsLines[n];
+    const bool real = IsRealPassword(password);
+    if (!real && stored.unread)
+        return stored.line;
+    if (!real && stored.line != KeyringMarker) { // nothing of this line is in the keyring
+        stored.line = password;
         return password;
     }
-    shell::StoreSecret(SecretKey(name), password);
-    return KeyringMarker;
+    if (!shell::StoreSecret(SecretKey(name), real ? password : QString())) {
+        TellKeyringFailure();
+        return stored.line;
+    }
+    stored = {real ? KeyringMarker : password, false};
+    return stored.line;
 }
 const QString DefaultLine36 = QStringLiteral("C:\\");
 
@@ -313,8 +341,8 @@ bool ReadOptionalLines(const OptionalLines& lines)
     ReadServer(lines, 46, g.Server1Address, g.Server1User, g.Server1Password, g.Server1Port, g.Server1Folder);
     ReadServer(lines, 51, g.Server2Address, g.Server2User, g.Server2Password, g.Server2Port, g.Server2Folder);
     bool takeOver = false;
-    g.Server1Password = PasswordFromLine(g.Server1Password, "Server1Password", takeOver);
-    g.Server2Password = PasswordFromLine(g.Server2Password, "Server2Password", takeOver);
+    g.Server1Password = PasswordFromLine(g.Server1Password, 48, "Server1Password", takeOver);
+    g.Server2Password = PasswordFromLine(g.Server2Password, 53, "Server2Password", takeOver);
 
     QString drive = lines.trimmed(57);
     if (g.TerminalServerMode && !g.TerminalCacheDrive.trimmed().isEmpty())
@@ -330,7 +358,7 @@ bool ReadOptionalLines(const OptionalLines& lines)
     g.ProxyHost = lines.trimmed(62);
     g.ProxyPort = lines.trimmed(63);
     g.ProxyUser = lines.trimmed(64);
-    g.ProxyPassword = PasswordFromLine(lines.trimmed(65), "ProxyPassword", takeOver);
+    g.ProxyPassword = PasswordFromLine(lines.trimmed(65), 65, "ProxyPassword", takeOver);
     g.ProxyKind = lines.trimmed(66);
     g.DefaultEstimatePending = lines.flag(67, false);
     g.ManagementDatabaseFile = lines.trimmed(68);
@@ -401,13 +429,13 @@ QStringList SettingsLines()
         out << reserved(n);
     out << g.BpuCheckGroupBase << g.BpuCheckValue << g.WhatsNewShownVersion << ProgramVersionText
         << QStringLiteral("6.00"); // 41-45
-    out << g.Server1Address << g.Server1User << PasswordLine(g.Server1Password, "Server1Password") << g.Server1Port
+    out << g.Server1Address << g.Server1User << PasswordLine(g.Server1Password, 48, "Server1Password") << g.Server1Port
         << g.Server1Folder;
-    out << g.Server2Address << g.Server2User << PasswordLine(g.Server2Password, "Server2Password") << g.Server2Port
+    out << g.Server2Address << g.Server2User << PasswordLine(g.Server2Password, 53, "Server2Password") << g.Server2Port
         << g.Server2Folder;
     out << zero << g.CacheDrive << reserved(58) << FlagText(g.UseOwnServer) << reserved(60) // 56-60
         << QString::number(g.CacheCopiesKept);
-    out << g.ProxyHost << g.ProxyPort << g.ProxyUser << PasswordLine(g.ProxyPassword, "ProxyPassword")
+    out << g.ProxyHost << g.ProxyPort << g.ProxyUser << PasswordLine(g.ProxyPassword, 65, "ProxyPassword")
         << g.ProxyKind; // 62-66
     out << FlagText(g.DefaultEstimatePending) << g.ManagementDatabaseFile << FlagText(g.UseManagementDatabase);
     out << g.OrderFormatFile << g.OrderProgram << g.OrderProgramArguments << g.OrderFile; // 70-73

@@ -1,6 +1,7 @@
 #include "startup/OfficePaths.h"
 
 #include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
 #include "startup/RegistryServices.h"
 #include "startup/TextFiles.h"
 #include "startup/UserSettingsFolder.h"
@@ -100,7 +101,7 @@ QString Locate(const OfficeProgram& program, QString& path)
 QString DefaultOfficeProgram()
 {
     const QString found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    return found.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/soffice") : found;
+    return found.isEmpty() ? G().OfficeInstallProgram : found;
 }
 
 QString LocateWordInstallation(QString& path)

@@ -16,7 +16,7 @@ QString LocateWordInstallation(QString& path);
 QString LocateExcelInstallation(QString& path);
 
 // The office program's usual place: soffice on the search path, else the
-// LibreOffice install folder.
+// LibreOffice install folder (Globals::OfficeInstallProgram).
 QString DefaultOfficeProgram();
 
 } // namespace startup

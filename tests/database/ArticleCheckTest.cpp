@@ -87,6 +87,10 @@ TEST_F(ArticleCheck, WideEnoughOrEmptyBasesAreAcceptedUnchanged)
         EXPECT_EQ(database.TableDefs()[QStringLiteral("Articles")].Fields()[0].Size(), size);
     }
 
+    // A base that cannot be written.
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
     QFile::setPermissions(wide, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     EXPECT_TRUE(database::CheckArticleDatabase(wide));
     QFile::setPermissions(wide, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

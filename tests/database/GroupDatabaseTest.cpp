@@ -121,22 +121,32 @@ TEST(GroupDatabase, FailureShowsTheCreationBox)
     EXPECT_TRUE(box.title.isEmpty());
 }
 
+TEST(GroupDatabase, ABaseThatCannotBeWrittenIsUsable)
+{
+    startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
+    ASSERT_FALSE(database::CreateGroupDatabase(testsupport::Home(), "g.GRP", true, false));
+    const QString good = testsupport::Home() + "g.GRP";
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
+    QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    EXPECT_TRUE(database::CheckGroupDatabase(good));
+    QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST(GroupDatabase, CheckBeforeOpening)
 {
     startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
     ASSERT_FALSE(database::CreateGroupDatabase(testsupport::Home(), "g.GRP", true, false));
     const QString good = testsupport::Home() + "g.GRP";
 
-    // A usable base, also while the group window has it open, and when read-only.
+    // A usable base, also while the group window has it open.
     EXPECT_TRUE(database::CheckGroupDatabase(good));
     {
         dao::Database window = startup::G().TheWorkspace.OpenDatabase(good);
         EXPECT_TRUE(database::CheckGroupDatabase(good));
         EXPECT_EQ(window.TableDefs().Count(), 3); // still open for its holder
     }
-    QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::ReadUser);
-    EXPECT_TRUE(database::CheckGroupDatabase(good));
-    QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const QString unusable =
         startup::Text(3775) + " " + good + " " + startup::Text(2576) + "\n\n" + startup::Text(5717);

@@ -7,6 +7,7 @@
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/PasswordHash.h"
 
 #include <functional>
 
@@ -335,7 +336,7 @@ TEST_F(EstimateOptionsTest, SavedOptionsLoadBackUnchanged)
     saved.MultipleCur = QStringLiteral("francs");
     saved.SingleCent = QStringLiteral("centime");
     saved.MultipleCent = QStringLiteral("centimes");
-    saved.MyFilePassword = QStringLiteral("hash");
+    saved.MyFilePassword = startup::HashPassword(QStringLiteral("secret"), startup::PasswordCase::Blind);
     saved.SharedArea1ToFreeze = QStringLiteral("A1:B2");
     saved.ColLockOneToForty = QString(40, QLatin1Char('X'));
     saved.SharedLockEnvironString = QString(67, QLatin1Char('X'));

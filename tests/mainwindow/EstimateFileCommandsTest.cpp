@@ -6,6 +6,7 @@
 #include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
+#include "startup/PasswordHash.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -13,6 +14,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <map>
 
 using namespace mainwindowtest;
 using startup::Text;
@@ -72,6 +75,61 @@ TEST_F(EstimateFileCommands, SaveCloseAndOpenAgainInTheSameRun)
     slot = startup::G().CurrentQuotationID;
     ASSERT_NE(Window(slot), nullptr);
     EXPECT_EQ(FirstTaskLabel(*Window(slot)), "Changed");
+}
+
+// The passwords of an older estimate are in clear in its option table: the
+// clear opening password is still accepted, and the save writes salted
+// hashes of all three, which open the estimate again.
+TEST_F(EstimateFileCommands, ClearPasswordsOfAnOlderEstimateAreSavedAsHashes)
+{
+    const QString database = Database("Older");
+    const auto passwordsOf = [&] {
+        dao::Database db = dao::DBEngine::OpenDatabase(database);
+        std::map<QString, QString> passwords;
+        for (const char* key : {"QuotePassword", "EnvironPassword", "GroupPassword"}) {
+            dao::Recordset rows =
+                db.OpenRecordset("SELECT OptionTextValue FROM OptionsTextTable WHERE OptionTextLabel = ?",
+                                 {QString(key)}, dao::dbOpenSnapshot);
+            passwords[key] = rows.EOF_() ? QString() : rows(0).Value().toString();
+        }
+        db.Close();
+        return passwords;
+    };
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(database);
+        db.Execute("DELETE FROM OptionsTextTable WHERE OptionTextLabel IN "
+                   "('QuotePassword', 'EnvironPassword', 'GroupPassword')");
+        db.Execute("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES ('QuotePassword', "
+                   "'SECRET'), ('EnvironPassword', 'ENVIRON'), ('GroupPassword', 'GROUPS')");
+        db.Close();
+    }
+    Ui().expectInput(Text(2418), "secret");
+    Open(database);
+    ASSERT_EQ(OpenCount(), 1);
+    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    ASSERT_NE(window, nullptr);
+    window->NeedToSave = true;
+    qint16 save = 4, close = 3;
+    window->MnuFileItem_Click(save);
+    window->MnuFileItem_Click(close);
+    ASSERT_EQ(OpenCount(), 0);
+    // The save made an archive of the database: its database is read.
+    ASSERT_EQ(
+        estimatefile::PackOrUnpackEstimate({}, estimatefile::SiblingPath(database, ".DVZ"), estimatefile::KillArchive),
+        "");
+
+    const std::map<QString, QString> stored = passwordsOf();
+    const std::map<QString, QString> typed = {
+        {"QuotePassword", "Secret"}, {"EnvironPassword", " environ"}, {"GroupPassword", "Groups "}};
+    for (const auto& [key, password] : typed) {
+        EXPECT_TRUE(startup::IsPasswordHash(stored.at(key))) << qPrintable(key) << " " << qPrintable(stored.at(key));
+        EXPECT_TRUE(startup::PasswordMatches(password, stored.at(key))) << qPrintable(key);
+        EXPECT_FALSE(startup::PasswordMatches("other", stored.at(key))) << qPrintable(key);
+    }
+
+    Ui().expectInput(Text(2418), "SECRET");
+    Open(database);
+    EXPECT_EQ(OpenCount(), 1);
 }
 
 TEST_F(EstimateFileCommands, CancelOnTheSaveQuestionKeepsTheEstimateOpen)

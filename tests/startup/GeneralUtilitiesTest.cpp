@@ -15,8 +15,6 @@
 #include <QTreeWidgetItem>
 #include <QVariant>
 
-#include <unistd.h>
-
 using namespace startup;
 using testsupport::Home;
 using testsupport::ReadFile;
@@ -239,13 +237,15 @@ TEST(DetectColumnSeparator, FailuresGiveEmpty)
     EXPECT_EQ(ReadFile(temp + QStringLiteral("prices.csv")), QByteArray("held"));
     holder.unlock();
 
-    if (::geteuid() != 0) {
-        QFile::setPermissions(path, QFileDevice::WriteOwner);
-        Ui().expectBox(Text(3272));
-        EXPECT_EQ(DetectColumnSeparator(path), QString());
-        EXPECT_TRUE(Ui().shownBoxes().last().prompt.endsWith(path));
-        EXPECT_EQ(Ui().shownBoxes().last().icon(), ui::vbExclamation);
-    }
+    // A file that cannot be read.
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    Ui().expectBox(Text(3272));
+    EXPECT_EQ(DetectColumnSeparator(path), QString());
+    EXPECT_TRUE(Ui().shownBoxes().last().prompt.endsWith(path));
+    EXPECT_EQ(Ui().shownBoxes().last().icon(), ui::vbExclamation);
 }
 
 TEST(GetFirstMatchingFile, MatchesWildcardsCaseBlindOnOrdinaryFiles)
@@ -283,10 +283,11 @@ TEST(FileInUse, LockedOrUnreadableFilesAreInUse)
     }
     EXPECT_FALSE(IsFileLocked(path));
 
-    if (::geteuid() != 0) {
-        QFile::setPermissions(path, QFileDevice::WriteOwner);
-        EXPECT_TRUE(IsFileLocked(path));
-    }
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    EXPECT_TRUE(IsFileLocked(path));
 }
 
 TEST(DeleteFileIfExists, DeletesFreeFilesAndReportsHeldOnes)

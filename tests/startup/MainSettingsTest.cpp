@@ -376,11 +376,12 @@ TEST_F(MainSettingsTest, SaveThatCannotWriteItsTemporaryFileKeepsTheOldFile)
 
 TEST_F(MainSettingsTest, SaveInAReadOnlyFolderWarnsAndKeepsTheOldFile)
 {
-    if (settingstest::RunsAsRoot())
-        GTEST_SKIP() << "a read-only folder does not stop the superuser";
     WriteAndLoad();
     const QByteArray before = ReadFile(Settings());
     G().ProxyHost = "changed";
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
     QFile::setPermissions(G().UserSettingsFolder, QFile::ReadOwner | QFile::ExeOwner);
     Ui().expectBox(Text(2536) + "000070");
     startup::SaveMainSettings();
@@ -480,12 +481,75 @@ TEST_F(MainSettingsTest, ServerAndProxyPasswordsMoveToTheKeyring)
     EXPECT_EQ(G().Server1Password, "ftp-secret");
     EXPECT_EQ(G().ProxyPassword, "proxy-secret");
 
-    // Without a keyring the password is not written out: it lasts for the session.
+    // Without a keyring a new password is not written out: it lasts for the
+    // session, and the keyring keeps the old one.
     testsupport::Secrets().reachable = false;
     G().ProxyPassword = "another";
+    Ui().expectBox(Text(9613));
     startup::SaveMainSettings();
     EXPECT_FALSE(ReadFile(Settings()).contains("another"));
+    EXPECT_EQ(FileLines(Settings())[64], "{keyring}");
     EXPECT_EQ(G().ProxyPassword, "another");
+    EXPECT_EQ(testsupport::Secrets().secrets["TRWINV6/ProxyPassword"], "proxy-secret");
+
+    // An emptied password leaves the keyring once it can be reached.
+    testsupport::Secrets().reachable = true;
+    G().ProxyPassword.clear();
+    startup::SaveMainSettings();
+    EXPECT_EQ(FileLines(Settings())[64], "");
+    EXPECT_FALSE(testsupport::Secrets().secrets.contains("TRWINV6/ProxyPassword"));
+}
+
+TEST_F(MainSettingsTest, AKeyringThatCannotBeReadLosesNoPassword)
+{
+    lines_[65] = "{keyring}";
+    shell::StoreSecret("TRWINV6/ProxyPassword", "proxy-secret");
+    const std::map<QString, QString> kept = testsupport::Secrets().secrets;
+    testsupport::Secrets().reachable = false;
+    Ui().expectBox(Text(9613), ui::vbOK); // once, for the three passwords
+    WriteAndLoad();
+    EXPECT_EQ(Ui().shownBoxes().size(), 1);
+    EXPECT_TRUE(G().Server1Password.isEmpty());
+
+    // The keyring answers again by the next save: nothing is removed from it,
+    // and the file still sends every password there.
+    testsupport::Secrets().reachable = true;
+    G().ProxyHost = "changed";
+    startup::SaveMainSettings();
+    const QStringList written = FileLines(Settings());
+    for (int line : {48, 53, 65})
+        EXPECT_EQ(written[line - 1], "{keyring}") << line;
+    EXPECT_EQ(testsupport::Secrets().secrets, kept);
+
+    startup::ResetGlobals();
+    startup::LoadMainSettings();
+    EXPECT_EQ(G().Server1Password, "pass");
+    EXPECT_EQ(G().ProxyPassword, "proxy-secret");
+}
+
+TEST_F(MainSettingsTest, ClearPasswordsStayWhileTheKeyringCannotTakeThem)
+{
+    lines_[48] = "ftp-secret";
+    lines_[65] = "proxy-secret";
+    testsupport::Secrets().secrets.clear();
+    testsupport::Secrets().reachable = false;
+    Ui().expectBox(Text(9613));
+    WriteAndLoad();
+    EXPECT_EQ(Ui().shownBoxes().size(), 1);
+    EXPECT_EQ(G().Server1Password, "ftp-secret");
+    QStringList written = FileLines(Settings());
+    EXPECT_EQ(written[47], "ftp-secret");
+    EXPECT_EQ(written[64], "proxy-secret");
+
+    // The next start with a keyring moves them there.
+    testsupport::Secrets().reachable = true;
+    startup::ResetGlobals();
+    startup::LoadMainSettings();
+    written = FileLines(Settings());
+    EXPECT_EQ(written[47], "{keyring}");
+    EXPECT_EQ(written[64], "{keyring}");
+    EXPECT_EQ(testsupport::Secrets().secrets["TRWINV6/Server1Password"], "ftp-secret");
+    EXPECT_EQ(testsupport::Secrets().secrets["TRWINV6/ProxyPassword"], "proxy-secret");
 }
 
 TEST_F(MainSettingsTest, SaveWritesTheVersionFile)

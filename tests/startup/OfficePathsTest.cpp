@@ -6,7 +6,6 @@
 #include "startup/UserSettingsFolder.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +37,6 @@ protected:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
-    static bool SystemHasLibreOffice() { return QFileInfo::exists("/usr/lib/libreoffice/program/soffice"); }
-
     QByteArray savedPath_;
 };
 
@@ -124,12 +121,16 @@ TEST_F(OfficePathsTest, PathsFiles)
 TEST_F(OfficePathsTest, LibreOfficeReadsAsACurrentVersion)
 {
     QString path;
-    if (!SystemHasLibreOffice()) {
-        EXPECT_EQ(startup::LocateWordInstallation(path), "");
-        EXPECT_TRUE(path.isEmpty());
-    }
+    EXPECT_EQ(startup::LocateWordInstallation(path), "");
+    EXPECT_TRUE(path.isEmpty());
 
-    // On the search path.
+    // In its install folder.
+    const QString installed = Program(G().OfficeInstallProgram);
+    EXPECT_TRUE(installed.startsWith(Home()));
+    EXPECT_EQ(startup::LocateWordInstallation(path), "XP");
+    EXPECT_EQ(path, installed);
+
+    // On the search path, found first.
     const QString soffice = Program(Home() + "bin/soffice");
     EXPECT_EQ(startup::LocateWordInstallation(path), "XP");
     EXPECT_EQ(path, soffice);

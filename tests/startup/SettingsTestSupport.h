@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <unistd.h>
-
 namespace settingstest {
 
 // The lines of a text file written with CR LF ends.
@@ -18,12 +16,6 @@ inline QStringList FileLines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-// File permissions do not stop the superuser: read-only cases are skipped then.
-inline bool RunsAsRoot()
-{
-    return ::geteuid() == 0;
 }
 
 } // namespace settingstest

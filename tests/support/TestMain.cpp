@@ -39,6 +39,8 @@ public:
         testsupport::SetSecrets(secrets_.get());
         startup::ResetGlobals();
         startup::G().LanguageStrings = texts_;
+        // No test sees the machine's office program.
+        startup::G().OfficeInstallProgram = home_->path() + QStringLiteral("/usr/lib/libreoffice/program/soffice");
         scripted_ = std::make_unique<ui::ScriptedUi>();
         scripted_->setFailureHandler([](const QString& message) { ADD_FAILURE() << qPrintable(message); });
         ui::SetBackend(scripted_.get());

@@ -7,6 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace testsupport {
 
 namespace {
@@ -42,6 +51,72 @@ QString Home()
 QString BinaryFolder()
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+namespace {
+
+struct Capabilities {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+
+    bool get() { return ::syscall(SYS_capget, &header, data) == 0; }
+    bool set() { return ::syscall(SYS_capset, &header, data) == 0; }
+};
+
+QString SystemError(const char* what)
+{
+    return QLatin1String(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// True when a file without permissions cannot be read by the calling thread.
+bool PermissionsRefuse()
+{
+    const QString probe = Home() + QStringLiteral(".permissions-probe");
+    WriteFile(probe, "probe");
+    QFile::setPermissions(probe, {});
+    QFile file(probe);
+    const bool refused = !file.open(QIODevice::ReadOnly);
+    file.close();
+    QFile::remove(probe);
+    return refused;
+}
+
+} // namespace
+
+PermissionsEnforced::PermissionsEnforced()
+{
+    Capabilities caps;
+    if (!caps.get()) {
+        failure_ = SystemError("the thread's capabilities cannot be read");
+        return;
+    }
+    for (std::size_t i = 0; i < savedEffective_.size(); ++i)
+        savedEffective_[i] = caps.data[i].effective;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        caps.data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+    if (!caps.set()) {
+        failure_ = SystemError("the capabilities that override permissions cannot be dropped");
+        return;
+    }
+    dropped_ = true;
+    if (!PermissionsRefuse())
+        failure_ = QStringLiteral("file permissions do not refuse this process");
+}
+
+PermissionsEnforced::~PermissionsEnforced()
+{
+    if (!dropped_)
+        return;
+    Capabilities caps;
+    if (caps.get()) {
+        for (std::size_t i = 0; i < savedEffective_.size(); ++i)
+            caps.data[i].effective = savedEffective_[i];
+        if (caps.set())
+            return;
+    }
+    // The tests that follow would run with fewer rights than they expect.
+    std::fprintf(stderr, "%s\n", qPrintable(SystemError("the dropped capabilities cannot be restored")));
+    std::abort();
 }
 
 RunningProgram::RunningProgram(const QString& path)

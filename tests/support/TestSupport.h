@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace testsupport {
 
 // The scripted ui of the running test.
@@ -37,6 +39,26 @@ public:
 
 private:
     QProcess process_;
+};
+
+// File permissions refuse the calling thread while this lives, even as root:
+// the capabilities that override them (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH,
+// CAP_FOWNER) leave its effective set; they stay permitted and come back at the
+// end. A file without permissions is tried first: when it can still be read,
+// failure() says so. access() still grants what the permitted set allows.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+    // Empty when permissions refuse; else why they do not (skip the test with it).
+    const QString& failure() const { return failure_; }
+
+private:
+    std::array<quint32, 2> savedEffective_{};
+    bool dropped_ = false;
+    QString failure_;
 };
 
 // Writes `content` to `path` (folders created); fails the test when it cannot.

@@ -172,6 +172,11 @@ void Stmt::release()
     key_.clear();
 }
 
+bool MayAccess(const QString& path, int mode)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
 // ---- Connection
 
 std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive, bool readOnlyFile)
@@ -184,7 +189,7 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
     const QByteArray native = QFile::encodeName(path);
     if (exclusive) {
         if (!connection->exclusiveLock_.lock(path, shell::FileLock::Mode::Exclusive)) {
-            if (::access(native.constData(), readOnlyFile ? R_OK : (R_OK | W_OK)) != 0)
+            if (!MayAccess(path, readOnlyFile ? R_OK : (R_OK | W_OK)))
                 Fail(3051, {path});
             if (shell::FileLock::IsLockedByOther(path, shell::FileLock::Mode::Shared))
                 Fail(3356);

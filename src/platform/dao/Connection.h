@@ -25,6 +25,10 @@ namespace dao::detail {
 class Connection;
 class SharedHold;
 
+// True when this process may use `path` as `mode` asks (R_OK, W_OK), judged with
+// its effective rights as an open is (access() would judge the real user's).
+bool MayAccess(const QString& path, int mode);
+
 // Something that keeps statements of a connection stepping between calls
 // (a recordset's cursor). Before the connection writes, rolls back, closes or
 // goes idle, it asks such holders to let go: they note where they are and

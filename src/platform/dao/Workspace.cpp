@@ -4,6 +4,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace dao {
 
@@ -62,8 +63,8 @@ QString CanonicalDatabasePath(const QString& path)
 // is set (a file without any is read-only, as for the engine, even to root).
 bool IsWritableFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isWritable() && (info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+    return MayAccess(path, W_OK) &&
+           (QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
 }
 
 } // namespace

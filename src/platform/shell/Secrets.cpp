@@ -31,13 +31,15 @@ public:
         return RunJob(job);
     }
 
-    std::optional<QString> read(const QString& key) override
+    SecretRead read(const QString& key) override
     {
         QKeychain::ReadPasswordJob job(ServiceName);
         job.setKey(key);
-        if (!RunJob(job))
-            return std::nullopt;
-        return job.textData();
+        if (RunJob(job))
+            return {SecretRead::Status::Found, job.textData()};
+        if (job.error() == QKeychain::EntryNotFound)
+            return {};
+        return {SecretRead::Status::Unreachable, {}};
     }
 
     bool remove(const QString& key) override
@@ -63,7 +65,7 @@ bool StoreSecret(const QString& key, const QString& secret)
     return secret.isEmpty() ? Backend().remove(key) : Backend().write(key, secret);
 }
 
-std::optional<QString> ReadSecret(const QString& key)
+SecretRead ReadSecret(const QString& key)
 {
     return Backend().read(key);
 }
@@ -81,12 +83,14 @@ bool InMemorySecrets::write(const QString& key, const QString& secret)
     return true;
 }
 
-std::optional<QString> InMemorySecrets::read(const QString& key)
+SecretRead InMemorySecrets::read(const QString& key)
 {
+    if (!reachable)
+        return {SecretRead::Status::Unreachable, {}};
     const auto it = secrets.find(key);
-    if (!reachable || it == secrets.end())
-        return std::nullopt;
-    return it->second;
+    if (it == secrets.end())
+        return {};
+    return {SecretRead::Status::Found, it->second};
 }
 
 bool InMemorySecrets::remove(const QString& key)

@@ -95,8 +95,10 @@ TEST_F(TaskTableTest, CancelStopsTheOpeningAndKeepsEarlierRepairs)
 std::vector<TaskSpec> FlatTasks(int count)
 {
     std::vector<TaskSpec> specs{{RootKey, 0, QString()}};
-    for (int i = 1; i < count; ++i)
-        specs.push_back({QStringLiteral("01%1000000000000").arg(i, 2, 16, QLatin1Char('0')).toUpper(), i, QString()});
+    for (int i = 1; i < count; ++i) {
+        const QString pair = QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+        specs.push_back({QStringLiteral("01") + pair + QString(12, QLatin1Char('0')), i, QString()});
+    }
     return specs;
 }
 
@@ -104,6 +106,11 @@ TEST_F(TaskTableTest, SizeWarningAboveThirtyThousandPlusTwoHundredPerRecord)
 {
     testsupport::Ui().expectBox(startup::Text(3961), ui::vbOK);
     check(FlatTasks(40), 40000); // 30,000 + 8,000 < 40,000
+    // Sound tasks: kept as they are.
+    const QStringList rows = Table(records_);
+    ASSERT_EQ(rows.size(), 40);
+    EXPECT_EQ(rows[1], FirstTaskKey + "@1");
+    EXPECT_EQ(rows[39], QStringLiteral("0127000000000000@39"));
 }
 
 TEST_F(TaskTableTest, NoSizeWarningAtTheLimit)

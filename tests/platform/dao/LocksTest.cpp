@@ -65,6 +65,9 @@ TEST(DaoLocks, ReadOnlyFiles)
         MakeTable(db, "Articles", {{"Reference", dao::dbText, 50}});
         db.Execute("INSERT INTO Articles VALUES ('R1')");
     }
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser));
     EXPECT_EQ(Number([&] { dao::DBEngine::OpenDatabase(path); }), 3051);
     dao::Database db = dao::DBEngine::OpenDatabase(path, false, true);

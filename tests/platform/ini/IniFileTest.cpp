@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <unistd.h>
 
 using testsupport::Home;
 using testsupport::ReadFile;
@@ -165,26 +164,6 @@ TEST(IniFile, RefusesTextThatWouldChangeTheFileStructure)
     EXPECT_EQ(ReadFile(path), "[A]\nK=1\n");
 }
 
-// Root ignores folder permissions: the write runs as an ordinary user instead.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser()
-    {
-        if (::geteuid() == 0)
-            switched_ = ::seteuid(65534) == 0;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (switched_ && ::seteuid(0) != 0)
-            std::abort();
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-
-private:
-    bool switched_ = false;
-};
-
 QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -195,17 +174,15 @@ TEST(IniFile, FailedWriteInReadOnlyFolderKeepsTheOldFile)
     const QString folder = Home() + "ro/";
     const QString path = folder + "settings.ini";
     WriteFile(path, "[A]\nK=old\n");
-    QFile::setPermissions(Home(), QFile::permissions(Home()) | QFile::ExeOther | QFile::ReadOther);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    bool written = true;
-    {
-        AsOrdinaryUser user;
-        written = ini::WritePrivateProfileString("A", "K", "new", path);
-    }
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const bool written = ini::WritePrivateProfileString("A", "K", "new", path);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile(path), "[A]\nK=old\n");
+    EXPECT_EQ(FolderEntries(folder), QStringList({"settings.ini"}));
 }
 
 TEST(IniFile, WriteFailingHalfWayKeepsTheOldFileAndLeavesNoTemporary)
