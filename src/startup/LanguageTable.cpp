@@ -114,6 +114,8 @@ void LoadResourceFile()
     WriteRecordFile(settings + QLatin1String(RecordFileName), name.toUpper(), identity);
 
     G().ChineseLanguage = Text(7078) == QLatin1String("CN");
+    // Qt's own buttons and dialogs speak the table's language when Qt has it.
+    ui::LoadQtTranslations(G().ChineseLanguage ? QStringLiteral("zh_CN") : Text(7078).trimmed().toLower());
     CheckSupportedCodePage();
 }
 

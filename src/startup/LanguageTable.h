@@ -13,7 +13,8 @@ enum class LanguageFileRead { Loaded, CannotOpen, TooManyRows };
 // Reads `path` into G().LanguageStrings; `identity` receives its line 2.
 LanguageFileRead ReadLanguageFile(const QString& path, QString* identity = nullptr);
 
-// Loads the table at start; ends the process with its box when the file is
+// Loads the table at start, and Qt's translations of its language (text 7078)
+// when they are installed; ends the process with its box when the file is
 // missing, duplicated, unreadable or too long.
 void LoadResourceFile();
 

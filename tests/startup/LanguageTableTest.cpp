@@ -1,14 +1,20 @@
 #include "TestSupport.h"
 
 #include "platform/shell/Folders.h"
+#include "platform/ui/Backend.h"
 #include "startup/CodePages.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/UserSettingsFolder.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +50,9 @@ protected:
         WriteFile(folder_ + name, LanguageFile(identity, texts));
     }
 
+    // Qt's translations loaded by a test are not left to the next ones.
+    void TearDown() override { ui::LoadQtTranslations({}); }
+
     static QString Settings() { return startup::GetUserSettingsFolder(); }
 
     void AddLayouts(int count)
@@ -70,6 +79,47 @@ TEST_F(LoadResourceFileTest, LoadsTextsFromLine32AndRecordsTheFile)
     EXPECT_EQ(Text(7079), "");
     EXPECT_FALSE(G().ChineseLanguage);
     EXPECT_EQ(testsupport::ReadFile(Settings() + "LastRes.inf"), "TRRESFR.DLL\r\nFrench 6.10\r\n");
+}
+
+namespace {
+
+// Qt's own buttons, as the message boxes and the file dialogs show them.
+QStringList QtButtonTexts()
+{
+    QMessageBox box;
+    QStringList texts;
+    for (const QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box.addButton(button)->text();
+    const auto dialog = ui::MakeFileDialog({}, false);
+    const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    texts << (buttons ? buttons->button(QDialogButtonBox::Open)->text() : QString());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(LoadResourceFileTest, QtButtonsSpeakTheLanguageOfTheTable)
+{
+    const auto texts = [](const QString& code) {
+        QStringList texts;
+        for (int n = 101; n <= 7078; ++n)
+            texts << (n == 7078 ? code : QString());
+        return texts;
+    };
+    // A language Qt has no translations for: English buttons, and the start goes on.
+    Install("TRResXX.dll", "Other", texts("XX"));
+    startup::LoadResourceFile();
+    EXPECT_EQ(Text(7078), "XX");
+    EXPECT_EQ(QtButtonTexts(), QStringList({"&Yes", "&No", "Cancel", "&Open"}));
+
+    const QString french = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm";
+    if (!QFileInfo::exists(french))
+        GTEST_SKIP() << "Qt's French translations (Debian package qt6-translations-l10n) are not installed: "
+                     << qPrintable(french);
+    QFile::remove(folder_ + "TRResXX.dll");
+    Install("TRResFR.dll", "French", texts("FR"));
+    startup::LoadResourceFile();
+    EXPECT_EQ(QtButtonTexts(), QStringList({"&Oui", "&Non", "Annuler", "&Ouvrir"}));
 }
 
 TEST_F(LoadResourceFileTest, ChineseTableSetsTheFlag)

@@ -4,6 +4,11 @@
 
 #include "platform/ui/Ui.h"
 
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
 namespace ui {
 
 class Backend {
@@ -27,5 +32,10 @@ Backend& CurrentBackend();
 void SetBackend(Backend* backend);
 // The Qt backend, for doubles that pass some calls through.
 Backend& QtBackend();
+
+// The file dialog the Qt backend shows for `request`: Qt's own dialog, whose
+// texts follow LoadQtTranslations, in the request's folder with its file name
+// selected, and whose filters match names whatever their case.
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, bool save, QWidget* parent = nullptr);
 
 } // namespace ui

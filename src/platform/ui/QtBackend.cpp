@@ -79,26 +79,20 @@ public:
 
     QStringList openFiles(const FileDialogRequest& request) override
     {
-        const QString start = request.folder + request.fileName;
-        QString selected = SelectedFilter(request);
-        if (request.multiSelect)
-            return QFileDialog::getOpenFileNames(QApplication::activeWindow(), request.title, start,
-                                                 ToQtFilter(request.filter), &selected);
-        const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title, start,
-                                                          ToQtFilter(request.filter), &selected);
-        return file.isEmpty() ? QStringList() : QStringList{file};
+        const auto dialog = MakeFileDialog(request, false, QApplication::activeWindow());
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     }
 
     QString saveFile(const FileDialogRequest& request) override
     {
-        QString selected = SelectedFilter(request);
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
-                                            request.folder + request.fileName, ToQtFilter(request.filter), &selected);
+        const auto dialog = MakeFileDialog(request, true, QApplication::activeWindow());
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     }
 
     QString chooseFolder(const QString& title, const QString& startFolder) override
     {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder);
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, startFolder,
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     }
 
     void beep() override { QApplication::beep(); }
@@ -128,14 +122,6 @@ public:
         std::fflush(nullptr);
         std::exit(exitCode);
     }
-
-private:
-    static QString SelectedFilter(const FileDialogRequest& request)
-    {
-        const QStringList entries = ToQtFilter(request.filter).split(QStringLiteral(";;"));
-        const int index = request.filterIndex - 1;
-        return index >= 0 && index < entries.size() ? entries[index] : QString();
-    }
 };
 
 } // namespace
@@ -144,6 +130,26 @@ Backend& QtBackend()
 {
     static QtUiBackend backend;
     return backend;
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, bool save, QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title, request.folder);
+    // Qt's own dialog speaks the program's language and lists names of any case.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        dialog->setFileMode(QFileDialog::AnyFile);
+    else
+        dialog->setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const QStringList filters = ToQtFilter(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!filters.isEmpty()) {
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(filters.value(request.filterIndex - 1, filters.front()));
+    }
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    return dialog;
 }
 
 } // namespace ui

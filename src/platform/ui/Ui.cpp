@@ -2,6 +2,11 @@
 
 #include "platform/ui/Backend.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 #include <cstdlib>
 
 namespace ui {
@@ -98,17 +103,14 @@ void FatalBox(const QString& text, const QString& title)
 
 namespace {
 
-// "*.dvz" -> "*.[dD][vV][zZ]", so that the dialogs list files whatever their case.
-QString CaseBlindPattern(const QString& pattern)
+// "Devis (*.DVZ;*.DEV)" gives "Devis"; a label without a pattern list is kept.
+QString LabelWithoutPatterns(const QString& label)
 {
-    QString out;
-    for (const QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else
-            out += c;
-    }
-    return out;
+    const QString trimmed = label.trimmed();
+    const qsizetype open = trimmed.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !trimmed.endsWith(QLatin1Char(')')) || !trimmed.mid(open).contains(QLatin1Char('*')))
+        return trimmed;
+    return trimmed.left(open).trimmed();
 }
 
 } // namespace
@@ -121,11 +123,31 @@ QString ToQtFilter(const QString& filter)
         QStringList patterns;
         for (QString p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             p = p.trimmed();
-            patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : CaseBlindPattern(p));
+            patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p.toLower());
         }
-        entries << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        entries << LabelWithoutPatterns(parts[i]) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
+}
+
+bool LoadQtTranslations(const QString& language)
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    if (language.isEmpty())
+        return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    installed = translator;
+    return true;
 }
 
 } // namespace ui

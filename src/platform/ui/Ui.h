@@ -90,8 +90,15 @@ void WaitSeconds(float seconds);
 // A critical box, then the end of the process.
 [[noreturn]] void FatalBox(const QString& text, const QString& title = {});
 
-// Converts a "Label|*.A;*.B|Label2|*.*" filter to Qt's "Label (*.A *.B);;Label2 (*)",
-// with case-blind extension patterns.
+// Converts a "Label (*.A;*.B)|*.A;*.B|Label2|*.*" filter to Qt's "Label (*.a *.b);;Label2 (*)":
+// the label loses its own pattern list, the patterns are shown in lower case
+// (the dialogs match them whatever the case of the names).
 QString ToQtFilter(const QString& filter);
+
+// Puts Qt's own texts (standard buttons, file dialogs) in `language`, a Qt
+// language name such as "fr" or "zh_CN", in place of those of an earlier call.
+// False when Qt's translations of that language are not installed: Qt's texts
+// then stay in English.
+bool LoadQtTranslations(const QString& language);
 
 } // namespace ui

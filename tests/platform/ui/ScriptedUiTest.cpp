@@ -61,9 +61,3 @@ TEST(ScriptedUi, BusyCursorRestoresThePreviousPointer)
     }
     EXPECT_EQ(ui::CurrentMousePointer(), ui::MousePointer::Default);
 }
-
-TEST(FileFilter, ConvertsToCaseBlindQtFilter)
-{
-    EXPECT_EQ(ui::ToQtFilter("Estimates (*.dvz)|*.DVZ;*.dev|All|*.*"),
-              "Estimates (*.dvz) (*.[dD][vV][zZ] *.[dD][eE][vV]);;All (*)");
-}
