@@ -80,6 +80,15 @@ QString EstimateDialogFolder()
     return estimates;
 }
 
+void TakeEstimatesFolderOf(const QString& file)
+{
+    startup::Globals& g = startup::G();
+    const QString folder = startup::GetFolderPart(file);
+    if (folder.isEmpty() || (!g.TempFolder.isEmpty() && SameFile(folder, g.TempFolder)))
+        return;
+    g.EstimatesFolder = folder;
+}
+
 bool DeleteChosenDataFile()
 {
     ui::FileDialogRequest request;

@@ -46,6 +46,11 @@ QString& LastFileToolChoice();
 // when one is set, else EstimatesFolder unless it is the temporary folder.
 QString EstimateDialogFolder();
 
+// Makes the folder of `file` the estimates folder (EstimatesFolder), where the
+// file dialogs start; a file of the temporary folder (a new estimate never
+// saved, a sample's copy) leaves the estimates folder as it was.
+void TakeEstimatesFolderOf(const QString& file);
+
 // The tool "ID_KillDvOrBs": asks for a file, refuses an estimate open in a
 // window, asks for confirmation and deletes it. True when a file was deleted.
 bool DeleteChosenDataFile();

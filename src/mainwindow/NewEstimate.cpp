@@ -121,7 +121,7 @@ void CreateEmptyEstimate(MDITR& frame, const QString& target)
     g.CurrentQuotationID = slot;
     g.Estimates.EstimateSlotInUse[std::size_t(slot)] = true;
     g.Estimates.EstimateFileNames[std::size_t(slot)] = target;
-    g.EstimatesFolder = startup::GetFolderPart(target);
+    estimatefile::TakeEstimatesFolderOf(target);
     try {
         database::CreateEstimateDatabase(target, true, false, false);
     } catch (const std::exception&) {

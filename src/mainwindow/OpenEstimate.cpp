@@ -326,7 +326,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     }
 
     // Slot and upgrade.
-    g.EstimatesFolder = startup::GetFolderPart(frame.FileToOpen);
+    estimatefile::TakeEstimatesFolderOf(frame.FileToOpen);
     if (!foundCopy.isEmpty()) {
         const int slot = TakeSlot(claim, isArchive);
         g.Estimates.EstimateFileNames[startup::SlotIndex(slot)] = frame.FileToOpen;
@@ -372,7 +372,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         e.EstimateFileNames[startup::SlotIndex(slot)] = unpacked;
     } else {
         e.EstimateFileNames[startup::SlotIndex(slot)] = path;
-        g.EstimatesFolder = startup::GetFolderPart(path);
+        estimatefile::TakeEstimatesFolderOf(path);
         startup::SaveMainSettings();
     }
     dg.SourceEstimateFile = userFile;

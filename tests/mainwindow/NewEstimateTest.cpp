@@ -6,6 +6,8 @@
 #include "estimatefile/DefaultEstimates.h"
 #include "mainwindow/NewEstimate.h"
 #include "startup/ArchiveComment.h"
+#include "startup/MainSettings.h"
+#include "startup/TextFiles.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -187,6 +189,42 @@ TEST_F(NewEstimateTest, WithoutAFileDialogTheEstimateGoesToTheTemporaryFolder)
     EXPECT_EQ(QFileInfo(user).absolutePath() + "/", startup::G().TempFolder);
     EXPECT_TRUE(QFileInfo(user).fileName().contains(QRegularExpression("^VirazevuTempFile~\\d{6}~\\.DEV$")))
         << user.toStdString();
+}
+
+// Estimates never saved lie in the temporary folder; the Open, New and Save As
+// dialogs still start in the estimates folder, which the settings keep.
+TEST_F(NewEstimateTest, FileDialogsStartInTheEstimatesFolder)
+{
+    startup::Globals& g = startup::G();
+    g.EstimatesFolder = Jobs();
+    g.MenusReady = true;
+    const auto startFolder = [] { return Ui().shownFileDialogs().last().folder; };
+
+    g.SkipNewEstimateFileDialog = true;
+    frame->SSToolBarsMDITR_ToolClick("ID_NouveauDevis");
+    g.SkipNewEstimateFileDialog = false;
+    ASSERT_EQ(OpenCount(), 1);
+    ASSERT_TRUE(estimatefile::IsEstimateInTempFolder());
+
+    Ui().expectOpenFiles({});
+    frame->SSToolBarsMDITR_ToolClick("ID_Open");
+    EXPECT_EQ(startFolder(), Jobs());
+    Ui().expectSaveFile("");
+    frame->SSToolBarsMDITR_ToolClick("ID_NouveauDevis");
+    EXPECT_EQ(startFolder(), Jobs());
+    Ui().expectSaveFile("");
+    frame->SSToolBarsMDITR_ToolClick("ID_SAVE_AS");
+    EXPECT_EQ(startFolder(), Jobs());
+    EXPECT_EQ(startup::ReadTextLines(startup::MainSettingsFile())->value(1), Jobs());
+
+    // An estimate opened from another folder makes it the estimates folder.
+    const QString elsewhere = testsupport::Home() + "Chantiers/Ecole.dvz";
+    ASSERT_TRUE(WriteShippedEstimate(ShippedEstimate::Sample, elsewhere));
+    Open(elsewhere);
+    ASSERT_EQ(OpenCount(), 2);
+    Ui().expectSaveFile("");
+    frame->SSToolBarsMDITR_ToolClick("ID_NouveauDevis");
+    EXPECT_EQ(startFolder(), testsupport::Home() + "Chantiers/");
 }
 
 TEST_F(NewEstimateTest, SamplesOpenAsTemporaryCopies)
