@@ -138,8 +138,7 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
         if (inTemp)
             text += Text(6788);
         else
-            text +=
-                Text(6789) + QLatin1Char(' ') + startup::GetEstimateDisplayName(slot).trimmed() + QStringLiteral(" ?");
+            text += Text(6789) + QLatin1Char(' ') + startup::GetEstimateFileName(slot).trimmed() + QStringLiteral(" ?");
         answer =
             ui::MsgBox(text, ui::vbYesNoCancel | (window.AddAMessageToSaveFlag() ? ui::vbExclamation : ui::vbQuestion),
                        Text(2399));

@@ -203,6 +203,8 @@ bool HasExtension(const QString& path, const QString& extension)
 QString WithEstimateExtension(const QString& path, const QString& extension)
 {
     QString result = path.trimmed();
+    if (HasExtension(result, extension))
+        return result; // the name as the user typed it, letter case included
     if (HasExtension(result, QStringLiteral(".DEV")) || HasExtension(result, QStringLiteral(".DVZ")))
         result.chop(4);
     return result + extension;

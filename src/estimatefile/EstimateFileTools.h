@@ -90,8 +90,8 @@ QString SiblingPath(const QString& path, const QString& extension);
 bool HasExtension(const QString& path, const QString& extension);
 
 // The trimmed path with `extension` (".dvz") in place of a final ".DEV" or
-// ".DVZ" (case-blind), or added when it has neither; nothing else of the name
-// is cut.
+// ".DVZ" (case-blind), or added when it has neither; a path already ending in
+// `extension` in any case is kept as it is; nothing else of the name is cut.
 QString WithEstimateExtension(const QString& path, const QString& extension);
 
 } // namespace estimatefile

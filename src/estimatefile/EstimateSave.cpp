@@ -194,22 +194,12 @@ bool SameArchive(const QString& copy, const QString& source, startup::FileFailur
     return false;
 }
 
-// The window caption after a plain database became an archive: ".DEV" becomes ".DVZ".
-void CaptionToArchive(QWidget* widget)
+// The window caption: the user's file as it is named on disk, shortened to the window's width.
+void ShowUserFileInCaption(QWidget* widget, const QString& userFile)
 {
-    if (!widget)
-        return;
-    QString caption = widget->windowTitle().trimmed();
-    const QString upper = caption.toUpper();
-    int at = upper.indexOf(QLatin1String(".DEV]"));
-    if (at < 0)
-        at = upper.indexOf(QLatin1String(".DEV -"));
-    if (at < 0 && upper.endsWith(QLatin1String(".DEV")))
-        at = int(caption.size()) - 4;
-    if (at >= 0)
-        caption.replace(at, 4, QStringLiteral(".DVZ"));
-    widget->setWindowTitle(
-        startup::ShortenPathForCaption(caption, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
+    if (widget)
+        widget->setWindowTitle(
+            startup::ShortenPathForCaption(userFile, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
 }
 
 // The temporary name beside the user's file of the file that takes its place.
@@ -409,7 +399,7 @@ void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& 
     if (converting) {
         if (IsExistingFile(e.EstimateOriginalFileNames[startup::SlotIndex(slot)]))
             DeleteFileSilently(keptDatabase);
-        CaptionToArchive(window.Widget());
+        ShowUserFileInCaption(window.Widget(), startup::GetEstimateFileName(slot));
     }
     Saving().SaveCompleted = true;
     if (Saving().SaveByCommand) {
@@ -594,10 +584,8 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         DeleteFileSilently(working);
     e.EstimateFileNames[startup::SlotIndex(slot)] = newWorking;
     e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = target;
-    if (QWidget* widget = window.Widget())
-        widget->setWindowTitle(
-            startup::ShortenPathForCaption(target, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
-    startup::G().EstimatesFolder = startup::GetFolderPart(target);
+    ShowUserFileInCaption(window.Widget(), target);
+    TakeEstimatesFolderOf(target);
     startup::SaveMainSettings();
     window.SaveRestoreContext(false);
     ShowStatusPanel(Text(5453));

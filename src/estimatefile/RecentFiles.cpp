@@ -14,7 +14,7 @@ void AddRecentFile()
         return;
     QString file = startup::GetEstimateFileName(slot);
     if (g.Estimates.EstimateIsZipped[std::size_t(slot)] && !file.isEmpty())
-        file = file.left(file.size() - 4) + QStringLiteral(".dvz");
+        file = SiblingPath(file, QStringLiteral(".DVZ"));
     if (file.isEmpty() || IsEstimateInTempFolder())
         return;
 
@@ -36,6 +36,21 @@ void AddRecentFile()
 void ShowRecentFiles()
 {
     toolbars::ShowRecentFileTools();
+}
+
+void RemoveRecentFile(const QString& file)
+{
+    const QStringList old = toolbars::ReadRecentFiles();
+    QStringList kept;
+    for (const QString& entry : old)
+        if (entry != file)
+            kept << entry;
+    if (kept.size() == old.size())
+        return;
+    for (int n = 1; n <= toolbars::RecentFileCount; ++n)
+        toolbars::WriteUserInterfaceValue(toolbars::RecentFilesSection, QStringLiteral("RecentFile%1").arg(n),
+                                          kept.value(n - 1));
+    ShowRecentFiles();
 }
 
 } // namespace estimatefile

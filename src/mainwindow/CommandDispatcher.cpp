@@ -4,6 +4,7 @@
 #include "estimatefile/AdvancedCache.h"
 #include "estimatefile/CacheContents.h"
 #include "estimatefile/DefaultFile.h"
+#include "estimatefile/RecentFiles.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
@@ -19,6 +20,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -330,8 +332,12 @@ void Epilogue(MDITR& frame, const ClickedTool& tool)
             if (c.in("M"))
                 c.closeUndoPoint();
             if (c.in("XABENTM")) {
+                const QString file = frame.FileToOpen;
                 frame.ForConfigurationDirectCall = false;
                 frame.MnuFileItem_Click(11);
+                // The open said that the file is gone: the entry goes too.
+                if (!QFileInfo::exists(file.trimmed()))
+                    estimatefile::RemoveRecentFile(file);
             }
         }
     }

@@ -535,8 +535,8 @@ QString ShortenPathForCaption(const QString& path, int length)
         return QStringLiteral("?");
     const int kept = length - 3;
     if (path.size() > kept)
-        return ProperCase(QStringLiteral("...") + path.right(kept));
-    return ProperCase(path);
+        return QStringLiteral("...") + path.right(kept);
+    return path;
 }
 
 QString ShortenTextAtWord(const QString& text, int length)

@@ -98,8 +98,8 @@ int GetTextPosition(const QString& text, const QString& searched);
 // display only, never for real paths.
 QString ProperCase(const QString& text);
 
-// "..." and the last length - 3 characters of a path longer than that, in
-// proper case, for a caption; "?" for a length below 4.
+// "..." and the last length - 3 characters of a path longer than that, for a
+// caption, its letters as on disk; "?" for a length below 4.
 QString ShortenPathForCaption(const QString& path, int length);
 
 // The first line of a text, printable characters only, at most `length`

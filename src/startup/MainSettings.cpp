@@ -278,10 +278,9 @@ bool CheckProgramFolder()
         if (!installed.isEmpty() && SameFolder(shell::WithSeparator(installed), running)) {
             programFolder = running;
         } else {
-            const QString question = Text(4041) + QLatin1Char(' ') + ProperCase(MainSettingsFile()) + QLatin1Char(' ') +
-                                     Text(5384) + QLatin1Char(' ') + ProperCase(programFolder) + QLatin1Char('\n') +
-                                     Text(976) + QLatin1Char(' ') + ProperCase(running) + QStringLiteral("\n\n") +
-                                     Text(6794);
+            const QString question = Text(4041) + QLatin1Char(' ') + MainSettingsFile() + QLatin1Char(' ') +
+                                     Text(5384) + QLatin1Char(' ') + programFolder + QLatin1Char('\n') + Text(976) +
+                                     QLatin1Char(' ') + running + QStringLiteral("\n\n") + Text(6794);
             if (ui::MsgBox(question, ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, Text(1713)) == ui::vbYes) {
                 programFolder = running;
                 save = true;

@@ -160,11 +160,6 @@ QString GetEstimateFileName(int slot)
     return name;
 }
 
-QString GetEstimateDisplayName(int slot)
-{
-    return ProperCase(GetEstimateFileName(slot));
-}
-
 QString SharingUserFromFileName(const QString& fileName)
 {
     const qsizetype open = fileName.indexOf(QLatin1Char('{'));

@@ -206,10 +206,6 @@ bool IsOnlyOpenEstimate(int slot);
 // refreshes the current window's TheGlobalSharingUSER from that name.
 QString GetEstimateFileName(int slot);
 
-// The same name in proper case, for captions and messages only: never a path
-// to open, write or compare.
-QString GetEstimateDisplayName(int slot);
-
 // The user named between "{" and a "}" at least two places after it, trimmed
 // and upper case; empty otherwise.
 QString SharingUserFromFileName(const QString& fileName);

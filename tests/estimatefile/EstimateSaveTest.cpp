@@ -215,7 +215,7 @@ TEST_F(EstimateSaveTest, APlainDatabaseSavedBecomesItsArchiveAndTheNextSaveRepla
     EXPECT_TRUE(e.EstimateIsZipped[0]);
     EXPECT_TRUE(SameFile(e.EstimateOriginalFileNames[0], dvz));
     EXPECT_EQ(Comment(dvz), working);
-    EXPECT_TRUE(window->windowTitle().endsWith(".DVZ", Qt::CaseInsensitive));
+    EXPECT_TRUE(window->windowTitle().endsWith("/Chantier.DVZ")) << window->windowTitle().toStdString();
     EXPECT_TRUE(Saving().SaveCompleted);
     EXPECT_FALSE(window->needToSave);
     EXPECT_TRUE(IsUserFileHeld(0));

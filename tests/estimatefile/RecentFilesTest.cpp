@@ -53,12 +53,22 @@ TEST_F(RecentFiles, MostRecentFirstWithoutRepeats)
     EXPECT_EQ(toolbars::ReadRecentFiles(), (QStringList{"/d/b.dvz", "/d/B.dvz", "/d/E.dvz", "/d/C.dvz"}));
 }
 
-TEST_F(RecentFiles, ArchivesAreRecordedUnderTheirArchiveAndUnsavedEstimatesNever)
+TEST_F(RecentFiles, ArchivesAreRecordedUnderTheirArchiveAsNamedOnDiskAndUnsavedEstimatesNever)
 {
     Close(testsupport::Home() + "tmp/Nouveau.DEV");
     EXPECT_EQ(toolbars::ReadRecentFiles(), (QStringList{"", "", "", ""}));
-    Close("/cache/Maison.DEV", true);
-    EXPECT_EQ(toolbars::ReadRecentFiles().first(), "/cache/Maison.dvz");
+
+    // Worked on as a copy of the user's archive: the archive, letters kept.
+    auto& e = startup::G().Estimates;
+    e.EstimateOriginalFileNames[0] = "/d/Maison.DVZ";
+    Close("/cache/CacheTRV/Maison~1.DEV", true);
+    EXPECT_EQ(toolbars::ReadRecentFiles().first(), "/d/Maison.DVZ");
+
+    // An archive estimate named by its database: the archive beside it.
+    e.EstimateOriginalFileNames[0].clear();
+    testsupport::WriteFile(testsupport::Home() + "d/Ecole.dvz", "x");
+    Close(testsupport::Home() + "d/Ecole.DEV", true);
+    EXPECT_EQ(toolbars::ReadRecentFiles().first(), testsupport::Home() + "d/Ecole.dvz");
 }
 
 TEST_F(RecentFiles, ShortenedPaths)

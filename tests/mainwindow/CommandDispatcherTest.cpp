@@ -160,7 +160,9 @@ TEST_F(Dispatcher, ClickCancelsAPendingTaskLink)
 TEST_F(Dispatcher, RecentFileToolsOpenTheirFile)
 {
     const QString trv = startup::G().UserSettingsFolder + "TRV.INI";
-    ini::WritePrivateProfileString("Virazevu", "RecentFile1", "/home/u/devis.dvz", trv);
+    const QString file = testsupport::Home() + "Devis.dvz";
+    testsupport::WriteFile(file, "archive");
+    ini::WritePrivateProfileString("Virazevu", "RecentFile1", file, trv);
     ini::WritePrivateProfileString("Virazevu", "RecentFile2", "C:/", trv);
     const ClickedTool recent{{}, "Appel", {}};
     struct Case {
@@ -182,7 +184,7 @@ TEST_F(Dispatcher, RecentFileToolsOpenTheirFile)
     }
     EXPECT_EQ(frame.FileToOpen, "");
     Click("ID_RecentFile1", "A", recent);
-    EXPECT_EQ(frame.FileToOpen, "/home/u/devis.dvz");
+    EXPECT_EQ(frame.FileToOpen, file);
 }
 
 TEST_F(Dispatcher, WindowListToolsBringTheirEstimateForward)

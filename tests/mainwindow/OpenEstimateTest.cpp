@@ -5,12 +5,16 @@
 #include "estimatefile/EstimateOptions.h"
 #include "mainwindow/OpenEstimate.h"
 #include "platform/shell/FileLock.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "platform/zip/LibZip.h"
 #include "platform/zip/Zip.h"
 #include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/MainSettings.h"
 #include "startup/PasswordHash.h"
 #include "startup/ZipService.h"
+#include "toolbars/RecentFileTools.h"
+#include "toolbars/UserInterfaceSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +67,58 @@ TEST_F(OpenEstimate, TheArchiveNamedIsTheOneUsedWhenAnotherDiffersOnlyInCase)
     EXPECT_EQ(UserFile(slot), upper);
     EXPECT_EQ(startup::GetCommentInZip(upper), Working(slot));
     EXPECT_EQ(startup::GetCommentInZip(lower), "");
+}
+
+// Paths are shown and recorded as they are named on disk, whatever their
+// letters; a recent entry whose file has gone says so and leaves the list.
+TEST_F(OpenEstimate, MixedCasePathsAreShownAndRecordedAsOnDisk)
+{
+    const QString archive = testsupport::Home() + "Chantiers/DV-017 DUPONT maison.DVZ";
+    ASSERT_TRUE(WriteShippedEstimate(ShippedEstimate::Sample, archive));
+    const QString other = Archive("Autre");
+    startup::SaveMainSettings(); // read again when the last estimate closes
+    startup::G().MenusReady = true;
+    // The window's title while the estimate is open.
+    const auto openAndClose = [&](const QString& path) {
+        Open(path);
+        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        if (!window)
+            return QString("not open");
+        const QString title = window->windowTitle();
+        window->NeedToSave = false; // closed unchanged: no save question
+        qint16 close = 3;
+        window->MnuFileItem_Click(close);
+        return OpenCount() == 0 ? title : QString("not closed");
+    };
+
+    // A title shows the path, or "..." and its end when the window is too narrow.
+    for (const QString& path : {archive, other}) {
+        const QString title = openAndClose(path);
+        EXPECT_TRUE(title == path || (title.startsWith("...") && path.endsWith(title.mid(3))))
+            << title.toStdString() << " for " << path.toStdString();
+        EXPECT_TRUE(title.endsWith("/" + QFileInfo(path).fileName())) << title.toStdString();
+    }
+    EXPECT_EQ(toolbars::ReadRecentFiles(), QStringList({other, archive, "", ""}));
+    const toolbar::Tool* second = frame->SSToolBarsMDITR->tool("ID_RecentFile2");
+    EXPECT_EQ(second->caption(), "&2 " + toolbars::ShortenRecentFilePath(archive));
+    EXPECT_TRUE(toolbars::ShortenRecentFilePath(archive).endsWith("/DV-017 DUPONT maison.DVZ"));
+
+    // The entry opens its file, which becomes the first.
+    frame->SSToolBarsMDITR_ToolClick("ID_RecentFile2");
+    ASSERT_EQ(OpenCount(), 1);
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), archive);
+    Interrupt();
+    EXPECT_EQ(toolbars::ReadRecentFiles(), QStringList({archive, other, "", ""}));
+
+    // Gone from the disk: its message, then the entry leaves the list.
+    ASSERT_TRUE(QFile::remove(archive));
+    Ui().expectBox(Text(2592));
+    frame->SSToolBarsMDITR_ToolClick("ID_RecentFile1");
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_EQ(toolbars::ReadRecentFiles(), QStringList({other, "", "", ""}));
+    EXPECT_EQ(frame->SSToolBarsMDITR->tool("ID_RecentFile1")->caption(),
+              "&1 " + toolbars::ShortenRecentFilePath(other));
+    EXPECT_FALSE(second->visible());
 }
 
 TEST_F(OpenEstimate, DatabaseOpensOnACopyNamedInItsOptions)

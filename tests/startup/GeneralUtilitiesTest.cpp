@@ -352,9 +352,10 @@ TEST(Captions, ProperCaseAndShortenedPaths)
               QStringLiteral("Jean Dupont\tLot\n2 Élec-tricité"));
     EXPECT_EQ(ProperCase(QStringLiteral("/home/JEAN/devis")), QStringLiteral("/home/jean/devis"));
 
+    // A caption shows the path as it is on disk.
     EXPECT_EQ(ShortenPathForCaption(QStringLiteral("/data/DEVIS lot.dev"), 3), QStringLiteral("?"));
-    EXPECT_EQ(ShortenPathForCaption(QStringLiteral("/data/DEVIS lot.dev"), 12), QStringLiteral("...s Lot.dev"));
-    EXPECT_EQ(ShortenPathForCaption(QStringLiteral("/data/DEVIS lot.dev"), 22), QStringLiteral("/data/devis Lot.dev"));
+    EXPECT_EQ(ShortenPathForCaption(QStringLiteral("/data/DEVIS lot.dev"), 12), QStringLiteral("...S lot.dev"));
+    EXPECT_EQ(ShortenPathForCaption(QStringLiteral("/data/DEVIS lot.dev"), 22), QStringLiteral("/data/DEVIS lot.dev"));
 }
 
 TEST(ShortenTextAtWord, FirstLineCutAtAWord)

@@ -435,7 +435,9 @@ TEST_F(MainSettingsTest, ProgramStartedFromASecondFolder)
     EXPECT_EQ(question.title, Text(1713));
     EXPECT_EQ(question.buttons(), ui::vbYesNo);
     EXPECT_EQ(question.defaultButton(), 1);
-    EXPECT_TRUE(question.prompt.startsWith(Text(4041) + " "));
+    // The folders as they are named on disk.
+    EXPECT_EQ(question.prompt, Text(4041) + " " + Settings() + " " + Text(5384) + " " + first + "\n" + Text(976) + " " +
+                                   program_ + "\n\n" + Text(6794));
     EXPECT_EQ(G().ProgramFolder, first);
     EXPECT_EQ(FileLines(G().WindowsFolder + "TR-INSTALL.INI")[2], "INSTALLDIR=" + first);
 

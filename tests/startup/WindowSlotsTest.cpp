@@ -241,7 +241,7 @@ TEST(WindowSlots, IsOnlyOpenEstimate)
     EXPECT_TRUE(IsOnlyOpenEstimate(1));
 }
 
-TEST(WindowSlots, FileNameKeepsTheRealPathAndShowsProperCase)
+TEST(WindowSlots, FileNameKeepsTheRealPath)
 {
     EstimateSlotArrays& e = G().Estimates;
     const int slot = OpenEstimate(QStringLiteral("/JOBS/HALL {martin }.DVZ"));
@@ -250,7 +250,6 @@ TEST(WindowSlots, FileNameKeepsTheRealPathAndShowsProperCase)
     e.EstimateWindows[std::size_t(slot)] = &window;
 
     EXPECT_EQ(GetEstimateFileName(slot), QStringLiteral("/JOBS/HALL {martin }.DVZ"));
-    EXPECT_EQ(GetEstimateDisplayName(slot), QStringLiteral("/jobs/hall {martin }.dvz"));
     EXPECT_EQ(window.TheGlobalSharingUSER, QStringLiteral("MARTIN"));
 
     // Worked on as a copy: the file the user opened is the one named.

@@ -609,7 +609,7 @@ void Poste::ImplanteTVAAndEuro(bool justForData)
 
 void Poste::UpdateCaption()
 {
-    setWindowTitle(startup::ShortenPathForCaption(startup::GetEstimateDisplayName(QuotationID),
+    setWindowTitle(startup::ShortenPathForCaption(startup::GetEstimateFileName(QuotationID),
                                                   int(std::lround(TwipsX(width()) / 100.0))));
 }
 
