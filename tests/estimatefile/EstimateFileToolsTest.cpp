@@ -110,4 +110,14 @@ TEST(EstimateFileToolsTest, SiblingFilesKeepTheirOwnCase)
     EXPECT_EQ(SiblingPath(Home() + "E/devis.DEV", ".BAK"), Home() + "E/devis.BAK");
 }
 
+TEST(EstimateFileToolsTest, EstimateExtensionKeepsAnExtensionTypedInAnyCase)
+{
+    const std::pair<QString, QString> cases[] = {
+        {" /d/Maison.DVZ ", "/d/Maison.DVZ"}, {"/d/Maison.Dvz", "/d/Maison.Dvz"},   {"/d/Maison.DEV", "/d/Maison.dvz"},
+        {"/d/Maison", "/d/Maison.dvz"},       {"/d/Maison.v2", "/d/Maison.v2.dvz"},
+    };
+    for (const auto& [typed, path] : cases)
+        EXPECT_EQ(WithEstimateExtension(typed, ".dvz"), path) << typed.toStdString();
+}
+
 } // namespace
