@@ -14,9 +14,12 @@
 #include "startup/ZipService.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -300,12 +303,30 @@ QString ArchiveOf(const QString& path)
     return SiblingPath(path, QStringLiteral(".dvz"));
 }
 
+QString ArchiveRecordPath(const QString& archive)
+{
+    // The folder's canonical path: the same key before and after the archive is written.
+    const QFileInfo info(archive);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString key =
+        (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return CacheFolderPath(CacheFolderWorking) + QString::fromLatin1(hash) + QStringLiteral(".REC");
+}
+
 void WriteFullNameInCache(const QString& path, const QString& text, bool& failed, bool& isArchive)
 {
     if (HasExtension(path, QStringLiteral(".DVZ")))
         isArchive = true;
     if (isArchive) {
-        failed = !startup::AddCommentToZip(ArchiveOf(path), text).isEmpty();
+        const QString record = ArchiveRecordPath(ArchiveOf(path));
+        if (text.isEmpty()) {
+            failed = QFileInfo::exists(record) && !QFile::remove(record);
+            return;
+        }
+        QSaveFile file(record);
+        failed = !QDir().mkpath(QFileInfo(record).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+                 file.write(text.toUtf8()) < 0 || !file.commit();
         return;
     }
 
@@ -332,9 +353,15 @@ QString ReadFullNameInCache(const QString& path, bool fromComment)
 {
     QString recorded;
     if (fromComment) {
-        recorded = startup::GetCommentInZip(ArchiveOf(path));
-        if (recorded.left(3).toUpper() == QLatin1String("ERR"))
-            return {};
+        QFile record(ArchiveRecordPath(ArchiveOf(path)));
+        if (record.open(QIODevice::ReadOnly)) {
+            recorded = QString::fromUtf8(record.readAll());
+        } else {
+            // An archive left by a run that kept its record in the comment.
+            recorded = startup::GetCommentInZip(ArchiveOf(path));
+            if (recorded.left(3).toUpper() == QLatin1String("ERR"))
+                return {};
+        }
     } else {
         dao::Database db;
         dao::Recordset options;

@@ -44,15 +44,22 @@ QString WorkingCopyBaseName(const QString& fileName);
 // The archive a full-name record of `path` lives in: the .dvz beside it.
 QString ArchiveOf(const QString& path);
 
-// Writes the full-name record of `path`: the comment of its archive when
-// `isArchive` is true or the path ends with ".DVZ" (which sets `isArchive`),
-// else the text option "Full_Name_In_Cache" of the database (opened
-// exclusively). `failed` is true when it could not be written.
+// The file in the working-copy folder that holds the full-name record of the
+// user's archive `archive`, named after its canonical path: the archive
+// itself is never rewritten for it.
+QString ArchiveRecordPath(const QString& archive);
+
+// Writes the full-name record of `path`: the record file of its archive when
+// `isArchive` is true or the path ends with ".DVZ" (which sets `isArchive`;
+// an empty text removes the file), else the text option "Full_Name_In_Cache"
+// of the database (opened exclusively). `failed` is true when it could not
+// be written.
 void WriteFullNameInCache(const QString& path, const QString& text, bool& failed, bool& isArchive);
 
-// The working copy recorded in `path` (from its archive's comment when
-// `fromComment`), when it names an existing file inside the cache folder;
-// otherwise, and on any error, empty.
+// The working copy recorded in `path` (from its archive's record file when
+// `fromComment`, else from the comment of an archive recorded by an earlier
+// run), when it names an existing file inside the cache folder; otherwise,
+// and on any error, empty.
 QString ReadFullNameInCache(const QString& path, bool fromComment);
 
 // Empties the record of a plain database when it has one; errors ignored.

@@ -10,7 +10,6 @@
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "platform/zip/Zip.h"
-#include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
@@ -259,17 +258,15 @@ bool OtherHolds(int slot, const QString& file)
     return IsExistingFile(file) && shell::FileLock::IsLockedByOther(file);
 }
 
-// The full-name record of the file about to take the user's file's place
-// (`temp` beside it); a failure is reported and the save goes on.
-void RecordInReplacement(const QString& temp, bool archive, const QString& working, int failureText)
+// The full-name record of the file about to take the user's file `user`'s
+// place (`temp` beside it): a database carries it, an archive's is kept
+// apart; a failure is reported and the save goes on.
+void RecordInReplacement(const QString& temp, const QString& user, bool archive, const QString& working,
+                         int failureText)
 {
     bool failed = false;
-    if (archive) {
-        failed = !startup::AddCommentToZip(temp, working).isEmpty();
-    } else {
-        bool isArchive = false;
-        WriteFullNameInCache(temp, working, failed, isArchive);
-    }
+    bool isArchive = archive;
+    WriteFullNameInCache(archive ? user : temp, working, failed, isArchive);
     if (failed)
         ui::MsgBox(Text(failureText), ui::vbCritical);
 }
@@ -365,7 +362,7 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
         }
     }
     if (!window.Base().MyFileIsReadOnly)
-        RecordInReplacement(temp, archive, working, 3333);
+        RecordInReplacement(temp, user, archive, working, 3333);
 
     // The complete copy takes the user's file's place at once; the old file
     // is never deleted beforehand, and the estimate never lets its file go.
@@ -564,7 +561,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         return copyFailed();
     }
     if (!readOnly)
-        RecordInReplacement(temp, archive, newWorking, 3334);
+        RecordInReplacement(temp, target, archive, newWorking, 3334);
     shell::FileLock placed;
     if (OtherHolds(slot, target)) {
         failure = startup::Failure(startup::PermissionDenied);
@@ -665,18 +662,6 @@ bool WriteUserFileRecord(int slot, const QString& path, bool archive, const QStr
 {
     const Hold* hold = HoldOf(slot);
     const bool held = hold && SameFile(hold->lock.path(), path);
-    if (held && archive) {
-        const QString temp = ReplacementPath(path);
-        startup::FileFailure failure;
-        shell::FileLock placed;
-        if (OtherHolds(slot, path) || !CopyFileChecked(path, temp, &failure) ||
-            !startup::AddCommentToZip(temp, text).isEmpty() || !PlaceLocked(temp, path, placed, failure)) {
-            DeleteFileSilently(temp);
-            return false;
-        }
-        SetHold(slot, std::move(placed), true);
-        return true;
-    }
     bool failed = false;
     bool isArchive = archive;
     const auto write = [&] { WriteFullNameInCache(path, text, failed, isArchive); };

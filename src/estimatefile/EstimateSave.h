@@ -83,8 +83,8 @@ bool IsUserFileHeld(int slot);
 bool LendHeldDatabase(int slot, const std::function<void()>& step);
 
 // Writes `text` as the full-name record of the user's file `path`. When the
-// slot holds it, it stays held: an archive's copy beside it gets the comment,
-// is locked and takes its place; a plain database is lent for the write.
+// slot holds it, it stays held: an archive's record is kept apart (the
+// archive is not rewritten); a plain database is lent for the write.
 // False when it could not be written.
 bool WriteUserFileRecord(int slot, const QString& path, bool archive, const QString& text);
 

@@ -1,9 +1,15 @@
 #include "mainwindow/CommandDispatcher.h"
 
+#include "database/BufferDatabase.h"
 #include "database/DirectoryFiles.h"
+#include "database/GetDataF.h"
+#include "database/Globals.h"
+#include "database/Prefix.h"
 #include "estimatefile/AdvancedCache.h"
 #include "estimatefile/CacheContents.h"
 #include "estimatefile/DefaultFile.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/MDITR.h"
@@ -15,6 +21,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/Presentation.h"
+#include "startup/SetDirectories.h"
 #include "startup/ViewState.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
@@ -27,6 +34,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace mainwindow {
 
@@ -62,9 +70,25 @@ struct Command {
         if (window)
             window->MnuToolsItem_Click(index);
     }
+    void dataItem(qint16 index) const
+    {
+        if (window)
+            window->MnuDataItem_Click(index);
+    }
 };
 
 using Handler = void (*)(const Command&);
+
+// A command and, for one an estimate window carries out, what the window must offer.
+struct CommandEntry {
+    CommandEntry() = default;
+    template <class Run>
+    CommandEntry(Run handler, std::optional<startup::WindowCommand> need = std::nullopt) : run(handler), needs(need)
+    {
+    }
+    Handler run = nullptr;
+    std::optional<startup::WindowCommand> needs;
+};
 
 void FrameFileCommand(const Command& c, qint16 index)
 {
@@ -206,11 +230,41 @@ void MaintenanceToolCommand(const Command& c)
     ui::EndProcess(0);
 }
 
-void NoAction(const Command&) {}
-
-const QHash<QString, Handler>& Commands()
+void ReindexCommand(const Command& c)
 {
-    static const QHash<QString, Handler> commands{
+    if (!c.in("ABEM"))
+        return;
+    if (c.in("M"))
+        c.closeUndoPoint();
+    c.dataItem(20);
+}
+
+// The save of the view as a repair (with a reindex after it) or as an
+// optimisation; the buffer's minute lines go in every view.
+template <bool Reindex> void SaveByCommandCommand(const Command& c)
+{
+    estimatefile::SaveFlags& saving = estimatefile::Saving();
+    saving.ReindexOnSave = Reindex;
+    saving.SaveByCommand = true;
+    SaveCommand(c);
+    saving.ReindexOnSave = false;
+    saving.SaveByCommand = false;
+    database::EmptyBufferMinuteTable();
+}
+
+void AccessDataCommand(const Command& c)
+{
+    if (c.in("M"))
+        return;
+    database::G().DataFileKindFilter = QStringLiteral("ANY");
+    ShowDialog<database::GetDataF>(c.frame);
+}
+
+using startup::WindowCommand;
+
+const QHash<QString, CommandEntry>& Commands()
+{
+    static const QHash<QString, CommandEntry> commands{
         // File
         {QStringLiteral("ID_NouveauDevis"), [](const Command& c) { FrameFileCommand(c, 1); }},
         {QStringLiteral("ID_Open"), [](const Command& c) { FrameFileCommand(c, 2); }},
@@ -221,50 +275,73 @@ const QHash<QString, Handler>& Commands()
         {QStringLiteral("ID_Fermerdevis"), &CloseEstimateCommand},
         {QStringLiteral("ID_Save"), &SaveCommand},
         {QStringLiteral("ID_SAVE_AS"), &SaveAsCommand},
-        {QStringLiteral("ID_Fusionner"), &NoAction},
-        {QStringLiteral("ID_Sortiefichier"), &NoAction},
-        {QStringLiteral("ID_Importerdeslignes"), &NoAction},
-        {QStringLiteral("ID_Fermerlaminute"), &NoAction},
-        {QStringLiteral("ID_Fermerl'environnement"), &NoAction},
         // Edit
-        {QStringLiteral("ID_Developpertouteslesbranches"), &DevelopAllBranchesCommand},
+        {QStringLiteral("ID_Developpertouteslesbranches"),
+         {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},
-        {QStringLiteral("ID_Minutes"), &ViewCommand<'M'>},
+        {QStringLiteral("ID_Minutes"), {&ViewCommand<'M'>, WindowCommand::MinuteView}},
         {QStringLiteral("ID_Reorganiser"), &ViewCommand<'T'>},
-        {QStringLiteral("ID_Nomenclatures"), &ViewCommand<'N'>},
-        {QStringLiteral("ID_Feuilled'environnement"), &ViewCommand<'E'>},
+        {QStringLiteral("ID_Nomenclatures"), {&ViewCommand<'N'>, WindowCommand::NomenclatureView}},
+        {QStringLiteral("ID_Feuilled'environnement"), {&ViewCommand<'E'>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Cascade"), &ArrangeCommand<1>},
         {QStringLiteral("ID_Horizontal"), &ArrangeCommand<2>},
         {QStringLiteral("ID_Vertical"), &ArrangeCommand<3>},
         {QStringLiteral("ID_Reorganiserlesicones"), &ArrangeCommand<4>},
         {QStringLiteral("ID_Pleinecran"), &FullScreenCommand},
-        {QStringLiteral("ID_Afficherqu'uneminute"), &NoAction},
-        {QStringLiteral("ID_Language"), &NoAction},
         // Options
-        {QStringLiteral("ID_OPTCalcs"), &OptionsCommand<0>},
-        {QStringLiteral("ID_OPTColors"), &OptionsCommand<1>},
-        {QStringLiteral("ID_OPTSafety"), &OptionsCommand<2>},
-        {QStringLiteral("ID_OPTRound"), &OptionsCommand<3>},
-        {QStringLiteral("ID_OPTTree"), &OptionsCommand<4>},
-        {QStringLiteral("ID_OPTData"), &OptionsCommand<5>},
-        {QStringLiteral("ID_OPTUpgrade"), &OptionsCommand<6>},
-        {QStringLiteral("ID_OPTDirectory"), &OptionsCommand<7>},
-        {QStringLiteral("ID_CallOffContracts"), &OptionsCommand<8>},
-        {QStringLiteral("ID_OPTEnv"), &OptionsCommand<9>},
-        {QStringLiteral("ID_OPTManagement"), &OptionsCommand<10>},
-        {QStringLiteral("ID_OPTMethod"), &OptionsCommand<11>},
+        {QStringLiteral("ID_OPTCalcs"), {&OptionsCommand<0>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTColors"), {&OptionsCommand<1>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTSafety"), {&OptionsCommand<2>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTRound"), {&OptionsCommand<3>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTTree"), {&OptionsCommand<4>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTData"), {&OptionsCommand<5>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTUpgrade"), {&OptionsCommand<6>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTDirectory"), [](const Command& c) { ShowDialog<startup::SetDirectories>(c.frame); }},
+        {QStringLiteral("ID_CallOffContracts"), {&OptionsCommand<8>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTEnv"), {&OptionsCommand<9>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTManagement"), {&OptionsCommand<10>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTMethod"), {&OptionsCommand<11>, WindowCommand::Options}},
         // Tools
-        {QStringLiteral("ID_Gestiondesdevis..."), &QuotationManagementCommand},
-        {QStringLiteral("ID_RecordManage"), &RecordToManagementCommand},
-        {QStringLiteral("ID_RemoveDeclaration"), &RemoveDeclarationCommand},
-        {QStringLiteral("ID_Marchesaubordereau"), &ContractBordereauCommand},
-        {QStringLiteral("ID_Construireunebasemarche"), &ContractDatabaseCommand},
+        {QStringLiteral("ID_Gestiondesdevis..."), {&QuotationManagementCommand, WindowCommand::ToolsMenu}},
+        {QStringLiteral("ID_RecordManage"), {&RecordToManagementCommand, WindowCommand::RecordToManagement}},
+        {QStringLiteral("ID_RemoveDeclaration"), {&RemoveDeclarationCommand, WindowCommand::ToolsMenu}},
+        {QStringLiteral("ID_Marchesaubordereau"), {&ContractBordereauCommand, WindowCommand::ToolsMenu}},
+        {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_NewQuotationParms"), &NewEstimateParametersCommand},
         {QStringLiteral("ID_Recover"), [](const Command& c) { ShowDialog<estimatefile::CacheContents>(c.frame); }},
         {QStringLiteral("ID_Performances"), &PerformancesCommand},
         {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
+        {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
+        {QStringLiteral("ID_RepairCurrentEstimate"), &SaveByCommandCommand<true>},
+        {QStringLiteral("ID_Optimiserledeviscourant"), &SaveByCommandCommand<false>},
+        {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},
+        // Data
+        {QStringLiteral("ID_AccessData"), &AccessDataCommand},
+        {QStringLiteral("ID_SetPrefix"), [](const Command& c) { ShowDialog<database::Prefix>(c.frame); }},
+    };
+    return commands;
+}
+
+// The zoom box: the number before "%" of its text, on the bordereau sheet.
+void ZoomChange(const Command& c)
+{
+    const toolbar::Tool* zoom = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Zoom"));
+    sheet::SheetView* view = c.window ? c.window->F1Book1(0) : nullptr;
+    if (!zoom || !view || !c.in("B"))
+        return;
+    bool ok = false;
+    const int percent = zoom->text().section(QLatin1Char('%'), 0, 0).trimmed().toInt(&ok);
+    if (ok && percent > 0)
+        view->setViewScale(percent);
+}
+
+// The change commands of the combo boxes.
+const QHash<QString, Handler>& ComboCommands()
+{
+    static const QHash<QString, Handler> commands{
+        {QStringLiteral("ID_Zoom"), &ZoomChange},
     };
     return commands;
 }
@@ -363,9 +440,31 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
 
-    if (const Handler handler = Commands().value(tool.id))
-        handler(Command{frame, window, view});
+    if (const auto entry = Commands().constFind(tool.id); entry != Commands().constEnd())
+        entry->run(Command{frame, window, view});
     Epilogue(frame, tool);
+}
+
+void DispatchComboChange(MDITR& frame, const QString& id)
+{
+    if (!startup::G().MenusReady)
+        return;
+    if (const Handler handler = ComboCommands().value(id))
+        handler(Command{frame, startup::ActiveEstimateWindow(), startup::GetWhereAmIString()});
+    frame.SetStatusText(QStringLiteral(" "));
+}
+
+bool CommandAvailable(const QString& id)
+{
+    if (ComboCommands().contains(id))
+        return true;
+    const auto entry = Commands().constFind(id);
+    if (entry == Commands().constEnd())
+        return false;
+    if (!entry->needs)
+        return true;
+    const startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    return window && window->Offers(*entry->needs);
 }
 
 QString PerformanceSummaryText()

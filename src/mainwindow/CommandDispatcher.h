@@ -19,6 +19,14 @@ struct ClickedTool {
 // Runs a click. Dropped at once while MenusReady is off.
 void DispatchToolClick(MDITR& frame, const ClickedTool& tool);
 
+// Runs the change of combo box `id`. Dropped while MenusReady is off.
+void DispatchComboChange(MDITR& frame, const QString& id);
+
+// True when a click on tool `id` reaches a command: the dispatcher has one
+// (or a combo change) and, for a command an estimate window carries out, the
+// active window offers it.
+bool CommandAvailable(const QString& id);
+
 // The text of the performance summary for the active estimate.
 QString PerformanceSummaryText();
 

@@ -95,6 +95,8 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     toolbars::SetMainToolBarModel(SSToolBarsMDITR);
     ToolBarView = new toolbar::ToolBarView(*SSToolBarsMDITR, *this);
     SSToolBarsMDITR->ToolClick = [this](const QString& id) { SSToolBarsMDITR_ToolClick(id); };
+    SSToolBarsMDITR->ComboChange = [this](const QString& id) { DispatchComboChange(*this, id); };
+    toolbars::SetCommandAvailability(&CommandAvailable);
     SSToolBarsMDITR->ToolbarChange = &toolbars::HandleToolbarChange;
 
     StatusPanel1 = new QLabel(QStringLiteral(" "), this);
@@ -148,6 +150,7 @@ MDITR::~MDITR()
     delete ToolBarView; // the view goes before its model
     ToolBarView = nullptr;
     toolbars::SetMainToolBarModel(nullptr);
+    toolbars::SetCommandAvailability(nullptr);
     startup::SetBufferWorkbook(nullptr);
     startup::Globals& sg = startup::G();
     sg.MainWindow = nullptr;

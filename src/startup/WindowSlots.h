@@ -21,6 +21,19 @@ class SheetView;
 
 namespace startup {
 
+// Commands of the main window that an estimate window carries out; a window
+// offers those it has built, and the tools of the others stay disabled.
+enum class WindowCommand {
+    Options,            // OptionMenu
+    ToolsMenu,          // MnuToolsItem_Click
+    RecordToManagement, // MenuRecordToManagement
+    DevelopBranches,    // MnuEditItemDevelop_Click
+    Reindex,            // MnuDataItem_Click(20)
+    MinuteView,         // MenuStrip("M")
+    NomenclatureView,   // MenuStrip("N")
+    EnvironmentView,    // MenuStrip("E")
+};
+
 // What the registry reads and writes on an estimate window; the estimate
 // window derives from it beside QWidget.
 class EstimateWindowBase {
@@ -85,6 +98,10 @@ public:
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
     // Commits the pending minute transaction and begins the next one.
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
+    // Data menu: 20 reindexes the estimate.
+    virtual void MnuDataItem_Click(qint16& /*index*/) {}
+    // True when the window carries out `command`.
+    virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };
 
 constexpr int EstimateVariableCount = 100;

@@ -13,12 +13,14 @@
 #include "toolbars/ViewTables.h"
 
 #include <iterator>
+#include <utility>
 
 namespace toolbars {
 
 namespace {
 
 toolbar::ToolBarModel* Registered = nullptr;
+std::function<bool(const QString&)> CommandAvailable;
 
 // The window-list tool of an estimate slot: "ID_" and the slot in two digits.
 QString WindowListToolId(int slot)
@@ -146,6 +148,25 @@ void SetEstimateSheetTools(toolbar::ToolBarModel& model, QChar view)
     showUnlessUserHid("ID_Libererlesvolets", frozen);
 }
 
+// A tool a click runs a command through: not a menu, a label, a recent-file or a window-list tool.
+bool IsCommandTool(const toolbar::Tool& tool)
+{
+    const toolbar::ToolKind kind = tool.kind();
+    return kind != toolbar::ToolKind::Menu && kind != toolbar::ToolKind::Label &&
+           kind != toolbar::ToolKind::Separator && tool.category() != QLatin1String(RecentFileCategory) &&
+           tool.group() != QLatin1String(WindowListGroup);
+}
+
+// A command tool whose click would reach no command is never enabled.
+void DisableToolsWithoutCommand(toolbar::ToolBarModel& model)
+{
+    if (!CommandAvailable)
+        return;
+    for (toolbar::Tool* tool : model.tools())
+        if (tool->enabled() && IsCommandTool(*tool) && !CommandAvailable(tool->id()))
+            tool->setEnabled(false);
+}
+
 // Ends every view table: the user's hidden tools win over the table.
 void FinishTable()
 {
@@ -172,6 +193,7 @@ void SetToolStatesForView(toolbar::ToolBarModel& model, QChar view, const ToolLi
         SetEstimateFileTools(model, view);
         SetEstimateSheetTools(model, view);
     }
+    DisableToolsWithoutCommand(model);
     FinishTable();
 }
 
@@ -199,6 +221,11 @@ void SetMainToolBarModel(toolbar::ToolBarModel* model)
 {
     Registered = model;
     ResetToolbarChangeTracking();
+}
+
+void SetCommandAvailability(std::function<bool(const QString& id)> available)
+{
+    CommandAvailable = std::move(available);
 }
 
 toolbar::ToolBarModel* MainToolBarModel()

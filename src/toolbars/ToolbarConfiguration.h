@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace toolbars {
 
 // Names of the menu bar and the toolbars of the design.
@@ -43,6 +45,11 @@ void LoadPersonalizedToolBars();
 void SavePersonalizedToolBars();
 // The main window's handler of the control's toolbar-change event.
 void HandleToolbarChange(int code, const QString& bandName);
+
+// Whether a click on a tool reaches a command; set by the main window. Every
+// view disables the command tools that reach none (menus, labels, recent-file
+// and window-list tools are not commands). Unset, no tool is disabled for it.
+void SetCommandAvailability(std::function<bool(const QString& id)> available);
 
 // Recomputes every tool for the active view; `flag` non-zero keeps the
 // control's redraw off afterwards.

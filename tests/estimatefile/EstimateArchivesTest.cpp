@@ -284,27 +284,43 @@ TEST_F(FullNameRecordTest, ADatabaseHeldByAnotherUserCannotBeWritten)
     held.Close();
 }
 
-TEST_F(FullNameRecordTest, AnArchiveRecordIsItsComment)
+TEST_F(FullNameRecordTest, AnArchiveRecordIsKeptApartAndTheArchiveIsNeverRewritten)
 {
     QFile::remove(dev);
     MakeArchive("db");
+    {
+        QFile file(dvz);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    const auto bytes = [&] {
+        QFile file(dvz);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const QDateTime modified = QFileInfo(dvz).lastModified();
     bool failed = true;
     bool isArchive = false;
     WriteFullNameInCache(dvz, working, failed, isArchive);
     EXPECT_FALSE(failed);
     EXPECT_TRUE(isArchive);
-    EXPECT_EQ(startup::GetCommentInZip(dvz), working);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QFileInfo(dvz).lastModified(), modified);
+    EXPECT_TRUE(QFileInfo(ArchiveRecordPath(dvz)).isFile());
     EXPECT_EQ(ReadFullNameInCache(dvz, true), working);
     // The record of an archive is also found from its database's name.
     EXPECT_EQ(ReadFullNameInCache(dev, true), working);
 
+    // An empty record removes the file: an archive recorded by an earlier run in its comment is read.
+    WriteFullNameInCache(dvz, QString(), failed, isArchive);
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(QFileInfo::exists(ArchiveRecordPath(dvz)));
+    ASSERT_EQ(startup::AddCommentToZip(dvz, working), "");
+    EXPECT_EQ(ReadFullNameInCache(dvz, true), working);
     for (const QString& comment : {QString("err" + working), folder + "Chantier Nord.DVZ", QString()}) {
         ASSERT_EQ(startup::AddCommentToZip(dvz, comment), "");
         EXPECT_EQ(ReadFullNameInCache(dvz, true), "") << comment.toStdString();
     }
-
-    WriteFullNameInCache(folder + "none.dvz", working, failed, isArchive);
-    EXPECT_TRUE(failed);
 }
 
 } // namespace

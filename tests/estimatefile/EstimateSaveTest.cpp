@@ -195,7 +195,7 @@ protected:
         return path;
     }
 
-    QString Comment(const QString& archive) { return startup::GetCommentInZip(archive); }
+    QString Record(const QString& archive) { return ReadFullNameInCache(archive, true); }
 
 public:
     QString folder, dev, dvz, working;
@@ -214,7 +214,7 @@ TEST_F(EstimateSaveTest, APlainDatabaseSavedBecomesItsArchiveAndTheNextSaveRepla
     const startup::EstimateSlotArrays& e = startup::G().Estimates;
     EXPECT_TRUE(e.EstimateIsZipped[0]);
     EXPECT_TRUE(SameFile(e.EstimateOriginalFileNames[0], dvz));
-    EXPECT_EQ(Comment(dvz), working);
+    EXPECT_EQ(Record(dvz), working);
     EXPECT_TRUE(window->windowTitle().endsWith("/Chantier.DVZ")) << window->windowTitle().toStdString();
     EXPECT_TRUE(Saving().SaveCompleted);
     EXPECT_FALSE(window->needToSave);
@@ -237,7 +237,7 @@ TEST_F(EstimateSaveTest, APlainDatabaseSavedBecomesItsArchiveAndTheNextSaveRepla
     ChangeTasks("second change");
     EXPECT_TRUE(SaveEstimatePlain(*window));
     EXPECT_EQ(Query(Unpacked(dvz), "SELECT WPRThirdLines FROM WordProc").toString(), "second change");
-    EXPECT_EQ(Comment(dvz), working);
+    EXPECT_EQ(Record(dvz), working);
 }
 
 TEST_F(EstimateSaveTest, AnUnchangedEstimateWritesItsOptionsOnlyAndLeavesTheUserFileAlone)
@@ -350,8 +350,8 @@ TEST_F(EstimateSaveTest, SavingAnArchiveUnderAnotherNameMovesTheEstimateToIt)
     EXPECT_EQ(e.EstimateOriginalFileNames[0], newDvz);
     EXPECT_NE(e.EstimateFileNames[0], working);
     EXPECT_FALSE(QFileInfo::exists(working));
-    EXPECT_EQ(Comment(newDvz), e.EstimateFileNames[0]);
-    EXPECT_EQ(Comment(dvz), "");
+    EXPECT_EQ(Record(newDvz), e.EstimateFileNames[0]);
+    EXPECT_EQ(Record(dvz), "");
     EXPECT_EQ(Query(Unpacked(newDvz), "SELECT WPRThirdLines FROM WordProc").toString(), "renamed");
     EXPECT_TRUE(IsUserFileHeld(0));
     EXPECT_TRUE(shell::FileLock::IsLockedByOther(newDvz));
@@ -420,7 +420,7 @@ TEST_F(EstimateCloseTest, RefusingToSaveKeepsTheWorkingCopyUnderItsDatedNameAndE
     EXPECT_FALSE(cancelled);
     EXPECT_FALSE(startup::G().Estimates.EstimateSlotInUse[0]);
     EXPECT_TRUE(startup::G().Estimates.EstimateFileNames[0].isEmpty());
-    EXPECT_EQ(Comment(dvz), "");
+    EXPECT_EQ(Record(dvz), "");
     QList<zip::Entry> members;
     EXPECT_EQ(zip::List(dvz, members), zip::UnzipOk);
     EXPECT_FALSE(IsUserFileHeld(0));
@@ -460,7 +460,7 @@ TEST_F(EstimateCloseTest, CancelKeepsItOpenAndYesSavesThenCloses)
     CloseEstimate(*window, cancelled);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(Query(Unpacked(dvz), "SELECT WPRThirdLines FROM WordProc").toString(), "saved at close");
-    EXPECT_EQ(Comment(dvz), "");
+    EXPECT_EQ(Record(dvz), "");
     EXPECT_FALSE(startup::G().Estimates.EstimateSlotInUse[0]);
 }
 
@@ -487,7 +487,7 @@ TEST_F(EstimateCloseTest, ANewEstimateIsSavedUnderTheChosenNameAsAnArchiveBefore
     const QString saved = Unpacked(folder + "Nouveau.DVZ");
     EXPECT_EQ(Query(saved, "SELECT WPRThirdLines FROM WordProc").toString(), "typed in a new estimate");
     EXPECT_EQ(OptionOf(saved, "Error_In_File").toInt(), 0);
-    EXPECT_EQ(Comment(folder + "Nouveau.DVZ"), "");
+    EXPECT_EQ(Record(folder + "Nouveau.DVZ"), "");
 }
 
 // ------------------------------------------------------------- save as

@@ -120,6 +120,21 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_NewQuotationParms", "T", {}},
         {"ID_Recover", "N", {"estimatefile::CacheContents"}},
         {"ID_Performances", "X", {"estimatefile::AdvancedCache"}},
+        {"ID_Reindexerledevis", "B", {"Est.Data20"}},
+        {"ID_Reindexerledevis", "M", {"Est.Commit-1", "Est.Data20"}},
+        {"ID_Reindexerledevis", "T", {}},
+        {"ID_RepairCurrentEstimate", "A", {"Est.File4 by command reindex"}},
+        {"ID_RepairCurrentEstimate", "X", {}},
+        {"ID_Optimiserledeviscourant", "T", {"Est.File4 by command"}},
+        {"ID_OPTDirectory", "X", {"startup::SetDirectories"}},
+        {"ID_OPTDirectory", "B", {"startup::SetDirectories"}},
+        // Data
+        {"ID_AccessData", "X", {"database::GetDataF"}},
+        {"ID_AccessData", "A", {"database::GetDataF"}},
+        {"ID_SetPrefix", "T", {"database::Prefix"}},
+        // commands not built yet reach nothing
+        {"ID_Aproposde", "A", {}},
+        {"ID_Nouveauposte", "A", {}},
         // unknown IDs and the case of IDs matter
         {"ID_save", "A", {}},
         {"ID_Nothing", "A", {}},

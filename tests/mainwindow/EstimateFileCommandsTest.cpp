@@ -1,14 +1,18 @@
 #include "EstimateFilesFixture.h"
 
+#include "database/Globals.h"
 #include "estimatefile/CacheFolders.h"
+#include "mainwindow/CommandDispatcher.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 #include "startup/PasswordHash.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -59,7 +63,7 @@ TEST_F(EstimateFileCommands, SaveCloseAndOpenAgainInTheSameRun)
     qint16 save = 4;
     window->MnuFileItem_Click(save);
     EXPECT_FALSE(window->NeedToSave);
-    EXPECT_EQ(startup::GetCommentInZip(archive), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
     EXPECT_EQ(CacheFiles("LastSaveTRV").size(), 1);
     EXPECT_TRUE(startup::IsFileLocked(archive));
 
@@ -67,7 +71,7 @@ TEST_F(EstimateFileCommands, SaveCloseAndOpenAgainInTheSameRun)
     window->MnuFileItem_Click(close);
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_FALSE(startup::IsFileLocked(archive));
-    EXPECT_EQ(startup::GetCommentInZip(archive), "");
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), "");
     EXPECT_FALSE(QFileInfo::exists(working)); // kept under its dated name
 
     Open(archive);
@@ -147,6 +151,133 @@ TEST_F(EstimateFileCommands, CancelOnTheSaveQuestionKeepsTheEstimateOpen)
     EXPECT_EQ(OpenCount(), 1);
     EXPECT_TRUE(startup::IsFileLocked(archive));
     EXPECT_FALSE(window->Quitting);
+}
+
+// Opened and closed with no change, an estimate asks nothing and leaves the
+// user's archive as it was, byte for byte and with its modification time; a
+// value typed into a cell that takes typing (a user's column of the
+// bordereau) brings the question.
+TEST_F(EstimateFileCommands, OnlyAChangedEstimateAsksToSaveAndAnUnchangedArchiveIsLeftAlone)
+{
+    const QString archive = Archive();
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const auto bytes = [&] {
+        QFile file(archive);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const QDateTime modified = QFileInfo(archive).lastModified();
+    qint16 close = 3;
+
+    Open(archive);
+    ASSERT_EQ(OpenCount(), 1);
+    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->NeedToSave);
+    window->MnuFileItem_Click(close); // a save question would be an unexpected box
+    ASSERT_EQ(OpenCount(), 0);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QFileInfo(archive).lastModified(), modified);
+    EXPECT_FALSE(QFileInfo::exists(estimatefile::ArchiveRecordPath(archive)));
+
+    Open(archive);
+    ASSERT_EQ(OpenCount(), 1);
+    window = Window(startup::G().CurrentQuotationID);
+    ASSERT_NE(window, nullptr);
+    window->MenuStrip("B");
+    sheet::SheetView* view = window->F1Book1(0);
+    view->setRow(1);
+    view->setCol(30);
+    QTest::keyClicks(view, "Remarque");
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(window->NeedToSave);
+    Ui().expectBox(Text(6789), ui::vbNo);
+    window->MnuFileItem_Click(close);
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_EQ(bytes(), before); // the change was not saved
+}
+
+// The commands that are built open their window from their tool; the tools
+// of commands not built yet are disabled in every view; and every command
+// tool a view leaves enabled reaches a command of the dispatcher.
+TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
+{
+    QStringList shown;
+    database::G().RunModal = [&](QDialog& dialog) {
+        shown << dialog.metaObject()->className();
+        dialog.reject();
+    };
+    toolbar::ToolBarModel& model = *frame->SSToolBarsMDITR;
+    startup::G().MenusReady = true;
+    struct Case {
+        const char* id;
+        const char* dialog;     // nullptr: disabled in every view
+        const char* views = ""; // where the tool is enabled and opens the dialog; disabled elsewhere
+    };
+    const Case cases[] = {
+        {"ID_SetPrefix", "database::Prefix", "XATB"},
+        {"ID_AccessData", "database::GetDataF", "XAB"},
+        {"ID_OPTDirectory", "startup::SetDirectories", "XATB"},
+        {"ID_Aproposde", nullptr},
+        {"ID_Forum", nullptr},
+        {"ID_Aide", nullptr},
+        {"ID_PrintableDoc", nullptr},
+        {"ID_What'sNew", nullptr},
+        {"ID_MiseAjourWEB...", nullptr},
+        {"ID_ConfigEstimate", nullptr},
+        {"ID_Personnaliser", nullptr},
+        {"ID_Nouveauposte", nullptr},
+        {"ID_Minutes", nullptr},
+        {"ID_Nomenclatures", nullptr},
+        {"ID_Feuilled'environnement", nullptr},
+        {"ID_OPTCalcs", nullptr},
+        {"ID_Gestiondesdevis...", nullptr},
+        {"ID_Reparerundevisouunebase...", nullptr},
+    };
+    const auto check = [&](const QString& view) {
+        SCOPED_TRACE("view " + view.toStdString());
+        for (const Case& c : cases) {
+            toolbar::Tool* tool = model.tool(c.id);
+            ASSERT_NE(tool, nullptr) << c.id;
+            if (!QString(c.views).contains(view)) {
+                EXPECT_FALSE(tool->enabled()) << c.id;
+                EXPECT_FALSE(model.clickTool(c.id)) << c.id;
+                continue;
+            }
+            shown.clear();
+            EXPECT_TRUE(model.clickTool(c.id)) << c.id;
+            EXPECT_EQ(shown, QStringList{c.dialog}) << c.id;
+        }
+        for (toolbar::Tool* tool : model.tools()) {
+            const bool command = tool->kind() != toolbar::ToolKind::Menu && tool->kind() != toolbar::ToolKind::Label &&
+                                 tool->kind() != toolbar::ToolKind::Separator && tool->category() != "Appel" &&
+                                 tool->group() != "WindowList";
+            if (command && tool->enabled()) {
+                EXPECT_TRUE(mainwindow::CommandAvailable(tool->id())) << qPrintable(tool->id());
+            }
+        }
+    };
+    toolbars::UpdateMenusForCurrentView(0);
+    check("X");
+
+    Open(Archive());
+    ASSERT_EQ(OpenCount(), 1);
+    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    ASSERT_NE(window, nullptr);
+    for (const char* view : {"A", "T", "B"}) {
+        window->MenuStrip(view);
+        ASSERT_EQ(window->TheWhereAmIString, view);
+        check(view);
+    }
+
+    // The zoom box sets the zoom of the bordereau.
+    ASSERT_TRUE(model.enterComboText("ID_Zoom", "75 %"));
+    EXPECT_EQ(window->F1Book1(0)->ViewScale(), 75);
+    database::G().RunModal = nullptr;
 }
 
 // Activating an estimate window makes its slot the current one; the window

@@ -2,6 +2,7 @@
 // the test's home, fresh main-window values, and a minimal estimate window.
 #pragma once
 
+#include "estimatefile/EstimateSave.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/MainWindowStart.h"
@@ -32,7 +33,9 @@ public:
 
     void MnuFileItem_Click(qint16& index) override
     {
-        Log() << name_ + ".File" + QString::number(index);
+        const estimatefile::SaveFlags& saving = estimatefile::Saving();
+        Log() << name_ + ".File" + QString::number(index) + (saving.SaveByCommand ? " by command" : "") +
+                     (saving.ReindexOnSave ? " reindex" : "");
         if (index != 3 || !closes)
             return;
         if (ui::MsgBox("Save " + name_ + "?", ui::vbYesNoCancel) == ui::vbCancel)
@@ -50,6 +53,9 @@ public:
     void SetNeedToSave() override { Log() << name_ + ".NeedToSave"; }
     void MnuEditItemDevelop_Click() override { Log() << name_ + ".Develop"; }
     void Form_Resize() override { Log() << name_ + ".Resize"; }
+    void MnuDataItem_Click(qint16& index) override { Log() << name_ + ".Data" + QString::number(index); }
+    // Every window command is offered, so that the routing shows.
+    bool Offers(startup::WindowCommand) const override { return true; }
 
     bool closes = true; // File 3 asks and closes; off, it is only recorded
 

@@ -89,7 +89,7 @@ TEST_F(NewEstimateTest, ASingleListedModelIsCopiedAndOpenedWithoutAChooser)
     ASSERT_EQ(OpenCount(), 1);
     const int slot = startup::G().CurrentQuotationID;
     EXPECT_EQ(UserFile(slot), Jobs() + "Maison.DVZ"); // a model archive makes an archive
-    EXPECT_EQ(startup::GetCommentInZip(Jobs() + "Maison.DVZ"), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(Jobs() + "Maison.DVZ", true), Working(slot));
     EXPECT_GT(TaskCount(slot), 2);
     EXPECT_TRUE(startup::G().DefaultEstimatePending);
     EXPECT_EQ(startup::G().DefaultEstimateFile, model);

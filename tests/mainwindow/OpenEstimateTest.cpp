@@ -46,7 +46,7 @@ TEST_F(OpenEstimate, ArchiveOpensOnAWorkingCopyRecordedInItsComment)
     EXPECT_TRUE(QFileInfo(working).fileName().startsWith("Job~"));
     EXPECT_EQ(UserFile(slot), archive);
     EXPECT_TRUE(startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]);
-    EXPECT_EQ(startup::GetCommentInZip(archive), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
     // The unpacked copy became the working copy; the archive is held.
     EXPECT_FALSE(QFileInfo::exists(estimatefile::CacheCopyPath(archive)));
     EXPECT_TRUE(estimatefile::IsUserFileHeld(slot));
@@ -65,8 +65,8 @@ TEST_F(OpenEstimate, TheArchiveNamedIsTheOneUsedWhenAnotherDiffersOnlyInCase)
     ASSERT_EQ(OpenCount(), 1);
     const int slot = startup::G().CurrentQuotationID;
     EXPECT_EQ(UserFile(slot), upper);
-    EXPECT_EQ(startup::GetCommentInZip(upper), Working(slot));
-    EXPECT_EQ(startup::GetCommentInZip(lower), "");
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(upper, true), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(lower, true), "");
 }
 
 // Paths are shown and recorded as they are named on disk, whatever their

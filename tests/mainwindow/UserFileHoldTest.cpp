@@ -104,7 +104,7 @@ TEST_F(UserFileHold, TwoCopiesOpeningOneArchiveAtOnceDoNotBothGetIt)
     ASSERT_EQ(OpenCount(), 1);
     EXPECT_TRUE(gotIn.isEmpty()) << gotIn.join(" | ").toStdString(); // held from before the unpack on
     EXPECT_FALSE(SecondCopyGets(archive));
-    EXPECT_EQ(startup::GetCommentInZip(archive), Working(startup::G().CurrentQuotationID));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(startup::G().CurrentQuotationID));
 }
 
 TEST_F(UserFileHold, APlainDatabaseOpenedStaysHeld)
@@ -130,13 +130,13 @@ TEST_F(UserFileHold, TheArchiveStaysHeldThroughASave)
     EXPECT_FALSE(SecondCopyGets(archive));
     EXPECT_TRUE(estimatefile::IsUserFileHeld(slot));
     EXPECT_EQ(UserFile(slot), archive);
-    EXPECT_EQ(startup::GetCommentInZip(archive), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(slot));
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
 
     // Closed, it is free again and names no working copy.
     Command(slot, CloseCommand);
     EXPECT_TRUE(SecondCopyGets(archive));
-    EXPECT_EQ(startup::GetCommentInZip(archive), "");
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), "");
 }
 
 TEST_F(UserFileHold, APlainDatabaseSavedStaysHeldUntilItsArchiveIsHeld)
@@ -154,7 +154,7 @@ TEST_F(UserFileHold, APlainDatabaseSavedStaysHeldUntilItsArchiveIsHeld)
     EXPECT_TRUE(Zipped(slot));
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
     EXPECT_FALSE(SecondCopyGets(archive));
-    EXPECT_EQ(startup::GetCommentInZip(archive), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(slot));
 }
 
 TEST_F(UserFileHold, SavingADatabaseAsksBeforeReplacingAnArchiveOfItsName)
@@ -180,7 +180,7 @@ TEST_F(UserFileHold, SavingADatabaseAsksBeforeReplacingAnArchiveOfItsName)
     Command(slot, SaveCommand);
     EXPECT_EQ(UserFile(slot), archive);
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
-    EXPECT_EQ(startup::GetCommentInZip(archive), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(slot));
     EXPECT_FALSE(Window(slot)->NeedToSave);
 }
 
@@ -225,8 +225,8 @@ TEST_F(UserFileHold, SaveAsAddsTheExtensionAndMovesTheHold)
         EXPECT_TRUE(SecondCopyGets(source));
         EXPECT_FALSE(QFileInfo::exists(oldWorking));
         if (c.archive) {
-            EXPECT_EQ(startup::GetCommentInZip(target), Working(slot));
-            EXPECT_EQ(startup::GetCommentInZip(source), "");
+            EXPECT_EQ(estimatefile::ReadFullNameInCache(target, true), Working(slot));
+            EXPECT_EQ(estimatefile::ReadFullNameInCache(source, true), "");
         }
         Command(slot, CloseCommand);
         ASSERT_EQ(OpenCount(), 0);
@@ -255,7 +255,7 @@ TEST_F(UserFileHold, AFailedSaveAsLeavesTheEstimateWithItsHeldFile)
     EXPECT_EQ(Working(slot), working);
     EXPECT_TRUE(QFileInfo(working).isFile());
     EXPECT_TRUE(Zipped(slot));
-    EXPECT_EQ(startup::GetCommentInZip(archive), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
     EXPECT_FALSE(SecondCopyGets(archive));
     EXPECT_TRUE(Window(slot)->NeedToSave);
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
@@ -264,7 +264,7 @@ TEST_F(UserFileHold, AFailedSaveAsLeavesTheEstimateWithItsHeldFile)
 
     Command(slot, SaveCommand);
     EXPECT_FALSE(Window(slot)->NeedToSave);
-    EXPECT_EQ(startup::GetCommentInZip(archive), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
     EXPECT_FALSE(SecondCopyGets(archive));
 }
 

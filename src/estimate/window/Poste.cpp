@@ -132,6 +132,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
             [this](QString&, int& cancel) { F1Book1_StartEdit(cancel); });
     connect(views_[0], &sheet::SheetView::KeyDown, this,
             [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
+    connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
     SetUpViewControls();
 
     // Defaults of the public state.
@@ -262,8 +263,10 @@ void Poste::SetWindowTexts()
     label3_->setText(Text(5892));
     label2_->setText(Text(6529));
     label1_->setText(Text(1023));
-    for (int n : {3033, 5791, 1274, 4673, 5024, 2428})
-        tabStrip_->addTab(Text(n));
+    for (int n : {3033, 5791, 1274, 4673, 5024, 2428}) {
+        const int tab = tabStrip_->addTab(Text(n));
+        tabStrip_->setTabEnabled(tab, ServedViewLetters.contains(ViewLetters.at(tab)));
+    }
 }
 
 sheet::SheetView* Poste::F1Book1(int index) const
@@ -388,7 +391,11 @@ void Poste::EmulateFormLoading()
     bool reindexDeclined = false;
     if (mustRebuild) {
         Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+        // A file that keeps no sheets gets them from its records at every open:
+        // that alone is no change; the rebuild of a damaged file is one.
+        const bool changed = NeedToSave || ErrorWhileLoadingIt;
         ReindexCurrentFile(0, -1, -1);
+        NeedToSave = changed;
         if (Quitting)
             return;
         rebuilt = true;

@@ -124,7 +124,11 @@ public:
     void WriteTaskRowFormulas(int& firstRow, int& lastRow);
     void ColourParentRowsByDepth();
     void WriteSubTotalCaptions();
+    // A change the user made on a sheet: the estimate needs a save.
+    void F1Book1_Modified();
     void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
+    void MnuDataItem_Click(qint16& index) override;
+    bool Offers(startup::WindowCommand command) const override;
     bool CancelCheckRecord15mn();
     // The File commands: close with the save question, save, save under another name.
     void CloseByFileCommand();

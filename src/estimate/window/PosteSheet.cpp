@@ -142,6 +142,11 @@ void Poste::F1Book1_KeyDown(int& keyCode, int shift)
         }
 }
 
+void Poste::F1Book1_Modified()
+{
+    SetNeedToSave();
+}
+
 void Poste::WriteTaskRowFormulas(int& firstRow, int& lastRow)
 {
     tasks::WriteTaskRowFormulas(EstimateBook().sheet(1), firstRow, lastRow);

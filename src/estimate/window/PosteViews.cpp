@@ -100,6 +100,18 @@ void Poste::SetUpViewControls()
             view->setMouseIcon(G().DefaultSheetIcon());
 }
 
+bool Poste::Offers(startup::WindowCommand command) const
+{
+    switch (command) {
+    case startup::WindowCommand::DevelopBranches:
+    case startup::WindowCommand::Reindex: return true;
+    case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
+    case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
+    case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
+    default: return false;
+    }
+}
+
 void Poste::SelectViewTab()
 {
     const int tab = int(ViewLetters.indexOf(TheWhereAmIString));
@@ -123,8 +135,8 @@ bool Poste::eventFilter(QObject* watched, QEvent* event)
         // Only a left click on a tab asks for a view; the strip itself never changes its tab.
         auto* mouse = static_cast<QMouseEvent*>(event);
         const int tab = tabStrip_->tabAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && tab >= 0 && tabStrip_->isEnabled() && !tabClickBusy_ &&
-            QuotationID == G().CurrentQuotationID) {
+        if (mouse->button() == Qt::LeftButton && tab >= 0 && tabStrip_->isTabEnabled(tab) && tabStrip_->isEnabled() &&
+            !tabClickBusy_ && QuotationID == G().CurrentQuotationID) {
             const bool selecting = tabSelecting_;
             tabSelecting_ = true;
             tabStrip_->setCurrentIndex(tab);
@@ -199,8 +211,7 @@ void Poste::MenuStrip(const QString& letter)
         startup::AbandonTaskLink(*this);
     if (wanted == TheWhereAmIString)
         return;
-    // Only the task, reorganise and bordereau views are served by this window for now.
-    if (wanted != QLatin1String("A") && wanted != QLatin1String("B") && wanted != QLatin1String("T")) {
+    if (wanted.size() != 1 || !ServedViewLetters.contains(wanted)) {
         SelectViewTab();
         return;
     }

@@ -346,6 +346,12 @@ void Poste::SetHeaderTexts()
     }
 }
 
+void Poste::MnuDataItem_Click(qint16& index)
+{
+    if (index == 20)
+        ReindexCurrentFile(-1, 0, 0);
+}
+
 void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer*/)
 {
     if (!isOpen())

@@ -237,7 +237,8 @@ TEST_F(PosteTest, ReindexKeepsTheMinutesOfTasksAfterABufferCopy)
 TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
 {
     Poste& w = open(makeEstimate(TwoLevels));
-    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_FALSE(w.NeedToSave); // its sheets made from its records are no change
+    w.SetNeedToSave();
     testsupport::Ui().expectBox(Text(6789), ui::vbCancel);
     w.close();
     EXPECT_TRUE(w.isVisible());
