@@ -215,6 +215,7 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && (qstrcmp(argv[1], "make") == 0 || qstrcmp(argv[1], "open") == 0)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_LOGGING_RULES", "*.warning=false"); // the offscreen platform's notes
         qputenv("ZERADERU_HOME", argv[2]);
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Zeraderu"));
