@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -137,11 +138,13 @@ int Open(const QString& home)
     if (!session.ready())
         return 1;
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t cpu0 = std::clock();
     estimatewindow::Poste* window = session.open(EstimatePath(home));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpuSeconds = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
     if (!window)
         return 1;
-    std::printf("%.6f %ld\n", seconds, PeakKilobytes());
+    std::printf("%.6f %ld %.6f\n", seconds, PeakKilobytes(), cpuSeconds);
     return 0;
 }
 
@@ -150,6 +153,7 @@ int Open(const QString& home)
 struct Figure {
     double seconds = 0;
     double peakMB = 0;
+    double cpuSeconds = 0; // the time a busy machine does not stretch
 };
 std::map<std::pair<int, bool>, Figure> figures;
 
@@ -183,11 +187,12 @@ void BM_Open(benchmark::State& state)
             return;
         }
         const QList<QByteArray> parts = output.trimmed().split(' ');
-        figure = {parts.value(0).toDouble(), parts.value(1).toDouble() / 1024};
+        figure = {parts.value(0).toDouble(), parts.value(1).toDouble() / 1024, parts.value(2).toDouble()};
         state.SetIterationTime(figure.seconds);
     }
     figures[{count, saved}] = figure;
     state.counters["peak_MB"] = figure.peakMB;
+    state.counters["cpu_s"] = figure.cpuSeconds;
     state.SetLabel(saved ? "after a save" : "as packed");
 }
 BENCHMARK(BM_Open)
@@ -203,9 +208,12 @@ void PrintGrowth()
         const auto small = figures.find({5000, saved}), large = figures.find({20000, saved});
         if (small == figures.end() || large == figures.end() || small->second.seconds <= 0)
             continue;
-        std::printf("%s: 20,000 tasks in %.2f s, peak %.0f MB; growth exponent 5,000 -> 20,000 tasks: %.2f\n",
-                    saved ? "After a save" : "As packed", large->second.seconds, large->second.peakMB,
-                    std::log(large->second.seconds / small->second.seconds) / std::log(4.0));
+        const auto exponent = [](double small, double large) { return std::log(large / small) / std::log(4.0); };
+        std::printf("%s: 20,000 tasks in %.2f s (%.2f s CPU), peak %.0f MB; growth exponent 5,000 -> 20,000 "
+                    "tasks: %.2f (CPU %.2f)\n",
+                    saved ? "After a save" : "As packed", large->second.seconds, large->second.cpuSeconds,
+                    large->second.peakMB, exponent(small->second.seconds, large->second.seconds),
+                    exponent(small->second.cpuSeconds, large->second.cpuSeconds));
     }
 }
 
