@@ -204,8 +204,8 @@ void MDITR::Form_Load()
     DeleteWorkFilesOfPreviousRun();
 
     if (!sg.CommandLineFile.isEmpty()) {
-        if (!sg.CommandLineFile.toUpper().contains(QLatin1String(ConfiguratorMarker)))
-            ui::WaitSeconds(1);
+        // The window is drawn before the file opens; no fixed wait.
+        QCoreApplication::processEvents();
         RunCommandLineFile(sg.CommandLineFile);
     }
 

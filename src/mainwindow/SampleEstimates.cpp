@@ -146,14 +146,13 @@ void WriteReferenceRows(const dao::Database& db)
                    {QString::fromUtf8(kind.name), kind.line});
 }
 
-// The minute lines of a task (its header line 0 first); the task's cost per unit.
-double WriteMinute(const dao::Database& db, const Task& task)
+// The minute lines of a task (its header line 0 first) under `key`; the task's cost per unit.
+double WriteMinute(const dao::Database& db, const Task& task, const QString& key, const QString& label)
 {
-    const QString key = QString::fromLatin1(task.key);
     db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
                               "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
                               "IndexForWholeMinute) VALUES (?, 0, ?, '', '', '', '', '', '', '', '', 0)"),
-               {key, QString::fromUtf8(task.label)});
+               {key, label});
     double cost = 0;
     int number = 0;
     for (const Line& line : task.lines) {
@@ -175,33 +174,109 @@ double WriteMinute(const dao::Database& db, const Task& task)
     return cost;
 }
 
-void WriteTasks(const dao::Database& db, const std::vector<Task>& tasks)
+// Writes `task` under `key` and `label` at `position` through `records` (on "MasterIndex").
+void WriteTask(const dao::Database& db, dao::Recordset& records, const Task& task, const QString& key,
+               const QString& label, int position)
+{
+    const bool leaf = !task.lines.empty();
+    const double cost = leaf ? WriteMinute(db, task, key, label) : 0;
+    records.AddNew();
+    records("WPRIndex").setValue(key);
+    records("WPRPosOnScreen").setValue(position);
+    records("WPRLabel").setValue(label);
+    records("WPRUnit").setValue(QString::fromUtf8(task.unit));
+    records("WPRQuantity").setValue(task.quantity);
+    records("WPRPRDataFromMinute").setValue(cost);
+    records("WPRTotalPrice").setValue(cost * task.quantity);
+    records("WPRIsAMinute").setValue(leaf ? -1 : 0);
+    records("WPRThirdLines").setValue(QString());
+    records("WPRWholeMinuteIndex").setValue(0);
+    tasks::StoreRowFormatString(records, tasks::OneRowFormatString(QString::fromUtf8(task.description)));
+    records.Update();
+    records.Seek(u"=", {key, position});
+    tasks::WriteTaskDescription(records, db, QString::fromUtf8(task.description));
+}
+
+// The tasks of a new estimate: `tasks` as they are, or, when `count` is above 0,
+// `count` tasks in tree order made of them: under the first, lots of 50 chapters
+// of 19 tasks, each a copy of the second task (a chapter) or of one of the tasks
+// with minute lines.
+void WriteTasks(const dao::Database& db, const std::vector<Task>& tasks, int count)
 {
     db.Execute(QStringLiteral("DELETE FROM WordProc"));
     db.Execute(QStringLiteral("DELETE FROM Minute"));
     dao::Recordset records = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
     records.setIndex(QStringLiteral("MasterIndex"));
     int position = 0;
-    for (const Task& task : tasks) {
-        const bool leaf = !task.lines.empty();
-        const double cost = leaf ? WriteMinute(db, task) : 0;
-        records.AddNew();
-        records("WPRIndex").setValue(QString::fromLatin1(task.key));
-        records("WPRPosOnScreen").setValue(position++);
-        records("WPRLabel").setValue(QString::fromUtf8(task.label));
-        records("WPRUnit").setValue(QString::fromUtf8(task.unit));
-        records("WPRQuantity").setValue(task.quantity);
-        records("WPRPRDataFromMinute").setValue(cost);
-        records("WPRTotalPrice").setValue(cost * task.quantity);
-        records("WPRIsAMinute").setValue(leaf ? -1 : 0);
-        records("WPRThirdLines").setValue(QString());
-        records("WPRWholeMinuteIndex").setValue(0);
-        tasks::StoreRowFormatString(records, tasks::OneRowFormatString(QString::fromUtf8(task.description)));
-        records.Update();
-        records.Seek(u"=", {QString::fromLatin1(task.key), position - 1});
-        tasks::WriteTaskDescription(records, db, QString::fromUtf8(task.description));
+    if (count <= 0) {
+        for (const Task& task : tasks) {
+            WriteTask(db, records, task, QString::fromLatin1(task.key), QString::fromUtf8(task.label), position);
+            ++position;
+        }
+        records.Close();
+        return;
+    }
+    std::vector<const Task*> leaves;
+    for (const Task& task : tasks)
+        if (!task.lines.empty())
+            leaves.push_back(&task);
+    auto key = [](const QString& pairs) {
+        return (QStringLiteral("01") + pairs + QStringLiteral("0").repeated(16)).left(16);
+    };
+    auto pair = [](int n) { return QStringLiteral("%1").arg(n, 2, 16, QLatin1Char('0')).toUpper(); };
+    auto add = [&](const Task& task, const QString& pairs, const QString& label) {
+        WriteTask(db, records, task, key(pairs), label, position);
+        ++position;
+    };
+    add(tasks[0], {}, {});
+    for (int lot = 1; position < count; ++lot) {
+        add(tasks[1], pair(lot), QString::number(lot));
+        for (int chapter = 1; chapter <= 50 && position < count; ++chapter) {
+            const QString label = QStringLiteral("%1.%2").arg(lot).arg(chapter);
+            add(tasks[1], pair(lot) + pair(chapter), label);
+            for (int task = 1; task <= 19 && position < count; ++task)
+                add(*leaves[size_t(task) % leaves.size()], pair(lot) + pair(chapter) + pair(task),
+                    label + QStringLiteral(".%1").arg(task));
+        }
     }
     records.Close();
+}
+
+bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& tasks, int count)
+{
+    const QFileInfo info(archivePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    const QString database = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DEV");
+    QFile::remove(database);
+    QFile::remove(archivePath);
+    QFile::remove(estimatefile::SiblingPath(database, QStringLiteral(".DVZ")));
+    dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
+    bool inTransaction = false;
+    try {
+        database::CreateEstimateDatabase(database, true, false, false);
+        dao::Database db = workspace.OpenDatabase(database, true);
+        WriteReferenceRows(db);
+        workspace.BeginTrans();
+        inTransaction = true;
+        WriteTasks(db, tasks, count);
+        workspace.CommitTrans();
+        inTransaction = false;
+        db.Close();
+    } catch (const dao::Error&) {
+        if (inTransaction)
+            workspace.Rollback();
+        QFile::remove(database);
+        return false;
+    }
+    // The packer writes the archive beside the database, under its name.
+    if (!estimatefile::PackOrUnpackEstimate(database, QString(), QString()).isEmpty())
+        return false;
+    const QString packed = estimatefile::SiblingPath(database, QStringLiteral(".DVZ"));
+    if (packed == info.absoluteFilePath())
+        return true;
+    QFile::remove(info.absoluteFilePath());
+    return QFile::rename(packed, info.absoluteFilePath());
 }
 
 } // namespace
@@ -214,31 +289,12 @@ QString ShippedEstimateName(ShippedEstimate kind)
 
 bool WriteShippedEstimate(ShippedEstimate kind, const QString& archivePath)
 {
-    const QFileInfo info(archivePath);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
-    const QString database = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DEV");
-    QFile::remove(database);
-    QFile::remove(archivePath);
-    QFile::remove(estimatefile::SiblingPath(database, QStringLiteral(".DVZ")));
-    try {
-        database::CreateEstimateDatabase(database, true, false, false);
-        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(database, true);
-        WriteReferenceRows(db);
-        WriteTasks(db, kind == ShippedEstimate::Sample ? SampleTasks : ModelTasks);
-        db.Close();
-    } catch (const dao::Error&) {
-        QFile::remove(database);
-        return false;
-    }
-    // The packer writes the archive beside the database, under its name.
-    if (!estimatefile::PackOrUnpackEstimate(database, QString(), QString()).isEmpty())
-        return false;
-    const QString packed = estimatefile::SiblingPath(database, QStringLiteral(".DVZ"));
-    if (packed == info.absoluteFilePath())
-        return true;
-    QFile::remove(info.absoluteFilePath());
-    return QFile::rename(packed, info.absoluteFilePath());
+    return WriteEstimateArchive(archivePath, kind == ShippedEstimate::Sample ? SampleTasks : ModelTasks, 0);
+}
+
+bool WriteLargeSample(const QString& archivePath, int taskCount)
+{
+    return WriteEstimateArchive(archivePath, SampleTasks, taskCount);
 }
 
 } // namespace mainwindow

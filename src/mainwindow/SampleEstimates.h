@@ -19,4 +19,8 @@ inline constexpr char ShippedModelsFolder[] = "Modeles/";
 // False when it could not be made (reported by the packer).
 bool WriteShippedEstimate(ShippedEstimate kind, const QString& archivePath);
 
+// An estimate of `taskCount` tasks (at least 2) made of the sample's, for trying
+// large estimates: under the root, lots of 50 chapters of 19 tasks each.
+bool WriteLargeSample(const QString& archivePath, int taskCount);
+
 } // namespace mainwindow

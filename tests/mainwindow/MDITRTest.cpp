@@ -86,6 +86,7 @@ TEST_F(MainFrame, LoadOpensTheCommandLineFileOrMakesTheConfiguratorsEstimate)
     startup::G().CommandLineFile = "/home/u/\"Devis\".dvz";
     frame.Form_Load();
     EXPECT_EQ(Log(), QStringList{"Frame.File11 /home/u/ Devis .dvz "});
+    EXPECT_EQ(testsupport::Ui().secondsWaited(), 0); // opened without a fixed wait
 
     Log().clear();
     mainwindow::ReleaseInstanceLock();

@@ -421,7 +421,8 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     bordereau.setFormula(last, ColK, QStringLiteral("ROW()"));
     bordereau.setFormula(1, ColK, QStringLiteral("K%1").arg(last));
     bordereau.setColHidden(ColJ, 26, true);
-    Unlock(bordereau, {1, ColAA, last, LastUsedColumn});
+    // The user's free area: a format of the columns, not of each cell.
+    Unlock(bordereau, sheet::Range::cols(ColAA, LastUsedColumn));
     tasks.setFormula(1, ColK, QStringLiteral("Edition!K1"));
     tasks.setFormula(1, ColL, QStringLiteral("Edition!M1"));
     bordereau.setSelection(sheet::Range::cell(3, ColB));
@@ -437,8 +438,9 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
 
     book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
     book.current().setSelection(sheet::Range::cell(3, ColB));
-    book.setAutoRecalc(true);
+    // One full pass: the cells written meanwhile are not gone through one by one.
     book.recalcAll();
+    book.setAutoRecalc(true);
     result.grandTotalRow = g;
     result.lastRow = last;
     result.lastTaskRow = lastTaskRow;

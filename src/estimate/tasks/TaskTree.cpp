@@ -185,7 +185,7 @@ void ShowNodeImages(QTreeWidget& view)
     }
 }
 
-void ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll)
+std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll)
 {
     view.setUpdatesEnabled(false);
     view.clear();
@@ -209,6 +209,7 @@ void ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll)
             item->setExpanded(true);
     ShowNodeImages(view);
     view.setUpdatesEnabled(true);
+    return items;
 }
 
 QTreeWidgetItem* FindTreeItem(const QTreeWidget& view, int position)

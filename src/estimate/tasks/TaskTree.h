@@ -79,8 +79,9 @@ inline constexpr int ExpandedImageRole = Qt::UserRole + 3;
 inline constexpr int ShownImageRole = Qt::UserRole + 4; // the number drawn
 
 // Shows a tree in a tree view: node key and image numbers in the roles above
-// of column 0; `expandAll` expands every node.
-void ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll);
+// of column 0; `expandAll` expands every node. Answers the item of each node,
+// in the order of the tree's nodes.
+std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tree, bool expandAll);
 // Draws the node's image for its state: the expanded image while it is
 // expanded, the selected image while it is the current item, else the normal
 // one (a state without an image of its own shows the normal one).

@@ -315,11 +315,8 @@ void Poste::FillTreeOrFail(bool annotated)
     const bool syncing = TreeSyncRunning;
     TreeSyncRunning = true;
     items_.clear(); // the view's items go with the old tree
-    tasks::ShowTaskTree(*catalog_, tree_, annotated);
+    items_ = tasks::ShowTaskTree(*catalog_, tree_, annotated);
     TreeSyncRunning = syncing;
-    items_.assign(size_t(tree_.count()), nullptr);
-    for (int i = 0; i < tree_.count(); ++i)
-        items_[size_t(i)] = tasks::FindTreeItem(*catalog_, tree_.nodes[size_t(i)].position);
 }
 
 void Poste::EmulateFormLoading()

@@ -4,6 +4,8 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
+#include <algorithm>
+
 namespace sheet {
 
 namespace {
@@ -831,18 +833,20 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     Tokenize(text, wb, toks);
     if (cache) {
         MakeKey(text, toks, row, col, key);
-        if (const auto it = cache->constFind(key); it != cache->constEnd())
+        if (const auto it = cache->entries.constFind(key); it != cache->entries.constEnd())
             if (auto hit = it.value().lock())
                 return hit;
     }
     auto out = std::make_shared<CompiledFormula>();
     Parser(text, toks, row, col, *out).run();
     if (cache) {
-        if (cache->size() > 65536) {
-            for (auto it = cache->begin(); it != cache->end();)
-                it = it.value().expired() ? cache->erase(it) : std::next(it);
+        auto& entries = cache->entries;
+        if (entries.size() > cache->sweepAt) {
+            for (auto it = entries.begin(); it != entries.end();)
+                it = it.value().expired() ? entries.erase(it) : std::next(it);
+            cache->sweepAt = std::max(FormulaCache::FirstSweep, 2 * entries.size());
         }
-        cache->insert(key, out);
+        entries.insert(key, out);
     }
     return out;
 }

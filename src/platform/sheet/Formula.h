@@ -92,8 +92,19 @@ struct CompiledFormula {
 };
 
 // Compiled formulas shared between cells, by a key equal for all formulas that compile
-// to the same code (same text up to references relative to their cell).
-using FormulaCache = QHash<QString, std::weak_ptr<const CompiledFormula>>;
+// to the same code (same text up to references relative to their cell). Entries whose
+// formula has gone are swept once the cache has doubled since the last sweep, so that
+// a sweep costs each insertion a constant on average.
+struct FormulaCache {
+    static constexpr qsizetype FirstSweep = 65536;
+    QHash<QString, std::weak_ptr<const CompiledFormula>> entries;
+    qsizetype sweepAt = FirstSweep; // the size that starts the next sweep
+    void clear()
+    {
+        entries.clear();
+        sweepAt = FirstSweep;
+    }
+};
 
 // Compiles `text` for a formula at (row, col). Throws Error(ErrBadFormula).
 std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workbook& workbook, int row, int col,

@@ -1,0 +1,243 @@
+// Opening large estimates: estimates of 100 to 20,000 tasks made of the sample's
+// tasks (under the root, lots of 50 chapters of 19 tasks with their minutes), as
+// packed by the program and the same after a save through the estimate window. Each
+// is opened through the main window's File Open command up to the estimate window
+// laid out and painted offscreen, in a child process of its own that reports the
+// time and its peak memory (VmHWM). The growth exponent between 5,000 and 20,000
+// tasks is printed at the end: 1 is linear.
+#include "estimate/tasks/EstimateSheet.h"
+#include "estimate/window/Poste.h"
+#include "mainwindow/Globals.h"
+#include "mainwindow/MDITR.h"
+#include "mainwindow/SampleEstimates.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/shell/Secrets.h"
+#include "platform/ui/ScriptedUi.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/MainSettings.h"
+#include "startup/StartProcedure.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace {
+
+QString EstimatePath(const QString& home)
+{
+    return home + QStringLiteral("jobs/Estimate.dvz");
+}
+
+long PeakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// ------------------------------------------------------------ the child's side
+
+// What the program has around an open estimate: settings, cache and program
+// folders under `home`, the language table, boxes answered by a script (an
+// unexpected box is printed), and the main window shown.
+class Session {
+public:
+    explicit Session(const QString& home)
+    {
+        shell::SetSecretBackend(&secrets_);
+        startup::ResetGlobals();
+        mainwindow::ResetGlobals();
+        const QString languageFile = QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll");
+        ready_ = startup::ReadLanguageFile(languageFile) == startup::LanguageFileRead::Loaded;
+        startup::Globals& g = startup::G();
+        g.UserSettingsFolder = home + QStringLiteral("settings/");
+        g.TempFolder = home + QStringLiteral("Temp/");
+        g.CacheRoot = home + QStringLiteral("cache");
+        g.ProgramFolder = home + QStringLiteral("program/");
+        g.CacheDrive = QStringLiteral("#");
+        g.OfficeInstallProgram = home + QStringLiteral("none/soffice");
+        for (const QString& folder : {g.UserSettingsFolder, g.TempFolder, g.ProgramFolder})
+            QDir().mkpath(folder);
+        startup::SetSharedWorkspace();
+        sheet::Workbook book;
+        tasks::BuildPstSheetTemplate(book);
+        book.write(g.ProgramFolder + tasks::TemplateFileName);
+        startup::SaveMainSettings();
+        ui::SetBackend(&ui_);
+        frame_ = std::make_unique<mainwindow::MDITR>();
+        frame_->show();
+        QCoreApplication::processEvents();
+    }
+    ~Session() { ui::SetBackend(nullptr); }
+    bool ready() const { return ready_; }
+
+    // Opens `path` as File Open does, then lays out and paints the estimate window.
+    estimatewindow::Poste* open(const QString& path)
+    {
+        frame_->FileToOpen = path;
+        frame_->MnuFileItem_Click(11);
+        const auto& e = startup::G().Estimates;
+        const int slot = startup::G().CurrentQuotationID;
+        if (slot < 0 || slot >= e.slotCount())
+            return nullptr;
+        auto* window = qobject_cast<estimatewindow::Poste*>(e.EstimateWindows[size_t(slot)].data());
+        if (window) {
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(window->grab().width());
+        }
+        return window;
+    }
+
+private:
+    shell::InMemorySecrets secrets_;
+    ui::ScriptedUi ui_;
+    std::unique_ptr<mainwindow::MDITR> frame_;
+    bool ready_ = false;
+};
+
+// Writes the estimate of `count` tasks as the program packs it; `saved`: then
+// opened, saved and closed through the estimate window's File commands.
+int Make(const QString& home, int count, bool saved)
+{
+    Session session(home);
+    const QString archive = EstimatePath(home);
+    if (!session.ready() || !mainwindow::WriteLargeSample(archive, count))
+        return 1;
+    if (!saved)
+        return 0;
+    estimatewindow::Poste* window = session.open(archive);
+    if (!window)
+        return 1;
+    window->NeedToSave = true;
+    qint16 save = 4;
+    window->MnuFileItem_Click(save);
+    qint16 close = 3;
+    window->MnuFileItem_Click(close);
+    return 0;
+}
+
+int Open(const QString& home)
+{
+    Session session(home);
+    if (!session.ready())
+        return 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t cpu0 = std::clock();
+    estimatewindow::Poste* window = session.open(EstimatePath(home));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpuSeconds = double(std::clock() - cpu0) / CLOCKS_PER_SEC;
+    if (!window)
+        return 1;
+    std::printf("%.6f %ld %.6f\n", seconds, PeakKilobytes(), cpuSeconds);
+    return 0;
+}
+
+// ------------------------------------------------------------ the benchmark's side
+
+struct Figure {
+    double seconds = 0;
+    double peakMB = 0;
+    double cpuSeconds = 0; // the time a busy machine does not stretch
+};
+std::map<std::pair<int, bool>, Figure> figures;
+
+bool RunChild(const QStringList& arguments, QByteArray* output)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    if (output)
+        *output = child.readAllStandardOutput();
+    return true;
+}
+
+void BM_Open(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const bool saved = state.range(1) != 0;
+    QTemporaryDir home;
+    const QString folder = home.path() + QLatin1Char('/');
+    if (!RunChild({QStringLiteral("make"), folder, QString::number(count), QString::number(int(saved))}, nullptr)) {
+        state.SkipWithError("the estimate could not be made");
+        return;
+    }
+    Figure figure;
+    for (auto _ : state) {
+        QByteArray output;
+        if (!RunChild({QStringLiteral("open"), folder}, &output)) {
+            state.SkipWithError("the estimate did not open");
+            return;
+        }
+        const QList<QByteArray> parts = output.trimmed().split(' ');
+        figure = {parts.value(0).toDouble(), parts.value(1).toDouble() / 1024, parts.value(2).toDouble()};
+        state.SetIterationTime(figure.seconds);
+    }
+    figures[{count, saved}] = figure;
+    state.counters["peak_MB"] = figure.peakMB;
+    state.counters["cpu_s"] = figure.cpuSeconds;
+    state.SetLabel(saved ? "after a save" : "as packed");
+}
+BENCHMARK(BM_Open)
+    ->ArgsProduct({{100, 1000, 5000, 20000}, {0, 1}})
+    ->ArgNames({"tasks", "saved"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void PrintGrowth()
+{
+    for (const bool saved : {false, true}) {
+        const auto small = figures.find({5000, saved}), large = figures.find({20000, saved});
+        if (small == figures.end() || large == figures.end() || small->second.seconds <= 0)
+            continue;
+        const auto exponent = [](double small, double large) { return std::log(large / small) / std::log(4.0); };
+        std::printf("%s: 20,000 tasks in %.2f s (%.2f s CPU), peak %.0f MB; growth exponent 5,000 -> 20,000 "
+                    "tasks: %.2f (CPU %.2f)\n",
+                    saved ? "After a save" : "As packed", large->second.seconds, large->second.cpuSeconds,
+                    large->second.peakMB, exponent(small->second.seconds, large->second.seconds),
+                    exponent(small->second.cpuSeconds, large->second.cpuSeconds));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && (qstrcmp(argv[1], "make") == 0 || qstrcmp(argv[1], "open") == 0)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_LOGGING_RULES", "*.warning=false"); // the offscreen platform's notes
+        qputenv("ZERADERU_HOME", argv[2]);
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+        const QString home = QString::fromLocal8Bit(argv[2]);
+        if (qstrcmp(argv[1], "open") == 0)
+            return Open(home);
+        return argc >= 5 ? Make(home, std::atoi(argv[3]), std::atoi(argv[4]) != 0) : 1;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintGrowth();
+    return 0;
+}

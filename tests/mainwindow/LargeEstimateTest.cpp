@@ -1,0 +1,92 @@
+// A large estimate opened as a user does: first rebuilt from its task records,
+// then, once saved and closed, from the sheets stored in its archive.
+#include "EstimateFilesFixture.h"
+
+#include "estimate/tasks/TaskTree.h"
+
+#include <vector>
+
+namespace mainwindowtest {
+namespace {
+
+constexpr int kTasks = 3000;
+constexpr int kFreeArea = 27; // AA: the bordereau's columns from here belong to the user
+
+struct CellState {
+    QString formula;
+    QString text;
+    sheet::CellFormat format;
+    bool operator==(const CellState&) const = default;
+};
+
+// What the user finds in a few rows of each sheet (first, middle, last tasks and
+// the bordereau's totals), columns A to AJ.
+std::vector<CellState> Spots(const sheet::Workbook& book)
+{
+    std::vector<CellState> cells;
+    for (int number = 1; number <= 2; ++number) {
+        const sheet::Sheet& s = book.sheet(number);
+        const int last = s.lastRow();
+        for (const int row : {1, 2, 3, 4, 5, 23, 24, last / 2, last / 2 + 1, last - 5, last - 1, last})
+            for (int col = 1; col <= 36; ++col)
+                cells.push_back({s.formula(row, col), s.text(row, col), s.format(row, col)});
+        cells.push_back({{}, QString::number(last), {}});
+    }
+    return cells;
+}
+
+class LargeEstimateTest : public EstimateFilesTest {
+protected:
+    estimatewindow::Poste& OpenLarge(const QString& archive)
+    {
+        Open(archive);
+        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+};
+
+TEST_F(LargeEstimateTest, OpensAfterASaveWithTheSheetsOfTheRebuild)
+{
+    const QString archive = testsupport::Home() + "jobs/Large.dvz";
+    ASSERT_TRUE(mainwindow::WriteLargeSample(archive, kTasks));
+
+    estimatewindow::Poste& rebuilt = OpenLarge(archive);
+    const sheet::Sheet& taskSheet = rebuilt.EstimateBook().sheet(1);
+    ASSERT_EQ(taskSheet.lastRow(), kTasks + 2);
+    EXPECT_EQ(taskSheet.text(kTasks + 2, 10), "0103320F00000000"); // the last task: lot 3, chapter 50, task 15
+    EXPECT_EQ(rebuilt.Catalog()->topLevelItemCount(), 1);
+    EXPECT_EQ(tasks::FindTreeItem(*rebuilt.Catalog(), kTasks - 1)->text(0), "3.50.15");
+    const double total = taskSheet.number(3, 6);
+    EXPECT_GT(total, 100000);
+    const std::vector<CellState> spots = Spots(rebuilt.EstimateBook());
+
+    rebuilt.NeedToSave = true;
+    qint16 save = 4;
+    rebuilt.MnuFileItem_Click(save);
+    qint16 close = 3;
+    rebuilt.MnuFileItem_Click(close);
+    ASSERT_EQ(OpenCount(), 0);
+
+    estimatewindow::Poste& stored = OpenLarge(archive);
+    EXPECT_EQ(stored.EstimateBook().sheet(1).number(3, 6), total);
+    const std::vector<CellState> again = Spots(stored.EstimateBook());
+    ASSERT_EQ(again.size(), spots.size());
+    for (size_t i = 0; i < spots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(again[i], spots[i]);
+    }
+    // The user's free area of the bordereau is a format of its columns: editable
+    // on every task row, without a cell of its own.
+    const sheet::Sheet& bordereau = stored.EstimateBook().sheet(2);
+    for (const int row : {3, kTasks / 2, bordereau.lastRow()})
+        for (const int col : {kFreeArea, 100, 256}) {
+            SCOPED_TRACE(QString("row %1 col %2").arg(row).arg(col).toStdString());
+            EXPECT_TRUE(bordereau.canEdit(row, col));
+            EXPECT_EQ(bordereau.cellAt(row, col), nullptr);
+        }
+    EXPECT_FALSE(bordereau.canEdit(3, kFreeArea - 1));
+}
+
+} // namespace
+} // namespace mainwindowtest
