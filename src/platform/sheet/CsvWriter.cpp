@@ -6,6 +6,8 @@
 
 #include <QSaveFile>
 
+#include <functional>
+
 namespace sheet {
 
 namespace {
@@ -25,36 +27,28 @@ void AppendCsvField(QString& line, const QString& text, QChar separator, bool qu
     line += QLatin1Char('"');
 }
 
-} // namespace
-
-void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& options)
+// Hands each line of a range (from its first row and column) to `emit`, line break included.
+void EmitDelimitedLines(const Sheet& sheet, const Range& range, QChar separator, bool asShown, QLatin1String lineEnd,
+                        const std::function<void(const QString&)>& emit)
 {
-    const Sheet& sheet = workbook.sheet(options.sheet ? options.sheet : workbook.currentSheet());
-    const FormatSettings& settings = workbook.formatSettings();
-    const QChar separator =
-        options.separator.isNull() ? DefaultCsvSeparator(settings.decimalSeparator) : options.separator;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    file.write("\xEF\xBB\xBF");
-    const int lastRow = sheet.lastRow(), lastCol = sheet.lastCol();
+    const FormatSettings& settings = sheet.workbook().formatSettings();
     QString line;
-    int row = 1, col = 1;
+    int row = range.row1, col = range.col1;
     // closes rows up to `untilRow`, padding each with separators to the last column
     const auto endRows = [&](int untilRow) {
-        for (; row < untilRow; ++row, col = 1) {
-            for (; col < lastCol; ++col)
+        for (; row < untilRow; ++row, col = range.col1) {
+            for (; col < range.col2; ++col)
                 line += separator;
-            line += QLatin1String("\r\n");
-            file.write(line.toUtf8());
+            line += lineEnd;
+            emit(line);
             line.clear();
         }
     };
-    sheet.visitCells(Range{1, 1, lastRow, lastCol}, [&](int r, const Cell& cell) {
+    sheet.visitCells(range, [&](int r, const Cell& cell) {
         endRows(r);
         for (; col < cell.col; ++col)
             line += separator;
-        if (options.asShown) {
+        if (asShown) {
             AppendCsvField(line, sheet.text(r, cell.col), separator, false);
         } else {
             const QString text = Evaluator::ToText(cell.value, settings);
@@ -63,8 +57,30 @@ void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& o
             AppendCsvField(line, text, separator, keepText);
         }
     });
-    if (lastRow > 0)
-        endRows(lastRow + 1);
+    endRows(range.row2 + 1);
+}
+
+} // namespace
+
+QString DelimitedText(const Sheet& sheet, const Range& range, QChar separator)
+{
+    QString text;
+    EmitDelimitedLines(sheet, range, separator, true, QLatin1String("\n"), [&](const QString& line) { text += line; });
+    return text;
+}
+
+void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& options)
+{
+    const Sheet& sheet = workbook.sheet(options.sheet ? options.sheet : workbook.currentSheet());
+    const QChar separator = options.separator.isNull() ? DefaultCsvSeparator(workbook.formatSettings().decimalSeparator)
+                                                       : options.separator;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    file.write("\xEF\xBB\xBF");
+    if (sheet.lastRow() > 0)
+        EmitDelimitedLines(sheet, Range{1, 1, sheet.lastRow(), sheet.lastCol()}, separator, options.asShown,
+                           QLatin1String("\r\n"), [&](const QString& line) { file.write(line.toUtf8()); });
     if (!file.commit())
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }

@@ -8,7 +8,9 @@
 
 namespace sheet {
 
+class Sheet;
 class Workbook;
+struct Range;
 
 // .VTS: versioned, compressed; keeps everything the model holds.
 void WriteVts(const Workbook& workbook, const QString& path);
@@ -33,6 +35,8 @@ struct CsvOptions {
 // Fields holding the separator, a quote or a line break are quoted; with raw values, so is a
 // text that would read back as something else.
 void WriteCsv(const Workbook& workbook, const QString& path, const CsvOptions& options = {});
+// The texts of a range as shown, delimited the same way, one line ("\n") per row.
+QString DelimitedText(const Sheet& sheet, const Range& range, QChar separator);
 
 // .xls workbooks are read by converting them to .xlsx with LibreOffice, run headless in a
 // private temporary folder. Error(ErrNoConverter) when the program is not installed.

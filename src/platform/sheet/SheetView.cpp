@@ -2,6 +2,7 @@
 
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/SheetViewPainter.h"
+#include "platform/sheet/SystemClipboard.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
@@ -1124,6 +1125,7 @@ void SheetView::copySelection(bool cut)
 
 void SheetView::pasteAtActive()
 {
+    TakeSystemClipboard(sheet().workbook());
     const ClipData& data = ClipboardData();
     if (data.isEmpty())
         return;
