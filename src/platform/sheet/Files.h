@@ -47,7 +47,6 @@ QString XlsConverterProgram();
 void SetXlsConverterProgram(const QString& program);
 // The converter's arguments for `source`, written into `outputFolder` with its own profile in
 // `profileFolder`.
-QStringList XlsConversionArguments(const QString& source, const QString& outputFolder,
-                                   const QString& profileFolder);
+QStringList XlsConversionArguments(const QString& source, const QString& outputFolder, const QString& profileFolder);
 
 } // namespace sheet
