@@ -5,10 +5,12 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QPrinter>
-#include <QProcess>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <QTimer>
 
 using namespace sheet;
 
@@ -223,4 +225,25 @@ TEST(PrintTest, ASheetPrintsToAPdfWithItsPages)
     nowhere.setOutputFormat(QPrinter::PdfFormat);
     nowhere.setOutputFileName(testsupport::Home() + QStringLiteral("missing/sheet.pdf"));
     EXPECT_THROW(PrintSheet(s, nowhere), Error);
+}
+
+TEST(PrintTest, ThePreviewShowsThePagesOfTheSheet)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    for (int r = 1; r <= 120; ++r)
+        s.setNumber(r, 1, r);
+    int shown = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        preview->updatePreview();
+        shown = preview->pageCount();
+        dialog->reject();
+    });
+    PreviewSheet(s);
+    EXPECT_EQ(shown, int(Paginate(s).pages.size()));
+    EXPECT_EQ(shown, 3);
 }
