@@ -5,7 +5,6 @@
 #include "platform/ui/KeyCodes.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -653,5 +652,6 @@ TEST_F(SheetViewTest, NavigationAndScrollingStopAtTheSheetsRowAndColumnCounts)
     const QRect last = view.layout().cellRect(120, 6, 120, 6);
     EXPECT_EQ(view.layout().rowAt(last.bottom() + 2), -1);
     EXPECT_EQ(view.layout().colAt(last.right() + 2), -1);
-    view.grab().save(QDir::temp().filePath(QStringLiteral("zeraderu-rowcount.png")));
+    if (const QString png = qEnvironmentVariable("ZERADERU_ROWCOUNT_PNG"); !png.isEmpty())
+        view.grab().save(png);
 }
