@@ -22,7 +22,8 @@ size_t qHash(const CellFormat& f, size_t seed)
     seed = hash(seed, f.font.name);
     seed = hash(seed, f.font.size);
     seed = hash(seed, (f.font.bold << 0) | (f.font.italic << 1) | (f.font.underline << 2) | (f.font.strikeout << 3) |
-                          (f.locked << 4) | (f.hidden << 5) | (f.alignment.wrap << 6));
+                          (f.locked << 4) | (f.hidden << 5) | (f.alignment.wrap << 6) | (f.font.outline << 7) |
+                          (f.font.shadow << 8));
     seed = hash(seed, f.font.color);
     seed = hash(seed, f.font.charset);
     seed = hash(seed, int(f.alignment.horizontal) | (int(f.alignment.vertical) << 8));

@@ -27,6 +27,8 @@ struct Font {
     bool strikeout = false;
     Color color = AutoColor;
     int charset = 0;
+    bool outline = false; // hollow letters
+    bool shadow = false;
     bool operator==(const Font&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/sheet/Clipboard.h"
 
+#include "platform/sheet/SystemClipboard.h"
 #include "platform/sheet/Workbook.h"
 
 namespace sheet {
@@ -91,16 +92,18 @@ void PasteRange(Sheet& dest, const ClipData& data, int row, int col, PasteKind k
 void EditCopy(const Sheet& sheet, const Range& range)
 {
     Shared() = CopyRange(sheet, range);
+    PublishToSystemClipboard(sheet, range);
 }
 
 void EditCut(const Sheet& sheet, const Range& range)
 {
-    Shared() = CopyRange(sheet, range);
+    EditCopy(sheet, range);
     Shared().cut = true;
 }
 
 void EditPaste(Sheet& dest, int row, int col, PasteKind kind)
 {
+    TakeSystemClipboard(dest.workbook());
     ClipData& d = Shared();
     if (d.isEmpty())
         return;
@@ -122,6 +125,11 @@ void EditPaste(Sheet& dest, int row, int col, PasteKind kind)
 const ClipData& ClipboardData()
 {
     return Shared();
+}
+
+void ReplaceClipboard(ClipData data)
+{
+    Shared() = std::move(data);
 }
 
 void ClearClipboard()

@@ -39,12 +39,15 @@ ClipData CopyRange(const Sheet& sheet, const Range& range);
 // destination workbook by name.
 void PasteRange(Sheet& destination, const ClipData& data, int row, int col, PasteKind kind = PasteKind::All);
 
-// The edit commands of the sheets, over one clipboard shared by every workbook of the program.
+// The edit commands of the sheets, over one clipboard shared by every workbook of the program;
+// copies and cuts also go to the system clipboard, and a paste takes what another program put
+// there since (SystemClipboard.h).
 void EditCopy(const Sheet& sheet, const Range& range);
 void EditCut(const Sheet& sheet, const Range& range);
 // A cut range moves (formulas pointing at it follow when it stays in its workbook).
 void EditPaste(Sheet& destination, int row, int col, PasteKind kind = PasteKind::All);
 const ClipData& ClipboardData();
+void ReplaceClipboard(ClipData data);
 void ClearClipboard();
 
 // The text of a formula copied by (rows, cols).

@@ -30,7 +30,7 @@ QChar GuessSeparator(const QString& text, QChar decimal)
 {
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
     int best = -1;
-    QChar sep = decimal == QLatin1Char(',') ? QLatin1Char(';') : QLatin1Char(',');
+    QChar sep = DefaultCsvSeparator(decimal);
     for (QChar c : {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t')}) {
         bool quoted = false;
         int n = 0;
@@ -49,6 +49,11 @@ QChar GuessSeparator(const QString& text, QChar decimal)
 }
 
 } // namespace
+
+QChar DefaultCsvSeparator(QChar decimalSeparator)
+{
+    return decimalSeparator == QLatin1Char(',') ? QLatin1Char(';') : QLatin1Char(',');
+}
 
 void ReadCsv(Workbook& target, const QString& path, QChar separator)
 {

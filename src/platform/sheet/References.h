@@ -80,6 +80,7 @@ enum ErrorNumber {
     ErrFileUnreadable = 20011, // the file cannot be read or is not in the expected format
     ErrFileUnwritable = 20012, // the file cannot be written
     ErrFileTooNew = 20013,     // the file was written by a newer version of the format
+    ErrNoConverter = 20014,    // the program converting the file (LibreOffice for .xls) is missing
     ErrLastSheet = 20020,      // a workbook keeps at least one sheet
     ErrProtected = 20021,      // the operation would change locked cells of a protected sheet
     ErrNotANumber = 20022,     // a text typed into a cell whose format shows only numbers

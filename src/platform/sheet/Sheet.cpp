@@ -640,6 +640,18 @@ void Sheet::setFrozen(int rows, int cols)
     viewChanged();
 }
 
+void Sheet::setRowCount(int rows)
+{
+    rowCount_ = std::clamp(rows, 1, MaxRows);
+    layoutChanged();
+}
+
+void Sheet::setColCount(int cols)
+{
+    colCount_ = std::clamp(cols, 1, MaxCols);
+    layoutChanged();
+}
+
 void Sheet::setTopLeft(int row, int col)
 {
     topRow_ = std::clamp(row, 1, MaxRows);

@@ -153,6 +153,12 @@ public:
     int frozenRows() const { return frozenRows_; }
     int frozenCols() const { return frozenCols_; }
     void setFrozen(int rows, int cols);
+    // The sheet's row and column counts: the view's navigation and scrolling stop at them
+    // (cells beyond stay as they are). A new sheet has the full size.
+    int rowCount() const { return rowCount_; }
+    void setRowCount(int rows); // clamped to 1..MaxRows
+    int colCount() const { return colCount_; }
+    void setColCount(int cols); // clamped to 1..MaxCols
     int topRow() const { return topRow_; }
     int leftCol() const { return leftCol_; }
     void setTopLeft(int row, int col);
@@ -212,6 +218,8 @@ private:
     int zoom_ = 100;
     int frozenRows_ = 0;
     int frozenCols_ = 0;
+    int rowCount_ = MaxRows;
+    int colCount_ = MaxCols;
     int topRow_ = 1;
     int leftCol_ = 1;
     Selection selection_;

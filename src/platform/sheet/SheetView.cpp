@@ -2,6 +2,7 @@
 
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/SheetViewPainter.h"
+#include "platform/sheet/SystemClipboard.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
@@ -474,13 +475,13 @@ void SheetView::syncScrollBars()
     const int rowMin = l.frozenRows() + 1;
     const int page = std::max(1, l.fullRowsShown());
     // the used rows, and always a page more below the top row
-    v->setRange(rowMin, std::min(MaxRows, std::max({rowMin, sheet().lastRow(), Row(), l.topRow() + page})));
+    v->setRange(rowMin, std::min(sheet().rowCount(), std::max({rowMin, sheet().lastRow(), Row(), l.topRow() + page})));
     v->setPageStep(page);
     v->setSingleStep(1);
     v->setValue(l.topRow());
     QScrollBar* h = horizontalScrollBar();
     const int colMin = l.frozenCols() + 1;
-    h->setRange(colMin, std::max(colMin, MaxCols));
+    h->setRange(colMin, std::max(colMin, sheet().colCount()));
     h->setPageStep(std::max(1, l.fullColsShown()));
     h->setSingleStep(1);
     h->setValue(l.leftCol());
@@ -494,9 +495,9 @@ void SheetView::scrollContentsBy(int, int)
     Sheet& s = sheet();
     int top = verticalScrollBar()->value();
     int left = horizontalScrollBar()->value();
-    while (top < MaxRows && s.rowHidden(top))
+    while (top < s.rowCount() && s.rowHidden(top))
         ++top;
-    while (left < MaxCols && s.colHidden(left))
+    while (left < s.colCount() && s.colHidden(left))
         ++left;
     if (top != layout().topRow() || left != layout().leftCol()) {
         s.setTopLeft(top, left);
@@ -933,18 +934,18 @@ int SheetView::nextRow(int row, int step) const
 {
     const Sheet& s = sheet();
     int r = row + step;
-    while (r >= 1 && r <= MaxRows && s.rowHidden(r))
+    while (r >= 1 && r <= s.rowCount() && s.rowHidden(r))
         r += step;
-    return r >= 1 && r <= MaxRows ? r : std::clamp(row, 1, MaxRows);
+    return r >= 1 && r <= s.rowCount() ? r : std::clamp(row, 1, s.rowCount());
 }
 
 int SheetView::nextCol(int col, int step) const
 {
     const Sheet& s = sheet();
     int c = col + step;
-    while (c >= 1 && c <= MaxCols && s.colHidden(c))
+    while (c >= 1 && c <= s.colCount() && s.colHidden(c))
         c += step;
-    return c >= 1 && c <= MaxCols ? c : std::clamp(col, 1, MaxCols);
+    return c >= 1 && c <= s.colCount() ? c : std::clamp(col, 1, s.colCount());
 }
 
 namespace {
@@ -973,14 +974,14 @@ int Jump(int from, int step, int end, int max, const std::function<bool(int)>& f
 int SheetView::jumpRow(int row, int col, int step) const
 {
     const Sheet& s = sheet();
-    return Jump(row, step, step > 0 ? std::max(s.lastRow(), row) : 1, MaxRows,
+    return Jump(row, step, step > 0 ? std::min(std::max(s.lastRow(), row), s.rowCount()) : 1, s.rowCount(),
                 [&](int r) { return !s.value(r, col).isEmpty() || s.hasFormula(r, col); });
 }
 
 int SheetView::jumpCol(int row, int col, int step) const
 {
     const Sheet& s = sheet();
-    return Jump(col, step, step > 0 ? MaxCols : 1, MaxCols,
+    return Jump(col, step, step > 0 ? s.colCount() : 1, s.colCount(),
                 [&](int c) { return !s.value(row, c).isEmpty() || s.hasFormula(row, c); });
 }
 
@@ -1005,8 +1006,8 @@ void SheetView::moveActive(int dRow, int dCol, bool extend, bool jump)
 
 void SheetView::setActiveAndSelect(int row, int col, bool extend)
 {
-    row = std::clamp(row, 1, MaxRows);
-    col = std::clamp(col, 1, MaxCols);
+    row = std::clamp(row, 1, sheet().rowCount());
+    col = std::clamp(col, 1, sheet().colCount());
     userSelect([&] {
         Sheet& s = sheet();
         if (extend) {
@@ -1124,6 +1125,7 @@ void SheetView::copySelection(bool cut)
 
 void SheetView::pasteAtActive()
 {
+    TakeSystemClipboard(sheet().workbook());
     const ClipData& data = ClipboardData();
     if (data.isEmpty())
         return;

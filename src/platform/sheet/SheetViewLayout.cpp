@@ -55,10 +55,10 @@ void ViewLayout::update(const Sheet& sheet, QSize area, int headerWidth, int hea
     frozenRows_ = std::clamp(sheet.frozenRows(), 0, MaxRows - 1);
     frozenCols_ = std::clamp(sheet.frozenCols(), 0, MaxCols - 1);
     topRow_ = std::max(sheet.topRow(), frozenRows_ + 1);
-    while (topRow_ < MaxRows && sheet.rowHidden(topRow_))
+    while (topRow_ < sheet.rowCount() && sheet.rowHidden(topRow_))
         ++topRow_;
     leftCol_ = std::max(sheet.leftCol(), frozenCols_ + 1);
-    while (leftCol_ < MaxCols && sheet.colHidden(leftCol_))
+    while (leftCol_ < sheet.colCount() && sheet.colHidden(leftCol_))
         ++leftCol_;
 
     // frozen lines past the area still push the scrolled panes away
@@ -71,8 +71,8 @@ void ViewLayout::update(const Sheet& sheet, QSize area, int headerWidth, int hea
     const auto colSizeOf = [this](int col) { return colSize(col); };
     scrollY_ = extent(headerHeight_, frozenRows_, rowSizeOf);
     scrollX_ = extent(headerWidth_, frozenCols_, colSizeOf);
-    LayOut(rows_, headerHeight_, frozenRows_, scrollY_, topRow_, MaxRows, area.height(), rowSizeOf);
-    LayOut(cols_, headerWidth_, frozenCols_, scrollX_, leftCol_, MaxCols, area.width(), colSizeOf);
+    LayOut(rows_, headerHeight_, frozenRows_, scrollY_, topRow_, sheet.rowCount(), area.height(), rowSizeOf);
+    LayOut(cols_, headerWidth_, frozenCols_, scrollX_, leftCol_, sheet.colCount(), area.width(), colSizeOf);
 }
 
 int ViewLayout::rowSize(int row) const

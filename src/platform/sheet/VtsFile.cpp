@@ -12,7 +12,9 @@ namespace sheet {
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'V', 'T', 'S'};
-constexpr quint16 kVersion = 1;
+// Version 2 adds the font outline and shadow flags after the formats, and each sheet's row
+// and column counts after the names; version 1 files read with plain fonts and full sheets.
+constexpr quint16 kVersion = 2;
 constexpr quint64 MaxDeflateRatio = 1032;
 
 QDataStream& operator<<(QDataStream& s, const Font& f)
@@ -259,6 +261,8 @@ void WriteVts(const Workbook& wbc, const QString& path)
         s << quint32(wb.formats().size());
         for (quint32 i = 0; i < wb.formats().size(); ++i)
             WriteFormat(s, wb.formats().at(i));
+        for (quint32 i = 0; i < wb.formats().size(); ++i)
+            s << quint8(wb.formats().at(i).font.outline | (wb.formats().at(i).font.shadow << 1));
         s << qint32(wb.sheetCount());
         for (int n = 1; n <= wb.sheetCount(); ++n) {
             Sheet& sh = wb.sheet(n);
@@ -294,6 +298,8 @@ void WriteVts(const Workbook& wbc, const QString& path)
             const DefinedName& dn = wb.nameAt(i);
             s << dn.name << qint32(dn.scope ? wb.sheetNumber(dn.scope) : 0) << dn.definition;
         }
+        for (int n = 1; n <= wb.sheetCount(); ++n)
+            s << qint32(wb.sheet(n).rowCount()) << qint32(wb.sheet(n).colCount());
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -346,9 +352,19 @@ void ReadVts(Workbook& target, const QString& path)
     const quint32 formatCount = ReadCount(s, 1);
     if (s.status() != QDataStream::Ok || formatCount == 0)
         Unreadable(path);
-    std::vector<std::uint32_t> formatMap;
+    std::vector<CellFormat> formats;
     for (quint32 i = 0; i < formatCount && s.status() == QDataStream::Ok; ++i)
-        formatMap.push_back(wb.formats().intern(ReadFormat(s)));
+        formats.push_back(ReadFormat(s));
+    if (version >= 2)
+        for (CellFormat& f : formats) {
+            quint8 flags = 0;
+            s >> flags;
+            f.font.outline = flags & 1;
+            f.font.shadow = flags & 2;
+        }
+    std::vector<std::uint32_t> formatMap;
+    for (const CellFormat& f : formats)
+        formatMap.push_back(wb.formats().intern(f));
     qint32 sheetCount;
     s >> sheetCount;
     if (s.status() != QDataStream::Ok || sheetCount < 1 || sheetCount > 10000)
@@ -431,6 +447,13 @@ void ReadVts(Workbook& target, const QString& path)
             Unreadable(path);
         }
     }
+    if (version >= 2)
+        for (int n = 1; n <= wb.sheetCount() && s.status() == QDataStream::Ok; ++n) {
+            qint32 rows, cols;
+            s >> rows >> cols;
+            wb.sheet(n).setRowCount(rows);
+            wb.sheet(n).setColCount(cols);
+        }
     if (s.status() != QDataStream::Ok)
         Unreadable(path);
     VtsAccess::SetCalc(wb, std::clamp(current, 1, wb.sheetCount()), tabs, autoCalc, iter, maxIter, maxChange);

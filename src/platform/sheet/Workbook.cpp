@@ -419,6 +419,8 @@ void Workbook::copyFrom(const Workbook& other)
         d.zoom_ = s.zoom_;
         d.frozenRows_ = s.frozenRows_;
         d.frozenCols_ = s.frozenCols_;
+        d.rowCount_ = s.rowCount_;
+        d.colCount_ = s.colCount_;
         d.topRow_ = s.topRow_;
         d.leftCol_ = s.leftCol_;
         d.selection_ = s.selection_;
@@ -503,6 +505,8 @@ void Workbook::read(const QString& path)
         ReadXlsx(*this, path);
     else if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         ReadCsv(*this, path);
+    else if (suffix == QLatin1String("xls"))
+        ReadXls(*this, path);
     else
         throw Error(ErrFileUnreadable, QStringLiteral("Not a workbook this program can read: %1").arg(path));
     fileName_ = path;
@@ -517,7 +521,7 @@ void Workbook::write(const QString& path, FileFormat format)
     switch (format) {
     case FileFormat::Vts: WriteVts(*this, path); break;
     case FileFormat::Xlsx: WriteXlsx(*this, path); break;
-    case FileFormat::Csv: throw Error(ErrBadArgument, QStringLiteral("Delimited text is read only"));
+    case FileFormat::Csv: WriteCsv(*this, path); break;
     }
     fileName_ = path;
 }

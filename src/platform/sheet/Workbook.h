@@ -102,10 +102,12 @@ public:
     // the repaint switch stays this workbook's. Views redraw everything.
     void takeOver(Workbook& other);
 
-    // Files. read() replaces the content; formats: .VTS (ours), .xlsx, .csv by extension
-    // or by content. Errors: Error(ErrFileNotFound / ErrFileUnreadable / ErrFileTooNew).
+    // Files. read() replaces the content; formats: .VTS (ours), .xlsx, .csv, .xls (converted) by
+    // extension or by content. Errors: Error(ErrFileNotFound / ErrFileUnreadable / ErrFileTooNew /
+    // ErrNoConverter).
     void read(const QString& path);
-    // Writes the file (through a temporary file renamed over the old one).
+    // Writes the file (through a temporary file renamed over the old one); Csv: the current
+    // sheet's texts as shown (WriteCsv for other choices).
     void write(const QString& path, FileFormat format = FileFormat::Vts); // Error(ErrFileUnwritable)
     // The path last read or written (empty for a new workbook).
     const QString& fileName() const { return fileName_; }

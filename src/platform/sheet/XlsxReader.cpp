@@ -162,6 +162,10 @@ Styles ReadStyles(const QByteArray& xml, Workbook& wb)
                     font.underline = a.value(QLatin1String("val")) != QLatin1String("none");
                 else if (name == QLatin1String("strike"))
                     font.strikeout = a.value(QLatin1String("val")) != QLatin1String("0");
+                else if (name == QLatin1String("outline"))
+                    font.outline = a.value(QLatin1String("val")) != QLatin1String("0");
+                else if (name == QLatin1String("shadow"))
+                    font.shadow = a.value(QLatin1String("val")) != QLatin1String("0");
                 else if (name == QLatin1String("sz"))
                     font.size = int(std::lround(a.value(QLatin1String("val")).toDouble() * 20));
                 else if (name == QLatin1String("name"))

@@ -243,7 +243,7 @@ TEST(FilesTest, IterationsAreCappedWhetherSetOrRead)
     QByteArray body = qUncompress(bytes.mid(6));
     ASSERT_FALSE(body.isEmpty());
     qToBigEndian<qint32>(std::numeric_limits<qint32>::max(), body.data() + 7);
-    testsupport::WriteFile(path, VtsBytes(body));
+    testsupport::WriteFile(path, bytes.left(6) + qCompress(body, 6));
     Workbook back;
     back.read(path);
     EXPECT_TRUE(back.iterationEnabled());

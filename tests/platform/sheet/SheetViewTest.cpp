@@ -627,3 +627,31 @@ TEST_F(SheetViewTest, FormattedSheetLooksLikeASpreadsheet)
 }
 
 } // namespace
+
+TEST_F(SheetViewTest, NavigationAndScrollingStopAtTheSheetsRowAndColumnCounts)
+{
+    for (int r = 1; r <= 200; ++r)
+        s().setNumber(r, 1, r);
+    s().setRowCount(120);
+    s().setColCount(6);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view.Row(), 120);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(view.Row(), 120);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view.Row(), 120);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(view.Col(), 6);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.Col(), 6);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 120);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 6);
+    // no line past the counts is laid out
+    view.verticalScrollBar()->setValue(120);
+    const QRect last = view.layout().cellRect(120, 6, 120, 6);
+    EXPECT_EQ(view.layout().rowAt(last.bottom() + 2), -1);
+    EXPECT_EQ(view.layout().colAt(last.right() + 2), -1);
+    if (const QString png = qEnvironmentVariable("ZERADERU_ROWCOUNT_PNG"); !png.isEmpty())
+        view.grab().save(png);
+}

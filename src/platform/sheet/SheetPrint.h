@@ -1,0 +1,21 @@
+// Printing of a sheet through QPrinter (a printer, or a PDF file): the pages as Paginate
+// cuts them, with their headers, footers, repeated titles, grid lines and headings.
+#pragma once
+
+class QPrinter;
+class QWidget;
+
+namespace sheet {
+
+class Sheet;
+struct PageSetup;
+
+// Paper, orientation and the full page for our own margins.
+void ApplyPageSetup(QPrinter& printer, const PageSetup& setup);
+// Prints every page; answers the number printed. Error(ErrFileUnwritable) when the printer
+// cannot begin (a PDF file that cannot be written ...).
+int PrintSheet(const Sheet& sheet, QPrinter& printer);
+// The print preview of the sheet, printing when the user asks; modal.
+void PreviewSheet(const Sheet& sheet, QWidget* parent = nullptr);
+
+} // namespace sheet
