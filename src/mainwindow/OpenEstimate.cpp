@@ -317,7 +317,9 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     const bool isArchive = index != 100 && estimatefile::HasExtension(userFile, QStringLiteral(".DVZ"));
     QString foundCopy;
     if (isArchive) {
-        foundCopy = estimatefile::ReadFullNameInCache(userFile, true);
+        // The record of a copy left in the cache counts only beside its archive.
+        if (QFileInfo::exists(userFile))
+            foundCopy = estimatefile::ReadFullNameInCache(userFile, true);
         // A failed unpack has shown its box: the open ends there.
         if (foundCopy.isEmpty() &&
             !estimatefile::PackOrUnpackEstimate(QString(), userFile, estimatefile::DezipInCache).isEmpty())
