@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <map>
@@ -323,8 +323,8 @@ void GetDataF::EnterCleanUpMode()
 
 void GetDataF::SetNavigationEnabled(bool enabled)
 {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{DirectoryIcon, DirectoryLabel, DirectoryKindLabel, ArrowPrevious, ArrowNext})
+    for (QWidget* w : std::initializer_list<QWidget*>{DirectoryIcon, DirectoryLabel, DirectoryKindLabel, ArrowPrevious,
+                                                      ArrowNext})
         w->setEnabled(enabled);
 }
 
@@ -409,7 +409,7 @@ void GetDataF::ListView1_AfterLabelEdit(int& cancel, QString& newString)
         return;
     }
     const QString extension = oldName.right(3).toUpper();
-    const QString newExtension = extension == u"GRP"   ? QStringLiteral(".GRP")
+    const QString newExtension = extension == u"GRP" ? QStringLiteral(".GRP")
                                  : extension == u"VDB" ? QStringLiteral(".VDB")
                                                        : QStringLiteral(".TRB");
     const int existsText = extension == u"GRP" ? 3763 : extension == u"VDB" ? 3802 : 3755;

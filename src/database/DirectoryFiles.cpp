@@ -29,8 +29,8 @@ QString TwoDigits(int n)
 
 std::optional<QString> PathInDirectory(const QString& folder, const QString& fileName)
 {
-    if (folder.isEmpty() || fileName.isEmpty() || fileName == u"." || fileName == u".." || fileName.contains(u'/') ||
-        fileName.contains(u'\\') || fileName.contains(QChar(0)))
+    if (folder.isEmpty() || fileName.isEmpty() || fileName == u"." || fileName == u".." ||
+        fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QChar(0)))
         return std::nullopt;
     const QString path = shell::WithSeparator(folder) + fileName;
     // A link in the folder must not lead elsewhere.

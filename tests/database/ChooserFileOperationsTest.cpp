@@ -166,7 +166,10 @@ TEST_F(ChooserFiles, CleanUpSelectsTheOlderCopiesAndDeletesThem)
     for (const QString& name : sideFiles)
         testsupport::WriteFile(settings + name, "x");
     auto chooser = Open("ANY");
-    testsupport::Ui().expectBox(Text(6070), ui::vbYes).expectBox(Text(2674), ui::vbYes).expectBox(Text(4330));
+    testsupport::Ui()
+        .expectBox(Text(6070), ui::vbYes)
+        .expectBox(Text(2674), ui::vbYes)
+        .expectBox(Text(4330));
     chooser->ButtonDelete_Click();
     ASSERT_TRUE(chooser->CleanUpMode());
     EXPECT_FALSE(chooser->ButtonOpen->isEnabled());
