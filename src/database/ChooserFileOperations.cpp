@@ -344,10 +344,8 @@ void GetDataF::DeleteInCleanUpMode()
                 break;
         }
     }
-    if (G().RemoveOrphanBaseFiles) {
-        for (const char* kind : {"stg", "sts", "tim"})
-            G().RemoveOrphanBaseFiles(QLatin1String(kind));
-    }
+    for (const char* kind : {"stg", "sts", "tim"})
+        RemoveOrphanBaseFiles(QLatin1String(kind));
     LeaveCleanUpMode();
 }
 

@@ -89,6 +89,31 @@ QString LastUseFilePath(int directory, const QString& fileName)
            fileName.left(fileName.size() - 4) + QStringLiteral(".tim");
 }
 
+void RemoveOrphanBaseFiles(const QString& kind)
+{
+    const QString settings = startup::G().UserSettingsFolder;
+    const QString suffix = kind.toLower();
+    if (settings.isEmpty())
+        return;
+    const bool lastUse = suffix == u"tim";
+    const QStringList names = QDir(settings).entryList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
+    for (const QString& name : names.mid(0, 2001)) {
+        // "Base - 03.sts" or "03 - Base.tim"
+        if (name.size() <= 9)
+            break;
+        bool numbered = false;
+        const int directory = (lastUse ? name.left(2) : name.mid(name.size() - 6, 2)).toInt(&numbered);
+        const QString base = lastUse ? name.mid(5, name.size() - 9) : name.left(name.size() - 9);
+        const QString folder = DirectoryPath(directory);
+        bool found = false;
+        if (numbered && !folder.isEmpty())
+            for (const char* extension : {".TRB", ".GRP", ".VDB"})
+                found = found || !startup::GetFirstMatchingFile(folder + base + QLatin1String(extension)).isEmpty();
+        if (!found)
+            QFile::remove(settings + name);
+    }
+}
+
 void CenterOnScreen(QWidget& window)
 {
     if (const QScreen* screen = QApplication::primaryScreen()) {

@@ -1,6 +1,7 @@
 // Files of the numbered database directories: paths kept inside their
 // directory, the write test, dated supplier copies, month names, last-use
-// files and the running of the data-file windows' sub-dialogs.
+// files, the clean-up of side files whose base is gone, and the running of the
+// data-file windows' sub-dialogs.
 #pragma once
 
 #include <QString>
@@ -41,6 +42,13 @@ QString GetLocalizedMonthName(int month);
 // The last-use file of a base: in the user settings folder, the two-digit
 // directory number, " - ", the file name without its last four characters and ".tim".
 QString LastUseFilePath(int directory, const QString& fileName);
+
+// Deletes the side files of `kind` ("stg", "sts" or "tim", any case) in the
+// user settings folder whose base (article .TRB, group .GRP or virtual .VDB,
+// names compared case-blind) no longer exists in its database directory:
+// "Base - 03.sts" and "03 - Base.tim" belong to Base in directory 3. A name
+// whose directory cannot be read is deleted; nothing is reported.
+void RemoveOrphanBaseFiles(const QString& kind);
 
 // Centres the window on the screen.
 void CenterOnScreen(QWidget& window);

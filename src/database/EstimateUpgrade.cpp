@@ -8,6 +8,7 @@
 #include "startup/Globals.h"
 #include "startup/PasswordHash.h"
 #include "startup/TextFiles.h"
+#include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -414,11 +415,32 @@ QString DatedFileName(const QString& path, const QString& extension)
            now.toString(QStringLiteral("hh.mm.ss")) + extension;
 }
 
+QString DatabaseFailureReason(int number)
+{
+    switch (number) {
+    case 3024:
+    case 3044: return Text(9464);
+    case 3026: return Text(9463);
+    case 3027:
+    case 3051: return Text(9462);
+    case 3043:
+    case 3049: return Text(9461);
+    default: return Text(2538) + QLatin1Char(' ') + QString::number(number);
+    }
+}
+
 void ReportEstimateOpenError(const QString& path, const dao::Error& error)
 {
     const bool heldByAnother = error.Number() == 3356;
-    const QString message = Text(4077) + QLatin1Char(' ') + path + QLatin1Char(' ') +
-                            Text(heldByAnother ? 2607 : 4857) + QStringLiteral("\n\n") + error.Description();
+    // The user's file, never the working copy the program opened for it.
+    QString file = G().SourceEstimateFile.trimmed();
+    if (file.isEmpty())
+        file = startup::GetEstimateFileName(startup::G().CurrentQuotationID).trimmed();
+    if (file.isEmpty())
+        file = path;
+    QString message = Text(4077) + QLatin1Char(' ') + file + QLatin1Char(' ') + Text(heldByAnother ? 2607 : 4857);
+    if (!heldByAnother)
+        message += QStringLiteral("\n\n") + DatabaseFailureReason(error.Number());
     if (heldByAnother)
         ui::MsgBox(message, ui::vbExclamation);
     else

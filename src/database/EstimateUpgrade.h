@@ -62,9 +62,14 @@ void CompactEstimateInPlace(const QString& path);
 // blank, text 767, a blank, the time "hh.mm.ss", then `extension` (".DEV").
 QString DatedFileName(const QString& path, const QString& extension);
 
+// What the engine's failure `number` means for the user's file, in French
+// (the number itself for a failure without its own wording).
+QString DatabaseFailureReason(int number);
+
 // Reports an estimate file that cannot be opened: a warning for a file held
-// exclusively by another user (3356), else an error box, naming the file and
-// giving the engine's description.
+// exclusively by another user (3356), else an error box with the reason. The
+// box names the user's file (the upgrade's source file, else the current
+// estimate's), not the working copy at `path`.
 void ReportEstimateOpenError(const QString& path, const dao::Error& error);
 
 } // namespace database

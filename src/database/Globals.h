@@ -74,8 +74,6 @@ struct Globals {
     // The web-base naming dialog: takes a proposed name in DialogReply, gives
     // back the dated file name in DialogReply and its date text in DialogParam1.
     std::function<void()> NameAWebBase;
-    // Deletes the side files ("stg", "sts", "tim") of bases that no longer exist.
-    std::function<void(const QString& kind)> RemoveOrphanBaseFiles;
     // The active estimate reloads its environment values (after a directory change).
     std::function<void()> ReloadEstimateEnvironment;
     // Shows a dialog modally; tests replace it to drive the dialog.

@@ -211,7 +211,7 @@ QString Unpack(const QString& archiveArgument, const QString& word)
 
     const bool databaseWasThere = Exists(database);
     const auto failedExtraction = [&](const QString& error) {
-        Report(Text(2491) + QStringLiteral("\n\n") + error, ui::vbCritical);
+        Report(Text(2491) + QStringLiteral("\n\n") + archive + QLatin1Char('\n') + error, ui::vbCritical);
         if (!databaseWasThere && Exists(database))
             DeleteFileSilently(database);
         return QStringLiteral("ERROR");

@@ -160,15 +160,16 @@ bool CopyFileWithStatus(const QString& source, const QString& target, startup::F
     if (hooks.SetPanelText)
         hooks.SetPanelText(Text(2258));
     QCoreApplication::processEvents();
-    if (!CopyFileChecked(source, target, failure))
-        return false;
-    QCoreApplication::processEvents();
-    if (hooks.SetPanelText)
-        hooks.SetPanelText(previous);
+    const bool copied = CopyFileChecked(source, target, failure);
+    if (copied) {
+        QCoreApplication::processEvents();
+        if (hooks.SetPanelText)
+            hooks.SetPanelText(previous);
+    }
     if (hooks.SetTimerEnabled)
         hooks.SetTimerEnabled(true);
     QCoreApplication::processEvents();
-    return true;
+    return copied;
 }
 
 void DeleteFileSilently(const QString& path)

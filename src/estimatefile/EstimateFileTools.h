@@ -62,8 +62,8 @@ bool IsEstimateInTempFolder();
 // Copies `source` to `target` through a temporary name beside the target
 // while panel 1 shows text 2258 with the status timer off; a target another
 // holder has locked is not replaced. On failure `failure` says why, the
-// target is as it was, and the panel and the timer are left as they are for
-// the caller's own report.
+// target is as it was, and the panel is left as it is for the caller's own
+// report; the timer runs again either way.
 bool CopyFileWithStatus(const QString& source, const QString& target, startup::FileFailure* failure = nullptr);
 
 // The same copy without the status text.

@@ -339,12 +339,13 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
         ShowStatusPanel(Text(5453));
         return false;
     };
-    const auto fail = [&](const QString& step, const QString& first, const QString& second,
-                          const startup::FileFailure& failure) {
+    // The user's file is never touched before its replacement is complete:
+    // the box says so, with the reason, and names no work file.
+    const auto fail = [&](const startup::FileFailure& failure) {
         ui::SetMousePointer(ui::MousePointer::Default);
-        ui::MsgBox(Text(6581) + QStringLiteral("\r\n") + Text(3205) + QStringLiteral("\r\n") + Text(5715) +
-                       ErrorTail(failure) + QStringLiteral("\r\n\r\n") + step + QStringLiteral("\r\n") + first +
-                       QStringLiteral("\r\n") + second,
+        ui::MsgBox(Text(6581) + QStringLiteral("\n\n") + Text(4121) + QLatin1Char(' ') +
+                       (converting ? keptDatabase : user) + QLatin1Char(' ') + Text(9465) + QStringLiteral("\n\n") +
+                       failure.description,
                    ui::vbCritical);
         return restore();
     };
@@ -352,12 +353,12 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
     startup::FileFailure failure;
     if (!archive) {
         if (!CopyFileWithStatus(working, temp, &failure))
-            return fail(QStringLiteral("1"), working, temp, failure);
+            return fail(failure);
     } else {
         QString lastSave;
         switch (PackForReplacement(working, user, temp, version, lastSave, failure)) {
         case Packing::PackFailed: return restore(); // reported by the packing; the user's file is as it was
-        case Packing::CopyFailed: return fail(QStringLiteral("2"), lastSave, temp, failure);
+        case Packing::CopyFailed: return fail(failure);
         case Packing::Ready: break;
         }
     }
@@ -367,10 +368,10 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
     // The complete copy takes the user's file's place at once; the old file
     // is never deleted beforehand, and the estimate never lets its file go.
     if (OtherHolds(slot, user))
-        return fail(QStringLiteral("3"), user, QString(), startup::Failure(startup::PermissionDenied));
+        return fail(startup::Failure(startup::PermissionDenied));
     shell::FileLock placed;
     if (!PlaceLocked(temp, user, placed, failure))
-        return fail(QStringLiteral("4"), temp, user, failure);
+        return fail(failure);
     SetHold(slot, std::move(placed), archive);
     ShowStatusPanel(previousPanel);
     window.SaveRestoreContext(false);
@@ -545,7 +546,9 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         return false;
     };
     const auto copyFailed = [&] {
-        ui::MsgBox(Text(6575) + ErrorTail(failure), ui::vbExclamation);
+        ui::MsgBox(Text(6575) + QStringLiteral("\n\n") + Text(4121) + QLatin1Char(' ') + target + QLatin1Char(' ') +
+                       Text(9466) + QLatin1Char(' ') + oldUser + QStringLiteral(".\n\n") + failure.description,
+                   ui::vbExclamation);
         return restore();
     };
     if (!CopyFileWithStatus(working, newWorking, &failure))

@@ -1,5 +1,6 @@
 #include "mainwindow/MDITR.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
@@ -19,14 +20,17 @@
 #include "startup/Presentation.h"
 #include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
+#include "startup/ZipService.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "toolbars/UserInterfaceSettings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -41,6 +45,9 @@ using startup::Text;
 namespace {
 
 constexpr char ConfiguratorMarker[] = "{VAZ}";
+// Where the window's place and size are kept between runs (TRV.INI).
+constexpr char PlacementSection[] = "MainWindow";
+constexpr char PlacementKey[] = "Geometry";
 constexpr int MaxOpenEstimatesForHandOver = 25;
 
 QWidget* FrameOf(QWidget* window)
@@ -88,6 +95,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(MdiArea);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &MDITR::MdiArea_SubWindowActivated);
     setWindowTitle(QApplication::applicationName());
+    setWindowIcon(startup::ProgramIcon()); // the estimate windows show it too
     resize(1024, 700);
 
     SSToolBarsMDITR = new toolbar::ToolBarModel(this);
@@ -137,6 +145,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     estimatefile::StatusHooks() = {
         [this] { return StatusText(); }, [this](const QString& text) { SetStatusText(text); },
         [this] { return Timer1->isActive(); }, [this](bool on) { on ? Timer1->start() : Timer1->stop(); }};
+    startup::SetZipProgressHandler([this](int percent) { ShowZipProgress(percent); }, [this] { EndZipProgress(); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         bool cancel = false;
         Form_QueryUnload(cancel, 2);
@@ -161,6 +170,7 @@ MDITR::~MDITR()
     dg.SetStatusTimerRunning = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
+    startup::SetZipProgressHandler({});
 }
 
 MDITR* MDITR::Instance()
@@ -191,6 +201,8 @@ void MDITR::Form_Load()
     MigrateModelList();
 
     toolbars::LoadPersonalizedToolBars();
+    restoreGeometry(QByteArray::fromBase64(
+        toolbars::ReadUserInterfaceValue(QLatin1String(PlacementSection), QLatin1String(PlacementKey)).toLatin1()));
     toolbars::UpdateMenusForCurrentView(0);
     PrepareBufferSheets();
     FillToolbarCombos();
@@ -212,10 +224,11 @@ void MDITR::Form_Load()
     if (!sg.ProgramFolder.isEmpty())
         QFile::remove(sg.ProgramFolder + QStringLiteral("updatedocEE.inf"));
     startup::LoadMacroToolsMask();
-    if (CountLaunch() && database::G().RemoveOrphanBaseFiles)
+    if (CountLaunch())
         for (const char* kind : {"stg", "sts", "tim"})
-            database::G().RemoveOrphanBaseFiles(QString::fromLatin1(kind));
+            database::RemoveOrphanBaseFiles(QString::fromLatin1(kind));
     SetMacroToolLabels();
+    toolbars::ShowRightMenus();
 
     Timer2->start();
 }
@@ -361,14 +374,27 @@ void MDITR::Timer1_Timer()
 
 void MDITR::ShowZipProgress(int percent)
 {
+    if (ProgressBar1->isHidden()) {
+        zipShowsProgress_ = true;
+        ProgressBar1->show();
+        statusBar()->layout()->activate(); // placed now: the run holds the event loop
+    }
     if (ProgressBar1->value() != percent)
         ProgressBar1->setValue(percent);
+}
+
+void MDITR::EndZipProgress()
+{
+    if (!zipShowsProgress_)
+        return;
+    zipShowsProgress_ = false;
+    ProgressBar1->hide();
 }
 
 void MDITR::ManageUnloadPres()
 {
     if (startup::Presentation* splash = startup::Presentation::Loaded())
-        splash->Form_Unload();
+        splash->close();
     ui::SetMousePointer(ui::MousePointer::Default);
     unsetCursor();
     if (startup::WhatsNewIsDue() && startup::G().ShowWhatsNewWindow)
@@ -534,6 +560,8 @@ void MDITR::MnuFileItem_Click(qint16 index)
         startup::EnableEstimateWindows(true);
         return;
     }
+    toolbars::WriteUserInterfaceValue(QLatin1String(PlacementSection), QLatin1String(PlacementKey),
+                                      QString::fromLatin1(saveGeometry().toBase64()));
     ui::WaitSeconds(0.25f);
     ui::EndProcess(0);
 }

@@ -71,8 +71,10 @@ public:
     // The status line; one blank means empty.
     void SetStatusText(const QString& text);
     QString StatusText() const;
-    // Progress reported by the zip and unzip services, in percent.
+    // Progress reported by the zip and unzip services, in percent: the bar
+    // shows it; a bar the run showed is hidden again at its end.
     void ShowZipProgress(int percent);
+    void EndZipProgress();
 
     // Closes the splash window and shows What's New when it is due.
     void ManageUnloadPres();
@@ -90,6 +92,7 @@ protected:
 private:
     void CloseAllEstimates();
     QPointer<QMdiSubWindow> activeChild_;
+    bool zipShowsProgress_ = false;
     void FillToolbarCombos();
     void RunCommandLineFile(const QString& commandLine);
     bool HandOverAccepted() const;

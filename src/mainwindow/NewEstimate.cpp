@@ -3,6 +3,7 @@
 #include "database/DirectoryFiles.h"
 #include "database/EstimateDatabase.h"
 #include "estimatefile/DefaultEstimates.h"
+#include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/OpenEstimate.h"
@@ -113,25 +114,27 @@ bool ReplaceExisting(const QString& base)
     return true;
 }
 
-// Step 12: an empty estimate database at `target`, then its window.
+// Step 12: an empty estimate database at `target`, packed at once into its
+// archive beside it (the user's file from the start, as a model's copy is),
+// then opened in its window.
 void CreateEmptyEstimate(MDITR& frame, const QString& target)
 {
-    startup::Globals& g = startup::G();
-    const int slot = startup::AllocateEstimateSlot();
-    g.CurrentQuotationID = slot;
-    g.Estimates.EstimateSlotInUse[std::size_t(slot)] = true;
-    g.Estimates.EstimateFileNames[std::size_t(slot)] = target;
     estimatefile::TakeEstimatesFolderOf(target);
     try {
         database::CreateEstimateDatabase(target, true, false, false);
     } catch (const std::exception&) {
         ui::MsgBox(Text(3412) + QLatin1Char('\r') + Text(6671), ui::vbCritical);
         estimatefile::DeleteFileSilently(target);
-        return ReleaseAndEnd(frame, slot);
+        return EndWithStatus(frame);
     }
     QCoreApplication::processEvents();
+    if (!estimatefile::PackOrUnpackEstimate(target, QString(), QString()).isEmpty()) {
+        estimatefile::DeleteFileSilently(target); // the packer said why
+        return EndWithStatus(frame);
+    }
     startup::SaveMainSettings();
-    SettleEstimate(frame, slot, NewEstimateKind::Empty, QString(), QString());
+    frame.FileToOpen = estimatefile::SiblingPath(target, QStringLiteral(".DVZ"));
+    OpenEstimateFile(frame, 11, NewEstimateKind::Empty);
 }
 
 } // namespace

@@ -49,81 +49,81 @@ struct Task {
     std::vector<Line> lines; // none: a chapter
 };
 
-const std::vector<Rate> Rates = {{1, "Electricien", 42.0}, {2, "Chef d'equipe", 51.0}};
-const std::vector<Kind> Kinds = {{1, "Cables et conduits"}, {2, "Appareillage"}, {3, "Tableaux et protections"}};
+const std::vector<Rate> Rates = {{1, "Électricien", 42.0}, {2, "Chef d'équipe", 51.0}};
+const std::vector<Kind> Kinds = {{1, "Câbles et conduits"}, {2, "Appareillage"}, {3, "Tableaux et protections"}};
 
 const std::vector<Task> SampleTasks = {
-    {"0100000000000000", "", "Installation electrique - maison individuelle", "", 1, {}},
-    {"0101000000000000", "1", "Tableau de repartition", "", 1, {}},
+    {"0100000000000000", "", "Installation électrique - maison individuelle", "", 1, {}},
+    {"0101000000000000", "1", "Tableau de répartition", "", 1, {}},
     {"0101010000000000",
      "1.1",
-     "Tableau 3 rangees equipe",
+     "Tableau 3 rangées équipé",
      "u",
      1,
      {{"Coffret 3 rangees 39 modules", "u", 1, 118.0, 30, 3, 0.8, 1, "Distrib", "COF-339"},
-      {"Interrupteur differentiel 40 A 30 mA type A", "u", 2, 96.5, 30, 3, 0.25, 1, "Distrib", "ID-40A-30"},
+      {"Interrupteur différentiel 40 A 30 mA type A", "u", 2, 96.5, 30, 3, 0.25, 1, "Distrib", "ID-40A-30"},
       {"Disjoncteur 16 A courbe C", "u", 8, 9.8, 30, 3, 0.1, 1, "Distrib", "DJ-16C"},
       {"Disjoncteur 20 A courbe C", "u", 4, 10.9, 30, 3, 0.1, 1, "Distrib", "DJ-20C"},
-      {"Mise en service et reperage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
-    {"0102000000000000", "2", "Eclairage", "", 1, {}},
+      {"Mise en service et repérage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
+    {"0102000000000000", "2", "Éclairage", "", 1, {}},
     {"0102010000000000",
      "2.1",
      "Point lumineux simple allumage",
      "u",
      8,
-     {{"Cable U-1000 R2V 3G1,5", "m", 12, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"},
+     {{"Câble U-1000 R2V 3G1,5", "m", 12, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"},
       {"Conduit ICTA 20", "m", 10, 0.35, 25, 1, 0.015, 1, "Distrib", "ICTA-20"},
       {"Interrupteur simple allumage", "u", 1, 4.2, 35, 2, 0.25, 1, "Distrib", "INT-SA"},
-      {"Boite de centre DCL", "u", 1, 3.1, 35, 2, 0.2, 1, "Distrib", "DCL-67"}}},
+      {"Boîte de centre DCL", "u", 1, 3.1, 35, 2, 0.2, 1, "Distrib", "DCL-67"}}},
     {"0102020000000000",
      "2.2",
-     "Hublot LED exterieur",
+     "Hublot LED extérieur",
      "u",
      2,
      {{"Hublot LED 12 W IP65", "u", 1, 24.9, 20, 2, 0.5, 1, "Distrib", "HUB-12"},
-      {"Cable U-1000 R2V 3G1,5", "m", 8, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"}}},
+      {"Câble U-1000 R2V 3G1,5", "m", 8, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"}}},
     {"0103000000000000", "3", "Prises de courant", "", 1, {}},
     {"0103010000000000",
      "3.1",
-     "Prise 2P+T 16 A encastree",
+     "Prise 2P+T 16 A encastrée",
      "u",
      12,
-     {{"Cable U-1000 R2V 3G2,5", "m", 10, 0.95, 25, 1, 0.02, 1, "Distrib", "R2V-3G25"},
+     {{"Câble U-1000 R2V 3G2,5", "m", 10, 0.95, 25, 1, 0.02, 1, "Distrib", "R2V-3G25"},
       {"Prise 2P+T 16 A", "u", 1, 5.4, 35, 2, 0.3, 1, "Distrib", "PC-16"},
-      {"Boite d'encastrement", "u", 1, 0.45, 35, 2, 0.15, 1, "Distrib", "BE-67"}}},
+      {"Boîte d'encastrement", "u", 1, 0.45, 35, 2, 0.15, 1, "Distrib", "BE-67"}}},
     {"0103020000000000",
      "3.2",
-     "Circuit specialise cuisson 32 A",
+     "Circuit spécialisé cuisson 32 A",
      "u",
      1,
-     {{"Cable U-1000 R2V 3G6", "m", 15, 2.9, 25, 1, 0.03, 1, "Distrib", "R2V-3G6"},
+     {{"Câble U-1000 R2V 3G6", "m", 15, 2.9, 25, 1, 0.03, 1, "Distrib", "R2V-3G6"},
       {"Sortie de cable 32 A", "u", 1, 12.5, 35, 2, 0.4, 1, "Distrib", "SC-32"}}},
 };
 
 const std::vector<Task> ModelTasks = {
-    {"0100000000000000", "", "Installation electrique", "", 1, {}},
-    {"0101000000000000", "1", "Tableau de repartition", "", 1, {}},
+    {"0100000000000000", "", "Installation électrique", "", 1, {}},
+    {"0101000000000000", "1", "Tableau de répartition", "", 1, {}},
     {"0101010000000000",
      "1.1",
-     "Tableau equipe",
+     "Tableau équipé",
      "u",
      1,
      {{"Coffret de repartition", "u", 1, 0, 0, 3, 0.8, 1, "", ""},
-      {"Mise en service et reperage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
-    {"0102000000000000", "2", "Eclairage", "", 1, {}},
+      {"Mise en service et repérage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
+    {"0102000000000000", "2", "Éclairage", "", 1, {}},
     {"0102010000000000",
      "2.1",
      "Point lumineux",
      "u",
      1,
-     {{"Cable 3G1,5", "m", 12, 0, 0, 1, 0.02, 1, "", ""}, {"Interrupteur", "u", 1, 0, 0, 2, 0.25, 1, "", ""}}},
+     {{"Câble 3G1,5", "m", 12, 0, 0, 1, 0.02, 1, "", ""}, {"Interrupteur", "u", 1, 0, 0, 2, 0.25, 1, "", ""}}},
     {"0103000000000000", "3", "Prises de courant", "", 1, {}},
     {"0103010000000000",
      "3.1",
      "Prise 2P+T 16 A",
      "u",
      1,
-     {{"Cable 3G2,5", "m", 10, 0, 0, 1, 0.02, 1, "", ""}, {"Prise 2P+T 16 A", "u", 1, 0, 0, 2, 0.3, 1, "", ""}}},
+     {{"Câble 3G2,5", "m", 10, 0, 0, 1, 0.02, 1, "", ""}, {"Prise 2P+T 16 A", "u", 1, 0, 0, 2, 0.3, 1, "", ""}}},
 };
 
 double RateOf(int kind)
@@ -283,8 +283,8 @@ bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& t
 
 QString ShippedEstimateName(ShippedEstimate kind)
 {
-    return kind == ShippedEstimate::Sample ? QStringLiteral("Exemple - Installation electrique.dvz")
-                                           : QStringLiteral("Modele - Installation electrique.dvz");
+    return kind == ShippedEstimate::Sample ? QStringLiteral("Exemple - Installation électrique.dvz")
+                                           : QStringLiteral("Modèle - Installation électrique.dvz");
 }
 
 bool WriteShippedEstimate(ShippedEstimate kind, const QString& archivePath)

@@ -11,9 +11,9 @@ namespace mainwindow {
 enum class ShippedEstimate { Sample, Model };
 
 // File names of the shipped archives: the sample in the program folder, the
-// model in its "Modeles" sub-folder (so that it is not listed as a sample).
+// model in its "Modèles" sub-folder (so that it is not listed as a sample).
 QString ShippedEstimateName(ShippedEstimate kind);
-inline constexpr char ShippedModelsFolder[] = "Modeles/";
+inline constexpr char ShippedModelsFolder[] = "Modèles/";
 
 // Writes the archive `archivePath` (".dvz"); an existing one is replaced.
 // False when it could not be made (reported by the packer).

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -130,6 +131,21 @@ QPixmap DrawProductPicture(QSize size)
     p.setPen(QPen(Spark, 2));
     p.drawLine(QPointF(0.02 * w, 0.79 * h), QPointF(0.98 * w, 0.79 * h));
     return pixmap;
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawEmblem(p, QRectF(0, 0, side, side));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 bool WhatsNewIsDue()
@@ -257,6 +273,7 @@ void Presentation::Timer1_Timer()
 
 void Presentation::Form_Unload()
 {
+    Timer1->stop(); // an unloaded splash offers nothing more
     G().SplashShown = false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QIcon;
 class QLabel;
 class QTimer;
 
@@ -51,6 +52,10 @@ private:
 
 // The product picture of the splash window, drawn at `size` pixels.
 QPixmap DrawProductPicture(QSize size);
+
+// The program's icon: the emblem of the product picture (a house with a
+// lightning bolt) at the usual icon sizes.
+QIcon ProgramIcon();
 
 // True when the What's New window is to be offered: French language table and
 // a last presented version other than this one.

@@ -42,19 +42,36 @@ zip::AddOptions& ZipOptions()
     return options;
 }
 
-std::function<void(int)>& ProgressHandler()
+struct ProgressHandlers {
+    zip::Progress progress;
+    std::function<void()> finished;
+};
+
+ProgressHandlers& Handlers()
 {
-    static std::function<void(int)> handler;
-    return handler;
+    static ProgressHandlers handlers;
+    return handlers;
 }
 
-// The progress bar goes back to 0 before each run; the run reports into it.
-zip::Progress StartProgress()
-{
-    if (ProgressHandler())
-        ProgressHandler()(0);
-    return ProgressHandler();
-}
+// One run's report: the progress bar goes back to 0 before the run, the run
+// reports into it, and the end of the run is told whatever its outcome.
+class ProgressRun {
+public:
+    ProgressRun()
+    {
+        if (Handlers().progress)
+            Handlers().progress(0);
+    }
+    ~ProgressRun()
+    {
+        if (Handlers().finished)
+            Handlers().finished();
+    }
+    ProgressRun(const ProgressRun&) = delete;
+    ProgressRun& operator=(const ProgressRun&) = delete;
+
+    zip::Progress progress() const { return Handlers().progress; }
+};
 
 QString OtherErrorText(int code)
 {
@@ -75,7 +92,8 @@ QString ZipFilesToArchive(const QString& filePath)
     zip::AddOptions& options = ZipOptions();
     options.compressionLevel = 5;
     options.fileComment = Text(1680);
-    options.progress = StartProgress();
+    const ProgressRun run;
+    options.progress = run.progress();
     return ZipErrorText(zip::AddFile(G().ZipArchivePath, filePath, options));
 }
 
@@ -85,7 +103,8 @@ QString UnzipArchive(const QString& archivePath, int item, bool /*replaceExistin
     zip::ExtractOptions options;
     options.mask = fileMask;
     options.item = item;
-    options.progress = StartProgress();
+    const ProgressRun run;
+    options.progress = run.progress();
     const QString& destination = G().UnzippedFilePath;
     const int code = keepNames ? zip::ExtractToFolder(archivePath, destination, options)
                                : zip::ExtractToFile(archivePath, destination, options);
@@ -151,9 +170,9 @@ QString UnzipErrorText(int code)
     }
 }
 
-void SetZipProgressHandler(std::function<void(int percent)> handler)
+void SetZipProgressHandler(std::function<void(int percent)> progress, std::function<void()> finished)
 {
-    ProgressHandler() = std::move(handler);
+    Handlers() = {std::move(progress), std::move(finished)};
 }
 
 } // namespace startup

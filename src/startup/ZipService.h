@@ -39,8 +39,9 @@ void DeleteFolderFiles(const QString& folderPath);
 QString ZipErrorText(int code);
 QString UnzipErrorText(int code);
 
-// The main window's handler of the progress of both sides (it moves
-// ProgressBar1): it receives 0 before each run, then each percentage reached.
-void SetZipProgressHandler(std::function<void(int percent)> handler);
+// The main window's handlers of the runs of both sides (they show and move
+// ProgressBar1): `progress` receives 0 before each run, then each percentage
+// reached; `finished` follows each run, whatever its outcome.
+void SetZipProgressHandler(std::function<void(int percent)> progress, std::function<void()> finished = {});
 
 } // namespace startup

@@ -267,6 +267,28 @@ void HideNoVisibleMenuItems()
     Registered->setRedraw(redraw);
 }
 
+void ShowRightMenus()
+{
+    if (!Registered)
+        return;
+    toolbar::ToolBarModel& model = *Registered;
+    for (int n = 1; n <= 10; ++n)
+        if (toolbar::Tool* macro = model.tool(QStringLiteral("ID_Macro%1").arg(n)))
+            macro->setVisible(false);
+    SetVisible(model, "ID_Macro", false);
+    SetVisible(model, "ID_Conversionenbased'articles", true);
+    for (const char* id : {"ID_MenuBase", "ID_ImportAnXLFile", "ID_ConfigEstimate"})
+        SetVisible(model, id, false);
+    SetVisible(model, "ID_OPTManagement", !startup::G().ManagementDisabled);
+    // The exchange tools of the two CAD programs show when their settings file is there.
+    const QString windows = startup::G().WindowsFolder;
+    const auto present = [&windows](const char* name) {
+        return !windows.isEmpty() && !startup::GetFirstMatchingFile(windows + QLatin1String(name)).isEmpty();
+    };
+    SetVisible(model, "ID_FTZTools", present("TRSchemelect.ini"));
+    SetVisible(model, "ID_IGETools", present("TRSeeExpert.INI"));
+}
+
 void RefreshHiddenItemsAndRecentFiles()
 {
     if (!Registered)

@@ -56,6 +56,11 @@ void SetCommandAvailability(std::function<bool(const QString& id)> available);
 void UpdateMenusForCurrentView(qint16 flag);
 // Enables (non-zero) or disables (0) the whole control; MenusReady follows.
 void EnableToolbars(qint16 flag);
+// Shows or hides the tools that do not depend on the view: the macro tools
+// (hidden; the views show them again), the article-base conversion (its
+// sub-menu hidden), the management options page, and the tools of the two
+// CAD exchanges, shown when their settings file lies in the Windows folder.
+void ShowRightMenus();
 // Hides the tools the user has hidden and refreshes the recent-file tools.
 void RefreshHiddenItemsAndRecentFiles();
 // One state button per open estimate at the end of the Window menu.

@@ -6,6 +6,7 @@
 
 #include "database/AnyDatafile.h"
 #include "database/ArticleDatabase.h"
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "database/GroupDatabase.h"
 #include "database/Informations.h"
@@ -14,6 +15,7 @@
 #include "startup/Globals.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -157,8 +159,12 @@ TEST_F(ChooserFiles, CleanUpSelectsTheOlderCopiesAndDeletesThem)
     startup::G().CurrentDatabaseDirectory = 9;
     Touch(9, {"Steel [0104].TRB", "Steel [0105].TRB", "Steel [0103].TRB", "Wood [0299].TRB", "Wood [0201].TRB",
               "Plain.TRB"});
-    std::vector<QString> removedKinds;
-    database::G().RemoveOrphanBaseFiles = [&removedKinds](const QString& kind) { removedKinds.push_back(kind); };
+    // Side files of the settings folder: those of the deleted copies go with them.
+    const QString settings = startup::G().UserSettingsFolder;
+    const QStringList sideFiles = {"Steel [0103] - 09.sts", "09 - Steel [0104].tim", "Wood [0299] - 09.stg",
+                                   "Plain - 09.sts",        "09 - Steel [0105].tim", "Wood [0201] - 09.stg"};
+    for (const QString& name : sideFiles)
+        testsupport::WriteFile(settings + name, "x");
     auto chooser = Open("ANY");
     testsupport::Ui()
         .expectBox(Text(6070), ui::vbYes)
@@ -180,13 +186,36 @@ TEST_F(ChooserFiles, CleanUpSelectsTheOlderCopiesAndDeletesThem)
     for (const QString& row : Rows(*chooser))
         left << row.section('|', 2, 2);
     EXPECT_EQ(left, QStringList({"Plain.TRB", "Steel [0105].TRB", "Wood [0201].TRB"}));
-    EXPECT_EQ(removedKinds, (std::vector<QString>{"stg", "sts", "tim"}));
+    EXPECT_EQ(QDir(settings).entryList({"*.sts", "*.stg", "*.tim"}, QDir::Files, QDir::Name),
+              QStringList({"09 - Steel [0105].tim", "Plain - 09.sts", "Wood [0201] - 09.stg"}));
 
     // Nothing to clean: said, and the list goes back to its normal mode.
     testsupport::Ui().expectBox(Text(6070), ui::vbYes).expectBox(Text(2674), ui::vbYes).expectBox(Text(1165));
     chooser->ButtonDelete_Click();
     EXPECT_FALSE(chooser->CleanUpMode());
     EXPECT_EQ(chooser->ListView1->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// Side files name their base and directory; those whose base is gone go.
+TEST_F(ChooserFiles, SideFilesOfBasesThatAreGoneAreRemoved)
+{
+    Touch(3, {"CABLES.TRB", "groupes.grp", "Virtuel.VDB"});
+    const QString settings = startup::G().UserSettingsFolder;
+    struct Case {
+        QString name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Cables - 03.sts", true},  {"Groupes - 03.STG", true}, {"03 - Virtuel.tim", true}, {"03 - Cables.tim", true},
+        {"Cables - 04.sts", false}, {"Gone - 03.stg", false},   {"03 - Gone.tim", false},   {"Cables - xx.sts", false},
+        {"Cables - 12.sts", false}, {"Cables - 03.txt", true},  {"zz.sts", true},
+    };
+    for (const Case& c : cases)
+        testsupport::WriteFile(settings + c.name, "x");
+    for (const char* kind : {"stg", "sts", "tim"})
+        database::RemoveOrphanBaseFiles(QLatin1String(kind));
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(settings + c.name), c.kept) << c.name.toStdString();
 }
 
 TEST_F(ChooserFiles, RenameARowsFile)

@@ -352,15 +352,22 @@ TEST_F(Upgrade, FilesThatCannotBeReadAreReportedAndRefused)
 
     // Held exclusively by another user is a warning; any other failure an error.
     const dao::Error exclusive = dao::Error::Make(3356);
-    testsupport::Ui().expectBox(Text(4077) + " /x/Devis.DEV " + Text(2607) + "\n\n" + exclusive.Description());
+    testsupport::Ui().expectBox(Text(4077) + " /x/Devis.DEV " + Text(2607));
     database::ReportEstimateOpenError("/x/Devis.DEV", exclusive);
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().style, ui::vbExclamation);
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, "");
     const dao::Error damaged = dao::Error::Make(3049, {"/x/Devis.DEV"});
-    testsupport::Ui().expectBox(Text(4077) + " /x/Devis.DEV " + Text(4857) + "\n\n" + damaged.Description());
+    testsupport::Ui().expectBox(Text(4077) + " /x/Devis.DEV " + Text(4857) + "\n\n" + Text(9461));
     database::ReportEstimateOpenError("/x/Devis.DEV", damaged);
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().style, ui::vbCritical);
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(4318));
+    EXPECT_EQ(testsupport::Ui().shownBoxes().last().prompt.count("/x/Devis.DEV"), 1); // no engine text
+
+    // A working copy opened for the user's file: the box names the user's file.
+    database::G().SourceEstimateFile = "/home/u/Devis.dvz";
+    testsupport::Ui().expectBox(Text(4077) + " /home/u/Devis.dvz " + Text(4857));
+    database::ReportEstimateOpenError("/cache/CacheTRV/Devis.DEV", damaged);
+    database::G().SourceEstimateFile.clear();
 }
 
 TEST_F(Upgrade, LanguageCheckOfParametersAndSharingCopies)

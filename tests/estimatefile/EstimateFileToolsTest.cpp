@@ -94,10 +94,12 @@ TEST(EstimateFileToolsTest, CopyWithStatusPutsThePanelBackAndRefusesALockedTarge
     shell::FileLock held;
     ASSERT_TRUE(held.lock(target, shell::FileLock::Mode::Shared));
     startup::FileFailure failure;
+    timer = false;
     EXPECT_FALSE(CopyFileWithStatus(source, target, &failure));
     EXPECT_NE(failure.number, 0);
     EXPECT_EQ(ReadFile(target), "new");
     EXPECT_EQ(panel.last(), Text(2258));
+    EXPECT_TRUE(timer);
     StatusHooks() = {};
 }
 

@@ -288,10 +288,10 @@ TEST_F(EstimateSaveTest, AFailedStepLeavesThePreviousFileIntactAndHeld)
         {"packing fails: the last-save folder cannot be made", true,
          [](EstimateSaveTest&) { WriteFile(Home() + "Cache/LastSaveTRV", "a file in the way"); }, Text(2484)},
         {"step 2: the copy beside the user's file cannot be written", true,
-         [](EstimateSaveTest& t) { WriteFile(t.folder + "Chantier.trt/inside", "x"); }, "\r\n\r\n2\r\n"},
+         [](EstimateSaveTest& t) { WriteFile(t.folder + "Chantier.trt/inside", "x"); }, Text(9465)},
         {"step 2 while a plain database was becoming an archive", false,
-         [](EstimateSaveTest& t) { WriteFile(t.folder + "Chantier.trt/inside", "x"); }, "\r\n\r\n2\r\n"},
-        {"step 3: another holder has the user's file", true, {}, "\r\n\r\n3\r\n"},
+         [](EstimateSaveTest& t) { WriteFile(t.folder + "Chantier.trt/inside", "x"); }, Text(9465)},
+        {"step 3: another holder has the user's file", true, {}, Text(9465)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,6 +317,9 @@ TEST_F(EstimateSaveTest, AFailedStepLeavesThePreviousFileIntactAndHeld)
 
         Ui().expectBox(c.message);
         EXPECT_FALSE(SaveEstimatePlain(*window));
+        if (c.message == Text(9465)) { // the user's own file, as it is on disk
+            EXPECT_TRUE(Ui().shownBoxes().last().prompt.contains(user + " " + Text(9465)));
+        }
 
         EXPECT_EQ(ReadFile(user), before);
         EXPECT_EQ(startup::G().Estimates.EstimateOriginalFileNames[0], user);

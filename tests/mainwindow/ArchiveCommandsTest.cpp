@@ -3,6 +3,9 @@
 #include "mainwindow/ArchiveCommands.h"
 #include "startup/ArchiveComment.h"
 
+#include <QEvent>
+#include <QProgressBar>
+
 using namespace mainwindow;
 using namespace mainwindowtest;
 using testsupport::Ui;
@@ -61,6 +64,48 @@ TEST_F(ArchiveCommands, TheCommandsStopAtTheFirstFailure)
     EXPECT_FALSE(QFileInfo::exists(good));
     EXPECT_TRUE(QFileInfo::exists(broken));
     EXPECT_TRUE(QFileInfo::exists(after));
+}
+
+} // namespace
+
+namespace {
+
+// Records the values the progress bar is drawn with.
+class PaintedValues : public QObject {
+public:
+    explicit PaintedValues(QProgressBar& bar) : bar_(bar) { bar.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && bar_.isVisible())
+            values << bar_.value();
+        return false;
+    }
+    QList<int> values;
+
+private:
+    QProgressBar& bar_;
+};
+
+TEST_F(ArchiveCommands, TheProgressBarShowsWhileAnArchiveIsUnpacked)
+{
+    const QString archive = Archive("Progres");
+    frame->resize(900, 600);
+    frame->show();
+    PaintedValues painted(*frame->ProgressBar1);
+    startup::G().MenusReady = true;
+    Ui().expectOpenFiles({archive});
+    frame->SSToolBarsMDITR_ToolClick("ID_Decompresserundevis");
+    ASSERT_FALSE(painted.values.isEmpty());
+    EXPECT_EQ(painted.values.last(), 100);
+    EXPECT_FALSE(frame->ProgressBar1->isVisible()); // hidden again once done
+
+    frame->ShowZipProgress(40);
+    EXPECT_TRUE(frame->ProgressBar1->isVisible());
+    frame->grab().save(testsupport::Home() + "progress.png");
+    if (const QByteArray keep = qgetenv("ZERADERU_PROGRESS_SHOT"); !keep.isEmpty())
+        frame->grab().save(QString::fromLocal8Bit(keep));
+    frame->EndZipProgress();
+    EXPECT_FALSE(frame->ProgressBar1->isVisible());
 }
 
 } // namespace

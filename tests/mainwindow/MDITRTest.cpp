@@ -5,14 +5,20 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/shell/FileLock.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/toolbar/ToolBarView.h"
+#include "startup/Presentation.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QProgressBar>
+#include <QSet>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace mainwindow;
 using namespace mainwindowtest;
@@ -242,4 +248,104 @@ TEST_F(MainFrame, ArrangesTheEstimateWindows)
     frame.ArrangeEstimateWindows(3);
     EXPECT_EQ(windows[1]->x(), area.width() / 2);
     EXPECT_EQ(windows[1]->height(), area.height());
+}
+
+// A command given while the splash shows closes it at once and offers What's
+// New once: the splash, gone, offers nothing more.
+TEST_F(MainFrame, ACommandDuringTheSplashClosesItAndOffersWhatsNewOnce)
+{
+    startup::G().WhatsNewShownVersion = "0";
+    ASSERT_TRUE(startup::WhatsNewIsDue());
+    int offered = 0;
+    startup::G().ShowWhatsNewWindow = [&] { ++offered; };
+    QPointer<startup::Presentation> splash(new startup::Presentation);
+    splash->show();
+    ASSERT_TRUE(startup::G().SplashShown);
+
+    frame.SSToolBarsMDITR_ToolClick("ID_Open");
+    EXPECT_EQ(offered, 1);
+    EXPECT_FALSE(startup::G().SplashShown);
+    EXPECT_TRUE(splash.isNull() || !splash->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    EXPECT_EQ(offered, 1);
+    startup::G().ShowWhatsNewWindow = nullptr;
+}
+
+// Every fourth start removes the side files of bases that are gone.
+TEST_F(MainFrame, EveryFourthStartRemovesTheSideFilesOfBasesThatAreGone)
+{
+    const QString settings = startup::G().UserSettingsFolder;
+    const QString bases = testsupport::Home() + "bases3/";
+    startup::G().DatabaseDirectories[3] = bases;
+    WriteFile(bases + "Cables.TRB", "x");
+    for (const char* name : {"Cables - 03.sts", "Gone - 03.sts", "03 - Gone.tim"})
+        WriteFile(settings + name, "x");
+    WriteFile(settings + "StatLaunch.inf", "4\r\n");
+    frame.Form_Load();
+    EXPECT_TRUE(QFileInfo::exists(settings + "Cables - 03.sts"));
+    EXPECT_FALSE(QFileInfo::exists(settings + "Gone - 03.sts"));
+    EXPECT_FALSE(QFileInfo::exists(settings + "03 - Gone.tim"));
+    EXPECT_EQ(testsupport::ReadFile(settings + "StatLaunch.inf").trimmed(), "1");
+}
+
+// After the load, no two shown entries of a Data menu share a caption, and no
+// toolbar shows a separator before its first or after its last shown tool, or
+// two in a row.
+TEST_F(MainFrame, MenusAndToolbarsShowNoDoubleEntriesOrStraySeparators)
+{
+    frame.resize(1400, 700);
+    frame.show();
+    frame.Form_Load();
+    for (const char* id : {"ID_DonneesMDI", "ID_Donnees"}) {
+        QStringList captions;
+        for (QAction* action : frame.ToolBarView->menu(id)->actions())
+            if (action->isVisible() && !action->isSeparator())
+                captions << action->text().remove('&').remove("...").trimmed();
+        EXPECT_EQ(QSet<QString>(captions.begin(), captions.end()).size(), captions.size())
+            << id << ": " << captions.join(" | ").toStdString();
+    }
+    for (const char* name : {toolbars::GeneralBar, toolbars::TaskBar}) {
+        QStringList shown;
+        for (QAction* action : frame.ToolBarView->toolBar(name)->actions())
+            if (action->isVisible())
+                shown << (action->isSeparator() ? "|" : action->text());
+        const QString line = shown.join(' ');
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(line.startsWith('|'));
+        EXPECT_FALSE(line.endsWith('|'));
+        EXPECT_FALSE(line.contains("| |"));
+    }
+    frame.grab().save(testsupport::Home() + "toolbars.png");
+    if (const QByteArray keep = qgetenv("ZERADERU_TOOLBAR_SHOT"); !keep.isEmpty())
+        frame.grab().save(QString::fromLocal8Bit(keep));
+}
+
+// The window's place and size after a clean quit are those of the next start.
+TEST_F(MainFrame, PlaceAndSizeAreKeptFromOneRunToTheNext)
+{
+    frame.Form_Load();
+    frame.show();
+    frame.setGeometry(120, 90, 900, 640);
+    const QRect placed = frame.geometry();
+    bool cancel = false;
+    EXPECT_THROW(frame.Form_QueryUnload(cancel, 1), ui::ProcessEnded);
+    frame.Form_Unload();
+    mainwindow::ReleaseInstanceLock();
+
+    TestFrame next;
+    next.Form_Load();
+    next.show();
+    EXPECT_EQ(next.geometry(), placed);
+}
+
+// The frame's icon is the program's: the estimate windows inside it show it
+// instead of the toolkit's logo.
+TEST_F(MainFrame, WindowsShowTheProgramsIcon)
+{
+    const QImage program = startup::ProgramIcon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(program.isNull());
+    QMdiSubWindow* sub = frame.MdiArea->addSubWindow(new QWidget);
+    EXPECT_EQ(frame.windowIcon().pixmap(16, 16).toImage(), program);
+    EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), program);
 }

@@ -5,6 +5,11 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/DefaultEstimates.h"
 #include "mainwindow/NewEstimate.h"
+#include "mainwindow/SampleEstimates.h"
+#include "platform/shell/Folders.h"
+#include "startup/UserSettingsFolder.h"
+#include "startup/MainSettings.h"
+#include "toolbars/UserInterfaceSettings.h"
 #include "startup/ArchiveComment.h"
 #include "startup/MainSettings.h"
 #include "startup/TextFiles.h"
@@ -68,11 +73,14 @@ TEST_F(NewEstimateTest, WithoutModelAnEmptyEstimateOpensUnderTheChosenName)
     Ui().expectSaveFile(Jobs() + "Chantier.DEV");
     frame->MnuFileItem_Click(1);
 
+    // The user's file is an archive from the start, as the recent list names it.
     ASSERT_EQ(OpenCount(), 1);
     const int slot = startup::G().CurrentQuotationID;
-    EXPECT_EQ(UserFile(slot), Jobs() + "Chantier.DEV");
+    EXPECT_EQ(UserFile(slot), Jobs() + "Chantier.DVZ");
+    EXPECT_TRUE(startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]);
     EXPECT_TRUE(estimatefile::IsInsideCacheFolder(Working(slot)));
-    EXPECT_TRUE(QFileInfo::exists(Jobs() + "Chantier.DEV"));
+    EXPECT_EQ(testsupport::Files(Jobs()), QStringList({"Chantier.DVZ"}));
+    EXPECT_EQ(toolbars::ReadRecentFiles().first().compare(UserFile(slot), Qt::CaseInsensitive), 0);
     EXPECT_EQ(TaskCount(slot), 2); // the first rows of a new estimate
     EXPECT_EQ(Window(slot)->TaskCurrentlyOpen, "");
     EXPECT_FALSE(startup::G().DefaultEstimatePending);
@@ -117,7 +125,7 @@ TEST_F(NewEstimateTest, TheChooserPicksAModelOrNoneOrCancels)
     Ui().expectSaveFile(Jobs() + "Sans.DEV");
     frame->MnuFileItem_Click(1);
     ASSERT_EQ(OpenCount(), 2);
-    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Sans.DEV");
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Sans.DVZ");
     EXPECT_EQ(TaskCount(startup::G().CurrentQuotationID), 2);
 }
 
@@ -154,8 +162,9 @@ TEST_F(NewEstimateTest, AnExistingNameIsReplacedOnlyWhenTheUserAgrees)
     Ui().expectSaveFile(Jobs() + "Ancien.DEV").expectBox(Text(2092), ui::vbYes);
     frame->MnuFileItem_Click(1);
     ASSERT_EQ(OpenCount(), 1);
-    EXPECT_FALSE(QFileInfo::exists(Jobs() + "Ancien.DVZ"));
-    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Ancien.DEV");
+    EXPECT_FALSE(QFileInfo::exists(Jobs() + "Ancien.DEV"));
+    EXPECT_NE(testsupport::ReadFile(Jobs() + "Ancien.DVZ"), "old archive");
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Ancien.DVZ");
 }
 
 TEST_F(NewEstimateTest, NamesThatAreRefused)
@@ -187,7 +196,7 @@ TEST_F(NewEstimateTest, WithoutAFileDialogTheEstimateGoesToTheTemporaryFolder)
     ASSERT_EQ(OpenCount(), 1);
     const QString user = UserFile(startup::G().CurrentQuotationID);
     EXPECT_EQ(QFileInfo(user).absolutePath() + "/", startup::G().TempFolder);
-    EXPECT_TRUE(QFileInfo(user).fileName().contains(QRegularExpression("^VirazevuTempFile~\\d{6}~\\.DEV$")))
+    EXPECT_TRUE(QFileInfo(user).fileName().contains(QRegularExpression("^VirazevuTempFile~\\d{6}~\\.DVZ$")))
         << user.toStdString();
 }
 
@@ -252,6 +261,24 @@ TEST_F(NewEstimateTest, SamplesOpenAsTemporaryCopies)
     EXPECT_EQ(QFileInfo(user).absolutePath() + "/", startup::G().TempFolder);
     EXPECT_EQ(startup::GetCommentInZip(sample), ""); // the shipped file is never touched
     EXPECT_EQ(startup::G().DialogParam1, "");
+}
+
+} // namespace
+
+namespace {
+
+// A first start lists the shipped model, which the New command then uses.
+TEST_F(NewEstimateTest, AFirstStartListsTheShippedModel)
+{
+    QFile::remove(startup::G().UserSettingsFolder + "TRWINV6.INI");
+    startup::InstallDefaultSettingsFile();
+    startup::LoadMainSettings();
+    MigrateModelList();
+    const QList<estimatefile::DefaultEstimate> models = estimatefile::ReadDefaultEstimates();
+    ASSERT_EQ(models.size(), 1);
+    EXPECT_EQ(models.first().path, shell::RunningProgramFolder() + QString::fromUtf8(ShippedModelsFolder) +
+                                       ShippedEstimateName(ShippedEstimate::Model));
+
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 #include "EstimateFilesFixture.h"
 
 #include "estimate/tasks/TaskTree.h"
+#include "mainwindow/SampleEstimates.h"
 #include "startup/MainSettings.h"
 
 #include <QLocale>
 
 namespace mainwindowtest {
 namespace {
+
+using mainwindow::ShippedEstimate;
+using mainwindow::ShippedEstimateName;
 
 class SampleEstimateTest : public EstimateFilesTest {
 protected:
@@ -74,6 +78,29 @@ TEST_F(SampleEstimateTest, AmountsFollowTheUsersNumberForm)
         estimatefile::ReleaseUserFile(window.QuotationID);
         startup::ReleaseEstimateSlot(window.QuotationID);
     }
+}
+
+// The sample speaks French with its accents, and the bordereau's grand total
+// shows its label and its amount on one line.
+TEST_F(SampleEstimateTest, TheSampleHasItsAccentsAndTheBordereauTotalIsOnOneLine)
+{
+    EXPECT_EQ(ShippedEstimateName(ShippedEstimate::Sample), QString::fromUtf8("Exemple - Installation électrique.dvz"));
+    estimatewindow::Poste& window = OpenWith(QLocale(QLocale::French, QLocale::France));
+    const sheet::Sheet& taskSheet = window.EstimateBook().sheet(1);
+    EXPECT_EQ(taskSheet.text(3, 2), QString::fromUtf8("Installation électrique - maison individuelle"));
+    EXPECT_EQ(taskSheet.text(4, 2), QString::fromUtf8("Tableau de répartition"));
+
+    window.MenuStrip("B");
+    const sheet::Sheet& bordereau = window.EstimateBook().sheet(2);
+    int total = 0;
+    for (int row = 3; row < 200 && !total; ++row)
+        if (bordereau.text(row, 2).startsWith(startup::Text(4796)))
+            total = row;
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(bordereau.format(total, 2).alignment.vertical, bordereau.format(total, 6).alignment.vertical);
+    window.grab().save(testsupport::Home() + "bordereau.png");
+    if (const QByteArray keep = qgetenv("ZERADERU_BORDEREAU_TOTAL_SHOT"); !keep.isEmpty())
+        window.grab().save(QString::fromLocal8Bit(keep));
 }
 
 } // namespace

@@ -269,3 +269,56 @@ TEST_F(UserFileHold, AFailedSaveAsLeavesTheEstimateWithItsHeldFile)
 }
 
 } // namespace
+
+namespace {
+
+// What a box says when an open or a save fails: in French, the user's own
+// file, what became of it, why; no work file, no engine text, no step number.
+TEST_F(UserFileHold, FailureBoxesNameTheUsersFileAndSayWhyInFrench)
+{
+    const auto lastBox = [] { return Ui().shownBoxes().last().prompt; };
+    const auto saysNothingInternal = [](const QString& box) {
+        EXPECT_FALSE(box.contains(startup::G().CacheRoot)) << box.toStdString();
+        EXPECT_FALSE(box.contains(".trt")) << box.toStdString();
+        EXPECT_FALSE(box.contains("database")) << box.toStdString();
+        EXPECT_FALSE(box.contains(Text(2538))) << box.toStdString();
+    };
+
+    // An archive whose estimate is not a database of this program.
+    testsupport::WriteFile(Home() + "x/Abime.DEV", "not a database");
+    QDir().mkpath(jobs);
+    startup::G().ZipArchivePath = jobs + "Abime.dvz";
+    ASSERT_EQ(startup::ZipFilesToArchive(Home() + "x/Abime.DEV"), "");
+    Ui().expectBox(Text(9461));
+    Open(jobs + "Abime.dvz");
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_TRUE(lastBox().contains(jobs + "Abime.dvz"));
+    saysNothingInternal(lastBox());
+
+    // A save whose new file cannot take the user's file's place.
+    const QString archive = Archive();
+    const int slot = OpenAndChange(archive);
+    const QByteArray before = ReadFile(archive);
+    testsupport::WriteFile(jobs + "Job.trt/inside", "in the way");
+    Ui().expectBox(Text(9465)).expectBox(Text(4092));
+    Command(slot, SaveCommand);
+    const QString saveBox = Ui().shownBoxes()[Ui().shownBoxes().size() - 2].prompt;
+    EXPECT_TRUE(saveBox.contains(archive + " " + Text(9465)));
+    saysNothingInternal(saveBox);
+    EXPECT_EQ(ReadFile(archive), before);
+    EXPECT_TRUE(frame->Timer1->isActive()); // the status line clears itself again
+    QDir(jobs + "Job.trt").removeRecursively();
+
+    // A save under another name whose file cannot be written.
+    testsupport::WriteFile(jobs + "Autre.trt/inside", "in the way");
+    Ui().expectSaveFile(jobs + "Autre").expectBox(Text(9466)).expectBox(Text(4091));
+    Command(slot, SaveAsCommand);
+    const QString saveAsBox = Ui().shownBoxes()[Ui().shownBoxes().size() - 2].prompt;
+    EXPECT_TRUE(saveAsBox.contains(jobs + "Autre.dvz " + Text(9466) + " " + archive));
+    saysNothingInternal(saveAsBox);
+    EXPECT_EQ(UserFile(slot), archive);
+    EXPECT_FALSE(Window(slot)->windowTitle().contains("Autre", Qt::CaseInsensitive));
+    EXPECT_TRUE(frame->Timer1->isActive());
+}
+
+} // namespace

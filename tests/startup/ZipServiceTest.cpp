@@ -73,13 +73,15 @@ TEST_F(ZipServiceTest, ZipsAndUnzipsWithProgressFromZero)
     WriteFile(page, QByteArray(100'000, 'h'));
     WriteFile(image, "GIF89a");
     std::vector<int> bar;
-    startup::SetZipProgressHandler([&](int percent) { bar.push_back(percent); });
+    int ended = 0; // each run ends, failed or not
+    startup::SetZipProgressHandler([&](int percent) { bar.push_back(percent); }, [&] { ++ended; });
 
     G().ZipArchivePath = Home() + "HelpEnterprise.zip";
     EXPECT_EQ(startup::ZipFilesToArchive(page), "");
     ASSERT_FALSE(bar.empty());
     EXPECT_EQ(bar.front(), 0);
     EXPECT_EQ(bar.back(), 100);
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(startup::ZipFilesToArchive(image), "");
 
     bar.clear();
@@ -93,6 +95,7 @@ TEST_F(ZipServiceTest, ZipsAndUnzipsWithProgressFromZero)
     EXPECT_EQ(startup::UnzipArchive(G().ZipArchivePath, -1, false, "*.doc", true), Text(2850));
     EXPECT_EQ(startup::UnzipArchive(Home() + "none.zip", -1, false, "*.*", true), Text(5233));
     EXPECT_EQ(startup::ZipFilesToArchive(Home() + "pages/none.htm"), Text(3861));
+    EXPECT_EQ(ended, 6);
 }
 
 TEST_F(ZipServiceTest, EstimateUnpackedToTheExactCachePath)

@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
                                          folder +
                                              mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Sample)) &&
         mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Model,
-                                         folder + QLatin1String(mainwindow::ShippedModelsFolder) +
+                                         folder + QString::fromUtf8(mainwindow::ShippedModelsFolder) +
                                              mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Model));
     ui::SetBackend(nullptr);
     if (!made)

@@ -350,6 +350,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
             bordereau.setText(w, ColB, bordereau::GrandTotalCaption(settings.MasterMoney));
             bordereau.modifyFormat(sheet::Range::cell(w, ColB), [&](sheet::CellFormat& f) {
                 f.alignment.horizontal = settings.GrandTotalAlignment;
+                f.alignment.vertical = sheet::VAlign::Center; // as the amounts beside it
             });
             bordereau.setFormula(w, ColF, QStringLiteral("Arborescence!F3"));
             bordereau.setFormula(w, ColI, QStringLiteral("Arborescence!I3"));

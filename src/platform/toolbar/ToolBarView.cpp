@@ -195,6 +195,32 @@ void ToolBarView::onChanged(const Changes& changes)
         applyTool(key);
     if (changes.control)
         applyControl();
+    tidySeparators();
+}
+
+// A toolbar shows a separator only between two shown tools: none leads, none
+// trails after the last shown button, and a run of them shows as one.
+void ToolBarView::tidySeparators()
+{
+    for (const auto& bar : std::as_const(toolBars_)) {
+        if (!bar)
+            continue;
+        QAction* pending = nullptr; // the separator waiting for a shown tool after it
+        bool toolBefore = false;
+        for (QAction* action : bar->actions()) {
+            const bool separator = action->isSeparator();
+            if (separator) {
+                action->setVisible(false);
+                if (toolBefore && !pending)
+                    pending = action;
+            } else if (action->isVisible()) {
+                if (pending)
+                    pending->setVisible(true);
+                pending = nullptr;
+                toolBefore = true;
+            }
+        }
+    }
 }
 
 // Takes every placement away; actions and widgets go at the next event loop
@@ -281,6 +307,7 @@ void ToolBarView::rebuild()
         }
     }
     applyControl(); // and every tool
+    tidySeparators();
 }
 
 void ToolBarView::fill(QWidget& container, const Band& band)

@@ -76,6 +76,7 @@ private:
     void applyShortcut(const Tool& tool);
     void applyBand(const Band& band);
     void applyControl();
+    void tidySeparators();
     std::vector<Place> wantedPlaces() const;
     void placeToolBars();
     QToolBar* makeToolBar(const Band& band);
