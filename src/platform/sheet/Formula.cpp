@@ -722,11 +722,17 @@ private:
     int depth_ = 0;
 };
 
+// Upper-case hex digits: the lower-case letters around them in a key stay separators.
 void AppendNumber(QString& key, long long value)
 {
-    char buf[24];
-    const int n = std::snprintf(buf, sizeof buf, "%llx", value);
-    key.append(QLatin1StringView(buf, n));
+    char buf[16];
+    int n = int(sizeof buf);
+    auto u = static_cast<unsigned long long>(value);
+    do {
+        buf[--n] = "0123456789ABCDEF"[u & 15];
+        u >>= 4;
+    } while (u != 0);
+    key.append(QLatin1StringView(buf + n, qsizetype(sizeof buf) - n));
 }
 
 void AppendCoord(QString& key, int value, bool abs, int base)
@@ -831,18 +837,19 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     Tokenize(text, wb, toks);
     if (cache) {
         MakeKey(text, toks, row, col, key);
-        if (const auto it = cache->constFind(key); it != cache->constEnd())
+        if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
             if (auto hit = it.value().lock())
                 return hit;
     }
     auto out = std::make_shared<CompiledFormula>();
     Parser(text, toks, row, col, *out).run();
     if (cache) {
-        if (cache->size() > 65536) {
-            for (auto it = cache->begin(); it != cache->end();)
-                it = it.value().expired() ? cache->erase(it) : std::next(it);
+        if (cache->codes.size() > cache->sweepAt) {
+            for (auto it = cache->codes.begin(); it != cache->codes.end();)
+                it = it.value().expired() ? cache->codes.erase(it) : std::next(it);
+            cache->sweepAt = std::max<qsizetype>(65536, 2 * cache->codes.size());
         }
-        cache->insert(key, out);
+        cache->codes.insert(key, out);
     }
     return out;
 }

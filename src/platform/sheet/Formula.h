@@ -92,8 +92,18 @@ struct CompiledFormula {
 };
 
 // Compiled formulas shared between cells, by a key equal for all formulas that compile
-// to the same code (same text up to references relative to their cell).
-using FormulaCache = QHash<QString, std::weak_ptr<const CompiledFormula>>;
+// to the same code (same text up to references relative to their cell). Entries whose
+// code no cell holds any more are dropped when the cache has doubled since the last sweep.
+struct FormulaCache {
+    QHash<QString, std::weak_ptr<const CompiledFormula>> codes;
+    qsizetype sweepAt = 65536;
+
+    void clear()
+    {
+        codes.clear();
+        sweepAt = 65536;
+    }
+};
 
 // Compiles `text` for a formula at (row, col). Throws Error(ErrBadFormula).
 std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workbook& workbook, int row, int col,

@@ -68,9 +68,9 @@ void Workbook::formulaAdded(FormulaCell* f)
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
                 for (int col = r.col1; col <= r.col2; ++col)
-                    cellDeps_[Key(s->uid_, row, col)].push_back(f);
+                    cellDeps_.add(Key(s->uid_, row, col), f);
         } else {
-            rangeDeps_.push_back({s->uid_, r, f});
+            rangeDeps_.add(s->uid_, r, f);
         }
     });
     if (f->code->isVolatile)
@@ -84,20 +84,12 @@ void Workbook::formulaRemoved(FormulaCell* f)
     forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
-                for (int col = r.col1; col <= r.col2; ++col) {
-                    const auto it = cellDeps_.find(Key(s->uid_, row, col));
-                    if (it == cellDeps_.end())
-                        continue;
-                    auto& v = it->second;
-                    v.erase(std::remove(v.begin(), v.end(), f), v.end());
-                    if (v.empty())
-                        cellDeps_.erase(it);
-                }
+                for (int col = r.col1; col <= r.col2; ++col)
+                    cellDeps_.remove(Key(s->uid_, row, col), f);
+        } else {
+            rangeDeps_.remove(s->uid_, r, f);
         }
     });
-    rangeDeps_.erase(
-        std::remove_if(rangeDeps_.begin(), rangeDeps_.end(), [&](const RangeDep& d) { return d.formula == f; }),
-        rangeDeps_.end());
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
 }
 
@@ -117,6 +109,7 @@ void Workbook::rebuildDependencies()
             for (Cell& cell : cells)
                 if (cell.formula)
                     formulaAdded(cell.formula.get());
+    cellDeps_.compact();
 }
 
 void Workbook::recompileAll()
@@ -182,17 +175,14 @@ void Workbook::evaluateNow(FormulaCell* f)
 // The formulas referring to a cell, marked dirty and added to `list` (those not dirty yet).
 void Workbook::addDependents(std::uint32_t sheetUid, int row, int col, std::vector<FormulaCell*>& list)
 {
-    if (const auto it = cellDeps_.find(Key(sheetUid, row, col)); it != cellDeps_.end())
-        for (FormulaCell* d : it->second)
-            if (!d->dirty) {
-                d->dirty = true;
-                list.push_back(d);
-            }
-    for (const RangeDep& d : rangeDeps_)
-        if (d.sheetUid == sheetUid && d.range.contains(row, col) && !d.formula->dirty) {
-            d.formula->dirty = true;
-            list.push_back(d.formula);
+    const auto mark = [&](FormulaCell* d) {
+        if (!d->dirty) {
+            d->dirty = true;
+            list.push_back(d);
         }
+    };
+    cellDeps_.forEach(Key(sheetUid, row, col), mark);
+    rangeDeps_.forEachContaining(sheetUid, row, col, mark);
 }
 
 // Everything that depends on the formulas of `list`, added to it and marked dirty.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Dependents.h"
 #include "platform/sheet/Names.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
@@ -13,7 +14,6 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace sheet {
@@ -177,14 +177,9 @@ private:
     CircularRef circular_;
     quint64 evaluations_ = 0;
     FormulaCache codeCache_;
-    // dependents: cell key -> formulas referring to it; large ranges separately
-    std::unordered_map<std::uint64_t, std::vector<FormulaCell*>> cellDeps_;
-    struct RangeDep {
-        std::uint32_t sheetUid;
-        Range range;
-        FormulaCell* formula;
-    };
-    std::vector<RangeDep> rangeDeps_;
+    // dependents: formulas by the cell they refer to; large ranges separately
+    CellDependents cellDeps_;
+    RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;

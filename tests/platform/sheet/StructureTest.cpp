@@ -210,6 +210,46 @@ TEST_F(StructureTest, EditRecalculatesOnlyDependents)
     EXPECT_TRUE(SameValue(t.value(201, 2), N(200 * 201 - 100 + 2000)));
 }
 
+TEST_F(StructureTest, EditsReachFormulasOverRangesOfEverySizeAndNoneRemoved)
+{
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    for (int r = 1; r <= 20000; ++r)
+        t.setNumber(r, 1, 1);
+    t.setFormula(1, 3, QStringLiteral("SUM(A1000:A1030)")); // across two blocks of rows
+    t.setFormula(2, 3, QStringLiteral("SUM(A2040:B2050)")); // elsewhere
+    t.setFormula(3, 3, QStringLiteral("SUM(A1:A20000)"));   // over many blocks
+    t.setFormula(4, 3, QStringLiteral("SUM(A:A)"));
+    t.setFormula(5, 3, QStringLiteral("A1025*2"));
+    quint64 before = w.evaluationCount();
+    t.setNumber(1025, 1, 5);
+    EXPECT_EQ(w.evaluationCount() - before, 4u); // C1, C3, C4, C5
+    EXPECT_TRUE(SameValue(t.value(1, 3), N(35)));
+    EXPECT_TRUE(SameValue(t.value(2, 3), N(11)));
+    EXPECT_TRUE(SameValue(t.value(4, 3), N(20004)));
+    EXPECT_TRUE(SameValue(t.value(5, 3), N(10)));
+    // formulas replaced by values are no longer reached
+    t.setNumber(1, 3, 0);
+    t.setNumber(4, 3, 0);
+    t.setNumber(5, 3, 0);
+    before = w.evaluationCount();
+    t.setNumber(1024, 1, 3);
+    EXPECT_EQ(w.evaluationCount() - before, 1u); // C3
+    EXPECT_TRUE(SameValue(t.value(3, 3), N(20006)));
+    EXPECT_TRUE(SameValue(t.value(1, 3), N(0)));
+}
+
+TEST_F(StructureTest, AbsoluteReferencesWithLikeDigitsStayApart)
+{
+    // $E$26 and $FI$1: rows and columns whose digits could run together
+    s().setNumber(26, 5, 7);
+    s().setNumber(1, 165, 9);
+    s().setFormula(10, 4, QStringLiteral("$E$26"));
+    s().setFormula(11, 4, QStringLiteral("$FI$1"));
+    EXPECT_TRUE(SameValue(s().value(10, 4), N(7)));
+    EXPECT_TRUE(SameValue(s().value(11, 4), N(9)));
+}
+
 TEST_F(StructureTest, ManualRecalculation)
 {
     wb.setAutoRecalc(false);
