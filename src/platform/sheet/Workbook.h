@@ -145,6 +145,7 @@ private:
     void markDependents(std::vector<FormulaCell*>& out);
     void forEachPrecedent(const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn) const;
     void evaluate(FormulaCell* f);
+    bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     void structureChanged();
 
@@ -184,6 +185,7 @@ private:
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;
+    bool keptSums_ = false; // an incremental pass without circular references: kept range numbers serve
     std::uint32_t passStamp_ = 0;
     int evalDepth_ = 0;
     int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs
