@@ -309,7 +309,8 @@ int main(int argc, char** argv)
         std::printf("load of the .VTS file: %.2f s = %.0f cells/s (bar: 3,000,000), %.0f bytes/cell\n",
                     figures.loadSeconds, kCells / figures.loadSeconds, figures.vtsBytesPerCell);
         if (figures.textsSeconds > 0)
-            std::printf("  %.1fx the time to make the formula texts alone\n", figures.loadSeconds / figures.textsSeconds);
+            std::printf("  %.1fx the time to make the formula texts alone\n",
+                        figures.loadSeconds / figures.textsSeconds);
     }
     if (figures.fullFormulas > 0) {
         const double rate = figures.fullFormulas / figures.fullSeconds;

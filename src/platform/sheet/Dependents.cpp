@@ -11,8 +11,9 @@ void CellDependents::clear()
     slots_.shrink_to_fit();
     shift_ = 64;
     used_ = 0;
-    links_.assign(1, Link{});
-    links_.shrink_to_fit();
+    formulas_.assign(1, nullptr);
+    next_.assign(1, 0);
+    compact();
     freeLinks_ = 0;
 }
 
@@ -55,16 +56,18 @@ void CellDependents::add(std::uint64_t key, FormulaCell* formula)
     }
     std::uint32_t link = freeLinks_;
     if (link != 0) {
-        freeLinks_ = links_[link].next;
-        links_[link] = {formula, 0};
+        freeLinks_ = next_[link];
+        formulas_[link] = formula;
+        next_[link] = 0;
     } else {
-        link = std::uint32_t(links_.size());
-        links_.push_back({formula, 0});
+        link = std::uint32_t(next_.size());
+        formulas_.push_back(formula);
+        next_.push_back(0);
     }
     if (slot.head == 0)
         slot.head = link;
     else
-        links_[slot.tail].next = link;
+        next_[slot.tail] = link;
     slot.tail = link;
 }
 
@@ -75,12 +78,13 @@ void CellDependents::remove(std::uint64_t key, FormulaCell* formula)
     Slot& slot = slots_[find(key)];
     std::uint32_t prev = 0;
     for (std::uint32_t i = slot.head; i != 0;) {
-        const std::uint32_t next = links_[i].next;
-        if (links_[i].formula == formula) {
-            (prev ? links_[prev].next : slot.head) = next;
+        const std::uint32_t next = next_[i];
+        if (formulas_[i] == formula) {
+            (prev ? next_[prev] : slot.head) = next;
             if (slot.tail == i)
                 slot.tail = prev;
-            links_[i] = {nullptr, freeLinks_};
+            formulas_[i] = nullptr;
+            next_[i] = freeLinks_;
             freeLinks_ = i;
         } else {
             prev = i;

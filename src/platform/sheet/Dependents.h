@@ -21,15 +21,18 @@ public:
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
     // Gives back the pool's spare room (after a bulk build).
-    void compact() { links_.shrink_to_fit(); }
+    void compact()
+    {
+        formulas_.shrink_to_fit();
+        next_.shrink_to_fit();
+    }
 
-    template <class F>
-    void forEach(std::uint64_t key, F&& fn) const
+    template <class F> void forEach(std::uint64_t key, F&& fn) const
     {
         if (slots_.empty())
             return;
-        for (std::uint32_t i = slots_[find(key)].head; i != 0; i = links_[i].next)
-            fn(links_[i].formula);
+        for (std::uint32_t i = slots_[find(key)].head; i != 0; i = next_[i])
+            fn(formulas_[i]);
     }
 
 private:
@@ -38,17 +41,15 @@ private:
         std::uint32_t head = 0;
         std::uint32_t tail = 0;
     };
-    struct Link {
-        FormulaCell* formula = nullptr;
-        std::uint32_t next = 0;
-    };
     size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
     void rehash(size_t capacity);
 
     std::vector<Slot> slots_; // a power of two long
     int shift_ = 64;
-    size_t used_ = 0;             // slots holding a key
-    std::vector<Link> links_{1};  // links_[0] ends a chain
+    size_t used_ = 0; // slots holding a key
+    // links: a formula and the next link of its chain; link 0 ends a chain
+    std::vector<FormulaCell*> formulas_{nullptr};
+    std::vector<std::uint32_t> next_{0};
     std::uint32_t freeLinks_ = 0; // chain of links given back
 };
 
@@ -61,8 +62,7 @@ public:
     void remove(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
 
     // fn(formula) for each range containing the cell.
-    template <class F>
-    void forEachContaining(std::uint32_t sheetUid, int row, int col, F&& fn) const
+    template <class F> void forEachContaining(std::uint32_t sheetUid, int row, int col, F&& fn) const
     {
         if (const auto it = blocks_.find(BlockKey(sheetUid, row)); it != blocks_.end())
             for (const Entry& e : it->second)
