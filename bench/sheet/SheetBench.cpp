@@ -1,14 +1,20 @@
 // Spreadsheet engine: a sheet of 100,000 rows by 5 columns of formulas that refer to
-// their own row, plus a SUM under each column. Measures building it, reading it from a
-// .VTS file, a full recalculation and the recalculation after one edit, against the same
-// arithmetic written in C++ as the baseline.
+// their own row, plus a SUM under each column, written as .xlsx by libxlsxwriter.
+// Measures building it, reading it from .xlsx and .VTS (time and heap per cell), a full
+// recalculation, the recalculation after one edit and writing the values as CSV, against
+// the same arithmetic written in C++ and, when installed, LibreOffice converting the
+// same file to CSV.
 #include "platform/sheet/Workbook.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <xlsxwriter.h>
 
 #include <chrono>
 #include <cmath>
@@ -20,6 +26,19 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kFormulaCols = 5;
+constexpr double kCells = double(kRows) * 7 + kFormulaCols;
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Heap bytes in use (small blocks and mapped ones).
+double HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
 
 void Build(Workbook& wb)
 {
@@ -61,6 +80,11 @@ double Native()
 struct Figures {
     double textsSeconds = 0;
     double loadSeconds = 0;
+    double xlsxSeconds = 0;
+    double xlsxBytesPerCell = 0;
+    double vtsBytesPerCell = 0;
+    double csvSeconds = 0;
+    double officeSeconds = 0;
     double nativeSeconds = 0;
     double fullSeconds = 0;
     double editSeconds = 0;
@@ -68,13 +92,53 @@ struct Figures {
     quint64 editFormulas = 0;
 } figures;
 
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The same sheet as .xlsx, written by libxlsxwriter (formulas without cached values).
+const QString& XlsxPath()
+{
+    static const QString path = [] {
+        const QString p = Folder().filePath(QStringLiteral("bench.xlsx"));
+        lxw_workbook* book = workbook_new(QFile::encodeName(p).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+        char f[64];
+        for (int r = 1; r <= kRows; ++r) {
+            const lxw_row_t row = lxw_row_t(r - 1);
+            worksheet_write_number(ws, row, 0, r, nullptr);
+            worksheet_write_number(ws, row, 1, r * 0.5, nullptr);
+            std::snprintf(f, sizeof f, "=A%d*B%d", r, r);
+            worksheet_write_formula(ws, row, 2, f, nullptr);
+            std::snprintf(f, sizeof f, "=C%d+A%d", r, r);
+            worksheet_write_formula(ws, row, 3, f, nullptr);
+            std::snprintf(f, sizeof f, "=IF(D%d>100,D%d-B%d,D%d)", r, r, r, r);
+            worksheet_write_formula(ws, row, 4, f, nullptr);
+            std::snprintf(f, sizeof f, "=ROUND(E%d/3,2)", r);
+            worksheet_write_formula(ws, row, 5, f, nullptr);
+            std::snprintf(f, sizeof f, "=SUM(A%d:F%d)", r, r);
+            worksheet_write_formula(ws, row, 6, f, nullptr);
+        }
+        for (int c = 3; c <= 7; ++c) {
+            const QByteArray col = ColumnName(c).toLatin1();
+            std::snprintf(f, sizeof f, "=SUM(%s1:%s%d)", col.constData(), col.constData(), kRows);
+            worksheet_write_formula(ws, lxw_row_t(kRows), lxw_col_t(c - 1), f, nullptr);
+        }
+        if (workbook_close(book) != LXW_NO_ERROR)
+            std::abort();
+        return p;
+    }();
+    return path;
+}
+
+// A workbook read from the .xlsx file, recalculated by the read.
 Workbook& Shared()
 {
     static Workbook* wb = [] {
         auto* w = new Workbook;
-        Build(*w);
-        w->recalcAll();
-        w->setAutoRecalc(true);
+        w->read(XlsxPath());
         return w;
     }();
     return *wb;
@@ -120,20 +184,37 @@ void BM_Build(benchmark::State& state)
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Reads the file into a new workbook; answers the seconds taken and the heap it keeps per cell.
+double Load(const QString& path, double& bytesPerCell)
+{
+    const double heap = HeapBytes();
+    const auto t0 = std::chrono::steady_clock::now();
+    Workbook wb;
+    wb.read(path);
+    const double seconds = Seconds(t0);
+    bytesPerCell = (HeapBytes() - heap) / kCells;
+    benchmark::DoNotOptimize(wb.sheet(1).lastRow());
+    return seconds;
+}
+
+void BM_LoadXlsx(benchmark::State& state)
+{
+    const QString& path = XlsxPath();
+    for (auto _ : state)
+        figures.xlsxSeconds = Load(path, figures.xlsxBytesPerCell);
+    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes/cell"] = figures.xlsxBytesPerCell;
+}
+BENCHMARK(BM_LoadXlsx)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_LoadVts(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.vts"));
+    const QString path = Folder().filePath(QStringLiteral("bench.vts"));
     Shared().write(path);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        Workbook wb;
-        wb.read(path);
-        benchmark::DoNotOptimize(wb.sheet(1).lastRow());
-        figures.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    state.counters["cells/s"] =
-        benchmark::Counter(double(kRows * 7) * double(state.iterations()), benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        figures.loadSeconds = Load(path, figures.vtsBytesPerCell);
+    state.counters["cells/s"] = benchmark::Counter(kCells * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes/cell"] = figures.vtsBytesPerCell;
 }
 BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -167,6 +248,52 @@ void BM_EditRecalc(benchmark::State& state)
 }
 BENCHMARK(BM_EditRecalc)->Unit(benchmark::kMicrosecond);
 
+// The values as CSV, the text each cell shows (the engine has no CSV writer: a plain loop).
+void BM_WriteCsv(benchmark::State& state)
+{
+    const Sheet& sh = Shared().sheet(1);
+    const QString path = Folder().filePath(QStringLiteral("values.csv"));
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            std::abort();
+        QString line;
+        const int rows = sh.lastRow(), cols = sh.lastCol();
+        for (int r = 1; r <= rows; ++r) {
+            line.resize(0);
+            for (int c = 1; c <= cols; ++c) {
+                if (c > 1)
+                    line += QLatin1Char(',');
+                line += sh.text(r, c);
+            }
+            line += QLatin1Char('\n');
+            out.write(line.toUtf8());
+        }
+        figures.csvSeconds = Seconds(t0);
+    }
+}
+BENCHMARK(BM_WriteCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// LibreOffice converting the same .xlsx to CSV, when installed.
+void BM_Office(benchmark::State& state)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty()) {
+        state.SkipWithError("LibreOffice is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir profile;
+        const auto t0 = std::chrono::steady_clock::now();
+        QProcess::execute(office, {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
+                                   QStringLiteral("--outdir"), profile.filePath(QStringLiteral("out")), XlsxPath()});
+        figures.officeSeconds = Seconds(t0);
+    }
+}
+BENCHMARK(BM_Office)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,9 +302,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (figures.loadSeconds > 0 && figures.textsSeconds > 0)
-        std::printf("\nload of the .VTS file: %.2f s, %.1fx the time to make the formula texts alone\n",
-                    figures.loadSeconds, figures.loadSeconds / figures.textsSeconds);
+    if (figures.xlsxSeconds > 0)
+        std::printf("\nload of the .xlsx file: %.2f s = %.0f cells/s (bar: 1,000,000), %.0f bytes/cell (bar: 150)\n",
+                    figures.xlsxSeconds, kCells / figures.xlsxSeconds, figures.xlsxBytesPerCell);
+    if (figures.loadSeconds > 0) {
+        std::printf("load of the .VTS file: %.2f s = %.0f cells/s (bar: 3,000,000), %.0f bytes/cell\n",
+                    figures.loadSeconds, kCells / figures.loadSeconds, figures.vtsBytesPerCell);
+        if (figures.textsSeconds > 0)
+            std::printf("  %.1fx the time to make the formula texts alone\n",
+                        figures.loadSeconds / figures.textsSeconds);
+    }
     if (figures.fullFormulas > 0) {
         const double rate = figures.fullFormulas / figures.fullSeconds;
         std::printf("\nfull recalculation: %llu formulas in %.3f s = %.0f formulas/s (bar: 500,000 in 1 s: %s)\n",
@@ -189,5 +323,10 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(figures.editFormulas), figures.editSeconds * 1000,
                     figures.editFormulas == 10 ? "yes" : "NO");
     }
+    if (figures.csvSeconds > 0)
+        std::printf("CSV of the values: %.3f s\n", figures.csvSeconds);
+    if (figures.officeSeconds > 0 && figures.xlsxSeconds > 0)
+        std::printf("read + recalculation + CSV: %.0f%% of LibreOffice's --convert-to csv (%.2f s)\n",
+                    100 * (figures.xlsxSeconds + figures.csvSeconds) / figures.officeSeconds, figures.officeSeconds);
     return 0;
 }

@@ -7,10 +7,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace sheet {
 
 class Sheet;
+
+// The numbers of the long range a SUM reads, kept between recalculations so that the
+// cells changed inside the range are patched in instead of the whole range read again.
+struct RangeNumbers {
+    std::vector<double> numbers; // row by row: a number as is, NaN for an error, 0 for anything else
+    int errors = 0;
+    std::vector<std::pair<int, int>> changed; // (row, col) changed since
+};
 
 // A formula placed in a cell; it knows where it sits so the recalculation can find it.
 struct FormulaCell {
@@ -24,6 +34,7 @@ struct FormulaCell {
     std::uint8_t walk = 0;   // 1 on the walk's stack, 2 ordered
     bool dirty = false;
     bool inProgress = false;
+    std::unique_ptr<RangeNumbers> sums; // a SUM of one long range, between incremental passes
 };
 
 struct Cell {

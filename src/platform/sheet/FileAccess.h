@@ -12,14 +12,13 @@ struct VtsAccess {
         wb.clear();
         ++wb.bulk_;
     }
-    // Ends a load: dependencies built; everything recalculated when `recalc`.
+    // Ends a load: everything recalculated when `recalc` (the dependencies are built
+    // once, by the workbook that adopts the loaded one).
     static void EndLoad(Workbook& wb, bool recalc)
     {
         --wb.bulk_;
-        if (recalc) {
-            wb.rebuildDependencies();
+        if (recalc)
             wb.recalcAll();
-        }
     }
     // A cell as a file holds it: value (a formula's cached value), formula text, format.
     static void SetCell(Sheet& sheet, int row, int col, const Value& value, const QString& formula,

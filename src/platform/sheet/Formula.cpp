@@ -4,8 +4,6 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
-#include <algorithm>
-
 namespace sheet {
 
 namespace {
@@ -724,11 +722,17 @@ private:
     int depth_ = 0;
 };
 
+// Upper-case hex digits: the lower-case letters around them in a key stay separators.
 void AppendNumber(QString& key, long long value)
 {
-    char buf[24];
-    const int n = std::snprintf(buf, sizeof buf, "%llx", value);
-    key.append(QLatin1StringView(buf, n));
+    char buf[16];
+    int n = int(sizeof buf);
+    auto u = static_cast<unsigned long long>(value);
+    do {
+        buf[--n] = "0123456789ABCDEF"[u & 15];
+        u >>= 4;
+    } while (u != 0);
+    key.append(QLatin1StringView(buf + n, qsizetype(sizeof buf) - n));
 }
 
 void AppendCoord(QString& key, int value, bool abs, int base)
@@ -833,20 +837,19 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     Tokenize(text, wb, toks);
     if (cache) {
         MakeKey(text, toks, row, col, key);
-        if (const auto it = cache->entries.constFind(key); it != cache->entries.constEnd())
+        if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
             if (auto hit = it.value().lock())
                 return hit;
     }
     auto out = std::make_shared<CompiledFormula>();
     Parser(text, toks, row, col, *out).run();
     if (cache) {
-        auto& entries = cache->entries;
-        if (entries.size() > cache->sweepAt) {
-            for (auto it = entries.begin(); it != entries.end();)
-                it = it.value().expired() ? entries.erase(it) : std::next(it);
-            cache->sweepAt = std::max(FormulaCache::FirstSweep, 2 * entries.size());
+        if (cache->codes.size() > cache->sweepAt) {
+            for (auto it = cache->codes.begin(); it != cache->codes.end();)
+                it = it.value().expired() ? cache->codes.erase(it) : std::next(it);
+            cache->sweepAt = std::max<qsizetype>(65536, 2 * cache->codes.size());
         }
-        entries.insert(key, out);
+        cache->codes.insert(key, out);
     }
     return out;
 }

@@ -93,16 +93,15 @@ struct CompiledFormula {
 
 // Compiled formulas shared between cells, by a key equal for all formulas that compile
 // to the same code (same text up to references relative to their cell). Entries whose
-// formula has gone are swept once the cache has doubled since the last sweep, so that
-// a sweep costs each insertion a constant on average.
+// code no cell holds any more are dropped when the cache has doubled since the last sweep.
 struct FormulaCache {
-    static constexpr qsizetype FirstSweep = 65536;
-    QHash<QString, std::weak_ptr<const CompiledFormula>> entries;
-    qsizetype sweepAt = FirstSweep; // the size that starts the next sweep
+    QHash<QString, std::weak_ptr<const CompiledFormula>> codes;
+    qsizetype sweepAt = 65536;
+
     void clear()
     {
-        entries.clear();
-        sweepAt = FirstSweep;
+        codes.clear();
+        sweepAt = 65536;
     }
 };
 

@@ -1,9 +1,11 @@
 // The calculation engine of a workbook: dependencies between cells, incremental and
 // full recalculation in dependency order, circular references.
 #include "platform/sheet/Evaluator.h"
+#include "platform/sheet/Functions.h"
 #include "platform/sheet/Workbook.h"
 
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace sheet {
@@ -17,6 +19,26 @@ std::uint64_t Key(std::uint32_t sheetUid, int row, int col)
 
 // Ranges up to this many cells are kept cell by cell in the dependency index.
 constexpr double kSmallRange = 16;
+// A SUM of one range of at least this many cells keeps the range's numbers.
+constexpr double kLongSumRange = 4096;
+
+// The sheet and range of a formula that is the SUM of one long range.
+bool LongSumRange(const FormulaCell& f, Sheet*& sheet, Range& range)
+{
+    static const int sumId = FindFunction(u"SUM");
+    const CompiledFormula& code = *f.code;
+    const Node& root = code.nodes[size_t(code.root)];
+    if (root.op != Op::Func || root.func != sumId || root.argc != 1)
+        return false;
+    const Node& arg = code.nodes[size_t(code.kids[size_t(root.index)])];
+    if (arg.op != Op::Ref)
+        return false;
+    const CompiledRef& ref = code.refs[size_t(arg.index)];
+    if (!ref.resolve(f.row, f.col, range))
+        return false;
+    sheet = ref.sheet ? ref.sheet : f.sheet;
+    return double(range.rowCount()) * range.colCount() >= kLongSumRange;
+}
 
 } // namespace
 
@@ -68,9 +90,9 @@ void Workbook::formulaAdded(FormulaCell* f)
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
                 for (int col = r.col1; col <= r.col2; ++col)
-                    cellDeps_[Key(s->uid_, row, col)].push_back(f);
+                    cellDeps_.add(Key(s->uid_, row, col), f);
         } else {
-            rangeDeps_.push_back({s->uid_, r, f});
+            rangeDeps_.add(s->uid_, r, f);
         }
     });
     if (f->code->isVolatile)
@@ -84,20 +106,12 @@ void Workbook::formulaRemoved(FormulaCell* f)
     forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
-                for (int col = r.col1; col <= r.col2; ++col) {
-                    const auto it = cellDeps_.find(Key(s->uid_, row, col));
-                    if (it == cellDeps_.end())
-                        continue;
-                    auto& v = it->second;
-                    v.erase(std::remove(v.begin(), v.end(), f), v.end());
-                    if (v.empty())
-                        cellDeps_.erase(it);
-                }
+                for (int col = r.col1; col <= r.col2; ++col)
+                    cellDeps_.remove(Key(s->uid_, row, col), f);
+        } else {
+            rangeDeps_.remove(s->uid_, r, f);
         }
     });
-    rangeDeps_.erase(
-        std::remove_if(rangeDeps_.begin(), rangeDeps_.end(), [&](const RangeDep& d) { return d.formula == f; }),
-        rangeDeps_.end());
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
 }
 
@@ -111,12 +125,15 @@ void Workbook::rebuildDependencies()
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 formulas += cell.formula != nullptr;
-    cellDeps_.reserve(formulas * 2);
+    cellDeps_.reserve(formulas);
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
-                if (cell.formula)
+                if (cell.formula) {
+                    cell.formula->sums.reset(); // cells may have moved or changed unseen
                     formulaAdded(cell.formula.get());
+                }
+    cellDeps_.compact();
 }
 
 void Workbook::recompileAll()
@@ -146,8 +163,12 @@ void Workbook::recompileAll()
 void Workbook::evaluate(FormulaCell* f)
 {
     f->inProgress = true;
-    Evaluator ev(*this, f->sheet, f->row, f->col);
-    Value v = ev.run(*f->code);
+    Value v;
+    if (!keptSums_ || !sumFromNumbers(*f, v)) {
+        f->sums.reset();
+        Evaluator ev(*this, f->sheet, f->row, f->col);
+        v = ev.run(*f->code);
+    }
     f->inProgress = false;
     f->dirty = false;
     ++evaluations_;
@@ -160,6 +181,48 @@ void Workbook::evaluate(FormulaCell* f)
             return;
         }
     changedValues_.emplace_back(f->sheet, here);
+}
+
+// A SUM of one long range, from its numbers kept since the last pass with the changed cells
+// patched in (taken first when none are kept). The numbers are added in the order the SUM
+// reads the range, so the result is the same to the last bit. False: evaluate it.
+bool Workbook::sumFromNumbers(FormulaCell& f, Value& out)
+{
+    Sheet* s = nullptr;
+    Range r;
+    if (!LongSumRange(f, s, r))
+        return false;
+    const size_t cols = size_t(r.colCount());
+    const auto number = [&](const Cell* c) {
+        if (!c)
+            return 0.0;
+        const Value& v = c->formula ? valueForEvaluation(s, *c) : c->value;
+        return v.isNumber() ? v.asNumber() : v.isError() ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+    };
+    const auto put = [&](RangeNumbers& k, int row, int col, double d) {
+        const size_t i = size_t(row - r.row1) * cols + size_t(col - r.col1);
+        if (i >= k.numbers.size())
+            k.numbers.resize(i + 1, 0.0);
+        k.errors += int(std::isnan(d)) - int(std::isnan(k.numbers[i]));
+        k.numbers[i] = d;
+    };
+    if (!f.sums) {
+        f.sums = std::make_unique<RangeNumbers>();
+        const int last = std::min(r.row2, int(s->rows_.size()));
+        f.sums->numbers.reserve(size_t(std::max(0, last - r.row1 + 1)) * cols);
+        s->visitCells(r, [&](int row, const Cell& c) { put(*f.sums, row, c.col, number(&c)); });
+    } else {
+        for (const auto& [row, col] : f.sums->changed)
+            put(*f.sums, row, col, number(s->cellAt(row, col)));
+    }
+    f.sums->changed.clear();
+    if (f.sums->errors > 0)
+        return false;
+    double sum = 0;
+    for (const double d : f.sums->numbers)
+        sum += d;
+    out = std::isfinite(sum) ? Value::number(sum) : Value::error(CellError::Num);
+    return true;
 }
 
 const Value& Workbook::valueForEvaluation(Sheet*, const Cell& cell)
@@ -182,17 +245,23 @@ void Workbook::evaluateNow(FormulaCell* f)
 // The formulas referring to a cell, marked dirty and added to `list` (those not dirty yet).
 void Workbook::addDependents(std::uint32_t sheetUid, int row, int col, std::vector<FormulaCell*>& list)
 {
-    if (const auto it = cellDeps_.find(Key(sheetUid, row, col)); it != cellDeps_.end())
-        for (FormulaCell* d : it->second)
-            if (!d->dirty) {
-                d->dirty = true;
-                list.push_back(d);
-            }
-    for (const RangeDep& d : rangeDeps_)
-        if (d.sheetUid == sheetUid && d.range.contains(row, col) && !d.formula->dirty) {
-            d.formula->dirty = true;
-            list.push_back(d.formula);
+    const auto mark = [&](FormulaCell* d) {
+        if (!d->dirty) {
+            d->dirty = true;
+            list.push_back(d);
         }
+    };
+    cellDeps_.forEach(Key(sheetUid, row, col), mark);
+    rangeDeps_.forEachContaining(sheetUid, row, col, [&](FormulaCell* d) {
+        if (d->sums) {
+            // many changes: reading the range again costs less
+            if (d->sums->changed.size() * 8 > d->sums->numbers.size())
+                d->sums.reset();
+            else
+                d->sums->changed.emplace_back(row, col);
+        }
+        mark(d);
+    });
 }
 
 // Everything that depends on the formulas of `list`, added to it and marked dirty.
@@ -282,9 +351,11 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         }
     }
     passActive_ = true;
+    keptSums_ = !all && !circular;
     for (FormulaCell* f : order)
         if (f->dirty)
             evaluate(f);
+    keptSums_ = false;
     if (circular && iteration_) {
         for (int it = 1; it < maxIterations_; ++it) {
             double change = 0;

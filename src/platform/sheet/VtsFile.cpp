@@ -7,6 +7,9 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <map>
+#include <vector>
+
 namespace sheet {
 
 namespace {
@@ -434,6 +437,20 @@ void ReadVts(Workbook& target, const QString& path)
     }
     if (s.status() != QDataStream::Ok)
         Unreadable(path);
+    // rows and each row's cells sized once
+    std::map<Sheet*, std::vector<int>> rowCells;
+    for (const Pending& p : pending) {
+        auto& counts = rowCells[p.sheet];
+        if (int(counts.size()) < p.row)
+            counts.resize(size_t(p.row));
+        ++counts[size_t(p.row - 1)];
+    }
+    for (const auto& [sh, counts] : rowCells) {
+        auto& rows = VtsAccess::Rows(*sh);
+        rows.resize(counts.size());
+        for (size_t r = 0; r < counts.size(); ++r)
+            rows[r].reserve(size_t(counts[r]));
+    }
     for (Pending& p : pending)
         VtsAccess::SetCell(*p.sheet, p.row, p.col, p.value, p.formula, p.format);
     const quint32 names = ReadCount(s, 12);

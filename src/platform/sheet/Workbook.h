@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Dependents.h"
 #include "platform/sheet/Names.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
@@ -13,7 +14,6 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace sheet {
@@ -147,6 +147,7 @@ private:
     void markDependents(std::vector<FormulaCell*>& out);
     void forEachPrecedent(const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn) const;
     void evaluate(FormulaCell* f);
+    bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     void structureChanged();
 
@@ -179,18 +180,14 @@ private:
     CircularRef circular_;
     quint64 evaluations_ = 0;
     FormulaCache codeCache_;
-    // dependents: cell key -> formulas referring to it; large ranges separately
-    std::unordered_map<std::uint64_t, std::vector<FormulaCell*>> cellDeps_;
-    struct RangeDep {
-        std::uint32_t sheetUid;
-        Range range;
-        FormulaCell* formula;
-    };
-    std::vector<RangeDep> rangeDeps_;
+    // dependents: formulas by the cell they refer to; large ranges separately
+    CellDependents cellDeps_;
+    RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;
+    bool keptSums_ = false; // an incremental pass without circular references: kept range numbers serve
     std::uint32_t passStamp_ = 0;
     int evalDepth_ = 0;
     int bulk_ = 0; // > 0 while a file is loaded or a structure edit runs

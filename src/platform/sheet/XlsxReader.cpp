@@ -308,6 +308,7 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
     };
     QHash<QString, Shared> shared;
     int nextRow = 1;
+    int rowCells = 0; // the cells the current row spans
     PageSetup& ps = sh.pageSetup();
     bool prot = false, grid = true, headers = true;
     int zoom = 100, frozenRows = 0, frozenCols = 0, defaultRow = sh.defaultRowHeight(), defaultCol = sh.defaultColWidth();
@@ -319,7 +320,12 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
             continue;
         const auto name = x.name();
         const auto a = x.attributes();
-        if (name == QLatin1String("sheetFormatPr")) {
+        if (name == QLatin1String("dimension")) {
+            // the rows held, sized once (a hint: a wrong one costs memory, nothing else)
+            const auto r = ParseRange(a.value(QLatin1String("ref")));
+            if (r && r->isValid())
+                VtsAccess::Rows(sh).reserve(size_t(r->row2));
+        } else if (name == QLatin1String("sheetFormatPr")) {
             if (a.hasAttribute(QLatin1String("defaultRowHeight")))
                 defaultRow = int(std::lround(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20));
             if (a.hasAttribute(QLatin1String("defaultColWidth")))
@@ -379,6 +385,8 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
                 l.size = -1;
             if (!l.isDefault())
                 VtsAccess::RowInfos(sh)[r] = l;
+            const auto spans = a.value(QLatin1String("spans")).split(QLatin1Char(':'));
+            rowCells = spans.size() == 2 ? std::clamp(spans[1].toInt() - spans[0].toInt() + 1, 0, MaxCols) : 0;
         } else if (name == QLatin1String("c")) {
             CellRef at = ParseCellRef(a.value(QLatin1String("r")));
             if (!at.isValid())
@@ -442,8 +450,13 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
                 value = Value::error(*err); // an error constant
                 formula.clear();
             }
-            if (!formula.isEmpty() || !value.isEmpty() || format != 0)
+            if (!formula.isEmpty() || !value.isEmpty() || format != 0) {
+                auto& rows = VtsAccess::Rows(sh);
+                const bool newRow = int(rows.size()) < at.row;
                 VtsAccess::SetCell(sh, at.row, at.col, value, formula, format);
+                if (newRow) // the row's cells sized once, from the columns the row spans
+                    rows[size_t(at.row - 1)].reserve(size_t(rowCells));
+            }
         } else if (name == QLatin1String("sheetProtection")) {
             prot = a.value(QLatin1String("sheet")) == QLatin1String("1") ||
                    a.value(QLatin1String("sheet")) == QLatin1String("true");

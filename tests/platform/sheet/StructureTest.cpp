@@ -210,6 +210,96 @@ TEST_F(StructureTest, EditRecalculatesOnlyDependents)
     EXPECT_TRUE(SameValue(t.value(201, 2), N(200 * 201 - 100 + 2000)));
 }
 
+TEST_F(StructureTest, EditsReachFormulasOverRangesOfEverySizeAndNoneRemoved)
+{
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    for (int r = 1; r <= 20000; ++r)
+        t.setNumber(r, 1, 1);
+    t.setFormula(1, 3, QStringLiteral("SUM(A1000:A1030)")); // across two blocks of rows
+    t.setFormula(2, 3, QStringLiteral("SUM(A2040:B2050)")); // elsewhere
+    t.setFormula(3, 3, QStringLiteral("SUM(A1:A20000)"));   // over many blocks
+    t.setFormula(4, 3, QStringLiteral("SUM(A:A)"));
+    t.setFormula(5, 3, QStringLiteral("A1025*2"));
+    quint64 before = w.evaluationCount();
+    t.setNumber(1025, 1, 5);
+    EXPECT_EQ(w.evaluationCount() - before, 4u); // C1, C3, C4, C5
+    EXPECT_TRUE(SameValue(t.value(1, 3), N(35)));
+    EXPECT_TRUE(SameValue(t.value(2, 3), N(11)));
+    EXPECT_TRUE(SameValue(t.value(4, 3), N(20004)));
+    EXPECT_TRUE(SameValue(t.value(5, 3), N(10)));
+    // formulas replaced by values are no longer reached
+    t.setNumber(1, 3, 0);
+    t.setNumber(4, 3, 0);
+    t.setNumber(5, 3, 0);
+    before = w.evaluationCount();
+    t.setNumber(1024, 1, 3);
+    EXPECT_EQ(w.evaluationCount() - before, 1u); // C3
+    EXPECT_TRUE(SameValue(t.value(3, 3), N(20006)));
+    EXPECT_TRUE(SameValue(t.value(1, 3), N(0)));
+}
+
+TEST_F(StructureTest, LongSumsFollowEveryKindOfChangeToTheBit)
+{
+    // B1 sums a long range from the numbers it keeps; C1 adds the same range anew
+    Workbook w;
+    Sheet& t = w.sheet(1);
+    for (int r = 1; r <= 5000; ++r)
+        t.setNumber(r, 1, 0.1 * r);
+    t.setFormula(1, 2, QStringLiteral("SUM(A1:A6000)"));
+    t.setFormula(1, 3, QStringLiteral("SUM(A1:A6000)+0"));
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const Value kept = t.value(1, 2), fresh = t.value(1, 3);
+        EXPECT_EQ(kept.type(), fresh.type());
+        if (kept.isNumber())
+            EXPECT_EQ(kept.asNumber(), fresh.asNumber()); // same bits, not only close
+        else
+            EXPECT_EQ(kept, fresh);
+    };
+    t.setNumber(10, 1, 7.3);
+    same("first edit");
+    t.setNumber(20, 1, 3.3);
+    same("second edit");
+    t.setNumber(5500, 1, 2.2);
+    same("below the rows there were");
+    t.setText(30, 1, QStringLiteral("text"));
+    same("a text");
+    t.setFormula(40, 1, QStringLiteral("1/0"));
+    EXPECT_EQ(t.value(1, 2), Value::error(CellError::Div0));
+    same("an error");
+    t.setValue(40, 1, Value());
+    same("the error gone");
+    t.setNumber(51, 1, 4.4);
+    t.setFormula(50, 1, QStringLiteral("A51*2"));
+    t.setNumber(51, 1, 0.7);
+    same("a formula in the range follows its precedent");
+    w.setAutoRecalc(false);
+    t.setNumber(60, 1, 9.9);
+    t.setNumber(61, 1, 8.8);
+    w.recalc();
+    same("manual recalculation");
+    w.setAutoRecalc(true);
+    t.insertRows(100, 3);
+    t.setNumber(101, 1, 5.5);
+    same("rows inserted in the range");
+    t.clear(Range{200, 1, 4000, 1});
+    same("much of the range cleared");
+    t.setNumber(300, 1, 1.1);
+    same("after the clear");
+}
+
+TEST_F(StructureTest, AbsoluteReferencesWithLikeDigitsStayApart)
+{
+    // $E$26 and $FI$1: rows and columns whose digits could run together
+    s().setNumber(26, 5, 7);
+    s().setNumber(1, 165, 9);
+    s().setFormula(10, 4, QStringLiteral("$E$26"));
+    s().setFormula(11, 4, QStringLiteral("$FI$1"));
+    EXPECT_TRUE(SameValue(s().value(10, 4), N(7)));
+    EXPECT_TRUE(SameValue(s().value(11, 4), N(9)));
+}
+
 TEST_F(StructureTest, ManualRecalculation)
 {
     wb.setAutoRecalc(false);

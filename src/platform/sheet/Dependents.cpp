@@ -1,0 +1,131 @@
+#include "platform/sheet/Dependents.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace sheet {
+
+void CellDependents::clear()
+{
+    slots_.clear();
+    slots_.shrink_to_fit();
+    shift_ = 64;
+    used_ = 0;
+    formulas_.assign(1, nullptr);
+    next_.assign(1, 0);
+    compact();
+    freeLinks_ = 0;
+}
+
+void CellDependents::reserve(size_t cells)
+{
+    if (cells * 10 > slots_.size() * 7)
+        rehash(std::bit_ceil(std::max<size_t>(16, cells * 10 / 7 + 1)));
+}
+
+size_t CellDependents::find(std::uint64_t key) const
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask)
+        if (slots_[i].key == key || slots_[i].key == 0)
+            return i;
+}
+
+void CellDependents::rehash(size_t capacity)
+{
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(capacity, Slot{});
+    shift_ = 64 - std::countr_zero(capacity);
+    used_ = 0;
+    for (const Slot& s : old)
+        if (s.head != 0) { // cells left without formulas are dropped
+            slots_[find(s.key)] = s;
+            ++used_;
+        }
+}
+
+void CellDependents::add(std::uint64_t key, FormulaCell* formula)
+{
+    if ((used_ + 1) * 10 > slots_.size() * 7)
+        rehash(std::bit_ceil(std::max<size_t>(16, (used_ + 1) * 2)));
+    Slot& slot = slots_[find(key)];
+    if (slot.key == 0) {
+        slot.key = key;
+        ++used_;
+    }
+    std::uint32_t link = freeLinks_;
+    if (link != 0) {
+        freeLinks_ = next_[link];
+        formulas_[link] = formula;
+        next_[link] = 0;
+    } else {
+        link = std::uint32_t(next_.size());
+        formulas_.push_back(formula);
+        next_.push_back(0);
+    }
+    if (slot.head == 0)
+        slot.head = link;
+    else
+        next_[slot.tail] = link;
+    slot.tail = link;
+}
+
+void CellDependents::remove(std::uint64_t key, FormulaCell* formula)
+{
+    if (slots_.empty())
+        return;
+    Slot& slot = slots_[find(key)];
+    std::uint32_t prev = 0;
+    for (std::uint32_t i = slot.head; i != 0;) {
+        const std::uint32_t next = next_[i];
+        if (formulas_[i] == formula) {
+            (prev ? next_[prev] : slot.head) = next;
+            if (slot.tail == i)
+                slot.tail = prev;
+            formulas_[i] = nullptr;
+            next_[i] = freeLinks_;
+            freeLinks_ = i;
+        } else {
+            prev = i;
+        }
+        i = next;
+    }
+}
+
+void RangeDependents::clear()
+{
+    blocks_.clear();
+    tall_.clear();
+}
+
+void RangeDependents::add(std::uint32_t sheetUid, const Range& range, FormulaCell* formula)
+{
+    const Entry e{sheetUid, range, formula};
+    if (IsTall(range)) {
+        tall_.push_back(e);
+        return;
+    }
+    for (std::uint64_t key = BlockKey(sheetUid, range.row1); key <= BlockKey(sheetUid, range.row2); ++key)
+        blocks_[key].push_back(e);
+}
+
+void RangeDependents::remove(std::uint32_t sheetUid, const Range& range, FormulaCell* formula)
+{
+    const auto ofFormula = [&](const Entry& e) { return e.formula == formula; };
+    if (IsTall(range)) {
+        tall_.erase(std::remove_if(tall_.begin(), tall_.end(), ofFormula), tall_.end());
+        return;
+    }
+    for (std::uint64_t key = BlockKey(sheetUid, range.row1); key <= BlockKey(sheetUid, range.row2); ++key) {
+        const auto it = blocks_.find(key);
+        if (it == blocks_.end())
+            continue;
+        auto& v = it->second;
+        v.erase(std::remove_if(v.begin(), v.end(), ofFormula), v.end());
+        if (v.empty())
+            blocks_.erase(it);
+    }
+}
+
+} // namespace sheet

@@ -1,0 +1,94 @@
+// Indexes of the calculation engine: the formulas that refer to each cell, and the
+// formulas that refer to larger ranges, found from a changed cell without a scan of them all.
+#pragma once
+
+#include "platform/sheet/References.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace sheet {
+
+struct FormulaCell;
+
+// Formulas by the cell they refer to (a 64-bit cell key, never 0): an open-addressing
+// table of cells, each heading a chain of links held in one pool, in the order added.
+class CellDependents {
+public:
+    void clear();
+    void reserve(size_t cells);
+    void add(std::uint64_t key, FormulaCell* formula);
+    void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
+    // Gives back the pool's spare room (after a bulk build).
+    void compact()
+    {
+        formulas_.shrink_to_fit();
+        next_.shrink_to_fit();
+    }
+
+    template <class F> void forEach(std::uint64_t key, F&& fn) const
+    {
+        if (slots_.empty())
+            return;
+        for (std::uint32_t i = slots_[find(key)].head; i != 0; i = next_[i])
+            fn(formulas_[i]);
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0; // 0: free
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+    };
+    size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
+    void rehash(size_t capacity);
+
+    std::vector<Slot> slots_; // a power of two long
+    int shift_ = 64;
+    size_t used_ = 0; // slots holding a key
+    // links: a formula and the next link of its chain; link 0 ends a chain
+    std::vector<FormulaCell*> formulas_{nullptr};
+    std::vector<std::uint32_t> next_{0};
+    std::uint32_t freeLinks_ = 0; // chain of links given back
+};
+
+// Formulas by the range (of more cells than the cell index takes) they refer to. Ranges
+// are filed under each block of rows they cover; ranges over many blocks are kept apart.
+class RangeDependents {
+public:
+    void clear();
+    void add(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
+    void remove(std::uint32_t sheetUid, const Range& range, FormulaCell* formula);
+
+    // fn(formula) for each range containing the cell.
+    template <class F> void forEachContaining(std::uint32_t sheetUid, int row, int col, F&& fn) const
+    {
+        if (const auto it = blocks_.find(BlockKey(sheetUid, row)); it != blocks_.end())
+            for (const Entry& e : it->second)
+                if (e.range.contains(row, col))
+                    fn(e.formula);
+        for (const Entry& e : tall_)
+            if (e.sheetUid == sheetUid && e.range.contains(row, col))
+                fn(e.formula);
+    }
+
+private:
+    struct Entry {
+        std::uint32_t sheetUid;
+        Range range;
+        FormulaCell* formula;
+    };
+    static constexpr int kBlockRows = 1024;
+    static constexpr int kMaxBlocks = 8; // taller ranges go to tall_
+    static std::uint64_t BlockKey(std::uint32_t sheetUid, int row)
+    {
+        return (std::uint64_t(sheetUid) << 32) | std::uint64_t((row - 1) / kBlockRows);
+    }
+    static bool IsTall(const Range& r) { return (r.row2 - 1) / kBlockRows - (r.row1 - 1) / kBlockRows >= kMaxBlocks; }
+
+    std::unordered_map<std::uint64_t, std::vector<Entry>> blocks_;
+    std::vector<Entry> tall_;
+};
+
+} // namespace sheet
