@@ -218,7 +218,25 @@ TEST(FilesTest, VtsCountsAreBoundedByTheBytesOfTheFile)
     }
     QByteArray hugeUnpacked("ZVTS\x00\x01\x7F\xFF\xFF\xFF", 10);
     hugeUnpacked += QByteArray(64, 'x');
-    for (const QByteArray& bytes : {VtsBytes(body), hugeUnpacked}) {
+    // the items of a list box: far more than the bytes left
+    QByteArray listItems;
+    {
+        Workbook wb;
+        DrawingObject box;
+        box.kind = DrawingObject::Kind::ListBox;
+        box.items = {QStringLiteral("un")};
+        wb.sheet(1).addObject(box);
+        const QString path = testsupport::Home() + QStringLiteral("box.vts");
+        wb.write(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        listItems = qUncompress(file.readAll().mid(6));
+        const QByteArray items("\0\0\0\1\0\0\0\4\0u\0n", 12);
+        const qsizetype at = listItems.indexOf(items);
+        ASSERT_GE(at, 0);
+        listItems.replace(at, 4, QByteArray("\xFF\xFF\xFF\xF0", 4));
+    }
+    for (const QByteArray& bytes : {VtsBytes(body), hugeUnpacked, VtsBytes(listItems)}) {
         const QString path = testsupport::Home() + QStringLiteral("counts.vts");
         testsupport::WriteFile(path, bytes);
         Workbook target;
