@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -94,6 +95,14 @@ double Round15(double x)
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", x);
     return std::strtod(buf, nullptr);
+}
+
+// A number argument used as a count, a position or a number of digits: truncated
+// toward zero and held within +-1e9 (past any sheet or text), so that the sum of two
+// is still an int.
+int WholeArg(double v)
+{
+    return int(std::clamp(std::trunc(v), -1e9, 1e9));
 }
 
 double RoundDigits(double x, int digits, int mode) // mode 0 half away, 1 up (away), 2 down (toward zero)
@@ -550,25 +559,25 @@ Operand Round(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     NUM(d, 1);
-    return Num(RoundDigits(x, int(std::trunc(d)), 0));
+    return Num(RoundDigits(x, WholeArg(d), 0));
 }
 Operand RoundUp(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     NUM(d, 1);
-    return Num(RoundDigits(x, int(std::trunc(d)), 1));
+    return Num(RoundDigits(x, WholeArg(d), 1));
 }
 Operand RoundDown(Evaluator& e, Args args, int)
 {
     NUM(x, 0);
     NUM(d, 1);
-    return Num(RoundDigits(x, int(std::trunc(d)), 2));
+    return Num(RoundDigits(x, WholeArg(d), 2));
 }
 Operand Trunc(Evaluator& e, Args args, int argc)
 {
     NUM(x, 0);
     NUM_OPT(d, 1, 0);
-    return Num(RoundDigits(x, int(std::trunc(d)), 2));
+    return Num(RoundDigits(x, WholeArg(d), 2));
 }
 Operand Int(Evaluator& e, Args args, int)
 {
@@ -804,7 +813,7 @@ Operand VHLookup(Evaluator& e, Args args, int argc, bool vertical)
         return OperandError(CellError::Value);
     NUM(idx, 2);
     BOOL_OPT(approx, 3, true);
-    const int k = int(idx);
+    const int k = WholeArg(idx);
     if (k < 1)
         return OperandError(CellError::Value);
     if (k > (vertical ? t.cols : t.rows))
@@ -877,7 +886,7 @@ Operand Index(Evaluator& e, Args args, int argc)
         return o;
     NUM_OPT(rowArg, 1, 0);
     NUM_OPT(colArg, 2, 0);
-    int r = int(rowArg), c = int(colArg);
+    int r = WholeArg(rowArg), c = WholeArg(colArg);
     if (r < 0 || c < 0)
         return OperandError(CellError::Value);
     if (o.kind == Operand::Kind::Ref) {
@@ -920,7 +929,7 @@ Operand Index(Evaluator& e, Args args, int argc)
 Operand Choose(Evaluator& e, Args args, int argc)
 {
     NUM(i, 0);
-    const int k = int(i);
+    const int k = WholeArg(i);
     if (k < 1 || k >= argc)
         return OperandError(CellError::Value);
     return e.operand(args[k]);
@@ -1001,12 +1010,12 @@ Operand Offset(Evaluator& e, Args args, int argc)
     NUM(dc, 2);
     NUM_OPT(h, 3, o.area.range.rowCount());
     NUM_OPT(w, 4, o.area.range.colCount());
-    const int hh = int(h), ww = int(w);
+    const int hh = WholeArg(h), ww = WholeArg(w);
     if (hh == 0 || ww == 0)
         return OperandError(CellError::Ref);
     Range r;
-    r.row1 = o.area.range.row1 + int(dr);
-    r.col1 = o.area.range.col1 + int(dc);
+    r.row1 = o.area.range.row1 + WholeArg(dr);
+    r.col1 = o.area.range.col1 + WholeArg(dc);
     r.row2 = r.row1 + (hh > 0 ? hh - 1 : hh + 1);
     r.col2 = r.col1 + (ww > 0 ? ww - 1 : ww + 1);
     r = r.normalized();
@@ -1080,7 +1089,7 @@ Operand Fixed(Evaluator& e, Args args, int argc)
     NUM(x, 0);
     NUM_OPT(d, 1, 2);
     BOOL_OPT(noCommas, 2, false);
-    const int decimals = int(std::trunc(d));
+    const int decimals = WholeArg(d);
     if (decimals > 127)
         return OperandError(CellError::Value);
     const double r = RoundDigits(x, decimals, 0);
@@ -1096,7 +1105,7 @@ Operand Left(Evaluator& e, Args args, int argc)
     NUM_OPT(n, 1, 1);
     if (n < 0)
         return OperandError(CellError::Value);
-    return Value::text(t.left(qsizetype(n)));
+    return Value::text(t.left(WholeArg(n)));
 }
 Operand Right(Evaluator& e, Args args, int argc)
 {
@@ -1104,7 +1113,7 @@ Operand Right(Evaluator& e, Args args, int argc)
     NUM_OPT(n, 1, 1);
     if (n < 0)
         return OperandError(CellError::Value);
-    return Value::text(t.right(qsizetype(n)));
+    return Value::text(t.right(WholeArg(n)));
 }
 Operand Mid(Evaluator& e, Args args, int)
 {
@@ -1115,7 +1124,7 @@ Operand Mid(Evaluator& e, Args args, int)
         return OperandError(CellError::Value);
     if (start > t.size())
         return Value::text(QString());
-    return Value::text(t.mid(qsizetype(start) - 1, qsizetype(n)));
+    return Value::text(t.mid(WholeArg(start) - 1, WholeArg(n)));
 }
 Operand Len(Evaluator& e, Args args, int)
 {
@@ -1179,10 +1188,10 @@ Operand FindSearch(Evaluator& e, Args args, int argc, bool search)
     if (search && HasWildcards(what)) {
         const QRegularExpression re(WildcardBody(what), QRegularExpression::CaseInsensitiveOption |
                                             QRegularExpression::DotMatchesEverythingOption);
-        const auto m = re.match(within, qsizetype(start) - 1);
+        const auto m = re.match(within, WholeArg(start) - 1);
         pos = m.hasMatch() ? m.capturedStart() : -1;
     } else {
-        pos = within.indexOf(what, qsizetype(start) - 1, search ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        pos = within.indexOf(what, WholeArg(start) - 1, search ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     if (pos < 0)
         return OperandError(CellError::Value);
@@ -1204,11 +1213,11 @@ Operand Substitute(Evaluator& e, Args args, int argc)
     if (argc <= 3)
         return Value::text(QString(t).replace(from, to));
     qsizetype pos = -1;
-    for (int k = 0; k < int(inst); ++k) {
+    for (int k = 0; k < WholeArg(inst); ++k) {
         pos = t.indexOf(from, pos + 1);
         if (pos < 0)
             return Value::text(t);
-        if (k + 1 < int(inst))
+        if (k + 1 < WholeArg(inst))
             pos += from.size() - 1;
     }
     return Value::text(t.left(pos) + to + t.mid(pos + from.size()));
@@ -1221,16 +1230,16 @@ Operand Replace(Evaluator& e, Args args, int)
     TEXT(with, 3);
     if (start < 1 || n < 0)
         return OperandError(CellError::Value);
-    const qsizetype s = std::min<qsizetype>(qsizetype(start) - 1, t.size());
-    return Value::text(t.left(s) + with + t.mid(std::min<qsizetype>(s + qsizetype(n), t.size())));
+    const qsizetype s = std::min<qsizetype>(WholeArg(start) - 1, t.size());
+    return Value::text(t.left(s) + with + t.mid(std::min<qsizetype>(s + WholeArg(n), t.size())));
 }
 Operand Rept(Evaluator& e, Args args, int)
 {
     TEXT(t, 0);
     NUM(n, 1);
-    if (n < 0 || t.size() * qsizetype(n) > 32767)
+    if (n < 0 || t.size() * WholeArg(n) > 32767)
         return OperandError(CellError::Value);
-    return Value::text(t.repeated(qsizetype(n)));
+    return Value::text(t.repeated(WholeArg(n)));
 }
 Operand Exact(Evaluator& e, Args args, int)
 {
@@ -1242,7 +1251,7 @@ Operand Exact(Evaluator& e, Args args, int)
 Operand Char(Evaluator& e, Args args, int)
 {
     NUM(n, 0);
-    const int c = int(n);
+    const int c = WholeArg(n);
     if (c < 1 || c > 255)
         return OperandError(CellError::Value);
     return Value::text(QString(Cp1252Char((unsigned char)c)));
@@ -1262,12 +1271,12 @@ Operand Date(Evaluator& e, Args args, int)
     NUM(y0, 0);
     NUM(m, 1);
     NUM(d, 2);
-    int y = int(y0);
+    int y = WholeArg(y0);
     if (y >= 0 && y < 1900)
         y += 1900;
     if (y < 1900 || y > 9999)
         return OperandError(CellError::Num);
-    const QDate date = QDate(y, 1, 1).addMonths(int(m) - 1).addDays(qint64(d) - 1);
+    const QDate date = QDate(y, 1, 1).addMonths(WholeArg(m) - 1).addDays(WholeArg(d) - 1);
     const double serial = DateToSerial(date);
     if (!date.isValid() || serial < 0)
         return OperandError(CellError::Num);
@@ -1321,7 +1330,7 @@ Operand Weekday(Evaluator& e, Args args, int argc)
     SERIAL(s);
     NUM_OPT(type, 1, 1);
     const int dow = SerialToDate(s).dayOfWeek(); // Monday 1 .. Sunday 7
-    switch (int(type)) {
+    switch (WholeArg(type)) {
     case 1: return Value::number(dow % 7 + 1);
     case 2: return Value::number(dow);
     case 3: return Value::number(dow - 1);

@@ -44,7 +44,7 @@ double DateTimeToSerial(const QDateTime& dt)
 QDate SerialToDate(double serial)
 {
     static const QDate epoch(1899, 12, 30);
-    return epoch.addDays(static_cast<qint64>(std::floor(serial)));
+    return epoch.addDays(qint64(std::clamp(std::floor(serial), -1e9, 1e9)));
 }
 
 void SerialToTime(double serial, int& hour, int& minute, int& second, int& msec)
@@ -454,6 +454,8 @@ QString FormatNumberSection(const Section& sec, double v, const FormatSettings& 
         v *= 100;
     for (int k = 0; k < sec.scaleCommas; ++k)
         v /= 1000;
+    if (!std::isfinite(v)) // a percentage past the largest number
+        return QStringLiteral("########");
     int intCount = 0, intZeros = 0, fracCount = 0, expCount = 0;
     bool seenPoint = false, seenExp = false, intHash = false;
     for (const Tok& t : sec.toks) {

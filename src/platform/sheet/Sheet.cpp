@@ -25,6 +25,15 @@ Sheet::Sheet(Workbook& workbook, const QString& name) : workbook_(&workbook), na
 
 Sheet::~Sheet() = default;
 
+void Sheet::takeContent(Sheet&& other)
+{
+    Workbook* const workbook = workbook_;
+    const std::uint32_t uid = uid_;
+    *this = std::move(other);
+    workbook_ = workbook;
+    uid_ = uid;
+}
+
 int Sheet::index() const
 {
     return workbook_->sheetNumber(this);

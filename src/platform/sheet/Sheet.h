@@ -202,6 +202,10 @@ private:
     void viewChanged();
     void setFormulaCell(Cell& cell, int row, int col, const QString& body,
                         std::shared_ptr<const CompiledFormula> code);
+    // Takes everything `other` holds (cells, name, rows and columns, settings, objects);
+    // this sheet stays the same object of the same workbook.
+    void takeContent(Sheet&& other);
+    Sheet& operator=(Sheet&&) = default;
 
     Workbook* workbook_;
     QString name_;

@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringList>
 #include <QtEndian>
 
 #include <map>
@@ -175,6 +176,19 @@ std::vector<int> ReadInts(QDataStream& s)
     return v;
 }
 
+// Texts as QDataStream writes a QStringList, their count bounded by the bytes left.
+QStringList ReadTexts(QDataStream& s)
+{
+    const quint32 n = ReadCount(s, 4);
+    QStringList texts;
+    for (quint32 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
+        QString t;
+        s >> t;
+        texts.append(t);
+    }
+    return texts;
+}
+
 void WritePage(QDataStream& s, const PageSetup& p)
 {
     s << p.landscape << qint32(p.paperSize) << p.marginLeft << p.marginRight << p.marginTop << p.marginBottom
@@ -222,8 +236,9 @@ DrawingObject ReadObject(QDataStream& s)
     DrawingObject o;
     qint32 id, kind, style, weight, checked, selected;
     quint32 line, fill;
-    s >> id >> kind >> o.name >> o.x1 >> o.y1 >> o.x2 >> o.y2 >> o.text >> line >> style >> weight >> fill >> checked >>
-        o.items >> selected >> o.picture >> o.font >> o.visible;
+    s >> id >> kind >> o.name >> o.x1 >> o.y1 >> o.x2 >> o.y2 >> o.text >> line >> style >> weight >> fill >> checked;
+    o.items = ReadTexts(s);
+    s >> selected >> o.picture >> o.font >> o.visible;
     o.id = id;
     o.kind = DrawingObject::Kind(std::clamp(kind, 1, 7));
     o.lineColor = line;

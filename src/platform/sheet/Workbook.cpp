@@ -346,8 +346,19 @@ void Workbook::emitCells(Sheet* sheet, const Range& range)
 
 void Workbook::clear()
 {
+    reset({QStringLiteral("Sheet1")});
+    if (repaint_) {
+        Q_EMIT sheetsChanged();
+        Q_EMIT refreshNeeded();
+    }
+}
+
+void Workbook::reset(const QStringList& sheetNames)
+{
     ++bulk_;
-    sheets_.clear();
+    resizeSheets(size_t(sheetNames.size()));
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        sheets_[i]->takeContent(Sheet(*this, sheetNames[qsizetype(i)]));
     names_.clear();
     cellDeps_.clear();
     rangeDeps_.clear();
@@ -358,7 +369,6 @@ void Workbook::clear()
     codeCache_.clear();
     formats_.clear();
     palette_ = DefaultPalette();
-    sheets_.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
     current_ = 1;
     showTabs_ = true;
     autoRecalc_ = true;
@@ -368,21 +378,25 @@ void Workbook::clear()
     circular_ = {};
     fileName_.clear();
     --bulk_;
-    if (repaint_) {
-        Q_EMIT sheetsChanged();
-        Q_EMIT refreshNeeded();
-    }
+}
+
+void Workbook::resizeSheets(size_t count)
+{
+    if (sheets_.size() > count)
+        sheets_.erase(sheets_.begin() + std::ptrdiff_t(count), sheets_.end());
+    while (sheets_.size() < count)
+        sheets_.push_back(std::make_unique<Sheet>(*this, QString()));
 }
 
 void Workbook::copyFrom(const Workbook& other)
 {
     if (&other == this)
         return;
-    clear();
-    ++bulk_;
-    sheets_.clear();
+    QStringList names;
     for (const auto& os : other.sheets_)
-        sheets_.push_back(std::make_unique<Sheet>(*this, os->name()));
+        names.append(os->name());
+    reset(names);
+    ++bulk_;
     formats_ = other.formats_;
     takeSettings(other);
     for (size_t i = 0; i < sheets_.size(); ++i) {
@@ -458,16 +472,16 @@ void Workbook::adopt(Workbook& other)
 {
     ++bulk_;
     ++other.bulk_;
-    sheets_ = std::move(other.sheets_);
+    resizeSheets(other.sheets_.size());
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        sheets_[i]->takeContent(std::move(*other.sheets_[i]));
+    names_ = std::move(other.names_);
+    other.names_.clear();
+    retargetSheets(other.sheets_);
     other.sheets_.clear();
-    for (auto& s : sheets_)
-        s->workbook_ = this;
-    sheetUid_ = std::max(sheetUid_, other.sheetUid_);
     // The adopted formulas carry the other workbook's pass stamps: the next
     // pass must not take them for visited.
     passStamp_ = std::max(passStamp_, other.passStamp_);
-    names_ = std::move(other.names_);
-    other.names_.clear();
     formats_ = std::move(other.formats_);
     takeSettings(other);
     codeCache_ = std::move(other.codeCache_);
@@ -481,6 +495,39 @@ void Workbook::adopt(Workbook& other)
     other.formats_.clear();
     --other.bulk_;
     rebuildDependencies();
+}
+
+void Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
+{
+    std::unordered_map<const Sheet*, Sheet*> ours;
+    for (size_t i = 0; i < from.size(); ++i)
+        ours.emplace(from[i].get(), sheets_[i].get());
+    auto retarget = [&](Sheet*& s) {
+        if (const auto it = ours.find(s); s && it != ours.end())
+            s = it->second;
+    };
+    // Compiled code is shared by the formulas of one workbook and was built as mutable
+    // (CompileFormula); retargeting twice changes nothing.
+    auto retargetCode = [&](const std::shared_ptr<const CompiledFormula>& code) {
+        if (!code)
+            return;
+        auto& c = const_cast<CompiledFormula&>(*code);
+        for (CompiledRef& ref : c.refs)
+            retarget(ref.sheet);
+        for (Sheet*& scope : c.nameScopes)
+            retarget(scope);
+    };
+    for (auto& n : names_) {
+        retarget(n->scope);
+        retargetCode(n->code);
+    }
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                if (cell.formula) {
+                    cell.formula->sheet = s.get();
+                    retargetCode(cell.formula->code);
+                }
 }
 
 void Workbook::takeOver(Workbook& other)

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -94,6 +95,9 @@ public:
     bool repaint() const { return repaint_; }
     void setRepaint(bool on);
 
+    // Replacing the content (clear, copyFrom, takeOver, read) keeps the Sheet objects by
+    // position: a Sheet& held across it stays valid unless its position is gone.
+
     // Empties the workbook: one empty sheet, default names, palette and settings.
     void clear();
     // Makes this workbook a copy of `other` (formulas keep their text).
@@ -158,6 +162,12 @@ private:
     void addDependents(std::uint32_t sheetUid, int row, int col, std::vector<FormulaCell*>& list);
     // Takes over everything `other` holds (the file readers build aside, then hand over).
     void adopt(Workbook& other);
+    // Empties the workbook down to empty sheets of these names, by position as adopt().
+    void reset(const QStringList& sheetNames);
+    // Keeps this workbook's first `count` sheets, removes the others, adds new ones up to `count`.
+    void resizeSheets(size_t count);
+    // Formulas and names moved in from `from[i]` now point at sheets_[i].
+    void retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from);
     std::uint32_t nextSheetUid() { return ++sheetUid_; }
     QString freshSheetName() const;
 

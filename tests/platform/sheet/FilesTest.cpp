@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace sheet;
@@ -217,7 +218,25 @@ TEST(FilesTest, VtsCountsAreBoundedByTheBytesOfTheFile)
     }
     QByteArray hugeUnpacked("ZVTS\x00\x01\x7F\xFF\xFF\xFF", 10);
     hugeUnpacked += QByteArray(64, 'x');
-    for (const QByteArray& bytes : {VtsBytes(body), hugeUnpacked}) {
+    // the items of a list box: far more than the bytes left
+    QByteArray listItems;
+    {
+        Workbook wb;
+        DrawingObject box;
+        box.kind = DrawingObject::Kind::ListBox;
+        box.items = {QStringLiteral("un")};
+        wb.sheet(1).addObject(box);
+        const QString path = testsupport::Home() + QStringLiteral("box.vts");
+        wb.write(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        listItems = qUncompress(file.readAll().mid(6));
+        const QByteArray items("\0\0\0\1\0\0\0\4\0u\0n", 12);
+        const qsizetype at = listItems.indexOf(items);
+        ASSERT_GE(at, 0);
+        listItems.replace(at, 4, QByteArray("\xFF\xFF\xFF\xF0", 4));
+    }
+    for (const QByteArray& bytes : {VtsBytes(body), hugeUnpacked, VtsBytes(listItems)}) {
         const QString path = testsupport::Home() + QStringLiteral("counts.vts");
         testsupport::WriteFile(path, bytes);
         Workbook target;
@@ -328,6 +347,65 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
         manual.sheet(1).setNumber(1, 2, 5);
         manual.recalcAll();
         EXPECT_EQ(manual.sheet(1).number(1, 3), 10) << int(format);
+    }
+}
+
+// A handle held on a sheet outlives a read, a copy, a take-over and a clear: the
+// sheets take the new content by position, and formulas and names across sheets
+// follow them.
+TEST(FilesTest, SheetHandlesOutliveEveryReplacementOfTheContent)
+{
+    Workbook source;
+    source.renameSheet(1, QStringLiteral("Un"));
+    source.insertSheet(2, QStringLiteral("Deux"));
+    source.insertSheet(3, QStringLiteral("Trois"));
+    source.sheet(1).setNumber(1, 1, 2);
+    source.sheet(2).setFormula(1, 1, QStringLiteral("Un!A1*10"));
+    source.defineName(QStringLiteral("Base"), QStringLiteral("Un!$A$1"), 2);
+    source.sheet(3).setFormula(1, 1, QStringLiteral("Deux!A1+Deux!Base"));
+    const QString vts = testsupport::Home() + QStringLiteral("handles.vts");
+    const QString xlsx = testsupport::Home() + QStringLiteral("handles.xlsx");
+    source.write(vts);
+    source.write(xlsx, FileFormat::Xlsx);
+
+    const std::vector<std::pair<const char*, std::function<void(Workbook&)>>> replacements = {
+        {"read .VTS", [&](Workbook& wb) { wb.read(vts); }},
+        {"read .xlsx", [&](Workbook& wb) { wb.read(xlsx); }},
+        {"copyFrom", [&](Workbook& wb) { wb.copyFrom(source); }},
+        {"takeOver",
+         [&](Workbook& wb) {
+             Workbook aside;
+             aside.copyFrom(source);
+             wb.takeOver(aside);
+         }},
+    };
+    for (const auto& [what, replace] : replacements) {
+        SCOPED_TRACE(what);
+        Workbook wb;
+        wb.insertSheet(2);
+        Sheet& first = wb.sheet(1);
+        Sheet& second = wb.sheet(2);
+        first.setNumber(5, 5, 1);
+        replace(wb);
+        ASSERT_EQ(wb.sheetCount(), 3);
+        EXPECT_EQ(&wb.sheet(1), &first);
+        EXPECT_EQ(&wb.sheet(2), &second);
+        EXPECT_EQ(first.name(), QStringLiteral("Un"));
+        EXPECT_EQ(second.index(), 2);
+        EXPECT_EQ(first.cellAt(5, 5), nullptr);
+        first.setNumber(1, 1, 3);
+        EXPECT_EQ(second.number(1, 1), 30);
+        EXPECT_EQ(wb.sheet(3).number(1, 1), 33);
+        EXPECT_EQ(wb.nameDefinition(QStringLiteral("Base"), 2), QStringLiteral("Un!$A$1"));
+
+        wb.clear();
+        ASSERT_EQ(wb.sheetCount(), 1);
+        EXPECT_EQ(&wb.sheet(1), &first);
+        EXPECT_EQ(first.name(), QStringLiteral("Sheet1"));
+        EXPECT_EQ(first.cellAt(1, 1), nullptr);
+        first.setFormula(1, 2, QStringLiteral("A1+1"));
+        first.setNumber(1, 1, 4);
+        EXPECT_EQ(first.number(1, 2), 5);
     }
 }
 

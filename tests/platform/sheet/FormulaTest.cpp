@@ -308,6 +308,30 @@ TEST_F(FormulaTest, Functions)
         EXPECT_TRUE(SameValue(eval(QString::fromUtf8(c.formula)), c.expected)) << c.formula;
 }
 
+// Counts, positions and digits far past any sheet or text are refused or held, never
+// converted out of range.
+TEST_F(FormulaTest, ArgumentsFarOutOfRange)
+{
+    const Case cases[] = {
+        {"OFFSET(A1,88888888881,0)", E(CellError::Ref)},
+        {"OFFSET(A1,0,0,-1E+300,1)", E(CellError::Ref)},
+        {"INDEX(D1:E4,1E+300,1)", E(CellError::Ref)},
+        {"VLOOKUP(2,D1:E4,1E+300)", E(CellError::Ref)},
+        {"CHOOSE(-1E+300,1,2)", E(CellError::Value)},
+        {"LEFT(\"abc\",1E+300)", T("abc")},
+        {"RIGHT(\"abc\",1E+300)", T("abc")},
+        {"MID(\"abc\",2,1E+300)", T("bc")},
+        {"REPLACE(\"abc\",2,1E+300,\"x\")", T("ax")},
+        {"SUBSTITUTE(\"aaa\",\"a\",\"b\",1E+300)", T("aaa")},
+        {"REPT(\"x\",1E+300)", E(CellError::Value)},
+        {"CHAR(1E+300)", E(CellError::Value)},
+        {"FIXED(1,1E+300)", E(CellError::Value)},
+        {"DATE(1E+300,1,1)", E(CellError::Num)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(SameValue(eval(QString::fromUtf8(c.formula)), c.expected)) << c.formula;
+}
+
 TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
 {
     Sheet& s = wb.sheet(1);

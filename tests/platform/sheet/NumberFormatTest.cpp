@@ -83,6 +83,8 @@ TEST(NumberFormatTest, NumbersAsTheSpreadsheetShowsThem)
         {(3600 + 62.25) / 86400.0, "h:mm:ss.00", "1:01:02.25"},
         {(59.6) / 86400.0, "mm:ss", "01:00"},
         {-1, "dd/mm/yyyy", "########"},
+        {1e307, "0%%", "########"},
+        {-1e307, "0.00E+00%%", "########"},
     };
     for (const FormatCase& c : cases)
         EXPECT_EQ(FormatValue(Value::number(c.value), QString::fromUtf8(c.format), st).text, QString::fromUtf8(c.text))
