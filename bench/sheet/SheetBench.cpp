@@ -4,6 +4,7 @@
 // recalculation, the recalculation after one edit and writing the values as CSV, against
 // the same arithmetic written in C++ and, when installed, LibreOffice converting the
 // same file to CSV.
+#include "platform/sheet/Files.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QCoreApplication>
@@ -248,28 +249,13 @@ void BM_EditRecalc(benchmark::State& state)
 }
 BENCHMARK(BM_EditRecalc)->Unit(benchmark::kMicrosecond);
 
-// The values as CSV, the text each cell shows (the engine has no CSV writer: a plain loop).
+// The values as CSV, the text each cell shows, through the engine's writer.
 void BM_WriteCsv(benchmark::State& state)
 {
-    const Sheet& sh = Shared().sheet(1);
     const QString path = Folder().filePath(QStringLiteral("values.csv"));
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            std::abort();
-        QString line;
-        const int rows = sh.lastRow(), cols = sh.lastCol();
-        for (int r = 1; r <= rows; ++r) {
-            line.resize(0);
-            for (int c = 1; c <= cols; ++c) {
-                if (c > 1)
-                    line += QLatin1Char(',');
-                line += sh.text(r, c);
-            }
-            line += QLatin1Char('\n');
-            out.write(line.toUtf8());
-        }
+        WriteCsv(Shared(), path);
         figures.csvSeconds = Seconds(t0);
     }
 }
