@@ -64,11 +64,14 @@ void DeleteCacheFile(const QString& path)
         dao::DeleteWithSidecars(path);
 }
 
-// The files a folder's list shows: each database once, its sidecars with it.
+// The files a folder's list shows: each database once, its sidecars with it;
+// the records of open archives are the program's, not copies.
 QFileInfoList ListedFiles(const QString& folder, QDir::SortFlags sort)
 {
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, sort);
-    files.removeIf([](const QFileInfo& file) { return dao::IsSidecarOfDatabase(file.absoluteFilePath()); });
+    files.removeIf([](const QFileInfo& file) {
+        return dao::IsSidecarOfDatabase(file.absoluteFilePath()) || IsArchiveRecord(file.absoluteFilePath());
+    });
     return files;
 }
 

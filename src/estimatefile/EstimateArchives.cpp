@@ -314,6 +314,13 @@ QString ArchiveRecordPath(const QString& archive)
     return CacheFolderPath(CacheFolderWorking) + QString::fromLatin1(hash) + QStringLiteral(".REC");
 }
 
+bool IsArchiveRecord(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.suffix() == QLatin1String("REC") &&
+           SameFile(info.absolutePath() + QLatin1Char('/'), CacheFolderPath(CacheFolderWorking));
+}
+
 void WriteFullNameInCache(const QString& path, const QString& text, bool& failed, bool& isArchive)
 {
     if (HasExtension(path, QStringLiteral(".DVZ")))

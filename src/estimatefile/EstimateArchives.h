@@ -48,6 +48,8 @@ QString ArchiveOf(const QString& path);
 // user's archive `archive`, named after its canonical path: the archive
 // itself is never rewritten for it.
 QString ArchiveRecordPath(const QString& archive);
+// Whether `path` is such a record file.
+bool IsArchiveRecord(const QString& path);
 
 // Writes the full-name record of `path`: the record file of its archive when
 // `isArchive` is true or the path ends with ".DVZ" (which sets `isArchive`;

@@ -3,6 +3,7 @@
 #include "estimatefile/AdvancedCache.h"
 #include "estimatefile/CacheContents.h"
 #include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateArchives.h"
 #include "platform/dao/Dao.h"
 #include "platform/shell/FileLock.h"
 #include "startup/Globals.h"
@@ -203,10 +204,16 @@ TEST_F(CacheFoldersTest, DeletingAndEmptyingSpareOpenWorkingCopies)
     window.Command1_Click();
     EXPECT_EQ(Files(cache()), QStringList({"Ferme.DEV", "Ouvert~2.dev"}));
 
+    // The record naming the open copy for its archive is neither listed nor emptied.
+    const QString record = ArchiveRecordPath(Home() + "Ouvert.dvz");
+    WriteAged(record, 1, (cache() + "Ouvert~2.dev").toUtf8());
     window.Timer1_Timer();
+    EXPECT_EQ(window.List1[0]->count(), 1); // the closed copy only
     Ui().expectBox(Text(2670), ui::vbYes);
     window.Command2_Click();
-    EXPECT_EQ(Files(cache()), QStringList({"Ouvert~2.dev"}));
+    EXPECT_TRUE(QFileInfo::exists(record));
+    EXPECT_TRUE(QFileInfo::exists(cache() + "Ouvert~2.dev"));
+    EXPECT_EQ(Files(cache()).size(), 2);
 }
 
 TEST_F(CacheFoldersTest, CopyingOutACacheEntryMakesAPlainDatabase)
