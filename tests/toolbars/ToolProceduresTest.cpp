@@ -4,8 +4,8 @@
 
 #include "nomenclature/Globals.h"
 #include "platform/sheet/Workbook.h"
-#include "toolbars/UserInterfaceSettings.h"
 #include "startup/Globals.h"
+#include "toolbars/UserInterfaceSettings.h"
 
 #include <QDate>
 #include <QLocale>
