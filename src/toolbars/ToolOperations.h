@@ -13,8 +13,6 @@ namespace toolbars {
 
 void ShowTool(toolbar::ToolBarModel& model, const QString& id, bool show);
 void EnableTool(toolbar::ToolBarModel& model, const QString& id, bool enabled);
-// Down (1) or up (0).
-void PressTool(toolbar::ToolBarModel& model, const QString& id, bool down);
 bool IsToolDown(const toolbar::ToolBarModel& model, const QString& id);
 // True for a tool the user hid through the personalised menus (TagVariant 1).
 bool UserHidTool(const toolbar::Tool& tool);

@@ -255,12 +255,6 @@ void EnableTool(toolbar::ToolBarModel& model, const QString& id, bool enabled)
         tool->setEnabled(enabled);
 }
 
-void PressTool(toolbar::ToolBarModel& model, const QString& id, bool down)
-{
-    if (toolbar::Tool* tool = model.tool(id))
-        tool->setState(down ? 1 : 0);
-}
-
 bool IsToolDown(const toolbar::ToolBarModel& model, const QString& id)
 {
     const toolbar::Tool* tool = model.tool(id);
