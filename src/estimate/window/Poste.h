@@ -231,6 +231,8 @@ public:
     toolbars::EstimateToolState ToolState() const override;
     bool IsThatSheetLocked() override;
     void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
+    // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
+    void EnvironSheetChanged();
 
     // Set by a structure change that the tree fill could not survive (the
     // estimate is then closed with its message).

@@ -3,6 +3,8 @@
 
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 namespace estimatewindow {
 
@@ -55,6 +57,13 @@ void Poste::SetNomenclatureSettings(const toolbars::NomenclatureSettings& settin
     Options.TheKeyTwo = settings.TheKeyTwo;
     Options.NomTakeEnvirIntoAccount = settings.NomTakeEnvirIntoAccount;
     Options.NomGroupTheRows = settings.NomGroupTheRows;
+}
+
+void Poste::EnvironSheetChanged()
+{
+    if (Options.EnvironIsLocked && TheWhereAmIString == QLatin1String("E") &&
+        QuotationID == startup::G().CurrentQuotationID)
+        toolbars::UpdateFormatToolsForSheetLock(true);
 }
 
 } // namespace estimatewindow

@@ -26,11 +26,20 @@ TEST_F(PosteToolStateTest, ALockedEnvironmentSheetDisablesTheFormatToolsOfViewE)
         EXPECT_FALSE(tool(id).enabled()) << id;
     EXPECT_TRUE(tool("ID_OPTCalcs").enabled());
 
-    // Another sheet, or the workbook unlocked: the tools come back.
+    // Moving to another sheet of the locked workbook sets them at once.
     environment.setCurrentSheet(2);
-    toolbars::UpdateMenusForCurrentView(0);
     EXPECT_TRUE(tool("ID_Bold").enabled());
     environment.setCurrentSheet(3);
+    EXPECT_FALSE(tool("ID_Bold").enabled());
+    // Outside view E a sheet change leaves the tools to the view's table.
+    w.TheWhereAmIString = QStringLiteral("B");
+    toolbars::UpdateMenusForCurrentView(0);
+    environment.setCurrentSheet(2);
+    environment.setCurrentSheet(3);
+    EXPECT_TRUE(tool("ID_Bold").enabled());
+
+    // The workbook unlocked: the tools come back.
+    w.TheWhereAmIString = QStringLiteral("E");
     w.Options.EnvironIsLocked = false;
     toolbars::UpdateMenusForCurrentView(0);
     EXPECT_FALSE(w.IsThatSheetLocked());
