@@ -23,6 +23,7 @@
 #include "startup/Presentation.h"
 #include "startup/SetDirectories.h"
 #include "startup/ViewState.h"
+#include "toolbars/Customize.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -317,6 +318,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RepairCurrentEstimate"), &SaveByCommandCommand<true>},
         {QStringLiteral("ID_Optimiserledeviscourant"), &SaveByCommandCommand<false>},
         {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},
+        {QStringLiteral("ID_Personnaliser"),
+         [](const Command&) { toolbars::RunCustomization(nullptr, &database::RunModal); }},
         // Data
         {QStringLiteral("ID_AccessData"), &AccessDataCommand},
         {QStringLiteral("ID_SetPrefix"), [](const Command& c) { ShowDialog<database::Prefix>(c.frame); }},

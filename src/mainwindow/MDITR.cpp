@@ -21,6 +21,7 @@
 #include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
 #include "startup/ZipService.h"
+#include "toolbars/Customize.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/UserInterfaceSettings.h"
@@ -106,6 +107,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     SSToolBarsMDITR->ComboChange = [this](const QString& id) { DispatchComboChange(*this, id); };
     toolbars::SetCommandAvailability(&CommandAvailable);
     SSToolBarsMDITR->ToolbarChange = &toolbars::HandleToolbarChange;
+    SSToolBarsMDITR->CustomizeRequest = [this](bool& cancel) { SSToolBarsMDITR_CustomizeRequest(cancel); };
 
     StatusPanel1 = new QLabel(QStringLiteral(" "), this);
     statusBar()->addWidget(StatusPanel1, 1);
@@ -389,6 +391,14 @@ void MDITR::EndZipProgress()
         return;
     zipShowsProgress_ = false;
     ProgressBar1->hide();
+}
+
+void MDITR::SSToolBarsMDITR_CustomizeRequest(bool& cancel)
+{
+    if (startup::G().SplashShown)
+        ManageUnloadPres();
+    cancel = true;
+    toolbars::RunCustomization(this, &database::RunModal);
 }
 
 void MDITR::ManageUnloadPres()

@@ -65,6 +65,8 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
     void SSToolBarsMDITR_ToolClick(const QString& id);
+    // The control's customise request: the customise dialog instead of the control's own.
+    void SSToolBarsMDITR_CustomizeRequest(bool& cancel);
     // Another child window became active (nullptr: none).
     void MdiArea_SubWindowActivated(QMdiSubWindow* window);
 

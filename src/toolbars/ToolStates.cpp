@@ -9,10 +9,13 @@
 #include "startup/ViewState.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarLayouts.h"
+#include "toolbars/ToolOperations.h"
 #include "toolbars/UserInterfaceSettings.h"
 #include "toolbars/ViewTables.h"
 
 #include <iterator>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace toolbars {
@@ -55,6 +58,44 @@ void Apply(toolbar::ToolBarModel& model, const ToolLists& lists)
     SetFlags(model, lists.disabled, std::nullopt, false);
 }
 
+// The value a flag takes by its rule; none when the rule leaves it.
+std::optional<bool> FlagByRule(Follow rule, bool condition)
+{
+    switch (rule) {
+    case Follow::Untouched: return std::nullopt;
+    case Follow::IfTrue:
+    case Follow::IfTrueUnlessUserHid: return condition;
+    case Follow::IfFalse:
+    case Follow::IfFalseUnlessUserHid: return !condition;
+    case Follow::Set: return true;
+    case Follow::Cleared: return false;
+    }
+    return std::nullopt;
+}
+
+void ApplyRows(toolbar::ToolBarModel& model, std::span<const ConditionalRow> rows, const ToolContext& context)
+{
+    for (const ConditionalRow& row : rows) {
+        const bool condition = row.condition(context);
+        const bool keepUserHidden =
+            row.visible == Follow::IfTrueUnlessUserHid || row.visible == Follow::IfFalseUnlessUserHid;
+        for (const QString& id : QString::fromUtf8(row.tools).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            toolbar::Tool* tool = model.tool(id);
+            if (!tool)
+                continue;
+            if (const auto visible = FlagByRule(row.visible, condition);
+                visible && !(*visible && keepUserHidden && UserHidTool(*tool)))
+                tool->setVisible(*visible);
+            if (const auto enabled = FlagByRule(row.enabled, condition))
+                tool->setEnabled(*enabled);
+            if (const auto down = FlagByRule(row.pressed, condition))
+                tool->setState(*down ? 1 : 0);
+            if (row.captionWhenTrue != 0 && condition)
+                tool->setCaption(startup::Text(row.captionWhenTrue));
+        }
+    }
+}
+
 // Shows a toolbar, or hides it with its allow-hiding flag set around the change.
 void ShowToolBar(toolbar::ToolBarModel& model, const char* name, bool show)
 {
@@ -79,73 +120,51 @@ void SetClipboardCaptions(toolbar::ToolBarModel& model, bool minuteView)
     }
 }
 
-bool IsDown(toolbar::ToolBarModel& model, const char* id)
+// The two host names of the program's own web site.
+bool IsOwnWebSite(const QString& address)
 {
-    const toolbar::Tool* tool = model.tool(QString::fromUtf8(id));
-    return tool && tool->state() == 1;
+    const QString host = address.trimmed().toLower();
+    return host == QLatin1String("www.zeraderu.com") || host == QLatin1String("zeraderu.com");
 }
 
-void SetEnabled(toolbar::ToolBarModel& model, const char* id, bool enabled)
+// What the conditions read, once per refresh; view N corrects the
+// nomenclature settings first and the window takes them back.
+ToolContext ReadToolContext(QChar view)
 {
-    if (toolbar::Tool* tool = model.tool(QString::fromUtf8(id)))
-        tool->setEnabled(enabled);
-}
-
-void SetVisible(toolbar::ToolBarModel& model, const char* id, bool visible)
-{
-    if (toolbar::Tool* tool = model.tool(QString::fromUtf8(id)))
-        tool->setVisible(visible);
-}
-
-// The settings of the estimate views that follow the estimate file: read-only
-// or not, progress statement or not. No estimate is a progress statement yet:
-// the estimate window does not keep that state.
-void SetEstimateFileTools(toolbar::ToolBarModel& model, QChar view)
-{
-    const startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    const bool readOnly = window && window->MyFileIsReadOnly;
-    const bool progressStatement = false;
-    if (view != QLatin1Char('T'))
-        SetEnabled(model, "ID_Save", !readOnly);
-    SetVisible(model, "ID_Situation", progressStatement);
-    if (view == QLatin1Char('T'))
-        return;
-    SetEnabled(model, "ID_SAVE_AS", !progressStatement);
-    if (view == QLatin1Char('N'))
-        return;
-    for (const char* id : {"ID_TransformTracking", "ID_FrozenArea"})
-        SetEnabled(model, id, !progressStatement);
-    for (const char* id : {"ID_TrackToTrack", "ID_TransformEstimate"})
-        SetEnabled(model, id, progressStatement);
-    if (view != QLatin1Char('E'))
-        SetVisible(model, "ID_Reach100", progressStatement);
-}
-
-// The grid and frozen-pane tools of the task and bordereau views follow the estimate sheet.
-void SetEstimateSheetTools(toolbar::ToolBarModel& model, QChar view)
-{
-    const startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-    const sheet::SheetView* book = window ? window->F1Book1(0) : nullptr;
-    if (!book || (view != QLatin1Char('A') && view != QLatin1Char('B')))
-        return;
-    if (toolbar::Tool* grid = model.tool(QStringLiteral("ID_Afficherlagrille"))) {
-        const bool shown = book->sheet().showGrid();
-        if (view == QLatin1Char('B'))
-            grid->setVisible(true);
-        grid->setState(shown ? 1 : 0);
-        if (shown)
-            grid->setCaption(startup::Text(887));
+    ToolContext context;
+    startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    if (!window)
+        return context;
+    context.estimate = ActiveEstimateToolState();
+    context.readOnly = window->MyFileIsReadOnly;
+    context.manualManagementRecord = startup::IsAutoRecordToManagement() && startup::GetRecordToManagementMode() == 0;
+    context.ownWebSite = IsOwnWebSite(startup::G().Server1Address);
+    if (const sheet::SheetView* book = window->F1Book1(0)) {
+        context.mainSheetGrid = book->sheet().showGrid();
+        context.mainSheetFrozen = book->sheet().frozenCols() != 0;
     }
-    if (view != QLatin1Char('B'))
-        return;
-    const bool frozen = book->sheet().frozenCols() != 0;
-    auto showUnlessUserHid = [&](const char* id, bool show) {
-        toolbar::Tool* tool = model.tool(QString::fromUtf8(id));
-        if (tool && (!show || tool->tagVariant().toInt() != 1))
-            tool->setVisible(show);
-    };
-    showUnlessUserHid("ID_Figerlesvolets", !frozen);
-    showUnlessUserHid("ID_Libererlesvolets", frozen);
+    context.environSheet = CurrentEnvironSheet(window);
+    if (view == QLatin1Char('N')) {
+        const NomenclatureSettings corrected = CorrectedNomenclatureSettings(context.estimate);
+        if (auto* owner = dynamic_cast<ToolStateWindow*>(window))
+            owner->SetNomenclatureSettings(corrected);
+        context.estimate.Nomenclature = corrected;
+    }
+    return context;
+}
+
+// The shared procedures each view runs, besides the format tools.
+void RunSharedProcedures(QChar view)
+{
+    const auto in = [view](const char* letters) { return QString::fromUtf8(letters).contains(view); };
+    if (in("ABME"))
+        UpdateNextProgressStatementTool();
+    if (in("ABMN"))
+        UpdateDiscountContextLabel();
+    if (in("ABMNE"))
+        ShowMacroTools();
+    if (in("ABME"))
+        UpdateSumAndModeTools();
 }
 
 // A tool a click runs a command through: not a menu, a label, a recent-file or a window-list tool.
@@ -174,25 +193,32 @@ void FinishTable()
     startup::G().MenusReady = true;
 }
 
-// One view table: its fixed lists, its toolbars, the captions and the tools
-// that follow the estimate file. The highlighter toolbar follows its tool in
-// the task, bordereau and minute views; the Word toolbar follows its tool in
-// every estimate view.
-void SetToolStatesForView(toolbar::ToolBarModel& model, QChar view, const ToolLists& lists)
+// One view table: the format tools start enabled (view E sets them last, by
+// the sheet lock), then the fixed lists, the conditional rows, the shared
+// procedures, the toolbars and the captions. The highlighter toolbar follows
+// its tool in the task, bordereau and minute views; the Word toolbar follows
+// its tool in every estimate view.
+void SetToolStatesForView(toolbar::ToolBarModel& model, QChar view, const ViewTable& table)
 {
     model.setRedraw(false);
-    Apply(model, lists);
     const bool estimateView = view != QLatin1Char('X');
+    const bool environmentView = view == QLatin1Char('E');
+    const ToolContext context = ReadToolContext(view);
+    if (estimateView && !environmentView)
+        UpdateFormatToolsForSheetLock(false);
+    Apply(model, table.lists);
+    ApplyRows(model, table.rows, context);
+    RunSharedProcedures(view);
     const bool markersFollowTool = QStringLiteral("ABM").contains(view);
-    ShowToolBar(model, MarkersBar, markersFollowTool && IsDown(model, "ID_MarquageauStabilo"));
-    ShowToolBar(model, WordBar, estimateView && IsDown(model, "ID_SpecMsWord"));
+    ShowToolBar(model, MarkersBar, markersFollowTool && IsToolDown(model, QStringLiteral("ID_MarquageauStabilo")));
+    ShowToolBar(model, WordBar, estimateView && IsToolDown(model, QStringLiteral("ID_SpecMsWord")));
     ShowToolBar(model, GeneralBar, true);
     ShowToolBar(model, TaskBar, estimateView);
     SetClipboardCaptions(model, view == QLatin1Char('M'));
-    if (estimateView) {
-        SetEstimateFileTools(model, view);
-        SetEstimateSheetTools(model, view);
-    }
+    if (view == QLatin1Char('N'))
+        SetNomenclatureCombos(model, context.estimate.Nomenclature);
+    if (environmentView)
+        UpdateFormatToolsForSheetLock(true);
     DisableToolsWithoutCommand(model);
     FinishTable();
 }
@@ -203,8 +229,8 @@ void SetToolStatesForCurrentView(toolbar::ToolBarModel& model, bool keepRedrawOf
     // Letters are compared exactly: any other value runs no table.
     const QString letter = startup::GetWhereAmIString();
     if (letter.size() == 1) {
-        if (const ToolLists* lists = ToolListsOfView(letter.at(0)))
-            SetToolStatesForView(model, letter.at(0), *lists);
+        if (const ViewTable* table = ViewTableOf(letter.at(0)))
+            SetToolStatesForView(model, letter.at(0), *table);
     }
     for (const char* name : {TaskBar, GeneralBar, MarkersBar}) {
         if (toolbar::Band* band = model.band(QString::fromUtf8(name)))
@@ -216,6 +242,48 @@ void SetToolStatesForCurrentView(toolbar::ToolBarModel& model, bool keepRedrawOf
 }
 
 } // namespace
+
+void ShowTool(toolbar::ToolBarModel& model, const QString& id, bool show)
+{
+    if (toolbar::Tool* tool = model.tool(id))
+        tool->setVisible(show);
+}
+
+void EnableTool(toolbar::ToolBarModel& model, const QString& id, bool enabled)
+{
+    if (toolbar::Tool* tool = model.tool(id))
+        tool->setEnabled(enabled);
+}
+
+bool IsToolDown(const toolbar::ToolBarModel& model, const QString& id)
+{
+    const toolbar::Tool* tool = model.tool(id);
+    return tool && tool->state() == 1;
+}
+
+bool UserHidTool(const toolbar::Tool& tool)
+{
+    return tool.tagVariant().toInt() == 1;
+}
+
+void ShowUnlessUserHid(toolbar::ToolBarModel& model, const QString& id, bool show)
+{
+    toolbar::Tool* tool = model.tool(id);
+    if (tool && (!show || !UserHidTool(*tool)))
+        tool->setVisible(show);
+}
+
+EstimateToolState ActiveEstimateToolState()
+{
+    const auto* window = dynamic_cast<const ToolStateWindow*>(startup::ActiveEstimateWindow());
+    return window ? window->ToolState() : EstimateToolState{};
+}
+
+int CurrentEnvironSheet(const startup::EstimateWindowBase* window)
+{
+    const sheet::SheetView* book = window ? window->F1Book1(1) : nullptr;
+    return book ? book->workbook().currentSheet() : 0;
+}
 
 void SetMainToolBarModel(toolbar::ToolBarModel* model)
 {
@@ -275,18 +343,18 @@ void ShowRightMenus()
     for (int n = 1; n <= 10; ++n)
         if (toolbar::Tool* macro = model.tool(QStringLiteral("ID_Macro%1").arg(n)))
             macro->setVisible(false);
-    SetVisible(model, "ID_Macro", false);
-    SetVisible(model, "ID_Conversionenbased'articles", true);
+    ShowTool(model, QStringLiteral("ID_Macro"), false);
+    ShowTool(model, QStringLiteral("ID_Conversionenbased'articles"), true);
     for (const char* id : {"ID_MenuBase", "ID_ImportAnXLFile", "ID_ConfigEstimate"})
-        SetVisible(model, id, false);
-    SetVisible(model, "ID_OPTManagement", !startup::G().ManagementDisabled);
+        ShowTool(model, QString::fromUtf8(id), false);
+    ShowTool(model, QStringLiteral("ID_OPTManagement"), !startup::G().ManagementDisabled);
     // The exchange tools of the two CAD programs show when their settings file is there.
     const QString windows = startup::G().WindowsFolder;
     const auto present = [&windows](const char* name) {
         return !windows.isEmpty() && !startup::GetFirstMatchingFile(windows + QLatin1String(name)).isEmpty();
     };
-    SetVisible(model, "ID_FTZTools", present("TRSchemelect.ini"));
-    SetVisible(model, "ID_IGETools", present("TRSeeExpert.INI"));
+    ShowTool(model, QStringLiteral("ID_FTZTools"), present("TRSchemelect.ini"));
+    ShowTool(model, QStringLiteral("ID_IGETools"), present("TRSeeExpert.INI"));
 }
 
 void RefreshHiddenItemsAndRecentFiles()

@@ -73,4 +73,19 @@ void CheckWindowListEntry(int slot);
 // with TagVariant 1.
 void HideNoVisibleMenuItems();
 
+// The procedures the view tables share; none switches the redraw on.
+// Enables the forty format and edit tools, or disables them when `testLock`
+// and the active estimate's current environment sheet is locked; enables the
+// nine options-page tools.
+void UpdateFormatToolsForSheetLock(bool testLock);
+// The three sum tools and item 2 and the selection of the price-mode combo
+// from the active estimate's price mode.
+void UpdateSumAndModeTools();
+// Shows ID_Macro1 to ID_Macro10 by the bits of MacroToolbarMask.
+void ShowMacroTools();
+// The label of the active estimate's discount context; hidden when it has none.
+void UpdateDiscountContextLabel();
+// Shows ID_BoutonSituationSuivante while a placed user column carries the progress caption.
+void UpdateNextProgressStatementTool();
+
 } // namespace toolbars

@@ -25,7 +25,8 @@ struct DesignBand {
     const char* items;
 };
 
-// Every tool of the design with its kind and the caption it carries until the language texts are set.
+// Every tool of the design with its kind and the caption it carries until the
+// language texts are set, which is also its name.
 const DesignTool DesignTools[] = {
     {"ID_IncrementGroup", ToolKind::Button, "IncrementGroup"},
     {"ID_DecrementGroup", ToolKind::Button, "DecrementGroup"},
@@ -599,8 +600,10 @@ void BuildMainToolbars(toolbar::ToolBarModel& model)
 
     for (const DesignTool& design : DesignTools) {
         toolbar::Tool* tool = model.addTool(QString::fromUtf8(design.id), design.kind);
-        if (tool)
+        if (tool) {
             tool->setCaption(QString::fromUtf8(design.caption));
+            tool->setName(QString::fromUtf8(design.caption));
+        }
     }
     for (const ComboWidth& combo : ComboWidths) {
         if (toolbar::Tool* tool = model.tool(QString::fromUtf8(combo.id)))

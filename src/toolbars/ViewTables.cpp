@@ -156,7 +156,7 @@ const ToolLists ViewB{
         "ID_EditArray ID_EditArrayCalc ID_KillArray ID_SpreadsheetGrid ID_FindReplace ID_Somme ID_Chart "
         "ID_InsertCheckBox ID_InsertListBox ID_MailMsWord ID_KeyOne ID_KeyTwo ID_Simulation ID_Partage ID_ModeLigne "
         "ID_Sortiefichier ID_Reporterlesvaleurs ID_RefreshNOM ID_Exportverssystemedecommande ID_CopyCell "
-        "ID_PasteCell ID_Bookmark ID_AddBookmark ID_RemoveBookmark",
+        "ID_PasteCell ID_Bookmark ID_AddBookmark ID_RemoveBookmark ID_Figerlesvolets ID_Libererlesvolets",
     .enabled = "ID_LinkThisTask ID_RemoveLink ID_DisplayLinks ID_RenumAllTasks ID_Alignement ID_Police ID_FormatNombre "
                "ID_ExportSchemelect ID_ExportSeeExpert ID_AccessData ID_Gestionnairedeposte ID_Minutes ID_Reorganiser "
                "ID_Nomenclatures ID_Feuilled'environnement ID_Collerunnom... ID_WriteVar ID_Fermerdevis "
@@ -286,18 +286,219 @@ const ToolLists ViewE{
         "ID_LinkThisTask ID_RemoveLink ID_DisplayLinks ID_RenumAllTasks ID_ExportSchemelect ID_ImportSchemelect "
         "ID_ExportSeeExpert ID_ImportSeeExpert ID_Feuilled'environnement ID_Coefficientsbordereau",
 };
+
+// The conditions of the rows.
+bool ProgressFlag(const ToolContext& c)
+{
+    return c.estimate.DoNotRecordToManagement;
+}
+bool ManualManagementRecord(const ToolContext& c)
+{
+    return c.manualManagementRecord;
+}
+bool ProgressStatement(const ToolContext& c)
+{
+    return c.estimate.ThisEstimateIsASituation;
+}
+bool HatMinute(const ToolContext& c)
+{
+    return (c.estimate.FourthEnvirWord & HatMinuteBit) != 0;
+}
+bool BordereauCoefficients(const ToolContext& c)
+{
+    return (c.estimate.EnvirWord & BordereauCoefficientsBit) != 0;
+}
+bool Writable(const ToolContext& c)
+{
+    return !c.readOnly;
+}
+bool OwnWebSite(const ToolContext& c)
+{
+    return c.ownWebSite;
+}
+bool MainSheetGrid(const ToolContext& c)
+{
+    return c.mainSheetGrid;
+}
+bool MainSheetFrozen(const ToolContext& c)
+{
+    return c.mainSheetFrozen;
+}
+bool RowHeightsByHand(const ToolContext& c)
+{
+    return c.estimate.SetRowManual;
+}
+bool MinuteGroupStructure(const ToolContext& c)
+{
+    return c.estimate.Minute.SHAREDColGroupStructure >= 1;
+}
+bool NonQuantityRowsHidden(const ToolContext& c)
+{
+    return c.estimate.Minute.HideNonQtyRows;
+}
+bool MinuteGrid(const ToolContext& c)
+{
+    return c.estimate.ShowMinGrid;
+}
+bool MinuteFrozen(const ToolContext& c)
+{
+    return c.estimate.Minute.FreezedCol > 0;
+}
+bool FullBordereauLine(const ToolContext& c)
+{
+    return c.estimate.Minute.DisplayFullBord;
+}
+bool KindColumnsShown(const ToolContext& c)
+{
+    return c.estimate.Minute.ThereAreRowInColsShown;
+}
+bool RowsShownGrouped(const ToolContext& c)
+{
+    return c.estimate.TheRowsAreShownGrouped;
+}
+bool NomenclatureGrid(const ToolContext& c)
+{
+    return c.estimate.Nomenclature.NomShowGrid;
+}
+bool NomenclatureTakesEnvironment(const ToolContext& c)
+{
+    return c.estimate.Nomenclature.NomTakeEnvirIntoAccount && HatMinute(c);
+}
+bool NomenclatureRowMode(const ToolContext& c)
+{
+    return c.estimate.Nomenclature.NomRowMode;
+}
+bool CoefficientsToFreeze(const ToolContext& c)
+{
+    return c.estimate.PVMode == 2 && c.estimate.CoeffsAreAutoSet;
+}
+bool ModeChangeLocked(const ToolContext& c)
+{
+    return c.estimate.ModeChangeIsLocked;
+}
+// Sheets 1, 2 and 20 to 37 of the environment workbook.
+bool ProtectableEnvironSheet(const ToolContext& c)
+{
+    return IsProtectableEnvironSheet(c.environSheet);
+}
+
+using F = Follow;
+constexpr int GridShownCaption = 887;
+
+const ConditionalRow RowsT[] = {
+    {"ID_RemoveFlagProgress", &ProgressFlag, F::Untouched, F::IfTrue},
+    {"ID_RecordManage", &ManualManagementRecord, F::IfTrue},
+    {"ID_Situation", &ProgressStatement, F::IfTrue},
+};
+
+const ConditionalRow RowsA[] = {
+    {"ID_RemoveFlagProgress", &ProgressFlag, F::Untouched, F::IfTrue},
+    {"ID_RecordManage", &ManualManagementRecord, F::IfTrue},
+    {"ID_Situation ID_Reach100", &ProgressStatement, F::IfTrue},
+    {"ID_TrackToTrack ID_TransformEstimate", &ProgressStatement, F::Untouched, F::IfTrue},
+    {"ID_TransformTracking ID_FrozenArea ID_SAVE_AS", &ProgressStatement, F::Untouched, F::IfFalse},
+    {"ID_Hat", &HatMinute, F::IfTrue},
+    {"ID_Coefficientsbordereau", &BordereauCoefficients, F::Untouched, F::IfTrue},
+    {"ID_Save", &Writable, F::Untouched, F::IfTrue},
+    {"ID_Afficherlagrille", &MainSheetGrid, F::Untouched, F::Untouched, F::IfTrue, GridShownCaption},
+};
+
+const ConditionalRow RowsB[] = {
+    {"ID_Save", &Writable, F::Untouched, F::IfTrue},
+    {"ID_SAVE_AS ID_TransformTracking ID_FrozenArea", &ProgressStatement, F::Untouched, F::IfFalse},
+    {"ID_TrackToTrack ID_TransformEstimate", &ProgressStatement, F::Untouched, F::IfTrue},
+    {"ID_Situation ID_Reach100", &ProgressStatement, F::IfTrue},
+    {"ID_RemoveFlagProgress", &ProgressFlag, F::Untouched, F::IfTrue},
+    {"ID_RecordManage", &ManualManagementRecord, F::IfTrue},
+    {"ID_Hat", &HatMinute, F::IfTrue},
+    {"ID_Coefficientsbordereau", &BordereauCoefficients, F::Untouched, F::IfTrue},
+    {"ID_Afficherlagrille", &MainSheetGrid, F::Set, F::Untouched, F::IfTrue, GridShownCaption},
+    {"ID_Hauteur...", &RowHeightsByHand, F::Set, F::IfTrue},
+    {"ID_Ajustementmanuel", &RowHeightsByHand, F::IfFalseUnlessUserHid},
+    {"ID_Ajustementautomatique", &RowHeightsByHand, F::IfTrueUnlessUserHid},
+    {"ID_Figerlesvolets", &MainSheetFrozen, F::IfFalseUnlessUserHid},
+    {"ID_Libererlesvolets", &MainSheetFrozen, F::IfTrueUnlessUserHid},
+};
+
+const ConditionalRow RowsM[] = {
+    {"ID_Catalog", &OwnWebSite, F::IfTrue},
+    {"ID_RemoveFlagProgress", &ProgressFlag, F::Untouched, F::IfTrue},
+    {"ID_IncrementGroup ID_DecrementGroup", &MinuteGroupStructure, F::IfTrue},
+    {"ID_RecordManage", &ManualManagementRecord, F::IfTrue},
+    {"ID_Situation ID_Reach100", &ProgressStatement, F::IfTrue},
+    {"ID_TrackToTrack ID_TransformEstimate", &ProgressStatement, F::Untouched, F::IfTrue},
+    {"ID_SAVE_AS ID_TransformTracking ID_FrozenArea", &ProgressStatement, F::Untouched, F::IfFalse},
+    {"ID_HideNonQtyRows", &NonQuantityRowsHidden, F::Set, F::Untouched, F::IfTrue},
+    {"ID_HiddenRows", &NonQuantityRowsHidden, F::IfTrue},
+    {"ID_Hat", &HatMinute, F::IfTrue},
+    {"ID_Save", &Writable, F::Untouched, F::IfTrue},
+    {"ID_Afficherlagrille", &MinuteGrid, F::Set, F::Untouched, F::IfTrue, GridShownCaption},
+    {"ID_Figerlesvolets", &MinuteFrozen, F::IfFalse},
+    {"ID_Libererlesvolets", &MinuteFrozen, F::IfTrue},
+    {"ID_PremiereLigne", &FullBordereauLine, F::Set, F::Untouched, F::IfTrue},
+    {"ID_Recopierverslebas", &KindColumnsShown, F::Untouched, F::IfFalse},
+    {"ID_Reportersurtoutledevis", &KindColumnsShown, F::Set, F::IfFalse},
+    {"ID_Masquerledetaildesgroupes", &RowsShownGrouped, F::Set, F::Untouched, F::IfTrue},
+};
+
+// Corrected settings are read: the table corrects them first.
+const ConditionalRow RowsN[] = {
+    {"ID_RemoveFlagProgress", &ProgressFlag, F::Untouched, F::IfTrue},
+    {"ID_RecordManage", &ManualManagementRecord, F::IfTrue},
+    {"ID_Situation", &ProgressStatement, F::IfTrue},
+    {"ID_Catalog", &OwnWebSite, F::IfTrue},
+    {"ID_Save", &Writable, F::Untouched, F::IfTrue},
+    {"ID_SAVE_AS", &ProgressStatement, F::Untouched, F::IfFalse},
+    {"ID_Afficherlagrille", &NomenclatureGrid, F::Set, F::Untouched, F::IfTrue, GridShownCaption},
+    {"ID_TakeEnvirIntoAccount", &HatMinute, F::IfTrue},
+    {"ID_TakeEnvirIntoAccount", &NomenclatureTakesEnvironment, F::Untouched, F::Untouched, F::IfTrue},
+    {"ID_ModeLigne", &NomenclatureRowMode, F::Set, F::Untouched, F::IfTrue},
+    {"ID_GroupedStatus", &NomenclatureRowMode, F::Set, F::IfFalse},
+};
+
+const ConditionalRow RowsE[] = {
+    {"ID_RemoveFlagProgress", &ProgressFlag, F::Untouched, F::IfTrue},
+    {"ID_RecordManage", &ManualManagementRecord, F::IfTrue},
+    {"ID_Situation", &ProgressStatement, F::IfTrue},
+    {"ID_Hat", &HatMinute, F::IfTrue},
+    {"ID_FreezeCalculatedCoefficients", &CoefficientsToFreeze, F::IfTrue},
+    {"ID_SAVE_AS ID_TransformTracking ID_FrozenArea", &ProgressStatement, F::Untouched, F::IfFalse},
+    {"ID_TrackToTrack ID_TransformEstimate", &ProgressStatement, F::Untouched, F::IfTrue},
+    {"ID_Save", &Writable, F::Untouched, F::IfTrue},
+    {"ID_PremiereLigne", &FullBordereauLine, F::Cleared, F::Untouched, F::IfTrue},
+    {"ID_Recopierverslebas", &KindColumnsShown, F::Untouched, F::IfFalse},
+    {"ID_Reportersurtoutledevis", &KindColumnsShown, F::Cleared, F::IfFalse},
+    {"ID_Protectiondescellules...", &ProtectableEnvironSheet, F::Set, F::IfTrue},
+    {"ID_SpreadsheetGrid ID_FindReplace", &ProtectableEnvironSheet, F::IfTrue},
+    {"ID_Iteration ID_Bordure", &ProtectableEnvironSheet, F::Set, F::IfTrue},
+    {"ID_Mode", &ModeChangeLocked, F::Set, F::IfFalse},
+};
+
+const ViewTable TableX{ViewX, {}};
+const ViewTable TableA{ViewA, RowsA};
+const ViewTable TableT{ViewT, RowsT};
+const ViewTable TableB{ViewB, RowsB};
+const ViewTable TableM{ViewM, RowsM};
+const ViewTable TableN{ViewN, RowsN};
+const ViewTable TableE{ViewE, RowsE};
+
 } // namespace
 
-const ToolLists* ToolListsOfView(QChar letter)
+bool IsProtectableEnvironSheet(int sheet)
+{
+    return sheet == 1 || sheet == 2 || (sheet >= 20 && sheet <= 37);
+}
+
+const ViewTable* ViewTableOf(QChar letter)
 {
     switch (letter.unicode()) {
-    case 'X': return &ViewX;
-    case 'A': return &ViewA;
-    case 'T': return &ViewT;
-    case 'B': return &ViewB;
-    case 'M': return &ViewM;
-    case 'N': return &ViewN;
-    case 'E': return &ViewE;
+    case 'X': return &TableX;
+    case 'A': return &TableA;
+    case 'T': return &TableT;
+    case 'B': return &TableB;
+    case 'M': return &TableM;
+    case 'N': return &TableN;
+    case 'E': return &TableE;
     default: return nullptr;
     }
 }

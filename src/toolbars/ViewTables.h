@@ -1,7 +1,13 @@
-// The fixed tool lists of the view tables.
+// The view tables: the fixed tool lists of each view and the settings that
+// follow the estimate's state.
 #pragma once
 
+#include "toolbars/EstimateToolState.h"
+
 #include <QChar>
+#include <QtGlobal>
+
+#include <span>
 
 namespace toolbars {
 
@@ -17,7 +23,49 @@ struct ToolLists {
     const char* disabled = nullptr;
 };
 
-// The lists of view X, A, T, B, M, N or E; nullptr for any other letter.
-const ToolLists* ToolListsOfView(QChar letter);
+// What the conditions of the tables test, read once per refresh.
+struct ToolContext {
+    EstimateToolState estimate;
+    bool readOnly = false;               // MyFileIsReadOnly
+    bool manualManagementRecord = false; // IsAutoRecordToManagement and record mode 0
+    bool ownWebSite = false;             // Server1Address is a host of the program's own site
+    bool mainSheetGrid = false;          // F1Book1(0) shows its grid lines
+    bool mainSheetFrozen = false;        // F1Book1(0) has frozen columns
+    int environSheet = 0;                // current sheet of F1Book1(1), from 1; 0 when none
+};
+
+// How a flag of the row's tools follows its condition.
+enum class Follow : quint8 {
+    Untouched,
+    IfTrue,  // set when the condition holds, else cleared
+    IfFalse, // cleared when the condition holds, else set
+    Set,     // set whatever the condition
+    Cleared,
+    // Visible flag only: as IfTrue / IfFalse, but a tool the user hid (TagVariant 1) is not shown.
+    IfTrueUnlessUserHid,
+    IfFalseUnlessUserHid,
+};
+
+struct ConditionalRow {
+    const char* tools; // IDs separated by blanks
+    bool (*condition)(const ToolContext&);
+    Follow visible = Follow::Untouched;
+    Follow enabled = Follow::Untouched;
+    Follow pressed = Follow::Untouched; // down when set
+    int captionWhenTrue = 0;            // text set on the tool object alone when the condition holds
+};
+
+// A view's table: its lists, then its conditional rows, in this order.
+struct ViewTable {
+    ToolLists lists;
+    std::span<const ConditionalRow> rows;
+};
+
+// Sheets 1, 2 and 20 to 37 of the environment workbook, whose protection
+// tool follows the sheet lock.
+bool IsProtectableEnvironSheet(int sheet);
+
+// The table of view X, A, T, B, M, N or E; nullptr for any other letter.
+const ViewTable* ViewTableOf(QChar letter);
 
 } // namespace toolbars

@@ -132,6 +132,9 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},
         {"ID_SetPrefix", "T", {"database::Prefix"}},
+        // Customise
+        {"ID_Personnaliser", "X", {"toolbars::Customize"}},
+        {"ID_Personnaliser", "M", {"toolbars::Customize"}},
         // commands not built yet reach nothing
         {"ID_Aproposde", "A", {}},
         {"ID_Nouveauposte", "A", {}},
@@ -148,6 +151,14 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         for (const QString& call : Click(c.id, "X"))
             EXPECT_FALSE(call.startsWith("Est.")) << qPrintable(call);
     }
+}
+
+// The control's own customise request opens the program's customise dialog instead.
+TEST_F(Dispatcher, CustomiseRequestShowsTheCustomiseDialog)
+{
+    Log().clear();
+    EXPECT_TRUE(frame.SSToolBarsMDITR->requestCustomize());
+    EXPECT_EQ(Log(), QStringList{"toolbars::Customize"});
 }
 
 TEST_F(Dispatcher, DropsClicksWhileMenusAreNotReady)

@@ -229,7 +229,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_What'sNew", nullptr},
         {"ID_MiseAjourWEB...", nullptr},
         {"ID_ConfigEstimate", nullptr},
-        {"ID_Personnaliser", nullptr},
+        {"ID_Personnaliser", "toolbars::Customize", "XATB"},
         {"ID_Nouveauposte", nullptr},
         {"ID_Minutes", nullptr},
         {"ID_Nomenclatures", nullptr},

@@ -6,6 +6,7 @@
 #include "platform/sheet/SheetView.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
+#include "toolbars/EstimateToolState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include "TestSupport.h"
@@ -39,17 +40,34 @@ protected:
     }
     toolbar::Band& band(const char* name) { return *model.band(QString::fromUtf8(name)); }
 
-    struct EstimateWindow : QWidget, startup::EstimateWindowBase {
-        sheet::SheetView* F1Book1(int index) const override { return index == 0 ? book : nullptr; }
+public:
+    // An estimate window with the main workbook and the environment workbook;
+    // the state the tables read is `state`, the sheet lock is `sheetLocked`.
+    struct EstimateWindow : QWidget, startup::EstimateWindowBase, toolbars::ToolStateWindow {
+        sheet::SheetView* F1Book1(int index) const override
+        {
+            return index == 0 ? book : index == 1 ? environment : nullptr;
+        }
+        toolbars::EstimateToolState ToolState() const override { return state; }
+        bool IsThatSheetLocked() override { return sheetLocked; }
+        void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override
+        {
+            state.Nomenclature = settings;
+        }
         sheet::SheetView* book = new sheet::SheetView(const_cast<EstimateWindow*>(this));
+        sheet::SheetView* environment = new sheet::SheetView(const_cast<EstimateWindow*>(this));
+        toolbars::EstimateToolState state;
+        bool sheetLocked = false;
     };
 
+protected:
     // Marks `slot` in use with a window showing view `letter` and makes it active.
     EstimateWindow& OpenEstimate(int slot, const QString& letter, const QString& file = QString())
     {
         auto& e = startup::G().Estimates;
         if (e.slotCount() <= slot)
             e.resize(slot + 1);
+        delete e.EstimateWindows[std::size_t(slot)].data();
         auto* window = new EstimateWindow;
         window->QuotationID = qint16(slot);
         window->TheWhereAmIString = letter;

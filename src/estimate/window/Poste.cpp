@@ -69,6 +69,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
         views_[size_t(i)] = new sheet::SheetView(books_[size_t(i)].get(), this);
         views_[size_t(i)]->setFrameShape(QFrame::NoFrame);
     }
+    connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this] { EnvironSheetChanged(); });
     panel2_ = new QWidget(this);
     panel3_ = new QWidget(this);
     views_[2]->setParent(panel2_);

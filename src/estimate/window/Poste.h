@@ -11,6 +11,7 @@
 #include "estimatefile/EstimateSave.h"
 #include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
+#include "toolbars/EstimateToolState.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -39,7 +40,8 @@ struct KeptLayout;
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskRecordsets,
-              public estimatefile::EstimateFileWindow {
+              public estimatefile::EstimateFileWindow,
+              public toolbars::ToolStateWindow {
     Q_OBJECT
 
 public:
@@ -222,6 +224,15 @@ public:
     void ReadRowLevelFonts();
     QVariant GetWhatFont(const QString& attribute, int level) const;
     void WriteWhatFont(const QString& attribute, int level, const QVariant& value);
+
+    // --- what the tool tables read
+    toolbars::MinuteDisplayState MinuteDisplay; // kept by the minute view
+    QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view
+    toolbars::EstimateToolState ToolState() const override;
+    bool IsThatSheetLocked() override;
+    void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
+    // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
+    void EnvironSheetChanged();
 
     // Set by a structure change that the tree fill could not survive (the
     // estimate is then closed with its message).
