@@ -3,9 +3,11 @@
 #pragma once
 
 #include "estimate/bordereau/VatRows.h"
+#include "estimate/minute/MinuteOpenClose.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
+#include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
@@ -39,7 +41,8 @@ struct KeptLayout;
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskRecordsets,
-              public estimatefile::EstimateFileWindow {
+              public estimatefile::EstimateFileWindow,
+              public minute::MinuteHost {
     Q_OBJECT
 
 public:
@@ -126,7 +129,7 @@ public:
     void WriteSubTotalCaptions();
     // A change the user made on a sheet: the estimate needs a save.
     void F1Book1_Modified();
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
     void MnuDataItem_Click(qint16& index) override;
     bool Offers(startup::WindowCommand command) const override;
     bool CancelCheckRecord15mn();
@@ -137,6 +140,23 @@ public:
     void ResetPosteAsUnload();
 
     const tasks::TaskTree& Tree() const { return tree_; }
+
+    // --- task structure commands (new, delete, cut, copy, paste, renumber)
+    void NewTask() override;
+    void NewUnderTask() override;
+    void MnuEditItemKillTask_Click() override;
+    void MnuEditItemCut_Click() override;
+    void MnuEditItemCopy_Click() override;
+    void MnuEditItemPaste_Click() override;
+    void Renumerote() override;
+    bool StructureIsLocked() const override { return Options.LockTheStructure; }
+    bool CheckBordereauMatchesTree(bool silent) override;
+    void KillTask();
+    void CutTheTask(bool& hasMerded);
+    void CopyTheTask();
+    // `askOrNot` 0 asks the placement (PasteTree), 1 or 2 gives it.
+    void PasteTheTask(bool& hasMerded, int askOrNot);
+    int IndexForPaste = 0; // the placement of the last paste: 1 after the task, 2 under it, 3 none
 
     // --- public state (flags -1/0 in files; bool here)
     dao::Workspace MyWorkspace;
@@ -172,6 +192,7 @@ public:
     qint16 CurrentFillColorIndex = 0;
     qint16 CurrentTextColorIndex = 0;
     QString TaskCurrentlyOpen;
+    QString& OpenMinuteTaskKey() override { return TaskCurrentlyOpen; }
     QString TheNomTreeSelector;
 
     // The estimate's options (loaded by LoadEstimateOptions, written by the save).
@@ -262,7 +283,26 @@ private:
     void SetHeaderTexts();
     void RepairMinutes();
     // The reindex from its progress box to its restored layout; false when the estimate was closed.
-    bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout);
+    // `alwaysRebuild`: the estimate workbook is rebuilt even when no leaf was walked.
+    bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild);
+    // The reindex after its save offer: the tree, the minutes' bookkeeping and the workbook.
+    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild);
+    // --- task structure commands
+    struct SelectedTaskFacts {
+        int position = -1;
+        QString key;
+        QString label;
+    };
+    SelectedTaskFacts SelectedTask() const;
+    void CreateTaskCommand(bool subTask);
+    // The estimate's and the buffer's files with their workspaces.
+    tasks::TaskStore EstimateStore();
+    // The sheets and the tree follow the records again after a structure change;
+    // the task at `position` (the last one when beyond) is then selected.
+    void ResyncAfterStructureChange(int position);
+    void ShowStructureFailure(const std::exception& error);
+    void CloseOpenMinute();
+    bool creatingTask_ = false;
     tasks::RebuildSettings Settings() const;
     int TwipsX(int pixels) const;
     void Place(QWidget* widget, int left, int top, int width, int height);
