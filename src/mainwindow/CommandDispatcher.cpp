@@ -308,8 +308,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
-        {QStringLiteral("ID_Nouveauposte"),
-         {&CheckedStructureCommand<&Window::NewTask>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Nouveauposte"), {&CheckedStructureCommand<&Window::NewTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Nouveausous-poste"),
          {&CheckedStructureCommand<&Window::NewUnderTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Detruireposte"),

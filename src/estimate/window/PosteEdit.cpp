@@ -77,6 +77,11 @@ void Poste::ShowStructureFailure(const std::exception& error)
 
 void Poste::ResyncAfterStructureChange(int position)
 {
+    // The record the task recordset stood on may be gone.
+    Quietly([&] {
+        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        TaskRecordset.MoveFirst();
+    });
     RebuildFromRecords(-1, 0, true);
     if (!isOpen() || tree_.count() == 0)
         return;
