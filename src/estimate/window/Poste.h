@@ -91,6 +91,10 @@ public:
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
     void WriteRecalcInAllWPRRecords() override;
+    // A closed minute's cost total into its task's record and row, and its
+    // unit price into the tasks of its link (the master's total for a linked task).
+    // A failure of the link's statement goes to the caller (dao::Error).
+    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
     void X_RecInWPRMemo(int row, QString& bookmark);

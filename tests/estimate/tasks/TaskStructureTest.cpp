@@ -1,5 +1,7 @@
 #include "estimate/tasks/TaskStructure.h"
 
+#include "estimate/tasks/EstimateContent.h"
+
 #include "database/BufferDatabase.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "startup/Globals.h"
@@ -428,6 +430,20 @@ TEST_F(TaskStructureTest, AFailureAtAnyStepLeavesTheEstimateAsItWas)
                   [&](minute::WriteSteps& w) { CopyBranchToBuffer(estimate_.database, buffer_, K2, {}, w); });
     // A cut failing in its copy or in its deletion leaves the estimate whole.
     failEveryStep(estimate_.database, [&](minute::WriteSteps& w) { CutBranchToBuffer(estimate_, buffer_, K2, w); });
+}
+
+TEST_F(TaskStructureTest, ReplacingTheContentTakesBothTablesOrNothing)
+{
+    TaskStore other = open(QStringLiteral("Source"), {{RootKey, 0, QString()}, {K1, 1, QStringLiteral("X")}});
+    ReplaceWholeContent(estimate_, other.database);
+    EXPECT_EQ(state(estimate_.database), state(other.database));
+
+    // A source without a Minute table: the estimate keeps its content.
+    TaskStore broken = open(QStringLiteral("Broken"), Tree());
+    broken.database.Execute(QStringLiteral("DROP TABLE Minute"));
+    const QStringList before = state(estimate_.database);
+    EXPECT_THROW(ReplaceWholeContent(estimate_, broken.database), dao::Error);
+    EXPECT_EQ(state(estimate_.database), before);
 }
 
 } // namespace
