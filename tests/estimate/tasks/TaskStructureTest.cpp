@@ -215,6 +215,33 @@ TEST_F(TaskStructureTest, NewTaskRecordAndMinuteLines)
     EXPECT_EQ(lines(estimate_.database, second.key).size(), 2);
 }
 
+TEST_F(TaskStructureTest, NewTasksOfOptionsAreOptions)
+{
+    const NewTaskTexts texts{QStringLiteral(".1"), QStringLiteral("U")};
+    // 1 an option leaf; 2 an option with a sub-task inside it.
+    TaskStore store =
+        open(QStringLiteral("OptionKinds"), {{RootKey, 0, QString()},
+                                             {K1, 1, QStringLiteral("1"), 0, 0, 1},
+                                             {K2, 2, QStringLiteral("2"), 0, 0, 1},
+                                             {QStringLiteral("0102010000000000"), 3, QStringLiteral("2.1"), 0, 0, 3}});
+    const struct {
+        QString selected;
+        bool subTask;
+        int option;
+    } cases[] = {
+        {K1, false, 1}, // beside an option: an option of quantity 0
+        {K1, true, 2},  // first sub-task of an option leaf
+        {K2, true, 3},  // a further sub-task inside an option
+    };
+    for (const auto& c : cases) {
+        const NewTaskResult result = CreateTask(store, c.selected, c.subTask, texts);
+        ASSERT_EQ(result.refusal, StructureRefusal::None);
+        EXPECT_EQ(field(store, result.key, QStringLiteral("WPRIsAnOption")).toInt(), c.option)
+            << result.key.toStdString();
+        EXPECT_EQ(field(store, result.key, QStringLiteral("WPRQuantity")).toDouble(), 0);
+    }
+}
+
 TEST_F(TaskStructureTest, NewTaskRefusals)
 {
     const NewTaskTexts texts{QStringLiteral(".1"), QStringLiteral("U")};
@@ -425,8 +452,11 @@ TEST_F(TaskStructureTest, AFailureAtAnyStepLeavesTheEstimateAsItWas)
     failEveryStep(estimate_.database,
                   [&](minute::WriteSteps& w) { PasteBranch(estimate_, buffer_.database, K2, true, w); });
     failEveryStep(estimate_.database, [&](minute::WriteSteps& w) { DeleteBranch(estimate_, K1, w); });
-    // The buffer keeps its last complete copy when a copy fails.
+    // The buffer keeps its last complete copy when a copy fails, and a copy
+    // never touches the estimate's own lines, whatever step fails.
     failEveryStep(buffer_.database,
+                  [&](minute::WriteSteps& w) { CopyBranchToBuffer(estimate_.database, buffer_, K2, {}, w); });
+    failEveryStep(estimate_.database,
                   [&](minute::WriteSteps& w) { CopyBranchToBuffer(estimate_.database, buffer_, K2, {}, w); });
     // A cut failing in its copy or in its deletion leaves the estimate whole.
     failEveryStep(estimate_.database, [&](minute::WriteSteps& w) { CutBranchToBuffer(estimate_, buffer_, K2, w); });
