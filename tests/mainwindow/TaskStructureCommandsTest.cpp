@@ -194,6 +194,8 @@ TEST_F(TaskStructureCommands, NewDeleteCutCopyPasteAndRenumberFromTheToolbar)
         labels << row.section(' ', 1);
     EXPECT_EQ(labels, (QStringList{"", "1", "2", "2.1", "2.1.1", "3", "3.1"}));
     ExpectInStep(w);
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+        w.grab().save("/tmp/TaskStructure.png");
 }
 
 TEST_F(TaskStructureCommands, PasteIntoASecondEstimateAndAfterARestart)

@@ -301,9 +301,10 @@ private:
     void CreateTaskCommand(bool subTask);
     // The estimate's and the buffer's files with their workspaces.
     tasks::TaskStore EstimateStore();
-    // The sheets and the tree follow the records again after a structure change;
-    // the task at `position` (the last one when beyond) is then selected.
-    void ResyncAfterStructureChange(int position);
+    // The sheets and the tree follow the records again after a structure change,
+    // under the cover panel's text `caption`; the task at `position` (the last
+    // one when beyond) is then selected.
+    void ResyncAfterStructureChange(int position, int caption);
     void ShowStructureFailure(const std::exception& error);
     void CloseOpenMinute();
     bool creatingTask_ = false;

@@ -75,8 +75,9 @@ void Poste::ShowStructureFailure(const std::exception& error)
                ui::vbCritical);
 }
 
-void Poste::ResyncAfterStructureChange(int position)
+void Poste::ResyncAfterStructureChange(int position, int caption)
 {
+    panel5_->setText(Text(caption));
     // The record the task recordset stood on may be gone.
     Quietly([&] {
         TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
@@ -148,7 +149,7 @@ void Poste::CreateTaskCommand(bool subTask)
             ui::MsgBox(Text(3152), ui::vbExclamation, QString());
         else if (result.refusal == tasks::StructureRefusal::None)
             // A new task is selected; after a new sub-task its parent stays selected.
-            ResyncAfterStructureChange(subTask ? selected.position : result.position);
+            ResyncAfterStructureChange(subTask ? selected.position : result.position, subTask ? 1864 : 1863);
     }
     creatingTask_ = false;
     GiveFocusTOActiveControl();
@@ -193,7 +194,7 @@ void Poste::KillTask()
     SetNeedToSave();
     NeedEnvirRefresh = true;
     startup::SetGlobalPVIsWrong(*this, true);
-    ResyncAfterStructureChange(selected.position);
+    ResyncAfterStructureChange(selected.position, 2310);
 }
 
 // ---------------------------------------------------------------- cut and copy
@@ -237,7 +238,7 @@ void Poste::CutTheTask(bool& hasMerded)
     NeedEnvirRefresh = true;
     WriteRecalcInAllWPRRecords();
     startup::SetGlobalPVIsWrong(*this, true);
-    ResyncAfterStructureChange(selected.position);
+    ResyncAfterStructureChange(selected.position, 477);
 }
 
 void Poste::MnuEditItemCopy_Click()
@@ -326,7 +327,7 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
     }
     hasMerded = false;
     startup::SetGlobalPVIsWrong(*this, true);
-    ResyncAfterStructureChange(selected.position);
+    ResyncAfterStructureChange(selected.position, 1615);
 }
 
 // ---------------------------------------------------------------- renumber and check
