@@ -261,7 +261,37 @@ void AccessDataCommand(const Command& c)
     ShowDialog<database::GetDataF>(c.frame);
 }
 
+using StructureEdit = void (startup::EstimateWindowBase::*)();
+
+// A structure change of the task tree in views A and B: refused while the
+// estimate locks its structure; afterwards the estimate workbook is checked
+// against the records and rebuilt when it no longer follows them.
+void RunStructureEdit(const Command& c, StructureEdit edit, bool checked)
+{
+    if (!c.in("AB") || !c.window)
+        return;
+    if (checked && c.window->StructureIsLocked()) {
+        ui::MsgBox(Text(1437) + QStringLiteral("\r\r") + Text(6954), ui::vbExclamation, Text(6164));
+        return;
+    }
+    (c.window->*edit)();
+    if (checked && c.window->CheckBordereauMatchesTree(true))
+        c.window->ReindexCurrentFile(-1, 0, 0);
+    c.window->GiveFocusTOActiveControl();
+}
+
+template <StructureEdit Edit> void CheckedStructureCommand(const Command& c)
+{
+    RunStructureEdit(c, Edit, true);
+}
+
+template <StructureEdit Edit> void StructureCommand(const Command& c)
+{
+    RunStructureEdit(c, Edit, false);
+}
+
 using startup::WindowCommand;
+using Window = startup::EstimateWindowBase;
 
 const QHash<QString, CommandEntry>& Commands()
 {
@@ -279,6 +309,18 @@ const QHash<QString, CommandEntry>& Commands()
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
+        {QStringLiteral("ID_Nouveauposte"), {&CheckedStructureCommand<&Window::NewTask>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Nouveausous-poste"),
+         {&CheckedStructureCommand<&Window::NewUnderTask>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Detruireposte"),
+         {&CheckedStructureCommand<&Window::MnuEditItemKillTask_Click>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Couperunposteouunebranche"),
+         {&CheckedStructureCommand<&Window::MnuEditItemCut_Click>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Copierunposteouunebranche"),
+         {&StructureCommand<&Window::MnuEditItemCopy_Click>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Collerunposteouunebranche"),
+         {&CheckedStructureCommand<&Window::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&Window::Renumerote>, WindowCommand::TaskStructure}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

@@ -32,6 +32,7 @@ enum class WindowCommand {
     MinuteView,         // MenuStrip("M")
     NomenclatureView,   // MenuStrip("N")
     EnvironmentView,    // MenuStrip("E")
+    TaskStructure,      // NewTask, NewUnderTask, kill, cut, copy, paste and Renumerote
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -100,6 +101,21 @@ public:
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
+    // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).
+    virtual void ReindexCurrentFile(int /*fromOrder*/, int /*keepHidden*/, int /*doNotRenumer*/) {}
+    // The task structure commands of the task and bordereau views.
+    virtual void NewTask() {}
+    virtual void NewUnderTask() {}
+    virtual void MnuEditItemKillTask_Click() {}
+    virtual void MnuEditItemCut_Click() {}
+    virtual void MnuEditItemCopy_Click() {}
+    virtual void MnuEditItemPaste_Click() {}
+    virtual void Renumerote() {}
+    // The estimate's option that forbids structure changes.
+    virtual bool StructureIsLocked() const { return false; }
+    // True when the estimate workbook no longer follows the task records; the
+    // mismatch is shown unless `silent`.
+    virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };

@@ -135,9 +135,19 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         // Customise
         {"ID_Personnaliser", "X", {"toolbars::Customize"}},
         {"ID_Personnaliser", "M", {"toolbars::Customize"}},
+        // Task structure: views A and B, the bill sheet checked after all but the copy and the renumbering
+        {"ID_Nouveauposte", "A", {"Est.NewTask", "Est.CheckSilently"}},
+        {"ID_Nouveausous-poste", "B", {"Est.NewUnderTask", "Est.CheckSilently"}},
+        {"ID_Detruireposte", "A", {"Est.Kill", "Est.CheckSilently"}},
+        {"ID_Couperunposteouunebranche", "B", {"Est.Cut", "Est.CheckSilently"}},
+        {"ID_Copierunposteouunebranche", "A", {"Est.Copy"}},
+        {"ID_Collerunposteouunebranche", "B", {"Est.Paste", "Est.CheckSilently"}},
+        {"ID_RenumAllTasks", "A", {"Est.Renumber"}},
+        {"ID_Nouveauposte", "M", {}},
+        {"ID_Collerunposteouunebranche", "T", {}},
+        {"ID_RenumAllTasks", "M", {}},
         // commands not built yet reach nothing
         {"ID_Aproposde", "A", {}},
-        {"ID_Nouveauposte", "A", {}},
         // unknown IDs and the case of IDs matter
         {"ID_save", "A", {}},
         {"ID_Nothing", "A", {}},
@@ -159,6 +169,24 @@ TEST_F(Dispatcher, CustomiseRequestShowsTheCustomiseDialog)
     Log().clear();
     EXPECT_TRUE(frame.SSToolBarsMDITR->requestCustomize());
     EXPECT_EQ(Log(), QStringList{"toolbars::Customize"});
+}
+
+TEST_F(Dispatcher, StructureCommandsRespectTheLockAndRebuildAMismatchedBordereau)
+{
+    TestEstimate* window = OpenEstimate("Est", "A");
+    window->closes = false;
+    window->structureLocked = true;
+    for (const char* id : {"ID_Nouveauposte", "ID_Nouveausous-poste", "ID_Detruireposte",
+                           "ID_Couperunposteouunebranche", "ID_Collerunposteouunebranche"}) {
+        SCOPED_TRACE(id);
+        testsupport::Ui().expectBox(startup::Text(6954));
+        EXPECT_EQ(Click(id, "A"), QStringList());
+    }
+    EXPECT_EQ(Click("ID_Copierunposteouunebranche", "A"), QStringList{"Est.Copy"});
+    window->structureLocked = false;
+    window->bordereauMismatch = true;
+    EXPECT_EQ(Click("ID_Collerunposteouunebranche", "B"),
+              (QStringList{"Est.Paste", "Est.CheckSilently", "Est.Reindex-1,0,0"}));
 }
 
 TEST_F(Dispatcher, DropsClicksWhileMenusAreNotReady)

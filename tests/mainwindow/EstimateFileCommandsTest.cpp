@@ -230,7 +230,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_MiseAjourWEB...", nullptr},
         {"ID_ConfigEstimate", nullptr},
         {"ID_Personnaliser", "toolbars::Customize", "XATB"},
-        {"ID_Nouveauposte", nullptr},
         {"ID_Minutes", nullptr},
         {"ID_Nomenclatures", nullptr},
         {"ID_Feuilled'environnement", nullptr},

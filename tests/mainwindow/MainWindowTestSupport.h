@@ -54,10 +54,29 @@ public:
     void MnuEditItemDevelop_Click() override { Log() << name_ + ".Develop"; }
     void Form_Resize() override { Log() << name_ + ".Resize"; }
     void MnuDataItem_Click(qint16& index) override { Log() << name_ + ".Data" + QString::number(index); }
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
+    {
+        Log() << name_ + QStringLiteral(".Reindex%1,%2,%3").arg(fromOrder).arg(keepHidden).arg(doNotRenumer);
+    }
+    void NewTask() override { Log() << name_ + ".NewTask"; }
+    void NewUnderTask() override { Log() << name_ + ".NewUnderTask"; }
+    void MnuEditItemKillTask_Click() override { Log() << name_ + ".Kill"; }
+    void MnuEditItemCut_Click() override { Log() << name_ + ".Cut"; }
+    void MnuEditItemCopy_Click() override { Log() << name_ + ".Copy"; }
+    void MnuEditItemPaste_Click() override { Log() << name_ + ".Paste"; }
+    void Renumerote() override { Log() << name_ + ".Renumber"; }
+    bool StructureIsLocked() const override { return structureLocked; }
+    bool CheckBordereauMatchesTree(bool silent) override
+    {
+        Log() << name_ + (silent ? ".CheckSilently" : ".Check");
+        return bordereauMismatch;
+    }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 
     bool closes = true; // File 3 asks and closes; off, it is only recorded
+    bool structureLocked = false;
+    bool bordereauMismatch = false;
 
 private:
     QString name_;

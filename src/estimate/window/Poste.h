@@ -3,9 +3,11 @@
 #pragma once
 
 #include "estimate/bordereau/VatRows.h"
+#include "estimate/minute/MinuteOpenClose.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
+#include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
@@ -41,7 +43,8 @@ class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskRecordsets,
               public estimatefile::EstimateFileWindow,
-              public toolbars::ToolStateWindow {
+              public toolbars::ToolStateWindow,
+              public minute::MinuteHost {
     Q_OBJECT
 
 public:
@@ -90,6 +93,10 @@ public:
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
     void WriteRecalcInAllWPRRecords() override;
+    // A closed minute's cost total into its task's record and row, and its
+    // unit price into the tasks of its link (the master's total for a linked task).
+    // A failure of the link's statement goes to the caller (dao::Error).
+    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
     void X_RecInWPRMemo(int row, QString& bookmark);
@@ -128,7 +135,7 @@ public:
     void WriteSubTotalCaptions();
     // A change the user made on a sheet: the estimate needs a save.
     void F1Book1_Modified();
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
     void MnuDataItem_Click(qint16& index) override;
     bool Offers(startup::WindowCommand command) const override;
     bool CancelCheckRecord15mn();
@@ -139,6 +146,23 @@ public:
     void ResetPosteAsUnload();
 
     const tasks::TaskTree& Tree() const { return tree_; }
+
+    // --- task structure commands (new, delete, cut, copy, paste, renumber)
+    void NewTask() override;
+    void NewUnderTask() override;
+    void MnuEditItemKillTask_Click() override;
+    void MnuEditItemCut_Click() override;
+    void MnuEditItemCopy_Click() override;
+    void MnuEditItemPaste_Click() override;
+    void Renumerote() override;
+    bool StructureIsLocked() const override { return Options.LockTheStructure; }
+    bool CheckBordereauMatchesTree(bool silent) override;
+    void KillTask();
+    void CutTheTask(bool& hasMerded);
+    void CopyTheTask();
+    // `askOrNot` 0 asks the placement (PasteTree), 1 or 2 gives it.
+    void PasteTheTask(bool& hasMerded, int askOrNot);
+    int IndexForPaste = 0; // the placement of the last paste: 1 after the task, 2 under it, 3 none
 
     // --- public state (flags -1/0 in files; bool here)
     dao::Workspace MyWorkspace;
@@ -174,6 +198,7 @@ public:
     qint16 CurrentFillColorIndex = 0;
     qint16 CurrentTextColorIndex = 0;
     QString TaskCurrentlyOpen;
+    QString& OpenMinuteTaskKey() override { return TaskCurrentlyOpen; }
     QString TheNomTreeSelector;
 
     // The estimate's options (loaded by LoadEstimateOptions, written by the save).
@@ -273,7 +298,27 @@ private:
     void SetHeaderTexts();
     void RepairMinutes();
     // The reindex from its progress box to its restored layout; false when the estimate was closed.
-    bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout);
+    // `alwaysRebuild`: the estimate workbook is rebuilt even when no leaf was walked.
+    bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild);
+    // The reindex after its save offer: the tree, the minutes' bookkeeping and the workbook.
+    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild);
+    // --- task structure commands
+    struct SelectedTaskFacts {
+        int position = -1;
+        QString key;
+        QString label;
+    };
+    SelectedTaskFacts SelectedTask() const;
+    void CreateTaskCommand(bool subTask);
+    // The estimate's and the buffer's files with their workspaces.
+    tasks::TaskStore EstimateStore();
+    // The sheets and the tree follow the records again after a structure change,
+    // under the cover panel's text `caption`; the task at `position` (the last
+    // one when beyond) is then selected.
+    void ResyncAfterStructureChange(int position, int caption);
+    void ShowStructureFailure(const std::exception& error);
+    void CloseOpenMinute();
+    bool creatingTask_ = false;
     tasks::RebuildSettings Settings() const;
     int TwipsX(int pixels) const;
     void Place(QWidget* widget, int left, int top, int width, int height);

@@ -2,8 +2,10 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/bordereau/TaskSheetRow.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/tasks/MinuteResults.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -662,6 +664,47 @@ void Poste::WriteInformation()
     // Creating the record of a new task belongs to the new-task commands.
     if (!NouvelleTache && !NouvelleSousTache)
         return;
+}
+
+void Poste::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
+{
+    if (!isOpen())
+        return;
+    tasks::MinuteResultWrite result;
+    if (dao::ErrorNumberOf([&] {
+            result = tasks::WriteValidDataInWPR(TaskRecordset, WPRMouseRecordset, taskToWriteIn, prTotalPassed,
+                                                dataIsWrong, {(Options.EnvirWord & 0x800) != 0, MasterDoNotCalcTree});
+        }) != 0) {
+        ui::MsgBox(Text(6748), ui::vbCritical, QString());
+        return;
+    }
+    if (!result.written)
+        return;
+    if (result.priceFailure != 0)
+        ui::MsgBox(Text(4245) + QLatin1Char(' ') + (result.depth >= 2 ? QStringLiteral("...") : QString()) +
+                       result.label + QLatin1Char(' ') + Text(2610) + CR + CR + Text(2538) + QLatin1Char(' ') +
+                       QStringLiteral("%1").arg(result.priceFailure, 6, 10, QLatin1Char('0')),
+                   ui::vbExclamation, QString());
+    sheet::Workbook& book = EstimateBook();
+    const bool running = RunningRecall;
+    RunningRecall = true;
+    Quietly([&] {
+        tasks::KeepingPlace(TaskRecordset, [&] {
+            int bordereauRow = 0;
+            bordereau::X_PullBasicDataInSheet1(
+                book, TaskRecordset, [this](int position) { return tree_.hasChildren(position); }, result.row, false,
+                bordereauRow, true, Settings().Row);
+        });
+    });
+    sheet::Sheet& tasksSheet = book.sheet(1);
+    const int link = int(tasksSheet.number(result.row, 47));
+    if (link > 0) {
+        for (int r = 3; r <= tree_.count() + 3; ++r)
+            if (int(tasksSheet.number(r, 47)) == link)
+                tasksSheet.setNumber(r, 5, result.pricePerUnit);
+        tasks::WriteLinkPrice(WPRObject, link, result.pricePerUnit);
+    }
+    RunningRecall = running;
 }
 
 void Poste::WriteRecalcInAllWPRRecords()

@@ -108,6 +108,9 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
+    // The structure commands of the reorganise view are its own.
+    case startup::WindowCommand::TaskStructure:
+        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     default: return false;
     }
 }

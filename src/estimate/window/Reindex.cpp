@@ -369,11 +369,16 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
             QCoreApplication::processEvents();
         }
     }
+    RebuildFromRecords(fromOrder, keepHidden, false);
+}
+
+void Poste::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
+{
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     KeptLayout layout;
     bool completed = false;
     try {
-        completed = RebuildKeepingLayout(fromOrder, keepHidden, layout);
+        completed = RebuildKeepingLayout(fromOrder, keepHidden, layout, alwaysRebuild);
     } catch (const std::exception& error) {
         // The estimate stays usable: windows enabled, sheets shown, its variables defined again.
         RestoreWriteNames(EstimateBook(), layout);
@@ -420,7 +425,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     KeepAbnormalTillReindex = false;
 }
 
-bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout)
+bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild)
 {
     sheet::Workbook& book = EstimateBook();
     const bool keepUserLayout = fromOrder == -1;
@@ -484,7 +489,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
             ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
     }
 
-    const bool rebuilt = leafMet || fromOrder == 0;
+    const bool rebuilt = leafMet || fromOrder == 0 || alwaysRebuild;
     if (rebuilt) {
         try {
             X_ScanDataFillSpreadSheet();

@@ -1,0 +1,377 @@
+// The estimate window's task structure commands: new task and sub-task,
+// delete, cut, copy, paste and renumber. The records change in one
+// transaction per command (tasks::TaskStructure); the tree and both sheets
+// are then rebuilt from them.
+#include "estimate/window/Poste.h"
+
+#include "database/DirectoryFiles.h"
+#include "database/Globals.h"
+#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/tasks/EstimateContent.h"
+#include "estimate/tasks/PasteTree.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/window/PosteSupport.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+
+#include <algorithm>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+using namespace detail;
+
+namespace {
+
+const QString LineBreak = QStringLiteral("\r\n");
+
+// The buffer database of the main window, in the workspace that opened it.
+tasks::TaskStore TaskBufferStore()
+{
+    return {startup::G().TheWorkspace, database::G().BufferDatabase};
+}
+
+} // namespace
+
+Poste::SelectedTaskFacts Poste::SelectedTask() const
+{
+    SelectedTaskFacts facts;
+    const QTreeWidgetItem* item = catalog_->currentItem();
+    if (!item || !isOpen())
+        return facts;
+    facts.position = tasks::NodePosition(item->data(0, tasks::NodeKeyRole).toString());
+    Quietly([&] {
+        dao::Recordset r =
+            WPRObject.OpenRecordset(QStringLiteral("SELECT WPRIndex, WPRLabel FROM WordProc WHERE WPRPosOnScreen = ?"),
+                                    {facts.position}, dao::dbOpenSnapshot);
+        if (!r.EOF_()) {
+            facts.key = r(0).Value().toString();
+            facts.label = r(1).Value().toString();
+        }
+        r.Close();
+    });
+    return facts;
+}
+
+tasks::TaskStore Poste::EstimateStore()
+{
+    return {MyWorkspace, WPRObject};
+}
+
+void Poste::CloseOpenMinute()
+{
+    minute::CloseTheTask(*this, true, true, false);
+    Pump();
+}
+
+void Poste::ShowStructureFailure(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const dao::Error*>(&error);
+    ui::MsgBox(Text(1229) + LineBreak + QStringLiteral("     ") + Text(2535) + QStringLiteral("  ") +
+                   QString::number(failure ? failure->Number() : 0) + QStringLiteral("  ") + DescribeFailure(error),
+               ui::vbCritical);
+}
+
+void Poste::ResyncAfterStructureChange(int position, int caption)
+{
+    panel5_->setText(Text(caption));
+    // The record the task recordset stood on may be gone.
+    Quietly([&] {
+        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        TaskRecordset.MoveFirst();
+    });
+    RebuildFromRecords(-1, 0, true);
+    if (!isOpen() || tree_.count() == 0)
+        return;
+    const int p = std::clamp(position, 0, tree_.count() - 1);
+    sheet::Workbook& book = EstimateBook();
+    RunningRecall = true;
+    CurrentTaskPosition = p;
+    CurrentTaskSheetRow = p + tasks::TaskSheetFirstRow;
+    CurrentBordereauRow = int(book.sheet(1).number(CurrentTaskSheetRow, 13));
+    Quietly([&] {
+        book.sheet(1).setActiveCell(CurrentTaskSheetRow, std::max(1, book.sheet(1).activeCell().col));
+        if (book.currentSheet() == 2 && CurrentBordereauRow >= 3)
+            book.sheet(2).setActiveCell(CurrentBordereauRow, std::max(1, book.sheet(2).activeCell().col));
+    });
+    RunningRecall = false;
+    ResetTreePosition(-1, 0);
+}
+
+// ---------------------------------------------------------------- new tasks
+
+void Poste::NewTask()
+{
+    CreateTaskCommand(false);
+}
+
+void Poste::NewUnderTask()
+{
+    CreateTaskCommand(true);
+}
+
+void Poste::CreateTaskCommand(bool subTask)
+{
+    if (creatingTask_ || !isOpen())
+        return;
+    creatingTask_ = true;
+    const SelectedTaskFacts selected = SelectedTask();
+    const int depth = tasks::ReturnIndent(selected.key);
+    if (selected.key.size() != 16) {
+        ui::MsgBox(Text(5349), ui::vbExclamation, Text(1862));
+    } else if (!subTask && (depth <= 1 || selected.position == 0)) {
+        ui::MsgBox(Text(3421), ui::vbExclamation, Text(1862));
+    } else if (subTask && depth >= 8) {
+        ui::MsgBox(Text(2357), ui::vbExclamation);
+    } else {
+        if (subTask && TheWhereAmIString == QLatin1String("M"))
+            CloseOpenMinute();
+        SetNeedToSave();
+        NeedEnvirRefresh = true;
+        startup::SetGlobalPVIsWrong(*this, true);
+        NouvelleTache = !subTask;
+        NouvelleSousTache = subTask;
+        ui::SetMousePointer(ui::MousePointer::Hourglass);
+        tasks::NewTaskResult result;
+        try {
+            result = tasks::CreateTask(EstimateStore(), selected.key, subTask, {Options.TextForNewSTask, Text(2411)});
+        } catch (const std::exception& error) {
+            result.refusal = tasks::StructureRefusal::NotATaskKey;
+            ShowStructureFailure(error);
+        }
+        NouvelleTache = false;
+        NouvelleSousTache = false;
+        ui::SetMousePointer(ui::MousePointer::Default);
+        if (result.refusal == tasks::StructureRefusal::LevelFull)
+            ui::MsgBox(Text(3152), ui::vbExclamation, QString());
+        else if (result.refusal == tasks::StructureRefusal::None)
+            // A new task is selected; after a new sub-task its parent stays selected.
+            ResyncAfterStructureChange(subTask ? selected.position : result.position, subTask ? 1864 : 1863);
+    }
+    creatingTask_ = false;
+    GiveFocusTOActiveControl();
+}
+
+// ---------------------------------------------------------------- delete
+
+void Poste::MnuEditItemKillTask_Click()
+{
+    F1Book1_SelChange();
+    KillTask();
+    F1Book1_SelChange();
+}
+
+void Poste::KillTask()
+{
+    const SelectedTaskFacts selected = SelectedTask();
+    if (selected.position <= 0) {
+        ui::MsgBox(Text(3431), ui::vbInformation, Text(2118));
+        GiveFocusTOActiveControl();
+        return;
+    }
+    if (ui::MsgBox(Text(6835) + QLatin1Char(' ') + selected.label + QLatin1Char(' ') + Text(920),
+                   ui::vbQuestion | ui::vbOKCancel, Text(2154)) != ui::vbOK)
+        return;
+    CloseOpenMinute();
+    tasks::StructureRefusal refusal = tasks::StructureRefusal::None;
+    try {
+        refusal = tasks::DeleteBranch(EstimateStore(), selected.key);
+    } catch (const std::exception& error) {
+        ShowStructureFailure(error);
+        return;
+    }
+    if (refusal == tasks::StructureRefusal::Option) {
+        ui::MsgBox(Text(4237), ui::vbExclamation, QString());
+        return;
+    }
+    if (refusal != tasks::StructureRefusal::None) {
+        ui::MsgBox(Text(3431), ui::vbInformation, Text(2118));
+        return;
+    }
+    SetNeedToSave();
+    NeedEnvirRefresh = true;
+    startup::SetGlobalPVIsWrong(*this, true);
+    ResyncAfterStructureChange(selected.position, 2310);
+}
+
+// ---------------------------------------------------------------- cut and copy
+
+void Poste::MnuEditItemCut_Click()
+{
+    bool hasMerded = false;
+    CutTheTask(hasMerded);
+}
+
+void Poste::CutTheTask(bool& hasMerded)
+{
+    hasMerded = true;
+    const SelectedTaskFacts selected = SelectedTask();
+    if (selected.position <= 0) {
+        ui::MsgBox(Text(3151), ui::vbExclamation, QString());
+        GiveFocusTOActiveControl();
+        return;
+    }
+    CloseOpenMinute();
+    tasks::StructureRefusal refusal = tasks::StructureRefusal::None;
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    try {
+        refusal = tasks::CutBranchToBuffer(EstimateStore(), TaskBufferStore(), selected.key);
+    } catch (const std::exception& error) {
+        ui::SetMousePointer(ui::MousePointer::Default);
+        ShowStructureFailure(error);
+        return;
+    }
+    ui::SetMousePointer(ui::MousePointer::Default);
+    if (refusal == tasks::StructureRefusal::Option) {
+        ui::MsgBox(Text(4237), ui::vbExclamation, QString());
+        return;
+    }
+    if (refusal != tasks::StructureRefusal::None) {
+        ui::MsgBox(Text(4242) + CR + CR + Text(6945), ui::vbInformation, Text(2049));
+        return;
+    }
+    hasMerded = false;
+    SetNeedToSave();
+    NeedEnvirRefresh = true;
+    WriteRecalcInAllWPRRecords();
+    startup::SetGlobalPVIsWrong(*this, true);
+    ResyncAfterStructureChange(selected.position, 477);
+}
+
+void Poste::MnuEditItemCopy_Click()
+{
+    CopyTheTask();
+}
+
+void Poste::CopyTheTask()
+{
+    const SelectedTaskFacts selected = SelectedTask();
+    if (selected.position < 0)
+        return;
+    if (selected.position == 0 &&
+        ui::MsgBox(Text(3835) + CR + CR + Text(1712), ui::vbYesNo | ui::vbQuestion, QString()) != ui::vbYes)
+        return;
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    try {
+        tasks::CopyBranchToBuffer(WPRObject, TaskBufferStore(), selected.key);
+    } catch (const std::exception& error) {
+        ui::SetMousePointer(ui::MousePointer::Default);
+        ShowStructureFailure(error);
+        return;
+    }
+    ui::SetMousePointer(ui::MousePointer::Default);
+}
+
+// ---------------------------------------------------------------- paste
+
+void Poste::MnuEditItemPaste_Click()
+{
+    bool hasMerded = false;
+    PasteTheTask(hasMerded, 0);
+}
+
+void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
+{
+    hasMerded = true;
+    const SelectedTaskFacts selected = SelectedTask();
+    if (selected.position < 0)
+        return;
+    if (askOrNot != 0) {
+        IndexForPaste = askOrNot;
+    } else {
+        tasks::PasteTree dialog(this);
+        database::RunModal(dialog);
+        IndexForPaste = int(dialog.IndexForPaste());
+    }
+    const bool asSubTasks = IndexForPaste == int(tasks::PastePlacement::UnderTask);
+    if (IndexForPaste == int(tasks::PastePlacement::AfterTask) && selected.position == 0) {
+        ui::MsgBox(Text(3383), ui::vbExclamation);
+        GiveFocusTOActiveControl();
+        return;
+    }
+    if (!asSubTasks && IndexForPaste != int(tasks::PastePlacement::AfterTask))
+        return;
+    SetNeedToSave();
+    NeedEnvirRefresh = true;
+    PastingTasks = true;
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    if (asSubTasks)
+        CloseOpenMinute();
+    tasks::PasteResult result;
+    try {
+        minute::MarkWorkbooksToBeCalculated(WPRObject);
+        result = tasks::PasteBranch(EstimateStore(), database::G().BufferDatabase, selected.key, asSubTasks);
+    } catch (const std::exception& error) {
+        result.refusal = tasks::StructureRefusal::NotATaskKey;
+        ui::SetMousePointer(ui::MousePointer::Default);
+        ShowStructureFailure(error);
+    }
+    PastingTasks = false;
+    ui::SetMousePointer(ui::MousePointer::Default);
+    switch (result.refusal) {
+    case tasks::StructureRefusal::None: break;
+    case tasks::StructureRefusal::Root: ui::MsgBox(Text(3148), ui::vbExclamation, QString()); return;
+    case tasks::StructureRefusal::EmptyBuffer: ui::MsgBox(Text(4286) + CR + Text(1175), ui::vbExclamation); return;
+    case tasks::StructureRefusal::OptionAsSubTasks:
+        ui::MsgBox(Text(3147) + CR + CR + Text(1633), ui::vbCritical, QString());
+        return;
+    case tasks::StructureRefusal::OptionTarget: ui::MsgBox(Text(3149), ui::vbCritical, QString()); return;
+    case tasks::StructureRefusal::TooDeep:
+        ui::MsgBox(Text(asSubTasks ? 2352 : 2351), ui::vbExclamation, QString());
+        return;
+    case tasks::StructureRefusal::LevelFull: ui::MsgBox(Text(3152), ui::vbExclamation, QString()); return;
+    default: return;
+    }
+    hasMerded = false;
+    startup::SetGlobalPVIsWrong(*this, true);
+    ResyncAfterStructureChange(selected.position, 1615);
+}
+
+// ---------------------------------------------------------------- renumber and check
+
+void Poste::Renumerote()
+{
+    const QString question = Text(1095) + LineBreak + Text(6837) + LineBreak + Text(6171) + QLatin1Char(' ') +
+                             LineBreak + QLatin1Char(' ') + Text(551) + QLatin1Char(' ') + Options.TextForNewTask +
+                             LineBreak + QLatin1Char(' ') + Text(552) + QLatin1Char(' ') + Options.TextForNewSTask +
+                             LineBreak + LineBreak + Text(6109);
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(1122)) == ui::vbYes) {
+        ui::SetMousePointer(ui::MousePointer::Hourglass);
+        int failure = 0;
+        try {
+            if (!tasks::RenumberTaskLabels(EstimateStore(), Options.TextForNewTask, Options.TextForNewSTask))
+                failure = 3021;
+        } catch (const dao::Error& error) {
+            failure = error.Number();
+        }
+        ui::SetMousePointer(ui::MousePointer::Default);
+        if (failure != 0) {
+            ui::MsgBox(Text(6576) + LineBreak + Text(3188) + CR + CR + Text(2538) + QLatin1Char(' ') +
+                           QStringLiteral("%1").arg(failure, 6, 10, QLatin1Char('0')),
+                       ui::vbExclamation, QString());
+            return;
+        }
+        ReindexCurrentFile(-1, 0, -1);
+    }
+    WriteSubTotalCaptions();
+}
+
+bool Poste::CheckBordereauMatchesTree(bool silent)
+{
+    if (!isOpen())
+        return false;
+    const bool running = RunningRecall;
+    RunningRecall = true;
+    const tasks::BordereauCheck check = tasks::CheckBordereauMatchesTree(EstimateBook(), TaskRecordset, tree_);
+    RunningRecall = running;
+    if (check.mismatch && !silent)
+        ui::MsgBox(Text(4069) + LineBreak + Text(4236) + QStringLiteral(" [ ") + check.description +
+                       QStringLiteral(" ] ") + Text(2597) + LineBreak + LineBreak + Text(5742),
+                   ui::vbCritical, QString());
+    return check.mismatch;
+}
+
+} // namespace estimatewindow

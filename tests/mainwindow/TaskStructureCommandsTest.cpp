@@ -1,0 +1,262 @@
+// The task structure tools on real estimate windows opened by the main window:
+// what the records, the tree, both sheets and the buffer hold after each.
+#include "EstimateFilesFixture.h"
+
+#include "database/BufferDatabase.h"
+#include "database/EstimateDatabase.h"
+#include "database/Globals.h"
+#include "estimate/tasks/PasteTree.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskTree.h"
+#include "mainwindow/MainWindowStart.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace mainwindowtest {
+namespace {
+
+struct Task {
+    const char* key;
+    const char* label;
+};
+
+class TaskStructureCommands : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        mainwindow::OpenBufferDatabaseWithRetries();
+        startup::G().MenusReady = true;
+        database::G().RunModal = [this](QDialog& dialog) {
+            auto& paste = dynamic_cast<tasks::PasteTree&>(dialog);
+            paste.Button[size_t(placement - 1)]->click();
+        };
+    }
+    void TearDown() override
+    {
+        database::G().RunModal = nullptr;
+        EstimateFilesTest::TearDown();
+    }
+    // An estimate of these tasks (in screen order); each task without sub-tasks has minute lines 0 to 2.
+    QString Make(const QString& name, const std::vector<Task>& tasks)
+    {
+        const QString path = testsupport::Home() + "jobs/" + name + ".DEV";
+        QDir().mkpath(testsupport::Home() + "jobs");
+        database::CreateEstimateDatabase(path, true, false, false);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute("DELETE FROM WordProc");
+        db.Execute("DELETE FROM Minute");
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            const QString key = tasks[i].key;
+            db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                       "VALUES (?, ?, ?, 'U', 1)",
+                       {key, int(i), QString(tasks[i].label)});
+            const bool leaf =
+                i + 1 == tasks.size() || tasks::ReturnIndent(tasks[i + 1].key) <= tasks::ReturnIndent(key);
+            for (int line = 0; leaf && i > 0 && line <= 2; ++line)
+                db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)",
+                           {key, line, QString(tasks[i].label) + QString(" line %1").arg(line)});
+        }
+        db.Close();
+        return path;
+    }
+    estimatewindow::Poste& OpenWindow(const QString& path)
+    {
+        Open(path);
+        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+    void Select(estimatewindow::Poste& window, int position)
+    {
+        window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), position));
+    }
+    // Clicks a tool of the main toolbar as the user does; false when it reaches nothing.
+    bool Click(const char* id) { return frame->SSToolBarsMDITR->clickTool(id); }
+    // "key label" of every task in screen order, read from the records.
+    static QStringList Records(estimatewindow::Poste& window)
+    {
+        QStringList rows;
+        dao::Recordset r = window.WPRObject.OpenRecordset(
+            "SELECT WPRIndex, WPRLabel, WPRPosOnScreen FROM WordProc ORDER BY WPRPosOnScreen", {}, dao::dbOpenSnapshot);
+        for (int p = 0; !r.EOF_(); r.MoveNext(), ++p) {
+            EXPECT_EQ(r(2).Value().toInt(), p) << "positions run without gaps";
+            rows << r(0).Value().toString() + " " + r(1).Value().toString();
+        }
+        r.Close();
+        return rows;
+    }
+    static QStringList Lines(estimatewindow::Poste& window, const QString& key)
+    {
+        QStringList lines;
+        dao::Recordset r = window.WPRObject.OpenRecordset(
+            "SELECT Description FROM Minute WHERE TaskIndex = ? ORDER BY LineNumber", {key}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            lines << r(0).Value().toString();
+        r.Close();
+        return lines;
+    }
+    // The tree, the task sheet and the bordereau follow the records.
+    static void ExpectInStep(estimatewindow::Poste& window)
+    {
+        const QStringList records = Records(window);
+        ASSERT_EQ(window.Tree().count(), records.size());
+        const sheet::Sheet& tasksSheet = window.EstimateBook().sheet(1);
+        for (int p = 0; p < records.size(); ++p) {
+            EXPECT_EQ(tasksSheet.text(p + 3, 10), records[p].section(' ', 0, 0)) << "task-sheet row " << p + 3;
+            EXPECT_EQ(tasks::FindTreeItem(*window.Catalog(), p)->text(0), records[p].section(' ', 1)) << p;
+        }
+        EXPECT_FALSE(window.CheckBordereauMatchesTree(true));
+    }
+
+    int placement = 1; // the PasteTree button clicked: 1 after the task, 2 under it, 3 cancel
+};
+
+const std::vector<Task> Tree = {{"0100000000000000", ""},
+                                {"0101000000000000", "1"},
+                                {"0101010000000000", "1.1"},
+                                {"0101020000000000", "1.2"},
+                                {"0102000000000000", "2"}};
+
+TEST_F(TaskStructureCommands, NewDeleteCutCopyPasteAndRenumberFromTheToolbar)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("Tools", Tree));
+    ASSERT_EQ(w.TheWhereAmIString, "A");
+    ExpectInStep(w);
+    for (const char* id :
+         {"ID_Nouveauposte", "ID_Nouveausous-poste", "ID_Detruireposte", "ID_Couperunposteouunebranche",
+          "ID_Copierunposteouunebranche", "ID_Collerunposteouunebranche", "ID_RenumAllTasks"})
+        EXPECT_TRUE(frame->SSToolBarsMDITR->tool(id)->enabled()) << id;
+
+    // A new task after 2, then a sub-task under it, which takes over its minute.
+    Select(w, 4);
+    ASSERT_TRUE(Click("ID_Nouveauposte"));
+    EXPECT_EQ(Records(w).at(5), "0103000000000000 3");
+    EXPECT_EQ(Lines(w, "0103000000000000"), (QStringList{"3", ""}));
+    EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 5)) << "the new task is selected";
+    ExpectInStep(w);
+    ASSERT_TRUE(Click("ID_Nouveausous-poste"));
+    EXPECT_EQ(Records(w).at(6), "0103010000000000 3.1");
+    EXPECT_EQ(Lines(w, "0103010000000000"), (QStringList{"3.1", ""}));
+    EXPECT_TRUE(Lines(w, "0103000000000000").isEmpty());
+    EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 5)) << "the parent stays selected";
+    ExpectInStep(w);
+
+    // Delete 1.1 after the question.
+    Select(w, 2);
+    testsupport::Ui().expectBox(startup::Text(6835), ui::vbOK);
+    ASSERT_TRUE(Click("ID_Detruireposte"));
+    EXPECT_EQ(Records(w).size(), 6);
+    EXPECT_TRUE(Lines(w, "0101010000000000").isEmpty());
+    EXPECT_TRUE(w.NeedToSave);
+    ExpectInStep(w);
+
+    // Cut 1 (with 1.2) and paste it after 3.
+    Select(w, 1);
+    ASSERT_TRUE(Click("ID_Couperunposteouunebranche"));
+    EXPECT_EQ(Records(w),
+              (QStringList{"0100000000000000 ", "0102000000000000 2", "0103000000000000 3", "0103010000000000 3.1"}));
+    ExpectInStep(w);
+    Select(w, 2);
+    placement = 1;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_EQ(Records(w).mid(4), (QStringList{"0104000000000000 1", "0104020000000000 1.2"}));
+    // (Line 0 of a minute carries its task's label.)
+    EXPECT_EQ(Lines(w, "0104020000000000"), (QStringList{"1.2", "1.2 line 1", "1.2 line 2"}));
+    ExpectInStep(w);
+
+    // Copy 2 and paste it under 3.1, whose own minute goes.
+    Select(w, 1);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    Select(w, 3);
+    placement = 2;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_EQ(Records(w).at(4), "0103010100000000 2");
+    EXPECT_EQ(Lines(w, "0103010100000000"), (QStringList{"2", "2 line 1", "2 line 2"}));
+    EXPECT_TRUE(Lines(w, "0103010000000000").isEmpty());
+    ExpectInStep(w);
+
+    // A cancelled placement pastes nothing.
+    placement = 3;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_EQ(Records(w).size(), 7);
+
+    // Renumbering from the estimate's first-level text "1" and sub-level suffix ".1".
+    w.Options.TextForNewTask = "1";
+    w.Options.TextForNewSTask = ".1";
+    testsupport::Ui().expectBox(startup::Text(1095), ui::vbYes);
+    ASSERT_TRUE(Click("ID_RenumAllTasks"));
+    QStringList labels;
+    for (const QString& row : Records(w))
+        labels << row.section(' ', 1);
+    EXPECT_EQ(labels, (QStringList{"", "1", "2", "2.1", "2.1.1", "3", "3.1"}));
+    ExpectInStep(w);
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+        w.grab().save("/tmp/TaskStructure.png");
+}
+
+TEST_F(TaskStructureCommands, PasteIntoASecondEstimateAndAfterARestart)
+{
+    estimatewindow::Poste& first = OpenWindow(Make("First", Tree));
+    Select(first, 1);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    const QStringList before = Records(first);
+
+    estimatewindow::Poste& second = OpenWindow(Make("Second", {{"0100000000000000", ""}, {"0101000000000000", "A"}}));
+    ASSERT_NE(&first, &second);
+    Select(second, 1);
+    placement = 1;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_EQ(Records(second), (QStringList{"0100000000000000 ", "0101000000000000 A", "0102000000000000 1",
+                                            "0102010000000000 1.1", "0102020000000000 1.2"}));
+    EXPECT_EQ(Lines(second, "0102020000000000"), (QStringList{"1.2", "1.2 line 1", "1.2 line 2"}));
+    ExpectInStep(second);
+    EXPECT_EQ(Records(first), before) << "the copied estimate is unchanged";
+
+    // The program ends and starts again: the buffer database is closed and opened anew.
+    mainwindow::CloseBufferDatabase();
+    mainwindow::OpenBufferDatabaseWithRetries();
+    Select(second, 0);
+    placement = 2;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_EQ(Records(second).at(1), "0103000000000000 1") << "first under the root, the pair after 02";
+    EXPECT_EQ(Records(second).size(), 8);
+    ExpectInStep(second);
+}
+
+TEST_F(TaskStructureCommands, RefusalsChangeNothing)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("Refusals", {{"0100000000000000", ""}, {"0101000000000000", "1"}}));
+    const QStringList before = Records(w);
+    struct Case {
+        int position;
+        const char* tool;
+        int text;
+    } cases[] = {
+        {0, "ID_Nouveauposte", 3421},              // no task beside the root
+        {0, "ID_Detruireposte", 3431},             // the root stays
+        {1, "ID_Couperunposteouunebranche", 4242}, // the only first-level task stays
+        {0, "ID_Couperunposteouunebranche", 3151}, // the root is never cut
+        {1, "ID_Collerunposteouunebranche", 4286}, // nothing in the buffer
+    };
+    mainwindow::CloseBufferDatabase();
+    QFile::remove(database::BufferDatabasePath());
+    mainwindow::OpenBufferDatabaseWithRetries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        Select(w, c.position);
+        testsupport::Ui().expectBox(startup::Text(c.text));
+        ASSERT_TRUE(Click(c.tool));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(Records(w), before);
+    }
+    // In the reorganise view the tools are the view's own.
+    w.MenuStrip("T");
+    EXPECT_FALSE(frame->SSToolBarsMDITR->tool("ID_Collerunposteouunebranche")->enabled());
+}
+
+} // namespace
+} // namespace mainwindowtest
