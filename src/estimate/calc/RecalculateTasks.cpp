@@ -1,0 +1,712 @@
+#include "estimate/calc/RecalculateTasks.h"
+
+#include "estimate/calc/MinuteTotals.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <optional>
+
+namespace calc {
+
+namespace {
+
+using startup::G;
+using startup::RoundToDecimals;
+using startup::Text;
+
+constexpr int kFirstUncountedLine = 10000; // lines numbered from here on are never visited
+constexpr int kMaxProgressStep = 23;
+constexpr int kPathCaptionLength = 45;
+
+QString FourDigits(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+double NumberOf(const dao::Field& field)
+{
+    return field.Value().toDouble();
+}
+
+bool IsNullField(const dao::Field& field)
+{
+    return field.Value().isNull();
+}
+
+void LetEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+// The Minute fields the run reads and writes, taken once per run.
+struct MinuteRecordFields {
+    explicit MinuteRecordFields(const dao::Recordset& r, const SpecialColumns& columns)
+        : TaskIndex(r(u"TaskIndex")), LineNumber(r(u"LineNumber")), Unit(r(u"Unit")), Quantity(r(u"Quantity")),
+          PricePerUnit(r(u"PricePerUnit")), LocalDouble(r(u"LocalDouble")), SupplyKind(r(u"SupplyKind")),
+          PriceOff(r(u"PriceOff")), CoeffOnPrice(r(u"CoeffOnPrice")), TotalSupply(r(u"TotalSupply")),
+          TimePerUnit(r(u"TimePerUnit")), TimeUnit(r(u"TimeUnit")), TimeKind(r(u"TimeKind")),
+          CoeffOnTime(r(u"CoeffOnTime")), TotalTime(r(u"TotalTime")), TotalAmountForTime(r(u"TotalAmountForTime")),
+          TotalCost(r(u"TotalCost")), FreeField(r(u"FreeField")), KSPForSupply(r(u"KSPForSupply")),
+          KSPForTime(r(u"KSPForTime")), LineSellingPrice(r(u"LineSellingPrice")), FreeDouble1(r(u"FreeDouble1")),
+          FreeDouble2(r(u"FreeDouble2"))
+    {
+        if (columns.LevelField >= 0 && columns.FactorField >= 0) {
+            Level = r(columns.LevelField);
+            Factor = r(columns.FactorField);
+        }
+    }
+
+    MinuteLine Read() const
+    {
+        MinuteLine line;
+        line.Quantity = NumberOf(Quantity);
+        line.PricePerUnit = NumberOf(PricePerUnit);
+        line.LocalDouble = int(NumberOf(LocalDouble));
+        line.SupplyKind = int(NumberOf(SupplyKind));
+        line.PriceOff = NumberOf(PriceOff);
+        line.CoeffOnPrice = NumberOf(CoeffOnPrice);
+        line.TimePerUnit = NumberOf(TimePerUnit);
+        line.TimeKind = int(NumberOf(TimeKind));
+        line.CoeffOnTime = NumberOf(CoeffOnTime);
+        line.TimeUnitIsNull = IsNullField(TimeUnit);
+        line.TimeUnit = TimeUnit.Value().toString();
+        line.FreeField = FreeField.Value().toString();
+        line.FreeDouble2IsNull = IsNullField(FreeDouble2);
+        line.FreeDouble2 = NumberOf(FreeDouble2);
+        line.TotalSupply = NumberOf(TotalSupply);
+        line.TotalTime = NumberOf(TotalTime);
+        line.TotalAmountForTime = NumberOf(TotalAmountForTime);
+        line.TotalCost = NumberOf(TotalCost);
+        line.KSPForSupply = NumberOf(KSPForSupply);
+        line.KSPForTime = NumberOf(KSPForTime);
+        line.LineSellingPrice = NumberOf(LineSellingPrice);
+        line.FreeDouble1 = NumberOf(FreeDouble1);
+        return line;
+    }
+
+    // Writes the fields `changed` names; the record must be in edit mode.
+    void Write(const MinuteLine& line, unsigned changed)
+    {
+        if (changed & FieldQuantity)
+            Quantity.setValue(line.Quantity);
+        if (changed & FieldSupplyKind)
+            SupplyKind.setValue(line.SupplyKind);
+        if (changed & FieldLocalDouble)
+            LocalDouble.setValue(line.LocalDouble);
+        if (changed & FieldTimeKind)
+            TimeKind.setValue(line.TimeKind);
+        if (changed & FieldFreeField)
+            FreeField.setValue(line.FreeField);
+        if (changed & FieldFreeDouble2)
+            FreeDouble2.setValue(line.FreeDouble2);
+        if (changed & FieldPriceOff)
+            PriceOff.setValue(line.PriceOff);
+        if (changed & FieldTimeUnit)
+            TimeUnit.setValue(line.TimeUnit);
+        if (changed & FieldCosts) {
+            TotalSupply.setValue(line.TotalSupply);
+            TotalTime.setValue(line.TotalTime);
+            TotalAmountForTime.setValue(line.TotalAmountForTime);
+            TotalCost.setValue(line.TotalCost);
+            TimeUnit.setValue(line.TimeUnit);
+            KSPForSupply.setValue(line.KSPForSupply);
+            KSPForTime.setValue(line.KSPForTime);
+            FreeDouble1.setValue(line.FreeDouble1);
+            LineSellingPrice.setValue(line.LineSellingPrice);
+        }
+    }
+
+    dao::Field TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, CoeffOnPrice,
+        TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, TotalAmountForTime, TotalCost, FreeField,
+        KSPForSupply, KSPForTime, LineSellingPrice, FreeDouble1, FreeDouble2;
+    std::optional<dao::Field> Level, Factor;
+};
+
+// Results of one minute, as handed over in DialogValue2 to DialogValue6.
+void PublishMinuteResults(const MinuteTotals* totals)
+{
+    auto& g = G();
+    g.DialogValue2 = totals ? totals->SupplyTotal() : 0;
+    g.DialogValue3 = totals ? totals->Hours() : 0;
+    g.DialogValue4 = totals ? totals->LabourTotal() : 0;
+    g.DialogValue5 = totals ? totals->CostPrice() : 0;
+    g.DialogValue6 = totals ? -1 : 0;
+}
+
+// One run of RecalculateTasks.
+class TaskRun {
+public:
+    TaskRun(CalcContext& context, bool calledFromMinute)
+        : c_(context), calledFromMinute_(calledFromMinute),
+          minutes_(context.Estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
+          fields_(minutes_, context.Columns),
+          tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable))
+    {
+        minutes_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
+        tasksByKey_.setIndex(QStringLiteral("MasterIndex"));
+    }
+
+    void Execute();
+
+private:
+    bool StartChecks();
+    void Walk();
+    void VisitTask(dao::Recordset& task, const QString& key, bool hat);
+    bool NeedsWork(dao::Recordset* task, const QString& key);
+    bool IsLinked(const QString& key);
+    void CreateMinute(dao::Recordset& task, const QString& key);
+    void RecalculateMinute(const QString& key, bool hat, bool forcedMinute);
+    int LastLineNumber(const QString& key);
+    bool CheckNumbering(const QString& key, bool hat, int position, int lineNumber);
+    void LineSteps(MinuteTotals& totals);
+    bool AskedToCost(MinuteLine& line, unsigned& changed, double& quantity);
+    void CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed, int position);
+    void WriteTaskRecord(const QString& key, const MinuteTotals& totals);
+    void WriteHeaderLine(const QString& key, const MinuteTotals& totals, bool cancelled);
+    void ShowLineError(const dao::Error& error, int position, const QString& key, bool hat);
+    QString PathSuffix(const QString& key, bool hat) const;
+    void Stage(const QString& text);
+    void Progress(const QString& text);
+
+    CalcContext& c_;
+    bool calledFromMinute_;
+    QString mode_;
+    bool allTasks_ = false;
+    dao::Recordset minutes_;
+    MinuteRecordFields fields_;
+    dao::Recordset tasksByKey_;
+
+    // State of one minute.
+    LevelStructure levels_;
+    QChar previousGroupLetter_ = QLatin1Char(' ');
+    int lineNumber_ = 0;
+
+    // Answers and marks of the run.
+    bool forcedPriceAsked_ = false;
+    bool negateForcedQuantities_ = false;
+    bool discountQuestionOff_ = false;
+    bool numberingAccepted_ = false;
+    bool anyForcedMinute_ = false;
+    bool unreadableShown_ = false;
+};
+
+void TaskRun::Execute()
+{
+    auto& g = G();
+    mode_ = calledFromMinute_ ? kModeRecalc : g.DialogParam4;
+    allTasks_ = g.DialogParam5 == kAllTasks || (mode_ != kModeRecalc && mode_ != kModeDisplayPV);
+    if ((c_.FourthEnvirWord & kFourthWriteVariables) && mode_ == kModeRecalc && c_.AssignGlobalVariablesFromEnvir) {
+        for (const QString& name : c_.EnvironmentNames)
+            if (name.startsWith(QLatin1String("WRITE_"), Qt::CaseInsensitive)) {
+                c_.AssignGlobalVariablesFromEnvir();
+                break;
+            }
+    }
+    if (!StartChecks()) {
+        g.DialogValue6 = 0;
+        return;
+    }
+    if (!calledFromMinute_) {
+        const int stage = mode_ == kModeRecalc ? (c_.PVMode != 0 ? 5651 : 5659) : mode_ == kModeDisplayPV ? 2282 : 4698;
+        Stage(Text(stage));
+    }
+    c_.GlobalCancel = false;
+    if (!calledFromMinute_)
+        Progress(Text(5444));
+    const QString key = g.DialogParam7;
+    const bool hat = calledFromMinute_ && key == kHatMinuteKey;
+    if (c_.Window)
+        c_.Window->SetNeedToSave();
+    const bool guarded = (c_.FromCalculGlobal || c_.FromCalculPR) && g.DialogValue6 == 0;
+    // Only the minute modes are built here; the price update has its own run.
+    if (guarded || (mode_ != kModeRecalc && mode_ != kModeDisplayPV)) {
+        g.DialogValue6 = 0;
+        return;
+    }
+    if (mode_ == kModeRecalc)
+        c_.PRWasWrittenWrong = false;
+    c_.Costing.PriceDigits = GetNbDecRoundedPriceInMinutes(c_.SharedRoundedMinute);
+    c_.Costing.PriceGroups = (c_.EnvirWord & kEnvirPriceGroups) != 0;
+
+    if (allTasks_) {
+        const bool forcedBefore = c_.SharedFlagForcedMinute;
+        c_.SharedFlagForcedMinute = false;
+        ui::BusyCursor hourglass;
+        Walk();
+        c_.SharedFlagForcedMinute = c_.GlobalCancel ? forcedBefore : anyForcedMinute_;
+        if (numberingAccepted_)
+            g.DialogValue6 = 0;
+        if (!calledFromMinute_)
+            g.DialogParam4.clear();
+    } else {
+        if (key.size() != 16) {
+            g.DialogValue6 = 0;
+            return;
+        }
+        if (!hat && IsLinked(key)) {
+            // Its prices come from its source task: nothing of it is recalculated.
+            PublishMinuteResults(nullptr);
+            return;
+        }
+        RecalculateMinute(key, hat, false);
+        if (anyForcedMinute_)
+            c_.SharedFlagForcedMinute = true;
+        if (numberingAccepted_)
+            g.DialogValue6 = 0;
+    }
+    if (c_.LinesWereCosted && c_.Window)
+        startup::SetGlobalPVIsWrong(*c_.Window, true);
+}
+
+bool TaskRun::StartChecks()
+{
+    const bool levels = c_.Columns.LevelField >= 0;
+    const bool factors = c_.Columns.FactorField >= 0;
+    if (levels && factors && c_.QuantityHasFormula) {
+        ui::MsgBox(Text(8186) + QStringLiteral("\r\n\r\n") + Text(8187), ui::vbCritical);
+        c_.GlobalCancel = true;
+        return false;
+    }
+    if (levels && !factors)
+        ui::MsgBox(Text(8210), ui::vbExclamation);
+    return true;
+}
+
+void TaskRun::Walk()
+{
+    dao::Recordset tasks = c_.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+    tasks.setIndex(QStringLiteral("ScreenIndex"));
+    const dao::Field index = tasks(u"WPRIndex");
+    const dao::Field position = tasks(u"WPRPosOnScreen");
+    dao::Field unit = tasks(u"WPRUnit");
+    dao::Field quantity = tasks(u"WPRQuantity");
+    for (; !tasks.EOF_(); tasks.MoveNext()) {
+        const QString key = index.Value().toString();
+        // Temporary copies ("FF...") and the hat minute's key are no tasks of
+        // the estimate, wherever their position puts them.
+        if (key.startsWith(QLatin1String("FF")) || key == kHatMinuteKey)
+            continue;
+        if (IsNullField(unit) || IsNullField(quantity)) {
+            tasks.Edit();
+            if (IsNullField(unit))
+                unit.setValue(QString(QLatin1String("")));
+            if (IsNullField(quantity))
+                quantity.setValue(0);
+            tasks.Update();
+        }
+        if (c_.IsChapter && c_.IsChapter(position.Value().toInt()))
+            continue;
+        VisitTask(tasks, key, false);
+        if (c_.GlobalCancel) {
+            if (mode_ == kModeDisplayPV)
+                c_.GlobalCancel = false;
+            break;
+        }
+    }
+    if (c_.FourthEnvirWord & kFourthHatMinute)
+        VisitTask(tasks, kHatMinuteKey, true);
+}
+
+void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
+{
+    auto& g = G();
+    bool readable = true;
+    bool forcedMinute = false;
+    try {
+        minutes_.Seek(u">=", {key, 0});
+        if (minutes_.NoMatch() && !hat) {
+            CreateMinute(task, key);
+            minutes_.Seek(u">=", {key, 0});
+        }
+        forcedMinute = !minutes_.NoMatch() && fields_.TaskIndex.Value().toString() == key &&
+                       fields_.LineNumber.Value().toInt() == 0 && NumberOf(fields_.SupplyKind) == -1;
+    } catch (const dao::Error&) {
+        readable = false;
+        if (!unreadableShown_) {
+            unreadableShown_ = true;
+            ui::MsgBox(PathSuffix(key, hat).trimmed() + Text(564) + QStringLiteral("\r\r") + Text(5986),
+                       ui::vbExclamation);
+        }
+    }
+    if (!NeedsWork(hat ? nullptr : &task, key))
+        return;
+    auto markUnread = [&] {
+        Progress(Text(5263));
+        task.Edit();
+        task(u"WPRDataIsWrong").setValue(false);
+        task(u"WPRPRDataFromMinute").setValue(0);
+        task.Update();
+    };
+    if (!readable) {
+        if (!hat)
+            markUnread();
+        return;
+    }
+    if (!hat && IsLinked(key)) {
+        // A linked task takes its prices from its source: its minute and its
+        // record's cost state are left as they are.
+        return;
+    }
+    RecalculateMinute(key, hat, forcedMinute);
+    if (mode_ == kModeDisplayPV || hat)
+        return;
+    if (c_.GlobalCancel)
+        g.DialogValue6 = 0;
+    task.Edit();
+    if (g.DialogValue6 != -1) {
+        task(u"WPRDataIsWrong").setValue(true);
+    } else {
+        task(u"WPRDataIsWrong").setValue(false);
+        task(u"WPRPRDataFromMinute").setValue(g.DialogValue5);
+    }
+    task.Update();
+}
+
+// True when the minute needs work. A task without header line is marked
+// valid with no cost.
+bool TaskRun::NeedsWork(dao::Recordset* task, const QString& key)
+{
+    const bool forcedWork = c_.Costing.CalcReallyEverything || c_.PVMode != 0 || c_.Costing.PriceGroups ||
+                            mode_ != kModeRecalc || !task || task->Fields(u"WPRDataIsWrong").Value().toBool();
+    if (forcedWork)
+        return true;
+    minutes_.Seek(u"=", {key, 0});
+    if (minutes_.NoMatch()) {
+        task->Edit();
+        task->Fields(u"WPRDataIsWrong").setValue(false);
+        task->Fields(u"WPRPRDataFromMinute").setValue(0);
+        task->Update();
+        Progress(Text(5263));
+        return false;
+    }
+    Progress(QStringLiteral("0/0"));
+    return NumberOf(task->Fields(u"WPRPRDataFromMinute")) != NumberOf(fields_.TotalCost) ||
+           fields_.Unit.Value().toString().trimmed() == kRecalcMark;
+}
+
+bool TaskRun::IsLinked(const QString& key)
+{
+    if (c_.EnvirWord & kEnvirLinksOff)
+        return false;
+    tasksByKey_.Seek(u"=", {key});
+    if (tasksByKey_.NoMatch())
+        return false;
+    const QVariant source = tasksByKey_(u"WPRBordText01").Value();
+    return tasksByKey_(u"WPRBordText02").Value().toString() == QLatin1String("LINKED") && !source.isNull() &&
+           source.toString() != key;
+}
+
+void TaskRun::CreateMinute(dao::Recordset& task, const QString& key)
+{
+    const QString label = task(u"WPRLabel").Value().toString().trimmed();
+    QString caption = label + QStringLiteral(" - ") +
+                      startup::ShortenTextAtWord(task(u"WPRThirdLines").Value().toString(), 46 - int(label.size()));
+    startup::ReplaceQuotesWithApostrophesInVariant(caption);
+    const QString insert = QStringLiteral(
+        "INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, Reference, Familly, "
+        "UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', "
+        "'', '', 0)");
+    dao::ErrorNumberOf([&] { c_.Estimate.Execute(insert, {key, 0, caption}); });
+    dao::ErrorNumberOf([&] { c_.Estimate.Execute(insert, {key, 1, QString(QLatin1String(""))}); });
+}
+
+int TaskRun::LastLineNumber(const QString& key)
+{
+    minutes_.Seek(u"<", {key, kFirstUncountedLine});
+    if (minutes_.NoMatch() || fields_.TaskIndex.Value().toString() != key)
+        return 0;
+    return std::max(fields_.LineNumber.Value().toInt(), 0);
+}
+
+void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
+{
+    MinuteTotals totals(c_.Costing.PriceGroups, c_.PVMode >= 1, c_.Costing.PriceDigits,
+                        c_.Costing.PrecisionAsDisplayed);
+    if (!hat && !calledFromMinute_) {
+        QString path = c_.TaskPath ? c_.TaskPath(key) : QString();
+        if (path.size() > kPathCaptionLength)
+            path = QStringLiteral("...") + path.right(42);
+        const int stage = mode_ == kModeDisplayPV ? 2281 : (c_.PVMode != 0 ? 5650 : 5652);
+        Stage(Text(stage) + QLatin1Char(' ') + path);
+    }
+    bool cancelled = false;
+    int position = 0;
+    try {
+        const int n = LastLineNumber(key);
+        const int step = std::min(n / 21, kMaxProgressStep);
+        levels_ = LevelStructure();
+        previousGroupLetter_ = QLatin1Char(' ');
+        bool numberingChecked = false;
+        if (n > 0) {
+            minutes_.Seek(u"=", {key, 1});
+            if (minutes_.NoMatch())
+                dao::Fail(3021);
+        }
+        for (position = 1; position <= n; ++position) {
+            if (position > 1) {
+                minutes_.MoveNext();
+                if (minutes_.EOF_() || fields_.TaskIndex.Value().toString() != key)
+                    break;
+            }
+            lineNumber_ = fields_.LineNumber.Value().toInt();
+            if (lineNumber_ >= kFirstUncountedLine)
+                break;
+            if (!numberingChecked && lineNumber_ != position) {
+                numberingChecked = true;
+                if (!CheckNumbering(key, hat, position, lineNumber_)) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            LineSteps(totals);
+            if (step <= 1 || position % step == 0)
+                Progress(FourDigits(position) + QLatin1Char('/') + FourDigits(n));
+            if (c_.GlobalCancel) {
+                cancelled = true;
+                break;
+            }
+        }
+    } catch (const dao::Error& error) {
+        ShowLineError(error, position, key, hat);
+        cancelled = true;
+    }
+    totals.EndOfLines();
+    if (totals.HasForcedLine() || forcedMinute)
+        anyForcedMinute_ = true;
+    if (!hat)
+        dao::ErrorNumberOf([&] { WriteTaskRecord(key, totals); });
+    dao::ErrorNumberOf([&] { WriteHeaderLine(key, totals, cancelled); });
+    PublishMinuteResults(cancelled ? nullptr : &totals);
+}
+
+bool TaskRun::CheckNumbering(const QString& key, bool hat, int position, int /*lineNumber*/)
+{
+    if (allTasks_) {
+        if (c_.FromCalculGlobal || c_.FromCalculPR)
+            G().DialogValue6 = 0;
+        const QString prompt = Text(6599) + QLatin1Char(' ') + FourDigits(position) + PathSuffix(key, hat) +
+                               QStringLiteral(".\r") + Text(2159) + QStringLiteral("\r\r") + Text(6061);
+        if (ui::MsgBox(prompt, ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes) {
+            numberingAccepted_ = true;
+            return true;
+        }
+    } else {
+        ui::MsgBox(Text(6599) + QLatin1Char(' ') + FourDigits(position) + QStringLiteral(".\r") + Text(2159),
+                   ui::vbCritical);
+    }
+    c_.GlobalCancel = true;
+    return false;
+}
+
+void TaskRun::LineSteps(MinuteTotals& totals)
+{
+    MinuteLine line = fields_.Read();
+    unsigned changed = 0;
+    bool derived = false;
+    double newQuantity = line.Quantity;
+    if (fields_.Level)
+        newQuantity = levels_.Next(NumberOf(*fields_.Level), line.Quantity, NumberOf(*fields_.Factor), derived);
+    if (line.FreeDouble2IsNull) {
+        line.FreeDouble2 = 0;
+        changed |= FieldFreeDouble2;
+    }
+
+    bool cost = false;
+    QChar letter = GroupLetter(line.FreeField);
+    if (previousGroupLetter_ == QLatin1Char(' ') && letter == QLatin1Char('G')) {
+        line.FreeField = WithGroupLetter(line.FreeField, QLatin1Char(' '));
+        letter = QLatin1Char(' ');
+        changed |= FieldFreeField;
+        cost = true;
+    }
+    previousGroupLetter_ = letter;
+
+    const int digits = c_.Costing.QuantityDigits;
+    double quantity = RoundToDecimals(line.Quantity, digits);
+    if (derived && newQuantity != quantity) {
+        line.Quantity = quantity = newQuantity;
+        changed |= FieldQuantity;
+    }
+    if (c_.Costing.PriceGroups) {
+        quantity = RoundToDecimals(quantity, digits);
+        if (quantity != line.Quantity) {
+            line.Quantity = quantity;
+            changed |= FieldQuantity;
+        }
+    }
+    const double oldCost = line.TotalCost;
+    if (c_.Costing.PriceGroups && letter != QLatin1Char(' '))
+        cost = true;
+    if (AskedToCost(line, changed, quantity))
+        cost = true;
+    cost = cost || quantity != 0 || line.PricePerUnit != 0 || line.TimePerUnit != 0 ||
+           HasCalculationWorkbook(line.FreeField) || oldCost != 0 || c_.Costing.CalcReallyEverything;
+
+    if (!cost) {
+        if (totals.PerKind() && KindInRange(line.TimeKind) != line.TimeKind) {
+            line.TimeKind = 0;
+            changed |= FieldTimeKind;
+        }
+        totals.AddPassedLine(line.TotalSupply, line.SupplyKind, line.TotalAmountForTime, line.TimeKind);
+    } else {
+        LineInputs in;
+        in.Quantity = quantity;
+        changed |= PrepareSupplyInputs(line, c_.Costing, in);
+        CheckDiscount(line, in, changed, lineNumber_);
+        changed |= PrepareLabourInputs(line, c_.Costing, c_.Tables, in);
+        if (line.TimeUnitIsNull) {
+            line.TimeUnit = QString(QLatin1String(""));
+            changed |= FieldTimeUnit;
+        }
+        const LineCost result = CostLine(in, line.FreeDouble2, c_.Tables, c_.Costing);
+        if (result.ForcedToZero)
+            totals.ForcedToZeroLine(letter, quantity);
+        if (CostChanged(line, result) || c_.Costing.CalcReallyEverything) {
+            StoreCost(line, result, in);
+            changed |= FieldCosts;
+        }
+        totals.AddCostedLine(result, in.SupplyKind, in.LabourKind);
+        c_.LinesWereCosted = true;
+    }
+    if (changed) {
+        minutes_.Edit();
+        fields_.Write(line, changed);
+        minutes_.Update();
+    }
+}
+
+// The forced-price step: true when the line's forced price asks for a costing.
+bool TaskRun::AskedToCost(MinuteLine& line, unsigned& changed, double& quantity)
+{
+    const double forced = line.FreeDouble2;
+    if (forced == 0)
+        return false;
+    if (forced == -1 || forced > 0)
+        return true;
+    if (!forcedPriceAsked_) {
+        forcedPriceAsked_ = true;
+        const int answer =
+            ui::MsgBox(Text(8259) + QStringLiteral("\r\n\r\n") + Text(8465), ui::vbCritical | ui::vbYesNo, Text(8466));
+        negateForcedQuantities_ = answer == ui::vbYes;
+    }
+    line.FreeDouble2 = std::fabs(forced);
+    changed |= FieldFreeDouble2;
+    if (negateForcedQuantities_) {
+        line.Quantity = -line.Quantity;
+        changed |= FieldQuantity;
+        quantity = RoundToDecimals(line.Quantity, c_.Costing.QuantityDigits);
+        levels_.NegateLast();
+    }
+    return true;
+}
+
+void TaskRun::CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed, int lineNumber)
+{
+    if (!DiscountOutOfRange(in.Discount) || discountQuestionOff_)
+        return;
+    const int answer = ui::MsgBox(Text(7694) + QStringLiteral("\r\r") + Text(7695),
+                                  ui::vbCritical | ui::vbYesNoCancel | ui::vbDefaultButton3,
+                                  Text(2528) + QLatin1Char(' ') + QString::number(lineNumber));
+    if (answer == ui::vbYes) {
+        line.PriceOff = 0;
+        in.Discount = 0;
+        changed |= FieldPriceOff;
+    } else if (answer == ui::vbCancel) {
+        discountQuestionOff_ = true;
+    }
+}
+
+void TaskRun::WriteTaskRecord(const QString& key, const MinuteTotals& totals)
+{
+    tasksByKey_.Seek(u">=", {key});
+    if (tasksByKey_.NoMatch())
+        return;
+    tasksByKey_.Edit();
+    if (totals.PerKind()) {
+        for (int kind = 0; kind < startup::KindCount; ++kind) {
+            const QString number = QStringLiteral("%1").arg(kind, 2, 10, QLatin1Char('0'));
+            tasksByKey_(QStringLiteral("WPRHoursK") + number).setValue(totals.LabourByKind()[std::size_t(kind)]);
+            tasksByKey_(QStringLiteral("WPRSupplyK") + number).setValue(totals.SupplyByKind()[std::size_t(kind)]);
+        }
+    }
+    const bool minutePrice = totals.HasForcedLine() || totals.PriceGroups();
+    const double selling = totals.SellingTotal();
+    tasksByKey_(u"WPRPVFromMinute").setValue(!minutePrice ? 0.0 : (selling != 0 ? selling : kZeroMinutePrice));
+    tasksByKey_(u"WPRTotalPVFromMinute").setValue(minutePrice && totals.HasForcedLine() ? -1.0 : 0.0);
+    tasksByKey_.Update();
+}
+
+void TaskRun::WriteHeaderLine(const QString& key, const MinuteTotals& totals, bool cancelled)
+{
+    minutes_.Seek(u"=", {key, 0});
+    if (minutes_.NoMatch()) {
+        minutes_.AddNew();
+        fields_.TaskIndex.setValue(key);
+        fields_.LineNumber.setValue(0);
+    } else {
+        minutes_.Edit();
+    }
+    if (cancelled) {
+        fields_.Unit.setValue(kRecalcMark);
+    } else {
+        fields_.Unit.setValue(QString(QLatin1String("")));
+        fields_.TotalSupply.setValue(totals.SupplyTotal());
+        fields_.TotalTime.setValue(totals.Hours());
+        fields_.TotalAmountForTime.setValue(totals.LabourTotal());
+        fields_.TotalCost.setValue(totals.CostPrice());
+        fields_.LineSellingPrice.setValue(totals.SellingTotal());
+        fields_.SupplyKind.setValue(totals.HasForcedLine() ? -1 : 0);
+    }
+    minutes_.Update();
+}
+
+void TaskRun::ShowLineError(const dao::Error& error, int position, const QString& key, bool hat)
+{
+    if (c_.FromCalculGlobal || c_.FromCalculPR)
+        G().DialogValue6 = 0;
+    const QString prompt = Text(6503) + QLatin1Char(' ') + FourDigits(std::max(position, 1)) + PathSuffix(key, hat) +
+                           QStringLiteral(".\r") + Text(6688) + QStringLiteral("\r\r") + Text(2537) + QLatin1Char(' ') +
+                           QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + QLatin1Char('\r') +
+                           error.Description();
+    ui::MsgBox(prompt, ui::vbCritical);
+    c_.GlobalCancel = true;
+}
+
+// " <entry 2255> <path>" for a task, nothing for the hat minute.
+QString TaskRun::PathSuffix(const QString& key, bool hat) const
+{
+    if (hat)
+        return {};
+    return QLatin1Char(' ') + Text(2255) + QLatin1Char(' ') + (c_.TaskPath ? c_.TaskPath(key) : key);
+}
+
+void TaskRun::Stage(const QString& text)
+{
+    if (c_.Display && !calledFromMinute_) {
+        c_.Display->ShowStage(text);
+        LetEventsRun();
+    }
+}
+
+void TaskRun::Progress(const QString& text)
+{
+    if (c_.Display && !calledFromMinute_) {
+        c_.Display->ShowProgress(text);
+        LetEventsRun();
+    }
+}
+
+} // namespace
+
+void RecalculateTasks(CalcContext& context, bool calledFromMinute)
+{
+    TaskRun(context, calledFromMinute).Execute();
+}
+
+} // namespace calc
