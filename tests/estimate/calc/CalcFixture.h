@@ -113,11 +113,21 @@ inline QVariant LineValue(const dao::Database& db, const QString& key, int line,
     return r.EOF_() ? QVariant() : r(0).Value();
 }
 
+inline double Line(const dao::Database& db, const QString& key, int line, const char* field)
+{
+    return LineValue(db, key, line, QString::fromLatin1(field)).toDouble();
+}
+
 inline QVariant TaskValue(const dao::Database& db, const QString& key, const QString& field)
 {
     dao::Recordset r = db.OpenRecordset(
         QStringLiteral("SELECT ") + field + QStringLiteral(" FROM WordProc WHERE WPRIndex = ?"), {key});
     return r.EOF_() ? QVariant() : r(0).Value();
+}
+
+inline double Task(const dao::Database& db, const QString& key, const char* field)
+{
+    return TaskValue(db, key, QString::fromLatin1(field)).toDouble();
 }
 
 // Every value of the Minute and WordProc tables, to compare two states.

@@ -18,16 +18,6 @@ void RunAll(CalcContext& context, const QString& mode = kModeRecalc)
     RecalculateTasks(context, false);
 }
 
-double Line(const dao::Database& db, const QString& key, int line, const char* field)
-{
-    return LineValue(db, key, line, QString::fromLatin1(field)).toDouble();
-}
-
-double Task(const dao::Database& db, const QString& key, const char* field)
-{
-    return TaskValue(db, key, QString::fromLatin1(field)).toDouble();
-}
-
 // A display that presses the stop button when a given progress text shows.
 struct StoppingDisplay : RunDisplay {
     CalcContext* context = nullptr;
