@@ -242,6 +242,17 @@ void StoreCost(MinuteLine& line, const LineCost& cost, const LineInputs& in)
     line.LineSellingPrice = nothingPriced ? 0 : cost.V;
 }
 
+bool StoreWouldChange(const MinuteLine& line, const LineCost& cost, const LineInputs& in)
+{
+    MinuteLine stored = line;
+    StoreCost(stored, cost, in);
+    return stored.TotalSupply != line.TotalSupply || stored.TotalTime != line.TotalTime ||
+           stored.TotalAmountForTime != line.TotalAmountForTime || stored.TotalCost != line.TotalCost ||
+           stored.TimeUnit != line.TimeUnit || line.TimeUnitIsNull || stored.FreeDouble1 != line.FreeDouble1 ||
+           stored.LineSellingPrice != line.LineSellingPrice || float(stored.KSPForSupply) != float(line.KSPForSupply) ||
+           float(stored.KSPForTime) != float(line.KSPForTime);
+}
+
 int GetNbDecRoundedPriceInMinutes(int sharedRoundedMinute)
 {
     switch (sharedRoundedMinute) {

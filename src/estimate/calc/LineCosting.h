@@ -151,6 +151,9 @@ LineCost CostLine(const LineInputs& in, double forcedPrice, const CostingTables&
 
 // True when the stored results of `line` differ from `cost`.
 bool CostChanged(const MinuteLine& line, const LineCost& cost);
+// True when StoreCost would change a field of `line` (the coefficients
+// compared as the single-precision fields hold them).
+bool StoreWouldChange(const MinuteLine& line, const LineCost& cost, const LineInputs& in);
 // Writes the results into `line` (the coefficients and selling price are 0
 // for a line without price, time and selling price).
 void StoreCost(MinuteLine& line, const LineCost& cost, const LineInputs& in);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace calc {
 
@@ -90,43 +91,36 @@ struct MinuteRecordFields {
         return line;
     }
 
-    // Writes the fields `changed` names; the record must be in edit mode.
-    void Write(const MinuteLine& line, unsigned changed)
-    {
-        if (changed & FieldQuantity)
-            Quantity.setValue(line.Quantity);
-        if (changed & FieldSupplyKind)
-            SupplyKind.setValue(line.SupplyKind);
-        if (changed & FieldLocalDouble)
-            LocalDouble.setValue(line.LocalDouble);
-        if (changed & FieldTimeKind)
-            TimeKind.setValue(line.TimeKind);
-        if (changed & FieldFreeField)
-            FreeField.setValue(line.FreeField);
-        if (changed & FieldFreeDouble2)
-            FreeDouble2.setValue(line.FreeDouble2);
-        if (changed & FieldPriceOff)
-            PriceOff.setValue(line.PriceOff);
-        if (changed & FieldTimeUnit)
-            TimeUnit.setValue(line.TimeUnit);
-        if (changed & FieldCosts) {
-            TotalSupply.setValue(line.TotalSupply);
-            TotalTime.setValue(line.TotalTime);
-            TotalAmountForTime.setValue(line.TotalAmountForTime);
-            TotalCost.setValue(line.TotalCost);
-            TimeUnit.setValue(line.TimeUnit);
-            KSPForSupply.setValue(line.KSPForSupply);
-            KSPForTime.setValue(line.KSPForTime);
-            FreeDouble1.setValue(line.FreeDouble1);
-            LineSellingPrice.setValue(line.LineSellingPrice);
-        }
-    }
-
     dao::Field TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, CoeffOnPrice,
         TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, TotalAmountForTime, TotalCost, FreeField,
         KSPForSupply, KSPForTime, LineSellingPrice, FreeDouble1, FreeDouble2;
     std::optional<dao::Field> Level, Factor;
 };
+
+// One line of a minute as read before its costing.
+struct ReadLine {
+    int LineNumber = 0;
+    MinuteLine Line;
+    double Level = 0, Factor = 0;
+};
+
+// Writes the fields the run corrects or computes back into a Minute line; one
+// prepared statement, so that writing a line costs no cursor a re-seek.
+void WriteMinuteLine(const dao::Database& estimate, const QString& key, int lineNumber, const MinuteLine& line)
+{
+    static const QString update = QStringLiteral(
+        "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
+        "FreeDouble2 = ?, PriceOff = ?, TimeUnit = ?, TotalSupply = ?, TotalTime = ?, TotalAmountForTime = ?, "
+        "TotalCost = ?, KSPForSupply = ?, KSPForTime = ?, FreeDouble1 = ?, LineSellingPrice = ? "
+        "WHERE TaskIndex = ? AND LineNumber = ?");
+    constexpr int kTimeUnitSize = 10;
+    // KSPForSupply and KSPForTime are single-precision fields.
+    estimate.Execute(update,
+                     {line.Quantity, line.SupplyKind, line.LocalDouble, line.TimeKind, line.FreeField, line.FreeDouble2,
+                      line.PriceOff, line.TimeUnit.left(kTimeUnitSize), line.TotalSupply, line.TotalTime,
+                      line.TotalAmountForTime, line.TotalCost, double(float(line.KSPForSupply)),
+                      double(float(line.KSPForTime)), line.FreeDouble1, line.LineSellingPrice, key, lineNumber});
+}
 
 // Results of one minute, as handed over in DialogValue2 to DialogValue6.
 void PublishMinuteResults(const MinuteTotals* totals)
@@ -164,7 +158,8 @@ private:
     void RecalculateMinute(const QString& key, bool hat, bool forcedMinute);
     int LastLineNumber(const QString& key);
     bool CheckNumbering(const QString& key, bool hat, int position, int lineNumber);
-    void LineSteps(MinuteTotals& totals);
+    std::vector<ReadLine> ReadMinuteLines(const QString& key, int& lastLine);
+    void LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read);
     bool AskedToCost(MinuteLine& line, unsigned& changed, double& quantity);
     void CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed, int position);
     void WriteTaskRecord(const QString& key, const MinuteTotals& totals);
@@ -185,7 +180,6 @@ private:
     // State of one minute.
     LevelStructure levels_;
     QChar previousGroupLetter_ = QLatin1Char(' ');
-    int lineNumber_ = 0;
 
     // Answers and marks of the run.
     bool forcedPriceAsked_ = false;
@@ -438,33 +432,22 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
     bool cancelled = false;
     int position = 0;
     try {
-        const int n = LastLineNumber(key);
+        int n = 0;
+        std::vector<ReadLine> lines = ReadMinuteLines(key, n);
         const int step = std::min(n / 21, kMaxProgressStep);
         levels_ = LevelStructure();
         previousGroupLetter_ = QLatin1Char(' ');
         bool numberingChecked = false;
-        if (n > 0) {
-            minutes_.Seek(u"=", {key, 1});
-            if (minutes_.NoMatch())
-                dao::Fail(3021);
-        }
-        for (position = 1; position <= n; ++position) {
-            if (position > 1) {
-                minutes_.MoveNext();
-                if (minutes_.EOF_() || fields_.TaskIndex.Value().toString() != key)
-                    break;
-            }
-            lineNumber_ = fields_.LineNumber.Value().toInt();
-            if (lineNumber_ >= kFirstUncountedLine)
-                break;
-            if (!numberingChecked && lineNumber_ != position) {
+        for (ReadLine& read : lines) {
+            ++position;
+            if (!numberingChecked && read.LineNumber != position) {
                 numberingChecked = true;
-                if (!CheckNumbering(key, hat, position, lineNumber_)) {
+                if (!CheckNumbering(key, hat, position, read.LineNumber)) {
                     cancelled = true;
                     break;
                 }
             }
-            LineSteps(totals);
+            LineSteps(totals, key, read);
             if (step <= 1 || position % step == 0)
                 Progress(FourDigits(position) + QLatin1Char('/') + FourDigits(n));
             if (c_.GlobalCancel) {
@@ -483,6 +466,37 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
         dao::ErrorNumberOf([&] { WriteTaskRecord(key, totals); });
     dao::ErrorNumberOf([&] { WriteHeaderLine(key, totals, cancelled); });
     PublishMinuteResults(cancelled ? nullptr : &totals);
+}
+
+// The lines 1 to n of the minute (n the last line below 10000), in line
+// order, read before any is written. A minute without line 1 cannot be read.
+std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine)
+{
+    std::vector<ReadLine> lines;
+    const int n = lastLine = LastLineNumber(key);
+    if (n <= 0)
+        return lines;
+    minutes_.Seek(u"=", {key, 1});
+    if (minutes_.NoMatch())
+        dao::Fail(3021);
+    for (int position = 1; position <= n; ++position) {
+        if (position > 1) {
+            minutes_.MoveNext();
+            if (minutes_.EOF_() || fields_.TaskIndex.Value().toString() != key)
+                break;
+        }
+        ReadLine read;
+        read.LineNumber = fields_.LineNumber.Value().toInt();
+        if (read.LineNumber >= kFirstUncountedLine)
+            break;
+        read.Line = fields_.Read();
+        if (fields_.Level) {
+            read.Level = NumberOf(*fields_.Level);
+            read.Factor = NumberOf(*fields_.Factor);
+        }
+        lines.push_back(std::move(read));
+    }
+    return lines;
 }
 
 bool TaskRun::CheckNumbering(const QString& key, bool hat, int position, int /*lineNumber*/)
@@ -504,14 +518,14 @@ bool TaskRun::CheckNumbering(const QString& key, bool hat, int position, int /*l
     return false;
 }
 
-void TaskRun::LineSteps(MinuteTotals& totals)
+void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read)
 {
-    MinuteLine line = fields_.Read();
+    MinuteLine& line = read.Line;
     unsigned changed = 0;
     bool derived = false;
     double newQuantity = line.Quantity;
     if (fields_.Level)
-        newQuantity = levels_.Next(NumberOf(*fields_.Level), line.Quantity, NumberOf(*fields_.Factor), derived);
+        newQuantity = levels_.Next(read.Level, line.Quantity, read.Factor, derived);
     if (line.FreeDouble2IsNull) {
         line.FreeDouble2 = 0;
         changed |= FieldFreeDouble2;
@@ -558,7 +572,7 @@ void TaskRun::LineSteps(MinuteTotals& totals)
         LineInputs in;
         in.Quantity = quantity;
         changed |= PrepareSupplyInputs(line, c_.Costing, in);
-        CheckDiscount(line, in, changed, lineNumber_);
+        CheckDiscount(line, in, changed, read.LineNumber);
         changed |= PrepareLabourInputs(line, c_.Costing, c_.Tables, in);
         if (line.TimeUnitIsNull) {
             line.TimeUnit = QString(QLatin1String(""));
@@ -567,18 +581,17 @@ void TaskRun::LineSteps(MinuteTotals& totals)
         const LineCost result = CostLine(in, line.FreeDouble2, c_.Tables, c_.Costing);
         if (result.ForcedToZero)
             totals.ForcedToZeroLine(letter, quantity);
-        if (CostChanged(line, result) || c_.Costing.CalcReallyEverything) {
+        // Recalculating everything rewrites every field the costing owns; a
+        // line already holding them all is left alone.
+        if (CostChanged(line, result) || (c_.Costing.CalcReallyEverything && StoreWouldChange(line, result, in))) {
             StoreCost(line, result, in);
             changed |= FieldCosts;
         }
         totals.AddCostedLine(result, in.SupplyKind, in.LabourKind);
         c_.LinesWereCosted = true;
     }
-    if (changed) {
-        minutes_.Edit();
-        fields_.Write(line, changed);
-        minutes_.Update();
-    }
+    if (changed)
+        WriteMinuteLine(c_.Estimate, key, read.LineNumber, line);
 }
 
 // The forced-price step: true when the line's forced price asks for a costing.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace calc;
 
 namespace {
@@ -107,6 +109,15 @@ TEST(LineCosting, StoreCostWritesZeroCoefficientsForALineWithoutPriceOrTime)
     EXPECT_DOUBLE_EQ(line.LineSellingPrice, 12);
     EXPECT_EQ(line.TimeUnit, QStringLiteral("h"));
     EXPECT_FALSE(CostChanged(line, pricedCost));
+    EXPECT_FALSE(StoreWouldChange(line, pricedCost, priced));
+    for (auto change : std::initializer_list<std::function<void(MinuteLine&)>>{
+             [](MinuteLine& l) { l.KSPForSupply = 1.3; }, [](MinuteLine& l) { l.TotalCost = 1; },
+             [](MinuteLine& l) { l.TimeUnit = QStringLiteral("j"); }, [](MinuteLine& l) { l.KSPForTime = 0; }}) {
+        MinuteLine changed = line;
+        change(changed);
+        EXPECT_FALSE(CostChanged(changed, pricedCost));
+        EXPECT_TRUE(StoreWouldChange(changed, pricedCost, priced));
+    }
 }
 
 TEST(LinePreparation, SupplyAndLabourFieldsTakeBoundsDefaultsAndRounding)
