@@ -1,6 +1,8 @@
 #include "estimate/calc/RecalculateTasks.h"
 
+#include "estimate/calc/KindColumns.h"
 #include "estimate/calc/MinuteTotals.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -152,6 +154,7 @@ private:
     bool StartChecks();
     void Walk();
     void VisitTask(dao::Recordset& task, const QString& key, bool hat);
+    void FillTaskKindRow(dao::Recordset& task);
     bool NeedsWork(dao::Recordset* task, const QString& key);
     bool IsLinked(const QString& key);
     void CreateMinute(dao::Recordset& task, const QString& key);
@@ -188,6 +191,9 @@ private:
     bool numberingAccepted_ = false;
     bool anyForcedMinute_ = false;
     bool unreadableShown_ = false;
+    std::vector<KindColumn> kindColumns_;
+    std::optional<KindSums> kindSums_;
+    bool kindRowMessageShown_ = false;
 };
 
 void TaskRun::Execute()
@@ -206,6 +212,24 @@ void TaskRun::Execute()
         g.DialogValue6 = 0;
         return;
     }
+    // The workbook recalculates once at the end, not at every cell written.
+    struct AutoRecalcOff {
+        sheet::Workbook* book;
+        bool wasOn;
+        explicit AutoRecalcOff(sheet::Workbook* b) : book(b), wasOn(b && b->autoRecalc())
+        {
+            if (book)
+                book->setAutoRecalc(false);
+        }
+        ~AutoRecalcOff()
+        {
+            if (!book)
+                return;
+            book->setAutoRecalc(wasOn);
+            if (wasOn)
+                book->recalc();
+        }
+    } autoRecalcOff(c_.EstimateBook);
     if (!calledFromMinute_) {
         const int stage = mode_ == kModeRecalc ? (c_.PVMode != 0 ? 5651 : 5659) : mode_ == kModeDisplayPV ? 2282 : 4698;
         Stage(Text(stage));
@@ -232,6 +256,11 @@ void TaskRun::Execute()
         const bool forcedBefore = c_.SharedFlagForcedMinute;
         c_.SharedFlagForcedMinute = false;
         ui::BusyCursor hourglass;
+        if (c_.EstimateBook) {
+            kindColumns_ = PrepareKindColumns(*c_.EstimateBook, c_.TaskNodeCount, c_.EnvirWord & kEnvirLinksOff);
+            if (!kindColumns_.empty())
+                kindSums_.emplace(kindColumns_);
+        }
         Walk();
         c_.SharedFlagForcedMinute = c_.GlobalCancel ? forcedBefore : anyForcedMinute_;
         if (numberingAccepted_)
@@ -344,10 +373,16 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
     }
     if (!hat && IsLinked(key)) {
         // A linked task takes its prices from its source: its minute and its
-        // record's cost state are left as they are.
+        // record's cost state are left as they are, its kind sums are 0.
+        if (kindSums_) {
+            kindSums_->Clear();
+            FillTaskKindRow(task);
+        }
         return;
     }
     RecalculateMinute(key, hat, forcedMinute);
+    if (!hat && kindSums_)
+        FillTaskKindRow(task);
     if (mode_ == kModeDisplayPV || hat)
         return;
     if (c_.GlobalCancel)
@@ -362,12 +397,30 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
     task.Update();
 }
 
+// The task's row of the kind columns; a task without bordereau row stops
+// the run, with one message per run.
+void TaskRun::FillTaskKindRow(dao::Recordset& task)
+{
+    const bool linksOff = c_.EnvirWord & kEnvirLinksOff;
+    const KindRowResult result =
+        FillKindRow(*c_.EstimateBook, kindColumns_, *kindSums_, task(u"WPRPosOnScreen").Value().toInt(),
+                    task(u"WPRByTotal").Value().toBool(), NumberOf(task(u"WPRQuantity")), linksOff);
+    if (result != KindRowResult::NoBordereauRow || linksOff)
+        return;
+    if (!kindRowMessageShown_) {
+        kindRowMessageShown_ = true;
+        ui::MsgBox(Text(2540) + QStringLiteral("\r\r") + Text(6686), ui::vbCritical, Text(5492));
+    }
+    c_.GlobalCancel = true;
+}
+
 // True when the minute needs work. A task without header line is marked
 // valid with no cost.
 bool TaskRun::NeedsWork(dao::Recordset* task, const QString& key)
 {
-    const bool forcedWork = c_.Costing.CalcReallyEverything || c_.PVMode != 0 || c_.Costing.PriceGroups ||
-                            mode_ != kModeRecalc || !task || task->Fields(u"WPRDataIsWrong").Value().toBool();
+    const bool forcedWork = c_.Costing.CalcReallyEverything || !kindColumns_.empty() || c_.PVMode != 0 ||
+                            c_.Costing.PriceGroups || mode_ != kModeRecalc || !task ||
+                            task->Fields(u"WPRDataIsWrong").Value().toBool();
     if (forcedWork)
         return true;
     minutes_.Seek(u"=", {key, 0});
@@ -432,6 +485,8 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
     bool cancelled = false;
     int position = 0;
     try {
+        if (kindSums_)
+            kindSums_->Clear();
         int n = 0;
         std::vector<ReadLine> lines = ReadMinuteLines(key, n);
         const int step = std::min(n / 21, kMaxProgressStep);
@@ -454,6 +509,8 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
                 cancelled = true;
                 break;
             }
+            if (kindSums_)
+                kindSums_->AddLine(read.Line, c_.Tables, c_.HoursRateCurrencies);
         }
     } catch (const dao::Error& error) {
         ShowLineError(error, position, key, hat);

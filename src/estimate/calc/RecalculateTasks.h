@@ -11,7 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
+
+namespace sheet {
+class Workbook;
+}
 
 namespace startup {
 class EstimateWindowBase;
@@ -78,6 +83,13 @@ struct CalcContext {
     QStringList EnvironmentNames;
     std::function<void()> AssignGlobalVariablesFromEnvir;
     RunDisplay* Display = nullptr;
+    // The estimate workbook (task sheet and bordereau) whose kind columns a
+    // walk fills, with the number of nodes of the task tree; none in tests
+    // of the minutes alone.
+    sheet::Workbook* EstimateBook = nullptr;
+    int TaskNodeCount = 0;
+    // The currency of each labour kind's hourly rate (HoursRateCurrencies).
+    std::array<int, startup::KindCount> HoursRateCurrencies{};
 
     // Written by the run.
     bool GlobalCancel = false; // also set by the stop button while the run yields
