@@ -1,6 +1,7 @@
 #include "CalcFixture.h"
 
 #include "estimate/calc/KindColumns.h"
+#include "estimate/calc/PositionLinks.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
@@ -186,4 +187,30 @@ TEST(KindColumns, WalkFillsEveryTaskRowAndCostsEveryTask)
     RequestRun(kModeRecalc);
     RecalculateTasks(context, false);
     EXPECT_TRUE(context.GlobalCancel);
+}
+
+TEST(PositionLinks, EveryTaskOfALinkGroupTakesTheFirstTasksSource)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("links"));
+    const QString source1 = QStringLiteral("0101000000000000");
+    const QString source2 = QStringLiteral("0102000000000000");
+    const struct {
+        QString key;
+        double link;
+        QString source;
+        QString expected;
+    } records[] = {
+        {kTask12, 5, source1, source1},  // first in screen order
+        {kTask211, 5, source2, source1}, // rewritten
+        {QStringLiteral("0201000000000000"), 5, QStringLiteral("0103000000000000"), source1},
+        {QStringLiteral("0200000000000000"), 10000, source2, source2}, // reported, left alone
+    };
+    for (const auto& r : records)
+        db.Execute(QStringLiteral("UPDATE WordProc SET WPRBordText02 = 'LINKED', WPRBordValue01 = ?, "
+                                  "WPRBordText01 = ? WHERE WPRIndex = ?"),
+                   {r.link, r.source, r.key});
+    Ui().expectBox(QStringLiteral("Error with links!"));
+    RepairPositionLinks(db);
+    for (const auto& r : records)
+        EXPECT_EQ(TaskValue(db, r.key, QStringLiteral("WPRBordText01")).toString(), r.expected) << r.key.toStdString();
 }
