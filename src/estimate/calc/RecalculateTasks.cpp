@@ -289,15 +289,26 @@ void TaskRun::Execute()
 
 bool TaskRun::StartChecks()
 {
-    const bool levels = c_.Columns.LevelField >= 0;
-    const bool factors = c_.Columns.FactorField >= 0;
-    if (levels && factors && c_.QuantityHasFormula) {
-        ui::MsgBox(Text(8186) + QStringLiteral("\r\n\r\n") + Text(8187), ui::vbCritical);
-        c_.GlobalCancel = true;
-        return false;
+    const SpecialColumns& columns = c_.Columns;
+    const bool levels = columns.LevelField >= 0;
+    const bool factors = columns.FactorField >= 0;
+    if (!c_.ThisEstimateIsASituation || (!columns.Percentage && !columns.SecondTerm)) {
+        if (levels && factors && c_.QuantityHasFormula) {
+            ui::MsgBox(Text(8186) + QStringLiteral("\r\n\r\n") + Text(8187), ui::vbCritical);
+            c_.GlobalCancel = true;
+            return false;
+        }
+    } else {
+        // A progress statement's quantities come from its own columns.
+        fields_.Level.reset();
+        fields_.Factor.reset();
     }
     if (levels && !factors)
         ui::MsgBox(Text(8210), ui::vbExclamation);
+    else if (columns.SecondTerm && columns.Percentage)
+        ui::MsgBox(Text(8235), ui::vbExclamation);
+    else if (columns.SecondTerm && !columns.FirstTerm)
+        ui::MsgBox(Text(8236), ui::vbExclamation);
     return true;
 }
 

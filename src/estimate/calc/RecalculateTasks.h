@@ -55,6 +55,11 @@ public:
 struct SpecialColumns {
     int LevelField = -1;  // Minute field number of the level column
     int FactorField = -1; // of the factor column
+    // The columns of a progress statement: the first and second terms of its
+    // quantity formula and its progress percentage.
+    bool FirstTerm = false;
+    bool SecondTerm = false;
+    bool Percentage = false;
 };
 
 // Everything a run reads of the estimate and its window, and the window
@@ -71,6 +76,7 @@ struct CalcContext {
     bool FromCalculPR = false;
     SpecialColumns Columns;
     bool QuantityHasFormula = false; // the Quantity column carries a column formula
+    bool ThisEstimateIsASituation = false;
     // The window whose estimate this is: marked modified, and its selling
     // prices wrong when lines were costed; nullptr in tests of the run alone.
     startup::EstimateWindowBase* Window = nullptr;

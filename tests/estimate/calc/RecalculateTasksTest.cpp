@@ -390,4 +390,16 @@ TEST(RecalculateTasks, LevelColumnsDeriveQuantities)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Line(db, kTask211, i + 1, "Quantity"), expected[i]) << i;
     EXPECT_DOUBLE_EQ(G().DialogValue2, 200);
+
+    // A progress statement with its percentage column ignores the levels,
+    // also with a quantity formula, and warns of its columns once.
+    db.Execute(QStringLiteral("UPDATE Minute SET Quantity = 3 WHERE TaskIndex = ? AND LineNumber = 2"), {kTask211});
+    context.ThisEstimateIsASituation = true;
+    context.QuantityHasFormula = true;
+    context.Columns.Percentage = context.Columns.SecondTerm = true;
+    Ui().expectBox(Text(8235));
+    RequestRun(kModeRecalc, kTask211);
+    RecalculateTasks(context, true);
+    EXPECT_EQ(Line(db, kTask211, 2, "Quantity"), 3);
+    EXPECT_EQ(G().DialogValue6, -1);
 }
