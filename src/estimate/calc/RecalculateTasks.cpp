@@ -135,6 +135,32 @@ void PublishMinuteResults(const MinuteTotals* totals)
     g.DialogValue6 = totals ? -1 : 0;
 }
 
+// The estimate workbook's automatic recalculation off for the run, so that
+// the kind-column writes do not each recalculate it; back on at the end with
+// one recalculation when it was on.
+class WorkbookCalculationHeld {
+public:
+    explicit WorkbookCalculationHeld(sheet::Workbook* book) : book_(book), wasOn_(book && book->autoRecalc())
+    {
+        if (book_)
+            book_->setAutoRecalc(false);
+    }
+    ~WorkbookCalculationHeld()
+    {
+        if (!book_)
+            return;
+        book_->setAutoRecalc(wasOn_);
+        if (wasOn_)
+            book_->recalc();
+    }
+    WorkbookCalculationHeld(const WorkbookCalculationHeld&) = delete;
+    WorkbookCalculationHeld& operator=(const WorkbookCalculationHeld&) = delete;
+
+private:
+    sheet::Workbook* book_;
+    bool wasOn_;
+};
+
 // One run of RecalculateTasks.
 class TaskRun {
 public:
@@ -212,24 +238,7 @@ void TaskRun::Execute()
         g.DialogValue6 = 0;
         return;
     }
-    // The workbook recalculates once at the end, not at every cell written.
-    struct AutoRecalcOff {
-        sheet::Workbook* book;
-        bool wasOn;
-        explicit AutoRecalcOff(sheet::Workbook* b) : book(b), wasOn(b && b->autoRecalc())
-        {
-            if (book)
-                book->setAutoRecalc(false);
-        }
-        ~AutoRecalcOff()
-        {
-            if (!book)
-                return;
-            book->setAutoRecalc(wasOn);
-            if (wasOn)
-                book->recalc();
-        }
-    } autoRecalcOff(c_.EstimateBook);
+    WorkbookCalculationHeld held(c_.EstimateBook);
     if (!calledFromMinute_) {
         const int stage = mode_ == kModeRecalc ? (c_.PVMode != 0 ? 5651 : 5659) : mode_ == kModeDisplayPV ? 2282 : 4698;
         Stage(Text(stage));

@@ -403,3 +403,53 @@ TEST(RecalculateTasks, LevelColumnsDeriveQuantities)
     EXPECT_EQ(Line(db, kTask211, 2, "Quantity"), 3);
     EXPECT_EQ(G().DialogValue6, -1);
 }
+
+TEST(RecalculateTasks, EstimateVariablesAreReadFirstWhenTheEnvironmentWritesAny)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("variables"));
+    const struct {
+        qint32 fourth;
+        QStringList names;
+        int reads;
+    } cases[] = {
+        {kFourthWriteVariables, {QStringLiteral("Taux"), QStringLiteral("write_marge")}, 1},
+        {kFourthWriteVariables, {QStringLiteral("WRITE_A"), QStringLiteral("WRITE_B")}, 1},
+        {kFourthWriteVariables, {QStringLiteral("Taux")}, 0},
+        {0, {QStringLiteral("WRITE_A")}, 0},
+    };
+    for (const auto& c : cases) {
+        int reads = 0;
+        CalcContext context = MakeCalcContext(db);
+        context.FourthEnvirWord = c.fourth;
+        context.EnvironmentNames = c.names;
+        context.AssignGlobalVariablesFromEnvir = [&] { ++reads; };
+        RequestRun(kModeRecalc, kTask11);
+        RecalculateTasks(context, false);
+        EXPECT_EQ(reads, c.reads) << c.names.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST(RecalculateTasks, HatMinuteFollowsTheWalkAlsoWhenItWasStopped)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("hat"));
+    AddHeader(db, kHatMinuteKey);
+    AddLine(db, {kHatMinuteKey, 1, 1, 100, 0, 0, 1, 0, 0, 0});
+    CalcContext context = MakeCalcContext(db);
+    context.FourthEnvirWord = kFourthHatMinute;
+    RunAll(context);
+    EXPECT_EQ(Line(db, kHatMinuteKey, 0, "TotalSupply"), 100);
+    EXPECT_EQ(LineValue(db, kHatMinuteKey, 0, QStringLiteral("Unit")).toString(), QString());
+
+    // Stopped in the first task: the hat minute is visited and marked too.
+    db.Execute(QStringLiteral("UPDATE Minute SET Unit = 'RECALC!' WHERE LineNumber = 0"));
+    context = MakeCalcContext(db);
+    context.FourthEnvirWord = kFourthHatMinute;
+    StoppingDisplay display;
+    display.context = &context;
+    display.stopAt = QStringLiteral("0001/0002");
+    context.Display = &display;
+    db.Execute(QStringLiteral("UPDATE Minute SET PricePerUnit = 200 WHERE TaskIndex = ?"), {kHatMinuteKey});
+    RunAll(context);
+    EXPECT_EQ(LineValue(db, kHatMinuteKey, 0, QStringLiteral("Unit")).toString(), kRecalcMark);
+    EXPECT_EQ(Line(db, kHatMinuteKey, 0, "TotalSupply"), 100);
+}
