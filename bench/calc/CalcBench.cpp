@@ -179,6 +179,44 @@ void RawScan(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// The same rewrite of every line (the fields a costing writes, by key, in
+// one transaction) straight on SQLite: what writing alone costs.
+void RawRewrite(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Data().path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    dao::RegisterSqlFunctions(db);
+    const char* sql = "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
+                      "FreeDouble2 = ?, PriceOff = ?, TimeUnit = ?, TotalSupply = ?, TotalTime = ?, "
+                      "TotalAmountForTime = ?, TotalCost = ?, KSPForSupply = ?, KSPForTime = ?, FreeDouble1 = ?, "
+                      "LineSellingPrice = ? WHERE TaskIndex = ? AND LineNumber = ?";
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &update, nullptr);
+    double value = 1;
+    for (auto _ : state) {
+        value += 1;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int t = 1; t <= kTasks; ++t) {
+            const QByteArray key = TaskKey(t).toUtf8();
+            for (int l = 1; l <= kLinesPerTask; ++l) {
+                for (int field = 1; field <= 16; ++field)
+                    sqlite3_bind_double(update, field, value);
+                sqlite3_bind_text(update, 5, "", 0, SQLITE_STATIC);
+                sqlite3_bind_text(update, 8, "h", 1, SQLITE_STATIC);
+                sqlite3_bind_text(update, 17, key.constData(), int(key.size()), SQLITE_STATIC);
+                sqlite3_bind_int(update, 18, l);
+                if (sqlite3_step(update) != SQLITE_DONE)
+                    state.SkipWithError("update failed");
+                sqlite3_reset(update);
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(update);
+    state.counters["lines/s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
+    sqlite3_close(db);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -197,6 +235,10 @@ public:
         const double task = seconds_["OneTaskAfterAnEdit"];
         if (scan > 0)
             std::printf("\nRaw scan: %.0f lines/s\n", double(kLines) / scan);
+        const double rewrite = seconds_["RawRewrite"];
+        if (rewrite > 0 && seconds_["GlobalRecalculation"] > 0)
+            std::printf("Raw rewrite of every line: %.0f lines/s; global recalculation / (scan + rewrite) %.2f\n",
+                        double(kLines) / rewrite, seconds_["GlobalRecalculation"] / (scan + rewrite));
         for (const char* name : {"GlobalRecalculation", "GlobalRecalculationUpToDate"}) {
             const double global = seconds_[name];
             if (global > 0 && scan > 0)
@@ -217,6 +259,7 @@ BENCHMARK(GlobalRecalculation)->Unit(benchmark::kMillisecond);
 BENCHMARK(GlobalRecalculationUpToDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(OneTaskAfterAnEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawRewrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
