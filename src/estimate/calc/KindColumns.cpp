@@ -38,6 +38,13 @@ sheet::CellFormat KindCellFormat()
     return format;
 }
 
+// A row number held in a cell; 0 for anything that is no row of a sheet.
+int RowNumberIn(const sheet::Sheet& sheet, int row, int column)
+{
+    const double number = sheet.number(row, column);
+    return number >= 1 && number <= double(sheet::MaxRows) ? int(number) : 0;
+}
+
 void ShowKindScriptError(int column)
 {
     ui::MsgBox(startup::Text(2543) + QLatin1Char(' ') + startup::ColumnNumberToLetters(column) +
@@ -106,11 +113,11 @@ void WriteLinkFormulasInKindColumn(sheet::Workbook& book, int column, int taskNo
         const double link = tasks.number(head, kTaskSheetLinkNumberColumn);
         if (link <= 0 || tasks.number(head, kTaskSheetLinkWorkColumn) != 0)
             continue;
-        const int headRow = int(tasks.number(head, kTaskSheetBordereauRowColumn));
+        const int headRow = RowNumberIn(tasks, head, kTaskSheetBordereauRowColumn);
         for (int other = head + 1; other <= lastRow; ++other) {
             if (tasks.number(other, kTaskSheetLinkNumberColumn) != link)
                 continue;
-            const int row = int(tasks.number(other, kTaskSheetBordereauRowColumn));
+            const int row = RowNumberIn(tasks, other, kTaskSheetBordereauRowColumn);
             if (row >= 1)
                 bordereau.setFormula(row, column, letters + QString::number(headRow));
             tasks.setNumber(head, kTaskSheetLinkWorkColumn, 1);
@@ -204,7 +211,7 @@ KindRowResult FillKindRow(sheet::Workbook& book, const std::vector<KindColumn>& 
 {
     const sheet::Sheet& tasks = book.sheet(kTaskSheet);
     sheet::Sheet& bordereau = book.sheet(kBordereauSheet);
-    const int row = int(tasks.number(position + kFirstTaskRow, kTaskSheetBordereauRowColumn));
+    const int row = RowNumberIn(tasks, position + kFirstTaskRow, kTaskSheetBordereauRowColumn);
     if (!linksOff) {
         if (row < 1)
             return KindRowResult::NoBordereauRow;

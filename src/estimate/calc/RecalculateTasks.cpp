@@ -37,6 +37,14 @@ double NumberOf(const dao::Field& field)
     return field.Value().toDouble();
 }
 
+// A kind or currency number as stored; a value beyond the integers counts as
+// out of range (-1), which the line's preparation replaces by 0.
+int KindNumberOf(const dao::Field& field)
+{
+    const double number = field.Value().toDouble();
+    return number >= -32768 && number <= 32767 ? int(number) : -1;
+}
+
 bool IsNullField(const dao::Field& field)
 {
     return field.Value().isNull();
@@ -70,12 +78,12 @@ struct MinuteRecordFields {
         MinuteLine line;
         line.Quantity = NumberOf(Quantity);
         line.PricePerUnit = NumberOf(PricePerUnit);
-        line.LocalDouble = int(NumberOf(LocalDouble));
-        line.SupplyKind = int(NumberOf(SupplyKind));
+        line.LocalDouble = KindNumberOf(LocalDouble);
+        line.SupplyKind = KindNumberOf(SupplyKind);
         line.PriceOff = NumberOf(PriceOff);
         line.CoeffOnPrice = NumberOf(CoeffOnPrice);
         line.TimePerUnit = NumberOf(TimePerUnit);
-        line.TimeKind = int(NumberOf(TimeKind));
+        line.TimeKind = KindNumberOf(TimeKind);
         line.CoeffOnTime = NumberOf(CoeffOnTime);
         line.TimeUnitIsNull = IsNullField(TimeUnit);
         line.TimeUnit = TimeUnit.Value().toString();
