@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -112,6 +113,55 @@ struct ReadLine {
     int LineNumber = 0;
     MinuteLine Line;
     double Level = 0, Factor = 0;
+    std::array<double, 3> Units{}; // the unit columns, as stored
+};
+
+// The unit columns of the costing: their fields and the statement that writes them.
+struct UnitColumnWriter {
+    std::array<std::optional<dao::Field>, 3> Fields;
+    QString Update; // empty when no unit column is shown
+
+    UnitColumnWriter(const dao::Recordset& minutes, const std::array<int, 3>& fieldNumbers)
+    {
+        QStringList assignments;
+        for (std::size_t i = 0; i < Fields.size(); ++i) {
+            if (fieldNumbers[i] < 1)
+                continue;
+            Fields[i] = minutes.Fields(fieldNumbers[i]);
+            // The name comes from the table's own schema.
+            assignments << Fields[i]->Name() + QStringLiteral(" = ?");
+        }
+        if (!assignments.isEmpty())
+            Update = QStringLiteral("UPDATE Minute SET ") + assignments.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE TaskIndex = ? AND LineNumber = ?");
+    }
+
+    void Read(ReadLine& read) const
+    {
+        for (std::size_t i = 0; i < Fields.size(); ++i)
+            if (Fields[i])
+                read.Units[i] = NumberOf(*Fields[i]);
+    }
+
+    bool Differ(const ReadLine& read, const std::array<double, 3>& units) const
+    {
+        for (std::size_t i = 0; i < Fields.size(); ++i)
+            if (Fields[i] && read.Units[i] != units[i])
+                return true;
+        return false;
+    }
+
+    void Write(const dao::Database& estimate, const QString& key, int lineNumber,
+               const std::array<double, 3>& units) const
+    {
+        if (Update.isEmpty())
+            return;
+        QVariantList values;
+        for (std::size_t i = 0; i < Fields.size(); ++i)
+            if (Fields[i])
+                values << units[i];
+        estimate.Execute(Update, values << key << lineNumber);
+    }
 };
 
 // Writes the fields the run corrects or computes back into a Minute line; one
@@ -175,7 +225,7 @@ public:
     TaskRun(CalcContext& context, bool calledFromMinute)
         : c_(context), calledFromMinute_(calledFromMinute),
           minutes_(context.Estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
-          fields_(minutes_, context.Columns),
+          fields_(minutes_, context.Columns), units_(minutes_, context.UnitColumnFields),
           tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable))
     {
         minutes_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
@@ -212,6 +262,7 @@ private:
     bool allTasks_ = false;
     dao::Recordset minutes_;
     MinuteRecordFields fields_;
+    UnitColumnWriter units_;
     dao::Recordset tasksByKey_;
 
     // State of one minute.
@@ -579,6 +630,7 @@ std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine
             read.Level = NumberOf(*fields_.Level);
             read.Factor = NumberOf(*fields_.Factor);
         }
+        units_.Read(read);
         lines.push_back(std::move(read));
     }
     return lines;
@@ -668,7 +720,10 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
             totals.ForcedToZeroLine(letter, quantity);
         // Recalculating everything rewrites every field the costing owns; a
         // line already holding them all is left alone.
-        if (CostChanged(line, result) || (c_.Costing.CalcReallyEverything && StoreWouldChange(line, result, in))) {
+        const std::array<double, 3> units{result.Su, result.Hu, result.Mu};
+        if (CostChanged(line, result) ||
+            (c_.Costing.CalcReallyEverything && (StoreWouldChange(line, result, in) || units_.Differ(read, units)))) {
+            units_.Write(c_.Estimate, key, read.LineNumber, units);
             StoreCost(line, result, in);
             changed |= FieldCosts;
         }

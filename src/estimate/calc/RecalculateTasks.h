@@ -75,6 +75,10 @@ struct CalcContext {
     bool FromCalculGlobal = false;
     bool FromCalculPR = false;
     SpecialColumns Columns;
+    // The Minute field numbers of the unit columns the costing fills (unit
+    // supply cost, hours per unit, unit labour cost); -1 where the estimate
+    // shows none.
+    std::array<int, 3> UnitColumnFields{-1, -1, -1};
     bool QuantityHasFormula = false; // the Quantity column carries a column formula
     bool ThisEstimateIsASituation = false;
     // The window whose estimate this is: marked modified, and its selling

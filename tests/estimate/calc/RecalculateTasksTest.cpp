@@ -453,3 +453,24 @@ TEST(RecalculateTasks, HatMinuteFollowsTheWalkAlsoWhenItWasStopped)
     EXPECT_EQ(LineValue(db, kHatMinuteKey, 0, QStringLiteral("Unit")).toString(), kRecalcMark);
     EXPECT_EQ(Line(db, kHatMinuteKey, 0, "TotalSupply"), 100);
 }
+
+TEST(RecalculateTasks, UnitColumnsReceiveTheUnitCostsOfChangedLines)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("unit-columns"));
+    CalcContext context = MakeCalcContext(db);
+    context.UnitColumnFields = {40, 41, 42}; // FreeUSERNumField05 to 07
+    RequestRun(kModeRecalc, kTask11);
+    RecalculateTasks(context, true);
+    EXPECT_DOUBLE_EQ(Line(db, kTask11, 1, "FreeUSERNumField05"), 9); // 10 less 10 %
+    EXPECT_DOUBLE_EQ(Line(db, kTask11, 1, "FreeUSERNumField06"), 0.5);
+    EXPECT_DOUBLE_EQ(Line(db, kTask11, 1, "FreeUSERNumField07"), 20);
+    EXPECT_DOUBLE_EQ(Line(db, kTask11, 2, "FreeUSERNumField05"), 110); // in currency 2
+
+    // Recalculating everything fills a unit column emptied by hand.
+    db.Execute(QStringLiteral("UPDATE Minute SET FreeUSERNumField07 = 0"));
+    context.Costing.CalcReallyEverything = true;
+    RequestRun(kModeRecalc, kTask11);
+    RecalculateTasks(context, true);
+    EXPECT_DOUBLE_EQ(Line(db, kTask11, 1, "FreeUSERNumField07"), 20);
+    EXPECT_EQ(Line(db, kTask12, 1, "FreeUSERNumField07"), 0); // another task
+}
