@@ -252,6 +252,7 @@ private:
     void WriteTaskRecord(const QString& key, const MinuteTotals& totals);
     void WriteHeaderLine(const QString& key, const MinuteTotals& totals, bool cancelled);
     void ShowLineError(const dao::Error& error, int position, const QString& key, bool hat);
+    QString TaskPathOf(const QString& key) const;
     QString PathSuffix(const QString& key, bool hat) const;
     void Stage(const QString& text);
     void Progress(const QString& text);
@@ -430,13 +431,21 @@ void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
                        fields_.LineNumber.Value().toInt() == 0 && NumberOf(fields_.SupplyKind) == -1;
     } catch (const dao::Error&) {
         readable = false;
-        if (!unreadableShown_) {
-            unreadableShown_ = true;
-            ui::MsgBox(PathSuffix(key, hat).trimmed() + Text(564) + QStringLiteral("\r\r") + Text(5986),
-                       ui::vbExclamation);
+    }
+    bool needsWork = true;
+    if (readable) {
+        try {
+            needsWork = NeedsWork(hat ? nullptr : &task, key);
+        } catch (const dao::Error&) {
+            readable = false;
         }
     }
-    if (!NeedsWork(hat ? nullptr : &task, key))
+    if (!readable && !unreadableShown_) {
+        unreadableShown_ = true;
+        const QString path = hat ? QString() : Text(5596) + QLatin1Char(' ') + TaskPathOf(key);
+        ui::MsgBox(path + Text(564) + QStringLiteral("\r\r") + Text(5986), ui::vbExclamation);
+    }
+    if (!needsWork)
         return;
     auto markUnread = [&] {
         Progress(Text(5263));
@@ -555,7 +564,7 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
     MinuteTotals totals(c_.Costing.PriceGroups, c_.PVMode >= 1, c_.Costing.PriceDigits,
                         c_.Costing.PrecisionAsDisplayed);
     if (!hat && !calledFromMinute_) {
-        QString path = c_.TaskPath ? c_.TaskPath(key) : QString();
+        QString path = TaskPathOf(key);
         if (path.size() > kPathCaptionLength)
             path = QStringLiteral("...") + path.right(42);
         const int stage = mode_ == kModeDisplayPV ? 2281 : (c_.PVMode != 0 ? 5650 : 5652);
@@ -831,12 +840,17 @@ void TaskRun::ShowLineError(const dao::Error& error, int position, const QString
     c_.GlobalCancel = true;
 }
 
+QString TaskRun::TaskPathOf(const QString& key) const
+{
+    return c_.TaskPath ? c_.TaskPath(key) : key;
+}
+
 // " <entry 2255> <path>" for a task, nothing for the hat minute.
 QString TaskRun::PathSuffix(const QString& key, bool hat) const
 {
     if (hat)
         return {};
-    return QLatin1Char(' ') + Text(2255) + QLatin1Char(' ') + (c_.TaskPath ? c_.TaskPath(key) : key);
+    return QLatin1Char(' ') + Text(2255) + QLatin1Char(' ') + TaskPathOf(key);
 }
 
 void TaskRun::Stage(const QString& text)
@@ -859,7 +873,22 @@ void TaskRun::Progress(const QString& text)
 
 void RecalculateTasks(CalcContext& context, bool calledFromMinute)
 {
-    TaskRun(context, calledFromMinute).Execute();
+    // A failure outside a minute's lines (the task records, the Minute table
+    // itself, the estimate workbook) ends the run as failed.
+    auto fail = [&](int number, const QString& description) {
+        ui::MsgBox(Text(2537) + QLatin1Char(' ') + QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')) +
+                       QLatin1Char('\r') + description,
+                   ui::vbCritical);
+        context.GlobalCancel = true;
+        G().DialogValue6 = 0;
+    };
+    try {
+        TaskRun(context, calledFromMinute).Execute();
+    } catch (const dao::Error& error) {
+        fail(error.Number(), error.Description());
+    } catch (const std::exception& error) {
+        fail(0, QString::fromLocal8Bit(error.what()));
+    }
 }
 
 } // namespace calc

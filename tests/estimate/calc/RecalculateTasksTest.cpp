@@ -474,3 +474,14 @@ TEST(RecalculateTasks, UnitColumnsReceiveTheUnitCostsOfChangedLines)
     EXPECT_DOUBLE_EQ(Line(db, kTask11, 1, "FreeUSERNumField07"), 20);
     EXPECT_EQ(Line(db, kTask12, 1, "FreeUSERNumField07"), 0); // another task
 }
+
+TEST(RecalculateTasks, AnEstimateWithoutTaskTableEndsTheRunAsFailed)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("no-tasks"));
+    db.Execute(QStringLiteral("DROP TABLE WordProc"));
+    CalcContext context = MakeCalcContext(db);
+    Ui().expectBox(Text(2537));
+    RunAll(context);
+    EXPECT_EQ(G().DialogValue6, 0);
+    EXPECT_TRUE(context.GlobalCancel);
+}
