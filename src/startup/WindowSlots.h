@@ -32,6 +32,7 @@ enum class WindowCommand {
     MinuteView,         // MenuStrip("M")
     NomenclatureView,   // MenuStrip("N")
     EnvironmentView,    // MenuStrip("E")
+    Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -100,6 +101,8 @@ public:
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
+    // Calculation commands: 3 prices the task tree.
+    virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };

@@ -42,12 +42,16 @@ CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks)
     for (const TaskPrice& t : tasks)
         if (t.IsAMinute && !CountsAsForced(t))
             unforced += Need(t.InternalQuantity) * Need(t.byUnit() ? t.SellingPricePerUnit : t.SellingTotalPrice);
-    if (unforced == 0) {
+    const TaskPrice& root = tasks.front();
+    const float k =
+        unforced == 0
+            ? 0.0f
+            : float((unforced + Need(root.SellingTotalPrice) - Need(root.ForcedSellingTotalPrice)) / unforced);
+    // Forced prices above what the unforced tasks weigh would leave them negative selling prices.
+    if (k <= 0) {
         result.spreadable = false;
         return result;
     }
-    const TaskPrice& root = tasks.front();
-    const float k = float((unforced + Need(root.SellingTotalPrice) - Need(root.ForcedSellingTotalPrice)) / unforced);
     for (TaskPrice& t : tasks) {
         t.changed = true;
         if (t.IsAMinute && !CountsAsForced(t)) {

@@ -69,7 +69,8 @@ void GatherLevels(std::vector<TaskPrice>& tasks, const std::function<void(TaskPr
 bool CountsAsForced(const TaskPrice& task);
 
 // The forced-price compensation. Returns whether a forced task was found;
-// `spreadable` is false when no unforced task can take the difference.
+// `spreadable` is false when the unforced tasks cannot take the difference
+// (none has a selling price, or they would be left below zero).
 struct CompensationResult {
     bool forcedFound = false;
     bool spreadable = true;

@@ -321,20 +321,38 @@ TEST_F(PriceChain, CoefficientFieldsAndLinkFieldsNeverOverwriteEachOther)
     EXPECT_DOUBLE_EQ(number(T1, "WPRInternalQuantity"), 2);
 }
 
-TEST_F(PriceChain, AllForcedCannotBeCompensated)
+TEST_F(PriceChain, ForcedPricesThatCannotBeSpreadLeaveThePricesAsComputed)
 {
-    make({{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 80}}, [](const dao::Database& db) {
-        Set(db, T1, QStringLiteral("WPRForcedMode"), -1);
-        Set(db, T1, QStringLiteral("WPRForcedCoeff"), 30);
-        Set(db, T1, QStringLiteral("WPRForcedPricePerUnit"), QVariant());
-    });
-    MainCoefficient(*this, 20);
-    options.ForcedPriceHasToBeCompensated = true;
-    testsupport::Ui().expectBox(startup::Text(6846));
-    calculate();
-    EXPECT_TRUE(compensationRefused);
-    EXPECT_TRUE(GlobalPVIsWrong);
-    EXPECT_NEAR(number(T1, "WPRSellingTotalPrice"), 100, 0.005);
+    struct Case {
+        const char* name;
+        double forcedCoeff; // of leaf 2 (cost 80; leaf 1 costs 10)
+        bool onBothLeaves;
+    };
+    const Case cases[] = {{"every leaf forced", 30, true},
+                          // 80 / 0.2 = 400 against 100 + 12.5 computed: leaf 1 would go below zero
+                          {"forced above what the unforced leaf weighs", 80, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PricingEstimate run;
+        run.make({{Root, 0, QStringLiteral("ALL")},
+                  {T1, 1, QStringLiteral("1"), 1, 10},
+                  {T2, 2, QStringLiteral("2"), 1, 80}},
+                 [&](const dao::Database& db) {
+                     for (const QString& key : c.onBothLeaves ? QStringList{T1, T2} : QStringList{T2}) {
+                         PricingEstimate::Set(db, key, QStringLiteral("WPRForcedMode"), -1);
+                         PricingEstimate::Set(db, key, QStringLiteral("WPRForcedCoeff"), c.forcedCoeff);
+                         PricingEstimate::Set(db, key, QStringLiteral("WPRForcedPricePerUnit"), QVariant());
+                     }
+                 });
+        MainCoefficient(run, 20);
+        run.options.ForcedPriceHasToBeCompensated = true;
+        testsupport::Ui().expectBox(startup::Text(6846));
+        run.calculate();
+        EXPECT_TRUE(run.compensationRefused);
+        EXPECT_TRUE(run.GlobalPVIsWrong);
+        EXPECT_NEAR(run.number(T1, "WPRSellingTotalPrice"), 12.5, 0.005);
+        EXPECT_NEAR(run.number(T2, "WPRSellingTotalPrice"), 100, 0.005);
+    }
 }
 
 } // namespace
