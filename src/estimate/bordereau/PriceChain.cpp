@@ -2,6 +2,7 @@
 #include "estimate/bordereau/PriceChain.h"
 
 #include "estimate/bordereau/PriceSteps.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -55,6 +56,44 @@ private:
     QByteArray bookmark_;
 };
 
+// Panel 1 of the main window's status bar and its status timer, kept while
+// a long step runs: the timer is off, the panel shows `text` (when not empty),
+// and both get their state back at the end.
+class KeptStatus {
+public:
+    explicit KeptStatus(const QString& text) : text_(estimatefile::StatusPanelText())
+    {
+        const estimatefile::MainWindowStatus& hooks = estimatefile::StatusHooks();
+        timerEnabled_ = hooks.TimerEnabled && hooks.TimerEnabled();
+        if (hooks.SetTimerEnabled)
+            hooks.SetTimerEnabled(false);
+        if (!text.isEmpty())
+            estimatefile::ShowStatusPanel(text);
+    }
+    ~KeptStatus()
+    {
+        estimatefile::ShowStatusPanel(text_);
+        if (estimatefile::StatusHooks().SetTimerEnabled)
+            estimatefile::StatusHooks().SetTimerEnabled(timerEnabled_);
+    }
+    KeptStatus(const KeptStatus&) = delete;
+    KeptStatus& operator=(const KeptStatus&) = delete;
+
+private:
+    QString text_;
+    bool timerEnabled_ = false;
+};
+
+// The description of a fault of the chain.
+QString FaultDescription(const PricingFault& fault)
+{
+    switch (fault.number) {
+    case PricingFault::NullValue: return Text(9875);
+    case PricingFault::OutOfTable: return Text(9876);
+    default: return QString::fromUtf8(fault.what());
+    }
+}
+
 // The error report of one run: the first fault is told, every fault marks the
 // selling prices wrong, so that no skipped task passes for priced.
 class RunReport {
@@ -69,12 +108,12 @@ public:
         reported_ = true;
         const QString number = QStringLiteral("%1").arg(fault.number, 6, 10, QLatin1Char('0'));
         if (!silent_) {
-            if (fault.number == 6)
+            if (fault.number == PricingFault::Overflow)
                 ui::MsgBox(Text(4411) + QLatin1Char('\n') + Text(6679) + QStringLiteral("\n\n") + Text(2538) + number,
                            ui::vbCritical);
             else
                 ui::MsgBox(Text(6580) + QLatin1Char('\n') + Text(2560) + QStringLiteral("\n\n") + Text(2538) + number +
-                               QStringLiteral("  ") + QString::fromUtf8(fault.what()),
+                               QStringLiteral("  ") + FaultDescription(fault),
                            ui::vbCritical);
         }
         if (state.FromCalculGlobal || state.FromCalculPR)
@@ -157,13 +196,14 @@ bool RecallNeeded(PricingWindow& w, bool& updateOptionsQuantities)
     return !w.Pricing().InternalQTIsOk || updateOptionsQuantities;
 }
 
-void RecallOn(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& updateOptionsQuantities)
+void RecallOn(PricingWindow& w, std::vector<TaskPrice>& tasks, bool fromCalcAllAndUpdate, bool& updateOptionsQuantities)
 {
     estimatefile::EstimateOptions& o = w.PricingOptions();
     PricingState& state = w.Pricing();
     if (!RecallNeeded(w, updateOptionsQuantities))
         return;
     const ui::BusyCursor busy;
+    const KeptStatus status(fromCalcAllAndUpdate ? QString() : Text(4683));
     if (o.EnvirWord & 0x800)
         updateOptionsQuantities = false;
     InternalQuantityRequest request;
@@ -300,7 +340,7 @@ void PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDi
     ParentSums rootSums;
     price(tasks.front(), rootSums);
     bool noOptions = false;
-    RecallOn(w, tasks, noOptions);
+    RecallOn(w, tasks, true, noOptions);
     if (o.ProhibitsQtyDiffOne && !noMessageAtAll)
         CheckParentQuantities(tasks);
     if (o.ProhibitsZeroInTasks && !noMessageAtAll)
@@ -383,6 +423,7 @@ void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, b
         const KeptPlace kept(records);
         std::vector<TaskPrice> tasks = ReadTasksOf(w);
         if (!w.Pricing().MasterDoNotCalcTree) {
+            const KeptStatus status(Text(5655));
             RunReport report(w, NoMessageAtAll);
             PriceTree(w, tasks, MsgErrorDisp, NoMessageAtAll, report);
         } else {
@@ -398,15 +439,13 @@ void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, b
 void RecallInternalQuantities(startup::EstimateWindowBase& window, bool& FromCalcAllAndUpdate,
                               bool& UpdateOptionsQuantities)
 {
-    // The caller's status text stays: nothing of it is shown here.
-    Q_UNUSED(FromCalcAllAndUpdate);
     PricingWindow& w = PricingOf(window);
     if (!RecallNeeded(w, UpdateOptionsQuantities))
         return;
     dao::Recordset& records = w.TaskRecords();
     const KeptPlace kept(records);
     std::vector<TaskPrice> tasks = ReadTasksOf(w);
-    RecallOn(w, tasks, UpdateOptionsQuantities);
+    RecallOn(w, tasks, FromCalcAllAndUpdate, UpdateOptionsQuantities);
     WriteTaskPrices(records, tasks, [](TaskPrice&) {});
 }
 

@@ -23,6 +23,7 @@ constexpr int MaxTaskDepth = 8;
 // number outside its table); it carries the error number of the report.
 class PricingFault : public std::runtime_error {
 public:
+    enum Code { Overflow = 6, OutOfTable = 9, NullValue = 94 };
     explicit PricingFault(int number, const char* what = "pricing fault") : std::runtime_error(what), number(number) {}
     int number;
 };
@@ -69,13 +70,13 @@ struct TaskPrice {
 inline double Need(const Number& value)
 {
     if (!value)
-        throw PricingFault(94, "invalid use of null");
+        throw PricingFault(PricingFault::NullValue, "invalid use of null");
     return *value;
 }
 inline float Need(const Coefficient& value)
 {
     if (!value)
-        throw PricingFault(94, "invalid use of null");
+        throw PricingFault(PricingFault::NullValue, "invalid use of null");
     return *value;
 }
 

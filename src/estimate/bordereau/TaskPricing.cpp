@@ -30,7 +30,7 @@ void CheckFinite(const TaskPrice& t)
          {&t.PricePerUnit, &t.TotalPrice, &t.SellingPricePerUnit, &t.SellingTotalPrice, &t.ForcedPricePerUnit,
           &t.ForcedTotalPrice, &t.ForcedSellingPricePerUnit, &t.ForcedSellingTotalPrice, &t.PVAfterCoeffs})
         if (*v && !std::isfinite(**v))
-            throw PricingFault(6, "overflow");
+            throw PricingFault(PricingFault::Overflow, "overflow");
 }
 
 // A linked task takes its master's prices (and kind amounts in per-kind mode).
@@ -145,7 +145,7 @@ bool PriceMinuteSelling(TaskPrice& t, const PriceContext& c, double q, EmptyKind
 QString& LinkMasters::at(qint64 n)
 {
     if (n < 0 || n > MaxLinkNumber)
-        throw PricingFault(9, "link number outside its table");
+        throw PricingFault(PricingFault::OutOfTable, "link number outside its table");
     return keys_[std::size_t(n)];
 }
 

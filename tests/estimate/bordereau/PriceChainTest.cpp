@@ -357,3 +357,60 @@ TEST_F(PriceChain, ForcedPricesThatCannotBeSpreadLeaveThePricesAsComputed)
 
 } // namespace
 } // namespace bordereau::test
+
+namespace bordereau::test {
+namespace {
+
+TEST_F(PricingFixture, TheCoefficientSnapshotTellsAChangeInTheEnvironment)
+{
+    make({{Root, 0, QStringLiteral("ALL")}});
+    environment.insertSheets(1, 4);
+    environment.sheet(2).setNumber(7, 3, 10);
+    timeCoeffs().fill(1.2);
+    supplyCoeffs().fill(1.1);
+    SetActivatedTimePV(*this);
+    EXPECT_FALSE(ActivatedCoeffsChanged(*this));
+    timeCoeffs()[4] = 1.25;
+    EXPECT_TRUE(ActivatedCoeffsChanged(*this));
+    timeCoeffs()[4] = 1.2;
+    environment.sheet(2).setNumber(7, 3, 11);
+    EXPECT_TRUE(ActivatedCoeffsChanged(*this));
+    // Taken while the selling prices are wrong, there is no snapshot.
+    GlobalPVIsWrong = true;
+    SetActivatedTimePV(*this);
+    EXPECT_FLOAT_EQ(state.ActivatedKindCoeffs[1][4], NoActivatedCoeff);
+    EXPECT_DOUBLE_EQ(state.ActivatedMainValue, double(NoActivatedCoeff));
+}
+
+TEST_F(PricingFixture, TheOfferToRepriceTheMinutesFollowsWriteThePVs)
+{
+    struct Case {
+        qint16 writeThePVs;
+        bool global;
+        double dialogValue6;
+        int answer; // 0: no question
+        int recalculations;
+    };
+    const Case cases[] = {
+        {2, false, 0, 0, 0},        {1, false, 0, 0, 1}, {0, false, 0, ui::vbYes, 1},
+        {0, false, 0, ui::vbNo, 0}, {0, true, 0, 0, 0},  {0, true, -1, 0, 1},
+    };
+    make({{Root, 0, QStringLiteral("ALL")}});
+    state.ForcePVVentilation = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.writeThePVs << (c.global ? " global " : " ") << c.dialogValue6);
+        options.WriteThePVs = c.writeThePVs;
+        state.FromCalculGlobal = c.global;
+        startup::G().DialogValue6 = c.dialogValue6;
+        minuteRecalculations = 0;
+        const qsizetype boxes = testsupport::Ui().shownBoxes().size();
+        if (c.answer)
+            testsupport::Ui().expectBox(startup::Text(6800), c.answer);
+        OfferSellingPriceRecalculation(*this);
+        EXPECT_EQ(minuteRecalculations, c.recalculations);
+        EXPECT_EQ(testsupport::Ui().shownBoxes().size() - boxes, c.answer ? 1 : 0);
+    }
+}
+
+} // namespace
+} // namespace bordereau::test
