@@ -43,7 +43,6 @@ public:
     virtual startup::EstimateWindowBase& Base() = 0;
     virtual PricingState& Pricing() = 0;
     virtual estimatefile::EstimateOptions& PricingOptions() = 0;
-    virtual dao::Database PricingDatabase() = 0;
     // WPRCloneRecordset and the Minute recordset (on "IndexOnTaskAndLine").
     virtual dao::Recordset& TaskRecords() = 0;
     virtual dao::Recordset& MinuteRecords() = 0;
@@ -51,9 +50,8 @@ public:
     // The environment workbook; nullptr while it is not loaded.
     virtual sheet::Workbook* EnvironmentBook() = 0;
     virtual bool& RunningRecallFlag() = 0;
-    // The task at a screen position has sub-tasks; the number of tree nodes.
+    // The task at a screen position has sub-tasks.
     virtual bool HasSubTasks(int position) const = 0;
-    virtual int TreeNodeCount() const = 0;
     virtual RowWriterSettings RowSettings() const = 0;
     // Re-reads the selected task into the window (mode 0).
     virtual void ReadInformation(int mode) = 0;

@@ -231,14 +231,12 @@ public:
     bordereau::PricingState PriceState;
     bordereau::PricingState& Pricing() override { return PriceState; }
     estimatefile::EstimateOptions& PricingOptions() override { return Options; }
-    dao::Database PricingDatabase() override { return WPRObject; }
     dao::Recordset& TaskRecords() override { return WPRCloneRecordset; }
     dao::Recordset& MinuteRecords() override { return TableRecordset; }
     sheet::Workbook& PricingBook() override { return EstimateBook(); }
     sheet::Workbook* EnvironmentBook() override;
     bool& RunningRecallFlag() override { return RunningRecall; }
     bool HasSubTasks(int position) const override;
-    int TreeNodeCount() const override { return int(items_.size()); }
     bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
     double RoundPricePerUnit(double price, bool nudged) const override;
     int GetNbDecRoundedPriceInMinutes() const override;
@@ -260,6 +258,8 @@ public:
     void Timer2_Timer();
     void Timer3_Timer();
     void Timer4_Timer();
+    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
+    void ShowPriceDetailsLater();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -207,6 +207,7 @@ void Poste::StoreTypedQuantity(int row, QString& text, int& cancel)
     text = FormatPrice(quantity, decimals);
     SetNeedToSave();
     QuantityStored();
+    Timer3.start();
 }
 
 // ---------------------------------------------------------------- price details box
@@ -269,6 +270,16 @@ void Poste::Timer3_Timer()
     text2_->raise();
     Timer4.stop();
     Timer4.start();
+}
+
+void Poste::ShowPriceDetailsLater()
+{
+    const sheet::Workbook& book = EstimateBook();
+    const int row = views_[0]->Row();
+    const int col = views_[0]->Col();
+    if (book.currentSheet() == TaskSheet && row >= FirstTaskRow && col >= cols::ColE && col <= cols::ColG &&
+        book.sheet(TaskSheet).number(row, cols::ColO) != 0)
+        Timer3.start();
 }
 
 void Poste::Timer4_Timer()

@@ -534,6 +534,7 @@ void Poste::F1Book1_SelChange()
         return;
     ResetTreePosition(0, 0);
     UpdateAlignmentButtons();
+    ShowPriceDetailsLater();
 }
 
 QString Poste::GetNextLeafTaskKey(const QString& key)

@@ -37,14 +37,12 @@ public:
     startup::EstimateWindowBase& Base() override { return *this; }
     PricingState& Pricing() override { return state; }
     estimatefile::EstimateOptions& PricingOptions() override { return options; }
-    dao::Database PricingDatabase() override { return records.WPRObject; }
     dao::Recordset& TaskRecords() override { return records.WPRCloneRecordset; }
     dao::Recordset& MinuteRecords() override { return records.TableRecordset; }
     sheet::Workbook& PricingBook() override { return book; }
     sheet::Workbook* EnvironmentBook() override { return environment.sheetCount() > 1 ? &environment : nullptr; }
     bool& RunningRecallFlag() override { return runningRecall; }
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
-    int TreeNodeCount() const override { return int(tree.nodes.size()); }
     RowWriterSettings RowSettings() const override { return {}; }
     void ReadInformation(int) override {}
     double RoundPricePerUnit(double price, bool nudged) const override

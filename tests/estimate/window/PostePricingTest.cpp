@@ -166,10 +166,12 @@ TEST_F(PostePricingTest, DetailsBoxShowsTheUnforcedCostOfAForcedPrice)
     w.PriceState.CoeffMajor = 20;
     startup::SetGlobalPVIsWrong(w, false);
     w.MnuCalcItem_Click(3);
+    // The user moves onto the forced unit cost.
     sheet::SheetView* view = w.F1Book1(0);
-    view->setRow(2 + 3);
-    view->setCol(ColE);
-    w.Timer3.start();
+    view->setSelection(QStringLiteral("E5"));
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_TRUE(w.Timer3.isActive());
     QTRY_VERIFY(w.Text2()->isVisible());
     EXPECT_TRUE(w.Text2()->text().startsWith(startup::Text(5513)));
     const QString separator =
