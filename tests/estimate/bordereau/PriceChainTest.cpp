@@ -414,3 +414,68 @@ TEST_F(PricingFixture, TheOfferToRepriceTheMinutesFollowsWriteThePVs)
 
 } // namespace
 } // namespace bordereau::test
+
+namespace bordereau::test {
+namespace {
+
+TEST_F(PricingFixture, FaultsMarkThePricesWrongEvenWhenNoMoreMessageIsShown)
+{
+    make({{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 10}},
+         [](const dao::Database& db) { Set(db, T1, QStringLiteral("WPRPRDataFromMinute"), QVariant()); });
+    state.FromCalculGlobal = true;
+    state.NoMoreMessage = true; // a message was shown earlier in this global recalculation
+    startup::SetGlobalPVIsWrong(*this, false);
+    calculate();
+    EXPECT_TRUE(GlobalPVIsWrong);
+    EXPECT_NE(number(T1, "WPRDataIsWrong"), 0);
+    EXPECT_NE(number(Root, "WPRDataIsWrong"), 0);
+}
+
+TEST_F(PricingFixture, LinkNumbersBeyondTheTableAreToldOnceAndPricedAsFaults)
+{
+    const QString a = QStringLiteral("0101000000000000"), b = QStringLiteral("0102000000000000");
+    make({{Root, 0, QStringLiteral("ALL")}, {a, 1, QStringLiteral("a"), 1, 10}, {b, 2, QStringLiteral("b"), 1, 10}},
+         [&](const dao::Database& db) {
+             double number = 10001;
+             for (const QString& key : {a, b}) {
+                 Set(db, key, QStringLiteral("WPRBordText01"), key);
+                 Set(db, key, QStringLiteral("WPRBordText02"), QStringLiteral("LINKED"));
+                 Set(db, key, QStringLiteral("WPRBordValue01"), number++);
+             }
+         });
+    state.InternalQTIsOk = true; // the bookkeeping would remove these one-member links
+    testsupport::Ui().expectBox(startup::Text(7160));
+    testsupport::Ui().expectBox(startup::Text(6580));
+    calculate();
+    EXPECT_NE(number(a, "WPRDataIsWrong"), 0);
+    EXPECT_TRUE(GlobalPVIsWrong);
+}
+
+TEST_F(PricingFixture, WhileTheMinutesAreRecalculatedOnlyTheRowsAreWritten)
+{
+    make({{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 2, 100}});
+    options.PVMode = 0;
+    state.CoeffMajor = 20;
+    state.MasterDoNotCalcTree = true;
+    book.sheet(1).setNumber(1 + 3, columns::ColAO - 2, 12345); // AM of task 1: rewritten from its record
+    calculate();
+    EXPECT_DOUBLE_EQ(number(T1, "WPRSellingTotalPrice"), 0);
+    EXPECT_DOUBLE_EQ(number(T1, "WPRCoeff"), 0);
+    EXPECT_DOUBLE_EQ(book.sheet(1).number(1 + 3, columns::ColAO - 2), 0);
+}
+
+TEST_F(PricingFixture, TheMainCoefficientOfTheEnvironmentPricesEveryKind)
+{
+    make({{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 100}});
+    environment.insertSheets(1, 4);
+    environment.sheet(2).setNumber(10, 8, 20); // H10: the major coefficient; C10 left empty
+    TheWhereAmIString = QStringLiteral("A");
+    WriteCoeffInTree(*this);
+    EXPECT_DOUBLE_EQ(supplyCoeffs()[42], 1);
+    EXPECT_DOUBLE_EQ(timeCoeffs()[0], 1);
+    EXPECT_DOUBLE_EQ(state.CoeffMajor, 20);
+    EXPECT_NEAR(number(T1, "WPRSellingTotalPrice"), 125, 0.005);
+}
+
+} // namespace
+} // namespace bordereau::test
