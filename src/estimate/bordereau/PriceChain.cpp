@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <stdexcept>
@@ -393,6 +394,15 @@ void WriteBackAndShow(PricingWindow& w, std::vector<TaskPrice>& tasks)
     const RowWriterSettings settings = w.RowSettings();
     const HasChildren hasChildren = [&w](int position) { return w.HasSubTasks(position); };
     const QScopedValueRollback<bool> recall(w.RunningRecallFlag(), true);
+    // The sheet is calculated and drawn once, after every row is written.
+    const bool autoRecalc = book.autoRecalc();
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    book.setAutoRecalc(false);
+    const auto restoreBook = qScopeGuard([&] {
+        book.setAutoRecalc(autoRecalc);
+        book.setRepaint(repaint);
+    });
     WriteTaskPrices(records, tasks, [&](TaskPrice& t) {
         const int row = t.PosOnScreen + TaskSheetFirstRow;
         if (t.quantityShown)
@@ -423,12 +433,11 @@ void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, b
         const KeptPlace kept(records);
         std::vector<TaskPrice> tasks = ReadTasksOf(w);
         if (!w.Pricing().MasterDoNotCalcTree) {
+            const std::vector<TaskPrice> asRead = tasks;
             const KeptStatus status(Text(5655));
             RunReport report(w, NoMessageAtAll);
             PriceTree(w, tasks, MsgErrorDisp, NoMessageAtAll, report);
-        } else {
-            for (TaskPrice& t : tasks)
-                t.changed = false;
+            KeepOnlyRealChanges(tasks, asRead);
         }
         WriteBackAndShow(w, tasks);
     }
@@ -445,7 +454,9 @@ void RecallInternalQuantities(startup::EstimateWindowBase& window, bool& FromCal
     dao::Recordset& records = w.TaskRecords();
     const KeptPlace kept(records);
     std::vector<TaskPrice> tasks = ReadTasksOf(w);
+    const std::vector<TaskPrice> asRead = tasks;
     RecallOn(w, tasks, FromCalcAllAndUpdate, UpdateOptionsQuantities);
+    KeepOnlyRealChanges(tasks, asRead);
     WriteTaskPrices(records, tasks, [](TaskPrice&) {});
 }
 

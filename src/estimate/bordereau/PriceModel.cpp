@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace bordereau {
 
@@ -62,6 +63,17 @@ std::vector<TaskPrice> ReadTaskPrices(dao::Recordset& records)
     records.setIndex(QStringLiteral("MasterIndex"));
     if (records.BOF() && records.EOF_())
         return tasks;
+    // The kind amounts and bordereau pairs by their fields, found once.
+    std::array<dao::Field, startup::KindCount> hours, supplies;
+    for (int k = 0; k < startup::KindCount; ++k) {
+        hours[std::size_t(k)] = records(KindFieldName("WPRHoursK", k));
+        supplies[std::size_t(k)] = records(KindFieldName("WPRSupplyK", k));
+    }
+    std::array<dao::Field, 5> texts, values;
+    for (int pair = 0; pair < 5; ++pair) {
+        texts[std::size_t(pair)] = records(PairFieldName("WPRBordText", pair));
+        values[std::size_t(pair)] = records(PairFieldName("WPRBordValue", pair));
+    }
     for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
         TaskPrice t;
         t.Index = ReadText(records, "WPRIndex");
@@ -91,17 +103,17 @@ std::vector<TaskPrice> ReadTaskPrices(dao::Recordset& records)
         if (const Number option = ReadNumber(records, "WPRIsAnOption"))
             t.IsAnOption = int(*option);
         t.PVFromMinute = ReadNumber(records, "WPRPVFromMinute");
-        for (int k = 0; k < startup::KindCount; ++k) {
-            t.HoursK[std::size_t(k)] = records(KindFieldName("WPRHoursK", k)).Value().toFloat();
-            t.SupplyK[std::size_t(k)] = records(KindFieldName("WPRSupplyK", k)).Value().toFloat();
+        for (std::size_t k = 0; k < std::size_t(startup::KindCount); ++k) {
+            t.HoursK[k] = hours[k].Value().toFloat();
+            t.SupplyK[k] = supplies[k].Value().toFloat();
         }
-        for (int pair = 0; pair < 5; ++pair) {
-            const QVariant text = records(PairFieldName("WPRBordText", pair)).Value();
+        for (std::size_t pair = 0; pair < 5; ++pair) {
+            const QVariant text = texts[pair].Value();
             if (text.isValid() && !text.isNull())
-                t.BordText[std::size_t(pair)] = text.toString();
-            const QVariant value = records(PairFieldName("WPRBordValue", pair)).Value();
+                t.BordText[pair] = text.toString();
+            const QVariant value = values[pair].Value();
             if (value.isValid() && !value.isNull())
-                t.BordValue[std::size_t(pair)] = value.toDouble();
+                t.BordValue[pair] = value.toDouble();
         }
         t.PVAfterCoeffs = ReadNumber(records, "WPRPVAfterCoeffs");
         t.depth = startup::GetTaskIndexDepth(t.Index);
@@ -146,6 +158,20 @@ void StoreTaskPrice(dao::Recordset& records, const TaskPrice& t)
     }
     set("WPRPVAfterCoeffs", AsVariant(t.PVAfterCoeffs));
     records.Update();
+}
+
+void KeepOnlyRealChanges(std::vector<TaskPrice>& tasks, const std::vector<TaskPrice>& asRead)
+{
+    auto stored = [](const TaskPrice& t) {
+        return std::tie(t.Quantity, t.PricePerUnit, t.TotalPrice, t.Coeff, t.ByTotal, t.ForcedMode,
+                        t.ForcedPricePerUnit, t.ForcedTotalPrice, t.ForcedCoeff, t.DataIsWrong, t.PRDataFromMinute,
+                        t.IsAMinute, t.SellingPricePerUnit, t.SellingTotalPrice, t.ForcedSellingPricePerUnit,
+                        t.ForcedSellingTotalPrice, t.InternalQuantity, t.IsAnOption, t.PVFromMinute, t.HoursK,
+                        t.SupplyK, t.BordText, t.BordValue, t.PVAfterCoeffs);
+    };
+    for (std::size_t i = 0; i < tasks.size() && i < asRead.size(); ++i)
+        if (tasks[i].changed && stored(tasks[i]) == stored(asRead[i]))
+            tasks[i].changed = tasks[i].kindsChanged = false;
 }
 
 bool ReachTaskRecord(dao::Recordset& records, const TaskPrice& task)

@@ -87,6 +87,10 @@ std::vector<TaskPrice> ReadTaskPrices(dao::Recordset& records);
 template <typename Each> void WriteTaskPrices(dao::Recordset& records, std::vector<TaskPrice>& tasks, Each&& each);
 void StoreTaskPrice(dao::Recordset& records, const TaskPrice& task);
 
+// Leaves marked changed only the tasks whose stored values differ from `asRead`
+// (the same tasks as read), so that a repeated run writes nothing.
+void KeepOnlyRealChanges(std::vector<TaskPrice>& tasks, const std::vector<TaskPrice>& asRead);
+
 // Finds a task by key; nullptr when absent. The tasks are in key order.
 TaskPrice* FindTask(std::vector<TaskPrice>& tasks, const QString& key);
 // The tasks in screen order.
