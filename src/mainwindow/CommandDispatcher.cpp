@@ -253,6 +253,13 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
     database::EmptyBufferMinuteTable();
 }
 
+// The calculation commands of the task and bordereau views.
+template <qint16 Index> void CalcCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.window->MnuCalcItem_Click(Index);
+}
+
 void AccessDataCommand(const Command& c)
 {
     if (c.in("M"))
@@ -357,6 +364,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Performances"), &PerformancesCommand},
         {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
+        // Calculation
+        {QStringLiteral("ID_Somme"), {&CalcCommand<3>, WindowCommand::Calculate}},
         {QStringLiteral("ID_RepairCurrentEstimate"), &SaveByCommandCommand<true>},
         {QStringLiteral("ID_Optimiserledeviscourant"), &SaveByCommandCommand<false>},
         {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},

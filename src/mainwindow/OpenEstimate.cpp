@@ -535,7 +535,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     estimatefile::ShowRecentFiles();
     window->CalcReallyEverything = false;
     window->AlreadyCollapsed = false;
-    window->MasterDoNotCalcTree = true;
+    window->PriceState.MasterDoNotCalcTree = true;
     window->MyFileIsReadOnly = frame.ReadOnlyModeActive;
     startup::EnableEstimateWindows(false);
     g.OperationRunning = true;
@@ -561,7 +561,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     toolbars::RefreshHiddenItemsAndRecentFiles();
     toolbars::UpdateMenusForCurrentView(0);
     window->RecordEnvironSheet = false;
-    window->MasterDoNotCalcTree = false;
+    window->PriceState.MasterDoNotCalcTree = false;
     window->show();
     toolbars::EnableToolbars(-1);
     toolbars::RebuildWindowListMenu();

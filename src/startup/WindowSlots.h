@@ -33,6 +33,7 @@ enum class WindowCommand {
     NomenclatureView,   // MenuStrip("N")
     EnvironmentView,    // MenuStrip("E")
     TaskStructure,      // NewTask, NewUnderTask, kill, cut, copy, paste and Renumerote
+    Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -116,6 +117,8 @@ public:
     // True when the estimate workbook no longer follows the task records; the
     // mismatch is shown unless `silent`.
     virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
+    // Calculation commands: 3 prices the task tree.
+    virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };

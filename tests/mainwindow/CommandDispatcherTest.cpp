@@ -128,6 +128,10 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Optimiserledeviscourant", "T", {"Est.File4 by command"}},
         {"ID_OPTDirectory", "X", {"startup::SetDirectories"}},
         {"ID_OPTDirectory", "B", {"startup::SetDirectories"}},
+        // Calculation
+        {"ID_Somme", "A", {"Est.Calc3"}},
+        {"ID_Somme", "B", {"Est.Calc3"}},
+        {"ID_Somme", "M", {}},
         // Data
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},

@@ -71,6 +71,7 @@ public:
         Log() << name_ + (silent ? ".CheckSilently" : ".Check");
         return bordereauMismatch;
     }
+    void MnuCalcItem_Click(qint16 index) override { Log() << name_ + ".Calc" + QString::number(index); }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

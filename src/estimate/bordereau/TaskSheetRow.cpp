@@ -56,6 +56,14 @@ void TemplateFormat(sheet::Sheet& bordereau, int row, int col, int templateRow, 
         bordereau.setFormat(sheet::Range::cell(row, col), bordereau.format(templateRow, templateCol));
 }
 
+// A formula written only where the cell does not hold it already: its
+// dependencies are then left as they are.
+void SetRowFormula(sheet::Sheet& tasks, int row, int col, const QString& formula)
+{
+    if (tasks.formula(row, col) != formula)
+        tasks.setFormula(row, col, formula);
+}
+
 void WriteNumber(sheet::Sheet& tasks, int row, int col, const QVariant& value)
 {
     tasks.setNumber(row, col, value.toDouble());
@@ -200,13 +208,13 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         const int other = byTotal ? ColE : ColF;
         const int givenSelling = byTotal ? ColI : ColH;
         auto writeOther = [&] {
-            tasks.setFormula(row, other,
-                             byTotal ? QStringLiteral("F%1/D%1").arg(row) : QStringLiteral("E%1*D%1").arg(row));
+            SetRowFormula(tasks, row, other,
+                          byTotal ? QStringLiteral("F%1/D%1").arg(row) : QStringLiteral("E%1*D%1").arg(row));
         };
         const bool wrong = IsTrue(V(records, "WPRDataIsWrong"));
         auto writeCost = [&](int col) {
             if (wrong)
-                tasks.setFormula(row, col, QStringLiteral("NA()"));
+                SetRowFormula(tasks, row, col, QStringLiteral("NA()"));
             else
                 WriteNumber(tasks, row, col, V(records, "WPRPRDataFromMinute"));
         };
@@ -215,7 +223,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
 
         if (!IsTrue(forcedMode)) {
             if (wrong)
-                tasks.setFormula(row, given, QStringLiteral("NA()"));
+                SetRowFormula(tasks, row, given, QStringLiteral("NA()"));
             else if (!links && !costShown)
                 WriteNumber(tasks, row, given,
                             V(records, byTotal ? "WPRForcedSellingTotalPrice" : "WPRForcedSellingPricePerUnit"));
@@ -330,10 +338,10 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     for (int d = 1; d <= 8; ++d) {
         if (d == depth && !parent) {
             if (IsTrue(V(records, "WPRDataIsWrong")))
-                tasks.setFormula(row, 18 + d, QStringLiteral("NA()"));
+                SetRowFormula(tasks, row, 18 + d, QStringLiteral("NA()"));
             else
                 WriteNumber(tasks, row, 18 + d, V(records, "WPRTotalPrice"));
-            tasks.setFormula(row, 27 + d, QStringLiteral("F%1").arg(row));
+            SetRowFormula(tasks, row, 27 + d, QStringLiteral("F%1").arg(row));
         } else if (d != depth) {
             tasks.setNumber(row, 18 + d, 0);
             tasks.setNumber(row, 27 + d, 0);

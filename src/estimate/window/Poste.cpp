@@ -135,6 +135,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
             [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
     SetUpViewControls();
+    SetUpPriceControls();
 
     // Defaults of the public state.
     Options.Scenario1 = Text(8064) + QStringLiteral(" 1");

@@ -2,6 +2,7 @@
 // sheet and bordereau), views, layout, reindex and close.
 #pragma once
 
+#include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
 #include "estimate/minute/MinuteOpenClose.h"
 #include "estimate/sheet/LevelFonts.h"
@@ -44,7 +45,8 @@ class Poste : public QWidget,
               public tasks::TaskRecordsets,
               public estimatefile::EstimateFileWindow,
               public toolbars::ToolStateWindow,
-              public minute::MinuteHost {
+              public minute::MinuteHost,
+              public bordereau::PricingWindow {
     Q_OBJECT
 
 public:
@@ -81,7 +83,7 @@ public:
     bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
-    void ReadInformation(int mode);
+    void ReadInformation(int mode) override;
     void WriteInformation();
     void ReloadingTree();
     void TraceCatalog(int commentTree);
@@ -181,8 +183,6 @@ public:
     bool KeepAbnormalTillReindex = false;
     bool HasBeenCalcSinceLastLoad = false;
     bool CalcReallyEverything = false;
-    bool MasterDoNotCalcTree = false;
-    bool InternalQTIsOk = false;
     bool SetRowManual = false;
     bool EstimateLoaded = false;
     bool NouvelleTache = false;
@@ -262,6 +262,40 @@ public:
     // Set by a structure change that the tree fill could not survive (the
     // estimate is then closed with its message).
     bool TreeFillFailed = false;
+
+    // --- prices
+    bordereau::PricingState PriceState;
+    bordereau::PricingState& Pricing() override { return PriceState; }
+    estimatefile::EstimateOptions& PricingOptions() override { return Options; }
+    dao::Recordset& TaskRecords() override { return WPRCloneRecordset; }
+    dao::Recordset& MinuteRecords() override { return TableRecordset; }
+    sheet::Workbook& PricingBook() override { return EstimateBook(); }
+    sheet::Workbook* EnvironmentBook() override;
+    bool& RunningRecallFlag() override { return RunningRecall; }
+    bool HasSubTasks(int position) const override;
+    bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
+    double RoundPricePerUnit(double price, bool nudged) const override;
+    int GetNbDecRoundedPriceInMinutes() const override;
+    bool RecalculateMinutesWithPrices() override { return false; }
+    // The calculation commands of the task and bordereau views (CalcCommand),
+    // keeping the task sheet's selection.
+    enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
+    void MnuCalcItem_Click(qint16 index) override;
+    void Calc(qint16 index);
+    // The deferred recalculation after a quantity or price edit (250 ms, one shot).
+    QTimer Timer15;
+    void Timer15_Timer();
+    // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
+    void QuantityStored();
+    // The price details box beside a forced price (Timer3 shows it, Timer4 hides
+    // it 1500 ms later) and the unit/total drag cursor (Timer2).
+    QLabel* Text2() const { return text2_; }
+    QTimer Timer2, Timer3, Timer4;
+    void Timer2_Timer();
+    void Timer3_Timer();
+    void Timer4_Timer();
+    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
+    void ShowPriceDetailsLater();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -373,6 +407,15 @@ private:
     QString templatePath_;
     // --- estimate sheet
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
+    // --- prices
+    QLabel* text2_ = nullptr; // the price details box
+    void SetUpPriceControls();
+    // Column D of a task row of the task sheet: typing stores the quantity.
+    bool IsTypedQuantityCell(int row, int col) const;
+    void StoreTypedQuantity(int row, QString& text, int& cancel);
+    void F1Book1_EndEdit(QString& text, int& cancel);
+    void F1Book1_MouseDown(int row, int col);
+    void F1Book1_MouseUp(int row, int col);
 };
 
 } // namespace estimatewindow

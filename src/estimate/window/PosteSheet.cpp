@@ -91,7 +91,7 @@ void Poste::X_ScanDataFillSpreadSheet()
         return;
     const QScopedValueRollback<bool> running(sheetRebuildRunning_, true);
 
-    InternalQTIsOk = false;
+    PriceState.InternalQTIsOk = false;
     SetNeedToSave();
     NeedEnvirRefresh = true;
     label2_->setText(Text(5780));
@@ -116,13 +116,15 @@ void Poste::X_ScanDataFillSpreadSheet()
     RunningRecall = false;
 }
 
-// A value typed, cleared, cut or pasted in a task cell has no way to its record
-// yet: refused, so that the sheets never disagree with the records a reindex
-// rebuilds them from.
+// A value typed, cleared, cut or pasted in a task cell other than its quantity
+// has no way to its record yet: refused, so that the sheets never disagree
+// with the records a reindex rebuilds them from.
 
 void Poste::F1Book1_StartEdit(int& cancel)
 {
     const sheet::Workbook& book = EstimateBook();
+    if (IsTypedQuantityCell(views_[0]->Row(), views_[0]->Col()))
+        return;
     const sheet::Range cell = sheet::Range::cell(views_[0]->Row(), views_[0]->Col());
     if (tasks::ShowsTaskRecord(book, book.currentSheet(), cell, Options.FreeBottomLines))
         cancel = 1;

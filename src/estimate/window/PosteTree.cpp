@@ -536,6 +536,7 @@ void Poste::F1Book1_SelChange()
         return;
     ResetTreePosition(0, 0);
     UpdateAlignmentButtons();
+    ShowPriceDetailsLater();
 }
 
 QString Poste::GetNextLeafTaskKey(const QString& key)
@@ -673,7 +674,7 @@ void Poste::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPas
     tasks::MinuteResultWrite result;
     if (dao::ErrorNumberOf([&] {
             result = tasks::WriteValidDataInWPR(TaskRecordset, WPRMouseRecordset, taskToWriteIn, prTotalPassed,
-                                                dataIsWrong, {(Options.EnvirWord & 0x800) != 0, MasterDoNotCalcTree});
+                                                dataIsWrong, {(Options.EnvirWord & 0x800) != 0, PriceState.MasterDoNotCalcTree});
         }) != 0) {
         ui::MsgBox(Text(6748), ui::vbCritical, QString());
         return;

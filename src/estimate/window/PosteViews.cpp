@@ -104,7 +104,8 @@ bool Poste::Offers(startup::WindowCommand command) const
 {
     switch (command) {
     case startup::WindowCommand::DevelopBranches:
-    case startup::WindowCommand::Reindex: return true;
+    case startup::WindowCommand::Reindex:
+    case startup::WindowCommand::Calculate: return true;
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));

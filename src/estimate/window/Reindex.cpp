@@ -479,7 +479,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
         CloseBecauseOf(message.text, message.style, message.title);
         return false;
     }
-    MasterDoNotCalcTree = false;
+    PriceState.MasterDoNotCalcTree = false;
     bool leafMet = false;
     try {
         RepairMinutes();

@@ -497,9 +497,10 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
     EXPECT_EQ(tasksSheet().format(5, 1).fill.pattern, 0);
 }
 
-// Typing into a cell that shows a task record, or clearing it, is refused while
-// such changes have no way to the records: the edit never starts, the cell and
-// the record keep their values. The user's own cells beside the tasks take them.
+// Typing into a cell that shows a task record (its quantity excepted), or
+// clearing it, is refused while such changes have no way to the records: the
+// edit never starts, the cell and the record keep their values. The user's own
+// cells beside the tasks take them.
 TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
 {
     Poste& w = open(makeEstimate(TwoLevels));
@@ -515,7 +516,7 @@ TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
     // Task "1.1": task sheet row 5, bordereau row 7.
     const Case cases[] = {
         {"task label", 1, 5, 1, true},         {"task unit", 1, 5, 3, true},
-        {"task quantity", 1, 5, 4, true},      {"bordereau description", 2, 7, 2, true},
+        {"task unit cost", 1, 5, 5, true},     {"bordereau description", 2, 7, 2, true},
         {"bordereau quantity", 2, 7, 4, true}, {"user column of the bordereau", 2, 1, 30, false},
     };
     for (const Case& c : cases) {

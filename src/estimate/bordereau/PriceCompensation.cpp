@@ -1,0 +1,103 @@
+// The forced-price compensation and the rounding pass of selling prices.
+#include "estimate/bordereau/PriceSteps.h"
+
+namespace bordereau {
+
+namespace {
+
+float MarginOfTotals(double selling, double cost)
+{
+    return selling == 0 ? 0.0f : float(100 * (selling - cost) / selling);
+}
+
+// The minute rounding of one task of the rounding pass.
+void RoundMinuteSelling(TaskPrice& t, const PriceContext& c)
+{
+    const double q = Need(t.Quantity);
+    t.SellingPricePerUnit = c.nudged(Need(t.SellingPricePerUnit));
+    t.ForcedSellingPricePerUnit = c.nudged(Need(t.ForcedSellingPricePerUnit));
+    t.SellingTotalPrice = q * *t.SellingPricePerUnit;
+    t.ForcedSellingTotalPrice = q * *t.ForcedSellingPricePerUnit;
+    if (c.coefficientsInUse())
+        t.PVAfterCoeffs =
+            c.plain(q * c.plain(ValueAfterCoeffs(t.BordValue, c.MinutePriceDigits, *t.SellingPricePerUnit)));
+    t.changed = true;
+}
+
+} // namespace
+
+bool CountsAsForced(const TaskPrice& t)
+{
+    return t.IsAMinute && t.ForcedMode &&
+           (t.ForcedCoeff || (t.byUnit() ? t.ForcedPricePerUnit : t.ForcedTotalPrice).has_value());
+}
+
+CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks)
+{
+    CompensationResult result;
+    result.forcedFound = std::any_of(tasks.begin(), tasks.end(), CountsAsForced);
+    if (!result.forcedFound || tasks.empty())
+        return result;
+    double unforced = 0;
+    for (const TaskPrice& t : tasks)
+        if (t.IsAMinute && !CountsAsForced(t))
+            unforced += Need(t.InternalQuantity) * Need(t.byUnit() ? t.SellingPricePerUnit : t.SellingTotalPrice);
+    const TaskPrice& root = tasks.front();
+    const float k =
+        unforced == 0
+            ? 0.0f
+            : float((unforced + Need(root.SellingTotalPrice) - Need(root.ForcedSellingTotalPrice)) / unforced);
+    // Forced prices above what the unforced tasks weigh would leave them negative selling prices.
+    if (k <= 0) {
+        result.spreadable = false;
+        return result;
+    }
+    for (TaskPrice& t : tasks) {
+        t.changed = true;
+        if (t.IsAMinute && !CountsAsForced(t)) {
+            t.SellingPricePerUnit = Need(t.SellingPricePerUnit) * k;
+            t.SellingTotalPrice = Need(t.SellingTotalPrice) * k;
+            t.Coeff = MarginOfTotals(*t.SellingTotalPrice, Need(t.TotalPrice));
+        } else if (!t.IsAMinute) {
+            t.ForcedCoeff = t.Coeff;
+            t.ForcedPricePerUnit = t.PricePerUnit;
+            t.ForcedTotalPrice = t.TotalPrice;
+            t.ForcedSellingPricePerUnit = t.SellingPricePerUnit;
+            t.ForcedSellingTotalPrice = t.SellingTotalPrice;
+        }
+    }
+    return result;
+}
+
+void RoundSellingPrices(std::vector<TaskPrice>& tasks, const PriceContext& c, const FaultReport& report)
+{
+    auto gather = [&](TaskPrice& t, ParentSums& sums) {
+        try {
+            if (t.IsAMinute)
+                RoundMinuteSelling(t, c);
+            sums.selling += Need(c.ForcedPriceHasToBeCompensated ? t.ForcedSellingTotalPrice : t.SellingTotalPrice);
+            sums.forcedSelling += Need(t.ForcedSellingTotalPrice);
+            if (c.coefficientsInUse())
+                sums.afterCoeffs += t.PVAfterCoeffs.value_or(0);
+        } catch (const PricingFault& fault) {
+            t.DataIsWrong = true;
+            report(fault);
+        }
+    };
+    auto receive = [&](TaskPrice& t, const ParentSums& sums) {
+        const double q = Need(t.Quantity);
+        t.SellingPricePerUnit = sums.selling;
+        if (c.coefficientsInUse())
+            t.PVAfterCoeffs = q * c.nudged(sums.afterCoeffs);
+        t.ForcedSellingPricePerUnit = sums.forcedSelling;
+        t.SellingTotalPrice = q * sums.selling;
+        t.ForcedSellingTotalPrice = q * sums.forcedSelling;
+        t.Coeff = MarginOfTotals(*t.SellingTotalPrice, t.TotalPrice.value_or(0));
+        t.ForcedCoeff = MarginOfTotals(*t.ForcedSellingTotalPrice, t.ForcedTotalPrice.value_or(0));
+        t.changed = true;
+    };
+    GatherLevels(
+        tasks, [](TaskPrice&) {}, gather, receive);
+}
+
+} // namespace bordereau

@@ -1,0 +1,70 @@
+// What the price chain needs of an estimate window: its records, options,
+// workbook and tree, and the state it keeps between runs.
+#pragma once
+
+#include "estimate/bordereau/TaskSheetRow.h"
+#include "platform/dao/Dao.h"
+#include "startup/WindowSlots.h"
+
+#include <array>
+
+namespace estimatefile {
+struct EstimateOptions;
+}
+namespace sheet {
+class Workbook;
+}
+
+namespace bordereau {
+
+// The marker of ActivatedKindCoeffs and ActivatedMainValue: no valid snapshot.
+constexpr float NoActivatedCoeff = -888.888f;
+
+// The price chain's public variables of one estimate window.
+struct PricingState {
+    bool MasterDoNotCalcTree = false; // the global recalculation costs the minutes: rows only
+    bool NoMoreMessage = false;       // no further calculation message in this global or cost run
+    bool FromCalculGlobal = false;
+    bool FromCalculPR = false;
+    bool InternalQTIsOk = false; // internal quantities are current
+    bool SetOptionsOk = false;   // option subtrees marked in this global or cost run
+    bool FormMDIEnv = false;     // the environment has its own window
+    bool ForcePVVentilation = false;
+    double CoeffMajor = 0; // main coefficient (margin percent) while PVMode is 0
+    // Snapshot of SetActivatedTimePV: row 0 supply kinds, row 1 labour kinds.
+    std::array<std::array<float, startup::KindCount>, 2> ActivatedKindCoeffs{};
+    double ActivatedMainValue = 0;
+};
+
+class PricingWindow {
+public:
+    virtual ~PricingWindow() = default;
+
+    virtual startup::EstimateWindowBase& Base() = 0;
+    virtual PricingState& Pricing() = 0;
+    virtual estimatefile::EstimateOptions& PricingOptions() = 0;
+    // WPRCloneRecordset and the Minute recordset (on "IndexOnTaskAndLine").
+    virtual dao::Recordset& TaskRecords() = 0;
+    virtual dao::Recordset& MinuteRecords() = 0;
+    virtual sheet::Workbook& PricingBook() = 0;
+    // The environment workbook; nullptr while it is not loaded.
+    virtual sheet::Workbook* EnvironmentBook() = 0;
+    virtual bool& RunningRecallFlag() = 0;
+    // The task at a screen position has sub-tasks.
+    virtual bool HasSubTasks(int position) const = 0;
+    virtual RowWriterSettings RowSettings() const = 0;
+    // Re-reads the selected task into the window (mode 0).
+    virtual void ReadInformation(int mode) = 0;
+    // The estimate's rounding of unit selling prices (nudged: halves away
+    // from zero, else to even) and the digits of minute selling prices.
+    virtual double RoundPricePerUnit(double price, bool nudged) const = 0;
+    virtual int GetNbDecRoundedPriceInMinutes() const = 0;
+    // Recalculates every minute with its selling prices, then the tree (the
+    // recalculation window); false when the window cannot.
+    virtual bool RecalculateMinutesWithPrices() = 0;
+};
+
+// The pricing side of an estimate window; throws std::logic_error for a window that does not price.
+PricingWindow& PricingOf(startup::EstimateWindowBase& window);
+
+} // namespace bordereau
