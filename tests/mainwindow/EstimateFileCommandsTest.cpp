@@ -221,7 +221,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     const Case cases[] = {
         {"ID_SetPrefix", "database::Prefix", "XATB"},
         {"ID_AccessData", "database::GetDataF", "XAB"},
-        {"ID_OPTDirectory", "startup::SetDirectories", "XATB"},
         {"ID_Aproposde", nullptr},
         {"ID_Forum", nullptr},
         {"ID_Aide", nullptr},

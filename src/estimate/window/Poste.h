@@ -9,6 +9,7 @@
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
+#include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
 
@@ -39,7 +40,8 @@ struct KeptLayout;
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskRecordsets,
-              public estimatefile::EstimateFileWindow {
+              public estimatefile::EstimateFileWindow,
+              public options::OptionsWindow {
     Q_OBJECT
 
 public:
@@ -50,7 +52,7 @@ public:
     QTreeWidget* Catalog() const override { return catalog_; }
     sheet::SheetView* F1Book1(int index) const override;
     QWidget* SSPanel5() const override;
-    sheet::Workbook& EstimateBook() const;
+    sheet::Workbook& EstimateBook() const override;
     QTabBar* TabStrip1() const { return tabStrip_; }
 
     // --- opening, views, layout
@@ -76,7 +78,7 @@ public:
     bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
-    void ReadInformation(int mode);
+    void ReadInformation(int mode) override;
     void WriteInformation();
     void ReloadingTree();
     void TraceCatalog(int commentTree);
@@ -126,7 +128,7 @@ public:
     void WriteSubTotalCaptions();
     // A change the user made on a sheet: the estimate needs a save.
     void F1Book1_Modified();
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
     void MnuDataItem_Click(qint16& index) override;
     bool Offers(startup::WindowCommand command) const override;
     bool CancelCheckRecord15mn();
@@ -186,6 +188,13 @@ public:
     // The options with the window values they store brought up to date.
     estimatefile::EstimateOptions& WindowOptions() override;
     estimatefile::EnvironStoreWindow EnvironStore() override;
+    // --- what the options dialog needs
+    void TakeWindowValuesFromOptions() override;
+    sheet::Workbook* EnvironmentBook() override;
+    tasks::TaskRecordsets& TaskRecords() override { return *this; }
+    void RepaintSheets() override;
+    // The options dialog on the page of DialogValue10, then the window laid out anew.
+    void OptionMenu() override;
     bool& NeedToSaveFlag() override { return NeedToSave; }
     bool& AddAMessageToSaveFlag() override { return AddAMessageToSave; }
     bool& QuittingFlag() override { return Quitting; }
@@ -277,8 +286,6 @@ private:
     QTimer timer9_;
     bool tabSelecting_ = false;
     bool lineUpRunning_ = false;
-    // The stored window values that the view-state services read from the window.
-    void TakeWindowValuesFromOptions();
     // Steps of the load after the tree is filled.
     bool AskToReindexDamagedEstimate(bool vatLinesChanged);
     void RepairFlaggedBordereau();

@@ -103,6 +103,7 @@ void Poste::SetUpViewControls()
 bool Poste::Offers(startup::WindowCommand command) const
 {
     switch (command) {
+    case startup::WindowCommand::Options:
     case startup::WindowCommand::DevelopBranches:
     case startup::WindowCommand::Reindex: return true;
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
