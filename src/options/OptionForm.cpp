@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -126,8 +127,17 @@ QGroupBox* OptionForm::Frame(QWidget* page, int caption)
 {
     auto* frame = new QGroupBox(Text(caption), page);
     frame->setLayout(new QGridLayout);
-    static_cast<QVBoxLayout*>(page->layout())->addWidget(frame);
+    // Frames fill two columns, row by row.
+    const int index = int(page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly).size()) - 1;
+    static_cast<QGridLayout*>(page->layout())->addWidget(frame, index / 2, index % 2, Qt::AlignTop);
     return frame;
+}
+
+void OptionForm::AddMappedCheck(QGroupBox* frame, const char* name)
+{
+    for (const OptionBit& b : OptionBits())
+        if (qstrcmp(b.control, name) == 0)
+            AddCheck(frame, QLatin1String(name), b.caption);
 }
 
 QAbstractButton* OptionForm::AddCheck(QGroupBox* frame, const QString& name, int caption)
@@ -139,20 +149,31 @@ QAbstractButton* OptionForm::AddCheck(QGroupBox* frame, const QString& name, int
     return box;
 }
 
-QButtonGroup* OptionForm::AddRadios(QGroupBox* frame, const QString& array, std::initializer_list<int> captions)
+QWidget* OptionForm::RadioBox(QWidget* parent, const QString& array, std::initializer_list<int> captions,
+                              Qt::Orientation orientation)
 {
-    auto* group = new QButtonGroup(frame);
+    auto* box = new QWidget(parent);
+    QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                                                     : static_cast<QBoxLayout*>(new QHBoxLayout(box));
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QButtonGroup(box);
     int index = 0;
     for (int caption : captions) {
         const QString name = ArrayName(array, index);
-        auto* radio = new QRadioButton(caption ? Text(caption) : QString(), frame);
+        auto* radio = new QRadioButton(caption ? Text(caption) : QString(), box);
         radio->setObjectName(name);
         group->addButton(radio, index++);
-        AddWide(frame, radio);
+        layout->addWidget(radio);
         buttons_.insert(name, radio);
     }
+    layout->addStretch();
     groups_.insert(array, group);
-    return group;
+    return box;
+}
+
+void OptionForm::AddRadios(QGroupBox* frame, const QString& array, std::initializer_list<int> captions)
+{
+    AddWide(frame, RadioBox(frame, array, captions));
 }
 
 void OptionForm::BuildPages()
@@ -160,8 +181,8 @@ void OptionForm::BuildPages()
     for (int p = 0; p < PageCount; ++p) {
         auto* page = new QWidget(SSTab1);
         page->setObjectName(QStringLiteral("Page%1").arg(p));
-        auto* column = new QVBoxLayout(page);
-        column->setAlignment(Qt::AlignTop);
+        auto* grid = new QGridLayout(page);
+        grid->setAlignment(Qt::AlignTop);
         pages_[std::size_t(p)] = page;
         SSTab1->addTab(page, Text(PageCaptions[p]));
     }
@@ -258,7 +279,6 @@ void OptionForm::BuildSecurityPage()
     };
     const Row rows[4] = {{5066, 4, 0, 1, 0}, {981, 5, 3, 2, 1}, {2175, 6, 9, 8, 7}, {736, 11, 12, 13, 9}};
     auto* grid = static_cast<QGridLayout*>(passwords->layout());
-    grid->addWidget(NewLabel(passwords, QStringLiteral("Label42"), 2428), 0, 1);
     grid->addWidget(NewLabel(passwords, QStringLiteral("Label16"), 1702), 0, 2);
     grid->addWidget(NewLabel(passwords, QStringLiteral("Label43"), 3065), 0, 3);
     int r = 1;
@@ -266,6 +286,7 @@ void OptionForm::BuildSecurityPage()
         Command4[std::size_t(row.button)] =
             NewButton(passwords, ArrayName(QStringLiteral("Command4"), row.button), 1295);
         grid->addWidget(NewLabel(passwords, QString(), row.title), r, 0);
+        Password[std::size_t(row.current)]->setPlaceholderText(Text(4817));
         grid->addWidget(Password[std::size_t(row.current)], r, 1);
         grid->addWidget(Password[std::size_t(row.fresh)], r, 2);
         grid->addWidget(Password[std::size_t(row.confirm)], r, 3);
@@ -302,16 +323,17 @@ void OptionForm::BuildRoundingPage()
     QGroupBox* bordereau = Frame(page, 1029);
     bordereau->setObjectName(QStringLiteral("SSFrame3"));
     AddWide(bordereau, NewLabel(bordereau, QStringLiteral("Label10"), 6655));
-    AddRadios(bordereau, QStringLiteral("QteBord"), {5563, 5565, 5560, 5566, 5564, 5562, 5567});
-    AddRadios(bordereau, QStringLiteral("Rounded"), {5238, 5521, 5522, 5515, 5519, 5517, 5523, 5520, 5518, 5524, 8118});
+    AddRow(bordereau, RadioBox(bordereau, QStringLiteral("QteBord"), {5563, 5565, 5560, 5566, 5564, 5562, 5567}),
+           RadioBox(bordereau, QStringLiteral("Rounded"),
+                    {5238, 5521, 5522, 5515, 5519, 5517, 5523, 5520, 5518, 5524, 8118}));
     Button(QStringLiteral("Rounded(0)"))->hide();
     AutoRounding = NewCombo(bordereau, QStringLiteral("AutoRounding"));
     AddWide(bordereau, AutoRounding);
     QGroupBox* minute = Frame(page, 1030);
     minute->setObjectName(QStringLiteral("SSFrame23"));
     AddWide(minute, NewLabel(minute, QStringLiteral("Label41"), 6654));
-    AddRadios(minute, QStringLiteral("QteMin"), {5553, 5549, 5551, 5547, 5550, 5548, 5552});
-    AddRadios(minute, QStringLiteral("RoundedMinute"), {5521, 5522, 5516, 5519, 5517});
+    AddRow(minute, RadioBox(minute, QStringLiteral("QteMin"), {5553, 5549, 5551, 5547, 5550, 5548, 5552}),
+           RadioBox(minute, QStringLiteral("RoundedMinute"), {5521, 5522, 5516, 5519, 5517}));
     QGroupBox* shown = Frame(page, 968);
     shown->setObjectName(QStringLiteral("SSFrame28"));
     AddCheck(shown, QStringLiteral("Check5"), 956);
@@ -321,16 +343,17 @@ void OptionForm::BuildRoundingPage()
     AddRow(shown, NewLabel(shown, QStringLiteral("Label53"), 5457), ShowDecPrice);
     Label56 = NewLabel(shown, QStringLiteral("Label56"), 0);
     Label54 = NewLabel(shown, QStringLiteral("Label54"), 0);
+    Label56->setFrameShape(QFrame::Box);
+    Label54->setFrameShape(QFrame::Box);
     AddRow(shown, NewLabel(shown, QStringLiteral("Label57"), 748), Label56);
     AddRow(shown, NewLabel(shown, QStringLiteral("Label55"), 747), Label54);
-    AddRadios(shown, QStringLiteral("Image1"), {2701, 2701, 2701});
-    AddRadios(shown, QStringLiteral("Image2"), {2701, 2701, 2701});
-    const char* alignments[3] = {"<", "|", ">"};
-    for (int i = 0; i < 3; ++i) {
-        Button(ArrayName(QStringLiteral("Image1"), i))
-            ->setText(Text(2701) + QLatin1Char(' ') + QLatin1String(alignments[i]));
-        Button(ArrayName(QStringLiteral("Image2"), i))
-            ->setText(Text(2701) + QLatin1Char(' ') + QLatin1String(alignments[i]));
+    // The alignment pickers of the two samples: left, centred, right.
+    const std::array arrows{QStyle::SP_ArrowLeft, QStyle::SP_ArrowUp, QStyle::SP_ArrowRight};
+    for (const char* array : {"Image1", "Image2"}) {
+        AddRow(shown, NewLabel(shown, QString(), 2701),
+               RadioBox(shown, QLatin1String(array), {0, 0, 0}, Qt::Horizontal));
+        for (int i = 0; i < 3; ++i)
+            Button(ArrayName(QLatin1String(array), i))->setIcon(style()->standardIcon(arrows[std::size_t(i)]));
     }
 }
 
@@ -365,13 +388,19 @@ void OptionForm::BuildDataPage()
     single->setObjectName(QStringLiteral("SSFrame1"));
     BasePathText = NewEdit(single, QStringLiteral("BasePathText"));
     BaseNameText = NewEdit(single, QStringLiteral("BaseNameText"));
-    BasePathText->setReadOnly(true);
-    BaseNameText->setReadOnly(true);
-    AddWide(single, BasePathText);
-    AddWide(single, BaseNameText);
+    for (QLineEdit* picker : {BasePathText, BaseNameText}) {
+        picker->setReadOnly(true);
+        picker->installEventFilter(this);
+        AddWide(single, picker);
+    }
+    BasePathText->setPlaceholderText(Text(1238));
+    BaseNameText->setPlaceholderText(Text(1237));
+    AddMappedCheck(single, "MonoBaseSSCheck");
     QGroupBox* articles = Frame(page, 3023);
     articles->setObjectName(QStringLiteral("SSFrame6"));
     AddCheck(articles, QStringLiteral("NetsPrices"), 3250);
+    for (const char* name : {"AutoNumReference", "CloseArticleManager", "DoNotReplaceDescription"})
+        AddMappedCheck(articles, name);
     QGroupBox* groups = Frame(page, 3032);
     groups->setObjectName(QStringLiteral("SSFrame15"));
 }
@@ -384,7 +413,8 @@ void OptionForm::BuildUpdatePage()
     QGroupBox* display = Frame(page, 914);
     AddRadios(display, QStringLiteral("Option2"), {2073, 2074, 4942});
     Label31 = NewLabel(page, QStringLiteral("Label31"), 6860);
-    page->layout()->addWidget(Label31);
+    auto* grid = static_cast<QGridLayout*>(page->layout());
+    grid->addWidget(Label31, grid->rowCount(), 0, 1, 2);
 }
 
 void OptionForm::BuildFoldersPage()
@@ -422,7 +452,8 @@ void OptionForm::BuildFoldersPage()
     unlock->addWidget(Label58);
     unlock->addWidget(Text4);
     unlock->addWidget(Command5[5]);
-    static_cast<QVBoxLayout*>(page->layout())->addLayout(unlock);
+    auto* pageGrid = static_cast<QGridLayout*>(page->layout());
+    pageGrid->addLayout(unlock, pageGrid->rowCount(), 0, 1, 2);
 }
 
 void OptionForm::BuildContractPage()
@@ -462,9 +493,7 @@ void OptionForm::BuildEnvironmentPage()
     Button(QStringLiteral("Envir3"))->setEnabled(false);
     QGroupBox* summary = Frame(page, 7180);
     for (const char* name : {"Disp", "Naming", "RefreshOptions", "RefreshHat", "DecimalsAmounts", "DecimalsTimes"})
-        for (const OptionBit& b : OptionBits())
-            if (qstrcmp(b.control, name) == 0)
-                AddCheck(summary, QLatin1String(name), b.caption);
+        AddMappedCheck(summary, name);
     Label12 = NewLabel(summary, QStringLiteral("Label12"), 4975);
     Text1 = NewEdit(summary, QStringLiteral("Text1"));
     Command3 = NewButton(summary, QStringLiteral("Command3"), 145);

@@ -94,7 +94,14 @@ private:
     QWidget* Page(Page page);
     QGroupBox* Frame(QWidget* page, int caption);
     QAbstractButton* AddCheck(QGroupBox* frame, const QString& name, int caption);
-    QButtonGroup* AddRadios(QGroupBox* frame, const QString& array, std::initializer_list<int> captions);
+    // The box of the option map named `name`, with its caption.
+    void AddMappedCheck(QGroupBox* frame, const char* name);
+    // The one-database pickers: the data-file chooser.
+    void ChooseSingleBase();
+    // Option buttons array(0), array(1) ... in one group and a box of their own.
+    QWidget* RadioBox(QWidget* parent, const QString& array, std::initializer_list<int> captions,
+                      Qt::Orientation orientation = Qt::Vertical);
+    void AddRadios(QGroupBox* frame, const QString& array, std::initializer_list<int> captions);
     void BuildCalculationPage();
     void BuildDisplayPage();
     void BuildSecurityPage();

@@ -3,6 +3,8 @@
 #include "options/OptionForm.h"
 
 #include "database/DirectoryFiles.h"
+#include "database/GetDataF.h"
+#include "database/Globals.h"
 #include "options/EnvironRights.h"
 #include "options/LockColumns.h"
 #include "options/OptionsWindow.h"
@@ -182,6 +184,10 @@ void OptionForm::ConnectHandlers()
 
 bool OptionForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && (watched == BasePathText || watched == BaseNameText)) {
+        ChooseSingleBase();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         const QString name = watched->objectName();
         if (name.startsWith(QLatin1String("Envir")))
@@ -459,6 +465,27 @@ void OptionForm::Command8_Click()
 }
 
 // ---------------------------------------------------------------- folders
+
+void OptionForm::ChooseSingleBase()
+{
+    database::G().DataFileKindFilter = QStringLiteral("ANY");
+    startup::Globals& g = G();
+    g.DialogParam13.clear();
+    {
+        database::GetDataF chooser(this);
+        database::RunModal(chooser);
+    }
+    g.DialogParam8.clear();
+    if (!g.DialogReply.isEmpty() && !g.DialogParam1.isEmpty()) {
+        BasePathText->setText(g.DialogParam2 + QStringLiteral(" - ") + g.DialogParam1.trimmed());
+        BaseNameText->setText(g.DialogReply.trimmed());
+    }
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    g.DialogParam2.clear();
+    if (QAbstractButton* box = Button(QStringLiteral("MonoBaseSSCheck")))
+        box->setFocus();
+}
 
 void OptionForm::Command5_Click(int index)
 {

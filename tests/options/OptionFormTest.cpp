@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -503,6 +504,26 @@ TEST_F(OptionFormTest, EverythingSetSurvivesASaveAndAReload)
     G().LocalLettersFolder.clear();
     startup::LoadMainSettings();
     EXPECT_EQ(G().LocalLettersFolder, "/letters/");
+}
+
+TEST_F(OptionFormTest, TheSingleBaseIsChosenInTheDataFileChooser)
+{
+    WatchedPoste& window = openSmall();
+    OptionForm form(&window);
+    database::G().RunModal = [](QDialog& dialog) {
+        EXPECT_STREQ(dialog.metaObject()->className(), "database::GetDataF");
+        EXPECT_EQ(database::G().DataFileKindFilter, "ANY");
+        G().DialogReply = "Tarifs.TRB ";
+        G().DialogParam1 = "/bases/03/";
+        G().DialogParam2 = "03";
+        dialog.reject();
+    };
+    QTest::mouseClick(form.BaseNameText, Qt::LeftButton);
+    EXPECT_EQ(form.BasePathText->text(), "03 - /bases/03/");
+    EXPECT_EQ(form.BaseNameText->text(), "Tarifs.TRB");
+    form.Command1->click();
+    EXPECT_EQ(window.Options.PathOneDataBase, 3);
+    EXPECT_EQ(window.Options.NameOneDataBase, "Tarifs.TRB");
 }
 
 } // namespace
