@@ -221,6 +221,8 @@ void OptionForm::BuildCalculationPage()
     Text3->setMaxLength(3);
     AddRow(vat, Label1Vat, Text3);
     TVA = NewEdit(vat, QStringLiteral("TVA"));
+    Text3->installEventFilter(this);
+    TVA->installEventFilter(this);
     TVA->setMaxLength(8);
     AddRow(vat, NewLabel(vat, QStringLiteral("Label13"), 6234), TVA);
     QGroupBox* prices = Frame(page, 1181);
@@ -370,6 +372,8 @@ void OptionForm::BuildTreePage()
     labels->setObjectName(QStringLiteral("SSFrame26"));
     Text6 = NewEdit(labels, QStringLiteral("Text6"));
     Text7 = NewEdit(labels, QStringLiteral("Text7"));
+    for (QLineEdit* typed : {Text6, Text7})
+        typed->installEventFilter(this);
     AddRow(labels, NewLabel(labels, QStringLiteral("Label4"), 485), Text6);
     AddRow(labels, NewLabel(labels, QStringLiteral("Label33"), 500), Text7);
 }
@@ -433,7 +437,7 @@ void OptionForm::BuildFoldersPage()
         grid->addWidget(Command5[std::size_t(i)], i, 2);
         if (perUser[i]) {
             const QString name = ArrayName(QStringLiteral("Check4"), i);
-            auto* box = new QCheckBox(Text(5401), folders);
+            auto* box = new QCheckBox(Text(5006), folders);
             box->setObjectName(name);
             buttons_.insert(name, box);
             grid->addWidget(box, i, 3);

@@ -17,6 +17,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -140,6 +141,8 @@ private:
     void SummaryRule();
     void QuantityOption_Click(RoundingMode mode, int index);
     bool MayChangeUpdateFlags() const;
+    // False when a key typed into a checked field is refused (with a beep) or already handled.
+    bool KeyAccepted(QObject* field, QKeyEvent& key);
 
     OptionsWindow* window_ = nullptr;
     bool roundedOnly_ = false;

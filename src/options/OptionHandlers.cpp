@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,12 +189,39 @@ bool OptionForm::eventFilter(QObject* watched, QEvent* event)
         ChooseSingleBase();
         return true;
     }
+    if (event->type() == QEvent::KeyPress && !KeyAccepted(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::FocusIn) {
         const QString name = watched->objectName();
         if (name.startsWith(QLatin1String("Envir")))
             Envir_GotFocus(name.mid(5).toInt());
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool OptionForm::KeyAccepted(QObject* field, QKeyEvent& key)
+{
+    const QString text = key.text();
+    if (text.size() != 1 || text.at(0).unicode() < 32 || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Tab)
+        return true; // moves, deletions and shortcuts
+    const QChar c = text.at(0);
+    bool accepted = true;
+    if (field == Text3)
+        accepted = c.isDigit();
+    else if (field == Text6 || field == Text7)
+        accepted = c.unicode() <= 126;
+    else if (field == TVA && !c.isDigit()) {
+        // A comma or a full stop is the system's decimal separator, once.
+        const QString separator = G().DecimalSeparator;
+        accepted = (c == QLatin1Char(',') || c == QLatin1Char('.')) && !TVA->text().contains(separator);
+        if (accepted) {
+            TVA->insert(separator);
+            return false;
+        }
+    }
+    if (!accepted)
+        ui::Beep();
+    return accepted;
 }
 
 bool OptionForm::MayChangeUpdateFlags() const

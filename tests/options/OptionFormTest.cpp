@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -524,6 +525,30 @@ TEST_F(OptionFormTest, TheSingleBaseIsChosenInTheDataFileChooser)
     form.Command1->click();
     EXPECT_EQ(window.Options.PathOneDataBase, 3);
     EXPECT_EQ(window.Options.NameOneDataBase, "Tarifs.TRB");
+}
+
+TEST_F(OptionFormTest, VatFieldsTakeOnlyWhatTheyHold)
+{
+    G().DecimalSeparator = ",";
+    WatchedPoste& window = openSmall();
+    OptionForm form(&window);
+    form.TVA->clear();
+    QTest::keyClicks(form.TVA, "5.5a.");
+    EXPECT_EQ(form.TVA->text(), "5,5");
+    EXPECT_EQ(Ui().beeps(), 2);
+    click(form, "SSCheck3");
+    form.Text3->clear();
+    QTest::keyClicks(form.Text3, "1x2");
+    EXPECT_EQ(form.Text3->text(), "12");
+    form.Text6->clear();
+    QTest::keyClick(form.Text6, 'A');
+    QKeyEvent accented(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)));
+    QCoreApplication::sendEvent(form.Text6, &accented);
+    QTest::keyClick(form.Text6, 'B');
+    EXPECT_EQ(form.Text6->text(), "AB");
+    EXPECT_EQ(Ui().beeps(), 4);
+    form.Command1->click();
+    EXPECT_DOUBLE_EQ(window.Options.TVADouble, 5.5);
 }
 
 } // namespace
