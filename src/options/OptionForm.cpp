@@ -512,6 +512,7 @@ void OptionForm::BuildManagementPage()
     management->setObjectName(QStringLiteral("SSFrame16"));
     AddCheck(management, QStringLiteral("SSCheck17"), 7892);
     Combo2 = NewCombo(management, QStringLiteral("Combo2"));
+    Combo2->installEventFilter(this);
     AddRow(management, NewLabel(management, QStringLiteral("Label2(2)"), 1214), Combo2);
     AddCheck(management, QStringLiteral("SSCheck9"), 3263);
     AddCheck(management, QStringLiteral("SSCheck10"), 7629);

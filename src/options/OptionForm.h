@@ -141,6 +141,11 @@ private:
     void SummaryRule();
     void QuantityOption_Click(RoundingMode mode, int index);
     bool MayChangeUpdateFlags() const;
+    // A user column of the estimate shown under the caption of the group levels.
+    bool HasLevelColumn(int slot) const;
+    // A task row of the task sheet with a number above 0 in column 47.
+    bool TaskRowHasSharedQuantity() const;
+    void ChooseManagementDatabase();
     // False when a key typed into a checked field is refused (with a beep) or already handled.
     bool KeyAccepted(QObject* field, QKeyEvent& key);
 

@@ -9,6 +9,7 @@
 #include "options/LockColumns.h"
 #include "options/OptionsWindow.h"
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -189,6 +190,11 @@ bool OptionForm::eventFilter(QObject* watched, QEvent* event)
         ChooseSingleBase();
         return true;
     }
+    // Opening the management database list, or a key in it, opens the file dialog.
+    if (watched == Combo2 && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        ChooseManagementDatabase();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && !KeyAccepted(watched, *static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::FocusIn) {
@@ -343,7 +349,10 @@ void OptionForm::SSCheck12_Click(bool checked)
         MustResetTaskFormulas = true;
         MustReindexEstimate = true;
         if (checked) {
-            ui::MsgBox(Text(1443) + QLatin1Char('\r') + Text(1367), ui::vbInformation, QString());
+            QString message = Text(1443) + QLatin1Char('\r') + Text(1367);
+            if (TaskRowHasSharedQuantity())
+                message += QStringLiteral("\r\n\r\n") + Text(8035);
+            ui::MsgBox(message, ui::vbInformation, QString());
             if (On(QStringLiteral("Option4(0)"))) {
                 ui::MsgBox(Text(4203), ui::vbInformation, QString());
                 Choose(QStringLiteral("Option4"), 1);
@@ -357,6 +366,20 @@ void OptionForm::SSCheck12_Click(bool checked)
     if (checked)
         Set(QStringLiteral("RefreshOptions"), false);
     Enable(QStringLiteral("RefreshOptions"), !checked && !EnvironLocked);
+}
+
+bool OptionForm::TaskRowHasSharedQuantity() const
+{
+    constexpr int KeyColumn = 10, SharedQuantityColumn = 47, LastRow = 65535;
+    const sheet::Sheet& tasks = window_->EstimateBook().sheet(1);
+    for (int row = 3; row <= LastRow; ++row) {
+        const QString key = tasks.text(row, KeyColumn);
+        if (key.isEmpty())
+            return false;
+        if (key.trimmed().size() == 16 && tasks.number(row, SharedQuantityColumn) > 0)
+            return true;
+    }
+    return false;
 }
 
 void OptionForm::SummaryRule()
@@ -541,6 +564,23 @@ void OptionForm::Command5_Click(int index)
         return;
     }
     box->setText(folder);
+}
+
+void OptionForm::ChooseManagementDatabase()
+{
+    ui::FileDialogRequest request;
+    request.title = Text(1214);
+    request.filter = Text(2874);
+    request.folder =
+        G().ManagementFilesFolder.trimmed().isEmpty() ? G().UserSettingsFolder : G().ManagementFilesFolder.trimmed();
+    const QStringList chosen = ui::GetOpenFileNames(request);
+    if (chosen.isEmpty() || chosen.first().trimmed().isEmpty())
+        return;
+    manageDatabase_ = chosen.first().trimmed();
+    Combo2->clear();
+    Combo2->addItem(ShortManagementPath(manageDatabase_));
+    Combo2->setCurrentIndex(0);
+    SSCheck17_Click();
 }
 
 // ---------------------------------------------------------------- colours

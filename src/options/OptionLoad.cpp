@@ -116,6 +116,14 @@ void OptionForm::LoadEstimate()
     o.SharedLockEnvironString = LockString67(o.SharedLockEnvironString);
     window_->TakeWindowValuesFromOptions();
 
+    // A shown user column captioned as group levels forces the group layout.
+    const bool levelColumn = HasLevelColumn(slot);
+    if (levelColumn) {
+        o.EnvirWord = qint16(o.EnvirWord & ~0x40);
+        o.SecondEnvirWord = qint16(o.SecondEnvirWord | 0x4000);
+        o.FourthEnvirWord = qint16(o.FourthEnvirWord & ~0x100);
+    }
+
     // The option bits.
     for (const OptionBit& b : OptionBits())
         Set(QLatin1String(b.control), ((quint16(o.*b.word) & b.bit) != 0) != b.inverted);
@@ -199,6 +207,9 @@ void OptionForm::LoadEstimate()
                               G().DatabaseDirectories[std::size_t(o.PathOneDataBase)]);
     BaseNameText->setText(o.NameOneDataBase.trimmed());
     GroupHeaderRules();
+    if (levelColumn)
+        for (const char* name : {"GroupHeaderCheck", "CutGroupsOfGroups", "BoldGroups"})
+            Enable(QLatin1String(name), false);
 
     // Pages 7, 8, 10: the estimate's folders, the contract, management.
     Text2[4]->setText(o.ESLocalEstimateDirectory);
@@ -247,6 +258,18 @@ void OptionForm::LoadEstimate()
     FocusedEnvirIndex = 0;
     Envir_GotFocus(0);
     SheetRenameReady = true;
+}
+
+bool OptionForm::HasLevelColumn(int slot) const
+{
+    const QString level = Text(8178).trimmed().toUpper();
+    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(slot)];
+    for (int column = 36; column <= 95; ++column) {
+        const startup::ColumnDefinition& def = defs[std::size_t(column)];
+        if (def.PositionOfField >= 1 && def.ShownFieldName.trimmed().toUpper() == level)
+            return true;
+    }
+    return false;
 }
 
 void OptionForm::LoadRounding()

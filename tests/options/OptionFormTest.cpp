@@ -551,4 +551,57 @@ TEST_F(OptionFormTest, VatFieldsTakeOnlyWhatTheyHold)
     EXPECT_DOUBLE_EQ(window.Options.TVADouble, 5.5);
 }
 
+TEST_F(OptionFormTest, AUserColumnOfGroupLevelsForcesTheGroupLayout)
+{
+    WatchedPoste& window = openSmall();
+    auto& defs = G().Estimates.ViewColumnDefs[std::size_t(window.QuotationID)];
+    defs[50].ShownFieldName = " " + Text(8178).toLower();
+    defs[50].PositionOfField = 6;
+    window.Options.EnvirWord = qint16(window.Options.EnvirWord | 0x40);
+    window.Options.FourthEnvirWord = qint16(window.Options.FourthEnvirWord | 0x100);
+    OptionForm form(&window);
+    EXPECT_TRUE(on(form, "GroupHeaderCheck"));
+    EXPECT_TRUE(on(form, "CutGroupsOfGroups"));
+    EXPECT_FALSE(on(form, "BoldGroups"));
+    for (const char* name : {"GroupHeaderCheck", "CutGroupsOfGroups", "BoldGroups"})
+        EXPECT_FALSE(enabled(form, name)) << name;
+    form.Command2->click(); // what opening forced stays
+    EXPECT_EQ(window.Options.EnvirWord & 0x40, 0);
+    EXPECT_NE(window.Options.SecondEnvirWord & 0x4000, 0);
+}
+
+TEST_F(OptionFormTest, TheManagementDatabaseIsChosenFromItsList)
+{
+    WatchedPoste& window = openSmall();
+    G().ManagementDisabled = false;
+    OptionForm form(&window);
+    click(form, "SSCheck17");
+    EXPECT_FALSE(enabled(form, "SSCheck9")); // no database yet
+    const QString path = "/srv/gestion/" + QString(120, 'g') + ".TRC";
+    Ui().expectOpenFiles({path});
+    QTest::mouseClick(form.Combo2, Qt::LeftButton);
+    EXPECT_EQ(form.Combo2->currentText(), "..." + path.right(82));
+    EXPECT_TRUE(enabled(form, "SSCheck9"));
+    click(form, "SSCheck9");
+    EXPECT_TRUE(enabled(form, "SSCheck10"));
+    form.Command1->click();
+    EXPECT_EQ(window.TheEstimateManageDatabase, path);
+    EXPECT_EQ(window.GestionEnvirWord & 0x3, 0x3);
+}
+
+TEST_F(OptionFormTest, TheContractSwitchWarnsOfTasksWithContractQuantities)
+{
+    WatchedPoste& window = openSmall();
+    sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+    int second = 0;
+    for (int row = 3; row < 20 && !second; ++row)
+        if (tasks.text(row, 10).trimmed().size() == 16 && row > 3)
+            second = row;
+    ASSERT_GT(second, 0);
+    tasks.setNumber(second, 47, 0.5);
+    OptionForm form(&window);
+    Ui().expectBox(Text(8035)).expectBox(Text(4203));
+    click(form, "SSCheck12");
+}
+
 } // namespace
