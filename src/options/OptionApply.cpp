@@ -4,6 +4,7 @@
 
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/ColumnLocks.h"
+#include "estimate/sheet/RoundedColumns.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "options/OptionsWindow.h"
 #include "platform/sheet/Workbook.h"
@@ -139,6 +140,7 @@ void OptionForm::ApplyEstimate()
         if (!recalculated)
             calc::MarkAllTasksForRecalc(base, window_->TaskRecords().WPRObject);
         recalculated = true;
+        sheetcommands::FormatTheColsRounded(book, {o.NbDecQty, o.NbDecPrice, o.AlignTheQuantity, o.AlignThePrices});
     }
 
     o.TheDefaultCurrency = ChosenNumber(CUList);

@@ -4,6 +4,7 @@
 
 #include "database/Globals.h"
 #include "estimate/minute/ColumnLocks.h"
+#include "estimate/sheet/RoundedColumns.h"
 #include "options/EnvironRights.h"
 #include "options/LockColumns.h"
 #include "platform/sheet/Workbook.h"
@@ -195,6 +196,11 @@ TEST_F(OptionFormTest, RoundingSamplesFollowEveryChoice)
     EXPECT_EQ(window.Options.SharedRoundedMinute, 1);
     EXPECT_EQ(window.Options.ArrondiWord, 1);
     EXPECT_NE(window.Options.EnvirWord & 0x2000, 0);
+    // The quantity and price columns take the decimals and alignments chosen.
+    const sheet::CellFormat& quantity = window.EstimateBook().sheet(2).format(3, 4);
+    EXPECT_EQ(quantity.numberFormat, sheetcommands::RoundedNumberFormat(window.Options.NbDecQty));
+    EXPECT_EQ(window.EstimateBook().sheet(1).format(5, 9).numberFormat,
+              sheetcommands::RoundedNumberFormat(window.Options.NbDecPrice));
 }
 
 TEST_F(OptionFormTest, OkWithNoChangeMarksTheEstimateAndKeepsBitsNoBoxShows)
