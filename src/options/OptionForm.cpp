@@ -90,8 +90,6 @@ OptionForm::OptionForm(OptionsWindow* window, QWidget* parent) : QDialog(parent)
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     layout->addWidget(SSTab1);
-    ModeLabel = NewLabel(this, QStringLiteral("ModeLabel"), 0);
-    layout->addWidget(ModeLabel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     Command1 = NewButton(this, QStringLiteral("Command1"), 340);

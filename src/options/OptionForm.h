@@ -60,7 +60,6 @@ public:
     QComboBox *ShowDecQty = nullptr, *ShowDecPrice = nullptr, *AutoRounding = nullptr;
     QComboBox *CUList = nullptr, *MTList = nullptr, *WFList = nullptr, *Combo1 = nullptr, *Combo2 = nullptr;
     QLineEdit *BasePathText = nullptr, *BaseNameText = nullptr;
-    QLabel* ModeLabel = nullptr; // estimate, rounding-only or application mode
 
     // Handlers.
     void Command1_Click();
@@ -180,7 +179,6 @@ private:
         qint16 ArrondiWord = 0, AutoRounding = 0, RoundedQtyInBordereau = 0, RoundedQtyInMinute = 0;
         qint16 NbDecQty = 0, NbDecPrice = 0, AlignTheQuantity = 0, AlignThePrices = 0;
         bool MasterEstimatesEditable = false, DefaultEstimatesLocked = false, ApplyEstimatePageSetup = false;
-        QString TheEstimateManageDatabase;
     } opening_;
     QString manageDatabase_; // the dialog's copy of TheEstimateManageDatabase
 };

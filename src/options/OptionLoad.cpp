@@ -67,7 +67,6 @@ void OptionForm::Form_Load()
     SSCheck17_Click();
     if (window_)
         HideLockedPages();
-    ModeLabel->setText(window_ ? (roundedOnly_ ? Text(152) : QString()) : Text(5812));
 }
 
 void OptionForm::LoadApplication()
@@ -224,7 +223,6 @@ void OptionForm::LoadEstimate()
     Choose(QStringLiteral("Optx"),
            o.ManagementRecordMode == 1 || o.ManagementRecordMode == 2 ? o.ManagementRecordMode : 0);
     manageDatabase_ = o.TheEstimateManageDatabase;
-    opening_.TheEstimateManageDatabase = manageDatabase_;
     Combo2->clear();
     Combo2->addItem(ShortManagementPath(manageDatabase_));
     Text5->setText(o.CustomerByDefault);
