@@ -610,4 +610,33 @@ TEST_F(OptionFormTest, TheContractSwitchWarnsOfTasksWithContractQuantities)
     click(form, "SSCheck12");
 }
 
+TEST_F(OptionFormTest, EnvironmentSheetsAreRenamedOnOkAndNamesStayUnique)
+{
+    WatchedPoste& window = openSmall();
+    sheet::Workbook& environment = *window.EnvironmentBook();
+    const QString first = environment.sheet(1).name();
+    OptionForm form(&window);
+    form.Envir_GotFocus(1); // sheet 2
+    EXPECT_TRUE(form.Text1->isEnabled());
+    form.Text1->setText(" " + first.toLower() + " ");
+    EXPECT_TRUE(form.Command3->isEnabled());
+    Ui().expectBox(Text(1355));
+    form.Command3->click();
+    EXPECT_TRUE(form.NewSheetNames[2].isEmpty());
+    form.Text1->setText("   ");
+    form.Command3->click();
+    EXPECT_EQ(Ui().beeps(), 1);
+    form.Envir_GotFocus(3); // sheet 4 cannot be renamed
+    EXPECT_FALSE(form.Text1->isEnabled());
+    form.Envir_GotFocus(0);
+    form.Text1->setText(first.toUpper()); // its own name in another case
+    form.Command3->click();
+    form.Text1->setText("Taux");
+    form.Command3->click();
+    EXPECT_EQ(form.Button("Envir0")->text(), "Taux");
+    EXPECT_EQ(environment.sheet(1).name(), first); // until OK
+    form.Command1->click();
+    EXPECT_EQ(environment.sheet(1).name(), "Taux");
+}
+
 } // namespace
