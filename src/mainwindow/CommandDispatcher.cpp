@@ -14,6 +14,7 @@
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
+#include "options/OptionForm.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -21,7 +22,6 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/Presentation.h"
-#include "startup/SetDirectories.h"
 #include "startup/ViewState.h"
 #include "toolbars/Customize.h"
 #include "toolbars/RecentFileTools.h"
@@ -144,7 +144,8 @@ void FullScreenCommand(const Command& c)
         widget->showMaximized();
 }
 
-// The options dialog on a page: through the estimate window in its views.
+// The options dialog on a page: through the estimate window in its views;
+// with no estimate, directly for the pages of application options.
 template <int Page> void OptionsCommand(const Command& c)
 {
     startup::G().DialogValue10 = Page;
@@ -152,6 +153,10 @@ template <int Page> void OptionsCommand(const Command& c)
         c.closeUndoPoint();
     if (c.in("ABNEM") && c.window)
         c.window->OptionMenu();
+    constexpr bool applicationPage = Page == options::SecurityPage || Page == options::UpdatePage ||
+                                     Page == options::FoldersPage || Page == options::ContractPage;
+    if (applicationPage && c.in("X"))
+        options::ShowOptionForm(nullptr, &c.frame);
 }
 
 void QuotationManagementCommand(const Command& c)
@@ -343,13 +348,13 @@ const QHash<QString, CommandEntry>& Commands()
         // Options
         {QStringLiteral("ID_OPTCalcs"), {&OptionsCommand<0>, WindowCommand::Options}},
         {QStringLiteral("ID_OPTColors"), {&OptionsCommand<1>, WindowCommand::Options}},
-        {QStringLiteral("ID_OPTSafety"), {&OptionsCommand<2>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTSafety"), &OptionsCommand<2>},
         {QStringLiteral("ID_OPTRound"), {&OptionsCommand<3>, WindowCommand::Options}},
         {QStringLiteral("ID_OPTTree"), {&OptionsCommand<4>, WindowCommand::Options}},
         {QStringLiteral("ID_OPTData"), {&OptionsCommand<5>, WindowCommand::Options}},
-        {QStringLiteral("ID_OPTUpgrade"), {&OptionsCommand<6>, WindowCommand::Options}},
-        {QStringLiteral("ID_OPTDirectory"), [](const Command& c) { ShowDialog<startup::SetDirectories>(c.frame); }},
-        {QStringLiteral("ID_CallOffContracts"), {&OptionsCommand<8>, WindowCommand::Options}},
+        {QStringLiteral("ID_OPTUpgrade"), &OptionsCommand<6>},
+        {QStringLiteral("ID_OPTDirectory"), &OptionsCommand<7>},
+        {QStringLiteral("ID_CallOffContracts"), &OptionsCommand<8>},
         {QStringLiteral("ID_OPTEnv"), {&OptionsCommand<9>, WindowCommand::Options}},
         {QStringLiteral("ID_OPTManagement"), {&OptionsCommand<10>, WindowCommand::Options}},
         {QStringLiteral("ID_OPTMethod"), {&OptionsCommand<11>, WindowCommand::Options}},

@@ -3,6 +3,9 @@
 #include "platform/shell/Drives.h"
 #include "platform/shell/System.h"
 #include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+
+#include <QFileInfo>
 
 namespace startup {
 
@@ -93,6 +96,16 @@ QString GetDriveTypeLabel(const QString& root)
     case shell::DriveKind::RamDisk: return QStringLiteral("Ram Disk");
     }
     return {};
+}
+
+bool IsWindowsAdministrator()
+{
+    return shell::IsAdministrator();
+}
+
+bool IsAdminNotDenied()
+{
+    return !QFileInfo::exists(G().UserSettingsFolder + QStringLiteral("USERISNOTADMIN.INI"));
 }
 
 QString BrowseForFolder(const QString& title, const QString& startFolder)

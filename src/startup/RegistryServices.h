@@ -47,6 +47,12 @@ QStringList ListLogicalDrives();
 // An English label of the kind of the drive at `root` ("Fixed Drive" ...).
 QString GetDriveTypeLabel(const QString& root);
 
+// True when the user is an administrator of the system.
+bool IsWindowsAdministrator();
+// False when the marker "USERISNOTADMIN.INI" lies in the user settings folder:
+// the user's administrator rights are not used then.
+bool IsAdminNotDenied();
+
 // The folder chooser, starting at `startFolder`: the chosen folder without a
 // trailing "/" (but "/" itself), or empty when the user cancels.
 QString BrowseForFolder(const QString& title, const QString& startFolder);

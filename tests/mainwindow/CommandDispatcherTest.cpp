@@ -107,6 +107,12 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_OPTMethod", "M", {"Est.Commit-1", "Est.Options11"}},
         {"ID_OPTTree", "T", {}},
         {"ID_OPTColors", "X", {}},
+        {"ID_OPTDirectory", "B", {"Est.Options7"}},
+        {"ID_OPTDirectory", "X", {"options::OptionForm"}},
+        {"ID_OPTSafety", "X", {"options::OptionForm"}},
+        {"ID_OPTUpgrade", "X", {"options::OptionForm"}},
+        {"ID_CallOffContracts", "X", {"options::OptionForm"}},
+        {"ID_CallOffContracts", "T", {}},
         // Tools
         {"ID_Gestiondesdevis...", "T", {"Est.Tools1"}},
         {"ID_RecordManage", "T", {"Est.Record"}},
@@ -126,8 +132,6 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_RepairCurrentEstimate", "A", {"Est.File4 by command reindex"}},
         {"ID_RepairCurrentEstimate", "X", {}},
         {"ID_Optimiserledeviscourant", "T", {"Est.File4 by command"}},
-        {"ID_OPTDirectory", "X", {"startup::SetDirectories"}},
-        {"ID_OPTDirectory", "B", {"startup::SetDirectories"}},
         // Calculation
         {"ID_Somme", "A", {"Est.Calc3"}},
         {"ID_Somme", "B", {"Est.Calc3"}},

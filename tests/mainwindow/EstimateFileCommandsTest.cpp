@@ -221,7 +221,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     const Case cases[] = {
         {"ID_SetPrefix", "database::Prefix", "XATB"},
         {"ID_AccessData", "database::GetDataF", "XAB"},
-        {"ID_OPTDirectory", "startup::SetDirectories", "XATB"},
         {"ID_Aproposde", nullptr},
         {"ID_Forum", nullptr},
         {"ID_Aide", nullptr},
@@ -233,7 +232,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_Minutes", nullptr},
         {"ID_Nomenclatures", nullptr},
         {"ID_Feuilled'environnement", nullptr},
-        {"ID_OPTCalcs", nullptr},
+        {"ID_OPTCalcs", "options::OptionForm", "AB"},
         {"ID_Gestiondesdevis...", nullptr},
         {"ID_Reparerundevisouunebase...", nullptr},
     };

@@ -12,6 +12,7 @@
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/SaveAs.h"
+#include "options/OptionForm.h"
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -812,6 +813,23 @@ estimatefile::EstimateOptions& Poste::WindowOptions()
     Options.TheEstimateManageDatabase = TheEstimateManageDatabase;
     Options.ManagementRecordMode = ManagementRecordMode;
     return Options;
+}
+
+void Poste::RepaintSheets()
+{
+    for (sheet::SheetView* view : views_)
+        view->viewport()->update();
+}
+
+void Poste::OptionMenu()
+{
+    for (sheet::SheetView* view : views_)
+        Quietly([&] { view->CancelEdit(); });
+    startup::EnableEstimateWindows(false);
+    options::ShowOptionForm(this, this);
+    startup::EnableEstimateWindows(true);
+    Form_Resize();
+    GiveFocusTOActiveControl();
 }
 
 estimatefile::EnvironStoreWindow Poste::EnvironStore()

@@ -12,6 +12,7 @@
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
+#include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/EstimateToolState.h"
@@ -46,7 +47,8 @@ class Poste : public QWidget,
               public estimatefile::EstimateFileWindow,
               public toolbars::ToolStateWindow,
               public minute::MinuteHost,
-              public bordereau::PricingWindow {
+              public bordereau::PricingWindow,
+              public options::OptionsWindow {
     Q_OBJECT
 
 public:
@@ -57,7 +59,7 @@ public:
     QTreeWidget* Catalog() const override { return catalog_; }
     sheet::SheetView* F1Book1(int index) const override;
     QWidget* SSPanel5() const override;
-    sheet::Workbook& EstimateBook() const;
+    sheet::Workbook& EstimateBook() const override;
     QTabBar* TabStrip1() const { return tabStrip_; }
 
     // --- opening, views, layout
@@ -213,6 +215,12 @@ public:
     // The options with the window values they store brought up to date.
     estimatefile::EstimateOptions& WindowOptions() override;
     estimatefile::EnvironStoreWindow EnvironStore() override;
+    // --- what the options dialog needs
+    void TakeWindowValuesFromOptions() override;
+    tasks::TaskRecordsets& TaskRecordsOfWindow() override { return *this; }
+    void RepaintSheets() override;
+    // The options dialog on the page of DialogValue10, then the window laid out anew.
+    void OptionMenu() override;
     bool& NeedToSaveFlag() override { return NeedToSave; }
     bool& AddAMessageToSaveFlag() override { return AddAMessageToSave; }
     bool& QuittingFlag() override { return Quitting; }
@@ -367,8 +375,6 @@ private:
     QTimer timer9_;
     bool tabSelecting_ = false;
     bool lineUpRunning_ = false;
-    // The stored window values that the view-state services read from the window.
-    void TakeWindowValuesFromOptions();
     // Steps of the load after the tree is filled.
     bool AskToReindexDamagedEstimate(bool vatLinesChanged);
     void RepairFlaggedBordereau();

@@ -86,7 +86,7 @@ void Poste::SetUpPriceControls()
 
 sheet::Workbook* Poste::EnvironmentBook()
 {
-    return books_[1] && books_[1]->sheetCount() > 1 ? books_[1].get() : nullptr;
+    return books_[1].get();
 }
 
 bool Poste::HasSubTasks(int position) const

@@ -103,6 +103,8 @@ void Poste::SetUpViewControls()
 bool Poste::Offers(startup::WindowCommand command) const
 {
     switch (command) {
+    // The option tools do nothing in the reorganise view.
+    case startup::WindowCommand::Options: return TheWhereAmIString != QLatin1String("T");
     case startup::WindowCommand::DevelopBranches:
     case startup::WindowCommand::Reindex:
     case startup::WindowCommand::Calculate: return true;

@@ -71,4 +71,9 @@ QString AccountUserName()
     return QFile::decodeName(found->pw_name);
 }
 
+bool IsAdministrator()
+{
+    return geteuid() == 0;
+}
+
 } // namespace shell

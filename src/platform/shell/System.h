@@ -1,4 +1,4 @@
-// System facts: the keyboard code page, the user names.
+// System facts: the keyboard code page, the user names, administration rights.
 #pragma once
 
 #include <QString>
@@ -16,5 +16,9 @@ QString SessionUserName();
 // The name of the process's user in the account database (the "logon name"
 // of the rules); empty when the account has no entry.
 QString AccountUserName();
+
+// True when the process runs with the system administrator's rights (the
+// "Windows administrator" of the rules): its effective user is root.
+bool IsAdministrator();
 
 } // namespace shell

@@ -61,7 +61,7 @@ protected:
     {
         slot_ = startup::AllocateEstimateSlot();
         startup::G().CurrentQuotationID = slot_;
-        window_ = new Poste;
+        window_ = makeWindow();
         window_->resize(900, 600);
         auto& e = startup::G().Estimates;
         e.EstimateFileNames[size_t(slot_)] = path;
@@ -73,6 +73,8 @@ protected:
         return *window_;
     }
     toolbar::Tool& tool(const char* id) { return *bar_.tool(QLatin1String(id)); }
+    // The window `open` makes; a fixture may watch calls on a window of its own.
+    virtual Poste* makeWindow() { return new Poste; }
 
     toolbar::ToolBarModel bar_;
     int slot_ = 0;

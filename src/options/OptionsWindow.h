@@ -1,0 +1,45 @@
+// What the options dialog needs of the estimate window it edits.
+#pragma once
+
+#include "estimatefile/EstimateOptions.h"
+
+class QTreeWidget;
+
+namespace sheet {
+class Workbook;
+}
+
+namespace tasks {
+struct TaskRecordsets;
+}
+
+namespace startup {
+class EstimateWindowBase;
+}
+
+namespace options {
+
+class OptionsWindow {
+public:
+    virtual ~OptionsWindow() = default;
+
+    virtual startup::EstimateWindowBase& Base() = 0;
+    // The estimate's options with the window values they hold brought up to date.
+    virtual estimatefile::EstimateOptions& WindowOptions() = 0;
+    // Takes the window values back from the options after the dialog wrote them.
+    virtual void TakeWindowValuesFromOptions() = 0;
+    virtual void SetNeedToSave() = 0;
+    // The task and bordereau workbook, the environment workbook (null when none).
+    virtual sheet::Workbook& EstimateBook() const = 0;
+    virtual sheet::Workbook* EnvironmentBook() = 0;
+    virtual tasks::TaskRecordsets& TaskRecordsOfWindow() = 0;
+    virtual QTreeWidget* Catalog() const = 0;
+    virtual void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) = 0;
+    // Reads the selected task's record into the estimate sheet row.
+    virtual void ReadInformation(int mode) = 0;
+    virtual void WriteRecalcInAllWPRRecords() = 0;
+    // Redraws the workbooks after a palette change.
+    virtual void RepaintSheets() = 0;
+};
+
+} // namespace options
