@@ -31,6 +31,7 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -337,11 +338,27 @@ void ZoomChange(const Command& c)
         view->setViewScale(percent);
 }
 
+// The price-mode box: applied once the toolbar has finished its change (the main window's CboModeTimer).
+void PriceModeChange(const Command& c)
+{
+    if (!c.window)
+        return;
+    QTimer::singleShot(0, &c.frame, [slot = c.window->QuotationID] {
+        QCoreApplication::processEvents();
+        if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+            window && window->QuotationID == slot) {
+            window->GiveFocusTOActiveControl();
+            window->ECboModeCheck();
+        }
+    });
+}
+
 // The change commands of the combo boxes.
 const QHash<QString, Handler>& ComboCommands()
 {
     static const QHash<QString, Handler> commands{
         {QStringLiteral("ID_Zoom"), &ZoomChange},
+        {QStringLiteral("ID_Mode"), &PriceModeChange},
     };
     return commands;
 }

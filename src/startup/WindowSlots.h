@@ -100,6 +100,8 @@ public:
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
+    // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
+    virtual void ECboModeCheck() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };

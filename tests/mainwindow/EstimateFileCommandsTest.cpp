@@ -233,7 +233,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_Nouveauposte", nullptr},
         {"ID_Minutes", nullptr},
         {"ID_Nomenclatures", nullptr},
-        {"ID_Feuilled'environnement", nullptr},
         {"ID_OPTCalcs", nullptr},
         {"ID_Gestiondesdevis...", nullptr},
         {"ID_Reparerundevisouunebase...", nullptr},

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "estimate/bordereau/VatRows.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/environment/Lifecycle.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
@@ -39,7 +41,8 @@ struct KeptLayout;
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskRecordsets,
-              public estimatefile::EstimateFileWindow {
+              public estimatefile::EstimateFileWindow,
+              public environment::EnvironmentWindow {
     Q_OBJECT
 
 public:
@@ -197,6 +200,20 @@ public:
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { ReindexCurrentFile(-1, -1, 0); }
 
+    // --- environment workbook (view E)
+    estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
+    dao::Workspace& EstimateWorkspace() override { return MyWorkspace; }
+    sheet::Workbook& EnvironmentBook() override { return *books_[1]; }
+    bool& RecordEnvironSheetFlag() override { return RecordEnvironSheet; }
+    bool& UnloadIsOverFlag() override { return UnloadIsOver; }
+    environment::EnvironmentState Environment;
+    // Its tab bar, one tab per sheet shown by the option words.
+    QTabBar* EnvironTabs() const { return environTabs_; }
+    void EOverUnload();
+    // The price mode chosen in the toolbar's "ID_Mode".
+    void ECboModeCheck() override;
+    bool EnvironUpdateRunning = false; // a price-mode change runs
+
     // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
     int TreeWidthTaskView = 1800;
     int TreeWidthBordereau = 2000;
@@ -253,6 +270,17 @@ private:
     QTimer mTimer1_;           // the hover tip's delay
     bool treeKeyPending_ = false;
     void F1Book1_SelChange();
+    // --- environment workbook
+    void SetUpEnvironment();
+    void EnterEnvironmentView();
+    void LoadEnvironment();
+    void EnvironTabs_Click(int index);
+    void EnvironF1Book1_StartEdit(int& cancel);
+    void EnvironF1Book1_Modified();
+    struct EnvironEdit {
+        int sheet = 0, row = 0, col = 0;
+        QString previous;
+    } environEdit_;
     // An edit starts in the estimate workbook, or a key is pressed there: typing,
     // clearing, cutting and pasting are refused on the cells that show a task record.
     void F1Book1_StartEdit(int& cancel);
@@ -291,6 +319,7 @@ private:
     std::array<std::unique_ptr<sheet::Workbook>, 3> books_;
     std::array<sheet::SheetView*, 3> views_{};
     QTabBar* tabStrip_ = nullptr;
+    QTabBar* environTabs_ = nullptr;
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views

@@ -3,6 +3,7 @@
 
 #include "database/Globals.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/SheetNames.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -236,6 +237,10 @@ void Poste::MenuStrip(const QString& letter)
     toolbars::UpdateMenusForCurrentView(0);
     Pump();
     UpdateCaption();
+    if (wanted == QLatin1String("E")) {
+        EnterEnvironmentView();
+        return;
+    }
     if (wanted == QLatin1String("A")) {
         book.setCurrentSheet(1);
         SyncTreeWithHiddenRows(0, 0);
@@ -288,6 +293,26 @@ void Poste::MenuStrip(const QString& letter)
     F1Book1_SelChange();
     SelectViewTab();
     UpdateAlignmentButtons();
+    SetWindowBusy(false);
+    viewSwitchRunning_ = false;
+    GiveFocusTOActiveControl();
+}
+
+void Poste::EnterEnvironmentView()
+{
+    if (!Environment.DataSheetIsLoaded)
+        LoadEnvironment();
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        if (toolbar::Tool* mode = tools->tool(QStringLiteral("ID_Mode"))) {
+            const QSignalBlocker quiet(tools);
+            mode->setListIndex(Options.PVMode);
+        }
+    environment::FillTheSheetBar(EnvironmentBook(), Options, *environTabs_);
+    Form_Resize();
+    RunningRecall = false;
+    if (!CaptionPanelPinned)
+        panel5_->hide();
+    SelectViewTab();
     SetWindowBusy(false);
     viewSwitchRunning_ = false;
     GiveFocusTOActiveControl();
@@ -441,7 +466,17 @@ void Poste::Form_Resize()
     frame3_->hide();
     frame10_->hide();
     const QString& view = TheWhereAmIString;
-    if (view == QLatin1String("T")) {
+    if (view == QLatin1String("E")) {
+        // The environment workbook over the whole window, its tab bar under it.
+        for (QWidget* widget : std::initializer_list<QWidget*>{views_[0], catalog_, frame1_, frame2_, frame5_})
+            widget->hide();
+        const int height = H - 365 - CH;
+        Place(panel3_, 0, 0, W - 20 - FW, height);
+        const int tabs = 330;
+        environTabs_->setGeometry(0, ui::TwipsToPixelsY(height - tabs), panel3_->width(), ui::TwipsToPixelsY(tabs));
+        views_[1]->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(height - tabs));
+        panel3_->show();
+    } else if (view == QLatin1String("T")) {
         views_[0]->hide();
         frame1_->hide();
         frame5_->hide();

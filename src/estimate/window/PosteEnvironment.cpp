@@ -1,0 +1,90 @@
+// The estimate window's environment view: its workbook's life cycle, tab bar and edits.
+#include "estimate/window/Poste.h"
+
+#include "estimate/environment/KindLists.h"
+#include "estimate/environment/PageEdits.h"
+#include "estimate/environment/PriceModes.h"
+#include "estimate/environment/SheetNames.h"
+#include "estimate/window/PosteSupport.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QTabBar>
+
+namespace estimatewindow {
+
+using namespace detail;
+
+void Poste::SetUpEnvironment()
+{
+    environTabs_ = new QTabBar(panel3_);
+    environTabs_->setShape(QTabBar::RoundedSouth);
+    environTabs_->setExpanding(false);
+    environTabs_->setFocusPolicy(Qt::NoFocus);
+    connect(environTabs_, &QTabBar::currentChanged, this, [this](int index) { EnvironTabs_Click(index); });
+    connect(views_[1], &sheet::SheetView::StartEdit, this,
+            [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
+    connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
+}
+
+void Poste::LoadEnvironment()
+{
+    environment::ReadKindLists(*this);
+    environment::EmulateEnvironForm_Load(*this, Environment);
+    environment::EnvironForm_Activate(*this, Environment);
+    environment::FillTheSheetBar(EnvironmentBook(), Options, *environTabs_);
+}
+
+void Poste::EOverUnload()
+{
+    environment::EOverUnload(*this, Environment);
+}
+
+void Poste::ECboModeCheck()
+{
+    const toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
+    const toolbar::Tool* mode = tools ? tools->tool(QStringLiteral("ID_Mode")) : nullptr;
+    if (!mode || EnvironUpdateRunning)
+        return;
+    EnvironUpdateRunning = true;
+    SetWindowBusy(true);
+    environment::ECboModeCheck(*this, mode->listIndex());
+    SetWindowBusy(false);
+    EnvironUpdateRunning = false;
+    toolbars::UpdateMenusForCurrentView(0);
+}
+
+void Poste::EnvironTabs_Click(int index)
+{
+    const int number = environment::TabSheetNumber(*environTabs_, index);
+    if (number >= 1 && number <= EnvironmentBook().sheetCount())
+        EnvironmentBook().setCurrentSheet(number);
+}
+
+void Poste::EnvironF1Book1_StartEdit(int& cancel)
+{
+    sheet::Workbook& book = EnvironmentBook();
+    if (environment::IsThatSheetLocked(book, Options) || environment::IsEnvironCellSharedLocked(book, Options, false)) {
+        cancel = 1;
+        return;
+    }
+    const sheet::CellRef at = book.current().activeCell();
+    environEdit_ = {book.currentSheet(), at.row, at.col, book.current().entryText(at.row, at.col)};
+}
+
+void Poste::EnvironF1Book1_Modified()
+{
+    const EnvironEdit edit = std::exchange(environEdit_, {});
+    SetNeedToSave();
+    UnloadIsOver = false;
+    RecordEnvironSheet = true;
+    if (edit.sheet == 0)
+        return;
+    if (!environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))
+        Quietly([&] { EnvironmentBook().sheet(edit.sheet).setEntry(edit.row, edit.col, edit.previous); });
+}
+
+} // namespace estimatewindow

@@ -1,0 +1,170 @@
+#include "EnvironmentFixture.h"
+
+#include "estimate/environment/ListWriters.h"
+#include "estimate/environment/PriceModes.h"
+#include "estimate/environment/Rates.h"
+#include "estimate/environment/Rebuild.h"
+#include "estimate/environment/SheetMap.h"
+
+namespace environment {
+namespace {
+
+using startup::Text;
+
+QVariant Field(const dao::Database& db, const QString& sql, int number)
+{
+    dao::Recordset r = db.OpenRecordset(sql, QVariantList{number}, dao::dbOpenSnapshot);
+    return r.EOF_() ? QVariant() : r(0).Value();
+}
+
+double StoredBaseRate(const dao::Database& db, int kind)
+{
+    return Field(db, QStringLiteral("SELECT HoursRatesInBasisDouble FROM HoursRates WHERE LineNumberHoursRates = ?"),
+                 kind)
+        .toDouble();
+}
+
+TEST_F(EnvironmentTest, TypedRateUnitAndCurrencyUpdateTheirColumnAndHoursRates)
+{
+    auto& e = startup::G().Estimates;
+    e.CurrencyCodes[0][2] = QStringLiteral("USD");
+    e.CurrencyRates[0][2] = 2;
+    Open();
+
+    // A daily rate of 210 in the master currency: 7 hours a day, 30 an hour.
+    HoursRateEntry daily{3,         QStringLiteral("[A] [B] Électricien"), QString(), 210, HoursPerUnit(Text(3654)),
+                         Text(3654)};
+    ASSERT_TRUE(WriteHoursRateToTable(window, daily));
+    EXPECT_DOUBLE_EQ(daily.baseValue, 30);
+    EXPECT_EQ(daily.currencyCode, QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(StoredBaseRate(window.database, 3), 30);
+    EXPECT_EQ(Field(window.database,
+                    QStringLiteral("SELECT HoursRatesDescription FROM HoursRates WHERE LineNumberHoursRates = ?"), 3)
+                  .toString(),
+              QStringLiteral("Électricien"));
+    EXPECT_EQ(e.HoursRateNames[0][3], QStringLiteral("[A] [B] Électricien")); // the list keeps what was typed
+
+    // 15 a minute in a currency worth 2: 1800 an hour.
+    HoursRateEntry perMinute{4, QStringLiteral("Câbleur"), QStringLiteral("usd"), 15, 1.0 / 60, Text(4671)};
+    ASSERT_TRUE(WriteHoursRateToTable(window, perMinute));
+    EXPECT_NEAR(perMinute.baseValue, 1800, 1e-9);
+    EXPECT_EQ(e.HoursRateCurrencies[0][4], 2);
+
+    // The page shows them after a rebuild; a typed value in T goes through the rate check.
+    RebuildEnvironSheets(window);
+    sheet::Sheet& page = window.book.sheet(LabourSheet);
+    EXPECT_EQ(page.text(7, RateNameCol), QStringLiteral("[A] [B] Électricien"));
+    EXPECT_EQ(page.text(8, RateCurrencyCol), QStringLiteral("USD"));
+    EXPECT_NEAR(page.number(8, BaseRateCol), 1800, 1e-9);
+    page.setNumber(7, RateValueCol, 280);
+    EXPECT_TRUE(CheckIfRatesChanged(window, true));
+    EXPECT_DOUBLE_EQ(page.number(7, BaseRateCol), 40);
+    EXPECT_DOUBLE_EQ(StoredBaseRate(window.database, 3), 40);
+    EXPECT_DOUBLE_EQ(e.HoursRateBaseValues[0][3], 40);
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+    EXPECT_FALSE(CheckIfRatesChanged(window, false)); // no formula in T and nothing changed: no check
+}
+
+TEST_F(EnvironmentTest, RateWritersRefuseCodesThatDoNotFitTheirField)
+{
+    Open();
+    auto& e = startup::G().Estimates;
+    HoursRateEntry rate{5, QStringLiteral("Aide"), QStringLiteral("EURO"), 20, 1, Text(3079)};
+    testsupport::Ui().expectBox(Text(3327));
+    EXPECT_FALSE(WriteHoursRateToTable(window, rate));
+    EXPECT_EQ(e.HoursRateValues[0][5], 0);
+
+    QString code = QStringLiteral(" chf ");
+    ASSERT_TRUE(WriteCurrencyToTable(window, 3, code, 0));
+    EXPECT_EQ(QString(e.CurrencyCodes[0][3]), QStringLiteral("CHF"));
+    EXPECT_EQ(Field(window.database,
+                    QStringLiteral("SELECT MoneyDescription FROM CurrencyTable WHERE LineNumberDouble = ?"), 3)
+                  .toString(),
+              QStringLiteral("CHF"));
+    EXPECT_EQ(Field(window.database,
+                    QStringLiteral("SELECT KBasisVersusMoney FROM CurrencyTable WHERE LineNumberDouble = ?"), 3)
+                  .toDouble(),
+              0);
+
+    QString tooLong = QStringLiteral("FRANC");
+    testsupport::Ui().expectBox(Text(3331));
+    EXPECT_FALSE(WriteCurrencyToTable(window, 4, tooLong, 1));
+    EXPECT_TRUE(QString(e.CurrencyCodes[0][4]).trimmed().isEmpty());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(EnvironmentTest, MasterCurrencyChangeRewritesEveryRateInOneTransaction)
+{
+    auto& e = startup::G().Estimates;
+    QString usd = QStringLiteral("USD");
+    QString nul = QStringLiteral("XXX");
+    Open();
+    ASSERT_TRUE(WriteCurrencyToTable(window, 2, usd, 2));
+    ASSERT_TRUE(WriteCurrencyToTable(window, 3, nul, 0));
+
+    // A store that fails half-way leaves the option and every rate as they were.
+    window.database.Execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON CurrencyTable WHEN NEW.LineNumberDouble = 50 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    testsupport::Ui().expectBox(QStringLiteral("USD ?"), ui::vbYes).expectBox(Text(3331));
+    EXPECT_FALSE(ChangeMasterCurrency(window, QStringLiteral("usd")));
+    EXPECT_EQ(Field(window.database,
+                    QStringLiteral("SELECT KMoneyVersusBasis FROM CurrencyTable WHERE LineNumberDouble = ?"), 1)
+                  .toDouble(),
+              1);
+    dao::Recordset option = window.database.OpenRecordset(
+        QStringLiteral("SELECT OptionTextValue FROM OptionsTextTable WHERE OptionTextLabel = 'MasterMoneyIn'"));
+    EXPECT_EQ(option(0).Value().toString().trimmed(), QStringLiteral("EUR"));
+    option.Close();
+    EXPECT_EQ(window.options.MasterMoney, QStringLiteral("EUR"));
+
+    window.database.Execute(QStringLiteral("DROP TRIGGER refuse"));
+    testsupport::Ui().expectBox(QStringLiteral("USD ?"), ui::vbYes);
+    ASSERT_TRUE(ChangeMasterCurrency(window, QStringLiteral("usd")));
+    EXPECT_EQ(window.options.MasterMoney, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(e.CurrencyRates[0][1], 0.5);
+    EXPECT_DOUBLE_EQ(e.CurrencyRates[0][2], 1);
+    EXPECT_DOUBLE_EQ(e.CurrencyRates[0][3], 0);
+    EXPECT_DOUBLE_EQ(window.book.sheet(CurrencySheet).number(5, CurrencyInverseCol), 2);
+    EXPECT_EQ(window.book.sheet(CurrencySheet).number(7, CurrencyInverseCol), 0);
+    EXPECT_EQ(Field(window.database,
+                    QStringLiteral("SELECT KMoneyVersusBasis FROM CurrencyTable WHERE LineNumberDouble = ?"), 1)
+                  .toDouble(),
+              0.5);
+    EXPECT_FALSE(ChangeMasterCurrency(window, QStringLiteral("USD"))); // the same again asks nothing
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(EnvironmentTest, PriceModesKeepThePerKindCoefficients)
+{
+    Open();
+    sheet::Workbook& book = window.book;
+    book.sheet(SummarySheet).setNumber(10, 3, 1.3);
+    sheet::Sheet& labour = book.sheet(LabourSheet);
+    sheet::Sheet& supply = book.sheet(SupplySheet);
+    labour.setNumber(6, 3, 100); // cost of labour kind 2
+    supply.setNumber(6, 3, 200);
+
+    ASSERT_TRUE(ECboModeCheck(window, CoefficientPerKind));
+    // First time: every kind starts from the default coefficient.
+    EXPECT_DOUBLE_EQ(labour.number(6, 9), 1.3);
+    EXPECT_DOUBLE_EQ(supply.number(6, 7), 1.3);
+    labour.setNumber(6, 9, 1.5);
+    supply.setNumber(6, 7, 1.2);
+    book.recalc();
+    EXPECT_DOUBLE_EQ(labour.number(6, 11), 150);
+    EXPECT_DOUBLE_EQ(supply.number(6, 9), 240);
+    EXPECT_TRUE(labour.colHidden(10));
+
+    ASSERT_TRUE(ECboModeCheck(window, OneCoefficient));
+    EXPECT_DOUBLE_EQ(labour.number(6, 11), 130);
+    ASSERT_TRUE(ECboModeCheck(window, CoefficientPerKind));
+    EXPECT_DOUBLE_EQ(labour.number(6, 9), 1.5);
+    EXPECT_DOUBLE_EQ(supply.number(6, 7), 1.2);
+    EXPECT_DOUBLE_EQ(labour.number(6, 11), 150);
+    EXPECT_TRUE(window.record);
+    EXPECT_FALSE(ECboModeCheck(window, CoefficientPerKind)); // the mode in force: nothing changes
+}
+
+} // namespace
+} // namespace environment
