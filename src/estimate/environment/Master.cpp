@@ -108,9 +108,14 @@ void BuildMasterWorkbook(sheet::Workbook& book)
     sheet::Sheet& summary = book.sheet(SummarySheet);
     summary.setNumber(7, 3, 0);
     summary.setNumber(7, 8, 0);
-    summary.setNumber(10, 3, 1);
+    // The default coefficient: what the environment sells for over what it costs.
+    summary.setFormula(10, 3, QStringLiteral("IF(H7<>0,C7/H7,1)"));
     summary.setNumberFormat(sheet::Range::cell(7, 3), QStringLiteral("#,##0.00"));
     summary.setNumberFormat(sheet::Range::cell(10, 3), QStringLiteral("0.0000"));
+    summary.setColWidthChars256(1, 1, 9000);
+    summary.setColWidthChars256(3, 3, 4000);
+    summary.setColWidthChars256(5, 5, 6000);
+    summary.setColWidthChars256(8, 8, 4000);
     MasterWindow window(book);
     AssignSheetNamesIn(book, window.EnvironOptions(), nullptr);
     KindPageCells(book);

@@ -6,6 +6,7 @@
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimatefile/EstimateOptions.h"
+#include "platform/sheet/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -20,18 +21,23 @@ using startup::Text;
 
 // Thin lines around every cell of the heading to the totals row, then only
 // outline and verticals over the data rows.
-void FrameLines(sheet::Sheet& s, int lastCol, int dataFirst, int dataLast, int totalsRow)
+void FrameLines(sheet::Sheet& s, int lastCol, int dataFirst, int dataLast, int totalsRow, int firstCol = 1)
 {
     sheet::BorderSpec all;
     all.outline = 1;
     all.insideHorizontal = 1;
     all.insideVertical = 1;
-    s.setBorders({3, 1, totalsRow, lastCol}, all);
+    s.setBorders({3, firstCol, totalsRow, lastCol}, all);
     sheet::BorderSpec data;
     data.outline = 1;
     data.insideHorizontal = 0;
     data.insideVertical = 1;
-    s.setBorders({dataFirst, 1, dataLast, lastCol}, data);
+    s.setBorders({dataFirst, firstCol, dataLast, lastCol}, data);
+    s.modifyFormat({3, firstCol, 3, lastCol}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Center;
+        f.alignment.vertical = sheet::VAlign::Center;
+        f.alignment.wrap = true;
+    });
 }
 
 // The end of a page: zero width after the last column, frozen titles, selection A4 on top.
@@ -42,6 +48,7 @@ void EndPage(sheet::Sheet& s, int lastCol)
     s.setFrozen(3, 0);
     s.setSelection(sheet::Range::cell(FirstKindRow, 1));
     s.setTopLeft(FirstKindRow, 1);
+    s.setProtected(true);
 }
 
 void Widths(sheet::Sheet& s, std::initializer_list<std::pair<int, int>> widths)
@@ -143,6 +150,10 @@ bool LabourPage(EnvironmentWindow& window)
     FillRange(s, {FirstNumberedRow, 18, LastKindRow, 19}, White);
     FillRange(s, {FirstNumberedRow, 23, LastKindRow, 23}, White);
     LockRange(s, {FirstNumberedRow, 23, LastKindRow, 23}, true);
+    // The rate block R..W: its own heading and totals rows and lines.
+    FillRange(s, {3, 18, 3, 23}, LightOrange);
+    FillRange(s, {TotalsRow, 18, TotalsRow, 23}, LightOrange);
+    FrameLines(s, 23, FirstKindRow, LastKindRow, TotalsRow, 18);
     s.setNumberFormat({FirstKindRow, 18, TotalsRow, 19}, QStringLiteral("0.00"));
     s.setNumberFormat({FirstKindRow, 20, LastKindRow, 23}, QStringLiteral("0.00"));
     s.setNumberFormat({FirstNumberedRow, 22, LastKindRow, 22}, QStringLiteral("0.0000"));
@@ -329,6 +340,7 @@ void CurrencyPage(EnvironmentWindow& window)
     });
     FrameLines(s, 5, FirstKindRow, LastKindRow, TotalsRow);
     s.setRowHeight(3, 3, 1200);
+    sheet::PasteRange(s, sheet::CopyRange(s, {1, 3, TotalsRow, 4}), 1, 6, sheet::PasteKind::Formats);
     Widths(s, {{1, 3000}, {2, 2560}, {3, 4000}, {4, 4000}, {5, 3000}, {6, 4000}, {7, 4000}, {8, 4000}, {9, 4000}});
     s.setText(FirstKindRow, 1, Text(5720));
     s.setNumberFormat({FirstKindRow, 6, LastKindRow, 7}, QStringLiteral("0.000000"));

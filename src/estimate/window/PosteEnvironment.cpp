@@ -28,6 +28,14 @@ void Poste::SetUpEnvironment()
     connect(views_[1], &sheet::SheetView::StartEdit, this,
             [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
     connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
+    // The tab bar follows the sheet shown, whoever changes it.
+    connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
+        for (int i = 0; i < environTabs_->count(); ++i)
+            if (environment::TabSheetNumber(*environTabs_, i) == number && environTabs_->currentIndex() != i) {
+                const QSignalBlocker quiet(environTabs_);
+                environTabs_->setCurrentIndex(i);
+            }
+    });
 }
 
 void Poste::LoadEnvironment()

@@ -1,0 +1,106 @@
+#include "PosteFixture.h"
+
+#include "estimate/environment/SheetMap.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+
+#include <QTabBar>
+#include <QTest>
+
+namespace estimatewindow {
+namespace {
+
+using startup::Text;
+
+class PosteEnvironmentTest : public test::PosteFixture {
+protected:
+    void clickView(int tab)
+    {
+        QTabBar& strip = *window_->TabStrip1();
+        QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.tabRect(tab).center());
+    }
+    // Clicks the environment tab of `sheetNumber`.
+    void clickSheet(int sheetNumber)
+    {
+        QTabBar& tabs = *window_->EnvironTabs();
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabData(i).toString() == QStringLiteral("A%1").arg(sheetNumber))
+                QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(i).center());
+    }
+    void type(int row, int col, const QString& text)
+    {
+        sheet::SheetView* view = window_->F1Book1(1);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    QVariant rateField(const char* field, int kind)
+    {
+        dao::Recordset r = window_->WPRObject.OpenRecordset(
+            QStringLiteral("SELECT %1 FROM HoursRates WHERE LineNumberHoursRates = ?").arg(QLatin1String(field)),
+            QVariantList{kind}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
+    }
+};
+
+TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRatesAndTheCalculation)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    ASSERT_EQ(w.TheWhereAmIString, "E");
+    EXPECT_TRUE(w.F1Book1(1)->isVisible());
+    EXPECT_FALSE(w.F1Book1(0)->isVisible());
+    sheet::Workbook& book = w.EnvironmentBook();
+    ASSERT_EQ(book.sheetCount(), environment::SheetCount);
+    QTabBar& tabs = *w.EnvironTabs();
+    ASSERT_EQ(tabs.count(), 6);
+    EXPECT_EQ(tabs.tabText(2), Text(5304));
+    EXPECT_EQ(tabs.tabText(4), Text(4769));
+
+    clickSheet(environment::LabourSheet);
+    ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
+    type(5, environment::RateNameCol, QStringLiteral("Monteur"));
+    type(5, environment::RateValueCol, QStringLiteral("42"));
+    const sheet::Sheet& page = book.sheet(environment::LabourSheet);
+    EXPECT_EQ(page.text(5, environment::RateCurrencyCol), QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(page.number(5, environment::BaseRateCol), 42);
+    EXPECT_DOUBLE_EQ(rateField("HoursRatesInBasisDouble", 1).toDouble(), 42);
+    EXPECT_EQ(rateField("HoursRatesDescription", 1).toString(), QStringLiteral("Monteur"));
+    const auto& e = startup::G().Estimates;
+    EXPECT_DOUBLE_EQ(e.HoursRateBaseValues[size_t(slot_)][1], 42); // what the calculation reads
+    EXPECT_TRUE(w.NeedToSave);
+
+    // A locked cell is refused: the base rate is the program's.
+    type(5, environment::BaseRateCol, QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(page.number(5, environment::BaseRateCol), 42);
+}
+
+TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Env"), test::SmallTree);
+    Poste& w = open(path);
+    w.MenuStrip(QStringLiteral("E"));
+    sheet::Workbook& book = w.EnvironmentBook();
+    sheet::Sheet& free = book.sheet(environment::FreeSheet);
+    free.setNumber(4, 2, 3.5);
+    free.setFormula(5, 2, QStringLiteral("B4*4"));
+    free.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xC0E0FF, 0xC0E0FF}; });
+    book.setCurrentSheet(environment::FreeSheet);
+    w.SetNeedToSave();
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    Poste& again = open(path);
+    const sheet::Workbook& read = again.EnvironmentBook();
+    ASSERT_EQ(read.sheetCount(), environment::SheetCount);
+    EXPECT_EQ(read.sheet(environment::FreeSheet).number(4, 2), 3.5);
+    EXPECT_EQ(read.sheet(environment::FreeSheet).formula(5, 2), QStringLiteral("B4*4"));
+    EXPECT_EQ(read.sheet(environment::FreeSheet).number(5, 2), 14);
+    EXPECT_EQ(read.sheet(environment::FreeSheet).format(5, 2).fill.foreground, 0xC0E0FFu);
+    EXPECT_EQ(read.currentSheet(), environment::FreeSheet);
+}
+
+} // namespace
+} // namespace estimatewindow
