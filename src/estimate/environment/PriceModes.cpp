@@ -321,8 +321,9 @@ void RewriteEnvironRowFormulas(sheet::Workbook& book, int mode, bool labourPage,
             continue;
         const QString formula = s.formula(r, c.coefficient).trimmed();
         const auto dispatched = [&](const QString& name) {
-            return formula.compare(QStringLiteral("IF(C%1<>0,%2%1/C%1,%3!C10)").arg(r).arg(amount, name),
-                                   Qt::CaseInsensitive) == 0;
+            return formula.compare(
+                       QStringLiteral("IF(C%1<>0,%2/C%1,%3!C10)").arg(r).arg(amount + QString::number(r), name),
+                       Qt::CaseInsensitive) == 0;
         };
         if (dispatched(s2name) || dispatched(QLatin1Char('\'') + s2name + QLatin1Char('\'')))
             WriteDispatchedRow(s, c, r, s2);

@@ -209,6 +209,11 @@ public:
     environment::EnvironmentState Environment;
     // Its tab bar, one tab per sheet shown by the option words.
     QTabBar* EnvironTabs() const { return environTabs_; }
+    // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
+    QLabel* EnvironCellBox() const { return environCellBox_; }
+    // The cell box and the print tools for the active environment cell.
+    void EnvironF1Book1_SelChange();
+    bool SelChangeLocker = false; // long operations move the selection without the handling above
     void EOverUnload();
     // The price mode chosen in the toolbar's "ID_Mode".
     void ECboModeCheck() override;
@@ -320,6 +325,7 @@ private:
     std::array<sheet::SheetView*, 3> views_{};
     QTabBar* tabStrip_ = nullptr;
     QTabBar* environTabs_ = nullptr;
+    QLabel* environCellBox_ = nullptr;
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views

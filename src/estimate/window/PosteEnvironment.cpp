@@ -4,6 +4,7 @@
 #include "estimate/environment/KindLists.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/PriceModes.h"
+#include "estimate/environment/SelectionState.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
@@ -12,11 +13,13 @@
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QLabel>
 #include <QTabBar>
 
 namespace estimatewindow {
 
 using namespace detail;
+using startup::Text;
 
 void Poste::SetUpEnvironment()
 {
@@ -28,6 +31,11 @@ void Poste::SetUpEnvironment()
     connect(views_[1], &sheet::SheetView::StartEdit, this,
             [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
     connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
+    connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironF1Book1_SelChange(); });
+    environCellBox_ = new QLabel(panel3_);
+    environCellBox_->setFrameShape(QFrame::Panel);
+    environCellBox_->setFrameShadow(QFrame::Sunken);
+    environCellBox_->hide();
     // The tab bar follows the sheet shown, whoever changes it.
     connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
         for (int i = 0; i < environTabs_->count(); ++i)
@@ -63,6 +71,39 @@ void Poste::ECboModeCheck()
     SetWindowBusy(false);
     EnvironUpdateRunning = false;
     toolbars::UpdateMenusForCurrentView(0);
+}
+
+void Poste::EnvironF1Book1_SelChange()
+{
+    if (SelChangeLocker || !Environment.DataSheetIsLoaded)
+        return;
+    sheet::Workbook& book = EnvironmentBook();
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
+        const bool print = environment::PrintToolsEnabled(book, Options);
+        for (const char* id : {"ID_Zoned'impression", "ID_Miseenpage"})
+            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
+                tool->setEnabled(print);
+    }
+    QPalette palette = environCellBox_->palette();
+    switch (environment::EnvironCellBox(book, Options.PVMode)) {
+    case environment::CellBox::Hidden: environCellBox_->hide(); return;
+    case environment::CellBox::Value: {
+        const sheet::CellRef at = book.current().activeCell();
+        environCellBox_->setText(book.current().text(at.row, at.col));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+        break;
+    }
+    case environment::CellBox::Auto:
+        environCellBox_->setText(QStringLiteral("Auto"));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+        break;
+    case environment::CellBox::Notice:
+        environCellBox_->setText(Text(2305));
+        palette.setColor(QPalette::WindowText, Qt::red);
+        break;
+    }
+    environCellBox_->setPalette(palette);
+    environCellBox_->show();
 }
 
 void Poste::EnvironTabs_Click(int index)

@@ -473,8 +473,10 @@ void Poste::Form_Resize()
         const int height = H - 365 - CH;
         Place(panel3_, 0, 0, W - 20 - FW, height);
         const int tabs = 330;
+        const int box = 300;
+        environCellBox_->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(box));
         environTabs_->setGeometry(0, ui::TwipsToPixelsY(height - tabs), panel3_->width(), ui::TwipsToPixelsY(tabs));
-        views_[1]->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(height - tabs));
+        views_[1]->setGeometry(0, ui::TwipsToPixelsY(box), panel3_->width(), ui::TwipsToPixelsY(height - tabs - box));
         panel3_->show();
     } else if (view == QLatin1String("T")) {
         views_[0]->hide();

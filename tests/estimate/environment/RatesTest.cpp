@@ -166,5 +166,26 @@ TEST_F(EnvironmentTest, PriceModesKeepThePerKindCoefficients)
     EXPECT_FALSE(ECboModeCheck(window, CoefficientPerKind)); // the mode in force: nothing changes
 }
 
+TEST_F(EnvironmentTest, DispatchRowsAreRewrittenByTheirKind)
+{
+    Open();
+    sheet::Workbook& book = window.book;
+    ASSERT_TRUE(ECboModeCheck(window, Dispatch));
+    sheet::Sheet& labour = book.sheet(LabourSheet);
+    const QString s2 = book.sheet(SummarySheet).name();
+    labour.setFormula(5, 10, QStringLiteral("IF(C5<>0,K5/C5,'%1'!C10)").arg(s2)); // quoted: still dispatched
+    labour.setNumber(6, 10, 1.25);                                                // typed: a direct row
+    labour.setNumber(7, 10, 1.5);                                                 // the row being edited
+    labour.setNumber(6, 3, 100);
+    RewriteEnvironRowFormulas(book, Dispatch, true, 7);
+    book.recalc();
+    EXPECT_EQ(labour.formula(5, 10), QStringLiteral("IF(C5<>0,K5/C5,%1!C10)").arg(s2));
+    EXPECT_EQ(labour.formula(6, 11), QStringLiteral("J6*C6"));
+    EXPECT_DOUBLE_EQ(labour.number(6, 11), 125);
+    EXPECT_DOUBLE_EQ(labour.number(6, 15), 25); // its margin
+    EXPECT_EQ(labour.number(7, 10), 1.5);       // left alone
+    EXPECT_EQ(labour.formula(104, 15), QStringLiteral("SUM(O4:O103)"));
+}
+
 } // namespace
 } // namespace environment

@@ -4,6 +4,7 @@
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 
@@ -71,9 +72,18 @@ TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRates
     EXPECT_DOUBLE_EQ(e.HoursRateBaseValues[size_t(slot_)][1], 42); // what the calculation reads
     EXPECT_TRUE(w.NeedToSave);
 
-    // A locked cell is refused: the base rate is the program's.
+    // A locked cell is refused: the base rate is the program's; the cell box says so.
     type(5, environment::BaseRateCol, QStringLiteral("7"));
     EXPECT_DOUBLE_EQ(page.number(5, environment::BaseRateCol), 42);
+    EXPECT_TRUE(w.EnvironCellBox()->isVisible());
+    EXPECT_EQ(w.EnvironCellBox()->text(), Text(2305));
+    w.F1Book1(1)->setRow(5);
+    w.F1Book1(1)->setCol(environment::UnitNameCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_EQ(w.EnvironCellBox()->text(), Text(3079));
+    w.F1Book1(1)->setCol(environment::RateNameCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_FALSE(w.EnvironCellBox()->isVisible());
 }
 
 TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
