@@ -128,6 +128,13 @@ template <char Letter> void ViewCommand(const Command& c)
         c.window->MenuStrip(QString(QLatin1Char(Letter)));
 }
 
+// "ID_SPKinds", "ID_WFKinds", "ID_Currencies": view E on that page.
+template <int Page> void EnvironPageCommand(const Command& c)
+{
+    if (c.window)
+        c.window->GoDirectlyToEnviron(qint16(Page));
+}
+
 template <int Kind> void ArrangeCommand(const Command& c)
 {
     c.frame.ArrangeEstimateWindows(qint16(Kind));
@@ -253,6 +260,14 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
     database::EmptyBufferMinuteTable();
 }
 
+// The repair: the save with a reindex, then the environment's formats from the master.
+void RepairCommand(const Command& c)
+{
+    SaveByCommandCommand<true>(c);
+    if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow(); window && !c.in("X"))
+        window->RepairEnvironFromMaster();
+}
+
 void AccessDataCommand(const Command& c)
 {
     if (c.in("M"))
@@ -315,7 +330,10 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Performances"), &PerformancesCommand},
         {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
-        {QStringLiteral("ID_RepairCurrentEstimate"), &SaveByCommandCommand<true>},
+        {QStringLiteral("ID_RepairCurrentEstimate"), &RepairCommand},
+        {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
+        {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
+        {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Optimiserledeviscourant"), &SaveByCommandCommand<false>},
         {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},
         // Data

@@ -54,6 +54,8 @@ public:
     void MnuEditItemDevelop_Click() override { Log() << name_ + ".Develop"; }
     void Form_Resize() override { Log() << name_ + ".Resize"; }
     void MnuDataItem_Click(qint16& index) override { Log() << name_ + ".Data" + QString::number(index); }
+    void GoDirectlyToEnviron(qint16 page) override { Log() << name_ + ".EnvironPage" + QString::number(page); }
+    void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

@@ -33,15 +33,6 @@ void CopyMasterOver(const QString& work)
     QFile::copy(MasterPath(), work);
 }
 
-// The master as installed, or built by code when it is not there.
-void ReadMasterInto(sheet::Workbook& book)
-{
-    if (QFile::exists(MasterPath()))
-        book.read(MasterPath());
-    else
-        BuildMasterWorkbook(book);
-}
-
 // A workbook read into the window's workbook: names, the older layouts to 37 sheets.
 void SetUpRead(EnvironmentWindow& window, bool sevenSheetsFromMaster)
 {
@@ -50,7 +41,7 @@ void SetUpRead(EnvironmentWindow& window, bool sevenSheetsFromMaster)
     book.setShowTabs(false);
     if (sevenSheetsFromMaster && book.sheetCount() == 7) {
         sheet::Workbook master;
-        ReadMasterInto(master);
+        ReadMasterWorkbook(master);
         ConvertSevenSheetEnviron(book, master);
     }
     ConvertEightSheetEnviron(book);
@@ -66,7 +57,7 @@ void SetUpRead(EnvironmentWindow& window, bool sevenSheetsFromMaster)
 void ReadMaster(EnvironmentWindow& window)
 {
     window.EnvironOptions().PVMode = OneCoefficient;
-    ReadMasterInto(window.EnvironmentBook());
+    ReadMasterWorkbook(window.EnvironmentBook());
     SetUpRead(window, false);
 }
 
@@ -80,6 +71,14 @@ QString EnvironmentWorkFile(int slot)
 QString MasterPath()
 {
     return startup::G().ProgramFolder + MasterFileName;
+}
+
+void ReadMasterWorkbook(sheet::Workbook& book)
+{
+    if (QFile::exists(MasterPath()))
+        book.read(MasterPath());
+    else
+        BuildMasterWorkbook(book);
 }
 
 void ExtractEnvironSheet(EnvironmentWindow& window, EnvironmentState& state)

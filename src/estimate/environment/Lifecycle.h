@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace sheet {
+class Workbook;
+}
+
 namespace environment {
 
 class EnvironmentWindow;
@@ -26,6 +30,8 @@ struct EnvironmentState {
 QString EnvironmentWorkFile(int slot);
 // The master beside the program.
 QString MasterPath();
+// Reads the master into `book`; builds it by code when it is not installed.
+void ReadMasterWorkbook(sheet::Workbook& book);
 
 // Writes the stored workbook of the estimate to its working file (none when nothing is stored).
 void ExtractEnvironSheet(EnvironmentWindow& window, EnvironmentState& state);

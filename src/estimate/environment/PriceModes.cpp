@@ -251,6 +251,18 @@ void ApplyPerKind(sheet::Workbook& book)
     }
 }
 
+// A per-kind coefficient of mode 2 that a formula takes from another sheet.
+bool CoefficientsAreAutoSet(const sheet::Workbook& book)
+{
+    for (auto [number, col] : {std::pair{int(LabourSheet), 9}, {int(SupplySheet), 7}}) {
+        const sheet::Sheet& s = book.sheet(number);
+        for (int r = FirstKindRow; r <= LastKindRow; ++r)
+            if (s.formula(r, col).contains(QLatin1Char('!')))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void StoreModeCoefficients(sheet::Workbook& book, int mode)
@@ -342,6 +354,11 @@ bool ECboModeCheck(EnvironmentWindow& window, int newMode)
         return false;
     startup::SetGlobalPVIsWrong(base, true);
     sheet::Workbook& book = window.EnvironmentBook();
+    if (options.PVMode == CoefficientPerKind && CoefficientsAreAutoSet(book)) {
+        const QString question = Text(1093) + QLatin1Char('\r') + Text(4026) + QStringLiteral("\r\r") + Text(2111);
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, QString()) != ui::vbYes)
+            return false;
+    }
     StoreModeCoefficients(book, options.PVMode);
     options.PVMode = qint16(newMode);
     ApplyPriceModeFormulas(book, newMode);

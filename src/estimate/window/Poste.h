@@ -217,6 +217,8 @@ public:
     void EOverUnload();
     // The price mode chosen in the toolbar's "ID_Mode".
     void ECboModeCheck() override;
+    void GoDirectlyToEnviron(qint16 page) override;
+    void RepairEnvironFromMaster() override;
     bool EnvironUpdateRunning = false; // a price-mode change runs
 
     // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.

@@ -1,20 +1,26 @@
 // The estimate window's environment view: its workbook's life cycle, tab bar and edits.
 #include "estimate/window/Poste.h"
 
+#include "estimate/environment/Conversions.h"
 #include "estimate/environment/KindLists.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SelectionState.h"
+#include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Ui.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QLabel>
 #include <QTabBar>
+
+#include <array>
+#include <utility>
 
 namespace estimatewindow {
 
@@ -61,13 +67,18 @@ void Poste::EOverUnload()
 
 void Poste::ECboModeCheck()
 {
-    const toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
-    const toolbar::Tool* mode = tools ? tools->tool(QStringLiteral("ID_Mode")) : nullptr;
+    toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
+    toolbar::Tool* mode = tools ? tools->tool(QStringLiteral("ID_Mode")) : nullptr;
     if (!mode || EnvironUpdateRunning)
         return;
     EnvironUpdateRunning = true;
     SetWindowBusy(true);
     environment::ECboModeCheck(*this, mode->listIndex());
+    {
+        // A refused change shows the mode in force again.
+        const QSignalBlocker quiet(tools);
+        mode->setListIndex(Options.PVMode);
+    }
     SetWindowBusy(false);
     EnvironUpdateRunning = false;
     toolbars::UpdateMenusForCurrentView(0);
@@ -104,6 +115,42 @@ void Poste::EnvironF1Book1_SelChange()
     }
     environCellBox_->setPalette(palette);
     environCellBox_->show();
+}
+
+void Poste::GoDirectlyToEnviron(qint16 page)
+{
+    for (sheet::SheetView* view : views_)
+        view->abandonEdit();
+    if (page == 2 && (Options.SecondEnvirWord & 0x4)) {
+        ui::MsgBox(Text(3872), ui::vbExclamation, Text(2833));
+        return;
+    }
+    static constexpr std::array<std::pair<int, int>, 3> pages{
+        {{environment::SupplySheet, 2300}, {environment::LabourSheet, 2301}, {environment::CurrencySheet, 2299}}};
+    if (!Environment.DataSheetIsLoaded)
+        LoadEnvironment();
+    if (page >= 0 && page <= 2) {
+        EnvironmentBook().setCurrentSheet(pages[size_t(page)].first);
+        panel5_->setText(Text(pages[size_t(page)].second));
+    }
+    panel5_->show();
+    panel5_->raise();
+    MenuStrip(QStringLiteral("E"));
+    panel5_->hide();
+    GiveFocusTOActiveControl();
+}
+
+void Poste::RepairEnvironFromMaster()
+{
+    if (!Environment.DataSheetIsLoaded)
+        return;
+    sheet::Workbook master;
+    environment::ReadMasterWorkbook(master);
+    environment::RepairEnvironFromMaster(EnvironmentBook(), master);
+    SetNeedToSave();
+    UnloadIsOver = false;
+    RecordEnvironSheet = true;
+    NeedEnvirRefresh = true;
 }
 
 void Poste::EnvironTabs_Click(int index)

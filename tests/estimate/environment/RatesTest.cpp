@@ -164,6 +164,13 @@ TEST_F(EnvironmentTest, PriceModesKeepThePerKindCoefficients)
     EXPECT_DOUBLE_EQ(labour.number(6, 11), 150);
     EXPECT_TRUE(window.record);
     EXPECT_FALSE(ECboModeCheck(window, CoefficientPerKind)); // the mode in force: nothing changes
+
+    // Coefficients taken by formula from another sheet: leaving mode 2 asks first, No keeps it.
+    labour.setFormula(7, 9, QStringLiteral("%1C10*2").arg(book.sheet(SummarySheet).name() + QLatin1Char('!')));
+    testsupport::Ui().expectBox(Text(4026), ui::vbNo);
+    EXPECT_FALSE(ECboModeCheck(window, OneCoefficient));
+    EXPECT_EQ(window.options.PVMode, CoefficientPerKind);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 TEST_F(EnvironmentTest, DispatchRowsAreRewrittenByTheirKind)

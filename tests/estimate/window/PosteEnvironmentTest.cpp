@@ -112,5 +112,38 @@ TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
     EXPECT_EQ(read.currentSheet(), environment::FreeSheet);
 }
 
+TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
+{
+    Poste& w = open(test::SmallTree);
+    w.GoDirectlyToEnviron(1);
+    EXPECT_EQ(w.TheWhereAmIString, "E");
+    EXPECT_EQ(w.EnvironmentBook().currentSheet(), environment::LabourSheet);
+    EXPECT_EQ(w.EnvironTabs()->tabText(w.EnvironTabs()->currentIndex()), Text(5304));
+    w.GoDirectlyToEnviron(0);
+    EXPECT_EQ(w.EnvironmentBook().currentSheet(), environment::SupplySheet);
+
+    // The currencies tab hidden: a warning, and the view stays where it was.
+    w.Options.SecondEnvirWord = 0x4;
+    testsupport::Ui().expectBox(Text(3872));
+    w.GoDirectlyToEnviron(2);
+    EXPECT_EQ(w.EnvironmentBook().currentSheet(), environment::SupplySheet);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(PosteEnvironmentTest, RepairCopiesTheMastersFormatsOnly)
+{
+    Poste& w = open(test::SmallTree);
+    w.MenuStrip(QStringLiteral("E"));
+    sheet::Sheet& supply = w.EnvironmentBook().sheet(environment::SupplySheet);
+    supply.setText(5, 2, QStringLiteral("Câbles"));
+    supply.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xFF, 0xFF}; });
+    w.UnloadIsOver = true;
+    w.RepairEnvironFromMaster();
+    EXPECT_EQ(supply.text(5, 2), QStringLiteral("Câbles"));
+    EXPECT_EQ(supply.format(5, 2).fill.foreground, environment::LightOrange);
+    EXPECT_TRUE(w.RecordEnvironSheet);
+    EXPECT_FALSE(w.UnloadIsOver);
+}
+
 } // namespace
 } // namespace estimatewindow
