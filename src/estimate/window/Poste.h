@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QTabBar;
@@ -211,6 +212,9 @@ public:
     QTabBar* EnvironTabs() const { return environTabs_; }
     // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
     QLabel* EnvironCellBox() const { return environCellBox_; }
+    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
+    QComboBox* Combo1() const { return combo1_; }
+    void PlaceEnvironCellCombo();
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
     bool SelChangeLocker = false; // long operations move the selection without the handling above
@@ -328,6 +332,8 @@ private:
     QTabBar* tabStrip_ = nullptr;
     QTabBar* environTabs_ = nullptr;
     QLabel* environCellBox_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    void Combo1_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views

@@ -16,6 +16,7 @@
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
 
@@ -42,6 +43,9 @@ void Poste::SetUpEnvironment()
     environCellBox_->setFrameShape(QFrame::Panel);
     environCellBox_->setFrameShadow(QFrame::Sunken);
     environCellBox_->hide();
+    combo1_ = new QComboBox(panel3_);
+    combo1_->hide();
+    connect(combo1_, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
     // The tab bar follows the sheet shown, whoever changes it.
     connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
         for (int i = 0; i < environTabs_->count(); ++i)
@@ -84,10 +88,37 @@ void Poste::ECboModeCheck()
     toolbars::UpdateMenusForCurrentView(0);
 }
 
+void Poste::PlaceEnvironCellCombo()
+{
+    const QStringList entries = environment::EnvironComboEntries(*this);
+    if (entries.isEmpty() || environment::IsEnvironCellSharedLocked(EnvironmentBook(), Options, true)) {
+        combo1_->hide();
+        return;
+    }
+    const QSignalBlocker filling(combo1_);
+    combo1_->clear();
+    combo1_->addItems(entries);
+    const sheet::CellRef at = EnvironmentBook().current().activeCell();
+    combo1_->setCurrentIndex(int(entries.indexOf(EnvironmentBook().current().text(at.row, at.col).trimmed())));
+    combo1_->setGeometry(panel3_->width() - 150, 0, 150, environCellBox_->height());
+    combo1_->show();
+    combo1_->raise();
+}
+
+void Poste::Combo1_Click(int index)
+{
+    const sheet::CellRef at = EnvironmentBook().current().activeCell();
+    combo1_->setEnabled(false);
+    environment::StoreEnvironChoice(*this, at.row, at.col, combo1_->itemText(index));
+    combo1_->setEnabled(true);
+    EnvironF1Book1_SelChange();
+}
+
 void Poste::EnvironF1Book1_SelChange()
 {
     if (SelChangeLocker || !Environment.DataSheetIsLoaded)
         return;
+    PlaceEnvironCellCombo();
     sheet::Workbook& book = EnvironmentBook();
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
         const bool print = environment::PrintToolsEnabled(book, Options);

@@ -4,6 +4,7 @@
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
 #include <QTest>
@@ -110,6 +111,37 @@ TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
     EXPECT_EQ(read.sheet(environment::FreeSheet).number(5, 2), 14);
     EXPECT_EQ(read.sheet(environment::FreeSheet).format(5, 2).fill.foreground, 0xC0E0FFu);
     EXPECT_EQ(read.currentSheet(), environment::FreeSheet);
+}
+
+TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
+{
+    Poste& w = open(test::SmallTree);
+    w.GoDirectlyToEnviron(1);
+    type(6, environment::RateNameCol, QStringLiteral("Chef"));
+    type(6, environment::RateValueCol, QStringLiteral("210"));
+    w.F1Book1(1)->setRow(6);
+    w.F1Book1(1)->setCol(environment::UnitNameCol);
+    w.EnvironF1Book1_SelChange();
+    QComboBox& combo = *w.Combo1();
+    ASSERT_TRUE(combo.isVisible());
+    ASSERT_EQ(combo.count(), 6);
+    EXPECT_EQ(combo.currentText(), Text(3079));
+    combo.setCurrentIndex(3);
+    Q_EMIT combo.activated(3); // a day: 7 hours
+    const sheet::Sheet& page = w.EnvironmentBook().sheet(environment::LabourSheet);
+    EXPECT_EQ(page.text(6, environment::UnitNameCol), Text(3654));
+    EXPECT_DOUBLE_EQ(page.number(6, environment::UnitsPerHourCol), 7);
+    EXPECT_DOUBLE_EQ(page.number(6, environment::BaseRateCol), 30);
+    EXPECT_DOUBLE_EQ(rateField("HoursRatesInBasisDouble", 2).toDouble(), 30);
+    EXPECT_EQ(rateField("HoursRatesUnit", 2).toString(), Text(3654));
+
+    w.F1Book1(1)->setCol(environment::RateCurrencyCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_EQ(combo.count(), 1); // the codes of the estimate's currencies
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("EUR"));
+    w.F1Book1(1)->setCol(environment::RateValueCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_FALSE(combo.isVisible());
 }
 
 TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
