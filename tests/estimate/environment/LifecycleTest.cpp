@@ -2,6 +2,7 @@
 
 #include "estimate/environment/Conversions.h"
 #include "estimate/environment/Master.h"
+#include "estimate/environment/Rebuild.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimatefile/EnvironSheets.h"
@@ -154,6 +155,47 @@ TEST_F(EnvironmentTest, WorkbookRoundTripsThroughSaveAndReopen)
     EXPECT_EQ(read.number(3, 2), 25);
     EXPECT_TRUE(read.format(3, 2).font.bold);
     EXPECT_EQ(reopened.book.currentSheet(), 20);
+}
+
+TEST_F(EnvironmentTest, AFailedStoreKeepsTheEstimateOpenAndTheNextOpeningStartsFromTheMaster)
+{
+    Open();
+    window.book.sheet(20).setText(1, 1, QStringLiteral("unsaved"));
+    window.unloaded = false;
+    EOverUnload(window, state);
+    window.database.Execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON EnvironTable "
+                                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    testsupport::Ui().expectBox(Text(2531));
+    // The store reports its failure; the program goes on (an ended process would fail the test).
+    EXPECT_TRUE(estimatefile::StoreSheetsInEnvironTable(window.database, {0, nullptr, &window.record, 2}, false));
+    EXPECT_TRUE(window.record); // still to be stored
+    EXPECT_EQ(window.book.sheet(20).text(1, 1), QStringLiteral("unsaved"));
+    EXPECT_EQ(estimatefile::ReadEstimateOption(window.database, QStringLiteral("Dont_Load_Env")), -1);
+
+    // Opened again while its working file is there: said, and the master replaces it.
+    TestWindow reopened;
+    reopened.QuotationID = 0;
+    reopened.database = window.database;
+    EnvironmentState again;
+    testsupport::Ui().expectBox(Text(1138));
+    EmulateEnvironForm_Load(reopened, again);
+    EnvironForm_Activate(reopened, again);
+    EXPECT_EQ(reopened.book.sheetCount(), SheetCount);
+    EXPECT_TRUE(reopened.book.sheet(20).text(1, 1).isEmpty());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(EnvironmentTest, TheDisplayOptionMarksThePricesWrongOnlyWhenItLaysTheSellingColumnsOut)
+{
+    window.options.ThirdEnvirWord = 0x200; // Disp
+    Open();
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+    EXPECT_FALSE(window.book.sheet(FamilySheet).colHidden(104));
+    window.book.sheet(FamilySheet).setNumber(10, 104, 55); // collected since
+    window.GlobalPVIsWrong = false;
+    RebuildEnvironSheets(window); // the next opening
+    EXPECT_FALSE(window.GlobalPVIsWrong);
+    EXPECT_EQ(window.book.sheet(FamilySheet).number(10, 104), 55);
 }
 
 TEST_F(EnvironmentTest, LockQuestionsFollowTheLockStringAndThePriceMode)

@@ -146,6 +146,9 @@ TEST_F(EnvironmentTest, PriceModesKeepThePerKindCoefficients)
     supply.setNumber(6, 3, 200);
 
     ASSERT_TRUE(ECboModeCheck(window, CoefficientPerKind));
+    // The selling price is what the kinds sell for: a formula of the program, whatever the language file holds.
+    book.recalc();
+    EXPECT_DOUBLE_EQ(book.sheet(SummarySheet).number(7, 3), 130 + 260);
     // First time: every kind starts from the default coefficient.
     EXPECT_DOUBLE_EQ(labour.number(6, 9), 1.3);
     EXPECT_DOUBLE_EQ(supply.number(6, 7), 1.3);
