@@ -176,6 +176,49 @@ TEST_F(EnvironmentTest, PriceModesKeepThePerKindCoefficients)
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
+TEST_F(EnvironmentTest, RebuildChecksTimeUnitsAndShowsTheColumnsOfThePriceMode)
+{
+    auto& e = startup::G().Estimates;
+    struct Case {
+        int kind;
+        QString unit;
+        double length;
+        QString unitAfter;
+        double lengthAfter;
+    };
+    const Case cases[] = {
+        {1, Text(3654), 30, Text(3654), 7},
+        {2, Text(3654), 8, Text(3654), 8},
+        {3, QStringLiteral("lune"), 3, Text(3079), 1},
+        {4, Text(4671), 5, Text(4671), 1.0 / 60},
+        {5, Text(5947), 40, Text(5947), 40},
+        {6, Text(4759), 800, Text(4759), 154},
+    };
+    for (const Case& c : cases) {
+        e.HoursRateUnitNames[0][std::size_t(c.kind)] = c.unit;
+        e.HoursRateUnitsPerHour[0][std::size_t(c.kind)] = c.length;
+        e.HoursRateValues[0][std::size_t(c.kind)] = 70;
+    }
+    window.options.MasterMoney = QStringLiteral(" ");
+    Open();
+    const sheet::Sheet& page = window.book.sheet(LabourSheet);
+    for (const Case& c : cases) {
+        EXPECT_EQ(page.text(c.kind + 4, UnitNameCol), c.unitAfter) << c.kind;
+        EXPECT_DOUBLE_EQ(page.number(c.kind + 4, UnitsPerHourCol), c.lengthAfter) << c.kind;
+        EXPECT_DOUBLE_EQ(e.HoursRateBaseValues[0][std::size_t(c.kind)], 70 / c.lengthAfter) << c.kind;
+        EXPECT_EQ(page.text(c.kind + 4, RateCurrencyCol), QStringLiteral("EUR")) << c.kind; // a blank base is the euro
+    }
+    EXPECT_EQ(window.options.MasterMoney, QStringLiteral("EUR"));
+    EXPECT_TRUE(page.colHidden(9));
+    EXPECT_TRUE(page.colHidden(10));
+    EXPECT_FALSE(page.colHidden(18));
+    ASSERT_TRUE(ECboModeCheck(window, CoefficientPerKind));
+    EXPECT_FALSE(page.colHidden(9));
+    EXPECT_TRUE(page.colHidden(10));
+    EXPECT_TRUE(page.colHidden(18));
+    EXPECT_FALSE(page.colHidden(19));
+}
+
 TEST_F(EnvironmentTest, DispatchRowsAreRewrittenByTheirKind)
 {
     Open();
