@@ -97,9 +97,7 @@ void WriteDispatchChecks(sheet::Workbook& book, bool labourPage, const QString& 
     const QString s3 = SheetReference(book.sheet(LabourSheet).name());
     const QString s4 = SheetReference(book.sheet(SupplySheet).name());
     sheet::Sheet& s = book.sheet(labourPage ? LabourSheet : SupplySheet);
-    const QString marginCell = labourPage ? QStringLiteral("L109") : QStringLiteral("J109");
     const int row = 109, col = labourPage ? 12 : 10;
-    Q_UNUSED(marginCell);
     if (labourPage) {
         s.setFormula(104, 15, QStringLiteral("SUM(O4:O103)"));
         s.setFormula(row, col, QStringLiteral("%1C7-%1H7-(O104+%2M104)").arg(s2, s4));

@@ -23,15 +23,15 @@ double Rounded4(double value)
     return startup::RoundToDecimals(value, 4);
 }
 
-// Writes the arrays' rate of each kind into HoursRates where it differs; errors ignored.
-void WriteChangedRates(EnvironmentWindow& window, bool baseOnly)
+// Writes the arrays' rate of kinds first..last into HoursRates where it differs; errors ignored.
+void WriteChangedRates(EnvironmentWindow& window, bool baseOnly, int first = 1, int last = KindCount)
 {
     const auto& e = window.SlotArrays();
     const std::size_t s = window.Slot();
     dao::ErrorNumberOf([&] {
         dao::Recordset rates = window.EstimateDatabase().OpenRecordset(QStringLiteral("HoursRates"), dao::dbOpenTable);
         rates.setIndex(QStringLiteral("HoursRatesIndex"));
-        for (int i = 1; i <= KindCount; ++i) {
+        for (int i = first; i <= last; ++i) {
             rates.Seek(u"=", {i});
             if (rates.NoMatch())
                 continue;
@@ -106,6 +106,11 @@ bool CheckIfRatesChanged(EnvironmentWindow& window, bool checkAnyway)
     calc::MarkAllTasksForRecalc(window.Base(), window.EstimateDatabase());
     WriteChangedRates(window, false);
     return true;
+}
+
+void StoreBaseRate(EnvironmentWindow& window, int kind)
+{
+    WriteChangedRates(window, true, kind, kind);
 }
 
 void RecalcHoursRatesInBasis(EnvironmentWindow& window)

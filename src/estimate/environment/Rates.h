@@ -20,6 +20,9 @@ double BaseRate(double value, double unitsPerHour, double currencyRate);
 // runs unless a rate of T5:T103 is a formula. True when a rate changed.
 bool CheckIfRatesChanged(EnvironmentWindow& window, bool checkAnyway);
 
+// The base rate of kind `kind` (1..99) written from the arrays into HoursRates; errors ignored.
+void StoreBaseRate(EnvironmentWindow& window, int kind);
+
 // Every base rate recomputed from the arrays alone and written into HoursRates.
 void RecalcHoursRatesInBasis(EnvironmentWindow& window);
 

@@ -189,18 +189,7 @@ bool LabourPage(EnvironmentWindow& window)
                                      e.CurrencyRates[slot][std::size_t(e.HoursRateCurrencies[slot][i])]);
         if (startup::RoundToDecimals(base, 4) != startup::RoundToDecimals(e.HoursRateBaseValues[slot][i], 4)) {
             e.HoursRateBaseValues[slot][i] = base;
-            dao::ErrorNumberOf([&] {
-                dao::Recordset rates =
-                    window.EstimateDatabase().OpenRecordset(QStringLiteral("HoursRates"), dao::dbOpenTable);
-                rates.setIndex(QStringLiteral("HoursRatesIndex"));
-                rates.Seek(u"=", {int(i)});
-                if (!rates.NoMatch()) {
-                    rates.Edit();
-                    rates(u"HoursRatesInBasisDouble").setValue(base);
-                    rates.Update();
-                }
-                rates.Close();
-            });
+            StoreBaseRate(window, int(i));
             changed = true;
         }
         if (e.HoursRateCurrencies[slot][i] == 0)
