@@ -301,8 +301,26 @@ void BreakdownPages(EnvironmentWindow& window)
             s.setText(2, 103, QStringLiteral(" "));
             s.setFormula(255, 103, QStringLiteral("SUM(CY4:CY254)"));
             s.setColHidden(104, 110, !(o.ThirdEnvirWord & bits::Disp));
+        } else {
+            // Older pages get the labour and selling columns G to I once; the fill of I3 marks them done.
+            constexpr sheet::Color upgraded = 0xC0FFFF;
+            if (s.text(3, 9) != Text(7183) || s.format(3, 9).fill.foreground != upgraded) {
+                const sheet::ClipData names = sheet::CopyRange(s, {1, 2, 255, 2});
+                for (int col = 7; col <= 9; ++col)
+                    sheet::PasteRange(s, names, 1, col);
+                s.setText(3, 7, Text(7184));
+                s.setText(3, 8, Text(7182));
+                s.setText(3, 9, Text(7183));
+                FillRange(s, {3, 7, 3, 9}, upgraded);
+                s.clear({4, 7, 254, 9}, sheet::ClearKind::Contents);
+                window.Base().NeedEnvirRefresh = true;
+                startup::SetGlobalPVIsWrong(window.Base(), true);
+            }
+            Widths(s, {{3, 4000}, {4, 4000}, {5, 3000}, {6, 3000}, {7, 4000}, {8, 4000}, {9, 4000}});
+            s.setColHidden(8, 9, !(o.ThirdEnvirWord & bits::Disp));
+            LockRange(s, {4, 6, 253, 6}, false);
         }
-        EndPage(s, (o.ThirdEnvirWord & bits::Disp) && wide ? 110 : lastCol);
+        EndPage(s, (o.ThirdEnvirWord & bits::Disp) ? (wide ? 110 : 9) : lastCol);
     }
 }
 

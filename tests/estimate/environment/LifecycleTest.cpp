@@ -198,6 +198,25 @@ TEST_F(EnvironmentTest, TheDisplayOptionMarksThePricesWrongOnlyWhenItLaysTheSell
     EXPECT_EQ(window.book.sheet(FamilySheet).number(10, 104), 55);
 }
 
+TEST_F(EnvironmentTest, AnOlderSupplierPageGetsItsLabourAndSellingColumnsOnce)
+{
+    Open();
+    sheet::Sheet& suppliers = window.book.sheet(SupplierSheet);
+    EXPECT_EQ(suppliers.text(3, 9), Text(7183)); // the master's page is up to date
+    suppliers.setText(3, 9, QString());          // as an older page
+    suppliers.setNumber(10, 7, 12);
+    window.GlobalPVIsWrong = false;
+    RebuildEnvironSheets(window);
+    EXPECT_EQ(suppliers.text(3, 7), Text(7184));
+    EXPECT_EQ(suppliers.number(10, 7), 0);
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+    suppliers.setNumber(10, 7, 12);
+    window.GlobalPVIsWrong = false;
+    RebuildEnvironSheets(window);
+    EXPECT_EQ(suppliers.number(10, 7), 12);
+    EXPECT_FALSE(window.GlobalPVIsWrong);
+}
+
 TEST_F(EnvironmentTest, LockQuestionsFollowTheLockStringAndThePriceMode)
 {
     Open();
