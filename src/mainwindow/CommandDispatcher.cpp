@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -126,6 +127,13 @@ template <char Letter> void ViewCommand(const Command& c)
 {
     if (c.window)
         c.window->MenuStrip(QString(QLatin1Char(Letter)));
+}
+
+// "ID_SPKinds", "ID_WFKinds", "ID_Currencies": view E on that page.
+template <int Page> void EnvironPageCommand(const Command& c)
+{
+    if (c.window)
+        c.window->GoDirectlyToEnviron(qint16(Page));
 }
 
 template <int Kind> void ArrangeCommand(const Command& c)
@@ -265,6 +273,14 @@ template <qint16 Index> void CalcCommand(const Command& c)
         c.window->MnuCalcItem_Click(Index);
 }
 
+// The repair: the save with a reindex, then the environment's formats from the master.
+void RepairCommand(const Command& c)
+{
+    SaveByCommandCommand<true>(c);
+    if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow(); window && !c.in("X"))
+        window->RepairEnvironFromMaster();
+}
+
 void AccessDataCommand(const Command& c)
 {
     if (c.in("M"))
@@ -369,9 +385,12 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Performances"), &PerformancesCommand},
         {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
+        {QStringLiteral("ID_RepairCurrentEstimate"), &RepairCommand},
         // Calculation
         {QStringLiteral("ID_Somme"), {&CalcCommand<3>, WindowCommand::Calculate}},
-        {QStringLiteral("ID_RepairCurrentEstimate"), &SaveByCommandCommand<true>},
+        {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
+        {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
+        {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Optimiserledeviscourant"), &SaveByCommandCommand<false>},
         {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},
         {QStringLiteral("ID_Personnaliser"),
@@ -396,11 +415,27 @@ void ZoomChange(const Command& c)
         view->setViewScale(percent);
 }
 
+// The price-mode box: applied once the toolbar has finished its change (the main window's CboModeTimer).
+void PriceModeChange(const Command& c)
+{
+    if (!c.window)
+        return;
+    QTimer::singleShot(0, &c.frame, [slot = c.window->QuotationID] {
+        QCoreApplication::processEvents();
+        if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+            window && window->QuotationID == slot) {
+            window->GiveFocusTOActiveControl();
+            window->ECboModeCheck();
+        }
+    });
+}
+
 // The change commands of the combo boxes.
 const QHash<QString, Handler>& ComboCommands()
 {
     static const QHash<QString, Handler> commands{
         {QStringLiteral("ID_Zoom"), &ZoomChange},
+        {QStringLiteral("ID_Mode"), &PriceModeChange},
     };
     return commands;
 }

@@ -119,6 +119,12 @@ public:
     virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
     // Calculation commands: 3 prices the task tree.
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
+    // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
+    virtual void ECboModeCheck() {}
+    // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).
+    virtual void GoDirectlyToEnviron(qint16 /*page*/) {}
+    // The formats of the environment's generated pages copied again from the master.
+    virtual void RepairEnvironFromMaster() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };

@@ -96,6 +96,9 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Reorganiser", "A", {"Est.ViewT"}},
         {"ID_Nomenclatures", "A", {"Est.ViewN"}},
         {"ID_Feuilled'environnement", "A", {"Est.ViewE"}},
+        {"ID_SPKinds", "A", {"Est.EnvironPage0"}},
+        {"ID_WFKinds", "B", {"Est.EnvironPage1"}},
+        {"ID_Currencies", "E", {"Est.EnvironPage2"}},
         {"ID_Bordereau", "X", {}},
         {"ID_Cascade", "X", {"Frame.Arrange1"}},
         {"ID_Horizontal", "A", {"Frame.Arrange2"}},
@@ -129,7 +132,7 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Reindexerledevis", "B", {"Est.Data20"}},
         {"ID_Reindexerledevis", "M", {"Est.Commit-1", "Est.Data20"}},
         {"ID_Reindexerledevis", "T", {}},
-        {"ID_RepairCurrentEstimate", "A", {"Est.File4 by command reindex"}},
+        {"ID_RepairCurrentEstimate", "A", {"Est.File4 by command reindex", "Est.RepairEnviron"}},
         {"ID_RepairCurrentEstimate", "X", {}},
         {"ID_Optimiserledeviscourant", "T", {"Est.File4 by command"}},
         // Calculation

@@ -231,7 +231,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_Personnaliser", "toolbars::Customize", "XATB"},
         {"ID_Minutes", nullptr},
         {"ID_Nomenclatures", nullptr},
-        {"ID_Feuilled'environnement", nullptr},
         {"ID_OPTCalcs", "options::OptionForm", "AB"},
         {"ID_Gestiondesdevis...", nullptr},
         {"ID_Reparerundevisouunebase...", nullptr},

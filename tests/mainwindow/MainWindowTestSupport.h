@@ -72,6 +72,8 @@ public:
         return bordereauMismatch;
     }
     void MnuCalcItem_Click(qint16 index) override { Log() << name_ + ".Calc" + QString::number(index); }
+    void GoDirectlyToEnviron(qint16 page) override { Log() << name_ + ".EnvironPage" + QString::number(page); }
+    void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

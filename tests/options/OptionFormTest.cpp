@@ -631,12 +631,12 @@ TEST_F(OptionFormTest, EnvironmentSheetsAreRenamedOnOkAndNamesStayUnique)
     form.Envir_GotFocus(0);
     form.Text1->setText(first.toUpper()); // its own name in another case
     form.Command3->click();
-    form.Text1->setText("Taux");
+    form.Text1->setText("Mes taux");
     form.Command3->click();
-    EXPECT_EQ(form.Button("Envir0")->text(), "Taux");
+    EXPECT_EQ(form.Button("Envir0")->text(), "Mes taux");
     EXPECT_EQ(environment.sheet(1).name(), first); // until OK
     form.Command1->click();
-    EXPECT_EQ(environment.sheet(1).name(), "Taux");
+    EXPECT_EQ(environment.sheet(1).name(), "Mes taux");
 }
 
 } // namespace

@@ -135,6 +135,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::KeyDown, this,
             [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
+    SetUpEnvironment();
     SetUpViewControls();
     SetUpPriceControls();
 
@@ -490,6 +491,7 @@ void Poste::EmulateFormLoading()
         if (Quitting)
             return;
     }
+    LoadEnvironment();
     timer8_.start();
     EstimateLoaded = true;
     SetWindowBusy(false);
@@ -834,7 +836,8 @@ void Poste::OptionMenu()
 
 estimatefile::EnvironStoreWindow Poste::EnvironStore()
 {
-    return {QuotationID, &EstimateBook(), &RecordEnvironSheet, 0};
+    EOverUnload(); // the working file holds the workbook the store takes
+    return {QuotationID, &EstimateBook(), &RecordEnvironSheet, qint16(Environment.CurrentTabVCI)};
 }
 
 void Poste::SaveRestoreContext(bool close)

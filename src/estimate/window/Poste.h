@@ -4,6 +4,8 @@
 
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/MinuteOpenClose.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
@@ -27,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QTabBar;
@@ -48,7 +51,8 @@ class Poste : public QWidget,
               public toolbars::ToolStateWindow,
               public minute::MinuteHost,
               public bordereau::PricingWindow,
-              public options::OptionsWindow {
+              public options::OptionsWindow,
+              public environment::EnvironmentWindow {
     Q_OBJECT
 
 public:
@@ -232,6 +236,30 @@ public:
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { ReindexCurrentFile(-1, -1, 0); }
 
+    // --- environment workbook (view E)
+    estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
+    dao::Workspace& EstimateWorkspace() override { return MyWorkspace; }
+    sheet::Workbook& EnvironWorkbook() override { return *books_[1]; }
+    bool& RecordEnvironSheetFlag() override { return RecordEnvironSheet; }
+    bool& UnloadIsOverFlag() override { return UnloadIsOver; }
+    environment::EnvironmentState Environment;
+    // Its tab bar, one tab per sheet shown by the option words.
+    QTabBar* EnvironTabs() const { return environTabs_; }
+    // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
+    QLabel* EnvironCellBox() const { return environCellBox_; }
+    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
+    QComboBox* Combo1() const { return combo1_; }
+    void PlaceEnvironCellCombo();
+    // The cell box and the print tools for the active environment cell.
+    void EnvironF1Book1_SelChange();
+    bool SelChangeLocker = false; // long operations move the selection without the handling above
+    void EOverUnload();
+    // The price mode chosen in the toolbar's "ID_Mode".
+    void ECboModeCheck() override;
+    void GoDirectlyToEnviron(qint16 page) override;
+    void RepairEnvironFromMaster() override;
+    bool EnvironUpdateRunning = false; // a price-mode change runs
+
     // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
     int TreeWidthTaskView = 1800;
     int TreeWidthBordereau = 2000;
@@ -331,6 +359,17 @@ private:
     QTimer mTimer1_;           // the hover tip's delay
     bool treeKeyPending_ = false;
     void F1Book1_SelChange();
+    // --- environment workbook
+    void SetUpEnvironment();
+    void EnterEnvironmentView();
+    void LoadEnvironment();
+    void EnvironTabs_Click(int index);
+    void EnvironF1Book1_StartEdit(int& cancel);
+    void EnvironF1Book1_Modified();
+    struct EnvironEdit {
+        int sheet = 0, row = 0, col = 0;
+        QString previous;
+    } environEdit_;
     // An edit starts in the estimate workbook, or a key is pressed there: typing,
     // clearing, cutting and pasting are refused on the cells that show a task record.
     void F1Book1_StartEdit(int& cancel);
@@ -387,6 +426,10 @@ private:
     std::array<std::unique_ptr<sheet::Workbook>, 3> books_;
     std::array<sheet::SheetView*, 3> views_{};
     QTabBar* tabStrip_ = nullptr;
+    QTabBar* environTabs_ = nullptr;
+    QLabel* environCellBox_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    void Combo1_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views

@@ -3,6 +3,7 @@
 
 #include "database/Globals.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/SheetNames.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -242,6 +243,10 @@ void Poste::MenuStrip(const QString& letter)
     toolbars::UpdateMenusForCurrentView(0);
     Pump();
     UpdateCaption();
+    if (wanted == QLatin1String("E")) {
+        EnterEnvironmentView();
+        return;
+    }
     if (wanted == QLatin1String("A")) {
         book.setCurrentSheet(1);
         SyncTreeWithHiddenRows(0, 0);
@@ -294,6 +299,26 @@ void Poste::MenuStrip(const QString& letter)
     F1Book1_SelChange();
     SelectViewTab();
     UpdateAlignmentButtons();
+    SetWindowBusy(false);
+    viewSwitchRunning_ = false;
+    GiveFocusTOActiveControl();
+}
+
+void Poste::EnterEnvironmentView()
+{
+    if (!Environment.DataSheetIsLoaded)
+        LoadEnvironment();
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        if (toolbar::Tool* mode = tools->tool(QStringLiteral("ID_Mode"))) {
+            const QSignalBlocker quiet(tools);
+            mode->setListIndex(Options.PVMode);
+        }
+    environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
+    Form_Resize();
+    RunningRecall = false;
+    if (!CaptionPanelPinned)
+        panel5_->hide();
+    SelectViewTab();
     SetWindowBusy(false);
     viewSwitchRunning_ = false;
     GiveFocusTOActiveControl();
@@ -447,7 +472,19 @@ void Poste::Form_Resize()
     frame3_->hide();
     frame10_->hide();
     const QString& view = TheWhereAmIString;
-    if (view == QLatin1String("T")) {
+    if (view == QLatin1String("E")) {
+        // The environment workbook over the whole window, its tab bar under it.
+        for (QWidget* widget : std::initializer_list<QWidget*>{views_[0], catalog_, frame1_, frame2_, frame5_})
+            widget->hide();
+        const int height = H - 365 - CH;
+        Place(panel3_, 0, 0, W - 20 - FW, height);
+        const int tabs = 330;
+        const int box = 300;
+        environCellBox_->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(box));
+        environTabs_->setGeometry(0, ui::TwipsToPixelsY(height - tabs), panel3_->width(), ui::TwipsToPixelsY(tabs));
+        views_[1]->setGeometry(0, ui::TwipsToPixelsY(box), panel3_->width(), ui::TwipsToPixelsY(height - tabs - box));
+        panel3_->show();
+    } else if (view == QLatin1String("T")) {
         views_[0]->hide();
         frame1_->hide();
         frame5_->hide();

@@ -1,0 +1,75 @@
+// The sheet map of the environment workbook: which sheet holds what, the
+// kind rows of the generated pages, their colours and the master file.
+#pragma once
+
+#include "platform/sheet/CellFormat.h"
+
+#include <QString>
+
+namespace environment {
+
+// The master workbook installed beside the program, built by BuildMasterWorkbook.
+inline const QString MasterFileName = QStringLiteral("FullMast.VTS");
+
+// Sheets by number.
+enum Sheet : int {
+    FreeSheet = 1,
+    SummarySheet = 2,    // C7 selling price, H7 cost price, C10 default coefficient
+    LabourSheet = 3,     // labour kinds and hourly rates
+    SupplySheet = 4,     // supply kinds
+    SupplierSheet = 5,   // totals by supplier
+    FamilySheet = 6,     // totals by family
+    UserFieldSheet = 7,  // totals by user field
+    CurrencySheet = 8,   // base currency on row 4, currencies 1..99 below
+    UserColumnSheet = 9, // totals of the user number columns
+    FirstReservedSheet = 10,
+    LastReservedSheet = 19,
+    FirstFreeSheet = 20,
+    SheetCount = 37,
+};
+
+// Kind rows of sheets 3 and 4 (kind 0 on row 4, kind k on row k + 4) and currency rows of sheet 8.
+constexpr int KindCount = 99;
+constexpr int FirstKindRow = 4;
+constexpr int FirstNumberedRow = 5;
+constexpr int LastKindRow = 103;
+constexpr int TotalsRow = 104;
+
+// Columns of the labour page read and written for a rate.
+enum LabourColumn : int {
+    RateNumberCol = 1,
+    RateNameCol = 2,
+    UnitNameCol = 6,
+    RateValueCol = 20, // T: per time unit, own currency
+    RateCurrencyCol = 21,
+    UnitsPerHourCol = 22,
+    BaseRateCol = 23, // W: per hour, base currency
+};
+
+// Columns of the currency page.
+enum CurrencyColumn : int { CurrencyCodeCol = 2, CurrencyRateCol = 6, CurrencyInverseCol = 7 };
+
+// Colours of the generated pages (0xBBGGRR).
+constexpr sheet::Color LightOrange = 0xC0E0FF; // cells the user fills in, heading and totals rows
+constexpr sheet::Color White = 0xFFFFFF;
+constexpr sheet::Color Grey = 0xDDDDDD;
+constexpr sheet::Color LightGreen = 0xC0FFC0;
+constexpr sheet::Color Red = 0x0000FF;
+constexpr sheet::Color Black = 0;
+constexpr sheet::Color NoFillColour = sheet::Color(-256); // a row's factor cell back to the sheet's colour
+
+// Price modes of PVMode.
+enum PriceMode : qint16 { OneCoefficient = 0, Dispatch = 1, CoefficientPerKind = 2 };
+
+// Option bits of the estimate's option words read by the environment.
+namespace bits {
+constexpr int ShowSupplierSheet = 0x1; // EnvirWord: sheets 5, 6, 7
+constexpr int HideSheet1Tab = 0x1;     // SecondEnvirWord: sheets 1, 2, 8, 9
+constexpr int FirstFreeSheetTab =
+    0x20;                             // SecondEnvirWord 0x20..0x2000: sheets 20..28; ThirdEnvirWord 0x1..0x100: 29..37
+constexpr int Disp = 0x200;           // ThirdEnvirWord
+constexpr int RefreshOptions = 0x800; // ThirdEnvirWord
+constexpr int RefreshHat = 0x1000;    // FourthEnvirWord
+} // namespace bits
+
+} // namespace environment

@@ -1,0 +1,217 @@
+// The estimate window's environment view: its workbook's life cycle, tab bar and edits.
+#include "estimate/window/Poste.h"
+
+#include "estimate/environment/Conversions.h"
+#include "estimate/environment/KindLists.h"
+#include "estimate/environment/PageEdits.h"
+#include "estimate/environment/PriceModes.h"
+#include "estimate/environment/SelectionState.h"
+#include "estimate/environment/SheetMap.h"
+#include "estimate/environment/SheetNames.h"
+#include "estimate/window/PosteSupport.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Ui.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+
+#include <array>
+#include <utility>
+
+namespace estimatewindow {
+
+using namespace detail;
+using startup::Text;
+
+void Poste::SetUpEnvironment()
+{
+    environTabs_ = new QTabBar(panel3_);
+    environTabs_->setShape(QTabBar::RoundedSouth);
+    environTabs_->setExpanding(false);
+    environTabs_->setFocusPolicy(Qt::NoFocus);
+    connect(environTabs_, &QTabBar::currentChanged, this, [this](int index) { EnvironTabs_Click(index); });
+    connect(views_[1], &sheet::SheetView::StartEdit, this,
+            [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
+    connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
+    connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironF1Book1_SelChange(); });
+    environCellBox_ = new QLabel(panel3_);
+    environCellBox_->setFrameShape(QFrame::Panel);
+    environCellBox_->setFrameShadow(QFrame::Sunken);
+    environCellBox_->hide();
+    combo1_ = new QComboBox(panel3_);
+    combo1_->hide();
+    connect(combo1_, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+    // The tab bar follows the sheet shown, whoever changes it.
+    connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
+        for (int i = 0; i < environTabs_->count(); ++i)
+            if (environment::TabSheetNumber(*environTabs_, i) == number && environTabs_->currentIndex() != i) {
+                const QSignalBlocker quiet(environTabs_);
+                environTabs_->setCurrentIndex(i);
+            }
+    });
+}
+
+void Poste::LoadEnvironment()
+{
+    environment::ReadKindLists(*this);
+    environment::EmulateEnvironForm_Load(*this, Environment);
+    environment::EnvironForm_Activate(*this, Environment);
+    environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
+}
+
+void Poste::EOverUnload()
+{
+    environment::EOverUnload(*this, Environment);
+}
+
+void Poste::ECboModeCheck()
+{
+    toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
+    toolbar::Tool* mode = tools ? tools->tool(QStringLiteral("ID_Mode")) : nullptr;
+    if (!mode || EnvironUpdateRunning)
+        return;
+    EnvironUpdateRunning = true;
+    SetWindowBusy(true);
+    environment::ECboModeCheck(*this, mode->listIndex());
+    {
+        // A refused change shows the mode in force again.
+        const QSignalBlocker quiet(tools);
+        mode->setListIndex(Options.PVMode);
+    }
+    SetWindowBusy(false);
+    EnvironUpdateRunning = false;
+    toolbars::UpdateMenusForCurrentView(0);
+}
+
+void Poste::PlaceEnvironCellCombo()
+{
+    const QStringList entries = environment::EnvironComboEntries(*this);
+    if (entries.isEmpty() || environment::IsEnvironCellSharedLocked(EnvironWorkbook(), Options, true)) {
+        combo1_->hide();
+        return;
+    }
+    const QSignalBlocker filling(combo1_);
+    combo1_->clear();
+    combo1_->addItems(entries);
+    const sheet::CellRef at = EnvironWorkbook().current().activeCell();
+    combo1_->setCurrentIndex(int(entries.indexOf(EnvironWorkbook().current().text(at.row, at.col).trimmed())));
+    combo1_->setGeometry(panel3_->width() - 150, 0, 150, environCellBox_->height());
+    combo1_->show();
+    combo1_->raise();
+}
+
+void Poste::Combo1_Click(int index)
+{
+    const sheet::CellRef at = EnvironWorkbook().current().activeCell();
+    combo1_->setEnabled(false);
+    environment::StoreEnvironChoice(*this, at.row, at.col, combo1_->itemText(index));
+    combo1_->setEnabled(true);
+    EnvironF1Book1_SelChange();
+}
+
+void Poste::EnvironF1Book1_SelChange()
+{
+    if (SelChangeLocker || !Environment.DataSheetIsLoaded)
+        return;
+    PlaceEnvironCellCombo();
+    sheet::Workbook& book = EnvironWorkbook();
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
+        const bool print = environment::PrintToolsEnabled(book, Options);
+        for (const char* id : {"ID_Zoned'impression", "ID_Miseenpage"})
+            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
+                tool->setEnabled(print);
+    }
+    QPalette palette = environCellBox_->palette();
+    switch (environment::EnvironCellBox(book, Options.PVMode)) {
+    case environment::CellBox::Hidden: environCellBox_->hide(); return;
+    case environment::CellBox::Value: {
+        const sheet::CellRef at = book.current().activeCell();
+        environCellBox_->setText(book.current().text(at.row, at.col));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+        break;
+    }
+    case environment::CellBox::Auto:
+        environCellBox_->setText(QStringLiteral("Auto"));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+        break;
+    case environment::CellBox::Notice:
+        environCellBox_->setText(Text(2305));
+        palette.setColor(QPalette::WindowText, Qt::red);
+        break;
+    }
+    environCellBox_->setPalette(palette);
+    environCellBox_->show();
+}
+
+void Poste::GoDirectlyToEnviron(qint16 page)
+{
+    for (sheet::SheetView* view : views_)
+        view->abandonEdit();
+    if (page == 2 && (Options.SecondEnvirWord & 0x4)) {
+        ui::MsgBox(Text(3872), ui::vbExclamation, Text(2833));
+        return;
+    }
+    static constexpr std::array<std::pair<int, int>, 3> pages{
+        {{environment::SupplySheet, 2300}, {environment::LabourSheet, 2301}, {environment::CurrencySheet, 2299}}};
+    if (!Environment.DataSheetIsLoaded)
+        LoadEnvironment();
+    if (page >= 0 && page <= 2) {
+        EnvironWorkbook().setCurrentSheet(pages[size_t(page)].first);
+        panel5_->setText(Text(pages[size_t(page)].second));
+    }
+    panel5_->show();
+    panel5_->raise();
+    MenuStrip(QStringLiteral("E"));
+    panel5_->hide();
+    GiveFocusTOActiveControl();
+}
+
+void Poste::RepairEnvironFromMaster()
+{
+    if (!Environment.DataSheetIsLoaded)
+        return;
+    sheet::Workbook master;
+    environment::ReadMasterWorkbook(master);
+    environment::RepairEnvironFromMaster(EnvironWorkbook(), master);
+    SetNeedToSave();
+    UnloadIsOver = false;
+    RecordEnvironSheet = true;
+    NeedEnvirRefresh = true;
+}
+
+void Poste::EnvironTabs_Click(int index)
+{
+    const int number = environment::TabSheetNumber(*environTabs_, index);
+    if (number >= 1 && number <= EnvironWorkbook().sheetCount())
+        EnvironWorkbook().setCurrentSheet(number);
+}
+
+void Poste::EnvironF1Book1_StartEdit(int& cancel)
+{
+    sheet::Workbook& book = EnvironWorkbook();
+    if (environment::IsThatSheetLocked(book, Options) || environment::IsEnvironCellSharedLocked(book, Options, false)) {
+        cancel = 1;
+        return;
+    }
+    const sheet::CellRef at = book.current().activeCell();
+    environEdit_ = {book.currentSheet(), at.row, at.col, book.current().entryText(at.row, at.col)};
+}
+
+void Poste::EnvironF1Book1_Modified()
+{
+    const EnvironEdit edit = std::exchange(environEdit_, {});
+    SetNeedToSave();
+    UnloadIsOver = false;
+    RecordEnvironSheet = true;
+    if (edit.sheet == 0)
+        return;
+    if (!environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))
+        Quietly([&] { EnvironWorkbook().sheet(edit.sheet).setEntry(edit.row, edit.col, edit.previous); });
+}
+
+} // namespace estimatewindow

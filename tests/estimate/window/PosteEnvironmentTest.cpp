@@ -1,0 +1,181 @@
+#include "PosteFixture.h"
+
+#include "estimate/environment/SheetMap.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+
+namespace estimatewindow {
+namespace {
+
+using startup::Text;
+
+class PosteEnvironmentTest : public test::PosteFixture {
+protected:
+    void clickView(int tab)
+    {
+        QTabBar& strip = *window_->TabStrip1();
+        QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, strip.tabRect(tab).center());
+    }
+    // Clicks the environment tab of `sheetNumber`.
+    void clickSheet(int sheetNumber)
+    {
+        QTabBar& tabs = *window_->EnvironTabs();
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabData(i).toString() == QStringLiteral("A%1").arg(sheetNumber))
+                QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(i).center());
+    }
+    void type(int row, int col, const QString& text)
+    {
+        sheet::SheetView* view = window_->F1Book1(1);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    QVariant rateField(const char* field, int kind)
+    {
+        dao::Recordset r = window_->WPRObject.OpenRecordset(
+            QStringLiteral("SELECT %1 FROM HoursRates WHERE LineNumberHoursRates = ?").arg(QLatin1String(field)),
+            QVariantList{kind}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
+    }
+};
+
+TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRatesAndTheCalculation)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    ASSERT_EQ(w.TheWhereAmIString, "E");
+    EXPECT_TRUE(w.F1Book1(1)->isVisible());
+    EXPECT_FALSE(w.F1Book1(0)->isVisible());
+    sheet::Workbook& book = w.EnvironWorkbook();
+    ASSERT_EQ(book.sheetCount(), environment::SheetCount);
+    QTabBar& tabs = *w.EnvironTabs();
+    ASSERT_EQ(tabs.count(), 6);
+    EXPECT_EQ(tabs.tabText(2), Text(5304));
+    EXPECT_EQ(tabs.tabText(4), Text(4769));
+
+    clickSheet(environment::LabourSheet);
+    ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
+    type(5, environment::RateNameCol, QStringLiteral("Monteur"));
+    type(5, environment::RateValueCol, QStringLiteral("42"));
+    const sheet::Sheet& page = book.sheet(environment::LabourSheet);
+    EXPECT_EQ(page.text(5, environment::RateCurrencyCol), QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(page.number(5, environment::BaseRateCol), 42);
+    EXPECT_DOUBLE_EQ(rateField("HoursRatesInBasisDouble", 1).toDouble(), 42);
+    EXPECT_EQ(rateField("HoursRatesDescription", 1).toString(), QStringLiteral("Monteur"));
+    const auto& e = startup::G().Estimates;
+    EXPECT_DOUBLE_EQ(e.HoursRateBaseValues[size_t(slot_)][1], 42); // what the calculation reads
+    EXPECT_TRUE(w.NeedToSave);
+
+    // A locked cell is refused: the base rate is the program's; the cell box says so.
+    type(5, environment::BaseRateCol, QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(page.number(5, environment::BaseRateCol), 42);
+    EXPECT_TRUE(w.EnvironCellBox()->isVisible());
+    EXPECT_EQ(w.EnvironCellBox()->text(), Text(2305));
+    w.F1Book1(1)->setRow(5);
+    w.F1Book1(1)->setCol(environment::UnitNameCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_EQ(w.EnvironCellBox()->text(), Text(3079));
+    w.F1Book1(1)->setCol(environment::RateNameCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_FALSE(w.EnvironCellBox()->isVisible());
+}
+
+TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Env"), test::SmallTree);
+    Poste& w = open(path);
+    w.MenuStrip(QStringLiteral("E"));
+    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Sheet& free = book.sheet(environment::FreeSheet);
+    free.setNumber(4, 2, 3.5);
+    free.setFormula(5, 2, QStringLiteral("B4*4"));
+    free.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xC0E0FF, 0xC0E0FF}; });
+    book.setCurrentSheet(environment::FreeSheet);
+    w.SetNeedToSave();
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    Poste& again = open(path);
+    const sheet::Workbook& read = again.EnvironWorkbook();
+    ASSERT_EQ(read.sheetCount(), environment::SheetCount);
+    EXPECT_EQ(read.sheet(environment::FreeSheet).number(4, 2), 3.5);
+    EXPECT_EQ(read.sheet(environment::FreeSheet).formula(5, 2), QStringLiteral("B4*4"));
+    EXPECT_EQ(read.sheet(environment::FreeSheet).number(5, 2), 14);
+    EXPECT_EQ(read.sheet(environment::FreeSheet).format(5, 2).fill.foreground, 0xC0E0FFu);
+    EXPECT_EQ(read.currentSheet(), environment::FreeSheet);
+}
+
+TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
+{
+    Poste& w = open(test::SmallTree);
+    w.GoDirectlyToEnviron(1);
+    type(6, environment::RateNameCol, QStringLiteral("Chef"));
+    type(6, environment::RateValueCol, QStringLiteral("210"));
+    w.F1Book1(1)->setRow(6);
+    w.F1Book1(1)->setCol(environment::UnitNameCol);
+    w.EnvironF1Book1_SelChange();
+    QComboBox& combo = *w.Combo1();
+    ASSERT_TRUE(combo.isVisible());
+    ASSERT_EQ(combo.count(), 6);
+    EXPECT_EQ(combo.currentText(), Text(3079));
+    combo.setCurrentIndex(3);
+    Q_EMIT combo.activated(3); // a day: 7 hours
+    const sheet::Sheet& page = w.EnvironWorkbook().sheet(environment::LabourSheet);
+    EXPECT_EQ(page.text(6, environment::UnitNameCol), Text(3654));
+    EXPECT_DOUBLE_EQ(page.number(6, environment::UnitsPerHourCol), 7);
+    EXPECT_DOUBLE_EQ(page.number(6, environment::BaseRateCol), 30);
+    EXPECT_DOUBLE_EQ(rateField("HoursRatesInBasisDouble", 2).toDouble(), 30);
+    EXPECT_EQ(rateField("HoursRatesUnit", 2).toString(), Text(3654));
+
+    w.F1Book1(1)->setCol(environment::RateCurrencyCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_EQ(combo.count(), 1); // the codes of the estimate's currencies
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("EUR"));
+    w.F1Book1(1)->setCol(environment::RateValueCol);
+    w.EnvironF1Book1_SelChange();
+    EXPECT_FALSE(combo.isVisible());
+}
+
+TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
+{
+    Poste& w = open(test::SmallTree);
+    w.GoDirectlyToEnviron(1);
+    EXPECT_EQ(w.TheWhereAmIString, "E");
+    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::LabourSheet);
+    EXPECT_EQ(w.EnvironTabs()->tabText(w.EnvironTabs()->currentIndex()), Text(5304));
+    w.GoDirectlyToEnviron(0);
+    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::SupplySheet);
+
+    // The currencies tab hidden: a warning, and the view stays where it was.
+    w.Options.SecondEnvirWord = 0x4;
+    testsupport::Ui().expectBox(Text(3872));
+    w.GoDirectlyToEnviron(2);
+    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::SupplySheet);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(PosteEnvironmentTest, RepairCopiesTheMastersFormatsOnly)
+{
+    Poste& w = open(test::SmallTree);
+    w.MenuStrip(QStringLiteral("E"));
+    sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    supply.setText(5, 2, QStringLiteral("Câbles"));
+    supply.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xFF, 0xFF}; });
+    w.UnloadIsOver = true;
+    w.RepairEnvironFromMaster();
+    EXPECT_EQ(supply.text(5, 2), QStringLiteral("Câbles"));
+    EXPECT_EQ(supply.format(5, 2).fill.foreground, environment::LightOrange);
+    EXPECT_TRUE(w.RecordEnvironSheet);
+    EXPECT_FALSE(w.UnloadIsOver);
+}
+
+} // namespace
+} // namespace estimatewindow
