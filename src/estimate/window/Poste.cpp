@@ -5,6 +5,7 @@
 #include "database/Globals.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -133,6 +134,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::KeyDown, this,
             [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
+    ConnectMinuteSheet();
     SetUpViewControls();
 
     // Defaults of the public state.
@@ -487,6 +489,7 @@ void Poste::EmulateFormLoading()
         if (Quitting)
             return;
     }
+    MinuteEmulateFormLoading();
     timer8_.start();
     EstimateLoaded = true;
     SetWindowBusy(false);
@@ -824,6 +827,8 @@ void Poste::SaveRestoreContext(bool close)
 
 void Poste::CloseDatabaseForQuit()
 {
+    minute::CloseMinuteForQuit(Minute);
+    Minute.TableRecordset = {};
     Quietly([&] { CloseWPRForQuit(); });
 }
 

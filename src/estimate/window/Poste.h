@@ -3,6 +3,9 @@
 #pragma once
 
 #include "estimate/bordereau/VatRows.h"
+#include "estimate/calc/ColumnDefinitionSets.h"
+#include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
@@ -39,7 +42,9 @@ struct KeptLayout;
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskRecordsets,
-              public estimatefile::EstimateFileWindow {
+              public estimatefile::EstimateFileWindow,
+              public minute::MinuteWindow,
+              public calc::MinuteSheetHost {
     Q_OBJECT
 
 public:
@@ -227,6 +232,51 @@ public:
     // estimate is then closed with its message).
     bool TreeFillFailed = false;
 
+    // --- minute view
+    minute::MinuteSheetState Minute;
+    // Found definitions of the substitution columns: [0] minute set, [1] nomenclature set.
+    std::array<minute::SubstitutionFields, 2> FoundSubstitutes{};
+    // Recordsets, kind lists and the column set of the minute, when the estimate loads.
+    void MinuteEmulateFormLoading();
+    // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
+    void BindToODBC(bool mapOnly);
+    // Puts the minute recordset on the line of the active row (moveDown: the next
+    // line row first); false, with its message, on a row that is no minute line.
+    bool SetTheMinuteRecordset(bool moveDown);
+    // Makes the task of the active minute line the open one.
+    void OpenTaskOfCurrentLine();
+    // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
+    void QuicklyRebindTheODBC();
+    void FullyRebindTheODBC();
+    // Selects the open task's node in the tree.
+    void EmulateMinuteForm_Activate();
+    QTimer* MTimer2() { return &mTimer2_; }
+
+    // What the minute build and the column sets read of this window.
+    int MinuteSlot() const override { return QuotationID; }
+    sheet::Workbook& MinuteBook() override { return *books_[2]; }
+    sheet::Workbook& TaskBook() override { return *books_[0]; }
+    sheet::Workbook& EnvironmentBook() override { return *books_[1]; }
+    dao::Database MinuteDatabase() override { return WPRObject; }
+    minute::MinuteSheetState& MinuteState() override { return Minute; }
+    minute::MinuteDisplaySettings MinuteSettings() const override;
+    bool TaskNodeExists(int position) const override { return tree_.indexOf(position) >= 0; }
+    bool TaskNodeHasChildren(int position) const override { return tree_.hasChildren(position); }
+    int MinuteWindowHeight() const override;
+    void EnableMinuteTaskTools(bool enabled) override;
+    bool SwitchingViews() const override { return viewSwitchRunning_; }
+    bool& ImageInNoms() override { return imageInNoms_; }
+    void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
+    bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
+    bool IsSituation() const override { return Options.ThisEstimateIsASituation; }
+    bool FormulasBeforeExtended() const override { return Minute.Map.ThereAreFormulasBeforeExtended; }
+    calc::SubstitutionColumns StoredSubstitutionColumns(bool nomenclature) const override;
+    void SetStoredQuantityColumn(qint16 column) override { Options.TheGlbSubColumn = column; }
+    minute::SubstitutionFields& FoundSubstitutionFields(bool nomenclature) override
+    {
+        return FoundSubstitutes[nomenclature ? 1 : 0];
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -304,6 +354,13 @@ private:
     QWidget* panel3_ = nullptr; // environment panel
     QLabel* frame10_ = nullptr; // status band
     QTimer timer7_, timer8_, asianTimer_;
+    // --- minute view
+    QTimer mTimer2_; // opens the task of the clicked minute line
+    bool imageInNoms_ = false;
+    void ConnectMinuteSheet();
+    void EnterMinuteView();
+    void LeaveMinuteView();
+    void LayOutMinutePanel(int left, int width, int height);
 
     tasks::TaskTree tree_;
     std::vector<QTreeWidgetItem*> items_; // tree items by position

@@ -16,8 +16,8 @@ namespace estimatewindow::detail {
 
 inline const QString CR = QStringLiteral("\r");
 inline const QString ViewLetters = QStringLiteral("ATBMNE");
-// The views this window serves for now: tasks, reorganise and bordereau.
-inline const QString ServedViewLetters = QStringLiteral("ATB");
+// The views this window serves for now: tasks, reorganise, bordereau and minute.
+inline const QString ServedViewLetters = QStringLiteral("ATBM");
 
 inline void Pump()
 {
