@@ -1,0 +1,274 @@
+// The calculation engine on an estimate of 1,000 tasks of 100 minute lines:
+// a global recalculation (every line costed and written), the recalculation
+// of one task after one of its lines changed, and a raw SQLite scan reading
+// the same 100,000 lines as the baseline. Prints lines per second and the
+// ratio of the global recalculation to the scan (bar: 5), and the time of
+// one task (bar: 10 ms).
+#include "database/EstimateDatabase.h"
+#include "estimate/calc/RecalculateTasks.h"
+#include "platform/dao/SqlFunctions.h"
+#include "startup/Globals.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kTasks = 1000;
+constexpr int kLinesPerTask = 100;
+constexpr qint64 kLines = qint64(kTasks) * kLinesPerTask;
+
+QString TaskKey(int task)
+{
+    return QStringLiteral("01%1").arg(task, 4, 10, QLatin1Char('0')) + QStringLiteral("0000000000");
+}
+
+struct Fixture {
+    QTemporaryDir folder;
+    QString path;
+
+    Fixture()
+    {
+        path = folder.path() + QStringLiteral("/bench.DEV");
+        database::CreateEstimateDatabase(path, true, true, false);
+        dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
+        dao::Database db = workspace.OpenDatabase(path);
+        workspace.BeginTrans();
+        const QString task = QStringLiteral(
+            "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) VALUES (?, ?, ?, 'U', 1)");
+        const QString line = QStringLiteral(
+            "INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity, PricePerUnit, PriceOff, LocalDouble, "
+            "SupplyKind, TimePerUnit, TimeKind, CoeffOnPrice, CoeffOnTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, "
+            "1)");
+        for (int t = 1; t <= kTasks; ++t) {
+            const QString key = TaskKey(t);
+            db.Execute(task, {key, t, QStringLiteral("Task %1").arg(t)});
+            db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Unit) VALUES (?, 0, 'RECALC!')"),
+                       {key});
+            for (int l = 1; l <= kLinesPerTask; ++l)
+                db.Execute(line, {key, l, QStringLiteral("Cable 3G2.5 line %1").arg(l), (l % 7) + 1, 10.0 + l,
+                                  l % 3 ? 0 : 5, l % 2 ? 0 : 2, 1 + l % 4, l % 5 ? 0.25 : 0, 1 + l % 2});
+        }
+        workspace.CommitTrans();
+        db.Close();
+    }
+};
+
+Fixture& Data()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+calc::CalcContext Context(const dao::Database& db)
+{
+    calc::CalcContext context;
+    context.Estimate = db;
+    calc::CostingTables& t = context.Tables;
+    t.CurrencyRates.fill(1);
+    t.CurrencyRates[2] = 1.1;
+    t.SupplyKindCoeffs.fill(1.2);
+    t.TimeKindCoeffs.fill(1.5);
+    t.HoursRateUnitsPerHour.fill(1);
+    t.HoursRateBaseValues.fill(40);
+    return context;
+}
+
+void Request(const QString& key)
+{
+    auto& g = startup::G();
+    g.DialogParam4 = calc::kModeRecalc;
+    g.DialogParam5 = key.isEmpty() ? calc::kAllTasks : QString();
+    g.DialogParam7 = key;
+    g.DialogValue6 = -1;
+}
+
+// Every line costed; `changing` alternates the supply coefficient so that
+// every line gets a new selling price and is written.
+void RunGlobal(benchmark::State& state, bool changing)
+{
+    dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
+    dao::Database db = workspace.OpenDatabase(Data().path);
+    double coefficient = 1.2;
+    auto run = [&] {
+        calc::CalcContext context = Context(db);
+        if (changing)
+            context.Tables.SupplyKindCoeffs.fill(coefficient = coefficient == 1.2 ? 1.3 : 1.2);
+        context.Costing.CalcReallyEverything = true;
+        Request({});
+        workspace.BeginTrans();
+        calc::RecalculateTasks(context, false);
+        workspace.CommitTrans();
+        return startup::G().DialogValue6 == -1;
+    };
+    if (!changing)
+        run(); // the lines hold the figures of these coefficients
+    for (auto _ : state)
+        if (!run())
+            state.SkipWithError("run failed");
+    state.counters["lines/s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
+    db.Close();
+}
+
+void GlobalRecalculation(benchmark::State& state)
+{
+    RunGlobal(state, true);
+}
+
+void GlobalRecalculationUpToDate(benchmark::State& state)
+{
+    RunGlobal(state, false);
+}
+
+void OneTaskAfterAnEdit(benchmark::State& state)
+{
+    dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
+    dao::Database db = workspace.OpenDatabase(Data().path);
+    const QString key = TaskKey(kTasks / 2);
+    double price = 10;
+    for (auto _ : state) {
+        db.Execute(QStringLiteral("UPDATE Minute SET PricePerUnit = ? WHERE TaskIndex = ? AND LineNumber = 50"),
+                   {price += 1, key});
+        calc::CalcContext context = Context(db);
+        Request(key);
+        workspace.BeginTrans();
+        calc::RecalculateTasks(context, true);
+        workspace.CommitTrans();
+        if (startup::G().DialogValue6 != -1)
+            state.SkipWithError("run failed");
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(kLinesPerTask), benchmark::Counter::kIsIterationInvariantRate);
+    db.Close();
+}
+
+// The same lines and the fields the engine reads, straight from SQLite.
+void RawScan(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Data().path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    dao::RegisterSqlFunctions(db); // the collation of the key
+    const char* sql = "SELECT TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, "
+                      "CoeffOnPrice, TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, "
+                      "TotalAmountForTime, TotalCost, FreeField, KSPForSupply, KSPForTime, LineSellingPrice, "
+                      "FreeDouble1, FreeDouble2 FROM Minute WHERE LineNumber > 0 ORDER BY TaskIndex, LineNumber";
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        double sum = 0;
+        qint64 rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                sum += sqlite3_column_type(statement, i) == SQLITE_TEXT ? sqlite3_column_bytes(statement, i)
+                                                                        : sqlite3_column_double(statement, i);
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(sum);
+        if (rows != kLines)
+            state.SkipWithError("wrong line count");
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
+    sqlite3_close(db);
+}
+
+// The same rewrite of every line (the fields a costing writes, by key, in
+// one transaction) straight on SQLite: what writing alone costs.
+void RawRewrite(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(Data().path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    dao::RegisterSqlFunctions(db);
+    const char* sql = "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
+                      "FreeDouble2 = ?, PriceOff = ?, TimeUnit = ?, TotalSupply = ?, TotalTime = ?, "
+                      "TotalAmountForTime = ?, TotalCost = ?, KSPForSupply = ?, KSPForTime = ?, FreeDouble1 = ?, "
+                      "LineSellingPrice = ? WHERE TaskIndex = ? AND LineNumber = ?";
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &update, nullptr);
+    double value = 1;
+    for (auto _ : state) {
+        value += 1;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int t = 1; t <= kTasks; ++t) {
+            const QByteArray key = TaskKey(t).toUtf8();
+            for (int l = 1; l <= kLinesPerTask; ++l) {
+                for (int field = 1; field <= 16; ++field)
+                    sqlite3_bind_double(update, field, value);
+                sqlite3_bind_text(update, 5, "", 0, SQLITE_STATIC);
+                sqlite3_bind_text(update, 8, "h", 1, SQLITE_STATIC);
+                sqlite3_bind_text(update, 17, key.constData(), int(key.size()), SQLITE_STATIC);
+                sqlite3_bind_int(update, 18, l);
+                if (sqlite3_step(update) != SQLITE_DONE)
+                    state.SkipWithError("update failed");
+                sqlite3_reset(update);
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(update);
+    state.counters["lines/s"] = benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate);
+    sqlite3_close(db);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds_[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double scan = seconds_["RawScan"];
+        const double task = seconds_["OneTaskAfterAnEdit"];
+        if (scan > 0)
+            std::printf("\nRaw scan: %.0f lines/s\n", double(kLines) / scan);
+        const double rewrite = seconds_["RawRewrite"];
+        if (rewrite > 0 && seconds_["GlobalRecalculation"] > 0)
+            std::printf("Raw rewrite of every line: %.0f lines/s; global recalculation / (scan + rewrite) %.2f\n",
+                        double(kLines) / rewrite, seconds_["GlobalRecalculation"] / (scan + rewrite));
+        for (const char* name : {"GlobalRecalculation", "GlobalRecalculationUpToDate"}) {
+            const double global = seconds_[name];
+            if (global > 0 && scan > 0)
+                std::printf("%s: %.0f lines/s; ratio to the scan %.2f (bar 5)\n", name, double(kLines) / global,
+                            global / scan);
+        }
+        if (task > 0)
+            std::printf("One task after an edit: %.2f ms (bar 10 ms)\n", task * 1000);
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+BENCHMARK(GlobalRecalculation)->Unit(benchmark::kMillisecond);
+BENCHMARK(GlobalRecalculationUpToDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneTaskAfterAnEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawRewrite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Data();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

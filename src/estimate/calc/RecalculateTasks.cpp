@@ -1,0 +1,810 @@
+#include "estimate/calc/RecalculateTasks.h"
+
+#include "estimate/calc/KindColumns.h"
+#include "estimate/calc/MinuteTotals.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace calc {
+
+namespace {
+
+using startup::G;
+using startup::RoundToDecimals;
+using startup::Text;
+
+constexpr int kFirstUncountedLine = 10000; // lines numbered from here on are never visited
+constexpr int kMaxProgressStep = 23;
+constexpr int kPathCaptionLength = 45;
+
+QString FourDigits(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+double NumberOf(const dao::Field& field)
+{
+    return field.Value().toDouble();
+}
+
+// A kind or currency number as stored; a value beyond the integers counts as
+// out of range (-1), which the line's preparation replaces by 0.
+int KindNumberOf(const dao::Field& field)
+{
+    const double number = field.Value().toDouble();
+    return number >= -32768 && number <= 32767 ? int(number) : -1;
+}
+
+bool IsNullField(const dao::Field& field)
+{
+    return field.Value().isNull();
+}
+
+void LetEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+// The Minute fields the run reads and writes, taken once per run.
+struct MinuteRecordFields {
+    explicit MinuteRecordFields(const dao::Recordset& r, const SpecialColumns& columns)
+        : TaskIndex(r(u"TaskIndex")), LineNumber(r(u"LineNumber")), Unit(r(u"Unit")), Quantity(r(u"Quantity")),
+          PricePerUnit(r(u"PricePerUnit")), LocalDouble(r(u"LocalDouble")), SupplyKind(r(u"SupplyKind")),
+          PriceOff(r(u"PriceOff")), CoeffOnPrice(r(u"CoeffOnPrice")), TotalSupply(r(u"TotalSupply")),
+          TimePerUnit(r(u"TimePerUnit")), TimeUnit(r(u"TimeUnit")), TimeKind(r(u"TimeKind")),
+          CoeffOnTime(r(u"CoeffOnTime")), TotalTime(r(u"TotalTime")), TotalAmountForTime(r(u"TotalAmountForTime")),
+          TotalCost(r(u"TotalCost")), FreeField(r(u"FreeField")), KSPForSupply(r(u"KSPForSupply")),
+          KSPForTime(r(u"KSPForTime")), LineSellingPrice(r(u"LineSellingPrice")), FreeDouble1(r(u"FreeDouble1")),
+          FreeDouble2(r(u"FreeDouble2"))
+    {
+        if (columns.LevelField >= 0 && columns.FactorField >= 0) {
+            Level = r(columns.LevelField);
+            Factor = r(columns.FactorField);
+        }
+    }
+
+    MinuteLine Read() const
+    {
+        MinuteLine line;
+        line.Quantity = NumberOf(Quantity);
+        line.PricePerUnit = NumberOf(PricePerUnit);
+        line.LocalDouble = KindNumberOf(LocalDouble);
+        line.SupplyKind = KindNumberOf(SupplyKind);
+        line.PriceOff = NumberOf(PriceOff);
+        line.CoeffOnPrice = NumberOf(CoeffOnPrice);
+        line.TimePerUnit = NumberOf(TimePerUnit);
+        line.TimeKind = KindNumberOf(TimeKind);
+        line.CoeffOnTime = NumberOf(CoeffOnTime);
+        line.TimeUnitIsNull = IsNullField(TimeUnit);
+        line.TimeUnit = TimeUnit.Value().toString();
+        line.FreeField = FreeField.Value().toString();
+        line.FreeDouble2IsNull = IsNullField(FreeDouble2);
+        line.FreeDouble2 = NumberOf(FreeDouble2);
+        line.TotalSupply = NumberOf(TotalSupply);
+        line.TotalTime = NumberOf(TotalTime);
+        line.TotalAmountForTime = NumberOf(TotalAmountForTime);
+        line.TotalCost = NumberOf(TotalCost);
+        line.KSPForSupply = NumberOf(KSPForSupply);
+        line.KSPForTime = NumberOf(KSPForTime);
+        line.LineSellingPrice = NumberOf(LineSellingPrice);
+        line.FreeDouble1 = NumberOf(FreeDouble1);
+        return line;
+    }
+
+    dao::Field TaskIndex, LineNumber, Unit, Quantity, PricePerUnit, LocalDouble, SupplyKind, PriceOff, CoeffOnPrice,
+        TotalSupply, TimePerUnit, TimeUnit, TimeKind, CoeffOnTime, TotalTime, TotalAmountForTime, TotalCost, FreeField,
+        KSPForSupply, KSPForTime, LineSellingPrice, FreeDouble1, FreeDouble2;
+    std::optional<dao::Field> Level, Factor;
+};
+
+// One line of a minute as read before its costing.
+struct ReadLine {
+    int LineNumber = 0;
+    MinuteLine Line;
+    double Level = 0, Factor = 0;
+};
+
+// Writes the fields the run corrects or computes back into a Minute line; one
+// prepared statement, so that writing a line costs no cursor a re-seek.
+void WriteMinuteLine(const dao::Database& estimate, const QString& key, int lineNumber, const MinuteLine& line)
+{
+    static const QString update = QStringLiteral(
+        "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
+        "FreeDouble2 = ?, PriceOff = ?, TimeUnit = ?, TotalSupply = ?, TotalTime = ?, TotalAmountForTime = ?, "
+        "TotalCost = ?, KSPForSupply = ?, KSPForTime = ?, FreeDouble1 = ?, LineSellingPrice = ? "
+        "WHERE TaskIndex = ? AND LineNumber = ?");
+    constexpr int kTimeUnitSize = 10;
+    // KSPForSupply and KSPForTime are single-precision fields.
+    estimate.Execute(update,
+                     {line.Quantity, line.SupplyKind, line.LocalDouble, line.TimeKind, line.FreeField, line.FreeDouble2,
+                      line.PriceOff, line.TimeUnit.left(kTimeUnitSize), line.TotalSupply, line.TotalTime,
+                      line.TotalAmountForTime, line.TotalCost, double(float(line.KSPForSupply)),
+                      double(float(line.KSPForTime)), line.FreeDouble1, line.LineSellingPrice, key, lineNumber});
+}
+
+// Results of one minute, as handed over in DialogValue2 to DialogValue6.
+void PublishMinuteResults(const MinuteTotals* totals)
+{
+    auto& g = G();
+    g.DialogValue2 = totals ? totals->SupplyTotal() : 0;
+    g.DialogValue3 = totals ? totals->Hours() : 0;
+    g.DialogValue4 = totals ? totals->LabourTotal() : 0;
+    g.DialogValue5 = totals ? totals->CostPrice() : 0;
+    g.DialogValue6 = totals ? -1 : 0;
+}
+
+// The estimate workbook's automatic recalculation off for the run, so that
+// the kind-column writes do not each recalculate it; back on at the end with
+// one recalculation when it was on.
+class WorkbookCalculationHeld {
+public:
+    explicit WorkbookCalculationHeld(sheet::Workbook* book) : book_(book), wasOn_(book && book->autoRecalc())
+    {
+        if (book_)
+            book_->setAutoRecalc(false);
+    }
+    ~WorkbookCalculationHeld()
+    {
+        if (!book_)
+            return;
+        book_->setAutoRecalc(wasOn_);
+        if (wasOn_)
+            book_->recalc();
+    }
+    WorkbookCalculationHeld(const WorkbookCalculationHeld&) = delete;
+    WorkbookCalculationHeld& operator=(const WorkbookCalculationHeld&) = delete;
+
+private:
+    sheet::Workbook* book_;
+    bool wasOn_;
+};
+
+// One run of RecalculateTasks.
+class TaskRun {
+public:
+    TaskRun(CalcContext& context, bool calledFromMinute)
+        : c_(context), calledFromMinute_(calledFromMinute),
+          minutes_(context.Estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable)),
+          fields_(minutes_, context.Columns),
+          tasksByKey_(context.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable))
+    {
+        minutes_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
+        tasksByKey_.setIndex(QStringLiteral("MasterIndex"));
+    }
+
+    void Execute();
+
+private:
+    bool StartChecks();
+    void Walk();
+    void VisitTask(dao::Recordset& task, const QString& key, bool hat);
+    void FillTaskKindRow(dao::Recordset& task);
+    bool NeedsWork(dao::Recordset* task, const QString& key);
+    bool IsLinked(const QString& key);
+    void CreateMinute(dao::Recordset& task, const QString& key);
+    void RecalculateMinute(const QString& key, bool hat, bool forcedMinute);
+    int LastLineNumber(const QString& key);
+    bool CheckNumbering(const QString& key, bool hat, int position, int lineNumber);
+    std::vector<ReadLine> ReadMinuteLines(const QString& key, int& lastLine);
+    void LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read);
+    bool AskedToCost(MinuteLine& line, unsigned& changed, double& quantity);
+    void CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed, int position);
+    void WriteTaskRecord(const QString& key, const MinuteTotals& totals);
+    void WriteHeaderLine(const QString& key, const MinuteTotals& totals, bool cancelled);
+    void ShowLineError(const dao::Error& error, int position, const QString& key, bool hat);
+    QString PathSuffix(const QString& key, bool hat) const;
+    void Stage(const QString& text);
+    void Progress(const QString& text);
+
+    CalcContext& c_;
+    bool calledFromMinute_;
+    QString mode_;
+    bool allTasks_ = false;
+    dao::Recordset minutes_;
+    MinuteRecordFields fields_;
+    dao::Recordset tasksByKey_;
+
+    // State of one minute.
+    LevelStructure levels_;
+    QChar previousGroupLetter_ = QLatin1Char(' ');
+
+    // Answers and marks of the run.
+    bool forcedPriceAsked_ = false;
+    bool negateForcedQuantities_ = false;
+    bool discountQuestionOff_ = false;
+    bool numberingAccepted_ = false;
+    bool anyForcedMinute_ = false;
+    bool unreadableShown_ = false;
+    std::vector<KindColumn> kindColumns_;
+    std::optional<KindSums> kindSums_;
+    bool kindRowMessageShown_ = false;
+};
+
+void TaskRun::Execute()
+{
+    auto& g = G();
+    mode_ = calledFromMinute_ ? kModeRecalc : g.DialogParam4;
+    allTasks_ = g.DialogParam5 == kAllTasks || (mode_ != kModeRecalc && mode_ != kModeDisplayPV);
+    if ((c_.FourthEnvirWord & kFourthWriteVariables) && mode_ == kModeRecalc && c_.AssignGlobalVariablesFromEnvir) {
+        for (const QString& name : c_.EnvironmentNames)
+            if (name.startsWith(QLatin1String("WRITE_"), Qt::CaseInsensitive)) {
+                c_.AssignGlobalVariablesFromEnvir();
+                break;
+            }
+    }
+    if (!StartChecks()) {
+        g.DialogValue6 = 0;
+        return;
+    }
+    WorkbookCalculationHeld held(c_.EstimateBook);
+    if (!calledFromMinute_) {
+        const int stage = mode_ == kModeRecalc ? (c_.PVMode != 0 ? 5651 : 5659) : mode_ == kModeDisplayPV ? 2282 : 4698;
+        Stage(Text(stage));
+    }
+    c_.GlobalCancel = false;
+    if (!calledFromMinute_)
+        Progress(Text(5444));
+    const QString key = g.DialogParam7;
+    const bool hat = calledFromMinute_ && key == kHatMinuteKey;
+    if (c_.Window)
+        c_.Window->SetNeedToSave();
+    const bool guarded = (c_.FromCalculGlobal || c_.FromCalculPR) && g.DialogValue6 == 0;
+    // Only the minute modes are built here; the price update has its own run.
+    if (guarded || (mode_ != kModeRecalc && mode_ != kModeDisplayPV)) {
+        g.DialogValue6 = 0;
+        return;
+    }
+    if (mode_ == kModeRecalc)
+        c_.PRWasWrittenWrong = false;
+    c_.Costing.PriceDigits = GetNbDecRoundedPriceInMinutes(c_.SharedRoundedMinute);
+    c_.Costing.PriceGroups = (c_.EnvirWord & kEnvirPriceGroups) != 0;
+
+    if (allTasks_) {
+        const bool forcedBefore = c_.SharedFlagForcedMinute;
+        c_.SharedFlagForcedMinute = false;
+        ui::BusyCursor hourglass;
+        if (c_.EstimateBook) {
+            kindColumns_ = PrepareKindColumns(*c_.EstimateBook, c_.TaskNodeCount, c_.EnvirWord & kEnvirLinksOff);
+            if (!kindColumns_.empty())
+                kindSums_.emplace(kindColumns_);
+        }
+        Walk();
+        c_.SharedFlagForcedMinute = c_.GlobalCancel ? forcedBefore : anyForcedMinute_;
+        if (numberingAccepted_)
+            g.DialogValue6 = 0;
+        if (!calledFromMinute_)
+            g.DialogParam4.clear();
+    } else {
+        if (key.size() != 16) {
+            g.DialogValue6 = 0;
+            return;
+        }
+        if (!hat && IsLinked(key)) {
+            // Its prices come from its source task: nothing of it is recalculated.
+            PublishMinuteResults(nullptr);
+            return;
+        }
+        RecalculateMinute(key, hat, false);
+        if (anyForcedMinute_)
+            c_.SharedFlagForcedMinute = true;
+        if (numberingAccepted_)
+            g.DialogValue6 = 0;
+    }
+    if (c_.LinesWereCosted && c_.Window)
+        startup::SetGlobalPVIsWrong(*c_.Window, true);
+}
+
+bool TaskRun::StartChecks()
+{
+    const SpecialColumns& columns = c_.Columns;
+    const bool levels = columns.LevelField >= 0;
+    const bool factors = columns.FactorField >= 0;
+    if (!c_.ThisEstimateIsASituation || (!columns.Percentage && !columns.SecondTerm)) {
+        if (levels && factors && c_.QuantityHasFormula) {
+            ui::MsgBox(Text(8186) + QStringLiteral("\r\n\r\n") + Text(8187), ui::vbCritical);
+            c_.GlobalCancel = true;
+            return false;
+        }
+    } else {
+        // A progress statement's quantities come from its own columns.
+        fields_.Level.reset();
+        fields_.Factor.reset();
+    }
+    if (levels && !factors)
+        ui::MsgBox(Text(8210), ui::vbExclamation);
+    else if (columns.SecondTerm && columns.Percentage)
+        ui::MsgBox(Text(8235), ui::vbExclamation);
+    else if (columns.SecondTerm && !columns.FirstTerm)
+        ui::MsgBox(Text(8236), ui::vbExclamation);
+    return true;
+}
+
+void TaskRun::Walk()
+{
+    dao::Recordset tasks = c_.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+    tasks.setIndex(QStringLiteral("ScreenIndex"));
+    const dao::Field index = tasks(u"WPRIndex");
+    const dao::Field position = tasks(u"WPRPosOnScreen");
+    dao::Field unit = tasks(u"WPRUnit");
+    dao::Field quantity = tasks(u"WPRQuantity");
+    for (; !tasks.EOF_(); tasks.MoveNext()) {
+        const QString key = index.Value().toString();
+        // Temporary copies ("FF...") and the hat minute's key are no tasks of
+        // the estimate, wherever their position puts them.
+        if (key.startsWith(QLatin1String("FF")) || key == kHatMinuteKey)
+            continue;
+        if (IsNullField(unit) || IsNullField(quantity)) {
+            tasks.Edit();
+            if (IsNullField(unit))
+                unit.setValue(QString(QLatin1String("")));
+            if (IsNullField(quantity))
+                quantity.setValue(0);
+            tasks.Update();
+        }
+        if (c_.IsChapter && c_.IsChapter(position.Value().toInt()))
+            continue;
+        VisitTask(tasks, key, false);
+        if (c_.GlobalCancel) {
+            if (mode_ == kModeDisplayPV)
+                c_.GlobalCancel = false;
+            break;
+        }
+    }
+    if (c_.FourthEnvirWord & kFourthHatMinute)
+        VisitTask(tasks, kHatMinuteKey, true);
+}
+
+void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)
+{
+    auto& g = G();
+    bool readable = true;
+    bool forcedMinute = false;
+    try {
+        minutes_.Seek(u">=", {key, 0});
+        if (minutes_.NoMatch() && !hat) {
+            CreateMinute(task, key);
+            minutes_.Seek(u">=", {key, 0});
+        }
+        forcedMinute = !minutes_.NoMatch() && fields_.TaskIndex.Value().toString() == key &&
+                       fields_.LineNumber.Value().toInt() == 0 && NumberOf(fields_.SupplyKind) == -1;
+    } catch (const dao::Error&) {
+        readable = false;
+        if (!unreadableShown_) {
+            unreadableShown_ = true;
+            ui::MsgBox(PathSuffix(key, hat).trimmed() + Text(564) + QStringLiteral("\r\r") + Text(5986),
+                       ui::vbExclamation);
+        }
+    }
+    if (!NeedsWork(hat ? nullptr : &task, key))
+        return;
+    auto markUnread = [&] {
+        Progress(Text(5263));
+        task.Edit();
+        task(u"WPRDataIsWrong").setValue(false);
+        task(u"WPRPRDataFromMinute").setValue(0);
+        task.Update();
+    };
+    if (!readable) {
+        if (!hat)
+            markUnread();
+        return;
+    }
+    if (!hat && IsLinked(key)) {
+        // A linked task takes its prices from its source: its minute and its
+        // record's cost state are left as they are, its kind sums are 0.
+        if (kindSums_) {
+            kindSums_->Clear();
+            FillTaskKindRow(task);
+        }
+        return;
+    }
+    RecalculateMinute(key, hat, forcedMinute);
+    if (!hat && kindSums_)
+        FillTaskKindRow(task);
+    if (mode_ == kModeDisplayPV || hat)
+        return;
+    if (c_.GlobalCancel)
+        g.DialogValue6 = 0;
+    task.Edit();
+    if (g.DialogValue6 != -1) {
+        task(u"WPRDataIsWrong").setValue(true);
+    } else {
+        task(u"WPRDataIsWrong").setValue(false);
+        task(u"WPRPRDataFromMinute").setValue(g.DialogValue5);
+    }
+    task.Update();
+}
+
+// The task's row of the kind columns; a task without bordereau row stops
+// the run, with one message per run.
+void TaskRun::FillTaskKindRow(dao::Recordset& task)
+{
+    const bool linksOff = c_.EnvirWord & kEnvirLinksOff;
+    const KindRowResult result =
+        FillKindRow(*c_.EstimateBook, kindColumns_, *kindSums_, task(u"WPRPosOnScreen").Value().toInt(),
+                    task(u"WPRByTotal").Value().toBool(), NumberOf(task(u"WPRQuantity")), linksOff);
+    if (result != KindRowResult::NoBordereauRow || linksOff)
+        return;
+    if (!kindRowMessageShown_) {
+        kindRowMessageShown_ = true;
+        ui::MsgBox(Text(2540) + QStringLiteral("\r\r") + Text(6686), ui::vbCritical, Text(5492));
+    }
+    c_.GlobalCancel = true;
+}
+
+// True when the minute needs work. A task without header line is marked
+// valid with no cost.
+bool TaskRun::NeedsWork(dao::Recordset* task, const QString& key)
+{
+    const bool forcedWork = c_.Costing.CalcReallyEverything || !kindColumns_.empty() || c_.PVMode != 0 ||
+                            c_.Costing.PriceGroups || mode_ != kModeRecalc || !task ||
+                            task->Fields(u"WPRDataIsWrong").Value().toBool();
+    if (forcedWork)
+        return true;
+    minutes_.Seek(u"=", {key, 0});
+    if (minutes_.NoMatch()) {
+        task->Edit();
+        task->Fields(u"WPRDataIsWrong").setValue(false);
+        task->Fields(u"WPRPRDataFromMinute").setValue(0);
+        task->Update();
+        Progress(Text(5263));
+        return false;
+    }
+    Progress(QStringLiteral("0/0"));
+    return NumberOf(task->Fields(u"WPRPRDataFromMinute")) != NumberOf(fields_.TotalCost) ||
+           fields_.Unit.Value().toString().trimmed() == kRecalcMark;
+}
+
+bool TaskRun::IsLinked(const QString& key)
+{
+    if (c_.EnvirWord & kEnvirLinksOff)
+        return false;
+    tasksByKey_.Seek(u"=", {key});
+    if (tasksByKey_.NoMatch())
+        return false;
+    const QVariant source = tasksByKey_(u"WPRBordText01").Value();
+    return tasksByKey_(u"WPRBordText02").Value().toString() == QLatin1String("LINKED") && !source.isNull() &&
+           source.toString() != key;
+}
+
+void TaskRun::CreateMinute(dao::Recordset& task, const QString& key)
+{
+    const QString label = task(u"WPRLabel").Value().toString().trimmed();
+    QString caption = label + QStringLiteral(" - ") +
+                      startup::ShortenTextAtWord(task(u"WPRThirdLines").Value().toString(), 46 - int(label.size()));
+    startup::ReplaceQuotesWithApostrophesInVariant(caption);
+    const QString insert = QStringLiteral(
+        "INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, Reference, Familly, "
+        "UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', "
+        "'', '', 0)");
+    dao::ErrorNumberOf([&] { c_.Estimate.Execute(insert, {key, 0, caption}); });
+    dao::ErrorNumberOf([&] { c_.Estimate.Execute(insert, {key, 1, QString(QLatin1String(""))}); });
+}
+
+int TaskRun::LastLineNumber(const QString& key)
+{
+    minutes_.Seek(u"<", {key, kFirstUncountedLine});
+    if (minutes_.NoMatch() || fields_.TaskIndex.Value().toString() != key)
+        return 0;
+    return std::max(fields_.LineNumber.Value().toInt(), 0);
+}
+
+void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
+{
+    MinuteTotals totals(c_.Costing.PriceGroups, c_.PVMode >= 1, c_.Costing.PriceDigits,
+                        c_.Costing.PrecisionAsDisplayed);
+    if (!hat && !calledFromMinute_) {
+        QString path = c_.TaskPath ? c_.TaskPath(key) : QString();
+        if (path.size() > kPathCaptionLength)
+            path = QStringLiteral("...") + path.right(42);
+        const int stage = mode_ == kModeDisplayPV ? 2281 : (c_.PVMode != 0 ? 5650 : 5652);
+        Stage(Text(stage) + QLatin1Char(' ') + path);
+    }
+    bool cancelled = false;
+    int position = 0;
+    try {
+        if (kindSums_)
+            kindSums_->Clear();
+        int n = 0;
+        std::vector<ReadLine> lines = ReadMinuteLines(key, n);
+        const int step = std::min(n / 21, kMaxProgressStep);
+        levels_ = LevelStructure();
+        previousGroupLetter_ = QLatin1Char(' ');
+        bool numberingChecked = false;
+        for (ReadLine& read : lines) {
+            ++position;
+            if (!numberingChecked && read.LineNumber != position) {
+                numberingChecked = true;
+                if (!CheckNumbering(key, hat, position, read.LineNumber)) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            LineSteps(totals, key, read);
+            if (step <= 1 || position % step == 0)
+                Progress(FourDigits(position) + QLatin1Char('/') + FourDigits(n));
+            if (c_.GlobalCancel) {
+                cancelled = true;
+                break;
+            }
+            if (kindSums_)
+                kindSums_->AddLine(read.Line, c_.Tables, c_.HoursRateCurrencies);
+        }
+    } catch (const dao::Error& error) {
+        ShowLineError(error, position, key, hat);
+        cancelled = true;
+    }
+    totals.EndOfLines();
+    if (totals.HasForcedLine() || forcedMinute)
+        anyForcedMinute_ = true;
+    if (!hat)
+        dao::ErrorNumberOf([&] { WriteTaskRecord(key, totals); });
+    dao::ErrorNumberOf([&] { WriteHeaderLine(key, totals, cancelled); });
+    PublishMinuteResults(cancelled ? nullptr : &totals);
+}
+
+// The lines 1 to n of the minute (n the last line below 10000), in line
+// order, read before any is written. A minute without line 1 cannot be read.
+std::vector<ReadLine> TaskRun::ReadMinuteLines(const QString& key, int& lastLine)
+{
+    std::vector<ReadLine> lines;
+    const int n = lastLine = LastLineNumber(key);
+    if (n <= 0)
+        return lines;
+    minutes_.Seek(u"=", {key, 1});
+    if (minutes_.NoMatch())
+        dao::Fail(3021);
+    for (int position = 1; position <= n; ++position) {
+        if (position > 1) {
+            minutes_.MoveNext();
+            if (minutes_.EOF_() || fields_.TaskIndex.Value().toString() != key)
+                break;
+        }
+        ReadLine read;
+        read.LineNumber = fields_.LineNumber.Value().toInt();
+        if (read.LineNumber >= kFirstUncountedLine)
+            break;
+        read.Line = fields_.Read();
+        if (fields_.Level) {
+            read.Level = NumberOf(*fields_.Level);
+            read.Factor = NumberOf(*fields_.Factor);
+        }
+        lines.push_back(std::move(read));
+    }
+    return lines;
+}
+
+bool TaskRun::CheckNumbering(const QString& key, bool hat, int position, int /*lineNumber*/)
+{
+    if (allTasks_) {
+        if (c_.FromCalculGlobal || c_.FromCalculPR)
+            G().DialogValue6 = 0;
+        const QString prompt = Text(6599) + QLatin1Char(' ') + FourDigits(position) + PathSuffix(key, hat) +
+                               QStringLiteral(".\r") + Text(2159) + QStringLiteral("\r\r") + Text(6061);
+        if (ui::MsgBox(prompt, ui::vbCritical | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes) {
+            numberingAccepted_ = true;
+            return true;
+        }
+    } else {
+        ui::MsgBox(Text(6599) + QLatin1Char(' ') + FourDigits(position) + QStringLiteral(".\r") + Text(2159),
+                   ui::vbCritical);
+    }
+    c_.GlobalCancel = true;
+    return false;
+}
+
+void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read)
+{
+    MinuteLine& line = read.Line;
+    unsigned changed = 0;
+    bool derived = false;
+    double newQuantity = line.Quantity;
+    if (fields_.Level)
+        newQuantity = levels_.Next(read.Level, line.Quantity, read.Factor, derived);
+    if (line.FreeDouble2IsNull) {
+        line.FreeDouble2 = 0;
+        changed |= FieldFreeDouble2;
+    }
+
+    bool cost = false;
+    QChar letter = GroupLetter(line.FreeField);
+    if (previousGroupLetter_ == QLatin1Char(' ') && letter == QLatin1Char('G')) {
+        line.FreeField = WithGroupLetter(line.FreeField, QLatin1Char(' '));
+        letter = QLatin1Char(' ');
+        changed |= FieldFreeField;
+        cost = true;
+    }
+    previousGroupLetter_ = letter;
+
+    const int digits = c_.Costing.QuantityDigits;
+    double quantity = RoundToDecimals(line.Quantity, digits);
+    if (derived && newQuantity != quantity) {
+        line.Quantity = quantity = newQuantity;
+        changed |= FieldQuantity;
+    }
+    if (c_.Costing.PriceGroups) {
+        quantity = RoundToDecimals(quantity, digits);
+        if (quantity != line.Quantity) {
+            line.Quantity = quantity;
+            changed |= FieldQuantity;
+        }
+    }
+    const double oldCost = line.TotalCost;
+    if (c_.Costing.PriceGroups && letter != QLatin1Char(' '))
+        cost = true;
+    if (AskedToCost(line, changed, quantity))
+        cost = true;
+    cost = cost || quantity != 0 || line.PricePerUnit != 0 || line.TimePerUnit != 0 ||
+           HasCalculationWorkbook(line.FreeField) || oldCost != 0 || c_.Costing.CalcReallyEverything;
+
+    if (!cost) {
+        if (totals.PerKind() && KindInRange(line.TimeKind) != line.TimeKind) {
+            line.TimeKind = 0;
+            changed |= FieldTimeKind;
+        }
+        totals.AddPassedLine(line.TotalSupply, line.SupplyKind, line.TotalAmountForTime, line.TimeKind);
+    } else {
+        LineInputs in;
+        in.Quantity = quantity;
+        changed |= PrepareSupplyInputs(line, c_.Costing, in);
+        CheckDiscount(line, in, changed, read.LineNumber);
+        changed |= PrepareLabourInputs(line, c_.Costing, c_.Tables, in);
+        if (line.TimeUnitIsNull) {
+            line.TimeUnit = QString(QLatin1String(""));
+            changed |= FieldTimeUnit;
+        }
+        const LineCost result = CostLine(in, line.FreeDouble2, c_.Tables, c_.Costing);
+        if (result.ForcedToZero)
+            totals.ForcedToZeroLine(letter, quantity);
+        // Recalculating everything rewrites every field the costing owns; a
+        // line already holding them all is left alone.
+        if (CostChanged(line, result) || (c_.Costing.CalcReallyEverything && StoreWouldChange(line, result, in))) {
+            StoreCost(line, result, in);
+            changed |= FieldCosts;
+        }
+        totals.AddCostedLine(result, in.SupplyKind, in.LabourKind);
+        c_.LinesWereCosted = true;
+    }
+    if (changed)
+        WriteMinuteLine(c_.Estimate, key, read.LineNumber, line);
+}
+
+// The forced-price step: true when the line's forced price asks for a costing.
+bool TaskRun::AskedToCost(MinuteLine& line, unsigned& changed, double& quantity)
+{
+    const double forced = line.FreeDouble2;
+    if (forced == 0)
+        return false;
+    if (forced == -1 || forced > 0)
+        return true;
+    if (!forcedPriceAsked_) {
+        forcedPriceAsked_ = true;
+        const int answer =
+            ui::MsgBox(Text(8259) + QStringLiteral("\r\n\r\n") + Text(8465), ui::vbCritical | ui::vbYesNo, Text(8466));
+        negateForcedQuantities_ = answer == ui::vbYes;
+    }
+    line.FreeDouble2 = std::fabs(forced);
+    changed |= FieldFreeDouble2;
+    if (negateForcedQuantities_) {
+        line.Quantity = -line.Quantity;
+        changed |= FieldQuantity;
+        quantity = RoundToDecimals(line.Quantity, c_.Costing.QuantityDigits);
+        levels_.NegateLast();
+    }
+    return true;
+}
+
+void TaskRun::CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed, int lineNumber)
+{
+    if (!DiscountOutOfRange(in.Discount) || discountQuestionOff_)
+        return;
+    const int answer = ui::MsgBox(Text(7694) + QStringLiteral("\r\r") + Text(7695),
+                                  ui::vbCritical | ui::vbYesNoCancel | ui::vbDefaultButton3,
+                                  Text(2528) + QLatin1Char(' ') + QString::number(lineNumber));
+    if (answer == ui::vbYes) {
+        line.PriceOff = 0;
+        in.Discount = 0;
+        changed |= FieldPriceOff;
+    } else if (answer == ui::vbCancel) {
+        discountQuestionOff_ = true;
+    }
+}
+
+void TaskRun::WriteTaskRecord(const QString& key, const MinuteTotals& totals)
+{
+    tasksByKey_.Seek(u">=", {key});
+    if (tasksByKey_.NoMatch())
+        return;
+    tasksByKey_.Edit();
+    if (totals.PerKind()) {
+        for (int kind = 0; kind < startup::KindCount; ++kind) {
+            const QString number = QStringLiteral("%1").arg(kind, 2, 10, QLatin1Char('0'));
+            tasksByKey_(QStringLiteral("WPRHoursK") + number).setValue(totals.LabourByKind()[std::size_t(kind)]);
+            tasksByKey_(QStringLiteral("WPRSupplyK") + number).setValue(totals.SupplyByKind()[std::size_t(kind)]);
+        }
+    }
+    const bool minutePrice = totals.HasForcedLine() || totals.PriceGroups();
+    const double selling = totals.SellingTotal();
+    tasksByKey_(u"WPRPVFromMinute").setValue(!minutePrice ? 0.0 : (selling != 0 ? selling : kZeroMinutePrice));
+    tasksByKey_(u"WPRTotalPVFromMinute").setValue(minutePrice && totals.HasForcedLine() ? -1.0 : 0.0);
+    tasksByKey_.Update();
+}
+
+void TaskRun::WriteHeaderLine(const QString& key, const MinuteTotals& totals, bool cancelled)
+{
+    minutes_.Seek(u"=", {key, 0});
+    if (minutes_.NoMatch()) {
+        minutes_.AddNew();
+        fields_.TaskIndex.setValue(key);
+        fields_.LineNumber.setValue(0);
+    } else {
+        minutes_.Edit();
+    }
+    if (cancelled) {
+        fields_.Unit.setValue(kRecalcMark);
+    } else {
+        fields_.Unit.setValue(QString(QLatin1String("")));
+        fields_.TotalSupply.setValue(totals.SupplyTotal());
+        fields_.TotalTime.setValue(totals.Hours());
+        fields_.TotalAmountForTime.setValue(totals.LabourTotal());
+        fields_.TotalCost.setValue(totals.CostPrice());
+        fields_.LineSellingPrice.setValue(totals.SellingTotal());
+        fields_.SupplyKind.setValue(totals.HasForcedLine() ? -1 : 0);
+    }
+    minutes_.Update();
+}
+
+void TaskRun::ShowLineError(const dao::Error& error, int position, const QString& key, bool hat)
+{
+    if (c_.FromCalculGlobal || c_.FromCalculPR)
+        G().DialogValue6 = 0;
+    const QString prompt = Text(6503) + QLatin1Char(' ') + FourDigits(std::max(position, 1)) + PathSuffix(key, hat) +
+                           QStringLiteral(".\r") + Text(6688) + QStringLiteral("\r\r") + Text(2537) + QLatin1Char(' ') +
+                           QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + QLatin1Char('\r') +
+                           error.Description();
+    ui::MsgBox(prompt, ui::vbCritical);
+    c_.GlobalCancel = true;
+}
+
+// " <entry 2255> <path>" for a task, nothing for the hat minute.
+QString TaskRun::PathSuffix(const QString& key, bool hat) const
+{
+    if (hat)
+        return {};
+    return QLatin1Char(' ') + Text(2255) + QLatin1Char(' ') + (c_.TaskPath ? c_.TaskPath(key) : key);
+}
+
+void TaskRun::Stage(const QString& text)
+{
+    if (c_.Display && !calledFromMinute_) {
+        c_.Display->ShowStage(text);
+        LetEventsRun();
+    }
+}
+
+void TaskRun::Progress(const QString& text)
+{
+    if (c_.Display && !calledFromMinute_) {
+        c_.Display->ShowProgress(text);
+        LetEventsRun();
+    }
+}
+
+} // namespace
+
+void RecalculateTasks(CalcContext& context, bool calledFromMinute)
+{
+    TaskRun(context, calledFromMinute).Execute();
+}
+
+} // namespace calc
