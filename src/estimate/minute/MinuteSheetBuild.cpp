@@ -83,6 +83,7 @@ public:
     {
     }
     bool Run();
+    void ShowLine(int row, const dao::Recordset& line);
 
 private:
     bool LayOutColumns();
@@ -655,7 +656,24 @@ void SheetBuilder::Finish(bool fullBuild)
     book_.setRepaint(true);
 }
 
+void SheetBuilder::ShowLine(int row, const dao::Recordset& line)
+{
+    forcedZero_ = ForcedZeroText(settings_.SharedRoundedMinute);
+    lastColumn_ = map_.LastBuiltColumn;
+    sheet::Sheet& sheet = Sheet();
+    const bool wasProtected = sheet.isProtected();
+    sheet.setProtected(false);
+    WriteLineRow(row, line);
+    book_.recalc();
+    sheet.setProtected(wasProtected);
+}
+
 } // namespace
+
+void ShowMinuteLine(MinuteWindow& window, int row, const dao::Recordset& line)
+{
+    SheetBuilder(window, false).ShowLine(row, line);
+}
 
 QString ForcedZeroText(qint16 rounding)
 {

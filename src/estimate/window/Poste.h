@@ -250,6 +250,14 @@ public:
     void FullyRebindTheODBC();
     // Selects the open task's node in the tree.
     void EmulateMinuteForm_Activate();
+    // Opens the minute of `key`: its totals, its header line marked open.
+    void OpenQuotation(const QString& key);
+    // Writes the open minute's totals into its header line and task record;
+    // giveBackControl also forgets the open task.
+    void CloseTheTask(bool giveBackControl);
+    // A value typed into the minute sheet: checked, stored, the line recalculated
+    // and shown, the totals refreshed. `text` becomes what the cell keeps.
+    void StoreTypedMinuteValue(QString& text);
     QTimer* MTimer2() { return &mTimer2_; }
 
     // What the minute build and the column sets read of this window.
@@ -358,6 +366,21 @@ private:
     QTimer mTimer2_; // opens the task of the clicked minute line
     bool imageInNoms_ = false;
     void ConnectMinuteSheet();
+    // The cell edit under way in the minute sheet.
+    struct MinuteCellEdit {
+        QString TaskKey;
+        int LineNumber = 0;
+        int Row = 0;
+        int Column = 0;
+        QString PreviousText; // the cell's text, or "=" and its formula
+    };
+    MinuteCellEdit minuteEdit_;
+    void F1Book2_StartEdit(QString& editString, int& cancel);
+    void F1Book2_EndEdit(QString& editString, int& cancel);
+    bool StoreTypedText(int field, QString& text);
+    bool StoreTypedNumber(int field, QString& text);
+    void RecalculateCurrentMinuteLine();
+    void ShowMinuteTotals();
     void EnterMinuteView();
     void LeaveMinuteView();
     void LayOutMinutePanel(int left, int width, int height);

@@ -6,16 +6,21 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteKindLists.h"
+#include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteSheetBuild.h"
+#include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskMinuteResults.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "toolbars/ToolbarConfiguration.h"
@@ -53,6 +58,10 @@ void Poste::ConnectMinuteSheet()
     connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
     connect(views_[2], &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
     connect(views_[2], &sheet::SheetView::KeyUp, this, [this] { mTimer2_.start(); });
+    connect(views_[2], &sheet::SheetView::StartEdit, this,
+            [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
+    connect(views_[2], &sheet::SheetView::EndEdit, this,
+            [this](QString& text, int& cancel) { F1Book2_EndEdit(text, cancel); });
 }
 
 void Poste::MinuteEmulateFormLoading()
@@ -179,10 +188,8 @@ void Poste::OpenTaskOfCurrentLine()
     if (key == e.MinuteTaskKeys[s].text())
         return;
     // The task's lines are in the sheet already: the open task moves, the sheet stays.
-    e.MinuteTaskKeys[s] = key;
-    e.MinuteTaskKeysQuoted[s] = QLatin1Char('"') + key + QLatin1Char('"');
-    Minute.TaskCurrentlyOpen = key;
-    TaskCurrentlyOpen = key;
+    CloseTheTask(true);
+    OpenQuotation(key);
     EmulateMinuteForm_Activate();
 }
 
@@ -231,6 +238,177 @@ void Poste::FullyRebindTheODBC()
     QuicklyRebindTheODBC();
 }
 
+void Poste::OpenQuotation(const QString& key)
+{
+    auto& e = G().Estimates;
+    e.MinuteTaskKeys[std::size_t(QuotationID)] = key;
+    e.MinuteTaskKeysQuoted[std::size_t(QuotationID)] = QLatin1Char('"') + key + QLatin1Char('"');
+    Minute.TaskCurrentlyOpen = key;
+    TaskCurrentlyOpen = key;
+    Minute.FirstSelLine = Minute.LastSelLine = 0;
+    Minute.MinuteInErrorCalc = false;
+    Quietly([&] {
+        dao::Recordset& header = Minute.TableRecordset;
+        header.Seek("=", {key, 0});
+        if (header.NoMatch())
+            return;
+        Minute.MinuteInErrorCalc =
+            header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0 ||
+            header("Familly").Value().toString() == QLatin1String("-");
+        header.Edit();
+        header("Familly").setValue(QStringLiteral("-"));
+        header.Update();
+    });
+    ShowMinuteTotals();
+}
+
+void Poste::CloseTheTask(bool giveBackControl)
+{
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    if (Minute.TaskCurrentlyOpen.isEmpty() || key.trimmed().isEmpty())
+        return;
+    if (giveBackControl)
+        Minute.TaskCurrentlyOpen.clear();
+    Quietly([&] { tasks::WriteValidDataInWPR(WPRObject, key, Minute.PRtotal, Minute.MinuteInErrorCalc); });
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    Quietly([&] {
+        dao::Recordset& header = Minute.TableRecordset;
+        header.Seek("=", {key, 0});
+        if (header.NoMatch())
+            return;
+        header.Edit();
+        if (Minute.MinuteInErrorCalc) {
+            header("Unit").setValue(QStringLiteral("RECALC!"));
+            startup::SetGlobalPVIsWrong(*this, true);
+        }
+        header("Familly").setValue(QStringLiteral("+"));
+        header("TotalSupply").setValue(Minute.PxTotalFo);
+        header("TotalTime").setValue(Minute.NbHrsTotal);
+        header("TotalAmountForTime").setValue(Minute.PxTotalMo);
+        header("TotalCost").setValue(Minute.PxTotalFo + Minute.PxTotalMo);
+        header.Update();
+    });
+}
+
+void Poste::ShowMinuteTotals()
+{
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    Quietly([&] {
+        const minute::MinuteTotalsOfTask totals = minute::SumMinuteLines(WPRObject, key);
+        Minute.PxTotalFo = totals.PxTotalFo;
+        Minute.NbHrsTotal = totals.NbHrsTotal;
+        Minute.PxTotalMo = totals.PxTotalMo;
+        Minute.PRtotal = totals.PRtotal();
+    });
+}
+
+void Poste::F1Book2_StartEdit(QString&, int& cancel)
+{
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    minuteEdit_ = {sheet.text(at.row, minute::TaskKeyColumn), int(sheet.number(at.row, minute::LineNumberSheetColumn)),
+                   at.row, at.col,
+                   sheet.hasFormula(at.row, at.col) ? QLatin1Char('=') + sheet.formula(at.row, at.col)
+                                                    : sheet.text(at.row, at.col)};
+    const int field = at.col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
+    if (field >= 0 && field < startup::MinuteFieldCount &&
+        !G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)].ColumnFormula.isEmpty()) {
+        ui::MsgBox(Text(1411), ui::vbExclamation, Text(2945));
+        cancel = 1;
+    }
+}
+
+void Poste::F1Book2_EndEdit(QString& editString, int&)
+{
+    StoreTypedMinuteValue(editString);
+}
+
+void Poste::StoreTypedMinuteValue(QString& text)
+{
+    const MinuteCellEdit& edit = minuteEdit_;
+    if (edit.TaskKey.size() != TaskKeyLength || edit.LineNumber < 1 || edit.LineNumber >= minute::LineNumberBound)
+        return;
+    SetNeedToSave();
+    const int field =
+        Minute.Map.ColumnContentCodes[std::size_t(std::clamp(edit.Column, 0, minute::MapColumnCount - 1))];
+    bool stored = false;
+    if (minute::FindTextColumnRule(field, false).limit > 0)
+        stored = StoreTypedText(field, text);
+    else if (field == minute::SlotQuantity || minute::FindNumberColumnRule(field))
+        stored = StoreTypedNumber(field, text);
+    if (!stored) {
+        ShowMinuteTotals();
+        return;
+    }
+    RecalculateCurrentMinuteLine();
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    text = sheet.entryText(edit.Row, edit.Column);
+    ShowMinuteTotals();
+}
+
+bool Poste::StoreTypedText(int field, QString& text)
+{
+    text = startup::ReplaceQuotesWithApostrophes(text);
+    if (field >= minute::SlotSupplier && field <= minute::SlotUserDefinedField)
+        text = text.trimmed();
+    const minute::TextColumnRule rule = minute::FindTextColumnRule(field, G().ChineseLanguage);
+    if (text.size() > rule.limit) {
+        ui::MsgBox(Text(rule.message), ui::vbExclamation);
+        text = text.left(rule.limit);
+    }
+    minute::WriteFieldInMinuteLine(Minute.TableRecordset, minuteEdit_.TaskKey, minuteEdit_.LineNumber, field, text);
+    return true;
+}
+
+bool Poste::StoreTypedNumber(int field, QString& text)
+{
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    const bool wasProtected = sheet.isProtected();
+    sheet.setProtected(false);
+    const int check = minute::CheckTypedNumberOrFormula(sheet, text);
+    sheet.setProtected(wasProtected);
+    if (check == minute::TypedRefused) {
+        text = minuteEdit_.PreviousText;
+        return false;
+    }
+    QString number = text;
+    number.replace(G().DecimalSeparator, QStringLiteral("."));
+    double value = number.toDouble();
+    const minute::NumberColumnRule* rule = minute::FindNumberColumnRule(field);
+    const bool coefficient = field == minute::SlotCoeffOnPrice || field == minute::SlotCoeffOnTime;
+    if (coefficient && value == 0)
+        value = 1;
+    if (rule && (value < rule->low || value > rule->high)) {
+        ui::MsgBox(Text(rule->message), ui::vbExclamation);
+        text = minuteEdit_.PreviousText;
+        return false;
+    }
+    const int digits = rule ? rule->digits : minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
+    value = startup::RoundToDecimals(value, digits);
+    text = QString::number(value, 'g', 15).replace(QStringLiteral("."), G().DecimalSeparator);
+    minute::WriteFieldInMinuteLine(Minute.TableRecordset, minuteEdit_.TaskKey, minuteEdit_.LineNumber, field, text);
+    return true;
+}
+
+void Poste::RecalculateCurrentMinuteLine()
+{
+    calc::CostingOptions options;
+    options.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
+    options.PriceGroups = Options.EnvirWord & 0x2000;
+    options.PriceDigits = calc::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
+    options.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
+    options.TheDefaultCurrency = Options.TheDefaultCurrency;
+    options.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
+    options.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    Quietly([&] {
+        dao::Recordset& table = Minute.TableRecordset;
+        if (minute::RecalculateMinuteLine(table, minuteEdit_.TaskKey, minuteEdit_.LineNumber,
+                                          minute::CostingTablesOf(QuotationID), options))
+            minute::ShowMinuteLine(*this, minuteEdit_.Row, table);
+    });
+}
+
 void Poste::EnterMinuteView()
 {
     QString key;
@@ -248,11 +426,14 @@ void Poste::EnterMinuteView()
     Minute.ODBCIsBinded = false;
     BindToODBC(false);
     views_[2]->show();
+    if (key.size() == TaskKeyLength)
+        OpenQuotation(key);
 }
 
 void Poste::LeaveMinuteView()
 {
     mTimer2_.stop();
+    CloseTheTask(true);
     if (!imageInNoms_)
         calc::CopyColumnDefinitions(*this, calc::CurrentToMinute);
 }

@@ -13,6 +13,7 @@
 #include "startup/LanguageTable.h"
 #include "TestSupport.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -263,6 +264,106 @@ TEST_F(PosteMinuteTest, SwitchingViewsKeepsTheColumnDefinitionSets)
     EXPECT_EQ(G().Estimates.ViewColumnDefs[s], working);
     EXPECT_EQ(G().Estimates.ColumnDefs[s], stored);
     EXPECT_EQ(w.Minute.Map.FieldColumns, columns);
+}
+
+// Types `text` into the cell (row, column) of the minute sheet as a user does.
+void Type(Poste& w, int row, int column, const QString& text)
+{
+    sheet::SheetView& view = *w.F1Book1(2);
+    w.MinuteBook().sheet(1).setActiveCell(row, column);
+    ASSERT_TRUE(view.beginEdit(true));
+    view.cellEditor()->setText(text);
+    view.finishEdit();
+}
+
+double Stored(Poste& w, const QString& task, int line, const char* field)
+{
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM Minute WHERE TaskIndex = ? AND LineNumber = ?").arg(QLatin1String(field)),
+        {task, line}, dao::dbOpenSnapshot);
+    return r(0).Value().toDouble();
+}
+
+TEST_F(PosteMinuteTest, TypedValuesAreCheckedStoredAndTheLineRecalculated)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int row = rowOf(w, Task11, 3);
+    const struct {
+        int slot;
+        QString typed;
+        QString box; // empty: none expected
+        const char* field;
+        double stored;
+        QString shown; // a code text; empty: the cell shows the number `number`
+        double number;
+    } cases[] = {
+        {minute::SlotQuantity, "1,5", {}, "Quantity", 1.5, {}, 1.5},
+        {minute::SlotQuantity, "12abc", "12abc " + Text(4866), "Quantity", 1.5, {}, 1.5},
+        {minute::SlotQuantity, "=2*3", {}, "Quantity", 6, {}, 6},
+        {minute::SlotPriceOff, "100", Text(3963), "PriceOff", 0, {}, 0},
+        {minute::SlotPriceOff, "99.99", {}, "PriceOff", 99.99, {}, 99.99},
+        {minute::SlotCoeffOnPrice, "0.05", Text(1605), "CoeffOnPrice", 1, {}, 0},
+        {minute::SlotCoeffOnPrice, "0", {}, "CoeffOnPrice", 1, {}, 0},
+        {minute::SlotSupplyKind, "3", {}, "SupplyKind", 3, "03 - Fournitures", 0},
+        {minute::SlotLocalDouble, "1", {}, "LocalDouble", 1, "01 - CHF", 0},
+        {minute::SlotPriceOff, "10", {}, "PriceOff", 10, {}, 10},
+        {minute::SlotQuantity, "2", {}, "Quantity", 2, {}, 2},
+        {minute::SlotPricePerUnit, "10", {}, "PricePerUnit", 10, {}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (!c.box.isEmpty())
+            testsupport::Ui().expectBox(c.box);
+        Type(w, row, column(w, c.slot), c.typed);
+        EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, c.field), c.stored);
+        if (c.shown.isEmpty())
+            EXPECT_DOUBLE_EQ(s.number(row, column(w, c.slot)), c.number);
+        else
+            EXPECT_EQ(s.text(row, column(w, c.slot)), c.shown);
+    }
+    // Currency rate 1.5, quantity 2, price 10, coefficient 1, discount 10: 27 of supplies.
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 27);
+    EXPECT_DOUBLE_EQ(s.number(row, column(w, minute::SlotTotalSupply)), 27);
+    EXPECT_DOUBLE_EQ(w.Minute.PxTotalFo, 25 + 4 + 27);
+
+    // Texts: a double quote becomes an apostrophe; a description is cut at 250 characters.
+    Type(w, row, column(w, minute::SlotDescription), QStringLiteral("Tube 3/4\""));
+    EXPECT_EQ(s.text(row, column(w, minute::SlotDescription)), QStringLiteral("Tube 3/4'"));
+    testsupport::Ui().expectBox(Text(3853));
+    Type(w, row, column(w, minute::SlotDescription), QString(251, QLatin1Char('x')));
+    dao::Recordset line = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex = ? AND LineNumber = 3"), {Task11},
+        dao::dbOpenSnapshot);
+    EXPECT_EQ(line(0).Value().toString(), QString(250, QLatin1Char('x')));
+
+    // A column computed by a formula refuses typing.
+    G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotPriceOff].ColumnFormula = QStringLiteral("1");
+    w.MinuteBook().sheet(1).setActiveCell(row, column(w, minute::SlotPriceOff));
+    testsupport::Ui().expectBox(Text(1411));
+    EXPECT_FALSE(w.F1Book1(2)->beginEdit(true));
+}
+
+TEST_F(PosteMinuteTest, ClosingPutsTheMinuteCostOnTheTask)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const int row = rowOf(w, Task11, 3);
+    Type(w, row, column(w, minute::SlotTimePerUnit), QStringLiteral("2"));
+    // Two hours of the rate of 45.
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 90);
+    const double cost = w.Minute.PRtotal;
+    EXPECT_DOUBLE_EQ(cost, 25 + 4 + 90);
+    w.MenuStrip(QStringLiteral("A"));
+    dao::Recordset task = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT WPRPRDataFromMinute FROM WordProc WHERE WPRIndex = ?"), {Task11}, dao::dbOpenSnapshot);
+    EXPECT_DOUBLE_EQ(task(0).Value().toDouble(), cost);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 0, "TotalCost"), cost);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_DOUBLE_EQ(w.Minute.PRtotal, cost);
 }
 
 } // namespace
