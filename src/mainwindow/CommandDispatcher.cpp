@@ -180,6 +180,12 @@ void DevelopAllBranchesCommand(const Command& c)
         c.window->MnuEditItemDevelop_Click();
 }
 
+void UndoCommand(const Command& c)
+{
+    if (c.in("M") && c.window)
+        c.window->RollBackTheTrans();
+}
+
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
@@ -278,6 +284,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
+        {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

@@ -32,6 +32,7 @@ enum class WindowCommand {
     MinuteView,         // MenuStrip("M")
     NomenclatureView,   // MenuStrip("N")
     EnvironmentView,    // MenuStrip("E")
+    MinuteUndo,         // RollBackTheTrans
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -98,6 +99,8 @@ public:
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
     // Commits the pending minute transaction and begins the next one.
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
+    // Undo of the last minute command: rolls its transaction back.
+    virtual void RollBackTheTrans() {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // True when the window carries out `command`.

@@ -200,6 +200,10 @@ void SheetBuilder::EmptyRows()
         sheet.clear({1, 1, rows, sheet::MaxCols});
         sheet.setRowHidden(1, rows, false);
         sheet.setRowHeight(1, rows, -1);
+        // Cleared cells lose their own formats: they take their column's again.
+        for (const auto& [column, info] : sheet.colInfos())
+            if (info.format >= 0)
+                sheet.setFormat({1, column, rows, column}, book_.formats().at(std::uint32_t(info.format)));
     }
     sheet.setRowCount(sheet::MaxRows);
 }

@@ -822,11 +822,22 @@ estimatefile::EnvironStoreWindow Poste::EnvironStore()
 
 void Poste::SaveRestoreContext(bool close)
 {
+    // The minute's totals and the pending undo point are written before the save; its
+    // recordsets follow the database closed and opened again.
+    if (close) {
+        CloseTheTask(false);
+        CommitAndBeginTrans(-1, QString());
+        minute::CloseMinuteForQuit(Minute);
+        Minute.TableRecordset = {};
+    }
     SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, G().Estimates.EstimateFileNames[size_t(QuotationID)]);
+    if (!close && EstimateLoaded)
+        Quietly([&] { minute::OpenMinuteRecordsets(WPRObject, Minute); });
 }
 
 void Poste::CloseDatabaseForQuit()
 {
+    CommitAndBeginTrans(-1, QString());
     minute::CloseMinuteForQuit(Minute);
     Minute.TableRecordset = {};
     Quietly([&] { CloseWPRForQuit(); });

@@ -4,6 +4,7 @@
 
 #include "estimate/bordereau/VatRows.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
+#include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
@@ -67,7 +68,12 @@ public:
     void GiveFocusTOActiveControl() override;
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
+    // Commits the pending undo transaction; with mode 0 in the minute view, begins
+    // the next one labelled `text` (the undo tool reads text 143 and it).
     void CommitAndBeginTrans(qint16 mode, const QString& text) override;
+    // Undo: rolls the pending transaction back and lays the minute out again where it stood.
+    void RollBackTheTrans() override;
+    bool UndoPending() const { return undo_.Pending; }
     // --- views and layout
     // The tab strips' click (1: the view strip, by its selected tab), focus and keys: the
     // strip always shows the current view and never keeps the focus.
@@ -375,6 +381,14 @@ private:
         QString PreviousText; // the cell's text, or "=" and its formula
     };
     MinuteCellEdit minuteEdit_;
+    // The pending undo point: a transaction of MyWorkspace and where the minute stood.
+    struct UndoPoint {
+        bool Pending = false;
+        calc::MinutePosition Position;
+        QString TaskKey;
+    };
+    UndoPoint undo_;
+    void SetUndoTool(const QString& text);
     void F1Book2_StartEdit(QString& editString, int& cancel);
     void F1Book2_EndEdit(QString& editString, int& cancel);
     bool StoreTypedText(int field, QString& text);

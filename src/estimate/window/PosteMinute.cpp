@@ -305,6 +305,7 @@ void Poste::ShowMinuteTotals()
 
 void Poste::F1Book2_StartEdit(QString&, int& cancel)
 {
+    CommitAndBeginTrans(0, Text(3948));
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
     minuteEdit_ = {sheet.text(at.row, minute::TaskKeyColumn), int(sheet.number(at.row, minute::LineNumberSheetColumn)),
@@ -409,6 +410,50 @@ void Poste::RecalculateCurrentMinuteLine()
     });
 }
 
+void Poste::SetUndoTool(const QString& text)
+{
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_Annuler"))) {
+            tool->setEnabled(undo_.Pending);
+            const QString caption = undo_.Pending ? (Text(143) + QLatin1Char(' ') + text).trimmed() : Text(143);
+            tool->setCaption(caption);
+            tool->setToolTip(undo_.Pending ? caption : Text(988));
+        }
+}
+
+void Poste::CommitAndBeginTrans(qint16 mode, const QString& text)
+{
+    if (undo_.Pending) {
+        Quietly([&] { MyWorkspace.CommitTrans(); });
+        undo_.Pending = false;
+    }
+    if (mode == 0 && TheWhereAmIString == QLatin1String("M")) {
+        const sheet::Sheet& sheet = books_[2]->sheet(1);
+        undo_.Position = {sheet.activeCell().row, sheet.activeCell().col, sheet.topRow(), sheet.leftCol()};
+        undo_.TaskKey = Minute.TaskCurrentlyOpen;
+        Quietly([&] {
+            MyWorkspace.BeginTrans();
+            undo_.Pending = true;
+        });
+    }
+    SetUndoTool(text);
+}
+
+void Poste::RollBackTheTrans()
+{
+    if (!undo_.Pending)
+        return;
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    Quietly([&] { MyWorkspace.Rollback(); });
+    undo_.Pending = false;
+    SetUndoTool(QString());
+    // The recordsets may stand on rows the rollback took away.
+    Quietly([&] { minute::OpenMinuteRecordsets(WPRObject, Minute); });
+    calc::RebindMinuteRestoringPosition(*this, undo_.Position, undo_.TaskKey);
+    ShowMinuteTotals();
+}
+
 void Poste::EnterMinuteView()
 {
     QString key;
@@ -428,12 +473,14 @@ void Poste::EnterMinuteView()
     views_[2]->show();
     if (key.size() == TaskKeyLength)
         OpenQuotation(key);
+    SetUndoTool(QString());
 }
 
 void Poste::LeaveMinuteView()
 {
     mTimer2_.stop();
     CloseTheTask(true);
+    CommitAndBeginTrans(-1, QString());
     if (!imageInNoms_)
         calc::CopyColumnDefinitions(*this, calc::CurrentToMinute);
 }

@@ -66,10 +66,6 @@ void Poste::GiveFocusTOActiveControl()
         catalog_->setFocus();
 }
 
-void Poste::CommitAndBeginTrans(qint16, const QString&)
-{
-    // No minute transaction is kept open by this window yet.
-}
 
 void Poste::SetWindowBusy(bool busy)
 {

@@ -238,6 +238,9 @@ TEST_F(PosteMinuteTest, RowsOnlyRebuildKeepsThePosition)
     EXPECT_EQ(s.text(row, 2), Task11);
     EXPECT_EQ(s.colWidth(column(w, minute::SlotDescription)), width);
     EXPECT_TRUE(s.isProtected());
+    // The rewritten rows take their column formats again: a plain line stays open to typing.
+    EXPECT_TRUE(s.canEdit(rowOf(w, Task11, 3), column(w, minute::SlotQuantity)));
+    EXPECT_FALSE(s.canEdit(rowOf(w, Task11, 3), column(w, minute::SlotTotalCost)));
 
     // A row that is no minute line is refused with its message, the next line row found on request.
     s.setActiveCell(1, 4);
@@ -364,6 +367,49 @@ TEST_F(PosteMinuteTest, ClosingPutsTheMinuteCostOnTheTask)
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 0, "TotalCost"), cost);
     w.MenuStrip(QStringLiteral("M"));
     EXPECT_DOUBLE_EQ(w.Minute.PRtotal, cost);
+
+    // Three lines typed, as the user sees them.
+    for (const QString& task : {Task11, Task12, Task2}) {
+        const int line = task == Task11 ? 3 : 1;
+        Type(w, rowOf(w, task, line), column(w, minute::SlotDescription), QStringLiteral("Ligne de ") + task.left(6));
+        Type(w, rowOf(w, task, line), column(w, minute::SlotQuantity), QStringLiteral("3"));
+    }
+    EXPECT_EQ(minuteSheet(w).text(rowOf(w, Task2, 1), column(w, minute::SlotDescription)),
+              QStringLiteral("Ligne de 010200"));
+    if (const QByteArray keep = qgetenv("ZERADERU_TYPED_SHOT"); !keep.isEmpty()) {
+        w.resize(1900, 500);
+        w.grab().save(QString::fromLocal8Bit(keep));
+    }
+}
+
+TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const int row = rowOf(w, Task11, 3);
+    const int quantity = column(w, minute::SlotQuantity);
+    EXPECT_FALSE(tool("ID_Annuler").enabled());
+    Type(w, row, quantity, QStringLiteral("2"));
+    Type(w, row, column(w, minute::SlotTimePerUnit), QStringLiteral("3"));
+    EXPECT_TRUE(tool("ID_Annuler").enabled());
+    EXPECT_EQ(tool("ID_Annuler").caption(), Text(143) + QLatin1Char(' ') + Text(3948));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 2 * 3 * 45.0);
+    w.RollBackTheTrans();
+    EXPECT_FALSE(w.UndoPending());
+    EXPECT_FALSE(tool("ID_Annuler").enabled());
+    // The time is gone, the quantity typed before it stays.
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TimePerUnit"), 2);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 2);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(row, quantity), 2);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(row, column(w, minute::SlotTimePerUnit)), 2);
+    EXPECT_EQ(minuteSheet(w).activeCell().row, row);
+    // Leaving the minute commits: nothing is pending, the file keeps the values.
+    Type(w, row, quantity, QStringLiteral("4"));
+    w.MenuStrip(QStringLiteral("A"));
+    EXPECT_FALSE(w.UndoPending());
+    EXPECT_EQ(w.MyWorkspace.TransactionLevel(), 0);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 4);
 }
 
 } // namespace
