@@ -258,6 +258,9 @@ public:
     void EmulateMinuteForm_Activate();
     // Opens the minute of `key`: its totals, its header line marked open.
     void OpenQuotation(const QString& key);
+    // Recalculates the open task's whole minute through the task recalculation
+    // and lays the sheet out again, keeping the place.
+    void MinuteRecalcTask();
     // Writes the open minute's totals into its header line and task record;
     // giveBackControl also forgets the open task.
     void CloseTheTask(bool giveBackControl);

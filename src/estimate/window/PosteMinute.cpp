@@ -5,6 +5,7 @@
 
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/calc/RecalculateTasks.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteKindLists.h"
@@ -247,19 +248,79 @@ void Poste::OpenQuotation(const QString& key)
     TaskCurrentlyOpen = key;
     Minute.FirstSelLine = Minute.LastSelLine = 0;
     Minute.MinuteInErrorCalc = false;
+    bool leftOpen = false;
     Quietly([&] {
+        // A minute always has its header line 0 and a first line to type into.
+        for (int line : {0, 1})
+            if (Minute.TableRecordset.Seek("=", {key, line}); Minute.TableRecordset.NoMatch())
+                WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, "
+                                                 "TimeUnit, Supplier, Reference, Familly, UserDefinedField, "
+                                                 "DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, '', "
+                                                 "'', '', '', '', '', '', '', '', 0)"),
+                                  {key, line});
         dao::Recordset& header = Minute.TableRecordset;
         header.Seek("=", {key, 0});
         if (header.NoMatch())
             return;
+        // "-": the minute was left open by a run that ended without closing it.
+        leftOpen = header("Familly").Value().toString() == QLatin1String("-");
         Minute.MinuteInErrorCalc =
-            header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0 ||
-            header("Familly").Value().toString() == QLatin1String("-");
+            leftOpen || header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0;
         header.Edit();
         header("Familly").setValue(QStringLiteral("-"));
         header.Update();
     });
-    ShowMinuteTotals();
+    if (leftOpen)
+        MinuteRecalcTask();
+    else
+        ShowMinuteTotals();
+}
+
+void Poste::MinuteRecalcTask()
+{
+    if (TheWhereAmIString == QLatin1String("N"))
+        return;
+    startup::Globals& g = G();
+    const auto s = std::size_t(QuotationID);
+    g.DialogParam7 = g.Estimates.MinuteTaskKeys[s].text();
+    g.DialogParam5.clear();
+    g.DialogParam4 = calc::kModeRecalc;
+    g.DialogValue2 = g.DialogValue3 = g.DialogValue4 = g.DialogValue5 = g.DialogValue6 = 0;
+    calc::CalcContext context;
+    context.Estimate = WPRObject;
+    context.Tables = minute::CostingTablesOf(QuotationID);
+    context.Costing.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
+    context.Costing.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
+    context.Costing.TheDefaultCurrency = Options.TheDefaultCurrency;
+    context.Costing.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
+    context.Costing.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    context.SharedRoundedMinute = Options.SharedRoundedMinute;
+    context.EnvirWord = Options.EnvirWord;
+    context.FourthEnvirWord = Options.FourthEnvirWord;
+    context.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
+    context.Window = this;
+    context.IsChapter = [this](int position) { return tree_.hasChildren(position); };
+    for (int k = 0; k < startup::KindCount; ++k)
+        context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
+    SetWindowBusy(true);
+    try {
+        calc::RecalculateTasks(context, true);
+    } catch (const std::exception& error) {
+        ui::MsgBox(DescribeFailure(error), ui::vbCritical);
+    }
+    SetWindowBusy(false);
+    if (g.DialogValue6 != -1) {
+        Minute.MinuteInErrorCalc = true;
+    } else {
+        Minute.PxTotalFo = g.DialogValue2;
+        Minute.NbHrsTotal = g.DialogValue3;
+        Minute.PxTotalMo = g.DialogValue4;
+        Minute.PRtotal = g.DialogValue5;
+        Minute.MinuteInErrorCalc = false;
+    }
+    g.DialogParam4.clear();
+    if (Minute.ODBCIsBinded)
+        QuicklyRebindTheODBC();
 }
 
 void Poste::CloseTheTask(bool giveBackControl)
@@ -457,22 +518,20 @@ void Poste::RollBackTheTrans()
 void Poste::EnterMinuteView()
 {
     QString key;
-    if (QTreeWidgetItem* item = catalog_->currentItem())
-        if (const tasks::TaskNode* node = tree_.node(tasks::NodePosition(item->data(0, Qt::UserRole).toString())))
-            key = node->key;
+    if (QTreeWidgetItem* item = catalog_->currentItem()) {
+        const int position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+        if (const tasks::TaskNode* node = tree_.node(position))
+            // A chapter's minute is that of its first task without sub-tasks.
+            key = tree_.hasChildren(position) ? GetNextLeafTaskKey(node->key) : node->key;
+    }
     Minute.TaskCurrentlyOpen = key;
     TaskCurrentlyOpen = key;
-    if (key.size() == TaskKeyLength) {
-        auto& e = G().Estimates;
-        e.MinuteTaskKeys[std::size_t(QuotationID)] = key;
-        e.MinuteTaskKeysQuoted[std::size_t(QuotationID)] = QLatin1Char('"') + key + QLatin1Char('"');
-    }
     calc::CopyColumnDefinitions(*this, calc::MinuteToCurrent);
     Minute.ODBCIsBinded = false;
-    BindToODBC(false);
-    views_[2]->show();
     if (key.size() == TaskKeyLength)
         OpenQuotation(key);
+    BindToODBC(false);
+    views_[2]->show();
     SetUndoTool(QString());
 }
 

@@ -412,5 +412,39 @@ TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 4);
 }
 
+TEST_F(PosteMinuteTest, OpeningAMinuteCompletesItAndRecalculatesOneLeftOpen)
+{
+    const QString path = MakeMinuteEstimate();
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?"), {Task12});
+        db.Close();
+    }
+    minute::BuildMinuteFieldTable();
+    Poste& w = open(path);
+    // Task 2's minute was left open by a run that ended: its stored total is stale.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Familly = '-' WHERE TaskIndex = ? AND LineNumber = 0"),
+                        {Task2});
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = 2 WHERE TaskIndex = ? AND LineNumber = 1"),
+                        {Task2});
+    // An empty task opens with its lines 0 and 1.
+    selectTask(w, 3);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task12, 0, "LineNumber"), 0);
+    dao::Recordset count = w.WPRObject.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = ?"),
+                                                     {Task12}, dao::dbOpenSnapshot);
+    EXPECT_EQ(count(0).Value().toInt(), 2);
+    EXPECT_GT(rowOf(w, Task12, 1), 0);
+    w.MenuStrip(QStringLiteral("A"));
+
+    // The minute left open is recalculated as it opens: 2 x 300.
+    selectTask(w, 4);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task2, 1, "TotalSupply"), 600);
+    EXPECT_DOUBLE_EQ(w.Minute.PxTotalFo, 600);
+    EXPECT_FALSE(w.Minute.MinuteInErrorCalc);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(rowOf(w, Task2, 1), column(w, minute::SlotTotalSupply)), 600);
+}
+
 } // namespace
 } // namespace estimatewindow
