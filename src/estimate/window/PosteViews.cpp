@@ -102,6 +102,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::DevelopBranches:
     case startup::WindowCommand::Reindex: return true;
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
+    case startup::WindowCommand::MinuteUndo: return true;
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     default: return false;
