@@ -13,20 +13,6 @@ QString CodeText(int number, const QString& name, bool nameFirst, int digits)
     return code + QStringLiteral(" - ") + name;
 }
 
-int CodeTextNumber(const QString& item, bool nameFirst)
-{
-    bool ok = false;
-    int number = -1;
-    if (nameFirst) {
-        const qsizetype close = item.lastIndexOf(QLatin1Char(']'));
-        if (close >= 2)
-            number = item.mid(close - 2, 2).toInt(&ok);
-    } else {
-        number = item.left(2).toInt(&ok);
-    }
-    return ok ? number : -1;
-}
-
 QStringList KindListItems(const std::array<QString, 100>& names, const std::array<bool, 100>& present, bool nameFirst)
 {
     QStringList items;

@@ -15,9 +15,6 @@ constexpr int NameFirstBit = 0x4000;
 // "05 - EUR", or with nameFirst "EUR [05]"; `digits` is the width of the number.
 QString CodeText(int number, const QString& name, bool nameFirst, int digits = 2);
 
-// The number a picker item stands for, read back from CodeText's form; -1 when none.
-int CodeTextNumber(const QString& item, bool nameFirst);
-
 // Items of a picker list over numbers 1..99 (names[n], present[n]). Numbered:
 // every number, the present ones first, each part in number order. Name first:
 // the named entries only, sorted by their trimmed names as the sheet sorts texts.

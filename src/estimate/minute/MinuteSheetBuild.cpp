@@ -176,8 +176,7 @@ bool SheetBuilder::LayOutColumns()
         return false;
     book_.clear();
     startup::ApplyProgramSeparators(book_);
-    const sheet::Color textColour = InitMinuteWorkbook(book_, slot_);
-    Q_UNUSED(textColour);
+    G().MinuteDefaultTextColor = InitMinuteWorkbook(book_, slot_);
     if (!nomenclature_)
         Sheet().setFrozen(0, state_.FreezedCol);
     FormatMinuteColumns(book_, map_, slot_, nomenclature_, settings_.MasterMoney, settings_.ThisEstimateIsASituation);

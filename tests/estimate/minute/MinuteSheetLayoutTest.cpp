@@ -201,9 +201,6 @@ TEST(MinuteCodeTexts, NumberAndNameInBothOrders)
     EXPECT_EQ(CodeText(5, QStringLiteral("EUR"), false), QStringLiteral("05 - EUR"));
     EXPECT_EQ(CodeText(5, QStringLiteral("EUR"), true), QStringLiteral("EUR [05]"));
     EXPECT_EQ(CodeText(7, QStringLiteral("Liste"), false, 3), QStringLiteral("007 - Liste"));
-    EXPECT_EQ(CodeTextNumber(QStringLiteral("05 - EUR"), false), 5);
-    EXPECT_EQ(CodeTextNumber(QStringLiteral("EUR [42]"), true), 42);
-    EXPECT_EQ(CodeTextNumber(QStringLiteral("EUR"), true), -1);
 
     std::array<QString, 100> names;
     std::array<bool, 100> present{};
