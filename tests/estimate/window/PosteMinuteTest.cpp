@@ -412,6 +412,32 @@ TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 4);
 }
 
+// A forced-price column locked by the user opens on the lines of the tasks that
+// the sharing user owns; a built-in owner text opens nothing.
+TEST_F(PosteMinuteTest, LockedForcedPricesOpenOnlyToTheTaskOwner)
+{
+    Poste& w = openMinutes();
+    auto& forced = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)][minute::SlotFreeDouble2];
+    forced.PositionOfField = 30;
+    forced.Width = 1000;
+    forced.AllowEntry = 2;
+    w.TheGlobalSharingUSER = QStringLiteral("PAUL");
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("paul[\\bureau"), Task12});
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("{NYQPPLACXOWORXQBB}"), Task2});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    // The estimate is shared by Paul (as its file name would say).
+    w.TheGlobalSharingUSER = QStringLiteral("PAUL");
+    w.FullyRebindTheODBC();
+    const int c = column(w, minute::SlotFreeDouble2);
+    ASSERT_GT(c, 3);
+    EXPECT_FALSE(minuteSheet(w).canEdit(rowOf(w, Task11, 3), c));
+    EXPECT_TRUE(minuteSheet(w).canEdit(rowOf(w, Task12, 1), c));
+    EXPECT_FALSE(minuteSheet(w).canEdit(rowOf(w, Task2, 1), c));
+}
+
 TEST_F(PosteMinuteTest, OpeningAMinuteCompletesItAndRecalculatesOneLeftOpen)
 {
     const QString path = MakeMinuteEstimate();
