@@ -194,6 +194,12 @@ void DevelopAllBranchesCommand(const Command& c)
         c.window->MnuEditItemDevelop_Click();
 }
 
+void UndoCommand(const Command& c)
+{
+    if (c.in("M") && c.window)
+        c.window->RollBackTheTrans();
+}
+
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
@@ -349,6 +355,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Collerunposteouunebranche"),
          {&CheckedStructureCommand<&Window::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&Window::Renumerote>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

@@ -34,6 +34,7 @@ enum class WindowCommand {
     EnvironmentView,    // MenuStrip("E")
     TaskStructure,      // NewTask, NewUnderTask, kill, cut, copy, paste and Renumerote
     Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
+    MinuteUndo,         // RollBackTheTrans
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -100,6 +101,8 @@ public:
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
     // Commits the pending minute transaction and begins the next one.
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
+    // Undo of the last minute command: rolls its transaction back.
+    virtual void RollBackTheTrans() {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).

@@ -229,7 +229,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_MiseAjourWEB...", nullptr},
         {"ID_ConfigEstimate", nullptr},
         {"ID_Personnaliser", "toolbars::Customize", "XATB"},
-        {"ID_Minutes", nullptr},
         {"ID_Nomenclatures", nullptr},
         {"ID_OPTCalcs", "options::OptionForm", "AB"},
         {"ID_Gestiondesdevis...", nullptr},
@@ -274,6 +273,9 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     // The zoom box sets the zoom of the bordereau.
     ASSERT_TRUE(model.enterComboText("ID_Zoom", "75 %"));
     EXPECT_EQ(window->F1Book1(0)->ViewScale(), 75);
+    // The minute view's tool switches to it.
+    EXPECT_TRUE(model.clickTool("ID_Minutes"));
+    EXPECT_EQ(window->TheWhereAmIString, QStringLiteral("M"));
     database::G().RunModal = nullptr;
 }
 

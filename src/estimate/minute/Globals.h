@@ -8,6 +8,9 @@ namespace minute {
 struct Globals {
     // Built once at start by BuildMinuteFieldTable, read-only afterwards.
     MinuteFieldTable MinuteFieldDictionary;
+    // Text colour of cell A1 of a minute workbook right after its set-up; the
+    // sheet's edit handlers compare cell text colours with it.
+    quint32 MinuteDefaultTextColor = 0;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -5,6 +5,7 @@
 #include "database/Globals.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -136,6 +137,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
             [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
     SetUpEnvironment();
+    ConnectMinuteSheet();
     SetUpViewControls();
     SetUpPriceControls();
 
@@ -492,6 +494,7 @@ void Poste::EmulateFormLoading()
             return;
     }
     LoadEnvironment();
+    MinuteEmulateFormLoading();
     timer8_.start();
     EstimateLoaded = true;
     SetWindowBusy(false);
@@ -842,11 +845,24 @@ estimatefile::EnvironStoreWindow Poste::EnvironStore()
 
 void Poste::SaveRestoreContext(bool close)
 {
+    // The minute's totals and the pending undo point are written before the save; its
+    // recordsets follow the database closed and opened again.
+    if (close) {
+        CloseTheTask(false);
+        CommitAndBeginTrans(-1, QString());
+        minute::CloseMinuteForQuit(Minute);
+        Minute.TableRecordset = {};
+    }
     SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, G().Estimates.EstimateFileNames[size_t(QuotationID)]);
+    if (!close && EstimateLoaded)
+        Quietly([&] { minute::OpenMinuteRecordsets(WPRObject, Minute); });
 }
 
 void Poste::CloseDatabaseForQuit()
 {
+    CommitAndBeginTrans(-1, QString());
+    minute::CloseMinuteForQuit(Minute);
+    Minute.TableRecordset = {};
     Quietly([&] { CloseWPRForQuit(); });
 }
 

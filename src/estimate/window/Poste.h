@@ -7,6 +7,10 @@
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/MinuteOpenClose.h"
+#include "estimate/calc/ColumnDefinitionSets.h"
+#include "estimate/calc/MinuteRebind.h"
+#include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
@@ -52,7 +56,9 @@ class Poste : public QWidget,
               public minute::MinuteHost,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
-              public environment::EnvironmentWindow {
+              public environment::EnvironmentWindow,
+              public minute::MinuteWindow,
+              public calc::MinuteSheetHost {
     Q_OBJECT
 
 public:
@@ -75,7 +81,12 @@ public:
     void GiveFocusTOActiveControl() override;
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
+    // Commits the pending undo transaction; with mode 0 in the minute view, begins
+    // the next one labelled `text` (the undo tool reads text 143 and it).
     void CommitAndBeginTrans(qint16 mode, const QString& text) override;
+    // Undo: rolls the pending transaction back and lays the minute out again where it stood.
+    void RollBackTheTrans() override;
+    bool UndoPending() const { return undo_.Pending; }
     // --- views and layout
     // The tab strips' click (1: the view strip, by its selected tab), focus and keys: the
     // strip always shows the current view and never keeps the focus.
@@ -332,6 +343,60 @@ public:
     void Timer4_Timer();
     // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
     void ShowPriceDetailsLater();
+    // --- minute view
+    minute::MinuteSheetState Minute;
+    // Found definitions of the substitution columns: [0] minute set, [1] nomenclature set.
+    std::array<minute::SubstitutionFields, 2> FoundSubstitutes{};
+    // Recordsets, kind lists and the column set of the minute, when the estimate loads.
+    void MinuteEmulateFormLoading();
+    // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
+    void BindToODBC(bool mapOnly);
+    // Puts the minute recordset on the line of the active row (moveDown: the next
+    // line row first); false, with its message, on a row that is no minute line.
+    bool SetTheMinuteRecordset(bool moveDown);
+    // Makes the task of the active minute line the open one.
+    void OpenTaskOfCurrentLine();
+    // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
+    void QuicklyRebindTheODBC();
+    void FullyRebindTheODBC();
+    // Selects the open task's node in the tree.
+    void EmulateMinuteForm_Activate();
+    // Opens the minute of `key`: its totals, its header line marked open.
+    void OpenQuotation(const QString& key);
+    // Recalculates the open task's whole minute through the task recalculation
+    // and lays the sheet out again, keeping the place.
+    void MinuteRecalcTask();
+    // Writes the open minute's totals into its header line and task record;
+    // giveBackControl also forgets the open task.
+    void CloseTheTask(bool giveBackControl);
+    // A value typed into the minute sheet: checked, stored, the line recalculated
+    // and shown, the totals refreshed. `text` becomes what the cell keeps.
+    void StoreTypedMinuteValue(QString& text);
+    QTimer* MTimer2() { return &mTimer2_; }
+
+    // What the minute build and the column sets read of this window.
+    int MinuteSlot() const override { return QuotationID; }
+    sheet::Workbook& MinuteBook() override { return *books_[2]; }
+    sheet::Workbook& TaskBook() override { return *books_[0]; }
+    dao::Database MinuteDatabase() override { return WPRObject; }
+    minute::MinuteSheetState& MinuteState() override { return Minute; }
+    minute::MinuteDisplaySettings MinuteSettings() const override;
+    bool TaskNodeExists(int position) const override { return tree_.indexOf(position) >= 0; }
+    bool TaskNodeHasChildren(int position) const override { return tree_.hasChildren(position); }
+    int MinuteWindowHeight() const override;
+    void EnableMinuteTaskTools(bool enabled) override;
+    bool SwitchingViews() const override { return viewSwitchRunning_; }
+    bool& ImageInNoms() override { return imageInNoms_; }
+    void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
+    bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
+    bool IsSituation() const override { return Options.ThisEstimateIsASituation; }
+    bool FormulasBeforeExtended() const override { return Minute.Map.ThereAreFormulasBeforeExtended; }
+    calc::SubstitutionColumns StoredSubstitutionColumns(bool nomenclature) const override;
+    void SetStoredQuantityColumn(qint16 column) override { Options.TheGlbSubColumn = column; }
+    minute::SubstitutionFields& FoundSubstitutionFields(bool nomenclature) override
+    {
+        return FoundSubstitutes[nomenclature ? 1 : 0];
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -443,6 +508,36 @@ private:
     QWidget* panel3_ = nullptr; // environment panel
     QLabel* frame10_ = nullptr; // status band
     QTimer timer7_, timer8_, asianTimer_;
+    // --- minute view
+    QTimer mTimer2_; // opens the task of the clicked minute line
+    bool imageInNoms_ = false;
+    void ConnectMinuteSheet();
+    // The cell edit under way in the minute sheet.
+    struct MinuteCellEdit {
+        QString TaskKey;
+        int LineNumber = 0;
+        int Row = 0;
+        int Column = 0;
+        QString PreviousText; // the cell's text, or "=" and its formula
+    };
+    MinuteCellEdit minuteEdit_;
+    // The pending undo point: a transaction of MyWorkspace and where the minute stood.
+    struct UndoPoint {
+        bool Pending = false;
+        calc::MinutePosition Position;
+        QString TaskKey;
+    };
+    UndoPoint undo_;
+    void SetUndoTool(const QString& text);
+    void F1Book2_StartEdit(QString& editString, int& cancel);
+    void F1Book2_EndEdit(QString& editString, int& cancel);
+    bool StoreTypedText(int field, QString& text);
+    bool StoreTypedNumber(int field, QString& text);
+    void RecalculateCurrentMinuteLine();
+    void ShowMinuteTotals();
+    void EnterMinuteView();
+    void LeaveMinuteView();
+    void LayOutMinutePanel(int left, int width, int height);
 
     tasks::TaskTree tree_;
     std::vector<QTreeWidgetItem*> items_; // tree items by position

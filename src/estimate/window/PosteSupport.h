@@ -16,8 +16,8 @@ namespace estimatewindow::detail {
 
 inline const QString CR = QStringLiteral("\r");
 inline const QString ViewLetters = QStringLiteral("ATBMNE");
-// The views this window serves for now: tasks, reorganise, bordereau and environment.
-inline const QString ServedViewLetters = QStringLiteral("ATBE");
+// The views this window serves for now: tasks, reorganise, bordereau, minute and environment.
+inline const QString ServedViewLetters = QStringLiteral("ATBME");
 
 inline void Pump()
 {

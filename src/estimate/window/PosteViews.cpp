@@ -67,10 +67,6 @@ void Poste::GiveFocusTOActiveControl()
         catalog_->setFocus();
 }
 
-void Poste::CommitAndBeginTrans(qint16, const QString&)
-{
-    // No minute transaction is kept open by this window yet.
-}
 
 void Poste::SetWindowBusy(bool busy)
 {
@@ -110,6 +106,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::Reindex:
     case startup::WindowCommand::Calculate: return true;
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
+    case startup::WindowCommand::MinuteUndo: return true;
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.
@@ -239,6 +236,8 @@ void Poste::MenuStrip(const QString& letter)
         taskRow, views_[0]->isVisible() && book.currentSheet() == 1 && book.current().activeCell().col > 2 ? 12 : 13));
     if (wanted == QLatin1String("T"))
         catalog_->hide();
+    if (TheWhereAmIString == QLatin1String("M"))
+        LeaveMinuteView();
     TheWhereAmIString = wanted;
     toolbars::UpdateMenusForCurrentView(0);
     Pump();
@@ -261,7 +260,7 @@ void Poste::MenuStrip(const QString& letter)
         TraceCatalog(-1);
         if (Quitting)
             return;
-    } else {
+    } else if (wanted == QLatin1String("B")) {
         book.setCurrentSheet(2);
         sheet::Sheet& bordereau = book.sheet(2);
         bordereau.setShowGrid(bordereau.number(1, 23) != 0);
@@ -283,7 +282,9 @@ void Poste::MenuStrip(const QString& letter)
         ResetTreePosition(-1, -1);
     });
     catalog_->show();
-    if (wanted == QLatin1String("T")) {
+    if (wanted == QLatin1String("M")) {
+        EnterMinuteView();
+    } else if (wanted == QLatin1String("T")) {
         views_[0]->hide();
     } else {
         if (shown.activeCell().col > 9)
@@ -492,6 +493,20 @@ void Poste::Form_Resize()
         frame2_->show();
         Place(label1_, 0, 100, W - 20 - FW - 100, 400);
         Place(catalog_, 0, 515, W - 20 - FW, H - 855 - CH);
+    } else if (view == QLatin1String("M")) {
+        views_[0]->hide();
+        frame1_->hide();
+        frame5_->hide();
+        const int tree = TreeWidthMinute;
+        Place(frame2_, 0, -100, tree + 40, 600);
+        frame2_->show();
+        Place(label1_, 0, 100, tree + 40, 400);
+        const int treeHeight = H - 875 - CH;
+        Place(catalog_, 0, 515, tree + 40, treeHeight);
+        Place(frame3_, tree + 30, -100, 50, H + 160 - CH);
+        frame3_->show();
+        const int left = tree + 60;
+        LayOutMinutePanel(left, W - left - 50 - FW, treeHeight + 500);
     } else if (view == QLatin1String("B")) {
         views_[0]->show();
         frame2_->hide();

@@ -162,6 +162,8 @@ public:
         }
         const Rewrite rw = Collect(wb, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); });
         ++wb.bulk_;
+        // The new texts go in while every collected formula is alive: a deletion frees some.
+        Apply(wb, rw);
         // move the cells
         if (s.alongRows && s.whole()) {
             if (s.insert) {
@@ -267,7 +269,6 @@ public:
         }
         if (!sheet.selection_.areas.front().contains(sheet.selection_.active.row, sheet.selection_.active.col))
             sheet.selection_.active = {sheet.selection_.areas.front().row1, sheet.selection_.areas.front().col1};
-        Apply(wb, rw);
         --wb.bulk_;
         wb.structureChanged();
         sheet.layoutChanged();

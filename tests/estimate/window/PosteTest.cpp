@@ -153,7 +153,7 @@ TEST_F(PosteTest, ViewsAndLayout)
     EXPECT_FALSE(w.F1Book1(0)->isVisible());
     EXPECT_TRUE(w.Catalog()->topLevelItem(0)->text(0).endsWith(QStringLiteral("] ")));
     EXPECT_NEAR(w.Catalog()->width(), w.width(), 4);
-    w.MenuStrip(QStringLiteral("M")); // not served here: the view stays
+    w.MenuStrip(QStringLiteral("N")); // not served here: the view stays
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("T"));
     w.MenuStrip(QStringLiteral("A"));
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));

@@ -57,7 +57,7 @@ TEST_F(PosteViewsTest, TabStripAlwaysShowsTheCurrentView)
     click(2);
     EXPECT_EQ(w.TheWhereAmIString, "B");
     EXPECT_EQ(strip().currentIndex(), 2);
-    click(3); // the minute view is not served: the strip goes back to B
+    click(4); // the nomenclature view is not served: the strip goes back to B
     EXPECT_EQ(w.TheWhereAmIString, "B");
     EXPECT_EQ(strip().currentIndex(), 2);
 

@@ -59,6 +59,25 @@ TEST_F(StructureTest, DeletedRowsGiveRefErrors)
     EXPECT_EQ(s().rowHeight(2), 500);
 }
 
+// Formulas whose references change are rewritten even when their own cells go
+// with the deleted rows or cells (their texts were once written after the cells
+// were freed).
+TEST_F(StructureTest, DeletedFormulasWhoseReferencesMoveAreDroppedCleanly)
+{
+    for (int r = 6; r <= 8; ++r)
+        s().setFormula(r, 2, QStringLiteral("A9+A%1").arg(r));
+    s().setNumber(9, 1, 10);
+    s().setFormula(10, 2, QStringLiteral("A9*2"));
+    s().deleteRows(6, 3);
+    EXPECT_EQ(s().formula(7, 2), QStringLiteral("A6*2"));
+    EXPECT_TRUE(SameValue(s().value(7, 2), N(20)));
+    EXPECT_FALSE(s().hasFormula(6, 2));
+    s().setFormula(6, 3, QStringLiteral("A6+1"));
+    s().deleteCells({6, 3, 6, 3}, Shift::Columns);
+    EXPECT_FALSE(s().hasFormula(6, 3));
+    EXPECT_TRUE(SameValue(s().value(7, 2), N(20)));
+}
+
 TEST_F(StructureTest, ColumnsAndCellShifts)
 {
     s().insertCols(1, 1);

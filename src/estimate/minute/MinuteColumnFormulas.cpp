@@ -1,0 +1,121 @@
+#include "estimate/minute/MinuteColumnFormulas.h"
+
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteSheetState.h"
+#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+
+#include <vector>
+
+namespace minute {
+
+namespace {
+
+bool IsTotalMark(QChar c)
+{
+    return c == QLatin1Char('@') || c == QLatin1Char('#');
+}
+
+QString WithoutTotalMark(const QString& formula)
+{
+    return !formula.isEmpty() && IsTotalMark(formula.front()) ? formula.mid(1) : formula;
+}
+
+bool IsAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+template <typename Step> void IgnoringRefusal(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+QString RewriteRowMarkers(const QString& formulaTemplate, int row)
+{
+    const QString number = QString::number(row);
+    QString result;
+    result.reserve(formulaTemplate.size() + 8);
+    for (qsizetype i = 0; i < formulaTemplate.size(); ++i) {
+        const QChar c = formulaTemplate[i];
+        if (i > 0 && c == QLatin1Char('2') && IsAsciiLetter(formulaTemplate[i - 1]))
+            result += number;
+        else
+            result += c;
+    }
+    return result;
+}
+
+QString ColumnFormulaForRow(int slot, int row, int fieldSlot)
+{
+    const auto& d = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)][std::size_t(fieldSlot)];
+    return RewriteRowMarkers(WithoutTotalMark(d.ColumnFormula), row);
+}
+
+QString GroupFormulaForRow(int slot, int row, int fieldSlot)
+{
+    const auto& d = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)][std::size_t(fieldSlot)];
+    return RewriteRowMarkers(d.FormulaOnGroups, row);
+}
+
+QString WithForcedZero(const QString& formula, const QString& forcedZero)
+{
+    return QStringLiteral("IF((") + formula + QStringLiteral(")=-1,\"") + forcedZero + QStringLiteral("\",") + formula +
+           QLatin1Char(')');
+}
+
+void WriteColumnFormulas(sheet::Sheet& sheet, const ColumnMap& map, int slot, int firstLine, int lastLine, int totalRow,
+                         const QString& forcedZero)
+{
+    if (!map.TheMinuteHandlesFormulas)
+        return;
+    const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
+    const int lowestSlot = map.ThereAreFormulasBeforeExtended ? 4 : 36;
+    std::vector<std::pair<int, QString>> totals; // column, template with its mark
+    for (int c = FirstFieldColumn; c <= map.LastBuiltColumn; ++c) {
+        const int i = map.ColumnContentCodes[std::size_t(c)];
+        if (i < lowestSlot || i >= startup::MinuteFieldCount)
+            continue;
+        const QString& stored = defs[std::size_t(i)].ColumnFormula;
+        if (stored.isEmpty())
+            continue;
+        if (IsTotalMark(stored.front()))
+            totals.emplace_back(c, stored);
+        if (lastLine < firstLine)
+            continue;
+        QString first = RewriteRowMarkers(WithoutTotalMark(stored), firstLine);
+        if (i == SlotFreeDouble2)
+            first = WithForcedZero(first, forcedZero);
+        IgnoringRefusal([&] { sheet.setFormula(firstLine, c, first); });
+        if (lastLine == firstLine || !sheet.hasFormula(firstLine, c))
+            continue;
+        const QString placed = sheet.formula(firstLine, c);
+        for (int row = firstLine + 1; row <= lastLine; ++row)
+            IgnoringRefusal(
+                [&] { sheet.setFormula(row, c, sheet::OffsetFormula(sheet.workbook(), placed, row - firstLine, 0)); });
+        sheet.modifyFormat({firstLine, c, lastLine, c}, [](sheet::CellFormat& f) { f.locked = true; });
+    }
+    for (const auto& [c, stored] : totals) {
+        const QString letters = startup::ColumnNumberToLetters(c);
+        if (stored.front() == QLatin1Char('@')) {
+            if (lastLine >= firstLine)
+                IgnoringRefusal([&] {
+                    sheet.setFormula(totalRow, c,
+                                     QStringLiteral("SUM(%1%2:%1%3)").arg(letters).arg(firstLine).arg(lastLine));
+                });
+        } else {
+            IgnoringRefusal(
+                [&] { sheet.setFormula(totalRow, c, RewriteRowMarkers(stored.mid(1).trimmed(), totalRow)); });
+        }
+    }
+}
+
+} // namespace minute

@@ -1,0 +1,7 @@
+#include "estimate/minute/MinuteGroupedDisplay.h"
+
+namespace minute {
+
+void CloseLastMinuteGroup(sheet::Sheet& /*sheet*/, int /*nextBlockRow*/) {}
+
+} // namespace minute

@@ -1,0 +1,31 @@
+// Recalculation of the current minute line and the totals of the open minute.
+#pragma once
+
+#include "estimate/calc/LineCosting.h"
+#include "platform/dao/Dao.h"
+
+#include <QString>
+
+namespace minute {
+
+// Decimals of minute quantities for the estimate's RoundedQtyInMinute.
+int GetNbDecRoundedQtyInMinutes(int roundedQtyInMinute);
+
+// The rates and coefficients of estimate `slot` as the costing reads them.
+calc::CostingTables CostingTablesOf(int slot);
+
+// Costs line (key, line) of `table` (a Minute table recordset indexed on task
+// and line) and writes its results back; false when the line is missing.
+bool RecalculateMinuteLine(dao::Recordset& table, const QString& key, int line, const calc::CostingTables& tables,
+                           const calc::CostingOptions& options);
+
+// The totals of the lines 1.. of task `key`.
+struct MinuteTotalsOfTask {
+    double PxTotalFo = 0;  // supplies
+    double NbHrsTotal = 0; // hours
+    double PxTotalMo = 0;  // labour
+    double PRtotal() const { return PxTotalFo + PxTotalMo; }
+};
+MinuteTotalsOfTask SumMinuteLines(const dao::Database& estimate, const QString& key);
+
+} // namespace minute

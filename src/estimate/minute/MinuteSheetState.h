@@ -1,0 +1,95 @@
+// What the minute sheet build leaves for the other minute operations: the
+// column map of the last full build, its flags and the window's minute
+// recordsets. Held in memory by the estimate window, never stored.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+namespace minute {
+
+// Sheet columns the map covers (the columns of the minute sheet, 1..255).
+constexpr int MapColumnCount = 256;
+// Columns 1..3 hold IndexForWholeMinute, TaskIndex and LineNumber of each line row.
+constexpr int WholeIndexColumn = 1;
+constexpr int TaskKeyColumn = 2;
+constexpr int LineNumberSheetColumn = 3;
+constexpr int FirstFieldColumn = 4;
+// Line numbers of a task stay below this bound; seeks for a task's last line use it.
+constexpr int LineNumberBound = 10000;
+// Content codes of a sheet column: a slot 0..95, or KindContentBase + a kind code.
+constexpr qint16 NoContent = -1;
+constexpr qint16 KindContentBase = 1000;
+// Kind codes: 1..99 supply kinds, HourKindCodeBase + rate number for labour kinds.
+constexpr qint16 HourKindCodeBase = 100;
+// Locations of a kind column: before the first column; after position p is p + 2;
+// AppendedLocationBase + j at the end.
+constexpr qint16 LocationBeforeFirst = 2;
+constexpr qint16 AppendedLocationBase = 97;
+// The task key of the estimate's own minute.
+inline const QString OwnMinuteKey = QString(16, QLatin1Char('Z'));
+
+struct ColumnMap {
+    std::vector<QString> ColumnFieldNames = std::vector<QString>(MapColumnCount);
+    std::vector<QString> ColumnCaptions = std::vector<QString>(MapColumnCount);
+    std::vector<qint16> ColumnContentCodes = std::vector<qint16>(MapColumnCount, NoContent);
+    std::vector<qint16> FieldColumns = std::vector<qint16>(MapColumnCount, -1); // by slot
+    // [0]: supply kinds with a kind column group, [1]: hour-rate numbers, in sheet order.
+    std::array<std::array<qint16, 10>, 2> KindsShownInColumns{};
+    std::array<qint16, 100> SupplyKindFirstColumn{};
+    std::array<qint16, 100> HourKindFirstColumn{};
+    qint16 CompanionColumn = 0;
+    qint16 LineNumberColumn = 0;
+    qint16 LastBuiltColumn = 0;
+    int ThePositionOfDescro = 0;      // sheet column of Description, 0 when not shown
+    int TheIndexForGroupedStatus = 0; // the column after the last laid-out one
+    int TaskNumberColumn = 0;         // sheet column of the task numbers, below 4 when none
+    bool ThereAreAddedColsInODBC = false;
+    bool TheMinuteHandlesFormulas = false;
+    bool ThereAreFormulasBeforeExtended = false;
+    bool ThereAreRowInColsShown = false;
+    bool TheRowsAreShownGrouped = false;
+
+    // The sheet column of a slot's field, -1 when the field has no column.
+    int GetTheColFromField(int slot) const
+    {
+        return slot >= 0 && slot < MapColumnCount ? FieldColumns[std::size_t(slot)] : -1;
+    }
+};
+
+// The minute state of one estimate window.
+struct MinuteSheetState {
+    ColumnMap Map;
+    bool ODBCIsBinded = false; // the columns are laid out: a build rewrites the rows only
+    bool MinuteSheetRebuilt = false;
+    bool KindColumnDebugMode = false;
+    QString TaskCurrentlyOpen; // key of the task whose line was last positioned
+    qint32 LastLineInMinute = 0;
+    qint32 FirstSelLine = 0;
+    qint32 LastSelLine = 0;
+    bool MinuteInErrorCalc = false;
+    double PxTotalFo = 0;
+    double NbHrsTotal = 0;
+    double PxTotalMo = 0;
+    double PRtotal = 0;
+    // Display switches of the window that have no stored option.
+    bool DisplayFullBord = false;
+    bool HideNonQtyRows = false;
+    qint16 FreezedCol = 0;
+    // The picker lists of supply kinds, currencies and labour rates.
+    QStringList SupplyList;
+    QStringList CurrencyList;
+    QStringList HoursList;
+    // Table Minute: by (task, line) for the build and the commands, and a clone to walk.
+    dao::Recordset MinuteRecordset;
+    dao::Recordset MCloneRecordset;
+    dao::Recordset TableRecordset;
+};
+
+} // namespace minute

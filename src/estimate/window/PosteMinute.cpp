@@ -1,0 +1,555 @@
+// The estimate window's minute view: its set-up, the build of the minute sheet
+// and the positioning on minute lines. The procedures live in estimate/minute
+// and estimate/calc; this file connects them to the window.
+#include "estimate/window/Poste.h"
+
+#include "estimate/calc/ColumnDefinitionSets.h"
+#include "estimate/calc/MinuteRebind.h"
+#include "estimate/calc/RecalculateTasks.h"
+#include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteKindLists.h"
+#include "estimate/minute/MinuteLineRecalc.h"
+#include "estimate/minute/MinuteSheetBuild.h"
+#include "estimate/minute/MinuteTypedValues.h"
+#include "estimate/minute/MinuteViewSetup.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskMinuteResults.h"
+#include "estimate/window/PosteSupport.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QTreeWidget>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+using namespace detail;
+
+namespace {
+
+constexpr int MinuteTimerInterval = 500;
+constexpr int UserDefinedFieldSlot = 21;
+constexpr int TaskKeyLength = 16;
+constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
+
+// A row of the minute sheet that stands for a minute line: its task key and line number.
+bool IsPositionableLine(const sheet::Sheet& sheet, int row)
+{
+    if (sheet.text(row, minute::TaskKeyColumn).trimmed().isEmpty())
+        return false;
+    const double line = sheet.number(row, minute::LineNumberSheetColumn);
+    return line >= 0 && line < minute::LineNumberBound;
+}
+
+} // namespace
+
+void Poste::ConnectMinuteSheet()
+{
+    mTimer2_.setSingleShot(true);
+    mTimer2_.setInterval(MinuteTimerInterval);
+    connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
+    connect(views_[2], &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
+    connect(views_[2], &sheet::SheetView::KeyUp, this, [this] { mTimer2_.start(); });
+    connect(views_[2], &sheet::SheetView::StartEdit, this,
+            [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
+    connect(views_[2], &sheet::SheetView::EndEdit, this,
+            [this](QString& text, int& cancel) { F1Book2_EndEdit(text, cancel); });
+}
+
+void Poste::MinuteEmulateFormLoading()
+{
+    if (Quitting)
+        return;
+    auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    if (defs[UserDefinedFieldSlot].ShownFieldName.trimmed().isEmpty())
+        defs[UserDefinedFieldSlot].ShownFieldName = Text(1456);
+    try {
+        minute::LoadKindsCurrenciesAndRates(WPRObject, QuotationID, Options.MasterMoney,
+                                            Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+        minute::OpenMinuteRecordsets(WPRObject, Minute);
+    } catch (const std::exception& error) {
+        ui::MsgBox(DescribeFailure(error), ui::vbCritical);
+    }
+}
+
+minute::MinuteDisplaySettings Poste::MinuteSettings() const
+{
+    minute::MinuteDisplaySettings s;
+    s.ViewLetter = TheWhereAmIString;
+    s.SharedRoundedMinute = Options.SharedRoundedMinute;
+    s.EnvirWord = Options.EnvirWord;
+    s.ThirdEnvirWord = Options.ThirdEnvirWord;
+    s.GlobalInterligne = Options.GlobalInterligne;
+    s.RoundedQtyInMinute = Options.RoundedQtyInMinute;
+    s.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
+    s.MinuteEnterMovesDown = Options.MinuteEnterMovesDown;
+    s.MasterMoney = Options.MasterMoney;
+    s.SharingUser = TheGlobalSharingUSER;
+    minute::RowProtectionSettings& p = s.Protection;
+    p.GroupChangeIsLocked = Options.GroupChangeIsLocked;
+    p.ShowMinGrid = Options.ShowMinGrid;
+    p.ShowDoubleBorders = Options.ShowDoubleBorders;
+    p.Substitutes = FoundSubstitutes[0];
+    if (p.GroupChangeIsLocked)
+        p.LockMask = Options.ColLockOneToForty + Options.ColLockFortyOneToEighty + Options.ColLockEightyOneToEnd;
+    return s;
+}
+
+calc::SubstitutionColumns Poste::StoredSubstitutionColumns(bool nomenclature) const
+{
+    if (nomenclature)
+        return {Options.TheGlbSubColumnNOM, Options.TheGlbSubColumnNOMMT, Options.TheGlbSubColumnNOMWF,
+                Options.TheGlbSubColumnNOMFP};
+    return {Options.TheGlbSubColumn, Options.TheGlbSubColumnMT, Options.TheGlbSubColumnWF, Options.TheGlbSubColumnFP};
+}
+
+int Poste::MinuteWindowHeight() const
+{
+    return ui::PixelsToTwipsY(height());
+}
+
+void Poste::EnableMinuteTaskTools(bool enabled)
+{
+    // Enabling is left to the view's tool states, which know whether the commands are built.
+    if (enabled)
+        return;
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        for (const char* id : {"ID_Total_Unite", "ID_Premierelignedubordereau"})
+            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
+                tool->setEnabled(false);
+}
+
+void Poste::BindToODBC(bool mapOnly)
+{
+    calc::SetSituationSubTotalFormula(*this);
+    if (Options.GroupChangeIsLocked)
+        minute::BuildLockMask(Options.ColLockOneToForty, Options.ColLockFortyOneToEighty,
+                              Options.ColLockEightyOneToEnd);
+    if (!minute::BuildMinuteSheet(*this, mapOnly))
+        return;
+    views_[2]->setHdrHeight(MinuteHeadingSize);
+    views_[2]->setHdrWidth(MinuteHeadingSize);
+    calc::SetSubColumnFields(*this);
+}
+
+bool Poste::SetTheMinuteRecordset(bool moveDown)
+{
+    if (TheWhereAmIString == QLatin1String("N"))
+        return true;
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    int row = sheet.activeCell().row;
+    if (moveDown)
+        for (int r = row; r <= sheet.lastRow(); ++r)
+            if (IsPositionableLine(sheet, r)) {
+                sheet.setActiveCell(r, sheet.activeCell().col);
+                row = r;
+                break;
+            }
+    if (IsPositionableLine(sheet, row)) {
+        const QString key = sheet.text(row, minute::TaskKeyColumn);
+        bool found = false;
+        Quietly([&] {
+            Minute.MinuteRecordset.Seek("=", {key, int(sheet.number(row, minute::LineNumberSheetColumn))});
+            found = !Minute.MinuteRecordset.NoMatch();
+        });
+        if (found) {
+            Minute.TaskCurrentlyOpen = key;
+            TaskCurrentlyOpen = key;
+            return true;
+        }
+    }
+    if (!viewSwitchRunning_)
+        ui::MsgBox(Text(1424) + QStringLiteral("\r\r") + Text(5317), ui::vbInformation);
+    GiveFocusTOActiveControl();
+    return false;
+}
+
+void Poste::OpenTaskOfCurrentLine()
+{
+    mTimer2_.stop();
+    if (TheWhereAmIString != QLatin1String("M"))
+        return;
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    const int row = sheet.activeCell().row;
+    if (!IsPositionableLine(sheet, row))
+        return;
+    const QString key = sheet.text(row, minute::TaskKeyColumn);
+    auto& e = G().Estimates;
+    const auto s = std::size_t(QuotationID);
+    Minute.FirstSelLine = Minute.LastSelLine = 0;
+    if (key == e.MinuteTaskKeys[s].text())
+        return;
+    // The task's lines are in the sheet already: the open task moves, the sheet stays.
+    CloseTheTask(true);
+    OpenQuotation(key);
+    EmulateMinuteForm_Activate();
+}
+
+void Poste::EmulateMinuteForm_Activate()
+{
+    if (G().Estimates.EstimateFileNames[std::size_t(QuotationID)].trimmed().isEmpty() || Quitting)
+        return;
+    Quietly([&] {
+        dao::Recordset tasks = WPRObject.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        tasks.setIndex(QStringLiteral("MasterIndex"));
+        tasks.Seek(">=", {Minute.TaskCurrentlyOpen});
+        if (tasks.NoMatch() || tasks("WPRIndex").Value().toString() != Minute.TaskCurrentlyOpen)
+            return;
+        const int index = tree_.indexOf(tasks("WPRPosOnScreen").Value().toInt());
+        if (index >= 0 && items_[std::size_t(index)]) {
+            catalog_->setCurrentItem(items_[std::size_t(index)]);
+            catalog_->scrollToItem(items_[std::size_t(index)]);
+        }
+    });
+}
+
+void Poste::QuicklyRebindTheODBC()
+{
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    calc::MinutePosition position;
+    position.ActiveRow = sheet.activeCell().row;
+    position.ActiveCol = sheet.activeCell().col;
+    position.TopRow = sheet.topRow();
+    position.LeftCol = sheet.leftCol();
+    const sheet::Range selected = sheet.selection().areas.front();
+    position.SelectLines = selected.isWholeRows();
+    position.FirstRow = selected.row1;
+    position.LastRow = selected.row2;
+    QString task = Minute.TaskCurrentlyOpen;
+    for (int row = 1; row <= sheet.rowCount(); ++row)
+        if (const QString key = sheet.text(row, minute::TaskKeyColumn); !key.isEmpty()) {
+            task = key;
+            break;
+        }
+    calc::RebindMinuteRestoringPosition(*this, position, task);
+}
+
+void Poste::FullyRebindTheODBC()
+{
+    Minute.ODBCIsBinded = false;
+    QuicklyRebindTheODBC();
+}
+
+void Poste::OpenQuotation(const QString& key)
+{
+    auto& e = G().Estimates;
+    e.MinuteTaskKeys[std::size_t(QuotationID)] = key;
+    e.MinuteTaskKeysQuoted[std::size_t(QuotationID)] = QLatin1Char('"') + key + QLatin1Char('"');
+    Minute.TaskCurrentlyOpen = key;
+    TaskCurrentlyOpen = key;
+    Minute.FirstSelLine = Minute.LastSelLine = 0;
+    Minute.MinuteInErrorCalc = false;
+    bool leftOpen = false;
+    Quietly([&] {
+        // A minute always has its header line 0 and a first line to type into.
+        for (int line : {0, 1})
+            if (Minute.TableRecordset.Seek("=", {key, line}); Minute.TableRecordset.NoMatch())
+                WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, "
+                                                 "TimeUnit, Supplier, Reference, Familly, UserDefinedField, "
+                                                 "DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, '', "
+                                                 "'', '', '', '', '', '', '', '', 0)"),
+                                  {key, line});
+        dao::Recordset& header = Minute.TableRecordset;
+        header.Seek("=", {key, 0});
+        if (header.NoMatch())
+            return;
+        // "-": the minute was left open by a run that ended without closing it.
+        leftOpen = header("Familly").Value().toString() == QLatin1String("-");
+        Minute.MinuteInErrorCalc =
+            leftOpen || header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0;
+        header.Edit();
+        header("Familly").setValue(QStringLiteral("-"));
+        header.Update();
+    });
+    if (leftOpen)
+        MinuteRecalcTask();
+    else
+        ShowMinuteTotals();
+}
+
+void Poste::MinuteRecalcTask()
+{
+    if (TheWhereAmIString == QLatin1String("N"))
+        return;
+    startup::Globals& g = G();
+    const auto s = std::size_t(QuotationID);
+    g.DialogParam7 = g.Estimates.MinuteTaskKeys[s].text();
+    g.DialogParam5.clear();
+    g.DialogParam4 = calc::kModeRecalc;
+    g.DialogValue2 = g.DialogValue3 = g.DialogValue4 = g.DialogValue5 = g.DialogValue6 = 0;
+    calc::CalcContext context;
+    context.Estimate = WPRObject;
+    context.Tables = minute::CostingTablesOf(QuotationID);
+    context.Costing.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
+    context.Costing.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
+    context.Costing.TheDefaultCurrency = Options.TheDefaultCurrency;
+    context.Costing.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
+    context.Costing.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    context.SharedRoundedMinute = Options.SharedRoundedMinute;
+    context.EnvirWord = Options.EnvirWord;
+    context.FourthEnvirWord = Options.FourthEnvirWord;
+    context.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
+    context.Window = this;
+    context.IsChapter = [this](int position) { return tree_.hasChildren(position); };
+    for (int k = 0; k < startup::KindCount; ++k)
+        context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
+    SetWindowBusy(true);
+    try {
+        calc::RecalculateTasks(context, true);
+    } catch (const std::exception& error) {
+        ui::MsgBox(DescribeFailure(error), ui::vbCritical);
+    }
+    SetWindowBusy(false);
+    if (g.DialogValue6 != -1) {
+        Minute.MinuteInErrorCalc = true;
+    } else {
+        Minute.PxTotalFo = g.DialogValue2;
+        Minute.NbHrsTotal = g.DialogValue3;
+        Minute.PxTotalMo = g.DialogValue4;
+        Minute.PRtotal = g.DialogValue5;
+        Minute.MinuteInErrorCalc = false;
+    }
+    g.DialogParam4.clear();
+    if (Minute.ODBCIsBinded)
+        QuicklyRebindTheODBC();
+}
+
+void Poste::CloseTheTask(bool giveBackControl)
+{
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    if (Minute.TaskCurrentlyOpen.isEmpty() || key.trimmed().isEmpty())
+        return;
+    if (giveBackControl)
+        Minute.TaskCurrentlyOpen.clear();
+    Quietly([&] { tasks::WriteValidDataInWPR(WPRObject, key, Minute.PRtotal, Minute.MinuteInErrorCalc); });
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    Quietly([&] {
+        dao::Recordset& header = Minute.TableRecordset;
+        header.Seek("=", {key, 0});
+        if (header.NoMatch())
+            return;
+        header.Edit();
+        if (Minute.MinuteInErrorCalc) {
+            header("Unit").setValue(QStringLiteral("RECALC!"));
+            startup::SetGlobalPVIsWrong(*this, true);
+        }
+        header("Familly").setValue(QStringLiteral("+"));
+        header("TotalSupply").setValue(Minute.PxTotalFo);
+        header("TotalTime").setValue(Minute.NbHrsTotal);
+        header("TotalAmountForTime").setValue(Minute.PxTotalMo);
+        header("TotalCost").setValue(Minute.PxTotalFo + Minute.PxTotalMo);
+        header.Update();
+    });
+}
+
+void Poste::ShowMinuteTotals()
+{
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    Quietly([&] {
+        const minute::MinuteTotalsOfTask totals = minute::SumMinuteLines(WPRObject, key);
+        Minute.PxTotalFo = totals.PxTotalFo;
+        Minute.NbHrsTotal = totals.NbHrsTotal;
+        Minute.PxTotalMo = totals.PxTotalMo;
+        Minute.PRtotal = totals.PRtotal();
+    });
+}
+
+void Poste::F1Book2_StartEdit(QString&, int& cancel)
+{
+    CommitAndBeginTrans(0, Text(3948));
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    minuteEdit_ = {sheet.text(at.row, minute::TaskKeyColumn), int(sheet.number(at.row, minute::LineNumberSheetColumn)),
+                   at.row, at.col,
+                   sheet.hasFormula(at.row, at.col) ? QLatin1Char('=') + sheet.formula(at.row, at.col)
+                                                    : sheet.text(at.row, at.col)};
+    const int field = at.col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
+    if (field >= 0 && field < startup::MinuteFieldCount &&
+        !G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)].ColumnFormula.isEmpty()) {
+        ui::MsgBox(Text(1411), ui::vbExclamation, Text(2945));
+        cancel = 1;
+    }
+}
+
+void Poste::F1Book2_EndEdit(QString& editString, int&)
+{
+    StoreTypedMinuteValue(editString);
+}
+
+void Poste::StoreTypedMinuteValue(QString& text)
+{
+    const MinuteCellEdit& edit = minuteEdit_;
+    if (edit.TaskKey.size() != TaskKeyLength || edit.LineNumber < 1 || edit.LineNumber >= minute::LineNumberBound)
+        return;
+    SetNeedToSave();
+    const int field =
+        Minute.Map.ColumnContentCodes[std::size_t(std::clamp(edit.Column, 0, minute::MapColumnCount - 1))];
+    bool stored = false;
+    if (minute::FindTextColumnRule(field, false).limit > 0)
+        stored = StoreTypedText(field, text);
+    else if (field == minute::SlotQuantity || minute::FindNumberColumnRule(field))
+        stored = StoreTypedNumber(field, text);
+    if (!stored) {
+        ShowMinuteTotals();
+        return;
+    }
+    RecalculateCurrentMinuteLine();
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    text = sheet.entryText(edit.Row, edit.Column);
+    ShowMinuteTotals();
+}
+
+bool Poste::StoreTypedText(int field, QString& text)
+{
+    text = startup::ReplaceQuotesWithApostrophes(text);
+    if (field >= minute::SlotSupplier && field <= minute::SlotUserDefinedField)
+        text = text.trimmed();
+    const minute::TextColumnRule rule = minute::FindTextColumnRule(field, G().ChineseLanguage);
+    if (text.size() > rule.limit) {
+        ui::MsgBox(Text(rule.message), ui::vbExclamation);
+        text = text.left(rule.limit);
+    }
+    minute::WriteFieldInMinuteLine(Minute.TableRecordset, minuteEdit_.TaskKey, minuteEdit_.LineNumber, field, text);
+    return true;
+}
+
+bool Poste::StoreTypedNumber(int field, QString& text)
+{
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    const bool wasProtected = sheet.isProtected();
+    sheet.setProtected(false);
+    const int check = minute::CheckTypedNumberOrFormula(sheet, text);
+    sheet.setProtected(wasProtected);
+    if (check == minute::TypedRefused) {
+        text = minuteEdit_.PreviousText;
+        return false;
+    }
+    QString number = text;
+    number.replace(G().DecimalSeparator, QStringLiteral("."));
+    double value = number.toDouble();
+    const minute::NumberColumnRule* rule = minute::FindNumberColumnRule(field);
+    const bool coefficient = field == minute::SlotCoeffOnPrice || field == minute::SlotCoeffOnTime;
+    if (coefficient && value == 0)
+        value = 1;
+    if (rule && (value < rule->low || value > rule->high)) {
+        ui::MsgBox(Text(rule->message), ui::vbExclamation);
+        text = minuteEdit_.PreviousText;
+        return false;
+    }
+    const int digits = rule ? rule->digits : minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
+    value = startup::RoundToDecimals(value, digits);
+    text = QString::number(value, 'g', 15).replace(QStringLiteral("."), G().DecimalSeparator);
+    minute::WriteFieldInMinuteLine(Minute.TableRecordset, minuteEdit_.TaskKey, minuteEdit_.LineNumber, field, text);
+    return true;
+}
+
+void Poste::RecalculateCurrentMinuteLine()
+{
+    calc::CostingOptions options;
+    options.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
+    options.PriceGroups = Options.EnvirWord & 0x2000;
+    options.PriceDigits = calc::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
+    options.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
+    options.TheDefaultCurrency = Options.TheDefaultCurrency;
+    options.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
+    options.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    Quietly([&] {
+        dao::Recordset& table = Minute.TableRecordset;
+        if (minute::RecalculateMinuteLine(table, minuteEdit_.TaskKey, minuteEdit_.LineNumber,
+                                          minute::CostingTablesOf(QuotationID), options))
+            minute::ShowMinuteLine(*this, minuteEdit_.Row, table);
+    });
+}
+
+void Poste::SetUndoTool(const QString& text)
+{
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_Annuler"))) {
+            tool->setEnabled(undo_.Pending);
+            const QString caption = undo_.Pending ? (Text(143) + QLatin1Char(' ') + text).trimmed() : Text(143);
+            tool->setCaption(caption);
+            tool->setToolTip(undo_.Pending ? caption : Text(988));
+        }
+}
+
+void Poste::CommitAndBeginTrans(qint16 mode, const QString& text)
+{
+    if (undo_.Pending) {
+        Quietly([&] { MyWorkspace.CommitTrans(); });
+        undo_.Pending = false;
+    }
+    if (mode == 0 && TheWhereAmIString == QLatin1String("M")) {
+        const sheet::Sheet& sheet = books_[2]->sheet(1);
+        undo_.Position = {sheet.activeCell().row, sheet.activeCell().col, sheet.topRow(), sheet.leftCol()};
+        undo_.TaskKey = Minute.TaskCurrentlyOpen;
+        Quietly([&] {
+            MyWorkspace.BeginTrans();
+            undo_.Pending = true;
+        });
+    }
+    SetUndoTool(text);
+}
+
+void Poste::RollBackTheTrans()
+{
+    if (!undo_.Pending)
+        return;
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    Quietly([&] { MyWorkspace.Rollback(); });
+    undo_.Pending = false;
+    SetUndoTool(QString());
+    // The recordsets may stand on rows the rollback took away.
+    Quietly([&] { minute::OpenMinuteRecordsets(WPRObject, Minute); });
+    calc::RebindMinuteRestoringPosition(*this, undo_.Position, undo_.TaskKey);
+    ShowMinuteTotals();
+}
+
+void Poste::EnterMinuteView()
+{
+    QString key;
+    if (QTreeWidgetItem* item = catalog_->currentItem()) {
+        const int position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+        if (const tasks::TaskNode* node = tree_.node(position))
+            // A chapter's minute is that of its first task without sub-tasks.
+            key = tree_.hasChildren(position) ? GetNextLeafTaskKey(node->key) : node->key;
+    }
+    Minute.TaskCurrentlyOpen = key;
+    TaskCurrentlyOpen = key;
+    calc::CopyColumnDefinitions(*this, calc::MinuteToCurrent);
+    Minute.ODBCIsBinded = false;
+    if (key.size() == TaskKeyLength)
+        OpenQuotation(key);
+    BindToODBC(false);
+    views_[2]->show();
+    SetUndoTool(QString());
+}
+
+void Poste::LeaveMinuteView()
+{
+    mTimer2_.stop();
+    CloseTheTask(true);
+    CommitAndBeginTrans(-1, QString());
+    if (!imageInNoms_)
+        calc::CopyColumnDefinitions(*this, calc::CurrentToMinute);
+}
+
+void Poste::LayOutMinutePanel(int left, int width, int height)
+{
+    Place(panel2_, left, 0, width, height);
+    views_[2]->setGeometry(0, 0, panel2_->width(), panel2_->height());
+    panel2_->show();
+    views_[2]->show();
+}
+
+} // namespace estimatewindow

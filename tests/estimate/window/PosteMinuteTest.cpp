@@ -1,0 +1,476 @@
+#include "estimate/window/Poste.h"
+
+#include "estimate/calc/MinuteRebind.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteSheetBuild.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/SheetViewLayout.h"
+#include "platform/sheet/Workbook.h"
+#include "PosteFixture.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace estimatewindow {
+namespace {
+
+using startup::G;
+using startup::Text;
+
+const QString Task11 = QStringLiteral("0101010000000000");
+const QString Task12 = QStringLiteral("0101020000000000");
+const QString Task2 = QStringLiteral("0102000000000000");
+
+struct LineSpec {
+    QString task;
+    int line;
+    QString description = {};
+    double quantity = 0;
+    double price = 0;
+    int currency = 0;
+    int supplyKind = 0;
+    double time = 0;
+    int timeKind = 0;
+    double totalCost = 0;
+    QString freeField = {};
+    double forcedPrice = 0;
+};
+
+// The small tree with kinds, currencies, a labour rate and the minutes of its three leaves.
+QString MakeMinuteEstimate()
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Minutes"), test::SmallTree);
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    db.Execute(QStringLiteral("UPDATE SupplyKind SET SupplyKindDescription = ? WHERE LineNumberSupplyKind = 3"),
+               {QStringLiteral("Fournitures")});
+    db.Execute(QStringLiteral("UPDATE CurrencyTable SET MoneyDescription = 'CHF', KMoneyVersusBasis = 1.5 "
+                              "WHERE LineNumberDouble = 1"));
+    db.Execute(QStringLiteral("UPDATE CurrencyTable SET MoneyDescription = 'EUR', KMoneyVersusBasis = 1 "
+                              "WHERE LineNumberDouble = 5"));
+    db.Execute(QStringLiteral("UPDATE HoursRates SET HoursRatesDescription = '[02] Electricien', HoursRatesValue = "
+                              "45, HoursRatesInBasisDouble = 45, UnitPerHour = 1 WHERE LineNumberHoursRates = 2"));
+    db.Execute(QStringLiteral("DELETE FROM Minute"));
+    const std::vector<LineSpec> lines = {
+        {Task11, 0, QStringLiteral("1.1")},
+        {Task11, 1, QStringLiteral("Cable"), 10, 2.5, 5, 3, 0, 0, 25, QStringLiteral("   S")},
+        {Task11, 2, QStringLiteral("Gaine"), 4, 1, 5, 3, 0, 0, 4, QStringLiteral("   S"), -1},
+        {Task11, 3, QStringLiteral("Pose"), 1, 0, 0, 0, 2, 2, 90},
+        {Task12, 0, QStringLiteral("1.2")},
+        {Task12, 1, QStringLiteral("Prise"), 3, 4, 5, 3, 0, 0, 12},
+        {Task2, 0, QStringLiteral("2")},
+        {Task2, 1, QStringLiteral("Tableau"), 1, 300, 5, 3, 0, 0, 300},
+    };
+    dao::Recordset records = db.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
+    for (const LineSpec& l : lines) {
+        records.AddNew();
+        records("TaskIndex").setValue(l.task);
+        records("LineNumber").setValue(l.line);
+        records("Description").setValue(l.description);
+        records("Quantity").setValue(l.quantity);
+        records("PricePerUnit").setValue(l.price);
+        records("LocalDouble").setValue(l.currency);
+        records("SupplyKind").setValue(l.supplyKind);
+        records("TimePerUnit").setValue(l.time);
+        records("TimeKind").setValue(l.timeKind);
+        records("TotalCost").setValue(l.totalCost);
+        records("TotalSupply").setValue(l.totalCost);
+        records("FreeField").setValue(l.freeField);
+        records("FreeDouble2").setValue(l.forcedPrice);
+        records.Update();
+    }
+    records.Close();
+    db.Close();
+    return path;
+}
+
+class PosteMinuteTest : public test::PosteFixture {
+protected:
+    Poste& openMinutes()
+    {
+        minute::BuildMinuteFieldTable();
+        Poste& w = open(MakeMinuteEstimate());
+        // A user column computed from the quantity and the price, summed in the total row.
+        auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
+        defs[36].PositionOfField = 40;
+        defs[36].Width = 1200;
+        defs[36].NumberFormat = QStringLiteral("0.00");
+        return w;
+    }
+    void selectTask(Poste& w, int position)
+    {
+        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), position));
+    }
+    sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteBook().sheet(1); }
+    // The sheet row of a task's line; 0 when not shown.
+    int rowOf(Poste& w, const QString& task, int line)
+    {
+        sheet::Sheet& s = minuteSheet(w);
+        for (int row = 1; row <= s.rowCount(); ++row)
+            if (s.text(row, 2) == task && s.number(row, 3) == line)
+                return row;
+        return 0;
+    }
+    int column(Poste& w, int slot) { return w.Minute.Map.GetTheColFromField(slot); }
+};
+
+TEST_F(PosteMinuteTest, ViewMShowsTheTaskBlocksAsLaidOut)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    EXPECT_TRUE(w.F1Book1(2)->isVisible());
+    EXPECT_FALSE(w.F1Book1(0)->isVisible());
+    EXPECT_TRUE(w.Minute.ODBCIsBinded);
+    sheet::Sheet& s = minuteSheet(w);
+    EXPECT_TRUE(s.isProtected());
+    EXPECT_TRUE(s.colHidden(1) && s.colHidden(2) && s.colHidden(3));
+
+    // Header rows: the task's own bordereau line, number and label, on the coloured band.
+    const int description = column(w, minute::SlotDescription);
+    const int first = rowOf(w, Task11, 1);
+    ASSERT_GT(first, 2);
+    const int numbers = w.Minute.Map.TaskNumberColumn;
+    ASSERT_EQ(numbers, column(w, minute::SlotLineNumber)); // the line numbers left of Description
+    EXPECT_EQ(s.text(2, numbers), QStringLiteral("1.1"));
+    EXPECT_TRUE(s.format(2, description).locked);
+    EXPECT_EQ(s.format(1, 1).fill.pattern, 1);
+
+    // Line rows: fields, code texts, the coefficient 1 shown as 0, the "no price" text.
+    EXPECT_EQ(s.text(first, description), QStringLiteral("Cable"));
+    EXPECT_EQ(s.number(first, column(w, minute::SlotQuantity)), 10);
+    EXPECT_EQ(s.text(first, column(w, minute::SlotLocalDouble)), QStringLiteral("05 - EUR"));
+    EXPECT_EQ(s.text(first, column(w, minute::SlotSupplyKind)), QStringLiteral("03 - Fournitures"));
+    EXPECT_EQ(s.text(first + 2, column(w, minute::SlotTimeKind)), QStringLiteral("02 - Electricien"));
+    EXPECT_EQ(s.text(first + 2, column(w, minute::SlotTimeUnit)), Text(3079));
+    EXPECT_EQ(s.number(first, column(w, minute::SlotCoeffOnPrice)), 0);
+    EXPECT_EQ(s.text(first + 1, column(w, minute::SlotFreeDouble2)), minute::ForcedZeroText(0));
+
+    // Total row: the sums of the lines; the task's bordereau row refers to it.
+    const int total = first + 3;
+    const QString cost = startup::ColumnNumberToLetters(column(w, minute::SlotTotalCost));
+    EXPECT_EQ(s.text(total, description), Text(6324));
+    EXPECT_EQ(s.formula(total, column(w, minute::SlotTotalCost)),
+              QStringLiteral("SUM(%1%2:%1%3)").arg(cost).arg(first).arg(total - 1));
+    EXPECT_EQ(s.number(total, column(w, minute::SlotTotalCost)), 119);
+    EXPECT_TRUE(s.formula(2, column(w, minute::SlotTotalCost)).startsWith(cost + QString::number(total) + "*"));
+
+    // A formula given to the user column, set in the first line row and copied down by
+    // row offsets after a complete layout; "@" sums it in the total row.
+    const int user = column(w, 36);
+    ASSERT_GT(user, 3);
+    const QString q = startup::ColumnNumberToLetters(column(w, minute::SlotQuantity));
+    const QString p = startup::ColumnNumberToLetters(column(w, minute::SlotPricePerUnit));
+    G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][36].ColumnFormula = "@" + q + "2*" + p + "2";
+    calc::RebindMinuteSheet(w);
+    EXPECT_EQ(rowOf(w, Task11, 1), first);
+    EXPECT_EQ(s.formula(total, user),
+              QStringLiteral("SUM(%1%2:%1%3)").arg(startup::ColumnNumberToLetters(user)).arg(first).arg(total - 1));
+    EXPECT_EQ(s.number(total, user), 29);
+    for (int row = first; row < total; ++row)
+        EXPECT_EQ(s.formula(row, user), q + QString::number(row) + QLatin1Char('*') + p + QString::number(row));
+    EXPECT_EQ(s.number(first, user), 25);
+    EXPECT_TRUE(s.format(first + 1, user).locked);
+
+    // The two lines of price state "S" are one protected run with one outline; their
+    // kind stays open to typing, their price does not.
+    const auto& top = s.format(first, description).borders.top;
+    EXPECT_EQ(top.style, sheet::LineStyle::Dashed);
+    EXPECT_EQ(top.color, sheet::Color(0xFF0000));
+    EXPECT_EQ(s.format(first + 1, description).borders.bottom.style, sheet::LineStyle::Dashed);
+    EXPECT_NE(s.format(first, description).borders.bottom.style, sheet::LineStyle::Dashed);
+    EXPECT_FALSE(s.canEdit(first, column(w, minute::SlotPricePerUnit)));
+    EXPECT_TRUE(s.canEdit(first, column(w, minute::SlotSupplyKind)));
+    EXPECT_TRUE(s.canEdit(first + 2, column(w, minute::SlotPricePerUnit)));
+
+    // The next tasks follow, each after a blank row.
+    EXPECT_EQ(rowOf(w, Task12, 1) > total + 2, true);
+    EXPECT_GT(rowOf(w, Task2, 1), rowOf(w, Task12, 1));
+
+    if (const QByteArray keep = qgetenv("ZERADERU_MINUTE_SHOT"); !keep.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(keep));
+}
+
+TEST_F(PosteMinuteTest, ClickingALineOfTheNextTaskOpensIt)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task11);
+    const int row = rowOf(w, Task12, 1);
+    ASSERT_GT(row, 0);
+    sheet::SheetView& view = *w.F1Book1(2);
+    view.setEnabled(true);
+    w.MinuteBook().sheet(1).setTopLeft(row, 4);
+    const QPoint centre = view.layout().cellRect(row, 5, row, 5).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_EQ(w.MinuteBook().sheet(1).activeCell().row, row);
+    EXPECT_TRUE(w.MTimer2()->isActive());
+    QTest::qWait(700);
+    EXPECT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task12);
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
+    EXPECT_EQ(tasks::NodePosition(w.Catalog()->currentItem()->data(0, Qt::UserRole).toString()), 3);
+    EXPECT_TRUE(w.SetTheMinuteRecordset(false));
+    EXPECT_EQ(w.Minute.MinuteRecordset("Description").Value().toString(), QStringLiteral("Prise"));
+}
+
+TEST_F(PosteMinuteTest, RowsOnlyRebuildKeepsThePosition)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int row = rowOf(w, Task11, 2);
+    const int width = s.colWidth(column(w, minute::SlotDescription));
+    s.setActiveCell(row, column(w, minute::SlotQuantity));
+    w.QuicklyRebindTheODBC();
+    EXPECT_TRUE(w.Minute.ODBCIsBinded);
+    EXPECT_EQ(s.activeCell().row, row);
+    EXPECT_EQ(s.activeCell().col, column(w, minute::SlotQuantity));
+    EXPECT_EQ(s.text(row, 2), Task11);
+    EXPECT_EQ(s.colWidth(column(w, minute::SlotDescription)), width);
+    EXPECT_TRUE(s.isProtected());
+    // The rewritten rows take their column formats again: a plain line stays open to typing.
+    EXPECT_TRUE(s.canEdit(rowOf(w, Task11, 3), column(w, minute::SlotQuantity)));
+    EXPECT_FALSE(s.canEdit(rowOf(w, Task11, 3), column(w, minute::SlotTotalCost)));
+
+    // A row that is no minute line is refused with its message, the next line row found on request.
+    s.setActiveCell(1, 4);
+    testsupport::Ui().expectBox(Text(1424) + QStringLiteral("\r\r") + Text(5317));
+    EXPECT_FALSE(w.SetTheMinuteRecordset(false));
+    EXPECT_TRUE(w.SetTheMinuteRecordset(true));
+    EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 1));
+}
+
+TEST_F(PosteMinuteTest, SwitchingViewsKeepsTheColumnDefinitionSets)
+{
+    Poste& w = openMinutes();
+    const auto s = std::size_t(w.QuotationID);
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const auto working = G().Estimates.ViewColumnDefs[s];
+    const auto columns = w.Minute.Map.FieldColumns;
+    w.MenuStrip(QStringLiteral("A"));
+    const auto stored = G().Estimates.ColumnDefs[s];
+    EXPECT_TRUE(std::equal(working.begin(), working.end(), stored.begin()));
+    w.MenuStrip(QStringLiteral("M"));
+    w.MenuStrip(QStringLiteral("A"));
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_EQ(G().Estimates.ViewColumnDefs[s], working);
+    EXPECT_EQ(G().Estimates.ColumnDefs[s], stored);
+    EXPECT_EQ(w.Minute.Map.FieldColumns, columns);
+}
+
+// Types `text` into the cell (row, column) of the minute sheet as a user does.
+void Type(Poste& w, int row, int column, const QString& text)
+{
+    sheet::SheetView& view = *w.F1Book1(2);
+    w.MinuteBook().sheet(1).setActiveCell(row, column);
+    ASSERT_TRUE(view.beginEdit(true));
+    view.cellEditor()->setText(text);
+    view.finishEdit();
+}
+
+double Stored(Poste& w, const QString& task, int line, const char* field)
+{
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM Minute WHERE TaskIndex = ? AND LineNumber = ?").arg(QLatin1String(field)),
+        {task, line}, dao::dbOpenSnapshot);
+    return r(0).Value().toDouble();
+}
+
+TEST_F(PosteMinuteTest, TypedValuesAreCheckedStoredAndTheLineRecalculated)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int row = rowOf(w, Task11, 3);
+    const struct {
+        int slot;
+        QString typed;
+        QString box; // empty: none expected
+        const char* field;
+        double stored;
+        QString shown; // a code text; empty: the cell shows the number `number`
+        double number;
+    } cases[] = {
+        {minute::SlotQuantity, "1,5", {}, "Quantity", 1.5, {}, 1.5},
+        {minute::SlotQuantity, "12abc", "12abc " + Text(4866), "Quantity", 1.5, {}, 1.5},
+        {minute::SlotQuantity, "=2*3", {}, "Quantity", 6, {}, 6},
+        {minute::SlotPriceOff, "100", Text(3963), "PriceOff", 0, {}, 0},
+        {minute::SlotPriceOff, "99.99", {}, "PriceOff", 99.99, {}, 99.99},
+        {minute::SlotCoeffOnPrice, "0.05", Text(1605), "CoeffOnPrice", 1, {}, 0},
+        {minute::SlotCoeffOnPrice, "0", {}, "CoeffOnPrice", 1, {}, 0},
+        {minute::SlotSupplyKind, "3", {}, "SupplyKind", 3, "03 - Fournitures", 0},
+        {minute::SlotLocalDouble, "1", {}, "LocalDouble", 1, "01 - CHF", 0},
+        {minute::SlotPriceOff, "10", {}, "PriceOff", 10, {}, 10},
+        {minute::SlotQuantity, "2", {}, "Quantity", 2, {}, 2},
+        {minute::SlotPricePerUnit, "10", {}, "PricePerUnit", 10, {}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (!c.box.isEmpty())
+            testsupport::Ui().expectBox(c.box);
+        Type(w, row, column(w, c.slot), c.typed);
+        EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, c.field), c.stored);
+        if (c.shown.isEmpty())
+            EXPECT_DOUBLE_EQ(s.number(row, column(w, c.slot)), c.number);
+        else
+            EXPECT_EQ(s.text(row, column(w, c.slot)), c.shown);
+    }
+    // Currency rate 1.5, quantity 2, price 10, coefficient 1, discount 10: 27 of supplies.
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 27);
+    EXPECT_DOUBLE_EQ(s.number(row, column(w, minute::SlotTotalSupply)), 27);
+    EXPECT_DOUBLE_EQ(w.Minute.PxTotalFo, 25 + 4 + 27);
+
+    // Texts: a double quote becomes an apostrophe; a description is cut at 250 characters.
+    Type(w, row, column(w, minute::SlotDescription), QStringLiteral("Tube 3/4\""));
+    EXPECT_EQ(s.text(row, column(w, minute::SlotDescription)), QStringLiteral("Tube 3/4'"));
+    testsupport::Ui().expectBox(Text(3853));
+    Type(w, row, column(w, minute::SlotDescription), QString(251, QLatin1Char('x')));
+    dao::Recordset line = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex = ? AND LineNumber = 3"), {Task11},
+        dao::dbOpenSnapshot);
+    EXPECT_EQ(line(0).Value().toString(), QString(250, QLatin1Char('x')));
+
+    // A column computed by a formula refuses typing.
+    G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotPriceOff].ColumnFormula = QStringLiteral("1");
+    w.MinuteBook().sheet(1).setActiveCell(row, column(w, minute::SlotPriceOff));
+    testsupport::Ui().expectBox(Text(1411));
+    EXPECT_FALSE(w.F1Book1(2)->beginEdit(true));
+}
+
+TEST_F(PosteMinuteTest, ClosingPutsTheMinuteCostOnTheTask)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const int row = rowOf(w, Task11, 3);
+    Type(w, row, column(w, minute::SlotTimePerUnit), QStringLiteral("2"));
+    // Two hours of the rate of 45.
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 90);
+    const double cost = w.Minute.PRtotal;
+    EXPECT_DOUBLE_EQ(cost, 25 + 4 + 90);
+    w.MenuStrip(QStringLiteral("A"));
+    dao::Recordset task = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT WPRPRDataFromMinute FROM WordProc WHERE WPRIndex = ?"), {Task11}, dao::dbOpenSnapshot);
+    EXPECT_DOUBLE_EQ(task(0).Value().toDouble(), cost);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 0, "TotalCost"), cost);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_DOUBLE_EQ(w.Minute.PRtotal, cost);
+
+    // Three lines typed, as the user sees them.
+    for (const QString& task : {Task11, Task12, Task2}) {
+        const int line = task == Task11 ? 3 : 1;
+        Type(w, rowOf(w, task, line), column(w, minute::SlotDescription), QStringLiteral("Ligne de ") + task.left(6));
+        Type(w, rowOf(w, task, line), column(w, minute::SlotQuantity), QStringLiteral("3"));
+    }
+    EXPECT_EQ(minuteSheet(w).text(rowOf(w, Task2, 1), column(w, minute::SlotDescription)),
+              QStringLiteral("Ligne de 010200"));
+    if (const QByteArray keep = qgetenv("ZERADERU_TYPED_SHOT"); !keep.isEmpty()) {
+        w.resize(1900, 500);
+        w.grab().save(QString::fromLocal8Bit(keep));
+    }
+}
+
+TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const int row = rowOf(w, Task11, 3);
+    const int quantity = column(w, minute::SlotQuantity);
+    EXPECT_FALSE(tool("ID_Annuler").enabled());
+    Type(w, row, quantity, QStringLiteral("2"));
+    Type(w, row, column(w, minute::SlotTimePerUnit), QStringLiteral("3"));
+    EXPECT_TRUE(tool("ID_Annuler").enabled());
+    EXPECT_EQ(tool("ID_Annuler").caption(), Text(143) + QLatin1Char(' ') + Text(3948));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 2 * 3 * 45.0);
+    w.RollBackTheTrans();
+    EXPECT_FALSE(w.UndoPending());
+    EXPECT_FALSE(tool("ID_Annuler").enabled());
+    // The time is gone, the quantity typed before it stays.
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TimePerUnit"), 2);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 2);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(row, quantity), 2);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(row, column(w, minute::SlotTimePerUnit)), 2);
+    EXPECT_EQ(minuteSheet(w).activeCell().row, row);
+    // Leaving the minute commits: nothing is pending, the file keeps the values.
+    Type(w, row, quantity, QStringLiteral("4"));
+    w.MenuStrip(QStringLiteral("A"));
+    EXPECT_FALSE(w.UndoPending());
+    EXPECT_EQ(w.MyWorkspace.TransactionLevel(), 0);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 4);
+}
+
+// A forced-price column locked by the user opens on the lines of the tasks that
+// the sharing user owns; a built-in owner text opens nothing.
+TEST_F(PosteMinuteTest, LockedForcedPricesOpenOnlyToTheTaskOwner)
+{
+    Poste& w = openMinutes();
+    auto& forced = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)][minute::SlotFreeDouble2];
+    forced.PositionOfField = 30;
+    forced.Width = 1000;
+    forced.AllowEntry = 2;
+    w.TheGlobalSharingUSER = QStringLiteral("PAUL");
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("paul[\\bureau"), Task12});
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("{NYQPPLACXOWORXQBB}"), Task2});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    // The estimate is shared by Paul (as its file name would say).
+    w.TheGlobalSharingUSER = QStringLiteral("PAUL");
+    w.FullyRebindTheODBC();
+    const int c = column(w, minute::SlotFreeDouble2);
+    ASSERT_GT(c, 3);
+    EXPECT_FALSE(minuteSheet(w).canEdit(rowOf(w, Task11, 3), c));
+    EXPECT_TRUE(minuteSheet(w).canEdit(rowOf(w, Task12, 1), c));
+    EXPECT_FALSE(minuteSheet(w).canEdit(rowOf(w, Task2, 1), c));
+}
+
+TEST_F(PosteMinuteTest, OpeningAMinuteCompletesItAndRecalculatesOneLeftOpen)
+{
+    const QString path = MakeMinuteEstimate();
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?"), {Task12});
+        db.Close();
+    }
+    minute::BuildMinuteFieldTable();
+    Poste& w = open(path);
+    // Task 2's minute was left open by a run that ended: its stored total is stale.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Familly = '-' WHERE TaskIndex = ? AND LineNumber = 0"),
+                        {Task2});
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = 2 WHERE TaskIndex = ? AND LineNumber = 1"),
+                        {Task2});
+    // An empty task opens with its lines 0 and 1.
+    selectTask(w, 3);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task12, 0, "LineNumber"), 0);
+    dao::Recordset count = w.WPRObject.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = ?"),
+                                                     {Task12}, dao::dbOpenSnapshot);
+    EXPECT_EQ(count(0).Value().toInt(), 2);
+    EXPECT_GT(rowOf(w, Task12, 1), 0);
+    w.MenuStrip(QStringLiteral("A"));
+
+    // The minute left open is recalculated as it opens: 2 x 300.
+    selectTask(w, 4);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task2, 1, "TotalSupply"), 600);
+    EXPECT_DOUBLE_EQ(w.Minute.PxTotalFo, 600);
+    EXPECT_FALSE(w.Minute.MinuteInErrorCalc);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(rowOf(w, Task2, 1), column(w, minute::SlotTotalSupply)), 600);
+}
+
+} // namespace
+} // namespace estimatewindow
