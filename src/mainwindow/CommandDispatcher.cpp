@@ -25,6 +25,7 @@
 #include "startup/ViewState.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "transfer/OpenDatabaseWindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -257,7 +258,7 @@ void AccessDataCommand(const Command& c)
     if (c.in("M"))
         return;
     database::G().DataFileKindFilter = QStringLiteral("ANY");
-    ShowDialog<database::GetDataF>(c.frame);
+    transfer::OpenDatabaseWindow(&c.frame);
 }
 
 using startup::WindowCommand;

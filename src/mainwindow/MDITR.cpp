@@ -1,5 +1,6 @@
 #include "mainwindow/MDITR.h"
 
+#include "articles/ListArtMatrix.h"
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -22,6 +23,7 @@
 #include "startup/ViewState.h"
 #include "startup/ZipService.h"
 #include "toolbars/RecentFileTools.h"
+#include "transfer/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/UserInterfaceSettings.h"
 
@@ -142,6 +144,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
     dg.ShowStatusText = [this](const QString& text) { SetStatusText(text); };
+    transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
     estimatefile::StatusHooks() = {
         [this] { return StatusText(); }, [this](const QString& text) { SetStatusText(text); },
         [this] { return Timer1->isActive(); }, [this](bool on) { on ? Timer1->start() : Timer1->stop(); }};
@@ -168,6 +171,7 @@ MDITR::~MDITR()
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;
+    transfer::G().CreateArticleWindow = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

@@ -1,0 +1,1381 @@
+#include "articles/ListArtMatrix.h"
+
+#include "articles/IdleSchedule.h"
+#include "database/ArticleCheck.h"
+#include "database/DirectoryFiles.h"
+#include "database/GetDataF.h"
+#include "database/Globals.h"
+#include "database/RightsFile.h"
+#include "discounts/DiscountLookup.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/toolbar/ToolBarView.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+#include "transfer/ArticleTransfer.h"
+#include "transfer/Globals.h"
+#include "transfer/OpenDatabaseWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace articles {
+
+using startup::Text;
+
+namespace {
+
+constexpr int FirstKeyColumn = 2;
+constexpr int QuantityColumn = 1;
+constexpr int LastPaintedColumn = 20;
+constexpr int CtrlOnly = 2;
+constexpr int ShrunkWidthTwips = 2930;
+constexpr int KeyCodeBackspace = 8, KeyCodeEnter = 13, KeyCodeEscape = 27, KeyCodeSpace = 32, KeyCodePageUp = 33,
+              KeyCodePageDown = 34, KeyCodeEnd = 35, KeyCodeHome = 36, KeyCodeLeft = 37, KeyCodeUp = 38,
+              KeyCodeRight = 39, KeyCodeDown = 40, KeyCodeDelete = 46, KeyCodeComma = 44;
+
+// The tools of the window's toolbar, in order, with their tips.
+struct ArticleTool {
+    const char* id;
+    int tip;
+    toolbar::ToolKind kind;
+};
+const ArticleTool ArticleTools[] = {
+    {"ID_Reduced", 886, toolbar::ToolKind::StateButton},     {"ID_Large", 884, toolbar::ToolKind::StateButton},
+    {"ID_EditMode", 885, toolbar::ToolKind::StateButton},    {"ID_Tree", 888, toolbar::ToolKind::StateButton},
+    {"ID_Excel", 2730, toolbar::ToolKind::Button},           {"ID_Base", 5931, toolbar::ToolKind::Button},
+    {"ID_Request", 5853, toolbar::ToolKind::Button},         {"ID_Text", 810, toolbar::ToolKind::Button},
+    {"ID_Calcul", 889, toolbar::ToolKind::Button},           {"ID_KillArticle", 6176, toolbar::ToolKind::Button},
+    {"ID_InsertSelection", 3595, toolbar::ToolKind::Button}, {"ID_Quitter", 2784, toolbar::ToolKind::Button},
+    {"ID_EditTree", 2283, toolbar::ToolKind::Button},        {"ID_InsertOneOnly", 3594, toolbar::ToolKind::Button},
+    {"ID_CancelSelection", 989, toolbar::ToolKind::Button},  {"ID_AddArticle", 942, toolbar::ToolKind::Button},
+    {"ID_Optimize", 5131, toolbar::ToolKind::Button},        {"ID_Reduce", 5713, toolbar::ToolKind::Button},
+    {"ID_Ehance", 917, toolbar::ToolKind::Button},           {"ID_Disconnected", 917, toolbar::ToolKind::Button},
+    {"ID_KillText", 6179, toolbar::ToolKind::Button},        {"ID_LockBase", 610, toolbar::ToolKind::StateButton},
+    {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},
+};
+// The tools whose commands the window carries out; the others stay disabled.
+const QStringList RoutedArticleTools = {
+    QStringLiteral("ID_Reduced"),         QStringLiteral("ID_Large"),    QStringLiteral("ID_EditMode"),
+    QStringLiteral("ID_InsertSelection"), QStringLiteral("ID_Quitter"),  QStringLiteral("ID_InsertOneOnly"),
+    QStringLiteral("ID_CancelSelection"), QStringLiteral("ID_Reduce"),   QStringLiteral("ID_Ehance"),
+    QStringLiteral("ID_Disconnected"),    QStringLiteral("ID_LockBase"), QStringLiteral("ID_Base"),
+};
+
+// Column headings (text numbers) of columns 1 to 16.
+constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
+                                                       4761, 6463, 5756, 6277, 6466, 5488, 5472, 6273};
+// Fields shown by columns 7 to 14 in edit mode.
+const std::array<const char*, 8> EditModeFields = {"Unit",     "HardPrice", "Currencies", "SupplyKind",
+                                                   "PriceOff", "WorkTime",  "KindOfWork", "SellingPriceForced"};
+
+sheet::Fill SolidFill(quint32 color)
+{
+    sheet::Fill fill;
+    fill.pattern = 1;
+    fill.foreground = color;
+    fill.background = color;
+    return fill;
+}
+
+QString FormatNumber(const QVariant& value, int decimals)
+{
+    return QString::number(value.toDouble(), 'f', decimals).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+}
+
+QString FormatDateTime(const QVariant& value)
+{
+    return value.isValid() ? value.toDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss")) : QString();
+}
+
+} // namespace
+
+ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("ListArtMatrix"));
+    BuildToolbar();
+
+    auto* central = new QWidget(this);
+    ArticleBook = new sheet::Workbook(this);
+    F1BookART = new sheet::SheetView(central);
+    F1BookART->setObjectName(QStringLiteral("F1BookART"));
+    F1BookART->setWorkbook(ArticleBook);
+    VScroll1 = new QScrollBar(Qt::Vertical, central);
+    Text1 = new QLineEdit(central);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMaxLength(50);
+    Text1->installEventFilter(this);
+    Combo1 = new QComboBox(central);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Command2 = new QPushButton(central);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    BuildDetailsPanel();
+    Frame1->setParent(central);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Text1, 3);
+    top->addWidget(Combo1, 2);
+    top->addWidget(Command2);
+    auto* sheetRow = new QHBoxLayout;
+    sheetRow->setSpacing(0);
+    sheetRow->addWidget(F1BookART, 1);
+    sheetRow->addWidget(VScroll1);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(top);
+    layout->addLayout(sheetRow, 1);
+    layout->addWidget(Frame1);
+    setCentralWidget(central);
+    SSPanel2 = new QLabel(this);
+    SSPanel2->setAlignment(Qt::AlignCenter);
+    SSPanel2->setAutoFillBackground(true);
+
+    Timer10 = new QTimer(this);
+    Timer4 = new QTimer(this);
+    Timer4->setSingleShot(true);
+    Timer4->setInterval(100);
+    Timer6 = new QTimer(this);
+    Timer6->setSingleShot(true);
+    Timer6->setInterval(250);
+    Timer8 = new QTimer(this);
+    Timer8->setInterval(1000);
+    Timer7 = new QTimer(this);
+    Timer7->setSingleShot(true);
+    Timer7->setInterval(600);
+    connect(Timer7, &QTimer::timeout, this, &ListArtMatrix::Timer7_Timer);
+    connect(Timer10, &QTimer::timeout, this, &ListArtMatrix::Timer10_Timer);
+    connect(Timer4, &QTimer::timeout, this, &ListArtMatrix::GiveFocusToSSSheet);
+    connect(Timer6, &QTimer::timeout, this, &ListArtMatrix::F1BookART_SelChange);
+    connect(Timer8, &QTimer::timeout, this, [this] {
+        if (!shrunk_)
+            EnableInsertArticleTools();
+    });
+    connect(F1BookART, &sheet::SheetView::KeyDown, this, &ListArtMatrix::F1BookART_KeyDown);
+    connect(F1BookART, &sheet::SheetView::SelChange, this, &ListArtMatrix::F1BookART_SelChange);
+    connect(F1BookART, &sheet::SheetView::Click, this, &ListArtMatrix::F1BookART_Click);
+    connect(F1BookART, &sheet::SheetView::MouseDown, this, &ListArtMatrix::F1BookART_MouseDown);
+    connect(F1BookART, &sheet::SheetView::MouseUp, this, &ListArtMatrix::F1BookART_MouseUp);
+    connect(F1BookART, &sheet::SheetView::DblClick, this, [this](int row, int col) {
+        if (col > 0 && SharedModeEdit != EditMode)
+            ToggleRowSelection(row);
+    });
+    connect(Text1, &QLineEdit::textChanged, this, &ListArtMatrix::Text1_Change);
+    connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, &ListArtMatrix::Combo1_Apply);
+    connect(Combo1, &QComboBox::activated, this, &ListArtMatrix::Combo1_Apply);
+    connect(Command2, &QPushButton::clicked, this, &ListArtMatrix::Command2_Click);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &ListArtMatrix::VScroll1_Change);
+    Timer8->start();
+    Form_Load();
+}
+
+ListArtMatrix::~ListArtMatrix()
+{
+    CloseBase();
+}
+
+void ListArtMatrix::BuildToolbar()
+{
+    SSActiveToolBars1 = new toolbar::ToolBarModel(this);
+    toolbar::Band* band = SSActiveToolBars1->addBand(QStringLiteral("General"), toolbar::BandKind::ToolBar);
+    for (const ArticleTool& t : ArticleTools) {
+        toolbar::Tool* tool = SSActiveToolBars1->addTool(QString::fromLatin1(t.id), t.kind);
+        tool->setCaption(Text(t.tip));
+        tool->setToolTip(Text(t.tip));
+        const bool routed = RoutedArticleTools.contains(tool->id());
+        tool->setEnabled(routed);
+        tool->setVisible(routed);
+        band->appendTool(tool->id());
+    }
+    SSActiveToolBars1->ToolClick = [this](const QString& id) { SSActiveToolBars1_ToolClick(id); };
+    toolbarView_ = new toolbar::ToolBarView(*SSActiveToolBars1, *this);
+}
+
+void ListArtMatrix::BuildDetailsPanel()
+{
+    Frame1 = new QFrame;
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(Frame1);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setVerticalSpacing(1);
+    const auto makeLabel = [&](int row, int col, bool value) {
+        auto* label = new QLabel(Frame1);
+        if (value)
+            label->setStyleSheet(QStringLiteral("color: palette(highlight); font-weight: bold"));
+        grid->addWidget(label, row, col);
+        return label;
+    };
+    // Left: prices and dates; middle and right: texts and kinds.
+    const std::array<int, 5> totalCaptions = {5482, 5756, 5481, 1921, 1937};
+    for (int i = 0; i < 5; ++i) {
+        Info[std::size_t(i)] = makeLabel(i, 0, false);
+        Info[std::size_t(i)]->setText(Text(totalCaptions[std::size_t(i)]));
+        ShowTotal[std::size_t(i)] = makeLabel(i, 1, true);
+    }
+    const std::array<int, 9> infoCaptions = {4441, 5720, 2768, 1456, 2756, 6605, 2950, 6463, 595};
+    for (int i = 0; i < 9; ++i) {
+        const int row = i % 5, col = 2 + 2 * (i / 5);
+        Info[std::size_t(5 + i)] = makeLabel(row, col, false);
+        Info[std::size_t(5 + i)]->setText(Text(infoCaptions[std::size_t(i)]));
+        ShowInfo[std::size_t(i)] = makeLabel(row, col + 1, true);
+    }
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+}
+
+void ListArtMatrix::SetColumnHeadings()
+{
+    sheet::Sheet& sheet = F1BookART->sheet();
+    for (int col = 1; col <= int(ArticleColumnHeadings.size()); ++col)
+        sheet.setColHeading(col, Text(ArticleColumnHeadings[std::size_t(col - 1)]) + QLatin1Char('\n'));
+    for (int col = FirstKeyColumn; col < FirstKeyColumn + SortKeyCount; ++col) {
+        const SortKeyInfo& key = SortKeyOf(col - FirstKeyColumn);
+        sheet.setColHeading(col, Text(col - FirstKeyColumn == ActiveIndexArticles ? key.headingOwn : key.headingOther) +
+                                     QLatin1Char('\n'));
+    }
+    F1BookART->setHdrHeight(510);
+    F1BookART->setHdrWidth(SharedModeEdit == EditMode ? 1000 : 500);
+}
+
+void ListArtMatrix::Form_Load()
+{
+    startup::Globals& g = startup::G();
+    g.SheetCursorMode = false;
+    Timer10->stop();
+    IdleTicks = 0;
+    const IdleSchedule schedule = IdleScheduleFor(g.BaseWindowRefreshInterval);
+    Timer10->setInterval(schedule.intervalMs);
+    IdleTicksToAct = schedule.ticksToAct;
+    SetToolState(QStringLiteral("ID_Ehance"), 0);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(false);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setVisible(false);
+    Disconnected = false;
+
+    MyPathNum = std::clamp(int(g.DialogValue7), 1, 10);
+    if (transfer::G().NextArticleWindowSlot >= 0)
+        MyID = transfer::G().NextArticleWindowSlot;
+    transfer::G().NextArticleWindowSlot = -1;
+    ZeFullBaseName = transfer::G().BaseFileToOpen.trimmed();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const ViewSettings settings =
+        ReadViewSettings(ViewSettingsPath(ZeFullBaseName, MyPathNum), ui::PixelsToTwipsX(screen.width()),
+                         ui::PixelsToTwipsY(screen.height()));
+    ApplySettings(settings);
+    selection_.clear();
+    loaded_ = false;
+    SetColumnHeadings();
+    SSPanel2->setText(Text(1498));
+    SSPanel2->setGeometry(rect());
+    SSPanel2->show();
+    SSPanel2->raise();
+
+    EmulateLoad();
+    if (OpenFailed)
+        return;
+    Timer4->start();
+    SSPanel2->hide();
+    EnableInsertArticleTools();
+    DeselectAllBmks();
+    F1BookART_SelChange();
+}
+
+void ListArtMatrix::ApplySettings(const ViewSettings& settings)
+{
+    ActiveIndexArticles = settings.sortKey;
+    PatternField = ActiveIndexArticles;
+    DescriptionLanguage = 0;
+    if (Restoring)
+        return;
+    SharedModeEdit = settings.mode;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int top = ui::TwipsToPixelsY(settings.top), left = ui::TwipsToPixelsX(settings.left);
+    if (settings.top == 0 || settings.left == 0) {
+        move(screen.center() - QPoint(width() / 2, height() / 2));
+        return;
+    }
+    QPoint place(left, top);
+    // Two windows of one stored position stand apart.
+    const startup::Globals& g = startup::G();
+    for (std::size_t slot = 0; slot < g.ArticleWindowInUse.size(); ++slot) {
+        QWidget* other = g.ArticleWindows[slot].data();
+        if (!g.ArticleWindowInUse[slot] || !other || other == this || int(slot) == MyID)
+            continue;
+        if (other->y() == place.y())
+            place.ry() += ui::TwipsToPixelsY(250);
+        if (other->x() == place.x())
+            place.rx() += ui::TwipsToPixelsX(250);
+    }
+    move(place);
+}
+
+ViewSettings ListArtMatrix::CurrentSettings() const
+{
+    ViewSettings s;
+    s.sortKey = ActiveIndexArticles;
+    const QRect place = shrunk_ ? largeGeometry_ : geometry();
+    s.top = ui::PixelsToTwipsY(place.y());
+    s.left = ui::PixelsToTwipsX(place.x());
+    s.mode = SharedModeEdit;
+    s.language = DescriptionLanguage;
+    return s;
+}
+
+void ListArtMatrix::WriteViewSettings() const
+{
+    if (!ZeFullBaseName.isEmpty())
+        articles::WriteViewSettings(ViewSettingsPath(ZeFullBaseName, MyPathNum), CurrentSettings());
+}
+
+void ListArtMatrix::EmulateLoad()
+{
+    ReinitTimer10();
+    const QString path = ZeFullBaseName;
+    WindowCaptionText = Text(1210) + QLatin1Char(' ') +
+                        (path.size() <= 50 ? path : path.left(3) + QStringLiteral("...") + path.right(47));
+    OpenFailed = !OpenArticleBase(path, MyPathNum, base_);
+    if (OpenFailed) {
+        SSPanel2->setGeometry(rect());
+        SSPanel2->show();
+        SSPanel2->raise();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (base_.accessRight == QLatin1String("RO"))
+        WindowCaptionText += QLatin1Char(' ') + Text(498);
+    else if (base_.accessRight == QLatin1String("RWEP"))
+        WindowCaptionText += QLatin1Char(' ') + Text(509);
+    SetToolState(QStringLiteral("ID_LockBase"), articles::IsBaseLocked(base_.database) ? 1 : 0);
+
+    // A caller's filter request: "FILTER:" + L (description) or another letter (reference) + separator + pattern.
+    startup::Globals& g = startup::G();
+    ThePattern.clear();
+    if (g.DialogParam9.startsWith(QLatin1String("FILTER:"))) {
+        ActiveIndexArticles = g.DialogParam9.mid(7, 1) == QLatin1String("L") ? KeyDescription : KeyReference;
+        PatternField = ActiveIndexArticles;
+        ThePattern = g.DialogParam9.mid(9).left(255).trimmed();
+        g.DialogParam9.clear();
+        loaded_ = true;
+    }
+    SizeColumns();
+    Timer10->start();
+}
+
+void ListArtMatrix::SizeColumns()
+{
+    ReinitTimer10();
+    EnableDisable(false);
+    startup::Globals& g = startup::G();
+    ArticleKeys target;
+    bool moveFirst = false;
+    if (!loaded_) {
+        target = {g.DialogParam3, g.DialogParam4, g.DialogParam5, g.DialogParam6, g.DialogParam7};
+        for (int k = 0; k < SortKeyCount; ++k) {
+            if (!target[std::size_t(k)].isEmpty()) {
+                ActiveIndexArticles = k;
+                break;
+            }
+        }
+        if (base_.itsAWebDatabase && !target[KeyReference].isEmpty()) {
+            ActiveIndexArticles = KeyReference;
+            target = {QString(), target[KeyReference], QString(), QString(), QString()};
+        }
+        moveFirst = g.DialogParam9 != QLatin1String("FORRETRIEVING") &&
+                    g.DialogParam9 != QLatin1String("FORRETRIEVINGANDIMPORT");
+        loaded_ = true;
+    } else {
+        const int row = F1BookART->Row();
+        if (row >= 1 && row <= int(list_.rows().size()))
+            target = list_.rows()[std::size_t(row - 1)].keys;
+    }
+    g.DialogParam9.clear();
+
+    list_.sortKey = ActiveIndexArticles;
+    list_.pattern = ThePattern;
+    list_.patternField = PatternField;
+    list_.language = DescriptionLanguage;
+    list_.editMode = SharedModeEdit == EditMode;
+    const ArticleList::BuildResult built = list_.Build(target, moveFirst);
+    ThePattern = list_.pattern;
+    if (built.patternFoundNothing) {
+        QString text = Text(1145) + QLatin1Char(' ') + built.droppedPattern + QLatin1Char(' ');
+        if (!(PatternField == KeyUserField && base_.codeRemiseIsExternal))
+            text += QLatin1Char(' ') + Text(SortKeyOf(ActiveIndexArticles).noMatchText);
+        ui::MsgBox(text, ui::vbExclamation, Text(5239));
+    }
+
+    // The view: column widths for the key, the scroll range, the 50 rows.
+    sheet::Sheet& sheet = F1BookART->sheet();
+    sheet.setColWidth(QuantityColumn, QuantityColumn, 1000);
+    sheet.setColWidth(FirstKeyColumn, FirstKeyColumn, ActiveIndexArticles == KeyDescription ? 4540 : 3405);
+    for (int col = FirstKeyColumn + 1; col < FirstKeyColumn + SortKeyCount; ++col)
+        sheet.setColWidth(col, col, col == ActiveIndexArticles + FirstKeyColumn ? 2395 : 1260);
+    const int range = list_.ScrollRange();
+    recordsPerPercent_ = range / 100.0;
+    ignoreNextScroll_ = true;
+    VScroll1->setRange(0, range);
+    VScroll1->setSingleStep(1);
+    VScroll1->setPageStep(10);
+    VScroll1->setValue(0);
+    ignoreNextScroll_ = false;
+    lastScrollValue_ = 0;
+    FillFivtyRows();
+    SetColumnHeadings();
+    Combo1->setEditText(ThePattern);
+
+    int row = 1;
+    if (!moveFirst && !IsBlankKeys(target)) {
+        if (const int found = list_.FindRow(target))
+            row = found;
+    }
+    MoveCurrentRow(row);
+    Command2->setText(Text(SortKeyOf(ActiveIndexArticles).buttonCaption));
+    SetSize();
+    EnableDisable(true);
+    F1BookART_SelChange();
+    GiveFocusToSSSheet();
+}
+
+void ListArtMatrix::FillFivtyRows()
+{
+    ReinitTimer10();
+    list_.Fill();
+    PaintRows();
+    ShowKeyInSearchBox();
+}
+
+// Writes the rows of the view: keys, selection marks, colours, and in edit
+// mode the further fields.
+void ListArtMatrix::PaintRows()
+{
+    sheet::Sheet& sheet = F1BookART->sheet();
+    const bool repaint = F1BookART->Repaint();
+    F1BookART->setRepaint(false);
+    sheet.setProtected(false);
+    const int lastColumn =
+        SharedModeEdit == EditMode ? FirstKeyColumn + SortKeyCount + int(EditModeFields.size()) - 1 : LastPaintedColumn;
+    sheet.clear({1, 1, ArticleList::ViewRows, LastPaintedColumn});
+    sheet.modifyFormat({1, 1, ArticleList::ViewRows, LastPaintedColumn},
+                       [](sheet::CellFormat& f) { f.fill = SolidFill(RowColor); });
+    sheet.modifyFormat({1, QuantityColumn, ArticleList::ViewRows, QuantityColumn},
+                       [](sheet::CellFormat& f) { f.alignment.horizontal = sheet::HAlign::Center; });
+    const int keyColumn = ActiveIndexArticles + FirstKeyColumn;
+    sheet.modifyFormat({1, keyColumn, ArticleList::ViewRows, keyColumn},
+                       [](sheet::CellFormat& f) { f.fill = SolidFill(SortKeyColumnColor); });
+    const std::vector<ViewRow>& rows = list_.rows();
+    for (int r = 1; r <= int(rows.size()); ++r) {
+        const ViewRow& row = rows[std::size_t(r - 1)];
+        for (int k = 0; k < SortKeyCount; ++k)
+            sheet.setText(r, FirstKeyColumn + k, row.keys[std::size_t(k)]);
+        const int selected = selection_.find(row.bookmark);
+        if (selected >= 0) {
+            sheet.modifyFormat({r, 1, r, LastPaintedColumn},
+                               [](sheet::CellFormat& f) { f.fill = SolidFill(SelectionColor); });
+            sheet.setText(r, QuantityColumn, selection_.entry(selected).quantity);
+        }
+        if (SharedModeEdit == EditMode &&
+            dao::ErrorNumberOf([&] { list_.recordset().setBookmark(row.bookmark); }) == 0) {
+            for (int i = 0; i < int(EditModeFields.size()); ++i) {
+                const QVariant value = list_.Field(QString::fromLatin1(EditModeFields[std::size_t(i)]));
+                const int col = FirstKeyColumn + SortKeyCount + i;
+                if (value.typeId() == QMetaType::QString || i == 0)
+                    sheet.setText(r, col, value.toString());
+                else
+                    sheet.setNumber(r, col, value.toDouble());
+            }
+        }
+    }
+    if (SharedModeEdit == EditMode && base_.accessRight == QLatin1String("RO"))
+        sheet.modifyFormat({1, FirstKeyColumn, ArticleList::ViewRows, lastColumn},
+                           [](sheet::CellFormat& f) { f.fill = SolidFill(16755370); });
+    sheet.setRowCount(std::max(1, int(rows.size())));
+    sheet.setProtected(SharedModeEdit != EditMode);
+    F1BookART->setRepaint(repaint);
+}
+
+void ListArtMatrix::MoveCurrentRow(int row)
+{
+    const int last = std::max(1, int(list_.rows().size()));
+    F1BookART->setRow(std::clamp(row, 1, last));
+    F1BookART->setCol(ActiveIndexArticles + FirstKeyColumn);
+    F1BookART->ShowActiveCell();
+    // The quantity column stays in sight outside edit mode.
+    if (SharedModeEdit == BrowseMode)
+        F1BookART->sheet().setTopLeft(F1BookART->TopRow(), QuantityColumn);
+}
+
+bool ListArtMatrix::PositionRecordset()
+{
+    ReinitTimer10();
+    return list_.Position(F1BookART->Row());
+}
+
+void ListArtMatrix::ShowKeyInSearchBox()
+{
+    if (searchBoxTyping_)
+        return;
+    searchBoxSetByCode_ = true;
+    const int row = F1BookART->Row();
+    const auto& rows = list_.rows();
+    Text1->setText(row >= 1 && row <= int(rows.size())
+                       ? rows[std::size_t(row - 1)].keys[std::size_t(ActiveIndexArticles)]
+                       : QString());
+    Text1->selectAll();
+    searchBoxSetByCode_ = false;
+}
+
+void ListArtMatrix::F1BookART_SelChange()
+{
+    if (!base_.isOpen())
+        return;
+    const int row = F1BookART->Row();
+    if (QuantityEntryRow != row)
+        QuantityEntryRow = 0;
+    if (!PositionRecordset()) {
+        for (QLabel* label : ShowTotal)
+            label->setText(Text(2440));
+        return;
+    }
+    ShowArticleInfoLines();
+    ShowPricesAndDiscount();
+    ShowKeyInSearchBox();
+}
+
+QString ListArtMatrix::PriceText(double value) const
+{
+    const QVariant currency = list_.Field(QStringLiteral("Currencies"));
+    const QString amount = FormatNumber(value, 2);
+    if (base_.directCurrencyData)
+        return amount + QLatin1Char(' ') + currency.toString();
+    return amount + QStringLiteral(" [") + QStringLiteral("%1").arg(currency.toInt(), 2, 10, QLatin1Char('0')) +
+           QLatin1Char(']');
+}
+
+void ListArtMatrix::ShowArticleInfoLines()
+{
+    const auto field = [&](const char* name) { return list_.Field(QString::fromLatin1(name)); };
+    ShowInfo[0]->setText(list_.Field(0).toString());
+    ShowInfo[1]->setText(field("Reference").toString());
+    ShowInfo[2]->setText(field("Familly").toString());
+    ShowInfo[3]->setText(base_.kind.priceBook ? FormatNumber(field("ZizaZuvoPrice"), 2) + QLatin1Char(' ') +
+                                                    field("Currencies").toString()
+                                              : field("UserDefinedField").toString());
+    ShowInfo[4]->setText(field("Supplier").toString());
+    ShowInfo[5]->setText(field("Unit").toString());
+    ShowInfo[6]->setText(FormatNumber(field("WorkTime"), 4) + QStringLiteral(" - [") +
+                         QStringLiteral("%1").arg(field("KindOfWork").toInt(), 2, 10, QLatin1Char('0')) +
+                         QStringLiteral("] "));
+    ShowInfo[7]->setText(QStringLiteral("[%1]").arg(field("SupplyKind").toInt(), 2, 10, QLatin1Char('0')));
+    ShowInfo[8]->setText(field("LastUserInformation").toString());
+}
+
+void ListArtMatrix::ShowPricesAndDiscount()
+{
+    double price = list_.Field(QStringLiteral("HardPrice")).toDouble();
+    double rate = list_.Field(QStringLiteral("PriceOff")).toDouble();
+    QString message;
+    if (!base_.kind.priceBook && base_.discountBaseOpen) {
+        rate = 0;
+        const QString family = list_.Field(QStringLiteral("Familly")).toString();
+        if (family.trimmed().isEmpty()) {
+            message = Text(5248);
+        } else {
+            bool found = false;
+            dao::ErrorNumberOf([&] {
+                base_.discountRecordset.Seek(u"=", {base_.codeFab, family});
+                found = !base_.discountRecordset.NoMatch();
+            });
+            if (!found) {
+                message = Text(1591);
+            } else {
+                bool invalid = false, noValue = false, contextApplies = false;
+                double contextPrice = 0;
+                rate = discounts::FindArticleDiscount(base_.contextRebatesRecordset, base_.discountRecordset, invalid,
+                                                      noValue, contextApplies, contextPrice);
+                if (noValue)
+                    message = Text(5042);
+                else if (invalid)
+                    message = Text(2498);
+                if (contextApplies && contextPrice > 0 && contextPrice < 999999999)
+                    price = contextPrice;
+            }
+        }
+    }
+    ShowTotal[0]->setText(PriceText(price));
+    ShowTotal[1]->setText(message.isEmpty() ? FormatNumber(rate, 3) + QStringLiteral(" %") : message);
+    ShowTotal[1]->setStyleSheet(message.isEmpty() ? QString() : QStringLiteral("color: red; font-weight: bold"));
+    ShowTotal[2]->setText(PriceText(price * (1 - rate / 100)));
+    const QVariant forced = base_.kind.forcedPrice ? list_.Field(QStringLiteral("SellingPriceForced")) : QVariant();
+    if (forced.isValid() && forced.toDouble() != 0) {
+        ShowTotal[3]->setText(PriceText(forced.toDouble() == -1 ? 0 : forced.toDouble()));
+        Info[3]->setText(Text(5457));
+    } else {
+        ShowTotal[3]->setText(FormatDateTime(list_.Field(QStringLiteral("BaseDate"))));
+        Info[3]->setText(Text(1921));
+    }
+    ShowTotal[4]->setText(FormatDateTime(list_.Field(QStringLiteral("AlterDate"))));
+}
+
+void ListArtMatrix::SetSize()
+{
+    AvoidRecursivity = true;
+    sheet::Sheet& sheet = F1BookART->sheet();
+    const int keyColumn = ActiveIndexArticles + FirstKeyColumn;
+    const int editColumns = SortKeyCount + int(EditModeFields.size());
+    sheet.setColHidden(1, FirstKeyColumn + editColumns, false);
+    sheet.setColHidden(FirstKeyColumn + SortKeyCount, 256, SharedModeEdit != EditMode);
+    if (SharedModeEdit == EditMode) {
+        sheet.setColHidden(QuantityColumn, QuantityColumn, true);
+        sheet.setColHidden(FirstKeyColumn + editColumns, 256, true);
+        if (!base_.kind.forcedPrice)
+            sheet.setColHidden(FirstKeyColumn + editColumns - 1, FirstKeyColumn + editColumns - 1, true);
+    } else if (SharedModeEdit == ReducedMode) {
+        sheet.setColHidden(1, FirstKeyColumn + SortKeyCount - 1, true);
+        sheet.setColHidden(keyColumn, keyColumn, false);
+    }
+    Frame1->setVisible(SharedModeEdit != ReducedMode);
+    Combo1->setVisible(SharedModeEdit != ReducedMode);
+    Command2->setVisible(SharedModeEdit != ReducedMode);
+    if (!shrunk_) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        switch (SharedModeEdit) {
+        case EditMode:
+            setGeometry(screen.adjusted(ui::TwipsToPixelsX(100), ui::TwipsToPixelsY(400), -ui::TwipsToPixelsX(100),
+                                        -ui::TwipsToPixelsY(400)));
+            break;
+        case ReducedMode:
+            resize(ui::TwipsToPixelsX(sheet.colWidthSetting(keyColumn) + 535), ui::TwipsToPixelsY(5750));
+            break;
+        default: resize(ui::TwipsToPixelsX(11015), ui::TwipsToPixelsY(7180)); break;
+        }
+    }
+    SetToolState(QStringLiteral("ID_Reduced"), SharedModeEdit == ReducedMode ? 1 : 0);
+    SetToolState(QStringLiteral("ID_Large"), SharedModeEdit == BrowseMode ? 1 : 0);
+    SetToolState(QStringLiteral("ID_EditMode"), SharedModeEdit == EditMode ? 1 : 0);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Reduced"))->setEnabled(SharedModeEdit != ReducedMode);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setEnabled(SharedModeEdit != BrowseMode);
+    SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setEnabled(SharedModeEdit != EditMode);
+    toolbar::Tool* lock = SSActiveToolBars1->tool(QStringLiteral("ID_LockBase"));
+    lock->setVisible(SharedModeEdit != ReducedMode);
+    lock->setEnabled(SharedModeEdit == EditMode && !base_.kind.priceBook && !base_.kind.virtualBase);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Reduce"))->setVisible(!shrunk_);
+    setWindowTitle(SharedModeEdit == ReducedMode || shrunk_ ? startup::GetFileNamePart(ZeFullBaseName)
+                                                            : WindowCaptionText);
+    SetColumnHeadings();
+    EnableInsertArticleTools();
+    AvoidRecursivity = false;
+    WriteViewSettings();
+}
+
+void ListArtMatrix::SetToolState(const QString& id, int state)
+{
+    const bool avoiding = std::exchange(AvoidRecursivity, true);
+    if (toolbar::Tool* tool = SSActiveToolBars1->tool(id))
+        tool->setState(state);
+    AvoidRecursivity = avoiding;
+}
+
+void ListArtMatrix::EnableControls(bool enable, bool toolbarToo)
+{
+    F1BookART->setEnabled(enable);
+    VScroll1->setEnabled(enable);
+    Text1->setEnabled(enable);
+    Combo1->setEnabled(enable);
+    Command2->setEnabled(enable);
+    Frame1->setEnabled(enable);
+    SSActiveToolBars1->setEnabled(toolbarToo);
+}
+
+void ListArtMatrix::EnableDisable(bool enable)
+{
+    ReinitTimer10();
+    Busy = !enable;
+    EnableControls(enable, enable);
+}
+
+void ListArtMatrix::GiveFocusToSSSheet()
+{
+    ReinitTimer10();
+    const int last = std::max(1, int(list_.rows().size()));
+    if (F1BookART->Row() > last)
+        F1BookART->setRow(last);
+    F1BookART->setFocus();
+    if (SharedModeEdit != EditMode)
+        F1BookART->setCol(ActiveIndexArticles + FirstKeyColumn);
+}
+
+int ListArtMatrix::PageSize() const
+{
+    const sheet::Sheet& sheet = F1BookART->sheet();
+    const int top = F1BookART->TopRow();
+    const int bottom =
+        sheet.rowAtOffset(top, ui::PixelsToTwipsY(F1BookART->viewport()->height()) - F1BookART->HdrHeight());
+    const int lastUsable = std::min(bottom, int(list_.rows().size()));
+    if (lastUsable < top)
+        return 5;
+    return std::clamp(lastUsable - top + 1, 1, 20);
+}
+
+void ListArtMatrix::RowMove(int keyCode)
+{
+    const int row = F1BookART->Row();
+    const int last = std::max(1, int(list_.rows().size()));
+    const int g = PageSize();
+    EdgeMove move = EdgeMove::Down;
+    switch (keyCode) {
+    case KeyCodeUp:
+        if (row >= 2)
+            return MoveCurrentRow(row - 1);
+        move = EdgeMove::Up;
+        break;
+    case KeyCodeDown:
+        if (row < ArticleList::ViewRows)
+            return MoveCurrentRow(std::min(row + 1, last));
+        break;
+    case KeyCodePageDown:
+        if (row + g <= ArticleList::ViewRows)
+            return MoveCurrentRow(std::min(row + g, last));
+        move = EdgeMove::PageDown;
+        break;
+    default:
+        if (row - g >= 1)
+            return MoveCurrentRow(row - g);
+        move = EdgeMove::PageUp;
+        break;
+    }
+    const int next = list_.MovePastEdge(move, row, g);
+    if (next == 0) {
+        ui::Beep();
+        if (move == EdgeMove::PageDown)
+            MoveCurrentRow(last);
+        else if (move == EdgeMove::PageUp)
+            MoveCurrentRow(1);
+        return;
+    }
+    PaintRows();
+    MoveCurrentRow(next);
+}
+
+void ListArtMatrix::F1BookART_KeyDown(int& keyCode, int& shift)
+{
+    ReinitTimer10();
+    int code = keyCode;
+    startup::TranslateKeypadKeyCode(code, true);
+    const bool edit = SharedModeEdit == EditMode;
+    const bool ctrl = shift == CtrlOnly;
+    const int row = F1BookART->Row();
+    const QChar decimal =
+        startup::G().DecimalSeparator.isEmpty() ? QLatin1Char(',') : startup::G().DecimalSeparator.at(0);
+    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+    const bool digit = code >= '0' && code <= '9';
+    const bool separator = code == KeyCodeComma || code == decimal.unicode();
+    if (edit && code != KeyCodeUp && code != KeyCodeDown && code != KeyCodePageUp && code != KeyCodePageDown)
+        return; // the sheet handles the key
+    if (letter || ((digit || separator) && !ctrl)) {
+        searchBoxTyping_ = true;
+        Text1->setText(QString(QChar(code)));
+        Text1->setCursorPosition(1);
+        Text1->setFocus();
+        searchBoxTyping_ = false;
+        keyCode = 0;
+        return;
+    }
+    switch (code) {
+    case KeyCodeEnter:
+    case KeyCodeSpace: ToggleRowSelection(row); break;
+    case KeyCodeEscape:
+        keyCode = 0;
+        CloseArticleWindow();
+        return;
+    case KeyCodeLeft:
+    case KeyCodeRight: {
+        const int next = ActiveIndexArticles + (code == KeyCodeLeft ? -1 : 1);
+        if (next < 0 || next >= SortKeyCount) {
+            ui::Beep();
+            break;
+        }
+        ActiveIndexArticles = next;
+        ThePattern.clear();
+        SizeColumns();
+        break;
+    }
+    case KeyCodeDelete:
+        if (row >= 1 && row <= int(list_.rows().size()) &&
+            selection_.remove(list_.rows()[std::size_t(row - 1)].bookmark)) {
+            PaintRows();
+            EnableInsertArticleTools();
+        }
+        break;
+    case KeyCodeBackspace: {
+        QString quantity = F1BookART->sheet().text(row, QuantityColumn);
+        if (quantity.isEmpty() || row > int(list_.rows().size()))
+            break;
+        quantity.chop(1);
+        const QByteArray& bookmark = list_.rows()[std::size_t(row - 1)].bookmark;
+        if (quantity.isEmpty())
+            selection_.remove(bookmark);
+        else
+            selection_.setQuantity(bookmark, quantity);
+        PaintRows();
+        EnableInsertArticleTools();
+        break;
+    }
+    case KeyCodeUp:
+    case KeyCodeDown:
+    case KeyCodePageUp:
+    case KeyCodePageDown: RowMove(code); break;
+    case KeyCodeHome:
+    case KeyCodeEnd: return;
+    default:
+        if (ctrl && (digit || separator)) {
+            TypeQuantityKey(row, digit ? QChar(code) : decimal);
+            break;
+        }
+        keyCode = 0;
+        return;
+    }
+    keyCode = 0;
+    F1BookART_SelChange();
+    GiveFocusToSSSheet();
+}
+
+void ListArtMatrix::ToggleRowSelection(int row)
+{
+    if (row < 1 || row > int(list_.rows().size()))
+        return;
+    const QByteArray& bookmark = list_.rows()[std::size_t(row - 1)].bookmark;
+    if (!selection_.remove(bookmark) && !selection_.add(bookmark, QStringLiteral("1")))
+        ui::MsgBox(Text(3951), ui::vbExclamation, Text(6232));
+    PaintRows();
+    EnableInsertArticleTools();
+}
+
+void ListArtMatrix::TypeQuantityKey(int row, QChar key)
+{
+    if (row < 1 || row > int(list_.rows().size()))
+        return;
+    const QString current = F1BookART->sheet().text(row, QuantityColumn);
+    const QString quantity = TypeQuantity(current, key, QuantityEntryRow == row, startup::G().DecimalSeparator);
+    if (quantity == current)
+        return;
+    QuantityEntryRow = row;
+    const QByteArray& bookmark = list_.rows()[std::size_t(row - 1)].bookmark;
+    if (!selection_.setQuantity(bookmark, quantity) && !selection_.add(bookmark, quantity))
+        ui::MsgBox(Text(3951), ui::vbExclamation, Text(6232));
+    PaintRows();
+    F1BookART->setCol(QuantityColumn);
+    EnableInsertArticleTools();
+}
+
+void ListArtMatrix::DeselectAllBmks()
+{
+    ReinitTimer10();
+    selection_.clear();
+    PaintRows();
+    EnableInsertArticleTools();
+}
+
+void ListArtMatrix::Text1_Change()
+{
+    if (searchBoxSetByCode_ || !base_.isOpen())
+        return;
+    ReinitTimer10();
+    const bool typing = std::exchange(searchBoxTyping_, true);
+    const int row = list_.Search(Text1->text());
+    PaintRows();
+    if (row > 0)
+        MoveCurrentRow(row);
+    F1BookART_SelChange();
+    Text1->setFocus();
+    searchBoxTyping_ = typing;
+}
+
+void ListArtMatrix::Text1_KeyDown(int& keyCode, int& shift)
+{
+    ReinitTimer10();
+    int code = keyCode;
+    startup::TranslateKeypadKeyCode(code, true);
+    const QChar decimal =
+        startup::G().DecimalSeparator.isEmpty() ? QLatin1Char(',') : startup::G().DecimalSeparator.at(0);
+    if (shift == CtrlOnly && SharedModeEdit != EditMode &&
+        ((code >= '0' && code <= '9') || code == KeyCodeComma || code == decimal.unicode())) {
+        TypeQuantityKey(F1BookART->Row(), code >= '0' && code <= '9' ? QChar(code) : decimal);
+        keyCode = 0;
+        GiveFocusToSSSheet();
+        return;
+    }
+    int sheetKey = 0;
+    if (code == KeyCodeEnter)
+        sheetKey = KeyCodeEnter;
+    else if (code == KeyCodeUp || code == KeyCodePageUp)
+        sheetKey = KeyCodeUp;
+    else if (code == KeyCodeDown || code == KeyCodePageDown)
+        sheetKey = KeyCodeDown;
+    if (sheetKey == 0)
+        return;
+    keyCode = 0;
+    GiveFocusToSSSheet();
+    int noShift = 0;
+    F1BookART_KeyDown(sheetKey, noShift);
+}
+
+bool ListArtMatrix::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Text1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        int code = ui::VirtualKeyCode(*key);
+        int shift = ui::ShiftState(key->modifiers());
+        Text1_KeyDown(code, shift);
+        if (code == 0)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ListArtMatrix::Combo1_Apply()
+{
+    QString requested = Combo1->currentText().trimmed();
+    if (requested.toUpper() == Text(6343).trimmed().toUpper() || requested == Text(6342))
+        requested.clear();
+    if (requested.toUpper() == ThePattern.trimmed().toUpper())
+        return GiveFocusToSSSheet();
+    if (!selection_.empty() && ui::MsgBox(Text(3953) + QStringLiteral("\r\r") + Text(6083),
+                                          ui::vbYesNo | ui::vbQuestion, Text(3112)) != ui::vbYes) {
+        Combo1->setEditText(ThePattern);
+        return GiveFocusToSSSheet();
+    }
+    selection_.clear();
+    ThePattern = requested;
+    PatternField = ActiveIndexArticles;
+    SizeColumns();
+}
+
+void ListArtMatrix::Command2_Click()
+{
+    Timer10->stop();
+    ActiveIndexArticles = (ActiveIndexArticles + 1) % SortKeyCount;
+    ThePattern.clear();
+    SizeColumns();
+    ReinitTimer10();
+}
+
+void ListArtMatrix::VScroll1_Change(int value)
+{
+    if (ignoreNextScroll_) {
+        ignoreNextScroll_ = false;
+        return;
+    }
+    const int previous = std::exchange(lastScrollValue_, value);
+    if (std::abs(value - previous) == 1) {
+        int key = value < previous ? KeyCodeUp : KeyCodeDown;
+        int noShift = 0;
+        F1BookART_KeyDown(key, noShift);
+        return;
+    }
+    const double percent = recordsPerPercent_ > 0 ? value / recordsPerPercent_ : 0;
+    const int row = list_.ScrollToPercent(percent);
+    PaintRows();
+    MoveCurrentRow(row);
+    GiveFocusToSSSheet();
+    Timer6->start();
+}
+
+void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
+{
+    if (AvoidRecursivity)
+        return;
+    RestoreWindow();
+    Timer10->stop();
+    const toolbar::Tool* tool = SSActiveToolBars1->tool(id);
+    const int state = tool ? tool->state() : 0;
+    const QString view = startup::GetWhereAmIString();
+    if (id == QLatin1String("ID_Reduced") || id == QLatin1String("ID_Large") || id == QLatin1String("ID_EditMode")) {
+        SharedModeEdit = id == QLatin1String("ID_Reduced") ? ReducedMode
+                         : id == QLatin1String("ID_Large") ? BrowseMode
+                                                           : EditMode;
+        SetSize();
+        FillFivtyRows();
+        GiveFocusToSSSheet();
+    } else if (id == QLatin1String("ID_InsertSelection") || id == QLatin1String("ID_InsertOneOnly")) {
+        if (view == QLatin1String("M"))
+            transfer::TransferSelectedArticles(
+                *this, id == QLatin1String("ID_InsertSelection") ? transfer::InsertAfterLine : transfer::ReplaceLine,
+                false);
+    } else if (id == QLatin1String("ID_CancelSelection")) {
+        DeselectAllBmks();
+    } else if (id == QLatin1String("ID_Reduce")) {
+        ShrinkWindow();
+        if (view != QLatin1String("X"))
+            if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
+                estimate->GiveFocusTOActiveControl();
+    } else if (id == QLatin1String("ID_LockBase")) {
+        if (SharedModeEdit == EditMode && !CheckFullRights(false))
+            SetToolState(id, state == 1 ? 0 : 1);
+        else
+            SetBaseLock(state == 1);
+        GiveFocusToSSSheet();
+    } else if (id == QLatin1String("ID_Base")) {
+        ChooseAnotherBase();
+    } else if (id == QLatin1String("ID_Quitter")) {
+        CloseArticleWindow();
+        return;
+    }
+    AvoidRecursivity = false;
+    IdleTicks = 0;
+    Timer10->start();
+}
+
+bool ListArtMatrix::IsShrunk() const
+{
+    return shrunk_;
+}
+
+void ListArtMatrix::ReinitTimer10()
+{
+    Timer10->stop();
+    IdleTicks = 0;
+    Timer10->start();
+}
+
+void ListArtMatrix::Timer10_Timer()
+{
+    if (IdleTicksToAct > 100 || Disconnected || SharedModeEdit == EditMode) {
+        Timer10->stop();
+        return;
+    }
+    if (IdleTicks < IdleTicksToAct - 1) {
+        ++IdleTicks;
+        return;
+    }
+    if (!shrunk_) {
+        Timer10->stop();
+        IdleTicks = 0;
+        ShrinkWindow();
+        return;
+    }
+    Disconnect();
+}
+
+void ListArtMatrix::ShrinkWindow()
+{
+    if (!shrunk_)
+        largeGeometry_ = geometry();
+    shrunk_ = true;
+    const QToolBar* tools = toolbarView_->toolBar(QStringLiteral("General"));
+    resize(ui::TwipsToPixelsX(ShrunkWidthTwips), (tools ? tools->sizeHint().height() : 0) + ui::TwipsToPixelsY(360));
+    SSActiveToolBars1->tool(QStringLiteral("ID_Reduce"))->setVisible(false);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(true);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setEnabled(true);
+    EnableInsertArticleTools();
+    centralWidget()->hide();
+    setWindowTitle(startup::GetFileNamePart(WindowCaptionText));
+    IdleTicks = 0;
+    Timer10->start();
+    Busy = false;
+    EnableControls(false, true);
+}
+
+void ListArtMatrix::Disconnect()
+{
+    Timer10->stop();
+    IdleTicks = 0;
+    WriteViewSettings();
+    CloseBase();
+    Disconnected = true;
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(false);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setVisible(true);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setEnabled(true);
+}
+
+void ListArtMatrix::CloseBase()
+{
+    list_.recordset() = dao::Recordset();
+    base_.close();
+}
+
+void ListArtMatrix::RestoreWindow()
+{
+    Timer10->stop();
+    if (!shrunk_)
+        return;
+    shrunk_ = false;
+    centralWidget()->show();
+    setGeometry(largeGeometry_);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(false);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setVisible(false);
+    EnableControls(true, true);
+    if (Disconnected) {
+        const ArticleKeys current = CurrentRowKeys();
+        ReloadBase();
+        // Back at the article that was current.
+        if (!OpenFailed && !IsBlankKeys(current)) {
+            list_.Build(current, false);
+            FillFivtyRows();
+            MoveCurrentRow(std::max(1, list_.FindRow(current)));
+            F1BookART_SelChange();
+        }
+    } else {
+        Restoring = true;
+        SetSize();
+    }
+    Restoring = false;
+    IdleTicks = 0;
+    EnableInsertArticleTools();
+    GiveFocusToSSSheet();
+}
+
+bool ListArtMatrix::CheckFullRights(bool noMessage)
+{
+    ReinitTimer10();
+    if (base_.accessRight == QLatin1String("RO")) {
+        if (!noMessage)
+            ui::MsgBox(Text(6930), ui::vbExclamation, Text(4738));
+        return false;
+    }
+    // A write that changes nothing: refused when the file is read-only or held by another.
+    dao::Error failure(0, QString());
+    const auto probe = [&] {
+        base_.database.Execute(QStringLiteral("UPDATE Articles SET Description = Description WHERE 0"));
+    };
+    if (dao::ErrorNumberOf(probe, &failure) == 0 || dao::ErrorNumberOf(probe, &failure) == 0)
+        return true;
+    if (!noMessage)
+        ui::MsgBox(Text(6930) + QStringLiteral("\r\r") + failure.Description(), ui::vbExclamation, Text(4738));
+    return false;
+}
+
+void ListArtMatrix::SetBaseLock(bool lock)
+{
+    const QString id = QStringLiteral("ID_LockBase");
+    const int before = lock ? 0 : 1;
+    if (database::GetDatabaseAccessRight(startup::GetFolderPart(ZeFullBaseName), QStringLiteral("ARTICLES")) !=
+        QLatin1String("RW")) {
+        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
+        return SetToolState(id, before);
+    }
+    if (ui::MsgBox(Text(lock ? 3402 : 3426), ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion,
+                   Text(lock ? 3403 : 3437)) != ui::vbYes)
+        return SetToolState(id, before);
+    if (!WriteBaseLock(base_.database, lock)) {
+        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
+        return SetToolState(id, before);
+    }
+    SetToolState(id, lock ? 1 : 0);
+}
+
+bool ListArtMatrix::IsBaseLocked() const
+{
+    return articles::IsBaseLocked(base_.database);
+}
+
+dao::Recordset ListArtMatrix::ArticleRecordset() const
+{
+    return const_cast<ArticleList&>(list_).recordset();
+}
+
+void ListArtMatrix::SetInsertSelectionTool(const QString& id, bool shown)
+{
+    toolbar::Tool* tool = SSActiveToolBars1->tool(id);
+    if (tool->visible() != shown)
+        tool->setVisible(shown);
+    if (tool->enabled() != shown)
+        tool->setEnabled(shown);
+}
+
+void ListArtMatrix::EnableInsertArticleTools()
+{
+    const bool minute = !shrunk_ && startup::GetWhereAmIString() == QLatin1String("M");
+    SetInsertSelectionTool(QStringLiteral("ID_InsertSelection"), minute);
+    SetInsertSelectionTool(QStringLiteral("ID_InsertOneOnly"), minute);
+    toolbar::Tool* cancel = SSActiveToolBars1->tool(QStringLiteral("ID_CancelSelection"));
+    cancel->setVisible(true);
+    cancel->setEnabled(!selection_.empty());
+}
+
+void ListArtMatrix::CloseArticleWindow()
+{
+    Busy = false;
+    close();
+}
+
+void ListArtMatrix::closeEvent(QCloseEvent* event)
+{
+    if (Busy) {
+        event->ignore();
+        return;
+    }
+    Timer10->stop();
+    Timer8->stop();
+    startup::G().SheetCursorMode = false;
+    startup::G().DialogParam9.clear();
+    if (!OpenFailed)
+        WriteViewSettings();
+    CloseBase();
+    if (MyID >= 0 && MyID < int(startup::G().ArticleWindowInUse.size()) &&
+        startup::G().ArticleWindows[std::size_t(MyID)] == this)
+        startup::ReleaseArticleListSlot(MyID);
+    MyID = -1;
+    event->accept();
+}
+
+ArticleKeys ListArtMatrix::CurrentRowKeys() const
+{
+    const int row = F1BookART->Row();
+    const auto& rows = list_.rows();
+    return row >= 1 && row <= int(rows.size()) ? rows[std::size_t(row - 1)].keys : ArticleKeys();
+}
+
+// Runs the load again on ZeFullBaseName, keeping the window's place and mode.
+void ListArtMatrix::ReloadBase()
+{
+    startup::Globals& g = startup::G();
+    transfer::G().BaseFileToOpen = ZeFullBaseName;
+    g.DialogValue7 = MyPathNum;
+    for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
+        param->clear();
+    Restoring = true;
+    CloseBase();
+    Form_Load();
+    Restoring = false;
+}
+
+void ListArtMatrix::F1BookART_Click(int row, int col)
+{
+    ReinitTimer10();
+    if (row > 0 && col == 0) {
+        ToggleRowSelection(row);
+    } else if (row == 0 && col >= FirstKeyColumn && col < FirstKeyColumn + SortKeyCount &&
+               col != ActiveIndexArticles + FirstKeyColumn) {
+        ActiveIndexArticles = col - FirstKeyColumn;
+        ThePattern.clear();
+        SizeColumns();
+    }
+    GiveFocusToSSSheet();
+}
+
+void ListArtMatrix::F1BookART_MouseDown(int button, int /*shift*/, int x, int y)
+{
+    ReinitTimer10();
+    int row = 0, col = 0;
+    F1BookART->TwipsToRC(x, y, row, col);
+    if (row < 1 || col < 1 || row > int(list_.rows().size()))
+        return;
+    if (button == sheet::SheetView::LeftButton && SharedModeEdit != EditMode) {
+        pressedRow_ = row;
+        Timer7->start();
+    } else if (button == sheet::SheetView::RightButton) {
+        F1BookART->setRow(row);
+        ToggleRowSelection(row);
+    }
+}
+
+void ListArtMatrix::F1BookART_MouseUp()
+{
+    Timer7->stop();
+}
+
+// Press and hold: the row joins the selection (a selected row stays as it is).
+void ListArtMatrix::Timer7_Timer()
+{
+    if (pressedRow_ < 1 || pressedRow_ > int(list_.rows().size()))
+        return;
+    F1BookART->setRow(pressedRow_);
+    if (selection_.find(list_.rows()[std::size_t(pressedRow_ - 1)].bookmark) < 0)
+        ToggleRowSelection(pressedRow_);
+}
+
+void ListArtMatrix::MatchTheArticle()
+{
+    ReinitTimer10();
+    RestoreWindow();
+    startup::Globals& g = startup::G();
+    const int previousKey = ActiveIndexArticles;
+    selection_.clear();
+    ThePattern.clear();
+    const bool filter = g.DialogParam9.startsWith(QLatin1String("FILTER:"));
+    if (filter) {
+        ActiveIndexArticles = g.DialogParam9.mid(7, 1) == QLatin1String("L") ? KeyDescription : KeyReference;
+        PatternField = ActiveIndexArticles;
+        ThePattern = g.DialogParam9.mid(9).left(255).trimmed();
+        g.DialogParam9.clear();
+    } else {
+        // The article to find comes from the hand-over, as at the first opening.
+        loaded_ = false;
+    }
+    SizeColumns();
+    const QString keep = g.DialogParam10;
+    if (!filter && keep != QLatin1String("KEEPREFERENCE") && keep != QLatin1String("KEEPLABEL") &&
+        ActiveIndexArticles != previousKey) {
+        ActiveIndexArticles = previousKey;
+        ThePattern.clear();
+        SizeColumns();
+    }
+    Timer10->start();
+}
+
+void ListArtMatrix::ChooseAnotherBase()
+{
+    startup::Globals& g = startup::G();
+    database::G().DataFileKindFilter = QStringLiteral("XDB");
+    g.DialogParam13 = QStringLiteral("LOCK");
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    {
+        database::GetDataF chooser(this);
+        database::RunModal(chooser);
+    }
+    g.DialogParam13.clear();
+    g.DialogParam8.clear();
+    if (g.DialogParam1.isEmpty() || g.DialogReply.isEmpty())
+        return GiveFocusToSSSheet();
+    QString folder = g.DialogParam1;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString path = folder + g.DialogReply;
+    if (!database::CheckArticleDatabase(path))
+        return GiveFocusToSSSheet();
+    const QString fileName = startup::GetFileNamePart(path);
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(ZeFullBaseName).canonicalFilePath()) {
+        ui::Beep();
+        ui::MsgBox(Text(3749) + QLatin1Char(' ') + fileName + QLatin1Char(' ') + Text(2581), ui::vbExclamation,
+                   Text(1218));
+        return GiveFocusToSSSheet();
+    }
+    if (QWidget* other = transfer::ArticleWindowShowing(path)) {
+        other->raise();
+        if (ui::MsgBox(Text(3749) + QLatin1Char(' ') + fileName + QLatin1Char(' ') + Text(2582) +
+                           QStringLiteral("\r\r") + Text(6071),
+                       ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(1218)) != ui::vbYes)
+            return GiveFocusToSSSheet();
+    }
+    WriteViewSettings();
+    ZeFullBaseName = path;
+    MyPathNum = std::clamp(g.DialogParam2.toInt(), 1, 10);
+    ReloadBase();
+}
+
+} // namespace articles
