@@ -19,6 +19,8 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,22 @@ struct Base {
         sqlite3* db = nullptr;
         sqlite3_open(path.toUtf8().constData(), &db);
         dao::RegisterSqlFunctions(db);
+        // Generation only: no journal, and the indexes built once after the rows.
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-400000", nullptr, nullptr,
+                     nullptr);
+        std::vector<std::string> indexes;
+        sqlite3_stmt* list = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Articles' "
+                           "AND sql IS NOT NULL",
+                           -1, &list, nullptr);
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+            const std::string drop =
+                std::string("DROP INDEX \"") + reinterpret_cast<const char*>(sqlite3_column_text(list, 0)) + "\"";
+            sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(list);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db,
@@ -58,7 +76,9 @@ struct Base {
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        for (const std::string& index : indexes)
+            sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
 };

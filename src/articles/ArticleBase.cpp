@@ -151,6 +151,48 @@ bool OpenSupplierBase(ArticleBase& base)
     return true;
 }
 
+// Column names of an extended base; a name cleaned here (a language column
+// still named "Text Field", line feeds at its end) is stored back only when
+// `mayWrite`.
+void ReadExtendedColumns(ArticleBase& base, bool mayWrite)
+{
+    ExtendedColumns& columns = base.extended;
+    dao::Recordset fields;
+    if (dao::ErrorNumberOf([&] {
+            fields = base.database.OpenRecordset(QStringLiteral("XtendedFields"), dao::dbOpenTable);
+            fields.setIndex(QStringLiteral("IndexOnPosition"));
+            fields.MoveFirst();
+        }) != 0)
+        return;
+    QString flags;
+    dao::ErrorNumberOf([&] { flags = fields.Fields(QStringLiteral("FutureUse")).Value().toString(); });
+    flags = flags.leftJustified(100, QLatin1Char(' '));
+    columns.hideUnnamedNumericFields = flags.at(0) == QLatin1Char('X');
+    columns.showCoeffColumn25 = flags.at(1) == QLatin1Char('X');
+    columns.showCoeffColumn26 = flags.at(2) == QLatin1Char('X');
+    columns.hideUnnamedLanguages = flags.at(3) == QLatin1Char('X');
+    for (int position = FirstExtendedColumn; position <= LastExtendedColumn; ++position) {
+        dao::ErrorNumberOf([&] {
+            fields.Seek(u"=", {position});
+            if (fields.NoMatch())
+                return;
+            const QString stored = fields.Fields(QStringLiteral("FieldName")).Value().toString();
+            QString name = stored;
+            if (position >= 88 && position <= 92 && name.startsWith(QLatin1String("Text Field")))
+                name = QStringLiteral("Language %1").arg(position - 87, 2, 10, QLatin1Char('0'));
+            while (name.endsWith(QLatin1Char('\n')))
+                name.chop(1);
+            columns.names[std::size_t(position)] = name;
+            if (name != stored && mayWrite) {
+                fields.Edit();
+                fields.Fields(QStringLiteral("FieldName")).setValue(name);
+                fields.Update();
+            }
+        });
+    }
+    dao::ErrorNumberOf([&] { fields.Close(); });
+}
+
 } // namespace
 
 BaseKind ClassifyArticleBase(const QString& fileName, int fieldCount)
@@ -226,6 +268,8 @@ bool OpenArticleBase(const QString& path, int directory, ArticleBase& base)
     base.accessRight = database::GetDatabaseAccessRight(startup::GetFolderPart(base.path),
                                                         base.kind.virtualBase ? QStringLiteral("VIRTUAL")
                                                                               : QStringLiteral("ARTICLES"));
+    if (base.kind.extended)
+        ReadExtendedColumns(base, base.accessRight != QLatin1String("RO") && base.database.Updatable());
     return true;
 }
 

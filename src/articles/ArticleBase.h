@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <array>
+
 namespace articles {
 
 // The kinds of base, from the file name and the field count of Articles.
@@ -26,6 +28,18 @@ QString DiscountDateCode(const QString& databaseName);
 inline constexpr int SupplierDirectory = 9;
 inline constexpr int DatedBaseDirectory = 10;
 
+// The names of the extended base's columns 28 to 99 (XtendedFields) and its
+// four display flags (the first characters of FutureUse).
+struct ExtendedColumns {
+    std::array<QString, 100> names; // by column
+    bool hideUnnamedNumericFields = false;
+    bool showCoeffColumn25 = false; // the supply coefficient is in use (CoeffMTPresent)
+    bool showCoeffColumn26 = false; // the labour coefficient is in use (CoeffWFPresent)
+    bool hideUnnamedLanguages = false;
+};
+inline constexpr int FirstExtendedColumn = 28;
+inline constexpr int LastExtendedColumn = 99;
+
 struct ArticleBase {
     QString path;
     int directory = 1;
@@ -44,6 +58,7 @@ struct ArticleBase {
     dao::Recordset discountRecordset;       // remises, index MainIndex
     dao::Recordset contextRebatesRecordset; // ContextualRebates, when present
     QString accessRight = QStringLiteral("RW");
+    ExtendedColumns extended; // of an extended base
 
     bool isOpen() const;
     // Closes the discount base, the table and the base; errors ignored.
@@ -52,8 +67,10 @@ struct ArticleBase {
 
 // Opens the base for its window: up to four attempts a second apart, a
 // read-only open when the file refuses writing (3051), the kind, the supplier
-// base and its discount link, the user's right. Shows the documented messages;
-// false when the window cannot open the base.
+// base and its discount link, the user's right, the extended columns. Shows
+// the documented messages; false when the window cannot open the base. The
+// opening writes into the base only where the user may write: the cleaned
+// names of extended columns.
 bool OpenArticleBase(const QString& path, int directory, ArticleBase& base);
 
 // The lock flag stored in the base (SettingsTable.BaseLocked = 1).

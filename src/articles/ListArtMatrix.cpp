@@ -1,5 +1,6 @@
 #include "articles/ListArtMatrix.h"
 
+#include "articles/ArticleRowLayout.h"
 #include "articles/IdleSchedule.h"
 #include "database/ArticleCheck.h"
 #include "database/DirectoryFiles.h"
@@ -86,9 +87,6 @@ const QStringList RoutedArticleTools = {
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
                                                        4761, 6463, 5756, 6277, 6466, 5488, 5472, 6273};
-// Fields shown by columns 7 to 14 in edit mode.
-const std::array<const char*, 8> EditModeFields = {"Unit",     "HardPrice", "Currencies", "SupplyKind",
-                                                   "PriceOff", "WorkTime",  "KindOfWork", "SellingPriceForced"};
 
 sheet::Fill SolidFill(quint32 color)
 {
@@ -256,6 +254,13 @@ void ListArtMatrix::SetColumnHeadings()
         const SortKeyInfo& key = SortKeyOf(col - FirstKeyColumn);
         sheet.setColHeading(col, Text(col - FirstKeyColumn == ActiveIndexArticles ? key.headingOwn : key.headingOther) +
                                      QLatin1Char('\n'));
+    }
+    if (base_.kind.extended) {
+        sheet.setColHeading(25, Text(7297) + QLatin1Char('\n'));
+        sheet.setColHeading(26, Text(7298) + QLatin1Char('\n'));
+        sheet.setColHeading(27, Text(1656) + QLatin1Char('\n'));
+        for (int col = FirstExtendedColumn; col <= LastExtendedColumn; ++col)
+            sheet.setColHeading(col, ExtendedFieldName(col) + QLatin1Char('\n'));
     }
     F1BookART->setHdrHeight(510);
     F1BookART->setHdrWidth(SharedModeEdit == EditMode ? 1000 : 500);
@@ -476,9 +481,9 @@ void ListArtMatrix::PaintRows()
     const bool repaint = F1BookART->Repaint();
     F1BookART->setRepaint(false);
     sheet.setProtected(false);
-    const int lastColumn =
-        SharedModeEdit == EditMode ? FirstKeyColumn + SortKeyCount + int(EditModeFields.size()) - 1 : LastPaintedColumn;
-    sheet.clear({1, 1, ArticleList::ViewRows, LastPaintedColumn});
+    const std::vector<EditColumn> editColumns =
+        SharedModeEdit == EditMode ? EditColumnsOf(base_) : std::vector<EditColumn>();
+    sheet.clear({1, 1, ArticleList::ViewRows, LastExtendedColumn});
     sheet.modifyFormat({1, 1, ArticleList::ViewRows, LastPaintedColumn},
                        [](sheet::CellFormat& f) { f.fill = SolidFill(RowColor); });
     sheet.modifyFormat({1, QuantityColumn, ArticleList::ViewRows, QuantityColumn},
@@ -497,21 +502,25 @@ void ListArtMatrix::PaintRows()
                                [](sheet::CellFormat& f) { f.fill = SolidFill(SelectionColor); });
             sheet.setText(r, QuantityColumn, selection_.entry(selected).quantity);
         }
-        if (SharedModeEdit == EditMode &&
-            dao::ErrorNumberOf([&] { list_.recordset().setBookmark(row.bookmark); }) == 0) {
-            for (int i = 0; i < int(EditModeFields.size()); ++i) {
-                const QVariant value = list_.Field(QString::fromLatin1(EditModeFields[std::size_t(i)]));
-                const int col = FirstKeyColumn + SortKeyCount + i;
-                if (value.typeId() == QMetaType::QString || i == 0)
-                    sheet.setText(r, col, value.toString());
+        if (!editColumns.empty() && dao::ErrorNumberOf([&] { list_.recordset().setBookmark(row.bookmark); }) == 0) {
+            for (const EditColumn& c : editColumns) {
+                const QVariant value = list_.Field(c.field);
+                if (c.text)
+                    sheet.setText(r, c.column, value.toString());
                 else
-                    sheet.setNumber(r, col, value.toDouble());
+                    sheet.setNumber(r, c.column, value.toDouble());
             }
         }
     }
-    if (SharedModeEdit == EditMode && base_.accessRight == QLatin1String("RO"))
-        sheet.modifyFormat({1, FirstKeyColumn, ArticleList::ViewRows, lastColumn},
-                           [](sheet::CellFormat& f) { f.fill = SolidFill(16755370); });
+    for (const EditColumn& c : editColumns) {
+        if (*c.numberFormat)
+            sheet.setNumberFormat({1, c.column, ArticleList::ViewRows, c.column}, QString::fromLatin1(c.numberFormat));
+    }
+    if (SharedModeEdit == EditMode) {
+        for (const int col : LockedColumnsOf(base_))
+            sheet.modifyFormat({1, col, ArticleList::ViewRows, col},
+                               [](sheet::CellFormat& f) { f.fill = SolidFill(LockedColumnColor); });
+    }
     sheet.setRowCount(std::max(1, int(rows.size())));
     sheet.setProtected(SharedModeEdit != EditMode);
     F1BookART->setRepaint(repaint);
@@ -645,17 +654,18 @@ void ListArtMatrix::SetSize()
     AvoidRecursivity = true;
     sheet::Sheet& sheet = F1BookART->sheet();
     const int keyColumn = ActiveIndexArticles + FirstKeyColumn;
-    const int editColumns = SortKeyCount + int(EditModeFields.size());
-    sheet.setColHidden(1, FirstKeyColumn + editColumns, false);
-    sheet.setColHidden(FirstKeyColumn + SortKeyCount, 256, SharedModeEdit != EditMode);
-    if (SharedModeEdit == EditMode) {
-        sheet.setColHidden(QuantityColumn, QuantityColumn, true);
-        sheet.setColHidden(FirstKeyColumn + editColumns, 256, true);
-        if (!base_.kind.forcedPrice)
-            sheet.setColHidden(FirstKeyColumn + editColumns - 1, FirstKeyColumn + editColumns - 1, true);
-    } else if (SharedModeEdit == ReducedMode) {
-        sheet.setColHidden(1, FirstKeyColumn + SortKeyCount - 1, true);
+    sheet.setColHidden(1, LastExtendedColumn, true);
+    if (SharedModeEdit == ReducedMode) {
         sheet.setColHidden(keyColumn, keyColumn, false);
+    } else {
+        sheet.setColHidden(QuantityColumn, FirstKeyColumn + SortKeyCount - 1, false);
+        if (SharedModeEdit == EditMode) {
+            sheet.setColHidden(QuantityColumn, QuantityColumn, true);
+            for (const EditColumn& c : EditColumnsOf(base_))
+                sheet.setColHidden(c.column, c.column, false);
+            if (base_.kind.extended)
+                ShowExtendedColumns();
+        }
     }
     Frame1->setVisible(SharedModeEdit != ReducedMode);
     Combo1->setVisible(SharedModeEdit != ReducedMode);
@@ -1185,6 +1195,29 @@ void ListArtMatrix::SetBaseLock(bool lock)
         return SetToolState(id, before);
     }
     SetToolState(id, lock ? 1 : 0);
+}
+
+// The extended columns the base's display flags hide in edit mode.
+void ListArtMatrix::ShowExtendedColumns()
+{
+    sheet::Sheet& sheet = F1BookART->sheet();
+    const ExtendedColumns& extended = base_.extended;
+    sheet.setColHidden(25, 25, !extended.showCoeffColumn25);
+    sheet.setColHidden(26, 26, !extended.showCoeffColumn26);
+    for (int col = FirstExtendedColumn; col <= 92; ++col) {
+        const QString& name = extended.names[std::size_t(col)];
+        const bool numeric = col <= 87;
+        const bool unnamed =
+            name.isEmpty() || name.startsWith(numeric ? QLatin1String("Numeric Field") : QLatin1String("Language"));
+        sheet.setColHidden(col, col,
+                           unnamed && (numeric ? extended.hideUnnamedNumericFields : extended.hideUnnamedLanguages));
+    }
+}
+
+QString ListArtMatrix::ExtendedFieldName(int column) const
+{
+    return column >= FirstExtendedColumn && column <= LastExtendedColumn ? base_.extended.names[std::size_t(column)]
+                                                                         : QString();
 }
 
 bool ListArtMatrix::IsBaseLocked() const

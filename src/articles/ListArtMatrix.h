@@ -102,6 +102,7 @@ public:
     bool PositionRecordset();
     void F1BookART_SelChange();
     void SetSize();
+    void ShowExtendedColumns();
     void GiveFocusToSSSheet() override;
     void EnableDisable(bool enable) override;
 
@@ -148,6 +149,9 @@ public:
     bool IsForcedPrice() const override { return base_.kind.forcedPrice; }
     bool IsExtended() const override { return base_.kind.extended; }
     bool IsBaseLocked() const override;
+    QString ExtendedFieldName(int column) const override;
+    bool CoeffMTPresent() const override { return base_.extended.showCoeffColumn25; }
+    bool CoeffWFPresent() const override { return base_.extended.showCoeffColumn26; }
     dao::Recordset ArticleRecordset() const override;
     bool DiscountBaseLinked() const override { return base_.discountBaseOpen; }
     QString CodeFab() const override { return base_.codeFab; }

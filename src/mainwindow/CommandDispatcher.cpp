@@ -258,7 +258,7 @@ void AccessDataCommand(const Command& c)
     if (c.in("M"))
         return;
     database::G().DataFileKindFilter = QStringLiteral("ANY");
-    transfer::OpenDatabaseWindow(&c.frame);
+    transfer::OpenDatabaseWindow(QString(), false, &c.frame);
 }
 
 using startup::WindowCommand;

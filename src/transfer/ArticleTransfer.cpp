@@ -48,21 +48,22 @@ double TransferQuantity(const QString& text)
     return startup::ParseLocalNumber(trimmed);
 }
 
-// The extended numeric fields of a named column, then the two coefficients.
-QString ExtendedExtras(const dao::Recordset& records)
+// The extended numeric fields of a named column, then the coefficients in use.
+QString ExtendedExtras(const ArticleWindowBase& window, const dao::Recordset& records)
 {
     QStringList items;
     const QLocale c = QLocale::c();
     for (int field = FirstExtendedNumberField; field <= LastExtendedNumberField; ++field) {
         const QVariant value = TransferField(records, field);
-        QString name;
-        dao::ErrorNumberOf([&] { name = records.Fields(field).Name(); });
+        const QString name = window.ExtendedFieldName(field);
         if (value.isValid() && !name.isEmpty() && !name.startsWith(QLatin1String("Numeric Field")))
             items << name + QLatin1Char(':') + c.toString(value.toDouble(), 'f', 6);
     }
-    for (const char* coefficient : {"CoeffMT", "CoeffWF"}) {
+    const std::pair<const char*, bool> coefficients[] = {{"CoeffMT", window.CoeffMTPresent()},
+                                                         {"CoeffWF", window.CoeffWFPresent()}};
+    for (const auto& [coefficient, present] : coefficients) {
         const QVariant value = TransferField(records, QString::fromLatin1(coefficient));
-        if (value.isValid())
+        if (present && value.isValid())
             items << QStringLiteral("The%1:").arg(QLatin1String(coefficient)) + c.toString(value.toDouble(), 'f', 6);
     }
     return items.join(QLatin1Char(';'));
@@ -120,9 +121,9 @@ TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quanti
     if (window.IsForcedPrice())
         a.forcedPrice = TransferField(records, QStringLiteral("SellingPriceForced")).toDouble();
     if (window.IsExtended()) {
-        a.comment = startup::RemoveCarriageReturns(
-            startup::ReplaceQuotesWithApostrophes(TransferField(records, QStringLiteral("Comment")).toString()));
-        a.extras = ExtendedExtras(records);
+        a.comment = startup::RemoveCarriageReturns(startup::ReplaceQuotesWithApostrophes(
+            TransferField(records, QStringLiteral("Comment")).toString().left(250)));
+        a.extras = ExtendedExtras(window, records);
     }
     return a;
 }

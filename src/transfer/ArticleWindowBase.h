@@ -20,6 +20,11 @@ public:
     virtual bool IsForcedPrice() const = 0;
     virtual bool IsExtended() const = 0;
     virtual bool IsBaseLocked() const = 0;
+    // The name the user gave to an extended column (28 to 99), and whether the
+    // base's supply and labour coefficients are in use.
+    virtual QString ExtendedFieldName(int column) const = 0;
+    virtual bool CoeffMTPresent() const = 0;
+    virtual bool CoeffWFPresent() const = 0;
     // The window's recordset on Articles, and the discount table of a base
     // linked to the discount base (an invalid recordset otherwise).
     virtual dao::Recordset ArticleRecordset() const = 0;

@@ -68,10 +68,32 @@ bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner)
     return true;
 }
 
-bool OpenDatabaseWindow(QWidget* owner)
+bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* owner)
 {
     startup::Globals& g = startup::G();
-    g.DialogParam8.clear();
+    const QString request = g.DialogParam9;
+    const bool lookUp =
+        startup::GetWhereAmIString() == QLatin1String("M") || request == QLatin1String("FORRETRIEVING") ||
+        request == QLatin1String("FORRETRIEVINGANDIMPORT") || request.startsWith(QLatin1String("FILTER:"));
+    QString preselected;
+    if (lookUp && !baseText.trimmed().isEmpty()) {
+        const int directory = std::clamp(baseText.left(2).toInt(), 0, 10);
+        const QString file = baseText.mid(4).left(255).trimmed();
+        preselected = QStringLiteral("%1 - ").arg(directory, 2, 10, QLatin1Char('0')) + file;
+        const QString folder = g.DatabaseDirectories[std::size_t(directory)].trimmed();
+        const bool configuration = file.toUpper().endsWith(QLatin1String(".CFG"));
+        const bool found =
+            directory >= 1 && !folder.isEmpty() && !startup::GetFirstMatchingFile(folder + file).isEmpty();
+        if (!configuration && found && openDirectly)
+            return OpenArticleWindowOn(folder + file, directory, owner);
+        if (!configuration && !found)
+            ui::MsgBox(Text(3801) + QLatin1Char(' ') + folder + file + QLatin1Char(' ') + Text(4938), ui::vbCritical,
+                       QString());
+    } else if (lookUp) {
+        for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
+            param->clear();
+    }
+    g.DialogParam8 = preselected;
     g.DialogParam13.clear();
     g.DialogReply.clear();
     g.DialogParam1.clear();
@@ -86,11 +108,10 @@ bool OpenDatabaseWindow(QWidget* owner)
         QString folder = g.DialogParam1;
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        const QString path = folder + g.DialogReply;
         const QString kind = g.DialogReply.trimmed().toUpper();
         // Supplier configurations and group bases open through their own windows.
         if (!kind.endsWith(QLatin1String(".INI")) && !kind.endsWith(QLatin1String("GRP")))
-            opened = OpenArticleWindowOn(path, g.DialogParam2.toInt(), owner);
+            opened = OpenArticleWindowOn(folder + g.DialogReply, g.DialogParam2.toInt(), owner);
     }
     startup::EnableEstimateWindows(true);
     return opened;

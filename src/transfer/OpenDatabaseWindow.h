@@ -15,9 +15,13 @@ namespace transfer {
 // a second window).
 bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner);
 
-// OpenDatabaseWindow for a plain browse: the chooser, then the window on the
-// base chosen there. False when nothing opened.
-bool OpenDatabaseWindow(QWidget* owner);
+// OpenDatabaseWindow: the window on the base chosen in the chooser or, in
+// look-up mode (view M, or a request "FORRETRIEVING",
+// "FORRETRIEVINGANDIMPORT" or "FILTER:..." in DialogParam9), on the base of
+// `baseText` ("NN - file name"): opened directly when `openDirectly` and the
+// file is there, else the chooser opens on it. The window reads the request
+// and DialogParam3..7 while it loads. False when nothing opened.
+bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* owner);
 
 // The open article window showing `basePath` (same file), or null.
 QWidget* ArticleWindowShowing(const QString& basePath);
