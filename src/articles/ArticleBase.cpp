@@ -268,6 +268,9 @@ bool OpenArticleBase(const QString& path, int directory, ArticleBase& base)
     base.accessRight = database::GetDatabaseAccessRight(startup::GetFolderPart(base.path),
                                                         base.kind.virtualBase ? QStringLiteral("VIRTUAL")
                                                                               : QStringLiteral("ARTICLES"));
+    if (!base.kind.virtualBase && !base.kind.priceBook && !base.namedAsSupplierBase)
+        base.articlesByReference =
+            dao::ErrorNumberOf([&] { base.database.TableDefs()[QStringLiteral("MatchReference")]; }) == 0;
     if (base.kind.extended)
         ReadExtendedColumns(base, base.accessRight != QLatin1String("RO") && base.database.Updatable());
     return true;

@@ -57,6 +57,7 @@ struct ArticleBase {
     dao::Database discountDatabase;
     dao::Recordset discountRecordset;       // remises, index MainIndex
     dao::Recordset contextRebatesRecordset; // ContextualRebates, when present
+    bool articlesByReference = false;       // the base has a MatchReference table: articles go by reference
     QString accessRight = QStringLiteral("RW");
     ExtendedColumns extended; // of an extended base
 

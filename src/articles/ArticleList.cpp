@@ -47,7 +47,8 @@ ArticleList::BuildResult ArticleList::Build(const ArticleKeys& target, bool move
         }
     }
     if (query_ && (found || language > 0)) {
-        if (!FindKeys(target) && sortKey == KeyReference && (base_.codeRemiseIsExternal || base_.itsAWebDatabase)) {
+        if (!FindKeys(target) && sortKey == KeyReference &&
+            (base_.codeRemiseIsExternal || base_.itsAWebDatabase || base_.articlesByReference)) {
             ArticleKeys byReference;
             byReference[KeyReference] = target[KeyReference];
             FindKeys(byReference);

@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace articles {
 
@@ -125,6 +126,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(50);
     Text1->installEventFilter(this);
+    F1BookART->viewport()->installEventFilter(this);
     Combo1 = new QComboBox(central);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
@@ -312,6 +314,7 @@ void ListArtMatrix::Form_Load()
 void ListArtMatrix::ApplySettings(const ViewSettings& settings)
 {
     ActiveIndexArticles = settings.sortKey;
+    settingsKey_ = settings.sortKey;
     PatternField = ActiveIndexArticles;
     DescriptionLanguage = 0;
     if (Restoring)
@@ -387,6 +390,13 @@ void ListArtMatrix::EmulateLoad()
         loaded_ = true;
     }
     SizeColumns();
+    // A supplier base keeps the key a request chose only when asked to.
+    if (base_.itsAWebDatabase && ActiveIndexArticles != settingsKey_ &&
+        g.DialogParam10 != QLatin1String("KEEPREFERENCE") && g.DialogParam10 != QLatin1String("KEEPLABEL")) {
+        ActiveIndexArticles = settingsKey_;
+        ThePattern.clear();
+        SizeColumns();
+    }
     Timer10->start();
 }
 
@@ -405,7 +415,7 @@ void ListArtMatrix::SizeColumns()
                 break;
             }
         }
-        if (base_.itsAWebDatabase && !target[KeyReference].isEmpty()) {
+        if ((base_.itsAWebDatabase || base_.articlesByReference) && !target[KeyReference].isEmpty()) {
             ActiveIndexArticles = KeyReference;
             target = {QString(), target[KeyReference], QString(), QString(), QString()};
         }
@@ -450,6 +460,8 @@ void ListArtMatrix::SizeColumns()
     lastScrollValue_ = 0;
     FillFivtyRows();
     SetColumnHeadings();
+    if (ThePattern.isEmpty() && (Combo1->count() == 0 || Combo1->itemText(0) != Text(6342)))
+        Combo1->insertItem(0, Text(6342));
     Combo1->setEditText(ThePattern);
 
     int row = 1;
@@ -955,6 +967,18 @@ void ListArtMatrix::Text1_KeyDown(int& keyCode, int& shift)
 
 bool ListArtMatrix::eventFilter(QObject* watched, QEvent* event)
 {
+    // The wheel moves the cursor by three rows, past the view's edges too.
+    if (watched == F1BookART->viewport() && event->type() == QEvent::Wheel) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0) {
+            for (int i = 0; i < 3; ++i) {
+                int key = delta > 0 ? KeyCodeUp : KeyCodeDown;
+                int noShift = 0;
+                F1BookART_KeyDown(key, noShift);
+            }
+        }
+        return true;
+    }
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int code = ui::VirtualKeyCode(*key);
@@ -975,6 +999,8 @@ void ListArtMatrix::Combo1_Apply()
         return GiveFocusToSSSheet();
     if (!selection_.empty() && ui::MsgBox(Text(3953) + QStringLiteral("\r\r") + Text(6083),
                                           ui::vbYesNo | ui::vbQuestion, Text(3112)) != ui::vbYes) {
+        if (ThePattern.isEmpty() && (Combo1->count() == 0 || Combo1->itemText(0) != Text(6342)))
+            Combo1->insertItem(0, Text(6342));
         Combo1->setEditText(ThePattern);
         return GiveFocusToSSSheet();
     }

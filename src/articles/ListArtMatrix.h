@@ -200,6 +200,7 @@ private:
     bool loaded_ = false;
     bool shrunk_ = false;
     int pressedRow_ = 0;
+    int settingsKey_ = KeyDescription; // the sort key of the view settings file
     QRect largeGeometry_;
     int lastScrollValue_ = 0;
     double recordsPerPercent_ = 0;

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,12 @@ TEST_F(ArticleLookup, MouseGesturesAndHeadersPickRowsAndKeys)
     // A click on a row heading toggles; on a key heading it sorts by that key.
     Q_EMIT view.Click(5, 0);
     EXPECT_EQ(w->Selection().count(), 0);
+    // The wheel moves three rows at a time.
+    view.setRow(1);
+    QWheelEvent wheel(QPointF(20, 60), QPointF(20, 60), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(view.Row(), 4);
     const QString current = view.sheet().text(view.Row(), 3);
     Q_EMIT view.Click(0, 4);
     EXPECT_EQ(w->ActiveIndexArticles, articles::KeyFamily);
@@ -219,6 +226,35 @@ TEST_F(ArticleLookup, ALookUpOpensTheNamedBaseOnTheArticleOrTheChooserOnIt)
     EXPECT_FALSE(transfer::OpenDatabaseWindow(QStringLiteral("03 - Absente.trb"), true, nullptr));
     EXPECT_EQ(preselected, "03 - Absente.trb");
     g.DialogParam9.clear();
+}
+
+TEST_F(ArticleLookup, ABaseWithAMatchTableIsSearchedByReferenceAlone)
+{
+    ASSERT_FALSE(
+        database::CreateArticleDatabase(DirectoryPath(3), QStringLiteral("Ref.trb"), {.withMatchTable = true}));
+    const QString path = DirectoryPath(3) + QStringLiteral("Ref.trb");
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        for (const Article& a : NumberedArticles(60))
+            base.Execute("INSERT INTO Articles (Description, Reference, Familly) VALUES (?, ?, ?)",
+                         {a.description, a.reference, a.family});
+        base.Close();
+    }
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Base().articlesByReference);
+    // The caller's description does not match: the reference alone finds the article.
+    startup::Globals& g = startup::G();
+    g.DialogParam3 = QStringLiteral("another text");
+    g.DialogParam4 = QStringLiteral("ART00033");
+    g.DialogParam9 = QStringLiteral("FORRETRIEVING");
+    g.DialogParam10 = QStringLiteral("KEEPREFERENCE");
+    w->MatchTheArticle();
+    EXPECT_EQ(w->ActiveIndexArticles, articles::KeyReference);
+    EXPECT_EQ(CurrentKey(*w), "ART00033");
+    g.DialogParam3.clear();
+    g.DialogParam4.clear();
+    g.DialogParam10.clear();
 }
 
 TEST(ArticleRowLayout, LockedColumnsFollowTheRightAndTheKindOfBase)
