@@ -534,7 +534,8 @@ void ListArtMatrix::PaintRows()
                                [](sheet::CellFormat& f) { f.fill = SolidFill(LockedColumnColor); });
     }
     sheet.setRowCount(std::max(1, int(rows.size())));
-    sheet.setProtected(SharedModeEdit != EditMode);
+    // Rows are not saved from the sheet: its cells stay locked in every mode.
+    sheet.setProtected(true);
     F1BookART->setRepaint(repaint);
 }
 
