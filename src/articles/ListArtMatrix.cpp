@@ -2,60 +2,37 @@
 
 #include "articles/ArticleRowLayout.h"
 #include "articles/IdleSchedule.h"
-#include "database/ArticleCheck.h"
-#include "database/DirectoryFiles.h"
-#include "database/GetDataF.h"
-#include "database/Globals.h"
-#include "database/RightsFile.h"
 #include "discounts/DiscountLookup.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
-#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
-#include "startup/SpreadsheetServices.h"
-#include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
-#include "transfer/ArticleTransfer.h"
 #include "transfer/Globals.h"
-#include "transfer/OpenDatabaseWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace articles {
 
 using startup::Text;
 
 namespace {
-
-constexpr int FirstKeyColumn = 2;
-constexpr int QuantityColumn = 1;
-constexpr int LastPaintedColumn = 20;
-constexpr int CtrlOnly = 2;
-constexpr int ShrunkWidthTwips = 2930;
-constexpr int KeyCodeBackspace = 8, KeyCodeEnter = 13, KeyCodeEscape = 27, KeyCodeSpace = 32, KeyCodePageUp = 33,
-              KeyCodePageDown = 34, KeyCodeEnd = 35, KeyCodeHome = 36, KeyCodeLeft = 37, KeyCodeUp = 38,
-              KeyCodeRight = 39, KeyCodeDown = 40, KeyCodeDelete = 46, KeyCodeComma = 44;
 
 // The tools of the window's toolbar, in order, with their tips.
 struct ArticleTool {
@@ -89,7 +66,7 @@ const QStringList RoutedArticleTools = {
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
                                                        4761, 6463, 5756, 6277, 6466, 5488, 5472, 6273};
 
-sheet::Fill SolidFill(quint32 color)
+sheet::Fill SolidArticleFill(quint32 color)
 {
     sheet::Fill fill;
     fill.pattern = 1;
@@ -98,12 +75,12 @@ sheet::Fill SolidFill(quint32 color)
     return fill;
 }
 
-QString FormatNumber(const QVariant& value, int decimals)
+QString ArticleNumberText(const QVariant& value, int decimals)
 {
     return QString::number(value.toDouble(), 'f', decimals).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
 }
 
-QString FormatDateTime(const QVariant& value)
+QString ArticleDateText(const QVariant& value)
 {
     return value.isValid() ? value.toDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss")) : QString();
 }
@@ -497,12 +474,12 @@ void ListArtMatrix::PaintRows()
         SharedModeEdit == EditMode ? EditColumnsOf(base_) : std::vector<EditColumn>();
     sheet.clear({1, 1, ArticleList::ViewRows, LastExtendedColumn});
     sheet.modifyFormat({1, 1, ArticleList::ViewRows, LastPaintedColumn},
-                       [](sheet::CellFormat& f) { f.fill = SolidFill(RowColor); });
+                       [](sheet::CellFormat& f) { f.fill = SolidArticleFill(RowColor); });
     sheet.modifyFormat({1, QuantityColumn, ArticleList::ViewRows, QuantityColumn},
                        [](sheet::CellFormat& f) { f.alignment.horizontal = sheet::HAlign::Center; });
     const int keyColumn = ActiveIndexArticles + FirstKeyColumn;
     sheet.modifyFormat({1, keyColumn, ArticleList::ViewRows, keyColumn},
-                       [](sheet::CellFormat& f) { f.fill = SolidFill(SortKeyColumnColor); });
+                       [](sheet::CellFormat& f) { f.fill = SolidArticleFill(SortKeyColumnColor); });
     const std::vector<ViewRow>& rows = list_.rows();
     for (int r = 1; r <= int(rows.size()); ++r) {
         const ViewRow& row = rows[std::size_t(r - 1)];
@@ -511,7 +488,7 @@ void ListArtMatrix::PaintRows()
         const int selected = selection_.find(row.bookmark);
         if (selected >= 0) {
             sheet.modifyFormat({r, 1, r, LastPaintedColumn},
-                               [](sheet::CellFormat& f) { f.fill = SolidFill(SelectionColor); });
+                               [](sheet::CellFormat& f) { f.fill = SolidArticleFill(SelectionColor); });
             sheet.setText(r, QuantityColumn, selection_.entry(selected).quantity);
         }
         if (!editColumns.empty() && dao::ErrorNumberOf([&] { list_.recordset().setBookmark(row.bookmark); }) == 0) {
@@ -531,7 +508,7 @@ void ListArtMatrix::PaintRows()
     if (SharedModeEdit == EditMode) {
         for (const int col : LockedColumnsOf(base_))
             sheet.modifyFormat({1, col, ArticleList::ViewRows, col},
-                               [](sheet::CellFormat& f) { f.fill = SolidFill(LockedColumnColor); });
+                               [](sheet::CellFormat& f) { f.fill = SolidArticleFill(LockedColumnColor); });
     }
     sheet.setRowCount(std::max(1, int(rows.size())));
     // Rows are not saved from the sheet: its cells stay locked in every mode.
@@ -590,7 +567,7 @@ void ListArtMatrix::F1BookART_SelChange()
 QString ListArtMatrix::PriceText(double value) const
 {
     const QVariant currency = list_.Field(QStringLiteral("Currencies"));
-    const QString amount = FormatNumber(value, 2);
+    const QString amount = ArticleNumberText(value, 2);
     if (base_.directCurrencyData)
         return amount + QLatin1Char(' ') + currency.toString();
     return amount + QStringLiteral(" [") + QStringLiteral("%1").arg(currency.toInt(), 2, 10, QLatin1Char('0')) +
@@ -603,12 +580,12 @@ void ListArtMatrix::ShowArticleInfoLines()
     ShowInfo[0]->setText(list_.Field(0).toString());
     ShowInfo[1]->setText(field("Reference").toString());
     ShowInfo[2]->setText(field("Familly").toString());
-    ShowInfo[3]->setText(base_.kind.priceBook ? FormatNumber(field("ZizaZuvoPrice"), 2) + QLatin1Char(' ') +
+    ShowInfo[3]->setText(base_.kind.priceBook ? ArticleNumberText(field("ZizaZuvoPrice"), 2) + QLatin1Char(' ') +
                                                     field("Currencies").toString()
                                               : field("UserDefinedField").toString());
     ShowInfo[4]->setText(field("Supplier").toString());
     ShowInfo[5]->setText(field("Unit").toString());
-    ShowInfo[6]->setText(FormatNumber(field("WorkTime"), 4) + QStringLiteral(" - [") +
+    ShowInfo[6]->setText(ArticleNumberText(field("WorkTime"), 4) + QStringLiteral(" - [") +
                          QStringLiteral("%1").arg(field("KindOfWork").toInt(), 2, 10, QLatin1Char('0')) +
                          QStringLiteral("] "));
     ShowInfo[7]->setText(QStringLiteral("[%1]").arg(field("SupplyKind").toInt(), 2, 10, QLatin1Char('0')));
@@ -648,7 +625,7 @@ void ListArtMatrix::ShowPricesAndDiscount()
         }
     }
     ShowTotal[0]->setText(PriceText(price));
-    ShowTotal[1]->setText(message.isEmpty() ? FormatNumber(rate, 3) + QStringLiteral(" %") : message);
+    ShowTotal[1]->setText(message.isEmpty() ? ArticleNumberText(rate, 3) + QStringLiteral(" %") : message);
     ShowTotal[1]->setStyleSheet(message.isEmpty() ? QString() : QStringLiteral("color: red; font-weight: bold"));
     ShowTotal[2]->setText(PriceText(price * (1 - rate / 100)));
     const QVariant forced = base_.kind.forcedPrice ? list_.Field(QStringLiteral("SellingPriceForced")) : QVariant();
@@ -656,10 +633,10 @@ void ListArtMatrix::ShowPricesAndDiscount()
         ShowTotal[3]->setText(PriceText(forced.toDouble() == -1 ? 0 : forced.toDouble()));
         Info[3]->setText(Text(5457));
     } else {
-        ShowTotal[3]->setText(FormatDateTime(list_.Field(QStringLiteral("BaseDate"))));
+        ShowTotal[3]->setText(ArticleDateText(list_.Field(QStringLiteral("BaseDate"))));
         Info[3]->setText(Text(1921));
     }
-    ShowTotal[4]->setText(FormatDateTime(list_.Field(QStringLiteral("AlterDate"))));
+    ShowTotal[4]->setText(ArticleDateText(list_.Field(QStringLiteral("AlterDate"))));
 }
 
 void ListArtMatrix::SetSize()
@@ -751,477 +728,10 @@ void ListArtMatrix::GiveFocusToSSSheet()
         F1BookART->setCol(ActiveIndexArticles + FirstKeyColumn);
 }
 
-int ListArtMatrix::PageSize() const
-{
-    const sheet::Sheet& sheet = F1BookART->sheet();
-    const int top = F1BookART->TopRow();
-    const int bottom =
-        sheet.rowAtOffset(top, ui::PixelsToTwipsY(F1BookART->viewport()->height()) - F1BookART->HdrHeight());
-    const int lastUsable = std::min(bottom, int(list_.rows().size()));
-    if (lastUsable < top)
-        return 5;
-    return std::clamp(lastUsable - top + 1, 1, 20);
-}
-
-void ListArtMatrix::RowMove(int keyCode)
-{
-    const int row = F1BookART->Row();
-    const int last = std::max(1, int(list_.rows().size()));
-    const int g = PageSize();
-    EdgeMove move = EdgeMove::Down;
-    switch (keyCode) {
-    case KeyCodeUp:
-        if (row >= 2)
-            return MoveCurrentRow(row - 1);
-        move = EdgeMove::Up;
-        break;
-    case KeyCodeDown:
-        if (row < ArticleList::ViewRows)
-            return MoveCurrentRow(std::min(row + 1, last));
-        break;
-    case KeyCodePageDown:
-        if (row + g <= ArticleList::ViewRows)
-            return MoveCurrentRow(std::min(row + g, last));
-        move = EdgeMove::PageDown;
-        break;
-    default:
-        if (row - g >= 1)
-            return MoveCurrentRow(row - g);
-        move = EdgeMove::PageUp;
-        break;
-    }
-    const int next = list_.MovePastEdge(move, row, g);
-    if (next == 0) {
-        ui::Beep();
-        if (move == EdgeMove::PageDown)
-            MoveCurrentRow(last);
-        else if (move == EdgeMove::PageUp)
-            MoveCurrentRow(1);
-        return;
-    }
-    PaintRows();
-    MoveCurrentRow(next);
-}
-
-void ListArtMatrix::F1BookART_KeyDown(int& keyCode, int& shift)
-{
-    ReinitTimer10();
-    int code = keyCode;
-    startup::TranslateKeypadKeyCode(code, true);
-    const bool edit = SharedModeEdit == EditMode;
-    const bool ctrl = shift == CtrlOnly;
-    const int row = F1BookART->Row();
-    const QChar decimal =
-        startup::G().DecimalSeparator.isEmpty() ? QLatin1Char(',') : startup::G().DecimalSeparator.at(0);
-    const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
-    const bool digit = code >= '0' && code <= '9';
-    const bool separator = code == KeyCodeComma || code == decimal.unicode();
-    if (edit && code != KeyCodeUp && code != KeyCodeDown && code != KeyCodePageUp && code != KeyCodePageDown)
-        return; // the sheet handles the key
-    if (letter || ((digit || separator) && !ctrl)) {
-        searchBoxTyping_ = true;
-        Text1->setText(QString(QChar(code)));
-        Text1->setCursorPosition(1);
-        Text1->setFocus();
-        searchBoxTyping_ = false;
-        keyCode = 0;
-        return;
-    }
-    switch (code) {
-    case KeyCodeEnter:
-    case KeyCodeSpace: ToggleRowSelection(row); break;
-    case KeyCodeEscape:
-        keyCode = 0;
-        CloseArticleWindow();
-        return;
-    case KeyCodeLeft:
-    case KeyCodeRight: {
-        const int next = ActiveIndexArticles + (code == KeyCodeLeft ? -1 : 1);
-        if (next < 0 || next >= SortKeyCount) {
-            ui::Beep();
-            break;
-        }
-        ActiveIndexArticles = next;
-        ThePattern.clear();
-        SizeColumns();
-        break;
-    }
-    case KeyCodeDelete:
-        if (row >= 1 && row <= int(list_.rows().size()) &&
-            selection_.remove(list_.rows()[std::size_t(row - 1)].bookmark)) {
-            PaintRows();
-            EnableInsertArticleTools();
-        }
-        break;
-    case KeyCodeBackspace: {
-        QString quantity = F1BookART->sheet().text(row, QuantityColumn);
-        if (quantity.isEmpty() || row > int(list_.rows().size()))
-            break;
-        quantity.chop(1);
-        const QByteArray& bookmark = list_.rows()[std::size_t(row - 1)].bookmark;
-        if (quantity.isEmpty())
-            selection_.remove(bookmark);
-        else
-            selection_.setQuantity(bookmark, quantity);
-        PaintRows();
-        EnableInsertArticleTools();
-        break;
-    }
-    case KeyCodeUp:
-    case KeyCodeDown:
-    case KeyCodePageUp:
-    case KeyCodePageDown: RowMove(code); break;
-    case KeyCodeHome:
-    case KeyCodeEnd: return;
-    default:
-        if (ctrl && (digit || separator)) {
-            TypeQuantityKey(row, digit ? QChar(code) : decimal);
-            break;
-        }
-        keyCode = 0;
-        return;
-    }
-    keyCode = 0;
-    F1BookART_SelChange();
-    GiveFocusToSSSheet();
-}
-
-void ListArtMatrix::ToggleRowSelection(int row)
-{
-    if (row < 1 || row > int(list_.rows().size()))
-        return;
-    const QByteArray& bookmark = list_.rows()[std::size_t(row - 1)].bookmark;
-    if (!selection_.remove(bookmark) && !selection_.add(bookmark, QStringLiteral("1")))
-        ui::MsgBox(Text(3951), ui::vbExclamation, Text(6232));
-    PaintRows();
-    EnableInsertArticleTools();
-}
-
-void ListArtMatrix::TypeQuantityKey(int row, QChar key)
-{
-    if (row < 1 || row > int(list_.rows().size()))
-        return;
-    const QString current = F1BookART->sheet().text(row, QuantityColumn);
-    const QString quantity = TypeQuantity(current, key, QuantityEntryRow == row, startup::G().DecimalSeparator);
-    if (quantity == current)
-        return;
-    QuantityEntryRow = row;
-    const QByteArray& bookmark = list_.rows()[std::size_t(row - 1)].bookmark;
-    if (!selection_.setQuantity(bookmark, quantity) && !selection_.add(bookmark, quantity))
-        ui::MsgBox(Text(3951), ui::vbExclamation, Text(6232));
-    PaintRows();
-    F1BookART->setCol(QuantityColumn);
-    EnableInsertArticleTools();
-}
-
-void ListArtMatrix::DeselectAllBmks()
-{
-    ReinitTimer10();
-    selection_.clear();
-    PaintRows();
-    EnableInsertArticleTools();
-}
-
-void ListArtMatrix::Text1_Change()
-{
-    if (searchBoxSetByCode_ || !base_.isOpen())
-        return;
-    ReinitTimer10();
-    const bool typing = std::exchange(searchBoxTyping_, true);
-    const int row = list_.Search(Text1->text());
-    PaintRows();
-    if (row > 0)
-        MoveCurrentRow(row);
-    F1BookART_SelChange();
-    Text1->setFocus();
-    searchBoxTyping_ = typing;
-}
-
-void ListArtMatrix::Text1_KeyDown(int& keyCode, int& shift)
-{
-    ReinitTimer10();
-    int code = keyCode;
-    startup::TranslateKeypadKeyCode(code, true);
-    const QChar decimal =
-        startup::G().DecimalSeparator.isEmpty() ? QLatin1Char(',') : startup::G().DecimalSeparator.at(0);
-    if (shift == CtrlOnly && SharedModeEdit != EditMode &&
-        ((code >= '0' && code <= '9') || code == KeyCodeComma || code == decimal.unicode())) {
-        TypeQuantityKey(F1BookART->Row(), code >= '0' && code <= '9' ? QChar(code) : decimal);
-        keyCode = 0;
-        GiveFocusToSSSheet();
-        return;
-    }
-    int sheetKey = 0;
-    if (code == KeyCodeEnter)
-        sheetKey = KeyCodeEnter;
-    else if (code == KeyCodeUp || code == KeyCodePageUp)
-        sheetKey = KeyCodeUp;
-    else if (code == KeyCodeDown || code == KeyCodePageDown)
-        sheetKey = KeyCodeDown;
-    if (sheetKey == 0)
-        return;
-    keyCode = 0;
-    GiveFocusToSSSheet();
-    int noShift = 0;
-    F1BookART_KeyDown(sheetKey, noShift);
-}
-
-bool ListArtMatrix::eventFilter(QObject* watched, QEvent* event)
-{
-    // The wheel moves the cursor by three rows, past the view's edges too.
-    if (watched == F1BookART->viewport() && event->type() == QEvent::Wheel) {
-        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-        if (delta != 0) {
-            for (int i = 0; i < 3; ++i) {
-                int key = delta > 0 ? KeyCodeUp : KeyCodeDown;
-                int noShift = 0;
-                F1BookART_KeyDown(key, noShift);
-            }
-        }
-        return true;
-    }
-    if (watched == Text1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        int code = ui::VirtualKeyCode(*key);
-        int shift = ui::ShiftState(key->modifiers());
-        Text1_KeyDown(code, shift);
-        if (code == 0)
-            return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void ListArtMatrix::Combo1_Apply()
-{
-    QString requested = Combo1->currentText().trimmed();
-    if (requested.toUpper() == Text(6343).trimmed().toUpper() || requested == Text(6342))
-        requested.clear();
-    if (requested.toUpper() == ThePattern.trimmed().toUpper())
-        return GiveFocusToSSSheet();
-    if (!selection_.empty() && ui::MsgBox(Text(3953) + QStringLiteral("\r\r") + Text(6083),
-                                          ui::vbYesNo | ui::vbQuestion, Text(3112)) != ui::vbYes) {
-        if (ThePattern.isEmpty() && (Combo1->count() == 0 || Combo1->itemText(0) != Text(6342)))
-            Combo1->insertItem(0, Text(6342));
-        Combo1->setEditText(ThePattern);
-        return GiveFocusToSSSheet();
-    }
-    selection_.clear();
-    ThePattern = requested;
-    PatternField = ActiveIndexArticles;
-    SizeColumns();
-}
-
-void ListArtMatrix::Command2_Click()
-{
-    Timer10->stop();
-    ActiveIndexArticles = (ActiveIndexArticles + 1) % SortKeyCount;
-    ThePattern.clear();
-    SizeColumns();
-    ReinitTimer10();
-}
-
-void ListArtMatrix::VScroll1_Change(int value)
-{
-    if (ignoreNextScroll_) {
-        ignoreNextScroll_ = false;
-        return;
-    }
-    const int previous = std::exchange(lastScrollValue_, value);
-    if (std::abs(value - previous) == 1) {
-        int key = value < previous ? KeyCodeUp : KeyCodeDown;
-        int noShift = 0;
-        F1BookART_KeyDown(key, noShift);
-        return;
-    }
-    const double percent = recordsPerPercent_ > 0 ? value / recordsPerPercent_ : 0;
-    const int row = list_.ScrollToPercent(percent);
-    PaintRows();
-    MoveCurrentRow(row);
-    GiveFocusToSSSheet();
-    Timer6->start();
-}
-
-void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
-{
-    if (AvoidRecursivity)
-        return;
-    RestoreWindow();
-    Timer10->stop();
-    const toolbar::Tool* tool = SSActiveToolBars1->tool(id);
-    const int state = tool ? tool->state() : 0;
-    const QString view = startup::GetWhereAmIString();
-    if (id == QLatin1String("ID_Reduced") || id == QLatin1String("ID_Large") || id == QLatin1String("ID_EditMode")) {
-        SharedModeEdit = id == QLatin1String("ID_Reduced") ? ReducedMode
-                         : id == QLatin1String("ID_Large") ? BrowseMode
-                                                           : EditMode;
-        SetSize();
-        FillFivtyRows();
-        GiveFocusToSSSheet();
-    } else if (id == QLatin1String("ID_InsertSelection") || id == QLatin1String("ID_InsertOneOnly")) {
-        if (view == QLatin1String("M"))
-            transfer::TransferSelectedArticles(
-                *this, id == QLatin1String("ID_InsertSelection") ? transfer::InsertAfterLine : transfer::ReplaceLine,
-                false);
-    } else if (id == QLatin1String("ID_CancelSelection")) {
-        DeselectAllBmks();
-    } else if (id == QLatin1String("ID_Reduce")) {
-        ShrinkWindow();
-        if (view != QLatin1String("X"))
-            if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
-                estimate->GiveFocusTOActiveControl();
-    } else if (id == QLatin1String("ID_LockBase")) {
-        if (SharedModeEdit == EditMode && !CheckFullRights(false))
-            SetToolState(id, state == 1 ? 0 : 1);
-        else
-            SetBaseLock(state == 1);
-        GiveFocusToSSSheet();
-    } else if (id == QLatin1String("ID_Base")) {
-        ChooseAnotherBase();
-    } else if (id == QLatin1String("ID_Quitter")) {
-        CloseArticleWindow();
-        return;
-    }
-    AvoidRecursivity = false;
-    IdleTicks = 0;
-    Timer10->start();
-}
-
-bool ListArtMatrix::IsShrunk() const
-{
-    return shrunk_;
-}
-
-void ListArtMatrix::ReinitTimer10()
-{
-    Timer10->stop();
-    IdleTicks = 0;
-    Timer10->start();
-}
-
-void ListArtMatrix::Timer10_Timer()
-{
-    if (IdleTicksToAct > 100 || Disconnected || SharedModeEdit == EditMode) {
-        Timer10->stop();
-        return;
-    }
-    if (IdleTicks < IdleTicksToAct - 1) {
-        ++IdleTicks;
-        return;
-    }
-    if (!shrunk_) {
-        Timer10->stop();
-        IdleTicks = 0;
-        ShrinkWindow();
-        return;
-    }
-    Disconnect();
-}
-
-void ListArtMatrix::ShrinkWindow()
-{
-    if (!shrunk_)
-        largeGeometry_ = geometry();
-    shrunk_ = true;
-    const QToolBar* tools = toolbarView_->toolBar(QStringLiteral("General"));
-    resize(ui::TwipsToPixelsX(ShrunkWidthTwips), (tools ? tools->sizeHint().height() : 0) + ui::TwipsToPixelsY(360));
-    SSActiveToolBars1->tool(QStringLiteral("ID_Reduce"))->setVisible(false);
-    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(true);
-    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setEnabled(true);
-    EnableInsertArticleTools();
-    centralWidget()->hide();
-    setWindowTitle(startup::GetFileNamePart(WindowCaptionText));
-    IdleTicks = 0;
-    Timer10->start();
-    Busy = false;
-    EnableControls(false, true);
-}
-
-void ListArtMatrix::Disconnect()
-{
-    Timer10->stop();
-    IdleTicks = 0;
-    WriteViewSettings();
-    CloseBase();
-    Disconnected = true;
-    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(false);
-    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setVisible(true);
-    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setEnabled(true);
-}
-
 void ListArtMatrix::CloseBase()
 {
     list_.recordset() = dao::Recordset();
     base_.close();
-}
-
-void ListArtMatrix::RestoreWindow()
-{
-    Timer10->stop();
-    if (!shrunk_)
-        return;
-    shrunk_ = false;
-    centralWidget()->show();
-    setGeometry(largeGeometry_);
-    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(false);
-    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setVisible(false);
-    EnableControls(true, true);
-    if (Disconnected) {
-        const ArticleKeys current = CurrentRowKeys();
-        ReloadBase();
-        // Back at the article that was current.
-        if (!OpenFailed && !IsBlankKeys(current)) {
-            list_.Build(current, false);
-            FillFivtyRows();
-            MoveCurrentRow(std::max(1, list_.FindRow(current)));
-            F1BookART_SelChange();
-        }
-    } else {
-        Restoring = true;
-        SetSize();
-    }
-    Restoring = false;
-    IdleTicks = 0;
-    EnableInsertArticleTools();
-    GiveFocusToSSSheet();
-}
-
-bool ListArtMatrix::CheckFullRights(bool noMessage)
-{
-    ReinitTimer10();
-    if (base_.accessRight == QLatin1String("RO")) {
-        if (!noMessage)
-            ui::MsgBox(Text(6930), ui::vbExclamation, Text(4738));
-        return false;
-    }
-    // A write that changes nothing: refused when the file is read-only or held by another.
-    dao::Error failure(0, QString());
-    const auto probe = [&] {
-        base_.database.Execute(QStringLiteral("UPDATE Articles SET Description = Description WHERE 0"));
-    };
-    if (dao::ErrorNumberOf(probe, &failure) == 0 || dao::ErrorNumberOf(probe, &failure) == 0)
-        return true;
-    if (!noMessage)
-        ui::MsgBox(Text(6930) + QStringLiteral("\r\r") + failure.Description(), ui::vbExclamation, Text(4738));
-    return false;
-}
-
-void ListArtMatrix::SetBaseLock(bool lock)
-{
-    const QString id = QStringLiteral("ID_LockBase");
-    const int before = lock ? 0 : 1;
-    if (database::GetDatabaseAccessRight(startup::GetFolderPart(ZeFullBaseName), QStringLiteral("ARTICLES")) !=
-        QLatin1String("RW")) {
-        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
-        return SetToolState(id, before);
-    }
-    if (ui::MsgBox(Text(lock ? 3402 : 3426), ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion,
-                   Text(lock ? 3403 : 3437)) != ui::vbYes)
-        return SetToolState(id, before);
-    if (!WriteBaseLock(base_.database, lock)) {
-        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
-        return SetToolState(id, before);
-    }
-    SetToolState(id, lock ? 1 : 0);
 }
 
 // The extended columns the base's display flags hide in edit mode.
@@ -1257,25 +767,6 @@ dao::Recordset ListArtMatrix::ArticleRecordset() const
     return const_cast<ArticleList&>(list_).recordset();
 }
 
-void ListArtMatrix::SetInsertSelectionTool(const QString& id, bool shown)
-{
-    toolbar::Tool* tool = SSActiveToolBars1->tool(id);
-    if (tool->visible() != shown)
-        tool->setVisible(shown);
-    if (tool->enabled() != shown)
-        tool->setEnabled(shown);
-}
-
-void ListArtMatrix::EnableInsertArticleTools()
-{
-    const bool minute = !shrunk_ && startup::GetWhereAmIString() == QLatin1String("M");
-    SetInsertSelectionTool(QStringLiteral("ID_InsertSelection"), minute);
-    SetInsertSelectionTool(QStringLiteral("ID_InsertOneOnly"), minute);
-    toolbar::Tool* cancel = SSActiveToolBars1->tool(QStringLiteral("ID_CancelSelection"));
-    cancel->setVisible(true);
-    cancel->setEnabled(!selection_.empty());
-}
-
 void ListArtMatrix::CloseArticleWindow()
 {
     Busy = false;
@@ -1307,135 +798,6 @@ ArticleKeys ListArtMatrix::CurrentRowKeys() const
     const int row = F1BookART->Row();
     const auto& rows = list_.rows();
     return row >= 1 && row <= int(rows.size()) ? rows[std::size_t(row - 1)].keys : ArticleKeys();
-}
-
-// Runs the load again on ZeFullBaseName, keeping the window's place and mode.
-void ListArtMatrix::ReloadBase()
-{
-    startup::Globals& g = startup::G();
-    transfer::G().BaseFileToOpen = ZeFullBaseName;
-    g.DialogValue7 = MyPathNum;
-    for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
-        param->clear();
-    Restoring = true;
-    CloseBase();
-    Form_Load();
-    Restoring = false;
-}
-
-void ListArtMatrix::F1BookART_Click(int row, int col)
-{
-    ReinitTimer10();
-    if (row > 0 && col == 0) {
-        ToggleRowSelection(row);
-    } else if (row == 0 && col >= FirstKeyColumn && col < FirstKeyColumn + SortKeyCount &&
-               col != ActiveIndexArticles + FirstKeyColumn) {
-        ActiveIndexArticles = col - FirstKeyColumn;
-        ThePattern.clear();
-        SizeColumns();
-    }
-    GiveFocusToSSSheet();
-}
-
-void ListArtMatrix::F1BookART_MouseDown(int button, int /*shift*/, int x, int y)
-{
-    ReinitTimer10();
-    int row = 0, col = 0;
-    F1BookART->TwipsToRC(x, y, row, col);
-    if (row < 1 || col < 1 || row > int(list_.rows().size()))
-        return;
-    if (button == sheet::SheetView::LeftButton && SharedModeEdit != EditMode) {
-        pressedRow_ = row;
-        Timer7->start();
-    } else if (button == sheet::SheetView::RightButton) {
-        F1BookART->setRow(row);
-        ToggleRowSelection(row);
-    }
-}
-
-void ListArtMatrix::F1BookART_MouseUp()
-{
-    Timer7->stop();
-}
-
-// Press and hold: the row joins the selection (a selected row stays as it is).
-void ListArtMatrix::Timer7_Timer()
-{
-    if (pressedRow_ < 1 || pressedRow_ > int(list_.rows().size()))
-        return;
-    F1BookART->setRow(pressedRow_);
-    if (selection_.find(list_.rows()[std::size_t(pressedRow_ - 1)].bookmark) < 0)
-        ToggleRowSelection(pressedRow_);
-}
-
-void ListArtMatrix::MatchTheArticle()
-{
-    ReinitTimer10();
-    RestoreWindow();
-    startup::Globals& g = startup::G();
-    const int previousKey = ActiveIndexArticles;
-    selection_.clear();
-    ThePattern.clear();
-    const bool filter = g.DialogParam9.startsWith(QLatin1String("FILTER:"));
-    if (filter) {
-        ActiveIndexArticles = g.DialogParam9.mid(7, 1) == QLatin1String("L") ? KeyDescription : KeyReference;
-        PatternField = ActiveIndexArticles;
-        ThePattern = g.DialogParam9.mid(9).left(255).trimmed();
-        g.DialogParam9.clear();
-    } else {
-        // The article to find comes from the hand-over, as at the first opening.
-        loaded_ = false;
-    }
-    SizeColumns();
-    const QString keep = g.DialogParam10;
-    if (!filter && keep != QLatin1String("KEEPREFERENCE") && keep != QLatin1String("KEEPLABEL") &&
-        ActiveIndexArticles != previousKey) {
-        ActiveIndexArticles = previousKey;
-        ThePattern.clear();
-        SizeColumns();
-    }
-    Timer10->start();
-}
-
-void ListArtMatrix::ChooseAnotherBase()
-{
-    startup::Globals& g = startup::G();
-    database::G().DataFileKindFilter = QStringLiteral("XDB");
-    g.DialogParam13 = QStringLiteral("LOCK");
-    g.DialogReply.clear();
-    g.DialogParam1.clear();
-    {
-        database::GetDataF chooser(this);
-        database::RunModal(chooser);
-    }
-    g.DialogParam13.clear();
-    g.DialogParam8.clear();
-    if (g.DialogParam1.isEmpty() || g.DialogReply.isEmpty())
-        return GiveFocusToSSSheet();
-    QString folder = g.DialogParam1;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    const QString path = folder + g.DialogReply;
-    if (!database::CheckArticleDatabase(path))
-        return GiveFocusToSSSheet();
-    const QString fileName = startup::GetFileNamePart(path);
-    if (QFileInfo(path).canonicalFilePath() == QFileInfo(ZeFullBaseName).canonicalFilePath()) {
-        ui::Beep();
-        ui::MsgBox(Text(3749) + QLatin1Char(' ') + fileName + QLatin1Char(' ') + Text(2581), ui::vbExclamation,
-                   Text(1218));
-        return GiveFocusToSSSheet();
-    }
-    if (QWidget* other = transfer::ArticleWindowShowing(path)) {
-        other->raise();
-        if (ui::MsgBox(Text(3749) + QLatin1Char(' ') + fileName + QLatin1Char(' ') + Text(2582) +
-                           QStringLiteral("\r\r") + Text(6071),
-                       ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(1218)) != ui::vbYes)
-            return GiveFocusToSSSheet();
-    }
-    WriteViewSettings();
-    ZeFullBaseName = path;
-    MyPathNum = std::clamp(g.DialogParam2.toInt(), 1, 10);
-    ReloadBase();
 }
 
 } // namespace articles

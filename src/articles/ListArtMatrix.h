@@ -35,6 +35,12 @@ class ToolBarView;
 
 namespace articles {
 
+// Columns of the sheet: the selection quantity, then the five keys; rows are
+// painted up to column 20.
+inline constexpr int QuantityColumn = 1;
+inline constexpr int FirstKeyColumn = 2;
+inline constexpr int LastPaintedColumn = 20;
+
 // Colours of the sheet (0xBBGGRR).
 inline constexpr quint32 RowColor = 0xFFFFFF;
 inline constexpr quint32 SortKeyColumnColor = 12640511;
