@@ -105,7 +105,8 @@ bool ArticleList::OpenQuery(const QString& field, const QString& filter)
     if (error != 0)
         return false;
     lastQuery_ = sql;
-    lastQueryPattern_ = filter;
+    queryField_ = field;
+    queryFilter_ = filter;
     return found;
 }
 
@@ -217,6 +218,24 @@ int ArticleList::FindRow(const ArticleKeys& keys) const
     return 0;
 }
 
+QString ArticleList::QueryKeyEnd(bool last) const
+{
+    const QString field = KeyFieldName(sortKey);
+    QString order = OrderBy();
+    if (last)
+        order.replace(QStringLiteral("]"), QStringLiteral("] DESC"));
+    QString value;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset end = base_.database.OpenRecordset(
+            QStringLiteral("SELECT [") + field + QStringLiteral("] FROM Articles WHERE JETLIKE([") + queryField_ +
+                QStringLiteral("], ?)") + order + QStringLiteral(" LIMIT 1"),
+            {queryFilter_}, dao::dbOpenSnapshot);
+        if (!end.EOF_())
+            value = end.Fields(0).Value().toString();
+    });
+    return value;
+}
+
 void ArticleList::BackUp(int count)
 {
     dao::ErrorNumberOf([&] {
@@ -247,12 +266,18 @@ int ArticleList::Search(const QString& text)
         dao::ErrorNumberOf([&] { b = recordset_.Bookmark(); });
         return b;
     }();
-    const bool read = dao::ErrorNumberOf([&] {
-                          recordset_.MoveFirst();
-                          first = KeyText(k);
-                          recordset_.MoveLast();
-                          last = KeyText(k);
-                      }) == 0;
+    bool read = true;
+    if (query_) {
+        first = QueryKeyEnd(false);
+        last = QueryKeyEnd(true);
+    } else {
+        read = dao::ErrorNumberOf([&] {
+                   recordset_.MoveFirst();
+                   first = KeyText(k);
+                   recordset_.MoveLast();
+                   last = KeyText(k);
+               }) == 0;
+    }
     if (!read)
         return fillFromFirst();
     dao::ErrorNumberOf([&] { recordset_.setBookmark(mark); });
@@ -368,9 +393,15 @@ int ArticleList::ScrollRange()
     QByteArray mark;
     dao::ErrorNumberOf([&] { mark = recordset_.Bookmark(); });
     dao::ErrorNumberOf([&] {
-        if (query_)
-            recordset_.MoveLast();
-        count = recordset_.RecordCount();
+        if (!query_) {
+            count = recordset_.RecordCount();
+            return;
+        }
+        // Counted by the engine rather than by reading every record into the recordset.
+        dao::Recordset counted = base_.database.OpenRecordset(
+            QStringLiteral("SELECT count(*) FROM Articles WHERE JETLIKE([") + queryField_ + QStringLiteral("], ?)"),
+            {queryFilter_}, dao::dbOpenSnapshot);
+        count = counted.Fields(0).Value().toLongLong();
     });
     dao::ErrorNumberOf([&] { recordset_.setBookmark(mark); });
     return int(std::min<qint64>(count, MaxScrollValue));

@@ -92,6 +92,9 @@ private:
     QString KeyFieldName(int key) const;
     QString OrderBy() const;
     QString FieldList() const;
+    // The sort-key value of the query's first or last record, read apart from
+    // the recordset (which would otherwise read every record to reach the last).
+    QString QueryKeyEnd(bool last) const;
     // Backs up to `count` records (stops at the first).
     void BackUp(int count);
 
@@ -99,7 +102,8 @@ private:
     dao::Recordset recordset_;
     bool query_ = false;
     QString lastQuery_;
-    QString lastQueryPattern_;
+    QString queryField_; // the filtered field and the pattern of the query in force
+    QString queryFilter_;
     std::vector<ViewRow> rows_;
 };
 
