@@ -645,18 +645,22 @@ void ListArtMatrix::SetSize()
     sheet::Sheet& sheet = F1BookART->sheet();
     const int keyColumn = ActiveIndexArticles + FirstKeyColumn;
     sheet.setColHidden(1, LastExtendedColumn, true);
+    int lastColumn = FirstKeyColumn + SortKeyCount - 1;
     if (SharedModeEdit == ReducedMode) {
         sheet.setColHidden(keyColumn, keyColumn, false);
     } else {
-        sheet.setColHidden(QuantityColumn, FirstKeyColumn + SortKeyCount - 1, false);
+        sheet.setColHidden(QuantityColumn, lastColumn, false);
         if (SharedModeEdit == EditMode) {
             sheet.setColHidden(QuantityColumn, QuantityColumn, true);
-            for (const EditColumn& c : EditColumnsOf(base_))
+            for (const EditColumn& c : EditColumnsOf(base_)) {
                 sheet.setColHidden(c.column, c.column, false);
+                lastColumn = std::max(lastColumn, c.column);
+            }
             if (base_.kind.extended)
                 ShowExtendedColumns();
         }
     }
+    sheet.setColCount(lastColumn);
     Frame1->setVisible(SharedModeEdit != ReducedMode);
     Combo1->setVisible(SharedModeEdit != ReducedMode);
     Command2->setVisible(SharedModeEdit != ReducedMode);

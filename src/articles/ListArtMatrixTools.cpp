@@ -47,8 +47,13 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         SharedModeEdit = id == QLatin1String("ID_Reduced") ? ReducedMode
                          : id == QLatin1String("ID_Large") ? BrowseMode
                                                            : EditMode;
+        // The same rows, laid out for the mode.
+        const int row = F1BookART->Row();
+        list_.Position(1);
         SetSize();
         FillFivtyRows();
+        MoveCurrentRow(row);
+        F1BookART_SelChange();
         GiveFocusToSSSheet();
     } else if (id == QLatin1String("ID_InsertSelection") || id == QLatin1String("ID_InsertOneOnly")) {
         if (view == QLatin1String("M"))

@@ -386,6 +386,42 @@ TEST_F(ArticleWindow, ViewSettingsFileIsNamedPerBaseAndDirectoryAndHeldOnScreen)
     EXPECT_EQ(articles::ReadViewSettings(file + "missing", 15360, 11520).mode, 0);
 }
 
+TEST_F(ArticleWindow, ReducedAndEditModesShowTheirColumnsAndAreKept)
+{
+    const QString path = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(60));
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    toolbar::ToolBarModel& tools = *w->SSActiveToolBars1;
+    const sheet::Sheet& sheet = w->F1BookART->sheet();
+    ASSERT_TRUE(tools.clickTool("ID_Reduced"));
+    EXPECT_EQ(w->SharedModeEdit, articles::ReducedMode);
+    EXPECT_FALSE(tools.tool("ID_Reduced")->enabled());
+    EXPECT_EQ(tools.tool("ID_Reduced")->state(), 1);
+    for (int col = 1; col <= 7; ++col)
+        EXPECT_EQ(sheet.colHidden(col), col != 2) << col;
+    EXPECT_TRUE(w->windowTitle() == "Catalogue.trb");
+    w->grab().save(QStringLiteral("/tmp/article-window-reduced.png"));
+
+    // Edit mode: every column of a plain base, locked cells, the quantities hidden.
+    ASSERT_TRUE(tools.clickTool("ID_EditMode"));
+    EXPECT_TRUE(sheet.colHidden(1));
+    for (int col = 2; col <= 13; ++col)
+        EXPECT_FALSE(sheet.colHidden(col)) << col;
+    EXPECT_TRUE(sheet.colHidden(14));        // no forced price in a plain base
+    EXPECT_EQ(sheet.text(1, 3), "ART00005"); // the same rows
+    EXPECT_EQ(sheet.number(1, 8), 5);
+    EXPECT_EQ(sheet.format(1, 8).numberFormat, "0.000");
+    EXPECT_FALSE(sheet.canEdit(1, 8));
+    w->grab().save(QStringLiteral("/tmp/article-window-edit.png"));
+
+    // Closed in reduced mode, the window opens in it again; edit mode is never restored.
+    ASSERT_TRUE(tools.clickTool("ID_Reduced"));
+    w->close();
+    ListArtMatrix* again = Open(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->SharedModeEdit, articles::ReducedMode);
+}
+
 TEST_F(ArticleWindow, ScreenshotOnAGeneratedBase)
 {
     ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(120)));
