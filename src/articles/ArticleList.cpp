@@ -10,6 +10,12 @@ constexpr int SearchRefineSpan = 23;
 constexpr int ScrollRowsBefore = 24;
 constexpr int EdgeRowsBefore = 25;
 
+// A field name as an SQL identifier; the names come from the base's schema.
+QString QuotedArticleField(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 bool ArticleKeyBegins(const QString& value, const QString& prefix)
 {
     return dao::SameText(QStringView(value).left(prefix.size()), prefix);
@@ -67,11 +73,11 @@ QString ArticleList::KeyFieldName(int key) const
     return key == KeyDescription ? DescriptionFieldName(language) : QString::fromLatin1(SortKeyOf(key).field);
 }
 
-QString ArticleList::OrderBy() const
+QString ArticleList::OrderBy(bool descending) const
 {
     QStringList fields;
     for (const int key : SortKeyOf(sortKey).seekOrder)
-        fields << QLatin1Char('[') + KeyFieldName(key) + QLatin1Char(']');
+        fields << QuotedArticleField(KeyFieldName(key)) + (descending ? QStringLiteral(" DESC") : QString());
     return QStringLiteral(" ORDER BY ") + fields.join(QStringLiteral(", "));
 }
 
@@ -83,19 +89,17 @@ QString ArticleList::FieldList() const
     const dao::FieldCollection fields = base_.articles.Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         const QString name = fields[i].Name();
-        names << QLatin1Char('[') +
-                     (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0
-                          ? DescriptionFieldName(language)
-                          : name) +
-                     QLatin1Char(']');
+        names << QuotedArticleField(name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0
+                                        ? DescriptionFieldName(language)
+                                        : name);
     }
     return names.join(QStringLiteral(", "));
 }
 
 bool ArticleList::OpenQuery(const QString& field, const QString& filter)
 {
-    const QString sql = QStringLiteral("SELECT ") + FieldList() + QStringLiteral(" FROM Articles WHERE JETLIKE([") +
-                        field + QStringLiteral("], ?)") + OrderBy();
+    const QString sql = QStringLiteral("SELECT ") + FieldList() + QStringLiteral(" FROM Articles WHERE JETLIKE(") +
+                        QuotedArticleField(field) + QStringLiteral(", ?)") + OrderBy();
     bool found = false;
     const int error = dao::ErrorNumberOf([&] {
         recordset_ = base_.database.OpenRecordset(sql, {filter}, dao::dbOpenDynaset);
@@ -221,14 +225,11 @@ int ArticleList::FindRow(const ArticleKeys& keys) const
 QString ArticleList::QueryKeyEnd(bool last) const
 {
     const QString field = KeyFieldName(sortKey);
-    QString order = OrderBy();
-    if (last)
-        order.replace(QStringLiteral("]"), QStringLiteral("] DESC"));
     QString value;
     dao::ErrorNumberOf([&] {
         dao::Recordset end = base_.database.OpenRecordset(
-            QStringLiteral("SELECT [") + field + QStringLiteral("] FROM Articles WHERE JETLIKE([") + queryField_ +
-                QStringLiteral("], ?)") + order + QStringLiteral(" LIMIT 1"),
+            QStringLiteral("SELECT ") + QuotedArticleField(field) + QStringLiteral(" FROM Articles WHERE JETLIKE(") +
+                QuotedArticleField(queryField_) + QStringLiteral(", ?)") + OrderBy(last) + QStringLiteral(" LIMIT 1"),
             {queryFilter_}, dao::dbOpenSnapshot);
         if (!end.EOF_())
             value = end.Fields(0).Value().toString();
@@ -398,9 +399,10 @@ int ArticleList::ScrollRange()
             return;
         }
         // Counted by the engine rather than by reading every record into the recordset.
-        dao::Recordset counted = base_.database.OpenRecordset(
-            QStringLiteral("SELECT count(*) FROM Articles WHERE JETLIKE([") + queryField_ + QStringLiteral("], ?)"),
-            {queryFilter_}, dao::dbOpenSnapshot);
+        dao::Recordset counted =
+            base_.database.OpenRecordset(QStringLiteral("SELECT count(*) FROM Articles WHERE JETLIKE(") +
+                                             QuotedArticleField(queryField_) + QStringLiteral(", ?)"),
+                                         {queryFilter_}, dao::dbOpenSnapshot);
         count = counted.Fields(0).Value().toLongLong();
     });
     dao::ErrorNumberOf([&] { recordset_.setBookmark(mark); });

@@ -90,7 +90,7 @@ private:
     bool HasCurrent() const;
     QString KeyText(int field) const;
     QString KeyFieldName(int key) const;
-    QString OrderBy() const;
+    QString OrderBy(bool descending = false) const;
     QString FieldList() const;
     // The sort-key value of the query's first or last record, read apart from
     // the recordset (which would otherwise read every record to reach the last).

@@ -148,6 +148,12 @@ TEST_F(ArticleWindow, WildcardFiltersGoThroughTheMatcherAsParameters)
     EXPECT_EQ(w->F1BookART->sheet().rowCount(), 20);
     for (int row = 1; row <= 20; ++row)
         EXPECT_TRUE(Cell(*w, row, 2).startsWith("CABLE")) << row;
+    EXPECT_EQ(w->VScroll1->maximum(), 20);
+    // The search box searches within the filter.
+    w->Text1->setText("cable 0005");
+    EXPECT_EQ(CurrentKey(*w), "CABLE 00050");
+    w->Text1->setText("TUBE");
+    EXPECT_EQ(CurrentKey(*w), "CABLE 00100");
     filter("[!CDGT]*");
     EXPECT_EQ(Cell(*w, 1, 2), QString::fromUtf8("Boîte \"étanche\""));
     EXPECT_EQ(Cell(*w, 2, 2), "PRISE 00003");
