@@ -42,19 +42,18 @@ struct Base {
         // Generation only: no journal, and the indexes built once after the rows.
         sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-400000", nullptr, nullptr,
                      nullptr);
-        std::vector<std::string> indexes;
+        std::vector<std::pair<std::string, std::string>> indexes; // name, creation
         sqlite3_stmt* list = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Articles' "
                            "AND sql IS NOT NULL",
                            -1, &list, nullptr);
-        while (sqlite3_step(list) == SQLITE_ROW) {
-            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
-            const std::string drop =
-                std::string("DROP INDEX \"") + reinterpret_cast<const char*>(sqlite3_column_text(list, 0)) + "\"";
-            sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
-        }
+        while (sqlite3_step(list) == SQLITE_ROW)
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
         sqlite3_finalize(list);
+        for (const auto& index : indexes)
+            sqlite3_exec(db, ("DROP INDEX \"" + index.first + "\"").c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db,
@@ -64,8 +63,8 @@ struct Base {
         static const char* const words[] = {"CABLE", "DISJONCTEUR", "GAINE", "PRISE", "TUBE"};
         for (int i = 0; i < kArticles; ++i) {
             char description[64], reference[32], family[16];
-            std::snprintf(description, sizeof description, "%s %07d", words[(i * 7919) % 5], i);
-            std::snprintf(reference, sizeof reference, "R%07d", (i * 7919) % kArticles);
+            std::snprintf(description, sizeof description, "%s %07d", words[(i * 7919LL) % 5], i);
+            std::snprintf(reference, sizeof reference, "R%07d", int((i * 7919LL) % kArticles));
             std::snprintf(family, sizeof family, "F%d", i % 97);
             sqlite3_bind_text(insert, 1, description, -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, reference, -1, SQLITE_TRANSIENT);
@@ -76,8 +75,8 @@ struct Base {
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
-        for (const std::string& index : indexes)
-            sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
+        for (const auto& index : indexes)
+            sqlite3_exec(db, index.second.c_str(), nullptr, nullptr, nullptr);
         sqlite3_exec(db, "COMMIT; PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
