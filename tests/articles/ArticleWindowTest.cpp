@@ -14,6 +14,7 @@
 #include "transfer/TransferFile.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -308,6 +309,59 @@ TEST_F(ArticleWindow, AReadOnlyUserIsRefusedEditsAndTheBaseStaysUnchanged)
     w->close();
     dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
     EXPECT_EQ(dao::ErrorNumberOf([&] { base.TableDefs()[QStringLiteral("SettingsTable")]; }), 3265);
+}
+
+TEST_F(ArticleWindow, ABaseFileThatRefusesWritingOpensReadOnlyAndRefusesTheLock)
+{
+    const QString path = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(10));
+    testsupport::PermissionsEnforced enforced;
+    if (!enforced.failure().isEmpty())
+        GTEST_SKIP() << qPrintable(enforced.failure());
+    QFile::setPermissions(path, QFile::ReadOwner);
+    ListArtMatrix* w = Open(path); // no message: the base opens read-only
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->F1BookART->sheet().rowCount(), 10);
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_EditMode"));
+    testsupport::Ui().expectBox(startup::Text(6930));
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_LockBase"));
+    EXPECT_EQ(w->SSActiveToolBars1->tool("ID_LockBase")->state(), 0);
+    EXPECT_FALSE(w->IsBaseLocked());
+    w->close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(ArticleWindow, MovesPastTheViewsEdgesRefillOrBeepAtTheEnds)
+{
+    ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(60)));
+    ASSERT_TRUE(w);
+    Key(*w, Qt::Key_Right); // by reference: ART00001 .. ART00060
+    ASSERT_EQ(w->ActiveIndexArticles, articles::KeyReference);
+    w->Text1->setText(""); // back to the first records
+    ASSERT_EQ(Cell(*w, 1, 3), "ART00001");
+    w->F1BookART->setRow(1);
+    const int beeps = testsupport::Ui().beeps();
+    Key(*w, Qt::Key_Up); // row 1 shows the first record
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    w->F1BookART->setRow(50);
+    Key(*w, Qt::Key_Down);
+    EXPECT_EQ(CurrentKey(*w), "ART00051");
+    EXPECT_EQ(Cell(*w, 50, 3), "ART00060"); // the view now ends with the last record
+    w->F1BookART->setRow(50);
+    Key(*w, Qt::Key_Down);
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 2);
+    EXPECT_EQ(CurrentKey(*w), "ART00060");
+    // Page Down refills so that the view ends 45 records after its start, then beeps.
+    Key(*w, Qt::Key_PageDown);
+    EXPECT_EQ(Cell(*w, 1, 3), "ART00015");
+    EXPECT_EQ(CurrentKey(*w), "ART00060");
+    Key(*w, Qt::Key_PageDown);
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 3);
+    EXPECT_EQ(CurrentKey(*w), "ART00060");
+    // Up on row 1 refills from 25 records before (the first here); the cursor stays on the record above.
+    w->F1BookART->setRow(1);
+    Key(*w, Qt::Key_Up);
+    EXPECT_EQ(Cell(*w, 1, 3), "ART00001");
+    EXPECT_EQ(CurrentKey(*w), "ART00014");
 }
 
 TEST_F(ArticleWindow, AFullRightLocksTheBaseAfterTheQuestion)
