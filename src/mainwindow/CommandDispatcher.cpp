@@ -26,6 +26,7 @@
 #include "toolbars/Customize.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "transfer/OpenDatabaseWindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -292,7 +293,7 @@ void AccessDataCommand(const Command& c)
     if (c.in("M"))
         return;
     database::G().DataFileKindFilter = QStringLiteral("ANY");
-    ShowDialog<database::GetDataF>(c.frame);
+    transfer::OpenDatabaseWindow(QString(), false, &c.frame);
 }
 
 using StructureEdit = void (startup::EstimateWindowBase::*)();

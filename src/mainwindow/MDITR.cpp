@@ -1,5 +1,6 @@
 #include "mainwindow/MDITR.h"
 
+#include "articles/ListArtMatrix.h"
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -23,6 +24,7 @@
 #include "startup/ZipService.h"
 #include "toolbars/Customize.h"
 #include "toolbars/RecentFileTools.h"
+#include "transfer/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/UserInterfaceSettings.h"
 
@@ -144,6 +146,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
     dg.ShowStatusText = [this](const QString& text) { SetStatusText(text); };
+    transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
     estimatefile::StatusHooks() = {
         [this] { return StatusText(); }, [this](const QString& text) { SetStatusText(text); },
         [this] { return Timer1->isActive(); }, [this](bool on) { on ? Timer1->start() : Timer1->stop(); }};
@@ -170,6 +173,7 @@ MDITR::~MDITR()
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;
+    transfer::G().CreateArticleWindow = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

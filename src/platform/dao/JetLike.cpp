@@ -116,18 +116,53 @@ bool JetPattern::matchWeights(const std::vector<uint32_t>& w) const
     return p == m;
 }
 
+namespace {
+
+// The weights of a value, in a buffer kept per thread: matching runs once per
+// record of a scan and allocates nothing.
+std::vector<uint32_t>& JetWeightBuffer()
+{
+    thread_local std::vector<uint32_t> weights;
+    weights.clear();
+    return weights;
+}
+
+} // namespace
+
 bool JetPattern::matches(QStringView value) const
 {
-    std::vector<uint32_t> weights;
-    weights.reserve(value.size());
-    for (char32_t c : value.toUcs4())
+    std::vector<uint32_t>& weights = JetWeightBuffer();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        char32_t c = value[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(value[i].unicode(), value[i + 1].unicode());
+            ++i;
+        }
         weights.push_back(detail::TextWeight(c));
+    }
     return matchWeights(weights);
 }
 
 bool JetPattern::matchesUtf8(const char* value, int length) const
 {
-    return matches(QString::fromUtf8(value, length));
+    std::vector<uint32_t>& weights = JetWeightBuffer();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value);
+    for (int i = 0; i < length;) {
+        const unsigned char lead = bytes[i];
+        int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        char32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= length || (bytes[i + k] & 0xC0) != 0x80) {
+                extra = -1;
+                break;
+            }
+            c = (c << 6) | (bytes[i + k] & 0x3F);
+        }
+        // A broken sequence counts as one replacement character, as Qt decodes it.
+        weights.push_back(detail::TextWeight(extra < 0 ? char32_t(0xFFFD) : c));
+        i += extra < 0 ? 1 : extra + 1;
+    }
+    return matchWeights(weights);
 }
 
 bool JetLike(QStringView value, QStringView pattern)

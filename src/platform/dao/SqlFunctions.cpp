@@ -40,7 +40,8 @@ void JetLikeFunction(sqlite3_context* context, int, sqlite3_value** arguments)
         if (!pattern)
             return sqlite3_result_error_nomem(context);
     }
-    sqlite3_result_int(context, pattern->matches(ValueText(arguments[0])) ? 1 : 0);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    sqlite3_result_int(context, pattern->matchesUtf8(text, sqlite3_value_bytes(arguments[0])) ? 1 : 0);
 }
 
 // dao_convert(value, type, size): the value converted to a field type as the

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace daotest;
 
 TEST(DaoText, CompareTextIgnoresCaseAndAccents)
@@ -70,6 +72,28 @@ TEST(DaoText, JetLikeWildcards)
     for (const Case& c : cases)
         EXPECT_EQ(dao::JetLike(QStringView(c.value), QStringView(c.pattern)), c.matches)
             << QString::fromUtf16(c.value).toStdString() << " like " << QString::fromUtf16(c.pattern).toStdString();
+}
+
+TEST(DaoText, JetLikeOnUtf8MatchesAsOnText)
+{
+    // SQL hands the matcher UTF-8: multi-byte letters, characters beyond 16 bits
+    // and broken sequences read as the same text would.
+    const dao::JetPattern pattern(u"*e?A*");
+    const char* const values[] = {"\xC3\xA9l\xC3\xA0n",
+                                  "x\xF0\x9F\x98\x80"
+                                  "ea",
+                                  "e\xE2\x82\xAC"
+                                  "a",
+                                  "e\xFF"
+                                  "A",
+                                  "eA",
+                                  ""};
+    for (const char* value : values) {
+        const int length = int(std::strlen(value));
+        EXPECT_EQ(pattern.matchesUtf8(value, length), pattern.matches(QString::fromUtf8(value, length))) << value;
+    }
+    EXPECT_TRUE(pattern.matchesUtf8("\xC3\xA9l\xC3\xA0n", 7));
+    EXPECT_FALSE(pattern.matchesUtf8("eA", 2));
 }
 
 TEST(DaoText, DatabaseOrdersComparesAndMatchesThroughTheSameRules)

@@ -1,0 +1,215 @@
+// The article database window: one article base in a 50-row list sheet,
+// searched by prefix, filtered by wildcard patterns, with a selection of
+// articles and quantities sent to the minute through the transfer file. It
+// shrinks when left idle and then closes its base until it is used again.
+#pragma once
+
+#include "articles/ArticleBase.h"
+#include "articles/ArticleList.h"
+#include "articles/ArticleSelection.h"
+#include "articles/ViewSettings.h"
+#include "transfer/ArticleWindowBase.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+#include <array>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+
+namespace sheet {
+class SheetView;
+class Workbook;
+} // namespace sheet
+
+namespace toolbar {
+class ToolBarModel;
+class ToolBarView;
+} // namespace toolbar
+
+namespace articles {
+
+// Columns of the sheet: the selection quantity, then the five keys; rows are
+// painted up to column 20.
+inline constexpr int QuantityColumn = 1;
+inline constexpr int FirstKeyColumn = 2;
+inline constexpr int LastPaintedColumn = 20;
+
+// Colours of the sheet (0xBBGGRR).
+inline constexpr quint32 RowColor = 0xFFFFFF;
+inline constexpr quint32 SortKeyColumnColor = 12640511;
+inline constexpr quint32 SelectionColor = 12303291;
+inline constexpr quint32 RowBorderColor = 13684944;
+
+class ListArtMatrix : public QMainWindow, public transfer::ArticleWindowBase {
+    Q_OBJECT
+
+public:
+    explicit ListArtMatrix(QWidget* owner = nullptr);
+    ~ListArtMatrix() override;
+
+    // Controls.
+    toolbar::ToolBarModel* SSActiveToolBars1 = nullptr;
+    sheet::Workbook* ArticleBook = nullptr;
+    sheet::SheetView* F1BookART = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QLineEdit* Text1 = nullptr;         // search box
+    QComboBox* Combo1 = nullptr;        // filter pattern
+    QPushButton* Command2 = nullptr;    // sort key
+    QFrame* Frame1 = nullptr;           // details panel
+    std::array<QLabel*, 5> ShowTotal{}; // gross price, discount, net price, base date, article date
+    std::array<QLabel*, 9> ShowInfo{};  // the article's texts and kinds
+    std::array<QLabel*, 14> Info{};     // their captions
+    QLabel* SSPanel2 = nullptr;         // cover panel
+    QTimer* Timer10 = nullptr;          // idle
+    QTimer* Timer4 = nullptr;           // deferred focus
+    QTimer* Timer6 = nullptr;           // details after a scroll
+    QTimer* Timer8 = nullptr;           // insert tools
+    QTimer* Timer7 = nullptr;           // press and hold
+
+    // Public state (other windows read it).
+    int MyID = -1;
+    int MyPathNum = 1;
+    QString ZeFullBaseName; // the base's path as on disk
+    int SharedModeEdit = BrowseMode;
+    int ActiveIndexArticles = KeyDescription;
+    QString ThePattern;
+    int PatternField = 0;
+    int DescriptionLanguage = 0;
+    QString WindowCaptionText;
+    bool OpenFailed = false;
+    bool Busy = false;
+    bool Disconnected = false;
+    bool Restoring = false;
+    int IdleTicks = 0;
+    int IdleTicksToAct = 2;
+    int QuantityEntryRow = 0;
+    bool AvoidRecursivity = false;
+
+    ArticleBase& Base() { return base_; }
+    ArticleList& List() { return list_; }
+    const ArticleSelection& Selection() const { return selection_; }
+
+    // Life cycle.
+    void Form_Load();
+    void EmulateLoad();
+    void CloseArticleWindow();
+    bool IsShrunk() const;
+
+    // The recordset and the view.
+    void SizeColumns();
+    void FillFivtyRows();
+    bool PositionRecordset();
+    void F1BookART_SelChange();
+    void SetSize();
+    void ShowExtendedColumns();
+    void GiveFocusToSSSheet() override;
+    void EnableDisable(bool enable) override;
+
+    // Events.
+    void F1BookART_KeyDown(int& keyCode, int& shift);
+    void F1BookART_Click(int row, int col);
+    void F1BookART_MouseDown(int button, int shift, int x, int y);
+    void F1BookART_MouseUp();
+    void Timer7_Timer();
+    void Text1_Change();
+    void Text1_KeyDown(int& keyCode, int& shift);
+    void Combo1_Apply();
+    void Command2_Click();
+    void VScroll1_Change(int value);
+    void SSActiveToolBars1_ToolClick(const QString& id);
+
+    // Another window asks for an article: DialogParam3..7 its keys, DialogParam9
+    // "FORRETRIEVING" or a "FILTER:" request, DialogParam10 "KEEPREFERENCE" or
+    // "KEEPLABEL" to keep the key of the match.
+    void MatchTheArticle();
+    // "ID_Base": another base in this window, chosen in the data-file chooser.
+    void ChooseAnotherBase();
+
+    // Idle shrinking and disconnection.
+    void ReinitTimer10();
+    void Timer10_Timer();
+    void ShrinkWindow();
+    void RestoreWindow();
+
+    // Rights and the base lock.
+    bool CheckFullRights(bool noMessage);
+    void SetBaseLock(bool lock);
+
+    // Selection.
+    void DeselectAllBmks() override;
+    void ToggleRowSelection(int row);
+    void TypeQuantityKey(int row, QChar key);
+    void EnableInsertArticleTools();
+
+    // transfer::ArticleWindowBase
+    QString BasePath() const override { return ZeFullBaseName; }
+    int BaseDirectory() const override { return MyPathNum; }
+    bool IsPriceBook() const override { return base_.kind.priceBook; }
+    bool IsForcedPrice() const override { return base_.kind.forcedPrice; }
+    bool IsExtended() const override { return base_.kind.extended; }
+    bool IsBaseLocked() const override;
+    QString ExtendedFieldName(int column) const override;
+    bool CoeffMTPresent() const override { return base_.extended.showCoeffColumn25; }
+    bool CoeffWFPresent() const override { return base_.extended.showCoeffColumn26; }
+    dao::Recordset ArticleRecordset() const override;
+    bool DiscountBaseLinked() const override { return base_.discountBaseOpen; }
+    QString CodeFab() const override { return base_.codeFab; }
+    dao::Recordset DiscountRecordset() const override { return base_.discountRecordset; }
+    dao::Recordset ContextRebatesRecordset() const override { return base_.contextRebatesRecordset; }
+    int SelectionCount() const override { return selection_.count(); }
+    QByteArray SelectedBookmark(int index) const override { return selection_.entry(index).bookmark; }
+    QString SelectedQuantity(int index) const override { return selection_.entry(index).quantity; }
+    bool PositionCurrentRow() override { return PositionRecordset(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolbar();
+    void BuildDetailsPanel();
+    void SetColumnHeadings();
+    void PaintRows();
+    void ShowKeyInSearchBox();
+    void ShowArticleInfoLines();
+    void ShowPricesAndDiscount();
+    QString PriceText(double value) const;
+    void EnableControls(bool enable, bool toolbarToo);
+    void ApplySettings(const ViewSettings& settings);
+    ViewSettings CurrentSettings() const;
+    void WriteViewSettings() const;
+    void Disconnect();
+    void MoveCurrentRow(int row);
+    int PageSize() const;
+    void RowMove(int keyCode);
+    void SetToolState(const QString& id, int state);
+    void SetInsertSelectionTool(const QString& id, bool shown);
+    void CloseBase();
+    void ReloadBase();
+    ArticleKeys CurrentRowKeys() const;
+
+    ArticleBase base_;
+    ArticleList list_{base_};
+    ArticleSelection selection_;
+    toolbar::ToolBarView* toolbarView_ = nullptr;
+    QByteArray pendingBookmark_;
+    bool searchBoxSetByCode_ = false;
+    bool searchBoxTyping_ = false;
+    bool ignoreNextScroll_ = false;
+    bool loaded_ = false;
+    bool shrunk_ = false;
+    int pressedRow_ = 0;
+    int settingsKey_ = KeyDescription; // the sort key of the view settings file
+    QRect largeGeometry_;
+    int lastScrollValue_ = 0;
+    double recordsPerPercent_ = 0;
+};
+
+} // namespace articles

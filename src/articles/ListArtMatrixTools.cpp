@@ -1,0 +1,322 @@
+// The article window's tools, its idle shrinking and disconnection, the
+// rights and the base lock, the insert tools, and the requests of other windows.
+#include "articles/ListArtMatrix.h"
+
+#include "database/ArticleCheck.h"
+#include "database/DirectoryFiles.h"
+#include "database/GetDataF.h"
+#include "database/Globals.h"
+#include "database/RightsFile.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/toolbar/ToolBarView.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+#include "transfer/ArticleTransfer.h"
+#include "transfer/Globals.h"
+#include "transfer/OpenDatabaseWindow.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QToolBar>
+
+namespace articles {
+
+using startup::Text;
+
+namespace {
+
+constexpr int ShrunkWidthTwips = 2930;
+
+} // namespace
+
+void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
+{
+    if (AvoidRecursivity)
+        return;
+    RestoreWindow();
+    Timer10->stop();
+    const toolbar::Tool* tool = SSActiveToolBars1->tool(id);
+    const int state = tool ? tool->state() : 0;
+    const QString view = startup::GetWhereAmIString();
+    if (id == QLatin1String("ID_Reduced") || id == QLatin1String("ID_Large") || id == QLatin1String("ID_EditMode")) {
+        SharedModeEdit = id == QLatin1String("ID_Reduced") ? ReducedMode
+                         : id == QLatin1String("ID_Large") ? BrowseMode
+                                                           : EditMode;
+        // The same rows, laid out for the mode.
+        const int row = F1BookART->Row();
+        list_.Position(1);
+        SetSize();
+        FillFivtyRows();
+        MoveCurrentRow(row);
+        F1BookART_SelChange();
+        GiveFocusToSSSheet();
+    } else if (id == QLatin1String("ID_InsertSelection") || id == QLatin1String("ID_InsertOneOnly")) {
+        if (view == QLatin1String("M"))
+            transfer::TransferSelectedArticles(
+                *this, id == QLatin1String("ID_InsertSelection") ? transfer::InsertAfterLine : transfer::ReplaceLine,
+                false);
+    } else if (id == QLatin1String("ID_CancelSelection")) {
+        DeselectAllBmks();
+    } else if (id == QLatin1String("ID_Reduce")) {
+        ShrinkWindow();
+        if (view != QLatin1String("X"))
+            if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
+                estimate->GiveFocusTOActiveControl();
+    } else if (id == QLatin1String("ID_LockBase")) {
+        if (SharedModeEdit == EditMode && !CheckFullRights(false))
+            SetToolState(id, state == 1 ? 0 : 1);
+        else
+            SetBaseLock(state == 1);
+        GiveFocusToSSSheet();
+    } else if (id == QLatin1String("ID_Base")) {
+        ChooseAnotherBase();
+    } else if (id == QLatin1String("ID_Quitter")) {
+        CloseArticleWindow();
+        return;
+    }
+    AvoidRecursivity = false;
+    IdleTicks = 0;
+    Timer10->start();
+}
+
+bool ListArtMatrix::IsShrunk() const
+{
+    return shrunk_;
+}
+
+void ListArtMatrix::ReinitTimer10()
+{
+    Timer10->stop();
+    IdleTicks = 0;
+    Timer10->start();
+}
+
+void ListArtMatrix::Timer10_Timer()
+{
+    if (IdleTicksToAct > 100 || Disconnected || SharedModeEdit == EditMode) {
+        Timer10->stop();
+        return;
+    }
+    if (IdleTicks < IdleTicksToAct - 1) {
+        ++IdleTicks;
+        return;
+    }
+    if (!shrunk_) {
+        Timer10->stop();
+        IdleTicks = 0;
+        ShrinkWindow();
+        return;
+    }
+    Disconnect();
+}
+
+void ListArtMatrix::ShrinkWindow()
+{
+    if (!shrunk_)
+        largeGeometry_ = geometry();
+    shrunk_ = true;
+    const QToolBar* tools = toolbarView_->toolBar(QStringLiteral("General"));
+    resize(ui::TwipsToPixelsX(ShrunkWidthTwips), (tools ? tools->sizeHint().height() : 0) + ui::TwipsToPixelsY(360));
+    SSActiveToolBars1->tool(QStringLiteral("ID_Reduce"))->setVisible(false);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(true);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setEnabled(true);
+    EnableInsertArticleTools();
+    centralWidget()->hide();
+    setWindowTitle(startup::GetFileNamePart(WindowCaptionText));
+    IdleTicks = 0;
+    Timer10->start();
+    Busy = false;
+    EnableControls(false, true);
+}
+
+void ListArtMatrix::Disconnect()
+{
+    Timer10->stop();
+    IdleTicks = 0;
+    WriteViewSettings();
+    CloseBase();
+    Disconnected = true;
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(false);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setVisible(true);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setEnabled(true);
+}
+
+void ListArtMatrix::RestoreWindow()
+{
+    Timer10->stop();
+    if (!shrunk_)
+        return;
+    shrunk_ = false;
+    centralWidget()->show();
+    setGeometry(largeGeometry_);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Ehance"))->setVisible(false);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->setVisible(false);
+    EnableControls(true, true);
+    if (Disconnected) {
+        const ArticleKeys current = CurrentRowKeys();
+        ReloadBase();
+        // Back at the article that was current.
+        if (!OpenFailed && !IsBlankKeys(current)) {
+            list_.Build(current, false);
+            FillFivtyRows();
+            MoveCurrentRow(std::max(1, list_.FindRow(current)));
+            F1BookART_SelChange();
+        }
+    } else {
+        Restoring = true;
+        SetSize();
+    }
+    Restoring = false;
+    IdleTicks = 0;
+    EnableInsertArticleTools();
+    GiveFocusToSSSheet();
+}
+
+bool ListArtMatrix::CheckFullRights(bool noMessage)
+{
+    ReinitTimer10();
+    if (base_.accessRight == QLatin1String("RO")) {
+        if (!noMessage)
+            ui::MsgBox(Text(6930), ui::vbExclamation, Text(4738));
+        return false;
+    }
+    // A write that changes nothing: refused when the file is read-only or held by another.
+    dao::Error failure(0, QString());
+    const auto probe = [&] {
+        base_.database.Execute(QStringLiteral("UPDATE Articles SET Description = Description WHERE 0"));
+    };
+    if (dao::ErrorNumberOf(probe, &failure) == 0 || dao::ErrorNumberOf(probe, &failure) == 0)
+        return true;
+    if (!noMessage)
+        ui::MsgBox(Text(6930) + QStringLiteral("\r\r") + failure.Description(), ui::vbExclamation, Text(4738));
+    return false;
+}
+
+void ListArtMatrix::SetBaseLock(bool lock)
+{
+    const QString id = QStringLiteral("ID_LockBase");
+    const int before = lock ? 0 : 1;
+    if (database::GetDatabaseAccessRight(startup::GetFolderPart(ZeFullBaseName), QStringLiteral("ARTICLES")) !=
+        QLatin1String("RW")) {
+        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
+        return SetToolState(id, before);
+    }
+    if (ui::MsgBox(Text(lock ? 3402 : 3426), ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion,
+                   Text(lock ? 3403 : 3437)) != ui::vbYes)
+        return SetToolState(id, before);
+    if (!WriteBaseLock(base_.database, lock)) {
+        ui::MsgBox(Text(3281), ui::vbExclamation, Text(2248));
+        return SetToolState(id, before);
+    }
+    SetToolState(id, lock ? 1 : 0);
+}
+
+void ListArtMatrix::SetInsertSelectionTool(const QString& id, bool shown)
+{
+    toolbar::Tool* tool = SSActiveToolBars1->tool(id);
+    if (tool->visible() != shown)
+        tool->setVisible(shown);
+    if (tool->enabled() != shown)
+        tool->setEnabled(shown);
+}
+
+void ListArtMatrix::EnableInsertArticleTools()
+{
+    const bool minute = !shrunk_ && startup::GetWhereAmIString() == QLatin1String("M");
+    SetInsertSelectionTool(QStringLiteral("ID_InsertSelection"), minute);
+    SetInsertSelectionTool(QStringLiteral("ID_InsertOneOnly"), minute);
+    toolbar::Tool* cancel = SSActiveToolBars1->tool(QStringLiteral("ID_CancelSelection"));
+    cancel->setVisible(true);
+    cancel->setEnabled(!selection_.empty());
+}
+
+// Runs the load again on ZeFullBaseName, keeping the window's place and mode.
+void ListArtMatrix::ReloadBase()
+{
+    startup::Globals& g = startup::G();
+    transfer::G().BaseFileToOpen = ZeFullBaseName;
+    g.DialogValue7 = MyPathNum;
+    for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
+        param->clear();
+    Restoring = true;
+    CloseBase();
+    Form_Load();
+    Restoring = false;
+}
+
+void ListArtMatrix::MatchTheArticle()
+{
+    ReinitTimer10();
+    RestoreWindow();
+    startup::Globals& g = startup::G();
+    const int previousKey = ActiveIndexArticles;
+    selection_.clear();
+    ThePattern.clear();
+    const bool filter = g.DialogParam9.startsWith(QLatin1String("FILTER:"));
+    if (filter) {
+        ActiveIndexArticles = g.DialogParam9.mid(7, 1) == QLatin1String("L") ? KeyDescription : KeyReference;
+        PatternField = ActiveIndexArticles;
+        ThePattern = g.DialogParam9.mid(9).left(255).trimmed();
+        g.DialogParam9.clear();
+    } else {
+        // The article to find comes from the hand-over, as at the first opening.
+        loaded_ = false;
+    }
+    SizeColumns();
+    const QString keep = g.DialogParam10;
+    if (!filter && keep != QLatin1String("KEEPREFERENCE") && keep != QLatin1String("KEEPLABEL") &&
+        ActiveIndexArticles != previousKey) {
+        ActiveIndexArticles = previousKey;
+        ThePattern.clear();
+        SizeColumns();
+    }
+    Timer10->start();
+}
+
+void ListArtMatrix::ChooseAnotherBase()
+{
+    startup::Globals& g = startup::G();
+    database::G().DataFileKindFilter = QStringLiteral("XDB");
+    g.DialogParam13 = QStringLiteral("LOCK");
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    {
+        database::GetDataF chooser(this);
+        database::RunModal(chooser);
+    }
+    g.DialogParam13.clear();
+    g.DialogParam8.clear();
+    if (g.DialogParam1.isEmpty() || g.DialogReply.isEmpty())
+        return GiveFocusToSSSheet();
+    QString folder = g.DialogParam1;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString path = folder + g.DialogReply;
+    if (!database::CheckArticleDatabase(path))
+        return GiveFocusToSSSheet();
+    const QString fileName = startup::GetFileNamePart(path);
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(ZeFullBaseName).canonicalFilePath()) {
+        ui::Beep();
+        ui::MsgBox(Text(3749) + QLatin1Char(' ') + fileName + QLatin1Char(' ') + Text(2581), ui::vbExclamation,
+                   Text(1218));
+        return GiveFocusToSSSheet();
+    }
+    if (QWidget* other = transfer::ArticleWindowShowing(path)) {
+        other->raise();
+        if (ui::MsgBox(Text(3749) + QLatin1Char(' ') + fileName + QLatin1Char(' ') + Text(2582) +
+                           QStringLiteral("\r\r") + Text(6071),
+                       ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(1218)) != ui::vbYes)
+            return GiveFocusToSSSheet();
+    }
+    WriteViewSettings();
+    ZeFullBaseName = path;
+    MyPathNum = std::clamp(g.DialogParam2.toInt(), 1, 10);
+    ReloadBase();
+}
+
+} // namespace articles

@@ -1,0 +1,188 @@
+#include "transfer/ArticleTransfer.h"
+
+#include "discounts/DiscountLookup.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "transfer/ArticleWindowBase.h"
+#include "transfer/Globals.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+
+namespace transfer {
+
+using startup::Text;
+
+namespace {
+
+constexpr int FirstExtendedNumberField = 28;
+constexpr int LastExtendedNumberField = 87;
+
+QVariant TransferField(const dao::Recordset& records, int index)
+{
+    QVariant value;
+    dao::ErrorNumberOf([&] { value = records.Fields(index).Value(); });
+    return value;
+}
+
+QVariant TransferField(const dao::Recordset& records, const QString& name)
+{
+    QVariant value;
+    dao::ErrorNumberOf([&] { value = records.Fields(name).Value(); });
+    return value;
+}
+
+double TransferDate(const QVariant& value)
+{
+    return value.isValid() ? dao::DateToSerial(value.toDateTime()) : 0;
+}
+
+// A quantity text as the file takes it: "1" for a blank or a lone separator.
+double TransferQuantity(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed == startup::G().DecimalSeparator)
+        return 1;
+    return startup::ParseLocalNumber(trimmed);
+}
+
+// The extended numeric fields of a named column, then the coefficients in use.
+QString ExtendedExtras(const ArticleWindowBase& window, const dao::Recordset& records)
+{
+    QStringList items;
+    const QLocale c = QLocale::c();
+    for (int field = FirstExtendedNumberField; field <= LastExtendedNumberField; ++field) {
+        const QVariant value = TransferField(records, field);
+        const QString name = window.ExtendedFieldName(field);
+        if (value.isValid() && !name.isEmpty() && !name.startsWith(QLatin1String("Numeric Field")))
+            items << name + QLatin1Char(':') + c.toString(value.toDouble(), 'f', 6);
+    }
+    const std::pair<const char*, bool> coefficients[] = {{"CoeffMT", window.CoeffMTPresent()},
+                                                         {"CoeffWF", window.CoeffWFPresent()}};
+    for (const auto& [coefficient, present] : coefficients) {
+        const QVariant value = TransferField(records, QString::fromLatin1(coefficient));
+        if (present && value.isValid())
+            items << QStringLiteral("The%1:").arg(QLatin1String(coefficient)) + c.toString(value.toDouble(), 'f', 6);
+    }
+    return items.join(QLatin1Char(';'));
+}
+
+void ApplyDiscountOfBase(ArticleWindowBase& window, TransferArticle& article)
+{
+    article.discount = 0;
+    if (article.family.trimmed().isEmpty())
+        return;
+    dao::Recordset discounts = window.DiscountRecordset();
+    dao::ErrorNumberOf([&] {
+        discounts.Seek(u"=", {window.CodeFab(), article.family});
+        if (discounts.NoMatch())
+            return;
+        bool invalid = false, noValue = false, contextApplies = false;
+        double contextPrice = 0;
+        article.discount = discounts::FindArticleDiscount(window.ContextRebatesRecordset(), discounts, invalid, noValue,
+                                                          contextApplies, contextPrice);
+        if (contextApplies && contextPrice > 0 && contextPrice < 999999999)
+            article.unitPrice = contextPrice;
+    });
+}
+
+} // namespace
+
+QString BaseLabel(const QString& basePath, int directory)
+{
+    return QStringLiteral("%1 - ").arg(directory, 2, 10, QLatin1Char('0')) + startup::GetFileNamePart(basePath);
+}
+
+TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quantity)
+{
+    const dao::Recordset records = window.ArticleRecordset();
+    const auto text = [&](int index) { return TransferField(records, index).toString(); };
+    const auto number = [&](int index) { return TransferField(records, index).toDouble(); };
+    TransferArticle a;
+    a.description = startup::RemoveCarriageReturns(startup::ReplaceQuotesWithApostrophes(text(0)));
+    a.reference = text(1);
+    a.family = text(2);
+    a.userField = text(3);
+    a.supplier = text(4);
+    a.unit = text(5);
+    a.currency = text(6);
+    a.supplyKind = int(number(7));
+    a.workTime = number(8);
+    a.labourKind = int(number(9));
+    a.unitPrice = number(10);
+    a.discount = number(11);
+    if (!window.IsPriceBook() && window.DiscountBaseLinked())
+        ApplyDiscountOfBase(window, a);
+    a.baseDate = TransferDate(TransferField(records, QStringLiteral("BaseDate")));
+    a.articleDate = TransferDate(TransferField(records, QStringLiteral("AlterDate")));
+    a.quantity = TransferQuantity(quantity);
+    if (window.IsForcedPrice())
+        a.forcedPrice = TransferField(records, QStringLiteral("SellingPriceForced")).toDouble();
+    if (window.IsExtended()) {
+        a.comment = startup::RemoveCarriageReturns(startup::ReplaceQuotesWithApostrophes(
+            TransferField(records, QStringLiteral("Comment")).toString().left(250)));
+        a.extras = ExtendedExtras(window, records);
+    }
+    return a;
+}
+
+bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool fileOnly)
+{
+    dao::Recordset records = window.ArticleRecordset();
+    bool empty = true;
+    dao::ErrorNumberOf([&] { empty = records.EOF_() && records.BOF(); });
+    if (empty) {
+        ui::MsgBox(Text(1142), ui::vbExclamation, QString());
+        window.GiveFocusToSSSheet();
+        return false;
+    }
+    window.EnableDisable(false);
+    std::vector<TransferArticle> articles;
+    bool warned = false;
+    const int count = window.SelectionCount();
+    if (count == 0) {
+        if (window.PositionCurrentRow())
+            articles.push_back(ArticleRecordOf(window, QStringLiteral("1")));
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool reached = dao::ErrorNumberOf([&] {
+                                 records.setBookmark(window.SelectedBookmark(i));
+                                 records.Fields(0).Value();
+                             }) == 0;
+        if (reached) {
+            articles.push_back(ArticleRecordOf(window, window.SelectedQuantity(i)));
+        } else {
+            articles.push_back(TransferArticle());
+            if (!std::exchange(warned, true))
+                ui::MsgBox(Text(1384) + QStringLiteral("\r\n") + Text(3215), ui::vbExclamation, QString());
+        }
+    }
+    const QString path = TransferFilePath();
+    const bool written = WriteTransferFile(path, articles);
+    window.EnableDisable(true);
+    if (articles.empty()) {
+        ui::MsgBox(Text(3491), ui::vbCritical, Text(2440));
+        return false;
+    }
+    if (!written) {
+        ui::MsgBox(Text(3436) + QLatin1Char(' ') + path, ui::vbCritical, QString());
+        return false;
+    }
+    if (fileOnly || !G().MinuteInsertArticles)
+        return true;
+    MinuteInsertRequest request;
+    request.file = path;
+    request.baseLabel = BaseLabel(window.BasePath(), window.BaseDirectory());
+    request.replaceCurrent = mode != InsertAfterLine;
+    request.lockMode = window.IsBaseLocked() ? 3 : 0;
+    const bool inserted = G().MinuteInsertArticles(request);
+    if (inserted)
+        window.DeselectAllBmks();
+    else
+        window.GiveFocusToSSSheet();
+    return inserted;
+}
+
+} // namespace transfer

@@ -1,0 +1,48 @@
+// What the transfers read and call of an article window; the article window
+// derives from it, so that this folder never includes the window's header.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace transfer {
+
+class ArticleWindowBase {
+public:
+    virtual ~ArticleWindowBase() = default;
+
+    // The base: its path, directory number and kind.
+    virtual QString BasePath() const = 0;
+    virtual int BaseDirectory() const = 0;
+    virtual bool IsPriceBook() const = 0;
+    virtual bool IsForcedPrice() const = 0;
+    virtual bool IsExtended() const = 0;
+    virtual bool IsBaseLocked() const = 0;
+    // The name the user gave to an extended column (28 to 99), and whether the
+    // base's supply and labour coefficients are in use.
+    virtual QString ExtendedFieldName(int column) const = 0;
+    virtual bool CoeffMTPresent() const = 0;
+    virtual bool CoeffWFPresent() const = 0;
+    // The window's recordset on Articles, and the discount table of a base
+    // linked to the discount base (an invalid recordset otherwise).
+    virtual dao::Recordset ArticleRecordset() const = 0;
+    virtual bool DiscountBaseLinked() const = 0;
+    virtual QString CodeFab() const = 0;
+    virtual dao::Recordset DiscountRecordset() const = 0;
+    virtual dao::Recordset ContextRebatesRecordset() const = 0;
+
+    // The selection: entries 0 .. count-1.
+    virtual int SelectionCount() const = 0;
+    virtual QByteArray SelectedBookmark(int index) const = 0;
+    virtual QString SelectedQuantity(int index) const = 0;
+    // Makes the sheet's current row the current record; false when it stands for none.
+    virtual bool PositionCurrentRow() = 0;
+
+    virtual void EnableDisable(bool enable) = 0;
+    virtual void DeselectAllBmks() = 0;
+    virtual void GiveFocusToSSSheet() = 0;
+};
+
+} // namespace transfer

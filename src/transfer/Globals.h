@@ -1,0 +1,37 @@
+// Program-wide values of the article transfer: the entries of the windows it
+// opens and of the minute it fills, set by their owners.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace transfer {
+
+// What the minute's insertion receives (MinuteInsertArticles).
+struct MinuteInsertRequest {
+    QString file;                // the transfer file
+    QString baseLabel;           // "NN - Base.trb"
+    bool replaceCurrent = false; // the articles replace the current minute line
+    int lockMode = 0;            // 3: the lines are locked lines (a locked base)
+};
+
+struct Globals {
+    // The active estimate window's insertion of the transfer file into its
+    // minute; true when it inserted. Unset until the minute provides it: the
+    // transfer then stops once the file is written.
+    std::function<bool(const MinuteInsertRequest&)> MinuteInsertArticles;
+    // Makes a new article window owned by `owner` (it loads from the
+    // hand-over values when shown).
+    std::function<QWidget*(QWidget* owner)> CreateArticleWindow;
+    // The window that last took a slot by the hand-over; -1 once taken.
+    int NextArticleWindowSlot = -1;
+    QString BaseFileToOpen;
+};
+
+Globals& G();
+void ResetGlobals();
+
+} // namespace transfer

@@ -1,0 +1,120 @@
+#include "transfer/OpenDatabaseWindow.h"
+
+#include "database/ArticleCheck.h"
+#include "database/DirectoryFiles.h"
+#include "database/GetDataF.h"
+#include "database/Globals.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+#include "transfer/ArticleWindowBase.h"
+#include "transfer/Globals.h"
+#include "transfer/TransferFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace transfer {
+
+using startup::Text;
+
+namespace {
+
+QString CanonicalBasePath(const QString& path)
+{
+    const QString canonical = QFileInfo(path.trimmed()).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path.trimmed()).absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+QWidget* ArticleWindowShowing(const QString& basePath)
+{
+    const QString wanted = CanonicalBasePath(basePath);
+    const startup::Globals& g = startup::G();
+    for (std::size_t slot = 0; slot < g.ArticleWindowInUse.size(); ++slot) {
+        QWidget* window = g.ArticleWindows[slot].data();
+        auto* article = dynamic_cast<ArticleWindowBase*>(window);
+        if (g.ArticleWindowInUse[slot] && article && CanonicalBasePath(article->BasePath()) == wanted)
+            return window;
+    }
+    return nullptr;
+}
+
+bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner)
+{
+    if (!G().CreateArticleWindow || !database::CheckArticleDatabase(basePath))
+        return false;
+    if (QWidget* open = ArticleWindowShowing(basePath)) {
+        open->raise();
+        open->activateWindow();
+        ui::Beep();
+        const int answer = ui::MsgBox(Text(3749) + QLatin1Char(' ') + startup::GetFileNamePart(basePath) +
+                                          QLatin1Char(' ') + Text(2582) + QStringLiteral("\r\r") + Text(6071),
+                                      ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(1218));
+        if (answer != ui::vbYes)
+            return false;
+    }
+    QFile::remove(TransferFilePath());
+    const int slot = startup::AllocateArticleListSlot();
+    startup::G().DialogValue7 = std::clamp(directory, 1, 10);
+    G().BaseFileToOpen = basePath.trimmed();
+    G().NextArticleWindowSlot = slot;
+    QWidget* window = G().CreateArticleWindow(owner);
+    startup::G().ArticleWindows[std::size_t(slot)] = window;
+    window->show();
+    return true;
+}
+
+bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* owner)
+{
+    startup::Globals& g = startup::G();
+    const QString request = g.DialogParam9;
+    const bool lookUp =
+        startup::GetWhereAmIString() == QLatin1String("M") || request == QLatin1String("FORRETRIEVING") ||
+        request == QLatin1String("FORRETRIEVINGANDIMPORT") || request.startsWith(QLatin1String("FILTER:"));
+    QString preselected;
+    if (lookUp && !baseText.trimmed().isEmpty()) {
+        const int directory = std::clamp(baseText.left(2).toInt(), 0, 10);
+        const QString file = baseText.mid(4).left(255).trimmed();
+        preselected = QStringLiteral("%1 - ").arg(directory, 2, 10, QLatin1Char('0')) + file;
+        const QString folder = g.DatabaseDirectories[std::size_t(directory)].trimmed();
+        const bool configuration = file.toUpper().endsWith(QLatin1String(".CFG"));
+        const bool found =
+            directory >= 1 && !folder.isEmpty() && !startup::GetFirstMatchingFile(folder + file).isEmpty();
+        if (!configuration && found && openDirectly)
+            return OpenArticleWindowOn(folder + file, directory, owner);
+        if (!configuration && !found)
+            ui::MsgBox(Text(3801) + QLatin1Char(' ') + folder + file + QLatin1Char(' ') + Text(4938), ui::vbCritical,
+                       QString());
+    } else if (lookUp) {
+        for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
+            param->clear();
+    }
+    g.DialogParam8 = preselected;
+    g.DialogParam13.clear();
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    startup::EnableEstimateWindows(false);
+    {
+        database::GetDataF chooser(owner);
+        database::RunModal(chooser);
+    }
+    g.DialogParam8.clear();
+    bool opened = false;
+    if (!g.DialogReply.isEmpty() && !g.DialogParam1.isEmpty()) {
+        QString folder = g.DialogParam1;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        const QString kind = g.DialogReply.trimmed().toUpper();
+        // Supplier configurations and group bases open through their own windows.
+        if (!kind.endsWith(QLatin1String(".INI")) && !kind.endsWith(QLatin1String("GRP")))
+            opened = OpenArticleWindowOn(folder + g.DialogReply, g.DialogParam2.toInt(), owner);
+    }
+    startup::EnableEstimateWindows(true);
+    return opened;
+}
+
+} // namespace transfer

@@ -1,0 +1,119 @@
+#include "transfer/TransferFile.h"
+
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/TextFiles.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace transfer {
+
+namespace {
+
+constexpr int TransferDescriptionSize = 255;
+constexpr int TransferCommentSize = 250;
+constexpr int TransferLabelSize = 40;
+
+// One text line: no double quote (the minute reader quotes its texts with
+// them) and no line break (it would shift every line after it).
+QString TransferTextLine(const QString& text, int size = -1)
+{
+    QString line = startup::ReplaceQuotesWithApostrophes(text);
+    line.remove(QLatin1Char('\r'));
+    line.remove(QLatin1Char('\n'));
+    return size < 0 ? line : line.left(size);
+}
+
+int TransferWholeNumber(const QString& line)
+{
+    const double value = startup::ParseLocalNumber(line);
+    return std::isfinite(value) ? int(std::lround(std::clamp(value, -1e9, 1e9))) : 0;
+}
+
+double TransferDouble(const QString& line)
+{
+    const double value = startup::ParseLocalNumber(line);
+    return std::isfinite(value) ? value : 0;
+}
+
+} // namespace
+
+QString TransferFilePath()
+{
+    return startup::G().TempFolder + QLatin1String(TransferFileName);
+}
+
+QString TransferNumberText(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    QString text = QLocale::c().toString(value, 'f', 10);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+    return (value >= 0 || text == QLatin1String("0") ? QStringLiteral(" ") : QString()) + text + QLatin1Char(' ');
+}
+
+bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& records)
+{
+    QStringList lines{QLatin1String(TransferFileTitle), TransferNumberText(double(records.size()))};
+    for (const TransferArticle& a : records) {
+        lines << TransferTextLine(a.description, TransferDescriptionSize) << TransferTextLine(a.reference)
+              << TransferTextLine(a.family) << TransferTextLine(a.userField) << TransferTextLine(a.supplier)
+              << TransferTextLine(a.unit) << TransferTextLine(a.currency) << TransferNumberText(a.supplyKind)
+              << TransferNumberText(a.workTime) << TransferNumberText(a.labourKind) << TransferNumberText(a.unitPrice)
+              << TransferNumberText(a.discount) << TransferNumberText(a.baseDate) << TransferNumberText(a.articleDate)
+              << TransferNumberText(a.quantity) << TransferNumberText(a.forcedPrice)
+              << TransferTextLine(a.sourceLabel, TransferLabelSize) << TransferTextLine(a.documentFile)
+              << TransferTextLine(a.workbookFile) << TransferTextLine(a.comment, TransferCommentSize)
+              << TransferTextLine(a.extras);
+    }
+    return startup::WriteTextLines(path, lines);
+}
+
+std::optional<std::vector<TransferArticle>> ReadTransferFile(const QString& path)
+{
+    const std::optional<QStringList> lines = startup::ReadTextLines(path);
+    if (!lines)
+        return std::nullopt;
+    std::vector<TransferArticle> records;
+    const int count = lines->size() > 1 ? std::max(0, TransferWholeNumber(lines->at(1))) : 0;
+    for (int r = 0; r < count; ++r) {
+        const qsizetype first = 2 + qsizetype(r) * TransferRecordLines;
+        if (first + TransferRecordLines > lines->size())
+            break;
+        const auto line = [&](int n) { return lines->at(first + n - 1); };
+        TransferArticle a;
+        a.description = line(1);
+        a.reference = line(2);
+        a.family = line(3);
+        a.userField = line(4);
+        a.supplier = line(5);
+        a.unit = line(6);
+        a.currency = line(7).trimmed();
+        a.supplyKind = TransferWholeNumber(line(8));
+        a.workTime = TransferDouble(line(9));
+        a.labourKind = TransferWholeNumber(line(10));
+        a.unitPrice = TransferDouble(line(11));
+        a.discount = TransferDouble(line(12));
+        a.baseDate = TransferDouble(line(13));
+        a.articleDate = TransferDouble(line(14));
+        a.quantity = TransferDouble(line(15));
+        a.forcedPrice = TransferDouble(line(16));
+        a.sourceLabel = line(17);
+        a.documentFile = line(18);
+        a.workbookFile = line(19);
+        a.comment = line(20);
+        a.extras = line(21);
+        records.push_back(std::move(a));
+    }
+    return records;
+}
+
+} // namespace transfer

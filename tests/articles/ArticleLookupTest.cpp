@@ -1,0 +1,288 @@
+#include "articles/ArticleRowLayout.h"
+#include "articles/ListArtMatrix.h"
+#include "ArticleTestSupport.h"
+#include "database/ArticleDatabase.h"
+#include "database/Globals.h"
+#include "database/RightsFile.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "startup/Globals.h"
+#include "TestSupport.h"
+#include "transfer/Globals.h"
+#include "transfer/OpenDatabaseWindow.h"
+#include "transfer/TransferFile.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using articles::ListArtMatrix;
+using namespace articletest;
+
+class ArticleLookup : public testing::Test {
+protected:
+    void SetUp() override { SetUpArticleFolders(); }
+    void TearDown() override
+    {
+        for (QPointer<ListArtMatrix>& w : windows)
+            if (w)
+                w->close();
+        QCoreApplication::processEvents();
+        database::G().RunModal = nullptr;
+    }
+    ListArtMatrix* Open(const QString& path, int directory = 3)
+    {
+        ListArtMatrix* w = OpenWindow(path, directory);
+        if (w)
+            windows.push_back(w);
+        return w;
+    }
+    static QString CurrentKey(ListArtMatrix& w)
+    {
+        return w.F1BookART->sheet().text(w.F1BookART->Row(), w.ActiveIndexArticles + 2);
+    }
+    // The chooser answers with `file` of directory `directory`.
+    static void ChooserPicks(int directory, const QString& file)
+    {
+        database::G().RunModal = [=](QDialog& dialog) {
+            startup::G().DialogParam1 = DirectoryPath(directory);
+            startup::G().DialogParam2 = QStringLiteral("%1").arg(directory, 2, 10, QLatin1Char('0'));
+            startup::G().DialogReply = file;
+            dialog.accept();
+        };
+    }
+
+    std::vector<QPointer<ListArtMatrix>> windows;
+};
+
+TEST_F(ArticleLookup, MatchTheArticleFindsItAndKeepsOrRestoresTheSortKey)
+{
+    ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(200)));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->ActiveIndexArticles, articles::KeyDescription);
+    startup::Globals& g = startup::G();
+    struct Case {
+        const char* keep;
+        int keyAfter;
+    };
+    for (const Case& c : {Case{"KEEPREFERENCE", articles::KeyReference}, Case{"", articles::KeyDescription}}) {
+        w->ActiveIndexArticles = articles::KeyDescription;
+        g.DialogParam4 = QStringLiteral("ART00137");
+        g.DialogParam9 = QStringLiteral("FORRETRIEVING");
+        g.DialogParam10 = QString::fromLatin1(c.keep);
+        w->MatchTheArticle();
+        EXPECT_EQ(w->ActiveIndexArticles, c.keyAfter) << c.keep;
+        EXPECT_EQ(w->F1BookART->sheet().text(w->F1BookART->Row(), 3), "ART00137") << c.keep;
+        EXPECT_TRUE(g.DialogParam9.isEmpty());
+        g.DialogParam4.clear();
+    }
+    // A filter request filters the reference with its text.
+    g.DialogParam9 = QStringLiteral("FILTER:R:ART0019*");
+    w->MatchTheArticle();
+    EXPECT_EQ(w->ActiveIndexArticles, articles::KeyReference);
+    EXPECT_EQ(w->ThePattern, "ART0019*");
+    EXPECT_EQ(w->F1BookART->sheet().rowCount(), 10);
+}
+
+TEST_F(ArticleLookup, MouseGesturesAndHeadersPickRowsAndKeys)
+{
+    ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(30)));
+    ASSERT_TRUE(w);
+    w->show();
+    sheet::SheetView& view = *w->F1BookART;
+    int x = 0, y = 0, width = 0, height = 0;
+    view.RangeToTwips(3, 3, 3, 3, x, y, width, height);
+    // The right button toggles the row under it.
+    Q_EMIT view.MouseDown(sheet::SheetView::RightButton, 0, x + width / 2, y + height / 2);
+    EXPECT_EQ(view.sheet().text(3, 1), "1");
+    EXPECT_EQ(w->Selection().count(), 1);
+    Q_EMIT view.MouseDown(sheet::SheetView::RightButton, 0, x + width / 2, y + height / 2);
+    EXPECT_EQ(w->Selection().count(), 0);
+    // Holding the left button selects; a short click does not.
+    view.RangeToTwips(5, 3, 5, 3, x, y, width, height);
+    Q_EMIT view.MouseDown(sheet::SheetView::LeftButton, 0, x + width / 2, y + height / 2);
+    Q_EMIT view.MouseUp(sheet::SheetView::LeftButton, 0, x + width / 2, y + height / 2);
+    EXPECT_FALSE(w->Timer7->isActive());
+    Q_EMIT view.MouseDown(sheet::SheetView::LeftButton, 0, x + width / 2, y + height / 2);
+    ASSERT_TRUE(w->Timer7->isActive());
+    EXPECT_EQ(w->Timer7->interval(), 600);
+    QTest::qWait(700);
+    EXPECT_EQ(view.sheet().text(5, 1), "1");
+    // A click on a row heading toggles; on a key heading it sorts by that key.
+    Q_EMIT view.Click(5, 0);
+    EXPECT_EQ(w->Selection().count(), 0);
+    // The wheel moves three rows at a time.
+    view.setRow(1);
+    QWheelEvent wheel(QPointF(20, 60), QPointF(20, 60), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(view.Row(), 4);
+    const QString current = view.sheet().text(view.Row(), 3);
+    Q_EMIT view.Click(0, 4);
+    EXPECT_EQ(w->ActiveIndexArticles, articles::KeyFamily);
+    EXPECT_EQ(view.sheet().text(view.Row(), 3), current); // the article stays current
+    EXPECT_EQ(view.sheet().colHeading(4), startup::Text(2770) + "\n");
+}
+
+TEST_F(ArticleLookup, AnotherBaseChosenForTheWindowReplacesItsBase)
+{
+    const QString first = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(10));
+    MakeArticleBase(4, QStringLiteral("Autre.trb"), {{"Ampoule", "AMP", "F", "", "S", 1, 0}});
+    ListArtMatrix* w = Open(first);
+    ASSERT_TRUE(w);
+    ChooserPicks(3, QStringLiteral("Catalogue.trb"));
+    testsupport::Ui().expectBox(startup::Text(2581));
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Base"));
+    EXPECT_EQ(w->ZeFullBaseName, first);
+
+    ChooserPicks(4, QStringLiteral("Autre.trb"));
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Base"));
+    EXPECT_EQ(w->ZeFullBaseName, DirectoryPath(4) + "Autre.trb");
+    EXPECT_EQ(w->MyPathNum, 4);
+    EXPECT_EQ(w->F1BookART->sheet().text(1, 2), "Ampoule");
+    EXPECT_EQ(w->F1BookART->sheet().rowCount(), 1);
+    // The first base is free again.
+    dao::Workspace other = dao::DBEngine::CreateWorkspace("other");
+    EXPECT_EQ(dao::ErrorNumberOf([&] { other.OpenDatabase(first, true); }), 0);
+    other.Close();
+}
+
+TEST_F(ArticleLookup, ExtendedBaseNamesAreCleanedOnlyWhereTheUserMayWrite)
+{
+    ASSERT_FALSE(database::CreateArticleDatabase(DirectoryPath(3), QStringLiteral("Etendue.trb"), {.extended = true}));
+    const QString path = DirectoryPath(3) + QStringLiteral("Etendue.trb");
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        base.Execute("UPDATE XtendedFields SET FieldName = 'Poids' WHERE FieldPosition = 28");
+        base.Execute("UPDATE XtendedFields SET FutureUse = ' X' WHERE FieldPosition = 28");
+        base.Execute("INSERT INTO Articles (Description, Reference, Extended01, CoeffMT, Comment) "
+                     "VALUES ('Coffret', 'COF', 0.25, 1.1, 'posé \"au mur\"')");
+        base.Close();
+    }
+    const auto storedName = [&](int position) {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        dao::Recordset r =
+            base.OpenRecordset("SELECT FieldName FROM XtendedFields WHERE FieldPosition = ?", {position});
+        const QString name = r(0).Value().toString();
+        base.Close();
+        return name;
+    };
+    // A read-only user: the names are shown cleaned, the base is left as it was.
+    ASSERT_TRUE(database::WriteRightsFile(DirectoryPath(3) + database::RightsFileName,
+                                          {{QStringLiteral("BOB"), {"RW", "RW", "RW", "RW", "RW"}}}));
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Base().kind.extended);
+    EXPECT_EQ(w->F1BookART->sheet().colHeading(90), "Language 03\n");
+    EXPECT_EQ(w->F1BookART->sheet().colHeading(28), "Poids\n");
+    w->close();
+    EXPECT_EQ(storedName(90), "Text Field 03 (len 255)");
+
+    // With the right to write, the cleaned name is stored.
+    ASSERT_TRUE(database::WriteRightsFile(DirectoryPath(3) + database::RightsFileName,
+                                          {{QStringLiteral("ALICE"), {"RW", "RW", "RW", "RW", "RW"}}}));
+    EstimateStandIn estimate(QStringLiteral("M"));
+    w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(storedName(90), "Language 03");
+
+    // Its named extended field and its coefficient travel on line 21, the comment on line 20.
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_InsertSelection"));
+    const auto sent = transfer::ReadTransferFile(transfer::TransferFilePath());
+    ASSERT_TRUE(sent && sent->size() == 1);
+    EXPECT_EQ(sent->at(0).extras, "Poids:0.250000;TheCoeffMT:1.100000");
+    EXPECT_EQ(sent->at(0).comment, QString::fromUtf8("posé 'au mur'"));
+}
+
+TEST_F(ArticleLookup, ALookUpOpensTheNamedBaseOnTheArticleOrTheChooserOnIt)
+{
+    MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(120));
+    startup::Globals& g = startup::G();
+    g.DialogParam4 = QStringLiteral("ART00042");
+    g.DialogParam9 = QStringLiteral("FORRETRIEVING");
+    ASSERT_TRUE(transfer::OpenDatabaseWindow(QStringLiteral("03 - Catalogue.trb"), true, nullptr));
+    auto* w = qobject_cast<ListArtMatrix*>(transfer::ArticleWindowShowing(DirectoryPath(3) + "Catalogue.trb"));
+    ASSERT_TRUE(w);
+    windows.push_back(w);
+    EXPECT_EQ(w->ActiveIndexArticles, articles::KeyReference);
+    EXPECT_EQ(CurrentKey(*w), "ART00042");
+    EXPECT_TRUE(g.DialogParam9.isEmpty());
+
+    // A base that is not there: the message, then the chooser preselected on it.
+    QString preselected;
+    database::G().RunModal = [&](QDialog& dialog) {
+        preselected = g.DialogParam8;
+        dialog.reject();
+    };
+    g.DialogParam9 = QStringLiteral("FORRETRIEVING");
+    testsupport::Ui().expectBox(startup::Text(4938));
+    EXPECT_FALSE(transfer::OpenDatabaseWindow(QStringLiteral("03 - Absente.trb"), true, nullptr));
+    EXPECT_EQ(preselected, "03 - Absente.trb");
+    g.DialogParam9.clear();
+}
+
+TEST_F(ArticleLookup, ABaseWithAMatchTableIsSearchedByReferenceAlone)
+{
+    ASSERT_FALSE(
+        database::CreateArticleDatabase(DirectoryPath(3), QStringLiteral("Ref.trb"), {.withMatchTable = true}));
+    const QString path = DirectoryPath(3) + QStringLiteral("Ref.trb");
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        for (const Article& a : NumberedArticles(60))
+            base.Execute("INSERT INTO Articles (Description, Reference, Familly) VALUES (?, ?, ?)",
+                         {a.description, a.reference, a.family});
+        base.Close();
+    }
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Base().articlesByReference);
+    // The caller's description does not match: the reference alone finds the article.
+    startup::Globals& g = startup::G();
+    g.DialogParam3 = QStringLiteral("another text");
+    g.DialogParam4 = QStringLiteral("ART00033");
+    g.DialogParam9 = QStringLiteral("FORRETRIEVING");
+    g.DialogParam10 = QStringLiteral("KEEPREFERENCE");
+    w->MatchTheArticle();
+    EXPECT_EQ(w->ActiveIndexArticles, articles::KeyReference);
+    EXPECT_EQ(CurrentKey(*w), "ART00033");
+    g.DialogParam3.clear();
+    g.DialogParam4.clear();
+    g.DialogParam10.clear();
+}
+
+TEST(ArticleRowLayout, LockedColumnsFollowTheRightAndTheKindOfBase)
+{
+    struct Case {
+        const char* right;
+        bool virtualBase, extended;
+        std::vector<int> white; // columns left white among 2..16
+    };
+    const Case cases[] = {
+        {"RW", false, false, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+        {"RO", false, false, {}},
+        {"RWEP", false, false, {10, 12, 13}},
+        {"RWEP", true, false, {12, 13, 15, 16}},
+        {"RW", true, false, {10, 12, 13, 14, 15, 16}},
+    };
+    for (const Case& c : cases) {
+        articles::ArticleBase base;
+        base.accessRight = QString::fromLatin1(c.right);
+        base.kind.virtualBase = c.virtualBase;
+        base.kind.extended = c.extended;
+        const std::vector<int> locked = articles::LockedColumnsOf(base);
+        std::vector<int> white;
+        for (int col = 2; col <= 16; ++col)
+            if (std::find(locked.begin(), locked.end(), col) == locked.end())
+                white.push_back(col);
+        EXPECT_EQ(white, c.white) << c.right << c.virtualBase;
+    }
+}
+
+} // namespace

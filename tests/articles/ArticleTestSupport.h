@@ -1,0 +1,44 @@
+// Article bases made by code for the article window's tests, and a stand-in
+// estimate window whose view letter the tests choose.
+#pragma once
+
+#include "startup/WindowSlots.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace articles {
+class ListArtMatrix;
+}
+
+namespace articletest {
+
+struct Article {
+    QString description, reference, family, userField, supplier;
+    double price = 0;
+    double discount = 0;
+};
+
+// Database directories 1 to 10 under the test's home, the temporary and
+// user settings folders, the shared workspace, the window factory.
+void SetUpArticleFolders();
+QString DirectoryPath(int directory);
+
+// A plain article base with these articles.
+QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles);
+// `count` articles "ART00001" ... with a description from a few words.
+std::vector<Article> NumberedArticles(int count);
+
+// Opens the window on a base as the chooser's choice does; null when nothing opened.
+articles::ListArtMatrix* OpenWindow(const QString& path, int directory);
+
+class EstimateStandIn : public QWidget, public startup::EstimateWindowBase {
+public:
+    // Registered as the active estimate in slot 0, showing view `letter`.
+    explicit EstimateStandIn(const QString& letter);
+    ~EstimateStandIn() override;
+};
+
+} // namespace articletest
