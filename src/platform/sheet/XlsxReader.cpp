@@ -378,7 +378,7 @@ QString XmlText(QByteArrayView raw)
             if (!done && ent.startsWith('#')) {
                 bool ok = false;
                 const uint code = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X') ? ent.sliced(2).toUInt(&ok, 16)
-                                                                                      : ent.sliced(1).toUInt(&ok, 10);
+                                                                                     : ent.sliced(1).toUInt(&ok, 10);
                 const char32_t ucs = char32_t(code);
                 if (ok)
                     out += QString::fromUcs4(&ucs, 1);
@@ -515,6 +515,8 @@ private:
     // The raw content of the element whose start tag was just read, up to its end tag.
     QByteArrayView content(const Tag& start)
     {
+        if (start.empty)
+            return {};
         const QByteArray close = "</" + start.qname.toByteArray();
         for (qsizetype c = xml_.indexOf(close, pos_); c >= 0; c = xml_.indexOf(close, c + 1)) {
             qsizetype e = c + close.size();
@@ -523,6 +525,14 @@ private:
             if (e < xml_.size() && xml_[e] == '>') {
                 const QByteArrayView raw = xml_.sliced(pos_, c - pos_);
                 pos_ = e + 1;
+                // text only: markup inside (a tag left open) is damage, CDATA sections aside
+                for (qsizetype lt = raw.indexOf('<'); lt >= 0; lt = raw.indexOf('<', lt + 1)) {
+                    if (!raw.sliced(lt).startsWith("<![CDATA["))
+                        damaged();
+                    lt = raw.indexOf("]]>", lt);
+                    if (lt < 0)
+                        damaged();
+                }
                 return raw;
             }
         }
@@ -629,8 +639,12 @@ private:
         bool haveV = false;
         if (!c.empty) {
             Tag tag;
-            while (next(tag) && !(tag.end && tag.name == QByteArrayView("c"))) {
-                if (tag.end || tag.empty)
+            for (;;) {
+                if (!next(tag))
+                    damaged();
+                if (tag.end && tag.name == QByteArrayView("c"))
+                    break;
+                if (tag.end)
                     continue;
                 if (tag.name == QByteArrayView("v")) {
                     v = content(tag);
