@@ -5,7 +5,10 @@
 #include "platform/sheet/Formula.h"
 #include "platform/sheet/Value.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,10 +25,55 @@ struct RangeNumbers {
     std::vector<std::pair<int, int>> changed; // (row, col) changed since
 };
 
+// A formula's text as written, kept as UTF-8 behind one pointer (a sheet holds hundreds of
+// thousands of formulas: a QString would take three times the room); read as a QString.
+class PackedText {
+public:
+    PackedText() = default;
+    PackedText(const QString& text) { assign(text.toUtf8()); } // NOLINT(google-explicit-constructor)
+    PackedText(const PackedText& other) { assign(other.bytes()); }
+    PackedText(PackedText&&) noexcept = default;
+    PackedText& operator=(const PackedText& other)
+    {
+        if (this != &other)
+            assign(other.bytes());
+        return *this;
+    }
+    PackedText& operator=(PackedText&&) noexcept = default;
+    ~PackedText() = default;
+
+    operator QString() const { return toString(); } // NOLINT(google-explicit-constructor)
+    QString toString() const { return QString::fromUtf8(bytes()); }
+
+private:
+    QByteArrayView bytes() const
+    {
+        if (!data_)
+            return {};
+        std::uint32_t size = 0;
+        std::memcpy(&size, data_.get(), sizeof size);
+        return {data_.get() + sizeof size, qsizetype(size)};
+    }
+    void assign(QByteArrayView utf8)
+    {
+        if (utf8.isEmpty()) {
+            data_.reset();
+            return;
+        }
+        const auto size = std::uint32_t(utf8.size());
+        auto data = std::make_unique_for_overwrite<char[]>(sizeof size + size);
+        std::memcpy(data.get(), &size, sizeof size);
+        std::memcpy(data.get() + sizeof size, utf8.data(), size);
+        data_ = std::move(data);
+    }
+
+    std::unique_ptr<char[]> data_; // the byte count (4 bytes), then the bytes
+};
+
 // A formula placed in a cell; it knows where it sits so the recalculation can find it.
 struct FormulaCell {
     std::shared_ptr<const CompiledFormula> code;
-    QString text; // as written, without "="
+    PackedText text; // as written, without "="
     Sheet* sheet = nullptr;
     int row = 0;
     int col = 0;

@@ -27,7 +27,7 @@ size_t CellDependents::find(std::uint64_t key) const
 {
     const size_t mask = slots_.size() - 1;
     for (size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask)
-        if (slots_[i].key == key || slots_[i].key == 0)
+        if (const std::uint64_t k = slots_[i].key(); k == key || k == 0)
             return i;
 }
 
@@ -39,8 +39,8 @@ void CellDependents::rehash(size_t capacity)
     shift_ = 64 - std::countr_zero(capacity);
     used_ = 0;
     for (const Slot& s : old)
-        if (s.head != 0) { // cells left without formulas are dropped
-            slots_[find(s.key)] = s;
+        if (s.tail != 0) { // cells left without formulas are dropped
+            slots_[find(s.key())] = s;
             ++used_;
         }
 }
@@ -50,24 +50,28 @@ void CellDependents::add(std::uint64_t key, FormulaCell* formula)
     if ((used_ + 1) * 10 > slots_.size() * 7)
         rehash(std::bit_ceil(std::max<size_t>(16, (used_ + 1) * 2)));
     Slot& slot = slots_[find(key)];
-    if (slot.key == 0) {
-        slot.key = key;
+    if (slot.key() == 0) {
+        slot.setKey(key);
         ++used_;
     }
+    // a formula's references are linked one after the other: one naming the cell again adds nothing
+    if (slot.tail != 0 && formulas_[slot.tail] == formula)
+        return;
     std::uint32_t link = freeLinks_;
     if (link != 0) {
         freeLinks_ = next_[link];
         formulas_[link] = formula;
-        next_[link] = 0;
     } else {
         link = std::uint32_t(next_.size());
         formulas_.push_back(formula);
         next_.push_back(0);
     }
-    if (slot.head == 0)
-        slot.head = link;
-    else
+    if (slot.tail == 0) {
+        next_[link] = link;
+    } else {
+        next_[link] = next_[slot.tail];
         next_[slot.tail] = link;
+    }
     slot.tail = link;
 }
 
@@ -76,13 +80,21 @@ void CellDependents::remove(std::uint64_t key, FormulaCell* formula)
     if (slots_.empty())
         return;
     Slot& slot = slots_[find(key)];
-    std::uint32_t prev = 0;
-    for (std::uint32_t i = slot.head; i != 0;) {
+    if (slot.tail == 0)
+        return;
+    const std::uint32_t last = slot.tail;
+    std::uint32_t prev = last;
+    for (std::uint32_t i = next_[last], done = 0; !done;) {
+        done = i == last;
         const std::uint32_t next = next_[i];
         if (formulas_[i] == formula) {
-            (prev ? next_[prev] : slot.head) = next;
-            if (slot.tail == i)
-                slot.tail = prev;
+            if (i == prev) {
+                slot.tail = 0; // its only link
+            } else {
+                next_[prev] = next;
+                if (slot.tail == i)
+                    slot.tail = prev;
+            }
             formulas_[i] = nullptr;
             next_[i] = freeLinks_;
             freeLinks_ = i;

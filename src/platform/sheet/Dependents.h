@@ -13,7 +13,8 @@ namespace sheet {
 struct FormulaCell;
 
 // Formulas by the cell they refer to (a 64-bit cell key, never 0): an open-addressing
-// table of cells, each heading a chain of links held in one pool, in the order added.
+// table of cells, each holding the last link of a circular chain of links (the first
+// follows the last) held in one pool, in the order added; a formula is linked once to a cell.
 class CellDependents {
 public:
     void clear();
@@ -31,15 +32,28 @@ public:
     {
         if (slots_.empty())
             return;
-        for (std::uint32_t i = slots_[find(key)].head; i != 0; i = next_[i])
+        const std::uint32_t last = slots_[find(key)].tail;
+        if (last == 0)
+            return;
+        for (std::uint32_t i = next_[last];; i = next_[i]) {
             fn(formulas_[i]);
+            if (i == last)
+                break;
+        }
     }
 
 private:
-    struct Slot {
-        std::uint64_t key = 0; // 0: free
-        std::uint32_t head = 0;
-        std::uint32_t tail = 0;
+    struct Slot { // 12 bytes: the key in two halves
+        std::uint32_t keyLow = 0;
+        std::uint32_t keyHigh = 0;
+        std::uint32_t tail = 0; // the last link; 0: no formula
+
+        std::uint64_t key() const { return (std::uint64_t(keyHigh) << 32) | keyLow; } // 0: free
+        void setKey(std::uint64_t key)
+        {
+            keyLow = std::uint32_t(key);
+            keyHigh = std::uint32_t(key >> 32);
+        }
     };
     size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
     void rehash(size_t capacity);
@@ -47,7 +61,7 @@ private:
     std::vector<Slot> slots_; // a power of two long
     int shift_ = 64;
     size_t used_ = 0; // slots holding a key
-    // links: a formula and the next link of its chain; link 0 ends a chain
+    // links: a formula and the next link of its chain (link 0 is never used)
     std::vector<FormulaCell*> formulas_{nullptr};
     std::vector<std::uint32_t> next_{0};
     std::uint32_t freeLinks_ = 0; // chain of links given back

@@ -124,7 +124,7 @@ QString Sheet::text(int row, int col) const
 QString Sheet::formula(int row, int col) const
 {
     const Cell* c = cellAt(row, col);
-    return c && c->formula ? c->formula->text : QString();
+    return c && c->formula ? c->formula->text.toString() : QString();
 }
 
 bool Sheet::hasFormula(int row, int col) const

@@ -502,7 +502,7 @@ int Sheet::replaceInFormulas(const QString& find, const QString& replace, const 
         return 0;
     std::vector<std::pair<int, int>> targets;
     forEachCell(range.normalized(), [&](int row, const Cell& c) {
-        if (c.formula && c.formula->text.contains(find, Qt::CaseInsensitive))
+        if (c.formula && c.formula->text.toString().contains(find, Qt::CaseInsensitive))
             targets.emplace_back(row, c.col);
     });
     int changedCount = 0;

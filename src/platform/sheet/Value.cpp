@@ -19,6 +19,12 @@ std::optional<CellError> ParseErrorText(QStringView text)
     return std::nullopt;
 }
 
+const QString& Value::EmptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
 bool Value::operator==(const Value& other) const
 {
     if (type_ != other.type_)
@@ -27,7 +33,7 @@ bool Value::operator==(const Value& other) const
     case Type::Empty: return true;
     case Type::Number:
     case Type::Boolean: return num_ == other.num_;
-    case Type::Text: return text_ == other.text_;
+    case Type::Text: return *text_ == *other.text_;
     case Type::Error: return error_ == other.error_;
     }
     return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace sheet {
 
@@ -21,6 +22,25 @@ public:
     enum class Type : std::uint8_t { Empty, Number, Text, Boolean, Error };
 
     Value() = default;
+    Value(const Value& other) { copyFrom(other); }
+    Value(Value&& other) noexcept { takeFrom(other); }
+    Value& operator=(const Value& other)
+    {
+        if (this != &other) {
+            release();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            takeFrom(other);
+        }
+        return *this;
+    }
+    ~Value() { release(); }
     static Value number(double d)
     {
         Value v;
@@ -32,7 +52,7 @@ public:
     {
         Value v;
         v.type_ = Type::Text;
-        v.text_ = s;
+        v.text_ = new QString(s);
         return v;
     }
     static Value boolean(bool b)
@@ -62,18 +82,48 @@ public:
     // The number of a number; 1/0 for a boolean; 0 otherwise.
     double asNumber() const { return type_ == Type::Number || type_ == Type::Boolean ? num_ : 0.0; }
     // The text of a text value; empty otherwise.
-    const QString& asText() const { return text_; }
-    bool asBoolean() const { return num_ != 0; }
+    const QString& asText() const { return type_ == Type::Text ? *text_ : EmptyText(); }
+    bool asBoolean() const { return (type_ == Type::Number || type_ == Type::Boolean) && num_ != 0; }
     CellError asError() const { return error_; }
 
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
 
 private:
+    static const QString& EmptyText();
+    void copyFrom(const Value& other)
+    {
+        type_ = other.type_;
+        error_ = other.error_;
+        if (type_ == Type::Text)
+            text_ = new QString(*other.text_);
+        else
+            num_ = other.num_;
+    }
+    void takeFrom(Value& other)
+    {
+        type_ = other.type_;
+        error_ = other.error_;
+        if (type_ == Type::Text)
+            text_ = std::exchange(other.text_, nullptr);
+        else
+            num_ = other.num_;
+        other.type_ = Type::Empty;
+        other.num_ = 0;
+    }
+    void release()
+    {
+        if (type_ == Type::Text)
+            delete text_;
+    }
+
+    // 16 bytes: a text lives behind a pointer, as cells mostly hold numbers
     Type type_ = Type::Empty;
     CellError error_ = CellError::None;
-    double num_ = 0;
-    QString text_;
+    union {
+        double num_ = 0;
+        QString* text_;
+    };
 };
 
 } // namespace sheet

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <bit>
 #include <map>
 #include <vector>
 
@@ -81,35 +82,9 @@ void WriteValue(QDataStream& s, const Value& v)
     }
 }
 
-Value ReadValue(QDataStream& s)
+[[noreturn]] void Unreadable(const QString& path)
 {
-    quint8 t;
-    s >> t;
-    switch (Value::Type(t)) {
-    case Value::Type::Empty: return {};
-    case Value::Type::Number: {
-        double d;
-        s >> d;
-        return Value::storedNumber(d);
-    }
-    case Value::Type::Text: {
-        QString x;
-        s >> x;
-        return Value::text(x);
-    }
-    case Value::Type::Boolean: {
-        bool b;
-        s >> b;
-        return Value::boolean(b);
-    }
-    case Value::Type::Error: {
-        quint8 e;
-        s >> e;
-        return Value::error(e >= 1 && e <= quint8(CellError::NA) ? CellError(e) : CellError::Value);
-    }
-    }
-    s.setStatus(QDataStream::ReadCorruptData);
-    return {};
+    throw Error(ErrFileUnreadable, QStringLiteral("The workbook file is damaged or not a workbook: %1").arg(path));
 }
 
 // A count of records of at least `recordBytes` bytes each; a count that the
@@ -250,10 +225,60 @@ DrawingObject ReadObject(QDataStream& s)
     return o;
 }
 
-[[noreturn]] void Unreadable(const QString& path)
-{
-    throw Error(ErrFileUnreadable, QStringLiteral("The workbook file is damaged or not a workbook: %1").arg(path));
-}
+// The cell records of a sheet, read straight from the unpacked body (the bulk of a
+// file, where a QDataStream read per field costs more than the rest of the load).
+class VtsCellReader {
+public:
+    VtsCellReader(const QByteArray& body, qint64 at, const QString& path) : body_(body), at_(at), path_(path) {}
+    qint64 pos() const { return at_; }
+
+    void read(qint32& row, qint16& col, quint32& format, Value& value, QString& formula)
+    {
+        row = qint32(take<quint32>());
+        col = qint16(take<quint16>());
+        format = take<quint32>();
+        switch (Value::Type(take<quint8>())) {
+        case Value::Type::Empty: value = {}; break;
+        case Value::Type::Number: value = Value::storedNumber(std::bit_cast<double>(take<quint64>())); break;
+        case Value::Type::Text: value = Value::text(text()); break;
+        case Value::Type::Boolean: value = Value::boolean(take<quint8>() != 0); break;
+        case Value::Type::Error: {
+            const quint8 e = take<quint8>();
+            value = Value::error(e >= 1 && e <= quint8(CellError::NA) ? CellError(e) : CellError::Value);
+            break;
+        }
+        default: Unreadable(path_);
+        }
+        formula = text();
+    }
+
+private:
+    template <class T> T take()
+    {
+        if (body_.size() - at_ < qint64(sizeof(T)))
+            Unreadable(path_);
+        const T v = qFromBigEndian<T>(body_.constData() + at_);
+        at_ += qint64(sizeof(T));
+        return v;
+    }
+    // A QString as QDataStream writes it: its byte count (all ones: a null string), UTF-16 big-endian.
+    QString text()
+    {
+        const quint32 bytes = take<quint32>();
+        if (bytes == 0xFFFFFFFF)
+            return {};
+        if ((bytes & 1) || body_.size() - at_ < qint64(bytes))
+            Unreadable(path_);
+        QString out(qsizetype(bytes / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(body_.constData() + at_, bytes / 2, out.data());
+        at_ += bytes;
+        return out;
+    }
+
+    const QByteArray& body_;
+    qint64 at_;
+    const QString& path_;
+};
 
 } // namespace
 
@@ -304,7 +329,7 @@ void WriteVts(const Workbook& wbc, const QString& path)
                 for (const Cell& c : rows[r]) {
                     s << qint32(r + 1) << qint16(c.col) << quint32(c.format);
                     WriteValue(s, c.value);
-                    s << (c.formula ? c.formula->text : QString());
+                    s << (c.formula ? c.formula->text.toString() : QString());
                 }
             s << quint32(sh.objects().size());
             for (const DrawingObject& o : sh.objects())
@@ -431,18 +456,22 @@ void ReadVts(Workbook& target, const QString& path)
                 if (l.format >= 0)
                     l.format = int(formatMap[size_t(l.format)]);
         const quint32 count = ReadCount(s, 15);
-        for (quint32 k = 0; k < count && s.status() == QDataStream::Ok; ++k) {
+        if (s.status() != QDataStream::Ok)
+            Unreadable(path);
+        pending.reserve(pending.size() + count);
+        VtsCellReader cells(body, s.device()->pos(), path);
+        for (quint32 k = 0; k < count; ++k) {
             qint32 row;
             qint16 col;
             quint32 format;
-            s >> row >> col >> format;
-            Value v = ReadValue(s);
+            Value v;
             QString formula;
-            s >> formula;
+            cells.read(row, col, format, v, formula);
             if (row < 1 || row > MaxRows || col < 1 || col > MaxCols || format >= formatCount)
                 Unreadable(path);
             pending.push_back({&sh, row, col, std::move(v), std::move(formula), formatMap[format]});
         }
+        s.device()->seek(cells.pos());
         const quint32 objects = ReadCount(s, 1);
         for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
             VtsAccess::Objects(sh).push_back(ReadObject(s));

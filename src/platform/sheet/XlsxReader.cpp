@@ -1,4 +1,4 @@
-// .xlsx files read with libzip and QXmlStreamReader: sheets, values, formulas (shared
+// .xlsx files read with libzip and QXmlStreamReader (the cell data by hand): sheets, values, formulas (shared
 // formulas too), styles, row heights, column widths, hidden lines, names, view and print settings.
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/FileAccess.h"
@@ -10,6 +10,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -294,21 +296,419 @@ CellRef ParseCellRef(QStringView s)
     return {r->row1, r->col1};
 }
 
-void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,
-                   const std::vector<QString>& strings, bool& needsRecalc)
+// Where a worksheet's <sheetData> element lies in the part: [begin, end); empty when none.
+struct XlsxSpan {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
+// The local name of a tag name: "c" for "x:c".
+QByteArrayView XmlLocalName(QByteArrayView name)
 {
-    QXmlStreamReader x(xml);
-    auto xf = [&](const QXmlStreamAttributes& a) -> std::uint32_t {
-        const size_t s = a.value(QLatin1String("s")).toUInt();
-        return s < styles.xf.size() ? styles.xf[s] : 0;
+    const qsizetype colon = name.indexOf(':');
+    return colon < 0 ? name : name.sliced(colon + 1);
+}
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The value of an attribute in the text of a start tag (between its name and '>'); `found`
+// tells an empty value from a missing one.
+QByteArrayView XmlAttr(QByteArrayView attrs, QByteArrayView name, bool* found = nullptr)
+{
+    qsizetype i = 0;
+    const qsizetype n = attrs.size();
+    while (i < n) {
+        while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '/'))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && attrs[i] != '=' && !IsXmlSpace(attrs[i]))
+            ++i;
+        const QByteArrayView attrName = attrs.sliced(nameStart, i - nameStart);
+        while (i < n && (IsXmlSpace(attrs[i]) || attrs[i] == '='))
+            ++i;
+        if (i >= n || (attrs[i] != '"' && attrs[i] != '\''))
+            break;
+        const char quote = attrs[i++];
+        const qsizetype valueStart = i;
+        while (i < n && attrs[i] != quote)
+            ++i;
+        if (attrName == name) {
+            if (found)
+                *found = true;
+            return attrs.sliced(valueStart, i - valueStart);
+        }
+        ++i;
+    }
+    if (found)
+        *found = false;
+    return {};
+}
+
+// XML character data as text: entities, character references, CDATA sections and line
+// ends resolved as an XML reader does.
+QString XmlText(QByteArrayView raw)
+{
+    if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '<' || c == '\r'; }))
+        return QString::fromUtf8(raw);
+    QString out;
+    qsizetype run = 0, i = 0;
+    const auto flush = [&](qsizetype to) { out += QString::fromUtf8(raw.sliced(run, to - run)); };
+    while (i < raw.size()) {
+        const char c = raw[i];
+        if (c == '\r') {
+            flush(i);
+            out += QLatin1Char('\n');
+            i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+            run = i;
+        } else if (c == '&') {
+            flush(i);
+            const qsizetype semi = raw.indexOf(';', i);
+            const QByteArrayView ent = raw.sliced(i + 1, (semi < 0 ? raw.size() : semi) - i - 1);
+            static const std::pair<const char*, char> named[] = {
+                {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+            bool done = false;
+            for (const auto& [entity, ch] : named)
+                if (ent == QByteArrayView(entity)) {
+                    out += QLatin1Char(ch);
+                    done = true;
+                }
+            if (!done && ent.startsWith('#')) {
+                bool ok = false;
+                const uint code = ent.size() > 1 && (ent[1] == 'x' || ent[1] == 'X') ? ent.sliced(2).toUInt(&ok, 16)
+                                                                                     : ent.sliced(1).toUInt(&ok, 10);
+                const char32_t ucs = char32_t(code);
+                if (ok)
+                    out += QString::fromUcs4(&ucs, 1);
+            }
+            i = semi < 0 ? raw.size() : semi + 1;
+            run = i;
+        } else if (c == '<') {
+            flush(i);
+            static const QByteArrayView cdata("<![CDATA[");
+            if (raw.sliced(i).startsWith(cdata)) {
+                const qsizetype close = raw.indexOf("]]>", i);
+                const qsizetype from = i + cdata.size(), to = close < 0 ? raw.size() : close;
+                out += QString::fromUtf8(raw.sliced(from, to - from));
+                i = close < 0 ? raw.size() : close + 3;
+            } else {
+                const qsizetype gt = raw.indexOf('>', i);
+                i = gt < 0 ? raw.size() : gt + 1;
+            }
+            run = i;
+        } else {
+            ++i;
+        }
+    }
+    flush(raw.size());
+    return out;
+}
+
+XlsxSpan FindXlsxSheetData(const QByteArray& xml)
+{
+    qsizetype at = 0;
+    while ((at = xml.indexOf('<', at)) >= 0) {
+        if (xml.sliced(at).startsWith("<!--")) {
+            const qsizetype close = xml.indexOf("-->", at);
+            if (close < 0)
+                return {};
+            at = close + 3;
+            continue;
+        }
+        qsizetype nameEnd = at + 1;
+        while (nameEnd < xml.size() && !IsXmlSpace(xml[nameEnd]) && xml[nameEnd] != '>' && xml[nameEnd] != '/')
+            ++nameEnd;
+        const QByteArrayView name = QByteArrayView(xml).sliced(at + 1, nameEnd - at - 1);
+        const qsizetype gt = xml.indexOf('>', nameEnd);
+        if (gt < 0)
+            return {};
+        if (XmlLocalName(name) == QByteArrayView("sheetData")) {
+            if (xml[gt - 1] == '/')
+                return {at, gt + 1};
+            const QByteArray close = "</" + name.toByteArray();
+            for (qsizetype c = xml.indexOf(close, gt); c >= 0; c = xml.indexOf(close, c + 1)) {
+                qsizetype e = c + close.size();
+                while (e < xml.size() && IsXmlSpace(xml[e]))
+                    ++e;
+                if (e < xml.size() && xml[e] == '>')
+                    return {at, e + 1};
+            }
+            return {};
+        }
+        at = gt + 1;
+    }
+    return {};
+}
+
+// The rows and cells of a worksheet (its <sheetData> element), read by hand: the bulk of a
+// workbook, where a general XML reader costs more than everything else of the load.
+class XlsxSheetData {
+public:
+    XlsxSheetData(QByteArrayView xml, Sheet& sheet, Workbook& wb, const Styles& styles,
+                  const std::vector<QString>& strings, int defaultRow)
+        : xml_(xml), sheet_(sheet), wb_(wb), styles_(styles), strings_(strings), defaultRow_(defaultRow)
+    {
+    }
+
+    void read(bool& needsRecalc)
+    {
+        Tag tag;
+        while (next(tag)) {
+            if (tag.end)
+                continue;
+            if (tag.name == QByteArrayView("row"))
+                row(tag.attrs);
+            else if (tag.name == QByteArrayView("c"))
+                cell(tag, needsRecalc);
+        }
+    }
+
+private:
+    struct Tag {
+        QByteArrayView qname; // as written, with its prefix
+        QByteArrayView name;  // local name
+        QByteArrayView attrs;
+        bool end = false;   // </name>
+        bool empty = false; // <name/>
     };
-    struct Shared {
+
+    [[noreturn]] void damaged() const
+    {
+        throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: malformed cell data").arg(sheet_.name()));
+    }
+
+    // The next tag from the current position (comments and processing instructions skipped).
+    bool next(Tag& tag)
+    {
+        for (;;) {
+            const qsizetype lt = xml_.indexOf('<', pos_);
+            if (lt < 0)
+                return false;
+            if (xml_.sliced(lt).startsWith("<!--") || xml_.sliced(lt).startsWith("<?")) {
+                const QByteArrayView close = xml_[lt + 1] == '!' ? QByteArrayView("-->") : QByteArrayView("?>");
+                const qsizetype e = xml_.indexOf(close, lt);
+                if (e < 0)
+                    damaged();
+                pos_ = e + close.size();
+                continue;
+            }
+            const qsizetype gt = xml_.indexOf('>', lt);
+            if (gt < 0)
+                damaged();
+            qsizetype i = lt + 1;
+            tag.end = i < gt && xml_[i] == '/';
+            i += tag.end;
+            const qsizetype nameStart = i;
+            while (i < gt && !IsXmlSpace(xml_[i]) && xml_[i] != '/')
+                ++i;
+            tag.qname = xml_.sliced(nameStart, i - nameStart);
+            tag.name = XmlLocalName(tag.qname);
+            tag.empty = xml_[gt - 1] == '/';
+            tag.attrs = xml_.sliced(i, gt - i - (tag.empty ? 1 : 0));
+            pos_ = gt + 1;
+            return true;
+        }
+    }
+
+    // The raw content of the element whose start tag was just read, up to its end tag.
+    QByteArrayView content(const Tag& start)
+    {
+        if (start.empty)
+            return {};
+        const QByteArray close = "</" + start.qname.toByteArray();
+        for (qsizetype c = xml_.indexOf(close, pos_); c >= 0; c = xml_.indexOf(close, c + 1)) {
+            qsizetype e = c + close.size();
+            while (e < xml_.size() && IsXmlSpace(xml_[e]))
+                ++e;
+            if (e < xml_.size() && xml_[e] == '>') {
+                const QByteArrayView raw = xml_.sliced(pos_, c - pos_);
+                pos_ = e + 1;
+                // text only: markup inside (a tag left open) is damage, CDATA sections aside
+                for (qsizetype lt = raw.indexOf('<'); lt >= 0; lt = raw.indexOf('<', lt + 1)) {
+                    if (!raw.sliced(lt).startsWith("<![CDATA["))
+                        damaged();
+                    lt = raw.indexOf("]]>", lt);
+                    if (lt < 0)
+                        damaged();
+                }
+                return raw;
+            }
+        }
+        damaged();
+    }
+
+    std::uint32_t format(QByteArrayView attrs) const
+    {
+        const size_t s = XmlAttr(attrs, "s").toUInt();
+        return s < styles_.xf.size() ? styles_.xf[s] : 0;
+    }
+
+    void row(QByteArrayView a)
+    {
+        bool hasR = false, hasHt = false;
+        const QByteArrayView rAttr = XmlAttr(a, "r", &hasR);
+        const int r = hasR ? rAttr.toInt() : nextRow_;
+        nextRow_ = r + 1;
+        if (r < 1 || r > MaxRows)
+            return;
+        LineInfo l;
+        const QByteArrayView ht = XmlAttr(a, "ht", &hasHt);
+        if (hasHt)
+            l.size = int(std::lround(ht.toDouble() * 20));
+        l.hidden = XmlAttr(a, "hidden") == QByteArrayView("1");
+        if (XmlAttr(a, "customFormat") == QByteArrayView("1"))
+            l.format = int(format(a));
+        if (l.size == defaultRow_)
+            l.size = -1;
+        if (!l.isDefault())
+            VtsAccess::RowInfos(sheet_)[r] = l;
+        const QByteArrayView spans = XmlAttr(a, "spans");
+        const qsizetype colon = spans.indexOf(':');
+        rowCells_ = colon >= 0 && spans.indexOf(':', colon + 1) < 0
+                        ? std::clamp(spans.sliced(colon + 1).toInt() - spans.first(colon).toInt() + 1, 0, MaxCols)
+                        : 0;
+    }
+
+    static CellRef cellName(QByteArrayView s)
+    {
+        int col = 0, row = 0;
+        qsizetype i = 0;
+        for (; i < s.size() && i < 3 && s[i] >= 'A' && s[i] <= 'Z'; ++i)
+            col = col * 26 + (s[i] - 'A' + 1);
+        const qsizetype digits = i;
+        for (; i < s.size() && i - digits < 8 && s[i] >= '0' && s[i] <= '9'; ++i)
+            row = row * 10 + (s[i] - '0');
+        if (digits > 0 && i > digits && i == s.size() && s[digits] != '0')
+            return CellRef{row, col}.isValid() ? CellRef{row, col} : CellRef{};
+        return ParseCellRef(QString::fromUtf8(s)); // "$A$1", lower case...
+    }
+
+    static Value number(QByteArrayView raw)
+    {
+        const char* b = raw.data();
+        const char* e = b + raw.size();
+        const bool plain = b != e && ((*b >= '0' && *b <= '9') || *b == '.' ||
+                                      (*b == '-' && e - b > 1 && ((b[1] >= '0' && b[1] <= '9') || b[1] == '.')));
+        double d = 0;
+        if (plain) {
+            const auto [end, ec] = std::from_chars(b, e, d);
+            if (ec == std::errc() && end == e)
+                return Value::storedNumber(d);
+        }
+        const QString v = XmlText(raw);
+        bool ok = false;
+        d = v.toDouble(&ok);
+        return ok ? Value::storedNumber(d) : Value::text(v);
+    }
+
+    QString formula(QByteArrayView attrs, QByteArrayView raw, CellRef at)
+    {
+        const QByteArrayView si = XmlAttr(attrs, "si");
+        const bool isShared = XmlAttr(attrs, "t") == QByteArrayView("shared");
+        const QString text = FormulaText(XmlText(raw));
+        if (!isShared)
+            return text;
+        if (!text.isEmpty()) {
+            shared_.insert(si.toByteArray(), {at, text});
+            return text;
+        }
+        const auto it = shared_.constFind(si.toByteArray());
+        if (it == shared_.constEnd())
+            return {};
+        try {
+            return OffsetFormula(wb_, it->text, at.row - it->origin.row, at.col - it->origin.col);
+        } catch (const Error&) {
+            return QStringLiteral("#REF!");
+        }
+    }
+
+    void cell(const Tag& c, bool& needsRecalc)
+    {
+        const CellRef at = cellName(XmlAttr(c.attrs, "r"));
+        if (!at.isValid()) {
+            if (!c.empty)
+                content(c);
+            return;
+        }
+        const QByteArrayView type = XmlAttr(c.attrs, "t");
+        const std::uint32_t fmt = format(c.attrs);
+        QByteArrayView v;
+        QString f, inlineText;
+        bool haveV = false;
+        if (!c.empty) {
+            Tag tag;
+            for (;;) {
+                if (!next(tag))
+                    damaged();
+                if (tag.end && tag.name == QByteArrayView("c"))
+                    break;
+                if (tag.end)
+                    continue;
+                if (tag.name == QByteArrayView("v")) {
+                    v = content(tag);
+                    haveV = true;
+                } else if (tag.name == QByteArrayView("f")) {
+                    f = formula(tag.attrs, content(tag), at);
+                } else if (tag.name == QByteArrayView("t")) {
+                    inlineText += XmlText(content(tag));
+                }
+            }
+        }
+        Value value;
+        if (type == QByteArrayView("s")) {
+            const size_t i = XmlText(v).toUInt();
+            value = Value::text(i < strings_.size() ? strings_[i] : QString());
+        } else if (type == QByteArrayView("inlineStr")) {
+            value = Value::text(inlineText);
+        } else if (type == QByteArrayView("str")) {
+            value = Value::text(XmlText(v));
+        } else if (type == QByteArrayView("b")) {
+            value = Value::boolean(XmlText(v).trimmed() == QLatin1String("1"));
+        } else if (type == QByteArrayView("e")) {
+            value = Value::error(ParseErrorText(XmlText(v).trimmed()).value_or(CellError::Value));
+        } else if (haveV) {
+            value = number(v);
+        }
+        // cached results of other programs may be stale, and errors come as texts: recalculate
+        if (!f.isEmpty())
+            needsRecalc = true;
+        if (const auto err = ParseErrorText(f); err && f.size() == ErrorText(*err).size()) {
+            value = Value::error(*err); // an error constant
+            f.clear();
+        }
+        if (f.isEmpty() && value.isEmpty() && fmt == 0)
+            return;
+        auto& rows = VtsAccess::Rows(sheet_);
+        const bool newRow = int(rows.size()) < at.row;
+        VtsAccess::SetCell(sheet_, at.row, at.col, value, f, fmt);
+        if (newRow) // the row's cells sized once, from the columns the row spans
+            rows[size_t(at.row - 1)].reserve(size_t(rowCells_));
+    }
+
+    QByteArrayView xml_;
+    qsizetype pos_ = 0;
+    Sheet& sheet_;
+    Workbook& wb_;
+    const Styles& styles_;
+    const std::vector<QString>& strings_;
+    int defaultRow_;
+    int nextRow_ = 1;
+    int rowCells_ = 0; // the cells the current row spans
+    struct SharedFormula {
         CellRef origin;
         QString text;
     };
-    QHash<QString, Shared> shared;
-    int nextRow = 1;
-    int rowCells = 0; // the cells the current row spans
+    QHash<QByteArray, SharedFormula> shared_;
+};
+
+void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,
+                   const std::vector<QString>& strings, bool& needsRecalc)
+{
+    // the rows and cells are read by hand, the rest of the part as XML
+    const XlsxSpan data = FindXlsxSheetData(xml);
+    QXmlStreamReader x(data.begin == data.end ? xml : xml.left(data.begin) + xml.mid(data.end));
     PageSetup& ps = sh.pageSetup();
     bool prot = false, grid = true, headers = true;
     int zoom = 100, frozenRows = 0, frozenCols = 0, defaultRow = sh.defaultRowHeight(), defaultCol = sh.defaultColWidth();
@@ -369,94 +769,6 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
                 if (l.isDefault())
                     VtsAccess::ColInfos(sh).erase(c);
             }
-        } else if (name == QLatin1String("row")) {
-            const int r = a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toInt() : nextRow;
-            nextRow = r + 1;
-            if (r < 1 || r > MaxRows)
-                continue;
-            LineInfo l;
-            if (a.value(QLatin1String("customHeight")) == QLatin1String("1") || a.hasAttribute(QLatin1String("ht")))
-                if (a.hasAttribute(QLatin1String("ht")))
-                    l.size = int(std::lround(a.value(QLatin1String("ht")).toDouble() * 20));
-            l.hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
-            if (a.value(QLatin1String("customFormat")) == QLatin1String("1"))
-                l.format = int(xf(a));
-            if (l.size == defaultRow)
-                l.size = -1;
-            if (!l.isDefault())
-                VtsAccess::RowInfos(sh)[r] = l;
-            const auto spans = a.value(QLatin1String("spans")).split(QLatin1Char(':'));
-            rowCells = spans.size() == 2 ? std::clamp(spans[1].toInt() - spans[0].toInt() + 1, 0, MaxCols) : 0;
-        } else if (name == QLatin1String("c")) {
-            CellRef at = ParseCellRef(a.value(QLatin1String("r")));
-            if (!at.isValid())
-                continue;
-            const QString type = a.value(QLatin1String("t")).toString();
-            const std::uint32_t format = xf(a);
-            QString v, formula, inlineText;
-            bool haveV = false;
-            while (!(x.isEndElement() && x.name() == QLatin1String("c")) && !x.atEnd()) {
-                x.readNext();
-                if (!x.isStartElement())
-                    continue;
-                if (x.name() == QLatin1String("v")) {
-                    v = x.readElementText();
-                    haveV = true;
-                } else if (x.name() == QLatin1String("f")) {
-                    const auto fa = x.attributes();
-                    const QString si = fa.value(QLatin1String("si")).toString();
-                    const bool isShared = fa.value(QLatin1String("t")) == QLatin1String("shared");
-                    const QString text = FormulaText(x.readElementText());
-                    if (isShared && !text.isEmpty()) {
-                        shared.insert(si, {at, text});
-                        formula = text;
-                    } else if (isShared) {
-                        const auto it = shared.constFind(si);
-                        if (it != shared.constEnd()) {
-                            try {
-                                formula = OffsetFormula(wb, it->text, at.row - it->origin.row, at.col - it->origin.col);
-                            } catch (const Error&) {
-                                formula = QStringLiteral("#REF!");
-                            }
-                        }
-                    } else {
-                        formula = text;
-                    }
-                } else if (x.name() == QLatin1String("t")) {
-                    inlineText += x.readElementText();
-                }
-            }
-            Value value;
-            if (type == QLatin1String("s")) {
-                const size_t i = v.toUInt();
-                value = Value::text(i < strings.size() ? strings[i] : QString());
-            } else if (type == QLatin1String("inlineStr")) {
-                value = Value::text(inlineText);
-            } else if (type == QLatin1String("str")) {
-                value = Value::text(v);
-            } else if (type == QLatin1String("b")) {
-                value = Value::boolean(v.trimmed() == QLatin1String("1"));
-            } else if (type == QLatin1String("e")) {
-                value = Value::error(ParseErrorText(v.trimmed()).value_or(CellError::Value));
-            } else if (haveV) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
-                value = ok ? Value::storedNumber(d) : Value::text(v);
-            }
-            // cached results of other programs may be stale, and errors come as texts: recalculate
-            if (!formula.isEmpty())
-                needsRecalc = true;
-            if (const auto err = ParseErrorText(formula); err && formula.size() == ErrorText(*err).size()) {
-                value = Value::error(*err); // an error constant
-                formula.clear();
-            }
-            if (!formula.isEmpty() || !value.isEmpty() || format != 0) {
-                auto& rows = VtsAccess::Rows(sh);
-                const bool newRow = int(rows.size()) < at.row;
-                VtsAccess::SetCell(sh, at.row, at.col, value, formula, format);
-                if (newRow) // the row's cells sized once, from the columns the row spans
-                    rows[size_t(at.row - 1)].reserve(size_t(rowCells));
-            }
         } else if (name == QLatin1String("sheetProtection")) {
             prot = a.value(QLatin1String("sheet")) == QLatin1String("1") ||
                    a.value(QLatin1String("sheet")) == QLatin1String("true");
@@ -501,6 +813,8 @@ void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles&
     }
     if (x.hasError())
         throw Error(ErrFileUnreadable, QStringLiteral("Damaged sheet %1: %2").arg(sh.name(), x.errorString()));
+    XlsxSheetData(QByteArrayView(xml).sliced(data.begin, data.end - data.begin), sh, wb, styles, strings, defaultRow)
+        .read(needsRecalc);
     if (!ps.fitToPages) {
         ps.fitWidth = 0;
         ps.fitHeight = 0;

@@ -12,16 +12,6 @@ using namespace sheet;
 
 namespace {
 
-int ErrorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 Value Num(double n)
 {
     return Value::number(n);

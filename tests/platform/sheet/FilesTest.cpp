@@ -205,6 +205,35 @@ QByteArray VtsBytes(const QByteArray& body)
     return QByteArray("ZVTS\x00\x01", 6) + qCompress(body, 6);
 }
 
+// The unpacked body cut at every length: each refused as damaged, never read past its end.
+TEST(FilesTest, VtsBodyCutAnywhereIsRefused)
+{
+    Workbook wb;
+    for (int r = 1; r <= 40; ++r) {
+        wb.sheet(1).setText(r, 1, QStringLiteral("libellé %1").arg(r));
+        wb.sheet(1).setNumber(r, 2, r * 1.5);
+        wb.sheet(1).setFormula(r, 3, QStringLiteral("B%1*2").arg(r));
+    }
+    wb.sheet(1).setValue(41, 1, Value::boolean(true));
+    wb.sheet(1).setValue(41, 2, Value::error(CellError::NA));
+    const QString path = testsupport::Home() + QStringLiteral("whole.vts");
+    wb.write(path);
+    const QByteArray bytes = testsupport::ReadFile(path);
+    const QByteArray body = qUncompress(bytes.mid(6));
+    ASSERT_FALSE(body.isEmpty());
+    const QString cut = testsupport::Home() + QStringLiteral("cut.vts");
+    Workbook target;
+    target.sheet(1).setNumber(1, 1, 99);
+    for (qsizetype size = 0; size < body.size(); size += 5) {
+        testsupport::WriteFile(cut, bytes.left(6) + qCompress(body.left(size)));
+        ASSERT_EQ(ErrorOf([&] { target.read(cut); }), ErrFileUnreadable) << size;
+    }
+    EXPECT_TRUE(SameValue(target.sheet(1).value(1, 1), N(99)));
+    target.read(path);
+    EXPECT_TRUE(SameValue(target.sheet(1).value(40, 3), N(120)));
+    EXPECT_TRUE(SameValue(target.sheet(1).value(7, 1), T("libellé 7")));
+}
+
 TEST(FilesTest, VtsCountsAreBoundedByTheBytesOfTheFile)
 {
     QByteArray body;
@@ -430,6 +459,19 @@ TEST(FilesTest, XlsxSharedFormulasAndInlineStrings)
 
 namespace {
 
+// Replaces one member of a zip package by `content`.
+void WriteMember(const QString& path, const char* member, const QByteArray& content)
+{
+    int err = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &err);
+    ASSERT_NE(zip, nullptr);
+    char* copy = static_cast<char*>(malloc(size_t(content.size())));
+    memcpy(copy, content.constData(), size_t(content.size()));
+    zip_source_t* source = zip_source_buffer(zip, copy, zip_uint64_t(content.size()), 1);
+    ASSERT_GE(zip_file_add(zip, member, source, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
 // Replaces the text `from` by `to` in one member of a zip package.
 void ReplaceInMember(const QString& path, const char* member, const QByteArray& from, const QByteArray& to)
 {
@@ -443,13 +485,10 @@ void ReplaceInMember(const QString& path, const char* member, const QByteArray& 
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(zip_fread(file, content.data(), st.size), zip_int64_t(st.size));
     zip_fclose(file);
+    zip_discard(zip);
     ASSERT_TRUE(content.contains(from));
     content.replace(from, to);
-    char* copy = static_cast<char*>(malloc(size_t(content.size())));
-    memcpy(copy, content.constData(), size_t(content.size()));
-    zip_source_t* source = zip_source_buffer(zip, copy, zip_uint64_t(content.size()), 1);
-    ASSERT_GE(zip_file_add(zip, member, source, ZIP_FL_OVERWRITE), 0);
-    ASSERT_EQ(zip_close(zip), 0);
+    WriteMember(path, member, content);
 }
 
 } // namespace
@@ -470,6 +509,60 @@ TEST(FilesTest, XlsxInfinitiesAndNaNsAreNumErrors)
         EXPECT_TRUE(SameValue(back.sheet(1).value(row, 1), E(CellError::Num))) << row;
         EXPECT_EQ(back.sheet(1).text(row, 1), QStringLiteral("#NUM!")) << row;
     }
+}
+
+// A worksheet part as other programs write it: a namespace prefix, comments, entities and
+// character references, CDATA sections, shared formulas, inline strings, typed cells.
+TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
+{
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 1);
+    const QString path = testsupport::Home() + QStringLiteral("others.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    WriteMember(path, "xl/worksheets/sheet1.xml", R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<x:sheetFormatPr defaultRowHeight="15"/>
+<x:sheetData>
+<!-- <x:row r="9"><x:c r="Z9"><x:v>1</x:v></x:c></x:row> -->
+<x:row r="1" spans="1:4" ht="30" customHeight="1">
+  <x:c r="A1"><x:v>1.5</x:v></x:c>
+  <x:c r="B1" t="inlineStr"><x:is><x:t>a &amp; b &lt;c&gt; &#233;&#x20AC;</x:t></x:is></x:c>
+  <x:c r="C1" t="str"><x:f>LEN("a&lt;b")&amp;"&gt;"</x:f><x:v>stale</x:v></x:c>
+  <x:c r="D1"><x:f t="shared" ref="D1:D3" si="0">_xlfn.ROUND(A1*2,0)</x:f><x:v>3</x:v></x:c>
+</x:row>
+<x:row r="2"><x:c r="A2"><x:v>2</x:v></x:c><x:c r="D2"><x:f t="shared" si="0"/></x:c></x:row>
+<x:row r="3" hidden="1"><x:c r="A3"><x:v>7</x:v></x:c><x:c r="D3"><x:f t="shared" si="0"></x:f></x:c><x:c r="E3" t="b"><x:v>1</x:v></x:c><x:c r="F3" t="e"><x:v>#DIV/0!</x:v></x:c><x:c r="G3"/></x:row>
+<x:row r="4"><x:c r="A4"><x:v><![CDATA[12]]></x:v></x:c><x:c r="B4" t="inlineStr"><x:is><x:t><![CDATA[<b> & </b>]]></x:t></x:is></x:c></x:row>
+</x:sheetData>
+<x:pageMargins left="0.5" right="0.5" top="1" bottom="1" header="0.3" footer="0.3"/>
+</x:worksheet>)");
+    Workbook back;
+    back.read(path);
+    const Sheet& s = back.sheet(1);
+    EXPECT_TRUE(SameValue(s.value(1, 1), N(1.5)));
+    EXPECT_TRUE(SameValue(s.value(1, 2), T("a & b <c> é€")));
+    EXPECT_EQ(s.formula(1, 3), QStringLiteral("LEN(\"a<b\")&\">\""));
+    EXPECT_TRUE(SameValue(s.value(1, 3), T("3>")));
+    const std::pair<int, double> shared[] = {{1, 3}, {2, 4}, {3, 14}};
+    for (const auto& [row, value] : shared) {
+        EXPECT_EQ(s.formula(row, 4), QStringLiteral("ROUND(A%1*2,0)").arg(row));
+        EXPECT_TRUE(SameValue(s.value(row, 4), N(value))) << row;
+    }
+    EXPECT_TRUE(SameValue(s.value(3, 5), B(true)));
+    EXPECT_TRUE(SameValue(s.value(3, 6), E(CellError::Div0)));
+    EXPECT_TRUE(SameValue(s.value(4, 1), N(12)));
+    EXPECT_TRUE(SameValue(s.value(4, 2), T("<b> & </b>")));
+    EXPECT_EQ(s.cellAt(9, 26), nullptr);
+    EXPECT_EQ(s.rowHeight(1), 600);
+    EXPECT_TRUE(s.rowHidden(3));
+    EXPECT_DOUBLE_EQ(s.pageSetup().marginLeft, 0.5);
+    back.sheet(1).setNumber(2, 1, 10);
+    EXPECT_TRUE(SameValue(s.value(2, 4), N(20)));
+
+    // cell data cut short: refused, the workbook unchanged
+    ReplaceInMember(path, "xl/worksheets/sheet1.xml", "<x:v>7</x:v></x:c>", "<x:v>7");
+    EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable);
+    EXPECT_TRUE(SameValue(back.sheet(1).value(2, 4), N(20)));
 }
 
 TEST(FilesTest, CsvWithQuotesSeparatorsAndLocalNumbers)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 namespace sheet {
@@ -53,6 +54,17 @@ inline Value B(bool b)
 inline Value E(CellError e)
 {
     return Value::error(e);
+}
+
+// The error number a step throws; 0 when it succeeds.
+inline int ErrorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
 }
 
 } // namespace sheet

@@ -1,0 +1,85 @@
+// The compact forms the cells are kept in: values, formula texts and the index of the
+// formulas that refer to each cell.
+#include "platform/sheet/Cell.h"
+#include "platform/sheet/Dependents.h"
+
+#include "SheetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <vector>
+
+using namespace sheet;
+
+TEST(CellStorageTest, TextValuesCopyMoveAndCompareAsTheirText)
+{
+    Value a = Value::text(QStringLiteral("prix unitaire"));
+    Value b = a; // copy: its own text
+    a = Value::number(3);
+    EXPECT_TRUE(b.isText());
+    EXPECT_EQ(b.asText(), QStringLiteral("prix unitaire"));
+    EXPECT_FALSE(b.asBoolean());
+    EXPECT_EQ(b.asNumber(), 0);
+    Value c = std::move(b);
+    EXPECT_TRUE(b.isEmpty()); // NOLINT(bugprone-use-after-move): a moved-from value is empty
+    EXPECT_EQ(b.asText(), QString());
+    EXPECT_EQ(c, Value::text(QStringLiteral("prix unitaire")));
+    EXPECT_NE(c, Value::text(QStringLiteral("prix")));
+    const Value& same = c;
+    c = same; // self-assignment keeps the text
+    EXPECT_EQ(c.asText(), QStringLiteral("prix unitaire"));
+    c = Value::boolean(true);
+    EXPECT_TRUE(c.asBoolean());
+    EXPECT_EQ(a.asNumber(), 3);
+}
+
+TEST(CellStorageTest, FormulaTextsReadBackAsWritten)
+{
+    for (const QString& text :
+         {QString(), QStringLiteral("A1*2"), QStringLiteral("\"été\"&\"€\"&\"𝄞\""), QStringLiteral("LEN(\"a\0b\")")}) {
+        PackedText packed = text;
+        EXPECT_EQ(packed.toString(), text);
+        const PackedText copy = packed;
+        packed = QStringLiteral("B2");
+        EXPECT_EQ(QString(copy), text);
+        EXPECT_EQ(packed.toString(), QStringLiteral("B2"));
+    }
+}
+
+// The index against a plain model: per cell, the formulas in the order added, a formula
+// not linked twice in a row, every link of a formula to a cell removed at once.
+TEST(CellDependentsTest, LinksFollowAddsAndRemovesInOrder)
+{
+    std::vector<FormulaCell> formulas(5);
+    CellDependents index;
+    std::map<std::uint64_t, std::vector<FormulaCell*>> model;
+    std::mt19937 random(21);
+    const std::uint64_t keys[] = {1, 2, (std::uint64_t(7) << 32) | 1, 4096};
+    for (int step = 0; step < 4000; ++step) {
+        const std::uint64_t key = keys[random() % 4];
+        FormulaCell* f = &formulas[random() % formulas.size()];
+        auto& links = model[key];
+        if (random() % 3 != 0) {
+            index.add(key, f);
+            if (links.empty() || links.back() != f)
+                links.push_back(f);
+        } else {
+            index.remove(key, f);
+            links.erase(std::remove(links.begin(), links.end(), f), links.end());
+        }
+        if (step % 500 == 0)
+            index.compact();
+        for (const std::uint64_t k : keys) {
+            std::vector<FormulaCell*> seen;
+            index.forEach(k, [&](FormulaCell* g) { seen.push_back(g); });
+            ASSERT_EQ(seen, model[k]) << "step " << step << " key " << k;
+        }
+    }
+    index.clear();
+    int left = 0;
+    index.forEach(keys[0], [&](FormulaCell*) { ++left; });
+    EXPECT_EQ(left, 0);
+}
