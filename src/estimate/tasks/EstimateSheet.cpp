@@ -238,6 +238,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
         throw TemplateUnusable(QString::fromStdString(error.what()));
     }
     book.setAutoRecalc(false);
+    book.beginBulkWrite();
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     tasks.setDefaultRowHeight(240);
@@ -440,6 +441,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
     book.current().setSelection(sheet::Range::cell(3, ColB));
     // One full pass: the cells written meanwhile are not gone through one by one.
+    book.endBulkWrite();
     book.recalcAll();
     book.setAutoRecalc(true);
     result.grandTotalRow = g;
