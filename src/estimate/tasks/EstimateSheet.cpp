@@ -238,7 +238,6 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
         throw TemplateUnusable(QString::fromStdString(error.what()));
     }
     book.setAutoRecalc(false);
-    book.beginBulkWrite();
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     tasks.setDefaultRowHeight(240);
@@ -441,7 +440,6 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
     book.current().setSelection(sheet::Range::cell(3, ColB));
     // One full pass: the cells written meanwhile are not gone through one by one.
-    book.endBulkWrite();
     book.recalcAll();
     book.setAutoRecalc(true);
     result.grandTotalRow = g;
@@ -460,9 +458,12 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     // layout and its repaint and calculation switches as they were.
     sheet::Workbook scratch;
     scratch.setFormatSettings(book.formatSettings());
+    // Written in bulk: the dependencies are built once, by `book` as it takes over.
+    scratch.beginBulkWrite();
     const RebuildResult result =
         FillEstimateBookAside(scratch, records, tree, settings, templatePath, book.currentSheet(), progress);
     book.takeOver(scratch);
+    scratch.endBulkWrite();
     return result;
 }
 
