@@ -458,9 +458,12 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     // layout and its repaint and calculation switches as they were.
     sheet::Workbook scratch;
     scratch.setFormatSettings(book.formatSettings());
+    // Written in bulk: the dependencies are built once, by `book` as it takes over.
+    scratch.beginBulkWrite();
     const RebuildResult result =
         FillEstimateBookAside(scratch, records, tree, settings, templatePath, book.currentSheet(), progress);
     book.takeOver(scratch);
+    scratch.endBulkWrite();
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include "database/Globals.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -100,6 +101,8 @@ void Poste::X_ScanDataFillSpreadSheet()
     label3_->clear();
     ProgressEvents events;
     events.run(true);
+    // The records the pass normalises are written in one transaction, not one each.
+    minute::Transaction transaction(MyWorkspace);
     const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
         EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_,
         [this, &events](int position, const QString& label) {
@@ -108,6 +111,7 @@ void Poste::X_ScanDataFillSpreadSheet()
                              label + QLatin1Char(')'));
             events.run();
         });
+    transaction.Commit();
     RowFormatsReset = RowFormatsReset || result.formatsCompacted;
     if (result.formatsCompacted)
         SetNeedToSave();

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <unordered_map>
+
 namespace estimatewindow {
 
 using startup::G;
@@ -215,6 +217,52 @@ void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
     bordereau.setZoom(kept.zoom);
 }
 
+// A leaf task whose minute gets its first two lines and its header.
+struct RepairLeaf {
+    QString key;
+    QString header; // the task's label and third lines, as line 0 describes it
+};
+
+// The minutes' bookkeeping in a few statements: every task but the buffer copies
+// without a whole minute, the leaves' minutes given their lines 0 and 1 where
+// missing and headed by their task, and every minute marked used (0) when of a
+// leaf, unused (-1) otherwise. Rows already right are not written again.
+void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf>& leaves)
+{
+    db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
+                              "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
+    db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.RepairLeaf"));
+    db.Execute(QStringLiteral("CREATE TEMP TABLE RepairLeaf (Place INTEGER PRIMARY KEY, TaskIndex TEXT, Header TEXT)"));
+    constexpr size_t rowsPerStatement = 200;
+    for (size_t first = 0; first < leaves.size(); first += rowsPerStatement) {
+        const size_t end = std::min(leaves.size(), first + rowsPerStatement);
+        QString sql = QStringLiteral("INSERT INTO temp.RepairLeaf VALUES ");
+        QVariantList values;
+        for (size_t i = first; i < end; ++i) {
+            sql += i == first ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+            values << qlonglong(i) << leaves[i].key << leaves[i].header;
+        }
+        db.Execute(sql, values);
+    }
+    db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
+                              "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) "
+                              "SELECT l.TaskIndex, n.Line, '', '', '', '', '', '', '', '', '', 0 "
+                              "FROM temp.RepairLeaf l, (SELECT 0 AS Line UNION ALL SELECT 1) n "
+                              "WHERE NOT EXISTS (SELECT 1 FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
+                              "AND m.LineNumber = n.Line) ORDER BY l.Place, n.Line"));
+    db.Execute(
+        QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Minute.Description, ''), 1, 20), "
+                       "Description = l.Header FROM temp.RepairLeaf l "
+                       "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.LineNumber = 0 "
+                       "AND (Minute.Description IS NOT l.Header COLLATE BINARY "
+                       "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) COLLATE BINARY)"));
+    const QString used =
+        QStringLiteral("(CASE WHEN TaskIndex IN (SELECT TaskIndex FROM temp.RepairLeaf) THEN 0 ELSE -1 END)");
+    db.Execute(
+        QStringLiteral("UPDATE Minute SET IndexForWholeMinute = %1 WHERE IndexForWholeMinute IS NOT %1").arg(used));
+    db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
+}
+
 } // namespace
 
 void Poste::ShowProgress(bool visible)
@@ -235,50 +283,34 @@ void Poste::RepairMinutes()
     bool leafMet = false;
     MyWorkspace.BeginTrans();
     try {
-        WPRObject.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1"));
         tasks.setIndex(QStringLiteral("ScreenIndex"));
+        std::vector<RepairLeaf> leaves;
+        std::unordered_map<QString, size_t> placeOfKey;
         int counter = 0;
         for (tasks.MoveFirst(); !tasks.EOF_(); tasks.MoveNext()) {
             const QString key = tasks("WPRIndex").Value().toString();
             // Buffer copies are skipped, never an end: the tasks after them keep their minutes.
             if (tasks::IsBufferKey(key))
                 continue;
-            label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(++counter));
-            tasks.Edit();
-            tasks("WPRWholeMinuteIndex").setValue(0);
-            tasks.Update();
-            const int position = tasks("WPRPosOnScreen").Value().toInt();
-            if (tree_.hasChildren(position))
+            ++counter;
+            if (tree_.hasChildren(tasks("WPRPosOnScreen").Value().toInt()))
                 continue;
-            leafMet = true;
-            auto hasLine = [&](int line) {
-                TableRecordset.Seek(u"=", {key, line});
-                return !TableRecordset.NoMatch();
-            };
-            const bool line0 = hasLine(0);
-            const bool line1 = hasLine(1);
-            for (int line : {0, 1}) {
-                if ((line == 0 && line0) || (line == 1 && line1))
-                    continue;
-                WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, "
-                                                 "TimeUnit, Supplier, Reference, Familly, UserDefinedField, "
-                                                 "DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, '', "
-                                                 "'', '', '', '', '', '', '', '', 0)"),
-                                  {key, line});
-            }
             const QString label = tasks("WPRLabel").Value().toString().trimmed();
             const QString third = tasks("WPRThirdLines").Value().toString();
             QString header = label;
             if (!third.isEmpty())
                 header += QStringLiteral(" - ") + startup::ShortenTextAtWord(third, 46 - int(label.size()));
-            WPRObject.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 WHERE TaskIndex = ?"), {key});
-            if (hasLine(0)) {
-                TableRecordset.Edit();
-                TableRecordset("Familly").setValue(TableRecordset("Description").Value().toString().left(20));
-                TableRecordset("Description").setValue(startup::ReplaceQuotesWithApostrophes(header).left(250));
-                TableRecordset.Update();
-            }
+            header = startup::ReplaceQuotesWithApostrophes(header).left(250);
+            // A key met again keeps its first place and takes the later header.
+            const auto placed = placeOfKey.emplace(key.toUpper(), leaves.size());
+            if (placed.second)
+                leaves.push_back({key, header});
+            else
+                leaves[placed.first->second].header = header;
         }
+        label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(counter));
+        leafMet = !leaves.empty();
+        RepairMinutesOfLeaves(WPRObject, leaves);
         if (leafMet) {
             if (Options.FourthEnvirWord & 0x1000)
                 WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE [IndexForWholeMinute] = -1 AND "

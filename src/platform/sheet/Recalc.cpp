@@ -428,6 +428,22 @@ void Workbook::recalcAll()
     runPass(list, true);
 }
 
+void Workbook::beginBulkWrite()
+{
+    ++bulk_;
+}
+
+void Workbook::endBulkWrite()
+{
+    if (bulk_ == 0 || --bulk_ > 0)
+        return;
+    rebuildDependencies();
+    if (autoRecalc_)
+        recalcAll();
+    else
+        pendingAll_ = true;
+}
+
 void Workbook::setAutoRecalc(bool on)
 {
     autoRecalc_ = on;

@@ -256,6 +256,7 @@ void Workbook::defineName(const QString& name, const QString& definition, int sc
     if (body.isEmpty())
         throw Error(ErrBadName, QStringLiteral("Empty definition for \"%1\"").arg(name));
     auto code = CompileFormula(body, *this, 1, 1);
+    const std::vector<FormulaCell*> users = unlinkNameUsers();
     auto it = nameEntry(name, scopeSheet);
     if (it == names_.end()) {
         names_.push_back(std::make_unique<DefinedName>());
@@ -265,8 +266,7 @@ void Workbook::defineName(const QString& name, const QString& definition, int sc
     (*it)->scope = scopeSheet;
     (*it)->definition = body;
     (*it)->code = std::move(code);
-    if (!bulk_)
-        namesEdited();
+    namesEdited(users);
 }
 
 std::vector<std::unique_ptr<DefinedName>>::iterator Workbook::nameEntry(const QString& name, const Sheet* scope)
@@ -276,14 +276,37 @@ std::vector<std::unique_ptr<DefinedName>>::iterator Workbook::nameEntry(const QS
     });
 }
 
-void Workbook::namesEdited()
+std::vector<FormulaCell*> Workbook::unlinkNameUsers()
 {
-    // formulas reach cells through names: their dependencies and values change
-    rebuildDependencies();
-    if (autoRecalc_)
-        recalcAll();
-    else
+    std::vector<FormulaCell*> users;
+    if (bulk_)
+        return users;
+    for (const auto& s : sheets_)
+        for (auto& cells : s->rows_)
+            for (Cell& cell : cells)
+                if (cell.formula && cell.formula->code && cell.formula->code->usesNames) {
+                    formulaRemoved(cell.formula.get());
+                    users.push_back(cell.formula.get());
+                }
+    return users;
+}
+
+void Workbook::namesEdited(std::vector<FormulaCell*> users)
+{
+    if (bulk_)
+        return;
+    // only the formulas using names reach other cells now: their links and values change
+    for (FormulaCell* f : users) {
+        f->sums.reset();
+        formulaAdded(f);
+    }
+    if (autoRecalc_) {
+        for (FormulaCell* f : users)
+            f->dirty = true;
+        runPass(users, false);
+    } else {
         pendingAll_ = true;
+    }
     if (repaint_)
         Q_EMIT namesChanged();
 }
@@ -300,8 +323,9 @@ bool Workbook::deleteName(const QString& name, int scope)
     const auto it = nameEntry(name, scope ? &sheet(scope) : nullptr);
     if (it == names_.end())
         return false;
+    std::vector<FormulaCell*> users = unlinkNameUsers();
     names_.erase(it);
-    namesEdited();
+    namesEdited(std::move(users));
     return true;
 }
 

@@ -67,6 +67,11 @@ public:
     void setAutoRecalc(bool on);
     void recalc();    // formulas whose precedents changed since the last calculation, and volatile ones
     void recalcAll(); // every formula
+    // Many cells written at once: in between, no dependency upkeep and no
+    // calculation; the end builds the dependencies once and leaves every formula
+    // due (calculated then when automatic).
+    void beginBulkWrite();
+    void endBulkWrite();
     bool iterationEnabled() const { return iteration_; }
     int maxIterations() const { return maxIterations_; }
     double maxChange() const { return maxChange_; }
@@ -157,7 +162,10 @@ private:
 
     void emitCells(Sheet* sheet, const Range& range);
     std::vector<std::unique_ptr<DefinedName>>::iterator nameEntry(const QString& name, const Sheet* scope);
-    void namesEdited();
+    // Before names change: the formulas using names, their links taken out.
+    std::vector<FormulaCell*> unlinkNameUsers();
+    // After: the links of `users` made again with the names as they are now, and their values.
+    void namesEdited(std::vector<FormulaCell*> users);
     void takeSettings(const Workbook& other);
     void addDependents(std::uint32_t sheetUid, int row, int col, std::vector<FormulaCell*>& list);
     // Takes over everything `other` holds (the file readers build aside, then hand over).

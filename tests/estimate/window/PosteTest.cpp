@@ -234,6 +234,43 @@ TEST_F(PosteTest, ReindexKeepsTheMinutesOfTasksAfterABufferCopy)
     EXPECT_EQ(kept(0).Value().toInt(), 2);
 }
 
+// The reindex gives every leaf its minute lines 0 and 1, heads line 0 with the task
+// (its former description kept as the family), drops the lines of parents and
+// leaves no task with a whole minute.
+TEST_F(PosteTest, ReindexRepairsTheMinutesOfEveryLeaf)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = '0101020000000000'"));
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Description = 'Ancienne description du carrelage', "
+                                       "Familly = 'x' WHERE LineNumber = 0"));
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Familly = 'gardée' WHERE LineNumber = 1"));
+    w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, "
+                                       "IndexForWholeMinute) VALUES ('0101000000000000', 0, 'parent', 0)"));
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 7"));
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRThirdLines = 'Pose \"collée\" sur chape' "
+                                       "WHERE WPRIndex = '0101020000000000'"));
+    w.AvoidSavingRequest = true;
+    w.ReindexCurrentFile(-1, 0, 0);
+
+    dao::Recordset lines = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT TaskIndex, LineNumber, Description, Familly, IndexForWholeMinute FROM Minute "
+                       "ORDER BY TaskIndex, LineNumber"),
+        {}, dao::dbOpenSnapshot);
+    QStringList seen;
+    for (; !lines.EOF_(); lines.MoveNext()) {
+        QStringList fields;
+        for (int field = 0; field < 5; ++field)
+            fields << lines(field).Value().toString();
+        seen << fields.join(QLatin1Char('/'));
+    }
+    EXPECT_EQ(seen.join(QLatin1Char('|')).toStdString(),
+              "0101010000000000/0/1.1/Ancienne description/0|0101010000000000/1//gardée/0|"
+              "0101020000000000/0/1.2 - Pose 'collée' sur chape//0|0101020000000000/1///0");
+    dao::Recordset whole = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM WordProc WHERE WPRWholeMinuteIndex <> 0"), {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(whole(0).Value().toInt(), 0);
+}
+
 TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
 {
     Poste& w = open(makeEstimate(TwoLevels));

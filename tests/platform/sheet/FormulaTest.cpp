@@ -129,6 +129,70 @@ TEST_F(FormulaTest, ReferencesAcrossSheetsAndNames)
     EXPECT_TRUE(SameValue(eval(QStringLiteral("A1+Sheet1!A1"), 2), N(110)));
 }
 
+// A name edited, deleted or defined again: the formulas using it (and theirs) follow
+// at once, then follow the cells the name reaches now, not those it reached before.
+TEST_F(FormulaTest, FormulasUsingANameFollowItsEdits)
+{
+    Sheet& s = wb.sheet(1);
+    s.setFormula(10, 3, QStringLiteral("Rate*2"));
+    s.setFormula(11, 3, QStringLiteral("C10+1"));
+    EXPECT_TRUE(SameValue(s.value(10, 3), N(3)));
+
+    wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$3"));
+    EXPECT_TRUE(SameValue(s.value(10, 3), N(60)));
+    EXPECT_TRUE(SameValue(s.value(11, 3), N(61)));
+    s.setNumber(3, 1, 5); // the cell the name reaches now
+    EXPECT_TRUE(SameValue(s.value(10, 3), N(10)));
+    EXPECT_TRUE(SameValue(s.value(11, 3), N(11)));
+    s.setNumber(1, 2, 100); // the cell it reached before
+    EXPECT_TRUE(SameValue(s.value(10, 3), N(10)));
+
+    ASSERT_TRUE(wb.deleteName(QStringLiteral("Rate")));
+    EXPECT_TRUE(SameValue(s.value(10, 3), E(CellError::Name)));
+    EXPECT_TRUE(SameValue(s.value(11, 3), E(CellError::Name)));
+    wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$2"));
+    EXPECT_TRUE(SameValue(s.value(11, 3), N(41)));
+    s.setNumber(2, 1, 1);
+    EXPECT_TRUE(SameValue(s.value(11, 3), N(3)));
+
+    // Calculated by hand: due until the next calculation, linked already.
+    wb.setAutoRecalc(false);
+    wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$1"));
+    EXPECT_TRUE(SameValue(s.value(11, 3), N(3)));
+    wb.recalc();
+    EXPECT_TRUE(SameValue(s.value(11, 3), N(21)));
+    s.setNumber(1, 1, 4);
+    wb.recalc();
+    EXPECT_TRUE(SameValue(s.value(11, 3), N(9)));
+}
+
+// Cells written in one bulk are linked and calculated once, at its end, as if
+// written one by one; a formula written twice in it keeps its last text.
+TEST_F(FormulaTest, BulkWriteLinksAndCalculatesAtItsEnd)
+{
+    Sheet& s = wb.sheet(1);
+    for (const bool automatic : {true, false}) {
+        wb.setAutoRecalc(automatic);
+        s.setNumber(1, 1, 10);
+        s.setNumber(2, 1, 20);
+        wb.beginBulkWrite();
+        for (int row = 20; row <= 30; ++row)
+            s.setFormula(row, 3, QStringLiteral("A1+%1").arg(row));
+        s.setFormula(31, 3, QStringLiteral("SUM(C20:C30)"));
+        s.setFormula(20, 3, QStringLiteral("A2+20"));
+        wb.endBulkWrite();
+        if (!automatic)
+            wb.recalc();
+        EXPECT_TRUE(SameValue(s.value(20, 3), N(40))) << automatic;
+        EXPECT_TRUE(SameValue(s.value(31, 3), N(40 + 355))) << automatic;
+        s.setNumber(1, 1, 11);
+        s.setNumber(2, 1, 21);
+        wb.recalc();
+        EXPECT_TRUE(SameValue(s.value(21, 3), N(32))) << automatic;
+        EXPECT_TRUE(SameValue(s.value(31, 3), N(41 + 365))) << automatic;
+    }
+}
+
 TEST_F(FormulaTest, Functions)
 {
     const double today = DateToSerial(QDate::currentDate());
