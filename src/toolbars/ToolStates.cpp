@@ -7,11 +7,15 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "toolbars/IconList.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarLayouts.h"
 #include "toolbars/ToolOperations.h"
 #include "toolbars/UserInterfaceSettings.h"
 #include "toolbars/ViewTables.h"
+
+#include <QMdiSubWindow>
+#include <QWidget>
 
 #include <iterator>
 #include <optional>
@@ -193,6 +197,17 @@ void FinishTable()
     startup::G().MenusReady = true;
 }
 
+// The estimate window shows the image of its view, on its MDI frame when it has one.
+void SetEstimateWindowIcon(const char* key)
+{
+    QWidget* window = dynamic_cast<QWidget*>(startup::ActiveEstimateWindow());
+    if (!window || !key)
+        return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        window = frame;
+    window->setWindowIcon(IconList(QString::fromLatin1(key)));
+}
+
 // One view table: the format tools start enabled (view E sets them last, by
 // the sheet lock), then the fixed lists, the conditional rows, the shared
 // procedures, the toolbars and the captions. The highlighter toolbar follows
@@ -220,6 +235,7 @@ void SetToolStatesForView(toolbar::ToolBarModel& model, QChar view, const ViewTa
     if (environmentView)
         UpdateFormatToolsForSheetLock(true);
     DisableToolsWithoutCommand(model);
+    SetEstimateWindowIcon(table.windowIcon);
     FinishTable();
 }
 
@@ -420,8 +436,11 @@ void CheckWindowListEntry(int slot)
     const bool ready = g.MenusReady;
     g.MenusReady = false;
     for (int listed = 0; listed < g.Estimates.slotCount(); ++listed)
-        if (toolbar::Tool* tool = Registered->tool(WindowListToolId(listed)))
-            tool->setState(listed == slot ? 1 : 0);
+        if (toolbar::Tool* tool = Registered->tool(WindowListToolId(listed))) {
+            const bool active = listed == slot;
+            tool->setState(active ? 1 : 0);
+            tool->setPicture(active ? IconList(QString::fromLatin1(CheckImage)) : QIcon());
+        }
     g.MenusReady = ready;
 }
 

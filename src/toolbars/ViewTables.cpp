@@ -1,6 +1,8 @@
 // What each view shows, hides, enables and disables of the main window's tools.
 #include "toolbars/ViewTables.h"
 
+#include "toolbars/IconList.h"
+
 namespace toolbars {
 
 namespace {
@@ -475,12 +477,12 @@ const ConditionalRow RowsE[] = {
 };
 
 const ViewTable TableX{ViewX, {}};
-const ViewTable TableA{ViewA, RowsA};
-const ViewTable TableT{ViewT, RowsT};
-const ViewTable TableB{ViewB, RowsB};
-const ViewTable TableM{ViewM, RowsM};
-const ViewTable TableN{ViewN, RowsN};
-const ViewTable TableE{ViewE, RowsE};
+const ViewTable TableA{ViewA, RowsA, TaskViewImage};
+const ViewTable TableT{ViewT, RowsT, TreeViewImage};
+const ViewTable TableB{ViewB, RowsB, BordereauViewImage};
+const ViewTable TableM{ViewM, RowsM, MinuteViewImage};
+const ViewTable TableN{ViewN, RowsN, NomenclatureViewImage};
+const ViewTable TableE{ViewE, RowsE, EnvironmentViewImage};
 
 } // namespace
 

@@ -55,10 +55,12 @@ struct ConditionalRow {
     int captionWhenTrue = 0;            // text set on the tool object alone when the condition holds
 };
 
-// A view's table: its lists, then its conditional rows, in this order.
+// A view's table: its lists, then its conditional rows, in this order, and
+// the image of IconList the estimate window shows in the view (none in view X).
 struct ViewTable {
     ToolLists lists;
     std::span<const ConditionalRow> rows;
+    const char* windowIcon = nullptr;
 };
 
 // Sheets 1, 2 and 20 to 37 of the environment workbook, whose protection

@@ -2,7 +2,12 @@
 #include "ToolbarFixture.h"
 
 #include "startup/Globals.h"
+#include "toolbars/IconList.h"
 #include "toolbars/UserInterfaceSettings.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 using ToolStates = MainToolbarTest;
 
@@ -151,13 +156,18 @@ TEST_F(ToolStates, WindowListHasOneToolPerOpenEstimateAfterTheSeparatorTheActive
     EXPECT_EQ(tool("ID_00").caption(), "    Dupont Maison");
     EXPECT_EQ(tool("ID_03").caption(), "    Ecole");
     EXPECT_EQ(tool("ID_03").group(), "WindowList");
+    const qint64 check = toolbars::IconList("Check").cacheKey();
     EXPECT_EQ(tool("ID_03").state(), 1);
+    EXPECT_EQ(tool("ID_03").picture().cacheKey(), check);
     EXPECT_EQ(tool("ID_00").state(), 0);
+    EXPECT_TRUE(tool("ID_00").picture().isNull());
     EXPECT_TRUE(startup::G().MenusReady);
-    // Another window activated: only its tool is down.
+    // Another window activated: only its tool is down and checked.
     toolbars::CheckWindowListEntry(0);
     EXPECT_EQ(tool("ID_00").state(), 1);
+    EXPECT_EQ(tool("ID_00").picture().cacheKey(), check);
     EXPECT_EQ(tool("ID_03").state(), 0);
+    EXPECT_TRUE(tool("ID_03").picture().isNull());
     EXPECT_TRUE(startup::G().MenusReady);
 
     // The estimate of slot 0 closed: its tool goes, no second separator comes.
@@ -210,4 +220,37 @@ TEST_F(ToolStates, EstimateViewsShowTheirToolsAndToolbars)
     EXPECT_EQ(tool("ID_Cut").caption(), startup::Text(1831));
     for (const char* name : {"General", "Poste", "Marqueurs", "WordControl"})
         EXPECT_FALSE(band(name).allowHiding()) << name;
+}
+
+TEST_F(ToolStates, EstimateWindowShowsThePictureOfItsViewInItsTitleBar)
+{
+    QMdiArea area;
+    EstimateWindow& window = OpenEstimate(0, "A");
+    QMdiSubWindow* frame = area.addSubWindow(&window);
+    const std::pair<const char*, const char*> views[] = {{"A", "ARB"}, {"T", "TREE"}, {"B", "BOR"}, {"M", "MIN"},
+                                                         {"N", "NOM"}, {"E", "ENV"},  {"A", "ARB"}};
+    for (const auto& [letter, key] : views) {
+        window.TheWhereAmIString = QString::fromLatin1(letter);
+        toolbars::UpdateMenusForCurrentView(0);
+        EXPECT_EQ(frame->windowIcon().cacheKey(), toolbars::IconList(QString::fromLatin1(key)).cacheKey()) << letter;
+    }
+    // An unknown view letter runs no table: the picture stays.
+    window.TheWhereAmIString = "Z";
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_EQ(frame->windowIcon().cacheKey(), toolbars::IconList("arb").cacheKey());
+    frame->setWidget(nullptr);
+}
+
+TEST(IconList, EveryImageIsDrawnAndTellsItsKeyApart)
+{
+    QList<QImage> drawn;
+    for (const char* key : {"ARB", "TREE", "BOR", "MIN", "NOM", "ENV", "Check"}) {
+        const QImage image = toolbars::IconList(QString::fromLatin1(key)).pixmap(16, 16).toImage();
+        ASSERT_FALSE(image.isNull()) << key;
+        EXPECT_FALSE(drawn.contains(image)) << key << " looks like another image";
+        drawn.append(image);
+    }
+    EXPECT_TRUE(toolbars::IconList("check").availableSizes().contains(QSize(32, 32)));
+    EXPECT_TRUE(toolbars::IconList("HAT").isNull());
+    EXPECT_TRUE(toolbars::IconList(QString()).isNull());
 }
