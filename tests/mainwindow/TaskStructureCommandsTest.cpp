@@ -227,6 +227,39 @@ TEST_F(TaskStructureCommands, PasteIntoASecondEstimateAndAfterARestart)
     ExpectInStep(second);
 }
 
+TEST_F(TaskStructureCommands, ATaskCommandClosesTheOpenMinuteIntoItsTaskAndLink)
+{
+    // 1.2 (supplies 2 x 10, labour 2 x 5) is the master of link 7; 2 is linked to it.
+    const QString path = Make("Closing", Tree);
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute("UPDATE Minute SET TotalSupply = 10, TotalAmountForTime = 5 "
+                   "WHERE TaskIndex = '0101020000000000' AND LineNumber > 0");
+        db.Execute("UPDATE WordProc SET WPRBordText02 = 'LINKED', WPRBordValue01 = 7, "
+                   "WPRBordText01 = '0101020000000000' WHERE WPRPosOnScreen IN (3, 4)");
+        db.Close();
+    }
+    estimatewindow::Poste& w = OpenWindow(path);
+    Select(w, 3);
+    w.MenuStrip("M");
+    ASSERT_EQ(w.TaskCurrentlyOpen, "0101020000000000");
+
+    // The task tools are hidden in the minute view; the command is run as its menu runs it.
+    w.NewUnderTask();
+    EXPECT_EQ(Records(w).at(4), "0101020100000000 1.2.1");
+    EXPECT_EQ(w.TaskCurrentlyOpen, "") << "the minute is closed";
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, "");
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        "SELECT WPRPRDataFromMinute, WPRPricePerUnit FROM WordProc WHERE WPRPosOnScreen IN (3, 5) "
+        "ORDER BY WPRPosOnScreen",
+        {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(r(0).Value().toDouble(), 30) << "supplies plus labour reach the task";
+    r.MoveNext();
+    EXPECT_EQ(r(1).Value().toDouble(), 30) << "and the unit price of the task of its link";
+    r.Close();
+    ExpectInStep(w);
+}
+
 TEST_F(TaskStructureCommands, RefusalsChangeNothing)
 {
     estimatewindow::Poste& w = OpenWindow(Make("Refusals", {{"0100000000000000", ""}, {"0101000000000000", "1"}}));

@@ -6,7 +6,6 @@
 #include "estimate/bordereau/VatRows.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
-#include "estimate/minute/MinuteOpenClose.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -53,7 +52,6 @@ class Poste : public QWidget,
               public tasks::TaskRecordsets,
               public estimatefile::EstimateFileWindow,
               public toolbars::ToolStateWindow,
-              public minute::MinuteHost,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
               public environment::EnvironmentWindow,
@@ -215,7 +213,6 @@ public:
     qint16 CurrentFillColorIndex = 0;
     qint16 CurrentTextColorIndex = 0;
     QString TaskCurrentlyOpen;
-    QString& OpenMinuteTaskKey() override { return TaskCurrentlyOpen; }
     QString TheNomTreeSelector;
 
     // The estimate's options (loaded by LoadEstimateOptions, written by the save).
@@ -366,8 +363,9 @@ public:
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
     void MinuteRecalcTask();
-    // Writes the open minute's totals into its header line and task record;
-    // giveBackControl also forgets the open task.
+    // Writes the open minute's totals into its header line and, through
+    // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
+    // also forgets the open task.
     void CloseTheTask(bool giveBackControl);
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.

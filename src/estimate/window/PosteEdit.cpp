@@ -63,7 +63,7 @@ tasks::TaskStore Poste::EstimateStore()
 
 void Poste::CloseOpenMinute()
 {
-    minute::CloseTheTask(*this, true, true, false);
+    CloseTheTask(true);
     Pump();
 }
 

@@ -14,7 +14,6 @@
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/tasks/TaskKeys.h"
-#include "estimate/tasks/TaskMinuteResults.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -328,9 +327,13 @@ void Poste::CloseTheTask(bool giveBackControl)
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
     if (Minute.TaskCurrentlyOpen.isEmpty() || key.trimmed().isEmpty())
         return;
-    if (giveBackControl)
+    if (giveBackControl) {
         Minute.TaskCurrentlyOpen.clear();
-    Quietly([&] { tasks::WriteValidDataInWPR(WPRObject, key, Minute.PRtotal, Minute.MinuteInErrorCalc); });
+        TaskCurrentlyOpen.clear();
+    }
+    // A linked task takes its master's total and error flag, which the header line then shows.
+    double total = Minute.PxTotalFo + Minute.PxTotalMo;
+    WriteValidDataInWPR(key, total, Minute.MinuteInErrorCalc);
     if (views_[2]->isEditing())
         views_[2]->abandonEdit();
     Quietly([&] {
