@@ -445,6 +445,8 @@ private:
     QFrame* refreshNotice_ = nullptr;
     QLabel* refreshLabel_ = nullptr; // Label6, blinking
     QTimer blinker_;
+    // The workbook changed: the estimate is to be saved with it.
+    void MarkEnvironModified();
     void SetUpEnvironRefreshNotice();
     // A click on the notice or its parts; true when `event` was the notice's.
     bool EnvironRefreshNoticeEvent(QObject* watched, QEvent* event);

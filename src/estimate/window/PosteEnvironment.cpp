@@ -113,8 +113,9 @@ void Poste::NeedAnEnvironRefresh(bool setMe)
         return;
     }
     blinker_.start();
-    refreshNotice_->setGeometry(0, ui::TwipsToPixelsY(320), qMin(panel3_->width(), ui::TwipsToPixelsX(3600)),
-                                ui::TwipsToPixelsY(420));
+    // In the middle of the cell box's band, clear of its text and of the cell combo.
+    const int width = qMin(panel3_->width() / 2, ui::TwipsToPixelsX(3600));
+    refreshNotice_->setGeometry((panel3_->width() - width) / 2, 0, width, environCellBox_->height());
     refreshNotice_->show();
     refreshNotice_->raise();
     if (Options.FourthEnvirWord & 0x80)
@@ -154,8 +155,10 @@ void Poste::DefineIterations()
     g.DialogReply.clear();
     calc::Iterate dialog(&EnvironWorkbook(), this);
     database::RunModal(dialog);
-    if (!g.DialogReply.isEmpty())
+    if (!g.DialogReply.isEmpty()) {
         EnvironWorkbook().setIteration(true, int(g.DialogValue2), g.DialogValue3);
+        MarkEnvironModified();
+    }
     GiveFocusTOActiveControl();
 }
 
@@ -281,10 +284,15 @@ void Poste::RepairEnvironFromMaster()
     sheet::Workbook master;
     environment::ReadMasterWorkbook(master);
     environment::RepairEnvironFromMaster(EnvironWorkbook(), master);
+    MarkEnvironModified();
+    NeedEnvirRefresh = true;
+}
+
+void Poste::MarkEnvironModified()
+{
     SetNeedToSave();
     UnloadIsOver = false;
     RecordEnvironSheet = true;
-    NeedEnvirRefresh = true;
 }
 
 void Poste::EnvironTabs_Click(int index)
@@ -308,9 +316,7 @@ void Poste::EnvironF1Book1_StartEdit(int& cancel)
 void Poste::EnvironF1Book1_Modified()
 {
     const EnvironEdit edit = std::exchange(environEdit_, {});
-    SetNeedToSave();
-    UnloadIsOver = false;
-    RecordEnvironSheet = true;
+    MarkEnvironModified();
     if (edit.sheet == 0)
         return;
     if (!environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))

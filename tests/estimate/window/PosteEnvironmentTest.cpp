@@ -242,37 +242,43 @@ TEST_F(EnvironRefreshTest, AutomaticPartialRecalculationWhenTheNoticeWouldShow)
     EXPECT_EQ(window->recalculations, (std::vector<bool>{false, false}));
 }
 
-TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbook)
+TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSaved)
 {
-    Poste& w = open(test::SmallTree);
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Iter"), test::SmallTree);
+    Poste& w = open(path);
     clickView(5);
     sheet::Workbook& book = w.EnvironWorkbook();
     const int iterations = book.maxIterations();
     const double change = book.maxChange();
-    struct Case {
-        const char* iterations;
-        const char* change;
-        bool confirm;
-    };
-    for (const Case& c : {Case{"250", "0.05", false}, Case{"250", "0.05", true}}) {
-        SCOPED_TRACE(c.confirm);
-        database::G().RunModal = [&](QDialog& dialog) {
+    const auto answer = [](bool confirm) {
+        database::G().RunModal = [confirm](QDialog& dialog) {
             auto& iterate = static_cast<calc::Iterate&>(dialog);
-            iterate.Text1->setText(QLatin1String(c.iterations));
-            iterate.Text2->setText(QLatin1String(c.change));
-            (c.confirm ? iterate.Command1 : iterate.Command2)->click();
+            iterate.Text1->setText(QStringLiteral("250"));
+            iterate.Text2->setText(QStringLiteral("0.05"));
+            (confirm ? iterate.Command1 : iterate.Command2)->click();
         };
-        static_cast<startup::EstimateWindowBase&>(w).DefineIterations();
-        database::G().RunModal = nullptr;
-        if (!c.confirm) {
-            EXPECT_EQ(book.maxIterations(), iterations);
-            EXPECT_DOUBLE_EQ(book.maxChange(), change);
-            continue;
-        }
-        EXPECT_TRUE(book.iterationEnabled());
-        EXPECT_EQ(book.maxIterations(), 250);
-        EXPECT_DOUBLE_EQ(book.maxChange(), 0.05);
-    }
+    };
+    w.NeedToSave = false;
+    answer(false);
+    static_cast<startup::EstimateWindowBase&>(w).DefineIterations();
+    EXPECT_EQ(book.maxIterations(), iterations);
+    EXPECT_DOUBLE_EQ(book.maxChange(), change);
+    EXPECT_FALSE(w.NeedToSave);
+
+    answer(true);
+    static_cast<startup::EstimateWindowBase&>(w).DefineIterations();
+    database::G().RunModal = nullptr;
+    EXPECT_TRUE(book.iterationEnabled());
+    EXPECT_EQ(book.maxIterations(), 250);
+    EXPECT_DOUBLE_EQ(book.maxChange(), 0.05);
+    EXPECT_TRUE(w.NeedToSave);
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    const sheet::Workbook& read = open(path).EnvironWorkbook();
+    EXPECT_EQ(read.maxIterations(), 250);
+    EXPECT_DOUBLE_EQ(read.maxChange(), 0.05);
 }
 
 TEST_F(PosteEnvironmentTest, RepairCopiesTheMastersFormatsOnly)
