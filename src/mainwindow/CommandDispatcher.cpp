@@ -137,6 +137,13 @@ template <int Page> void EnvironPageCommand(const Command& c)
         c.window->GoDirectlyToEnviron(qint16(Page));
 }
 
+// "ID_Iteration": the environment's iteration limits, in view E.
+void IterationCommand(const Command& c)
+{
+    if (c.in("E"))
+        c.window->DefineIterations();
+}
+
 template <int Kind> void ArrangeCommand(const Command& c)
 {
     c.frame.ArrangeEstimateWindows(qint16(Kind));
@@ -399,6 +406,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},
+        {QStringLiteral("ID_Iteration"), &IterationCommand},
         {QStringLiteral("ID_Optimiserledeviscourant"), &SaveByCommandCommand<false>},
         {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},
         {QStringLiteral("ID_Personnaliser"),

@@ -128,6 +128,8 @@ public:
     virtual void GoDirectlyToEnviron(qint16 /*page*/) {}
     // The formats of the environment's generated pages copied again from the master.
     virtual void RepairEnvironFromMaster() {}
+    // Asks the environment workbook's iteration limits.
+    virtual void DefineIterations() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };

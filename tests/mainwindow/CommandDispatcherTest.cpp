@@ -99,6 +99,8 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_SPKinds", "A", {"Est.EnvironPage0"}},
         {"ID_WFKinds", "B", {"Est.EnvironPage1"}},
         {"ID_Currencies", "E", {"Est.EnvironPage2"}},
+        {"ID_Iteration", "E", {"Est.Iterations"}},
+        {"ID_Iteration", "A", {}},
         {"ID_Bordereau", "X", {}},
         {"ID_Cascade", "X", {"Frame.Arrange1"}},
         {"ID_Horizontal", "A", {"Frame.Arrange2"}},

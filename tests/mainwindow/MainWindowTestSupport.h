@@ -74,6 +74,7 @@ public:
     void MnuCalcItem_Click(qint16 index) override { Log() << name_ + ".Calc" + QString::number(index); }
     void GoDirectlyToEnviron(qint16 page) override { Log() << name_ + ".EnvironPage" + QString::number(page); }
     void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
+    void DefineIterations() override { Log() << name_ + ".Iterations"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

@@ -267,6 +267,13 @@ public:
     void GoDirectlyToEnviron(qint16 page) override;
     void RepairEnvironFromMaster() override;
     bool EnvironUpdateRunning = false; // a price-mode change runs
+    // A change that makes the summary pages out of date: outside view E it is
+    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
+    void NeedAnEnvironRefresh(bool setMe);
+    // The refresh notice (SSPanel1 with Picture1 and Label6), hidden with the workbook.
+    QFrame* EnvironRefreshNotice() const { return refreshNotice_; }
+    // Asks the environment's iteration limits (the "Iterate" dialog).
+    void DefineIterations() override;
 
     // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
     int TreeWidthTaskView = 1800;
@@ -433,6 +440,22 @@ private:
         int sheet = 0, row = 0, col = 0;
         QString previous;
     } environEdit_;
+    QFrame* refreshNotice_ = nullptr;
+    QLabel* refreshLabel_ = nullptr; // Label6, blinking
+    QTimer blinker_;
+    // The workbook changed: the estimate is to be saved with it.
+    void MarkEnvironModified();
+    void SetUpEnvironRefreshNotice();
+    // A click on the notice or its parts; true when `event` was the notice's.
+    bool EnvironRefreshNoticeEvent(QObject* watched, QEvent* event);
+    void Blinker_Timer();
+    void RefreshNotice_Click();
+
+protected:
+    // The recalculation that refreshes the summary pages: the global one, else the partial one.
+    virtual void RecalculateForEnvironRefresh(bool global);
+
+private:
     // An edit starts in the estimate workbook, or a key is pressed there: typing,
     // clearing, cutting and pasting are refused on the cells that show a task record.
     void F1Book1_StartEdit(int& cancel);

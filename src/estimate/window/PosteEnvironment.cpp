@@ -1,7 +1,12 @@
 // The estimate window's environment view: its workbook's life cycle, tab bar and edits.
 #include "estimate/window/Poste.h"
 
+#include "database/DirectoryFiles.h"
+#include "estimate/calc/CalcWindow.h"
+#include "estimate/calc/Iterate.h"
+#include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/Conversions.h"
+#include "estimate/environment/EnvironmentServices.h"
 #include "estimate/environment/KindLists.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/PriceModes.h"
@@ -13,11 +18,15 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"
+#include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QTabBar>
 
 #include <array>
@@ -46,6 +55,7 @@ void Poste::SetUpEnvironment()
     combo1_ = new QComboBox(panel3_);
     combo1_->hide();
     connect(combo1_, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+    SetUpEnvironRefreshNotice();
     // The tab bar follows the sheet shown, whoever changes it.
     connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
         for (int i = 0; i < environTabs_->count(); ++i)
@@ -54,6 +64,102 @@ void Poste::SetUpEnvironment()
                 environTabs_->setCurrentIndex(i);
             }
     });
+}
+
+void Poste::SetUpEnvironRefreshNotice()
+{
+    refreshNotice_ = new QFrame(panel3_);
+    refreshNotice_->setFrameShape(QFrame::Panel);
+    refreshNotice_->setFrameShadow(QFrame::Raised);
+    refreshNotice_->setAutoFillBackground(true);
+    refreshNotice_->setCursor(Qt::PointingHandCursor);
+    auto* picture = new QLabel(refreshNotice_);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16, 16));
+    refreshLabel_ = new QLabel(Text(5640), refreshNotice_);
+    refreshLabel_->setAlignment(Qt::AlignCenter);
+    QPalette red = refreshLabel_->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    refreshLabel_->setPalette(red);
+    auto* layout = new QHBoxLayout(refreshNotice_);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(picture);
+    layout->addWidget(refreshLabel_, 1);
+    // A click on the panel, its picture or its label.
+    for (QWidget* part : std::initializer_list<QWidget*>{refreshNotice_, picture, refreshLabel_})
+        part->installEventFilter(this);
+    refreshNotice_->hide();
+    blinker_.setInterval(800);
+    connect(&blinker_, &QTimer::timeout, this, [this] { Blinker_Timer(); });
+}
+
+bool Poste::EnvironRefreshNoticeEvent(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !refreshNotice_ ||
+        (watched != refreshNotice_ && watched->parent() != refreshNotice_))
+        return false;
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        RefreshNotice_Click();
+    return true;
+}
+
+void Poste::NeedAnEnvironRefresh(bool setMe)
+{
+    const QString view = startup::GetWhereAmIString();
+    if (!environment::NeedAnEnvironRefresh(*this, setMe)) {
+        if (view == QLatin1String("E")) {
+            blinker_.stop();
+            refreshNotice_->hide();
+        }
+        return;
+    }
+    blinker_.start();
+    // In the middle of the cell box's band, clear of its text and of the cell combo.
+    const int width = qMin(panel3_->width() / 2, ui::TwipsToPixelsX(3600));
+    refreshNotice_->setGeometry((panel3_->width() - width) / 2, 0, width, environCellBox_->height());
+    refreshNotice_->show();
+    refreshNotice_->raise();
+    if (Options.FourthEnvirWord & 0x80)
+        RecalculateForEnvironRefresh(false);
+}
+
+void Poste::Blinker_Timer()
+{
+    if (!views_[1]->isVisible()) {
+        // View E shows the notice again when it comes back.
+        blinker_.stop();
+        refreshNotice_->hide();
+        return;
+    }
+    refreshLabel_->setVisible(!refreshLabel_->isVisible());
+    if (!refreshNotice_->isVisible())
+        NeedAnEnvironRefresh(NeedEnvirRefresh);
+}
+
+void Poste::RefreshNotice_Click()
+{
+    blinker_.stop();
+    refreshNotice_->hide();
+    RecalculateForEnvironRefresh(Options.FourthEnvirWord & 0x800);
+}
+
+void Poste::RecalculateForEnvironRefresh(bool global)
+{
+    // The window drives the calculation through its calculation face.
+    if (auto* calcWindow = dynamic_cast<calc::CalcWindow*>(this))
+        global ? calc::CalculGlobal(*calcWindow) : calc::CalculPartiel(*calcWindow);
+}
+
+void Poste::DefineIterations()
+{
+    startup::Globals& g = startup::G();
+    g.DialogReply.clear();
+    calc::Iterate dialog(&EnvironWorkbook(), this);
+    database::RunModal(dialog);
+    if (!g.DialogReply.isEmpty()) {
+        EnvironWorkbook().setIteration(true, int(g.DialogValue2), g.DialogValue3);
+        MarkEnvironModified();
+    }
+    GiveFocusTOActiveControl();
 }
 
 void Poste::LoadEnvironment()
@@ -178,10 +284,15 @@ void Poste::RepairEnvironFromMaster()
     sheet::Workbook master;
     environment::ReadMasterWorkbook(master);
     environment::RepairEnvironFromMaster(EnvironWorkbook(), master);
+    MarkEnvironModified();
+    NeedEnvirRefresh = true;
+}
+
+void Poste::MarkEnvironModified()
+{
     SetNeedToSave();
     UnloadIsOver = false;
     RecordEnvironSheet = true;
-    NeedEnvirRefresh = true;
 }
 
 void Poste::EnvironTabs_Click(int index)
@@ -205,9 +316,7 @@ void Poste::EnvironF1Book1_StartEdit(int& cancel)
 void Poste::EnvironF1Book1_Modified()
 {
     const EnvironEdit edit = std::exchange(environEdit_, {});
-    SetNeedToSave();
-    UnloadIsOver = false;
-    RecordEnvironSheet = true;
+    MarkEnvironModified();
     if (edit.sheet == 0)
         return;
     if (!environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))

@@ -129,6 +129,8 @@ void Poste::SelectViewTab()
 
 bool Poste::eventFilter(QObject* watched, QEvent* event)
 {
+    if (EnvironRefreshNoticeEvent(watched, event))
+        return true;
     if (watched != tabStrip_) {
         CatalogEvent(watched, event);
         return QWidget::eventFilter(watched, event);
@@ -316,6 +318,7 @@ void Poste::EnterEnvironmentView()
         }
     environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
     Form_Resize();
+    NeedAnEnvironRefresh(NeedEnvirRefresh);
     RunningRecall = false;
     if (!CaptionPanelPinned)
         panel5_->hide();

@@ -1,11 +1,15 @@
 #include "PosteFixture.h"
 
+#include "database/Globals.h"
+#include "estimate/calc/Iterate.h"
 #include "estimate/environment/SheetMap.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -160,6 +164,121 @@ TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
     w.GoDirectlyToEnviron(2);
     EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::SupplySheet);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// A window that records the recalculations its refresh notice asks for.
+class NoticeWindow : public Poste {
+public:
+    std::vector<bool> recalculations; // true: global
+    void RecalculateForEnvironRefresh(bool global) override { recalculations.push_back(global); }
+};
+
+class EnvironRefreshTest : public PosteEnvironmentTest {
+protected:
+    Poste* makeWindow() override { return window = new NoticeWindow; }
+    void clickNotice()
+    {
+        QWidget* label = window->EnvironRefreshNotice()->findChildren<QLabel*>().last();
+        label->setVisible(true); // the blink may have hidden it
+        QTest::mouseClick(label, Qt::LeftButton);
+    }
+    NoticeWindow* window = nullptr;
+};
+
+TEST_F(EnvironRefreshTest, NoticeFollowsTheFlagInViewEAndItsClickRecalculates)
+{
+    Poste& w = open(test::SmallTree);
+    QFrame& notice = *w.EnvironRefreshNotice();
+    w.NeedAnEnvironRefresh(false);
+    EXPECT_FALSE(w.NeedEnvirRefresh);
+    // Outside view E a change is only recorded.
+    w.NeedAnEnvironRefresh(true);
+    EXPECT_TRUE(w.NeedEnvirRefresh);
+    EXPECT_FALSE(notice.isVisible());
+
+    clickView(5);
+    ASSERT_EQ(w.TheWhereAmIString, "E");
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_EQ(notice.findChildren<QLabel*>().last()->text(), Text(5640));
+    // In view E the argument is not stored: the notice follows the flag.
+    w.NeedAnEnvironRefresh(false);
+    EXPECT_TRUE(w.NeedEnvirRefresh);
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_TRUE(window->recalculations.empty());
+
+    clickNotice();
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_EQ(window->recalculations, std::vector<bool>{false});
+
+    // Bit 0x800 of FourthEnvirWord: the click runs the global recalculation.
+    w.Options.FourthEnvirWord = 0x800;
+    w.NeedAnEnvironRefresh(true);
+    ASSERT_TRUE(notice.isVisible());
+    clickNotice();
+    EXPECT_EQ(window->recalculations, (std::vector<bool>{false, true}));
+
+    // The flag cleared, the notice goes; leaving view E hides it with the workbook.
+    w.NeedEnvirRefresh = false;
+    w.NeedAnEnvironRefresh(true);
+    EXPECT_FALSE(notice.isVisible());
+    w.NeedEnvirRefresh = true;
+    w.NeedAnEnvironRefresh(true);
+    ASSERT_TRUE(notice.isVisible());
+    clickView(0);
+    EXPECT_FALSE(notice.isVisible());
+    EXPECT_EQ(window->recalculations.size(), 2u);
+}
+
+TEST_F(EnvironRefreshTest, AutomaticPartialRecalculationWhenTheNoticeWouldShow)
+{
+    Poste& w = open(test::SmallTree);
+    w.Options.FourthEnvirWord = 0x80;
+    w.NeedAnEnvironRefresh(true);
+    EXPECT_TRUE(window->recalculations.empty()); // not in view E
+    clickView(5);
+    clickSheet(5);
+    EXPECT_EQ(window->recalculations, std::vector<bool>{false});
+    w.NeedAnEnvironRefresh(true);
+    EXPECT_EQ(window->recalculations, (std::vector<bool>{false, false}));
+}
+
+TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSaved)
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Iter"), test::SmallTree);
+    Poste& w = open(path);
+    clickView(5);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    const int iterations = book.maxIterations();
+    const double change = book.maxChange();
+    const auto answer = [](bool confirm) {
+        database::G().RunModal = [confirm](QDialog& dialog) {
+            auto& iterate = static_cast<calc::Iterate&>(dialog);
+            iterate.Text1->setText(QStringLiteral("250"));
+            iterate.Text2->setText(QStringLiteral("0.05"));
+            (confirm ? iterate.Command1 : iterate.Command2)->click();
+        };
+    };
+    w.NeedToSave = false;
+    answer(false);
+    static_cast<startup::EstimateWindowBase&>(w).DefineIterations();
+    EXPECT_EQ(book.maxIterations(), iterations);
+    EXPECT_DOUBLE_EQ(book.maxChange(), change);
+    EXPECT_FALSE(w.NeedToSave);
+
+    answer(true);
+    static_cast<startup::EstimateWindowBase&>(w).DefineIterations();
+    database::G().RunModal = nullptr;
+    EXPECT_TRUE(book.iterationEnabled());
+    EXPECT_EQ(book.maxIterations(), 250);
+    EXPECT_DOUBLE_EQ(book.maxChange(), 0.05);
+    EXPECT_TRUE(w.NeedToSave);
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    const sheet::Workbook& read = open(path).EnvironWorkbook();
+    EXPECT_EQ(read.maxIterations(), 250);
+    EXPECT_DOUBLE_EQ(read.maxChange(), 0.05);
 }
 
 TEST_F(PosteEnvironmentTest, RepairCopiesTheMastersFormatsOnly)
