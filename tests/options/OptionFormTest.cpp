@@ -412,6 +412,25 @@ TEST_F(OptionFormTest, EnvironmentSheetBoxesRefillTheTabBarOnOk)
     EXPECT_TRUE(tabSheets(window).contains(3));
 }
 
+TEST_F(OptionFormTest, KindColumnsInTheMinuteForceTheRowChoice)
+{
+    WatchedPoste& window = openSmall();
+    window.Options.ThirdEnvirWord = qint16(window.Options.ThirdEnvirWord | 0x4000);
+    {
+        OptionForm form(&window);
+        EXPECT_TRUE(on(form, "Option8(1)"));
+        EXPECT_TRUE(enabled(form, "Option8(0)"));
+    }
+    window.Minute.Map.ThereAreRowInColsShown = true;
+    OptionForm form(&window);
+    EXPECT_TRUE(on(form, "Option8(0)"));
+    EXPECT_FALSE(on(form, "Option8(1)"));
+    EXPECT_FALSE(enabled(form, "Option8(0)"));
+    EXPECT_FALSE(enabled(form, "Option8(1)"));
+    form.Command1->click();
+    EXPECT_EQ(window.Options.ThirdEnvirWord & 0x4000, 0);
+}
+
 TEST_F(OptionFormTest, ANewPriceRoundingRepricesTheTree)
 {
     const QString leaf = QStringLiteral("0101000000000000");

@@ -381,6 +381,7 @@ public:
     sheet::Workbook& TaskBook() override { return *books_[0]; }
     dao::Database MinuteDatabase() override { return WPRObject; }
     minute::MinuteSheetState& MinuteState() override { return Minute; }
+    bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     minute::MinuteDisplaySettings MinuteSettings() const override;
     bool TaskNodeExists(int position) const override { return tree_.indexOf(position) >= 0; }
     bool TaskNodeHasChildren(int position) const override { return tree_.hasChildren(position); }
