@@ -181,6 +181,9 @@ TEST_F(OptionFormTest, RoundingSamplesFollowEveryChoice)
     window.Options.NbDecPrice = 3;
     OptionForm form(&window);
     EXPECT_EQ(form.Label54->text(), "1,234,567.89");
+    const auto labelOn = [&](const char* name) { return form.findChild<QLabel*>(name)->isEnabled(); };
+    EXPECT_TRUE(labelOn("Label10") && labelOn("Label45(0)") && labelOn("Label7"));
+    EXPECT_FALSE(labelOn("Label41") || labelOn("Label45(3)"));
     // Fewer quantity decimals than stored: asked once.
     Ui().expectBox(Text(4113), ui::vbYes);
     click(form, "QteBord(2)");
@@ -204,9 +207,12 @@ TEST_F(OptionFormTest, RoundingSamplesFollowEveryChoice)
     EXPECT_TRUE(on(form, "QteBord(6)"));
     EXPECT_FALSE(enabled(form, "QteBord(0)"));
     EXPECT_FALSE(form.ShowDecQty->isEnabled());
+    EXPECT_FALSE(labelOn("Label7"));
     // Minute mode: the bordereau options follow the minute's and are disabled.
     click(form, "Check5");
     click(form, "Option4(1)");
+    EXPECT_TRUE(labelOn("Label41") && labelOn("Label45(3)") && labelOn("Label45(4)"));
+    EXPECT_FALSE(labelOn("Label10") || labelOn("Label45(0)") || labelOn("Label45(2)"));
     Ui().expectBox(Text(4114), ui::vbYes);
     click(form, "QteMin(2)");
     click(form, "RoundedMinute(1)");
