@@ -2,7 +2,10 @@
 // the changes need, each at most once and in a fixed order.
 #include "options/OptionForm.h"
 
+#include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/Rebuild.h"
+#include "estimate/environment/SheetNames.h"
 #include "estimate/minute/ColumnLocks.h"
 #include "estimate/sheet/RoundedColumns.h"
 #include "estimate/tasks/TaskRecordsets.h"
@@ -38,6 +41,13 @@ template <typename Step> void IgnoringErrors(Step&& step)
     }
 }
 
+// The full recalculation of the task tree, with its boxes.
+void PriceTheTreeForOptions(startup::EstimateWindowBase& base)
+{
+    bool errorShown = false;
+    bordereau::CalcAllAndUpdate(base, errorShown, false);
+}
+
 // Number of the two-digit entry chosen in a default list ("07 - ..."); the first entry is 0.
 qint16 ChosenNumber(const QComboBox* list)
 {
@@ -63,6 +73,10 @@ void OptionForm::ApplyEstimate()
     estimatefile::EstimateOptions& o = window_->WindowOptions();
     startup::EstimateWindowBase& base = window_->Base();
     bool recalculated = false;
+    bool rebuildEnvironment = o.SharedLockEnvironString != TheLockEnvirString || o.EnvironIsLocked != EnvironLocked ||
+                              o.ModeChangeIsLocked != ModeChangeLocked;
+    const qint16 tabWords[] = {o.EnvirWord, o.SecondEnvirWord, o.ThirdEnvirWord};
+    const qint16 generatedWords[] = {qint16(o.ThirdEnvirWord & 0xC00), qint16(o.FourthEnvirWord & 0x1000)};
 
     o.ColLockOneToForty = minute::FixedColumnLockString(EmOneToForty);
     o.ColLockFortyOneToEighty = minute::FixedColumnLockString(EmFortyOneToEighty);
@@ -81,7 +95,7 @@ void OptionForm::ApplyEstimate()
     o.DoNotCalcAutoMinutes = !On(QStringLiteral("SSCheck6"));
     const estimatefile::EstimateOptions& now = o;
     if (now.ArrondiWord != opening_.ArrondiWord || now.AutoRounding != opening_.AutoRounding) {
-        calc::MarkAllTasksForRecalc(base, window_->TaskRecordsOfWindow().WPRObject);
+        PriceTheTreeForOptions(base);
         recalculated = true;
     }
     startup::SaveMainSettings();
@@ -122,6 +136,10 @@ void OptionForm::ApplyEstimate()
                     book.sheet(s).setText(2, 7, Text(112));
                 }
         });
+    bool fillTabs = o.EnvirWord != tabWords[0] || o.SecondEnvirWord != tabWords[1] || o.ThirdEnvirWord != tabWords[2];
+    if (qint16(o.ThirdEnvirWord & 0xC00) != generatedWords[0] ||
+        qint16(o.FourthEnvirWord & 0x1000) != generatedWords[1])
+        rebuildEnvironment = true;
     o.ManagementRecordMode = qint16(std::max(0, Chosen(QStringLiteral("Optx"), 3)));
     o.TheEstimateManageDatabase = manageDatabase_;
 
@@ -138,7 +156,7 @@ void OptionForm::ApplyEstimate()
         if (o.EnvirWord & 0x2000)
             startup::SetGlobalPVIsWrong(base, true);
         if (!recalculated)
-            calc::MarkAllTasksForRecalc(base, window_->TaskRecordsOfWindow().WPRObject);
+            PriceTheTreeForOptions(base);
         recalculated = true;
         sheetcommands::FormatTheColsRounded(book, {o.NbDecQty, o.NbDecPrice, o.AlignTheQuantity, o.AlignThePrices});
     }
@@ -156,10 +174,15 @@ void OptionForm::ApplyEstimate()
     }
     const QString language = Combo1->currentText().trimmed();
     o.TheDatabaseLanguage = language == Text(7796) ? QString() : language;
-    if (sheet::Workbook* environment = window_->EnvironmentBook())
+    sheet::Workbook* environmentBook = window_->EnvironmentBook();
+    if (environmentBook) {
         for (int i = 1; i <= 37; ++i)
-            if (!NewSheetNames[std::size_t(i)].isEmpty() && i <= environment->sheetCount())
-                IgnoringErrors([&] { environment->renameSheet(i, NewSheetNames[std::size_t(i)]); });
+            if (!NewSheetNames[std::size_t(i)].isEmpty() && i <= environmentBook->sheetCount()) {
+                IgnoringErrors([&] { environmentBook->renameSheet(i, NewSheetNames[std::size_t(i)]); });
+                fillTabs = true;
+            }
+        environment::RemoveCharsInTabs(*environmentBook);
+    }
 
     o.EHPrintWord = qint16(On(QStringLiteral("Option6(0)")) ? (o.EHPrintWord | 512) : (o.EHPrintWord & ~512));
     o.PathOneDataBase = qint16(startup::ParseLocalNumber(BasePathText->text().left(2)));
@@ -178,13 +201,14 @@ void OptionForm::ApplyEstimate()
     o.TextForNewTask = Text6->text().trimmed().isEmpty() ? QStringLiteral("A") : Text6->text();
     o.TextForNewSTask = Text7->text().trimmed().isEmpty() ? QStringLiteral(".1") : Text7->text();
 
+    const bool groupLockChanged = o.GroupChangeIsLocked != GroupChangeLocked;
     o.EnvironIsLocked = EnvironLocked;
     o.ModeChangeIsLocked = ModeChangeLocked;
     o.GroupChangeIsLocked = GroupChangeLocked;
-    if (precision)
-        startup::SetGlobalPVIsWrong(base, true);
-    if ((method || precision) && !recalculated)
+    if (method || precision) {
         calc::MarkAllTasksForRecalc(base, window_->TaskRecordsOfWindow().WPRObject);
+        startup::SetGlobalPVIsWrong(base, true);
+    }
     o.TransferGestionMAB = qint16(std::max(0, Chosen(QStringLiteral("Option9"), 5)));
     if (On(QStringLiteral("SSCheck1")) != opening_.prohibitsQty) {
         o.ProhibitsQtyDiffOne = On(QStringLiteral("SSCheck1"));
@@ -206,6 +230,12 @@ void OptionForm::ApplyEstimate()
     }
     o.GlobalPVIsWrong = base.GlobalPVIsWrong;
     window_->TakeWindowValuesFromOptions();
+    if (environmentBook && fillTabs && window_->EnvironTabs())
+        environment::FillTheSheetBar(*environmentBook, o, *window_->EnvironTabs());
+    if (environmentBook && rebuildEnvironment)
+        IgnoringErrors([&] { environment::RebuildEnvironSheets(window_->EnvironmentOfWindow()); });
+    if (groupLockChanged && startup::GetWhereAmIString() == QLatin1String("M"))
+        IgnoringErrors([&] { window_->QuicklyRebindTheODBC(); });
 
     if (MustReindexEstimate) {
         window_->ReindexCurrentFile(-1, 0, -1);

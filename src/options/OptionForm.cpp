@@ -546,6 +546,8 @@ void OptionForm::Enable(const QString& name, bool enabled)
 {
     if (QAbstractButton* b = Button(name))
         b->setEnabled(enabled);
+    else if (auto* label = findChild<QLabel*>(name))
+        label->setEnabled(enabled);
 }
 
 int OptionForm::Chosen(const QString& array, int count) const

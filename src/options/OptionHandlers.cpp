@@ -126,6 +126,7 @@ void OptionForm::ConnectHandlers()
         onToggle(name, [this](bool) { SSCheck17_Click(); });
     onToggle("Check5", [this](bool on) {
         ShowDecQty->setEnabled(!on);
+        Enable(QStringLiteral("Label7"), !on);
         RefreshNumberSamples();
     });
     for (int k : {0, 1, 4, 5, 6, 7, 8})
@@ -258,6 +259,11 @@ void OptionForm::RefreshNumberSamples()
         Enable(ArrayMember(QStringLiteral("Rounded"), i), bordereau);
     for (int i = 0; i < MinutePriceOptionCount; ++i)
         Enable(ArrayMember(QStringLiteral("RoundedMinute"), i), !bordereau);
+    // The captions of the mode not in use are greyed.
+    for (int i = 0; i < 5; ++i)
+        Enable(ArrayMember(QStringLiteral("Label45"), i), (i < 3) == bordereau);
+    Enable(QStringLiteral("Label10"), bordereau);
+    Enable(QStringLiteral("Label41"), !bordereau);
     int quantity = Chosen(quantityArray, QuantityOptionCount);
     int price = 0;
     if (bordereau) {
@@ -281,6 +287,8 @@ void OptionForm::RefreshNumberSamples()
         ShowDecPrice->addItems(PriceDecimalChoices(mode, quantity, price));
         ShowDecQty->setEnabled(!notRounded && quantity != QuantityOptionCount - 1);
         ShowDecPrice->setEnabled(ShowDecPrice->count() > 1);
+        Enable(QStringLiteral("Label7"), ShowDecQty->isEnabled());
+        Enable(QStringLiteral("Label53"), ShowDecPrice->isEnabled());
         const int q = ShowDecQty->findText(QString::number(RememberedQtyCount - 1));
         ShowDecQty->setCurrentIndex(q >= 0 ? q : 0);
         const int p = ShowDecPrice->findText(QString::number(RememberedPriceCount - 1));

@@ -129,6 +129,11 @@ void OptionForm::LoadEstimate()
     Set(QStringLiteral("Option4(0)"), !(o.EnvirWord & 0x2000));
     Set(QStringLiteral("Option5(0)"), !(o.EnvirWord & 0x4000));
     Set(QStringLiteral("Option8(0)"), !(o.ThirdEnvirWord & 0x4000));
+    if (window_->MinuteShowsKindColumns()) {
+        Set(QStringLiteral("Option8(0)"), true);
+        for (const char* row : {"Option8(0)", "Option8(1)"})
+            Enable(QLatin1String(row), false);
+    }
     if (o.FourthEnvirWord & 0x1000)
         Set(QStringLiteral("RefreshOptions"), false);
     opening_.contract = o.EnvirWord & 0x800;

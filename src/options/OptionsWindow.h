@@ -3,6 +3,7 @@
 
 #include "estimatefile/EstimateOptions.h"
 
+class QTabBar;
 class QTreeWidget;
 
 namespace sheet {
@@ -15,6 +16,10 @@ struct TaskRecordsets;
 
 namespace startup {
 class EstimateWindowBase;
+}
+
+namespace environment {
+class EnvironmentWindow;
 }
 
 namespace options {
@@ -32,12 +37,19 @@ public:
     // The task and bordereau workbook, the environment workbook (null when none).
     virtual sheet::Workbook& EstimateBook() const = 0;
     virtual sheet::Workbook* EnvironmentBook() = 0;
+    // The environment's sheet tab bar (null when none) and the window as the environment code sees it.
+    virtual QTabBar* EnvironTabs() const = 0;
+    virtual environment::EnvironmentWindow& EnvironmentOfWindow() = 0;
     virtual tasks::TaskRecordsets& TaskRecordsOfWindow() = 0;
     virtual QTreeWidget* Catalog() const = 0;
     virtual void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) = 0;
     // Reads the selected task's record into the estimate sheet row.
     virtual void ReadInformation(int mode) = 0;
     virtual void WriteRecalcInAllWPRRecords() = 0;
+    // True while the minute sheet shows kind columns.
+    virtual bool MinuteShowsKindColumns() const = 0;
+    // Lays the minute sheet out again, the user's position kept.
+    virtual void QuicklyRebindTheODBC() = 0;
     // Redraws the workbooks after a palette change.
     virtual void RepaintSheets() = 0;
 };

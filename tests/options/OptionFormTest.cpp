@@ -3,10 +3,14 @@
 #include "../estimate/window/PosteFixture.h"
 
 #include "database/Globals.h"
+#include "estimate/environment/SheetNames.h"
 #include "estimate/minute/ColumnLocks.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/sheet/RoundedColumns.h"
 #include "options/EnvironRights.h"
 #include "options/LockColumns.h"
+#include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
@@ -23,10 +27,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -82,6 +89,21 @@ protected:
             if (form.SSTab1->isTabEnabled(p) && form.SSTab1->isTabVisible(p))
                 pages << p;
         return pages;
+    }
+    // The environment sheets offered in the window's tab bar.
+    static QList<int> tabSheets(const estimatewindow::Poste& window)
+    {
+        QList<int> sheets;
+        for (int t = 0; t < window.EnvironTabs()->count(); ++t)
+            sheets << environment::TabSheetNumber(*window.EnvironTabs(), t);
+        return sheets;
+    }
+    static double sellingTotal(estimatewindow::Poste& window, const QString& task)
+    {
+        dao::Recordset r = window.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT WPRSellingTotalPrice FROM WordProc WHERE WPRIndex = ?"), {task},
+            dao::dbOpenSnapshot);
+        return r(0).Value().toDouble();
     }
 };
 
@@ -159,6 +181,9 @@ TEST_F(OptionFormTest, RoundingSamplesFollowEveryChoice)
     window.Options.NbDecPrice = 3;
     OptionForm form(&window);
     EXPECT_EQ(form.Label54->text(), "1,234,567.89");
+    const auto labelOn = [&](const char* name) { return form.findChild<QLabel*>(name)->isEnabled(); };
+    EXPECT_TRUE(labelOn("Label10") && labelOn("Label45(0)") && labelOn("Label7"));
+    EXPECT_FALSE(labelOn("Label41") || labelOn("Label45(3)"));
     // Fewer quantity decimals than stored: asked once.
     Ui().expectBox(Text(4113), ui::vbYes);
     click(form, "QteBord(2)");
@@ -182,9 +207,12 @@ TEST_F(OptionFormTest, RoundingSamplesFollowEveryChoice)
     EXPECT_TRUE(on(form, "QteBord(6)"));
     EXPECT_FALSE(enabled(form, "QteBord(0)"));
     EXPECT_FALSE(form.ShowDecQty->isEnabled());
+    EXPECT_FALSE(labelOn("Label7"));
     // Minute mode: the bordereau options follow the minute's and are disabled.
     click(form, "Check5");
     click(form, "Option4(1)");
+    EXPECT_TRUE(labelOn("Label41") && labelOn("Label45(3)") && labelOn("Label45(4)"));
+    EXPECT_FALSE(labelOn("Label10") || labelOn("Label45(0)") || labelOn("Label45(2)"));
     Ui().expectBox(Text(4114), ui::vbYes);
     click(form, "QteMin(2)");
     click(form, "RoundedMinute(1)");
@@ -253,6 +281,8 @@ TEST_F(OptionFormTest, ContractSwitchEmptiesTheBordereauTextsLinksAndForcedPrice
     click(form, "SSCheck12");
     EXPECT_TRUE(on(form, "Option4(1)"));
     EXPECT_TRUE(enabled(form, "Option5(1)"));
+    // The new price method reprices the tree before the forced prices are cleared: all forced, none spreadable.
+    Ui().expectBox(Text(6846));
     form.Command1->click();
     EXPECT_NE(window.Options.EnvirWord & 0x800, 0);
     EXPECT_EQ(window.reindexes, 1);
@@ -349,6 +379,79 @@ TEST_F(OptionFormTest, EnvironmentLockTakesTheEnvironmentPasswordAndDisablesTheE
     EXPECT_TRUE(window.Options.EnvironIsLocked);
 }
 
+TEST_F(OptionFormTest, TheEnvironmentLockDisablesTheFormatToolsOfViewE)
+{
+    WatchedPoste& window = openSmall();
+    window.Options.MyEnvironPassword = startup::HashPassword("env", startup::PasswordCase::Blind);
+    window.SharedLockEnvironString = "  X"; // sheet 3 locked once the environment is
+    window.MenuStrip(QStringLiteral("E"));
+    window.EnvironmentBook()->setCurrentSheet(3);
+    EXPECT_TRUE(tool("ID_Bold").enabled());
+    OptionForm form(&window);
+    form.Password[7]->setText("env");
+    form.Command4[2]->click();
+    form.Command1->click();
+    EXPECT_TRUE(window.Options.EnvironIsLocked);
+    EXPECT_EQ(window.EnvironmentBook()->currentSheet(), 3);
+    for (const char* id : {"ID_Bold", "ID_Font", "ID_Inserer", "ID_Bordure"})
+        EXPECT_FALSE(tool(id).enabled()) << id;
+    EXPECT_TRUE(tool("ID_OPTCalcs").enabled());
+    window.EnvironmentBook()->setCurrentSheet(2); // a sheet the string leaves open
+    EXPECT_TRUE(tool("ID_Bold").enabled());
+}
+
+TEST_F(OptionFormTest, EnvironmentSheetBoxesRefillTheTabBarOnOk)
+{
+    WatchedPoste& window = openSmall();
+    window.Options.EnvirWord = qint16(window.Options.EnvirWord | 0x1);
+    window.Options.SecondEnvirWord = qint16(window.Options.SecondEnvirWord & ~0x20);
+    environment::FillTheSheetBar(*window.EnvironmentBook(), window.Options, *window.EnvironTabs());
+    ASSERT_TRUE(tabSheets(window).contains(5));
+    ASSERT_FALSE(tabSheets(window).contains(20));
+    OptionForm form(&window);
+    click(form, "Envir4");                      // sheet 5 no longer offered
+    click(form, "Envir20");                     // sheet 20 offered
+    EXPECT_TRUE(tabSheets(window).contains(5)); // until OK
+    form.Command1->click();
+    EXPECT_FALSE(tabSheets(window).contains(5));
+    EXPECT_TRUE(tabSheets(window).contains(20));
+    EXPECT_TRUE(tabSheets(window).contains(3));
+}
+
+TEST_F(OptionFormTest, KindColumnsInTheMinuteForceTheRowChoice)
+{
+    WatchedPoste& window = openSmall();
+    window.Options.ThirdEnvirWord = qint16(window.Options.ThirdEnvirWord | 0x4000);
+    {
+        OptionForm form(&window);
+        EXPECT_TRUE(on(form, "Option8(1)"));
+        EXPECT_TRUE(enabled(form, "Option8(0)"));
+    }
+    window.Minute.Map.ThereAreRowInColsShown = true;
+    OptionForm form(&window);
+    EXPECT_TRUE(on(form, "Option8(0)"));
+    EXPECT_FALSE(on(form, "Option8(1)"));
+    EXPECT_FALSE(enabled(form, "Option8(0)"));
+    EXPECT_FALSE(enabled(form, "Option8(1)"));
+    form.Command1->click();
+    EXPECT_EQ(window.Options.ThirdEnvirWord & 0x4000, 0);
+}
+
+TEST_F(OptionFormTest, ANewPriceRoundingRepricesTheTree)
+{
+    const QString leaf = QStringLiteral("0101000000000000");
+    WatchedPoste& window = watched(open({{tasks::RootKey, 0, QString()}, {leaf, 1, QStringLiteral("1"), 2, 12.34}}));
+    window.Options.ArrondiWord = 1;
+    OptionForm form(&window);
+    click(form, "Rounded(3)"); // whole units
+    form.Command1->click();
+    EXPECT_EQ(window.Options.ArrondiWord, 3);
+    const double total = sellingTotal(window, leaf);
+    EXPECT_GT(total, 20);
+    EXPECT_DOUBLE_EQ(total, 2 * std::round(total / 2)); // twice a whole unit price
+    EXPECT_DOUBLE_EQ(sellingTotal(window, tasks::RootKey), total);
+}
+
 TEST_F(OptionFormTest, EnvironmentRightsEditTheLockStringOfTheDialog)
 {
     WatchedPoste& window = openSmall();
@@ -408,6 +511,74 @@ TEST_F(OptionFormTest, ColumnLocksReachTheEstimateAndLockTheMinuteColumn)
     EXPECT_TRUE(minute::IsColumnLocked(mask, 42));
     EXPECT_FALSE(minute::IsColumnLocked(mask, 43));
     EXPECT_FALSE(minute::IsColumnLocked(mask, 44));
+}
+
+// Task 1.1 of the small tree with a line of a locked group and a plain line.
+QString MakeGroupLineEstimate()
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Groups"), estimatewindow::test::SmallTree);
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    db.Execute(QStringLiteral("DELETE FROM Minute"));
+    const struct {
+        int line;
+        const char* description;
+        const char* attributes;
+    } lines[] = {{0, "1.1", ""}, {1, "Coffret", "   W"}, {2, "Cable", ""}};
+    dao::Recordset records = db.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
+    for (const auto& l : lines) {
+        records.AddNew();
+        records("TaskIndex").setValue(QStringLiteral("0101010000000000"));
+        records("LineNumber").setValue(l.line);
+        records("Description").setValue(QLatin1String(l.description));
+        records("Quantity").setValue(1);
+        records("FreeField").setValue(QLatin1String(l.attributes));
+        records.Update();
+    }
+    records.Close();
+    db.Close();
+    return path;
+}
+
+TEST_F(OptionFormTest, ColumnLocksBlockTypingOnTheLinesOfALockedGroup)
+{
+    minute::BuildMinuteFieldTable();
+    WatchedPoste& window = watched(open(MakeGroupLineEstimate()));
+    window.Options.MyGroupPassword = startup::HashPassword("grp", startup::PasswordCase::Blind);
+    window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), 2));
+    window.MenuStrip(QStringLiteral("M"));
+    OptionForm form(&window);
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& locks = dynamic_cast<options::LockColumns&>(dialog);
+        ASSERT_TRUE(locks.Check1[minute::SlotQuantity]->isEnabled());
+        locks.Check1[minute::SlotQuantity]->setChecked(true);
+        locks.Check1[minute::SlotDescription]->setChecked(false);
+        locks.Command1_Click();
+    };
+    form.Command8->click();
+    form.Password[10]->setText("grp");
+    form.Command4[8]->click();
+    form.Command1->click();
+    ASSERT_TRUE(window.Options.GroupChangeIsLocked);
+
+    sheet::Sheet& minuteSheet = window.MinuteBook().sheet(1);
+    const auto rowOf = [&](int line) {
+        for (int row = 1; row <= minuteSheet.rowCount(); ++row)
+            if (minuteSheet.text(row, 2) == "0101010000000000" && minuteSheet.number(row, 3) == line)
+                return row;
+        return 0;
+    };
+    const auto typingOpens = [&](int line, int slot) {
+        minuteSheet.setActiveCell(rowOf(line), window.Minute.Map.GetTheColFromField(slot));
+        sheet::SheetView& view = *window.F1Book1(2);
+        const bool opened = view.beginEdit(true);
+        if (opened)
+            view.abandonEdit();
+        return opened;
+    };
+    ASSERT_GT(rowOf(1), 0);
+    EXPECT_FALSE(typingOpens(1, minute::SlotQuantity));
+    EXPECT_TRUE(typingOpens(1, minute::SlotDescription));
+    EXPECT_TRUE(typingOpens(2, minute::SlotQuantity));
 }
 
 TEST_F(OptionFormTest, AFolderThatCannotBeWrittenIsRefused)

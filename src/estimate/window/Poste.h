@@ -252,7 +252,8 @@ public:
     bool& UnloadIsOverFlag() override { return UnloadIsOver; }
     environment::EnvironmentState Environment;
     // Its tab bar, one tab per sheet shown by the option words.
-    QTabBar* EnvironTabs() const { return environTabs_; }
+    QTabBar* EnvironTabs() const override { return environTabs_; }
+    environment::EnvironmentWindow& EnvironmentOfWindow() override { return *this; }
     // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
     QLabel* EnvironCellBox() const { return environCellBox_; }
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
@@ -361,7 +362,7 @@ public:
     // Makes the task of the active minute line the open one.
     void OpenTaskOfCurrentLine();
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
-    void QuicklyRebindTheODBC();
+    void QuicklyRebindTheODBC() override;
     void FullyRebindTheODBC();
     // Selects the open task's node in the tree.
     void EmulateMinuteForm_Activate();
@@ -385,6 +386,7 @@ public:
     sheet::Workbook& TaskBook() override { return *books_[0]; }
     dao::Database MinuteDatabase() override { return WPRObject; }
     minute::MinuteSheetState& MinuteState() override { return Minute; }
+    bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     minute::MinuteDisplaySettings MinuteSettings() const override;
     bool TaskNodeExists(int position) const override { return tree_.indexOf(position) >= 0; }
     bool TaskNodeHasChildren(int position) const override { return tree_.hasChildren(position); }
