@@ -140,7 +140,7 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
         {CalcLeaf11, 2, 220, 275},        // 2 x 100 x 1.1
         {CalcLeaf12, 1, 440, 550},        // 8 h x 55
         {CalcLeaf12, 2, 19.34295, 24.18}, // 1.5 x 12.34 x 0.95 x 1.1
-        {CalcLeaf211, 1, 35, 43.8}, // 10 x 3.5; unit PV 4.375 rounded to 4.38
+        {CalcLeaf211, 1, 35, 43.8},       // 10 x 3.5; unit PV 4.375 rounded to 4.38
         {CalcLeaf11, 0, 307, 383.75},     // the minute totals in the header lines
         {CalcLeaf12, 0, 459.34295, 574.18}, {CalcLeaf211, 0, 35, 43.8},
     };
@@ -169,6 +169,9 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     EXPECT_NEAR(shown(1, ColI), 383.75 + 1148.36, 0.005);
     EXPECT_NEAR(shown(4, ColI), 43.75, 0.005);
     EXPECT_NEAR(shown(0, ColI), 383.75 + 1148.36 + 43.75, 0.005);
+    // Cost totals: 307 + 2 x 459.34295 + 35.
+    EXPECT_NEAR(shown(3, ColF), 918.69, 0.005);
+    EXPECT_NEAR(shown(0, ColF), 1260.69, 0.005);
     EXPECT_FALSE(w.GlobalPVIsWrong);
     EXPECT_FALSE(w.PriceState.FromCalculGlobal);
     EXPECT_FALSE(w.PriceState.MasterDoNotCalcTree);
