@@ -403,6 +403,9 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RepairCurrentEstimate"), &RepairCommand},
         // Calculation
         {QStringLiteral("ID_Somme"), {&CalcCommand<3>, WindowCommand::Calculate}},
+        {QStringLiteral("ID_SommePR"), {&CalcCommand<4>, WindowCommand::Recalculate}},
+        {QStringLiteral("ID_SommePV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
+        {QStringLiteral("ID_SommePRPV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},

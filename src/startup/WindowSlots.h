@@ -34,6 +34,7 @@ enum class WindowCommand {
     EnvironmentView,    // MenuStrip("E")
     TaskStructure,      // NewTask, NewUnderTask, kill, cut, copy, paste and Renumerote
     Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
+    Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
 };
 

@@ -141,6 +141,10 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Somme", "A", {"Est.Calc3"}},
         {"ID_Somme", "B", {"Est.Calc3"}},
         {"ID_Somme", "M", {}},
+        {"ID_SommePR", "A", {"Est.Calc4"}},
+        {"ID_SommePV", "B", {"Est.Calc5"}},
+        {"ID_SommePRPV", "A", {"Est.Calc5"}},
+        {"ID_SommePRPV", "E", {}},
         // Data
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},

@@ -1,6 +1,9 @@
 #include "estimate/environment/EnvironmentServices.h"
 
+#include "estimate/calc/CalcWindow.h"
+#include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/EnvironmentWindow.h"
+#include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
@@ -17,6 +20,17 @@ bool NeedAnEnvironRefresh(EnvironmentWindow& window, bool setMe)
         return false;
     }
     return base.NeedEnvirRefresh;
+}
+
+void GetAllDataForEnvironnement(calc::CalcWindow& window, bool letSheetHidden, bool toDisplayPVOnly)
+{
+    Q_UNUSED(letSheetHidden);
+    if (toDisplayPVOnly)
+        return;
+    const calc::RecalcFlags& flags = window.Flags();
+    if (flags.PVMode == 0)
+        return;
+    calc::RecalculateAllTasks(window, false);
 }
 
 } // namespace environment

@@ -4,6 +4,7 @@
 
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
@@ -56,7 +57,8 @@ class Poste : public QWidget,
               public options::OptionsWindow,
               public environment::EnvironmentWindow,
               public minute::MinuteWindow,
-              public calc::MinuteSheetHost {
+              public calc::MinuteSheetHost,
+              public calc::CalcWindow {
     Q_OBJECT
 
 public:
@@ -334,6 +336,34 @@ public:
     enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
     void MnuCalcItem_Click(qint16 index) override;
     void Calc(qint16 index);
+    // --- what the recalculation drivers need (kept in step with PriceState around each service)
+    calc::RecalcFlags RunFlags;
+    calc::RecalcFlags& Flags() override;
+    bool EstimateFileOpen() const override { return EstimateLoaded; }
+    calc::CalcContext RunContext() override;
+    void SetSheetBulkMode(bool on) override;
+    void ShowProgress(int value, int target) override;
+    void ShowStatus(const QString& text) override;
+    double TaskSheetCost() const override;
+    bool FirstTaskIsForced() const override;
+    bool HasShownSummaryListColumn() const override;
+    void RunModal(QDialog& dialog) override;
+    void CheckIfRatesChanged(bool checkAnyway) override;
+    void LoadEnvironmentWhenNeeded() override;
+    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override;
+    void RecalculateEnvironmentSheet() override;
+    void ShowEnvironmentSheet() override;
+    void ReadEnvironmentPrices() override;
+    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
+    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;
+    void WriteCoeffInTree() override;
+    void WriteMultipleCoeffInTree() override;
+    void SetActivatedTimePV() override;
+    void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
+    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
+    void ReadInformation(bool flag) override { ReadInformation(int(flag)); }
+    void CopyColumnDefinitions(const QString& mode) override;
+    void RecordToManagementIfAutomatic() override {}
     // The deferred recalculation after a quantity or price edit (250 ms, one shot).
     QTimer Timer15;
     void Timer15_Timer();
@@ -577,6 +607,16 @@ private:
     // --- prices
     QLabel* text2_ = nullptr; // the price details box
     void SetUpPriceControls();
+    // A run context on the estimate with the window's options (the minute's and the drivers').
+    calc::CalcContext EstimateRunContext();
+    // The flags the drivers and the price chain share, one way or the other.
+    void RunFlagsToPricing();
+    void PricingToRunFlags();
+    // Runs a price-chain service with the drivers' flags.
+    void WithRunFlags(const std::function<void()>& service);
+    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
+    void SumTaskPrices();
+    void RunDriver(void (*driver)(calc::CalcWindow&));
     // Column D of a task row of the task sheet: typing stores the quantity.
     bool IsTypedQuantityCell(int row, int col) const;
     void StoreTypedQuantity(int row, QString& text, int& cancel);

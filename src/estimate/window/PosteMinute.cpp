@@ -285,22 +285,7 @@ void Poste::MinuteRecalcTask()
     g.DialogParam5.clear();
     g.DialogParam4 = calc::kModeRecalc;
     g.DialogValue2 = g.DialogValue3 = g.DialogValue4 = g.DialogValue5 = g.DialogValue6 = 0;
-    calc::CalcContext context;
-    context.Estimate = WPRObject;
-    context.Tables = minute::CostingTablesOf(QuotationID);
-    context.Costing.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
-    context.Costing.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
-    context.Costing.TheDefaultCurrency = Options.TheDefaultCurrency;
-    context.Costing.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
-    context.Costing.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
-    context.SharedRoundedMinute = Options.SharedRoundedMinute;
-    context.EnvirWord = Options.EnvirWord;
-    context.FourthEnvirWord = Options.FourthEnvirWord;
-    context.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
-    context.Window = this;
-    context.IsChapter = [this](int position) { return tree_.hasChildren(position); };
-    for (int k = 0; k < startup::KindCount; ++k)
-        context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
+    calc::CalcContext context = EstimateRunContext();
     SetWindowBusy(true);
     try {
         calc::RecalculateTasks(context, true);

@@ -6,6 +6,7 @@
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/LineCosting.h"
+#include "estimate/calc/RecalcDrivers.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -124,8 +125,26 @@ void Poste::MnuCalcItem_Click(qint16 index)
 
 void Poste::Calc(qint16 index)
 {
-    if (CalcCommand(index) != CalcCommand::Sum)
-        return;
+    switch (CalcCommand(index)) {
+    case CalcCommand::Sum: SumTaskPrices(); break;
+    case CalcCommand::CostSum: RunDriver(&calc::CalculPr); break;
+    case CalcCommand::GlobalSum: RunDriver(&calc::CalculGlobal); break;
+    default: return;
+    }
+    GiveFocusTOActiveControl();
+}
+
+void Poste::RunDriver(void (*driver)(calc::CalcWindow&))
+{
+    PricingToRunFlags();
+    driver(*this);
+    // An interrupted pass leaves the flag set: later repricing would write rows only.
+    RunFlags.MasterDoNotCalcTree = false;
+    RunFlagsToPricing();
+}
+
+void Poste::SumTaskPrices()
+{
     SetNeedToSave();
     if (TheWhereAmIString.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0)
         NeedEnvirRefresh = true;
@@ -133,7 +152,6 @@ void Poste::Calc(qint16 index)
     bool unspread = false;
     bordereau::CalcAllAndUpdate(*this, unspread, false);
     PriceState.MasterDoNotCalcTree = false;
-    GiveFocusTOActiveControl();
 }
 
 void Poste::Timer15_Timer()

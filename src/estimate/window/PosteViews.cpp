@@ -105,6 +105,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::DevelopBranches:
     case startup::WindowCommand::Reindex:
     case startup::WindowCommand::Calculate: return true;
+    case startup::WindowCommand::Recalculate:
+        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
     case startup::WindowCommand::MinuteUndo: return true;
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));

@@ -1,0 +1,238 @@
+// The estimate window as the recalculation drivers see it: its run context,
+// its flags and the services of the price chain, the environment and the minute.
+#include "estimate/window/Poste.h"
+
+#include "estimate/bordereau/PriceChain.h"
+#include "estimate/environment/EnvironmentServices.h"
+#include "estimate/minute/MinuteLineRecalc.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace estimatewindow {
+
+using startup::G;
+
+namespace {
+
+constexpr int CalcTaskSheet = 1;
+constexpr int CalcEnvironSummarySheet = 2;
+constexpr int CalcEnvironPriceRow = 7, CalcEnvironSellingCol = 3, CalcEnvironCostCol = 8;
+constexpr int CalcSheetCostRow = 3, CalcSheetCostCol = 27;
+constexpr int FirstUserColumn = 36, LastUserColumn = 95;
+constexpr int FirstSummaryListSheet = 20, LastSummaryListSheet = 37;
+constexpr int SummaryBySellingPrice = 4;
+
+} // namespace
+
+calc::CalcContext Poste::EstimateRunContext()
+{
+    const startup::Globals& g = G();
+    const auto s = std::size_t(QuotationID);
+    calc::CalcContext context;
+    context.Estimate = WPRObject;
+    context.Tables = minute::CostingTablesOf(QuotationID);
+    context.Costing.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
+    context.Costing.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
+    context.Costing.TheDefaultCurrency = Options.TheDefaultCurrency;
+    context.Costing.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
+    context.Costing.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    context.SharedRoundedMinute = Options.SharedRoundedMinute;
+    context.EnvirWord = Options.EnvirWord;
+    context.FourthEnvirWord = Options.FourthEnvirWord;
+    context.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
+    context.Window = this;
+    context.IsChapter = [this](int position) { return tree_.hasChildren(position); };
+    for (int k = 0; k < startup::KindCount; ++k)
+        context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
+    return context;
+}
+
+calc::CalcContext Poste::RunContext()
+{
+    calc::CalcContext context = EstimateRunContext();
+    context.EstimateBook = &EstimateBook();
+    context.TaskNodeCount = int(items_.size());
+    return context;
+}
+
+// ---------------------------------------------------------------- flags
+
+calc::RecalcFlags& Poste::Flags()
+{
+    RunFlags.PVMode = Options.PVMode;
+    RunFlags.CoeffsAreAutoSet = Options.CoeffsAreAutoSet;
+    RunFlags.EnvirWord = Options.EnvirWord;
+    RunFlags.EHPrintWord = Options.EHPrintWord;
+    RunFlags.ThirdEnvirWord = Options.ThirdEnvirWord;
+    RunFlags.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
+    RunFlags.ImageInNoms = imageInNoms_;
+    RunFlags.ThereAreAddedColsInODBC = Minute.Map.ThereAreAddedColsInODBC;
+    RunFlags.MainUnforcedSellingDevisPrice = Options.MainUnforcedSellingDevisPrice;
+    RunFlags.MainUnforcedPRDevisPrice = Options.MainUnforcedPRDevisPrice;
+    return RunFlags;
+}
+
+void Poste::RunFlagsToPricing()
+{
+    PriceState.MasterDoNotCalcTree = RunFlags.MasterDoNotCalcTree;
+    PriceState.NoMoreMessage = RunFlags.NoMoreMessage;
+    PriceState.FromCalculGlobal = RunFlags.FromCalculGlobal;
+    PriceState.FromCalculPR = RunFlags.FromCalculPR;
+    PriceState.SetOptionsOk = RunFlags.SetOptionsOk;
+    PriceState.FormMDIEnv = RunFlags.FormMDIEnv;
+}
+
+void Poste::PricingToRunFlags()
+{
+    RunFlags.MasterDoNotCalcTree = PriceState.MasterDoNotCalcTree;
+    RunFlags.NoMoreMessage = PriceState.NoMoreMessage;
+    RunFlags.FromCalculGlobal = PriceState.FromCalculGlobal;
+    RunFlags.FromCalculPR = PriceState.FromCalculPR;
+    RunFlags.SetOptionsOk = PriceState.SetOptionsOk;
+    RunFlags.FormMDIEnv = PriceState.FormMDIEnv;
+}
+
+void Poste::WithRunFlags(const std::function<void()>& service)
+{
+    RunFlagsToPricing();
+    service();
+    PricingToRunFlags();
+}
+
+// ---------------------------------------------------------------- window
+
+void Poste::SetSheetBulkMode(bool on)
+{
+    sheet::Workbook& book = EstimateBook();
+    book.setAutoRecalc(!on);
+    if (!on)
+        book.recalc();
+}
+
+void Poste::ShowProgress(int value, int target)
+{
+    Q_UNUSED(target);
+    ShowProgress(value >= 0);
+}
+
+void Poste::ShowStatus(const QString& text)
+{
+    label2_->setText(text);
+}
+
+double Poste::TaskSheetCost() const
+{
+    return EstimateBook().sheet(CalcTaskSheet).number(CalcSheetCostRow, CalcSheetCostCol);
+}
+
+bool Poste::FirstTaskIsForced() const
+{
+    dao::Recordset first =
+        WPRObject.OpenRecordset(QStringLiteral("SELECT WPRForcedMode FROM WordProc ORDER BY WPRPosOnScreen LIMIT 1"));
+    return !first.EOF_() && first(QStringLiteral("WPRForcedMode")).Value().toBool();
+}
+
+bool Poste::HasShownSummaryListColumn() const
+{
+    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    for (int k = FirstUserColumn; k <= LastUserColumn && k < int(defs.size()); ++k) {
+        const startup::ColumnDefinition& def = defs[std::size_t(k)];
+        if (def.PositionOfField > 0 && def.ListBox && def.SummarySheet >= FirstSummaryListSheet &&
+            def.SummarySheet <= LastSummaryListSheet &&
+            (def.SummaryDataOne == SummaryBySellingPrice || def.SummaryDataTwo == SummaryBySellingPrice))
+            return true;
+    }
+    return false;
+}
+
+void Poste::RunModal(QDialog& dialog)
+{
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- environment
+
+void Poste::CheckIfRatesChanged(bool checkAnyway)
+{
+    environment::CheckIfRatesChanged(*this, checkAnyway);
+}
+
+void Poste::LoadEnvironmentWhenNeeded()
+{
+    if (!Environment.EnvironIsLoadedYet || !Environment.DataSheetIsLoaded)
+        LoadEnvironment();
+}
+
+void Poste::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly)
+{
+    environment::GetAllDataForEnvironnement(*this, letSheetHidden, toDisplayPVOnly);
+}
+
+void Poste::RecalculateEnvironmentSheet()
+{
+    EnvironWorkbook().recalc();
+}
+
+void Poste::ShowEnvironmentSheet()
+{
+    MenuStrip(QStringLiteral("E"));
+}
+
+void Poste::ReadEnvironmentPrices()
+{
+    const sheet::Sheet& summary = EnvironWorkbook().sheet(CalcEnvironSummarySheet);
+    RunFlags.ImageOfEnvirCell = summary.number(CalcEnvironPriceRow, CalcEnvironSellingCol);
+    RunFlags.ImageOfEnvirPR = summary.number(CalcEnvironPriceRow, CalcEnvironCostCol);
+}
+
+// ---------------------------------------------------------------- price chain
+
+void Poste::CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll)
+{
+    WithRunFlags([&] { bordereau::CalcAllAndUpdate(*this, msgErrorDisp, noMessageAtAll); });
+}
+
+void Poste::RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities)
+{
+    WithRunFlags([&] { bordereau::RecallInternalQuantities(*this, fromCalcAllAndUpdate, updateOptionsQuantities); });
+}
+
+void Poste::WriteCoeffInTree()
+{
+    WithRunFlags([&] { bordereau::WriteCoeffInTree(*this); });
+}
+
+void Poste::WriteMultipleCoeffInTree()
+{
+    WithRunFlags([&] { bordereau::WriteMultipleCoeffInTree(*this); });
+}
+
+void Poste::SetActivatedTimePV()
+{
+    bordereau::SetActivatedTimePV(*this);
+}
+
+// ---------------------------------------------------------------- minute
+
+void Poste::DefineIfRowsShouldBeShown(bool onlyThisMinute)
+{
+    Q_UNUSED(onlyThisMinute);
+    // Rows shown by column filters are not kept by this window: every minute row shows.
+}
+
+void Poste::MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping)
+{
+    Q_UNUSED(fromRequest);
+    Q_UNUSED(speedUpModeForTyping);
+    MinuteRecalcTask();
+}
+
+void Poste::CopyColumnDefinitions(const QString& mode)
+{
+    calc::CopyColumnDefinitions(*this, mode);
+}
+
+} // namespace estimatewindow
