@@ -44,6 +44,7 @@ enum MinuteSlot : int {
     SlotIndexForWholeMinute = 29,
     SlotFreeDouble1 = 30,
     SlotFreeDouble2 = 31,
+    SlotEncodingFreeTextField = 32,
     SlotFreeUSERTextField = 34,
 };
 

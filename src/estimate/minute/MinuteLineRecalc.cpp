@@ -92,13 +92,15 @@ calc::CostingTables CostingTablesOf(int slot)
     return tables;
 }
 
-bool RecalculateMinuteLine(dao::Recordset& table, const QString& key, int lineNumber, const calc::CostingTables& tables,
-                           const calc::CostingOptions& options)
+LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key, int lineNumber,
+                                       const calc::CostingTables& tables, const calc::CostingOptions& options)
 {
     table.Seek("=", {key, lineNumber});
     if (table.NoMatch())
-        return false;
+        return LineRecalcResult::LineMissing;
     calc::MinuteLine line = ReadLine(table);
+    if (calc::DiscountOutOfRange(line.PriceOff))
+        return LineRecalcResult::DiscountOutOfRange;
     calc::LineInputs inputs;
     inputs.Quantity = line.Quantity;
     calc::PrepareSupplyInputs(line, options, inputs);
@@ -108,7 +110,7 @@ bool RecalculateMinuteLine(dao::Recordset& table, const QString& key, int lineNu
     const calc::LineCost cost = calc::CostLine(inputs, line.FreeDouble2, tables, options);
     calc::StoreCost(line, cost, inputs);
     WriteLine(table, line);
-    return true;
+    return LineRecalcResult::Recalculated;
 }
 
 MinuteTotalsOfTask SumMinuteLines(const dao::Database& estimate, const QString& key)

@@ -14,10 +14,13 @@ int GetNbDecRoundedQtyInMinutes(int roundedQtyInMinute);
 // The rates and coefficients of estimate `slot` as the costing reads them.
 calc::CostingTables CostingTablesOf(int slot);
 
+enum class LineRecalcResult { Recalculated, LineMissing, DiscountOutOfRange };
+
 // Costs line (key, line) of `table` (a Minute table recordset indexed on task
-// and line) and writes its results back; false when the line is missing.
-bool RecalculateMinuteLine(dao::Recordset& table, const QString& key, int line, const calc::CostingTables& tables,
-                           const calc::CostingOptions& options);
+// and line) and writes its results back; a line whose discount is out of range
+// is left as it stands.
+LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key, int line,
+                                       const calc::CostingTables& tables, const calc::CostingOptions& options);
 
 // The totals of the lines 1.. of task `key`.
 struct MinuteTotalsOfTask {

@@ -9,6 +9,7 @@
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
@@ -574,6 +575,7 @@ private:
         QString PreviousText; // the cell's text, or "=" and its formula
     };
     MinuteCellEdit minuteEdit_;
+    minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
     // The pending undo point: a transaction of MyWorkspace and where the minute stood.
     struct UndoPoint {
         bool Pending = false;
@@ -586,7 +588,10 @@ private:
     void F1Book2_EndEdit(QString& editString, int& cancel);
     bool StoreTypedText(int field, QString& text);
     bool StoreTypedNumber(int field, QString& text);
-    void RecalculateCurrentMinuteLine();
+    // False when the line could not be recalculated and was put back as it was.
+    bool RecalculateCurrentMinuteLine();
+    void RememberCurrentLineValues();
+    void RestoreCurrentLineValues();
     void ShowMinuteTotals();
     void EnterMinuteView();
     void LeaveMinuteView();

@@ -366,7 +366,28 @@ void Poste::F1Book2_StartEdit(QString&, int& cancel)
         !G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)].ColumnFormula.isEmpty()) {
         ui::MsgBox(Text(1411), ui::vbExclamation, Text(2945));
         cancel = 1;
+        return;
     }
+    RememberCurrentLineValues();
+}
+
+void Poste::RememberCurrentLineValues()
+{
+    lineSnapshot_.Taken = false;
+    Quietly([&] {
+        dao::Recordset& table = Minute.TableRecordset;
+        if (table.Seek("=", {minuteEdit_.TaskKey, minuteEdit_.LineNumber}); table.NoMatch())
+            return;
+        minute::RememberCurrentLineValues(table, Minute, lineSnapshot_);
+    });
+}
+
+void Poste::RestoreCurrentLineValues()
+{
+    bool restored = false;
+    Quietly([&] { restored = minute::RestoreCurrentLineValues(Minute.TableRecordset, Minute, lineSnapshot_); });
+    if (restored)
+        Quietly([&] { minute::ShowMinuteLine(*this, minuteEdit_.Row, Minute.TableRecordset); });
 }
 
 void Poste::F1Book2_EndEdit(QString& editString, int&)
@@ -391,10 +412,11 @@ void Poste::StoreTypedMinuteValue(QString& text)
         ShowMinuteTotals();
         return;
     }
-    RecalculateCurrentMinuteLine();
+    const bool recalculated = RecalculateCurrentMinuteLine();
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     text = sheet.entryText(edit.Row, edit.Column);
-    ShowMinuteTotals();
+    if (recalculated)
+        ShowMinuteTotals();
 }
 
 bool Poste::StoreTypedText(int field, QString& text)
@@ -441,7 +463,7 @@ bool Poste::StoreTypedNumber(int field, QString& text)
     return true;
 }
 
-void Poste::RecalculateCurrentMinuteLine()
+bool Poste::RecalculateCurrentMinuteLine()
 {
     calc::CostingOptions options;
     options.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
@@ -451,12 +473,32 @@ void Poste::RecalculateCurrentMinuteLine()
     options.TheDefaultCurrency = Options.TheDefaultCurrency;
     options.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
     options.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    auto result = minute::LineRecalcResult::LineMissing;
     Quietly([&] {
         dao::Recordset& table = Minute.TableRecordset;
-        if (minute::RecalculateMinuteLine(table, minuteEdit_.TaskKey, minuteEdit_.LineNumber,
-                                          minute::CostingTablesOf(QuotationID), options))
+        result = minute::RecalculateMinuteLine(table, minuteEdit_.TaskKey, minuteEdit_.LineNumber,
+                                               minute::CostingTablesOf(QuotationID), options);
+        if (result == minute::LineRecalcResult::Recalculated) {
             minute::ShowMinuteLine(*this, minuteEdit_.Row, table);
+            minute::RememberCurrentLineValues(table, Minute, lineSnapshot_);
+        }
     });
+    if (result != minute::LineRecalcResult::DiscountOutOfRange)
+        return true;
+    // The line is put back as it stood before the edit; the minute waits for a recalculation.
+    ui::MsgBox(Text(3963), ui::vbExclamation, Text(1093));
+    RestoreCurrentLineValues();
+    Minute.MinuteInErrorCalc = true;
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    Quietly([&] {
+        dao::Recordset& header = Minute.TableRecordset;
+        if (header.Seek("=", {key, 0}); header.NoMatch())
+            return;
+        header.Edit();
+        header("Unit").setValue(QStringLiteral("RECALC!"));
+        header.Update();
+    });
+    return false;
 }
 
 void Poste::SetUndoTool(const QString& text)

@@ -14,6 +14,8 @@
 #include "TestSupport.h"
 
 #include <QLineEdit>
+
+#include <array>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -410,6 +412,45 @@ TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
     EXPECT_FALSE(w.UndoPending());
     EXPECT_EQ(w.MyWorkspace.TransactionLevel(), 0);
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 4);
+}
+
+// A line whose stored discount is out of range cannot be recalculated: the
+// typed value, the line and the minute totals are put back as before the edit.
+TEST_F(PosteMinuteTest, AFailedLineRecalculationPutsTheLineAndTheTotalsBack)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const int row = rowOf(w, Task11, 3);
+    const int quantity = column(w, minute::SlotQuantity);
+    w.WPRObject.Execute(
+        QStringLiteral("UPDATE Minute SET PriceOff = 150, Supplier = NULL WHERE TaskIndex = ? AND LineNumber = 3"),
+        {Task11});
+    const std::array<double, 4> totals = {w.Minute.PxTotalFo, w.Minute.NbHrsTotal, w.Minute.PxTotalMo,
+                                          w.Minute.PRtotal};
+    testsupport::Ui().expectBox(Text(3963));
+    Type(w, row, quantity, QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 1);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 90);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(row, quantity), 1);
+    EXPECT_EQ((std::array<double, 4>{w.Minute.PxTotalFo, w.Minute.NbHrsTotal, w.Minute.PxTotalMo, w.Minute.PRtotal}),
+              totals);
+    EXPECT_TRUE(w.Minute.MinuteInErrorCalc);
+    dao::Recordset line = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Supplier IS NULL, Supplier FROM Minute WHERE TaskIndex = ? AND LineNumber = 3"),
+        {Task11}, dao::dbOpenSnapshot);
+    EXPECT_EQ(line(0).Value().toInt(), 0);
+    EXPECT_EQ(line(1).Value().toString(), QString());
+    dao::Recordset header =
+        w.WPRObject.OpenRecordset(QStringLiteral("SELECT Unit FROM Minute WHERE TaskIndex = ? AND LineNumber = 0"),
+                                  {Task11}, dao::dbOpenSnapshot);
+    EXPECT_EQ(header(0).Value().toString(), QStringLiteral("RECALC!"));
+
+    // Once the discount is mended the same value goes through.
+    Type(w, row, column(w, minute::SlotPriceOff), QStringLiteral("0"));
+    Type(w, row, quantity, QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 7);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 7 * 2 * 45.0);
 }
 
 // A forced-price column locked by the user opens on the lines of the tasks that
