@@ -322,6 +322,8 @@ void TaskRun::Execute()
     c_.Costing.PriceGroups = (c_.EnvirWord & kEnvirPriceGroups) != 0;
 
     if (allTasks_) {
+        if (c_.CloseOpenMinute)
+            c_.CloseOpenMinute();
         const bool forcedBefore = c_.SharedFlagForcedMinute;
         c_.SharedFlagForcedMinute = false;
         ui::BusyCursor hourglass;

@@ -86,6 +86,10 @@ struct CalcContext {
     startup::EstimateWindowBase* Window = nullptr;
     // Whether the task at a screen position is a chapter (its tree node has children).
     std::function<bool(int position)> IsChapter;
+    // Closes the minute open in the shown minute sheet (CloseTheTask) before a
+    // walk over all tasks, so that its typed values are costed; none in tests
+    // of the run alone.
+    std::function<void()> CloseOpenMinute;
     // The task's path for messages and captions (GetTaskPathWithoutCodes).
     std::function<QString(const QString& key)> TaskPath;
     // The defined names of the environment workbook and the refresh of the

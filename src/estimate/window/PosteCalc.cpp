@@ -45,6 +45,10 @@ calc::CalcContext Poste::EstimateRunContext()
     context.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
     context.Window = this;
     context.IsChapter = [this](int position) { return tree_.hasChildren(position); };
+    context.CloseOpenMinute = [this] {
+        if (TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("H"))
+            CloseTheTask(true);
+    };
     for (int k = 0; k < startup::KindCount; ++k)
         context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
     return context;

@@ -220,6 +220,28 @@ TEST(RecalculateTasks, GapInLineNumbersAsksInAWalkAndMarksTheMinute)
     EXPECT_EQ(G().DialogValue5, 0);
 }
 
+// A walk over all tasks closes the open minute first; a single task's run does not.
+TEST(RecalculateTasks, AWalkOverAllTasksClosesTheOpenMinuteFirst)
+{
+    dao::Database db = MakeCalcEstimate(QStringLiteral("close-open-minute"));
+    CalcContext context = MakeCalcContext(db);
+    int closes = 0;
+    bool closedBeforeCosting = false;
+    context.CloseOpenMinute = [&] {
+        ++closes;
+        closedBeforeCosting = LineValue(db, kTask11, 0, QStringLiteral("Unit")).toString() == kRecalcMark;
+    };
+    db.Execute(QStringLiteral("UPDATE Minute SET Unit = ? WHERE LineNumber = 0"), {kRecalcMark});
+    RunAll(context);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(closedBeforeCosting);
+    EXPECT_NE(LineValue(db, kTask11, 0, QStringLiteral("Unit")).toString(), kRecalcMark);
+
+    RequestRun(kModeRecalc, kTask11);
+    RecalculateTasks(context, true);
+    EXPECT_EQ(closes, 1);
+}
+
 TEST(RecalculateTasks, MinuteWithoutLineOneGivesTheLineErrorAndIsMarked)
 {
     dao::Database db = MakeCalcEstimate(QStringLiteral("no-line-one"));
