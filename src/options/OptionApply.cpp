@@ -2,6 +2,7 @@
 // the changes need, each at most once and in a fixed order.
 #include "options/OptionForm.h"
 
+#include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/Rebuild.h"
@@ -72,6 +73,7 @@ void OptionForm::ApplyEstimate()
 {
     estimatefile::EstimateOptions& o = window_->WindowOptions();
     startup::EstimateWindowBase& base = window_->Base();
+    const bool minuteView = startup::GetWhereAmIString() == QLatin1String("M");
     bool recalculated = false;
     bool rebuildEnvironment = o.SharedLockEnvironString != TheLockEnvirString || o.EnvironIsLocked != EnvironLocked ||
                               o.ModeChangeIsLocked != ModeChangeLocked;
@@ -91,6 +93,8 @@ void OptionForm::ApplyEstimate()
         o.LanguageOfLetters = QStringLiteral("Français (standard)");
     bool formatsChanged = false;
     ApplyRounding(o, formatsChanged);
+    if (minuteView && o.SurlinedPVLines > 0)
+        toolbars::SetUpHighlighterTool();
     o.MinuteEnterMovesDown = On(QStringLiteral("Check3"));
     o.DoNotCalcAutoMinutes = !On(QStringLiteral("SSCheck6"));
     const estimatefile::EstimateOptions& now = o;
@@ -99,6 +103,8 @@ void OptionForm::ApplyEstimate()
         recalculated = true;
     }
     startup::SaveMainSettings();
+    if (minuteView)
+        window_->CalculPartiel();
 
     const bool precision = On(QStringLiteral("SSCheck4")) != opening_.precision;
     o.PrecisionAsDisplayed = On(QStringLiteral("SSCheck4"));
@@ -112,6 +118,8 @@ void OptionForm::ApplyEstimate()
         startup::SetGlobalPVIsWrong(base, true);
 
     // The option words from their boxes; bits no box shows are kept.
+    const bool display = On(QStringLiteral("DisplayDoubleBorders")) != o.ShowDoubleBorders ||
+                         On(QStringLiteral("Option8(1)")) != bool(o.ThirdEnvirWord & 0x4000);
     o.ShowDoubleBorders = On(QStringLiteral("DisplayDoubleBorders"));
     for (auto word :
          {&estimatefile::EstimateOptions::EnvirWord, &estimatefile::EstimateOptions::SecondEnvirWord,
@@ -125,6 +133,11 @@ void OptionForm::ApplyEstimate()
     }
     if (G().ManagementDisabled)
         o.GestionEnvirWord = qint16(o.GestionEnvirWord & ~1);
+    if (display) {
+        if (minuteView)
+            IgnoringErrors([&] { window_->QuicklyRebindTheODBC(); });
+        IgnoringErrors([&] { window_->CheckForBindCols(); });
+    }
     if (On(QStringLiteral("RefreshHat")))
         o.ThirdEnvirWord = qint16(o.ThirdEnvirWord & ~0x800);
     sheet::Workbook& book = window_->EstimateBook();
@@ -205,6 +218,8 @@ void OptionForm::ApplyEstimate()
     o.EnvironIsLocked = EnvironLocked;
     o.ModeChangeIsLocked = ModeChangeLocked;
     o.GroupChangeIsLocked = GroupChangeLocked;
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        bordereau::SetLinkTools(*tools, o.EnvirWord);
     if (method || precision) {
         calc::MarkAllTasksForRecalc(base, window_->TaskRecordsOfWindow().WPRObject);
         startup::SetGlobalPVIsWrong(base, true);
@@ -234,7 +249,7 @@ void OptionForm::ApplyEstimate()
         environment::FillTheSheetBar(*environmentBook, o, *window_->EnvironTabs());
     if (environmentBook && rebuildEnvironment)
         IgnoringErrors([&] { environment::RebuildEnvironSheets(window_->EnvironmentOfWindow()); });
-    if (groupLockChanged && startup::GetWhereAmIString() == QLatin1String("M"))
+    if (groupLockChanged && minuteView)
         IgnoringErrors([&] { window_->QuicklyRebindTheODBC(); });
 
     if (MustReindexEstimate) {

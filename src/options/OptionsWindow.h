@@ -46,10 +46,14 @@ public:
     // Reads the selected task's record into the estimate sheet row.
     virtual void ReadInformation(int mode) = 0;
     virtual void WriteRecalcInAllWPRRecords() = 0;
+    // Recalculates what the current view shows.
+    virtual void CalculPartiel() = 0;
     // True while the minute sheet shows kind columns.
     virtual bool MinuteShowsKindColumns() const = 0;
     // Lays the minute sheet out again, the user's position kept.
     virtual void QuicklyRebindTheODBC() = 0;
+    // Refills the minute's picker lists of supply kinds, currencies and labour rates.
+    virtual void CheckForBindCols() = 0;
     // Redraws the workbooks after a palette change.
     virtual void RepaintSheets() = 0;
 };

@@ -325,6 +325,15 @@ void UpdateMenusForCurrentView(qint16 flag)
     startup::G().MenusReady = true;
 }
 
+void SetUpHighlighterTool()
+{
+    if (!Registered)
+        return;
+    if (toolbar::Tool* tool = Registered->tool(QStringLiteral("ID_MarquageauStabilo")))
+        tool->setState(0);
+    ShowToolBar(*Registered, MarkersBar, false);
+}
+
 void EnableToolbars(qint16 flag)
 {
     const bool enabled = flag != 0;

@@ -54,6 +54,8 @@ void SetCommandAvailability(std::function<bool(const QString& id)> available);
 // Recomputes every tool for the active view; `flag` non-zero keeps the
 // control's redraw off afterwards.
 void UpdateMenusForCurrentView(qint16 flag);
+// The highlighter tool up and the markers toolbar hidden.
+void SetUpHighlighterTool();
 // Enables (non-zero) or disables (0) the whole control; MenusReady follows.
 void EnableToolbars(qint16 flag);
 // Shows or hides the tools that do not depend on the view: the macro tools

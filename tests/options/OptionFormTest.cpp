@@ -51,7 +51,14 @@ public:
         ++reindexes;
         Poste::ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
     }
+    using Poste::MinuteRecalcTask;
+    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
+    {
+        ++minuteRecalcs;
+        Poste::MinuteRecalcTask(fromRequest, speedUpModeForTyping);
+    }
     int reindexes = 0;
+    int minuteRecalcs = 0;
 };
 
 class OptionFormTest : public estimatewindow::test::PosteFixture {
@@ -808,6 +815,70 @@ TEST_F(OptionFormTest, EnvironmentSheetsAreRenamedOnOkAndNamesStayUnique)
     EXPECT_EQ(environment.sheet(1).name(), first); // until OK
     form.Command1->click();
     EXPECT_EQ(environment.sheet(1).name(), "Mes taux");
+}
+
+TEST_F(OptionFormTest, OkInTheMinuteViewRecalculatesTheOpenMinute)
+{
+    WatchedPoste& window = openSmall();
+    for (const char* view : {"A", "M"}) {
+        window.MenuStrip(QLatin1String(view));
+        ASSERT_EQ(window.TheWhereAmIString, QLatin1String(view));
+        window.minuteRecalcs = 0;
+        OptionForm form(&window);
+        form.Command1->click();
+        EXPECT_EQ(window.minuteRecalcs, view == QLatin1String("M") ? 1 : 0) << view;
+    }
+}
+
+TEST_F(OptionFormTest, OkInTheMinuteViewPutsTheHighlighterUpWhenPriceLinesAreMarked)
+{
+    WatchedPoste& window = openSmall();
+    window.MenuStrip(QStringLiteral("M"));
+    ASSERT_EQ(window.TheWhereAmIString, QStringLiteral("M"));
+    const struct {
+        const char* marks;
+        int highlighter;
+        bool markersBar;
+    } cases[] = {{"Option7(0)", 1, true}, {"Option7(2)", 0, false}};
+    for (const auto& c : cases) {
+        tool("ID_MarquageauStabilo").setState(1);
+        OptionForm form(&window);
+        click(form, c.marks);
+        form.Command1->click();
+        EXPECT_EQ(tool("ID_MarquageauStabilo").state(), c.highlighter) << c.marks;
+        EXPECT_EQ(toolbars::MainToolBarModel()->band(QStringLiteral("Marqueurs"))->visible(), c.markersBar) << c.marks;
+    }
+}
+
+TEST_F(OptionFormTest, OkSetsTheLinkToolsFromTheContractOption)
+{
+    WatchedPoste& window = openSmall();
+    for (const bool contract : {true, false}) {
+        window.Options.EnvirWord =
+            qint16(contract ? (window.Options.EnvirWord | 0x800) : (window.Options.EnvirWord & ~0x800));
+        tool("ID_CreateAutoLinks").setEnabled(true);
+        tool("ID_RemoveAllLinks").setEnabled(contract);
+        OptionForm form(&window);
+        ASSERT_EQ(on(form, "SSCheck12"), contract);
+        form.Command1->click();
+        EXPECT_EQ(tool("ID_RemoveAllLinks").enabled(), !contract) << contract;
+        EXPECT_EQ(tool("ID_CreateAutoLinks").enabled(), !contract) << contract;
+    }
+}
+
+TEST_F(OptionFormTest, NamesFirstRefillsTheMinutePickerLists)
+{
+    WatchedPoste& window = openSmall();
+    window.Options.ThirdEnvirWord = qint16(window.Options.ThirdEnvirWord & ~0x4000);
+    window.CheckForBindCols();
+    ASSERT_EQ(window.Minute.SupplyList.size(), 99); // every number, with or without a name
+    OptionForm form(&window);
+    click(form, "Option8(1)");
+    form.Command1->click();
+    EXPECT_NE(window.Options.ThirdEnvirWord & 0x4000, 0);
+    // Names first: only the named kinds, by name.
+    EXPECT_LT(window.Minute.SupplyList.size(), 99);
+    EXPECT_LT(window.Minute.HoursList.size(), 99);
 }
 
 } // namespace

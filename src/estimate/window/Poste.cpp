@@ -3,6 +3,7 @@
 #include "estimate/window/PosteSupport.h"
 
 #include "database/Globals.h"
+#include "estimate/bordereau/LinkTools.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteViewSetup.h"
@@ -654,16 +655,7 @@ void Poste::Form_Activate()
 
     startup::EnableEstimateWindows(false);
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
-        const bool linksRefused = (Options.EnvirWord & 0x800) != 0;
-        const auto enable = [&](const char* id, bool on) {
-            if (toolbar::Tool* tool = tools->tool(QString::fromLatin1(id)))
-                tool->setEnabled(on);
-        };
-        if (linksRefused)
-            enable("ID_CreateAutoLinks", false);
-        enable("ID_RemoveAllLinks", !linksRefused);
-        for (const char* id : {"ID_LinkThisTask", "ID_RemoveLink", "ID_DisplayLinks"})
-            enable(id, false);
+        bordereau::SetLinkTools(*tools, Options.EnvirWord);
         if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_RecordManage")))
             tool->setVisible(startup::IsAutoRecordToManagement() && startup::GetRecordToManagementMode() == 0);
     }

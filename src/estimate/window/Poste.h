@@ -113,6 +113,7 @@ public:
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
     void WriteRecalcInAllWPRRecords() override;
+    void CalculPartiel() override;
     // A closed minute's cost total into its task's record and row, and its
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
@@ -394,6 +395,7 @@ public:
     void OpenTaskOfCurrentLine();
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
     void QuicklyRebindTheODBC() override;
+    void CheckForBindCols() override;
     void FullyRebindTheODBC();
     // Selects the open task's node in the tree.
     void EmulateMinuteForm_Activate();

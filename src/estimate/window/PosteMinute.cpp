@@ -80,6 +80,11 @@ void Poste::MinuteEmulateFormLoading()
     }
 }
 
+void Poste::CheckForBindCols()
+{
+    minute::FillKindLists(QuotationID, Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+}
+
 minute::MinuteDisplaySettings Poste::MinuteSettings() const
 {
     minute::MinuteDisplaySettings s;

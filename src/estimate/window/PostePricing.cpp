@@ -143,6 +143,11 @@ void Poste::RunDriver(void (*driver)(calc::CalcWindow&))
     RunFlagsToPricing();
 }
 
+void Poste::CalculPartiel()
+{
+    RunDriver(&calc::CalculPartiel);
+}
+
 void Poste::SumTaskPrices()
 {
     SetNeedToSave();
