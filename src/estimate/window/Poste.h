@@ -45,6 +45,10 @@ class SheetView;
 class Workbook;
 } // namespace sheet
 
+namespace minute {
+class MinuteInfoPanel;
+}
+
 namespace estimatewindow {
 
 struct KeptLayout;
@@ -143,6 +147,8 @@ public:
     void HideTreeTip();
     void Frame3_DblClick();
     QLabel* MText2() const { return mText2_; }
+    // The minute totals and current line panel above the minute sheet.
+    const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
     bool SheetHasFocus = false;    // the workbooks had the focus last
     bool DraggingTreeNode = false; // a node is being dragged in the reorganise view
     QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
@@ -561,6 +567,7 @@ private:
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     QWidget* panel2_ = nullptr; // minute panel
+    minute::MinuteInfoPanel* minuteInfo_ = nullptr;
     QWidget* panel3_ = nullptr; // environment panel
     QLabel* frame10_ = nullptr; // status band
     QTimer timer7_, timer8_, asianTimer_;

@@ -8,6 +8,7 @@
 #include "estimate/calc/RecalculateTasks.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteSheetBuild.h"
@@ -53,6 +54,7 @@ bool IsPositionableLine(const sheet::Sheet& sheet, int row)
 
 void Poste::ConnectMinuteSheet()
 {
+    minuteInfo_ = new minute::MinuteInfoPanel(panel2_);
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
@@ -62,6 +64,7 @@ void Poste::ConnectMinuteSheet()
             [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
     connect(views_[2], &sheet::SheetView::EndEdit, this,
             [this](QString& text, int& cancel) { F1Book2_EndEdit(text, cancel); });
+    connect(views_[2], &sheet::SheetView::SelChange, this, [this] { ShowMinuteTotals(); });
 }
 
 void Poste::MinuteEmulateFormLoading()
@@ -355,6 +358,10 @@ void Poste::ShowMinuteTotals()
         Minute.PxTotalMo = totals.PxTotalMo;
         Minute.PRtotal = totals.PRtotal();
     });
+    minuteInfo_->showTotals({Minute.PxTotalFo, Minute.NbHrsTotal, Minute.PxTotalMo}, Minute.MinuteInErrorCalc,
+                            Options.MasterMoney);
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map));
 }
 
 void Poste::F1Book2_StartEdit(QString&, int& cancel)
@@ -582,8 +589,11 @@ void Poste::LeaveMinuteView()
 void Poste::LayOutMinutePanel(int left, int width, int height)
 {
     Place(panel2_, left, 0, width, height);
-    views_[2]->setGeometry(0, 0, panel2_->width(), panel2_->height());
+    const int top = minuteInfo_->height();
+    minuteInfo_->setGeometry(0, 0, panel2_->width(), top);
+    views_[2]->setGeometry(0, top, panel2_->width(), panel2_->height() - top);
     panel2_->show();
+    minuteInfo_->show();
     views_[2]->show();
 }
 

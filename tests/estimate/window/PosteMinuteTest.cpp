@@ -3,6 +3,7 @@
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
@@ -13,11 +14,13 @@
 #include "startup/LanguageTable.h"
 #include "TestSupport.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <array>
 #include <QTest>
 #include <QTreeWidget>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -511,6 +514,87 @@ TEST_F(PosteMinuteTest, OpeningAMinuteCompletesItAndRecalculatesOneLeftOpen)
     EXPECT_DOUBLE_EQ(w.Minute.PxTotalFo, 600);
     EXPECT_FALSE(w.Minute.MinuteInErrorCalc);
     EXPECT_DOUBLE_EQ(minuteSheet(w).number(rowOf(w, Task2, 1), column(w, minute::SlotTotalSupply)), 600);
+}
+
+// The panel above the sheet follows the typed values and the line under the cursor.
+TEST_F(PosteMinuteTest, ThePanelShowsTheMinuteTotalsAndTheCurrentLine)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const minute::MinuteInfoPanel& panel = *w.MinuteInfo();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_LE(panel.geometry().bottom(), w.F1Book1(2)->geometry().top());
+    const int row = rowOf(w, Task11, 3);
+    // Twenty times two hours of the rate of 45.
+    Type(w, row, column(w, minute::SlotQuantity), QStringLiteral("20"));
+    const QString money = QLatin1Char(' ') + w.Options.MasterMoney;
+    using P = minute::MinuteInfoPanel;
+    const std::array<std::pair<P::TotalLabel, QString>, 4> totals = {{
+        {P::SuppliesTotal, "29.00" + money},
+        {P::HoursTotal, "40.00 " + Text(3084)},
+        {P::LabourTotal, "1,800.00" + money},
+        {P::CostTotal, "1,829.00" + money},
+    }};
+    for (const auto& [label, text] : totals)
+        EXPECT_EQ(panel.total(label)->text(), text);
+    EXPECT_EQ(panel.info(P::DescriptionInfo)->text(), QStringLiteral("Pose"));
+    EXPECT_EQ(panel.info(P::LineNumberInfo)->text(), QStringLiteral("3"));
+    EXPECT_EQ(panel.info(P::TimeKindInfo)->text(), minuteSheet(w).text(row, column(w, minute::SlotTimeKind)));
+    EXPECT_FALSE(panel.info(P::TimeKindInfo)->text().isEmpty());
+
+    // A line that cannot be recalculated leaves the totals out of date: they read the
+    // recalculation notice in red once the cursor moves, here up to a line of labour kind 0.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET PriceOff = 150 WHERE TaskIndex = ? AND LineNumber = 3"),
+                        {Task11});
+    testsupport::Ui().expectBox(Text(3963));
+    Type(w, row, column(w, minute::SlotQuantity), QStringLiteral("7"));
+    ASSERT_TRUE(w.Minute.MinuteInErrorCalc);
+    QTest::keyClick(w.F1Book1(2), Qt::Key_Up);
+    ASSERT_EQ(minuteSheet(w).activeCell().row, rowOf(w, Task11, 2));
+    EXPECT_EQ(panel.info(P::DescriptionInfo)->text(), QStringLiteral("Gaine"));
+    EXPECT_EQ(panel.info(P::LineNumberInfo)->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel.info(P::TimeKindInfo)->text(), QString());
+    for (const auto& [label, text] : totals) {
+        EXPECT_EQ(panel.total(label)->text(), Text(5658));
+        EXPECT_TRUE(panel.total(label)->styleSheet().contains(QLatin1String("red")));
+    }
+}
+
+// Three lines typed, the estimate saved, closed and opened again: the same totals and cost.
+TEST_F(PosteMinuteTest, TypedMinuteTotalsSurviveSaveAndReopen)
+{
+    minute::BuildMinuteFieldTable();
+    const QString path = MakeMinuteEstimate();
+    Poste& w = open(path);
+    // Lines 1 and 2 open to typing.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = '' WHERE TaskIndex = ?"), {Task11});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    for (const auto& [line, slot, typed] :
+         {std::tuple{1, minute::SlotQuantity, "12"}, std::tuple{2, minute::SlotPricePerUnit, "3,5"},
+          std::tuple{3, minute::SlotTimePerUnit, "1.5"}})
+        Type(w, rowOf(w, Task11, line), column(w, slot), QString::fromLatin1(typed));
+    const std::array<double, 4> typed = {w.Minute.PxTotalFo, w.Minute.NbHrsTotal, w.Minute.PxTotalMo, w.Minute.PRtotal};
+    // 12 x 2.5 + 4 x 3.5 of supplies, 1.5 hours of 45.
+    EXPECT_EQ(typed, (std::array<double, 4>{30 + 14, 1.5, 67.5, 44 + 67.5}));
+    w.SetNeedToSave();
+    ASSERT_TRUE(w.SaveByFileCommand());
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+
+    Poste& again = open(path);
+    dao::Recordset task = again.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT WPRPRDataFromMinute FROM WordProc WHERE WPRIndex = ?"), {Task11}, dao::dbOpenSnapshot);
+    EXPECT_DOUBLE_EQ(task(0).Value().toDouble(), typed[3]);
+    selectTask(again, 2);
+    again.MenuStrip(QStringLiteral("M"));
+    EXPECT_EQ((std::array<double, 4>{again.Minute.PxTotalFo, again.Minute.NbHrsTotal, again.Minute.PxTotalMo,
+                                     again.Minute.PRtotal}),
+              typed);
+    EXPECT_FALSE(again.Minute.MinuteInErrorCalc);
+    EXPECT_EQ(again.MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(),
+              QStringLiteral("111.50 ") + again.Options.MasterMoney);
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+#include "estimate/minute/MinuteInfoPanel.h"
+
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "platform/sheet/NumberFormat.h"
+#include "platform/sheet/Sheet.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace minute {
+
+namespace {
+
+using startup::Text;
+
+// Captions of the four totals and of the line information, in the order of the labels.
+constexpr std::array<int, MinuteInfoPanel::TotalLabelCount> TotalCaptionTexts = {5535, 4904, 5536, 5534};
+constexpr std::array<int, MinuteInfoPanel::InfoLabelCount> InfoCaptionTexts = {5720, 2768, 2756, 1454,
+                                                                               4441, 6468, 5094};
+
+QString InfoPanelAmount(double value)
+{
+    const QString separator = startup::G().DecimalSeparator;
+    const auto settings = sheet::FormatSettings::ForDecimalSeparator(separator.isEmpty() ? QChar('.') : separator[0]);
+    return sheet::FormatValue(sheet::Value::number(value), QStringLiteral("#,##0.00"), settings).text;
+}
+
+QString InfoPanelCell(const sheet::Sheet& sheet, int row, const ColumnMap& map, int slot)
+{
+    const int col = map.GetTheColFromField(slot);
+    return col > 0 ? sheet.text(row, col) : QString();
+}
+
+} // namespace
+
+MinuteLineInfo ReadMinuteLineInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map)
+{
+    MinuteLineInfo line;
+    line.Reference = InfoPanelCell(sheet, row, map, SlotReference);
+    line.Familly = InfoPanelCell(sheet, row, map, SlotFamilly);
+    line.Supplier = InfoPanelCell(sheet, row, map, SlotSupplier);
+    line.UserDefinedField = InfoPanelCell(sheet, row, map, SlotUserDefinedField);
+    line.Description = InfoPanelCell(sheet, row, map, SlotDescription);
+    line.TimeKind = InfoPanelCell(sheet, row, map, SlotTimeKind);
+    if (line.TimeKind == QLatin1String("0"))
+        line.TimeKind.clear();
+    line.LineNumber = sheet.text(row, LineNumberSheetColumn);
+    return line;
+}
+
+MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setVerticalSpacing(1);
+    QFont plain = font();
+    plain.setBold(false);
+    setFont(plain);
+    QFont bold = plain;
+    bold.setBold(true);
+    auto* title = new QLabel(Text(5555), this);
+    title->setFont(bold);
+    grid->addWidget(title, 0, 0, 1, 2);
+    for (int i = 0; i < TotalLabelCount; ++i) {
+        auto* caption = new QLabel(Text(TotalCaptionTexts[std::size_t(i)]), this);
+        caption->setFont(bold);
+        grid->addWidget(caption, i + 1, 0);
+        totals_[std::size_t(i)] = new QLabel(this);
+        totals_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totals_[std::size_t(i)]->setMinimumWidth(120);
+        grid->addWidget(totals_[std::size_t(i)], i + 1, 1);
+    }
+    // Two columns of caption and value pairs beside the totals.
+    for (int i = 0; i < InfoLabelCount; ++i) {
+        const int row = i % 4 + 1;
+        const int col = 2 + i / 4 * 2;
+        auto* caption = new QLabel(Text(InfoCaptionTexts[std::size_t(i)]), this);
+        caption->setFont(bold);
+        grid->addWidget(caption, row, col, Qt::AlignLeft);
+        infos_[std::size_t(i)] = new QLabel(this);
+        infos_[std::size_t(i)]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(infos_[std::size_t(i)], row, col + 1);
+    }
+    grid->setHorizontalSpacing(12);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+    setFixedHeight(sizeHint().height());
+}
+
+void MinuteInfoPanel::showTotals(const MinuteTotalsOfTask& totals, bool notUpToDate, const QString& money)
+{
+    const QString suffix = QLatin1Char(' ') + money;
+    const std::array<QString, TotalLabelCount> texts = {
+        InfoPanelAmount(totals.PxTotalFo) + suffix, InfoPanelAmount(totals.NbHrsTotal) + QLatin1Char(' ') + Text(3084),
+        InfoPanelAmount(totals.PxTotalMo) + suffix, InfoPanelAmount(totals.PRtotal()) + suffix};
+    for (std::size_t i = 0; i < totals_.size(); ++i) {
+        totals_[i]->setText(notUpToDate ? Text(5658) : texts[i]);
+        totals_[i]->setStyleSheet(notUpToDate ? QStringLiteral("color: red") : QString());
+    }
+}
+
+void MinuteInfoPanel::showLine(const MinuteLineInfo& line)
+{
+    const std::array<const QString*, InfoLabelCount> texts = {&line.Reference,        &line.Familly,     &line.Supplier,
+                                                              &line.UserDefinedField, &line.Description, &line.TimeKind,
+                                                              &line.LineNumber};
+    for (std::size_t i = 0; i < infos_.size(); ++i)
+        infos_[i]->setText(*texts[i]);
+}
+
+} // namespace minute

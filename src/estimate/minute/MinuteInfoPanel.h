@@ -1,0 +1,61 @@
+// The header panel above the minute sheet: the minute totals and the
+// information of the line under the cursor.
+#pragma once
+
+#include "estimate/minute/MinuteLineRecalc.h"
+#include "estimate/minute/MinuteSheetState.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+namespace sheet {
+class Sheet;
+}
+
+namespace minute {
+
+// Texts of the current line shown in the panel.
+struct MinuteLineInfo {
+    QString Reference;
+    QString Familly;
+    QString Supplier;
+    QString UserDefinedField;
+    QString Description;
+    QString TimeKind; // empty for labour kind 0
+    QString LineNumber;
+};
+
+// The line information of sheet row `row`, read from the cells the column map places.
+MinuteLineInfo ReadMinuteLineInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map);
+
+class MinuteInfoPanel : public QWidget {
+public:
+    enum TotalLabel { SuppliesTotal, HoursTotal, LabourTotal, CostTotal, TotalLabelCount };
+    enum InfoLabel {
+        ReferenceInfo,
+        FamillyInfo,
+        SupplierInfo,
+        UserFieldInfo,
+        DescriptionInfo,
+        TimeKindInfo,
+        LineNumberInfo,
+        InfoLabelCount
+    };
+
+    explicit MinuteInfoPanel(QWidget* parent);
+    // Amounts follow with `money`; totals not up to date show the recalculation notice in red.
+    void showTotals(const MinuteTotalsOfTask& totals, bool notUpToDate, const QString& money);
+    void showLine(const MinuteLineInfo& line);
+    const QLabel* total(TotalLabel which) const { return totals_[std::size_t(which)]; }
+    const QLabel* info(InfoLabel which) const { return infos_[std::size_t(which)]; }
+
+private:
+    std::array<QLabel*, TotalLabelCount> totals_{};
+    std::array<QLabel*, InfoLabelCount> infos_{};
+};
+
+} // namespace minute
