@@ -98,7 +98,6 @@ bool Poste::InsertLeafTaskInPlace(int referencePosition, int newPosition)
     if (newPosition != referencePosition + 1 || tree_.hasChildren(referencePosition) || referenceRow < 3 ||
         referenceRow >= grandTotalRow)
         return false;
-    panel5_->setText(Text(1863));
     try {
         tasks::KeepingPlace(TaskRecordset, [&] {
             TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
@@ -108,7 +107,6 @@ bool Poste::InsertLeafTaskInPlace(int referencePosition, int newPosition)
     } catch (const std::exception&) {
         return false; // the rebuild puts the sheets and the tree in step
     }
-    SetNeedToSave();
     SelectAfterStructureChange(newPosition);
     return true;
 }
