@@ -9,6 +9,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
 #include "mainwindow/MainWindowStart.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -110,6 +111,18 @@ protected:
             EXPECT_EQ(tasks::FindTreeItem(*window.Catalog(), p)->text(0), records[p].section(' ', 1)) << p;
         }
         EXPECT_FALSE(window.CheckBordereauMatchesTree(true));
+    }
+
+    // Each cell of rows 1..lastRow and columns A..lastCol: its formula, else the text shown.
+    static QStringList Cells(const sheet::Sheet& s, int lastRow, int lastCol)
+    {
+        QStringList cells;
+        for (int row = 1; row <= lastRow; ++row)
+            for (int col = 1; col <= lastCol; ++col) {
+                const QString formula = s.formula(row, col);
+                cells << QString("%1,%2 %3").arg(row).arg(col).arg(formula.isEmpty() ? s.text(row, col) : formula);
+            }
+        return cells;
     }
 
     int placement = 1; // the PasteTree button clicked: 1 after the task, 2 under it, 3 cancel
@@ -293,3 +306,37 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
 
 } // namespace
 } // namespace mainwindowtest
+
+TEST_F(TaskStructureCommands, ANewTaskAfterALeafInsertsItsRowsAsARebuildWouldWriteThem)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("InPlace", Tree));
+    sheet::Workbook& book = w.EstimateBook();
+    // Marks beside the rows of 1.2 and on its bordereau row, which a rebuild would not keep.
+    const int bordereauRowOfTask12 = int(book.sheet(1).number(6, 13));
+    book.sheet(1).setText(6, 60, "task row of 1.2");
+    book.sheet(2).setText(bordereauRowOfTask12, 30, "bordereau row of 1.2");
+
+    Select(w, 2);
+    ASSERT_TRUE(Click("ID_Nouveauposte"));
+    ASSERT_EQ(Records(w).size(), 6);
+    EXPECT_EQ(Records(w).at(4), "0101020000000000 1.2");
+    EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 3)) << "the new task is selected";
+    ExpectInStep(w);
+    EXPECT_EQ(book.sheet(1).text(7, 60), "task row of 1.2") << "the rows below moved, not rewritten";
+    EXPECT_GT(int(book.sheet(1).number(7, 13)), bordereauRowOfTask12);
+    EXPECT_EQ(book.sheet(2).text(int(book.sheet(1).number(7, 13)), 30), "bordereau row of 1.2");
+
+    const int lastBordereauRow = int(book.sheet(2).number(1, 11));
+    const QStringList taskSheet = Cells(book.sheet(1), 8, 40);
+    const QStringList bordereau = Cells(book.sheet(2), lastBordereauRow, 13);
+    w.ReindexCurrentFile(0, 0, 0);
+    EXPECT_EQ(book.sheet(1).text(7, 60), "") << "the comparison is with a real rebuild";
+    EXPECT_EQ(int(book.sheet(2).number(1, 11)), lastBordereauRow);
+    const QStringList rebuiltTaskSheet = Cells(book.sheet(1), 8, 40);
+    const QStringList rebuiltBordereau = Cells(book.sheet(2), lastBordereauRow, 13);
+    for (qsizetype c = 0; c < rebuiltTaskSheet.size(); ++c)
+        EXPECT_EQ(taskSheet.at(c).toStdString(), rebuiltTaskSheet.at(c).toStdString());
+    for (qsizetype c = 0; c < std::min(rebuiltBordereau.size(), bordereau.size()); ++c)
+        EXPECT_EQ(bordereau.at(c).toStdString(), rebuiltBordereau.at(c).toStdString());
+    ExpectInStep(w);
+}

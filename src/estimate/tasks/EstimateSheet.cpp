@@ -3,6 +3,7 @@
 #include "estimate/bordereau/VatRows.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskRecordsets.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -219,6 +220,87 @@ void BuildPstSheetTemplate(sheet::Workbook& book)
 
 namespace {
 
+// Where one task's rows go: its task-sheet row, its bordereau row and its record.
+struct TaskRowPlace {
+    int taskRow = 0;
+    int bordereauRow = 0;
+    bool parent = false;
+    int position = 0;
+    QString key;
+};
+
+// Writes the task-sheet row and the bordereau rows of the task `records` stands
+// on; answers the bordereau row after them and whether its stored row format
+// was compacted.
+int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const bordereau::HasChildren& hasChildren,
+                     const RebuildSettings& settings, const TaskRowPlace& place, bool& compacted)
+{
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    const int i = place.taskRow;
+    int w = place.bordereauRow;
+    const bool parent = place.parent;
+    Arial8(tasks, {i, ColA, i, ColI}, parent);
+    sheet::BorderSpec sides;
+    sides.left = sides.right = int(sheet::LineStyle::Thin);
+    sides.insideVertical = int(sheet::LineStyle::Thin);
+    tasks.setBorders({i, ColA, i, ColI}, sides);
+    tasks.setText(i, ColA, records("WPRLabel").Value().toString().trimmed());
+    tasks.setText(i, ColJ, place.key);
+    tasks.setNumber(i, ColK, place.position);
+    const QVariant unit = records("WPRUnit").Value();
+    tasks.setText(i, ColC, unit.isValid() ? unit.toString().trimmed() : QString());
+    tasks.setNumber(i, ColD, records("WPRQuantity").Value().toDouble());
+    int b = w;
+    bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, i, true, b, false, settings.Row);
+    tasks.setFormula(i, ColH, QStringLiteral("IF($M$1=0,AM%1,NA())").arg(i));
+    tasks.setFormula(i, ColI, QStringLiteral("IF($M$1=0,AN%1,NA())").arg(i));
+    tasks.setFormula(i, ColB, QStringLiteral("Edition!B%1").arg(w));
+    tasks.setFormula(i, ColL, QStringLiteral("Edition!M%1").arg(w));
+    tasks.setFormula(i, ColM, QStringLiteral("Edition!M%1").arg(w));
+    bordereau.setFormula(w, ColA, QStringLiteral("Arborescence!A%1").arg(i));
+    Unlock(bordereau, sheet::Range::cell(w, ColA));
+    Arial8(bordereau, {w, ColA, w, ColI}, false);
+    if (parent) {
+        bordereau.setText(w, ColJ, QStringLiteral("NODE"));
+    } else {
+        bordereau.setFormula(w, ColC, QStringLiteral("Arborescence!C%1").arg(i));
+        bordereau.setFormula(w, ColD, QStringLiteral("Arborescence!D%1").arg(i));
+        Unlock(bordereau, {w, ColC, w, ColD});
+        bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
+        for (int col = ColE; col <= ColI; ++col) {
+            bordereau.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(i));
+            const sheet::CellFormat& source = tasks.format(i, col);
+            bordereau.modifyFormat(sheet::Range::cell(w, col), [&](sheet::CellFormat& f) {
+                f.font.name = QStringLiteral("Arial");
+                f.font.size = 160;
+                f.font.bold = source.font.bold;
+                f.font.color = source.font.color;
+                f.fill = source.fill;
+                f.locked = source.locked;
+                f.numberFormat = source.numberFormat;
+            });
+        }
+        bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(i));
+    }
+    bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(i));
+    bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(i));
+    bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
+    const QString formatString = ReadRowFormatString(records, &compacted);
+    ApplyRowFormatString(bordereau, w, formatString, Text(5139));
+    return w + 1;
+}
+
+// How many bordereau rows the task `records` stands on takes: those of its row
+// format and the blank row after them.
+int BordereauRowsOfTask(dao::Recordset& records)
+{
+    sheet::Workbook scratch;
+    int next = 1;
+    ApplyRowFormatString(scratch.insertSheet(1), next, ReadRowFormatString(records), Text(5139));
+    return next;
+}
+
 // The rebuild into `book`, a workbook no view shows; `shownSheet` is the sheet
 // to leave current.
 RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
@@ -247,7 +329,6 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
 
     const QString rememberedIndex = records.Index();
     records.setIndex(QStringLiteral("ScreenIndex"));
-    const QString optionHeading = Text(5139);
     const bordereau::HasChildren hasChildren = [&tree](int position) { return tree.hasChildren(position); };
 
     int w = 3;
@@ -258,63 +339,13 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
 
     auto writeTask = [&](bool parent, int position, const QString& key) {
         ++i;
-        Arial8(tasks, {i, ColA, i, ColI}, parent);
         if (parent)
             subTotals.parent(ReturnIndent(key), i);
         else
             subTotals.leaf(ReturnIndent(key));
-        // Task sheet.
-        sheet::BorderSpec sides;
-        sides.left = sides.right = int(sheet::LineStyle::Thin);
-        sides.insideVertical = int(sheet::LineStyle::Thin);
-        tasks.setBorders({i, ColA, i, ColI}, sides);
-        tasks.setText(i, ColA, records("WPRLabel").Value().toString().trimmed());
-        tasks.setText(i, ColJ, key);
-        tasks.setNumber(i, ColK, position);
-        const QVariant unit = records("WPRUnit").Value();
-        tasks.setText(i, ColC, unit.isValid() ? unit.toString().trimmed() : QString());
-        tasks.setNumber(i, ColD, records("WPRQuantity").Value().toDouble());
-        int b = w;
-        bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, i, true, b, false, settings.Row);
-        tasks.setFormula(i, ColH, QStringLiteral("IF($M$1=0,AM%1,NA())").arg(i));
-        tasks.setFormula(i, ColI, QStringLiteral("IF($M$1=0,AN%1,NA())").arg(i));
-        tasks.setFormula(i, ColB, QStringLiteral("Edition!B%1").arg(w));
-        tasks.setFormula(i, ColL, QStringLiteral("Edition!M%1").arg(w));
-        tasks.setFormula(i, ColM, QStringLiteral("Edition!M%1").arg(w));
-        // Bordereau.
-        bordereau.setFormula(w, ColA, QStringLiteral("Arborescence!A%1").arg(i));
-        Unlock(bordereau, sheet::Range::cell(w, ColA));
-        Arial8(bordereau, {w, ColA, w, ColI}, false);
-        if (parent) {
-            bordereau.setText(w, ColJ, QStringLiteral("NODE"));
-        } else {
-            bordereau.setFormula(w, ColC, QStringLiteral("Arborescence!C%1").arg(i));
-            bordereau.setFormula(w, ColD, QStringLiteral("Arborescence!D%1").arg(i));
-            Unlock(bordereau, {w, ColC, w, ColD});
-            bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
-            for (int col = ColE; col <= ColI; ++col) {
-                bordereau.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(i));
-                const sheet::CellFormat& source = tasks.format(i, col);
-                bordereau.modifyFormat(sheet::Range::cell(w, col), [&](sheet::CellFormat& f) {
-                    f.font.name = QStringLiteral("Arial");
-                    f.font.size = 160;
-                    f.font.bold = source.font.bold;
-                    f.font.color = source.font.color;
-                    f.fill = source.fill;
-                    f.locked = source.locked;
-                    f.numberFormat = source.numberFormat;
-                });
-            }
-            bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(i));
-        }
-        bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(i));
-        bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(i));
-        bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
         bool compacted = false;
-        const QString formatString = ReadRowFormatString(records, &compacted);
+        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, compacted);
         result.formatsCompacted = result.formatsCompacted || compacted;
-        ApplyRowFormatString(bordereau, w, formatString, optionHeading);
-        ++w;
     };
 
     for (int pass = 1; pass <= 2; ++pass) {
@@ -465,6 +496,48 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     book.takeOver(scratch);
     scratch.endBulkWrite();
     return result;
+}
+
+void InsertLeafTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                        const RebuildSettings& settings, int position)
+{
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    const int t = position + TaskSheetFirstRow;
+    // The new rows go where the next task, sub-total or grand total starts.
+    const int lastRow = int(bordereau.number(1, ColK));
+    int w = int(tasks.number(t - 1, ColM)) + 1;
+    while (w < lastRow && bordereau.text(w, ColJ).isEmpty())
+        ++w;
+    const bool autoRecalc = book.autoRecalc();
+    book.setAutoRecalc(false);
+    const bordereau::HasChildren hasChildren = [&tree](int p) { return tree.hasChildren(p); };
+    KeepingPlace(records, [&] {
+        records.setIndex(QStringLiteral("ScreenIndex"));
+        for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
+            const QString key = records("WPRIndex").Value().toString();
+            if (key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
+                break;
+            const int p = records("WPRPosOnScreen").Value().toInt();
+            if (p == position) {
+                tasks.insertRows(t, 1);
+                bordereau.insertRows(w, BordereauRowsOfTask(records));
+                bool compacted = false;
+                WriteTaskRowPair(book, records, hasChildren, settings, {t, w, false, p, key}, compacted);
+            } else {
+                tasks.setText(p + TaskSheetFirstRow, ColJ, key);
+                tasks.setNumber(p + TaskSheetFirstRow, ColK, p);
+            }
+        }
+    });
+    Unlock(tasks, {t, ColA, t, ColD});
+    if (!settings.SetRowManual)
+        bordereau.autoFitRows(w, w);
+    int first = TaskSheetFirstRow;
+    int last = tree.count() + TaskSheetFirstRow - 1;
+    WriteTaskRowFormulas(tasks, first, last);
+    book.recalcAll();
+    book.setAutoRecalc(autoRecalc);
 }
 
 bool ShowsTaskRecord(const sheet::Workbook& book, int number, const sheet::Range& range, int freeBottomLines)

@@ -63,6 +63,14 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
                                         const RebuildSettings& settings, const QString& templatePath,
                                         const RebuildProgress& progress = {});
 
+// The rows of a new leaf task at `position`, placed right after the leaf task
+// before it and outside the options: one task-sheet row and one bordereau row
+// inserted (the references of every formula follow), the new task written
+// from `records`, positions and keys of the other task rows brought up to date
+// and the parent roll-ups written again. `tree` already holds the new task.
+void InsertLeafTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                        const RebuildSettings& settings, int position);
+
 // Whether `range` of sheet `number` of an estimate workbook holds a cell that
 // shows a task record (label, unit, quantity, prices, description or
 // sub-total): in columns A..I, the rows under the headings of the task sheet,

@@ -524,6 +524,11 @@ private:
     // under the cover panel's text `caption`; the task at `position` (the last
     // one when beyond) is then selected.
     void ResyncAfterStructureChange(int position, int caption);
+    // A new leaf task after the leaf task at `referencePosition`: its rows are
+    // inserted in both sheets and the tree filled again; false when the case
+    // asks for a rebuild or the insertion failed (the rebuild then follows).
+    bool InsertLeafTaskInPlace(int referencePosition, int newPosition);
+    void SelectAfterStructureChange(int position);
     void ShowStructureFailure(const std::exception& error);
     void CloseOpenMinute();
     bool creatingTask_ = false;

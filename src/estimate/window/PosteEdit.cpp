@@ -8,8 +8,10 @@
 #include "database/Globals.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/EstimateContent.h"
+#include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/PasteTree.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -84,6 +86,33 @@ void Poste::ResyncAfterStructureChange(int position, int caption)
         TaskRecordset.MoveFirst();
     });
     RebuildFromRecords(-1, 0, true);
+    SelectAfterStructureChange(position);
+}
+
+bool Poste::InsertLeafTaskInPlace(int referencePosition, int newPosition)
+{
+    sheet::Workbook& book = EstimateBook();
+    const int grandTotalRow = int(book.sheet(2).number(1, 13));
+    const int referenceRow = int(book.sheet(1).number(referencePosition + tasks::TaskSheetFirstRow, 13));
+    // Options, parents and a task placed elsewhere go through a rebuild.
+    if (newPosition != referencePosition + 1 || tree_.hasChildren(referencePosition) || referenceRow < 3 ||
+        referenceRow >= grandTotalRow)
+        return false;
+    try {
+        tasks::KeepingPlace(TaskRecordset, [&] {
+            TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            FillTreeOrFail(false);
+        });
+        tasks::InsertLeafTaskRows(book, WPRCloneRecordset, tree_, Settings(), newPosition);
+    } catch (const std::exception&) {
+        return false; // the rebuild puts the sheets and the tree in step
+    }
+    SelectAfterStructureChange(newPosition);
+    return true;
+}
+
+void Poste::SelectAfterStructureChange(int position)
+{
     if (!isOpen() || tree_.count() == 0)
         return;
     const int p = std::clamp(position, 0, tree_.count() - 1);
@@ -147,7 +176,8 @@ void Poste::CreateTaskCommand(bool subTask)
         ui::SetMousePointer(ui::MousePointer::Default);
         if (result.refusal == tasks::StructureRefusal::LevelFull)
             ui::MsgBox(Text(3152), ui::vbExclamation, QString());
-        else if (result.refusal == tasks::StructureRefusal::None)
+        else if (result.refusal == tasks::StructureRefusal::None &&
+                 (subTask || !InsertLeafTaskInPlace(selected.position, result.position)))
             // A new task is selected; after a new sub-task its parent stays selected.
             ResyncAfterStructureChange(subTask ? selected.position : result.position, subTask ? 1864 : 1863);
     }
