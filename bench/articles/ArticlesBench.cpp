@@ -11,6 +11,8 @@
 #include "platform/dao/SqlFunctions.h"
 #include "startup/Globals.h"
 
+#include "../TimingReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -18,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -142,24 +143,13 @@ void RawLikeScan(benchmark::State& state)
     sqlite3_close(db);
 }
 
-class ArticleRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+class ArticleRatioReporter : public benchsupport::TimingReporter {
+    void PrintSummary() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (times_.count("FilterCable") && times_["RawLikeScan"] > 0)
-            std::printf("\nFilter / raw LIKE scan (bar <= 1.5): %.2f\n", times_["FilterCable"] / times_["RawLikeScan"]);
-        if (times_.count("OpenToFirstRows"))
-            std::printf("First rows: %.1f ms (bar <= 200)\n", times_["OpenToFirstRows"]);
+        if (ran("FilterCable") && time("RawLikeScan") > 0)
+            std::printf("\nFilter / raw LIKE scan (bar <= 1.5): %.2f\n", time("FilterCable") / time("RawLikeScan"));
+        if (ran("OpenToFirstRows"))
+            std::printf("First rows: %.1f ms (bar <= 200)\n", time("OpenToFirstRows"));
         // One scroll step reads the rows shown and no more.
         articles::ArticleBase base;
         articles::OpenArticleBase(TheBase().path, 3, base);
@@ -170,9 +160,6 @@ public:
         std::printf("Rows filled by a scroll step: %zu (bar <= %d)\n", list.rows().size(),
                     articles::ArticleList::ViewRows);
     }
-
-private:
-    std::map<std::string, double> times_;
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/dao/SqlFunctions.h"
 #include "startup/Globals.h"
 
+#include "../TimingReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -17,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -217,30 +218,19 @@ void RawRewrite(benchmark::State& state)
     sqlite3_close(db);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+class RatioReporter : public benchsupport::TimingReporter {
+    void PrintSummary() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double scan = seconds_["RawScan"];
-        const double task = seconds_["OneTaskAfterAnEdit"];
+        const double scan = seconds("RawScan");
+        const double task = seconds("OneTaskAfterAnEdit");
         if (scan > 0)
             std::printf("\nRaw scan: %.0f lines/s\n", double(kLines) / scan);
-        const double rewrite = seconds_["RawRewrite"];
-        if (rewrite > 0 && seconds_["GlobalRecalculation"] > 0)
+        const double rewrite = seconds("RawRewrite");
+        if (rewrite > 0 && seconds("GlobalRecalculation") > 0)
             std::printf("Raw rewrite of every line: %.0f lines/s; global recalculation / (scan + rewrite) %.2f\n",
-                        double(kLines) / rewrite, seconds_["GlobalRecalculation"] / (scan + rewrite));
+                        double(kLines) / rewrite, seconds("GlobalRecalculation") / (scan + rewrite));
         for (const char* name : {"GlobalRecalculation", "GlobalRecalculationUpToDate"}) {
-            const double global = seconds_[name];
+            const double global = seconds(name);
             if (global > 0 && scan > 0)
                 std::printf("%s: %.0f lines/s; ratio to the scan %.2f (bar 5)\n", name, double(kLines) / global,
                             global / scan);
@@ -248,9 +238,6 @@ public:
         if (task > 0)
             std::printf("One task after an edit: %.2f ms (bar 10 ms)\n", task * 1000);
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 } // namespace

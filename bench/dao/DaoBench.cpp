@@ -5,6 +5,8 @@
 #include "platform/dao/Dao.h"
 #include "platform/dao/SqlFunctions.h"
 
+#include "../TimingReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <random>
 
 namespace {
@@ -295,31 +296,17 @@ void UpdateSqlite(benchmark::State& state)
 }
 
 // Keeps each benchmark's time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+class RatioReporter : public benchsupport::TimingReporter {
+    void PrintSummary() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         std::printf("\nLayer / SQLite (target <= 3):\n");
         for (const char* work : {"Walk", "Seek", "Update"}) {
             const std::string layer = std::string(work) + "Dao";
             const std::string raw = std::string(work) + "Sqlite";
-            if (times_.count(layer) && times_.count(raw) && times_[raw] > 0)
-                std::printf("  %-7s %.2f\n", work, times_[layer] / times_[raw]);
+            if (ran(layer) && time(raw) > 0)
+                std::printf("  %-7s %.2f\n", work, time(layer) / time(raw));
         }
     }
-
-private:
-    std::map<std::string, double> times_;
 };
 
 } // namespace

@@ -17,11 +17,12 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "../TimingReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -178,25 +179,12 @@ void PriceRecordsSqlite(benchmark::State& state)
     sqlite3_close(db);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+class RatioReporter : public benchsupport::TimingReporter {
+    void PrintSummary() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        if (time("PriceRecordsSqlite") > 0)
+            std::printf("\nPrice chain / SQLite record work: %.2f\n", time("PriceChain") / time("PriceRecordsSqlite"));
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (times_["PriceRecordsSqlite"] > 0)
-            std::printf("\nPrice chain / SQLite record work: %.2f\n",
-                        times_["PriceChain"] / times_["PriceRecordsSqlite"]);
-    }
-
-private:
-    std::map<std::string, double> times_;
 };
 
 } // namespace

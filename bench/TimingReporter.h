@@ -1,0 +1,52 @@
+// The console report of a benchmark run that keeps each benchmark's time, so
+// that a benchmark's summary can print ratios between them after the run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+class TimingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                runs_[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+                                                     run.GetAdjustedRealTime() /
+                                                         benchmark::GetTimeUnitMultiplier(run.time_unit)};
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        PrintSummary();
+    }
+
+protected:
+    // What the benchmark prints after the console report.
+    virtual void PrintSummary() = 0;
+    // A benchmark's real time per iteration in its own time unit; 0 when it did not run.
+    double time(const std::string& name) const { return at(name).time; }
+    // The same in seconds.
+    double seconds(const std::string& name) const { return at(name).seconds; }
+    bool ran(const std::string& name) const { return runs_.count(name) != 0; }
+
+private:
+    struct Timing {
+        double time = 0;
+        double seconds = 0;
+    };
+    Timing at(const std::string& name) const
+    {
+        const auto found = runs_.find(name);
+        return found == runs_.end() ? Timing{} : found->second;
+    }
+    std::map<std::string, Timing> runs_;
+};
+
+} // namespace benchsupport
