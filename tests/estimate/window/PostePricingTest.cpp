@@ -40,6 +40,25 @@ protected:
         startup::SetGlobalPVIsWrong(w, false);
         return w;
     }
+    // The priced tree with leaf 1.1 forced by `forcedFields` (an SQL SET list),
+    // opened and priced in mode 0 with the main coefficient 20.
+    Poste& openForced(const QString& name, const QString& forcedFields)
+    {
+        const QString path = tasks::test::MakeEstimate(name, PricedTree);
+        {
+            dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+            db.Execute(QStringLiteral("UPDATE WordProc SET WPRPricePerUnit = WPRPRDataFromMinute"));
+            db.Execute(
+                QStringLiteral("UPDATE WordProc SET WPRForcedMode = -1, %1 WHERE WPRIndex = ?").arg(forcedFields),
+                {Leaf11});
+            db.Close();
+        }
+        Poste& w = open(path);
+        w.Options.PVMode = 0;
+        w.PriceState.CoeffMajor = 20;
+        startup::SetGlobalPVIsWrong(w, false);
+        return w;
+    }
     sheet::Sheet& taskSheet() { return window_->EstimateBook().sheet(1); }
     double shown(int position, int col)
     {
@@ -82,20 +101,9 @@ TEST_F(PostePricingTest, CalculateShowsThePricesOfEveryRowAndTheGrandTotal)
 
 TEST_F(PostePricingTest, ForcedCellsAreRedAndTheScreenshotShowsThePricedSheet)
 {
-    const QString path = tasks::test::MakeEstimate(QStringLiteral("Forced"), PricedTree);
-    {
-        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        db.Execute(QStringLiteral("UPDATE WordProc SET WPRPricePerUnit = WPRPRDataFromMinute"));
-        db.Execute(QStringLiteral("UPDATE WordProc SET WPRForcedMode = -1, WPRForcedCoeff = 50, "
-                                  "WPRForcedPricePerUnit = NULL WHERE WPRIndex = ?"),
-                   {Leaf11});
-        db.Close();
-    }
-    Poste& w = open(path);
-    w.Options.PVMode = 0;
+    Poste& w =
+        openForced(QStringLiteral("Forced"), QStringLiteral("WPRForcedCoeff = 50, WPRForcedPricePerUnit = NULL"));
     w.Options.ForcedPriceHasToBeCompensated = false;
-    w.PriceState.CoeffMajor = 20;
-    startup::SetGlobalPVIsWrong(w, false);
     w.MnuCalcItem_Click(3);
     EXPECT_NEAR(shown(2, ColH), 200, 0.005);
     EXPECT_NEAR(shown(0, ColI), 762.5, 0.005);
@@ -152,19 +160,8 @@ TEST_F(PostePricingTest, TheTimerOfATreeOfTwoNodesMarksThePricesWrong)
 
 TEST_F(PostePricingTest, DetailsBoxShowsTheUnforcedCostOfAForcedPrice)
 {
-    const QString path = tasks::test::MakeEstimate(QStringLiteral("Details"), PricedTree);
-    {
-        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        db.Execute(QStringLiteral("UPDATE WordProc SET WPRPricePerUnit = WPRPRDataFromMinute"));
-        db.Execute(QStringLiteral("UPDATE WordProc SET WPRForcedMode = -1, WPRForcedPricePerUnit = 80, "
-                                  "WPRForcedCoeff = NULL WHERE WPRIndex = ?"),
-                   {Leaf11});
-        db.Close();
-    }
-    Poste& w = open(path);
-    w.Options.PVMode = 0;
-    w.PriceState.CoeffMajor = 20;
-    startup::SetGlobalPVIsWrong(w, false);
+    Poste& w =
+        openForced(QStringLiteral("Details"), QStringLiteral("WPRForcedPricePerUnit = 80, WPRForcedCoeff = NULL"));
     w.MnuCalcItem_Click(3);
     // The user moves onto the forced unit cost.
     sheet::SheetView* view = w.F1Book1(0);
