@@ -234,6 +234,17 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_Gestiondesdevis...", nullptr},
         {"ID_Reparerundevisouunebase...", nullptr},
     };
+    // Every command tool the view leaves enabled reaches a command of the dispatcher.
+    const auto checkEnabledTools = [&] {
+        for (toolbar::Tool* tool : model.tools()) {
+            const bool command = tool->kind() != toolbar::ToolKind::Menu && tool->kind() != toolbar::ToolKind::Label &&
+                                 tool->kind() != toolbar::ToolKind::Separator && tool->category() != "Appel" &&
+                                 tool->group() != "WindowList";
+            if (command && tool->enabled()) {
+                EXPECT_TRUE(mainwindow::CommandAvailable(tool->id())) << qPrintable(tool->id());
+            }
+        }
+    };
     const auto check = [&](const QString& view) {
         SCOPED_TRACE("view " + view.toStdString());
         for (const Case& c : cases) {
@@ -248,14 +259,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
             EXPECT_TRUE(model.clickTool(c.id)) << c.id;
             EXPECT_EQ(shown, QStringList{c.dialog}) << c.id;
         }
-        for (toolbar::Tool* tool : model.tools()) {
-            const bool command = tool->kind() != toolbar::ToolKind::Menu && tool->kind() != toolbar::ToolKind::Label &&
-                                 tool->kind() != toolbar::ToolKind::Separator && tool->category() != "Appel" &&
-                                 tool->group() != "WindowList";
-            if (command && tool->enabled()) {
-                EXPECT_TRUE(mainwindow::CommandAvailable(tool->id())) << qPrintable(tool->id());
-            }
-        }
+        checkEnabledTools();
     };
     toolbars::UpdateMenusForCurrentView(0);
     check("X");
@@ -276,6 +280,16 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     // The minute view's tool switches to it.
     EXPECT_TRUE(model.clickTool("ID_Minutes"));
     EXPECT_EQ(window->TheWhereAmIString, QStringLiteral("M"));
+    {
+        SCOPED_TRACE("view M");
+        checkEnabledTools();
+    }
+    window->MenuStrip("E");
+    ASSERT_EQ(window->TheWhereAmIString, QStringLiteral("E"));
+    {
+        SCOPED_TRACE("view E");
+        checkEnabledTools();
+    }
     database::G().RunModal = nullptr;
 }
 
