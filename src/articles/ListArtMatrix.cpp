@@ -14,6 +14,7 @@
 #include "startup/WindowSlots.h"
 #include "transfer/Globals.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -52,7 +53,7 @@ const ArticleTool ArticleTools[] = {
     {"ID_Optimize", 5131, toolbar::ToolKind::Button},        {"ID_Reduce", 5713, toolbar::ToolKind::Button},
     {"ID_Ehance", 917, toolbar::ToolKind::Button},           {"ID_Disconnected", 917, toolbar::ToolKind::Button},
     {"ID_KillText", 6179, toolbar::ToolKind::Button},        {"ID_LockBase", 610, toolbar::ToolKind::StateButton},
-    {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},
+    {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},      {"ID_Lang", 7798, toolbar::ToolKind::ComboBox},
 };
 // The tools whose commands the window carries out; the others stay disabled.
 const QStringList RoutedArticleTools = {
@@ -112,11 +113,18 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     Command2->setObjectName(QStringLiteral("Command2"));
     BuildDetailsPanel();
     Frame1->setParent(central);
+    BuildChoiceControls(central);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Text1, 3);
     top->addWidget(Combo1, 2);
     top->addWidget(Command2);
+    top->addWidget(Combo2, 2);
+    top->addWidget(Command3);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(SSCheck3);
+    checks->addWidget(SSCheck1);
+    checks->addStretch(1);
     auto* sheetRow = new QHBoxLayout;
     sheetRow->setSpacing(0);
     sheetRow->addWidget(F1BookART, 1);
@@ -126,6 +134,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     layout->addLayout(top);
     layout->addLayout(sheetRow, 1);
     layout->addWidget(Frame1);
+    layout->addLayout(checks);
     setCentralWidget(central);
     SSPanel2 = new QLabel(this);
     SSPanel2->setAlignment(Qt::AlignCenter);
@@ -188,6 +197,7 @@ void ListArtMatrix::BuildToolbar()
         band->appendTool(tool->id());
     }
     SSActiveToolBars1->ToolClick = [this](const QString& id) { SSActiveToolBars1_ToolClick(id); };
+    SSActiveToolBars1->ComboChange = [this](const QString& id) { SSActiveToolBars1_ComboChange(id); };
     toolbarView_ = new toolbar::ToolBarView(*SSActiveToolBars1, *this);
 }
 
@@ -293,10 +303,11 @@ void ListArtMatrix::ApplySettings(const ViewSettings& settings)
     ActiveIndexArticles = settings.sortKey;
     settingsKey_ = settings.sortKey;
     PatternField = ActiveIndexArticles;
-    DescriptionLanguage = 0;
+    ApplyChoiceSettings(settings);
     if (Restoring)
         return;
     SharedModeEdit = settings.mode;
+    SetToolState(QStringLiteral("ID_Tree"), settings.treeShown ? 1 : 0);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int top = ui::TwipsToPixelsY(settings.top), left = ui::TwipsToPixelsX(settings.left);
     if (settings.top == 0 || settings.left == 0) {
@@ -326,6 +337,10 @@ ViewSettings ListArtMatrix::CurrentSettings() const
     s.top = ui::PixelsToTwipsY(place.y());
     s.left = ui::PixelsToTwipsX(place.x());
     s.mode = SharedModeEdit;
+    s.treeShown = SSActiveToolBars1->tool(QStringLiteral("ID_Tree"))->state() == 1;
+    s.virtualMode = Combo2->currentIndex();
+    s.withDocuments = SSCheck3->isChecked();
+    s.withWorkbooks = SSCheck1->isChecked();
     s.language = DescriptionLanguage;
     return s;
 }
@@ -355,6 +370,7 @@ void ListArtMatrix::EmulateLoad()
     else if (base_.accessRight == QLatin1String("RWEP"))
         WindowCaptionText += QLatin1Char(' ') + Text(509);
     SetToolState(QStringLiteral("ID_LockBase"), articles::IsBaseLocked(base_.database) ? 1 : 0);
+    ApplyBaseKindToChoices();
 
     // A caller's filter request: "FILTER:" + L (description) or another letter (reference) + separator + pattern.
     startup::Globals& g = startup::G();
@@ -689,6 +705,7 @@ void ListArtMatrix::SetSize()
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduce"))->setVisible(!shrunk_);
     setWindowTitle(SharedModeEdit == ReducedMode || shrunk_ ? startup::GetFileNamePart(ZeFullBaseName)
                                                             : WindowCaptionText);
+    ShowChoicesForMode();
     SetColumnHeadings();
     EnableInsertArticleTools();
     AvoidRecursivity = false;
@@ -719,6 +736,7 @@ void ListArtMatrix::EnableDisable(bool enable)
     ReinitTimer10();
     Busy = !enable;
     EnableControls(enable, enable);
+    EnableChoices(enable);
 }
 
 void ListArtMatrix::GiveFocusToSSSheet()

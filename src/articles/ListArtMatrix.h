@@ -15,6 +15,7 @@
 
 #include <array>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -47,6 +48,11 @@ inline constexpr quint32 SortKeyColumnColor = 12640511;
 inline constexpr quint32 SelectionColor = 12303291;
 inline constexpr quint32 RowBorderColor = 13684944;
 
+// Entries of a virtual base's keep-mode list (Combo2): the index is a mask of
+// what a virtual record keeps as its own (1 kinds and time, 2 forced price,
+// 4 description).
+inline constexpr int VirtualKeepModeCount = 8;
+
 class ListArtMatrix : public QMainWindow, public transfer::ArticleWindowBase {
     Q_OBJECT
 
@@ -66,6 +72,10 @@ public:
     std::array<QLabel*, 5> ShowTotal{}; // gross price, discount, net price, base date, article date
     std::array<QLabel*, 9> ShowInfo{};  // the article's texts and kinds
     std::array<QLabel*, 14> Info{};     // their captions
+    QCheckBox* SSCheck3 = nullptr;      // transfer the articles' text documents
+    QCheckBox* SSCheck1 = nullptr;      // transfer the articles' calculation workbooks
+    QComboBox* Combo2 = nullptr;        // keep mode of a virtual base
+    QPushButton* Command3 = nullptr;    // next keep mode
     QLabel* SSPanel2 = nullptr;         // cover panel
     QTimer* Timer10 = nullptr;          // idle
     QTimer* Timer4 = nullptr;           // deferred focus
@@ -109,6 +119,9 @@ public:
     void F1BookART_SelChange();
     void SetSize();
     void ShowExtendedColumns();
+    // The description languages named in an extended base, in the "ID_Lang"
+    // list; true when there is at least one.
+    bool BuildLanguageList();
     void GiveFocusToSSSheet() override;
     void EnableDisable(bool enable) override;
 
@@ -124,6 +137,8 @@ public:
     void Command2_Click();
     void VScroll1_Change(int value);
     void SSActiveToolBars1_ToolClick(const QString& id);
+    void SSActiveToolBars1_ComboChange(const QString& id);
+    void Command3_Click();
 
     // Another window asks for an article: DialogParam3..7 its keys, DialogParam9
     // "FORRETRIEVING" or a "FILTER:" request, DialogParam10 "KEEPREFERENCE" or
@@ -183,6 +198,13 @@ private:
     QString PriceText(double value) const;
     void EnableControls(bool enable, bool toolbarToo);
     void ApplySettings(const ViewSettings& settings);
+    void BuildChoiceControls(QWidget* parent);
+    void ApplyChoiceSettings(const ViewSettings& settings);
+    void ApplyBaseKindToChoices();
+    bool TransferCheckBoxesOffered() const;
+    void SetTransferCheckBoxes(bool shown, bool enabled);
+    void ShowChoicesForMode();
+    void EnableChoices(bool enable);
     ViewSettings CurrentSettings() const;
     void WriteViewSettings() const;
     void Disconnect();

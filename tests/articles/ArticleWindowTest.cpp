@@ -13,11 +13,13 @@
 #include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -480,6 +482,91 @@ TEST_F(ArticleWindow, ReducedAndEditModesShowTheirColumnsAndAreKept)
     ListArtMatrix* again = Open(path);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->SharedModeEdit, articles::ReducedMode);
+}
+
+TEST_F(ArticleWindow, LanguageListOffersTheNamedLanguagesAndShowsTheChosenDescription)
+{
+    const auto makeExtended = [](const QString& name, bool namedLanguages) {
+        EXPECT_FALSE(database::CreateArticleDatabase(DirectoryPath(3), name, {.extended = true}));
+        const QString path = DirectoryPath(3) + name;
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        if (namedLanguages) {
+            base.Execute("UPDATE XtendedFields SET FieldName = 'English' WHERE FieldPosition = 88");
+            base.Execute("UPDATE XtendedFields SET FieldName = 'Deutsch' WHERE FieldPosition = 90");
+        }
+        base.Execute("INSERT INTO Articles (Description, Reference, Extend255Text01, Extend255Text03) "
+                     "VALUES ('Coffret', 'COF', 'Box', 'Kasten')");
+        base.Close();
+        return path;
+    };
+    const QString path = makeExtended(QStringLiteral("Etendue.trb"), true);
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    toolbar::Tool* lang = w->SSActiveToolBars1->tool("ID_Lang");
+    EXPECT_TRUE(lang->visible());
+    EXPECT_EQ(lang->items(), QStringList({startup::Text(7796), "01 - English", "03 - Deutsch"}));
+    EXPECT_EQ(Cell(*w, 1, 2), "Coffret");
+
+    // Language 3 although language 2 has no entry; kept for the next opening.
+    ASSERT_TRUE(w->SSActiveToolBars1->chooseComboEntry("ID_Lang", 2));
+    EXPECT_EQ(w->DescriptionLanguage, 3);
+    EXPECT_EQ(Cell(*w, 1, 2), "Kasten");
+    w->close();
+    w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->DescriptionLanguage, 3);
+    EXPECT_EQ(w->SSActiveToolBars1->tool("ID_Lang")->listIndex(), 2);
+    EXPECT_EQ(Cell(*w, 1, 2), "Kasten");
+    w->close();
+
+    // Languages still named by default: no list.
+    w = Open(makeExtended(QStringLiteral("Anonyme.trb"), false));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->SSActiveToolBars1->tool("ID_Lang")->visible());
+    EXPECT_EQ(w->DescriptionLanguage, 0);
+}
+
+TEST_F(ArticleWindow, TransferBoxesAndKeepModeFollowTheBaseKindAndTheSettingsFile)
+{
+    struct Case {
+        const char* file;
+        database::ArticleDatabaseSwitches switches;
+        bool boxes, keepMode;
+    };
+    const Case cases[] = {
+        {"Catalogue.trb", {}, true, false},
+        {"Tarif.trb", {.priceBook = true}, false, false},
+        {"Virtuel.vdb", {.virtualBase = true}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_FALSE(database::CreateArticleDatabase(DirectoryPath(3), c.file, c.switches));
+        const QString path = DirectoryPath(3) + c.file;
+        // Stored: keep mode 5 and both boxes checked.
+        const QString settings = articles::ViewSettingsPath(path, 3);
+        testsupport::WriteFile(settings, " 0\r\n 0\r\n 0\r\n 0\r\n0\r\n5\r\n-1\r\n-1\r\n0\r\n");
+        ListArtMatrix* w = Open(path);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->SSCheck3->isVisible(), c.boxes);
+        EXPECT_EQ(w->SSCheck1->isChecked(), c.boxes);
+        EXPECT_EQ(w->Combo2->isVisible(), c.keepMode);
+        EXPECT_EQ(w->Command3->isVisible(), c.keepMode);
+        if (c.keepMode) {
+            EXPECT_EQ(w->Combo2->currentIndex(), 5);
+            QTest::mouseClick(w->Command3, Qt::LeftButton);
+            QTest::mouseClick(w->Command3, Qt::LeftButton);
+            EXPECT_EQ(w->Combo2->currentIndex(), 7);
+            QTest::mouseClick(w->Command3, Qt::LeftButton);
+            EXPECT_EQ(w->Combo2->currentIndex(), 0);
+        } else if (c.boxes) {
+            w->SSCheck3->setChecked(false);
+        }
+        w->close();
+        const articles::ViewSettings kept = articles::ReadViewSettings(settings, 15360, 11520);
+        EXPECT_EQ(kept.virtualMode, c.keepMode ? 0 : 5);
+        EXPECT_FALSE(kept.withDocuments);
+        EXPECT_EQ(kept.withWorkbooks, c.boxes);
+    }
 }
 
 TEST_F(ArticleWindow, ScreenshotOnAGeneratedBase)
