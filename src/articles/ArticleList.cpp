@@ -423,4 +423,22 @@ int ArticleList::ScrollToPercent(double percent)
     return std::min(int(rows_.size()), ScrollRowsBefore + 1);
 }
 
+ArticleKeys ArticleList::KeysAtPercent(double percent)
+{
+    ArticleKeys keys;
+    dao::ErrorNumberOf([&] {
+        recordset_.setPercentPosition(std::clamp(percent, 0.0, 100.0));
+        for (int k = 0; k < SortKeyCount; ++k)
+            keys[std::size_t(k)] = KeyText(k);
+    });
+    return keys;
+}
+
+double ArticleList::CurrentPercent() const
+{
+    double percent = 0;
+    dao::ErrorNumberOf([&] { percent = recordset_.PercentPosition(); });
+    return percent;
+}
+
 } // namespace articles

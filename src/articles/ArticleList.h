@@ -77,6 +77,11 @@ public:
     // The view around the record at `percent` of the recordset; returns the
     // row of that record (25 unless near the start).
     int ScrollToPercent(double percent);
+    // The keys of the record at `percent` of the recordset (the thumb tip);
+    // the view is not refilled.
+    ArticleKeys KeysAtPercent(double percent);
+    // The current record's percent position (0 when unknown).
+    double CurrentPercent() const;
 
     // A field of the current record (invalid when unreadable).
     QVariant Field(const QString& name) const;

@@ -14,6 +14,7 @@
 #include "startup/WindowSlots.h"
 #include "transfer/Globals.h"
 
+#include <cmath>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,6 +102,15 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     F1BookART->setObjectName(QStringLiteral("F1BookART"));
     F1BookART->setWorkbook(ArticleBook);
     VScroll1 = new QScrollBar(Qt::Vertical, central);
+    VScroll1->setTracking(false);
+    Text4 = new QLabel(central);
+    Text4->setObjectName(QStringLiteral("Text4"));
+    Text4->setAlignment(Qt::AlignCenter);
+    Text4->setAutoFillBackground(true);
+    Text4->setBackgroundRole(QPalette::ToolTipBase);
+    Text4->setForegroundRole(QPalette::ToolTipText);
+    Text4->setFrameShape(QFrame::Box);
+    Text4->hide();
     Text1 = new QLineEdit(central);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(50);
@@ -174,6 +185,12 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     connect(Combo1, &QComboBox::activated, this, &ListArtMatrix::Combo1_Apply);
     connect(Command2, &QPushButton::clicked, this, &ListArtMatrix::Command2_Click);
     connect(VScroll1, &QScrollBar::valueChanged, this, &ListArtMatrix::VScroll1_Change);
+    connect(VScroll1, &QScrollBar::sliderMoved, this, &ListArtMatrix::VScroll1_Scroll);
+    // A drag that ends where it began changes no value.
+    connect(VScroll1, &QScrollBar::sliderReleased, this, [this] {
+        if (VScroll1->value() == VScroll1->sliderPosition())
+            HideThumbTip();
+    });
     Timer8->start();
     Form_Load();
 }
@@ -444,12 +461,13 @@ void ListArtMatrix::SizeColumns()
         sheet.setColWidth(col, col, col == ActiveIndexArticles + FirstKeyColumn ? 2395 : 1260);
     const int range = list_.ScrollRange();
     recordsPerPercent_ = range / 100.0;
-    ignoreNextScroll_ = true;
-    VScroll1->setRange(0, range);
-    VScroll1->setSingleStep(1);
-    VScroll1->setPageStep(10);
-    VScroll1->setValue(0);
-    ignoreNextScroll_ = false;
+    {
+        const QSignalBlocker quiet(VScroll1);
+        VScroll1->setRange(0, range);
+        VScroll1->setSingleStep(1);
+        VScroll1->setPageStep(10);
+        VScroll1->setValue(0);
+    }
     lastScrollValue_ = 0;
     FillFivtyRows();
     SetColumnHeadings();
@@ -543,6 +561,27 @@ void ListArtMatrix::MoveCurrentRow(int row)
         F1BookART->sheet().setTopLeft(F1BookART->TopRow(), QuantityColumn);
 }
 
+void ListArtMatrix::RefreshTheScreen(bool forAdding)
+{
+    if (list_.isQuery())
+        SizeColumns();
+    if (Disconnected)
+        return;
+    if (SharedModeEdit == EditMode || forAdding) {
+        ReinitTimer10();
+        const int row = F1BookART->Row();
+        const int fromTop = row - F1BookART->TopRow();
+        const ArticleKeys keys = CurrentRowKeys();
+        list_.Position(1);
+        FillFivtyRows();
+        if (const int found = IsBlankKeys(keys) ? 0 : list_.FindRow(keys)) {
+            MoveCurrentRow(found);
+            F1BookART->sheet().setTopLeft(std::max(1, found - fromTop), F1BookART->LeftCol());
+        }
+    }
+    F1BookART_SelChange();
+}
+
 bool ListArtMatrix::PositionRecordset()
 {
     ReinitTimer10();
@@ -574,6 +613,11 @@ void ListArtMatrix::F1BookART_SelChange()
         for (QLabel* label : ShowTotal)
             label->setText(Text(2440));
         return;
+    }
+    // The scroll bar follows the current record without moving the rows.
+    {
+        const QSignalBlocker quiet(VScroll1);
+        VScroll1->setValue(int(std::lround(list_.CurrentPercent() * recordsPerPercent_)));
     }
     ShowArticleInfoLines();
     ShowPricesAndDiscount();

@@ -77,6 +77,7 @@ public:
     QComboBox* Combo2 = nullptr;        // keep mode of a virtual base
     QPushButton* Command3 = nullptr;    // next keep mode
     QLabel* SSPanel2 = nullptr;         // cover panel
+    QLabel* Text4 = nullptr;            // thumb tip of the scroll bar
     QTimer* Timer10 = nullptr;          // idle
     QTimer* Timer4 = nullptr;           // deferred focus
     QTimer* Timer6 = nullptr;           // details after a scroll
@@ -116,6 +117,8 @@ public:
     void SizeColumns();
     void FillFivtyRows();
     bool PositionRecordset();
+    // Re-reads the rows after other code changed the base (forAdding: articles were added).
+    void RefreshTheScreen(bool forAdding);
     void F1BookART_SelChange();
     void SetSize();
     void ShowExtendedColumns();
@@ -136,6 +139,7 @@ public:
     void Combo1_Apply();
     void Command2_Click();
     void VScroll1_Change(int value);
+    void VScroll1_Scroll(int value);
     void SSActiveToolBars1_ToolClick(const QString& id);
     void SSActiveToolBars1_ComboChange(const QString& id);
     void Command3_Click();
@@ -209,6 +213,7 @@ private:
     void WriteViewSettings() const;
     void Disconnect();
     void MoveCurrentRow(int row);
+    void HideThumbTip();
     int PageSize() const;
     void RowMove(int keyCode);
     void SetToolState(const QString& id, int state);
@@ -224,13 +229,13 @@ private:
     QByteArray pendingBookmark_;
     bool searchBoxSetByCode_ = false;
     bool searchBoxTyping_ = false;
-    bool ignoreNextScroll_ = false;
     bool loaded_ = false;
     bool shrunk_ = false;
     int pressedRow_ = 0;
     int settingsKey_ = KeyDescription; // the sort key of the view settings file
     QRect largeGeometry_;
     int lastScrollValue_ = 0;
+    ArticleKeys thumbArticleKeys_;
     double recordsPerPercent_ = 0;
 };
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace articles {
 
 using startup::Text;
@@ -300,10 +302,6 @@ void ListArtMatrix::Command2_Click()
 
 void ListArtMatrix::VScroll1_Change(int value)
 {
-    if (ignoreNextScroll_) {
-        ignoreNextScroll_ = false;
-        return;
-    }
     const int previous = std::exchange(lastScrollValue_, value);
     if (std::abs(value - previous) == 1) {
         int key = value < previous ? KeyCodeUp : KeyCodeDown;
@@ -312,11 +310,41 @@ void ListArtMatrix::VScroll1_Change(int value)
         return;
     }
     const double percent = recordsPerPercent_ > 0 ? value / recordsPerPercent_ : 0;
-    const int row = list_.ScrollToPercent(percent);
+    int row = list_.ScrollToPercent(percent);
     PaintRows();
+    // After a drag, the row of the record the tip showed.
+    if (!IsBlankKeys(thumbArticleKeys_))
+        if (const int found = list_.FindRow(thumbArticleKeys_))
+            row = found;
+    HideThumbTip();
     MoveCurrentRow(row);
     GiveFocusToSSSheet();
     Timer6->start();
+}
+
+// The thumb is dragged: the tip shows the sort key of the record there; the
+// rows are refilled only when the thumb is let go.
+void ListArtMatrix::VScroll1_Scroll(int value)
+{
+    const double percent = std::clamp(recordsPerPercent_ > 0 ? value / recordsPerPercent_ : 0.0, 0.0, 100.0);
+    const int width = SharedModeEdit != ReducedMode ? 5000 : ActiveIndexArticles == KeyDescription ? 4500 : 2500;
+    const int top = ui::PixelsToTwipsY(VScroll1->y()) +
+                    int(ui::PixelsToTwipsY(VScroll1->height()) / 115.0 * std::round(percent)) + 200;
+    const int left = ui::PixelsToTwipsX(VScroll1->x()) - width - 50;
+    Text4->setGeometry(ui::TwipsToPixelsX(left), ui::TwipsToPixelsY(top), ui::TwipsToPixelsX(width),
+                       ui::TwipsToPixelsY(155) + Text4->fontMetrics().height() / 2);
+    thumbArticleKeys_ = list_.KeysAtPercent(percent);
+    Text4->setText(thumbArticleKeys_[std::size_t(ActiveIndexArticles)]);
+    Text4->show();
+    Text4->raise();
+    lastScrollValue_ = value;
+}
+
+void ListArtMatrix::HideThumbTip()
+{
+    thumbArticleKeys_ = {};
+    Text4->clear();
+    Text4->hide();
 }
 
 void ListArtMatrix::F1BookART_Click(int row, int col)

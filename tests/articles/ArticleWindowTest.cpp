@@ -569,6 +569,53 @@ TEST_F(ArticleWindow, TransferBoxesAndKeepModeFollowTheBaseKindAndTheSettingsFil
     }
 }
 
+TEST_F(ArticleWindow, ScrollBarFollowsTheRowAndItsThumbTipLeadsToTheRecordReached)
+{
+    ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(500)));
+    ASSERT_TRUE(w);
+    w->show();
+    // Record 50 of 500: the bar stands near a tenth of its range, the rows stay.
+    for (int i = 1; i < 50; ++i)
+        Key(*w, Qt::Key_Down);
+    EXPECT_NEAR(w->VScroll1->value(), 50, 3);
+    EXPECT_EQ(Cell(*w, 1, 2), "CABLE 00005");
+    EXPECT_EQ(w->F1BookART->Row(), 50);
+
+    // Dragging the thumb to the end shows the last key in the tip only.
+    w->VScroll1->setSliderDown(true);
+    w->VScroll1->setSliderPosition(500);
+    EXPECT_TRUE(w->Text4->isVisible());
+    EXPECT_EQ(w->Text4->text(), "TUBE 00499");
+    EXPECT_EQ(Cell(*w, 1, 2), "CABLE 00005");
+    // Let go: the rows around it, the current row on that record.
+    w->VScroll1->setSliderDown(false);
+    EXPECT_FALSE(w->Text4->isVisible());
+    EXPECT_EQ(CurrentKey(*w), "TUBE 00499");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->ShowInfo[0]->text() == "TUBE 00499"; }, 2000));
+}
+
+TEST_F(ArticleWindow, RefreshAfterOutsideAdditionsKeepsTheCurrentArticleInPlace)
+{
+    const QString path = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(60));
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->show();
+    w->F1BookART->setRow(10);
+    const QString current = CurrentKey(*w);
+    const int fromTop = w->F1BookART->Row() - w->F1BookART->TopRow();
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        base.Execute("INSERT INTO Articles (Description, Reference) VALUES ('CABLE 00001A', 'NEW1')");
+        base.Close();
+    }
+    w->RefreshTheScreen(true);
+    EXPECT_EQ(Cell(*w, 1, 2), "CABLE 00005");
+    EXPECT_EQ(Cell(*w, 2, 2), "CABLE 00010");
+    EXPECT_EQ(CurrentKey(*w), current);
+    EXPECT_EQ(w->F1BookART->Row() - w->F1BookART->TopRow(), fromTop);
+    EXPECT_EQ(w->ShowInfo[0]->text(), current);
+}
+
 TEST_F(ArticleWindow, ScreenshotOnAGeneratedBase)
 {
     ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(120)));
