@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -249,6 +250,45 @@ void ListArtMatrix::BuildDetailsPanel()
     }
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
+    // The kind of base: one picture of five, all at one place; "EXT" over it for an extended base.
+    const std::array<QStyle::StandardPixmap, 5> pictures = {QStyle::SP_DriveHDIcon, QStyle::SP_DriveNetIcon,
+                                                            QStyle::SP_DirLinkIcon, QStyle::SP_DirIcon,
+                                                            QStyle::SP_FileDialogDetailedView};
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        Image1[i] = new QLabel(Frame1);
+        Image1[i]->setObjectName(QStringLiteral("Image1_%1").arg(i));
+        Image1[i]->setPixmap(style()->standardIcon(pictures[i]).pixmap(32, 32));
+        Image1[i]->hide();
+        grid->addWidget(Image1[i], 0, 6, 3, 1, Qt::AlignCenter);
+    }
+    for (QLabel** label : {&Label3, &Label5}) {
+        *label = new QLabel(QStringLiteral("EXT"), Frame1);
+        (*label)->setStyleSheet(QStringLiteral("color: black; background: white; font-weight: bold"));
+        (*label)->hide();
+    }
+    grid->addWidget(Label3, 3, 6, Qt::AlignCenter);
+    grid->addWidget(Label5, 4, 6, Qt::AlignCenter);
+}
+
+int ListArtMatrix::KindPictureIndex() const
+{
+    if (base_.kind.priceBook)
+        return 4;
+    if (base_.kind.virtualBase)
+        return 3;
+    if (base_.itsAWebDatabase)
+        return base_.codeRemiseIsExternal ? 1 : 2;
+    return 0;
+}
+
+void ListArtMatrix::ShowKindPicture()
+{
+    for (std::size_t i = 0; i < Image1.size(); ++i)
+        Image1[i]->setVisible(int(i) == KindPictureIndex());
+    Label3->setVisible(base_.kind.extended);
+    Label5->setVisible(base_.kind.extended);
+    Label3->raise();
+    Label5->raise();
 }
 
 void ListArtMatrix::SetColumnHeadings()
@@ -388,6 +428,7 @@ void ListArtMatrix::EmulateLoad()
         WindowCaptionText += QLatin1Char(' ') + Text(509);
     SetToolState(QStringLiteral("ID_LockBase"), articles::IsBaseLocked(base_.database) ? 1 : 0);
     ApplyBaseKindToChoices();
+    ShowKindPicture();
 
     // A caller's filter request: "FILTER:" + L (description) or another letter (reference) + separator + pattern.
     startup::Globals& g = startup::G();

@@ -78,11 +78,15 @@ public:
     QPushButton* Command3 = nullptr;    // next keep mode
     QLabel* SSPanel2 = nullptr;         // cover panel
     QLabel* Text4 = nullptr;            // thumb tip of the scroll bar
-    QTimer* Timer10 = nullptr;          // idle
-    QTimer* Timer4 = nullptr;           // deferred focus
-    QTimer* Timer6 = nullptr;           // details after a scroll
-    QTimer* Timer8 = nullptr;           // insert tools
-    QTimer* Timer7 = nullptr;           // press and hold
+    std::array<QLabel*, 5>
+        Image1{};             // kind of base: ordinary, supplier linked to the discounts, supplier, virtual, price book
+    QLabel* Label3 = nullptr; // "EXT" for an extended base
+    QLabel* Label5 = nullptr;
+    QTimer* Timer10 = nullptr; // idle
+    QTimer* Timer4 = nullptr;  // deferred focus
+    QTimer* Timer6 = nullptr;  // details after a scroll
+    QTimer* Timer8 = nullptr;  // insert tools
+    QTimer* Timer7 = nullptr;  // press and hold
 
     // Public state (other windows read it).
     int MyID = -1;
@@ -209,6 +213,8 @@ private:
     void SetTransferCheckBoxes(bool shown, bool enabled);
     void ShowChoicesForMode();
     void EnableChoices(bool enable);
+    int KindPictureIndex() const;
+    void ShowKindPicture();
     ViewSettings CurrentSettings() const;
     void WriteViewSettings() const;
     void Disconnect();

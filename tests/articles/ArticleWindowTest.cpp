@@ -412,6 +412,7 @@ TEST_F(ArticleWindow, ASupplierBaseOfDirectoryNineShowsItsDiscounts)
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->Base().codeRemiseIsExternal);
     EXPECT_EQ(w->Base().codeFab, "ABC");
+    EXPECT_TRUE(w->Image1[1]->isVisible()); // supplier base linked to the discounts
     EXPECT_EQ(w->Base().discountCodeDate, "20050101");
     w->F1BookART->setRow(1);
     w->F1BookART_SelChange();
@@ -506,6 +507,7 @@ TEST_F(ArticleWindow, LanguageListOffersTheNamedLanguagesAndShowsTheChosenDescri
     EXPECT_TRUE(lang->visible());
     EXPECT_EQ(lang->items(), QStringList({startup::Text(7796), "01 - English", "03 - Deutsch"}));
     EXPECT_EQ(Cell(*w, 1, 2), "Coffret");
+    EXPECT_TRUE(w->Label3->isVisible());
 
     // Language 3 although language 2 has no entry; kept for the next opening.
     ASSERT_TRUE(w->SSActiveToolBars1->chooseComboEntry("ID_Lang", 2));
@@ -526,17 +528,18 @@ TEST_F(ArticleWindow, LanguageListOffersTheNamedLanguagesAndShowsTheChosenDescri
     EXPECT_EQ(w->DescriptionLanguage, 0);
 }
 
-TEST_F(ArticleWindow, TransferBoxesAndKeepModeFollowTheBaseKindAndTheSettingsFile)
+TEST_F(ArticleWindow, TransferBoxesKeepModeAndKindPictureFollowTheBaseKindAndTheSettingsFile)
 {
     struct Case {
         const char* file;
         database::ArticleDatabaseSwitches switches;
         bool boxes, keepMode;
+        int picture;
     };
     const Case cases[] = {
-        {"Catalogue.trb", {}, true, false},
-        {"Tarif.trb", {.priceBook = true}, false, false},
-        {"Virtuel.vdb", {.virtualBase = true}, false, true},
+        {"Catalogue.trb", {}, true, false, 0},
+        {"Tarif.trb", {.priceBook = true}, false, false, 4},
+        {"Virtuel.vdb", {.virtualBase = true}, false, true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -551,6 +554,9 @@ TEST_F(ArticleWindow, TransferBoxesAndKeepModeFollowTheBaseKindAndTheSettingsFil
         EXPECT_EQ(w->SSCheck1->isChecked(), c.boxes);
         EXPECT_EQ(w->Combo2->isVisible(), c.keepMode);
         EXPECT_EQ(w->Command3->isVisible(), c.keepMode);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(w->Image1[std::size_t(i)]->isVisible(), i == c.picture) << i;
+        EXPECT_FALSE(w->Label3->isVisible());
         if (c.keepMode) {
             EXPECT_EQ(w->Combo2->currentIndex(), 5);
             QTest::mouseClick(w->Command3, Qt::LeftButton);
