@@ -10,6 +10,7 @@
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ArticleWindowBase.h"
+#include "transfer/DatedBases.h"
 #include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
 
@@ -78,10 +79,15 @@ bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* own
     QString preselected;
     if (lookUp && !baseText.trimmed().isEmpty()) {
         const int directory = std::clamp(baseText.left(2).toInt(), 0, 10);
-        const QString file = baseText.mid(4).left(255).trimmed();
+        QString file = baseText.mid(4).left(255).trimmed();
         preselected = QStringLiteral("%1 - ").arg(directory, 2, 10, QLatin1Char('0')) + file;
         const QString folder = g.DatabaseDirectories[std::size_t(directory)].trimmed();
         const bool configuration = file.toUpper().endsWith(QLatin1String(".CFG"));
+        // A dated supplier base: its newest copy.
+        if (!configuration && (folder + file).toUpper().contains(QLatin1String("].TRB"))) {
+            QString path = folder + file;
+            file = FindNewestDatedBase(path, file);
+        }
         const bool found =
             directory >= 1 && !folder.isEmpty() && !startup::GetFirstMatchingFile(folder + file).isEmpty();
         if (!configuration && found && openDirectly)

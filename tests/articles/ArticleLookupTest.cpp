@@ -228,6 +228,19 @@ TEST_F(ArticleLookup, ALookUpOpensTheNamedBaseOnTheArticleOrTheChooserOnIt)
     g.DialogParam9.clear();
 }
 
+TEST_F(ArticleLookup, ALookUpOnADatedSupplierBaseOpensItsNewestCopy)
+{
+    MakeArticleBase(9, QStringLiteral("Tarif [1204].trb"), NumberedArticles(3));
+    MakeArticleBase(9, QStringLiteral("Tarif [0105].trb"), NumberedArticles(3));
+    startup::Globals& g = startup::G();
+    g.DialogParam9 = QStringLiteral("FORRETRIEVING");
+    ASSERT_TRUE(transfer::OpenDatabaseWindow(QStringLiteral("09 - Tarif [1204].trb"), true, nullptr));
+    auto* w = qobject_cast<ListArtMatrix*>(transfer::ArticleWindowShowing(DirectoryPath(9) + "Tarif [0105].trb"));
+    ASSERT_TRUE(w);
+    windows.push_back(w);
+    g.DialogParam9.clear();
+}
+
 TEST_F(ArticleLookup, ABaseWithAMatchTableIsSearchedByReferenceAlone)
 {
     ASSERT_FALSE(
