@@ -120,6 +120,10 @@ bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* own
             opened = OpenArticleWindowOn(folder + g.DialogReply, g.DialogParam2.toInt(), owner);
     }
     startup::EnableEstimateWindows(true);
+    // Nothing opened: the focus goes back to the estimate.
+    if (!opened && startup::GetWhereAmIString() != QLatin1String("X"))
+        if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
+            estimate->GiveFocusTOActiveControl();
     return opened;
 }
 

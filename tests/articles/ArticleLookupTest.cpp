@@ -223,8 +223,10 @@ TEST_F(ArticleLookup, ALookUpOpensTheNamedBaseOnTheArticleOrTheChooserOnIt)
     };
     g.DialogParam9 = QStringLiteral("FORRETRIEVING");
     testsupport::Ui().expectBox(startup::Text(4938));
+    EstimateStandIn estimate(QStringLiteral("M"));
     EXPECT_FALSE(transfer::OpenDatabaseWindow(QStringLiteral("03 - Absente.trb"), true, nullptr));
     EXPECT_EQ(preselected, "03 - Absente.trb");
+    EXPECT_EQ(estimate.focusReturns, 1); // nothing opened: back to the estimate
     g.DialogParam9.clear();
 }
 

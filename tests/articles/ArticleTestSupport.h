@@ -39,6 +39,8 @@ public:
     // Registered as the active estimate in slot 0, showing view `letter`.
     explicit EstimateStandIn(const QString& letter);
     ~EstimateStandIn() override;
+    void GiveFocusTOActiveControl() override { ++focusReturns; }
+    int focusReturns = 0;
 };
 
 } // namespace articletest
