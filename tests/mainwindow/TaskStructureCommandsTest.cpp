@@ -155,7 +155,7 @@ TEST_F(TaskStructureCommands, NewDeleteCutCopyPasteAndRenumberFromTheToolbar)
     EXPECT_EQ(Records(w).at(6), "0103010000000000 3.1");
     EXPECT_EQ(Lines(w, "0103010000000000"), (QStringList{"3.1", ""}));
     EXPECT_TRUE(Lines(w, "0103000000000000").isEmpty());
-    EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 5)) << "the parent stays selected";
+    EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 6)) << "the new task is selected";
     ExpectInStep(w);
 
     // Delete 1.1 after the question.
@@ -307,36 +307,56 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
 } // namespace
 } // namespace mainwindowtest
 
-TEST_F(TaskStructureCommands, ANewTaskAfterALeafInsertsItsRowsAsARebuildWouldWriteThem)
+TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
 {
-    estimatewindow::Poste& w = OpenWindow(Make("InPlace", Tree));
-    sheet::Workbook& book = w.EstimateBook();
-    // Marks beside the rows of 1.2 and on its bordereau row, which a rebuild would not keep.
-    const int bordereauRowOfTask12 = int(book.sheet(1).number(6, 13));
-    book.sheet(1).setText(6, 60, "task row of 1.2");
-    book.sheet(2).setText(bordereauRowOfTask12, 30, "bordereau row of 1.2");
+    // Tree: 0 root, 1 "1" (parent of 1.1 and 1.2), 2 "1.1", 3 "1.2", 4 "2".
+    struct Case {
+        const char* name;
+        int selected;
+        const char* tool;
+        int newPosition;
+        int markedPosition; // a task whose rows move down, marked beside its rows
+    };
+    const Case cases[] = {
+        {"a task after a leaf", 2, "ID_Nouveauposte", 3, 3},
+        {"a task after a parent", 1, "ID_Nouveauposte", 4, 4},
+        {"a first sub-task of a parent", 1, "ID_Nouveausous-poste", 2, 3},
+        {"a sub-task of a leaf", 3, "ID_Nouveausous-poste", 4, 4},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        estimatewindow::Poste& w = OpenWindow(Make(QStringLiteral("InPlace%1").arg(run++), Tree));
+        sheet::Workbook& book = w.EstimateBook();
+        // Marks beside the rows of a task below the new one, which a rebuild would not keep.
+        const int markedTaskRow = c.markedPosition + 3;
+        const int markedBordereauRow = int(book.sheet(1).number(markedTaskRow, 13));
+        book.sheet(1).setText(markedTaskRow, 60, "task row");
+        book.sheet(2).setText(markedBordereauRow, 30, "bordereau row");
 
-    Select(w, 2);
-    ASSERT_TRUE(Click("ID_Nouveauposte"));
-    ASSERT_EQ(Records(w).size(), 6);
-    EXPECT_EQ(Records(w).at(4), "0101020000000000 1.2");
-    EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 3)) << "the new task is selected";
-    ExpectInStep(w);
-    EXPECT_EQ(book.sheet(1).text(7, 60), "task row of 1.2") << "the rows below moved, not rewritten";
-    EXPECT_GT(int(book.sheet(1).number(7, 13)), bordereauRowOfTask12);
-    EXPECT_EQ(book.sheet(2).text(int(book.sheet(1).number(7, 13)), 30), "bordereau row of 1.2");
+        Select(w, c.selected);
+        ASSERT_TRUE(Click(c.tool));
+        ASSERT_EQ(Records(w).size(), 6);
+        EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), c.newPosition))
+            << "the new task is selected";
+        ExpectInStep(w);
+        EXPECT_EQ(book.sheet(1).text(markedTaskRow + 1, 60), "task row") << "the rows below moved, not rewritten";
+        const int movedBordereauRow = int(book.sheet(1).number(markedTaskRow + 1, 13));
+        EXPECT_GT(movedBordereauRow, markedBordereauRow);
+        EXPECT_EQ(book.sheet(2).text(movedBordereauRow, 30), "bordereau row");
 
-    const int lastBordereauRow = int(book.sheet(2).number(1, 11));
-    const QStringList taskSheet = Cells(book.sheet(1), 8, 40);
-    const QStringList bordereau = Cells(book.sheet(2), lastBordereauRow, 13);
-    w.ReindexCurrentFile(0, 0, 0);
-    EXPECT_EQ(book.sheet(1).text(7, 60), "") << "the comparison is with a real rebuild";
-    EXPECT_EQ(int(book.sheet(2).number(1, 11)), lastBordereauRow);
-    const QStringList rebuiltTaskSheet = Cells(book.sheet(1), 8, 40);
-    const QStringList rebuiltBordereau = Cells(book.sheet(2), lastBordereauRow, 13);
-    for (qsizetype c = 0; c < rebuiltTaskSheet.size(); ++c)
-        EXPECT_EQ(taskSheet.at(c).toStdString(), rebuiltTaskSheet.at(c).toStdString());
-    for (qsizetype c = 0; c < std::min(rebuiltBordereau.size(), bordereau.size()); ++c)
-        EXPECT_EQ(bordereau.at(c).toStdString(), rebuiltBordereau.at(c).toStdString());
-    ExpectInStep(w);
+        const int lastBordereauRow = int(book.sheet(2).number(1, 11));
+        const QStringList taskSheet = Cells(book.sheet(1), 8, 40);
+        const QStringList bordereau = Cells(book.sheet(2), lastBordereauRow, 13);
+        w.ReindexCurrentFile(0, 0, 0);
+        EXPECT_EQ(book.sheet(1).text(markedTaskRow + 1, 60), "") << "the comparison is with a real rebuild";
+        EXPECT_EQ(int(book.sheet(2).number(1, 11)), lastBordereauRow);
+        const QStringList rebuiltTaskSheet = Cells(book.sheet(1), 8, 40);
+        const QStringList rebuiltBordereau = Cells(book.sheet(2), lastBordereauRow, 13);
+        for (qsizetype i = 0; i < rebuiltTaskSheet.size(); ++i)
+            EXPECT_EQ(taskSheet.at(i).toStdString(), rebuiltTaskSheet.at(i).toStdString());
+        for (qsizetype i = 0; i < std::min(rebuiltBordereau.size(), bordereau.size()); ++i)
+            EXPECT_EQ(bordereau.at(i).toStdString(), rebuiltBordereau.at(i).toStdString());
+        ExpectInStep(w);
+    }
 }

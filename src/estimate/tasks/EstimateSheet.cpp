@@ -51,6 +51,32 @@ QString Column(int col)
     return startup::ColumnNumberToLetters(col);
 }
 
+// The sub-total row `w` of the bordereau for the parent task of task-sheet row `r`.
+void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w)
+{
+    tasks.setFormula(r, ColL, QStringLiteral("Edition!M%1").arg(w));
+    if (settings.ChineseLanguage)
+        bordereau.setText(w, ColB, Text(6130));
+    else
+        bordereau.setFormula(w, ColB, QStringLiteral("\"%1 \" & Arborescence!A%2").arg(Text(6130)).arg(r));
+    for (int col = ColC; col <= ColI; ++col)
+        bordereau.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(r));
+    bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(r));
+    bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(r));
+    bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(r));
+    bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
+    bordereau.modifyFormat({w, ColA, w, ColI}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Right;
+        f.alignment.wrap = true;
+        f.alignment.vertical = sheet::VAlign::Bottom;
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 160;
+        f.font.bold = true;
+    });
+    bordereau.setNumberFormat({w, ColD, w, ColI}, PriceFormat);
+    Unlock(bordereau, {w, ColC, w, ColD});
+}
+
 // The sub-total stack of a record pass: per open level, the task row whose
 // sub-total is due (0: none).
 class SubTotals {
@@ -104,28 +130,7 @@ private:
     {
         if (r == 0)
             return;
-        tasks_.setFormula(r, ColL, QStringLiteral("Edition!M%1").arg(w_));
-        const int w = w_;
-        if (settings_.ChineseLanguage)
-            bordereau_.setText(w, ColB, Text(6130));
-        else
-            bordereau_.setFormula(w, ColB, QStringLiteral("\"%1 \" & Arborescence!A%2").arg(Text(6130)).arg(r));
-        for (int col = ColC; col <= ColI; ++col)
-            bordereau_.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(r));
-        bordereau_.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(r));
-        bordereau_.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(r));
-        bordereau_.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(r));
-        bordereau_.setFormula(w, ColM, QStringLiteral("Row()"));
-        bordereau_.modifyFormat({w, ColA, w, ColI}, [](sheet::CellFormat& f) {
-            f.alignment.horizontal = sheet::HAlign::Right;
-            f.alignment.wrap = true;
-            f.alignment.vertical = sheet::VAlign::Bottom;
-            f.font.name = QStringLiteral("Arial");
-            f.font.size = 160;
-            f.font.bold = true;
-        });
-        bordereau_.setNumberFormat({w, ColD, w, ColI}, PriceFormat);
-        Unlock(bordereau_, {w, ColC, w, ColD});
+        WriteSubTotalRow(tasks_, bordereau_, settings_, r, w_);
         w_ += 2;
     }
 
@@ -498,20 +503,30 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
     return result;
 }
 
-void InsertLeafTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
-                        const RebuildSettings& settings, int position)
+void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                       const RebuildSettings& settings, const NewTaskPlace& place)
 {
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
-    const int t = position + TaskSheetFirstRow;
-    // The new rows go where the next task, sub-total or grand total starts.
+    const int referenceRow = place.referencePosition + TaskSheetFirstRow;
+    const int t = place.newPosition + TaskSheetFirstRow;
+    const bool siblingAfterParent = !place.subTask && place.referenceHadChildren;
+    const bool referenceBecomesParent = place.subTask && !place.referenceHadChildren;
+    // The new rows go where the next task, sub-total or grand total starts
+    // after the reference task's row, or after its sub-total for a sibling.
     const int lastRow = int(bordereau.number(1, ColK));
-    int w = int(tasks.number(t - 1, ColM)) + 1;
+    const int referenceBordereauRow = int(tasks.number(referenceRow, ColM));
+    int w = int(tasks.number(referenceRow, siblingAfterParent ? ColL : ColM)) + 1;
     while (w < lastRow && bordereau.text(w, ColJ).isEmpty())
         ++w;
     const bool autoRecalc = book.autoRecalc();
     book.setAutoRecalc(false);
     const bordereau::HasChildren hasChildren = [&tree](int p) { return tree.hasChildren(p); };
+    const auto writePair = [&](int taskRow, int bordereauRow, bool parent, int p, const QString& key) {
+        bool compacted = false;
+        WriteTaskRowPair(book, records, hasChildren, settings, {taskRow, bordereauRow, parent, p, key}, compacted);
+    };
+    int newRows = 0;
     KeepingPlace(records, [&] {
         records.setIndex(QStringLiteral("ScreenIndex"));
         for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
@@ -519,15 +534,28 @@ void InsertLeafTaskRows(sheet::Workbook& book, dao::Recordset& records, const Ta
             if (key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
                 break;
             const int p = records("WPRPosOnScreen").Value().toInt();
-            if (p == position) {
+            if (p == place.newPosition) {
+                newRows = BordereauRowsOfTask(records);
                 tasks.insertRows(t, 1);
-                bordereau.insertRows(w, BordereauRowsOfTask(records));
-                bool compacted = false;
-                WriteTaskRowPair(book, records, hasChildren, settings, {t, w, false, p, key}, compacted);
+                // A leaf given its first sub-task: its sub-total row and a blank row after the new task's.
+                bordereau.insertRows(w, newRows + (referenceBecomesParent ? 2 : 0));
+                writePair(t, w, false, p, key);
             } else {
                 tasks.setText(p + TaskSheetFirstRow, ColJ, key);
                 tasks.setNumber(p + TaskSheetFirstRow, ColK, p);
             }
+        }
+        if (!referenceBecomesParent)
+            return;
+        // The former leaf's own row becomes a heading row: its values move to the sub-total.
+        for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
+            if (records("WPRPosOnScreen").Value().toInt() != place.referencePosition)
+                continue;
+            bordereau.clear({referenceBordereauRow, ColC, referenceBordereauRow, ColI});
+            writePair(referenceRow, referenceBordereauRow, true, place.referencePosition,
+                      records("WPRIndex").Value().toString());
+            WriteSubTotalRow(tasks, bordereau, settings, referenceRow, w + newRows);
+            break;
         }
     });
     Unlock(tasks, {t, ColA, t, ColD});

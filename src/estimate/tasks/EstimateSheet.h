@@ -46,8 +46,8 @@ struct RebuildSettings {
 
 struct RebuildResult {
     int grandTotalRow = 0;
-    int lastRow = 0;           // the bordereau's last row ("LAST ROW")
-    int lastTaskRow = 0;       // the task sheet's last task row
+    int lastRow = 0;               // the bordereau's last row ("LAST ROW")
+    int lastTaskRow = 0;           // the task sheet's last task row
     bool formatsCompacted = false; // a stored row format was too long and was compacted
 };
 
@@ -63,13 +63,23 @@ RebuildResult X_ScanDataFillSpreadSheet(sheet::Workbook& book, dao::Recordset& r
                                         const RebuildSettings& settings, const QString& templatePath,
                                         const RebuildProgress& progress = {});
 
-// The rows of a new leaf task at `position`, placed right after the leaf task
-// before it and outside the options: one task-sheet row and one bordereau row
-// inserted (the references of every formula follow), the new task written
-// from `records`, positions and keys of the other task rows brought up to date
-// and the parent roll-ups written again. `tree` already holds the new task.
-void InsertLeafTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
-                        const RebuildSettings& settings, int position);
+// A new task and the task selected when it was made.
+struct NewTaskPlace {
+    int referencePosition = 0;
+    int newPosition = 0;
+    bool subTask = false;              // made under the reference task, else at its level after its branch
+    bool referenceHadChildren = false; // before the new task
+};
+
+// The rows of a new (leaf) task, inserted without a rebuild: one task-sheet
+// row and its bordereau rows, placed after the reference task's bordereau row
+// (after its sub-total for a task at the level of a parent); a leaf given its
+// first sub-task becomes a heading row with a sub-total row after the new
+// task. The references of every formula follow the inserted rows; positions
+// and keys of the other task rows are brought up to date and the parent
+// roll-ups written again. `tree` already holds the new task.
+void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                       const RebuildSettings& settings, const NewTaskPlace& place);
 
 // Whether `range` of sheet `number` of an estimate workbook holds a cell that
 // shows a task record (label, unit, quantity, prices, description or

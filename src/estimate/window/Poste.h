@@ -527,7 +527,7 @@ private:
     // A new leaf task after the leaf task at `referencePosition`: its rows are
     // inserted in both sheets and the tree filled again; false when the case
     // asks for a rebuild or the insertion failed (the rebuild then follows).
-    bool InsertLeafTaskInPlace(int referencePosition, int newPosition);
+    bool InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren);
     void SelectAfterStructureChange(int position);
     void ShowStructureFailure(const std::exception& error);
     void CloseOpenMinute();

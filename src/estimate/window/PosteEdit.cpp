@@ -89,21 +89,21 @@ void Poste::ResyncAfterStructureChange(int position, int caption)
     SelectAfterStructureChange(position);
 }
 
-bool Poste::InsertLeafTaskInPlace(int referencePosition, int newPosition)
+bool Poste::InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren)
 {
     sheet::Workbook& book = EstimateBook();
     const int grandTotalRow = int(book.sheet(2).number(1, 13));
     const int referenceRow = int(book.sheet(1).number(referencePosition + tasks::TaskSheetFirstRow, 13));
-    // Options, parents and a task placed elsewhere go through a rebuild.
-    if (newPosition != referencePosition + 1 || tree_.hasChildren(referencePosition) || referenceRow < 3 ||
-        referenceRow >= grandTotalRow)
+    // Options and the first sub-task of the root go through a rebuild.
+    if (referenceRow < 3 || referenceRow >= grandTotalRow || (subTask && referencePosition == 0))
         return false;
     try {
         tasks::KeepingPlace(TaskRecordset, [&] {
             TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
             FillTreeOrFail(false);
         });
-        tasks::InsertLeafTaskRows(book, WPRCloneRecordset, tree_, Settings(), newPosition);
+        tasks::InsertNewTaskRows(book, WPRCloneRecordset, tree_, Settings(),
+                                 {referencePosition, newPosition, subTask, referenceHadChildren});
     } catch (const std::exception&) {
         return false; // the rebuild puts the sheets and the tree in step
     }
@@ -164,6 +164,7 @@ void Poste::CreateTaskCommand(bool subTask)
         NouvelleTache = !subTask;
         NouvelleSousTache = subTask;
         ui::SetMousePointer(ui::MousePointer::Hourglass);
+        const bool hadChildren = tree_.hasChildren(selected.position);
         tasks::NewTaskResult result;
         try {
             result = tasks::CreateTask(EstimateStore(), selected.key, subTask, {Options.TextForNewSTask, Text(2411)});
@@ -177,9 +178,8 @@ void Poste::CreateTaskCommand(bool subTask)
         if (result.refusal == tasks::StructureRefusal::LevelFull)
             ui::MsgBox(Text(3152), ui::vbExclamation, QString());
         else if (result.refusal == tasks::StructureRefusal::None &&
-                 (subTask || !InsertLeafTaskInPlace(selected.position, result.position)))
-            // A new task is selected; after a new sub-task its parent stays selected.
-            ResyncAfterStructureChange(subTask ? selected.position : result.position, subTask ? 1864 : 1863);
+                 !InsertNewTaskInPlace(selected.position, result.position, subTask, hadChildren))
+            ResyncAfterStructureChange(result.position, subTask ? 1864 : 1863);
     }
     creatingTask_ = false;
     GiveFocusTOActiveControl();
