@@ -133,6 +133,9 @@ public:
     virtual void DefineIterations() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
+    // The estimate's default article base (option bit 32 of EnvirWord): its
+    // database directory and file name; false when none is in force.
+    virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }
 };
 
 constexpr int EstimateVariableCount = 100;

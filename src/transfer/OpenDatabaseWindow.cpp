@@ -98,6 +98,17 @@ bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* own
     } else if (lookUp) {
         for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5, &g.DialogParam6, &g.DialogParam7})
             param->clear();
+        // The estimate's default base opens without the chooser.
+        int directory = 0;
+        QString file;
+        const startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
+        if (estimate && estimate->DefaultArticleBase(directory, file)) {
+            const QString folder = g.DatabaseDirectories[std::size_t(directory)].trimmed();
+            if (!startup::GetFirstMatchingFile(folder + file).isEmpty())
+                return OpenArticleWindowOn(folder + file, directory, owner);
+            ui::MsgBox(Text(3801) + QLatin1Char(' ') + folder + file + QLatin1Char(' ') + Text(4938), ui::vbCritical,
+                       QString());
+        }
     }
     g.DialogParam8 = preselected;
     g.DialogParam13.clear();

@@ -230,6 +230,32 @@ TEST_F(ArticleLookup, ALookUpOpensTheNamedBaseOnTheArticleOrTheChooserOnIt)
     g.DialogParam9.clear();
 }
 
+TEST_F(ArticleLookup, ALookUpFromTheMinuteWithoutABaseOpensTheEstimatesDefaultBase)
+{
+    MakeArticleBase(4, QStringLiteral("Maison.trb"), NumberedArticles(3));
+    startup::Globals& g = startup::G();
+    EstimateStandIn estimate(QStringLiteral("M"));
+    estimate.defaultDirectory = 4;
+    estimate.defaultBase = QStringLiteral("Maison.trb");
+    g.DialogParam4 = QStringLiteral("ART00002");
+    ASSERT_TRUE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+    QWidget* w = transfer::ArticleWindowShowing(DirectoryPath(4) + "Maison.trb");
+    ASSERT_TRUE(w);
+    windows.push_back(qobject_cast<ListArtMatrix*>(w));
+    EXPECT_TRUE(g.DialogParam4.isEmpty()) << "the search values are emptied";
+
+    // A default base that is not there: the message, then the chooser without preselection.
+    estimate.defaultBase = QStringLiteral("Absente.trb");
+    QString preselected = QStringLiteral("unset");
+    database::G().RunModal = [&](QDialog& dialog) {
+        preselected = g.DialogParam8;
+        dialog.reject();
+    };
+    testsupport::Ui().expectBox(startup::Text(4938));
+    EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+    EXPECT_EQ(preselected, "");
+}
+
 TEST_F(ArticleLookup, ALookUpOnADatedSupplierBaseOpensItsNewestCopy)
 {
     MakeArticleBase(9, QStringLiteral("Tarif [1204].trb"), NumberedArticles(3));

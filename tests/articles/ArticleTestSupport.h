@@ -40,7 +40,15 @@ public:
     explicit EstimateStandIn(const QString& letter);
     ~EstimateStandIn() override;
     void GiveFocusTOActiveControl() override { ++focusReturns; }
+    bool DefaultArticleBase(int& directory, QString& fileName) const override
+    {
+        directory = defaultDirectory;
+        fileName = defaultBase;
+        return !defaultBase.isEmpty();
+    }
     int focusReturns = 0;
+    int defaultDirectory = 0;
+    QString defaultBase; // the estimate's default article base, none when empty
 };
 
 } // namespace articletest

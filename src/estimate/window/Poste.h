@@ -165,6 +165,7 @@ public:
     void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
     void MnuDataItem_Click(qint16& index) override;
     bool Offers(startup::WindowCommand command) const override;
+    bool DefaultArticleBase(int& directory, QString& fileName) const override;
     bool CancelCheckRecord15mn();
     // The File commands: close with the save question, save, save under another name.
     void CloseByFileCommand();

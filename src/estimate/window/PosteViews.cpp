@@ -67,7 +67,6 @@ void Poste::GiveFocusTOActiveControl()
         catalog_->setFocus();
 }
 
-
 void Poste::SetWindowBusy(bool busy)
 {
     if (busy) {
@@ -116,6 +115,14 @@ bool Poste::Offers(startup::WindowCommand command) const
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     default: return false;
     }
+}
+
+bool Poste::DefaultArticleBase(int& directory, QString& fileName) const
+{
+    constexpr qint16 SingleBaseBit = 0x20;
+    directory = Options.PathOneDataBase;
+    fileName = Options.NameOneDataBase.trimmed();
+    return (Options.EnvirWord & SingleBaseBit) != 0 && !fileName.isEmpty() && directory >= 1 && directory <= 10;
 }
 
 void Poste::SelectViewTab()
