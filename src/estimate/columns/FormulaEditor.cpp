@@ -5,6 +5,7 @@
 #include "estimate/columns/ShownColumnList.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteWorkbook.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -112,10 +113,10 @@ FormulaEditor::FormulaEditor(MinutesAttrib& definer, Mode mode, int editedSlot, 
     Command1->setVisible(formulaModes);
     Command2->setVisible(formulaModes);
     Command7->setVisible(formulaModes);
-    const bool kindsOffered = mode == Mode::ColumnFormula && IsUserSlot(editedSlot);
-    Label1->setVisible(kindsOffered);
+    kindsOffered_ = mode == Mode::ColumnFormula && IsUserSlot(editedSlot);
+    Label1->setVisible(kindsOffered_);
     for (QRadioButton* option : Option1)
-        option->setVisible(kindsOffered);
+        option->setVisible(kindsOffered_);
     if (formulaModes) {
         setWindowTitle(Text(2290));
         Command1->setDefault(true);
@@ -286,8 +287,10 @@ void FormulaEditor::PrepareFormulaCell()
         formula = formula.mid(1).trimmed().left(MaxFormulaText);
     }
     Option1[std::size_t(kind)]->setChecked(true);
+    // The names the minute sheet defines (rates, estimate variables), so that a formula using them calculates.
+    minute::AssignDefinedNamesInTheBookMinutes(*book_, definer_.EstimateSlot());
     try {
-        s.setEntry(FormulaRow, formulaColumn_, formula);
+        s.setFormula(FormulaRow, formulaColumn_, formula);
     } catch (const std::exception&) {
         s.setText(FormulaRow, formulaColumn_, formula);
     }
@@ -314,8 +317,11 @@ void FormulaEditor::showEvent(QShowEvent* event)
     } else {
         F1Book1->beginEdit(false, true, false);
     }
-    if (F1Book1->cellEditor())
-        F1Book1->cellEditor()->end(false);
+    // The caret at the end of the entry, once the window's activation has given the focus.
+    QTimer::singleShot(0, this, [this] {
+        if (F1Book1->isEditing())
+            F1Book1->cellEditor()->end(false);
+    });
 }
 
 void FormulaEditor::SetEditing(bool editing)
@@ -345,7 +351,7 @@ void FormulaEditor::Command1_Click()
     if (mode_ == Mode::GroupFormula) {
         definer_.Text4->setText(formula);
     } else {
-        const bool marked = Option1[SumMark]->isVisible() && !formula.isEmpty();
+        const bool marked = kindsOffered_ && !formula.isEmpty();
         const QString mark = !marked                           ? QString()
                              : Option1[SumMark]->isChecked()   ? QStringLiteral("@")
                              : Option1[TotalMark]->isChecked() ? QStringLiteral("#")

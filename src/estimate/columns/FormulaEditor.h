@@ -87,6 +87,7 @@ private:
     bool validated_ = false;
     bool setOpened_ = false;
     bool editStarted_ = false;
+    bool kindsOffered_ = false; // the formula kinds are offered (a user column's formula)
 };
 
 } // namespace columns

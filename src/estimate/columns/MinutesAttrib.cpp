@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace columns {
 
 using startup::Text;
@@ -34,8 +36,11 @@ namespace {
 
 constexpr int DefinerWidthTwips = 11430;
 constexpr int DefinerHeightTwips = 7260;
-constexpr int MinuteListHeightTwips = 4865;
+// The field lists; in the minute they share the height with the kind lists below them.
+constexpr int MinuteListHeightTwips = 3000;
+constexpr int KindListHeightTwips = 1500;
 constexpr int NomenclatureListHeightTwips = 6570;
+constexpr int AttributePanelWidthTwips = 4200;
 constexpr int LetterColumnTwips = 820;
 constexpr int KindsPerList = 99;
 constexpr QRgb FocusedListColour = qRgb(0xFF, 0xFF, 0xC0);
@@ -99,11 +104,16 @@ MinutesAttrib::MinutesAttrib(int estimateSlot, bool nomenclature, const calc::Su
     FillShownColumnList();
     ShowViewSettings();
     for (QWidget* kindControl : {static_cast<QWidget*>(ListView3), static_cast<QWidget*>(ListView4),
-                                 static_cast<QWidget*>(Command1[RemoveKind]), static_cast<QWidget*>(Command1[AddKind])})
+                                 static_cast<QWidget*>(Command1[RemoveKind]), static_cast<QWidget*>(Command1[AddKind]),
+                                 static_cast<QWidget*>(SSPanel1[2]), static_cast<QWidget*>(SSPanel1[3])})
         kindControl->setVisible(!nomenclature);
     const int listHeight = ui::TwipsToPixelsY(nomenclature ? NomenclatureListHeightTwips : MinuteListHeightTwips);
     ListView1->setMinimumHeight(listHeight);
     ListView2->setMinimumHeight(listHeight);
+    ListView3->setFixedHeight(ui::TwipsToPixelsY(KindListHeightTwips));
+    ListView4->setFixedHeight(ui::TwipsToPixelsY(KindListHeightTwips));
+    // The documented size, taller when the fonts need it.
+    setFixedHeight(std::max(ui::TwipsToPixelsY(DefinerHeightTwips), sizeHint().height()));
     Command1[RemoveKind]->setEnabled(false);
     Command1[AddKind]->setEnabled(false);
     EnableAttributePanel(false);
@@ -112,7 +122,7 @@ MinutesAttrib::MinutesAttrib(int estimateSlot, bool nomenclature, const calc::Su
 
 void MinutesAttrib::BuildControls()
 {
-    setFixedSize(ui::TwipsToPixelsX(DefinerWidthTwips), ui::TwipsToPixelsY(DefinerHeightTwips));
+    setFixedWidth(ui::TwipsToPixelsX(DefinerWidthTwips));
     ListView1 = NewReportList(this, {Text(4441), QString()});
     ListView2 = new ShownColumnListView(this);
     ListView2->setRootIsDecorated(false);
@@ -138,6 +148,7 @@ void MinutesAttrib::BuildControls()
     connect(Command2, &QPushButton::clicked, this, &MinutesAttrib::Command2_Click);
 
     SSFrame1 = new QGroupBox(Text(5504), this);
+    SSFrame1->setFixedWidth(ui::TwipsToPixelsX(AttributePanelWidthTwips));
     Combo1 = new QComboBox(SSFrame1);
     Combo1->setEditable(true);
     for (const char* format : NumberFormats)
@@ -162,21 +173,28 @@ void MinutesAttrib::BuildControls()
     SSCheck1 = new QCheckBox(Text(4604), SSFrame1);
     SumGroups = new QComboBox(SSFrame1);
     SumGroups->addItems({Text(8059), Text(8060), Text(8065), Text(8091)});
+    Combo8 = new QComboBox(SSFrame1);
+    for (int c = 1; c <= SubstitutionLetterCount; ++c)
+        Combo8->addItem(startup::ColumnNumberToLetters(c));
+    Label1[10] = new QLabel(Text(7787), SSFrame1);
     Label5 = new QLabel(QStringLiteral("NOM RESERVE"), SSFrame1);
     Label5->setVisible(false);
     auto* panel = new QGridLayout(SSFrame1);
     int row = 0;
-    const auto addRow = [&](int caption, QWidget* control) {
-        panel->addWidget(new QLabel(Text(caption), SSFrame1), row, 0);
+    const auto addRow = [&](int label, int caption, QWidget* control) {
+        Label1[std::size_t(label)] = new QLabel(Text(caption), SSFrame1);
+        panel->addWidget(Label1[std::size_t(label)], row, 0);
         panel->addWidget(control, row++, 1);
     };
-    addRow(1822, Text2);
-    addRow(2942, Combo1);
-    addRow(963, Combo2);
-    addRow(4984, Text1);
-    addRow(2358, Frame1);
-    addRow(2943, Text3);
-    addRow(6228, Text4);
+    addRow(4, 1822, Text2);
+    addRow(0, 2942, Combo1);
+    addRow(1, 963, Combo2);
+    addRow(7, 4984, Text1);
+    addRow(3, 2358, Frame1);
+    addRow(9, 2943, Text3);
+    addRow(6, 6228, Text4);
+    panel->addWidget(Label1[10], row, 0);
+    panel->addWidget(Combo8, row++, 1);
     panel->addWidget(SumGroups, row++, 0, 1, 2);
     for (QWidget* box : {static_cast<QWidget*>(LockCol), static_cast<QWidget*>(Check3), static_cast<QWidget*>(Check4),
                          static_cast<QWidget*>(SSCheck1), static_cast<QWidget*>(Label5)})
@@ -207,17 +225,16 @@ void MinutesAttrib::BuildControls()
     connect(Check4, &QCheckBox::clicked, this, &MinutesAttrib::Check4_Click);
     connect(SSCheck1, &QCheckBox::clicked, this, &MinutesAttrib::SSCheck1_Click);
     connect(SumGroups, &QComboBox::activated, this, &MinutesAttrib::SumGroups_Click);
+    connect(Combo8, &QComboBox::activated, this, &MinutesAttrib::Combo8_Click);
     connect(ListView2, &QTreeWidget::itemClicked, this, &MinutesAttrib::ListView2_ItemClick);
     connect(ListView2, &QTreeWidget::currentItemChanged, this, &MinutesAttrib::ListView2_ItemClick);
     connect(ListView3, &QTreeWidget::currentItemChanged, this, [this] { KindList_Click(false); });
     connect(ListView4, &QTreeWidget::currentItemChanged, this, [this] { KindList_Click(true); });
     ListView2->Dropped = [this](int dragged, int target) { DropOnShownList(dragged, target); };
 
-    auto* shownTitle = new QLabel(Text(1641), this);
-    auto* availableTitle = new QLabel(Text(1642), this);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(availableTitle, 0, 0);
-    grid->addWidget(shownTitle, 0, 2);
+    grid->addWidget(new QLabel(Text(1642), this), 0, 0);
+    grid->addWidget(new QLabel(Text(1641), this), 0, 2);
     grid->addWidget(ListView1, 1, 0);
     auto* moves = new QVBoxLayout;
     moves->addStretch();
@@ -226,27 +243,28 @@ void MinutesAttrib::BuildControls()
     moves->addStretch();
     grid->addLayout(moves, 1, 1);
     grid->addWidget(ListView2, 1, 2);
-    grid->addWidget(SSFrame1, 0, 3, 3, 1);
-    auto* kinds = new QHBoxLayout;
-    kinds->addWidget(ListView3);
+    grid->addWidget(SSFrame1, 0, 3, 5, 1);
+    SSPanel1[2] = new QLabel(Text(6482), this);
+    SSPanel1[3] = new QLabel(Text(6473), this);
+    grid->addWidget(SSPanel1[3], 2, 0);
+    grid->addWidget(SSPanel1[2], 2, 2);
+    grid->addWidget(ListView3, 3, 0);
     auto* kindButtons = new QVBoxLayout;
     kindButtons->addWidget(Command1[AddKind]);
     kindButtons->addWidget(Command1[RemoveKind]);
     kindButtons->addStretch();
-    kinds->addLayout(kindButtons);
-    kinds->addWidget(ListView4);
-    grid->addLayout(kinds, 2, 0, 1, 3);
-    grid->addWidget(SSFrame2, 3, 0, 1, 3);
+    grid->addLayout(kindButtons, 3, 1);
+    grid->addWidget(ListView4, 3, 2);
+    grid->addWidget(SSFrame2, 4, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command2);
     buttons->addWidget(Command1[ResetButton]);
     buttons->addStretch();
     buttons->addWidget(Command1[OkButton]);
     buttons->addWidget(Command1[CancelButton]);
-    grid->addLayout(buttons, 3, 3);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(2, 3);
-    grid->setColumnStretch(3, 3);
+    grid->addLayout(buttons, 5, 0, 1, 4);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
 }
 
 void MinutesAttrib::FillAvailableFieldList()

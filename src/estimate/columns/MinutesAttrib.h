@@ -55,6 +55,10 @@ public:
     QComboBox* Combo3 = nullptr;      // view font size
     QComboBox* Combo4 = nullptr;      // view font name
     QComboBox* SumGroups = nullptr;
+    QComboBox* Combo8 = nullptr; // substitution column of a formula field, A to ET
+    // Captions of the panel: (0) format, (1) alignment, (3) colour, (4) name, (6) group
+    // formula, (7) width, (9) formula, (10) substitution column; the others unused.
+    std::array<QLabel*, 11> Label1{};
     QLineEdit* Text1 = nullptr;    // width, millimetres
     QLineEdit* Text2 = nullptr;    // name
     QLineEdit* Text3 = nullptr;    // column formula
@@ -62,10 +66,11 @@ public:
     QPushButton* Frame1 = nullptr; // column colour
     QPushButton* Frame2 = nullptr; // view colour
     QCheckBox* LockCol = nullptr;
-    QCheckBox* Check3 = nullptr;   // shown in the estimate
-    QCheckBox* Check4 = nullptr;   // shown in the progress statement
-    QCheckBox* SSCheck1 = nullptr; // kind sub-column not shown
-    QLabel* Label5 = nullptr;      // reserved name
+    QCheckBox* Check3 = nullptr;       // shown in the estimate
+    QCheckBox* Check4 = nullptr;       // shown in the progress statement
+    QCheckBox* SSCheck1 = nullptr;     // kind sub-column not shown
+    QLabel* Label5 = nullptr;          // reserved name
+    std::array<QLabel*, 4> SSPanel1{}; // titles; (2) labour kinds, (3) supply kinds
     std::array<QPushButton*, ButtonCount> Command1{};
     QPushButton* Command2 = nullptr; // formula sets and preview
     static constexpr int MaxNameBoxLength = 30;
@@ -88,6 +93,7 @@ public:
     void Check4_Click();
     void SSCheck1_Click();
     void SumGroups_Click();
+    void Combo8_Click();
     void Text2_Click();
     void Text3_Click();
     void Text4_Click();
@@ -110,6 +116,7 @@ private:
     void EnableAttributePanel(bool on);
     void ShowColumnAttributes();
     void ShowSubColumnAttributes(const ShownItem& item);
+    void ShowGroupFormulaBox(bool shown);
     void ShowViewSettings();
     void ReadViewSettings();
     void SetColourBox(QPushButton* box, quint32 colour);

@@ -9,6 +9,7 @@
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/LanguageTable.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace columns {
@@ -52,10 +54,16 @@ int TwipsOfMillimetres(double millimetres)
     return int(std::lround(millimetres * TwipsPerMillimetre));
 }
 
-bool IsFormulaField(int slot)
+// The substitution column of formula field `slot`.
+qint16* SubstitutionOf(calc::SubstitutionColumns& columns, int slot)
 {
-    return slot == minute::SlotQuantity || slot == minute::SlotPricePerUnit || slot == minute::SlotTimePerUnit ||
-           slot == minute::SlotFreeDouble2;
+    switch (slot) {
+    case minute::SlotQuantity: return &columns.Quantity;
+    case minute::SlotPricePerUnit: return &columns.PricePerUnit;
+    case minute::SlotTimePerUnit: return &columns.TimePerUnit;
+    case minute::SlotFreeDouble2: return &columns.FreeDouble2;
+    default: return nullptr;
+    }
 }
 
 bool IsReservedName(const QString& name)
@@ -101,8 +109,10 @@ void MinutesAttrib::ShowColumnAttributes()
     SSCheck1->setChecked(false);
     SSCheck1->setVisible(!work_.WereFromNoms && item->Kind == ShownItemKind::KindSubRow);
     SumGroups->setVisible(false);
-    Text4->setVisible(false);
+    ShowGroupFormulaBox(false);
     Label5->setVisible(false);
+    Label1[10]->setVisible(false);
+    Combo8->setVisible(false);
     Combo1->setEnabled(true);
     Combo2->setEnabled(true);
     Command1[RemoveKind]->setEnabled(item->Kind != ShownItemKind::Field && !work_.WereFromNoms);
@@ -126,10 +136,17 @@ void MinutesAttrib::ShowColumnAttributes()
     ColumnDefinition& d = work_.ColumnWork[std::size_t(slot)];
     const minute::MinuteFieldInfo& field = minute::G().MinuteFieldDictionary[std::size_t(slot)];
     const bool user = IsUserSlot(slot);
+    qint16* substitution = SubstitutionOf(work_.Substitution, slot);
+    const bool formulaField = substitution != nullptr;
+    if (formulaField && !d.ColumnFormula.trimmed().isEmpty()) {
+        Label1[10]->setVisible(true);
+        Combo8->setVisible(true);
+        Combo8->setCurrentIndex(*substitution);
+    }
     Text2->setEnabled(true);
     Text2->setText(d.ShownFieldName);
-    Text3->setEnabled(user || IsFormulaField(slot));
-    Text3->setText(user || IsFormulaField(slot) ? d.ColumnFormula : QStringLiteral("N/A"));
+    Text3->setEnabled(user || formulaField);
+    Text3->setText(user || formulaField ? d.ColumnFormula : QStringLiteral("N/A"));
     Text4->setText(d.FormulaOnGroups);
     const bool numeric = field.IsNumericField == -1;
     Combo1->setEnabled(numeric);
@@ -157,7 +174,7 @@ void MinutesAttrib::ShowColumnAttributes()
             LockCol->setChecked(true);
         SumGroups->setVisible(!work_.WereFromNoms);
         SumGroups->setCurrentIndex(d.SumGroupsKind >= 1 && d.SumGroupsKind <= 3 ? d.SumGroupsKind : 0);
-        Text4->setVisible(!work_.WereFromNoms && d.SumGroupsKind == 3);
+        ShowGroupFormulaBox(!work_.WereFromNoms && d.SumGroupsKind == 3);
         if (IsReservedName(d.ShownFieldName)) {
             Label5->setVisible(true);
             d.ListBox = false;
@@ -189,6 +206,12 @@ void MinutesAttrib::ShowColumnAttributes()
         }
     }
     panelFilling_ = false;
+}
+
+void MinutesAttrib::ShowGroupFormulaBox(bool shown)
+{
+    Text4->setVisible(shown);
+    Label1[6]->setVisible(shown);
 }
 
 void MinutesAttrib::ShowSubColumnAttributes(const ShownItem& item)
@@ -343,7 +366,16 @@ void MinutesAttrib::SumGroups_Click()
         return;
     const int index = SumGroups->currentIndex();
     work_.ColumnWork[std::size_t(item->Slot)].SumGroupsKind = qint16(index >= 1 && index <= 3 ? index : 0);
-    Text4->setVisible(index == 3);
+    ShowGroupFormulaBox(index == 3);
+}
+
+void MinutesAttrib::Combo8_Click()
+{
+    const ShownItem* item = SelectedItem();
+    qint16* substitution =
+        item && item->Kind == ShownItemKind::Field ? SubstitutionOf(work_.Substitution, item->Slot) : nullptr;
+    if (substitution && Combo8->currentIndex() >= 0)
+        *substitution = qint16(Combo8->currentIndex());
 }
 
 void MinutesAttrib::Text2_Click()
@@ -402,7 +434,7 @@ void MinutesAttrib::EditFormula(bool groups)
     if (!item || item->Kind != ShownItemKind::Field)
         return;
     const int slot = item->Slot;
-    if ((groups && !IsUserSlot(slot)) || (!IsUserSlot(slot) && !IsFormulaField(slot))) {
+    if ((groups && !IsUserSlot(slot)) || (!IsUserSlot(slot) && !SubstitutionOf(work_.Substitution, slot))) {
         ui::Beep();
         return;
     }

@@ -1,6 +1,7 @@
 #include "estimate/columns/ShownColumnListView.h"
 
 #include <QDropEvent>
+#include <QMimeData>
 
 namespace columns {
 
@@ -12,9 +13,16 @@ ShownColumnListView::ShownColumnListView(QWidget* parent) : QTreeWidget(parent)
     setDragDropMode(QAbstractItemView::InternalMove);
 }
 
+bool ShownColumnListView::IsOwnDrag(const QDropEvent& event) const
+{
+    const QObject* source = event.source();
+    return (source == nullptr || source == this) && event.mimeData() &&
+           event.mimeData()->hasFormat(mimeTypes().constFirst());
+}
+
 void ShownColumnListView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->source() == this)
+    if (IsOwnDrag(*event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -22,7 +30,7 @@ void ShownColumnListView::dragEnterEvent(QDragEnterEvent* event)
 
 void ShownColumnListView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->source() == this)
+    if (IsOwnDrag(*event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -33,7 +41,7 @@ void ShownColumnListView::dropEvent(QDropEvent* event)
     // The list is rebuilt from the work copies: the view itself moves nothing.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    if (event->source() != this || !Dropped)
+    if (!IsOwnDrag(*event) || !Dropped)
         return;
     QTreeWidgetItem* target = itemAt(event->position().toPoint());
     const int dragged = currentItem() ? indexOfTopLevelItem(currentItem()) : -1;

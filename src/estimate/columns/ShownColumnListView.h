@@ -16,6 +16,9 @@ public:
     std::function<void(int dragged, int target)> Dropped;
 
 protected:
+    // A drag of this list's own items: its item format, from itself or from no widget of
+    // this program; the dragged item is the selected one.
+    bool IsOwnDrag(const QDropEvent& event) const;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
