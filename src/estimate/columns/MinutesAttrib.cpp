@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -511,6 +512,16 @@ void MinutesAttrib::SetColourBox(QPushButton* box, quint32 colour)
 {
     const QColor c(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
     box->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
+}
+
+void MinutesAttrib::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (Command1[AddKind]->isVisible() && Command1[AddKind]->isEnabled())
+        Command1[AddKind]->click();
 }
 
 bool MinutesAttrib::eventFilter(QObject* watched, QEvent* event)

@@ -106,6 +106,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc presses the add-kind button when it is enabled (it is the cancel button), else nothing.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildControls();

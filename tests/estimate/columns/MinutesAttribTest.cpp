@@ -5,6 +5,8 @@
 #include "estimate/columns/MinutesAttrib.h"
 #include "estimate/columns/NameACol.h"
 #include "estimate/columns/ShownColumnListView.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
 
 #include <QCheckBox>
@@ -127,6 +129,61 @@ TEST_F(MinutesAttribTest, AKindRemovedFromTheShownListIsSelectedInItsKindList)
     EXPECT_EQ(definer_->ListView4->currentItem(), definer_->ListView4->topLevelItem(1));
     EXPECT_EQ(definer_->ListView4->currentItem()->text(1), Text(4482));
     EXPECT_TRUE(definer_->Command1[MinutesAttrib::AddKind]->isEnabled());
+    // Esc presses the add-kind button while it is enabled, and the dialog stays.
+    QTest::keyClick(definer_.get(), Qt::Key_Escape);
+    EXPECT_GE(FindKindColumn(definer_->Work().Kinds, 102), 0);
+    EXPECT_FALSE(definer_->Command1[MinutesAttrib::AddKind]->isEnabled());
+    QTest::keyClick(definer_.get(), Qt::Key_Escape);
+    EXPECT_TRUE(definer_->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MinutesAttribTest, ResetAnsweredNoKeepsTheColumnsAndYesGivesTheDefaults)
+{
+    AddKindColumn(definer_->Work().Kinds, 3);
+    definer_->Work().ColumnWork[User1].ShownFieldName = QStringLiteral("Métrage");
+    const DefinerWork before = definer_->Work();
+    testsupport::Ui().expectBox(Text(2647), ui::vbNo);
+    definer_->Command1[MinutesAttrib::ResetButton]->click();
+    EXPECT_EQ(definer_->Work().ColumnWork, before.ColumnWork);
+    testsupport::Ui().expectBox(Text(2647), ui::vbYes);
+    definer_->Command1[MinutesAttrib::ResetButton]->click();
+    const DefinerWork& reset = definer_->Work();
+    EXPECT_EQ(reset.Kinds, KindColumnWork{});
+    EXPECT_EQ(reset.ColumnWork[User1].PositionOfField, 0);
+    EXPECT_EQ(reset.ColumnWork[User1].ShownFieldName, minute::G().MinuteFieldDictionary[User1].FieldCaption);
+    EXPECT_EQ(reset.ColumnWork[minute::SlotLineNumber].PositionOfField, 1);
+    EXPECT_EQ(reset.MinuteFontSizeWork, 8);
+}
+
+class NomenclatureDefinerTest : public ColumnsFixture {};
+
+TEST_F(NomenclatureDefinerTest, TheNomenclatureHasNoKindColumnsAndKeepsTheMinuteOnes)
+{
+    auto& e = startup::G().Estimates;
+    e.KindColumnSettings[0][0][0] = 3;
+    e.ViewColumnDefs[0][40].ShownFieldName = QStringLiteral("Repère");
+    e.ViewColumnDefs[0][40].SummarySheet = 25;
+    MinutesAttrib definer(0, true, calc::SubstitutionColumns{});
+    definer.show();
+    EXPECT_EQ(definer.windowTitle(), Text(2024));
+    EXPECT_FALSE(definer.ListView3->isVisible());
+    EXPECT_FALSE(definer.Command1[MinutesAttrib::AddKind]->isVisible());
+    EXPECT_EQ(definer.Work().Kinds, KindColumnWork{});
+    // A column added keeps its caption and list settings.
+    for (int i = 0; i < definer.ListView1->topLevelItemCount(); ++i)
+        if (definer.ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 40)
+            definer.ListView1->setCurrentItem(definer.ListView1->topLevelItem(i));
+    definer.Command1[MinutesAttrib::AddField]->click();
+    definer.Command1[MinutesAttrib::OkButton]->click();
+    EXPECT_TRUE(definer.Validated());
+    EXPECT_GT(e.ViewColumnDefs[0][40].PositionOfField, 0);
+    EXPECT_EQ(e.ViewColumnDefs[0][40].ShownFieldName, QStringLiteral("Repère"));
+    EXPECT_EQ(e.ViewColumnDefs[0][40].SummarySheet, 25);
+    EXPECT_EQ(e.KindColumnSettings[0][0][0], 3);
 }
 
 } // namespace
