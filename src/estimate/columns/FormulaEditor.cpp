@@ -369,6 +369,7 @@ void FormulaEditor::Command3_Click()
         const bool nomenclature = work.WereFromNoms;
         work = columns_;
         work.WereFromNoms = nomenclature;
+        work.ColumnWork[minute::DataTextStringSlot].ShownFieldName = Text(1657);
         validated_ = true;
     }
     accept();

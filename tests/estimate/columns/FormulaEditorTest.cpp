@@ -113,6 +113,7 @@ TEST_F(FormulaEditorTest, FormulaSetsAreSavedAndOpenedAndOkHandsTheOpenedSetOver
     editor->Command3->click();
     EXPECT_TRUE(editor->Validated());
     EXPECT_EQ(definer_->Work().ColumnWork[User1].ColumnFormula, QStringLiteral("E2*F2"));
+    EXPECT_EQ(definer_->Work().ColumnWork[35].ShownFieldName, Text(1657)); // "(!)" only in the editor
 }
 
 TEST_F(FormulaEditorTest, ADamagedSetIsRefusedAndTheEditorClosesHandingNothingOver)
