@@ -208,6 +208,16 @@ void UndoCommand(const Command& c)
         c.window->RollBackTheTrans();
 }
 
+// "ID_PresMinutes": the column definer of the minute or the nomenclature.
+void PresentationCommand(const Command& c)
+{
+    if (!c.in("MN") || !c.window)
+        return;
+    startup::G().DialogParam1 = c.in("N") ? QStringLiteral("NOMS") : QString();
+    c.closeUndoPoint();
+    c.window->ShowMinutePresentationDialog();
+}
+
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
@@ -364,6 +374,7 @@ const QHash<QString, CommandEntry>& Commands()
          {&CheckedStructureCommand<&Window::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&Window::Renumerote>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
+        {QStringLiteral("ID_PresMinutes"), {&PresentationCommand, WindowCommand::MinutePresentation}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

@@ -89,6 +89,9 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         // Edit
         {"ID_Developpertouteslesbranches", "B", {"Est.Develop"}},
         {"ID_Developpertouteslesbranches", "T", {}},
+        {"ID_PresMinutes", "M", {"Est.Commit-1", "Est.Presentation"}},
+        {"ID_PresMinutes", "N", {"Est.Commit-1", "Est.PresentationNOMS"}},
+        {"ID_PresMinutes", "B", {}},
         // Views and windows
         {"ID_Gestionnairedeposte", "M", {"Est.ViewA"}},
         {"ID_Bordereau", "A", {"Est.ViewB"}},

@@ -75,6 +75,7 @@ public:
     void GoDirectlyToEnviron(qint16 page) override { Log() << name_ + ".EnvironPage" + QString::number(page); }
     void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
     void DefineIterations() override { Log() << name_ + ".Iterations"; }
+    void ShowMinutePresentationDialog() override { Log() << name_ + ".Presentation" + startup::G().DialogParam1; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

@@ -24,6 +24,8 @@ struct SubstitutionColumns {
     qint16 PricePerUnit = 0;
     qint16 TimePerUnit = 0;
     qint16 FreeDouble2 = 0;
+
+    friend bool operator==(const SubstitutionColumns&, const SubstitutionColumns&) = default;
 };
 
 // What the column sets and the rebinding of the minute sheet need of the estimate window.

@@ -248,6 +248,16 @@ void FormatFieldColumn(sheet::Sheet& sheet, ColumnMap& map, int slot, int c, int
 
 } // namespace
 
+void PlaceHiddenColumnCompanions(std::array<ColumnDefinition, startup::MinuteFieldCount>& defs)
+{
+    PlaceHiddenCompanions(defs);
+}
+
+std::vector<int> CompactColumnPositions(std::array<ColumnDefinition, startup::MinuteFieldCount>& defs)
+{
+    return CompactPositions(defs);
+}
+
 bool AnyUserColumnShown(int slot)
 {
     const auto& defs = SlotDefs(slot);

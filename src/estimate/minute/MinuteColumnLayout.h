@@ -3,6 +3,10 @@
 #pragma once
 
 #include "estimate/minute/MinuteSheetState.h"
+#include "startup/ColumnDefinition.h"
+
+#include <array>
+#include <vector>
 
 namespace sheet {
 class Workbook;
@@ -47,6 +51,16 @@ enum MinuteSlot : int {
     SlotEncodingFreeTextField = 32,
     SlotFreeUSERTextField = 34,
 };
+
+// Gives the placed slots positions 1, 2, 3... in the order of their old
+// positions (of two slots on one position the higher slot takes it); answers
+// the slot at each new position (index 0 unused).
+std::vector<int> CompactColumnPositions(std::array<startup::ColumnDefinition, startup::MinuteFieldCount>& defs);
+
+// Gives slots 0..31 a zero-width column after the placed ones when the user
+// did not place them (LineNumber and Unit excepted; TaskIndex and
+// IndexForWholeMinute never get one), marked with alignment 6.
+void PlaceHiddenColumnCompanions(std::array<startup::ColumnDefinition, startup::MinuteFieldCount>& defs);
 
 // True when a user column (slots 36..95) of the view of `slot` is shown.
 bool AnyUserColumnShown(int slot);

@@ -9,6 +9,7 @@
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/columns/MinutePresentation.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
@@ -63,7 +64,8 @@ class Poste : public QWidget,
               public environment::EnvironmentWindow,
               public minute::MinuteWindow,
               public calc::MinuteSheetHost,
-              public calc::CalcWindow {
+              public calc::CalcWindow,
+              public columns::PresentationWindow {
     Q_OBJECT
 
 public:
@@ -444,6 +446,13 @@ public:
     {
         return FoundSubstitutes[nomenclature ? 1 : 0];
     }
+    // --- the column definer (presentation command of views M and N)
+    void ShowMinutePresentationDialog() override;
+    // The main window: the estimate windows are disabled while the definer is open.
+    QWidget* DialogParent() override;
+    void SetStoredSubstitutionColumns(bool nomenclature, const calc::SubstitutionColumns& columns) override;
+    void LayOutAfterPresentation(bool nomenclature) override;
+    QString& SharedPFMFile() override { return sharedPFMFile_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -453,6 +462,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
     void SetWindowTexts();
     void FillTreeOrFail(bool annotated);
     void CloseBecauseOf(const QString& message, int style, const QString& title);

@@ -119,6 +119,47 @@ calc::SubstitutionColumns Poste::StoredSubstitutionColumns(bool nomenclature) co
     return {Options.TheGlbSubColumn, Options.TheGlbSubColumnMT, Options.TheGlbSubColumnWF, Options.TheGlbSubColumnFP};
 }
 
+void Poste::SetStoredSubstitutionColumns(bool nomenclature, const calc::SubstitutionColumns& columns)
+{
+    auto& o = Options;
+    if (nomenclature) {
+        o.TheGlbSubColumnNOM = columns.Quantity;
+        o.TheGlbSubColumnNOMMT = columns.PricePerUnit;
+        o.TheGlbSubColumnNOMWF = columns.TimePerUnit;
+        o.TheGlbSubColumnNOMFP = columns.FreeDouble2;
+    } else {
+        o.TheGlbSubColumn = columns.Quantity;
+        o.TheGlbSubColumnMT = columns.PricePerUnit;
+        o.TheGlbSubColumnWF = columns.TimePerUnit;
+        o.TheGlbSubColumnFP = columns.FreeDouble2;
+    }
+}
+
+QWidget* Poste::DialogParent()
+{
+    return G().MainWindow;
+}
+
+void Poste::ShowMinutePresentationDialog()
+{
+    columns::ShowMinutePresentationDialog(*this);
+    GiveFocusTOActiveControl();
+}
+
+void Poste::LayOutAfterPresentation(bool nomenclature)
+{
+    panel5_->setText(Text(1013));
+    panel5_->show();
+    panel5_->raise();
+    panel5_->repaint();
+    CopyColumnDefinitions(nomenclature ? calc::CurrentToNom : calc::CurrentToMinute);
+    DefineIfRowsShouldBeShown(false);
+    FullyRebindTheODBC();
+    toolbars::UpdateMenusForCurrentView(0);
+    panel5_->hide();
+    MustRefreshOnceMoreNoms = true;
+}
+
 int Poste::MinuteWindowHeight() const
 {
     return ui::PixelsToTwipsY(height());
