@@ -208,6 +208,13 @@ void UndoCommand(const Command& c)
         c.window->RollBackTheTrans();
 }
 
+// In any view: the group level of the lines selected in the minute sheet.
+template <bool Increment> void GroupLevelCommand(const Command& c)
+{
+    if (c.window)
+        c.window->ChangeMinuteGroupLevel(Increment);
+}
+
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
@@ -364,6 +371,8 @@ const QHash<QString, CommandEntry>& Commands()
          {&CheckedStructureCommand<&Window::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&Window::Renumerote>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
+        {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
+        {QStringLiteral("ID_DecrementGroup"), {&GroupLevelCommand<false>, WindowCommand::MinuteGroupLevel}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

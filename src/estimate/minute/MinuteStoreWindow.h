@@ -43,6 +43,9 @@ public:
     virtual MinuteCellEdit& MinuteEdit() = 0;
     // The substitution fields found for the view shown (minute or nomenclature).
     virtual SubstitutionFields ShownSubstitutes() const = 0;
+    // Puts the minute recordset on the line of the active row; false, with its
+    // message, on a row that is no minute line.
+    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
     // Keeps the values of the line of MinuteEdit() for a restore.
     virtual void RememberCurrentLineValues() = 0;
     // Recalculates and shows the line of MinuteEdit(); sets EditWasCancelled.

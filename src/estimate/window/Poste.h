@@ -398,7 +398,7 @@ public:
     void BindToODBC(bool mapOnly);
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
-    bool SetTheMinuteRecordset(bool moveDown);
+    bool SetTheMinuteRecordset(bool moveDown) override;
     // Makes the task of the active minute line the open one.
     void OpenTaskOfCurrentLine();
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
@@ -443,6 +443,7 @@ public:
     void RecalculateOpenMinute() override { MinuteRecalcTask(); }
     void ShowMinuteTotals() override;
     void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
+    void ChangeMinuteGroupLevel(bool increment) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }

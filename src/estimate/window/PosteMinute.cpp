@@ -10,6 +10,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteForcedPrices.h"
+#include "estimate/minute/MinuteGroupLevels.h"
 #include "estimate/minute/MinuteGroupQuantities.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
@@ -529,6 +530,12 @@ void Poste::RecalculateCurrentMinuteLine()
         header("Unit").setValue(QStringLiteral("RECALC!"));
         header.Update();
     });
+}
+
+void Poste::ChangeMinuteGroupLevel(bool increment)
+{
+    minute::ChangeMinuteGroupLevel(*this, increment);
+    GiveFocusTOActiveControl();
 }
 
 void Poste::SetUndoTool(const QString& text)

@@ -225,6 +225,61 @@ TEST_F(PosteMinuteGroupsTest, LevelQuantitiesCascadeThroughTheGroupLevelColumn)
     EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(rowOf(w, 3), column(w, minute::SlotQuantity)), 12);
 }
 
+TEST_F(PosteMinuteGroupsTest, GroupLevelsAreRaisedLoweredAndDissolved)
+{
+    ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}}, true);
+    // The level column shown brings the group tools.
+    EXPECT_EQ(w.ToolState().Minute.SHAREDColGroupStructure, column(w, 37));
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const auto levels = [&] {
+        std::vector<double> found;
+        for (int line = 1; line <= 4; ++line) {
+            found.push_back(Stored(w, GroupTask, line, "FreeUSERNumField02"));
+            EXPECT_DOUBLE_EQ(s.number(rowOf(w, line), column(w, 37)), found.back());
+        }
+        return found;
+    };
+    const auto perUnits = [&] {
+        std::vector<double> found;
+        for (int line = 1; line <= 4; ++line)
+            found.push_back(Stored(w, GroupTask, line, "FreeUSERNumField03"));
+        return found;
+    };
+    s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
+    w.ChangeMinuteGroupLevel(true);
+    EXPECT_EQ(levels(), (std::vector<double>{1, 2, 2, 0}));
+    EXPECT_EQ(perUnits(), (std::vector<double>{0, 3, 4, 0}));
+    s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
+    w.ChangeMinuteGroupLevel(true);
+    EXPECT_EQ(levels(), (std::vector<double>{2, 3, 3, 0}));
+    for (int i = 0; i < 2; ++i) {
+        s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
+        w.ChangeMinuteGroupLevel(false);
+    }
+    EXPECT_EQ(levels(), (std::vector<double>{0, 1, 1, 0}));
+    // Levels 0 and 1 only: the group is dissolved after the question on its quantities per unit.
+    testsupport::Ui().expectBox(Text(8216), ui::vbYes);
+    s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
+    w.ChangeMinuteGroupLevel(false);
+    EXPECT_EQ(levels(), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(perUnits(), (std::vector<double>{0, 0, 0, 0}));
+    // A selection running into the next task changes nothing.
+    testsupport::Ui().expectBox(Text(4628));
+    s.setSelection(sheet::Range::rows(rowOf(w, 3), s.lastRow()));
+    w.ChangeMinuteGroupLevel(true);
+    EXPECT_EQ(levels(), (std::vector<double>{0, 0, 0, 0}));
+}
+
+TEST_F(PosteMinuteGroupsTest, GroupLevelToolsNeedBothGroupColumns)
+{
+    ScopePoste& w = openGroups(TwoGroups);
+    w.MinuteBook().sheet(1).setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
+    testsupport::Ui().expectBox(Text(8210));
+    w.ChangeMinuteGroupLevel(true);
+    EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 1, "FreeUSERNumField02"), 0);
+    EXPECT_EQ(w.ToolState().Minute.SHAREDColGroupStructure, 0);
+}
+
 TEST_F(PosteMinuteGroupsTest, AHeadingForcedPriceAsksBeforeForcingItsMembers)
 {
     ScopePoste& w = openGroups(TwoGroups);
