@@ -294,6 +294,15 @@ template <qint16 Index> void CalcCommand(const Command& c)
         c.window->MnuCalcItem_Click(Index);
 }
 
+// View M: the current line's values carried over the estimate, after an undo point.
+void CarryOverCommand(const Command& c)
+{
+    if (!c.window || !c.in("M"))
+        return;
+    c.window->CommitAndBeginTrans(0, Text(5830));
+    c.window->MMnuCalcItem_Click(13);
+}
+
 // The repair: the save with a reindex, then the environment's formats from the master.
 void RepairCommand(const Command& c)
 {
@@ -415,6 +424,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_SommePR"), {&CalcCommand<4>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SommePV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SommePRPV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
+        {QStringLiteral("ID_Reportersurtoutledevis"), {&CarryOverCommand, WindowCommand::MinuteCarryOver}},
         {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},

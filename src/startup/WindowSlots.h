@@ -37,6 +37,7 @@ enum class WindowCommand {
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
     MinuteGroupLevel,   // ChangeMinuteGroupLevel
+    MinuteCarryOver,    // MMnuCalcItem_Click(13)
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -126,6 +127,8 @@ public:
     virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
     // Calculation commands: 3 prices the task tree.
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
+    // Items of the minute's Calc menu.
+    virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
     // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).

@@ -53,6 +53,9 @@ public:
     // Recalculates the whole open minute (after a group change or a deletion).
     virtual void RecalculateOpenMinute() = 0;
     virtual void ShowMinuteTotals() = 0;
+    // Marks the task `key` for recalculation, keeping its present totals.
+    virtual void MarkTaskForRecalculation(const QString& key) = 0;
+    virtual void WriteRecalcInAllWPRRecords() = 0;
     // The environment workbook's formulas may read the changed values.
     virtual void AskEnvironmentRefresh() = 0;
     virtual void RunModal(QDialog& dialog) = 0;

@@ -444,6 +444,9 @@ public:
     void ShowMinuteTotals() override;
     void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
     void ChangeMinuteGroupLevel(bool increment) override;
+    void MarkTaskForRecalculation(const QString& key) override;
+    // Items of the minute's Calc menu; 13 carries the current line's values over the estimate.
+    void MMnuCalcItem_Click(qint16 index) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }

@@ -6,6 +6,7 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalculateTasks.h"
+#include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
@@ -535,6 +536,53 @@ void Poste::RecalculateCurrentMinuteLine()
 void Poste::ChangeMinuteGroupLevel(bool increment)
 {
     minute::ChangeMinuteGroupLevel(*this, increment);
+    GiveFocusTOActiveControl();
+}
+
+void Poste::MarkTaskForRecalculation(const QString& key)
+{
+    double total = 0;
+    Quietly(
+        [&] { total = minute::ReadMinuteLineField(Minute.TableRecordset, key, 0, minute::SlotTotalCost).toDouble(); });
+    bool wrong = true;
+    WriteValidDataInWPR(key, total, wrong);
+}
+
+void Poste::MMnuCalcItem_Click(qint16 index)
+{
+    constexpr qint16 CarryOverItem = 13;
+    if (index != CarryOverItem)
+        return;
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    if (Minute.HideNonQtyRows) {
+        ui::MsgBox(Text(7510), ui::vbExclamation);
+        return;
+    }
+    if (!SetTheMinuteRecordset(false))
+        return;
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    if (sheet.selection().areas.front().isWholeRows()) {
+        sheet.setSelection(sheet::Range::cell(sheet.activeCell().row, sheet.activeCell().col));
+        return;
+    }
+    if (Minute.MinuteRecordset("LineNumber").Value().toInt() < 1) {
+        ui::Beep();
+        return;
+    }
+    bool placed = false;
+    Quietly([&] {
+        Minute.MCloneRecordset.setBookmark(Minute.MinuteRecordset.Bookmark());
+        placed = true;
+    });
+    if (!placed)
+        return;
+    SetWindowBusy(true);
+    minute::ReportData dialog(*this, this);
+    RunModal(dialog);
+    SetWindowBusy(false);
+    Minute.MinuteInErrorCalc = true;
+    MinuteRecalcTask();
     GiveFocusTOActiveControl();
 }
 

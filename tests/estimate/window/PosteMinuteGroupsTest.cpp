@@ -3,6 +3,7 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/calc/AdjustQty.h"
+#include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetBuild.h"
@@ -13,8 +14,12 @@
 #include "startup/LanguageTable.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,11 @@ class ScopePoste : public Poste {
 public:
     void RunModal(QDialog& dialog) override
     {
+        if (auto* carry = dynamic_cast<minute::ReportData*>(&dialog)) {
+            CarryOver(*carry);
+            Carried = carry->Label3->text();
+            return;
+        }
         auto* scope = dynamic_cast<calc::AdjustQty*>(&dialog);
         if (!scope) {
             Poste::RunModal(dialog);
@@ -92,6 +102,8 @@ public:
     }
     int Choice = 1; // 0 this line, 1 the whole group, 2 the following groups too; -1 Cancel
     int ScopeQuestions = 0;
+    std::function<void(minute::ReportData&)> CarryOver; // ticks the boxes and presses OK
+    QString Carried;                                    // the result the carry-over showed
 };
 
 class PosteMinuteGroupsTest : public test::PosteFixture {
@@ -384,6 +396,60 @@ TEST_F(PosteMinuteGroupsTest, AnEarlierRestoreNeverHidesAStoredUserValue)
     Type(w, row, column(w, 36), QStringLiteral("42"));
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 6, "FreeUSERNumField01"), 42);
     EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(row, column(w, 36)), 42);
+}
+
+TEST_F(PosteMinuteGroupsTest, ALineCarriesItsValuesOverEveryTaskAndCanBeUndone)
+{
+    ScopePoste& w = openGroups(TwoGroups);
+    const QString task12 = QStringLiteral("0101020000000000");
+    const QString task2 = QStringLiteral("0102000000000000");
+    const auto add = [&](const QString& task, int line, const QString& description, const QString& unit) {
+        w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Quantity, "
+                                           "TotalCost, FreeField) VALUES (?, ?, ?, ?, 2, 7, '')"),
+                            {task, line, description, unit});
+    };
+    w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN (?, ?)"), {task12, task2});
+    // A header line that happens to read like the line keeps its mark and totals.
+    add(task12, 0, QStringLiteral("1.2"), QString());
+    add(task12, 1, QStringLiteral(" ligne 6 "), QStringLiteral("u"));
+    add(task2, 0, QStringLiteral("Ligne 6"), QStringLiteral("RECALC!"));
+    add(task2, 1, QStringLiteral("Ligne 6"), QStringLiteral("u"));
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Unit = 'm' WHERE TaskIndex = ? AND LineNumber = 6"),
+                        {GroupTask});
+    w.FullyRebindTheODBC();
+    const auto carry = [&](bool exact) {
+        w.CarryOver = [exact](minute::ReportData& d) {
+            d.SSCheck1[1]->setChecked(true); // Unit
+            d.SSCheck1[3]->setChecked(true); // PricePerUnit
+            d.SSCheck[minute::ReportData::KeyCount]->setChecked(exact);
+            d.Command1->click();
+        };
+        w.MinuteBook().sheet(1).setActiveCell(rowOf(w, 6), column(w, minute::SlotDescription));
+        w.CommitAndBeginTrans(0, Text(5830));
+        w.MMnuCalcItem_Click(13);
+    };
+    carry(false);
+    EXPECT_EQ(w.Carried, Text(4492) + QStringLiteral(" 2"));
+    for (const QString& task : {task12, task2}) {
+        EXPECT_DOUBLE_EQ(Stored(w, task, 1, "PricePerUnit"), 3);
+        EXPECT_EQ(StoredValue(w, task, 1, "Unit").toString(), QStringLiteral("m"));
+        EXPECT_EQ(StoredValue(w, task, 0, "Unit").toString(), QStringLiteral("RECALC!"));
+    }
+    EXPECT_DOUBLE_EQ(Stored(w, task2, 0, "TotalCost"), 7);
+    EXPECT_DOUBLE_EQ(Stored(w, task2, 0, "PricePerUnit"), 0);
+    EXPECT_TRUE(w.UndoPending());
+
+    // Undo puts every task back.
+    w.RollBackTheTrans();
+    EXPECT_DOUBLE_EQ(Stored(w, task12, 1, "PricePerUnit"), 0);
+    EXPECT_DOUBLE_EQ(Stored(w, task2, 1, "PricePerUnit"), 0);
+    EXPECT_EQ(StoredValue(w, task12, 0, "Unit").toString(), QString());
+
+    // Exact keys: the line whose description differs in case and blanks is left alone.
+    carry(true);
+    EXPECT_EQ(w.Carried, Text(4492) + QStringLiteral(" 1"));
+    EXPECT_DOUBLE_EQ(Stored(w, task12, 1, "PricePerUnit"), 0);
+    EXPECT_DOUBLE_EQ(Stored(w, task2, 1, "PricePerUnit"), 3);
 }
 
 } // namespace
