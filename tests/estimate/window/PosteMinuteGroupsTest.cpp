@@ -82,6 +82,10 @@ class ScopePoste : public Poste {
 public:
     void RunModal(QDialog& dialog) override
     {
+        if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty()) {
+            dialog.adjustSize();
+            dialog.grab().save(QString::fromLocal8Bit(keep) + QString::number(++Shots) + QStringLiteral(".png"));
+        }
         if (auto* carry = dynamic_cast<minute::ReportData*>(&dialog)) {
             CarryOver(*carry);
             Carried = carry->Label3->text();
@@ -104,6 +108,7 @@ public:
     int ScopeQuestions = 0;
     std::function<void(minute::ReportData&)> CarryOver; // ticks the boxes and presses OK
     QString Carried;                                    // the result the carry-over showed
+    int Shots = 0;
 };
 
 class PosteMinuteGroupsTest : public test::PosteFixture {
