@@ -218,6 +218,13 @@ void PresentationCommand(const Command& c)
     c.window->ShowMinutePresentationDialog();
 }
 
+// In any view: the group level of the lines selected in the minute sheet.
+template <bool Increment> void GroupLevelCommand(const Command& c)
+{
+    if (c.window)
+        c.window->ChangeMinuteGroupLevel(Increment);
+}
+
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
@@ -295,6 +302,15 @@ template <qint16 Index> void CalcCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
         c.window->MnuCalcItem_Click(Index);
+}
+
+// View M: the current line's values carried over the estimate, after an undo point.
+void CarryOverCommand(const Command& c)
+{
+    if (!c.window || !c.in("M"))
+        return;
+    c.window->CommitAndBeginTrans(0, Text(5830));
+    c.window->MMnuCalcItem_Click(13);
 }
 
 // The repair: the save with a reindex, then the environment's formats from the master.
@@ -375,6 +391,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&Window::Renumerote>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
         {QStringLiteral("ID_PresMinutes"), {&PresentationCommand, WindowCommand::MinutePresentation}},
+        {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
+        {QStringLiteral("ID_DecrementGroup"), {&GroupLevelCommand<false>, WindowCommand::MinuteGroupLevel}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},
@@ -417,6 +435,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_SommePR"), {&CalcCommand<4>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SommePV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SommePRPV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
+        {QStringLiteral("ID_Reportersurtoutledevis"), {&CarryOverCommand, WindowCommand::MinuteCarryOver}},
         {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},

@@ -37,6 +37,8 @@ enum class WindowCommand {
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
     MinutePresentation, // ShowMinutePresentationDialog: the column definer of views M and N
+    MinuteGroupLevel,   // ChangeMinuteGroupLevel
+    MinuteCarryOver,    // MMnuCalcItem_Click(13)
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -107,6 +109,8 @@ public:
     virtual void RollBackTheTrans() {}
     // The column definer of the minute (DialogParam1 empty) or the nomenclature ("NOMS").
     virtual void ShowMinutePresentationDialog() {}
+    // Raises or lowers the group level of the selected minute lines.
+    virtual void ChangeMinuteGroupLevel(bool /*increment*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).
@@ -126,6 +130,8 @@ public:
     virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
     // Calculation commands: 3 prices the task tree.
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
+    // Items of the minute's Calc menu.
+    virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
     // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).

@@ -47,11 +47,11 @@ bool IsTextField(int field)
 {
     return field == SlotDescription || field == SlotUnit || field == SlotTimeKind ||
            (field >= SlotSupplier && field <= SlotUserDefinedField) || field == SlotDatabaseSource ||
-           field == SlotFreeUSERTextField;
+           field == SlotEncodingFreeTextField || field == SlotFreeUSERTextField;
 }
 
 // The user's decimal separator in place of the first "." or ",".
-QString InUserNotation(QString text)
+QString TextInUserNotation(QString text)
 {
     const QString separator = startup::G().DecimalSeparator;
     for (const QChar mark : {QLatin1Char('.'), QLatin1Char(',')})
@@ -86,7 +86,7 @@ int CheckTypedNumberOrFormula(sheet::Sheet& sheet, QString& text)
             const sheet::Value value = sheet.value(at.row, at.col);
             ok = !shown.contains(QLatin1Char('#')) && value.isNumber();
             if (ok)
-                text = InUserNotation(QString::number(value.asNumber(), 'g', 15));
+                text = TextInUserNotation(QString::number(value.asNumber(), 'g', 15));
         } catch (const std::exception&) {
             ok = false;
         }
@@ -97,7 +97,7 @@ int CheckTypedNumberOrFormula(sheet::Sheet& sheet, QString& text)
     }
     if (trimmed.isEmpty())
         text = QStringLiteral("0");
-    const QString number = InUserNotation(trimmed.isEmpty() ? QStringLiteral("0") : trimmed);
+    const QString number = TextInUserNotation(trimmed.isEmpty() ? QStringLiteral("0") : trimmed);
     bool converted = false;
     ParseUserNumber(number, &converted);
     if (!converted) {
@@ -107,6 +107,48 @@ int CheckTypedNumberOrFormula(sheet::Sheet& sheet, QString& text)
     }
     text = number;
     return TypedNumberValue;
+}
+
+std::optional<double> CheckTypedMinuteNumber(sheet::Sheet& sheet, QString& text)
+{
+    const bool wasProtected = sheet.isProtected();
+    sheet.setProtected(false);
+    const int check = CheckTypedNumberOrFormula(sheet, text);
+    sheet.setProtected(wasProtected);
+    if (check == TypedRefused)
+        return std::nullopt;
+    return ReadUserNumber(text);
+}
+
+QString InUserNotation(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+}
+
+double ReadUserNumber(QString text)
+{
+    return ParseUserNumber(std::move(text), nullptr);
+}
+
+QVariant ReadMinuteLineField(dao::Recordset& table, const QString& key, int line, int field)
+{
+    try {
+        table.Seek("=", {key, line});
+        if (!table.NoMatch())
+            return table(field).Value();
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+QString FreeFieldFlags(const QVariant& freeField)
+{
+    return freeField.toString().leftJustified(10, QLatin1Char(' '));
+}
+
+bool IsAttachmentLetter(QChar letter)
+{
+    return QStringLiteral("XVZY").contains(letter);
 }
 
 const NumberColumnRule* FindNumberColumnRule(int field)

@@ -5,6 +5,9 @@
 #include "platform/dao/Dao.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 namespace sheet {
 class Sheet;
@@ -20,6 +23,28 @@ enum TypedNumber : int { TypedRefused = 0, TypedNumberValue = 1, TypedFormulaVal
 // the user's notation. A refusal shows text 4866 (not a number) or 2473 (a
 // formula without a number).
 int CheckTypedNumberOrFormula(sheet::Sheet& sheet, QString& text);
+
+// CheckTypedNumberOrFormula on the minute sheet, protected or not: the number,
+// nothing when the text was refused.
+std::optional<double> CheckTypedMinuteNumber(sheet::Sheet& sheet, QString& text);
+
+// A number written in the user's notation, and read back (0 when it is none).
+QString InUserNotation(double value);
+double ReadUserNumber(QString text);
+
+// The value of field `field` of line (key, line) of `table`; an invalid value
+// when the line is missing.
+QVariant ReadMinuteLineField(dao::Recordset& table, const QString& key, int line, int field);
+// The ten flag characters of FreeField (blanks for a short or Null value).
+QString FreeFieldFlags(const QVariant& freeField);
+// Positions in FreeField of the group mark, the lock letter and the attachment letter.
+constexpr int GroupMarkFlag = 2;
+constexpr int LockFlag = 3;
+constexpr int AttachmentFlag = 8;
+constexpr QChar GroupHeadingMark = QLatin1Char('F');
+constexpr QChar GroupMemberMark = QLatin1Char('G');
+// An attachment letter of FreeField.
+bool IsAttachmentLetter(QChar letter);
 
 // The rule of a typed number column: accepted range, its message, the digits kept.
 struct NumberColumnRule {

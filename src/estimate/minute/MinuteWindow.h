@@ -19,6 +19,7 @@ struct MinuteDisplaySettings {
     QString ViewLetter; // "M", "H" or "N"
     qint16 SharedRoundedMinute = 0;
     qint16 EnvirWord = 0;
+    qint16 SecondEnvirWord = 0;
     qint16 ThirdEnvirWord = 0;
     qint16 GlobalInterligne = 0;
     qint16 RoundedQtyInMinute = 0;

@@ -12,6 +12,7 @@
 #include "estimate/columns/MinutePresentation.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
@@ -63,6 +64,7 @@ class Poste : public QWidget,
               public options::OptionsWindow,
               public environment::EnvironmentWindow,
               public minute::MinuteWindow,
+              public minute::MinuteStoreWindow,
               public calc::MinuteSheetHost,
               public calc::CalcWindow,
               public columns::PresentationWindow {
@@ -399,7 +401,7 @@ public:
     void BindToODBC(bool mapOnly);
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
-    bool SetTheMinuteRecordset(bool moveDown);
+    bool SetTheMinuteRecordset(bool moveDown) override;
     // Makes the task of the active minute line the open one.
     void OpenTaskOfCurrentLine();
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
@@ -435,6 +437,19 @@ public:
     int MinuteWindowHeight() const override;
     void EnableMinuteTaskTools(bool enabled) override;
     bool SwitchingViews() const override { return viewSwitchRunning_; }
+    // What the store of typed minute values reads and calls of this window.
+    minute::MinuteCellEdit& MinuteEdit() override { return minuteEdit_; }
+    minute::SubstitutionFields ShownSubstitutes() const override;
+    void RememberCurrentLineValues() override;
+    // A line that cannot be recalculated is put back as it was (EditWasCancelled).
+    void RecalculateCurrentMinuteLine() override;
+    void RecalculateOpenMinute() override { MinuteRecalcTask(); }
+    void ShowMinuteTotals() override;
+    void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
+    void ChangeMinuteGroupLevel(bool increment) override;
+    void MarkTaskForRecalculation(const QString& key) override;
+    // Items of the minute's Calc menu; 13 carries the current line's values over the estimate.
+    void MMnuCalcItem_Click(qint16 index) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
@@ -591,15 +606,7 @@ private:
     QTimer mTimer2_; // opens the task of the clicked minute line
     bool imageInNoms_ = false;
     void ConnectMinuteSheet();
-    // The cell edit under way in the minute sheet.
-    struct MinuteCellEdit {
-        QString TaskKey;
-        int LineNumber = 0;
-        int Row = 0;
-        int Column = 0;
-        QString PreviousText; // the cell's text, or "=" and its formula
-    };
-    MinuteCellEdit minuteEdit_;
+    minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet
     minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
     // The pending undo point: a transaction of MyWorkspace and where the minute stood.
     struct UndoPoint {
@@ -611,13 +618,11 @@ private:
     void SetUndoTool(const QString& text);
     void F1Book2_StartEdit(QString& editString, int& cancel);
     void F1Book2_EndEdit(QString& editString, int& cancel);
+    // A text or number column of the line itself; false when refused.
+    bool StoreTypedField(int field, QString& text);
     bool StoreTypedText(int field, QString& text);
     bool StoreTypedNumber(int field, QString& text);
-    // False when the line could not be recalculated and was put back as it was.
-    bool RecalculateCurrentMinuteLine();
-    void RememberCurrentLineValues();
     void RestoreCurrentLineValues();
-    void ShowMinuteTotals();
     void EnterMinuteView();
     void LeaveMinuteView();
     void LayOutMinutePanel(int left, int width, int height);

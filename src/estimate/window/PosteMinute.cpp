@@ -6,13 +6,19 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalculateTasks.h"
+#include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteForcedPrices.h"
+#include "estimate/minute/MinuteGroupLevels.h"
+#include "estimate/minute/MinuteGroupQuantities.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteTypedValues.h"
+#include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
@@ -94,6 +100,7 @@ minute::MinuteDisplaySettings Poste::MinuteSettings() const
     s.ViewLetter = TheWhereAmIString;
     s.SharedRoundedMinute = Options.SharedRoundedMinute;
     s.EnvirWord = Options.EnvirWord;
+    s.SecondEnvirWord = Options.SecondEnvirWord;
     s.ThirdEnvirWord = Options.ThirdEnvirWord;
     s.GlobalInterligne = Options.GlobalInterligne;
     s.RoundedQtyInMinute = Options.RoundedQtyInMinute;
@@ -109,6 +116,11 @@ minute::MinuteDisplaySettings Poste::MinuteSettings() const
     if (p.GroupChangeIsLocked)
         p.LockMask = Options.ColLockOneToForty + Options.ColLockFortyOneToEighty + Options.ColLockEightyOneToEnd;
     return s;
+}
+
+minute::SubstitutionFields Poste::ShownSubstitutes() const
+{
+    return FoundSubstitutes[TheWhereAmIString == QLatin1String("N") ? 1 : 0];
 }
 
 calc::SubstitutionColumns Poste::StoredSubstitutionColumns(bool nomenclature) const
@@ -410,10 +422,14 @@ void Poste::F1Book2_StartEdit(QString&, int& cancel)
     CommitAndBeginTrans(0, Text(3948));
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
-    minuteEdit_ = {sheet.text(at.row, minute::TaskKeyColumn), int(sheet.number(at.row, minute::LineNumberSheetColumn)),
-                   at.row, at.col,
+    // A new edit starts with no restore pending from an earlier one.
+    minuteEdit_ = {sheet.text(at.row, minute::TaskKeyColumn),
+                   int(sheet.number(at.row, minute::LineNumberSheetColumn)),
+                   at.row,
+                   at.col,
                    sheet.hasFormula(at.row, at.col) ? QLatin1Char('=') + sheet.formula(at.row, at.col)
-                                                    : sheet.text(at.row, at.col)};
+                                                    : sheet.text(at.row, at.col),
+                   false};
     const int field = at.col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
     if (field >= 0 && field < startup::MinuteFieldCount &&
         !G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)].ColumnFormula.isEmpty()) {
@@ -450,26 +466,38 @@ void Poste::F1Book2_EndEdit(QString& editString, int&)
 
 void Poste::StoreTypedMinuteValue(QString& text)
 {
-    const MinuteCellEdit& edit = minuteEdit_;
+    const minute::MinuteCellEdit& edit = minuteEdit_;
     if (edit.TaskKey.size() != TaskKeyLength || edit.LineNumber < 1 || edit.LineNumber >= minute::LineNumberBound)
         return;
     SetNeedToSave();
     const int field =
         Minute.Map.ColumnContentCodes[std::size_t(std::clamp(edit.Column, 0, minute::MapColumnCount - 1))];
-    bool stored = false;
-    if (minute::FindTextColumnRule(field, false).limit > 0)
-        stored = StoreTypedText(field, text);
-    else if (field == minute::SlotQuantity || minute::FindNumberColumnRule(field))
-        stored = StoreTypedNumber(field, text);
-    if (!stored) {
+    const minute::SubstitutionFields substitutes = ShownSubstitutes();
+    if (field == minute::SlotQuantity || (field > 0 && field == substitutes.Quantity)) {
+        minute::StoreTypedQuantity(*this, field, text);
+    } else if (field == minute::SlotFreeDouble2 || (field > 0 && field == substitutes.FreeDouble2)) {
+        minute::StoreTypedForcedPrice(*this, field, text);
+    } else if (field >= minute::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
+        minute::StoreTypedUserValue(*this, field, text);
+    } else if (!StoreTypedField(field, text)) {
         ShowMinuteTotals();
         return;
     }
-    const bool recalculated = RecalculateCurrentMinuteLine();
-    const sheet::Sheet& sheet = books_[2]->sheet(1);
-    text = sheet.entryText(edit.Row, edit.Column);
-    if (recalculated)
-        ShowMinuteTotals();
+    ShowMinuteTotals();
+}
+
+bool Poste::StoreTypedField(int field, QString& text)
+{
+    bool stored = false;
+    if (minute::FindTextColumnRule(field, false).limit > 0)
+        stored = StoreTypedText(field, text);
+    else if (minute::FindNumberColumnRule(field))
+        stored = StoreTypedNumber(field, text);
+    if (!stored)
+        return false;
+    RecalculateCurrentMinuteLine();
+    text = books_[2]->sheet(1).entryText(minuteEdit_.Row, minuteEdit_.Column);
+    return true;
 }
 
 bool Poste::StoreTypedText(int field, QString& text)
@@ -488,35 +516,27 @@ bool Poste::StoreTypedText(int field, QString& text)
 
 bool Poste::StoreTypedNumber(int field, QString& text)
 {
-    sheet::Sheet& sheet = books_[2]->sheet(1);
-    const bool wasProtected = sheet.isProtected();
-    sheet.setProtected(false);
-    const int check = minute::CheckTypedNumberOrFormula(sheet, text);
-    sheet.setProtected(wasProtected);
-    if (check == minute::TypedRefused) {
+    const std::optional<double> typed = minute::CheckTypedMinuteNumber(books_[2]->sheet(1), text);
+    if (!typed) {
         text = minuteEdit_.PreviousText;
         return false;
     }
-    QString number = text;
-    number.replace(G().DecimalSeparator, QStringLiteral("."));
-    double value = number.toDouble();
+    double value = *typed;
     const minute::NumberColumnRule* rule = minute::FindNumberColumnRule(field);
     const bool coefficient = field == minute::SlotCoeffOnPrice || field == minute::SlotCoeffOnTime;
     if (coefficient && value == 0)
         value = 1;
-    if (rule && (value < rule->low || value > rule->high)) {
+    if (value < rule->low || value > rule->high) {
         ui::MsgBox(Text(rule->message), ui::vbExclamation);
         text = minuteEdit_.PreviousText;
         return false;
     }
-    const int digits = rule ? rule->digits : minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
-    value = startup::RoundToDecimals(value, digits);
-    text = QString::number(value, 'g', 15).replace(QStringLiteral("."), G().DecimalSeparator);
+    text = minute::InUserNotation(startup::RoundToDecimals(value, rule->digits));
     minute::WriteFieldInMinuteLine(Minute.TableRecordset, minuteEdit_.TaskKey, minuteEdit_.LineNumber, field, text);
     return true;
 }
 
-bool Poste::RecalculateCurrentMinuteLine()
+void Poste::RecalculateCurrentMinuteLine()
 {
     calc::CostingOptions options;
     options.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
@@ -536,8 +556,9 @@ bool Poste::RecalculateCurrentMinuteLine()
             minute::RememberCurrentLineValues(table, Minute, lineSnapshot_);
         }
     });
-    if (result != minute::LineRecalcResult::DiscountOutOfRange)
-        return true;
+    minuteEdit_.EditWasCancelled = result == minute::LineRecalcResult::DiscountOutOfRange;
+    if (!minuteEdit_.EditWasCancelled)
+        return;
     // The line is put back as it stood before the edit; the minute waits for a recalculation.
     ui::MsgBox(Text(3963), ui::vbExclamation, Text(1093));
     RestoreCurrentLineValues();
@@ -551,7 +572,59 @@ bool Poste::RecalculateCurrentMinuteLine()
         header("Unit").setValue(QStringLiteral("RECALC!"));
         header.Update();
     });
-    return false;
+}
+
+void Poste::ChangeMinuteGroupLevel(bool increment)
+{
+    minute::ChangeMinuteGroupLevel(*this, increment);
+    GiveFocusTOActiveControl();
+}
+
+void Poste::MarkTaskForRecalculation(const QString& key)
+{
+    double total = 0;
+    Quietly(
+        [&] { total = minute::ReadMinuteLineField(Minute.TableRecordset, key, 0, minute::SlotTotalCost).toDouble(); });
+    bool wrong = true;
+    WriteValidDataInWPR(key, total, wrong);
+}
+
+void Poste::MMnuCalcItem_Click(qint16 index)
+{
+    constexpr qint16 CarryOverItem = 13;
+    if (index != CarryOverItem)
+        return;
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    if (Minute.HideNonQtyRows) {
+        ui::MsgBox(Text(7510), ui::vbExclamation);
+        return;
+    }
+    if (!SetTheMinuteRecordset(false))
+        return;
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    if (sheet.selection().areas.front().isWholeRows()) {
+        sheet.setSelection(sheet::Range::cell(sheet.activeCell().row, sheet.activeCell().col));
+        return;
+    }
+    if (Minute.MinuteRecordset("LineNumber").Value().toInt() < 1) {
+        ui::Beep();
+        return;
+    }
+    bool placed = false;
+    Quietly([&] {
+        Minute.MCloneRecordset.setBookmark(Minute.MinuteRecordset.Bookmark());
+        placed = true;
+    });
+    if (!placed)
+        return;
+    SetWindowBusy(true);
+    minute::ReportData dialog(*this, this);
+    RunModal(dialog);
+    SetWindowBusy(false);
+    Minute.MinuteInErrorCalc = true;
+    MinuteRecalcTask();
+    GiveFocusTOActiveControl();
 }
 
 void Poste::SetUndoTool(const QString& text)

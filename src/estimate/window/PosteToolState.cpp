@@ -1,6 +1,7 @@
 // What the tool tables of the main window read of the estimate window.
 #include "estimate/window/Poste.h"
 
+#include "estimate/minute/MinuteUserColumns.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
@@ -30,6 +31,8 @@ toolbars::EstimateToolState Poste::ToolState() const
     state.StringDiscountContext = Options.StringDiscountContext;
     state.ContextDate = Options.ContextDate;
     state.Minute = MinuteDisplay;
+    if (const int field = minute::ShownUserColumnField(QuotationID, minute::GroupLevelCaption); field >= 0)
+        state.Minute.SHAREDColGroupStructure = qint16(std::max(0, Minute.Map.GetTheColFromField(field)));
     state.Nomenclature = {Options.TheKeyOne,
                           Options.TheKeyTwo,
                           Options.NomTakeEnvirIntoAccount,

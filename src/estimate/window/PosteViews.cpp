@@ -107,9 +107,11 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::Recalculate:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
-    case startup::WindowCommand::MinuteUndo: return true;
+    case startup::WindowCommand::MinuteUndo:
+    case startup::WindowCommand::MinuteGroupLevel: return true;
     case startup::WindowCommand::MinutePresentation:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("N");
+    case startup::WindowCommand::MinuteCarryOver: return TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.

@@ -5,6 +5,7 @@
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteSheetBuild.h"
+#include "MinuteTyping.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
 #include "platform/sheet/Workbook.h"
@@ -26,6 +27,9 @@
 
 namespace estimatewindow {
 namespace {
+
+using test::Stored;
+using test::Type;
 
 using startup::G;
 using startup::Text;
@@ -272,24 +276,6 @@ TEST_F(PosteMinuteTest, SwitchingViewsKeepsTheColumnDefinitionSets)
     EXPECT_EQ(G().Estimates.ViewColumnDefs[s], working);
     EXPECT_EQ(G().Estimates.ColumnDefs[s], stored);
     EXPECT_EQ(w.Minute.Map.FieldColumns, columns);
-}
-
-// Types `text` into the cell (row, column) of the minute sheet as a user does.
-void Type(Poste& w, int row, int column, const QString& text)
-{
-    sheet::SheetView& view = *w.F1Book1(2);
-    w.MinuteBook().sheet(1).setActiveCell(row, column);
-    ASSERT_TRUE(view.beginEdit(true));
-    view.cellEditor()->setText(text);
-    view.finishEdit();
-}
-
-double Stored(Poste& w, const QString& task, int line, const char* field)
-{
-    dao::Recordset r = w.WPRObject.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM Minute WHERE TaskIndex = ? AND LineNumber = ?").arg(QLatin1String(field)),
-        {task, line}, dao::dbOpenSnapshot);
-    return r(0).Value().toDouble();
 }
 
 TEST_F(PosteMinuteTest, TypedValuesAreCheckedStoredAndTheLineRecalculated)
