@@ -133,6 +133,12 @@ public:
     virtual void DefineIterations() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
+    // The highlighter tools: colour 1..6 or 0 (the eraser), and the marker icon.
+    virtual void SetStabilo(qint16 /*color*/, qint16 /*icon*/) {}
+    // The tick of the main window's StabiloTimer: the mark the user drew is laid.
+    virtual void ApplyHighlighterMark() {}
+    // The font tools of the minute: 1 set, 0 clear, other values leave.
+    virtual void MinuteSetFont(qint16 /*italic*/, qint16 /*bold*/, qint16 /*underline*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;
