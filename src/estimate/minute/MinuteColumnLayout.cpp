@@ -1,7 +1,6 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 
 #include "estimate/minute/Globals.h"
-#include "estimate/minute/MinuteKindColumns.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
@@ -371,7 +370,6 @@ void FormatMinuteColumns(sheet::Workbook& book, ColumnMap& map, int slot, bool n
                 continue;
             }
             map.ThereAreRowInColsShown = true;
-            ResetEntryForKindColumns(slot);
             map.TheRowsAreShownGrouped = false;
             const int groupWidth = IsHourKind(qint16(content - KindContentBase)) ? HourGroupWidth : SupplyGroupWidth;
             subColumn = content == lastKind && subColumn < groupWidth ? subColumn + 1 : 1;

@@ -26,10 +26,25 @@ double NumberOf(const dao::Recordset& line, int slot)
 
 } // namespace
 
-void ResetEntryForKindColumns(int slot)
+void ReextendMinuteSelection(sheet::Sheet& sheet, bool rowsShownInColumns, int visibleRows)
 {
-    for (startup::ColumnDefinition& d : startup::G().Estimates.ViewColumnDefs[std::size_t(slot)])
-        d.AllowEntry = 0;
+    const sheet::Range area = sheet.selection().areas.front();
+    if (!rowsShownInColumns || area.col1 != 1 || area.col2 != sheet::MaxCols || visibleRows <= 0 ||
+        area.row2 - area.row1 + 1 == visibleRows)
+        return;
+    int counted = 0;
+    int end = 0;
+    for (int row = area.row1; row <= sheet.lastRow() && end == 0; ++row) {
+        if (sheet.text(row, WholeIndexColumn).isEmpty())
+            continue;
+        if (!sheet.rowHidden(row) && sheet.rowHeight(row) > 0 && ++counted == visibleRows)
+            end = row;
+    }
+    if (end == 0 || end == area.row2)
+        return;
+    sheet::Selection selection = sheet.selection();
+    selection.areas.front().row2 = end;
+    sheet.setSelection(selection);
 }
 
 MinuteKindRows::MinuteKindRows(sheet::Sheet& sheet, const ColumnMap& map, const std::array<QString, 100>& currencyTexts,

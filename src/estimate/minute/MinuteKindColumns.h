@@ -19,9 +19,11 @@ namespace minute {
 
 struct ColumnMap;
 
-// Typing goes through the kind columns while they are shown: no column of the
-// view of estimate `slot` keeps an entry lock (AllowEntry 0).
-void ResetEntryForKindColumns(int slot);
+// After an edit of whole rows while kind columns are shown: the selection from its
+// start row is stretched downward until it holds `visibleRows` shown line rows
+// again (rows hidden or of no height do not count). Nothing changes when rows are
+// not shown in columns, the selection is not whole rows, or too few rows follow.
+void ReextendMinuteSelection(sheet::Sheet& sheet, bool rowsShownInColumns, int visibleRows);
 
 class MinuteKindRows {
 public:

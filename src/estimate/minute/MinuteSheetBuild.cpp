@@ -173,7 +173,9 @@ bool SheetBuilder::Run()
             window_.EnableMinuteTaskTools(true);
         }
         Sheet().setRowCount(std::max(1, nextRow_ - 1));
-        LockEntryColumns(Sheet(), slot_, Sheet().rowCount(), openForcedPrices_);
+        // Typing goes through the kind columns while they are shown: no column keeps its entry lock.
+        if (!map_.ThereAreRowInColsShown)
+            LockEntryColumns(Sheet(), slot_, Sheet().rowCount(), openForcedPrices_);
     }
     Finish(fullBuild);
     return fullBuild;

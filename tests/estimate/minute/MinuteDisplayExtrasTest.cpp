@@ -1,6 +1,7 @@
 #include "estimate/minute/HighlighterMarks.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
+#include "estimate/minute/MinuteKindColumns.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -194,6 +195,37 @@ TEST_F(GroupBracketsTest, ARedrawAfterATypedLevelReplacesOnlyThatTasksBrackets)
     EXPECT_EQ(bracketsOfA, 1);
     EXPECT_FALSE(sheet().format(2, 4).font.bold) << "row 2 heads no group any more";
     EXPECT_TRUE(sheet().format(3, 4).font.bold);
+}
+
+TEST(KindRows, TheSelectionIsStretchedOverTheHiddenRowsOfItsMergedRows)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    for (int row = 2; row <= 9; ++row)
+        s.setNumber(row, WholeIndexColumn, row);
+    s.setRowHidden(3, 4, true); // rows 3 and 4 joined row 2
+    s.setRowHidden(7, 7, true);
+    const auto select = [&](int row1, int row2, int col2) {
+        s.setSelection(sheet::Range{row1, 1, row2, col2});
+        return &s;
+    };
+    struct Case {
+        bool rowsInColumns;
+        int row2, col2, visible, expectedEnd;
+    };
+    const Case cases[] = {
+        {true, 3, sheet::MaxCols, 2, 5},  // rows 2 and 5 are the two shown rows
+        {true, 2, sheet::MaxCols, 4, 8},  // 2, 5, 6, 8
+        {true, 3, 200, 2, 3},             // not whole rows
+        {false, 3, sheet::MaxCols, 2, 3}, // rows not shown in columns
+        {true, 3, sheet::MaxCols, 9, 3},  // too few rows below
+        {true, 3, sheet::MaxCols, 0, 3},
+    };
+    for (const Case& c : cases) {
+        ReextendMinuteSelection(*select(2, c.row2, c.col2), c.rowsInColumns, c.visible);
+        EXPECT_EQ(s.selection().areas.front().row2, c.expectedEnd) << c.row2 << " " << c.visible;
+        EXPECT_EQ(s.selection().areas.front().row1, 2);
+    }
 }
 
 TEST(LineAttributes, FontsAndMarksChangeOnlyTheirOwnPositions)

@@ -357,6 +357,9 @@ TEST_F(PosteMinuteDisplayTest, ARunOfLinesShowsOnOneRowThroughItsKindColumns)
     auto& kinds = G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)];
     kinds[0] = {3, 4, 102}; // supply kinds 3 and 4, labour rate 2
     kinds[1] = {minute::AppendedLocationBase, minute::AppendedLocationBase + 1, minute::AppendedLocationBase + 2};
+    auto& definitions = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
+    definitions[minute::SlotUnit].PositionOfField = 3;
+    definitions[minute::SlotUnit].AllowEntry = 2; // locked by the user
     showMinute(w);
     ASSERT_TRUE(w.Minute.Map.ThereAreRowInColsShown);
     const minute::ColumnMap& map = w.Minute.Map;
@@ -393,6 +396,10 @@ TEST_F(PosteMinuteDisplayTest, ARunOfLinesShowsOnOneRowThroughItsKindColumns)
     EXPECT_EQ(s.number(rowOf(w, 4) + 1, column(w, minute::SlotTotalSupply)), 12);
     // Code texts show the number first while kind columns are shown.
     EXPECT_TRUE(s.text(merged, column(w, minute::SlotSupplyKind)).startsWith(QLatin1String("03 - ")));
+    // Typing goes through the kind columns: the user's entry lock gives way on the sheet and stays in the definitions.
+    EXPECT_FALSE(s.format(rowOf(w, 4), column(w, minute::SlotUnit)).locked);
+    w.MenuStrip(QStringLiteral("A"));
+    EXPECT_EQ(definitions[minute::SlotUnit].AllowEntry, 2);
 }
 
 TEST_F(PosteMinuteDisplayTest, Screenshot)
