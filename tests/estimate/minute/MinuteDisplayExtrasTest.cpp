@@ -214,12 +214,13 @@ TEST(KindRows, TheSelectionIsStretchedOverTheHiddenRowsOfItsMergedRows)
         int row2, col2, visible, expectedEnd;
     };
     const Case cases[] = {
-        {true, 3, sheet::MaxCols, 2, 5},  // rows 2 and 5 are the two shown rows
+        {true, 2, sheet::MaxCols, 2, 5},  // rows 2 and 5 are the two shown rows
         {true, 2, sheet::MaxCols, 4, 8},  // 2, 5, 6, 8
-        {true, 3, 200, 2, 3},             // not whole rows
-        {false, 3, sheet::MaxCols, 2, 3}, // rows not shown in columns
-        {true, 3, sheet::MaxCols, 9, 3},  // too few rows below
-        {true, 3, sheet::MaxCols, 0, 3},
+        {true, 3, sheet::MaxCols, 2, 3},  // already two rows long
+        {true, 2, 200, 2, 2},             // not whole rows
+        {false, 2, sheet::MaxCols, 2, 2}, // rows not shown in columns
+        {true, 2, sheet::MaxCols, 9, 2},  // too few rows below
+        {true, 2, sheet::MaxCols, 0, 2},
     };
     for (const Case& c : cases) {
         ReextendMinuteSelection(*select(2, c.row2, c.col2), c.rowsInColumns, c.visible);
