@@ -184,6 +184,12 @@ TEST_F(PosteMinuteDisplayTest, AGroupIsFoldedUnderItsHeadWithItsFiguresAndItsLin
     }
     EXPECT_FALSE(s.rowHidden(rowOf(w, 4)));
     EXPECT_EQ(cell(w, 4, minute::SlotTotalSupply), 5);
+    // On the head only its own texts and quantity take typing; the grouped rows none.
+    const auto locked = [&](int line, int slot) { return s.format(rowOf(w, line), column(w, slot)).locked; };
+    EXPECT_FALSE(locked(1, minute::SlotQuantity));
+    EXPECT_FALSE(locked(1, minute::SlotDescription));
+    EXPECT_TRUE(locked(1, minute::SlotPricePerUnit));
+    EXPECT_TRUE(locked(2, minute::SlotQuantity));
     // The level column keeps every row's level; the lines keep their own figures.
     EXPECT_EQ(cell(w, 2, LevelSlot), 2);
     EXPECT_EQ(storedTotalSupply(w, 2), 20);
