@@ -124,6 +124,16 @@ void SaveAsCommand(const Command& c)
         c.fileItem(5);
 }
 
+// A highlighter tool: colour (0 the eraser), marker icon and the text of its undo point in the minute.
+template <int Colour, int Icon, int UndoText> void HighlighterCommand(const Command& c)
+{
+    if (!c.window)
+        return;
+    if (c.in("M"))
+        c.window->CommitAndBeginTrans(0, Text(UndoText));
+    c.window->SetStabilo(qint16(Colour), qint16(Icon));
+}
+
 template <char Letter> void ViewCommand(const Command& c)
 {
     if (c.window)
@@ -397,6 +407,14 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},
         {QStringLiteral("ID_Minutes"), {&ViewCommand<'M'>, WindowCommand::MinuteView}},
+        // Highlighter
+        {QStringLiteral("ID_GommeStabilo"), &HighlighterCommand<0, 7, 2318>},
+        {QStringLiteral("ID_Bleu"), &HighlighterCommand<2, 0, 4583>},
+        {QStringLiteral("ID_Jaune"), &HighlighterCommand<3, 1, 4585>},
+        {QStringLiteral("ID_Mauve"), &HighlighterCommand<1, 2, 4587>},
+        {QStringLiteral("ID_Orange"), &HighlighterCommand<4, 3, 4589>},
+        {QStringLiteral("ID_Rose"), &HighlighterCommand<6, 4, 4591>},
+        {QStringLiteral("ID_Vert"), &HighlighterCommand<5, 5, 4593>},
         {QStringLiteral("ID_Reorganiser"), &ViewCommand<'T'>},
         {QStringLiteral("ID_Nomenclatures"), {&ViewCommand<'N'>, WindowCommand::NomenclatureView}},
         {QStringLiteral("ID_Feuilled'environnement"), {&ViewCommand<'E'>, WindowCommand::EnvironmentView}},

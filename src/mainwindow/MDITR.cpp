@@ -137,11 +137,15 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     Timer2 = new QTimer(this);
     Timer2->setInterval(2000);
     connect(Timer2, &QTimer::timeout, this, &MDITR::Timer2_Timer);
+    StabiloTimer = new QTimer(this);
+    StabiloTimer->setInterval(250);
+    connect(StabiloTimer, &QTimer::timeout, this, &MDITR::StabiloTimer_Timer);
 
     startup::Globals& sg = startup::G();
     sg.MainWindow = this;
     sg.EnableToolbars = [](bool on) { toolbars::EnableToolbars(on ? -1 : 0); };
     sg.DefaultSheetIcon = [this] { return CursorIcons.defaulticon; };
+    sg.StartStabiloTimer = [this] { StabiloTimer->start(); };
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
@@ -170,6 +174,7 @@ MDITR::~MDITR()
     sg.MainWindow = nullptr;
     sg.EnableToolbars = nullptr;
     sg.DefaultSheetIcon = nullptr;
+    sg.StartStabiloTimer = nullptr;
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;
@@ -304,6 +309,13 @@ bool MDITR::HandOverAccepted() const
     return !startup::G().WindowsDisabled && ToolEnabled(model, "ID_Open") &&
            (ToolEnabled(model, "ID_Fichier") || ToolEnabled(model, "ID_FichierMinutes") ||
             ToolEnabled(model, "ID_Fichierenvironnement"));
+}
+
+void MDITR::StabiloTimer_Timer()
+{
+    StabiloTimer->stop();
+    if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
+        window->ApplyHighlighterMark();
 }
 
 void MDITR::Timer2_Timer()

@@ -44,8 +44,9 @@ public:
     toolbar::ToolBarView* ToolBarView = nullptr;
     QLabel* StatusPanel1 = nullptr; // the status line: first panel of the status bar
     QProgressBar* ProgressBar1 = nullptr;
-    QTimer* Timer1 = nullptr; // 1 s: status line and progress bar
-    QTimer* Timer2 = nullptr; // 2 s: hand-over from a second copy
+    QTimer* Timer1 = nullptr;       // 1 s: status line and progress bar
+    QTimer* Timer2 = nullptr;       // 2 s: hand-over from a second copy
+    QTimer* StabiloTimer = nullptr; // 250 ms, one shot: lays the highlighter's mark
     std::array<sheet::SheetView*, 2> F1BookBuffer{};
     startup::SheetCursorIcons CursorIcons;
 
@@ -64,6 +65,7 @@ public:
     void Form_QueryUnload(bool& cancel, int unloadMode);
     void Timer1_Timer();
     void Timer2_Timer();
+    void StabiloTimer_Timer();
     void SSToolBarsMDITR_ToolClick(const QString& id);
     // The control's customise request: the customise dialog instead of the control's own.
     void SSToolBarsMDITR_CustomizeRequest(bool& cancel);

@@ -172,6 +172,8 @@ struct Globals {
     QPointer<QWidget> MainWindow;
     std::function<void(bool)> EnableToolbars;
     std::function<QCursor()> DefaultSheetIcon;
+    // Starts the main window's one-shot StabiloTimer, which lays the highlighter's mark.
+    std::function<void()> StartStabiloTimer;
     // Puts back the sheet settings the highlighter changed; set when it is switched on.
     std::function<void(sheet::SheetView&)> RestoreHighlighterSettings;
 };

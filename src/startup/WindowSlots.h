@@ -145,6 +145,12 @@ public:
     // The estimate's default article base (option bit 32 of EnvirWord): its
     // database directory and file name; false when none is in force.
     virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }
+    // The highlighter tools: colour 1..6 or 0 (the eraser), and the marker icon.
+    virtual void SetStabilo(qint16 /*color*/, qint16 /*icon*/) {}
+    // The tick of the main window's StabiloTimer: the mark the user drew is laid.
+    virtual void ApplyHighlighterMark() {}
+    // The font tools of the minute: 1 set, 0 clear, other values leave.
+    virtual void MinuteSetFont(qint16 /*italic*/, qint16 /*bold*/, qint16 /*underline*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

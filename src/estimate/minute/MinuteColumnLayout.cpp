@@ -1,13 +1,13 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 
 #include "estimate/minute/Globals.h"
-#include "estimate/minute/MinuteKindColumns.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace minute {
 
@@ -111,6 +111,27 @@ std::vector<int> CompactPositions(std::array<ColumnDefinition, startup::MinuteFi
             defs[std::size_t(slotAt[std::size_t(p)])].PositionOfField = qint16(byNewPosition.size() - 1);
         }
     return byNewPosition;
+}
+
+// The sheet column and slot of the first shown user column named `name`; {0, 0} when none.
+std::pair<qint16, qint16> NamedUserColumn(const ColumnMap& map,
+                                          const std::array<ColumnDefinition, startup::MinuteFieldCount>& defs,
+                                          const QString& name)
+{
+    const QString wanted = name.trimmed().toUpper();
+    for (int i = FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
+        if (const int c = map.GetTheColFromField(i);
+            c > 0 && defs[std::size_t(i)].ShownFieldName.trimmed().toUpper() == wanted)
+            return {qint16(c), qint16(i)};
+    return {0, 0};
+}
+
+void LocateSharedColumns(ColumnMap& map, const std::array<ColumnDefinition, startup::MinuteFieldCount>& defs)
+{
+    std::tie(map.SHAREDColGroupStructure, map.SHAREDFieldGroupStructure) = NamedUserColumn(map, defs, Text(8178));
+    map.SHAREDColCostFOUnitaire = NamedUserColumn(map, defs, Text(8087)).first;
+    map.SHAREDColCostMOUnitaire = NamedUserColumn(map, defs, Text(8088)).first;
+    map.SHAREDColTimeUnitaire = NamedUserColumn(map, defs, Text(8089)).first;
 }
 
 int CompanionColumnOf(const std::array<ColumnDefinition, startup::MinuteFieldCount>& defs)
@@ -320,6 +341,7 @@ void LayOutMinuteColumns(ColumnMap& map, int slot, bool mapOnly, qint16& freezed
         map.ColumnContentCodes[std::size_t(k + 1)] = hidden[k].second;
     }
     map.LastBuiltColumn = qint16(c - 1);
+    LocateSharedColumns(map, defs);
     if (freezedCol < 0 || freezedCol > c - 2)
         freezedCol = 0;
 }
@@ -358,7 +380,6 @@ void FormatMinuteColumns(sheet::Workbook& book, ColumnMap& map, int slot, bool n
                 continue;
             }
             map.ThereAreRowInColsShown = true;
-            ResetEntryForKindColumns(slot);
             map.TheRowsAreShownGrouped = false;
             const int groupWidth = IsHourKind(qint16(content - KindContentBase)) ? HourGroupWidth : SupplyGroupWidth;
             subColumn = content == lastKind && subColumn < groupWidth ? subColumn + 1 : 1;

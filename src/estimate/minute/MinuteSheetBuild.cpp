@@ -1,11 +1,13 @@
 #include "estimate/minute/MinuteSheetBuild.h"
 
+#include "estimate/calc/LineCosting.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnFormulas.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteGroupedDisplay.h"
+#include "estimate/minute/MinuteKindColumns.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteViewSetup.h"
@@ -96,6 +98,9 @@ private:
     int WriteHeaderRows(const QString& key, int first, const TaskFacts& task, int& taskRow);
     void WriteLineRow(int row, const dao::Recordset& line);
     void WriteCodeText(int row, int slot, int number, const std::array<QString, 100>& names);
+    void StartKindRows();
+    // Code texts put the name first when the estimate says so, unless kind columns are shown.
+    bool NameFirst() const { return (settings_.ThirdEnvirWord & NameFirstBit) && !map_.ThereAreRowInColsShown; }
     void WriteUserColumns(int row, const dao::Recordset& line);
     void WriteTotalRow(int first, int total, int lineRows, const TaskFacts& task);
     void AccountHeights(const QString& key, int first, int next);
@@ -118,6 +123,9 @@ private:
     int nextRow_ = 2;
     std::vector<RowRange> openForcedPrices_;
     std::unique_ptr<MinuteRowProtector> protector_;
+    std::unique_ptr<MinuteGroupedDisplay> grouped_; // null while groups are shown unfolded
+    std::unique_ptr<MinuteKindRows> kindRows_;      // null while no kind column is shown
+    std::array<QString, 100> kindCurrencyTexts_;
     dao::Recordset tasks_;
 };
 
@@ -149,6 +157,14 @@ bool SheetBuilder::Run()
         tasks_ = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
         tasks_.setIndex(QStringLiteral("MasterIndex"));
         protector_ = std::make_unique<MinuteRowProtector>(Sheet(), map_, settings_.Protection, lastColumn_);
+        if (map_.TheRowsAreShownGrouped && !map_.ThereAreRowInColsShown)
+            grouped_ = std::make_unique<MinuteGroupedDisplay>(
+                Sheet(), map_,
+                GroupedDisplaySettings{slot_, lastColumn_,
+                                       calc::GetNbDecRoundedPriceInMinutes(settings_.SharedRoundedMinute), forcedZero_,
+                                       settings_.Protection.GroupChangeIsLocked, settings_.Protection.LockMask});
+        if (map_.ThereAreRowInColsShown)
+            StartKindRows();
         if (state_.TaskCurrentlyOpen == OwnMinuteKey) {
             window_.EnableMinuteTaskTools(false);
             BuildOwnMinute();
@@ -157,7 +173,9 @@ bool SheetBuilder::Run()
             window_.EnableMinuteTaskTools(true);
         }
         Sheet().setRowCount(std::max(1, nextRow_ - 1));
-        LockEntryColumns(Sheet(), slot_, Sheet().rowCount(), openForcedPrices_);
+        // Typing goes through the kind columns while they are shown: no column keeps its entry lock.
+        if (!map_.ThereAreRowInColsShown)
+            LockEntryColumns(Sheet(), slot_, Sheet().rowCount(), openForcedPrices_);
     }
     Finish(fullBuild);
     return fullBuild;
@@ -171,6 +189,7 @@ bool SheetBuilder::LayOutColumns()
     map_.HourKindFirstColumn.fill(-1);
     map_.TheMinuteHandlesFormulas = false;
     map_.ThereAreFormulasBeforeExtended = false;
+    map_.TheRowsAreShownGrouped = settings_.TheRowsAreShownGrouped;
     LayOutMinuteColumns(map_, slot_, mapOnly_, state_.FreezedCol);
     if (mapOnly_)
         return false;
@@ -205,6 +224,7 @@ void SheetBuilder::EmptyRows()
                 sheet.setFormat({1, column, rows, column}, book_.formats().at(std::uint32_t(info.format)));
     }
     sheet.setRowCount(sheet::MaxRows);
+    RemoveGroupBracketObjects(sheet, 1, sheet::MaxRows);
 }
 
 TaskFacts SheetBuilder::ReadTask(const QString& key)
@@ -358,15 +378,24 @@ void SheetBuilder::WriteCodeText(int row, int slot, int number, const std::array
     const int c = Column(slot);
     if (c < 1 || number < 1 || number > 99)
         return;
-    const bool nameFirst = settings_.ThirdEnvirWord & NameFirstBit;
-    Sheet().setText(row, c, CodeText(number, names[std::size_t(number)], nameFirst));
+    Sheet().setText(row, c, CodeText(number, names[std::size_t(number)], NameFirst()));
+}
+
+void SheetBuilder::StartKindRows()
+{
+    const auto& e = startup::G().Estimates;
+    const auto s = std::size_t(slot_);
+    for (int n = 1; n < 100; ++n)
+        kindCurrencyTexts_[std::size_t(n)] =
+            CodeText(n, e.CurrencyCodes[s][std::size_t(n)].text().leftJustified(3).left(3), false);
+    kindRows_ = std::make_unique<MinuteKindRows>(Sheet(), map_, kindCurrencyTexts_, e.HoursRateUnitNames[s]);
 }
 
 void SheetBuilder::WriteUserColumns(int row, const dao::Recordset& line)
 {
     sheet::Sheet& sheet = Sheet();
     const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)];
-    const bool nameFirst = settings_.ThirdEnvirWord & NameFirstBit;
+    const bool nameFirst = NameFirst();
     const int substitute = Column(settings_.Protection.Substitutes.FreeDouble2);
     for (int i = FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
         const int c = Column(i);
@@ -594,6 +623,10 @@ int SheetBuilder::BuildBlock(const QString& key, int first, const TaskFacts& tas
     }
     dao::Recordset& records = state_.TableRecordset;
     int row = lineFirst;
+    if (grouped_)
+        grouped_->StartBlock();
+    if (kindRows_)
+        kindRows_->StartBlock();
     Ignoring([&] {
         records.Seek("=", {key, 0});
         if (records.NoMatch())
@@ -602,21 +635,30 @@ int SheetBuilder::BuildBlock(const QString& key, int first, const TaskFacts& tas
             records.MoveNext();
             if (records.EOF_() || records(SlotTaskIndex).Value().toString() != key)
                 break;
-            const QString attributes = records(SlotFreeField).Value().toString().leftJustified(10).left(10);
+            const QString attributes = AttributeText(records(SlotFreeField).Value().toString());
+            if (grouped_)
+                grouped_->GroupCodeStep(row, attributes);
             WriteLineRow(row, records);
+            if (kindRows_)
+                kindRows_->ShowLine(row, records);
             protector_->ProtectLine(row, attributes, records(DataTextStringSlot).Value().toString());
         }
     });
     if (task.forcedPricesOpen && lines > 0)
         openForcedPrices_.emplace_back(lineFirst, total - 1);
     protector_->CloseBlock(row);
+    if (kindRows_)
+        kindRows_->WriteKindFormulas();
     WriteColumnFormulas(sheet, map_, slot_, lineFirst, total - 1, total, forcedZero_);
     sheet.setColCount(std::max(1, lastColumn_));
-    DisplayAttribs(sheet, lineFirst, total - 1, 0);
+    DisplayAttribs(sheet, map_, {slot_, nomenclature_, settings_.SurlinedPVLines}, lineFirst, total - 1, nullptr);
     WriteTotalRow(lineFirst, total, lines, task);
+    if (grouped_)
+        grouped_->CloseGroup(total);
+    int firstLine = lineFirst;
+    int lastLine = total - 1;
+    DrawMinuteGroupBrackets(sheet, BracketColumnsOf(map_, slot_, settings_.ViewLetter), true, firstLine, lastLine);
     const int next = total + 2;
-    CloseLastMinuteGroup(sheet, next);
-    DrawMinuteGroupBrackets(sheet, true, first, next);
     AccountHeights(key, first, next);
     SpaceRows(first, next);
     return next;

@@ -45,6 +45,13 @@ struct ColumnMap {
     std::array<qint16, 100> SupplyKindFirstColumn{};
     std::array<qint16, 100> HourKindFirstColumn{};
     qint16 CompanionColumn = 0;
+    // Shown user columns found by their names: the group level column (text 8178) and
+    // the unit supply, labour and time columns (texts 8087, 8088, 8089); 0 when not shown.
+    qint16 SHAREDColGroupStructure = 0;
+    qint16 SHAREDFieldGroupStructure = 0;
+    qint16 SHAREDColCostFOUnitaire = 0;
+    qint16 SHAREDColCostMOUnitaire = 0;
+    qint16 SHAREDColTimeUnitaire = 0;
     qint16 LineNumberColumn = 0;
     qint16 LastBuiltColumn = 0;
     int ThePositionOfDescro = 0;      // sheet column of Description, 0 when not shown

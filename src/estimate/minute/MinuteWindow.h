@@ -25,6 +25,8 @@ struct MinuteDisplaySettings {
     qint16 RoundedQtyInMinute = 0;
     bool ThisEstimateIsASituation = false;
     bool MinuteEnterMovesDown = false;
+    bool TheRowsAreShownGrouped = false; // groups of lines are shown folded under their head
+    qint16 SurlinedPVLines = 0;          // 1..6: lines with a selling price painted in that mark's colour
     QString MasterMoney;
     QString SharingUser; // the user the estimate is shared by, upper case; empty when not shared
     RowProtectionSettings Protection;

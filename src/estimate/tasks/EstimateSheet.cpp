@@ -1,6 +1,7 @@
 #include "estimate/tasks/EstimateSheet.h"
 
 #include "estimate/bordereau/VatRows.h"
+#include "estimate/minute/HighlighterMarks.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskRecordsets.h"
@@ -187,6 +188,7 @@ void BuildPstSheetTemplate(sheet::Workbook& book)
     bordereau.setRowHeight(1, 2, 300);
     bordereau.setFrozen(2, 0);
     bordereau.setColHidden(ColJ, 26, true);
+    minute::AddHighlighterTemplates(bordereau);
     // An empty label shows nothing.
     bordereau.setNumberFormat({1, ColA, sheet::MaxRows, ColA}, QStringLiteral("0;-0;;@"));
     // Level-font samples: sub-total (Q1), grand total (R1), simple task (S1).

@@ -381,6 +381,7 @@ void Poste::EmulateFormLoading()
     }
     const bool vatLinesChanged = CheckTVAAndEuro();
     ImplanteTVAAndEuro(true);
+    ShowScenarioAndShareColumns();
     // The root's minute lines pass to the first task before any reindex, which
     // would drop them as the lines of a parent task.
     if (check.firstTaskCreated)

@@ -423,6 +423,14 @@ public:
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     void StoreTypedMinuteValue(QString& text);
     QTimer* MTimer2() { return &mTimer2_; }
+    // The highlighter: in view M marks the current or selected lines; in views A
+    // and B enters the marking mode that the main window's StabiloTimer ends.
+    void SetStabilo(qint16 color, qint16 icon) override;
+    void ApplyHighlighterMark() override;
+    // Italic, bold, underlined description of the current or selected minute lines.
+    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override;
+    // Shows the sharing and scenario columns of the estimate sheet as the options say.
+    void ShowScenarioAndShareColumns();
 
     // What the minute build and the column sets read of this window.
     int MinuteSlot() const override { return QuotationID; }

@@ -106,6 +106,8 @@ minute::MinuteDisplaySettings Poste::MinuteSettings() const
     s.RoundedQtyInMinute = Options.RoundedQtyInMinute;
     s.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
     s.MinuteEnterMovesDown = Options.MinuteEnterMovesDown;
+    s.TheRowsAreShownGrouped = Options.TheRowsAreShownGrouped;
+    s.SurlinedPVLines = Options.SurlinedPVLines;
     s.MasterMoney = Options.MasterMoney;
     s.SharingUser = TheGlobalSharingUSER;
     minute::RowProtectionSettings& p = s.Protection;

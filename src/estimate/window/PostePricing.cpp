@@ -343,6 +343,12 @@ void Poste::F1Book1_MouseUp(int row, int col)
             views_[0]->setMouseIcon(G().DefaultSheetIcon());
     }
     MovingFromTotal = false;
+    if (G().HighlighterActive >= 1) {
+        if (G().DefaultSheetIcon)
+            views_[0]->setMouseIcon(G().DefaultSheetIcon());
+        if (G().StartStabiloTimer)
+            G().StartStabiloTimer();
+    }
 }
 
 } // namespace estimatewindow

@@ -74,9 +74,12 @@ void Poste::ConnectCatalog()
     mText2_->setFrameShape(QFrame::Box);
     mText2_->setWordWrap(true);
     mText2_->setAutoFillBackground(true);
+    mText2_->setBackgroundRole(QPalette::ToolTipBase);
+    mText2_->setForegroundRole(QPalette::ToolTipText);
+    mText2_->setFocusPolicy(Qt::NoFocus);
     mText2_->hide();
     mTimer1_.setSingleShot(true);
-    mTimer1_.setInterval(1500);
+    mTimer1_.setInterval(500);
     connect(&mTimer1_, &QTimer::timeout, this, [this] { MTimer1_Timer(); });
     catalog_->viewport()->setMouseTracking(true);
     for (QObject* watched : CatalogEventSources())

@@ -302,8 +302,9 @@ void Poste::MenuStrip(const QString& letter)
     } else if (wanted == QLatin1String("T")) {
         views_[0]->hide();
     } else {
-        if (shown.activeCell().col > 9)
+        if (shown.activeCell().col > 9 && !Options.TheSimColsAreShown && !Options.TheShareColsAreShown)
             shown.setActiveCell(shown.activeCell().row, 2);
+        ShowScenarioAndShareColumns();
         views_[0]->ShowActiveCell();
     }
     if (wanted == QLatin1String("B"))

@@ -163,7 +163,7 @@ void KeepLayout(sheet::Workbook& book, KeptLayout& kept)
     }
     for (const auto& [name, definition] : kept.writeNames)
         book.deleteName(name);
-    // The sheet template has no drawings: every drawing of the bordereau is the user's.
+    // Every drawing but the template's highlighter shapes is the user's (those the rebuild brings back stay single).
     kept.drawings = bordereau.objects();
 }
 
@@ -554,7 +554,8 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
         RestoreFreeArea(bordereau, std::move(layout.freeArea), MaxiTotalLine, Options.FreeBottomLines);
         if (rebuilt)
             for (const sheet::DrawingObject& object : layout.drawings)
-                bordereau.addObject(object);
+                if (!bordereau.objectByName(object.name))
+                    bordereau.addObject(object);
         // The task rows take their heights from the user's column widths.
         if (!SetRowManual)
             bordereau.autoFitRows(3, int(bordereau.number(1, 13)) - 1);
@@ -582,6 +583,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
     label3_->clear();
     Form_Resize();
     RestoreWriteNames(book, layout);
+    ShowScenarioAndShareColumns();
     return true;
 }
 

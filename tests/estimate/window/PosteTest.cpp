@@ -525,8 +525,9 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
     EXPECT_EQ(bordereau().text(t + 3, 2), QStringLiteral("Remise exceptionnelle"));
     EXPECT_DOUBLE_EQ(bordereau().number(t + 4, 6), -4.8);
     EXPECT_EQ(bordereau().text(t + 8, 1), Text(5139));
-    ASSERT_EQ(bordereau().objects().size(), 1u);
-    EXPECT_EQ(bordereau().objects()[0].x1, 30);
+    // The logo, once, beside the six highlighter templates of the sheet template.
+    ASSERT_EQ(bordereau().objects().size(), 7u);
+    EXPECT_EQ(bordereau().objects().back().x1, 30);
     EXPECT_TRUE(bordereau().pageSetup().landscape);
     EXPECT_EQ(bordereau().pageSetup().rowBreaks, std::vector<int>({2}));
     for (int col = 1; col <= 4; ++col)

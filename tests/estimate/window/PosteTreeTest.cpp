@@ -202,6 +202,10 @@ TEST_F(PosteTreeTest, HoverTipShowsLabelAndDescription)
     EXPECT_EQ(w.TreeTipText, QStringLiteral(" - "));
     w.MTimer1_Timer();
     EXPECT_EQ(box->height(), ui::TwipsToPixelsY(250));
+    // Left to its timer, the tip comes half a second after the pointer stops.
+    w.Catalog_MouseMove(Qt::NoButton, over3);
+    box->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 800));
     // Below the last node: no tip.
     w.Catalog_MouseMove(Qt::NoButton, QPoint(5, tree->viewport()->height() - 2));
     EXPECT_FALSE(box->isVisible());
