@@ -37,6 +37,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QTabBar;
 class QTreeWidgetItem;
 
@@ -47,7 +48,8 @@ class Workbook;
 
 namespace minute {
 class MinuteInfoPanel;
-}
+class MinutePickerList;
+} // namespace minute
 
 namespace estimatewindow {
 
@@ -444,6 +446,46 @@ public:
         return FoundSubstitutes[nomenclature ? 1 : 0];
     }
 
+    // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
+    enum SheetIndex : int { EstimateSheetIndex = 0, EnvironSheetIndex = 1, MinuteSheetIndex = 2 };
+    // Key events of the three sheets: Windows key codes and shift bits, by reference;
+    // a key code or character set to 0 is consumed. Other code sends made-up keys.
+    void F1Book1_KeyDown(int index, int& keyCode, int& shift);
+    void F1Book1_KeyPress(int index, int& keyAscii);
+    void F1Book1_KeyUp(int index, int& keyCode, int& shift);
+    // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
+    void MWheel1_Wheel(int amount);
+    struct KeyState {
+        bool MinuteKeyBusy = false;   // a minute-sheet key-down is at work: later keys are dropped
+        bool EditStartedByF2 = false; // the edit starts from the cell's content
+        bool EstimateKeyDown = false; // from key-down to key-up on the estimate sheet
+        bool WheelBusy = false;       // a wheel turn is being handled
+        int EstimateShiftAnchorRow = 0;
+        int EstimateShiftAnchorCol = 0;
+        int MouseDownHeaderRow = 0; // anchor of a minute line selection (0: none)
+        QString MouseDownHeaderKey;
+        bool MinuteVerticalMove = false;
+        // The estimate-sheet edit begun by start-edit: at this row and column.
+        bool EditInProgress = false;
+        int EditStartRow = 0;
+        int EditStartColumn = 0;
+        // A selection change of the estimate sheet waits for the key-up or mouse-up.
+        bool SelectionChangePending = false;
+    } Keys;
+    bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
+    // The minute's picker lists (minute::PickerListKind) and the button under an open one.
+    minute::MinutePickerList* SupplyList = nullptr;
+    minute::MinutePickerList* HoursList = nullptr;
+    minute::MinutePickerList* CurrencyList = nullptr;
+    minute::MinutePickerList* CustomList = nullptr;
+    minute::MinutePickerList* SortedCustomList = nullptr;
+    QPushButton* EditButton = nullptr;
+    int PickerListKind = 0;
+    // The minute sheet's rows: key and line columns, the last row holding content.
+    int LastMinuteContentRow() const;
+    // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
+    int GetVisibleRowByOffset(int offset) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -476,6 +518,8 @@ private:
     void LoadEnvironment();
     void EnvironTabs_Click(int index);
     void EnvironF1Book1_StartEdit(int& cancel);
+    // A value typed into the environment workbook is checked before the cell takes it.
+    void EnvironF1Book1_EndEdit(QString& text);
     void EnvironF1Book1_Modified();
     struct EnvironEdit {
         int sheet = 0, row = 0, col = 0;
@@ -500,7 +544,8 @@ private:
     // An edit starts in the estimate workbook, or a key is pressed there: typing,
     // clearing, cutting and pasting are refused on the cells that show a task record.
     void F1Book1_StartEdit(int& cancel);
-    void F1Book1_KeyDown(int& keyCode, int shift);
+    // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
+    void RefuseClearingTaskCells(int& keyCode, int shift);
     void UpdateCaption();
     void ShowProgress(bool visible);
     void SetHeaderTexts();
@@ -640,6 +685,36 @@ private:
     bool IsTypedQuantityCell(int row, int col) const;
     void StoreTypedQuantity(int row, QString& text, int& cancel);
     void F1Book1_EndEdit(QString& text, int& cancel);
+    // --- keys and navigation
+    void ConnectSheetKeys();
+    void SetUpPickerLists();
+    // The picker list of the active minute cell's column; nullptr when it has none.
+    minute::MinutePickerList* PickerListOfColumn(int col, int& kind);
+    void OpenPickerList(minute::MinutePickerList* list, int kind);
+    void FillUserList(minute::MinutePickerList* list, int page, bool nameFirst);
+    void PickerList_Pick(const QString& item);
+    void ClosePickerList();
+    void EditButton_Click();
+    minute::MinutePickerList* OpenPickerListOfKind() const;
+    bool SheetWheelEvent(QObject* watched, QEvent* event);
+    void EstimateSheetKeyDown(int& keyCode, int shift);
+    void MinuteSheetKeyDown(int& keyCode, int& shift);
+    void MinuteDelete(int& keyCode, int shift);
+    void EnvironSheetKeyUp(int keyCode);
+    // Estimate sheet navigation (the key is consumed); minute sheet navigation across tasks.
+    void NavigateEstimateSheet(int keyCode, int shift);
+    int PreviousVisibleColumn() const;
+    int NextVisibleColumn() const;
+    void TaskSheetPage(int direction);
+    void BordereauPage(int direction);
+    void NavigateMinuteSheet(int keyCode, int shift);
+    void MinuteStepDown();
+    void MinuteStepUp();
+    void MinutePage(int direction, bool extend);
+    void SelectMinuteLinesFromAnchor();
+    void ResetMinuteSelection();
+    // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
+    int RebuildMinuteFrom(const QString& task, const QString& key, int line);
     void F1Book1_MouseDown(int row, int col);
     void F1Book1_MouseUp(int row, int col);
 };

@@ -59,7 +59,6 @@ void Poste::ConnectMinuteSheet()
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
     connect(views_[2], &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
-    connect(views_[2], &sheet::SheetView::KeyUp, this, [this] { mTimer2_.start(); });
     connect(views_[2], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
     connect(views_[2], &sheet::SheetView::EndEdit, this,
