@@ -455,6 +455,8 @@ public:
     void F1Book1_KeyUp(int index, int& keyCode, int& shift);
     // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
     void MWheel1_Wheel(int amount);
+    // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
+    void F1Book1_DblClick(int index, int row, int col);
     struct KeyState {
         bool MinuteKeyBusy = false;   // a minute-sheet key-down is at work: later keys are dropped
         bool EditStartedByF2 = false; // the edit starts from the cell's content
@@ -465,6 +467,8 @@ public:
         int MouseDownHeaderRow = 0; // anchor of a minute line selection (0: none)
         QString MouseDownHeaderKey;
         bool MinuteVerticalMove = false;
+        bool EditStartedByDoubleClick = false; // a list column then opens its picker list
+        bool OpeningPickerList = false;
         // The estimate-sheet edit begun by start-edit: at this row and column.
         bool EditInProgress = false;
         int EditStartRow = 0;
@@ -691,6 +695,9 @@ private:
     // The picker list of the active minute cell's column; nullptr when it has none.
     minute::MinutePickerList* PickerListOfColumn(int col, int& kind);
     void OpenPickerList(minute::MinutePickerList* list, int kind);
+    // An edit started with the cell's content (F2, double click) in a list column opens
+    // the list instead: true when it did, and the edit is refused.
+    bool PickerListInsteadOfEdit(const QString& editString);
     void FillUserList(minute::MinutePickerList* list, int page, bool nameFirst);
     void PickerList_Pick(const QString& item);
     void ClosePickerList();

@@ -1,10 +1,12 @@
 // The estimate window's keys: key-down routing per sheet and view, key-up and the wheel.
 #include "estimate/window/Poste.h"
 
+#include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -68,6 +70,8 @@ void Poste::ConnectSheetKeys()
         connect(view, &sheet::SheetView::KeyPress, this, [this, i](int& keyAscii) { F1Book1_KeyPress(i, keyAscii); });
         connect(view, &sheet::SheetView::KeyUp, this,
                 [this, i](int& keyCode, int& shift) { F1Book1_KeyUp(i, keyCode, shift); });
+        connect(view, &sheet::SheetView::DblClick, this,
+                [this, i](int row, int col) { F1Book1_DblClick(i, row, col); });
         view->viewport()->installEventFilter(this);
     }
     SetUpPickerLists();
@@ -249,6 +253,68 @@ void Poste::MinuteDelete(int& keyCode, int shift)
     const int description = Minute.Map.GetTheColFromField(minute::SlotDescription);
     if (col == description || col == Minute.Map.GetTheColFromField(minute::SlotFreeUSERTextField))
         sheet.autoFitRows(row, row);
+}
+
+// ---------------------------------------------------------------- double click
+
+void Poste::F1Book1_DblClick(int index, int row, int col)
+{
+    sheet::SheetView* view = views_[std::size_t(index)];
+    const auto editLikeF2 = [&] {
+        int key = ui::vbKeyF2;
+        int shift = 0;
+        F1Book1_KeyDown(index, key, shift);
+        if (key != 0)
+            Quietly([&] { view->beginEdit(false, true, false); });
+    };
+    switch (index) {
+    case EnvironSheetIndex: {
+        // The balancing coefficients are the key-press handler's.
+        const int page = EnvironWorkbook().currentSheet();
+        const int current = view->Col();
+        const auto balancing = [&](int c) {
+            return (page == environment::LabourSheet && (c == 9 || c == 10)) ||
+                   (page == environment::SupplySheet && (c == 7 || c == 8));
+        };
+        if (!balancing(current) && !balancing(col))
+            editLikeF2();
+        break;
+    }
+    case MinuteSheetIndex:
+        if (row > 0) {
+            const QScopedValueRollback<bool> doubleClick(Keys.EditStartedByDoubleClick, true);
+            Quietly([&] { view->beginEdit(false, true, false); });
+        }
+        break;
+    case EstimateSheetIndex: {
+        sheet::Workbook& book = EstimateBook();
+        const int current = view->Col();
+        const int taskRow = view->Row();
+        const bool priceColumn = current >= 5 && current <= 9;
+        const int position = taskRow - tasks::TaskSheetFirstRow;
+        if (priceColumn && book.currentSheet() == EstimateTaskSheet &&
+            (position < 0 || position >= int(items_.size()) || HasSubTasks(position))) {
+            ui::Beep();
+            view->finishEdit();
+            return;
+        }
+        const sheet::Color fill = book.current().format(taskRow, current).fill.foreground;
+        if ((current == 5 || current == 6) &&
+            (fill == sheet::Color(Options.UnForcedCellsColor) || fill == sheet::Color(Options.ForcedCellsColor))) {
+            MenuStrip(QStringLiteral("M"));
+            return;
+        }
+        int key = ui::vbKeyF2;
+        int shift = 0;
+        F1Book1_KeyDown(index, key, shift);
+        if (priceColumn)
+            view->finishEdit();
+        else if (key != 0)
+            Quietly([&] { view->beginEdit(false, true, false); });
+        break;
+    }
+    default: break;
+    }
 }
 
 // ---------------------------------------------------------------- key up

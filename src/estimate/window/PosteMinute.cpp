@@ -363,8 +363,12 @@ void Poste::ShowMinuteTotals()
     minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map));
 }
 
-void Poste::F1Book2_StartEdit(QString&, int& cancel)
+void Poste::F1Book2_StartEdit(QString& editString, int& cancel)
 {
+    if (PickerListInsteadOfEdit(editString)) {
+        cancel = 1;
+        return;
+    }
     CommitAndBeginTrans(0, Text(3948));
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();

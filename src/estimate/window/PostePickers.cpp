@@ -16,6 +16,7 @@
 #include "startup/LanguageTable.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace estimatewindow {
 
@@ -161,6 +162,36 @@ minute::MinutePickerList* Poste::PickerListOfColumn(int col, int& kind)
     return nullptr;
 }
 
+bool Poste::PickerListInsteadOfEdit(const QString& editString)
+{
+    if (Keys.OpeningPickerList)
+        return false;
+    for (const QWidget* list :
+         {static_cast<QWidget*>(SupplyList), static_cast<QWidget*>(HoursList), static_cast<QWidget*>(CurrencyList),
+          static_cast<QWidget*>(CustomList), static_cast<QWidget*>(SortedCustomList)})
+        if (list->isVisible())
+            return true;
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    const sheet::Range selected = sheet.selection().areas.front();
+    if (selected.row1 != selected.row2 || selected.col1 <= 1 || selected.col2 >= sheet::MaxCols)
+        return false;
+    const int col = sheet.activeCell().col;
+    int kind = 0;
+    minute::MinutePickerList* list = PickerListOfColumn(col, kind);
+    if (!list)
+        return false;
+    const int content = Minute.Map.ColumnContentCodes[std::size_t(col)];
+    const bool groupCurrency = content >= FirstKindGroupCode && content <= LastKindGroupCode;
+    const bool digitOrFormula =
+        (editString.size() == 1 && editString.at(0).isDigit()) || editString.startsWith(QLatin1Char('='));
+    const QString shown = sheet.entryText(sheet.activeCell().row, col);
+    const bool fromContent = (editString == shown && !shown.isEmpty()) || Keys.EditStartedByDoubleClick;
+    if (groupCurrency ? !digitOrFormula : !fromContent)
+        return false;
+    OpenPickerList(list, kind);
+    return true;
+}
+
 void Poste::FillUserList(minute::MinutePickerList* list, int page, bool nameFirst)
 {
     list->clear();
@@ -186,7 +217,10 @@ void Poste::OpenPickerList(minute::MinutePickerList* list, int kind)
 {
     QString proposed;
     int cancel = 0;
-    F1Book2_StartEdit(proposed, cancel);
+    {
+        const QScopedValueRollback<bool> opening(Keys.OpeningPickerList, true);
+        F1Book2_StartEdit(proposed, cancel);
+    }
     if (cancel != 0)
         return;
     const bool nameFirst = Options.ThirdEnvirWord & minute::NameFirstBit;

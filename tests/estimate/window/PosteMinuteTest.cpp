@@ -731,6 +731,22 @@ TEST_F(PosteMinuteTest, ALetterInTheKindColumnOpensItsPickerPreselected)
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(kindOfLine(), picked);
     EXPECT_TRUE(s.text(row, column(w, minute::SlotSupplyKind)).startsWith(other->text().left(2)));
+
+    // F2 or a double click on the cell opens the list too, never an in-cell edit.
+    QTest::keyClick(w.F1Book1(2), Qt::Key_F2);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(w.F1Book1(2)->isEditing());
+    QTest::keyClick(list, Qt::Key_Escape);
+    sheet::SheetView& view = *w.F1Book1(2);
+    s.setTopLeft(row, s.activeCell().col);
+    const QPoint cell = view.layout().cellRect(row, s.activeCell().col, row, s.activeCell().col).center();
+    ASSERT_TRUE(view.viewport()->rect().contains(cell));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(view.isEditing());
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(kindOfLine(), picked);
 }
 
 TEST(MinutePickedCode, CutsTheCodeOutOfAnItemAndSizesTheList)
