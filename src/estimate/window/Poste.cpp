@@ -140,6 +140,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     ConnectMinuteSheet();
     SetUpViewControls();
     SetUpPriceControls();
+    ConnectCellEdits();
 
     // Defaults of the public state.
     Options.Scenario1 = Text(8064) + QStringLiteral(" 1");

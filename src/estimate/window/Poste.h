@@ -689,6 +689,10 @@ private:
     bool IsTypedQuantityCell(int row, int col) const;
     void StoreTypedQuantity(int row, QString& text, int& cancel);
     void F1Book1_EndEdit(QString& text, int& cancel);
+    // --- cell edits: the tools off from start to end (or abandon) of an edit
+    void ConnectCellEdits();
+    void CellEditStarted(int index);
+    void CellEditEnded(int index);
     // --- keys and navigation
     void ConnectSheetKeys();
     void SetUpPickerLists();

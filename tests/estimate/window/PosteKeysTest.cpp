@@ -5,6 +5,7 @@
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -84,6 +85,37 @@ TEST_F(PosteKeysTest, TaskSheetKeysMoveOneCellAndRefuseCtrlAndNarrowColumns)
     EXPECT_FALSE(view->isEditing());
     QTest::keyClick(view, Qt::Key_F4);
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+}
+
+// While a cell is edited the clipboard, editing and view commands are off and the
+// view tabs too; Enter or Escape gives the view its tools back.
+TEST_F(PosteKeysTest, EditingACellTurnsTheEditAndViewToolsOffUntilItEnds)
+{
+    Poste& w = open(LongTree);
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::SheetView* view = w.F1Book1(0);
+    w.EstimateBook().setCurrentSheet(2);
+    view->setSelection(QStringLiteral("AD1")); // a user's column of the bordereau
+    const char* const ids[] = {"ID_Copy", "ID_Paste", "ID_Minutes", "ID_Nouveauposte"};
+    std::vector<bool> before;
+    for (const char* id : ids)
+        before.push_back(tool(id).enabled());
+    ASSERT_TRUE(tool("ID_Minutes").enabled());
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClicks(view, QStringLiteral("77"));
+        ASSERT_TRUE(view->isEditing());
+        for (const char* id : ids)
+            EXPECT_FALSE(tool(id).enabled()) << id;
+        EXPECT_FALSE(w.TabStrip1()->isEnabled());
+        EXPECT_TRUE(startup::G().SheetCursorMode);
+        QTest::keyClick(view, end);
+        EXPECT_FALSE(view->isEditing());
+        for (std::size_t i = 0; i < std::size(ids); ++i)
+            EXPECT_EQ(tool(ids[i]).enabled(), before[i]) << ids[i];
+        EXPECT_TRUE(w.TabStrip1()->isEnabled());
+        EXPECT_FALSE(startup::G().SheetCursorMode);
+    }
+    EXPECT_EQ(w.EstimateBook().sheet(2).text(1, 30), QStringLiteral("77"));
 }
 
 } // namespace
