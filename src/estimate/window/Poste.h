@@ -273,6 +273,9 @@ public:
     void PlaceEnvironCellCombo();
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
+    // The environment sheet's selection change: the selection kept in the shape its
+    // page allows, the check and list boxes of free pages named, then the above.
+    void EnvironSheet_SelChange();
     bool SelChangeLocker = false; // long operations move the selection without the handling above
     void EOverUnload();
     // The price mode chosen in the toolbar's "ID_Mode".

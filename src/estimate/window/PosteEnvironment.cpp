@@ -49,7 +49,7 @@ void Poste::SetUpEnvironment()
             [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
     connect(views_[1], &sheet::SheetView::EndEdit, this, [this](QString& text, int&) { EnvironF1Book1_EndEdit(text); });
     connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
-    connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironF1Book1_SelChange(); });
+    connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironSheet_SelChange(); });
     environCellBox_ = new QLabel(panel3_);
     environCellBox_->setFrameShape(QFrame::Panel);
     environCellBox_->setFrameShadow(QFrame::Sunken);

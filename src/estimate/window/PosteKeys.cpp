@@ -1,8 +1,12 @@
 // The estimate window's keys: key-down routing per sheet and view, key-up and the wheel.
 #include "estimate/window/Poste.h"
 
+#include "estimate/environment/ListWriters.h"
+#include "estimate/environment/PageEdits.h"
+#include "estimate/environment/Rates.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/environment/TypedEntries.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -334,6 +338,10 @@ void Poste::F1Book1_KeyUp(int index, int& keyCode, int& shift)
         }
         views_[0]->setEnableProtection(true);
         break;
+    case EnvironSheetIndex:
+        if (keyCode == ui::vbKeyDelete)
+            EnvironSheetKeyUp(keyCode);
+        break;
     case MinuteSheetIndex:
         if (Keys.MinuteKeyBusy) {
             keyCode = 0;
@@ -351,6 +359,73 @@ void Poste::F1Book1_KeyUp(int index, int& keyCode, int& shift)
         break;
     default: break;
     }
+}
+
+// A cleared environment cell takes its default back, stored as if typed.
+void Poste::EnvironSheetKeyUp(int keyCode)
+{
+    Q_UNUSED(keyCode);
+    GlobalVarsWereAssigned = false;
+    SetNeedToSave();
+    sheet::Workbook& book = EnvironWorkbook();
+    const int number = book.currentSheet();
+    sheet::Sheet& page = book.current();
+    const sheet::CellRef at = page.activeCell();
+    const int row = at.row;
+    const int col = at.col;
+    const QString master = Options.MasterMoney.trimmed().toUpper();
+    const bool kindRow = row >= environment::FirstNumberedRow && row <= environment::LastKindRow;
+    const bool balancing = Options.PVMode == 1 && ((number == environment::SupplySheet && col == 7) ||
+                                                   (number == environment::LabourSheet && col == 9));
+    if (balancing) {
+        page.setNumber(row, col, 100);
+        return;
+    }
+    if (number == environment::CurrencySheet && kindRow &&
+        (col == environment::CurrencyCodeCol || col == environment::CurrencyRateCol ||
+         col == environment::CurrencyInverseCol)) {
+        const QString former =
+            col == environment::CurrencyCodeCol
+                ? QString(G().Estimates.CurrencyCodes[std::size_t(QuotationID)][std::size_t(row - 4)]).trimmed()
+                : page.text(row, environment::CurrencyCodeCol).trimmed();
+        if (!master.isEmpty() && former.toUpper() == master) {
+            page.setNumber(row, environment::CurrencyRateCol, 1);
+            page.setNumber(row, environment::CurrencyInverseCol, 1);
+            page.setText(row, environment::CurrencyCodeCol, master);
+            ui::MsgBox(Text(col == environment::CurrencyCodeCol ? 3495 : 3466), ui::vbExclamation, Text(4735));
+            GiveFocusTOActiveControl();
+            return;
+        }
+        QString code = col == environment::CurrencyCodeCol ? QString() : former;
+        if (col == environment::CurrencyCodeCol)
+            page.setText(row, environment::CurrencyCodeCol, QString());
+        page.setNumber(row, environment::CurrencyRateCol, 0);
+        page.setNumber(row, environment::CurrencyInverseCol, 0);
+        environment::WriteCurrencyToTable(*this, row - 4, code, 0);
+        return;
+    }
+    QString typed;
+    if ((number == environment::SupplySheet && col == 6 && kindRow) ||
+        (number == environment::SupplierSheet && col == 6 && row >= 4 && row <= 254) ||
+        (number == environment::LabourSheet && col == environment::RateValueCol))
+        typed = QStringLiteral("0");
+    else if ((number == environment::SupplySheet || number == environment::LabourSheet) &&
+             col == environment::RateNameCol && kindRow)
+        typed = QString();
+    else if (number == environment::LabourSheet && col == environment::RateCurrencyCol)
+        typed = master;
+    else if (number == environment::LabourSheet && col == environment::UnitsPerHourCol) {
+        const double hours = environment::HoursPerUnit(page.text(row, environment::UnitNameCol));
+        if (hours == 0)
+            return;
+        typed = QString::number(hours, 'g', 15).replace(QLatin1Char('.'), G().DecimalSeparator);
+    } else {
+        return;
+    }
+    if (!environment::CheckTypedEnvironEntry(*this, number, row, col, typed))
+        return;
+    page.setEntry(row, col, typed);
+    environment::StoreEnvironEntry(*this, number, row, col);
 }
 
 // ---------------------------------------------------------------- wheel

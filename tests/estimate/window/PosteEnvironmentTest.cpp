@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 
@@ -403,6 +404,90 @@ TEST_F(PosteEnvironmentTest, TypedKindDiscountUpdatesTheKindsMinuteLinesAfterYes
     EXPECT_DOUBLE_EQ(coefficient(2), 1);
     EXPECT_NEAR(kinds.number(row, 6), 0.105, 1e-9);
     EXPECT_EQ(w.MyWorkspace.TransactionLevel(), 0);
+}
+
+// A selection on a summary page keeps the shape its page allows in the price mode;
+// check and list boxes drawn without a name on a free page get distinct names.
+TEST_F(PosteEnvironmentTest, SelectionKeepsItsPagesShapeAndUnnamedBoxesGetNames)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    sheet::SheetView* view = w.F1Book1(1);
+    clickSheet(environment::SupplySheet);
+    sheet::Sheet& kinds = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    struct Case {
+        int pvMode;
+        Qt::Key key;
+        const char* kept;
+    };
+    const Case cases[] = {{0, Qt::Key_Down, "G10"},
+                          {1, Qt::Key_Down, "G10:G11"},
+                          {1, Qt::Key_Right, "G10"},
+                          {2, Qt::Key_Down, "G10:G11"}};
+    for (const Case& c : cases) {
+        w.Options.PVMode = qint16(c.pvMode);
+        view->setSelection(QStringLiteral("G10"));
+        QTest::keyClick(view, c.key, Qt::ShiftModifier);
+        EXPECT_EQ(kinds.selectionText(), QLatin1String(c.kept)) << c.pvMode;
+    }
+
+    w.EnvironWorkbook().setCurrentSheet(environment::FreeSheet);
+    sheet::Sheet& free = w.EnvironWorkbook().sheet(environment::FreeSheet);
+    std::vector<int> ids;
+    for (const auto kind : {sheet::DrawingObject::Kind::CheckBox, sheet::DrawingObject::Kind::ListBox,
+                            sheet::DrawingObject::Kind::Rectangle}) {
+        sheet::DrawingObject box;
+        box.kind = kind;
+        ids.push_back(free.addObject(box));
+        free.object(ids.back())->name.clear();
+    }
+    view->setSelection(QStringLiteral("B2"));
+    QTest::keyClick(view, Qt::Key_Down);
+    const QRegularExpression named(QStringLiteral("^A\\d{7}$"));
+    EXPECT_TRUE(named.match(free.object(ids[0])->name).hasMatch()) << qPrintable(free.object(ids[0])->name);
+    EXPECT_TRUE(named.match(free.object(ids[1])->name).hasMatch());
+    EXPECT_NE(free.object(ids[0])->name, free.object(ids[1])->name);
+    EXPECT_TRUE(free.object(ids[2])->name.isEmpty());
+}
+
+// Delete puts a cleared cell's default back: the unit's hours, a currency emptied
+// with its rates, never the base currency.
+TEST_F(PosteEnvironmentTest, DeleteOnAnEnvironmentCellPutsItsDefaultBack)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::SheetView* view = w.F1Book1(1);
+    clickSheet(environment::LabourSheet);
+    const sheet::Sheet& rates = book.sheet(environment::LabourSheet);
+    type(5, environment::RateNameCol, QStringLiteral("Monteur"));
+    type(5, environment::RateValueCol, QStringLiteral("42"));
+    book.sheet(environment::LabourSheet).setText(5, environment::UnitNameCol, Text(4671)); // the minute
+    view->setSelection(QStringLiteral("V5"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_NEAR(rates.number(5, environment::UnitsPerHourCol), 1.0 / 60, 1e-12);
+    EXPECT_NEAR(rateField("UnitPerHour", 1).toDouble(), 1.0 / 60, 1e-12);
+
+    clickSheet(environment::CurrencySheet);
+    const sheet::Sheet& currencies = book.sheet(environment::CurrencySheet);
+    type(6, environment::CurrencyCodeCol, QStringLiteral("CHF"));
+    type(6, environment::CurrencyRateCol, QStringLiteral("2"));
+    view->setSelection(QStringLiteral("B6"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(currencies.text(6, environment::CurrencyCodeCol), QString());
+    EXPECT_EQ(currencies.number(6, environment::CurrencyRateCol), 0);
+    EXPECT_EQ(currencies.number(6, environment::CurrencyInverseCol), 0);
+    // The base currency's code stays, with its rates 1 and 1.
+    int masterRow = 0;
+    for (int row = 5; row <= 103 && masterRow == 0; ++row)
+        if (currencies.text(row, environment::CurrencyCodeCol).compare(w.Options.MasterMoney, Qt::CaseInsensitive) == 0)
+            masterRow = row;
+    ASSERT_GT(masterRow, 0);
+    view->setSelection(QStringLiteral("B%1").arg(masterRow));
+    testsupport::Ui().expectBox(Text(3495));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(currencies.text(masterRow, environment::CurrencyCodeCol), w.Options.MasterMoney.toUpper());
+    EXPECT_EQ(currencies.number(masterRow, environment::CurrencyRateCol), 1);
 }
 
 } // namespace
