@@ -514,33 +514,37 @@ void Poste::MinutePage(int direction, bool extend)
     const int page = int(MinutePageShare * views_[2]->Height());
     const int last = LastMinuteContentRow();
     const QString startKey = LineKey(sheet, sheet.activeCell().row);
+    struct Reach {
+        int row;
+        int height;  // of the shown rows passed
+        bool inside; // the limit was passed before the sheet's end
+    };
     const auto walk = [&](int from, int limit) {
-        int sum = 0;
-        int reached = from;
+        Reach reach{from, 0, false};
         for (int row = from; row >= 1 && row <= last; row += direction) {
             if (sheet.rowHidden(row) || sheet.rowHeight(row) == 0)
                 continue;
             if (extend && LineKey(sheet, row) != startKey)
-                return std::pair{reached, true};
-            reached = row;
-            sum += sheet.rowHeight(row);
-            if (sum > limit)
-                return std::pair{row, true};
+                return Reach{reach.row, reach.height, true};
+            reach.row = row;
+            reach.height += sheet.rowHeight(row);
+            if (reach.height > limit)
+                return Reach{row, reach.height, true};
         }
-        return std::pair{reached, false};
+        return reach;
     };
     const int col = sheet.activeCell().col;
-    auto [row, inside] = walk(sheet.activeCell().row, page);
-    if (!inside && !extend) {
-        // The end of the sheet came first: on into the next or previous task.
+    Reach reach = walk(sheet.activeCell().row, page);
+    if (!reach.inside && !extend) {
+        // The end of the sheet came first: on into the next or previous task for the rest.
         sheet.setSelection(sheet::Range::cell(direction > 0 ? last : 1, col));
         if (direction > 0)
             MinuteStepDown();
         else
             MinuteStepUp();
-        row = walk(sheet.activeCell().row, page / 2).first;
+        reach = walk(sheet.activeCell().row, page - reach.height);
     }
-    sheet.setSelection(sheet::Range::cell(row, col));
+    sheet.setSelection(sheet::Range::cell(reach.row, col));
 }
 
 } // namespace estimatewindow

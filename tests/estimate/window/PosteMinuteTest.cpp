@@ -660,6 +660,37 @@ TEST_F(PosteMinuteTest, ArrowsCrossIntoTheNextTaskAndF4GoesBack)
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
 }
 
+// Page Down near the end of a long minute goes on into the next task's lines.
+TEST_F(PosteMinuteTest, PageDownAtTheEndOfATaskGoesOnIntoTheNextTask)
+{
+    Poste& w = openMinutes();
+    for (int line = 4; line <= 60; ++line)
+        w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+                                           "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
+                                           "FreeField, IndexForWholeMinute) VALUES (?, ?, 'Ligne', '', '', '', '', "
+                                           "'', '', '', '', 0)"),
+                            {Task11, line});
+    w.setMinimumSize(0, 0);
+    w.resize(900, 200); // the sheet holds task 1.1's lines only, a page is a few rows
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    ASSERT_GT(rowOf(w, Task11, 60), 0);
+    ASSERT_EQ(rowOf(w, Task12, 1), 0);
+    const int quantity = column(w, minute::SlotQuantity);
+    s.setActiveCell(rowOf(w, Task11, 59), quantity);
+    QTest::keyClick(w.F1Book1(2), Qt::Key_PageDown);
+    ASSERT_GT(rowOf(w, Task12, 1), 0);
+    EXPECT_GE(s.activeCell().row, rowOf(w, Task12, 1));
+    EXPECT_EQ(s.activeCell().col, quantity);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+    // Page Up from there goes back into task 1.1's lines.
+    QTest::keyClick(w.F1Book1(2), Qt::Key_PageUp);
+    QTest::keyClick(w.F1Book1(2), Qt::Key_PageUp);
+    EXPECT_GT(rowOf(w, Task11, 1), 0);
+    EXPECT_EQ(s.text(s.activeCell().row, 2), Task11);
+}
+
 // Delete clears the cell of a line as if typed empty; on a header row it changes nothing.
 TEST_F(PosteMinuteTest, DeleteClearsALineCellAndNotAHeader)
 {
