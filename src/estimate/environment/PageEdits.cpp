@@ -125,7 +125,7 @@ bool StoreEnvironEntry(EnvironmentWindow& window, int sheetNumber, int row, int 
             stored = SupplyKindEntry(window, page, row);
         break;
     case CurrencySheet:
-        if (col == CurrencyCodeCol || col == CurrencyRateCol)
+        if (col == CurrencyCodeCol || col == CurrencyRateCol || col == CurrencyInverseCol)
             stored = CurrencyEntry(window, page, row);
         break;
     case LabourSheet:

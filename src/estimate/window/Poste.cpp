@@ -134,13 +134,13 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
     connect(views_[0], &sheet::SheetView::StartEdit, this,
             [this](QString&, int& cancel) { F1Book1_StartEdit(cancel); });
-    connect(views_[0], &sheet::SheetView::KeyDown, this,
-            [this](int& keyCode, int& shift) { F1Book1_KeyDown(keyCode, shift); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
     SetUpEnvironment();
+    ConnectSheetKeys();
     ConnectMinuteSheet();
     SetUpViewControls();
     SetUpPriceControls();
+    ConnectCellEdits();
 
     // Defaults of the public state.
     Options.Scenario1 = Text(8064) + QStringLiteral(" 1");
@@ -179,7 +179,10 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
 Poste::~Poste()
 {
     // The workbooks go before the views and the tree: nothing may reach back into this window.
-    QObject::disconnect(views_[0], nullptr, this, nullptr);
+    for (sheet::SheetView* view : views_) {
+        QObject::disconnect(view, nullptr, this, nullptr);
+        view->viewport()->removeEventFilter(this);
+    }
     QObject::disconnect(catalog_->verticalScrollBar(), nullptr, this, nullptr);
     tabStrip_->removeEventFilter(this);
     for (QObject* watched : CatalogEventSources())

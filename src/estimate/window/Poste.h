@@ -39,6 +39,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QTabBar;
 class QTreeWidgetItem;
 
@@ -49,7 +50,8 @@ class Workbook;
 
 namespace minute {
 class MinuteInfoPanel;
-}
+class MinutePickerList;
+} // namespace minute
 
 namespace estimatewindow {
 
@@ -276,6 +278,9 @@ public:
     void PlaceEnvironCellCombo();
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
+    // The environment sheet's selection change: the selection kept in the shape its
+    // page allows, the check and list boxes of free pages named, then the above.
+    void EnvironSheet_SelChange();
     bool SelChangeLocker = false; // long operations move the selection without the handling above
     void EOverUnload();
     // The price mode chosen in the toolbar's "ID_Mode".
@@ -477,6 +482,50 @@ public:
     void LayOutAfterPresentation(bool nomenclature) override;
     QString& SharedPFMFile() override { return sharedPFMFile_; }
 
+    // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
+    enum SheetIndex : int { EstimateSheetIndex = 0, EnvironSheetIndex = 1, MinuteSheetIndex = 2 };
+    // Key events of the three sheets: Windows key codes and shift bits, by reference;
+    // a key code or character set to 0 is consumed. Other code sends made-up keys.
+    void F1Book1_KeyDown(int index, int& keyCode, int& shift);
+    void F1Book1_KeyPress(int index, int& keyAscii);
+    void F1Book1_KeyUp(int index, int& keyCode, int& shift);
+    // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
+    void MWheel1_Wheel(int amount);
+    // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
+    void F1Book1_DblClick(int index, int row, int col);
+    struct KeyState {
+        bool MinuteKeyBusy = false;   // a minute-sheet key-down is at work: later keys are dropped
+        bool EditStartedByF2 = false; // the edit starts from the cell's content
+        bool EstimateKeyDown = false; // from key-down to key-up on the estimate sheet
+        bool WheelBusy = false;       // a wheel turn is being handled
+        int EstimateShiftAnchorRow = 0;
+        int EstimateShiftAnchorCol = 0;
+        int MouseDownHeaderRow = 0; // anchor of a minute line selection (0: none)
+        QString MouseDownHeaderKey;
+        bool MinuteVerticalMove = false;
+        bool EditStartedByDoubleClick = false; // a list column then opens its picker list
+        bool OpeningPickerList = false;
+        // The estimate-sheet edit begun by start-edit: at this row and column.
+        bool EditInProgress = false;
+        int EditStartRow = 0;
+        int EditStartColumn = 0;
+        // A selection change of the estimate sheet waits for the key-up or mouse-up.
+        bool SelectionChangePending = false;
+    } Keys;
+    bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
+    // The minute's picker lists (minute::PickerListKind) and the button under an open one.
+    minute::MinutePickerList* SupplyList = nullptr;
+    minute::MinutePickerList* HoursList = nullptr;
+    minute::MinutePickerList* CurrencyList = nullptr;
+    minute::MinutePickerList* CustomList = nullptr;
+    minute::MinutePickerList* SortedCustomList = nullptr;
+    QPushButton* EditButton = nullptr;
+    int PickerListKind = 0;
+    // The minute sheet's rows: key and line columns, the last row holding content.
+    int LastMinuteContentRow() const;
+    // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
+    int GetVisibleRowByOffset(int offset) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -510,6 +559,8 @@ private:
     void LoadEnvironment();
     void EnvironTabs_Click(int index);
     void EnvironF1Book1_StartEdit(int& cancel);
+    // A value typed into the environment workbook is checked before the cell takes it.
+    void EnvironF1Book1_EndEdit(QString& text);
     void EnvironF1Book1_Modified();
     struct EnvironEdit {
         int sheet = 0, row = 0, col = 0;
@@ -534,7 +585,8 @@ private:
     // An edit starts in the estimate workbook, or a key is pressed there: typing,
     // clearing, cutting and pasting are refused on the cells that show a task record.
     void F1Book1_StartEdit(int& cancel);
-    void F1Book1_KeyDown(int& keyCode, int shift);
+    // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
+    void RefuseClearingTaskCells(int& keyCode, int shift);
     void UpdateCaption();
     void ShowProgress(bool visible);
     void SetHeaderTexts();
@@ -664,6 +716,43 @@ private:
     bool IsTypedQuantityCell(int row, int col) const;
     void StoreTypedQuantity(int row, QString& text, int& cancel);
     void F1Book1_EndEdit(QString& text, int& cancel);
+    // --- cell edits: the tools off from start to end (or abandon) of an edit
+    void ConnectCellEdits();
+    void CellEditStarted(int index);
+    void CellEditEnded(int index);
+    // --- keys and navigation
+    void ConnectSheetKeys();
+    void SetUpPickerLists();
+    // The picker list of the active minute cell's column; nullptr when it has none.
+    minute::MinutePickerList* PickerListOfColumn(int col, int& kind);
+    void OpenPickerList(minute::MinutePickerList* list, int kind);
+    // An edit started with the cell's content (F2, double click) in a list column opens
+    // the list instead: true when it did, and the edit is refused.
+    bool PickerListInsteadOfEdit(const QString& editString);
+    void FillUserList(minute::MinutePickerList* list, int page, bool nameFirst);
+    void PickerList_Pick(const QString& item);
+    void ClosePickerList();
+    void EditButton_Click();
+    minute::MinutePickerList* OpenPickerListOfKind() const;
+    bool SheetWheelEvent(QObject* watched, QEvent* event);
+    void EstimateSheetKeyDown(int& keyCode, int shift);
+    void MinuteSheetKeyDown(int& keyCode, int& shift);
+    void MinuteDelete(int& keyCode, int shift);
+    void EnvironSheetKeyUp(int keyCode);
+    // Estimate sheet navigation (the key is consumed); minute sheet navigation across tasks.
+    void NavigateEstimateSheet(int keyCode, int shift);
+    int PreviousVisibleColumn() const;
+    int NextVisibleColumn() const;
+    void TaskSheetPage(int direction);
+    void BordereauPage(int direction);
+    void NavigateMinuteSheet(int keyCode, int shift);
+    void MinuteStepDown();
+    void MinuteStepUp();
+    void MinutePage(int direction, bool extend);
+    void SelectMinuteLinesFromAnchor();
+    void ResetMinuteSelection();
+    // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
+    int RebuildMinuteFrom(const QString& task, const QString& key, int line);
     void F1Book1_MouseDown(int row, int col);
     void F1Book1_MouseUp(int row, int col);
 };

@@ -13,6 +13,7 @@
 #include "estimate/environment/SelectionState.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/environment/TypedEntries.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -46,8 +47,9 @@ void Poste::SetUpEnvironment()
     connect(environTabs_, &QTabBar::currentChanged, this, [this](int index) { EnvironTabs_Click(index); });
     connect(views_[1], &sheet::SheetView::StartEdit, this,
             [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
+    connect(views_[1], &sheet::SheetView::EndEdit, this, [this](QString& text, int&) { EnvironF1Book1_EndEdit(text); });
     connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
-    connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironF1Book1_SelChange(); });
+    connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironSheet_SelChange(); });
     environCellBox_ = new QLabel(panel3_);
     environCellBox_->setFrameShape(QFrame::Panel);
     environCellBox_->setFrameShadow(QFrame::Sunken);
@@ -311,6 +313,18 @@ void Poste::EnvironF1Book1_StartEdit(int& cancel)
     }
     const sheet::CellRef at = book.current().activeCell();
     environEdit_ = {book.currentSheet(), at.row, at.col, book.current().entryText(at.row, at.col)};
+}
+
+void Poste::EnvironF1Book1_EndEdit(QString& text)
+{
+    GlobalVarsWereAssigned = false;
+    sheet::Workbook& book = EnvironWorkbook();
+    const sheet::CellRef at = book.current().activeCell();
+    if (!environment::CheckTypedEnvironEntry(*this, book.currentSheet(), at.row, at.col, text)) {
+        environEdit_ = {};
+        views_[1]->abandonEdit();
+        GiveFocusTOActiveControl();
+    }
 }
 
 void Poste::EnvironF1Book1_Modified()

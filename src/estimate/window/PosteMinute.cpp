@@ -65,7 +65,6 @@ void Poste::ConnectMinuteSheet()
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
     connect(views_[2], &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
-    connect(views_[2], &sheet::SheetView::KeyUp, this, [this] { mTimer2_.start(); });
     connect(views_[2], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
     connect(views_[2], &sheet::SheetView::EndEdit, this,
@@ -419,8 +418,12 @@ void Poste::ShowMinuteTotals()
     minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map));
 }
 
-void Poste::F1Book2_StartEdit(QString&, int& cancel)
+void Poste::F1Book2_StartEdit(QString& editString, int& cancel)
 {
+    if (PickerListInsteadOfEdit(editString)) {
+        cancel = 1;
+        return;
+    }
     CommitAndBeginTrans(0, Text(3948));
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();

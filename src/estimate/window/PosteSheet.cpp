@@ -134,7 +134,7 @@ void Poste::F1Book1_StartEdit(int& cancel)
         cancel = 1;
 }
 
-void Poste::F1Book1_KeyDown(int& keyCode, int shift)
+void Poste::RefuseClearingTaskCells(int& keyCode, int shift)
 {
     const bool ctrl = (shift & ui::vbCtrlMask) != 0;
     if (keyCode != ui::vbKeyDelete && !(ctrl && (keyCode == 'X' || keyCode == 'V')))

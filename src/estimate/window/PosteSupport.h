@@ -3,6 +3,7 @@
 
 #include "platform/dao/Error.h"
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 
 #include <QApplication>
@@ -18,6 +19,29 @@ inline const QString CR = QStringLiteral("\r");
 inline const QString ViewLetters = QStringLiteral("ATBMNE");
 // The views this window serves for now: tasks, reorganise, bordereau, minute and environment.
 inline const QString ServedViewLetters = QStringLiteral("ATBME");
+
+// The estimate workbook's two sheets and the task sheet's quantity column.
+constexpr int EstimateTaskSheet = 1;
+constexpr int EstimateBordereauSheet = 2;
+constexpr int TaskQuantityColumn = 4;
+
+// Cell M1 of the bordereau sheet holds one number, the row of the grand total,
+// which the sheet's handlers read in three ways: where the totals block begins
+// (the selection's tools), the bill's last line just above it (keyboard paging
+// starts its last-page search there), and the first free line under the totals
+// block of `totalLines` rows (the user's free area).
+inline int TotalsStartRow(const sheet::Workbook& book)
+{
+    return int(book.sheet(EstimateBordereauSheet).number(1, 13));
+}
+inline int LastBillLineRow(const sheet::Workbook& book)
+{
+    return TotalsStartRow(book) - 1;
+}
+inline int FirstFreeLineRow(const sheet::Workbook& book, int totalLines)
+{
+    return TotalsStartRow(book) + totalLines + 1;
+}
 
 inline void Pump()
 {

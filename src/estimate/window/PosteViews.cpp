@@ -142,7 +142,7 @@ void Poste::SelectViewTab()
 
 bool Poste::eventFilter(QObject* watched, QEvent* event)
 {
-    if (EnvironRefreshNoticeEvent(watched, event))
+    if (EnvironRefreshNoticeEvent(watched, event) || SheetWheelEvent(watched, event))
         return true;
     if (watched != tabStrip_) {
         CatalogEvent(watched, event);

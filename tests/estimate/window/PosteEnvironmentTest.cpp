@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 
@@ -294,6 +295,199 @@ TEST_F(PosteEnvironmentTest, RepairCopiesTheMastersFormatsOnly)
     EXPECT_EQ(supply.format(5, 2).fill.foreground, environment::LightOrange);
     EXPECT_TRUE(w.RecordEnvironSheet);
     EXPECT_FALSE(w.UnloadIsOver);
+}
+
+// Hours per unit follow the rate's unit; a currency's rate gives its inverse and a
+// typed inverse its rate; a bad code is refused and the cell keeps its value.
+TEST_F(PosteEnvironmentTest, TypedHoursAndCurrencyRatesAreCheckedBeforeTheyAreStored)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    clickSheet(environment::LabourSheet);
+    const sheet::Sheet& rates = book.sheet(environment::LabourSheet);
+    type(5, environment::RateNameCol, QStringLiteral("Monteur"));
+    type(5, environment::RateValueCol, QStringLiteral("42"));
+    book.sheet(environment::LabourSheet).setText(5, environment::UnitNameCol, Text(3654)); // the day
+    struct Case {
+        const char* typed;
+        double kept;
+        int message;
+    };
+    const Case cases[] = {{"0.5", 7, 4291}, {"24", 24, 0}, {"24,5", 7, 4291}, {"8", 8, 0}};
+    for (const Case& c : cases) {
+        if (c.message)
+            testsupport::Ui().expectBox(Text(c.message));
+        type(5, environment::UnitsPerHourCol, QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(rates.number(5, environment::UnitsPerHourCol), c.kept) << c.typed;
+        EXPECT_DOUBLE_EQ(rateField("UnitPerHour", 1).toDouble(), c.kept) << c.typed;
+    }
+    // The minute unit keeps 1/60 whatever is typed.
+    book.sheet(environment::LabourSheet).setText(5, environment::UnitNameCol, Text(4671));
+    testsupport::Ui().expectBox(Text(4293));
+    type(5, environment::UnitsPerHourCol, QStringLiteral("0.02"));
+    EXPECT_NEAR(rates.number(5, environment::UnitsPerHourCol), 1.0 / 60, 1e-12);
+    // A formula is refused.
+    testsupport::Ui().expectBox(Text(3320));
+    type(5, environment::UnitsPerHourCol, QStringLiteral("=2*3"));
+    EXPECT_NEAR(rates.number(5, environment::UnitsPerHourCol), 1.0 / 60, 1e-12);
+
+    clickSheet(environment::CurrencySheet);
+    const sheet::Sheet& currencies = book.sheet(environment::CurrencySheet);
+    type(6, environment::CurrencyCodeCol, QStringLiteral("chf"));
+    EXPECT_EQ(currencies.text(6, environment::CurrencyCodeCol), QStringLiteral("CHF"));
+    type(6, environment::CurrencyRateCol, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(currencies.number(6, environment::CurrencyInverseCol), 0.5);
+    auto storedRate = [&w] {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT KMoneyVersusBasis FROM CurrencyTable WHERE LineNumberDouble = 2"), {},
+            dao::dbOpenSnapshot);
+        return r(0).Value().toDouble();
+    };
+    EXPECT_DOUBLE_EQ(storedRate(), 2);
+    type(6, environment::CurrencyInverseCol, QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(currencies.number(6, environment::CurrencyRateCol), 0.25);
+    EXPECT_DOUBLE_EQ(currencies.number(6, environment::CurrencyInverseCol), 4);
+    EXPECT_DOUBLE_EQ(storedRate(), 0.25);
+    // Codes of two or four letters, and a code another currency has, are refused.
+    testsupport::Ui().expectBox(Text(3911));
+    type(6, environment::CurrencyCodeCol, QStringLiteral("CH"));
+    testsupport::Ui().expectBox(Text(3911));
+    type(6, environment::CurrencyCodeCol, QStringLiteral("CHFR"));
+    type(7, environment::CurrencyCodeCol, QStringLiteral("USD"));
+    testsupport::Ui().expectBox(Text(3909) + QStringLiteral(" USD ") + Text(2715));
+    type(6, environment::CurrencyCodeCol, QStringLiteral("usd"));
+    EXPECT_EQ(currencies.text(6, environment::CurrencyCodeCol), QStringLiteral("CHF"));
+    EXPECT_FALSE(w.F1Book1(1)->isEditing());
+}
+
+// A supply kind's discount, after the user's Yes, becomes the price coefficient of the
+// kind's minute lines, bound as a value; No or a discount out of range change nothing.
+TEST_F(PosteEnvironmentTest, TypedKindDiscountUpdatesTheKindsMinuteLinesAfterYes)
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Discount"), test::SmallTree);
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute(QStringLiteral("DELETE FROM Minute"));
+        for (const auto& [line, kind] : {std::pair{1, 3}, std::pair{2, 4}})
+            db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, SupplyKind, CoeffOnPrice, "
+                                      "Description, Unit, TimeUnit, Supplier, Reference, Familly, UserDefinedField, "
+                                      "DatabaseSource, FreeField, IndexForWholeMinute) VALUES ('0101010000000000', "
+                                      "?, ?, 1, '', '', '', '', '', '', '', '', '', 0)"),
+                       {line, kind});
+        db.Close();
+    }
+    Poste& w = open(path);
+    clickView(5);
+    clickSheet(environment::SupplySheet);
+    auto coefficient = [&w](int line) {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT CoeffOnPrice FROM Minute WHERE LineNumber = ?"), {line}, dao::dbOpenSnapshot);
+        return r(0).Value().toDouble();
+    };
+    const int row = 3 + 4; // kind 3
+    sheet::Sheet& kinds = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    kinds.setNumber(row, 1, 3);
+    const QString before = kinds.text(row, 6);
+    testsupport::Ui().expectBox(Text(4395));
+    type(row, 6, QStringLiteral("90.0001"));
+    testsupport::Ui().expectBox(Text(4395));
+    type(row, 6, QStringLiteral("-400.5"));
+    testsupport::Ui().expectBox(Text(5831), ui::vbNo);
+    type(row, 6, QStringLiteral("10"));
+    EXPECT_EQ(kinds.text(row, 6), before);
+    EXPECT_DOUBLE_EQ(coefficient(1), 1);
+
+    testsupport::Ui().expectBox(Text(5831), ui::vbYes);
+    type(row, 6, QStringLiteral("10,5"));
+    EXPECT_NEAR(coefficient(1), 0.895, 1e-9);
+    EXPECT_DOUBLE_EQ(coefficient(2), 1);
+    EXPECT_NEAR(kinds.number(row, 6), 0.105, 1e-9);
+    EXPECT_EQ(w.MyWorkspace.TransactionLevel(), 0);
+}
+
+// A selection on a summary page keeps the shape its page allows in the price mode;
+// check and list boxes drawn without a name on a free page get distinct names.
+TEST_F(PosteEnvironmentTest, SelectionKeepsItsPagesShapeAndUnnamedBoxesGetNames)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    sheet::SheetView* view = w.F1Book1(1);
+    clickSheet(environment::SupplySheet);
+    sheet::Sheet& kinds = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    struct Case {
+        int pvMode;
+        Qt::Key key;
+        const char* kept;
+    };
+    const Case cases[] = {{0, Qt::Key_Down, "G10"},
+                          {1, Qt::Key_Down, "G10:G11"},
+                          {1, Qt::Key_Right, "G10"},
+                          {2, Qt::Key_Down, "G10:G11"}};
+    for (const Case& c : cases) {
+        w.Options.PVMode = qint16(c.pvMode);
+        view->setSelection(QStringLiteral("G10"));
+        QTest::keyClick(view, c.key, Qt::ShiftModifier);
+        EXPECT_EQ(kinds.selectionText(), QLatin1String(c.kept)) << c.pvMode;
+    }
+
+    w.EnvironWorkbook().setCurrentSheet(environment::FreeSheet);
+    sheet::Sheet& free = w.EnvironWorkbook().sheet(environment::FreeSheet);
+    std::vector<int> ids;
+    for (const auto kind : {sheet::DrawingObject::Kind::CheckBox, sheet::DrawingObject::Kind::ListBox,
+                            sheet::DrawingObject::Kind::Rectangle}) {
+        sheet::DrawingObject box;
+        box.kind = kind;
+        ids.push_back(free.addObject(box));
+        free.object(ids.back())->name.clear();
+    }
+    view->setSelection(QStringLiteral("B2"));
+    QTest::keyClick(view, Qt::Key_Down);
+    const QRegularExpression named(QStringLiteral("^A\\d{7}$"));
+    EXPECT_TRUE(named.match(free.object(ids[0])->name).hasMatch()) << qPrintable(free.object(ids[0])->name);
+    EXPECT_TRUE(named.match(free.object(ids[1])->name).hasMatch());
+    EXPECT_NE(free.object(ids[0])->name, free.object(ids[1])->name);
+    EXPECT_TRUE(free.object(ids[2])->name.isEmpty());
+}
+
+// Delete puts a cleared cell's default back: the unit's hours, a currency emptied
+// with its rates, never the base currency.
+TEST_F(PosteEnvironmentTest, DeleteOnAnEnvironmentCellPutsItsDefaultBack)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::SheetView* view = w.F1Book1(1);
+    clickSheet(environment::LabourSheet);
+    const sheet::Sheet& rates = book.sheet(environment::LabourSheet);
+    type(5, environment::RateNameCol, QStringLiteral("Monteur"));
+    type(5, environment::RateValueCol, QStringLiteral("42"));
+    book.sheet(environment::LabourSheet).setText(5, environment::UnitNameCol, Text(4671)); // the minute
+    view->setSelection(QStringLiteral("V5"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_NEAR(rates.number(5, environment::UnitsPerHourCol), 1.0 / 60, 1e-12);
+    EXPECT_NEAR(rateField("UnitPerHour", 1).toDouble(), 1.0 / 60, 1e-12);
+
+    clickSheet(environment::CurrencySheet);
+    const sheet::Sheet& currencies = book.sheet(environment::CurrencySheet);
+    type(6, environment::CurrencyCodeCol, QStringLiteral("CHF"));
+    type(6, environment::CurrencyRateCol, QStringLiteral("2"));
+    view->setSelection(QStringLiteral("B6"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(currencies.text(6, environment::CurrencyCodeCol), QString());
+    EXPECT_EQ(currencies.number(6, environment::CurrencyRateCol), 0);
+    EXPECT_EQ(currencies.number(6, environment::CurrencyInverseCol), 0);
+    // The base currency's code stays, with its rates 1 and 1.
+    int masterRow = 0;
+    for (int row = 5; row <= 103 && masterRow == 0; ++row)
+        if (currencies.text(row, environment::CurrencyCodeCol).compare(w.Options.MasterMoney, Qt::CaseInsensitive) == 0)
+            masterRow = row;
+    ASSERT_GT(masterRow, 0);
+    view->setSelection(QStringLiteral("B%1").arg(masterRow));
+    testsupport::Ui().expectBox(Text(3495));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(currencies.text(masterRow, environment::CurrencyCodeCol), w.Options.MasterMoney.toUpper());
+    EXPECT_EQ(currencies.number(masterRow, environment::CurrencyRateCol), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteInfoPanel.h"
+#include "estimate/minute/MinutePickerList.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/SheetView.h"
@@ -17,6 +18,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <array>
 #include <QTest>
@@ -581,6 +583,210 @@ TEST_F(PosteMinuteTest, TypedMinuteTotalsSurviveSaveAndReopen)
     EXPECT_FALSE(again.Minute.MinuteInErrorCalc);
     EXPECT_EQ(again.MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(),
               QStringLiteral("111.50 ") + again.Options.MasterMoney);
+}
+
+// F4 goes from the task view to the minute and back; a sheet short enough for one
+// task's lines crosses into the next task on Down, and stays at the estimate's end.
+TEST_F(PosteMinuteTest, ArrowsCrossIntoTheNextTaskAndF4GoesBack)
+{
+    Poste& w = openMinutes();
+    w.setMinimumSize(0, 0);
+    w.resize(900, 30); // the minute sheet holds one task's lines at a time
+    selectTask(w, 2);
+    QTest::keyClick(w.F1Book1(0), Qt::Key_F4);
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    sheet::SheetView* view = w.F1Book1(2);
+    sheet::Sheet& s = minuteSheet(w);
+    ASSERT_GT(rowOf(w, Task11, 3), 0);
+    ASSERT_EQ(rowOf(w, Task12, 1), 0);
+    const int quantity = column(w, minute::SlotQuantity);
+
+    // Shift held selects whole lines from where it went down, within the task only.
+    s.setActiveCell(rowOf(w, Task11, 1), quantity);
+    const auto downWithShiftHeld = [view] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(view, &press);
+    };
+    QTest::keyPress(view, Qt::Key_Shift, Qt::ShiftModifier);
+    downWithShiftHeld();
+    downWithShiftHeld();
+    const sheet::Range lines = s.selection().areas.front();
+    EXPECT_EQ(lines.row1, rowOf(w, Task11, 1));
+    EXPECT_EQ(lines.row2, rowOf(w, Task11, 3));
+    EXPECT_TRUE(lines.isWholeRows());
+    downWithShiftHeld();
+    EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 3));
+    QTest::keyRelease(view, Qt::Key_Shift);
+
+    // Down from the sheet's last row: the next task's first line, in the same column.
+    s.setActiveCell(w.LastMinuteContentRow(), quantity);
+    QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_GT(rowOf(w, Task12, 1), 0);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, Task12, 1));
+    EXPECT_EQ(s.activeCell().col, quantity);
+    EXPECT_TRUE(view->isEnabled());
+    QTRY_COMPARE(w.Minute.TaskCurrentlyOpen, Task12);
+    // Up from the first row: back below the previous task's last line.
+    s.setActiveCell(1, quantity);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 3));
+
+    // At the estimate's end Down stays, the sheet enabled.
+    selectTask(w, 4);
+    w.MenuStrip(QStringLiteral("A"));
+    w.MenuStrip(QStringLiteral("M"));
+    ASSERT_GT(rowOf(w, Task2, 1), 0);
+    s.setActiveCell(w.LastMinuteContentRow(), quantity);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(s.activeCell().row, w.LastMinuteContentRow());
+    EXPECT_GT(rowOf(w, Task2, 1), 0);
+    EXPECT_TRUE(view->isEnabled());
+
+    QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
+}
+
+// Page Down near the end of a long minute goes on into the next task's lines.
+TEST_F(PosteMinuteTest, PageDownAtTheEndOfATaskGoesOnIntoTheNextTask)
+{
+    Poste& w = openMinutes();
+    for (int line = 4; line <= 60; ++line)
+        w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, "
+                                           "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, "
+                                           "FreeField, IndexForWholeMinute) VALUES (?, ?, 'Ligne', '', '', '', '', "
+                                           "'', '', '', '', 0)"),
+                            {Task11, line});
+    w.setMinimumSize(0, 0);
+    w.resize(900, 200); // the sheet holds task 1.1's lines only, a page is a few rows
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    ASSERT_GT(rowOf(w, Task11, 60), 0);
+    ASSERT_EQ(rowOf(w, Task12, 1), 0);
+    const int quantity = column(w, minute::SlotQuantity);
+    s.setActiveCell(rowOf(w, Task11, 59), quantity);
+    QTest::keyClick(w.F1Book1(2), Qt::Key_PageDown);
+    ASSERT_GT(rowOf(w, Task12, 1), 0);
+    EXPECT_GE(s.activeCell().row, rowOf(w, Task12, 1));
+    EXPECT_EQ(s.activeCell().col, quantity);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+    // Page Up from there goes back into task 1.1's lines.
+    QTest::keyClick(w.F1Book1(2), Qt::Key_PageUp);
+    QTest::keyClick(w.F1Book1(2), Qt::Key_PageUp);
+    EXPECT_GT(rowOf(w, Task11, 1), 0);
+    EXPECT_EQ(s.text(s.activeCell().row, 2), Task11);
+}
+
+// Delete clears the cell of a line as if typed empty; on a header row it changes nothing.
+TEST_F(PosteMinuteTest, DeleteClearsALineCellAndNotAHeader)
+{
+    Poste& w = openMinutes();
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = '' WHERE TaskIndex = ?"), {Task11});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int row = rowOf(w, Task11, 1);
+    s.setActiveCell(row, column(w, minute::SlotQuantity));
+    QTest::keyClick(w.F1Book1(2), Qt::Key_Delete);
+    dao::Recordset line = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Quantity, TotalCost FROM Minute WHERE TaskIndex = ? AND LineNumber = 1"), {Task11},
+        dao::dbOpenSnapshot);
+    EXPECT_EQ(line(0).Value().toDouble(), 0);
+    EXPECT_EQ(line(1).Value().toDouble(), 0);
+    EXPECT_EQ(s.number(row, column(w, minute::SlotQuantity)), 0);
+
+    const int header = rowOf(w, Task11, 0);
+    if (header > 0) {
+        const QString before = s.text(header, column(w, minute::SlotDescription));
+        s.setActiveCell(header, column(w, minute::SlotDescription));
+        QTest::keyClick(w.F1Book1(2), Qt::Key_Delete);
+        EXPECT_EQ(s.text(header, column(w, minute::SlotDescription)), before);
+    }
+}
+
+// A letter typed in the supply-kind column opens its list on the line's kind; arrows
+// and Escape store nothing, a click stores the clicked kind.
+TEST_F(PosteMinuteTest, ALetterInTheKindColumnOpensItsPickerPreselected)
+{
+    Poste& w = openMinutes();
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = '' WHERE TaskIndex = ?"), {Task11});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int row = rowOf(w, Task11, 1);
+    s.setActiveCell(row, column(w, minute::SlotSupplyKind));
+    QTest::keyClicks(w.F1Book1(2), QStringLiteral("f"));
+    minute::MinutePickerList* list = w.SupplyList;
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_FALSE(w.F1Book1(2)->isEditing());
+    EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("03")));
+    EXPECT_TRUE(w.EditButton->isVisible());
+    EXPECT_EQ(w.EditButton->text(), Text(2285));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(w.EditButton->isVisible());
+    auto kindOfLine = [&] {
+        dao::Recordset line = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT SupplyKind FROM Minute WHERE TaskIndex = ? AND LineNumber = 1"), {Task11},
+            dao::dbOpenSnapshot);
+        return line(0).Value().toInt();
+    };
+    EXPECT_EQ(kindOfLine(), 3);
+
+    // A digit types the kind by number instead.
+    QTest::keyClicks(w.F1Book1(2), QStringLiteral("4"));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(w.F1Book1(2)->isEditing());
+    QTest::keyClick(w.F1Book1(2), Qt::Key_Escape);
+
+    QTest::keyClicks(w.F1Book1(2), QStringLiteral("x"));
+    ASSERT_TRUE(list->isVisible());
+    QListWidgetItem* other = list->item(list->currentRow() == 0 ? 1 : 0);
+    const int picked = other->text().left(2).toInt();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(other).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(kindOfLine(), picked);
+    EXPECT_TRUE(s.text(row, column(w, minute::SlotSupplyKind)).startsWith(other->text().left(2)));
+
+    // F2 or a double click on the cell opens the list too, never an in-cell edit.
+    QTest::keyClick(w.F1Book1(2), Qt::Key_F2);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(w.F1Book1(2)->isEditing());
+    QTest::keyClick(list, Qt::Key_Escape);
+    sheet::SheetView& view = *w.F1Book1(2);
+    s.setTopLeft(row, s.activeCell().col);
+    const QPoint cell = view.layout().cellRect(row, s.activeCell().col, row, s.activeCell().col).center();
+    ASSERT_TRUE(view.viewport()->rect().contains(cell));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(view.isEditing());
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(0)).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(kindOfLine(), picked);
+}
+
+TEST(MinutePickedCode, CutsTheCodeOutOfAnItemAndSizesTheList)
+{
+    struct Case {
+        const char* item;
+        bool userList;
+        bool nameFirst;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"07 - Cuivre", false, false, "07"}, {"Cuivre [07]", false, true, "07"}, {"012 - Rouge", true, false, "012"},
+        {"Rouge [012]", true, true, "012"},  {"5", false, false, "50"},          {"  09 - ", false, false, "09"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(minute::PickedCode(QString::fromLatin1(c.item), c.userList, c.nameFirst), QLatin1String(c.code))
+            << c.item;
+    EXPECT_EQ(minute::PickerListHeight(1), 380);
+    EXPECT_EQ(minute::PickerListHeight(20), 1500);
+    EXPECT_EQ(minute::PickerListHeight(3), 760);
+    const QStringList entries = {QStringLiteral("01 - A"), QStringLiteral("03 - C"), QStringLiteral("03 - D")};
+    EXPECT_EQ(minute::PreselectedEntry(entries, QStringLiteral("03 - C"), false, false, 99), 1);
+    EXPECT_EQ(minute::PreselectedEntry(entries, QStringLiteral("00 - none"), false, false, 99), -1);
 }
 
 } // namespace

@@ -211,5 +211,28 @@ TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
     EXPECT_NE(w.F1Book1(0)->MousePointer(), sheet::SheetView::CustomPointer);
 }
 
+// A double click on a leaf's cost price opens its minute; on a parent task it only beeps.
+TEST_F(PostePricingTest, DoubleClickOnALeafsCostPriceOpensItsMinute)
+{
+    Poste& w = openPriced();
+    w.MnuCalcItem_Click(3);
+    sheet::SheetView* view = w.F1Book1(0);
+    const auto doubleClick = [&](int row, int col) {
+        view->setRow(row);
+        view->setCol(col);
+        int x = 0, y = 0, width = 0, height = 0;
+        view->RangeToTwips(row, col, row, col, x, y, width, height);
+        const QPoint at = view->viewport()->mapFrom(
+            view, QPoint(ui::TwipsToPixelsX(x + width / 2), ui::TwipsToPixelsY(y + height / 2)));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(1 + 3, ColE); // task 1 has sub-tasks
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
+    EXPECT_FALSE(view->isEditing());
+    doubleClick(2 + 3, ColE);
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Leaf11);
+}
+
 } // namespace
 } // namespace estimatewindow::test
