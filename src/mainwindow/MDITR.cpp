@@ -107,6 +107,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     ToolBarView = new toolbar::ToolBarView(*SSToolBarsMDITR, *this);
     SSToolBarsMDITR->ToolClick = [this](const QString& id) { SSToolBarsMDITR_ToolClick(id); };
     SSToolBarsMDITR->ComboChange = [this](const QString& id) { DispatchComboChange(*this, id); };
+    SSToolBarsMDITR->ComboDropDown = [this](const QString& id) { DispatchComboDropDown(*this, id); };
     toolbars::SetCommandAvailability(&CommandAvailable);
     SSToolBarsMDITR->ToolbarChange = &toolbars::HandleToolbarChange;
     SSToolBarsMDITR->CustomizeRequest = [this](bool& cancel) { SSToolBarsMDITR_CustomizeRequest(cancel); };

@@ -36,6 +36,8 @@ enum class WindowCommand {
     Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
+    Save,               // the save of the view: MnuFileItem_Click(4) in views A, T and B
+    SaveAs,             // MnuFileItem_Click(5) in views A and B
 };
 
 // What the registry reads and writes on an estimate window; the estimate

@@ -75,6 +75,7 @@ public:
     void GoDirectlyToEnviron(qint16 page) override { Log() << name_ + ".EnvironPage" + QString::number(page); }
     void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
     void DefineIterations() override { Log() << name_ + ".Iterations"; }
+    void ECboModeCheck() override { Log() << name_ + ".ModeCheck"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 
@@ -109,10 +110,10 @@ protected:
     }
 
     // Opens an estimate window in a new slot, which becomes the current one.
-    TestEstimate* OpenEstimate(const QString& name, const QString& view = "A")
+    template <class Window = TestEstimate> Window* OpenEstimate(const QString& name, const QString& view = "A")
     {
         const int slot = startup::AllocateEstimateSlot();
-        auto* window = new TestEstimate(name);
+        auto* window = new Window(name);
         window->QuotationID = qint16(slot);
         window->TheWhereAmIString = view;
         auto& e = startup::G().Estimates;
