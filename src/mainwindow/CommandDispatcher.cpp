@@ -821,6 +821,12 @@ void Epilogue(MDITR& frame, const ClickedTool& tool)
 void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
 {
     startup::Globals& g = startup::G();
+    if (g.WhatsNewShown) {
+        if (g.CloseWhatsNewWindow)
+            g.CloseWhatsNewWindow();
+        ui::SetMousePointer(ui::MousePointer::Default);
+        frame.unsetCursor();
+    }
     if (g.SplashShown)
         frame.ManageUnloadPres();
     if (!g.MenusReady)
@@ -830,6 +836,8 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     const QString view = startup::GetWhereAmIString();
     if (view != QLatin1String("X") && window && window->CurrentlyLinking)
         startup::AbandonTaskLink(*window);
+    if (window && ViewIsOneOf(view, "ABTMNE"))
+        window->RecordAndCloseMinuteWord();
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
 

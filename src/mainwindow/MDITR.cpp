@@ -6,6 +6,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/DispatchContext.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MainWindowStart.h"
 #include "mainwindow/NewEstimate.h"
@@ -414,6 +415,13 @@ void MDITR::ManageUnloadPres()
     unsetCursor();
     if (startup::WhatsNewIsDue() && startup::G().ShowWhatsNewWindow)
         startup::G().ShowWhatsNewWindow();
+}
+
+void MDITR::MnuHelpItem_Click(qint16 index)
+{
+    // The About box is not built yet.
+    if (index == 3)
+        ShowCommandNotAvailable();
 }
 
 void MDITR::ArrangeEstimateWindows(qint16 kind)

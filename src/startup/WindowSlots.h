@@ -102,6 +102,8 @@ public:
     // File commands: 3 closes the estimate with its save question (the slot
     // stays in use when the user cancels), 4 saves, 5 saves under another name.
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
+    // Saves and closes the Word document open on a minute line, when one is.
+    virtual void RecordAndCloseMinuteWord() {}
     // Commits the pending minute transaction and begins the next one.
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Undo of the last minute command: rolls its transaction back.

@@ -42,6 +42,13 @@ public:
     toolbars::NomenclatureSettings settings;
 };
 
+// An estimate whose minute line may hold an open Word document.
+class WordEstimate : public TestEstimate {
+public:
+    using TestEstimate::TestEstimate;
+    void RecordAndCloseMinuteWord() override { Log() << "Est.RecordWord"; }
+};
+
 // A command tool of the design: not a menu, a label or a separator.
 bool IsDesignCommandTool(const toolbar::Tool& tool)
 {
@@ -175,6 +182,7 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},
         {"ID_SetPrefix", "T", {"database::Prefix"}},
+        {"ID_BasesZizazuvo", "X", {}}, // the price-book tool is missing here: silently not started
         // Customise
         {"ID_Personnaliser", "X", {"toolbars::Customize"}},
         {"ID_Personnaliser", "M", {"toolbars::Customize"}},
@@ -501,4 +509,47 @@ TEST_F(Dispatcher, ModeBoxWaitsForTheToolbarAndRespectsTheBusyState)
     EXPECT_EQ(Log(), QStringList()); // not yet: the toolbar finishes its change first
     EXPECT_TRUE(QTest::qWaitFor([] { return Log().contains("Est.ModeCheck"); }, 1000));
     EXPECT_EQ(frame.StatusText(), " ");
+}
+
+// Before any command the What's New window is unloaded, even while the menus are not
+// ready; in the estimate views a Word document open on a minute line is recorded and closed.
+TEST_F(Dispatcher, HousekeepingClosesWhatsNewAndTheMinutesWordDocument)
+{
+    startup::Globals& g = startup::G();
+    g.WhatsNewShown = true;
+    g.CloseWhatsNewWindow = [&g] {
+        Log() << "WhatsNew.Unload";
+        g.WhatsNewShown = false;
+    };
+    g.MenusReady = false;
+    EXPECT_EQ(Click("ID_Cascade", "X"), QStringList{"WhatsNew.Unload"});
+    g.MenusReady = true;
+    EXPECT_EQ(Click("ID_Cascade", "X"), QStringList{"Frame.Arrange1"});
+    g.CloseWhatsNewWindow = nullptr;
+
+    OpenEstimate<WordEstimate>("Est", "M")->closes = false;
+    struct Case {
+        const char* view;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"M", {"Est.RecordWord", "Frame.Arrange1"}},
+        {"E", {"Est.RecordWord", "Frame.Arrange1"}},
+        {"T", {"Est.RecordWord", "Frame.Arrange1"}},
+        {"H", {"Frame.Arrange1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        EXPECT_EQ(Click("ID_Cascade", c.view), c.calls);
+    }
+}
+
+// The Help menu: the program has no help file; the About box is not built yet.
+TEST_F(Dispatcher, HelpMenu)
+{
+    frame.MnuHelpItem_Click(1);
+    testsupport::Ui().expectBox(startup::Text(9926));
+    frame.MnuHelpItem_Click(3);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(testsupport::Ui().shownBoxes().size() == 1);
 }
