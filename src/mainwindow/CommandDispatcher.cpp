@@ -97,31 +97,32 @@ void CloseEstimateCommand(const Command& c)
     c.fileItem(3);
 }
 
-// The saves of the minute, nomenclature and environment views belong to their own File
-// menus, not built yet.
-void ViewSaveNotBuilt(const Command& c)
+// A command whose owner in the view is not built yet: in the views `commitIn` names the
+// minute's pending changes are committed first, then the user is told.
+void NotBuiltInView(const Command& c, const char* commitIn)
 {
-    if (!c.window || !c.in("MNE"))
+    if (!c.window)
         return;
-    if (c.in("MN"))
+    if (c.in(commitIn))
         c.closeUndoPoint();
     ShowCommandNotAvailable();
 }
 
+// The minute, nomenclature and environment views save through their own File menus.
 void SaveCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.fileItem(4);
-    else
-        ViewSaveNotBuilt(c);
+    else if (c.in("MNE"))
+        NotBuiltInView(c, "MN");
 }
 
 void SaveAsCommand(const Command& c)
 {
     if (c.in("AB"))
         c.fileItem(5);
-    else
-        ViewSaveNotBuilt(c);
+    else if (c.in("MNE"))
+        NotBuiltInView(c, "MN");
 }
 
 template <char Letter> void ViewCommand(const Command& c)
@@ -281,10 +282,13 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
 }
 
 // The calculation commands of the task and bordereau views.
+// The minute, nomenclature and environment views calculate through their own Calc menus.
 template <qint16 Index> void CalcCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
         c.window->MnuCalcItem_Click(Index);
+    else if (c.in("MNE"))
+        NotBuiltInView(c, "M");
 }
 
 // The repair: the save with a reindex, then the environment's formats from the master.
@@ -295,10 +299,13 @@ void RepairCommand(const Command& c)
         window->RepairEnvironFromMaster();
 }
 
+// In the minute view, the database of the current line: the minute's attachments, not built yet.
 void AccessDataCommand(const Command& c)
 {
-    if (c.in("M"))
+    if (c.in("M")) {
+        NotBuiltInView(c, "");
         return;
+    }
     database::G().DataFileKindFilter = QStringLiteral("ANY");
     transfer::OpenDatabaseWindow(QString(), false, &c.frame);
 }

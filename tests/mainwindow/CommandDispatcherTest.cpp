@@ -173,11 +173,9 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         // Calculation
         {"ID_Somme", "A", {"Est.Calc3"}},
         {"ID_Somme", "B", {"Est.Calc3"}},
-        {"ID_Somme", "M", {}},
         {"ID_SommePR", "A", {"Est.Calc4"}},
         {"ID_SommePV", "B", {"Est.Calc5"}},
         {"ID_SommePRPV", "A", {"Est.Calc5"}},
-        {"ID_SommePRPV", "E", {}},
         // Data
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},
@@ -389,9 +387,9 @@ TEST_F(Dispatcher, ToolsWhoseOwnerIsNotBuiltStayDisabledAndSaySo)
     EXPECT_EQ(startup::G().DialogParam1, "");
 }
 
-// The minute, nomenclature and environment views save through their own File menus,
-// not built yet: the minute's changes are committed, then the user is told.
-TEST_F(Dispatcher, SavesOfViewsWithoutTheirFileMenuSaySo)
+// The minute, nomenclature and environment views save and calculate through their own
+// menus, not built yet: the minute's changes are committed, then the user is told.
+TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
 {
     struct Case {
         const char* id;
@@ -407,6 +405,11 @@ TEST_F(Dispatcher, SavesOfViewsWithoutTheirFileMenuSaySo)
         {"ID_Save", "H", {}, false},
         {"ID_Optimiserledeviscourant", "M", {"Est.Commit-1"}, true},
         {"ID_Save", "A", {"Est.File4"}, false},
+        {"ID_Somme", "M", {"Est.Commit-1"}, true},
+        {"ID_SommePRPV", "N", {}, true},
+        {"ID_SommePR", "E", {}, true},
+        {"ID_SommePV", "T", {}, false},
+        {"ID_AccessData", "M", {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " in " + c.view);

@@ -320,6 +320,28 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     database::G().RunModal = nullptr;
 }
 
+// The estimate keeps every nomenclature setting its boxes choose.
+TEST_F(EstimateFileCommands, TheEstimateKeepsTheNomenclatureBoxesChoices)
+{
+    Open(Archive());
+    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    ASSERT_NE(window, nullptr);
+    toolbars::NomenclatureSettings chosen = window->ToolState().Nomenclature;
+    chosen.TheKeyOne = 5;
+    chosen.TheKeyTwo = 7;
+    chosen.DisplayWhatInNoms = 9;
+    chosen.NomRowMode = true;
+    chosen.NomGroupTheRows = 0;
+    chosen.ColorNoms = "P";
+    window->SetNomenclatureSettings(chosen);
+    const toolbars::NomenclatureSettings kept = window->ToolState().Nomenclature;
+    EXPECT_EQ(kept.TheKeyOne, 5);
+    EXPECT_EQ(kept.TheKeyTwo, 7);
+    EXPECT_EQ(kept.DisplayWhatInNoms, 9);
+    EXPECT_TRUE(kept.NomRowMode);
+    EXPECT_EQ(kept.ColorNoms, "P");
+}
+
 // Activating an estimate window makes its slot the current one; the window
 // left takes no input until it is activated again.
 TEST_F(EstimateFileCommands, ActivationFollowsTheActiveEstimateWindow)
