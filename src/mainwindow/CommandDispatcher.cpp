@@ -176,10 +176,14 @@ template <int Page> void OptionsCommand(const Command& c)
         options::ShowOptionForm(nullptr, &c.frame);
 }
 
+// The minute and environment views reach the management database through their own
+// Tools menus, not built yet.
 void QuotationManagementCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.toolsItem(1);
+    else if (c.in("ME"))
+        NotBuiltInView(c, "M");
 }
 
 void RecordToManagementCommand(const Command& c)
@@ -190,6 +194,8 @@ void RecordToManagementCommand(const Command& c)
 
 void RemoveDeclarationCommand(const Command& c)
 {
+    if (c.in("ME"))
+        NotBuiltInView(c, "M");
     if (!c.in("AB") || !c.window)
         return;
     c.toolsItem(2);
@@ -209,10 +215,13 @@ void UndoCommand(const Command& c)
         c.window->RollBackTheTrans();
 }
 
+// The minute view's contract bordereau dialog is not built yet.
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
         c.toolsItem(3);
+    else if (c.in("M"))
+        NotBuiltInView(c, "M");
 }
 
 void ContractDatabaseCommand(const Command& c)

@@ -410,6 +410,10 @@ TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
         {"ID_SommePR", "E", {}, true},
         {"ID_SommePV", "T", {}, false},
         {"ID_AccessData", "M", {}, true},
+        {"ID_Gestiondesdevis...", "E", {}, true},
+        {"ID_RemoveDeclaration", "M", {"Est.Commit-1"}, true},
+        {"ID_Marchesaubordereau", "M", {"Est.Commit-1"}, true},
+        {"ID_Marchesaubordereau", "E", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " in " + c.view);
@@ -512,6 +516,11 @@ TEST_F(Dispatcher, ModeBoxWaitsForTheToolbarAndRespectsTheBusyState)
     EXPECT_EQ(Log(), QStringList()); // not yet: the toolbar finishes its change first
     EXPECT_TRUE(QTest::qWaitFor([] { return Log().contains("Est.ModeCheck"); }, 1000));
     EXPECT_EQ(frame.StatusText(), " ");
+
+    // Opening the box's list cancels a link choice too.
+    window->CurrentlyLinking = true;
+    ASSERT_TRUE(model.dropDownCombo("ID_Mode"));
+    EXPECT_FALSE(window->CurrentlyLinking);
 }
 
 // Before any command the What's New window is unloaded, even while the menus are not
