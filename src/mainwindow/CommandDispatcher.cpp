@@ -12,10 +12,13 @@
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/ArchiveCommands.h"
+#include "mainwindow/DispatchContext.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
 #include "options/OptionForm.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"
@@ -33,10 +36,9 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
 #include <cmath>
-#include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace mainwindow {
@@ -45,42 +47,10 @@ using startup::Text;
 
 namespace {
 
-// One command as it runs: the frame, the active estimate window (null when
-// none is open) and the view letter read for the click.
-struct Command {
-    MDITR& frame;
-    startup::EstimateWindowBase* window;
-    QString view;
-
-    bool in(const char* letters) const
-    {
-        return view.size() == 1 && view.at(0).unicode() < 128 &&
-               std::strchr(letters, char(view.at(0).unicode())) != nullptr;
-    }
-    // Commits the pending minute transaction; Undo is no longer offered.
-    void closeUndoPoint() const
-    {
-        if (window)
-            window->CommitAndBeginTrans(-1, QString());
-    }
-    void fileItem(qint16 index) const
-    {
-        if (window)
-            window->MnuFileItem_Click(index);
-    }
-    void toolsItem(qint16 index) const
-    {
-        if (window)
-            window->MnuToolsItem_Click(index);
-    }
-    void dataItem(qint16 index) const
-    {
-        if (window)
-            window->MnuDataItem_Click(index);
-    }
-};
-
 using Handler = void (*)(const Command&);
+
+// The wording of the answer of a command whose owner is not built yet.
+constexpr int CommandNotAvailableText = 9926;
 
 // A command and, for one an estimate window carries out, what the window must offer.
 struct CommandEntry {
@@ -89,9 +59,24 @@ struct CommandEntry {
     CommandEntry(Run handler, std::optional<startup::WindowCommand> need = std::nullopt) : run(handler), needs(need)
     {
     }
-    Handler run = nullptr;
+    Handler run = nullptr; // null: the tool only stands in the menus
     std::optional<startup::WindowCommand> needs;
+    bool built = true; // false: its owner is not built yet, the tool stays disabled
 };
+
+// The row of a tool whose owner is not built yet: a click says so.
+CommandEntry NotBuilt()
+{
+    CommandEntry entry([](const Command&) { ShowCommandNotAvailable(); });
+    entry.built = false;
+    return entry;
+}
+
+// The row of a tool that only stands in the menus.
+CommandEntry MenuOnly()
+{
+    return {};
+}
 
 void FrameFileCommand(const Command& c, qint16 index)
 {
@@ -112,16 +97,32 @@ void CloseEstimateCommand(const Command& c)
     c.fileItem(3);
 }
 
+// A command whose owner in the view is not built yet: in the views `commitIn` names the
+// minute's pending changes are committed first, then the user is told.
+void NotBuiltInView(const Command& c, const char* commitIn)
+{
+    if (!c.window)
+        return;
+    if (c.in(commitIn))
+        c.closeUndoPoint();
+    ShowCommandNotAvailable();
+}
+
+// The minute, nomenclature and environment views save through their own File menus.
 void SaveCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.fileItem(4);
+    else if (c.in("MNE"))
+        NotBuiltInView(c, "MN");
 }
 
 void SaveAsCommand(const Command& c)
 {
     if (c.in("AB"))
         c.fileItem(5);
+    else if (c.in("MNE"))
+        NotBuiltInView(c, "MN");
 }
 
 // A highlighter tool: colour (0 the eraser), marker icon and the text of its undo point in the minute.
@@ -185,10 +186,14 @@ template <int Page> void OptionsCommand(const Command& c)
         options::ShowOptionForm(nullptr, &c.frame);
 }
 
+// The minute and environment views reach the management database through their own
+// Tools menus, not built yet.
 void QuotationManagementCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.toolsItem(1);
+    else if (c.in("ME"))
+        NotBuiltInView(c, "M");
 }
 
 void RecordToManagementCommand(const Command& c)
@@ -199,6 +204,8 @@ void RecordToManagementCommand(const Command& c)
 
 void RemoveDeclarationCommand(const Command& c)
 {
+    if (c.in("ME"))
+        NotBuiltInView(c, "M");
     if (!c.in("AB") || !c.window)
         return;
     c.toolsItem(2);
@@ -235,10 +242,13 @@ template <bool Increment> void GroupLevelCommand(const Command& c)
         c.window->ChangeMinuteGroupLevel(Increment);
 }
 
+// The minute view's contract bordereau dialog is not built yet.
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
         c.toolsItem(3);
+    else if (c.in("M"))
+        NotBuiltInView(c, "M");
 }
 
 void ContractDatabaseCommand(const Command& c)
@@ -308,10 +318,13 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
 }
 
 // The calculation commands of the task and bordereau views.
+// The minute, nomenclature and environment views calculate through their own Calc menus.
 template <qint16 Index> void CalcCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
         c.window->MnuCalcItem_Click(Index);
+    else if (c.in("MNE"))
+        NotBuiltInView(c, "M");
 }
 
 // View M: the current line's values carried over the estimate, after an undo point.
@@ -331,10 +344,13 @@ void RepairCommand(const Command& c)
         window->RepairEnvironFromMaster();
 }
 
+// In the minute view, the database of the current line: the minute's attachments, not built yet.
 void AccessDataCommand(const Command& c)
 {
-    if (c.in("M"))
+    if (c.in("M")) {
+        NotBuiltInView(c, "");
         return;
+    }
     database::G().DataFileKindFilter = QStringLiteral("ANY");
     transfer::OpenDatabaseWindow(QString(), false, &c.frame);
 }
@@ -368,6 +384,49 @@ template <StructureEdit Edit> void StructureCommand(const Command& c)
     RunStructureEdit(c, Edit, false);
 }
 
+// "ID_SpecMsWord" and "ID_TextSpreadFunctions" always carry one state: the clicked tool's
+// state goes to its twin (with MenusReady off, so that no command runs for that change);
+// then, with an estimate open, the tools that depend on them follow.
+template <bool FromSpec> void WordTwinCommand(const Command& c)
+{
+    const QString spec = QStringLiteral("ID_SpecMsWord");
+    const QString functions = QStringLiteral("ID_TextSpreadFunctions");
+    toolbar::ToolBarModel& model = *c.frame.SSToolBarsMDITR;
+    const toolbar::Tool* clicked = model.tool(FromSpec ? spec : functions);
+    toolbar::Tool* twin = model.tool(FromSpec ? functions : spec);
+    if (!clicked || !twin)
+        return;
+    startup::Globals& g = startup::G();
+    const bool ready = g.MenusReady;
+    g.MenusReady = false;
+    twin->setState(clicked->state());
+    g.MenusReady = ready;
+    if (c.window)
+        toolbars::UpdateMenusForCurrentView(0);
+}
+
+// The price-book database tool of the program folder; a failure to start it is silent.
+void PriceBookToolCommand(const Command&)
+{
+    if (shell::StartProgram(startup::G().ProgramFolder + QStringLiteral("RA6Dozi.exe")))
+        QCoreApplication::processEvents();
+}
+
+// The task sheet's first nine columns back to their widths of a new estimate (in 1/256 of a
+// character); the estimate then needs a save.
+void DefaultTaskWidthsCommand(const Command& c)
+{
+    constexpr int taskSheet = 1;
+    constexpr int widths[] = {2560, 12800, 2560, 2560, 3840, 3840, 2560, 3840, 3840};
+    sheet::SheetView* view = c.window && c.in("A") ? c.window->F1Book1(0) : nullptr;
+    if (!view)
+        return;
+    sheet::Sheet& tasks = view->workbook().sheet(taskSheet);
+    for (int col = 1; col <= int(std::size(widths)); ++col)
+        tasks.setColWidthChars256(col, col, widths[col - 1]);
+    c.window->SetNeedToSave();
+}
+
 using startup::WindowCommand;
 using Window = startup::EstimateWindowBase;
 
@@ -382,8 +441,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Decompresserundevis"), [](const Command&) { DecompressEstimateFiles(); }},
         {QStringLiteral("ID_Quitter"), [](const Command& c) { c.frame.QuitAnyway(); }},
         {QStringLiteral("ID_Fermerdevis"), &CloseEstimateCommand},
-        {QStringLiteral("ID_Save"), &SaveCommand},
-        {QStringLiteral("ID_SAVE_AS"), &SaveAsCommand},
+        {QStringLiteral("ID_Save"), {&SaveCommand, WindowCommand::Save}},
+        {QStringLiteral("ID_SAVE_AS"), {&SaveAsCommand, WindowCommand::SaveAs}},
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
@@ -465,44 +524,251 @@ const QHash<QString, CommandEntry>& Commands()
         // Data
         {QStringLiteral("ID_AccessData"), &AccessDataCommand},
         {QStringLiteral("ID_SetPrefix"), [](const Command& c) { ShowDialog<database::Prefix>(c.frame); }},
-    };
-    return commands;
-}
-
-// The zoom box: the number before "%" of its text, on the bordereau sheet.
-void ZoomChange(const Command& c)
-{
-    const toolbar::Tool* zoom = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Zoom"));
-    sheet::SheetView* view = c.window ? c.window->F1Book1(0) : nullptr;
-    if (!zoom || !view || !c.in("B"))
-        return;
-    bool ok = false;
-    const int percent = zoom->text().section(QLatin1Char('%'), 0, 0).trimmed().toInt(&ok);
-    if (ok && percent > 0)
-        view->setViewScale(percent);
-}
-
-// The price-mode box: applied once the toolbar has finished its change (the main window's CboModeTimer).
-void PriceModeChange(const Command& c)
-{
-    if (!c.window)
-        return;
-    QTimer::singleShot(0, &c.frame, [slot = c.window->QuotationID] {
-        QCoreApplication::processEvents();
-        if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
-            window && window->QuotationID == slot) {
-            window->GiveFocusTOActiveControl();
-            window->ECboModeCheck();
-        }
-    });
-}
-
-// The change commands of the combo boxes.
-const QHash<QString, Handler>& ComboCommands()
-{
-    static const QHash<QString, Handler> commands{
-        {QStringLiteral("ID_Zoom"), &ZoomChange},
-        {QStringLiteral("ID_Mode"), &PriceModeChange},
+        // File, printing, macros and exports
+        {QStringLiteral("ID_Apercuavantimpression"), NotBuilt()},
+        {QStringLiteral("ID_Zoned'impression"), NotBuilt()},
+        {QStringLiteral("ID_Impressiondestitres"), NotBuilt()},
+        {QStringLiteral("ID_Miseenpage"), NotBuilt()},
+        {QStringLiteral("ID_Configurerl'imprimante"), NotBuilt()},
+        {QStringLiteral("ID_Imprimer"), NotBuilt()},
+        {QStringLiteral("ID_Generateuretats"), NotBuilt()},
+        {QStringLiteral("ID_Macro"), NotBuilt()},
+        {QStringLiteral("ID_Macro1"), NotBuilt()},
+        {QStringLiteral("ID_Macro2"), NotBuilt()},
+        {QStringLiteral("ID_Macro3"), NotBuilt()},
+        {QStringLiteral("ID_Macro4"), NotBuilt()},
+        {QStringLiteral("ID_Macro5"), NotBuilt()},
+        {QStringLiteral("ID_Macro6"), NotBuilt()},
+        {QStringLiteral("ID_Macro7"), NotBuilt()},
+        {QStringLiteral("ID_Macro8"), NotBuilt()},
+        {QStringLiteral("ID_Macro9"), NotBuilt()},
+        {QStringLiteral("ID_Macro10"), NotBuilt()},
+        {QStringLiteral("ID_Chargerfeuillecomplete"), NotBuilt()},
+        {QStringLiteral("ID_ImportEnviron"), NotBuilt()},
+        {QStringLiteral("ID_ImportCSV"), NotBuilt()},
+        {QStringLiteral("ID_ExportArrays"), NotBuilt()},
+        {QStringLiteral("ID_WorkSheetMsExcel"), NotBuilt()},
+        {QStringLiteral("ID_ExportsSuivi"), NotBuilt()},
+        {QStringLiteral("ID_Fusionner"), MenuOnly()},
+        {QStringLiteral("ID_Sortiefichier"), MenuOnly()},
+        {QStringLiteral("ID_Importerdeslignes"), MenuOnly()},
+        {QStringLiteral("ID_Fermerlaminute"), MenuOnly()},
+        {QStringLiteral("ID_Fermerl'environnement"), MenuOnly()},
+        // Editing: clipboard, cells, rows, names and search
+        {QStringLiteral("ID_Copy"), NotBuilt()},
+        {QStringLiteral("ID_ButtonCopy"), NotBuilt()},
+        {QStringLiteral("ID_Paste"), NotBuilt()},
+        {QStringLiteral("ID_ButtonPaste"), NotBuilt()},
+        {QStringLiteral("ID_Cut"), NotBuilt()},
+        {QStringLiteral("ID_CopyCell"), NotBuilt()},
+        {QStringLiteral("ID_PasteCell"), NotBuilt()},
+        {QStringLiteral("ID_Effacer"), NotBuilt()},
+        {QStringLiteral("ID_EffacerTout"), NotBuilt()},
+        {QStringLiteral("ID_EffacerToutENV"), NotBuilt()},
+        {QStringLiteral("ID_Inserer_minutes_Button"), NotBuilt()},
+        {QStringLiteral("ID_InsererAvant"), NotBuilt()},
+        {QStringLiteral("ID_Detruireligne_Minutes"), NotBuilt()},
+        {QStringLiteral("ID_Premierelignedubordereau"), NotBuilt()},
+        {QStringLiteral("ID_Recopierverslebas"), NotBuilt()},
+        {QStringLiteral("ID_Selectionnertout"), NotBuilt()},
+        {QStringLiteral("ID_Inserer"), NotBuilt()},
+        {QStringLiteral("ID_Detruire"), NotBuilt()},
+        {QStringLiteral("ID_InsererCLC"), NotBuilt()},
+        {QStringLiteral("ID_KillCLC"), NotBuilt()},
+        {QStringLiteral("ID_InsertPageBreak"), NotBuilt()},
+        {QStringLiteral("ID_RemovePageBreak"), NotBuilt()},
+        {QStringLiteral("ID_WriteVar"), NotBuilt()},
+        {QStringLiteral("ID_Chart"), NotBuilt()},
+        {QStringLiteral("ID_InsertCheckBox"), NotBuilt()},
+        {QStringLiteral("ID_InsertListBox"), NotBuilt()},
+        {QStringLiteral("ID_Rechercher"), NotBuilt()},
+        {QStringLiteral("ID_FindReplace"), NotBuilt()},
+        {QStringLiteral("ID_Allera"), NotBuilt()},
+        {QStringLiteral("ID_Definirunnom"), NotBuilt()},
+        {QStringLiteral("ID_Collerunnom..."), NotBuilt()},
+        {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
+        {QStringLiteral("ID_Detruirecolonne"), MenuOnly()},
+        {QStringLiteral("ID_Insérerenvironnement"), MenuOnly()},
+        {QStringLiteral("ID_Détruireenvironnement"), MenuOnly()},
+        // Tasks, minute lines and markers
+        {QStringLiteral("ID_Supprimertouteslesoptions"), NotBuilt()},
+        {QStringLiteral("ID_Danslebordereau"), NotBuilt()},
+        {QStringLiteral("ID_Danslesminutes"), NotBuilt()},
+        {QStringLiteral("ID_AddBookmark"), NotBuilt()},
+        {QStringLiteral("ID_RemoveBookmark"), NotBuilt()},
+        {QStringLiteral("ID_ReachParent"), NotBuilt()},
+        {QStringLiteral("ID_Hat"), NotBuilt()},
+        {QStringLiteral("ID_Simulation"), NotBuilt()},
+        {QStringLiteral("ID_Partage"), NotBuilt()},
+        {QStringLiteral("ID_Transfer2Detail"), NotBuilt()},
+        {QStringLiteral("ID_ColorMarkers"), NotBuilt()},
+        {QStringLiteral("ID_MarquageauStabilo"), NotBuilt()},
+        {QStringLiteral("ID_AdjustQty"), NotBuilt()},
+        {QStringLiteral("ID_EditSelection"), NotBuilt()},
+        {QStringLiteral("ID_PremiereLigne"), NotBuilt()},
+        {QStringLiteral("ID_Glossaire"), NotBuilt()},
+        {QStringLiteral("ID_Grouperal'impression"), NotBuilt()},
+        {QStringLiteral("ID_Separeral'impression"), NotBuilt()},
+        {QStringLiteral("ID_Masquerledetaildesgroupes"), NotBuilt()},
+        {QStringLiteral("ID_HideNonQtyRows"), NotBuilt()},
+        {QStringLiteral("ID_HiddenRows"), NotBuilt()},
+        {QStringLiteral("ID_Nouveauposte_Minutes"), MenuOnly()},
+        {QStringLiteral("ID_Graphiqueetendu"), MenuOnly()},
+        {QStringLiteral("ID_Texteetendu"), MenuOnly()},
+        {QStringLiteral("ID_Calculetendu"), MenuOnly()},
+        {QStringLiteral("ID_Editerletexte"), MenuOnly()},
+        {QStringLiteral("ID_Posteprecedent"), MenuOnly()},
+        {QStringLiteral("ID_Postesuivant"), MenuOnly()},
+        // Calculation, prices, links and progress statements
+        {QStringLiteral("ID_Calculatrice"), NotBuilt()},
+        {QStringLiteral("ID_Statistiques"), NotBuilt()},
+        {QStringLiteral("ID_Modificationsautomatiques"), NotBuilt()},
+        {QStringLiteral("ID_Rechercherdesanomalies"), NotBuilt()},
+        {QStringLiteral("ID_Total_Unite"), NotBuilt()},
+        {QStringLiteral("ID_Force"), NotBuilt()},
+        {QStringLiteral("ID_Variante"), NotBuilt()},
+        {QStringLiteral("ID_CreateAutoLinks"), NotBuilt()},
+        {QStringLiteral("ID_LinkThisTask"), NotBuilt()},
+        {QStringLiteral("ID_DisplayLinks"), NotBuilt()},
+        {QStringLiteral("ID_RemoveLink"), NotBuilt()},
+        {QStringLiteral("ID_RemoveAllLinks"), NotBuilt()},
+        {QStringLiteral("ID_FreezePrices"), NotBuilt()},
+        {QStringLiteral("ID_FreezeIncidences"), NotBuilt()},
+        {QStringLiteral("ID_FixInMin"), NotBuilt()},
+        {QStringLiteral("ID_FreezeCalculatedCoefficients"), NotBuilt()},
+        {QStringLiteral("ID_Coefficientsbordereau"), NotBuilt()},
+        {QStringLiteral("ID_Reach100"), NotBuilt()},
+        {QStringLiteral("ID_FrozenArea"), NotBuilt()},
+        {QStringLiteral("ID_TrackToTrack"), NotBuilt()},
+        {QStringLiteral("ID_TransformTracking"), NotBuilt()},
+        {QStringLiteral("ID_BoutonSituationSuivante"), NotBuilt()},
+        {QStringLiteral("ID_TransformEstimate"), NotBuilt()},
+        {QStringLiteral("ID_RemoveFlagProgress"), NotBuilt()},
+        // Format and sheet layout
+        {QStringLiteral("ID_SetDefaultWidths"), &DefaultTaskWidthsCommand},
+        {QStringLiteral("ID_Bold"), NotBuilt()},
+        {QStringLiteral("ID_Italic"), NotBuilt()},
+        {QStringLiteral("ID_Underline"), NotBuilt()},
+        {QStringLiteral("ID_AlignLeft"), NotBuilt()},
+        {QStringLiteral("ID_AlignRight"), NotBuilt()},
+        {QStringLiteral("ID_Center"), NotBuilt()},
+        {QStringLiteral("ID_Fusionneretcentrer"), NotBuilt()},
+        {QStringLiteral("ID_Currency"), NotBuilt()},
+        {QStringLiteral("ID_Percent"), NotBuilt()},
+        {QStringLiteral("ID_Virgule"), NotBuilt()},
+        {QStringLiteral("ID_Date"), NotBuilt()},
+        {QStringLiteral("ID_Couleurdecaracteres"), NotBuilt()},
+        {QStringLiteral("ID_Appliquerdespolices"), NotBuilt()},
+        {QStringLiteral("ID_Policesdespostessimples"), NotBuilt()},
+        {QStringLiteral("ID_Policesdessoustotaux"), NotBuilt()},
+        {QStringLiteral("ID_Policesdutotalgeneral"), NotBuilt()},
+        {QStringLiteral("ID_Alignementdessoustotaux"), NotBuilt()},
+        {QStringLiteral("ID_Alignementdutotalgeneral"), NotBuilt()},
+        {QStringLiteral("ID_Alignement"), NotBuilt()},
+        {QStringLiteral("ID_Police"), NotBuilt()},
+        {QStringLiteral("ID_Bordure"), NotBuilt()},
+        {QStringLiteral("ID_Remplissage"), NotBuilt()},
+        {QStringLiteral("ID_Formatnombre"), NotBuilt()},
+        {QStringLiteral("ID_Largeurdecolonne"), NotBuilt()},
+        {QStringLiteral("ID_ColWidthGP"), NotBuilt()},
+        {QStringLiteral("ID_Hauteur..."), NotBuilt()},
+        {QStringLiteral("ID_Hauteurenviron"), NotBuilt()},
+        {QStringLiteral("ID_Ajustementautomatique"), NotBuilt()},
+        {QStringLiteral("ID_Ajustementmanuel"), NotBuilt()},
+        {QStringLiteral("ID_Interligne"), NotBuilt()},
+        {QStringLiteral("ID_Protectiondescellules..."), NotBuilt()},
+        {QStringLiteral("ID_Afficherlagrille"), NotBuilt()},
+        {QStringLiteral("ID_SpreadsheetGrid"), NotBuilt()},
+        {QStringLiteral("ID_Figerlesvolets"), NotBuilt()},
+        {QStringLiteral("ID_Libererlesvolets"), NotBuilt()},
+        {QStringLiteral("ID_Colonnesadonneesspecifiques"), NotBuilt()},
+        {QStringLiteral("ID_SpecCols"), NotBuilt()},
+        {QStringLiteral("ID_FormulesSpecifiques"), NotBuilt()},
+        {QStringLiteral("ID_SpecFormulas"), NotBuilt()},
+        {QStringLiteral("ID_MergingDate"), NotBuilt()},
+        {QStringLiteral("ID_MergingFileName"), NotBuilt()},
+        {QStringLiteral("ID_ContextMergingDate"), NotBuilt()},
+        {QStringLiteral("ID_ContextMergingFileName"), NotBuilt()},
+        {QStringLiteral("ID_Dimensionsdelafeuille..."), MenuOnly()},
+        // Data, databases and nomenclature
+        {QStringLiteral("ID_InsertXLGroups"), [](const Command&) { startup::ShowInsertXLGroupsInfo(); }},
+        {QStringLiteral("ID_BasesZizazuvo"), &PriceBookToolCommand},
+        {QStringLiteral("ID_ReplaceByReference"), NotBuilt()},
+        {QStringLiteral("ID_FindCurrentArticle"), NotBuilt()},
+        {QStringLiteral("ID_Catalog"), NotBuilt()},
+        {QStringLiteral("ID_UpdateBaseWeb"), NotBuilt()},
+        {QStringLiteral("ID_ContextD"), NotBuilt()},
+        {QStringLiteral("ID_ContextLabel"), NotBuilt()},
+        {QStringLiteral("ID_GestionRemises"), NotBuilt()},
+        {QStringLiteral("ID_InsertXLArticles"), NotBuilt()},
+        {QStringLiteral("ID_Conversionenbased'articles"), NotBuilt()},
+        {QStringLiteral("ID_Actualisertoutledevis"), NotBuilt()},
+        {QStringLiteral("ID_FastUpdate"), NotBuilt()},
+        {QStringLiteral("ID_Genererbasespecifique"), NotBuilt()},
+        {QStringLiteral("ID_Enregistrerarticle(s)senbase"), NotBuilt()},
+        {QStringLiteral("ID_Actualiserarticle(s)enbase"), NotBuilt()},
+        {QStringLiteral("ID_Mettreajourligne(s)"), NotBuilt()},
+        {QStringLiteral("ID_Enregistrerungroupe"), NotBuilt()},
+        {QStringLiteral("ID_Chargerparametres"), NotBuilt()},
+        {QStringLiteral("ID_Reparerundevisouunebase..."), NotBuilt()},
+        {QStringLiteral("ID_Optimiserundevisouunebase..."), NotBuilt()},
+        {QStringLiteral("ID_ConvertirenVirazevu3.x(16bits)"), NotBuilt()},
+        {QStringLiteral("ID_ConvertirenVirazevu4.x(32bits)"), NotBuilt()},
+        {QStringLiteral("ID_Trismultiples"), NotBuilt()},
+        {QStringLiteral("ID_TakeEnvirIntoAccount"), NotBuilt()},
+        {QStringLiteral("ID_Modeligne"), NotBuilt()},
+        {QStringLiteral("ID_Reporterlesvaleurs"), NotBuilt()},
+        {QStringLiteral("ID_RefreshNOM"), NotBuilt()},
+        {QStringLiteral("ID_Exportverssystemedecommande"), NotBuilt()},
+        // Documents, attachments and exchange
+        {QStringLiteral("ID_SpecMsWord"), &WordTwinCommand<true>},
+        {QStringLiteral("ID_TextSpreadFunctions"), &WordTwinCommand<false>},
+        {QStringLiteral("ID_DocumentMsWord"), NotBuilt()},
+        {QStringLiteral("ID_OpenAndFillWord"), NotBuilt()},
+        {QStringLiteral("ID_RefreshMsWord"), NotBuilt()},
+        {QStringLiteral("ID_KillMsWord"), NotBuilt()},
+        {QStringLiteral("ID_CreateRowText"), NotBuilt()},
+        {QStringLiteral("ID_EditRowText"), NotBuilt()},
+        {QStringLiteral("ID_KillRowText"), NotBuilt()},
+        {QStringLiteral("ID_CreateArray"), NotBuilt()},
+        {QStringLiteral("ID_EditArray"), NotBuilt()},
+        {QStringLiteral("ID_EditArrayCalc"), NotBuilt()},
+        {QStringLiteral("ID_KillArray"), NotBuilt()},
+        {QStringLiteral("ID_ImportSchemelect"), NotBuilt()},
+        {QStringLiteral("ID_ExportSchemelect"), NotBuilt()},
+        {QStringLiteral("ID_ExportSeeExpert"), NotBuilt()},
+        {QStringLiteral("ID_Exporterscribe"), NotBuilt()},
+        {QStringLiteral("ID_Importerscribe"), NotBuilt()},
+        {QStringLiteral("ID_Commanderuneprestation"), NotBuilt()},
+        {QStringLiteral("ID_Spigao"), NotBuilt()},
+        // Views, tools and help
+        {QStringLiteral("ID_Affichertouteslesminutes"), NotBuilt()},
+        {QStringLiteral("ID_AdressesWeb"), NotBuilt()},
+        {QStringLiteral("ID_Variablesd'environnement"), NotBuilt()},
+        {QStringLiteral("ID_Aproposde"), NotBuilt()},
+        {QStringLiteral("ID_Forum"), NotBuilt()},
+        {QStringLiteral("ID_Aide"), NotBuilt()},
+        {QStringLiteral("ID_PrintableDoc"), NotBuilt()},
+        {QStringLiteral("ID_What'sNew"), NotBuilt()},
+        {QStringLiteral("ID_MiseAjourWEB..."), NotBuilt()},
+        {QStringLiteral("ID_Afficherqu'uneminute"), MenuOnly()},
+        {QStringLiteral("ID_Language"), MenuOnly()},
+        // Tools of the design that reach no command
+        {QStringLiteral("ID_MailMsWord"), MenuOnly()},
+        {QStringLiteral("ID_ImportSeeExpert"), MenuOnly()},
+        {QStringLiteral("ID_Reindexerundevis"), MenuOnly()},
+        {QStringLiteral("ID_Effacerlagrille"), MenuOnly()},
+        {QStringLiteral("ID_Sautdepage"), MenuOnly()},
+        {QStringLiteral("ID_Presentationdesminutes"), MenuOnly()},
+        {QStringLiteral("ID_Arbredespostesminutes"), MenuOnly()},
+        {QStringLiteral("ID_ConfigEstimate"), MenuOnly()},
+        {QStringLiteral("ID_BuildConversion"), MenuOnly()},
+        {QStringLiteral("ID_ConvertFrame"), MenuOnly()},
+        {QStringLiteral("ID_ImportAnXLFile"), MenuOnly()},
+        {QStringLiteral("ID_English"), MenuOnly()},
+        {QStringLiteral("ID_French"), MenuOnly()},
+        {QStringLiteral("ID_German"), MenuOnly()},
+        {QStringLiteral("ID_Spanish"), MenuOnly()},
     };
     return commands;
 }
@@ -560,6 +826,25 @@ void SwitchToWindowOfTool(MDITR& frame, const QString& id)
         now->Form_Resize();
 }
 
+// The tools that the supplier configurations add: recognised by their ID before any other command.
+bool IsSupplierConfigurationTool(const QString& id)
+{
+    const QString upper = id.toUpper();
+    return upper.contains(QLatin1String("CONFIGMENU")) || upper.contains(QLatin1String("CONFIGUPGRADE"));
+}
+
+// The supplier configurations' own tools and their price updates are not built yet; the
+// dialog parameters of the update are left empty as after it.
+void SupplierConfigurationCommand()
+{
+    ShowCommandNotAvailable();
+    startup::Globals& g = startup::G();
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    g.DialogParam2.clear();
+    g.DialogParam3.clear();
+}
+
 void Epilogue(MDITR& frame, const ClickedTool& tool)
 {
     if (tool.category == QLatin1String(toolbars::RecentFileCategory)) {
@@ -589,6 +874,12 @@ void Epilogue(MDITR& frame, const ClickedTool& tool)
 void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
 {
     startup::Globals& g = startup::G();
+    if (g.WhatsNewShown) {
+        if (g.CloseWhatsNewWindow)
+            g.CloseWhatsNewWindow();
+        ui::SetMousePointer(ui::MousePointer::Default);
+        frame.unsetCursor();
+    }
     if (g.SplashShown)
         frame.ManageUnloadPres();
     if (!g.MenusReady)
@@ -598,30 +889,44 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     const QString view = startup::GetWhereAmIString();
     if (view != QLatin1String("X") && window && window->CurrentlyLinking)
         startup::AbandonTaskLink(*window);
+    if (window && ViewIsOneOf(view, "ABTMNE"))
+        window->RecordAndCloseMinuteWord();
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
 
-    if (const auto entry = Commands().constFind(tool.id); entry != Commands().constEnd())
+    if (IsSupplierConfigurationTool(tool.id))
+        SupplierConfigurationCommand();
+    else if (const auto entry = Commands().constFind(tool.id); entry != Commands().constEnd() && entry->run)
         entry->run(Command{frame, window, view});
     Epilogue(frame, tool);
 }
 
-void DispatchComboChange(MDITR& frame, const QString& id)
+void ShowCommandNotAvailable()
 {
-    if (!startup::G().MenusReady)
-        return;
-    if (const Handler handler = ComboCommands().value(id))
-        handler(Command{frame, startup::ActiveEstimateWindow(), startup::GetWhereAmIString()});
-    frame.SetStatusText(QStringLiteral(" "));
+    ui::MsgBox(Text(CommandNotAvailableText), ui::vbInformation);
+}
+
+CommandRoute RouteOf(const QString& id)
+{
+    if (const CommandRoute combo = ComboRouteOf(id); combo != CommandRoute::None)
+        return combo;
+    if (IsSupplierConfigurationTool(id))
+        return CommandRoute::NotBuiltYet;
+    const auto entry = Commands().constFind(id);
+    if (entry == Commands().constEnd())
+        return CommandRoute::None;
+    if (!entry->run)
+        return CommandRoute::MenuOnly;
+    return entry->built ? CommandRoute::Command : CommandRoute::NotBuiltYet;
 }
 
 bool CommandAvailable(const QString& id)
 {
-    if (ComboCommands().contains(id))
-        return true;
-    const auto entry = Commands().constFind(id);
-    if (entry == Commands().constEnd())
+    if (RouteOf(id) != CommandRoute::Command)
         return false;
+    if (ComboRouteOf(id) != CommandRoute::None)
+        return ComboChangeAvailable(id);
+    const auto entry = Commands().constFind(id);
     if (!entry->needs)
         return true;
     const startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();

@@ -6,6 +6,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/DispatchContext.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MainWindowStart.h"
 #include "mainwindow/NewEstimate.h"
@@ -107,6 +108,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     ToolBarView = new toolbar::ToolBarView(*SSToolBarsMDITR, *this);
     SSToolBarsMDITR->ToolClick = [this](const QString& id) { SSToolBarsMDITR_ToolClick(id); };
     SSToolBarsMDITR->ComboChange = [this](const QString& id) { DispatchComboChange(*this, id); };
+    SSToolBarsMDITR->ComboDropDown = [this](const QString& id) { DispatchComboDropDown(*this, id); };
     toolbars::SetCommandAvailability(&CommandAvailable);
     SSToolBarsMDITR->ToolbarChange = &toolbars::HandleToolbarChange;
     SSToolBarsMDITR->CustomizeRequest = [this](bool& cancel) { SSToolBarsMDITR_CustomizeRequest(cancel); };
@@ -425,6 +427,13 @@ void MDITR::ManageUnloadPres()
     unsetCursor();
     if (startup::WhatsNewIsDue() && startup::G().ShowWhatsNewWindow)
         startup::G().ShowWhatsNewWindow();
+}
+
+void MDITR::MnuHelpItem_Click(qint16 index)
+{
+    // The About box is not built yet.
+    if (index == 3)
+        ShowCommandNotAvailable();
 }
 
 void MDITR::ArrangeEstimateWindows(qint16 kind)

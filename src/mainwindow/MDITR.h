@@ -86,6 +86,8 @@ public:
     virtual void ArrangeEstimateWindows(qint16 kind);
     // Closes every estimate, each with its question, then ends the program.
     virtual void QuitAnyway();
+    // Help menu: 1 the contents of the help file (the program has none), 3 the About box.
+    void MnuHelpItem_Click(qint16 index);
     // File commands of the main window: 0 and 1 new estimate, 2 Open, 11..19
     // open FileToOpen, 100 open the scribe import's estimate, 21 the exit step.
     virtual void MnuFileItem_Click(qint16 index);

@@ -158,6 +158,9 @@ struct Globals {
     bool SplashShown = false; // from the splash window's load until its unload
     // Shows the What's New window modeless over the main window; set by the main window.
     std::function<void()> ShowWhatsNewWindow;
+    // From the What's New window's load until its unload; the window's unload, set with it.
+    bool WhatsNewShown = false;
+    std::function<void()> CloseWhatsNewWindow;
 
     // Spreadsheet services: sheets show the insertion cursor at their current cell.
     bool SheetCursorMode = false;

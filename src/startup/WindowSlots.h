@@ -39,6 +39,8 @@ enum class WindowCommand {
     MinutePresentation, // ShowMinutePresentationDialog: the column definer of views M and N
     MinuteGroupLevel,   // ChangeMinuteGroupLevel
     MinuteCarryOver,    // MMnuCalcItem_Click(13)
+    Save,               // the save of the view: MnuFileItem_Click(4) in views A, T and B
+    SaveAs,             // MnuFileItem_Click(5) in views A and B
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -103,6 +105,8 @@ public:
     // File commands: 3 closes the estimate with its save question (the slot
     // stays in use when the user cancels), 4 saves, 5 saves under another name.
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
+    // Saves and closes the Word document open on a minute line, when one is.
+    virtual void RecordAndCloseMinuteWord() {}
     // Commits the pending minute transaction and begins the next one.
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Undo of the last minute command: rolls its transaction back.

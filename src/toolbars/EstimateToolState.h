@@ -57,7 +57,7 @@ public:
     virtual EstimateToolState ToolState() const = 0;
     // True when the environment workbook is locked and the lock string marks its current sheet.
     virtual bool IsThatSheetLocked() = 0;
-    // Takes back the nomenclature settings that view N corrected.
+    // Takes back the nomenclature settings that view N corrected or its boxes chose.
     virtual void SetNomenclatureSettings(const NomenclatureSettings& settings) = 0;
 };
 

@@ -5,8 +5,10 @@
 #include "platform/ini/IniFile.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/ViewState.h"
+#include "toolbars/EstimateToolState.h"
 
 #include <QDialog>
+#include <QTest>
 
 using namespace mainwindow;
 using namespace mainwindowtest;
@@ -23,6 +25,37 @@ public:
     void QuitAnyway() override { Log() << "Frame.Quit"; }
     void ArrangeEstimateWindows(qint16 kind) override { Log() << QString("Frame.Arrange%1").arg(kind); }
 };
+
+// An estimate that keeps the nomenclature settings its boxes choose.
+class NomenclatureEstimate : public TestEstimate, public toolbars::ToolStateWindow {
+public:
+    using TestEstimate::TestEstimate;
+    toolbars::EstimateToolState ToolState() const override
+    {
+        toolbars::EstimateToolState state;
+        state.Nomenclature = settings;
+        return state;
+    }
+    bool IsThatSheetLocked() override { return false; }
+    void SetNomenclatureSettings(const toolbars::NomenclatureSettings& chosen) override { settings = chosen; }
+
+    toolbars::NomenclatureSettings settings;
+};
+
+// An estimate whose minute line may hold an open Word document.
+class WordEstimate : public TestEstimate {
+public:
+    using TestEstimate::TestEstimate;
+    void RecordAndCloseMinuteWord() override { Log() << "Est.RecordWord"; }
+};
+
+// A command tool of the design: not a menu, a label or a separator.
+bool IsDesignCommandTool(const toolbar::Tool& tool)
+{
+    const toolbar::ToolKind kind = tool.kind();
+    return kind != toolbar::ToolKind::Menu && kind != toolbar::ToolKind::Label &&
+           kind != toolbar::ToolKind::Separator && !tool.id().startsWith("ID_RecentFile");
+}
 
 } // namespace
 
@@ -143,15 +176,14 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         // Calculation
         {"ID_Somme", "A", {"Est.Calc3"}},
         {"ID_Somme", "B", {"Est.Calc3"}},
-        {"ID_Somme", "M", {}},
         {"ID_SommePR", "A", {"Est.Calc4"}},
         {"ID_SommePV", "B", {"Est.Calc5"}},
         {"ID_SommePRPV", "A", {"Est.Calc5"}},
-        {"ID_SommePRPV", "E", {}},
         // Data
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},
         {"ID_SetPrefix", "T", {"database::Prefix"}},
+        {"ID_BasesZizazuvo", "X", {}}, // the price-book tool is missing here: silently not started
         // Customise
         {"ID_Personnaliser", "X", {"toolbars::Customize"}},
         {"ID_Personnaliser", "M", {"toolbars::Customize"}},
@@ -166,8 +198,6 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Nouveauposte", "M", {}},
         {"ID_Collerunposteouunebranche", "T", {}},
         {"ID_RenumAllTasks", "M", {}},
-        // commands not built yet reach nothing
-        {"ID_Aproposde", "A", {}},
         // unknown IDs and the case of IDs matter
         {"ID_save", "A", {}},
         {"ID_Nothing", "A", {}},
@@ -309,4 +339,232 @@ TEST_F(Dispatcher, MaintenanceToolRefusedWhileAnEstimateIsOpen)
 {
     testsupport::Ui().expectBox(startup::Text(2801), ui::vbOK);
     EXPECT_TRUE(Click("ID_MaintTools", "B").isEmpty());
+}
+
+// The table covers the design: every command tool has a row (the recent-file tools
+// go through the epilogue), and so do the tools that only stand in the menus.
+TEST_F(Dispatcher, EveryToolOfTheDesignHasARoute)
+{
+    for (const toolbar::Tool* tool : frame.SSToolBarsMDITR->tools())
+        if (IsDesignCommandTool(*tool)) {
+            EXPECT_NE(RouteOf(tool->id()), CommandRoute::None) << qPrintable(tool->id());
+        }
+    for (const char* id : {"ID_Calculatrice", "ID_ConvertirenVirazevu4.x(32bits)", "ID_Affichertouteslesminutes",
+                           "ID_Fermerlaminute", "ID_Language"}) {
+        EXPECT_NE(RouteOf(id), CommandRoute::None) << id;
+    }
+    EXPECT_EQ(RouteOf("ID_Save"), CommandRoute::Command);
+    EXPECT_EQ(RouteOf("ID_Zoom"), CommandRoute::Command);
+    EXPECT_EQ(RouteOf("ID_Fusionner"), CommandRoute::MenuOnly);
+    EXPECT_EQ(RouteOf("ID_Copy"), CommandRoute::NotBuiltYet);
+    EXPECT_EQ(RouteOf("ID_ConfigMenu02"), CommandRoute::NotBuiltYet);
+    EXPECT_EQ(RouteOf("ID_Nothing"), CommandRoute::None);
+}
+
+// A tool whose owner is not built yet is never enabled; reached anyway, it says so
+// instead of dropping the click. A menu-only tool is never enabled and does nothing.
+TEST_F(Dispatcher, ToolsWhoseOwnerIsNotBuiltStayDisabledAndSaySo)
+{
+    OpenEstimate("Est", "A")->closes = false;
+    for (const toolbar::Tool* tool : frame.SSToolBarsMDITR->tools()) {
+        const QString id = tool->id();
+        const CommandRoute route = RouteOf(id);
+        if (route != CommandRoute::NotBuiltYet && route != CommandRoute::MenuOnly)
+            continue;
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_FALSE(CommandAvailable(id));
+        if (route == CommandRoute::NotBuiltYet)
+            testsupport::Ui().expectBox(startup::Text(9926));
+        if (tool->kind() == toolbar::ToolKind::ComboBox)
+            DispatchComboChange(frame, id);
+        else
+            EXPECT_EQ(Click(id, "A"), QStringList());
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
+    // A supplier configuration's tools, recognised by their ID, leave the update's replies empty.
+    startup::G().DialogReply = "INTERNET";
+    startup::G().DialogParam1 = "TRV-ACME.INI";
+    testsupport::Ui().expectBox(startup::Text(9926));
+    EXPECT_EQ(Click("ID_ConfigUpgrade03", "X"), QStringList());
+    EXPECT_EQ(startup::G().DialogReply, "");
+    EXPECT_EQ(startup::G().DialogParam1, "");
+}
+
+// The minute, nomenclature and environment views save and calculate through their own
+// menus, not built yet: the minute's changes are committed, then the user is told.
+TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
+{
+    struct Case {
+        const char* id;
+        const char* view;
+        QStringList calls;
+        bool told;
+    };
+    const Case cases[] = {
+        {"ID_Save", "M", {"Est.Commit-1"}, true},
+        {"ID_Save", "E", {}, true},
+        {"ID_SAVE_AS", "N", {"Est.Commit-1"}, true},
+        {"ID_SAVE_AS", "T", {}, false},
+        {"ID_Save", "H", {}, false},
+        {"ID_Optimiserledeviscourant", "M", {"Est.Commit-1"}, true},
+        {"ID_Save", "A", {"Est.File4"}, false},
+        {"ID_Somme", "M", {"Est.Commit-1"}, true},
+        {"ID_SommePRPV", "N", {}, true},
+        {"ID_SommePR", "E", {}, true},
+        {"ID_SommePV", "T", {}, false},
+        {"ID_AccessData", "M", {}, true},
+        {"ID_Gestiondesdevis...", "E", {}, true},
+        {"ID_RemoveDeclaration", "M", {"Est.Commit-1"}, true},
+        {"ID_Marchesaubordereau", "M", {"Est.Commit-1"}, true},
+        {"ID_Marchesaubordereau", "E", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " in " + c.view);
+        if (c.told)
+            testsupport::Ui().expectBox(startup::Text(9926));
+        EXPECT_EQ(Click(c.id, c.view), c.calls);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
+}
+
+// The two Word tools carry one state: a click on either sets the other.
+TEST_F(Dispatcher, WordToolsShareOneState)
+{
+    toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    for (const char* id : {"ID_SpecMsWord", "ID_TextSpreadFunctions"}) {
+        model.tool(id)->setEnabled(true);
+        model.tool(id)->setVisible(true);
+    }
+    ASSERT_TRUE(model.clickTool("ID_TextSpreadFunctions"));
+    EXPECT_EQ(model.tool("ID_SpecMsWord")->state(), 1);
+    EXPECT_EQ(model.tool("ID_TextSpreadFunctions")->state(), 1);
+    ASSERT_TRUE(model.clickTool("ID_SpecMsWord"));
+    EXPECT_EQ(model.tool("ID_SpecMsWord")->state(), 0);
+    EXPECT_EQ(model.tool("ID_TextSpreadFunctions")->state(), 0);
+}
+
+TEST_F(Dispatcher, InsertingExcelGroupsOnlyInforms)
+{
+    testsupport::Ui().expectBox(startup::Text(3610));
+    EXPECT_EQ(Click("ID_InsertXLGroups", "M"), QStringList());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// The nomenclature boxes keep their choice in the estimate, in the nomenclature view only;
+// the sort keys in every view, and the estimate then needs a save.
+TEST_F(Dispatcher, NomenclatureBoxesKeepTheChoiceInTheEstimate)
+{
+    toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    const auto fill = [&](const char* id, const QList<int>& texts) {
+        toolbar::Tool* combo = model.tool(id);
+        combo->setEnabled(true);
+        combo->setVisible(true);
+        for (int text : texts)
+            combo->addItem(startup::Text(text));
+    };
+    fill("ID_ColorInNoms", {6341, 3651, 6708, 1270, 5886, 5149, 4630});
+    fill("ID_GroupedStatus", {4498, 3063, 6340});
+    fill("ID_DisplayWhat", {8155, 8156, 8157, 8158, 8159, 8160, 8146, 8148, 8149, 8150, 8151, 8152});
+    fill("ID_KeyOne", {101, 102, 103, 104, 105, 106});
+    auto* window = OpenEstimate<NomenclatureEstimate>("Est", "N");
+    window->closes = false;
+    toolbars::NomenclatureSettings& kept = window->settings;
+
+    ASSERT_TRUE(model.chooseComboEntry("ID_ColorInNoms", 3));
+    EXPECT_EQ(kept.ColorNoms, "B");
+    ASSERT_TRUE(model.chooseComboEntry("ID_ColorInNoms", 0));
+    EXPECT_EQ(kept.ColorNoms, " ");
+    ASSERT_TRUE(model.chooseComboEntry("ID_GroupedStatus", 2));
+    EXPECT_EQ(kept.NomGroupTheRows, 2);
+    ASSERT_TRUE(model.chooseComboEntry("ID_DisplayWhat", 7));
+    EXPECT_EQ(kept.DisplayWhatInNoms, 7);
+    ASSERT_TRUE(model.enterComboText("ID_DisplayWhat", "tout et rien"));
+    EXPECT_EQ(kept.DisplayWhatInNoms, 0); // a text of no entry shows everything
+
+    window->TheWhereAmIString = "M";
+    ASSERT_TRUE(model.chooseComboEntry("ID_ColorInNoms", 5));
+    EXPECT_EQ(kept.ColorNoms, " "); // outside the nomenclature view nothing changes
+    Log().clear();
+    ASSERT_TRUE(model.chooseComboEntry("ID_KeyOne", 4));
+    EXPECT_EQ(kept.TheKeyOne, 4);
+    EXPECT_TRUE(Log().contains("Est.NeedToSave"));
+    EXPECT_EQ(frame.StatusText(), " ");
+}
+
+// The mode box applies its choice once the toolbar has finished; while a long operation
+// holds the windows it is ignored, the status bar with it. A change cancels a link choice.
+TEST_F(Dispatcher, ModeBoxWaitsForTheToolbarAndRespectsTheBusyState)
+{
+    toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    toolbar::Tool* mode = model.tool("ID_Mode");
+    mode->setEnabled(true);
+    mode->setVisible(true);
+    for (int text : {2433, 2429, 1613})
+        mode->addItem(startup::Text(text));
+    TestEstimate* window = OpenEstimate("Est", "B");
+    window->closes = false;
+
+    startup::G().WindowsDisabled = true;
+    frame.SetStatusText("Calcul...");
+    Log().clear();
+    ASSERT_TRUE(model.chooseComboEntry("ID_Mode", 1));
+    QTest::qWait(200);
+    EXPECT_EQ(Log(), QStringList());
+    EXPECT_EQ(frame.StatusText(), "Calcul...");
+
+    startup::G().WindowsDisabled = false;
+    window->CurrentlyLinking = true;
+    ASSERT_TRUE(model.chooseComboEntry("ID_Mode", 2));
+    EXPECT_FALSE(window->CurrentlyLinking);
+    EXPECT_EQ(Log(), QStringList()); // not yet: the toolbar finishes its change first
+    EXPECT_TRUE(QTest::qWaitFor([] { return Log().contains("Est.ModeCheck"); }, 1000));
+    EXPECT_EQ(frame.StatusText(), " ");
+
+    // Opening the box's list cancels a link choice too.
+    window->CurrentlyLinking = true;
+    ASSERT_TRUE(model.dropDownCombo("ID_Mode"));
+    EXPECT_FALSE(window->CurrentlyLinking);
+}
+
+// Before any command the What's New window is unloaded, even while the menus are not
+// ready; in the estimate views a Word document open on a minute line is recorded and closed.
+TEST_F(Dispatcher, HousekeepingClosesWhatsNewAndTheMinutesWordDocument)
+{
+    startup::Globals& g = startup::G();
+    g.WhatsNewShown = true;
+    g.CloseWhatsNewWindow = [&g] {
+        Log() << "WhatsNew.Unload";
+        g.WhatsNewShown = false;
+    };
+    g.MenusReady = false;
+    EXPECT_EQ(Click("ID_Cascade", "X"), QStringList{"WhatsNew.Unload"});
+    g.MenusReady = true;
+    EXPECT_EQ(Click("ID_Cascade", "X"), QStringList{"Frame.Arrange1"});
+    g.CloseWhatsNewWindow = nullptr;
+
+    OpenEstimate<WordEstimate>("Est", "M")->closes = false;
+    struct Case {
+        const char* view;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"M", {"Est.RecordWord", "Frame.Arrange1"}},
+        {"E", {"Est.RecordWord", "Frame.Arrange1"}},
+        {"T", {"Est.RecordWord", "Frame.Arrange1"}},
+        {"H", {"Frame.Arrange1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        EXPECT_EQ(Click("ID_Cascade", c.view), c.calls);
+    }
+}
+
+// The Help menu: the program has no help file; the About box is not built yet.
+TEST_F(Dispatcher, HelpMenu)
+{
+    frame.MnuHelpItem_Click(1);
+    testsupport::Ui().expectBox(startup::Text(9926));
+    frame.MnuHelpItem_Click(3);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(testsupport::Ui().shownBoxes().size() == 1);
 }

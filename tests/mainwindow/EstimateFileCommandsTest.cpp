@@ -3,7 +3,9 @@
 #include "database/Globals.h"
 #include "estimatefile/CacheFolders.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/ArchiveComment.h"
 #include "startup/GeneralUtilities.h"
@@ -277,6 +279,17 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     // The zoom box sets the zoom of the bordereau.
     ASSERT_TRUE(model.enterComboText("ID_Zoom", "75 %"));
     EXPECT_EQ(window->F1Book1(0)->ViewScale(), 75);
+    // The bordereau's fonts go through its task rows, not built yet.
+    EXPECT_FALSE(model.tool("ID_Font")->enabled());
+    // The task view's default widths: the first nine columns of the task sheet.
+    window->MenuStrip("A");
+    sheet::Sheet& tasks = window->F1Book1(0)->workbook().sheet(1);
+    tasks.setColWidthChars256(2, 2, 500);
+    window->NeedToSave = false;
+    ASSERT_TRUE(model.clickTool("ID_SetDefaultWidths"));
+    EXPECT_EQ(tasks.colWidthChars256(2), 12800);
+    EXPECT_EQ(tasks.colWidthChars256(9), 3840);
+    EXPECT_TRUE(window->NeedToSave);
     // The minute view's tool switches to it.
     EXPECT_TRUE(model.clickTool("ID_Minutes"));
     EXPECT_EQ(window->TheWhereAmIString, QStringLiteral("M"));
@@ -284,13 +297,49 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         SCOPED_TRACE("view M");
         checkEnabledTools();
     }
+    // The minute view saves through its own File menu, not built yet.
+    EXPECT_FALSE(model.tool("ID_Save")->enabled());
     window->MenuStrip("E");
     ASSERT_EQ(window->TheWhereAmIString, QStringLiteral("E"));
     {
         SCOPED_TRACE("view E");
         checkEnabledTools();
     }
+    // The zoom box sets the zoom of the environment workbook.
+    ASSERT_TRUE(model.enterComboText("ID_Zoom", "120 %"));
+    EXPECT_EQ(window->F1Book1(1)->ViewScale(), 120);
+    // The font boxes set the font of the environment workbook's selection.
+    const sheet::Sheet& environ = window->F1Book1(1)->sheet();
+    const sheet::CellRef at = environ.activeCell();
+    window->NeedToSave = false;
+    ASSERT_TRUE(model.enterComboText("ID_Font", "Courier New"));
+    ASSERT_TRUE(model.enterComboText("ID_Size", "12"));
+    EXPECT_EQ(environ.format(at.row, at.col).font.name, "Courier New");
+    EXPECT_EQ(environ.format(at.row, at.col).font.size, 240);
+    EXPECT_TRUE(window->NeedToSave);
     database::G().RunModal = nullptr;
+}
+
+// The estimate keeps every nomenclature setting its boxes choose.
+TEST_F(EstimateFileCommands, TheEstimateKeepsTheNomenclatureBoxesChoices)
+{
+    Open(Archive());
+    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    ASSERT_NE(window, nullptr);
+    toolbars::NomenclatureSettings chosen = window->ToolState().Nomenclature;
+    chosen.TheKeyOne = 5;
+    chosen.TheKeyTwo = 7;
+    chosen.DisplayWhatInNoms = 9;
+    chosen.NomRowMode = true;
+    chosen.NomGroupTheRows = 0;
+    chosen.ColorNoms = "P";
+    window->SetNomenclatureSettings(chosen);
+    const toolbars::NomenclatureSettings kept = window->ToolState().Nomenclature;
+    EXPECT_EQ(kept.TheKeyOne, 5);
+    EXPECT_EQ(kept.TheKeyTwo, 7);
+    EXPECT_EQ(kept.DisplayWhatInNoms, 9);
+    EXPECT_TRUE(kept.NomRowMode);
+    EXPECT_EQ(kept.ColorNoms, "P");
 }
 
 // Activating an estimate window makes its slot the current one; the window

@@ -76,6 +76,7 @@ public:
     void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
     void DefineIterations() override { Log() << name_ + ".Iterations"; }
     void ShowMinutePresentationDialog() override { Log() << name_ + ".Presentation" + startup::G().DialogParam1; }
+    void ECboModeCheck() override { Log() << name_ + ".ModeCheck"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 
@@ -110,10 +111,10 @@ protected:
     }
 
     // Opens an estimate window in a new slot, which becomes the current one.
-    TestEstimate* OpenEstimate(const QString& name, const QString& view = "A")
+    template <class Window = TestEstimate> Window* OpenEstimate(const QString& name, const QString& view = "A")
     {
         const int slot = startup::AllocateEstimateSlot();
-        auto* window = new TestEstimate(name);
+        auto* window = new Window(name);
         window->QuotationID = qint16(slot);
         window->TheWhereAmIString = view;
         auto& e = startup::G().Estimates;

@@ -59,7 +59,10 @@ void Poste::SetNomenclatureSettings(const toolbars::NomenclatureSettings& settin
     Options.TheKeyOne = settings.TheKeyOne;
     Options.TheKeyTwo = settings.TheKeyTwo;
     Options.NomTakeEnvirIntoAccount = settings.NomTakeEnvirIntoAccount;
+    Options.DisplayWhatInNoms = settings.DisplayWhatInNoms;
+    Options.NomRowMode = settings.NomRowMode;
     Options.NomGroupTheRows = settings.NomGroupTheRows;
+    ColorNoms = settings.ColorNoms;
 }
 
 void Poste::EnvironSheetChanged()

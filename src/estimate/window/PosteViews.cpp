@@ -117,6 +117,12 @@ bool Poste::Offers(startup::WindowCommand command) const
     // The structure commands of the reorganise view are its own.
     case startup::WindowCommand::TaskStructure:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
+    // The other views save through their own File menus.
+    case startup::WindowCommand::Save:
+        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("T") ||
+               TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::SaveAs:
+        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     default: return false;
     }
 }

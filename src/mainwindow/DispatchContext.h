@@ -1,0 +1,61 @@
+// What a command of the dispatcher runs with, shared by the tool and combo commands.
+#pragma once
+
+#include "mainwindow/CommandDispatcher.h"
+#include "startup/WindowSlots.h"
+
+#include <QString>
+
+#include <cstring>
+
+namespace mainwindow {
+
+class MDITR;
+
+// True when the view letter is one of `letters`.
+inline bool ViewIsOneOf(const QString& view, const char* letters)
+{
+    return view.size() == 1 && view.at(0).unicode() < 128 &&
+           std::strchr(letters, char(view.at(0).unicode())) != nullptr;
+}
+
+// One command as it runs: the frame, the active estimate window (null when
+// none is open) and the view letter read for the click.
+struct Command {
+    MDITR& frame;
+    startup::EstimateWindowBase* window;
+    QString view;
+
+    bool in(const char* letters) const { return ViewIsOneOf(view, letters); }
+    // Commits the pending minute transaction; Undo is no longer offered.
+    void closeUndoPoint() const
+    {
+        if (window)
+            window->CommitAndBeginTrans(-1, QString());
+    }
+    void fileItem(qint16 index) const
+    {
+        if (window)
+            window->MnuFileItem_Click(index);
+    }
+    void toolsItem(qint16 index) const
+    {
+        if (window)
+            window->MnuToolsItem_Click(index);
+    }
+    void dataItem(qint16 index) const
+    {
+        if (window)
+            window->MnuDataItem_Click(index);
+    }
+};
+
+// The route of combo box `id`'s change (None: not a combo of the dispatcher); whether it
+// runs in the active view.
+CommandRoute ComboRouteOf(const QString& id);
+bool ComboChangeAvailable(const QString& id);
+
+// The one answer of a command whose owner is not built yet.
+void ShowCommandNotAvailable();
+
+} // namespace mainwindow
