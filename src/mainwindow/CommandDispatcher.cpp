@@ -332,6 +332,15 @@ template <StructureEdit Edit> void StructureCommand(const Command& c)
     RunStructureEdit(c, Edit, false);
 }
 
+// An item of the minute's Edit menu, in view M, after an undo point labelled with text `Label`.
+template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.window->CommitAndBeginTrans(0, Text(Label));
+    c.window->MMnuEditItem_Click(Item);
+}
+
 using startup::WindowCommand;
 using Window = startup::EstimateWindowBase;
 
@@ -364,6 +373,15 @@ const QHash<QString, CommandEntry>& Commands()
          {&CheckedStructureCommand<&Window::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&Window::Renumerote>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
+        {QStringLiteral("ID_Cut"), {&MinuteEditCommand<3, 1832>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Copy"), {&MinuteEditCommand<4, 1814>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_ButtonCopy"), {&MinuteEditCommand<22, 1814>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Paste"), {&MinuteEditCommand<5, 1626>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_ButtonPaste"), {&MinuteEditCommand<23, 1626>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_InsererAvant"), {&MinuteEditCommand<7, 3613>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Inserer_minutes_Button"), {&MinuteEditCommand<70, 3613>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Detruireligne_Minutes"), {&MinuteEditCommand<8, 2150>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Recopierverslebas"), {&MinuteEditCommand<9, 5696>, WindowCommand::MinuteEdit}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

@@ -36,6 +36,7 @@ enum class WindowCommand {
     Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
+    MinuteEdit,         // MMnuEditItem_Click
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -104,6 +105,8 @@ public:
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Undo of the last minute command: rolls its transaction back.
     virtual void RollBackTheTrans() {}
+    // An item of the minute's Edit menu, after the undo point.
+    virtual void MMnuEditItem_Click(qint16 /*index*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).

@@ -11,6 +11,8 @@ struct Globals {
     // Text colour of cell A1 of a minute workbook right after its set-up; the
     // sheet's edit handlers compare cell text colours with it.
     quint32 MinuteDefaultTextColor = 0;
+    // The answer of the dialog InsertDeleteLine: the lines asked, 0 when cancelled.
+    int InsertDeleteLineCount = 0;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -9,6 +9,7 @@
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
@@ -418,6 +419,11 @@ public:
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     void StoreTypedMinuteValue(QString& text);
     QTimer* MTimer2() { return &mTimer2_; }
+    // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
+    // 70 insert after, 8 delete, 9 fill down; other items do nothing.
+    void MMnuEditItem_Click(qint16 index) override;
+    // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
+    void AssignSelLines();
 
     // What the minute build and the column sets read of this window.
     int MinuteSlot() const override { return QuotationID; }
@@ -610,6 +616,23 @@ private:
     void EnterMinuteView();
     void LeaveMinuteView();
     void LayOutMinutePanel(int left, int width, int height);
+    // --- minute Edit menu (PosteMinuteEdit.cpp)
+    // True, after its message, when the current row is no line of an editable task.
+    bool OnLineZero();
+    // 0, or -1 when the selected rows hold a configuration-block line, -2 when
+    // the single selected row is a block's own line (its mark "T").
+    int OnAconfig();
+    // The number of lines the dialog InsertDeleteLine gives, 0 when cancelled.
+    int AskLineCount(const QString& caption);
+    calc::MinutePosition KeptMinutePosition() const;
+    int CurrentMinuteLine() const;
+    void InsertMinuteLines(bool after);
+    // Deletes `count` lines from `first` and takes their totals off the minute's.
+    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count);
+    void DeleteMinuteLinesItem();
+    void FillMinuteColumnDownItem();
+    void CopyMinuteLinesItem(bool cut);
+    void PasteMinuteLinesItem();
 
     tasks::TaskTree tree_;
     std::vector<QTreeWidgetItem*> items_; // tree items by position

@@ -10,6 +10,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
+#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteTypedValues.h"
@@ -260,11 +261,7 @@ void Poste::OpenQuotation(const QString& key)
         // A minute always has its header line 0 and a first line to type into.
         for (int line : {0, 1})
             if (Minute.TableRecordset.Seek("=", {key, line}); Minute.TableRecordset.NoMatch())
-                WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, "
-                                                 "TimeUnit, Supplier, Reference, Familly, UserDefinedField, "
-                                                 "DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, '', "
-                                                 "'', '', '', '', '', '', '', '', 0)"),
-                                  {key, line});
+                minute::AddEmptyMinuteLine(WPRObject, key, line);
         dao::Recordset& header = Minute.TableRecordset;
         header.Seek("=", {key, 0});
         if (header.NoMatch())

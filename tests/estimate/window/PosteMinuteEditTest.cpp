@@ -1,0 +1,216 @@
+#include "estimate/window/Poste.h"
+
+#include "database/Globals.h"
+#include "estimate/minute/Globals.h"
+#include "estimate/minute/InsertDeleteLine.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "PosteFixture.h"
+#include "startup/Globals.h"
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace estimatewindow {
+namespace {
+
+using startup::G;
+using startup::Text;
+
+const QString EditTask = QStringLiteral("0101010000000000");
+
+// Task 1.1 with lines 1..8 described "L1".."L8"; every line of the other leaves is empty.
+QString MakeEditEstimate()
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("MinuteEdit"), test::SmallTree);
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    db.Execute(QStringLiteral("DELETE FROM Minute"));
+    for (int line = 0; line <= 8; ++line)
+        db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
+                                  "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                                  "IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)"),
+                   {EditTask, line, line ? QStringLiteral("L%1").arg(line) : QString()});
+    db.Close();
+    return path;
+}
+
+class PosteMinuteEditTest : public test::PosteFixture {
+protected:
+    void TearDown() override
+    {
+        database::G().RunModal = nullptr;
+        test::PosteFixture::TearDown();
+    }
+    Poste& openMinute()
+    {
+        minute::BuildMinuteFieldTable();
+        Poste& w = open(MakeEditEstimate());
+        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 2));
+        w.MenuStrip(QStringLiteral("M"));
+        return w;
+    }
+    // The dialog InsertDeleteLine answers with `typed` typed over its "1".
+    void answerLineCount(const QString& typed)
+    {
+        database::G().RunModal = [this, typed](QDialog& dialog) {
+            auto& lines = dynamic_cast<minute::InsertDeleteLine&>(dialog);
+            captions_ << lines.windowTitle();
+            QTest::keyClicks(lines.TextBox, typed);
+            lines.Button[0]->click();
+        };
+    }
+    int rowOf(Poste& w, int line)
+    {
+        const sheet::Sheet& s = w.MinuteBook().sheet(1);
+        for (int row = 1; row <= s.rowCount(); ++row)
+            if (s.text(row, minute::TaskKeyColumn) == EditTask && s.number(row, minute::LineNumberSheetColumn) == line)
+                return row;
+        return 0;
+    }
+    // The descriptions of the task's lines 1.. as the database holds them.
+    QStringList descriptions(Poste& w)
+    {
+        QStringList found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex "
+                                                                    "= ? AND LineNumber > 0 ORDER BY LineNumber"),
+                                                     {EditTask}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << r(0).Value().toString();
+        return found;
+    }
+    // Puts the cursor on the Description cell of `line`, or selects lines first..last whole.
+    void standOn(Poste& w, int line, int last = 0)
+    {
+        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        const int row = rowOf(w, line);
+        ASSERT_GT(row, 0) << line;
+        s.setActiveCell(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription));
+        if (last > 0)
+            s.setSelection(sheet::Range{row, 1, rowOf(w, last), sheet::MaxCols});
+    }
+    QStringList captions_;
+};
+
+TEST_F(PosteMinuteEditTest, InsertBeforeAsksTheCountOrTakesTheSelectedLines)
+{
+    Poste& w = openMinute();
+    standOn(w, 5);
+    answerLineCount(QStringLiteral("3"));
+    w.MMnuEditItem_Click(7);
+    EXPECT_EQ(captions_, QStringList{Text(3616)});
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "", "", "", "L5", "L6", "L7", "L8"}));
+    // The sheet shows the new lines and the minute is to be saved.
+    EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, 8), w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
+              QStringLiteral("L5"));
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+    EXPECT_FALSE(G().OperationRunning);
+
+    // Two whole lines selected: two lines before them, without the dialog.
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    standOn(w, 2, 3);
+    w.MMnuEditItem_Click(7);
+    EXPECT_EQ(descriptions(w).mid(0, 5), (QStringList{"L1", "", "", "L2", "L3"}));
+    EXPECT_EQ(descriptions(w).size(), 13);
+
+    // After the last line: one line added directly.
+    standOn(w, 13);
+    w.MMnuEditItem_Click(70);
+    EXPECT_EQ(descriptions(w).size(), 14);
+    EXPECT_EQ(descriptions(w).at(12), QStringLiteral("L8"));
+    EXPECT_GT(rowOf(w, 14), 0);
+    // After a line in the middle: one empty line follows it.
+    standOn(w, 1);
+    w.MMnuEditItem_Click(70);
+    EXPECT_EQ(descriptions(w).mid(0, 3), (QStringList{"L1", "", ""}));
+    EXPECT_EQ(descriptions(w).size(), 15);
+}
+
+TEST_F(PosteMinuteEditTest, DeleteCutsTheCountAtTheLastLineAndKeepsALineOne)
+{
+    Poste& w = openMinute();
+    standOn(w, 7);
+    answerLineCount(QStringLiteral("5"));
+    w.MMnuEditItem_Click(8);
+    EXPECT_EQ(captions_, QStringList{Text(2152)});
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L6"}));
+    EXPECT_EQ(rowOf(w, 7), 0);
+
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    standOn(w, 1, 6);
+    w.MMnuEditItem_Click(8);
+    EXPECT_EQ(descriptions(w), QStringList{QString()});
+    EXPECT_GT(rowOf(w, 1), 0);
+    EXPECT_EQ(w.Minute.PxTotalFo, 0);
+
+    // A cancelled dialog deletes nothing.
+    database::G().RunModal = [](QDialog& dialog) {
+        dynamic_cast<minute::InsertDeleteLine&>(dialog).Button[1]->click();
+    };
+    standOn(w, 1);
+    w.MMnuEditItem_Click(8);
+    EXPECT_EQ(descriptions(w), QStringList{QString()});
+}
+
+TEST_F(PosteMinuteEditTest, FillDownCopiesTheCellIntoTheLinesThatFollow)
+{
+    Poste& w = openMinute();
+    standOn(w, 6);
+    answerLineCount(QStringLiteral("5"));
+    w.MMnuEditItem_Click(9);
+    EXPECT_EQ(captions_, QStringList{Text(5697)});
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L6", "L6", "L6"}));
+    EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, 8), w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
+              QStringLiteral("L6"));
+
+    // A computed column only beeps.
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    s.setActiveCell(rowOf(w, 2), w.Minute.Map.GetTheColFromField(minute::SlotTotalCost));
+    w.MMnuEditItem_Click(9);
+    EXPECT_EQ(descriptions(w).at(2), QStringLiteral("L3"));
+}
+
+TEST_F(PosteMinuteEditTest, AnyLineCommandOnTheHeaderRowIsRefused)
+{
+    Poste& w = openMinute();
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    w.MinuteBook().sheet(1).setActiveCell(1, 4);
+    for (qint16 item : {3, 4, 5, 7, 8, 9, 70}) {
+        testsupport::Ui().expectBox(Text(1424));
+        w.MMnuEditItem_Click(item);
+    }
+    EXPECT_EQ(descriptions(w).size(), 8);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+}
+
+TEST(InsertDeleteLineDialog, AnswersTheTypedCountOfAtMostTwoDigits)
+{
+    struct Case {
+        const char* typed; // typed over the selected "1"
+        int button;
+        int answer;
+    };
+    for (const Case c : {Case{"", 0, 1}, Case{"12", 0, 12}, Case{"345", 0, 34}, Case{"7", 1, 0}}) {
+        minute::G().InsertDeleteLineCount = -1;
+        minute::InsertDeleteLine dialog(QStringLiteral("caption"));
+        EXPECT_EQ(dialog.TextBox->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(dialog.TextBox, QString::fromLatin1(c.typed));
+        dialog.Button[std::size_t(c.button)]->click();
+        EXPECT_EQ(minute::G().InsertDeleteLineCount, c.answer) << c.typed;
+    }
+    minute::InsertDeleteLine emptied(QStringLiteral("caption"));
+    emptied.TextBox->clear();
+    emptied.Button[0]->click();
+    EXPECT_EQ(minute::G().InsertDeleteLineCount, 0);
+}
+
+} // namespace
+} // namespace estimatewindow
