@@ -112,16 +112,29 @@ void CloseEstimateCommand(const Command& c)
     c.fileItem(3);
 }
 
+// An item of the minute's File menu, in view M, after the undo point is closed.
+void MinuteFileItem(const Command& c, qint16 index)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.closeUndoPoint();
+    c.window->MMnuFileItem_Click(index);
+}
+
 void SaveCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.fileItem(4);
+    else
+        MinuteFileItem(c, 4);
 }
 
 void SaveAsCommand(const Command& c)
 {
     if (c.in("AB"))
         c.fileItem(5);
+    else
+        MinuteFileItem(c, 5);
 }
 
 template <char Letter> void ViewCommand(const Command& c)
@@ -341,6 +354,15 @@ template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
     c.window->MMnuEditItem_Click(Item);
 }
 
+// Find in the minutes: the undo point is closed, not taken.
+void MinuteFindCommand(const Command& c)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.closeUndoPoint();
+    c.window->MMnuEditItem_Click(19);
+}
+
 using startup::WindowCommand;
 using Window = startup::EstimateWindowBase;
 
@@ -382,6 +404,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Inserer_minutes_Button"), {&MinuteEditCommand<70, 3613>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Detruireligne_Minutes"), {&MinuteEditCommand<8, 2150>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Recopierverslebas"), {&MinuteEditCommand<9, 5696>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Rechercher"), {&MinuteFindCommand, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Imprimer"), {[](const Command& c) { MinuteFileItem(c, 8); }, WindowCommand::MinutePrint}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},

@@ -37,6 +37,7 @@ enum class WindowCommand {
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
     MinuteEdit,         // MMnuEditItem_Click
+    MinutePrint,        // MMnuFileItem_Click(8)
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -107,6 +108,8 @@ public:
     virtual void RollBackTheTrans() {}
     // An item of the minute's Edit menu, after the undo point.
     virtual void MMnuEditItem_Click(qint16 /*index*/) {}
+    // The minute's File menu: 4 saves, 5 saves under another name, 8 prints the minute's rows.
+    virtual void MMnuFileItem_Click(qint16 /*index*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).

@@ -72,8 +72,8 @@ qint64 CopyRows(const dao::Database& from, const dao::Database& to, const QStrin
         QVariantList values;
         for (const QString& name : fields)
             values << (replaced.contains(name) ? replaced.value(name)
-                       : rewrite             ? rewrite(name, rows(name).Value())
-                                             : rows(name).Value());
+                       : rewrite               ? rewrite(name, rows(name).Value())
+                                               : rows(name).Value());
         writes.Run(to, insert, values);
         ++copied;
     }

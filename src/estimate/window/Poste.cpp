@@ -139,6 +139,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
     SetUpEnvironment();
     ConnectMinuteSheet();
+    RouteArticleInsertionsToActiveWindow();
     SetUpViewControls();
     SetUpPriceControls();
 

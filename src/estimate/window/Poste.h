@@ -11,6 +11,7 @@
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
+#include "estimate/minute/MinuteSearch.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
@@ -48,6 +49,10 @@ class Workbook;
 
 namespace minute {
 class MinuteInfoPanel;
+}
+
+namespace transfer {
+struct MinuteInsertRequest;
 }
 
 namespace estimatewindow {
@@ -422,8 +427,19 @@ public:
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
     // 70 insert after, 8 delete, 9 fill down; other items do nothing.
     void MMnuEditItem_Click(qint16 index) override;
+    // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
+    void MMnuFileItem_Click(qint16 index) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     void AssignSelLines();
+    // The records of the transfer file as new lines at the current minute line;
+    // true when lines were inserted. Article windows reach the active window's.
+    bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
+    static void RouteArticleInsertionsToActiveWindow();
+    // The text of the minute text search, kept for F3.
+    QString SharedTextToFind;
+    // The next line with that text (or mark), the next line breaking a checked rule.
+    void FindNextTextInMinutes();
+    void FindNextMinuteAnomaly();
 
     // What the minute build and the column sets read of this window.
     int MinuteSlot() const override { return QuotationID; }
@@ -633,6 +649,16 @@ private:
     void FillMinuteColumnDownItem();
     void CopyMinuteLinesItem(bool cut);
     void PasteMinuteLinesItem();
+    void PrintMinuteRows();
+    // --- minute searches (PosteMinuteSearch.cpp)
+    void F1Book2_KeyDown(int& keyCode, int shift);
+    void FindTextInMinutesItem();
+    struct MinuteSearchOutcome {
+        bool Searched = false;     // there was a current line to start from
+        bool Line = false;         // a line was found and shown
+        bool WasStartLine = false; // the line found is the one the search started on
+    };
+    MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
 
     tasks::TaskTree tree_;
     std::vector<QTreeWidgetItem*> items_; // tree items by position

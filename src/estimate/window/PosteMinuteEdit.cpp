@@ -34,6 +34,7 @@ enum MinuteEditItem : qint16 {
     EditInsertBefore = 7,
     EditDelete = 8,
     EditFillDown = 9,
+    EditFind = 19,
     EditCopyButton = 22,
     EditPasteButton = 23,
     EditCutButton = 24,
@@ -151,12 +152,15 @@ void Poste::MMnuEditItem_Click(qint16 index)
 {
     if (views_[2]->isEditing())
         views_[2]->abandonEdit();
-    if (OnLineZero())
+    if (index != EditFind && OnLineZero())
         return;
     SetWindowBusy(true);
     views_[2]->setEnabled(false);
     if (Minute.HideNonQtyRows) {
         ui::MsgBox(Text(7510), ui::vbExclamation);
+    } else if (index == EditFind) {
+        AssignSelLines();
+        FindTextInMinutesItem();
     } else if (SetTheMinuteRecordset(false)) {
         try {
             switch (index) {

@@ -109,7 +109,8 @@ bool Poste::Offers(startup::WindowCommand command) const
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
     case startup::WindowCommand::MinuteUndo: return true;
-    case startup::WindowCommand::MinuteEdit: return TheWhereAmIString == QLatin1String("M");
+    case startup::WindowCommand::MinuteEdit:
+    case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.

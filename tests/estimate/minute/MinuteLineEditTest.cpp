@@ -8,6 +8,7 @@
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "platform/printing/Printing.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,34 @@ TEST_F(MinuteLineEdit, CopiedLinesPasteIntoAnotherEstimateAndTheBufferKeepsThem)
     EXPECT_EQ(field(buffer, CopyBufferKey, 0, QStringLiteral("Unit")).toString(), QString());
     EXPECT_EQ(BufferBlockSize(buffer, CopyBufferKey), 1);
     EXPECT_EQ(BufferBlockSize(buffer, QStringLiteral("GLOSSARY-----001")), 0);
+}
+
+TEST(MinutePrintPages, EveryPageOpensWithTheHeadings)
+{
+    const auto rowsOf = [](int count) {
+        std::vector<QStringList> rows{{QStringLiteral("H")}};
+        for (int i = 1; i <= count; ++i)
+            rows.push_back({QString::number(i)});
+        return rows;
+    };
+    struct Case {
+        int bodyRows;
+        int perPage;
+        std::vector<int> pageSizes; // rows of each page, headings included
+    };
+    const std::vector<Case> cases = {{0, 3, {1}}, {2, 3, {3}}, {4, 3, {3, 3}}, {5, 3, {3, 3, 2}}, {3, 1, {2, 2, 2}}};
+    for (const Case& c : cases) {
+        const auto pages = printing::PaginateRows(rowsOf(c.bodyRows), c.perPage);
+        std::vector<int> sizes;
+        for (const auto& page : pages) {
+            sizes.push_back(int(page.size()));
+            EXPECT_EQ(page.front(), QStringList{QStringLiteral("H")});
+        }
+        EXPECT_EQ(sizes, c.pageSizes) << c.bodyRows << " / " << c.perPage;
+    }
+    EXPECT_TRUE(printing::PaginateRows({}, 3).empty());
+    const auto last = printing::PaginateRows(rowsOf(5), 3).back();
+    EXPECT_EQ(last.back(), QStringList{QStringLiteral("5")});
 }
 
 } // namespace

@@ -1,16 +1,26 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/minute/FindTextInMinute.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/InsertDeleteLine.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinutePrint.h"
+#include "estimate/minute/MinuteSearch.h"
+#include "platform/printing/Printing.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
+#include "transfer/Globals.h"
+#include "transfer/TransferFile.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -189,6 +199,148 @@ TEST_F(PosteMinuteEditTest, AnyLineCommandOnTheHeaderRowIsRefused)
     }
     EXPECT_EQ(descriptions(w).size(), 8);
     EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+}
+
+TEST_F(PosteMinuteEditTest, ArticlesFromTheTransferFileBecomeLinesAtTheCurrentLine)
+{
+    Poste& w = openMinute();
+    const QString key = EditTask;
+    for (int line = 9; line <= 20; ++line)
+        w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)"),
+                            {key, line, QStringLiteral("L%1").arg(line)});
+    w.QuicklyRebindTheODBC();
+    G().Estimates.CurrencyCodes[std::size_t(w.QuotationID)][7] = QStringLiteral("QQQ");
+    std::vector<transfer::TransferArticle> records(3);
+    records[0].description = QStringLiteral("Cable \"rouge\"");
+    records[0].currency = QStringLiteral("XYZ");
+    records[0].quantity = 2;
+    records[0].unitPrice = 1.5;
+    records[1].description = QStringLiteral("Gaine");
+    records[1].currency = QStringLiteral("qqq");
+    records[1].extras = QStringLiteral("TheCoeffMT:0;TheCoeffWF:7.5;BOITUNCOLOR:YNYR");
+    records[2].description = QStringLiteral("Boite");
+    records[2].currency = QStringLiteral("XYZW");
+    records[2].comment = QStringLiteral("Substitute_Database=02 - Autre.trb");
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+
+    standOn(w, 12);
+    testsupport::Ui().expectBox(Text(3915) + QStringLiteral("XYZ") + Text(527)); // once for two unknown codes
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles({file, QStringLiteral("01 - Base.trb")}));
+    QStringList expected;
+    for (int line = 1; line <= 11; ++line)
+        expected << QStringLiteral("L%1").arg(line);
+    expected << QStringLiteral("Cable 'rouge'") << QStringLiteral("Gaine") << QStringLiteral("Boite");
+    for (int line = 12; line <= 20; ++line)
+        expected << QStringLiteral("L%1").arg(line);
+    EXPECT_EQ(descriptions(w), expected);
+    EXPECT_GT(rowOf(w, 23), 0);
+
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT LocalDouble, DatabaseSource, FreeField, CoeffOnPrice, CoeffOnTime, Quantity FROM "
+                       "Minute WHERE TaskIndex = ? AND LineNumber >= 12 AND LineNumber <= 14 ORDER BY LineNumber"),
+        {key}, dao::dbOpenSnapshot);
+    struct Line {
+        int currency;
+        QString source;
+        QString flags;
+        double coeffOnPrice; // 0: left at the table's default
+        double coeffOnTime;
+    };
+    const Line lines[] = {{99, QStringLiteral("01 - Base.trb"), QString(), 0, 0},
+                          {7, QStringLiteral("01 - Base.trb"), QStringLiteral("     XXR  "), 1, 5},
+                          {99, QStringLiteral("02 - Autre.trb"), QString(), 0, 0}};
+    for (const Line& l : lines) {
+        ASSERT_FALSE(r.EOF_());
+        EXPECT_EQ(r(0).Value().toInt(), l.currency);
+        EXPECT_EQ(r(1).Value().toString(), l.source);
+        EXPECT_EQ(r(2).Value().toString(), l.flags);
+        if (l.coeffOnPrice > 0) {
+            EXPECT_EQ(r(3).Value().toDouble(), l.coeffOnPrice);
+            EXPECT_EQ(r(4).Value().toDouble(), l.coeffOnTime);
+        }
+        r.MoveNext();
+    }
+    EXPECT_TRUE(w.NeedToSave);
+
+    // Outside the minute view nothing is inserted.
+    w.MenuStrip(QStringLiteral("A"));
+    EXPECT_FALSE(transfer::G().MinuteInsertArticles({file, QString()}));
+}
+
+TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
+{
+    Poste& w = openMinute();
+    const QString pdf = testsupport::Home() + QStringLiteral("minute.pdf");
+    printing::G().OutputPdf = pdf;
+    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const std::vector<QStringList> rows = minute::MinutePrintRows(s, w.Minute.Map, rowOf(w, 2), rowOf(w, 3));
+    ASSERT_EQ(rows.size(), 3u); // the headings and the two lines
+    const qsizetype description = rows[1].indexOf(QStringLiteral("L2"));
+    ASSERT_GE(description, 0);
+    EXPECT_EQ(rows[2].at(description), QStringLiteral("L3"));
+    EXPECT_EQ(rows[0].size(), rows[1].size());
+
+    standOn(w, 2, 3);
+    testsupport::Ui().expectBox(Text(6082), ui::vbYes);
+    w.MMnuFileItem_Click(8);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 500);
+    file.close();
+    // Cancelled: nothing printed, the selection as it was.
+    QFile::remove(pdf);
+    testsupport::Ui().expectBox(Text(6082), ui::vbCancel);
+    w.MMnuFileItem_Click(8);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(s.selection().areas.front().isWholeRows());
+    printing::ResetGlobals();
+}
+
+TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
+{
+    Poste& w = openMinute();
+    w.WPRObject.Execute(
+        QStringLiteral("UPDATE Minute SET Description = 'red cable' WHERE TaskIndex = ? AND LineNumber IN (3, 6)"),
+        {EditTask});
+    w.WPRObject.Execute(
+        QStringLiteral("UPDATE Minute SET Description = 'cables' WHERE TaskIndex = ? AND LineNumber = 4"), {EditTask});
+    w.QuicklyRebindTheODBC();
+    standOn(w, 1);
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& find = dynamic_cast<minute::FindTextInMinute&>(dialog);
+        find.Combo1->setEditText(QStringLiteral("cable"));
+        find.SSCheck1[0]->setChecked(true);
+        find.SSCheck2[1]->setChecked(true);
+        find.SSCheck2[2]->setChecked(false);
+        find.Command1[0]->click();
+    };
+    w.MMnuEditItem_Click(19);
+    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 3));
+    EXPECT_EQ(s.activeCell().col, description);
+    EXPECT_EQ(w.SharedTextToFind, QStringLiteral("cable"));
+
+    sheet::SheetView& view = *w.F1Book1(2);
+    QTest::keyClick(&view, Qt::Key_F3);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 6)); // "cables" on line 4 is passed over
+    QTest::keyClick(&view, Qt::Key_F3);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 3)); // round the open task
+    EXPECT_EQ(w.Minute.MinuteRecordset("LineNumber").Value().toInt(), 3);
+
+    w.SharedTextToFind = QStringLiteral("tube");
+    testsupport::Ui().expectBox(QStringLiteral("{tube} ") + Text(2594));
+    QTest::keyClick(&view, Qt::Key_F3);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 3));
+
+    // F9: the next line breaking a checked rule, with its message.
+    minute::G().MinuteAnomalySearchFlags = 512 | minute::AnomalyOpenTaskOnly; // described but without price
+    testsupport::Ui().expectBox(Text(4457));
+    QTest::keyClick(&view, Qt::Key_F9);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 4));
+    minute::G().MinuteAnomalySearchFlags = 35;
 }
 
 TEST(InsertDeleteLineDialog, AnswersTheTypedCountOfAtMostTwoDigits)
