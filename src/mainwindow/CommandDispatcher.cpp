@@ -363,6 +363,13 @@ void MinuteFindCommand(const Command& c)
     c.window->MMnuEditItem_Click(19);
 }
 
+// The glossary takes its own undo point.
+void MinuteGlossaryCommand(const Command& c)
+{
+    if (c.in("M") && c.window)
+        c.window->MMnuEditItem_Click(11);
+}
+
 using startup::WindowCommand;
 using Window = startup::EstimateWindowBase;
 
@@ -405,6 +412,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Detruireligne_Minutes"), {&MinuteEditCommand<8, 2150>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Recopierverslebas"), {&MinuteEditCommand<9, 5696>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Rechercher"), {&MinuteFindCommand, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Glossaire"), {&MinuteGlossaryCommand, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Imprimer"), {[](const Command& c) { MinuteFileItem(c, 8); }, WindowCommand::MinutePrint}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},

@@ -425,7 +425,7 @@ public:
     void StoreTypedMinuteValue(QString& text);
     QTimer* MTimer2() { return &mTimer2_; }
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
-    // 70 insert after, 8 delete, 9 fill down; other items do nothing.
+    // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
     void MMnuEditItem_Click(qint16 index) override;
     // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
     void MMnuFileItem_Click(qint16 index) override;
@@ -648,7 +648,10 @@ private:
     void DeleteMinuteLinesItem();
     void FillMinuteColumnDownItem();
     void CopyMinuteLinesItem(bool cut);
-    void PasteMinuteLinesItem();
+    // Pastes the buffer block `blockKey`; `emptyMessage` when it holds no line.
+    void PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage);
+    // Writes the selected lines as a glossary entry, or inserts an entry at the current line.
+    void GlossaryItem();
     void PrintMinuteRows();
     // --- minute searches (PosteMinuteSearch.cpp)
     void F1Book2_KeyDown(int& keyCode, int shift);

@@ -5,6 +5,8 @@
 
 #include "database/Globals.h"
 #include "estimate/minute/Globals.h"
+#include "estimate/minute/Glossary.h"
+#include "estimate/minute/GlossaryEntries.h"
 #include "estimate/minute/InsertDeleteLine.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
@@ -17,6 +19,8 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+
+#include <QPushButton>
 
 namespace estimatewindow {
 
@@ -34,6 +38,7 @@ enum MinuteEditItem : qint16 {
     EditInsertBefore = 7,
     EditDelete = 8,
     EditFillDown = 9,
+    EditGlossary = 11,
     EditFind = 19,
     EditCopyButton = 22,
     EditPasteButton = 23,
@@ -169,7 +174,8 @@ void Poste::MMnuEditItem_Click(qint16 index)
             case EditCopy:
             case EditCopyButton: CopyMinuteLinesItem(false); break;
             case EditPaste:
-            case EditPasteButton: PasteMinuteLinesItem(); break;
+            case EditPasteButton: PasteMinuteLinesItem(minute::CopyBufferKey, Text(4287)); break;
+            case EditGlossary: GlossaryItem(); break;
             case EditInsertBefore: InsertMinuteLines(false); break;
             case EditInsertAfter: InsertMinuteLines(true); break;
             case EditDelete: DeleteMinuteLinesItem(); break;
@@ -319,7 +325,7 @@ void Poste::CopyMinuteLinesItem(bool cut)
     MinuteRecalcTask();
 }
 
-void Poste::PasteMinuteLinesItem()
+void Poste::PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage)
 {
     if (OnAconfig() == -1) {
         ui::MsgBox(Text(3374), ui::vbExclamation, Text(1694));
@@ -345,11 +351,11 @@ void Poste::PasteMinuteLinesItem()
     }
     position.SelectLines = false;
     const dao::Database& buffer = database::G().BufferDatabase;
-    const int size = minute::BufferBlockSize(buffer, minute::CopyBufferKey);
+    const int size = minute::BufferBlockSize(buffer, blockKey);
     if (minute::LastLineOf(WPRObject, key) >= minute::LineNumberBound - 1) {
         ui::MsgBox(Text(6840) + CR + Text(3139), ui::vbExclamation);
     } else if (size == 0) {
-        ui::MsgBox(Text(4287), ui::vbExclamation);
+        ui::MsgBox(emptyMessage, ui::vbExclamation);
     } else {
         Minute.MinuteInErrorCalc = true;
         // Progress statements: the pasted lines' progress quantities start at 0.
@@ -365,7 +371,7 @@ void Poste::PasteMinuteLinesItem()
                     zeroed << minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
             }
         }
-        const int pasted = minute::PasteBufferLines(buffer, WPRObject, minute::CopyBufferKey, key, line, zeroed);
+        const int pasted = minute::PasteBufferLines(buffer, WPRObject, blockKey, key, line, zeroed);
         if (pasted < size)
             ui::MsgBox(Text(6838) + CR + Text(5971) + QLatin1Char(' ') + QString::number(pasted) + QLatin1Char(' ') +
                            Text(4499),
@@ -381,6 +387,46 @@ void Poste::PasteMinuteLinesItem()
         MinuteRecalcTask();
     else
         calc::RebindMinuteRestoringPosition(*this, position, key);
+}
+
+void Poste::GlossaryItem()
+{
+    AssignSelLines();
+    const bool writing = Minute.FirstSelLine > 0;
+    const int configuration = OnAconfig();
+    if (writing && configuration == -2) {
+        ui::MsgBox(Text(3396), ui::vbExclamation, Text(1694));
+        return;
+    }
+    if (!writing && configuration == -1) {
+        ui::MsgBox(Text(3346), ui::vbExclamation, Text(1694));
+        return;
+    }
+    startup::Globals& g = G();
+    g.DialogParam4.clear();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    CommitAndBeginTrans(0, Text(writing ? 2274 : 4502));
+    g.DialogParam3 = writing ? QStringLiteral("WRITE") : QStringLiteral("READ");
+    const dao::Database& buffer = database::G().BufferDatabase;
+    minute::Glossary dialog(buffer, this);
+    dialog.setWindowTitle(Text(writing ? 2392 : 3605));
+    dialog.Command[0]->setText(Text(writing ? 221 : 300));
+    database::RunModal(dialog);
+    const QString code = g.DialogParam4;
+    g.DialogParam3.clear();
+    g.DialogParam4.clear();
+    if (code.isEmpty() || code == QLatin1String("00") || code == QLatin1String("000"))
+        return;
+    const int number = code.toInt();
+    if (writing) {
+        minute::WriteGlossaryEntry(WPRObject, buffer, Minute.TaskCurrentlyOpen, Minute.FirstSelLine, Minute.LastSelLine,
+                                   number, configuration == -1, Minute.MinuteInErrorCalc);
+        return;
+    }
+    const QString readKey = minute::GlossaryReadKey(buffer, number);
+    PasteMinuteLinesItem(readKey.isEmpty() ? minute::GlossaryEntryKey(number) : readKey,
+                         Text(3903) + QLatin1Char(' ') + code + QLatin1Char(' ') + Text(2254));
 }
 
 } // namespace estimatewindow

@@ -1,5 +1,6 @@
 // The minute searches of the estimate window: the find dialog of the Edit
-// menu, F3 (the text again) and F9 (the next anomaly) on the minute sheet.
+// menu, F3 (the text again) and F9 (the next anomaly); and the other line
+// keys of the minute sheet (Ctrl+Down, Delete).
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
@@ -36,7 +37,24 @@ int SearchRowOfLine(const sheet::Sheet& sheet, const QString& task, int line)
 
 void Poste::F1Book2_KeyDown(int& keyCode, int shift)
 {
-    if (TheWhereAmIString == QLatin1String("N") || shift != 0 || (keyCode != ui::vbKeyF3 && keyCode != ui::vbKeyF9))
+    if (TheWhereAmIString == QLatin1String("N"))
+        return;
+    // Ctrl+Down: one line after the current one; Delete on whole lines: they go.
+    if (keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) {
+        if (!OnLineZero()) {
+            CommitAndBeginTrans(0, Text(3613));
+            MMnuEditItem_Click(70);
+        }
+        keyCode = 0;
+        return;
+    }
+    if (keyCode == ui::vbKeyDelete && shift == 0 && books_[2]->sheet(1).selection().areas.front().isWholeRows()) {
+        CommitAndBeginTrans(0, Text(2150));
+        MMnuEditItem_Click(8);
+        keyCode = 0;
+        return;
+    }
+    if (shift != 0 || (keyCode != ui::vbKeyF3 && keyCode != ui::vbKeyF9))
         return;
     if (views_[2]->isEditing())
         views_[2]->abandonEdit();

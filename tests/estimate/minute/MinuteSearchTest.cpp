@@ -173,6 +173,8 @@ TEST_F(MinuteSearch, AnomaliesAreTriedInTheirOrder)
 TEST(FindTextInMinuteDialog, ShowsAndStoresTheCriteria)
 {
     FindTextInMinute dialog(QStringLiteral("cable"), FindInDescription | FindInAllTasks);
+    if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty())
+        dialog.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("FindTextInMinute.png"));
     EXPECT_EQ(dialog.Combo1->currentText(), QStringLiteral("cable"));
     EXPECT_EQ(dialog.Combo1->count(), 9);
     EXPECT_EQ(dialog.Combo1->itemText(4), startup::Text(8354));

@@ -1,8 +1,11 @@
 #include "estimate/window/Poste.h"
 
+#include "database/BufferDatabase.h"
 #include "database/Globals.h"
 #include "estimate/minute/FindTextInMinute.h"
 #include "estimate/minute/Globals.h"
+#include "estimate/minute/Glossary.h"
+#include "estimate/minute/GlossaryEntries.h"
 #include "estimate/minute/InsertDeleteLine.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -343,6 +347,53 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
     minute::G().MinuteAnomalySearchFlags = 35;
 }
 
+TEST_F(PosteMinuteEditTest, GlossaryKeepsTheSelectedLinesAndInsertsThemAtTheCurrentLine)
+{
+    Poste& w = openMinute();
+    database::G().BufferDatabase = database::OpenBufferDatabase();
+    // Write: lines 2 and 3 as entry 012.
+    QStringList modes;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& glossary = dynamic_cast<minute::Glossary&>(dialog);
+        modes << G().DialogParam3 + QLatin1Char(' ') + glossary.windowTitle();
+        glossary.F1Book1->selectRow(11);
+        glossary.Command[0]->click();
+    };
+    standOn(w, 2, 3);
+    w.MMnuEditItem_Click(11);
+    EXPECT_EQ(descriptions(w).size(), 8); // writing changes no line
+    const std::vector<minute::GlossaryEntry> entries = minute::ListGlossaryEntries(database::G().BufferDatabase);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Code, 12);
+    EXPECT_EQ(entries[0].Description, QStringLiteral("L2"));
+
+    // Read: the entry listed with its title goes in before the current line.
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& glossary = dynamic_cast<minute::Glossary&>(dialog);
+        modes << G().DialogParam3 + QLatin1Char(' ') + glossary.windowTitle();
+        EXPECT_EQ(glossary.F1Book1->item(11, 1)->text(), QStringLiteral("L2"));
+        if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty())
+            glossary.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("Glossary.png"));
+        glossary.F1Book1->selectRow(11);
+        glossary.Command[0]->click();
+    };
+    standOn(w, 6);
+    w.MMnuEditItem_Click(11);
+    EXPECT_EQ(modes, (QStringList{"WRITE " + Text(2392), "READ " + Text(3605)}));
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L2", "L3", "L6", "L7", "L8"}));
+    // An empty entry reads nothing, with its message.
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& glossary = dynamic_cast<minute::Glossary&>(dialog);
+        glossary.F1Book1->selectRow(40);
+        glossary.Command[0]->click();
+    };
+    testsupport::Ui().expectBox(Text(3903) + QStringLiteral(" 041 ") + Text(2254));
+    w.MMnuEditItem_Click(11);
+    EXPECT_EQ(descriptions(w).size(), 10);
+    database::G().BufferDatabase.Close();
+    database::G().BufferDatabase = {};
+}
+
 TEST(InsertDeleteLineDialog, AnswersTheTypedCountOfAtMostTwoDigits)
 {
     struct Case {
@@ -353,6 +404,8 @@ TEST(InsertDeleteLineDialog, AnswersTheTypedCountOfAtMostTwoDigits)
     for (const Case c : {Case{"", 0, 1}, Case{"12", 0, 12}, Case{"345", 0, 34}, Case{"7", 1, 0}}) {
         minute::G().InsertDeleteLineCount = -1;
         minute::InsertDeleteLine dialog(QStringLiteral("caption"));
+        if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty())
+            dialog.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("InsertDeleteLine.png"));
         EXPECT_EQ(dialog.TextBox->selectedText(), QStringLiteral("1"));
         QTest::keyClicks(dialog.TextBox, QString::fromLatin1(c.typed));
         dialog.Button[std::size_t(c.button)]->click();
