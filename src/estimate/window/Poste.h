@@ -431,8 +431,9 @@ public:
     void MMnuFileItem_Click(qint16 index) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     void AssignSelLines();
-    // The records of the transfer file as new lines at the current minute line;
-    // true when lines were inserted. Article windows reach the active window's.
+    // The records of the transfer file as new lines at the current minute line
+    // (in place of the selected lines, or of the current one, for a replacing
+    // request); true when lines were inserted. Article windows reach the active window's.
     bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
     static void RouteArticleInsertionsToActiveWindow();
     // The text of the minute text search, kept for F3.

@@ -58,7 +58,16 @@ bool Poste::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
         const QString flags = Minute.MinuteRecordset("FreeField").Value().toString();
         settings.InsideGroup =
             flags.size() >= ArticleGroupFlagPosition && flags.at(ArticleGroupFlagPosition - 1) == QLatin1Char('G');
-        result = minute::InsertTransferArticles(WPRObject, key, CurrentMinuteLine(), *records, settings);
+        int line = CurrentMinuteLine();
+        if (request.replaceCurrent) {
+            // The selected lines, or the current one, give way to the articles.
+            AssignSelLines();
+            const bool selected = Minute.FirstSelLine > 0;
+            line = selected ? Minute.FirstSelLine : line;
+            DeleteLinesOfOpenTask(line, selected ? Minute.LastSelLine - Minute.FirstSelLine + 1 : 1);
+            Minute.MinuteInErrorCalc = true;
+        }
+        result = minute::InsertTransferArticles(WPRObject, key, line, *records, settings);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }

@@ -20,6 +20,7 @@ TEST(GlossaryEntries, WrittenEntriesAreListedReadAndDeleted)
 {
     BuildMinuteFieldTable();
     startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
+    startup::G().UserSettingsFolder = testsupport::Home();
     dao::Database estimate =
         dao::DBEngine::CreateDatabase(testsupport::Home() + QStringLiteral("glossary.DEV"), dao::dbLangGeneral);
     database::BuildEstimateTables(estimate, true, false);

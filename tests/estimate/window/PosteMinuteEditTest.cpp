@@ -267,6 +267,15 @@ TEST_F(PosteMinuteEditTest, ArticlesFromTheTransferFileBecomeLinesAtTheCurrentLi
     }
     EXPECT_TRUE(w.NeedToSave);
 
+    // Replacing: the two selected lines give way to the three articles.
+    standOn(w, 2, 3);
+    testsupport::Ui().expectBox(Text(3915) + QStringLiteral("XYZ") + Text(527));
+    transfer::MinuteInsertRequest replacing{file, QStringLiteral("01 - Base.trb")};
+    replacing.replaceCurrent = true;
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
+    EXPECT_EQ(descriptions(w).mid(0, 5), (QStringList{"L1", "Cable 'rouge'", "Gaine", "Boite", "L4"}));
+    EXPECT_EQ(descriptions(w).size(), 24);
+
     // Outside the minute view nothing is inserted.
     w.MenuStrip(QStringLiteral("A"));
     EXPECT_FALSE(transfer::G().MinuteInsertArticles({file, QString()}));
@@ -350,6 +359,7 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
 TEST_F(PosteMinuteEditTest, GlossaryKeepsTheSelectedLinesAndInsertsThemAtTheCurrentLine)
 {
     Poste& w = openMinute();
+    G().UserSettingsFolder = testsupport::Home();
     database::G().BufferDatabase = database::OpenBufferDatabase();
     // Write: lines 2 and 3 as entry 012.
     QStringList modes;
