@@ -108,21 +108,34 @@ void NotBuiltInView(const Command& c, const char* commitIn)
     ShowCommandNotAvailable();
 }
 
-// The minute, nomenclature and environment views save through their own File menus.
+// An item of the minute's File menu, in view M, after the undo point is closed.
+void MinuteFileItem(const Command& c, qint16 index)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.closeUndoPoint();
+    c.window->MMnuFileItem_Click(index);
+}
+
+// The minute saves through its own File menu; the nomenclature and environment ones are not built.
 void SaveCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.fileItem(4);
-    else if (c.in("MNE"))
-        NotBuiltInView(c, "MN");
+    else if (c.in("M"))
+        MinuteFileItem(c, 4);
+    else if (c.in("NE"))
+        NotBuiltInView(c, "N");
 }
 
 void SaveAsCommand(const Command& c)
 {
     if (c.in("AB"))
         c.fileItem(5);
-    else if (c.in("MNE"))
-        NotBuiltInView(c, "MN");
+    else if (c.in("M"))
+        MinuteFileItem(c, 5);
+    else if (c.in("NE"))
+        NotBuiltInView(c, "N");
 }
 
 // A highlighter tool: colour (0 the eraser), marker icon and the text of its undo point in the minute.
@@ -427,6 +440,31 @@ void DefaultTaskWidthsCommand(const Command& c)
     c.window->SetNeedToSave();
 }
 
+// An item of the minute's Edit menu, in view M, after an undo point labelled with text `Label`.
+template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.window->CommitAndBeginTrans(0, Text(Label));
+    c.window->MMnuEditItem_Click(Item);
+}
+
+// Find in the minutes: the undo point is closed, not taken.
+void MinuteFindCommand(const Command& c)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.closeUndoPoint();
+    c.window->MMnuEditItem_Click(19);
+}
+
+// The glossary takes its own undo point.
+void MinuteGlossaryCommand(const Command& c)
+{
+    if (c.in("M") && c.window)
+        c.window->MMnuEditItem_Click(11);
+}
+
 using startup::WindowCommand;
 using Window = startup::EstimateWindowBase;
 
@@ -462,6 +500,18 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_PresMinutes"), {&PresentationCommand, WindowCommand::MinutePresentation}},
         {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
         {QStringLiteral("ID_DecrementGroup"), {&GroupLevelCommand<false>, WindowCommand::MinuteGroupLevel}},
+        {QStringLiteral("ID_Cut"), {&MinuteEditCommand<3, 1832>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Copy"), {&MinuteEditCommand<4, 1814>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_ButtonCopy"), {&MinuteEditCommand<22, 1814>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Paste"), {&MinuteEditCommand<5, 1626>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_ButtonPaste"), {&MinuteEditCommand<23, 1626>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_InsererAvant"), {&MinuteEditCommand<7, 3613>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Inserer_minutes_Button"), {&MinuteEditCommand<70, 3613>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Detruireligne_Minutes"), {&MinuteEditCommand<8, 2150>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Recopierverslebas"), {&MinuteEditCommand<9, 5696>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Rechercher"), {&MinuteFindCommand, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Glossaire"), {&MinuteGlossaryCommand, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Imprimer"), {[](const Command& c) { MinuteFileItem(c, 8); }, WindowCommand::MinutePrint}},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},
@@ -530,7 +580,6 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Impressiondestitres"), NotBuilt()},
         {QStringLiteral("ID_Miseenpage"), NotBuilt()},
         {QStringLiteral("ID_Configurerl'imprimante"), NotBuilt()},
-        {QStringLiteral("ID_Imprimer"), NotBuilt()},
         {QStringLiteral("ID_Generateuretats"), NotBuilt()},
         {QStringLiteral("ID_Macro"), NotBuilt()},
         {QStringLiteral("ID_Macro1"), NotBuilt()},
@@ -555,21 +604,12 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Fermerlaminute"), MenuOnly()},
         {QStringLiteral("ID_Fermerl'environnement"), MenuOnly()},
         // Editing: clipboard, cells, rows, names and search
-        {QStringLiteral("ID_Copy"), NotBuilt()},
-        {QStringLiteral("ID_ButtonCopy"), NotBuilt()},
-        {QStringLiteral("ID_Paste"), NotBuilt()},
-        {QStringLiteral("ID_ButtonPaste"), NotBuilt()},
-        {QStringLiteral("ID_Cut"), NotBuilt()},
         {QStringLiteral("ID_CopyCell"), NotBuilt()},
         {QStringLiteral("ID_PasteCell"), NotBuilt()},
         {QStringLiteral("ID_Effacer"), NotBuilt()},
         {QStringLiteral("ID_EffacerTout"), NotBuilt()},
         {QStringLiteral("ID_EffacerToutENV"), NotBuilt()},
-        {QStringLiteral("ID_Inserer_minutes_Button"), NotBuilt()},
-        {QStringLiteral("ID_InsererAvant"), NotBuilt()},
-        {QStringLiteral("ID_Detruireligne_Minutes"), NotBuilt()},
         {QStringLiteral("ID_Premierelignedubordereau"), NotBuilt()},
-        {QStringLiteral("ID_Recopierverslebas"), NotBuilt()},
         {QStringLiteral("ID_Selectionnertout"), NotBuilt()},
         {QStringLiteral("ID_Inserer"), NotBuilt()},
         {QStringLiteral("ID_Detruire"), NotBuilt()},
@@ -581,7 +621,6 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Chart"), NotBuilt()},
         {QStringLiteral("ID_InsertCheckBox"), NotBuilt()},
         {QStringLiteral("ID_InsertListBox"), NotBuilt()},
-        {QStringLiteral("ID_Rechercher"), NotBuilt()},
         {QStringLiteral("ID_FindReplace"), NotBuilt()},
         {QStringLiteral("ID_Allera"), NotBuilt()},
         {QStringLiteral("ID_Definirunnom"), NotBuilt()},
@@ -606,7 +645,6 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_AdjustQty"), NotBuilt()},
         {QStringLiteral("ID_EditSelection"), NotBuilt()},
         {QStringLiteral("ID_PremiereLigne"), NotBuilt()},
-        {QStringLiteral("ID_Glossaire"), NotBuilt()},
         {QStringLiteral("ID_Grouperal'impression"), NotBuilt()},
         {QStringLiteral("ID_Separeral'impression"), NotBuilt()},
         {QStringLiteral("ID_Masquerledetaildesgroupes"), NotBuilt()},

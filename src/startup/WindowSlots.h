@@ -41,6 +41,8 @@ enum class WindowCommand {
     MinuteCarryOver,    // MMnuCalcItem_Click(13)
     Save,               // the save of the view: MnuFileItem_Click(4) in views A, T and B
     SaveAs,             // MnuFileItem_Click(5) in views A and B
+    MinuteEdit,         // MMnuEditItem_Click
+    MinutePrint,        // MMnuFileItem_Click(8)
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -115,6 +117,10 @@ public:
     virtual void ShowMinutePresentationDialog() {}
     // Raises or lowers the group level of the selected minute lines.
     virtual void ChangeMinuteGroupLevel(bool /*increment*/) {}
+    // An item of the minute's Edit menu, after the undo point.
+    virtual void MMnuEditItem_Click(qint16 /*index*/) {}
+    // The minute's File menu: 4 saves, 5 saves under another name, 8 prints the minute's rows.
+    virtual void MMnuFileItem_Click(qint16 /*index*/) {}
     // Data menu: 20 reindexes the estimate.
     virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).

@@ -11,6 +11,11 @@ struct Globals {
     // Text colour of cell A1 of a minute workbook right after its set-up; the
     // sheet's edit handlers compare cell text colours with it.
     quint32 MinuteDefaultTextColor = 0;
+    // The answer of the dialog InsertDeleteLine: the lines asked, 0 when cancelled.
+    int InsertDeleteLineCount = 0;
+    // The criteria of the minute searches, kept for F3 and F9 (MinuteSearch.h).
+    int MinuteFindOptions = 1;
+    int MinuteAnomalySearchFlags = 35;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -53,7 +53,7 @@ QStringList TableFieldNames(const dao::Database& database, const QString& table)
 
 qint64 CopyRows(const dao::Database& from, const dao::Database& to, const QString& table, const QString& where,
                 const QVariantList& parameters, const QVariantMap& replaced, WriteSteps& writes,
-                const QStringList& skipped)
+                const QStringList& skipped, const RowValueRewrite& rewrite)
 {
     const QStringList targetFields = TableFieldNames(to, table);
     QStringList fields;
@@ -71,7 +71,9 @@ qint64 CopyRows(const dao::Database& from, const dao::Database& to, const QStrin
     for (; !rows.EOF_(); rows.MoveNext()) {
         QVariantList values;
         for (const QString& name : fields)
-            values << (replaced.contains(name) ? replaced.value(name) : rows(name).Value());
+            values << (replaced.contains(name) ? replaced.value(name)
+                       : rewrite               ? rewrite(name, rows(name).Value())
+                                               : rows(name).Value());
         writes.Run(to, insert, values);
         ++copied;
     }

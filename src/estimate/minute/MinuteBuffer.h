@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace minute {
 
 // The writes of the structure commands (SQL with bound parameters); a test
@@ -52,13 +54,17 @@ bool IsTreeTaskKey(const QString& key);
 // The names of the fields of `table` in `database`, in their order.
 QStringList TableFieldNames(const dao::Database& database, const QString& table);
 
+// A value of a copied row as it is written: (field name, value read) -> value written.
+using RowValueRewrite = std::function<QVariant(const QString& field, const QVariant& value)>;
+
 // Copies the rows of `table` in `from` selected by `where` (bound with
 // `parameters`) into the same table of `to`, the fields named in `replaced`
-// taking the values given there and those in `skipped` their defaults; only
-// the fields both tables have are copied. Returns the rows copied.
+// taking the values given there, those in `skipped` their defaults and the
+// others passing through `rewrite` when given; only the fields both tables
+// have are copied. Returns the rows copied.
 qint64 CopyRows(const dao::Database& from, const dao::Database& to, const QString& table, const QString& where,
                 const QVariantList& parameters, const QVariantMap& replaced, WriteSteps& writes,
-                const QStringList& skipped = {});
+                const QStringList& skipped = {}, const RowValueRewrite& rewrite = {});
 
 // Copies the minute of the estimate task `sourceIndex` into `buffer` under its
 // buffer key, replacing the buffer's lines of that key. The estimate's lines

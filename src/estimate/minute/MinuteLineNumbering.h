@@ -1,4 +1,7 @@
-// Numbering of minute lines: the header line of each task's minute and its marks.
+// Numbering of minute lines: the header line of each task's minute and its
+// marks, the gaps opened before a line and closed after deleted lines.
+// (TaskIndex, LineNumber) is unique at every moment: a shift first moves the
+// lines it renumbers above 20000, then brings them back to their new numbers.
 #pragma once
 
 #include "platform/dao/Dao.h"
@@ -11,5 +14,24 @@ namespace minute {
 // `taskToSelect` (a 16-character task key, any case), or of every minute of
 // the estimate for any other argument, so that those minutes are recalculated.
 void MarkWorkbooksToBeCalculated(const dao::Database& estimate, const QString& taskToSelect = {});
+
+// The greatest line number of the minute of `taskIndex` (below 10000); 0 when it has only its header line or none.
+int LastLineOf(const dao::Database& estimate, const QString& taskIndex);
+
+// Adds the empty line `line` to the minute of `taskIndex`: empty texts,
+// IndexForWholeMinute 0, every other field at its default.
+void AddEmptyMinuteLine(const dao::Database& estimate, const QString& taskIndex, int line);
+
+// Moves the lines numbered `from` and above (below 10000) by `offset`, which
+// may be negative; the caller makes sure no two lines meet.
+void ShiftMinuteLines(const dao::Database& estimate, const QString& taskIndex, int from, int offset);
+
+// Opens a gap of up to `count` numbers before line `line`, the last line never
+// passing 9999, without creating lines; returns the gap's size.
+int InsertLinesJustRecall(const dao::Database& estimate, const QString& taskIndex, int line, int count);
+
+// Inserts up to `count` empty lines before line `line` (the last line never
+// passing 9999); returns the number inserted. The first new line is `line`.
+int InsertLinesFromHere(const dao::Database& estimate, const QString& taskIndex, int line, int count);
 
 } // namespace minute

@@ -113,12 +113,12 @@ LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key
     return LineRecalcResult::Recalculated;
 }
 
-MinuteTotalsOfTask SumMinuteLines(const dao::Database& estimate, const QString& key)
+MinuteTotalsOfTask SumMinuteLines(const dao::Database& estimate, const QString& key, int firstLine, int lastLine)
 {
     dao::Recordset sums = estimate.OpenRecordset(
         QStringLiteral("SELECT SUM(TotalSupply), SUM(TotalTime), SUM(TotalAmountForTime) FROM Minute WHERE "
-                       "TaskIndex = ? AND LineNumber > 0"),
-        {key}, dao::dbOpenSnapshot);
+                       "TaskIndex = ? AND LineNumber >= ? AND LineNumber <= ?"),
+        {key, std::max(firstLine, 1), lastLine}, dao::dbOpenSnapshot);
     MinuteTotalsOfTask totals;
     if (!sums.EOF_()) {
         totals.PxTotalFo = sums(0).Value().toDouble();

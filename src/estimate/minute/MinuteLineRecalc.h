@@ -2,6 +2,7 @@
 #pragma once
 
 #include "estimate/calc/LineCosting.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Dao.h"
 
 #include <QString>
@@ -22,13 +23,14 @@ enum class LineRecalcResult { Recalculated, LineMissing, DiscountOutOfRange };
 LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key, int line,
                                        const calc::CostingTables& tables, const calc::CostingOptions& options);
 
-// The totals of the lines 1.. of task `key`.
+// The totals of the lines of task `key` (all of them, or firstLine..lastLine).
 struct MinuteTotalsOfTask {
     double PxTotalFo = 0;  // supplies
     double NbHrsTotal = 0; // hours
     double PxTotalMo = 0;  // labour
     double PRtotal() const { return PxTotalFo + PxTotalMo; }
 };
-MinuteTotalsOfTask SumMinuteLines(const dao::Database& estimate, const QString& key);
+MinuteTotalsOfTask SumMinuteLines(const dao::Database& estimate, const QString& key, int firstLine = 1,
+                                  int lastLine = LineNumberBound - 1);
 
 } // namespace minute

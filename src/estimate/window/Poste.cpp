@@ -138,6 +138,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     SetUpEnvironment();
     ConnectSheetKeys();
     ConnectMinuteSheet();
+    RouteArticleInsertionsToActiveWindow();
     SetUpViewControls();
     SetUpPriceControls();
     ConnectCellEdits();

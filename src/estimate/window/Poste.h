@@ -10,7 +10,9 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
+#include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
+#include "estimate/minute/MinuteSearch.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
@@ -52,6 +54,10 @@ namespace minute {
 class MinuteInfoPanel;
 class MinutePickerList;
 } // namespace minute
+
+namespace transfer {
+struct MinuteInsertRequest;
+}
 
 namespace estimatewindow {
 
@@ -436,6 +442,23 @@ public:
     void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
     void ShowScenarioAndShareColumns();
+    // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
+    // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
+    void MMnuEditItem_Click(qint16 index) override;
+    // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
+    void MMnuFileItem_Click(qint16 index) override;
+    // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
+    void AssignSelLines();
+    // The records of the transfer file as new lines at the current minute line
+    // (in place of the selected lines, or of the current one, for a replacing
+    // request); true when lines were inserted. Article windows reach the active window's.
+    bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
+    static void RouteArticleInsertionsToActiveWindow();
+    // The text of the minute text search, kept for F3.
+    QString SharedTextToFind;
+    // The next line with that text (or mark), the next line breaking a checked rule.
+    void FindNextTextInMinutes();
+    void FindNextMinuteAnomaly();
 
     // What the minute build and the column sets read of this window.
     int MinuteSlot() const override { return QuotationID; }
@@ -686,6 +709,36 @@ private:
     void EnterMinuteView();
     void LeaveMinuteView();
     void LayOutMinutePanel(int left, int width, int height);
+    // --- minute Edit menu (PosteMinuteEdit.cpp)
+    // True, after its message, when the current row is no line of an editable task.
+    bool OnLineZero();
+    // 0, or -1 when the selected rows hold a configuration-block line, -2 when
+    // the single selected row is a block's own line (its mark "T").
+    int OnAconfig();
+    // The number of lines the dialog InsertDeleteLine gives, 0 when cancelled.
+    int AskLineCount(const QString& caption);
+    calc::MinutePosition KeptMinutePosition() const;
+    int CurrentMinuteLine() const;
+    void InsertMinuteLines(bool after);
+    // Deletes `count` lines from `first` and takes their totals off the minute's.
+    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count);
+    void DeleteMinuteLinesItem();
+    void FillMinuteColumnDownItem();
+    void CopyMinuteLinesItem(bool cut);
+    // Pastes the buffer block `blockKey`; `emptyMessage` when it holds no line.
+    void PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage);
+    // Writes the selected lines as a glossary entry, or inserts an entry at the current line.
+    void GlossaryItem();
+    void PrintMinuteRows();
+    // --- minute searches (PosteMinuteSearch.cpp)
+    void F1Book2_KeyDown(int& keyCode, int shift);
+    void FindTextInMinutesItem();
+    struct MinuteSearchOutcome {
+        bool Searched = false;     // there was a current line to start from
+        bool Line = false;         // a line was found and shown
+        bool WasStartLine = false; // the line found is the one the search started on
+    };
+    MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
 
     tasks::TaskTree tree_;
     std::vector<QTreeWidgetItem*> items_; // tree items by position

@@ -15,6 +15,7 @@
 #include "estimate/minute/MinuteGroupQuantities.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
+#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteTypedValues.h"
@@ -70,6 +71,8 @@ void Poste::ConnectMinuteSheet()
     connect(views_[2], &sheet::SheetView::EndEdit, this,
             [this](QString& text, int& cancel) { F1Book2_EndEdit(text, cancel); });
     connect(views_[2], &sheet::SheetView::SelChange, this, [this] { ShowMinuteTotals(); });
+    connect(views_[2], &sheet::SheetView::KeyDown, this,
+            [this](int& keyCode, int& shift) { F1Book2_KeyDown(keyCode, shift); });
 }
 
 void Poste::MinuteEmulateFormLoading()
@@ -314,11 +317,7 @@ void Poste::OpenQuotation(const QString& key)
         // A minute always has its header line 0 and a first line to type into.
         for (int line : {0, 1})
             if (Minute.TableRecordset.Seek("=", {key, line}); Minute.TableRecordset.NoMatch())
-                WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, "
-                                                 "TimeUnit, Supplier, Reference, Familly, UserDefinedField, "
-                                                 "DatabaseSource, FreeField, IndexForWholeMinute) VALUES (?, ?, '', "
-                                                 "'', '', '', '', '', '', '', '', 0)"),
-                                  {key, line});
+                minute::AddEmptyMinuteLine(WPRObject, key, line);
         dao::Recordset& header = Minute.TableRecordset;
         header.Seek("=", {key, 0});
         if (header.NoMatch())

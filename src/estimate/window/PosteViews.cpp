@@ -112,17 +112,16 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::MinutePresentation:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("N");
     case startup::WindowCommand::MinuteCarryOver: return TheWhereAmIString == QLatin1String("M");
+    case startup::WindowCommand::MinuteEdit:
+    case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.
     case startup::WindowCommand::TaskStructure:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
-    // The other views save through their own File menus.
-    case startup::WindowCommand::Save:
-        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("T") ||
-               TheWhereAmIString == QLatin1String("B");
-    case startup::WindowCommand::SaveAs:
-        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
+    // The minute saves through its own File menu; the nomenclature and environment ones are not built.
+    case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);
+    case startup::WindowCommand::SaveAs: return QStringLiteral("ABM").contains(TheWhereAmIString);
     default: return false;
     }
 }

@@ -1,0 +1,38 @@
+// The glossary window: the list of the 999 entry codes with their titles, to
+// choose the entry to insert (DialogParam3 "READ") or to write to ("WRITE"),
+// and to delete entries. The chosen code goes to DialogParam4 in three digits.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace minute {
+
+class Glossary : public QDialog {
+    Q_OBJECT
+
+public:
+    Glossary(const dao::Database& buffer, QWidget* parent = nullptr);
+
+    QTableWidget* F1Book1 = nullptr;       // code, description, reference
+    QLabel* Label2 = nullptr;              // the mode line
+    QLineEdit* Text1 = nullptr;            // search: the first entry whose description contains it
+    std::array<QPushButton*, 3> Command{}; // 0 choose, 1 delete the entry, 2 cancel
+
+    void FillGlossaryList();
+    void Command_Click(int index);
+
+private:
+    dao::Database buffer_;
+    int CurrentCode() const;
+};
+
+} // namespace minute

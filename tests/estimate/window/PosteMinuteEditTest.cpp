@@ -1,0 +1,431 @@
+#include "estimate/window/Poste.h"
+
+#include "database/BufferDatabase.h"
+#include "database/Globals.h"
+#include "estimate/minute/FindTextInMinute.h"
+#include "estimate/minute/Globals.h"
+#include "estimate/minute/Glossary.h"
+#include "estimate/minute/GlossaryEntries.h"
+#include "estimate/minute/InsertDeleteLine.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinutePrint.h"
+#include "estimate/minute/MinuteSearch.h"
+#include "platform/printing/Printing.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "PosteFixture.h"
+#include "startup/Globals.h"
+#include "TestSupport.h"
+#include "transfer/Globals.h"
+#include "transfer/TransferFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace estimatewindow {
+namespace {
+
+using startup::G;
+using startup::Text;
+
+const QString EditTask = QStringLiteral("0101010000000000");
+
+// Task 1.1 with lines 1..8 described "L1".."L8"; every line of the other leaves is empty.
+QString MakeEditEstimate()
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("MinuteEdit"), test::SmallTree);
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    db.Execute(QStringLiteral("DELETE FROM Minute"));
+    for (int line = 0; line <= 8; ++line)
+        db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
+                                  "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                                  "IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)"),
+                   {EditTask, line, line ? QStringLiteral("L%1").arg(line) : QString()});
+    db.Close();
+    return path;
+}
+
+class PosteMinuteEditTest : public test::PosteFixture {
+protected:
+    void TearDown() override
+    {
+        database::G().RunModal = nullptr;
+        test::PosteFixture::TearDown();
+    }
+    Poste& openMinute()
+    {
+        minute::BuildMinuteFieldTable();
+        Poste& w = open(MakeEditEstimate());
+        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 2));
+        w.MenuStrip(QStringLiteral("M"));
+        return w;
+    }
+    // The dialog InsertDeleteLine answers with `typed` typed over its "1".
+    void answerLineCount(const QString& typed)
+    {
+        database::G().RunModal = [this, typed](QDialog& dialog) {
+            auto& lines = dynamic_cast<minute::InsertDeleteLine&>(dialog);
+            captions_ << lines.windowTitle();
+            QTest::keyClicks(lines.TextBox, typed);
+            lines.Button[0]->click();
+        };
+    }
+    int rowOf(Poste& w, int line)
+    {
+        const sheet::Sheet& s = w.MinuteBook().sheet(1);
+        for (int row = 1; row <= s.rowCount(); ++row)
+            if (s.text(row, minute::TaskKeyColumn) == EditTask && s.number(row, minute::LineNumberSheetColumn) == line)
+                return row;
+        return 0;
+    }
+    // The descriptions of the task's lines 1.. as the database holds them.
+    QStringList descriptions(Poste& w)
+    {
+        QStringList found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex "
+                                                                    "= ? AND LineNumber > 0 ORDER BY LineNumber"),
+                                                     {EditTask}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << r(0).Value().toString();
+        return found;
+    }
+    // Puts the cursor on the Description cell of `line`, or selects lines first..last whole.
+    void standOn(Poste& w, int line, int last = 0)
+    {
+        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        const int row = rowOf(w, line);
+        ASSERT_GT(row, 0) << line;
+        s.setActiveCell(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription));
+        if (last > 0)
+            s.setSelection(sheet::Range{row, 1, rowOf(w, last), sheet::MaxCols});
+    }
+    QStringList captions_;
+};
+
+TEST_F(PosteMinuteEditTest, InsertBeforeAsksTheCountOrTakesTheSelectedLines)
+{
+    Poste& w = openMinute();
+    standOn(w, 5);
+    answerLineCount(QStringLiteral("3"));
+    w.MMnuEditItem_Click(7);
+    EXPECT_EQ(captions_, QStringList{Text(3616)});
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "", "", "", "L5", "L6", "L7", "L8"}));
+    // The sheet shows the new lines and the minute is to be saved.
+    EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, 8), w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
+              QStringLiteral("L5"));
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+    EXPECT_FALSE(G().OperationRunning);
+
+    // Two whole lines selected: two lines before them, without the dialog.
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    standOn(w, 2, 3);
+    w.MMnuEditItem_Click(7);
+    EXPECT_EQ(descriptions(w).mid(0, 5), (QStringList{"L1", "", "", "L2", "L3"}));
+    EXPECT_EQ(descriptions(w).size(), 13);
+
+    // After the last line: one line added directly.
+    standOn(w, 13);
+    w.MMnuEditItem_Click(70);
+    EXPECT_EQ(descriptions(w).size(), 14);
+    EXPECT_EQ(descriptions(w).at(12), QStringLiteral("L8"));
+    EXPECT_GT(rowOf(w, 14), 0);
+    // After a line in the middle: one empty line follows it.
+    standOn(w, 1);
+    w.MMnuEditItem_Click(70);
+    EXPECT_EQ(descriptions(w).mid(0, 3), (QStringList{"L1", "", ""}));
+    EXPECT_EQ(descriptions(w).size(), 15);
+}
+
+TEST_F(PosteMinuteEditTest, DeleteCutsTheCountAtTheLastLineAndKeepsALineOne)
+{
+    Poste& w = openMinute();
+    standOn(w, 7);
+    answerLineCount(QStringLiteral("5"));
+    w.MMnuEditItem_Click(8);
+    EXPECT_EQ(captions_, QStringList{Text(2152)});
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L6"}));
+    EXPECT_EQ(rowOf(w, 7), 0);
+
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    standOn(w, 1, 6);
+    w.MMnuEditItem_Click(8);
+    EXPECT_EQ(descriptions(w), QStringList{QString()});
+    EXPECT_GT(rowOf(w, 1), 0);
+    EXPECT_EQ(w.Minute.PxTotalFo, 0);
+
+    // A cancelled dialog deletes nothing.
+    database::G().RunModal = [](QDialog& dialog) {
+        dynamic_cast<minute::InsertDeleteLine&>(dialog).Button[1]->click();
+    };
+    standOn(w, 1);
+    w.MMnuEditItem_Click(8);
+    EXPECT_EQ(descriptions(w), QStringList{QString()});
+}
+
+TEST_F(PosteMinuteEditTest, FillDownCopiesTheCellIntoTheLinesThatFollow)
+{
+    Poste& w = openMinute();
+    standOn(w, 6);
+    answerLineCount(QStringLiteral("5"));
+    w.MMnuEditItem_Click(9);
+    EXPECT_EQ(captions_, QStringList{Text(5697)});
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L6", "L6", "L6"}));
+    EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, 8), w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
+              QStringLiteral("L6"));
+
+    // A computed column only beeps.
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    s.setActiveCell(rowOf(w, 2), w.Minute.Map.GetTheColFromField(minute::SlotTotalCost));
+    w.MMnuEditItem_Click(9);
+    EXPECT_EQ(descriptions(w).at(2), QStringLiteral("L3"));
+}
+
+TEST_F(PosteMinuteEditTest, AnyLineCommandOnTheHeaderRowIsRefused)
+{
+    Poste& w = openMinute();
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
+    w.MinuteBook().sheet(1).setActiveCell(1, 4);
+    for (qint16 item : {3, 4, 5, 7, 8, 9, 70}) {
+        testsupport::Ui().expectBox(Text(1424));
+        w.MMnuEditItem_Click(item);
+    }
+    EXPECT_EQ(descriptions(w).size(), 8);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+}
+
+TEST_F(PosteMinuteEditTest, ArticlesFromTheTransferFileBecomeLinesAtTheCurrentLine)
+{
+    Poste& w = openMinute();
+    const QString key = EditTask;
+    for (int line = 9; line <= 20; ++line)
+        w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)"),
+                            {key, line, QStringLiteral("L%1").arg(line)});
+    w.QuicklyRebindTheODBC();
+    G().Estimates.CurrencyCodes[std::size_t(w.QuotationID)][7] = QStringLiteral("QQQ");
+    std::vector<transfer::TransferArticle> records(3);
+    records[0].description = QStringLiteral("Cable \"rouge\"");
+    records[0].currency = QStringLiteral("XYZ");
+    records[0].quantity = 2;
+    records[0].unitPrice = 1.5;
+    records[1].description = QStringLiteral("Gaine");
+    records[1].currency = QStringLiteral("qqq");
+    records[1].extras = QStringLiteral("TheCoeffMT:0;TheCoeffWF:7.5;BOITUNCOLOR:YNYR");
+    records[2].description = QStringLiteral("Boite");
+    records[2].currency = QStringLiteral("XYZW");
+    records[2].comment = QStringLiteral("Substitute_Database=02 - Autre.trb");
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+
+    standOn(w, 12);
+    testsupport::Ui().expectBox(Text(3915) + QStringLiteral("XYZ") + Text(527)); // once for two unknown codes
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles({file, QStringLiteral("01 - Base.trb")}));
+    QStringList expected;
+    for (int line = 1; line <= 11; ++line)
+        expected << QStringLiteral("L%1").arg(line);
+    expected << QStringLiteral("Cable 'rouge'") << QStringLiteral("Gaine") << QStringLiteral("Boite");
+    for (int line = 12; line <= 20; ++line)
+        expected << QStringLiteral("L%1").arg(line);
+    EXPECT_EQ(descriptions(w), expected);
+    EXPECT_GT(rowOf(w, 23), 0);
+
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT LocalDouble, DatabaseSource, FreeField, CoeffOnPrice, CoeffOnTime, Quantity FROM "
+                       "Minute WHERE TaskIndex = ? AND LineNumber >= 12 AND LineNumber <= 14 ORDER BY LineNumber"),
+        {key}, dao::dbOpenSnapshot);
+    struct Line {
+        int currency;
+        QString source;
+        QString flags;
+        double coeffOnPrice; // 0: left at the table's default
+        double coeffOnTime;
+    };
+    const Line lines[] = {{99, QStringLiteral("01 - Base.trb"), QString(), 0, 0},
+                          {7, QStringLiteral("01 - Base.trb"), QStringLiteral("     XXR  "), 1, 5},
+                          {99, QStringLiteral("02 - Autre.trb"), QString(), 0, 0}};
+    for (const Line& l : lines) {
+        ASSERT_FALSE(r.EOF_());
+        EXPECT_EQ(r(0).Value().toInt(), l.currency);
+        EXPECT_EQ(r(1).Value().toString(), l.source);
+        EXPECT_EQ(r(2).Value().toString(), l.flags);
+        if (l.coeffOnPrice > 0) {
+            EXPECT_EQ(r(3).Value().toDouble(), l.coeffOnPrice);
+            EXPECT_EQ(r(4).Value().toDouble(), l.coeffOnTime);
+        }
+        r.MoveNext();
+    }
+    EXPECT_TRUE(w.NeedToSave);
+
+    // Replacing: the two selected lines give way to the three articles.
+    standOn(w, 2, 3);
+    testsupport::Ui().expectBox(Text(3915) + QStringLiteral("XYZ") + Text(527));
+    transfer::MinuteInsertRequest replacing{file, QStringLiteral("01 - Base.trb")};
+    replacing.replaceCurrent = true;
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
+    EXPECT_EQ(descriptions(w).mid(0, 5), (QStringList{"L1", "Cable 'rouge'", "Gaine", "Boite", "L4"}));
+    EXPECT_EQ(descriptions(w).size(), 24);
+
+    // Outside the minute view nothing is inserted.
+    w.MenuStrip(QStringLiteral("A"));
+    EXPECT_FALSE(transfer::G().MinuteInsertArticles({file, QString()}));
+}
+
+TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
+{
+    Poste& w = openMinute();
+    const QString pdf = testsupport::Home() + QStringLiteral("minute.pdf");
+    printing::G().OutputPdf = pdf;
+    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const std::vector<QStringList> rows = minute::MinutePrintRows(s, w.Minute.Map, rowOf(w, 2), rowOf(w, 3));
+    ASSERT_EQ(rows.size(), 3u); // the headings and the two lines
+    const qsizetype description = rows[1].indexOf(QStringLiteral("L2"));
+    ASSERT_GE(description, 0);
+    EXPECT_EQ(rows[2].at(description), QStringLiteral("L3"));
+    EXPECT_EQ(rows[0].size(), rows[1].size());
+
+    standOn(w, 2, 3);
+    testsupport::Ui().expectBox(Text(6082), ui::vbYes);
+    w.MMnuFileItem_Click(8);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_GT(file.size(), 500);
+    file.close();
+    // Cancelled: nothing printed, the selection as it was.
+    QFile::remove(pdf);
+    testsupport::Ui().expectBox(Text(6082), ui::vbCancel);
+    w.MMnuFileItem_Click(8);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(s.selection().areas.front().isWholeRows());
+    printing::ResetGlobals();
+}
+
+TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
+{
+    Poste& w = openMinute();
+    w.WPRObject.Execute(
+        QStringLiteral("UPDATE Minute SET Description = 'red cable' WHERE TaskIndex = ? AND LineNumber IN (3, 6)"),
+        {EditTask});
+    w.WPRObject.Execute(
+        QStringLiteral("UPDATE Minute SET Description = 'cables' WHERE TaskIndex = ? AND LineNumber = 4"), {EditTask});
+    w.QuicklyRebindTheODBC();
+    standOn(w, 1);
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& find = dynamic_cast<minute::FindTextInMinute&>(dialog);
+        find.Combo1->setEditText(QStringLiteral("cable"));
+        find.SSCheck1[0]->setChecked(true);
+        find.SSCheck2[1]->setChecked(true);
+        find.SSCheck2[2]->setChecked(false);
+        find.Command1[0]->click();
+    };
+    w.MMnuEditItem_Click(19);
+    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 3));
+    EXPECT_EQ(s.activeCell().col, description);
+    EXPECT_EQ(w.SharedTextToFind, QStringLiteral("cable"));
+
+    sheet::SheetView& view = *w.F1Book1(2);
+    QTest::keyClick(&view, Qt::Key_F3);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 6)); // "cables" on line 4 is passed over
+    QTest::keyClick(&view, Qt::Key_F3);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 3)); // round the open task
+    EXPECT_EQ(w.Minute.MinuteRecordset("LineNumber").Value().toInt(), 3);
+
+    w.SharedTextToFind = QStringLiteral("tube");
+    testsupport::Ui().expectBox(QStringLiteral("{tube} ") + Text(2594));
+    QTest::keyClick(&view, Qt::Key_F3);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 3));
+
+    // F9: the next line breaking a checked rule, with its message.
+    minute::G().MinuteAnomalySearchFlags = 512 | minute::AnomalyOpenTaskOnly; // described but without price
+    testsupport::Ui().expectBox(Text(4457));
+    QTest::keyClick(&view, Qt::Key_F9);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 4));
+    minute::G().MinuteAnomalySearchFlags = 35;
+}
+
+TEST_F(PosteMinuteEditTest, GlossaryKeepsTheSelectedLinesAndInsertsThemAtTheCurrentLine)
+{
+    Poste& w = openMinute();
+    G().UserSettingsFolder = testsupport::Home();
+    database::G().BufferDatabase = database::OpenBufferDatabase();
+    // Write: lines 2 and 3 as entry 012.
+    QStringList modes;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& glossary = dynamic_cast<minute::Glossary&>(dialog);
+        modes << G().DialogParam3 + QLatin1Char(' ') + glossary.windowTitle();
+        glossary.F1Book1->selectRow(11);
+        glossary.Command[0]->click();
+    };
+    standOn(w, 2, 3);
+    w.MMnuEditItem_Click(11);
+    EXPECT_EQ(descriptions(w).size(), 8); // writing changes no line
+    const std::vector<minute::GlossaryEntry> entries = minute::ListGlossaryEntries(database::G().BufferDatabase);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Code, 12);
+    EXPECT_EQ(entries[0].Description, QStringLiteral("L2"));
+
+    // Read: the entry listed with its title goes in before the current line.
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& glossary = dynamic_cast<minute::Glossary&>(dialog);
+        modes << G().DialogParam3 + QLatin1Char(' ') + glossary.windowTitle();
+        EXPECT_EQ(glossary.F1Book1->item(11, 1)->text(), QStringLiteral("L2"));
+        if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty())
+            glossary.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("Glossary.png"));
+        glossary.F1Book1->selectRow(11);
+        glossary.Command[0]->click();
+    };
+    standOn(w, 6);
+    w.MMnuEditItem_Click(11);
+    EXPECT_EQ(modes, (QStringList{"WRITE " + Text(2392), "READ " + Text(3605)}));
+    EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L2", "L3", "L6", "L7", "L8"}));
+    // An empty entry reads nothing, with its message.
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& glossary = dynamic_cast<minute::Glossary&>(dialog);
+        glossary.F1Book1->selectRow(40);
+        glossary.Command[0]->click();
+    };
+    testsupport::Ui().expectBox(Text(3903) + QStringLiteral(" 041 ") + Text(2254));
+    w.MMnuEditItem_Click(11);
+    EXPECT_EQ(descriptions(w).size(), 10);
+    database::G().BufferDatabase.Close();
+    database::G().BufferDatabase = {};
+}
+
+TEST(InsertDeleteLineDialog, AnswersTheTypedCountOfAtMostTwoDigits)
+{
+    struct Case {
+        const char* typed; // typed over the selected "1"
+        int button;
+        int answer;
+    };
+    for (const Case c : {Case{"", 0, 1}, Case{"12", 0, 12}, Case{"345", 0, 34}, Case{"7", 1, 0}}) {
+        minute::G().InsertDeleteLineCount = -1;
+        minute::InsertDeleteLine dialog(QStringLiteral("caption"));
+        if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty())
+            dialog.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("InsertDeleteLine.png"));
+        EXPECT_EQ(dialog.TextBox->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(dialog.TextBox, QString::fromLatin1(c.typed));
+        dialog.Button[std::size_t(c.button)]->click();
+        EXPECT_EQ(minute::G().InsertDeleteLineCount, c.answer) << c.typed;
+    }
+    minute::InsertDeleteLine emptied(QStringLiteral("caption"));
+    emptied.TextBox->clear();
+    emptied.Button[0]->click();
+    EXPECT_EQ(minute::G().InsertDeleteLineCount, 0);
+}
+
+} // namespace
+} // namespace estimatewindow
