@@ -124,7 +124,7 @@ public:
     void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
-    void X_RecInWPRMemo(int row, QString& bookmark);
+    void X_RecInWPRMemo(int row, QString& bookmark) override;
     void WriteTaskDescription(const QString& text);
     // Writes every task back through its description (after the shared fonts changed).
     void ReplacePolice();
@@ -376,7 +376,14 @@ public:
     QTimer Timer15;
     void Timer15_Timer();
     // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
-    void QuantityStored();
+    void QuantityStored() override;
+    // What the typed values of the task sheet and the bordereau need.
+    bordereau::TypedEntryState TypedState;
+    bordereau::TypedEntryState& TypedEntry() override { return TypedState; }
+    void SetTaskNodeText(int position, const QString& text) override;
+    void StartRepricing() override { Timer15.start(); }
+    void StartPriceDetails() override { Timer3.start(); }
+    void RecalculateCosts() override;
     // The price details box beside a forced price (Timer3 shows it, Timer4 hides
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }
@@ -497,8 +504,9 @@ protected:
     virtual void RecalculateForEnvironRefresh(bool global);
 
 private:
-    // An edit starts in the estimate workbook, or a key is pressed there: typing,
-    // clearing, cutting and pasting are refused on the cells that show a task record.
+    // An edit starts in the estimate workbook (refused on the cells no typed
+    // value reaches), or a key is pressed there: clearing, cutting and pasting
+    // are refused on the cells that show a task record.
     void F1Book1_StartEdit(int& cancel);
     void F1Book1_KeyDown(int& keyCode, int shift);
     void UpdateCaption();
@@ -636,9 +644,7 @@ private:
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
     void SumTaskPrices();
     void RunDriver(void (*driver)(calc::CalcWindow&));
-    // Column D of a task row of the task sheet: typing stores the quantity.
-    bool IsTypedQuantityCell(int row, int col) const;
-    void StoreTypedQuantity(int row, QString& text, int& cancel);
+    // A value typed into the task sheet or the bordereau reaches its task record.
     void F1Book1_EndEdit(QString& text, int& cancel);
     void F1Book1_MouseDown(int row, int col);
     void F1Book1_MouseUp(int row, int col);
