@@ -287,6 +287,14 @@ template <qint16 Index> void CalcCommand(const Command& c)
         c.window->MnuCalcItem_Click(Index);
 }
 
+// A price tool of the task and bordereau views: its state after the click gives the item.
+template <qint16 Pressed, qint16 Released> void PriceToolCommand(const Command& c, const QString& id)
+{
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(id);
+    if (c.window && tool && c.in("AB"))
+        c.window->ModeSelected(tool->state() != 0 ? Pressed : Released);
+}
+
 // The repair: the save with a reindex, then the environment's formats from the master.
 void RepairCommand(const Command& c)
 {
@@ -406,6 +414,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_SommePR"), {&CalcCommand<4>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SommePV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SommePRPV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
+        {QStringLiteral("ID_Total_Unite"),
+         {[](const Command& c) { PriceToolCommand<0, 1>(c, QStringLiteral("ID_Total_Unite")); },
+          WindowCommand::PriceEntry}},
+        {QStringLiteral("ID_Force"),
+         {[](const Command& c) { PriceToolCommand<2, 3>(c, QStringLiteral("ID_Force")); }, WindowCommand::PriceEntry}},
         {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},

@@ -36,6 +36,7 @@ enum class WindowCommand {
     Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
+    PriceEntry,         // ModeSelected(0..3): unit/total entry and forced values of a task
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -123,6 +124,8 @@ public:
     virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
     // Calculation commands: 3 prices the task tree.
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
+    // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values.
+    virtual void ModeSelected(qint16 /*item*/) {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
     // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).

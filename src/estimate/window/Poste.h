@@ -344,6 +344,7 @@ public:
     enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
     void MnuCalcItem_Click(qint16 index) override;
     void Calc(qint16 index);
+    void ModeSelected(qint16 item) override;
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
     calc::RecalcFlags RunFlags;
     calc::RecalcFlags& Flags() override;

@@ -6,6 +6,7 @@
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/TypedValues.h"
+#include "estimate/bordereau/UnitTotalEntry.h"
 #include "estimate/calc/LineCosting.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -194,6 +195,11 @@ void Poste::F1Book1_EndEdit(QString& text, int& cancel)
         views_[0]->abandonEdit();
 }
 
+void Poste::ModeSelected(qint16 item)
+{
+    bordereau::ModeSelected(*this, item);
+}
+
 void Poste::SetTaskNodeText(int position, const QString& text)
 {
     if (position >= 0 && position < int(items_.size()))
@@ -307,12 +313,14 @@ void Poste::Timer2_Timer()
 void Poste::F1Book1_MouseUp(int row, int col)
 {
     Q_UNUSED(row);
-    Q_UNUSED(col);
     Timer2.stop();
     if (MovingFromTotal && views_[0]->MousePointer() == sheet::SheetView::CustomPointer) {
         views_[0]->setMousePointer(0);
         if (G().DefaultSheetIcon)
             views_[0]->setMouseIcon(G().DefaultSheetIcon());
+        // Released over the unit price: unit entry; over the total: total entry.
+        if (col == cols::ColE || col == cols::ColF)
+            bordereau::ToggleUnitTotal(*this, col == cols::ColF);
     }
     MovingFromTotal = false;
 }

@@ -113,6 +113,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.
     case startup::WindowCommand::TaskStructure:
+    case startup::WindowCommand::PriceEntry:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     default: return false;
     }

@@ -5,6 +5,7 @@
 #include "estimate/bordereau/Columns.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
@@ -289,6 +290,62 @@ TEST_F(PosteTypedValuesTest, AnOwnerTypedOnAParentGoesToEveryLeafOfItsBranch)
     EXPECT_EQ(sheetOf(1).text(TypedLeaf11Row, ColAO), QStringLiteral("Martin"));
     EXPECT_TRUE(sheetOf(1).text(TypedChapter1Row, ColAO).isEmpty());
     EXPECT_EQ(field(TypedLeaf21, "TheTaskOwner").toString(), QStringLiteral("Durand"));
+}
+
+TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
+{
+    Poste& w = openPriced();
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("12")));
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColG, QStringLiteral("30")));
+    waitForRepricing();
+    // The tool on the bordereau: the forced unit price becomes the forced total.
+    const int b11 = bordereauRow(TypedLeaf11Row);
+    w.EstimateBook().setCurrentSheet(2);
+    w.F1Book1(0)->setRow(b11);
+    w.F1Book1(0)->setCol(ColE);
+    w.ModeSelected(0);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRByTotal").toBool());
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedTotalPrice").toDouble(), 12);
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf11Row, ColN), -1);
+    EXPECT_EQ(sheetOf(1).formula(TypedLeaf11Row, ColE), QStringLiteral("F%1/D%1").arg(TypedLeaf11Row));
+    EXPECT_NEAR(shown(TypedLeaf11Row, ColE), 4, 0.005);
+    EXPECT_NEAR(sheetOf(2).number(b11, ColF), 12, 0.005);
+    EXPECT_EQ(sheetOf(1).format(TypedLeaf11Row, ColF).fill.foreground, sheet::Color(w.Options.ForcedCellsColor));
+    EXPECT_EQ(sheetOf(1).format(TypedLeaf11Row, ColE).fill.pattern, 0);
+    EXPECT_TRUE(sheetOf(1).format(TypedLeaf11Row, ColE).locked);
+    EXPECT_EQ(w.EstimateBook().current().activeCell().col, ColF);
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+    // Typing now goes into the total; the unit price is computed.
+    EXPECT_FALSE(type(1, TypedLeaf11Row, ColE, QStringLiteral("5")));
+    // Dragged from the total and released over the unit price: unit entry again.
+    tool("ID_Total_Unite").setEnabled(true);
+    w.EstimateBook().setCurrentSheet(1);
+    sheet::SheetView* view = w.F1Book1(0);
+    auto at = [view](int row, int col) {
+        int x = 0, y = 0, width = 0, height = 0;
+        view->RangeToTwips(row, col, row, col, x, y, width, height);
+        return view->viewport()->mapFrom(view,
+                                         QPoint(ui::TwipsToPixelsX(x + width / 2), ui::TwipsToPixelsY(y + height / 2)));
+    };
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(TypedLeaf11Row, ColF));
+    QTRY_VERIFY(w.MovingFromTotal);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(TypedLeaf11Row, ColE));
+    EXPECT_FALSE(field(TypedLeaf11, "WPRByTotal").toBool());
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 12);
+    EXPECT_EQ(sheetOf(1).formula(TypedLeaf11Row, ColF), QStringLiteral("E%1*D%1").arg(TypedLeaf11Row));
+    // A parent has no entry mode.
+    testsupport::Ui().expectBox(Text(6547));
+    view->setRow(TypedChapter1Row);
+    w.ModeSelected(0);
+    EXPECT_FALSE(field(TypedChapter1, "WPRByTotal").toBool());
+    // The release of "ID_Force" removes every forced value of the task.
+    view->setRow(TypedLeaf11Row);
+    w.ModeSelected(3);
+    EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedCoeff"));
+    EXPECT_NEAR(sheetOf(1).number(TypedLeaf11Row, ColE), 100, 0.005);
 }
 
 } // namespace
