@@ -125,6 +125,9 @@ public:
     void StartPriceDetails() override {}
     void RecalculateCosts() override {}
     void X_RecInWPRMemo(int, QString&) override {}
+    void NeedAnEnvironRefresh(bool) override {}
+    void MinutePricesUnfixed() override {}
+    void RebuildFromRecords() override {}
 
     QTemporaryDir folder;
     QString path;

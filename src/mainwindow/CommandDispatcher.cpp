@@ -295,6 +295,18 @@ template <qint16 Pressed, qint16 Released> void PriceToolCommand(const Command& 
         c.window->ModeSelected(tool->state() != 0 ? Pressed : Released);
 }
 
+// The whole-estimate commands on forced prices, in the task and bordereau views.
+template <qint16 Index> void RemoveForcedPricesCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.window->MnuSubEditItem_Click(Index);
+}
+template <bool Incidences> void FreezePricesCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.window->FreezePrices(Incidences);
+}
+
 // The repair: the save with a reindex, then the environment's formats from the master.
 void RepairCommand(const Command& c)
 {
@@ -417,6 +429,10 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Total_Unite"),
          {[](const Command& c) { PriceToolCommand<0, 1>(c, QStringLiteral("ID_Total_Unite")); },
           WindowCommand::PriceEntry}},
+        {QStringLiteral("ID_Danslebordereau"), {&RemoveForcedPricesCommand<0>, WindowCommand::ForcedPrices}},
+        {QStringLiteral("ID_Danslesminutes"), {&RemoveForcedPricesCommand<1>, WindowCommand::ForcedPrices}},
+        {QStringLiteral("ID_FreezePrices"), {&FreezePricesCommand<false>, WindowCommand::ForcedPrices}},
+        {QStringLiteral("ID_FreezeIncidences"), {&FreezePricesCommand<true>, WindowCommand::ForcedPrices}},
         {QStringLiteral("ID_Force"),
          {[](const Command& c) { PriceToolCommand<2, 3>(c, QStringLiteral("ID_Force")); }, WindowCommand::PriceEntry}},
         {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},

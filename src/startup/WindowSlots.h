@@ -37,6 +37,7 @@ enum class WindowCommand {
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
     PriceEntry,         // ModeSelected(0..3): unit/total entry and forced values of a task
+    ForcedPrices,       // MnuSubEditItem_Click and FreezePrices: forced values of the whole estimate
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -126,6 +127,10 @@ public:
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values.
     virtual void ModeSelected(qint16 /*item*/) {}
+    // Removes every forced price: 0 of the tasks, 1 of the minutes.
+    virtual void MnuSubEditItem_Click(qint16 /*index*/) {}
+    // Freezes the present selling prices (or margin rates) into forced values, after confirmation.
+    virtual void FreezePrices(bool /*lockIncidencesOnly*/) {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
     // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).

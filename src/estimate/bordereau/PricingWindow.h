@@ -89,6 +89,14 @@ public:
     virtual void RecalculateCosts() = 0;
     // Records the bordereau block of `row` into its task's row format ("XXXCHECKXXX": found from the row).
     virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
+
+    // --- what the removal and freezing of forced prices need
+    // The environment's summary pages are out of date.
+    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
+    // The minutes' fixed prices were removed: every task to recalculate, the selling prices wrong.
+    virtual void MinutePricesUnfixed() = 0;
+    // The task records changed under the window: tree and sheets rebuilt from them.
+    virtual void RebuildFromRecords() = 0;
 };
 
 // The pricing side of an estimate window; throws std::logic_error for a window that does not price.

@@ -280,7 +280,7 @@ public:
     bool EnvironUpdateRunning = false; // a price-mode change runs
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    void NeedAnEnvironRefresh(bool setMe);
+    void NeedAnEnvironRefresh(bool setMe) override;
     // The refresh notice (SSPanel1 with Picture1 and Label6), hidden with the workbook.
     QFrame* EnvironRefreshNotice() const { return refreshNotice_; }
     // Asks the environment's iteration limits (the "Iterate" dialog).
@@ -385,6 +385,11 @@ public:
     void StartRepricing() override { Timer15.start(); }
     void StartPriceDetails() override { Timer3.start(); }
     void RecalculateCosts() override;
+    void MinutePricesUnfixed() override;
+    void RebuildFromRecords() override;
+    // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
+    void MnuSubEditItem_Click(qint16 index) override;
+    void FreezePrices(bool lockIncidencesOnly) override;
     // The price details box beside a forced price (Timer3 shows it, Timer4 hides
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }

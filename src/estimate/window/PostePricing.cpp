@@ -5,6 +5,7 @@
 
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/PriceChain.h"
+#include "estimate/bordereau/PriceLocks.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/bordereau/UnitTotalEntry.h"
 #include "estimate/calc/LineCosting.h"
@@ -198,6 +199,30 @@ void Poste::F1Book1_EndEdit(QString& text, int& cancel)
 void Poste::ModeSelected(qint16 item)
 {
     bordereau::ModeSelected(*this, item);
+}
+
+void Poste::MnuSubEditItem_Click(qint16 index)
+{
+    bordereau::RemoveAllForcedPrices(*this, index);
+}
+
+void Poste::FreezePrices(bool lockIncidencesOnly)
+{
+    bordereau::FreezePrices(*this, lockIncidencesOnly);
+}
+
+void Poste::MinutePricesUnfixed()
+{
+    calc::MarkAllTasksForRecalc(*this, WPRObject);
+    startup::SetGlobalPVIsWrong(*this, true);
+    RunFlags.SharedFlagForcedMinute = false;
+}
+
+void Poste::RebuildFromRecords()
+{
+    ReadInformation(0);
+    ReloadingTree();
+    ReindexCurrentFile(-1, 0, -1);
 }
 
 void Poste::SetTaskNodeText(int position, const QString& text)

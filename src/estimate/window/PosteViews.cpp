@@ -114,6 +114,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     // The structure commands of the reorganise view are its own.
     case startup::WindowCommand::TaskStructure:
     case startup::WindowCommand::PriceEntry:
+    case startup::WindowCommand::ForcedPrices:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     default: return false;
     }

@@ -67,6 +67,9 @@ public:
     void StartPriceDetails() override {}
     void RecalculateCosts() override {}
     void X_RecInWPRMemo(int, QString&) override {}
+    void NeedAnEnvironRefresh(bool) override {}
+    void MinutePricesUnfixed() override {}
+    void RebuildFromRecords() override {}
 
     // Makes the estimate; `prepare` may change its records before they are opened.
     void make(const std::vector<tasks::test::TaskSpec>& specs,

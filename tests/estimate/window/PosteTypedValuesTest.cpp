@@ -348,5 +348,51 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
     EXPECT_NEAR(sheetOf(1).number(TypedLeaf11Row, ColE), 100, 0.005);
 }
 
+TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryTask)
+{
+    Poste& w = openPriced();
+    w.AvoidSavingRequest = true;
+    // Not while the selling prices are wrong.
+    startup::SetGlobalPVIsWrong(w, true);
+    testsupport::Ui().expectBox(Text(7942));
+    w.FreezePrices(false);
+    EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    startup::SetGlobalPVIsWrong(w, false);
+    // The selling prices: every leaf's present unit selling price, as a forced selling price.
+    testsupport::Ui().expectBox(Text(7941), ui::vbYes);
+    w.FreezePrices(false);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_NEAR(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 125, 0.005);
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 0);
+    EXPECT_FALSE(field(TypedChapter1, "WPRForcedMode").toBool());
+    EXPECT_FALSE(w.Options.ForcedPriceHasToBeCompensated);
+    // A frozen price refuses typing in its cost and coefficient.
+    EXPECT_FALSE(type(1, TypedLeaf11Row, ColE, QStringLiteral("1")));
+    EXPECT_TRUE(sheetOf(1).format(TypedLeaf11Row, ColH).font.bold);
+    // Removing every forced task price, asked first.
+    testsupport::Ui().expectBox(Text(6352), ui::vbNo);
+    w.MnuSubEditItem_Click(0);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    testsupport::Ui().expectBox(Text(6352), ui::vbYes);
+    w.MnuSubEditItem_Click(0);
+    EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("100")));
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QString()));
+    // The incidences: the present margin rate on the selling price, as a forced coefficient.
+    testsupport::Ui().expectBox(Text(8052), ui::vbYes);
+    w.FreezePrices(true);
+    EXPECT_NEAR(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 20, 0.005);
+    EXPECT_TRUE(field(TypedLeaf21, "WPRForcedMode").toBool());
+    EXPECT_DOUBLE_EQ(field(TypedLeaf21, "WPRForcedCoeff").toDouble(), 0); // no selling price
+    // The minutes' fixed prices: every line free again, the selling prices to recalculate.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeDouble2 = -1"));
+    testsupport::Ui().expectBox(Text(6353), ui::vbYes);
+    w.MnuSubEditItem_Click(1);
+    dao::Recordset fixed = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM Minute WHERE FreeDouble2 <> 0"), {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(fixed(0).Value().toInt(), 0);
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+}
+
 } // namespace
 } // namespace estimatewindow::test
