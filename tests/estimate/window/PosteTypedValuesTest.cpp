@@ -394,5 +394,33 @@ TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryT
     EXPECT_TRUE(w.GlobalPVIsWrong);
 }
 
+TEST_F(PosteTypedValuesTest, TheVatRowsFollowATypedPriceAndTheFreeRowsKeepTheirText)
+{
+    Poste& w = openPriced();
+    w.AvoidSavingRequest = true;
+    w.Options.TVAEuroString = QStringLiteral("1010    02"); // VAT rows and 2 free rows
+    w.Options.TVADouble = 20;
+    w.ReindexCurrentFile(-1, 0, -1);
+    w.MnuCalcItem_Click(3);
+    sheet::Sheet& bordereau = sheetOf(2);
+    const int t = int(bordereau.number(1, ColM));
+    w.EstimateBook().recalc();
+    ASSERT_NEAR(bordereau.number(t, ColI), 437.5, 0.005);
+    EXPECT_NEAR(bordereau.number(t + 1, ColI), 87.5, 0.005);
+    EXPECT_NEAR(bordereau.number(t + 2, ColI), 525, 0.005);
+    ASSERT_TRUE(type(2, bordereauRow(TypedLeaf11Row), ColE, QStringLiteral("120")));
+    waitForRepricing();
+    w.EstimateBook().recalc();
+    EXPECT_NEAR(bordereau.number(t + 2, ColI), 512.5 * 1.2, 0.005);
+    // A free row takes the user's text; no task record stands behind it.
+    ASSERT_TRUE(type(2, t + 3, ColB, QStringLiteral("Remise exceptionnelle")));
+    EXPECT_EQ(bordereau.text(t + 3, ColB), QStringLiteral("Remise exceptionnelle"));
+    w.MenuStrip(QStringLiteral("B"));
+    w.resize(1200, 700);
+    w.F1Book1(0)->setRow(t);
+    w.F1Book1(0)->ShowActiveCell();
+    w.grab().save(QStringLiteral("/tmp/h30_bordereau_vat.png"));
+}
+
 } // namespace
 } // namespace estimatewindow::test
