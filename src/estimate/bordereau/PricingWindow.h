@@ -40,11 +40,9 @@ struct PricingState {
 
 // The state of an edit of the task sheet or the bordereau that the typed values read and set.
 struct TypedEntryState {
-    QString PendingParentTaskKey;            // the edit started on a price of this parent task
-    QString EditStartText;                   // the cell's text when the edit started
-    bool ForcedSellingCleared = false;       // a forced selling price was removed (the clear command stops there)
-    bool BordereauRowHeightsPending = false; // fit the bordereau rows when the view is shown again
-    int MemoStartRow = 0;                    // the bordereau row the memo record looks from
+    QString PendingParentTaskKey;      // the edit started on a price of this parent task
+    QString EditStartText;             // the cell's text when the edit started
+    bool ForcedSellingCleared = false; // a forced selling price was removed (the clear command stops there)
 };
 
 class PricingWindow {

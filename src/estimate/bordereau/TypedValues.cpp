@@ -266,6 +266,13 @@ void StoreTaskSheetQuantity(PricingWindow& w, const TypedCell& cell, QString& te
         w.QuantityStored();
 }
 
+// Records the bordereau block holding `row` into the memo of the task that owns it.
+void RecordBordereauText(PricingWindow& w, int row)
+{
+    QString bookmark = QStringLiteral("XXXCHECKXXX");
+    w.X_RecInWPRMemo(row, bookmark);
+}
+
 // A description typed on the task sheet lives in B of the task's bordereau row.
 void StoreTaskSheetDescription(PricingWindow& w, const TypedCell& cell, QString& text)
 {
@@ -277,12 +284,8 @@ void StoreTaskSheetDescription(PricingWindow& w, const TypedCell& cell, QString&
     const int b = int(book.sheet(TaskSheetNumber).number(cell.row, ColM));
     if (b > 0) {
         book.sheet(BordereauSheetNumber).setText(b, ColB, text);
-        if (text != entry.EditStartText) {
-            entry.BordereauRowHeightsPending = true;
-            entry.MemoStartRow = b;
-            QString bookmark = QStringLiteral("XXXCHECKXXX");
-            w.X_RecInWPRMemo(b, bookmark);
-        }
+        if (text != entry.EditStartText)
+            RecordBordereauText(w, b);
         text = QStringLiteral("=Edition!B%1").arg(b);
     } else {
         ui::MsgBox(Text(6755), ui::vbCritical, Text(2440));
@@ -339,14 +342,6 @@ void StoreBordereauQuantity(PricingWindow& w, const TypedCell& cell, QString& te
     w.PricingBook().sheet(TaskSheetNumber).setNumber(cell.taskRow, ColD, *quantity);
     w.ReadInformation(0);
     startup::SetGlobalPVIsWrong(w.Base(), true);
-}
-
-// A text typed in an extra row of a task's bordereau block stays there, recorded in the task's memo.
-void RecordBordereauText(PricingWindow& w, int row)
-{
-    w.TypedEntry().MemoStartRow = row;
-    QString bookmark = QStringLiteral("XXXCHECKXXX");
-    w.X_RecInWPRMemo(row, bookmark);
 }
 
 void StoreOnBordereau(PricingWindow& w, const TypedCell& cell, QString& text, int& cancel,
