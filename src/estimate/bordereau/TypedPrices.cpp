@@ -108,7 +108,9 @@ std::optional<double> StoreLeafPrice(PricingWindow& w, const TypedCell& cell, do
     if (!empty) {
         ForceTypedPrice(r, cell.col, number);
         taskText = TypedNumberText(number, -1);
-        handedOn = IsSellingColumn(cell.col) ? 0 : number;
+        // A coefficient is no price: the linked rows never receive it.
+        if (cell.col != ColG)
+            handedOn = IsSellingColumn(cell.col) ? 0 : number;
     } else {
         forced = RemoveTypedPrice(r, cell.col);
         if (IsSellingColumn(cell.col))
