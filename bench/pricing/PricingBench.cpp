@@ -116,6 +116,18 @@ public:
         return calc::GetNbDecRoundedPriceInMinutes(options.SharedRoundedMinute);
     }
     bool RecalculateMinutesWithPrices() override { return false; }
+    // Nothing is typed into the benchmark's sheets.
+    bordereau::TypedEntryState& TypedEntry() override { return typedEntry; }
+    dao::Database EstimateDatabase() override { return records.WPRObject; }
+    void SetTaskNodeText(int, const QString&) override {}
+    void QuantityStored() override {}
+    void StartRepricing() override {}
+    void StartPriceDetails() override {}
+    void RecalculateCosts() override {}
+    void X_RecInWPRMemo(int, QString&) override {}
+    void NeedAnEnvironRefresh(bool) override {}
+    void MinutePricesUnfixed() override {}
+    void RebuildFromRecords() override {}
 
     QTemporaryDir folder;
     QString path;
@@ -126,6 +138,7 @@ public:
     tasks::TaskTree tree;
     sheet::Workbook book;
     bool runningRecall = false;
+    bordereau::TypedEntryState typedEntry;
 };
 
 Estimate& Data()

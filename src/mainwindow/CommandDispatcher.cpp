@@ -349,6 +349,26 @@ void CarryOverCommand(const Command& c)
     c.window->MMnuCalcItem_Click(13);
 }
 
+// A price tool of the task and bordereau views: its state after the click gives the item.
+template <qint16 Pressed, qint16 Released> void PriceToolCommand(const Command& c, const QString& id)
+{
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(id);
+    if (c.window && tool && c.in("AB"))
+        c.window->ModeSelected(tool->state() != 0 ? Pressed : Released);
+}
+
+// The whole-estimate commands on forced prices, in the task and bordereau views.
+template <qint16 Index> void RemoveForcedPricesCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.window->MnuSubEditItem_Click(Index);
+}
+template <bool Incidences> void FreezePricesCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.window->FreezePrices(Incidences);
+}
+
 // The repair: the save with a reindex, then the environment's formats from the master.
 void RepairCommand(const Command& c)
 {
@@ -563,6 +583,15 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_SommePV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_SommePRPV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
         {QStringLiteral("ID_Reportersurtoutledevis"), {&CarryOverCommand, WindowCommand::MinuteCarryOver}},
+        {QStringLiteral("ID_Total_Unite"),
+         {[](const Command& c) { PriceToolCommand<0, 1>(c, QStringLiteral("ID_Total_Unite")); },
+          WindowCommand::PriceEntry}},
+        {QStringLiteral("ID_Danslebordereau"), {&RemoveForcedPricesCommand<0>, WindowCommand::ForcedPrices}},
+        {QStringLiteral("ID_Danslesminutes"), {&RemoveForcedPricesCommand<1>, WindowCommand::ForcedPrices}},
+        {QStringLiteral("ID_FreezePrices"), {&FreezePricesCommand<false>, WindowCommand::ForcedPrices}},
+        {QStringLiteral("ID_FreezeIncidences"), {&FreezePricesCommand<true>, WindowCommand::ForcedPrices}},
+        {QStringLiteral("ID_Force"),
+         {[](const Command& c) { PriceToolCommand<2, 3>(c, QStringLiteral("ID_Force")); }, WindowCommand::PriceEntry}},
         {QStringLiteral("ID_SPKinds"), {&EnvironPageCommand<0>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},
@@ -631,8 +660,6 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Détruireenvironnement"), MenuOnly()},
         // Tasks, minute lines and markers
         {QStringLiteral("ID_Supprimertouteslesoptions"), NotBuilt()},
-        {QStringLiteral("ID_Danslebordereau"), NotBuilt()},
-        {QStringLiteral("ID_Danslesminutes"), NotBuilt()},
         {QStringLiteral("ID_AddBookmark"), NotBuilt()},
         {QStringLiteral("ID_RemoveBookmark"), NotBuilt()},
         {QStringLiteral("ID_ReachParent"), NotBuilt()},
@@ -662,16 +689,12 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Statistiques"), NotBuilt()},
         {QStringLiteral("ID_Modificationsautomatiques"), NotBuilt()},
         {QStringLiteral("ID_Rechercherdesanomalies"), NotBuilt()},
-        {QStringLiteral("ID_Total_Unite"), NotBuilt()},
-        {QStringLiteral("ID_Force"), NotBuilt()},
         {QStringLiteral("ID_Variante"), NotBuilt()},
         {QStringLiteral("ID_CreateAutoLinks"), NotBuilt()},
         {QStringLiteral("ID_LinkThisTask"), NotBuilt()},
         {QStringLiteral("ID_DisplayLinks"), NotBuilt()},
         {QStringLiteral("ID_RemoveLink"), NotBuilt()},
         {QStringLiteral("ID_RemoveAllLinks"), NotBuilt()},
-        {QStringLiteral("ID_FreezePrices"), NotBuilt()},
-        {QStringLiteral("ID_FreezeIncidences"), NotBuilt()},
         {QStringLiteral("ID_FixInMin"), NotBuilt()},
         {QStringLiteral("ID_FreezeCalculatedCoefficients"), NotBuilt()},
         {QStringLiteral("ID_Coefficientsbordereau"), NotBuilt()},

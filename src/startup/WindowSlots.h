@@ -39,10 +39,12 @@ enum class WindowCommand {
     MinutePresentation, // ShowMinutePresentationDialog: the column definer of views M and N
     MinuteGroupLevel,   // ChangeMinuteGroupLevel
     MinuteCarryOver,    // MMnuCalcItem_Click(13)
-    Save,               // the save of the view: MnuFileItem_Click(4) in views A, T and B
-    SaveAs,             // MnuFileItem_Click(5) in views A and B
+    Save,               // the save of the view: MnuFileItem_Click(4) in views A, T and B, the minute's in M
+    SaveAs,             // MnuFileItem_Click(5) in views A and B, the minute's in M
     MinuteEdit,         // MMnuEditItem_Click
     MinutePrint,        // MMnuFileItem_Click(8)
+    PriceEntry,         // ModeSelected(0..3): unit/total entry and forced values of a task
+    ForcedPrices,       // MnuSubEditItem_Click and FreezePrices: forced values of the whole estimate
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -142,6 +144,12 @@ public:
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // Items of the minute's Calc menu.
     virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
+    // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values.
+    virtual void ModeSelected(qint16 /*item*/) {}
+    // Removes every forced price: 0 of the tasks, 1 of the minutes.
+    virtual void MnuSubEditItem_Click(qint16 /*index*/) {}
+    // Freezes the present selling prices (or margin rates) into forced values, after confirmation.
+    virtual void FreezePrices(bool /*lockIncidencesOnly*/) {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
     // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).

@@ -6,6 +6,8 @@
 #include "platform/dao/Dao.h"
 #include "startup/WindowSlots.h"
 
+#include <QString>
+
 #include <array>
 
 namespace estimatefile {
@@ -36,6 +38,13 @@ struct PricingState {
     double ActivatedMainValue = 0;
 };
 
+// The state of an edit of the task sheet or the bordereau that the typed values read and set.
+struct TypedEntryState {
+    QString PendingParentTaskKey;      // the edit started on a price of this parent task
+    QString EditStartText;             // the cell's text when the edit started
+    bool ForcedSellingCleared = false; // a forced selling price was removed (the clear command stops there)
+};
+
 class PricingWindow {
 public:
     virtual ~PricingWindow() = default;
@@ -62,6 +71,30 @@ public:
     // Recalculates every minute with its selling prices, then the tree (the
     // recalculation window); false when the window cannot.
     virtual bool RecalculateMinutesWithPrices() = 0;
+
+    // --- what the typed values need
+    virtual TypedEntryState& TypedEntry() = 0;
+    // The estimate database (WPRObject).
+    virtual dao::Database EstimateDatabase() = 0;
+    // The label of the task's tree node at a screen position.
+    virtual void SetTaskNodeText(int position, const QString& text) = 0;
+    // A typed quantity was stored: reprice soon, or mark the selling prices wrong.
+    virtual void QuantityStored() = 0;
+    // The deferred recalculation of all tasks (250 ms) and the price details box (500 ms).
+    virtual void StartRepricing() = 0;
+    virtual void StartPriceDetails() = 0;
+    // Recalculates the cost prices of the tree.
+    virtual void RecalculateCosts() = 0;
+    // Records the bordereau block of `row` into its task's row format ("XXXCHECKXXX": found from the row).
+    virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
+
+    // --- what the removal and freezing of forced prices need
+    // The environment's summary pages are out of date.
+    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
+    // The minutes' fixed prices were removed: every task to recalculate, the selling prices wrong.
+    virtual void MinutePricesUnfixed() = 0;
+    // The task records changed under the window: tree and sheets rebuilt from them.
+    virtual void RebuildFromRecords() = 0;
 };
 
 // The pricing side of an estimate window; throws std::logic_error for a window that does not price.

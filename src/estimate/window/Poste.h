@@ -136,7 +136,7 @@ public:
     void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
-    void X_RecInWPRMemo(int row, QString& bookmark);
+    void X_RecInWPRMemo(int row, QString& bookmark) override;
     void WriteTaskDescription(const QString& text);
     // Writes every task back through its description (after the shared fonts changed).
     void ReplacePolice();
@@ -296,7 +296,7 @@ public:
     bool EnvironUpdateRunning = false; // a price-mode change runs
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    void NeedAnEnvironRefresh(bool setMe);
+    void NeedAnEnvironRefresh(bool setMe) override;
     // The refresh notice (SSPanel1 with Picture1 and Label6), hidden with the workbook.
     QFrame* EnvironRefreshNotice() const { return refreshNotice_; }
     // Asks the environment's iteration limits (the "Iterate" dialog).
@@ -360,6 +360,7 @@ public:
     enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
     void MnuCalcItem_Click(qint16 index) override;
     void Calc(qint16 index);
+    void ModeSelected(qint16 item) override;
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
     calc::RecalcFlags RunFlags;
     calc::RecalcFlags& Flags() override;
@@ -392,7 +393,19 @@ public:
     QTimer Timer15;
     void Timer15_Timer();
     // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
-    void QuantityStored();
+    void QuantityStored() override;
+    // What the typed values of the task sheet and the bordereau need.
+    bordereau::TypedEntryState TypedState;
+    bordereau::TypedEntryState& TypedEntry() override { return TypedState; }
+    void SetTaskNodeText(int position, const QString& text) override;
+    void StartRepricing() override { Timer15.start(); }
+    void StartPriceDetails() override { Timer3.start(); }
+    void RecalculateCosts() override;
+    void MinutePricesUnfixed() override;
+    void RebuildFromRecords() override;
+    // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
+    void MnuSubEditItem_Click(qint16 index) override;
+    void FreezePrices(bool lockIncidencesOnly) override;
     // The price details box beside a forced price (Timer3 shows it, Timer4 hides
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }
@@ -605,8 +618,9 @@ protected:
     virtual void RecalculateForEnvironRefresh(bool global);
 
 private:
-    // An edit starts in the estimate workbook, or a key is pressed there: typing,
-    // clearing, cutting and pasting are refused on the cells that show a task record.
+    // An edit starts in the estimate workbook (refused on the cells no typed
+    // value reaches), or a key is pressed there: clearing, cutting and pasting
+    // are refused on the cells that show a task record.
     void F1Book1_StartEdit(int& cancel);
     // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
     void RefuseClearingTaskCells(int& keyCode, int shift);
@@ -765,9 +779,7 @@ private:
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
     void SumTaskPrices();
     void RunDriver(void (*driver)(calc::CalcWindow&));
-    // Column D of a task row of the task sheet: typing stores the quantity.
-    bool IsTypedQuantityCell(int row, int col) const;
-    void StoreTypedQuantity(int row, QString& text, int& cancel);
+    // A value typed into the task sheet or the bordereau reaches its task record.
     void F1Book1_EndEdit(QString& text, int& cancel);
     // --- cell edits: the tools off from start to end (or abandon) of an edit
     void ConnectCellEdits();

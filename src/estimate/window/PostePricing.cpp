@@ -1,10 +1,13 @@
 // The estimate window's prices: the calculation commands, the deferred
-// recalculation, the typed quantity, the price details box and the
+// recalculation, the typed values, the price details box and the
 // unit/total drag cursor.
 #include "estimate/window/Poste.h"
 
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/PriceChain.h"
+#include "estimate/bordereau/PriceLocks.h"
+#include "estimate/bordereau/TypedValues.h"
+#include "estimate/bordereau/UnitTotalEntry.h"
 #include "estimate/calc/LineCosting.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -31,7 +34,6 @@ namespace {
 
 constexpr int TaskSheet = 1;
 constexpr int FirstTaskRow = 3;
-constexpr int QuantityCol = 4;
 constexpr int DepthColumnBase = 18; // column 18 + d: the row's price at depth d
 constexpr int DetailsBoxWidth = 1700;
 constexpr int DetailsBoxGap = 50, DetailsBoxMargin = 300;
@@ -162,6 +164,8 @@ void Poste::SumTaskPrices()
 void Poste::Timer15_Timer()
 {
     Timer15.stop();
+    if (Quitting || !isOpen())
+        return;
     if (items_.size() > 2) {
         bool unspread = false;
         bordereau::CalcAllAndUpdate(*this, unspread, false);
@@ -183,54 +187,53 @@ void Poste::QuantityStored()
     Timer15.start();
 }
 
-// ---------------------------------------------------------------- typed quantity
-
-bool Poste::IsTypedQuantityCell(int row, int col) const
-{
-    const sheet::Workbook& book = EstimateBook();
-    return book.currentSheet() == TaskSheet && col == QuantityCol && row >= FirstTaskRow &&
-           row - FirstTaskRow < int(items_.size()) && !book.sheet(TaskSheet).text(row, cols::ColJ).isEmpty();
-}
+// ---------------------------------------------------------------- typed values
 
 void Poste::F1Book1_EndEdit(QString& text, int& cancel)
 {
-    const int row = views_[0]->Row();
-    if (!RunningRecall && IsTypedQuantityCell(row, views_[0]->Col()))
-        StoreTypedQuantity(row, text, cancel);
+    bordereau::StoreTypedTaskValue(*this, text, cancel, views_[0]->Row());
+    if (cancel != 0)
+        views_[0]->abandonEdit();
 }
 
-void Poste::StoreTypedQuantity(int row, QString& text, int& cancel)
+void Poste::ModeSelected(qint16 item)
 {
-    sheet::Sheet& taskSheet = EstimateBook().sheet(TaskSheet);
-    const int decimals = bordereau::GetNbDecRoundedQtyInBordereau(Options.RoundedQtyInBordereau);
-    PriceState.InternalQTIsOk = false;
-    const double typed = startup::ParseLocalNumber(text);
-    const QString shown = FormatPrice(taskSheet.number(row, QuantityCol), decimals);
-    if (text.trimmed().isEmpty() || typed < 0) {
-        if (typed < 0)
-            ui::MsgBox(Text(5375), ui::vbExclamation);
-        text = shown;
-        cancel = 1;
-        return;
-    }
-    double quantity = startup::RoundToDecimals(typed, decimals);
-    if (row == FirstTaskRow && quantity != 1) {
-        ui::MsgBox(Text(4244), ui::vbExclamation);
-        quantity = 1;
-    }
-    tasks::KeepingPlace(WPRCloneRecordset, [&] {
-        WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
-        WPRCloneRecordset.Seek(u"=", {row - FirstTaskRow, taskSheet.text(row, cols::ColJ)});
-        if (WPRCloneRecordset.NoMatch())
-            return;
-        WPRCloneRecordset.Edit();
-        WPRCloneRecordset("WPRQuantity").setValue(quantity);
-        WPRCloneRecordset.Update();
-    });
-    text = FormatPrice(quantity, decimals);
-    SetNeedToSave();
-    QuantityStored();
-    Timer3.start();
+    bordereau::ModeSelected(*this, item);
+}
+
+void Poste::MnuSubEditItem_Click(qint16 index)
+{
+    bordereau::RemoveAllForcedPrices(*this, index);
+}
+
+void Poste::FreezePrices(bool lockIncidencesOnly)
+{
+    bordereau::FreezePrices(*this, lockIncidencesOnly);
+}
+
+void Poste::MinutePricesUnfixed()
+{
+    calc::MarkAllTasksForRecalc(*this, WPRObject);
+    startup::SetGlobalPVIsWrong(*this, true);
+    RunFlags.SharedFlagForcedMinute = false;
+}
+
+void Poste::RebuildFromRecords()
+{
+    ReadInformation(0);
+    ReloadingTree();
+    ReindexCurrentFile(-1, 0, -1);
+}
+
+void Poste::SetTaskNodeText(int position, const QString& text)
+{
+    if (position >= 0 && position < int(items_.size()))
+        items_[std::size_t(position)]->setText(0, text);
+}
+
+void Poste::RecalculateCosts()
+{
+    RunDriver(&calc::CalculPr);
 }
 
 // ---------------------------------------------------------------- price details box
@@ -335,12 +338,14 @@ void Poste::Timer2_Timer()
 void Poste::F1Book1_MouseUp(int row, int col)
 {
     Q_UNUSED(row);
-    Q_UNUSED(col);
     Timer2.stop();
     if (MovingFromTotal && views_[0]->MousePointer() == sheet::SheetView::CustomPointer) {
         views_[0]->setMousePointer(0);
         if (G().DefaultSheetIcon)
             views_[0]->setMouseIcon(G().DefaultSheetIcon());
+        // Released over the unit price: unit entry; over the total: total entry.
+        if (col == cols::ColE || col == cols::ColF)
+            bordereau::ToggleUnitTotal(*this, col == cols::ColF);
     }
     MovingFromTotal = false;
     if (G().HighlighterActive >= 1) {

@@ -2,6 +2,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/bordereau/TypedValues.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteLineNumbering.h"
@@ -120,17 +121,9 @@ void Poste::X_ScanDataFillSpreadSheet()
     RunningRecall = false;
 }
 
-// A value typed, cleared, cut or pasted in a task cell other than its quantity
-// has no way to its record yet: refused, so that the sheets never disagree
-// with the records a reindex rebuilds them from.
-
 void Poste::F1Book1_StartEdit(int& cancel)
 {
-    const sheet::Workbook& book = EstimateBook();
-    if (IsTypedQuantityCell(views_[0]->Row(), views_[0]->Col()))
-        return;
-    const sheet::Range cell = sheet::Range::cell(views_[0]->Row(), views_[0]->Col());
-    if (tasks::ShowsTaskRecord(book, book.currentSheet(), cell, Options.FreeBottomLines))
+    if (!bordereau::StartTypedTaskEdit(*this, views_[0]->Row(), views_[0]->Col()))
         cancel = 1;
 }
 

@@ -118,6 +118,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.
     case startup::WindowCommand::TaskStructure:
+    case startup::WindowCommand::PriceEntry:
+    case startup::WindowCommand::ForcedPrices:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     // The minute saves through its own File menu; the nomenclature and environment ones are not built.
     case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);

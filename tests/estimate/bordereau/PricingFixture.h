@@ -59,6 +59,17 @@ public:
         ++minuteRecalculations;
         return true;
     }
+    TypedEntryState& TypedEntry() override { return typedEntry; }
+    dao::Database EstimateDatabase() override { return records.WPRObject; }
+    void SetTaskNodeText(int, const QString&) override {}
+    void QuantityStored() override {}
+    void StartRepricing() override {}
+    void StartPriceDetails() override {}
+    void RecalculateCosts() override {}
+    void X_RecInWPRMemo(int, QString&) override {}
+    void NeedAnEnvironRefresh(bool) override {}
+    void MinutePricesUnfixed() override {}
+    void RebuildFromRecords() override {}
 
     // Makes the estimate; `prepare` may change its records before they are opened.
     void make(const std::vector<tasks::test::TaskSpec>& specs,
@@ -117,6 +128,7 @@ public:
     sheet::Workbook book;
     sheet::Workbook environment;
     bool runningRecall = false;
+    TypedEntryState typedEntry;
     bool compensationRefused = false;
     int minuteRecalculations = 0;
 };

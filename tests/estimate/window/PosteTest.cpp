@@ -535,11 +535,10 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
     EXPECT_EQ(tasksSheet().format(5, 1).fill.pattern, 0);
 }
 
-// Typing into a cell that shows a task record (its quantity excepted), or
-// clearing it, is refused while such changes have no way to the records: the
-// edit never starts, the cell and the record keep their values. The user's own
-// cells beside the tasks take them.
-TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
+// Typing into a cell that shows a task record stores the value in the record,
+// so the sheets agree with what a reindex rebuilds from the records; clearing
+// such a cell with Delete stays refused. The user's own cells take both.
+TEST_F(PosteTest, TypingIntoATaskCellReachesItsRecordAndTheUsersCellsTakeIt)
 {
     Poste& w = open(makeEstimate(TwoLevels));
     sheet::SheetView* view = w.F1Book1(0);
@@ -549,7 +548,7 @@ TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
         int sheet;
         int row;
         int col;
-        bool refused;
+        bool record;
     };
     // Task "1.1": task sheet row 5, bordereau row 7.
     const Case cases[] = {
@@ -561,29 +560,33 @@ TEST_F(PosteTest, TypingIntoATaskCellIsRefusedAndTheUsersCellsTakeIt)
         w.EstimateBook().setCurrentSheet(c.sheet);
         view->setRow(c.row);
         view->setCol(c.col);
-        const QString before = w.EstimateBook().sheet(c.sheet).text(c.row, c.col);
         QTest::keyClicks(view, QStringLiteral("77"));
-        EXPECT_EQ(view->isEditing(), !c.refused) << c.what;
+        EXPECT_TRUE(view->isEditing()) << c.what;
         QTest::keyClick(view, Qt::Key_Return);
         EXPECT_FALSE(view->isEditing()) << c.what;
-        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col), c.refused ? before : QStringLiteral("77"))
-            << c.what;
+        w.EstimateBook().recalc();
+        EXPECT_TRUE(w.EstimateBook().sheet(c.sheet).text(c.row, c.col).startsWith(QStringLiteral("77"))) << c.what;
         // Delete clears only what no record stands behind.
         view->setRow(c.row);
         view->setCol(c.col);
         QTest::keyClick(view, Qt::Key_Delete);
-        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col), c.refused ? before : QString()) << c.what;
+        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col).isEmpty(), !c.record) << c.what;
     }
     dao::Recordset task = w.WPRObject.OpenRecordset(
-        QStringLiteral("SELECT WPRLabel, WPRUnit, WPRQuantity FROM WordProc WHERE WPRIndex = '0101010000000000'"), {},
-        dao::dbOpenSnapshot);
-    EXPECT_EQ(task(0).Value().toString().trimmed(), QStringLiteral("1.1"));
-    EXPECT_EQ(task(1).Value().toString().trimmed(), QStringLiteral("m2"));
-    EXPECT_DOUBLE_EQ(task(2).Value().toDouble(), 3.0);
+        QStringLiteral("SELECT WPRLabel, WPRUnit, WPRQuantity, WPRForcedPricePerUnit FROM WordProc "
+                       "WHERE WPRIndex = '0101010000000000'"),
+        {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(task(0).Value().toString().trimmed(), QStringLiteral("77"));
+    EXPECT_EQ(task(1).Value().toString().trimmed(), QStringLiteral("77"));
+    EXPECT_DOUBLE_EQ(task(2).Value().toDouble(), 77.0);
+    EXPECT_DOUBLE_EQ(task(3).Value().toDouble(), 77.0);
     // What the sheets show still agrees with the records after a reindex.
     w.AvoidSavingRequest = true;
     w.ReindexCurrentFile(-1, 0, 0);
-    EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("1.1"));
+    EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("77"));
+    EXPECT_EQ(tasksSheet().text(5, 3), QStringLiteral("77"));
+    EXPECT_DOUBLE_EQ(tasksSheet().number(5, 4), 77.0);
+    EXPECT_EQ(bordereau().text(7, 2), QStringLiteral("77"));
 }
 
 // A reindex that fails half way (the task table changed under it) leaves the

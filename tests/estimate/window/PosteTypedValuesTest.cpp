@@ -1,0 +1,426 @@
+// Values and prices typed into the task sheet and the bordereau: what the
+// task record, the other sheet and the totals hold afterwards.
+#include "PosteFixture.h"
+
+#include "estimate/bordereau/Columns.h"
+#include "platform/sheet/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+namespace estimatewindow::test {
+namespace {
+
+using namespace bordereau::columns;
+using startup::Text;
+using tasks::test::TaskSpec;
+
+const QString TypedChapter1 = QStringLiteral("0101000000000000");
+const QString TypedLeaf11 = QStringLiteral("0101010000000000");
+const QString TypedLeaf12 = QStringLiteral("0101020000000000");
+const QString TypedChapter2 = QStringLiteral("0102000000000000");
+const QString TypedLeaf21 = QStringLiteral("0102010000000000");
+
+// Root; chapter 1 with 1.1 (3 x 100) and 1.2 (50); chapter 2 with 2.1 that costs nothing.
+const std::vector<TaskSpec> TypedTree = {
+    {tasks::RootKey, 0, QStringLiteral("ALL")},      {TypedChapter1, 1, QStringLiteral("1")},
+    {TypedLeaf11, 2, QStringLiteral("1.1"), 3, 100}, {TypedLeaf12, 3, QStringLiteral("1.2"), 1, 50},
+    {TypedChapter2, 4, QStringLiteral("2")},         {TypedLeaf21, 5, QStringLiteral("2.1"), 2, 0},
+};
+constexpr int TypedRootRow = 3, TypedChapter1Row = 4, TypedLeaf11Row = 5, TypedLeaf12Row = 6, TypedChapter2Row = 7,
+              TypedLeaf21Row = 8;
+
+class PosteTypedValuesTest : public PosteFixture {
+protected:
+    Poste& openPriced()
+    {
+        Poste& w = open(TypedTree);
+        w.Options.PVMode = 0;
+        w.PriceState.CoeffMajor = 20;
+        w.Options.ForcedPriceHasToBeCompensated = false;
+        w.Options.RoundedQtyInBordereau = 0; // two decimals
+        startup::SetGlobalPVIsWrong(w, false);
+        tool("ID_Mode").setText(Text(1613));
+        w.MnuCalcItem_Click(3);
+        return w;
+    }
+    sheet::Sheet& sheetOf(int number) { return window_->EstimateBook().sheet(number); }
+    int bordereauRow(int taskRow) { return int(sheetOf(1).number(taskRow, ColL)); }
+    // Types `text` into a cell of sheet 1 or 2 the way a user does; false when the edit is refused.
+    bool type(int sheetNumber, int row, int col, const QString& text)
+    {
+        window_->EstimateBook().setCurrentSheet(sheetNumber);
+        sheet::SheetView* view = window_->F1Book1(0);
+        view->setRow(row);
+        view->setCol(col);
+        if (!view->beginEdit(true))
+            return false;
+        view->cellEditor()->setText(text);
+        view->finishEdit();
+        EXPECT_FALSE(view->isEditing());
+        window_->EstimateBook().recalc();
+        return true;
+    }
+    QVariant field(const QString& key, const char* name)
+    {
+        dao::Recordset r = window_->WPRObject.OpenRecordset(
+            QStringLiteral("SELECT %1 FROM WordProc WHERE WPRIndex = ?").arg(QLatin1String(name)), {key},
+            dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
+    }
+    bool isNull(const QString& key, const char* name)
+    {
+        const QVariant v = field(key, name);
+        return !v.isValid() || v.isNull();
+    }
+    double shown(int row, int col)
+    {
+        window_->EstimateBook().recalc();
+        return sheetOf(1).number(row, col);
+    }
+    QString nodeText(const QString& nodeKey)
+    {
+        for (QTreeWidgetItemIterator it(window_->Catalog()); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == nodeKey)
+                return (*it)->text(0);
+        return {};
+    }
+    void waitForRepricing() { QTRY_VERIFY(!window_->Timer15.isActive()); }
+};
+
+TEST_F(PosteTypedValuesTest, APriceTypedOnEitherSheetForcesTheLeafAndTheTotalsFollow)
+{
+    Poste& w = openPriced();
+    ASSERT_NEAR(shown(TypedLeaf11Row, ColH), 125, 0.005);
+    ASSERT_NEAR(shown(TypedRootRow, ColI), 437.5, 0.005);
+    // A unit cost typed on the task sheet: forced, painted on both sheets, repriced 250 ms later.
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("120")));
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 120);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf11Row, ColO), -1);
+    for (const auto& [number, row] : {std::pair{1, TypedLeaf11Row}, std::pair{2, bordereauRow(TypedLeaf11Row)}}) {
+        EXPECT_EQ(sheetOf(number).format(row, ColE).fill.foreground, sheet::Color(w.Options.ForcedCellsColor));
+        EXPECT_TRUE(sheetOf(number).format(row, ColE).font.bold);
+    }
+    EXPECT_TRUE(w.Timer15.isActive());
+    waitForRepricing();
+    EXPECT_NEAR(shown(TypedLeaf11Row, ColH), 150, 0.005);
+    EXPECT_NEAR(shown(TypedRootRow, ColI), 437.5 - 375 + 450, 0.005);
+    EXPECT_NEAR(sheetOf(2).number(bordereauRow(TypedLeaf11Row), ColE), 120, 0.005);
+
+    // A unit selling price typed on the bordereau: the cell keeps its formula, the task sheet follows.
+    const int b12 = bordereauRow(TypedLeaf12Row);
+    ASSERT_TRUE(type(2, b12, ColH, QStringLiteral("80")));
+    EXPECT_TRUE(sheetOf(2).hasFormula(b12, ColH));
+    EXPECT_DOUBLE_EQ(field(TypedLeaf12, "WPRForcedPricePerUnit").toDouble(), 80);
+    EXPECT_DOUBLE_EQ(field(TypedLeaf12, "WPRForcedCoeff").toDouble(), 0);
+    waitForRepricing();
+    EXPECT_NEAR(shown(TypedLeaf12Row, ColH), 80, 0.005);
+    EXPECT_NEAR(sheetOf(2).number(b12, ColH), 80, 0.005);
+    // Emptying the selling price removes every forced value of the task.
+    ASSERT_TRUE(type(2, b12, ColH, QString()));
+    EXPECT_TRUE(isNull(TypedLeaf12, "WPRForcedPricePerUnit"));
+    EXPECT_TRUE(isNull(TypedLeaf12, "WPRForcedCoeff"));
+    EXPECT_FALSE(field(TypedLeaf12, "WPRForcedMode").toBool());
+    EXPECT_TRUE(w.TypedState.ForcedSellingCleared);
+    waitForRepricing();
+    EXPECT_NEAR(shown(TypedLeaf12Row, ColH), 62.5, 0.005);
+}
+
+TEST_F(PosteTypedValuesTest, EmptyingAPriceKeepsAForcedCoefficientAndLettersCountAsEmpty)
+{
+    Poste& w = openPriced();
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColG, QStringLiteral("50")));
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("90")));
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 50);
+    // Letters in E: the number message, then the forced price goes as if emptied.
+    testsupport::Ui().expectBox(Text(4866));
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("abc")));
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
+    EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_NEAR(sheetOf(1).number(TypedLeaf11Row, ColE), 100, 0.005); // the minute's cost again
+    EXPECT_EQ(sheetOf(1).format(TypedLeaf11Row, ColE).fill.foreground, sheet::Color(w.Options.UnForcedCellsColor));
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColG, QString()));
+    EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf11Row, ColO), 0);
+    waitForRepricing();
+    EXPECT_NEAR(shown(TypedLeaf11Row, ColH), 125, 0.005);
+}
+
+TEST_F(PosteTypedValuesTest, OnlyThePriceCellsThatMeanSomethingTakeTyping)
+{
+    Poste& w = openPriced();
+    // In unit mode the total is computed.
+    EXPECT_FALSE(type(1, TypedLeaf11Row, ColF, QStringLiteral("1")));
+    EXPECT_FALSE(type(2, bordereauRow(TypedLeaf11Row), ColF, QStringLiteral("1")));
+    // A forced selling price shuts E to G.
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColI, QStringLiteral("500")));
+    for (int col : {ColE, ColG})
+        EXPECT_FALSE(type(1, TypedLeaf11Row, col, QStringLiteral("1"))) << col;
+    EXPECT_TRUE(type(1, TypedLeaf11Row, ColH, QString()));
+    EXPECT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("1")));
+    // With the bordereau coefficients in use, only G remains, and its dialog is not typing.
+    w.Options.EnvirWord |= 0x800;
+    for (int col : {ColE, ColG, ColH, ColI})
+        EXPECT_FALSE(type(1, TypedLeaf12Row, col, QStringLiteral("1"))) << col;
+}
+
+TEST_F(PosteTypedValuesTest, APriceTypedOnAParentIsSpreadOverTheLeavesOfItsBranch)
+{
+    Poste& w = openPriced();
+    ASSERT_NEAR(sheetOf(1).number(TypedChapter1Row, ColAA), 350, 0.005);
+    // No: nothing changes, and the parent keeps its own cell.
+    const double before = sheetOf(1).number(TypedChapter1Row, ColE);
+    testsupport::Ui().expectBox(Text(863), ui::vbNo);
+    ASSERT_TRUE(type(1, TypedChapter1Row, ColE, QStringLiteral("700")));
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
+    EXPECT_DOUBLE_EQ(sheetOf(1).number(TypedChapter1Row, ColE), before);
+    // Yes: every leaf at twice its present unit price, recalculated at once.
+    testsupport::Ui().expectBox(Text(863), ui::vbYes);
+    ASSERT_TRUE(type(1, TypedChapter1Row, ColE, QStringLiteral("700")));
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(field(TypedLeaf12, "WPRForcedPricePerUnit").toDouble(), 100);
+    EXPECT_NEAR(shown(TypedChapter1Row, ColF), 700, 0.005);
+    EXPECT_TRUE(w.F1Book1(0)->isEnabled());
+    // A coefficient typed on the parent goes to every leaf.
+    testsupport::Ui().expectBox(Text(3089), ui::vbYes);
+    ASSERT_TRUE(type(1, TypedChapter1Row, ColG, QStringLiteral("1.25")));
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 1.25);
+    EXPECT_DOUBLE_EQ(field(TypedLeaf12, "WPRForcedCoeff").toDouble(), 1.25);
+    // A branch without a price has no weights to share a price by: refused with a message.
+    testsupport::Ui().expectBox(Text(863), ui::vbYes).expectBox(Text(8412));
+    ASSERT_TRUE(type(1, TypedChapter2Row, ColE, QStringLiteral("100")));
+    EXPECT_TRUE(isNull(TypedLeaf21, "WPRForcedPricePerUnit"));
+    EXPECT_FALSE(field(TypedLeaf21, "WPRForcedMode").toBool());
+}
+
+TEST_F(PosteTypedValuesTest, TypedQuantitiesAreRoundedCheckedAndReachTheOtherSheet)
+{
+    Poste& w = openPriced();
+    struct Case {
+        const char* what;
+        int sheet;
+        int taskRow;
+        QString typed;
+        const char* message; // expected box, or nullptr
+        double stored;
+        bool parentsKeepOne = false;
+    };
+    const Case cases[] = {
+        {"a formula gives its value", 1, TypedLeaf11Row, QStringLiteral("=2*3"), nullptr, 6},
+        {"two decimals", 1, TypedLeaf11Row, QStringLiteral("1.2345"), nullptr, 1.23},
+        {"negative is refused", 1, TypedLeaf11Row, QStringLiteral("-2"), "5375", 1.23},
+        {"the root keeps 1", 1, TypedRootRow, QStringLiteral("3"), "4244", 1},
+        {"a parent may keep 1", 1, TypedChapter1Row, QStringLiteral("2"), "3314", 1, true},
+        {"or not", 1, TypedChapter1Row, QStringLiteral("2"), nullptr, 2},
+        {"typed on the bordereau", 2, TypedLeaf12Row, QStringLiteral("4"), nullptr, 4},
+        {"negative on the bordereau", 2, TypedLeaf12Row, QStringLiteral("-4"), "5374", 4},
+    };
+    const QString keys[] = {tasks::RootKey, TypedChapter1, TypedLeaf11, TypedLeaf12};
+    for (const Case& c : cases) {
+        w.Options.ProhibitsQtyDiffOne = c.parentsKeepOne;
+        if (c.message)
+            testsupport::Ui().expectBox(Text(QString::fromLatin1(c.message).toInt()));
+        const int row = c.sheet == 1 ? c.taskRow : bordereauRow(c.taskRow);
+        ASSERT_TRUE(type(c.sheet, row, ColD, c.typed)) << c.what;
+        EXPECT_DOUBLE_EQ(field(keys[c.taskRow - TypedRootRow], "WPRQuantity").toDouble(), c.stored) << c.what;
+        EXPECT_DOUBLE_EQ(sheetOf(1).number(c.taskRow, ColD), c.stored) << c.what;
+        if (c.taskRow >= TypedLeaf11Row) {
+            EXPECT_DOUBLE_EQ(sheetOf(2).number(bordereauRow(c.taskRow), ColD), c.stored) << c.what;
+        }
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << c.what;
+    }
+    EXPECT_TRUE(sheetOf(2).hasFormula(bordereauRow(TypedLeaf12Row), ColD));
+}
+
+TEST_F(PosteTypedValuesTest, LabelsUnitsAndDescriptionsReachTheRecordTheTreeAndTheMinute)
+{
+    Poste& w = openPriced();
+    // Quotes are kept as typed, in the record and in the minute's first line.
+    const QString quoted = QStringLiteral("Mur \"porteur\"");
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColA, quoted));
+    EXPECT_EQ(field(TypedLeaf11, "WPRLabel").toString().trimmed(), quoted);
+    EXPECT_EQ(nodeText(QStringLiteral("2A")), quoted);
+    dao::Recordset line = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Description FROM Minute WHERE TaskIndex = ? AND LineNumber = 0"), {TypedLeaf11},
+        dao::dbOpenSnapshot);
+    EXPECT_TRUE(line(0).Value().toString().startsWith(quoted + QStringLiteral(" - ")));
+    EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColA), quoted);
+    // A label too long is cut to 15 characters, typed on the bordereau as on the task sheet.
+    testsupport::Ui().expectBox(Text(1360));
+    ASSERT_TRUE(type(2, bordereauRow(TypedLeaf12Row), ColA, QStringLiteral("Cloison de doublage")));
+    EXPECT_EQ(field(TypedLeaf12, "WPRLabel").toString().trimmed(), QStringLiteral("Cloison de doub"));
+    EXPECT_EQ(sheetOf(1).text(TypedLeaf12Row, ColA), QStringLiteral("Cloison de doub"));
+    EXPECT_TRUE(sheetOf(2).hasFormula(bordereauRow(TypedLeaf12Row), ColA));
+    // A unit typed on the bordereau.
+    ASSERT_TRUE(type(2, bordereauRow(TypedLeaf12Row), ColC, QStringLiteral(" m3 ")));
+    EXPECT_EQ(field(TypedLeaf12, "WPRUnit").toString().trimmed(), QStringLiteral("m3"));
+    EXPECT_EQ(sheetOf(1).text(TypedLeaf12Row, ColC), QStringLiteral("m3"));
+    // A description typed on the task sheet lives in the bordereau; the task sheet refers to it.
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColB, QStringLiteral("Mur en parpaings")));
+    EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColB), QStringLiteral("Mur en parpaings"));
+    EXPECT_EQ(sheetOf(1).formula(TypedLeaf11Row, ColB),
+              QStringLiteral("Edition!B%1").arg(bordereauRow(TypedLeaf11Row)));
+    EXPECT_EQ(sheetOf(1).text(TypedLeaf11Row, ColB), QStringLiteral("Mur en parpaings"));
+    // A 300-character text is refused outside the description, accepted whole in it.
+    const QVariant unit = field(TypedLeaf11, "WPRUnit");
+    testsupport::Ui().expectBox(Text(4426));
+    EXPECT_TRUE(type(1, TypedLeaf11Row, ColC, QString(300, QLatin1Char('x'))));
+    EXPECT_EQ(field(TypedLeaf11, "WPRUnit"), unit);
+    testsupport::Ui().expectBox(Text(8093));
+    EXPECT_TRUE(type(1, TypedLeaf11Row, ColB, QString(300, QLatin1Char('y'))));
+    EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColB), QString(300, QLatin1Char('y')));
+}
+
+TEST_F(PosteTypedValuesTest, AnOwnerTypedOnAParentGoesToEveryLeafOfItsBranch)
+{
+    openPriced();
+    ASSERT_TRUE(type(1, TypedLeaf21Row, ColAO, QStringLiteral("Durand")));
+    EXPECT_EQ(field(TypedLeaf21, "TheTaskOwner").toString(), QStringLiteral("Durand"));
+    testsupport::Ui().expectBox(Text(2664), ui::vbYes);
+    ASSERT_TRUE(type(1, TypedChapter1Row, ColAO, QStringLiteral("Martin")));
+    EXPECT_EQ(field(TypedLeaf11, "TheTaskOwner").toString(), QStringLiteral("Martin"));
+    EXPECT_EQ(field(TypedLeaf12, "TheTaskOwner").toString(), QStringLiteral("Martin"));
+    EXPECT_EQ(sheetOf(1).text(TypedLeaf11Row, ColAO), QStringLiteral("Martin"));
+    EXPECT_TRUE(sheetOf(1).text(TypedChapter1Row, ColAO).isEmpty());
+    EXPECT_EQ(field(TypedLeaf21, "TheTaskOwner").toString(), QStringLiteral("Durand"));
+}
+
+TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
+{
+    Poste& w = openPriced();
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("12")));
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColG, QStringLiteral("30")));
+    waitForRepricing();
+    // The tool on the bordereau: the forced unit price becomes the forced total.
+    const int b11 = bordereauRow(TypedLeaf11Row);
+    w.EstimateBook().setCurrentSheet(2);
+    w.F1Book1(0)->setRow(b11);
+    w.F1Book1(0)->setCol(ColE);
+    w.ModeSelected(0);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRByTotal").toBool());
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedTotalPrice").toDouble(), 12);
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf11Row, ColN), -1);
+    EXPECT_EQ(sheetOf(1).formula(TypedLeaf11Row, ColE), QStringLiteral("F%1/D%1").arg(TypedLeaf11Row));
+    EXPECT_NEAR(shown(TypedLeaf11Row, ColE), 4, 0.005);
+    EXPECT_NEAR(sheetOf(2).number(b11, ColF), 12, 0.005);
+    EXPECT_EQ(sheetOf(1).format(TypedLeaf11Row, ColF).fill.foreground, sheet::Color(w.Options.ForcedCellsColor));
+    EXPECT_EQ(sheetOf(1).format(TypedLeaf11Row, ColE).fill.pattern, 0);
+    EXPECT_TRUE(sheetOf(1).format(TypedLeaf11Row, ColE).locked);
+    EXPECT_EQ(w.EstimateBook().current().activeCell().col, ColF);
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+    // Typing now goes into the total; the unit price is computed.
+    EXPECT_FALSE(type(1, TypedLeaf11Row, ColE, QStringLiteral("5")));
+    // Dragged from the total and released over the unit price: unit entry again.
+    tool("ID_Total_Unite").setEnabled(true);
+    w.EstimateBook().setCurrentSheet(1);
+    sheet::SheetView* view = w.F1Book1(0);
+    auto at = [view](int row, int col) {
+        int x = 0, y = 0, width = 0, height = 0;
+        view->RangeToTwips(row, col, row, col, x, y, width, height);
+        return view->viewport()->mapFrom(view,
+                                         QPoint(ui::TwipsToPixelsX(x + width / 2), ui::TwipsToPixelsY(y + height / 2)));
+    };
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(TypedLeaf11Row, ColF));
+    QTRY_VERIFY(w.MovingFromTotal);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(TypedLeaf11Row, ColE));
+    EXPECT_FALSE(field(TypedLeaf11, "WPRByTotal").toBool());
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 12);
+    EXPECT_EQ(sheetOf(1).formula(TypedLeaf11Row, ColF), QStringLiteral("E%1*D%1").arg(TypedLeaf11Row));
+    // A parent has no entry mode.
+    testsupport::Ui().expectBox(Text(6547));
+    view->setRow(TypedChapter1Row);
+    w.ModeSelected(0);
+    EXPECT_FALSE(field(TypedChapter1, "WPRByTotal").toBool());
+    // The release of "ID_Force" removes every forced value of the task.
+    view->setRow(TypedLeaf11Row);
+    w.ModeSelected(3);
+    EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
+    EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedCoeff"));
+    EXPECT_NEAR(sheetOf(1).number(TypedLeaf11Row, ColE), 100, 0.005);
+}
+
+TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryTask)
+{
+    Poste& w = openPriced();
+    w.AvoidSavingRequest = true;
+    // Not while the selling prices are wrong.
+    startup::SetGlobalPVIsWrong(w, true);
+    testsupport::Ui().expectBox(Text(7942));
+    w.FreezePrices(false);
+    EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    startup::SetGlobalPVIsWrong(w, false);
+    // The selling prices: every leaf's present unit selling price, as a forced selling price.
+    testsupport::Ui().expectBox(Text(7941), ui::vbYes);
+    w.FreezePrices(false);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_NEAR(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 125, 0.005);
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 0);
+    EXPECT_FALSE(field(TypedChapter1, "WPRForcedMode").toBool());
+    EXPECT_FALSE(w.Options.ForcedPriceHasToBeCompensated);
+    // A frozen price refuses typing in its cost and coefficient.
+    EXPECT_FALSE(type(1, TypedLeaf11Row, ColE, QStringLiteral("1")));
+    EXPECT_TRUE(sheetOf(1).format(TypedLeaf11Row, ColH).font.bold);
+    // Removing every forced task price, asked first.
+    testsupport::Ui().expectBox(Text(6352), ui::vbNo);
+    w.MnuSubEditItem_Click(0);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    testsupport::Ui().expectBox(Text(6352), ui::vbYes);
+    w.MnuSubEditItem_Click(0);
+    EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
+    EXPECT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("100")));
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QString()));
+    // The incidences: the present margin rate on the selling price, as a forced coefficient.
+    testsupport::Ui().expectBox(Text(8052), ui::vbYes);
+    w.FreezePrices(true);
+    EXPECT_NEAR(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 20, 0.005);
+    EXPECT_TRUE(field(TypedLeaf21, "WPRForcedMode").toBool());
+    EXPECT_DOUBLE_EQ(field(TypedLeaf21, "WPRForcedCoeff").toDouble(), 0); // no selling price
+    // The minutes' fixed prices: every line free again, the selling prices to recalculate.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeDouble2 = -1"));
+    testsupport::Ui().expectBox(Text(6353), ui::vbYes);
+    w.MnuSubEditItem_Click(1);
+    dao::Recordset fixed = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT COUNT(*) FROM Minute WHERE FreeDouble2 <> 0"), {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(fixed(0).Value().toInt(), 0);
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+}
+
+TEST_F(PosteTypedValuesTest, TheVatRowsFollowATypedPriceAndTheFreeRowsKeepTheirText)
+{
+    Poste& w = openPriced();
+    w.AvoidSavingRequest = true;
+    w.Options.TVAEuroString = QStringLiteral("1010    02"); // VAT rows and 2 free rows
+    w.Options.TVADouble = 20;
+    w.ReindexCurrentFile(-1, 0, -1);
+    w.MnuCalcItem_Click(3);
+    sheet::Sheet& bordereau = sheetOf(2);
+    const int t = int(bordereau.number(1, ColM));
+    w.EstimateBook().recalc();
+    ASSERT_NEAR(bordereau.number(t, ColI), 437.5, 0.005);
+    EXPECT_NEAR(bordereau.number(t + 1, ColI), 87.5, 0.005);
+    EXPECT_NEAR(bordereau.number(t + 2, ColI), 525, 0.005);
+    ASSERT_TRUE(type(2, bordereauRow(TypedLeaf11Row), ColE, QStringLiteral("120")));
+    waitForRepricing();
+    w.EstimateBook().recalc();
+    EXPECT_NEAR(bordereau.number(t + 2, ColI), 512.5 * 1.2, 0.005);
+    // A free row takes the user's text; no task record stands behind it.
+    ASSERT_TRUE(type(2, t + 3, ColB, QStringLiteral("Remise exceptionnelle")));
+    EXPECT_EQ(bordereau.text(t + 3, ColB), QStringLiteral("Remise exceptionnelle"));
+    w.MenuStrip(QStringLiteral("B"));
+    w.resize(1200, 700);
+    w.F1Book1(0)->setRow(t);
+    w.F1Book1(0)->ShowActiveCell();
+    w.grab().save(QStringLiteral("/tmp/h30_bordereau_vat.png"));
+}
+
+} // namespace
+} // namespace estimatewindow::test
