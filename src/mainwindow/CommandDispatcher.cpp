@@ -181,6 +181,30 @@ void QuotationManagementCommand(const Command& c)
         c.toolsItem(1);
 }
 
+void EstimateVariablesCommand(const Command& c)
+{
+    if (c.window && !c.in("X"))
+        c.window->ShowEstimateVariablesDialog();
+}
+
+void EnvironImportCSVCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->ImportCSVIntoEnviron();
+}
+
+void EnvironDeleteCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->EDeleteMnu_Click();
+}
+
+void EnvironClearAllCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->ClearAllData();
+}
+
 void RecordToManagementCommand(const Command& c)
 {
     if (c.window && !c.in("X"))
@@ -392,6 +416,10 @@ const QHash<QString, CommandEntry>& Commands()
         // Tools
         {QStringLiteral("ID_Gestiondesdevis..."), {&QuotationManagementCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_RecordManage"), {&RecordToManagementCommand, WindowCommand::RecordToManagement}},
+        {QStringLiteral("ID_Variablesd'environnement"), {&EstimateVariablesCommand, WindowCommand::EstimateVariables}},
+        {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
+        {QStringLiteral("ID_Effacer"), {&EnvironDeleteCommand, WindowCommand::EnvironClear}},
+        {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
         {QStringLiteral("ID_RemoveDeclaration"), {&RemoveDeclarationCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_Marchesaubordereau"), {&ContractBordereauCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},

@@ -36,6 +36,9 @@ enum class WindowCommand {
     Calculate,          // MnuCalcItem_Click(3): the prices of the task tree
     Recalculate,        // MnuCalcItem_Click(4, 5): the cost-price and global recalculations
     MinuteUndo,         // RollBackTheTrans
+    EstimateVariables,  // ShowEstimateVariablesDialog
+    EnvironImportCSV,   // ImportCSVIntoEnviron
+    EnvironClear,       // EDeleteMnu_Click, ClearAllData in view E
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -131,6 +134,13 @@ public:
     virtual void RepairEnvironFromMaster() {}
     // Asks the environment workbook's iteration limits.
     virtual void DefineIterations() {}
+    // The estimate variables dialog over the window's variables.
+    virtual void ShowEstimateVariablesDialog() {}
+    // Delimited text into the selected block of the environment workbook.
+    virtual void ImportCSVIntoEnviron() {}
+    // Delete and Clear all of the environment view.
+    virtual void EDeleteMnu_Click() {}
+    virtual void ClearAllData() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
 };

@@ -108,7 +108,10 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::Recalculate:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
-    case startup::WindowCommand::MinuteUndo: return true;
+    case startup::WindowCommand::MinuteUndo:
+    case startup::WindowCommand::EstimateVariables: return true;
+    case startup::WindowCommand::EnvironImportCSV:
+    case startup::WindowCommand::EnvironClear: return TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.
