@@ -75,6 +75,10 @@ public:
     void GoDirectlyToEnviron(qint16 page) override { Log() << name_ + ".EnvironPage" + QString::number(page); }
     void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
     void DefineIterations() override { Log() << name_ + ".Iterations"; }
+    void ShowEstimateVariablesDialog() override { Log() << name_ + ".Variables"; }
+    void ImportCSVIntoEnviron() override { Log() << name_ + ".ImportCSV"; }
+    void EDeleteMnu_Click() override { Log() << name_ + ".EDelete"; }
+    void ClearAllData() override { Log() << name_ + ".ClearAll"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

@@ -14,6 +14,7 @@
 #include "estimate/environment/KindLists.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/PriceModes.h"
+#include "estimate/environment/ScenarioNames.h"
 #include "estimate/environment/SelectionState.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
@@ -181,6 +182,7 @@ void Poste::LoadENVVar()
     environment::PublishEstimateVariables({&EnvironWorkbook(), &EstimateBook()}, std::size_t(QuotationID),
                                           {startup::GetEstimateFileName(QuotationID), Options.ThisEstimateIsASituation,
                                            true});
+    environment::UpdateScenarioDefinedName(EnvironWorkbook(), Options.TheActiveScenario);
 }
 
 void Poste::ShowEstimateVariablesDialog()
