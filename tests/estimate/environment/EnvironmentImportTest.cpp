@@ -2,6 +2,7 @@
 #include "EnvironmentFixture.h"
 
 #include "estimate/environment/EnvironmentImport.h"
+#include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "exchange/ImportCSV.h"
 
@@ -90,6 +91,53 @@ TEST_F(EnvironmentImportTest, RefusedBlocksAreLeftAlone)
     free.modifyFormat(sheet::Range::cell(12, 2), [](sheet::CellFormat& f) { f.locked = true; });
     EXPECT_EQ(import(30, {1, 1, 21, 5}, 7525), 1);
     EXPECT_TRUE(free.text(1, 1).isEmpty());
+}
+
+} // namespace
+} // namespace environment
+
+namespace environment {
+namespace {
+
+TEST_F(EnvironmentTest, AnExcelWorkbookReplacesTheEnvironmentWhichKeepsItsPriceModeAndLayout)
+{
+    Open();
+    window.options.PVMode = Dispatch;
+    ApplyPriceModeFormulas(window.book, Dispatch);
+    window.book.sheet(LabourSheet).setProtected(true);
+    window.book.sheet(25).setText(1, 1, QStringLiteral("avant"));
+
+    // An unreadable file: the environment stays as it was.
+    const QString broken = testsupport::Home() + QStringLiteral("broken.xlsx");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a workbook");
+    file.close();
+    QString last;
+    auto& scripted = testsupport::Ui();
+    scripted.expectBox(Text(1423)).expectOpenFiles({broken}).expectBox(Text(3458));
+    ImportFromExcel(window, last);
+    EXPECT_EQ(window.book.sheet(25).text(1, 1), QStringLiteral("avant"));
+    EXPECT_EQ(last, broken);
+
+    // Eight sheets from elsewhere: 37 sheets, the price mode with its formulas, the protection as it was.
+    sheet::Workbook outside;
+    outside.insertSheets(1, 7);
+    outside.sheet(1).setText(1, 1, QStringLiteral("importé"));
+    const QString path = testsupport::Home() + QStringLiteral("outside.xlsx");
+    outside.write(path, sheet::FileFormat::Xlsx);
+    scripted.expectBox(Text(1423)).expectOpenFiles({path});
+    ImportFromExcel(window, last);
+    EXPECT_TRUE(scripted.pending().isEmpty());
+    ASSERT_EQ(window.book.sheetCount(), SheetCount);
+    EXPECT_EQ(window.book.sheet(1).text(1, 1), QStringLiteral("importé"));
+    EXPECT_EQ(window.options.PVMode, Dispatch);
+    // The dispatch mode's columns shown on the imported pages.
+    EXPECT_FALSE(window.book.sheet(LabourSheet).colHidden(9));
+    EXPECT_TRUE(window.book.sheet(LabourSheet).isProtected());
+    EXPECT_TRUE(window.book.sheet(SummarySheet).format(1, 1).locked);
+    EXPECT_FALSE(window.book.sheet(SummarySheet).format(7, 3).locked);
+    EXPECT_TRUE(window.record);
 }
 
 } // namespace
