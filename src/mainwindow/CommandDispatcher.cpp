@@ -209,6 +209,30 @@ void QuotationManagementCommand(const Command& c)
         NotBuiltInView(c, "M");
 }
 
+void EstimateVariablesCommand(const Command& c)
+{
+    if (c.window && !c.in("X"))
+        c.window->ShowEstimateVariablesDialog();
+}
+
+void EnvironImportCSVCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->ImportCSVIntoEnviron();
+}
+
+void EnvironDeleteCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->EDeleteMnu_Click();
+}
+
+void EnvironClearAllCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->ClearAllData();
+}
+
 void RecordToManagementCommand(const Command& c)
 {
     if (c.window && !c.in("X"))
@@ -568,6 +592,10 @@ const QHash<QString, CommandEntry>& Commands()
         // Tools
         {QStringLiteral("ID_Gestiondesdevis..."), {&QuotationManagementCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_RecordManage"), {&RecordToManagementCommand, WindowCommand::RecordToManagement}},
+        {QStringLiteral("ID_Variablesd'environnement"), {&EstimateVariablesCommand, WindowCommand::EstimateVariables}},
+        {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
+        {QStringLiteral("ID_Effacer"), {&EnvironDeleteCommand, WindowCommand::EnvironClear}},
+        {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
         {QStringLiteral("ID_RemoveDeclaration"), {&RemoveDeclarationCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_Marchesaubordereau"), {&ContractBordereauCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},
@@ -623,7 +651,6 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Macro10"), NotBuilt()},
         {QStringLiteral("ID_Chargerfeuillecomplete"), NotBuilt()},
         {QStringLiteral("ID_ImportEnviron"), NotBuilt()},
-        {QStringLiteral("ID_ImportCSV"), NotBuilt()},
         {QStringLiteral("ID_ExportArrays"), NotBuilt()},
         {QStringLiteral("ID_WorkSheetMsExcel"), NotBuilt()},
         {QStringLiteral("ID_ExportsSuivi"), NotBuilt()},
@@ -635,9 +662,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Editing: clipboard, cells, rows, names and search
         {QStringLiteral("ID_CopyCell"), NotBuilt()},
         {QStringLiteral("ID_PasteCell"), NotBuilt()},
-        {QStringLiteral("ID_Effacer"), NotBuilt()},
         {QStringLiteral("ID_EffacerTout"), NotBuilt()},
-        {QStringLiteral("ID_EffacerToutENV"), NotBuilt()},
         {QStringLiteral("ID_Premierelignedubordereau"), NotBuilt()},
         {QStringLiteral("ID_Selectionnertout"), NotBuilt()},
         {QStringLiteral("ID_Inserer"), NotBuilt()},
@@ -805,7 +830,6 @@ const QHash<QString, CommandEntry>& Commands()
         // Views, tools and help
         {QStringLiteral("ID_Affichertouteslesminutes"), NotBuilt()},
         {QStringLiteral("ID_AdressesWeb"), NotBuilt()},
-        {QStringLiteral("ID_Variablesd'environnement"), NotBuilt()},
         {QStringLiteral("ID_Aproposde"), NotBuilt()},
         {QStringLiteral("ID_Forum"), NotBuilt()},
         {QStringLiteral("ID_Aide"), NotBuilt()},

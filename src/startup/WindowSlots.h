@@ -45,6 +45,9 @@ enum class WindowCommand {
     MinutePrint,        // MMnuFileItem_Click(8)
     PriceEntry,         // ModeSelected(0..3): unit/total entry and forced values of a task
     ForcedPrices,       // MnuSubEditItem_Click and FreezePrices: forced values of the whole estimate
+    EstimateVariables,  // ShowEstimateVariablesDialog
+    EnvironImportCSV,   // ImportCSVIntoEnviron
+    EnvironClear,       // EDeleteMnu_Click, ClearAllData in view E
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -158,6 +161,13 @@ public:
     virtual void RepairEnvironFromMaster() {}
     // Asks the environment workbook's iteration limits.
     virtual void DefineIterations() {}
+    // The estimate variables dialog over the window's variables.
+    virtual void ShowEstimateVariablesDialog() {}
+    // Delimited text into the selected block of the environment workbook.
+    virtual void ImportCSVIntoEnviron() {}
+    // Delete and Clear all of the environment view.
+    virtual void EDeleteMnu_Click() {}
+    virtual void ClearAllData() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
     // The estimate's default article base (option bit 32 of EnvirWord): its

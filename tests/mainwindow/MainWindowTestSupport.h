@@ -77,6 +77,10 @@ public:
     void DefineIterations() override { Log() << name_ + ".Iterations"; }
     void ShowMinutePresentationDialog() override { Log() << name_ + ".Presentation" + startup::G().DialogParam1; }
     void ECboModeCheck() override { Log() << name_ + ".ModeCheck"; }
+    void ShowEstimateVariablesDialog() override { Log() << name_ + ".Variables"; }
+    void ImportCSVIntoEnviron() override { Log() << name_ + ".ImportCSV"; }
+    void EDeleteMnu_Click() override { Log() << name_ + ".EDelete"; }
+    void ClearAllData() override { Log() << name_ + ".ClearAll"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

@@ -17,10 +17,17 @@ class EnvironmentWindow;
 // Nothing happens without an estimate. True when the notice is to be shown.
 bool NeedAnEnvironRefresh(EnvironmentWindow& window, bool setMe);
 
-// The environment's data brought up to date for a recalculation driver: unless
-// only the selling prices are to be shown, the task prices first (in price
-// modes 1 and 2 an all-tasks run), stopping when that run was interrupted
-// (DialogValue6 0). The summary sheets are not collected here yet.
-void GetAllDataForEnvironnement(calc::CalcWindow& window, bool letSheetHidden, bool toDisplayPVOnly);
+// The global collection of a recalculation driver into the summary pages.
+// The main pass (`toDisplayPVOnly` false) brings the task prices up to date
+// first (an all-tasks run in price modes 1 and 2) and stops with every page as
+// it was when a global or cost recalculation was interrupted (DialogValue6 0);
+// it then totals costs, hours and quantities and rewrites every summary page.
+// The selling-price pass rewrites the supplier, family and user-field pages
+// and the list-column pages. An error of the estimate's tables ends the
+// collection with a message and no page written; a line that cannot be
+// collected is left out and listed at the end. `letSheetHidden`: the workbook
+// is not shown again at the end, even in view E. True when the pages were written.
+bool GetAllDataForEnvironnement(calc::CalcWindow& calcWindow, EnvironmentWindow& window, bool letSheetHidden,
+                                bool toDisplayPVOnly);
 
 } // namespace environment

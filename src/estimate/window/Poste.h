@@ -378,6 +378,16 @@ public:
     void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override;
     void RecalculateEnvironmentSheet() override;
     void ShowEnvironmentSheet() override;
+    // The estimate variables as defined names of the estimate sheet and the
+    // environment workbook (LoadENVVar with false).
+    void LoadENVVar();
+    // The "WRITE_" cells of the environment workbook and the estimate sheet
+    // into their variables, defined again in the three workbooks.
+    void AssignGlobalVariablesFromEnvir();
+    void ShowEstimateVariablesDialog() override;
+    void ImportCSVIntoEnviron() override;
+    void EDeleteMnu_Click() override;
+    void ClearAllData() override;
     void ReadEnvironmentPrices() override;
     void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
     void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;

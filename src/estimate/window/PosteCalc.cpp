@@ -45,6 +45,9 @@ calc::CalcContext Poste::EstimateRunContext()
     context.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
     context.Window = this;
     context.IsChapter = [this](int position) { return tree_.hasChildren(position); };
+    context.AssignGlobalVariablesFromEnvir = [this] { AssignGlobalVariablesFromEnvir(); };
+    for (int i = 0; i < EnvironWorkbook().nameCount(); ++i)
+        context.EnvironmentNames << EnvironWorkbook().nameAt(i).name;
     context.CloseOpenMinute = [this] {
         if (TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("H"))
             CloseTheTask(true);
@@ -172,7 +175,15 @@ void Poste::LoadEnvironmentWhenNeeded()
 
 void Poste::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly)
 {
-    environment::GetAllDataForEnvironnement(*this, letSheetHidden, toDisplayPVOnly);
+    if (EnvironUpdateRunning)
+        return;
+    EnvironUpdateRunning = true;
+    const bool collected = environment::GetAllDataForEnvironnement(*this, *this, letSheetHidden, toDisplayPVOnly);
+    EnvironUpdateRunning = false;
+    NeedAnEnvironRefresh(false); // the notice goes once the collection has run
+    if (collected)
+        AssignGlobalVariablesFromEnvir();
+
 }
 
 void Poste::RecalculateEnvironmentSheet()

@@ -5,15 +5,21 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/Iterate.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EnvironmentClipboard.h"
+#include "estimate/environment/EnvironmentImport.h"
+#include "estimate/environment/EstimateVariables.h"
+#include "estimate/environment/GlobalEnvir.h"
 #include "estimate/environment/Conversions.h"
 #include "estimate/environment/EnvironmentServices.h"
 #include "estimate/environment/KindLists.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/PriceModes.h"
+#include "estimate/environment/ScenarioNames.h"
 #include "estimate/environment/SelectionState.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/environment/TypedEntries.h"
+#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -170,6 +176,51 @@ void Poste::LoadEnvironment()
     environment::EmulateEnvironForm_Load(*this, Environment);
     environment::EnvironForm_Activate(*this, Environment);
     environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
+    LoadENVVar();
+}
+
+void Poste::LoadENVVar()
+{
+    environment::PublishEstimateVariables({&EnvironWorkbook(), &EstimateBook()}, std::size_t(QuotationID),
+                                          {startup::GetEstimateFileName(QuotationID), Options.ThisEstimateIsASituation,
+                                           true});
+    environment::UpdateScenarioDefinedName(EnvironWorkbook(), Options.TheActiveScenario);
+}
+
+void Poste::ShowEstimateVariablesDialog()
+{
+    environment::GlobalEnvir dialog(QuotationID, [this] {
+        SetNeedToSave();
+        LoadENVVar();
+        startup::SetGlobalPVIsWrong(*this, true);
+        WriteRecalcInAllWPRRecords();
+        minute::MarkWorkbooksToBeCalculated(WPRObject);
+    });
+    RunModal(dialog);
+}
+
+void Poste::ImportCSVIntoEnviron()
+{
+    environment::ImportCSVIntoEnviron(*this, [this](QDialog& dialog) { RunModal(dialog); });
+}
+
+void Poste::EDeleteMnu_Click()
+{
+    environment::EC_Clear(*this);
+    EnvironF1Book1_SelChange();
+}
+
+void Poste::ClearAllData()
+{
+    environment::ClearAllEnviron(*this);
+}
+
+void Poste::AssignGlobalVariablesFromEnvir()
+{
+    if (environment::AssignVariablesFromCells(EnvironWorkbook(), EstimateBook(),
+                                              {&EstimateBook(), &EnvironWorkbook(), &MinuteBook()},
+                                              std::size_t(QuotationID)))
+        minute::MarkWorkbooksToBeCalculated(WPRObject);
 }
 
 void Poste::EOverUnload()
