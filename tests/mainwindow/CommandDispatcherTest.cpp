@@ -363,7 +363,8 @@ TEST_F(Dispatcher, EveryToolOfTheDesignHasARoute)
     EXPECT_EQ(RouteOf("ID_Save"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_Zoom"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_Fusionner"), CommandRoute::MenuOnly);
-    EXPECT_EQ(RouteOf("ID_Copy"), CommandRoute::NotBuiltYet);
+    EXPECT_EQ(RouteOf("ID_Copy"), CommandRoute::Command);
+    EXPECT_EQ(RouteOf("ID_Miseenpage"), CommandRoute::NotBuiltYet);
     EXPECT_EQ(RouteOf("ID_ConfigMenu02"), CommandRoute::NotBuiltYet);
     EXPECT_EQ(RouteOf("ID_Nothing"), CommandRoute::None);
 }
@@ -397,8 +398,9 @@ TEST_F(Dispatcher, ToolsWhoseOwnerIsNotBuiltStayDisabledAndSaySo)
     EXPECT_EQ(startup::G().DialogParam1, "");
 }
 
-// The minute, nomenclature and environment views save and calculate through their own
-// menus, not built yet: the minute's changes are committed, then the user is told.
+// The nomenclature and environment views save, and the minute, nomenclature and environment
+// views calculate, through their own menus, not built yet: the minute's changes are committed,
+// then the user is told. The minute saves through its File menu.
 TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
 {
     struct Case {
@@ -408,12 +410,12 @@ TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
         bool told;
     };
     const Case cases[] = {
-        {"ID_Save", "M", {"Est.Commit-1"}, true},
+        {"ID_Save", "M", {"Est.Commit-1", "Est.MinuteFile4"}, false},
         {"ID_Save", "E", {}, true},
         {"ID_SAVE_AS", "N", {"Est.Commit-1"}, true},
         {"ID_SAVE_AS", "T", {}, false},
         {"ID_Save", "H", {}, false},
-        {"ID_Optimiserledeviscourant", "M", {"Est.Commit-1"}, true},
+        {"ID_Optimiserledeviscourant", "M", {"Est.Commit-1", "Est.MinuteFile4"}, false},
         {"ID_Save", "A", {"Est.File4"}, false},
         {"ID_Somme", "M", {"Est.Commit-1"}, true},
         {"ID_SommePRPV", "N", {}, true},
