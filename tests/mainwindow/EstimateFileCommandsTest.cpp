@@ -297,10 +297,11 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         SCOPED_TRACE("view M");
         checkEnabledTools();
     }
-    // The minute view saves through its own File menu, not built yet.
-    EXPECT_FALSE(model.tool("ID_Save")->enabled());
+    // The minute view saves through its own File menu; the environment's is not built yet.
+    EXPECT_TRUE(model.tool("ID_Save")->enabled());
     window->MenuStrip("E");
     ASSERT_EQ(window->TheWhereAmIString, QStringLiteral("E"));
+    EXPECT_FALSE(model.tool("ID_Save")->enabled());
     {
         SCOPED_TRACE("view E");
         checkEnabledTools();

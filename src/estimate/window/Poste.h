@@ -755,7 +755,8 @@ private:
     void GlossaryItem();
     void PrintMinuteRows();
     // --- minute searches (PosteMinuteSearch.cpp)
-    void F1Book2_KeyDown(int& keyCode, int shift);
+    // The line keys of the minute sheet: Ctrl+Down, Delete on whole lines, F3 and F9.
+    void MinuteLineKeys(int& keyCode, int shift);
     void FindTextInMinutesItem();
     struct MinuteSearchOutcome {
         bool Searched = false;     // there was a current line to start from

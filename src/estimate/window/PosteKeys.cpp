@@ -179,10 +179,12 @@ void Poste::MinuteSheetKeyDown(int& keyCode, int& shift)
         MenuStrip(EstimateBook().currentSheet() == EstimateBordereauSheet ? QStringLiteral("B") : QStringLiteral("A"));
         return;
     }
-    // F3, F9 and Ctrl+Down belong to the minute's Edit commands: consumed here.
+    // F3, F9, Ctrl+Down and Delete on whole lines: the minute's Edit commands.
+    const bool wholeLines = books_[2]->sheet(1).selection().areas.front().isWholeRows();
     if (((keyCode == ui::vbKeyF3 || keyCode == ui::vbKeyF9) && shift == 0) ||
-        (viewM && keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask))) {
-        views_[2]->abandonEdit();
+        (viewM && keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) ||
+        (keyCode == ui::vbKeyDelete && shift == 0 && wholeLines)) {
+        MinuteLineKeys(keyCode, shift);
         keyCode = 0;
         return;
     }
@@ -282,6 +284,8 @@ void Poste::F1Book1_DblClick(int index, int row, int col)
         };
         if (!balancing(current) && !balancing(col))
             editLikeF2();
+        else
+            view->cancelDoubleClickEdit();
         break;
     }
     case MinuteSheetIndex:
@@ -299,12 +303,13 @@ void Poste::F1Book1_DblClick(int index, int row, int col)
         if (priceColumn && book.currentSheet() == EstimateTaskSheet &&
             (position < 0 || position >= int(items_.size()) || HasSubTasks(position))) {
             ui::Beep();
-            view->finishEdit();
+            view->cancelDoubleClickEdit();
             return;
         }
         const sheet::Color fill = book.current().format(taskRow, current).fill.foreground;
         if ((current == 5 || current == 6) &&
             (fill == sheet::Color(Options.UnForcedCellsColor) || fill == sheet::Color(Options.ForcedCellsColor))) {
+            view->cancelDoubleClickEdit();
             MenuStrip(QStringLiteral("M"));
             return;
         }
@@ -312,7 +317,7 @@ void Poste::F1Book1_DblClick(int index, int row, int col)
         int shift = 0;
         F1Book1_KeyDown(index, key, shift);
         if (priceColumn)
-            view->finishEdit();
+            view->cancelDoubleClickEdit();
         else if (key != 0)
             Quietly([&] { view->beginEdit(false, true, false); });
         break;

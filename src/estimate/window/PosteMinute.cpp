@@ -71,8 +71,6 @@ void Poste::ConnectMinuteSheet()
     connect(views_[2], &sheet::SheetView::EndEdit, this,
             [this](QString& text, int& cancel) { F1Book2_EndEdit(text, cancel); });
     connect(views_[2], &sheet::SheetView::SelChange, this, [this] { ShowMinuteTotals(); });
-    connect(views_[2], &sheet::SheetView::KeyDown, this,
-            [this](int& keyCode, int& shift) { F1Book2_KeyDown(keyCode, shift); });
 }
 
 void Poste::MinuteEmulateFormLoading()

@@ -35,7 +35,7 @@ int SearchRowOfLine(const sheet::Sheet& sheet, const QString& task, int line)
 
 } // namespace
 
-void Poste::F1Book2_KeyDown(int& keyCode, int shift)
+void Poste::MinuteLineKeys(int& keyCode, int shift)
 {
     if (TheWhereAmIString == QLatin1String("N"))
         return;

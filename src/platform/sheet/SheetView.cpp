@@ -1440,8 +1440,9 @@ void SheetView::mouseDoubleClickEvent(QMouseEvent* event)
     if (row == 0 && col > 0 && allowResize_ && l.colEdgeAt(pos.x(), SizingSlack) > 0)
         return;
     pressRow_ = pressCol_ = -1; // no Click for the second release
+    doubleClickEditCancelled_ = false;
     Q_EMIT DblClick(row, col);
-    if (row > 0 && col > 0 && !editing_ && Row() == row && Col() == col)
+    if (row > 0 && col > 0 && !editing_ && !doubleClickEditCancelled_ && Row() == row && Col() == col)
         startEdit(sheet().entryText(row, col), true, false);
 }
 

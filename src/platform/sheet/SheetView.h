@@ -121,6 +121,8 @@ public:
     bool beginEdit(bool clear = false, bool inCellFocus = true, bool arrowsExitEdit = false);
     bool finishEdit();
     void abandonEdit();
+    // From a DblClick handler: the double click starts no in-cell edit of its own.
+    void cancelDoubleClickEdit() { doubleClickEditCancelled_ = true; }
     bool isEditing() const { return editing_; }
     QString editText() const;
 
@@ -262,6 +264,7 @@ private:
 
     // edit in progress
     bool editing_ = false;
+    bool doubleClickEditCancelled_ = false;
     bool editInBar_ = false;
     bool arrowsExit_ = true;
     int editSheet_ = 0;
