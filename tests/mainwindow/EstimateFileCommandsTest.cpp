@@ -34,10 +34,7 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        startup::G().TempFolder = testsupport::Home() + "Temp/";
-        QDir().mkpath(startup::G().TempFolder);
-        // Closing the last estimate reads the settings file again.
-        startup::SaveMainSettings();
+        PrepareTempFolderAndSettings();
     }
     static QString FirstTaskLabel(estimatewindow::Poste& window)
     {

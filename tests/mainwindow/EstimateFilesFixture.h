@@ -13,6 +13,7 @@
 #include "mainwindow/SampleEstimates.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/MainSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,14 @@ protected:
         }
         frame.reset();
         MainWindowTest::TearDown();
+    }
+
+    // A temporary folder, and the settings file that closing the last estimate reads again.
+    static void PrepareTempFolderAndSettings()
+    {
+        startup::G().TempFolder = testsupport::Home() + "Temp/";
+        QDir().mkpath(startup::G().TempFolder);
+        startup::SaveMainSettings();
     }
 
     // A copy of the shipped sample (an archive) under `name` in the jobs folder.

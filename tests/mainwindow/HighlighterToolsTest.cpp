@@ -17,9 +17,7 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        startup::G().TempFolder = testsupport::Home() + "Temp/";
-        QDir().mkpath(startup::G().TempFolder);
-        startup::SaveMainSettings();
+        PrepareTempFolderAndSettings();
     }
 };
 

@@ -21,9 +21,7 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        startup::G().TempFolder = testsupport::Home() + "Temp/";
-        QDir().mkpath(startup::G().TempFolder);
-        startup::SaveMainSettings();
+        PrepareTempFolderAndSettings();
         database::G().BufferDatabase = database::OpenBufferDatabase();
         startup::G().MenusReady = true;
     }

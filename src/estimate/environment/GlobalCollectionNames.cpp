@@ -62,19 +62,7 @@ void SellingCell(const CollectionPages& p, sheet::Sheet& s, int row, int col, do
 
 void HeadingBlock(const CollectionPages& p, sheet::Sheet& s, int first, int headingLast, int bodyLast)
 {
-    const sheet::Range body{NamesRow, first, OthersRow, bodyLast};
-    FillRange(s, body, NamesGrey);
-    LockRange(s, body, true);
-    s.clear(body, sheet::ClearKind::Contents);
-    const sheet::Range heading{2, first, 2, headingLast};
-    s.modifyFormat(heading, [](sheet::CellFormat& f) {
-        f.font.bold = true;
-        f.alignment.horizontal = sheet::HAlign::CenterAcross;
-        f.alignment.vertical = sheet::VAlign::Center;
-    });
-    s.setBorders(heading, {.outline = int(sheet::LineStyle::Thin)});
-    FillRange(s, heading, NamesGrey);
-    s.setText(2, first, Text(p.Hat ? 8142 : 7246));
+    GreyCollectionBlock(p, s, {NamesRow, first, OthersRow, bodyLast}, {2, first, 2, headingLast}, NamesGrey);
 }
 
 // Rows 4..last sorted by name, their top borders taken off below the first; then a defined name per row.

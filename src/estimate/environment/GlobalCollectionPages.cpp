@@ -47,19 +47,7 @@ void OptionBlock(const CollectionPages& p, sheet::Sheet& s, int first, int last,
 {
     for (const auto& [source, col] : sources)
         CollectStep([&] { sheet::PasteRange(s, sheet::CopyRange(s, source), source.row1, col); });
-    const sheet::Range body{FirstKindRow, first, bodyLastRow, last};
-    FillRange(s, body, CollectGrey);
-    LockRange(s, body, true);
-    s.clear(body, sheet::ClearKind::Contents);
-    const sheet::Range heading{2, first, 2, headingLast};
-    s.modifyFormat(heading, [](sheet::CellFormat& f) {
-        f.font.bold = true;
-        f.alignment.horizontal = sheet::HAlign::CenterAcross;
-        f.alignment.vertical = sheet::VAlign::Center;
-    });
-    s.setBorders(heading, {.outline = int(sheet::LineStyle::Thin)});
-    FillRange(s, heading, CollectGrey);
-    s.setText(2, first, Text(p.Hat ? 8142 : 7246));
+    GreyCollectionBlock(p, s, {FirstKindRow, first, bodyLastRow, last}, {2, first, 2, headingLast}, CollectGrey);
 }
 
 // Without option mode the block's heading cell loses its outline.
@@ -300,6 +288,22 @@ bool WriteCurrencyAndColumnPages(const CollectionPages& p)
         }
     });
     return several;
+}
+
+void GreyCollectionBlock(const CollectionPages& pages, sheet::Sheet& sheet, const sheet::Range& body,
+                         const sheet::Range& heading, sheet::Color grey)
+{
+    FillRange(sheet, body, grey);
+    LockRange(sheet, body, true);
+    sheet.clear(body, sheet::ClearKind::Contents);
+    sheet.modifyFormat(heading, [](sheet::CellFormat& f) {
+        f.font.bold = true;
+        f.alignment.horizontal = sheet::HAlign::CenterAcross;
+        f.alignment.vertical = sheet::VAlign::Center;
+    });
+    sheet.setBorders(heading, {.outline = int(sheet::LineStyle::Thin)});
+    FillRange(sheet, heading, grey);
+    sheet.setText(heading.row1, heading.col1, startup::Text(pages.Hat ? 8142 : 7246));
 }
 
 } // namespace environment

@@ -5,12 +5,15 @@
 #pragma once
 
 #include "estimate/environment/GlobalCollection.h"
+#include "platform/sheet/CellFormat.h"
 
 #include <QString>
 
 namespace sheet {
+class Sheet;
 class Workbook;
-}
+struct Range;
+} // namespace sheet
 
 namespace environment {
 
@@ -41,6 +44,11 @@ double WriteKindPages(const CollectionPages& pages, NameTotals& families);
 void WriteNamePages(const CollectionPages& pages, NameTotals& userFields, double supplyTotal);
 // Sheets 8 and 9 and the cells of sheet 2 (main pass); true when several currencies are used.
 bool WriteCurrencyAndColumnPages(const CollectionPages& pages);
+
+// A block of a summary page: its body greyed, locked and emptied; its heading
+// row bold, centred across, framed, greyed and captioned for the hat or the estimate.
+void GreyCollectionBlock(const CollectionPages& pages, sheet::Sheet& sheet, const sheet::Range& body,
+                         const sheet::Range& heading, sheet::Color grey);
 
 // A row's name made fit for a defined name: blanks and signs replaced, upper case.
 QString MakeValidDefinedName(QString text);

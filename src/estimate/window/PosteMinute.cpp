@@ -277,15 +277,7 @@ void Poste::EmulateMinuteForm_Activate()
 void Poste::QuicklyRebindTheODBC()
 {
     const sheet::Sheet& sheet = books_[2]->sheet(1);
-    calc::MinutePosition position;
-    position.ActiveRow = sheet.activeCell().row;
-    position.ActiveCol = sheet.activeCell().col;
-    position.TopRow = sheet.topRow();
-    position.LeftCol = sheet.leftCol();
-    const sheet::Range selected = sheet.selection().areas.front();
-    position.SelectLines = selected.isWholeRows();
-    position.FirstRow = selected.row1;
-    position.LastRow = selected.row2;
+    calc::MinutePosition position = KeptMinutePosition();
     QString task = Minute.TaskCurrentlyOpen;
     for (int row = 1; row <= sheet.rowCount(); ++row)
         if (const QString key = sheet.text(row, minute::TaskKeyColumn); !key.isEmpty()) {

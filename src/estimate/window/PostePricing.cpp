@@ -166,6 +166,11 @@ void Poste::Timer15_Timer()
     Timer15.stop();
     if (Quitting || !isOpen())
         return;
+    // Never inside a rebuild or another long command that lets events run: later.
+    if (RunningRecall || G().OperationRunning) {
+        Timer15.start();
+        return;
+    }
     if (items_.size() > 2) {
         bool unspread = false;
         bordereau::CalcAllAndUpdate(*this, unspread, false);

@@ -6,6 +6,7 @@
 
 #include "../tasks/TaskFixture.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
@@ -73,6 +74,12 @@ protected:
         return *window_;
     }
     toolbar::Tool& tool(const char* id) { return *bar_.tool(QLatin1String(id)); }
+    // The minute of the task at `position`, in view M.
+    static void showMinuteOf(Poste& w, int position)
+    {
+        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), position));
+        w.MenuStrip(QStringLiteral("M"));
+    }
     // The window `open` makes; a fixture may watch calls on a window of its own.
     virtual Poste* makeWindow() { return new Poste; }
 

@@ -128,8 +128,7 @@ protected:
     }
     void showMinute(Poste& w)
     {
-        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 2));
-        w.MenuStrip(QStringLiteral("M"));
+        showMinuteOf(w, 2);
         ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
     }
     sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteBook().sheet(1); }

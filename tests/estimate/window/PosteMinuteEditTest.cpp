@@ -66,8 +66,7 @@ protected:
     {
         minute::BuildMinuteFieldTable();
         Poste& w = open(MakeEditEstimate());
-        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 2));
-        w.MenuStrip(QStringLiteral("M"));
+        showMinuteOf(w, 2);
         return w;
     }
     // The dialog InsertDeleteLine answers with `typed` typed over its "1".

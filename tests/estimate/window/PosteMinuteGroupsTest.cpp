@@ -133,8 +133,7 @@ protected:
             show(37, 62, Text(8178), QStringLiteral("0"));
             show(38, 63, Text(7460), QStringLiteral("0.00"));
         }
-        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 2));
-        w.MenuStrip(QStringLiteral("M"));
+        showMinuteOf(w, 2);
         return static_cast<ScopePoste&>(w);
     }
     int rowOf(Poste& w, int line)

@@ -76,8 +76,7 @@ protected:
     {
         minute::BuildMinuteFieldTable();
         Poste& w = open(MakePresentationEstimate());
-        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 2));
-        w.MenuStrip(QStringLiteral("M"));
+        showMinuteOf(w, 2);
         EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
         return w;
     }
