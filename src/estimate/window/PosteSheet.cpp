@@ -183,7 +183,10 @@ void Poste::AsianTimer_Timer()
 void Poste::Timer8_Timer()
 {
     timer8_.stop();
-    if (sheetRebuildRunning_) { // the workbook is being written: come back once it is done
+    if (Quitting || !isOpen())
+        return;
+    // The workbook or the records are being rewritten: come back once it is done.
+    if (sheetRebuildRunning_ || RunningRecall || G().OperationRunning) {
         timer8_.start();
         return;
     }
