@@ -5,11 +5,11 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
 #include "estimate/calc/CalcWindow.h"
-#include "estimate/environment/EnvironmentWindow.h"
-#include "estimate/environment/Lifecycle.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/columns/MinutePresentation.h"
+#include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSearch.h"
@@ -777,6 +777,9 @@ private:
     QString templatePath_;
     // --- estimate sheet
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
+    bool reindexRunning_ = false;      // the records, the tree and the workbook are being rebuilt
+    // A rebuild or a long command is under way: deferred work waits for its end.
+    bool DeferredWorkMustWait() const;
     // --- prices
     QLabel* text2_ = nullptr; // the price details box
     void SetUpPriceControls();

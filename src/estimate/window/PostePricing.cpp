@@ -167,7 +167,7 @@ void Poste::Timer15_Timer()
     if (Quitting || !isOpen())
         return;
     // Never inside a rebuild or another long command that lets events run: later.
-    if (RunningRecall || G().OperationRunning) {
+    if (DeferredWorkMustWait()) {
         Timer15.start();
         return;
     }

@@ -180,13 +180,18 @@ void Poste::AsianTimer_Timer()
         WriteSubTotalCaptions();
 }
 
+bool Poste::DeferredWorkMustWait() const
+{
+    return sheetRebuildRunning_ || reindexRunning_ || RunningRecall || G().OperationRunning;
+}
+
 void Poste::Timer8_Timer()
 {
     timer8_.stop();
     if (Quitting || !isOpen())
         return;
     // The workbook or the records are being rewritten: come back once it is done.
-    if (sheetRebuildRunning_ || RunningRecall || G().OperationRunning) {
+    if (DeferredWorkMustWait()) {
         timer8_.start();
         return;
     }

@@ -3,6 +3,8 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/Poste.h"
+
+#include <QScopedValueRollback>
 #include "estimate/window/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
 #include "platform/sheet/Clipboard.h"
@@ -388,6 +390,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
 {
     if (!isOpen())
         return;
+    const QScopedValueRollback<bool> reindexing(reindexRunning_, true);
     const bool keepUserLayout = fromOrder == -1;
     try {
         minute::MarkWorkbooksToBeCalculated(WPRObject);
