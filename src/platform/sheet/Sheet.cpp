@@ -301,31 +301,44 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
         mapped.emplace(index, out);
         return out;
     };
-    if (range.isWholeRows() || range.isWholeCols()) {
-        if (range.isWholeRows() && !range.isWholeCols())
-            setLine(rows_info_, range.row1, range.row2,
-                    [&](LineInfo& l) { l.format = int(apply(l.format >= 0 ? std::uint32_t(l.format) : 0)); });
-        else
-            setLine(cols_info_, range.col1, range.col2,
-                    [&](LineInfo& l) { l.format = int(apply(l.format >= 0 ? std::uint32_t(l.format) : 0)); });
-        // rows with their own format keep it where they cross formatted columns
-        if (range.isWholeCols() && !range.isWholeRows())
-            for (auto& [row, info] : rows_info_)
-                if (info.format >= 0)
-                    for (int col = range.col1; col <= range.col2; ++col)
-                        if (!cellAt(row, col))
-                            cellForWrite(row, col).format = std::uint32_t(info.format);
-        for (int row = range.row1; row <= std::min(range.row2, int(rows_.size())); ++row)
-            for (Cell& cell : rows_[size_t(row - 1)])
-                if (cell.col >= range.col1 && cell.col <= range.col2)
-                    cell.format = apply(cell.format);
-    } else {
+    const bool byRows = range.isWholeRows() && !range.isWholeCols();
+    // Whole columns, or their tail down to the last row: a column format, never a cell per row.
+    const bool byCols = !byRows && range.row2 == MaxRows && range.row1 - 1 <= MaxRows - range.row1;
+    if (!byRows && !byCols) {
         for (int row = range.row1; row <= range.row2; ++row)
             for (int col = range.col1; col <= range.col2; ++col) {
                 Cell& cell = cellForWrite(row, col);
                 cell.format = apply(cell.format);
             }
+        changed(range);
+        return;
     }
+    auto applyToLine = [&](LineInfo& l) { l.format = int(apply(l.format >= 0 ? std::uint32_t(l.format) : 0)); };
+    if (byRows) {
+        setLine(rows_info_, range.row1, range.row2, applyToLine);
+    } else {
+        // the empty cells above the range keep the column's format as it stands
+        for (int col = range.col1; col <= range.col2; ++col) {
+            const LineInfo* line = colInfo(col);
+            const auto old = std::uint32_t(line && line->format >= 0 ? line->format : 0);
+            if (apply(old) != old)
+                for (int row = 1; row < range.row1; ++row)
+                    if (!cellAt(row, col) && inheritedFormat(row, col) == old)
+                        cellForWrite(row, col).format = old;
+        }
+        setLine(cols_info_, range.col1, range.col2, applyToLine);
+        // rows with their own format keep it where they cross formatted columns
+        if (!range.isWholeRows())
+            for (auto it = rows_info_.lower_bound(range.row1); it != rows_info_.end(); ++it)
+                if (it->second.format >= 0)
+                    for (int col = range.col1; col <= range.col2; ++col)
+                        if (!cellAt(it->first, col))
+                            cellForWrite(it->first, col).format = std::uint32_t(it->second.format);
+    }
+    for (int row = range.row1; row <= std::min(range.row2, int(rows_.size())); ++row)
+        for (Cell& cell : rows_[size_t(row - 1)])
+            if (cell.col >= range.col1 && cell.col <= range.col2)
+                cell.format = apply(cell.format);
     changed(range);
 }
 

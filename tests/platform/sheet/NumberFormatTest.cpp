@@ -163,4 +163,41 @@ TEST(NumberFormatTest, CellsShowTheirFormat)
     EXPECT_EQ(s.text(8, 2), QStringLiteral("0,67"));
 }
 
+// A format from a row down to the sheet's last row is kept as column formats: the cells
+// above keep theirs and the sheet stays as small as its content.
+TEST(NumberFormatTest, AFormatDownToTheLastRowStoresColumnFormatsNotACellPerRow)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    // B1 above the range, C4 inside it, row 5 with its own format
+    s.setNumber(1, 2, 1.5);
+    s.setNumber(4, 3, 0.5);
+    s.modifyFormat({5, 1, 5, MaxCols}, [](CellFormat& f) { f.font.bold = true; });
+    s.setNumberFormat({3, 2, MaxRows, 3}, QStringLiteral("0.00"));
+    s.modifyFormat({3, 2, MaxRows, 3}, [](CellFormat& f) { f.alignment.horizontal = HAlign::Right; });
+
+    EXPECT_EQ(s.lastRow(), 5);
+    int stored = 0;
+    s.forEachCell(Range::cols(1, MaxCols), [&](int, const Cell&) { ++stored; });
+    EXPECT_LE(stored, 8);
+    EXPECT_EQ(s.text(1, 2), QStringLiteral("1.5"));
+    EXPECT_EQ(s.text(4, 3), QStringLiteral("0.50"));
+
+    struct Case {
+        int row, col;
+        const char* shown; // once 2 is typed in
+        bool bold;
+    };
+    const Case cases[] = {{2, 2, "2", false},       {2, 3, "2", false}, {3, 2, "2.00", false},
+                          {5, 3, "2.00", true},     {5, 4, "2", true},  {MaxRows, 3, "2.00", false},
+                          {MaxRows, 4, "2", false}, {3, 1, "2", false}};
+    for (const Case& c : cases) {
+        s.setNumber(c.row, c.col, 2);
+        EXPECT_EQ(s.text(c.row, c.col), QString::fromUtf8(c.shown)) << c.row << "," << c.col;
+        EXPECT_EQ(s.format(c.row, c.col).font.bold, c.bold) << c.row << "," << c.col;
+        const bool inside = c.row >= 3 && c.col >= 2 && c.col <= 3;
+        EXPECT_EQ(s.format(c.row, c.col).alignment.horizontal == HAlign::Right, inside) << c.row << "," << c.col;
+    }
+}
+
 } // namespace
