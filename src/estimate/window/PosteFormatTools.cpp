@@ -106,7 +106,8 @@ void Poste::F1Book1_GotFocus(int index)
         FormatTools.SheetHadFocusLast = true;
         return;
     }
-    if (index != 1 || !Environment.DataSheetIsLoaded)
+    // Only the environment view's own sheet: a hidden one may get the focus while views switch.
+    if (index != 1 || !Environment.DataSheetIsLoaded || TheWhereAmIString != QLatin1String("E"))
         return;
     const bool choices = environment::IsChoiceSheet(EnvironWorkbook().currentSheet());
     if (choices && views_[1]->isEditing())
