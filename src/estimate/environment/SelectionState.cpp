@@ -71,12 +71,14 @@ CellBox EnvironCellBox(const sheet::Workbook& book, int priceMode)
     }
 }
 
+bool IsChoiceSheet(int number)
+{
+    return number == LabourSheet || number == SupplySheet || number == CurrencySheet || number == SupplierSheet;
+}
+
 bool PrintToolsEnabled(const sheet::Workbook& book, const estimatefile::EstimateOptions& options)
 {
-    const int n = book.currentSheet();
-    if (n == LabourSheet || n == SupplySheet || n == CurrencySheet || n == SupplierSheet)
-        return false;
-    return !IsThatSheetLocked(book, options);
+    return !IsChoiceSheet(book.currentSheet()) && !IsThatSheetLocked(book, options);
 }
 
 } // namespace environment

@@ -21,6 +21,8 @@ enum class CellBox {
 // The cell box for the active cell of the current sheet in price mode `priceMode`.
 CellBox EnvironCellBox(const sheet::Workbook& book, int priceMode);
 
+// The labour, supply, supplier and currency sheets, whose cells offer choices in the cell combo.
+bool IsChoiceSheet(int number);
 // The print-area and page set-up tools: on a free or summary sheet that is not locked.
 bool PrintToolsEnabled(const sheet::Workbook& book, const estimatefile::EstimateOptions& options);
 

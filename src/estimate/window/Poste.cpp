@@ -99,6 +99,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     frame5_ = Splitter(this);
     frame10_ = new QLabel(this);
     frame10_->hide();
+    frame10_->installEventFilter(this);
     tabStrip_ = new QTabBar(this);
     tabStrip_->setShape(QTabBar::RoundedSouth);
     tabStrip_->setExpanding(false);

@@ -25,6 +25,7 @@
 #include "estimatefile/EstimateSave.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/CellFormat.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/EstimateToolState.h"
 
@@ -36,6 +37,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -109,11 +111,29 @@ public:
     // strip always shows the current view and never keeps the focus.
     void TabStrip1_Click(int index);
     void TabStrip1_GotFocus(int index);
-    // Presses the alignment tool of the current bordereau cell's horizontal alignment.
+    // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
     void UpdateAlignmentButtons();
+    // --- format tools and sheet focus
+    // The font boxes, the bold, italic and underline buttons and the alignment buttons follow
+    // the current cell of view B or E; in other views the buttons show released.
+    void UpdateCBOFontAndSize();
+    void UpdateFace();
+    void ShowNames();          // for the estimate sheet; nothing on the task sheet
+    void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
+    // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
+    void F1Book1_GotFocus(int index);
+    void F1Book1_LostFocus(int index);
+    struct FormatToolsState {
+        bool EnvironmentBeingBuilt = false; // the environment workbook is being filled: view E's tools stay
+        bool SheetHadFocusLast = false;     // the estimate sheet, not the tree, had the focus last
+        bool EnvironFocusedOnce = false;    // the environment sheet has had the focus in this window
+    } FormatTools;
     // The main window and this one above all others for a second, then the focus back to the view.
     void GiveFocusToOtherWindow();
     void Form_LostFocus();
+    // The status band of view B (Frame10 with Label4): a click explains a computed cell's content.
+    void Frame10_Click();
+    QLabel* Frame10() const { return frame10_; }
     bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
@@ -161,7 +181,6 @@ public:
     QLabel* MText2() const { return mText2_; }
     // The minute totals and current line panel above the minute sheet.
     const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
-    bool SheetHasFocus = false;    // the workbooks had the focus last
     bool DraggingTreeNode = false; // a node is being dragged in the reorganise view
     QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
     int TreeTipLeft = -1;
@@ -581,6 +600,13 @@ protected:
 
 private:
     QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
+    // The format of the cell the format tools mirror: the active cell of the bordereau in
+    // view B, of the environment sheet in view E; none in other views.
+    std::optional<sheet::CellFormat> FormatToolsCell() const;
+    // View E's tools are left alone while the environment workbook is being filled.
+    bool FormatToolsWait() const;
+    void SetEnvironPrintTools();
+    void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
     void SetWindowTexts();
     void FillTreeOrFail(bool annotated);
     void CloseBecauseOf(const QString& message, int style, const QString& title);
@@ -608,6 +634,9 @@ private:
     // A value typed into the environment workbook is checked before the cell takes it.
     void EnvironF1Book1_EndEdit(QString& text);
     void EnvironF1Book1_Modified();
+    // A drawn object of the workbook clicked, then left: the estimate variables are read again.
+    void EnvironF1Book1_ObjClick();
+    void EnvironF1Book1_ObjLostFocus();
     struct EnvironEdit {
         int sheet = 0, row = 0, col = 0;
         QString previous;

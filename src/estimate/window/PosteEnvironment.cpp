@@ -56,6 +56,8 @@ void Poste::SetUpEnvironment()
     connect(views_[1], &sheet::SheetView::EndEdit, this, [this](QString& text, int&) { EnvironF1Book1_EndEdit(text); });
     connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
     connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironSheet_SelChange(); });
+    connect(views_[1], &sheet::SheetView::ObjClick, this, [this] { EnvironF1Book1_ObjClick(); });
+    connect(views_[1], &sheet::SheetView::ObjLostFocus, this, [this] { EnvironF1Book1_ObjLostFocus(); });
     environCellBox_ = new QLabel(panel3_);
     environCellBox_->setFrameShape(QFrame::Panel);
     environCellBox_->setFrameShadow(QFrame::Sunken);
@@ -279,12 +281,7 @@ void Poste::EnvironF1Book1_SelChange()
         return;
     PlaceEnvironCellCombo();
     sheet::Workbook& book = EnvironWorkbook();
-    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
-        const bool print = environment::PrintToolsEnabled(book, Options);
-        for (const char* id : {"ID_Zoned'impression", "ID_Miseenpage"})
-            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
-                tool->setEnabled(print);
-    }
+    SetEnvironPrintTools();
     QPalette palette = environCellBox_->palette();
     switch (environment::EnvironCellBox(book, Options.PVMode)) {
     case environment::CellBox::Hidden: environCellBox_->hide(); return;
@@ -341,6 +338,19 @@ void Poste::RepairEnvironFromMaster()
     NeedEnvirRefresh = true;
 }
 
+void Poste::EnvironF1Book1_ObjClick()
+{
+    CannotCallRGenWithoutChecking = true;
+    GlobalVarsWereAssigned = false;
+}
+
+// A check box or list box of the workbook was left: its value may have changed.
+void Poste::EnvironF1Book1_ObjLostFocus()
+{
+    EnvironF1Book1_ObjClick();
+    SetNeedToSave();
+}
+
 void Poste::MarkEnvironModified()
 {
     SetNeedToSave();
@@ -381,6 +391,7 @@ void Poste::EnvironF1Book1_EndEdit(QString& text)
 void Poste::EnvironF1Book1_Modified()
 {
     const EnvironEdit edit = std::exchange(environEdit_, {});
+    CannotCallRGenWithoutChecking = true;
     MarkEnvironModified();
     if (edit.sheet == 0)
         return;

@@ -14,6 +14,7 @@
 
 namespace estimatewindow {
 
+using namespace detail;
 using startup::G;
 
 namespace {
@@ -89,6 +90,7 @@ void Poste::EnvironSheet_SelChange()
         }
     }
     EnvironF1Book1_SelChange();
+    EUpdateFormatTools();
 }
 
 } // namespace estimatewindow

@@ -26,6 +26,8 @@
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -138,8 +140,11 @@ void Poste::CatalogEvent(QObject* watched, QEvent* event)
     } else if (watched == frame1_ || watched == frame5_) {
         if (event->type() == QEvent::MouseButtonDblClick)
             Frame3_DblClick();
-    } else if (event->type() == QEvent::FocusIn) {
-        SheetHasFocus = true; // one of the workbooks
+    } else if (const auto view = std::find(views_.begin(), views_.end(), watched); view != views_.end()) {
+        if (event->type() == QEvent::FocusIn)
+            F1Book1_GotFocus(int(view - views_.begin()));
+        else if (event->type() == QEvent::FocusOut)
+            F1Book1_LostFocus(int(view - views_.begin()));
     }
 }
 
@@ -200,7 +205,7 @@ void Poste::Catalog_NodeClick(QTreeWidgetItem*)
 
 void Poste::Catalog_GotFocus()
 {
-    SheetHasFocus = false;
+    FormatTools.SheetHadFocusLast = false;
     const QString& view = TheWhereAmIString;
     if (view == QLatin1String("A") || view == QLatin1String("B") || view == QLatin1String("M"))
         GiveFocusTOActiveControl();
@@ -538,7 +543,7 @@ void Poste::F1Book1_SelChange()
     if (RunningRecall)
         return;
     ResetTreePosition(0, 0);
-    UpdateAlignmentButtons();
+    RefreshFormatTools();
     ShowPriceDetailsLater();
 }
 

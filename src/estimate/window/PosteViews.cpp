@@ -154,6 +154,10 @@ bool Poste::eventFilter(QObject* watched, QEvent* event)
 {
     if (EnvironRefreshNoticeEvent(watched, event) || SheetWheelEvent(watched, event))
         return true;
+    if (watched == frame10_ && event->type() == QEvent::MouseButtonRelease) {
+        Frame10_Click();
+        return true;
+    }
     if (watched != tabStrip_) {
         CatalogEvent(watched, event);
         return QWidget::eventFilter(watched, event);
@@ -325,7 +329,7 @@ void Poste::MenuStrip(const QString& letter)
         panel5_->hide();
     F1Book1_SelChange();
     SelectViewTab();
-    UpdateAlignmentButtons();
+    RefreshFormatTools();
     SetWindowBusy(false);
     viewSwitchRunning_ = false;
     GiveFocusTOActiveControl();
@@ -356,11 +360,10 @@ void Poste::UpdateAlignmentButtons()
 {
     startup::Globals& g = G();
     g.MenusReady = false;
-    sheet::HAlign alignment = sheet::HAlign::General;
-    if (TheWhereAmIString == QLatin1String("B")) {
-        const sheet::Sheet& bordereau = EstimateBook().current();
-        alignment = bordereau.format(bordereau.activeCell().row, bordereau.activeCell().col).alignment.horizontal;
-    }
+    if (FormatToolsWait())
+        return;
+    const std::optional<sheet::CellFormat> cell = FormatToolsCell();
+    const sheet::HAlign alignment = cell ? cell->alignment.horizontal : sheet::HAlign::General;
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
         static const std::pair<const char*, sheet::HAlign> buttons[] = {
             {"ID_AlignLeft", sheet::HAlign::Left},
@@ -426,6 +429,15 @@ void Poste::Timer9_Timer()
             window->show();
     }
     Pump();
+    GiveFocusTOActiveControl();
+}
+
+void Poste::Frame10_Click()
+{
+    // Only a computed cell's content (in the highlight colour) is explained; a locked-cell notice is not.
+    if (frame10_->palette().color(QPalette::WindowText) != frame10_->palette().color(QPalette::Highlight))
+        return;
+    ui::MsgBox(Text(5893) + QLatin1Char('\r') + Text(5163), ui::vbInformation, QString());
     GiveFocusTOActiveControl();
 }
 
