@@ -160,7 +160,8 @@ void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state)
                 BuildMasterWorkbook(book);
             }
             window.RecordEnvironSheetFlag() = true;
-            state.ErrorOnRead = false;
+            // The load command reads again the workbook it set aside.
+            state.ErrorOnRead = state.FromLoadCommand;
         }
         state.DataSheetIsLoaded = true;
         RebuildEnvironSheets(window);

@@ -21,7 +21,7 @@ struct EnvironmentState {
     int CurrentTabVCI = SummarySheetNumber();
     double ImageOfEnvirCell = 0;  // sheet 2 C7 at the last write-back
     double ImageOfEnvirPR = 0;    // sheet 2 H7
-    bool FromLoadCommand = false; // a reload asked by the load command: no message on a damaged file
+    bool FromLoadCommand = false; // a reload asked by the load command: no message, ErrorOnRead kept on a damaged file
 
     static constexpr int SummarySheetNumber() { return 2; }
 };
