@@ -317,7 +317,7 @@ EnvironLoad LoadEnvironFromEstimate(EnvironmentWindow& window, EnvironmentState&
     {
         ui::BusyCursor busy;
         if (!ExtractOtherEnviron(window, copy.path(), sourceSheet, other, whole)) {
-            book.setAutoRecalc(true);
+            EResetIterations(book);
             return EnvironLoad::Refused;
         }
     }
@@ -328,8 +328,7 @@ EnvironLoad LoadEnvironFromEstimate(EnvironmentWindow& window, EnvironmentState&
                      : EnvironLoad::Restored;
     window.UnloadIsOverFlag() = false;
     state.DataSheetIsLoaded = true;
-    book.setAutoRecalc(true);
-    book.setIteration(true, book.maxIterations(), book.maxChange());
+    EResetIterations(book);
     RebuildEnvironSheets(window);
     if (result == EnvironLoad::Whole || result == EnvironLoad::Sheet) {
         window.RecordEnvironSheetFlag() = true;

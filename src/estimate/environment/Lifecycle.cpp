@@ -167,6 +167,11 @@ void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state)
         RebuildEnvironSheets(window);
     }
     book.setCurrentSheet(std::clamp(state.CurrentTabVCI, 1, std::max(1, book.sheetCount())));
+    EResetIterations(book);
+}
+
+void EResetIterations(sheet::Workbook& book)
+{
     book.setAutoRecalc(true);
     book.setIteration(true, book.maxIterations(), book.maxChange());
 }

@@ -45,6 +45,9 @@ void EmulateEnvironForm_Load(EnvironmentWindow& window, EnvironmentState& state)
 // the generated pages.
 void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state);
 
+// Automatic recalculation and iterative calculation on, with the limits in force.
+void EResetIterations(sheet::Workbook& book);
+
 // Writes the workbook to the working file when it changed since; the next save stores it.
 void EOverUnload(EnvironmentWindow& window, EnvironmentState& state);
 
