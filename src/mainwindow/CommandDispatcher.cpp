@@ -221,6 +221,12 @@ void EnvironImportCSVCommand(const Command& c)
         c.window->ImportCSVIntoEnviron();
 }
 
+void EnvironLoadCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->LoadEnvironFromEstimate();
+}
+
 void EnvironDeleteCommand(const Command& c)
 {
     if (c.window && c.in("E"))
@@ -649,7 +655,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Macro8"), NotBuilt()},
         {QStringLiteral("ID_Macro9"), NotBuilt()},
         {QStringLiteral("ID_Macro10"), NotBuilt()},
-        {QStringLiteral("ID_Chargerfeuillecomplete"), NotBuilt()},
+        {QStringLiteral("ID_Chargerfeuillecomplete"), {&EnvironLoadCommand, WindowCommand::EnvironLoad}},
         {QStringLiteral("ID_ImportEnviron"), NotBuilt()},
         {QStringLiteral("ID_ExportArrays"), NotBuilt()},
         {QStringLiteral("ID_WorkSheetMsExcel"), NotBuilt()},

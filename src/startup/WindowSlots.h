@@ -48,6 +48,7 @@ enum class WindowCommand {
     EstimateVariables,  // ShowEstimateVariablesDialog
     EnvironImportCSV,   // ImportCSVIntoEnviron
     EnvironClear,       // EDeleteMnu_Click, ClearAllData in view E
+    EnvironLoad,        // LoadEnvironFromEstimate
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -165,6 +166,8 @@ public:
     virtual void ShowEstimateVariablesDialog() {}
     // Delimited text into the selected block of the environment workbook.
     virtual void ImportCSVIntoEnviron() {}
+    // The environment workbook (or its current sheet) taken from another estimate file.
+    virtual void LoadEnvironFromEstimate() {}
     // Delete and Clear all of the environment view.
     virtual void EDeleteMnu_Click() {}
     virtual void ClearAllData() {}

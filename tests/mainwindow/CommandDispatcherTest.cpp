@@ -141,6 +141,8 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Variablesd'environnement", "X", {}},
         {"ID_ImportCSV", "E", {"Est.ImportCSV"}},
         {"ID_ImportCSV", "A", {}},
+        {"ID_Chargerfeuillecomplete", "E", {"Est.LoadEnviron"}},
+        {"ID_Chargerfeuillecomplete", "T", {}},
         {"ID_Effacer", "E", {"Est.EDelete"}},
         {"ID_EffacerToutENV", "E", {"Est.ClearAll"}},
         {"ID_EffacerToutENV", "B", {}},

@@ -81,6 +81,7 @@ public:
     void ECboModeCheck() override { Log() << name_ + ".ModeCheck"; }
     void ShowEstimateVariablesDialog() override { Log() << name_ + ".Variables"; }
     void ImportCSVIntoEnviron() override { Log() << name_ + ".ImportCSV"; }
+    void LoadEnvironFromEstimate() override { Log() << name_ + ".LoadEnviron"; }
     void EDeleteMnu_Click() override { Log() << name_ + ".EDelete"; }
     void ClearAllData() override { Log() << name_ + ".ClearAll"; }
     // Every window command is offered, so that the routing shows.

@@ -160,12 +160,18 @@ void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state)
                 BuildMasterWorkbook(book);
             }
             window.RecordEnvironSheetFlag() = true;
-            state.ErrorOnRead = false;
+            // The load command reads again the workbook it set aside.
+            state.ErrorOnRead = state.FromLoadCommand;
         }
         state.DataSheetIsLoaded = true;
         RebuildEnvironSheets(window);
     }
     book.setCurrentSheet(std::clamp(state.CurrentTabVCI, 1, std::max(1, book.sheetCount())));
+    EResetIterations(book);
+}
+
+void EResetIterations(sheet::Workbook& book)
+{
     book.setAutoRecalc(true);
     book.setIteration(true, book.maxIterations(), book.maxChange());
 }

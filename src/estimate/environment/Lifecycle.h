@@ -21,7 +21,7 @@ struct EnvironmentState {
     int CurrentTabVCI = SummarySheetNumber();
     double ImageOfEnvirCell = 0;  // sheet 2 C7 at the last write-back
     double ImageOfEnvirPR = 0;    // sheet 2 H7
-    bool FromLoadCommand = false; // a reload asked by the load command: no message on a damaged file
+    bool FromLoadCommand = false; // a reload asked by the load command: no message, ErrorOnRead kept on a damaged file
 
     static constexpr int SummarySheetNumber() { return 2; }
 };
@@ -44,6 +44,9 @@ void EmulateEnvironForm_Load(EnvironmentWindow& window, EnvironmentState& state)
 // falls back on the master with a message when it cannot be read, and rebuilds
 // the generated pages.
 void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state);
+
+// Automatic recalculation and iterative calculation on, with the limits in force.
+void EResetIterations(sheet::Workbook& book);
 
 // Writes the workbook to the working file when it changed since; the next save stores it.
 void EOverUnload(EnvironmentWindow& window, EnvironmentState& state);

@@ -405,6 +405,7 @@ public:
     void AssignGlobalVariablesFromEnvir();
     void ShowEstimateVariablesDialog() override;
     void ImportCSVIntoEnviron() override;
+    void LoadEnvironFromEstimate() override;
     void EDeleteMnu_Click() override;
     void ClearAllData() override;
     void ReadEnvironmentPrices() override;

@@ -7,6 +7,7 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/EnvironmentClipboard.h"
 #include "estimate/environment/EnvironmentImport.h"
+#include "estimate/environment/EnvironmentLoad.h"
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/GlobalEnvir.h"
 #include "estimate/environment/Conversions.h"
@@ -204,6 +205,31 @@ void Poste::ShowEstimateVariablesDialog()
 void Poste::ImportCSVIntoEnviron()
 {
     environment::ImportCSVIntoEnviron(*this, [this](QDialog& dialog) { RunModal(dialog); });
+}
+
+void Poste::LoadEnvironFromEstimate()
+{
+    startup::Globals& g = startup::G();
+    sheet::Workbook& book = EnvironWorkbook();
+    g.OperationRunning = true;
+    startup::EnableEstimateWindows(false);
+    book.setRepaint(false);
+    SelChangeLocker = true;
+    const environment::EnvironLoad loaded = environment::LoadEnvironFromEstimate(*this, Environment);
+    book.setRepaint(true);
+    SelChangeLocker = false;
+    g.OperationRunning = false;
+    startup::EnableEstimateWindows(true);
+    if (loaded == environment::EnvironLoad::Cancelled)
+        return;
+    NeedEnvirRefresh = true;
+    NeedAnEnvironRefresh(true);
+    if (loaded == environment::EnvironLoad::Refused)
+        return;
+    environment::FillTheSheetBar(book, Options, *environTabs_);
+    EnvironF1Book1_SelChange();
+    toolbars::UpdateMenusForCurrentView(0);
+    LoadENVVar();
 }
 
 void Poste::EDeleteMnu_Click()

@@ -116,6 +116,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::EstimateVariables: return true;
     case startup::WindowCommand::EnvironImportCSV:
+    case startup::WindowCommand::EnvironLoad:
     case startup::WindowCommand::EnvironClear: return TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));

@@ -490,5 +490,44 @@ TEST_F(PosteEnvironmentTest, DeleteOnAnEnvironmentCellPutsItsDefaultBack)
     EXPECT_EQ(currencies.number(masterRow, environment::CurrencyRateCol), 1);
 }
 
+TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
+{
+    const QString source = tasks::test::MakeEstimate(QStringLiteral("Source"), test::SmallTree);
+    {
+        Poste& w = open(source);
+        w.MenuStrip(QStringLiteral("E"));
+        w.EnvironWorkbook().sheet(25).setText(1, 1, QStringLiteral("venue d'ailleurs"));
+        w.Options.SecondEnvirWord = 0x20; // the tab of free sheet 20 shown
+        w.UnloadIsOver = false;
+        w.RecordEnvironSheet = true;
+        w.SetNeedToSave();
+        ASSERT_TRUE(w.SaveByFileCommand());
+        w.Quitting = true;
+        startup::ReleaseEstimateSlot(slot_);
+    }
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Cible"), test::SmallTree);
+    Poste& w = open(path);
+    w.MenuStrip(QStringLiteral("E"));
+    clickSheet(environment::LabourSheet);
+    w.NeedToSave = false;
+    testsupport::Ui().expectOpenFiles({source});
+    static_cast<startup::EstimateWindowBase&>(w).LoadEnvironFromEstimate();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(w.EnvironWorkbook().sheet(25).text(1, 1), QStringLiteral("venue d'ailleurs"));
+    bool tab20 = false;
+    for (int i = 0; i < w.EnvironTabs()->count(); ++i)
+        tab20 = tab20 || w.EnvironTabs()->tabData(i).toString() == QStringLiteral("A20");
+    EXPECT_TRUE(tab20);
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.F1Book1(1)->isEnabled());
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    Poste& again = open(path);
+    again.MenuStrip(QStringLiteral("E"));
+    EXPECT_EQ(again.EnvironWorkbook().sheet(25).text(1, 1), QStringLiteral("venue d'ailleurs"));
+}
+
 } // namespace
 } // namespace estimatewindow
