@@ -459,9 +459,8 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
     w.ReindexCurrentFile(-1, 0, -1);
     w.MnuCalcItem_Click(3);
     sheet::Sheet& bordereau = sheetOf(2);
-    const double grandTotal = shown(TypedRootRow, ColI);
-    const double chapter1Total = shown(TypedChapter1Row, ColI);
-    const double chapter2Total = shown(TypedChapter2Row, ColI);
+    const double grandTotal = shown(TypedRootRow, ColF);
+    const double chapter1Total = shown(TypedChapter1Row, ColF);
     ASSERT_GT(chapter1Total, 0);
     const int chapter1Before = int(sheetOf(1).number(TypedChapter1Row, ColM));
 
@@ -492,8 +491,8 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
     EXPECT_TRUE(w.GlobalPVIsWrong);
     // The option's total leaves the grand total.
     w.MnuCalcItem_Click(3);
-    EXPECT_NEAR(shown(TypedRootRow, ColI), chapter2Total, 0.005);
-    EXPECT_NEAR(bordereau.number(total, ColI), chapter2Total, 0.005);
+    EXPECT_NEAR(shown(TypedRootRow, ColF), grandTotal - chapter1Total, 0.005);
+    EXPECT_NEAR(bordereau.number(total, ColF), grandTotal - chapter1Total, 0.005);
     w.resize(1200, 700);
     w.F1Book1(0)->setRow(total);
     w.F1Book1(0)->ShowActiveCell();
@@ -515,7 +514,7 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
     ExpectRowMapsAgree(w.EstimateBook());
     EXPECT_EQ(sheetOf(1).number(TypedLeaf12Row, ColAU), 4);
     w.MnuCalcItem_Click(3);
-    EXPECT_NEAR(shown(TypedRootRow, ColI), grandTotal, 0.005);
+    EXPECT_NEAR(shown(TypedRootRow, ColF), grandTotal, 0.005);
 }
 
 TEST_F(PosteTypedValuesTest, OptionRequestsThatBreakARuleAreRefusedAndAllOptionsCanBeRemoved)
@@ -532,9 +531,9 @@ TEST_F(PosteTypedValuesTest, OptionRequestsThatBreakARuleAreRefusedAndAllOptions
     };
     request(TypedRootRow, true, Text(3126));
     request(TypedLeaf11Row, false, Text(3145));
-    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRByTotal = 1 WHERE WPRIndex = ?"), {TypedLeaf11});
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRByTotal = ? WHERE WPRIndex = ?"), {true, TypedLeaf11});
     request(TypedLeaf11Row, true, Text(3146));
-    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRByTotal = 0 WHERE WPRIndex = ?"), {TypedLeaf11});
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRByTotal = ? WHERE WPRIndex = ?"), {false, TypedLeaf11});
     // 2.1 is its parent's only child; once 1.1 is an option, 1.2 is too.
     request(TypedLeaf21Row, true, Text(5960) + QStringLiteral("\r\r") + Text(6955));
     request(TypedLeaf11Row, true, {});
