@@ -393,6 +393,11 @@ template <qint16 Index> void RemoveForcedPricesCommand(const Command& c)
     if (c.window && c.in("AB"))
         c.window->MnuSubEditItem_Click(Index);
 }
+void KillOptionsCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.window->MnuEditItemKillOptions_Click();
+}
 template <bool Incidences> void FreezePricesCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
@@ -690,7 +695,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Insérerenvironnement"), MenuOnly()},
         {QStringLiteral("ID_Détruireenvironnement"), MenuOnly()},
         // Tasks, minute lines and markers
-        {QStringLiteral("ID_Supprimertouteslesoptions"), NotBuilt()},
+        {QStringLiteral("ID_Supprimertouteslesoptions"), {&KillOptionsCommand, WindowCommand::KillOptions}},
         {QStringLiteral("ID_AddBookmark"), NotBuilt()},
         {QStringLiteral("ID_RemoveBookmark"), NotBuilt()},
         {QStringLiteral("ID_ReachParent"), NotBuilt()},
@@ -720,7 +725,9 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Statistiques"), NotBuilt()},
         {QStringLiteral("ID_Modificationsautomatiques"), NotBuilt()},
         {QStringLiteral("ID_Rechercherdesanomalies"), NotBuilt()},
-        {QStringLiteral("ID_Variante"), NotBuilt()},
+        {QStringLiteral("ID_Variante"),
+         {[](const Command& c) { PriceToolCommand<4, 5>(c, QStringLiteral("ID_Variante")); },
+          WindowCommand::PriceEntry}},
         {QStringLiteral("ID_CreateAutoLinks"), NotBuilt()},
         {QStringLiteral("ID_LinkThisTask"), NotBuilt()},
         {QStringLiteral("ID_DisplayLinks"), NotBuilt()},

@@ -43,7 +43,8 @@ enum class WindowCommand {
     SaveAs,             // MnuFileItem_Click(5) in views A and B, the minute's in M
     MinuteEdit,         // MMnuEditItem_Click
     MinutePrint,        // MMnuFileItem_Click(8)
-    PriceEntry,         // ModeSelected(0..3): unit/total entry and forced values of a task
+    PriceEntry,         // ModeSelected(0..5): unit/total entry, forced values and option of a task
+    KillOptions,        // MnuEditItemKillOptions_Click: every option a normal task again
     ForcedPrices,       // MnuSubEditItem_Click and FreezePrices: forced values of the whole estimate
     EstimateVariables,  // ShowEstimateVariablesDialog
     EnvironImportCSV,   // ImportCSVIntoEnviron
@@ -148,8 +149,11 @@ public:
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // Items of the minute's Calc menu.
     virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
-    // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values.
+    // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values,
+    // 4 make the task an option, 5 make the option a normal task again.
     virtual void ModeSelected(qint16 /*item*/) {}
+    // Every option of the estimate a normal task again, after confirmation.
+    virtual void MnuEditItemKillOptions_Click() {}
     // Removes every forced price: 0 of the tasks, 1 of the minutes.
     virtual void MnuSubEditItem_Click(qint16 /*index*/) {}
     // Freezes the present selling prices (or margin rates) into forced values, after confirmation.

@@ -188,6 +188,11 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_SommePR", "A", {"Est.Calc4"}},
         {"ID_SommePV", "B", {"Est.Calc5"}},
         {"ID_SommePRPV", "A", {"Est.Calc5"}},
+        // Options: the released "ID_Variante" undoes the option
+        {"ID_Variante", "B", {"Est.PriceMode5"}},
+        {"ID_Variante", "M", {}},
+        {"ID_Supprimertouteslesoptions", "A", {"Est.KillOptions"}},
+        {"ID_Supprimertouteslesoptions", "E", {}},
         // Data
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},
@@ -220,6 +225,9 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         for (const QString& call : Click(c.id, "X"))
             EXPECT_FALSE(call.startsWith("Est.")) << qPrintable(call);
     }
+    // A pressed "ID_Variante" makes the task an option.
+    frame.SSToolBarsMDITR->tool("ID_Variante")->setState(1);
+    EXPECT_EQ(Click("ID_Variante", "A"), QStringList{"Est.PriceMode4"});
 }
 
 // The control's own customise request opens the program's customise dialog instead.

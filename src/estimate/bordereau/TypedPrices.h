@@ -23,6 +23,10 @@ struct TypedCell {
 // Puts the task records on the task of a task-sheet row; false when it is not found.
 bool SeekTaskOfRow(PricingWindow& w, int taskRow);
 
+// The task-sheet row of the task on the active row: on the bordereau, the
+// first row of the task's block (a description's continuation rows have no key).
+int ActiveTaskRow(sheet::Workbook& book);
+
 // A number written with `decimals` decimals and the decimal separator.
 QString TypedNumberText(double value, int decimals);
 

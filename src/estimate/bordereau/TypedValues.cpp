@@ -464,6 +464,18 @@ bool SeekTaskOfRow(PricingWindow& w, int taskRow)
     return !r.NoMatch();
 }
 
+int ActiveTaskRow(sheet::Workbook& book)
+{
+    sheet::Sheet& current = book.current();
+    int row = current.activeCell().row;
+    if (book.currentSheet() == TaskSheetNumber)
+        return row;
+    while (row > FirstTaskSheetRow && current.text(row, ColJ).trimmed().isEmpty())
+        --row;
+    current.setActiveCell(row, current.activeCell().col);
+    return int(current.number(row, ColL));
+}
+
 QString TypedNumberText(double value, int decimals)
 {
     QString text = decimals < 0 ? QString::number(value, 'g', 15) : QString::number(value, 'f', decimals);

@@ -1,6 +1,7 @@
 #include "estimate/bordereau/UnitTotalEntry.h"
 
 #include "estimate/bordereau/Columns.h"
+#include "estimate/bordereau/OptionalTasks.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/TypedPrices.h"
 #include "estimate/bordereau/TypedValues.h"
@@ -19,20 +20,6 @@ using namespace columns;
 using startup::Text;
 
 constexpr int TaskKeyLength = 16;
-
-// The task-sheet row of the task on the active row: on the bordereau, the
-// first row of the task's block (a description's continuation rows have no key).
-int ActiveTaskRow(sheet::Workbook& book)
-{
-    sheet::Sheet& current = book.current();
-    int row = current.activeCell().row;
-    if (book.currentSheet() == TaskSheetNumber)
-        return row;
-    while (row > FirstTaskSheetRow && current.text(row, ColJ).trimmed().isEmpty())
-        --row;
-    current.setActiveCell(row, current.activeCell().col);
-    return int(current.number(row, ColL));
-}
 
 bool IsLinkedTask(const dao::Recordset& r)
 {
@@ -168,6 +155,8 @@ void ModeSelected(startup::EstimateWindowBase& window, qint16 item)
     switch (PriceModeItem(item)) {
     case PriceModeItem::ToTotal: ToggleUnitTotal(window, true); return;
     case PriceModeItem::ToUnit: ToggleUnitTotal(window, false); return;
+    case PriceModeItem::MakeOption: SwitchTaskOption(window, true); return;
+    case PriceModeItem::UndoOption: SwitchTaskOption(window, false); return;
     case PriceModeItem::Force:
     case PriceModeItem::Unforce: break;
     default: return;

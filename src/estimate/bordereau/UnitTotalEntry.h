@@ -10,9 +10,9 @@ class EstimateWindowBase;
 
 namespace bordereau {
 
-// The items of the price tools: "ID_Total_Unite" pressed and released,
-// "ID_Force" pressed and released.
-enum class PriceModeItem : qint16 { ToTotal = 0, ToUnit = 1, Force = 2, Unforce = 3 };
+// The items of the price tools: "ID_Total_Unite", "ID_Force" and "ID_Variante",
+// each pressed and released.
+enum class PriceModeItem : qint16 { ToTotal = 0, ToUnit = 1, Force = 2, Unforce = 3, MakeOption = 4, UndoOption = 5 };
 
 // Switches the task of the active row of the current sheet to total (or unit)
 // entry: the entry cell, its format and a forced cost price move to the other

@@ -436,6 +436,7 @@ public:
     // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
     void MnuSubEditItem_Click(qint16 index) override;
     void FreezePrices(bool lockIncidencesOnly) override;
+    void MnuEditItemKillOptions_Click() override;
     // The price details box beside a forced price (Timer3 shows it, Timer4 hides
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }

@@ -4,6 +4,7 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/bordereau/Columns.h"
+#include "estimate/bordereau/OptionalTasks.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/PriceLocks.h"
 #include "estimate/bordereau/TypedValues.h"
@@ -214,6 +215,11 @@ void Poste::MnuSubEditItem_Click(qint16 index)
 void Poste::FreezePrices(bool lockIncidencesOnly)
 {
     bordereau::FreezePrices(*this, lockIncidencesOnly);
+}
+
+void Poste::MnuEditItemKillOptions_Click()
+{
+    bordereau::KillOptions(*this);
 }
 
 void Poste::MinutePricesUnfixed()

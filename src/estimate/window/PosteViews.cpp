@@ -124,6 +124,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::TaskStructure:
     case startup::WindowCommand::PriceEntry:
     case startup::WindowCommand::ForcedPrices:
+    case startup::WindowCommand::KillOptions:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     // The minute saves through its own File menu; the nomenclature and environment ones are not built.
     case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);

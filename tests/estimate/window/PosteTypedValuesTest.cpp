@@ -422,5 +422,149 @@ TEST_F(PosteTypedValuesTest, TheVatRowsFollowATypedPriceAndTheFreeRowsKeepTheirT
     w.grab().save(QStringLiteral("/tmp/h30_bordereau_vat.png"));
 }
 
+// The task of a task-sheet row, chosen on the bordereau at the first row of its block.
+void SelectOnBordereau(Poste& w, int taskRow)
+{
+    w.MenuStrip(QStringLiteral("B"));
+    w.F1Book1(0)->setRow(int(w.EstimateBook().sheet(1).number(taskRow, ColM)));
+    w.F1Book1(0)->setCol(ColE);
+}
+
+// Every task row and its bordereau block point at each other: M the first row, L the
+// closing row (the same row for a leaf), which holds the key.
+void ExpectRowMapsAgree(sheet::Workbook& book)
+{
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    for (int t = TypedChapter1Row; t <= TypedLeaf21Row; ++t) {
+        SCOPED_TRACE(t);
+        const int first = int(tasks.number(t, ColM));
+        const int last = int(tasks.number(t, ColL));
+        EXPECT_EQ(bordereau.number(first, ColL), t);
+        EXPECT_EQ(bordereau.number(last, ColL), t);
+        EXPECT_EQ(bordereau.text(last, ColJ), tasks.text(t, ColJ));
+    }
+}
+
+TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTotalAndBack)
+{
+    Poste& w = openPriced();
+    w.AvoidSavingRequest = true;
+    w.Options.TVAEuroString = QStringLiteral("1010    02"); // VAT rows and 2 free rows
+    w.Options.TVADouble = 20;
+    // 1.1 and 1.2, both inside the branch, share link 4 (1.1 its master).
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRBordText01 = ?, WPRBordText02 = 'LINKED', "
+                                       "WPRBordValue01 = 4 WHERE WPRIndex IN (?, ?)"),
+                        {TypedLeaf11, TypedLeaf11, TypedLeaf12});
+    w.ReindexCurrentFile(-1, 0, -1);
+    w.MnuCalcItem_Click(3);
+    sheet::Sheet& bordereau = sheetOf(2);
+    const double grandTotal = shown(TypedRootRow, ColF);
+    const double chapter1Total = shown(TypedChapter1Row, ColF);
+    ASSERT_GT(chapter1Total, 0);
+    const int chapter1Before = int(sheetOf(1).number(TypedChapter1Row, ColM));
+
+    // The tool's pressed item on chapter 1: its block goes below the total, the VAT and free rows.
+    SelectOnBordereau(w, TypedChapter1Row);
+    w.ModeSelected(4);
+    EXPECT_EQ(field(TypedChapter1, "WPRIsAnOption").toInt(), 1);
+    EXPECT_DOUBLE_EQ(field(TypedChapter1, "WPRQuantity").toDouble(), 0);
+    EXPECT_EQ(field(TypedLeaf11, "WPRIsAnOption").toInt(), 3);
+    EXPECT_EQ(field(TypedLeaf12, "WPRIsAnOption").toInt(), 3);
+    EXPECT_EQ(field(TypedChapter2, "WPRIsAnOption").toInt(), 0);
+    const int total = int(bordereau.number(1, ColM));
+    const int chapter1 = int(sheetOf(1).number(TypedChapter1Row, ColM));
+    const int freeRows = w.Options.FreeBottomLines;
+    EXPECT_GE(freeRows, 2);
+    EXPECT_EQ(chapter1, total + 4 + freeRows);
+    EXPECT_EQ(bordereau.text(total + freeRows + 1, ColA), Text(5139));
+    EXPECT_LT(sheetOf(1).number(TypedLeaf21Row, ColM), total);
+    EXPECT_GT(sheetOf(1).number(TypedLeaf12Row, ColM), chapter1);
+    ExpectRowMapsAgree(w.EstimateBook());
+    EXPECT_EQ(sheetOf(1).number(TypedChapter1Row, ColP), -1);
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf11Row, ColAU), 4);
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf12Row, ColAU), 4);
+    EXPECT_EQ(field(TypedLeaf12, "WPRBordText01").toString(), TypedLeaf11);
+    EXPECT_EQ(w.EstimateBook().currentSheet(), 2);
+    EXPECT_EQ(w.EstimateBook().current().activeCell().row, chapter1);
+    EXPECT_EQ(w.EstimateBook().current().activeCell().col, ColB);
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+    // The option's total leaves the grand total.
+    w.MnuCalcItem_Click(3);
+    EXPECT_NEAR(shown(TypedRootRow, ColF), grandTotal - chapter1Total, 0.005);
+    EXPECT_NEAR(bordereau.number(total, ColF), grandTotal - chapter1Total, 0.005);
+    w.resize(1200, 700);
+    w.F1Book1(0)->setRow(total);
+    w.F1Book1(0)->ShowActiveCell();
+    w.grab().save(QStringLiteral("/tmp/w3_bordereau_option.png"));
+
+    // A task inside the option is not undone by itself.
+    SelectOnBordereau(w, TypedLeaf11Row);
+    testsupport::Ui().expectBox(Text(3145));
+    w.ModeSelected(5);
+    EXPECT_EQ(field(TypedLeaf11, "WPRIsAnOption").toInt(), 3);
+
+    // The released item on the head: the block back in its place, the total whole again.
+    SelectOnBordereau(w, TypedChapter1Row);
+    w.ModeSelected(5);
+    for (const QString& key : {TypedChapter1, TypedLeaf11, TypedLeaf12})
+        EXPECT_EQ(field(key, "WPRIsAnOption").toInt(), 0);
+    EXPECT_DOUBLE_EQ(field(TypedChapter1, "WPRQuantity").toDouble(), 1);
+    EXPECT_EQ(sheetOf(1).number(TypedChapter1Row, ColM), chapter1Before);
+    ExpectRowMapsAgree(w.EstimateBook());
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf12Row, ColAU), 4);
+    w.MnuCalcItem_Click(3);
+    EXPECT_NEAR(shown(TypedRootRow, ColF), grandTotal, 0.005);
+}
+
+TEST_F(PosteTypedValuesTest, OptionRequestsThatBreakARuleAreRefusedAndAllOptionsCanBeRemoved)
+{
+    Poste& w = openPriced();
+    w.AvoidSavingRequest = true;
+    auto request = [&w](int taskRow, bool makeOption, const QString& refusal) {
+        w.MenuStrip(QStringLiteral("A"));
+        w.F1Book1(0)->setRow(taskRow);
+        if (!refusal.isEmpty())
+            testsupport::Ui().expectBox(refusal);
+        w.ModeSelected(makeOption ? 4 : 5);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    };
+    request(TypedRootRow, true, Text(3126));
+    request(TypedLeaf11Row, false, Text(3145));
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRByTotal = ? WHERE WPRIndex = ?"), {true, TypedLeaf11});
+    request(TypedLeaf11Row, true, Text(3146));
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRByTotal = ? WHERE WPRIndex = ?"), {false, TypedLeaf11});
+    // 2.1 is its parent's only child; once 1.1 is an option, 1.2 is too.
+    request(TypedLeaf21Row, true, Text(5960) + QStringLiteral("\r\r") + Text(6955));
+    request(TypedLeaf11Row, true, {});
+    EXPECT_EQ(field(TypedLeaf11, "WPRIsAnOption").toInt(), 1);
+    request(TypedLeaf12Row, true, Text(6955));
+    // No option inside an option.
+    request(TypedChapter1Row, true, Text(3803) + QStringLiteral("\r\r") + Text(6201));
+    request(TypedChapter2Row, true, {});
+    EXPECT_EQ(field(TypedLeaf21, "WPRIsAnOption").toInt(), 3);
+    // Chapter 1 would leave no normal task outside the options.
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAnOption = 0 WHERE WPRIndex = ?"), {TypedLeaf11});
+    w.ReindexCurrentFile(-1, 0, -1);
+    request(TypedChapter1Row, true, Text(3199));
+    EXPECT_EQ(field(TypedChapter1, "WPRIsAnOption").toInt(), 0);
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAnOption = 1, WPRQuantity = 0 WHERE WPRIndex = ?"),
+                        {TypedLeaf11});
+
+    // Removing every option, asked first: the heads count once, the tasks below keep their quantity.
+    testsupport::Ui().expectBox(Text(6351), ui::vbNo);
+    w.MnuEditItemKillOptions_Click();
+    EXPECT_EQ(field(TypedChapter2, "WPRIsAnOption").toInt(), 1);
+    testsupport::Ui().expectBox(Text(6351), ui::vbYes);
+    w.MnuEditItemKillOptions_Click();
+    for (const QString& key : {TypedChapter2, TypedLeaf21, TypedLeaf11})
+        EXPECT_EQ(field(key, "WPRIsAnOption").toInt(), 0);
+    EXPECT_DOUBLE_EQ(field(TypedChapter2, "WPRQuantity").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRQuantity").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(field(TypedLeaf21, "WPRQuantity").toDouble(), 2);
+    EXPECT_LT(sheetOf(1).number(TypedChapter2Row, ColM), sheetOf(2).number(1, ColM));
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+}
+
 } // namespace
 } // namespace estimatewindow::test
