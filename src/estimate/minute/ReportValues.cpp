@@ -25,7 +25,6 @@ using startup::Text;
 
 namespace {
 
-constexpr int ZippedAttachmentSlot = 35; // DataTextString
 constexpr int ValueGridTaskKeyLength = 16;
 constexpr int LastUserListEntry = 499;
 constexpr int LastKindNumber = 99;
@@ -44,6 +43,7 @@ constexpr sheet::Color WhiteFill = 0xFFFFFF;
 constexpr sheet::Color GridBorderColour = 12632256;
 
 // The kind of row of `field` in the grid; nothing when the column is not listed.
+// DataTextString holds the zipped attachment and is never offered as text.
 std::optional<ValueRowKind> ValueRowKindOf(int field, bool rowsInColumns, const startup::ColumnDefinition& def)
 {
     if (field >= FirstUserColumnSlot && field < startup::MinuteFieldCount)
@@ -93,8 +93,7 @@ std::vector<ValueGridRow> ListValueGridRows(const sheet::Sheet& minuteSheet, con
     const int last = std::min(minuteSheet.lastCol(), MapColumnCount - 1);
     for (int c = WholeIndexColumn + 3; c <= last; ++c) {
         const int field = map.ColumnContentCodes[std::size_t(c)];
-        if (field < 0 || field >= startup::MinuteFieldCount || field == ZippedAttachmentSlot ||
-            minuteSheet.colHidden(c) || minuteSheet.colWidth(c) <= 0)
+        if (field < 0 || field >= startup::MinuteFieldCount || minuteSheet.colHidden(c) || minuteSheet.colWidth(c) <= 0)
             continue;
         const startup::ColumnDefinition& def = defs[std::size_t(field)];
         if (!def.ColumnFormula.isEmpty() || def.PositionOfField <= 0 || def.AllowEntry > 1)

@@ -567,6 +567,7 @@ TEST_F(PosteValuesGridTest, ValuesAreKeptInTheirFieldsRangeAndTheAttachmentField
         }
         defs[minute::SlotDescription].AllowEntry = 2;
     });
+    ASSERT_GT(column(w, 35), 0) << "the attachment field is shown";
     runGrid(w, [&](minute::ReportValues& d) {
         const sheet::Sheet& grid = d.F1Book1->sheet();
         for (int row = 1; row <= grid.rowCount(); ++row) {
