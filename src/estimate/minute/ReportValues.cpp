@@ -152,8 +152,8 @@ void ReportValues::Form_Load()
     sheet::Sheet& grid = F1Book1->sheet();
     grid.setRowCount(std::max<int>(1, int(rows_.size())));
     grid.setColCount(GridValueColumn);
-    grid.setColWidth(GridCaptionColumn, GridCaptionColumn, 5800);
-    grid.setColWidth(GridValueColumn, GridValueColumn, 12000);
+    grid.setColWidthChars256(GridCaptionColumn, GridCaptionColumn, 5800);
+    grid.setColWidthChars256(GridValueColumn, GridValueColumn, 12000);
     int rowToSelect = 1;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         ValueGridRow& r = rows_[i];
