@@ -49,6 +49,7 @@ enum MinuteSlot : int {
     SlotFreeDouble1 = 30,
     SlotFreeDouble2 = 31,
     SlotEncodingFreeTextField = 32,
+    SlotEncodingFreeNumField = 33,
     SlotFreeUSERTextField = 34,
 };
 

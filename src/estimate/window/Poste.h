@@ -779,6 +779,7 @@ private:
     minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count);
     void DeleteMinuteLinesItem();
     void FillMinuteColumnDownItem();
+    void EditSelectedLineValuesItem();
     void CopyMinuteLinesItem(bool cut);
     // Pastes the buffer block `blockKey`; `emptyMessage` when it holds no line.
     void PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage);

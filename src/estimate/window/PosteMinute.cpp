@@ -8,6 +8,7 @@
 #include "estimate/calc/RecalculateTasks.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteCompanionLines.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteForcedPrices.h"
@@ -473,6 +474,8 @@ void Poste::StoreTypedMinuteValue(QString& text)
         minute::StoreTypedForcedPrice(*this, field, text);
     } else if (field >= minute::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
         minute::StoreTypedUserValue(*this, field, text);
+    } else if (field > minute::KindContentBase) {
+        minute::StoreTypedKindValue(*this, field, text);
     } else if (!StoreTypedField(field, text)) {
         ShowMinuteTotals();
         return;

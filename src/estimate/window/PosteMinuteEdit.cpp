@@ -11,6 +11,7 @@
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/ReportValues.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -43,6 +44,7 @@ enum MinuteEditItem : qint16 {
     EditCopyButton = 22,
     EditPasteButton = 23,
     EditCutButton = 24,
+    EditSelectedValues = 29,
     EditInsertAfter = 70,
 };
 
@@ -180,6 +182,7 @@ void Poste::MMnuEditItem_Click(qint16 index)
             case EditInsertAfter: InsertMinuteLines(true); break;
             case EditDelete: DeleteMinuteLinesItem(); break;
             case EditFillDown: FillMinuteColumnDownItem(); break;
+            case EditSelectedValues: EditSelectedLineValuesItem(); break;
             default: break;
             }
         } catch (const std::exception& error) {
@@ -189,6 +192,23 @@ void Poste::MMnuEditItem_Click(qint16 index)
     SetWindowBusy(false);
     views_[2]->setEnabled(true);
     GiveFocusTOActiveControl();
+}
+
+void Poste::EditSelectedLineValuesItem()
+{
+    AssignSelLines();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    if (Minute.FirstSelLine == 0) {
+        ui::Beep();
+        return;
+    }
+    G().DialogReply = QStringLiteral("CANCELED");
+    minute::ReportValues dialog(*this, this);
+    RunModal(dialog);
+    if (G().DialogReply != QLatin1String("CANCELED"))
+        MinuteRecalcTask();
+    G().DialogReply.clear();
 }
 
 void Poste::InsertMinuteLines(bool after)

@@ -2,6 +2,7 @@
 
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "MinuteTyping.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "PosteFixture.h"
@@ -405,6 +406,125 @@ TEST_F(PosteMinuteDisplayTest, ARunOfLinesShowsOnOneRowThroughItsKindColumns)
     EXPECT_FALSE(s.format(rowOf(w, 4), column(w, minute::SlotUnit)).locked);
     w.MenuStrip(QStringLiteral("A"));
     EXPECT_EQ(definitions[minute::SlotUnit].AllowEntry, 2);
+}
+
+// Kind columns of supply kinds 3 to 6 and labour rate 2 over the run of MakeKindEstimate.
+class PosteKindColumnTypingTest : public PosteMinuteDisplayTest {
+protected:
+    Poste& openKinds()
+    {
+        minute::BuildMinuteFieldTable();
+        Poste& w = open(MakeKindEstimate());
+        G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {3, 4, 5, 6, 102};
+        showMinute(w);
+        return w;
+    }
+    void typeKind(Poste& w, int line, int kind, const QString& text)
+    {
+        test::Type(w, rowOf(w, line), w.Minute.Map.SupplyKindFirstColumn[std::size_t(kind)], text);
+    }
+    int lineCount(Poste& w)
+    {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = ? AND LineNumber > 0"), {GroupedTask},
+            dao::dbOpenSnapshot);
+        return r(0).Value().toInt();
+    }
+    double stored(Poste& w, int line, const char* field) { return test::Stored(w, GroupedTask, line, field); }
+};
+
+TEST_F(PosteKindColumnTypingTest, APriceOfAnotherKindGoesIntoItsCompanionLine)
+{
+    Poste& w = openKinds();
+    ASSERT_TRUE(w.Minute.Map.ThereAreRowInColsShown);
+    // The companion of kind 4 takes the price; no line is created.
+    typeKind(w, 1, 4, QStringLiteral("15"));
+    EXPECT_EQ(stored(w, 2, "PricePerUnit"), 15);
+    EXPECT_EQ(stored(w, 1, "PricePerUnit"), 4) << "the head keeps its own kind's price";
+    EXPECT_EQ(lineCount(w), 4);
+    // Kind 5 has no companion: the labour-only companion, empty on the supply side, takes it.
+    typeKind(w, 1, 5, QStringLiteral("8"));
+    EXPECT_EQ(stored(w, 3, "PricePerUnit"), 8);
+    EXPECT_EQ(stored(w, 3, "SupplyKind"), 5);
+    EXPECT_EQ(stored(w, 3, "TimePerUnit"), 1.5);
+    EXPECT_EQ(lineCount(w), 4);
+    // Kind 6 finds no free companion: a new line follows the head and the others move down.
+    typeKind(w, 1, 6, QStringLiteral("12,5"));
+    ASSERT_EQ(lineCount(w), 5);
+    EXPECT_EQ(stored(w, 2, "PricePerUnit"), 12.5);
+    EXPECT_EQ(stored(w, 2, "SupplyKind"), 6);
+    EXPECT_EQ(stored(w, 2, "EncodingFreeNumField"), 2);
+    EXPECT_EQ(stored(w, 1, "EncodingFreeNumField"), 1);
+    EXPECT_EQ(stored(w, 3, "SupplyKind"), 4) << "the former line 2 moved down";
+    EXPECT_EQ(stored(w, 5, "PricePerUnit"), 2) << "the former line 4 moved down";
+    // The task's total counts the new price once.
+    EXPECT_EQ(test::Stored(w, GroupedTask, 0, "TotalSupply"), 4 + 15 + 8 + 12.5 + 2);
+}
+
+TEST_F(PosteKindColumnTypingTest, ANewCompanionHoldsNeutralPartsAndGoesWhenItsPriceIsCleared)
+{
+    Poste& w = openKinds();
+    // Line 4 (kind 3, on its own row, last of its task) gets a price of kind 5.
+    typeKind(w, 4, 5, QStringLiteral("7"));
+    ASSERT_EQ(lineCount(w), 5);
+    struct Expected {
+        const char* field;
+        double value;
+    };
+    for (const Expected& e : {Expected{"PricePerUnit", 7}, {"SupplyKind", 5}, {"LocalDouble", 0}, {"PriceOff", 0},
+                              {"CoeffOnPrice", 1}, {"TimePerUnit", 0}, {"TimeKind", 0}, {"CoeffOnTime", 1},
+                              {"Quantity", 1}, {"EncodingFreeNumField", 2}})
+        EXPECT_EQ(stored(w, 5, e.field), e.value) << e.field;
+    EXPECT_EQ(stored(w, 4, "PricePerUnit"), 2);
+    sheet::Sheet& s = minuteSheet(w);
+    EXPECT_TRUE(s.rowHidden(rowOf(w, 5)));
+    EXPECT_EQ(s.number(rowOf(w, 4), w.Minute.Map.SupplyKindFirstColumn[5]), 7);
+    // Clearing the price removes the emptied companion; the head keeps its own.
+    typeKind(w, 4, 5, QStringLiteral("0"));
+    EXPECT_EQ(lineCount(w), 4);
+    EXPECT_EQ(stored(w, 4, "PricePerUnit"), 2);
+    EXPECT_EQ(stored(w, 4, "SupplyKind"), 3);
+}
+
+TEST_F(PosteKindColumnTypingTest, RefusedValuesChangeNothing)
+{
+    Poste& w = openKinds();
+    const int row = rowOf(w, 4);
+    const int kind6 = w.Minute.Map.SupplyKindFirstColumn[6];
+    // 0 for a kind that has no companion and is not the head's.
+    typeKind(w, 4, 6, QStringLiteral("0"));
+    // Out of range, and not a number.
+    testsupport::Ui().expectBox(Text(5485));
+    typeKind(w, 4, 6, QStringLiteral("-3"));
+    testsupport::Ui().expectBox(Text(4866));
+    typeKind(w, 4, 6, QStringLiteral("abc"));
+    EXPECT_EQ(lineCount(w), 4);
+    EXPECT_EQ(stored(w, 4, "SupplyKind"), 3);
+    EXPECT_TRUE(minuteSheet(w).text(row, kind6).isEmpty());
+}
+
+TEST_F(PosteKindColumnTypingTest, ALineWithoutSupplyTakesThePriceItselfAndItsKindCellRefersToIt)
+{
+    const QString path = MakeKindEstimate();
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute(QStringLiteral("UPDATE Minute SET PricePerUnit = 0, SupplyKind = 0, LocalDouble = 0, "
+                                  "TotalSupply = 0, TotalCost = 0 WHERE LineNumber = 4"));
+        db.Close();
+    }
+    minute::BuildMinuteFieldTable();
+    Poste& w = open(path);
+    G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {3, 4, 5, 6, 102};
+    showMinute(w);
+    typeKind(w, 4, 6, QStringLiteral("9"));
+    EXPECT_EQ(lineCount(w), 4);
+    EXPECT_EQ(stored(w, 4, "PricePerUnit"), 9);
+    EXPECT_EQ(stored(w, 4, "SupplyKind"), 6);
+    const int row = rowOf(w, 4);
+    EXPECT_EQ(minuteSheet(w).formula(row, w.Minute.Map.SupplyKindFirstColumn[6]),
+              startup::ColumnNumberToLetters(column(w, minute::SlotPricePerUnit)) + QString::number(row));
+    EXPECT_EQ(minuteSheet(w).number(row, w.Minute.Map.SupplyKindFirstColumn[6]), 9);
+    EXPECT_EQ(stored(w, 4, "TotalSupply"), 9);
 }
 
 TEST_F(PosteMinuteDisplayTest, Screenshot)

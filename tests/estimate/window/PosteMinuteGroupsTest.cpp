@@ -7,6 +7,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetBuild.h"
+#include "estimate/minute/ReportValues.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/Workbook.h"
 #include "PosteFixture.h"
@@ -86,6 +87,10 @@ public:
             dialog.adjustSize();
             dialog.grab().save(QString::fromLocal8Bit(keep) + QString::number(++Shots) + QStringLiteral(".png"));
         }
+        if (auto* grid = dynamic_cast<minute::ReportValues*>(&dialog)) {
+            ValuesGrid(*grid);
+            return;
+        }
         if (auto* carry = dynamic_cast<minute::ReportData*>(&dialog)) {
             CarryOver(*carry);
             Carried = carry->Label3->text();
@@ -106,8 +111,9 @@ public:
     }
     int Choice = 1; // 0 this line, 1 the whole group, 2 the following groups too; -1 Cancel
     int ScopeQuestions = 0;
-    std::function<void(minute::ReportData&)> CarryOver; // ticks the boxes and presses OK
-    QString Carried;                                    // the result the carry-over showed
+    std::function<void(minute::ReportData&)> CarryOver;    // ticks the boxes and presses OK
+    QString Carried;                                       // the result the carry-over showed
+    std::function<void(minute::ReportValues&)> ValuesGrid; // types into the values grid and presses a button
     int Shots = 0;
 };
 
@@ -454,6 +460,132 @@ TEST_F(PosteMinuteGroupsTest, ALineCarriesItsValuesOverEveryTaskAndCanBeUndone)
     EXPECT_EQ(w.Carried, Text(4492) + QStringLiteral(" 1"));
     EXPECT_DOUBLE_EQ(Stored(w, task12, 1, "PricePerUnit"), 0);
     EXPECT_DOUBLE_EQ(Stored(w, task2, 1, "PricePerUnit"), 3);
+}
+
+} // namespace
+} // namespace estimatewindow
+
+namespace estimatewindow {
+namespace {
+
+// The grid row of minute field `field`, -1 when it is not listed.
+int GridRowOf(const minute::ReportValues& d, int field, const minute::ColumnMap& map)
+{
+    const sheet::Sheet& grid = d.F1Book1->sheet();
+    for (int row = 1; row <= grid.rowCount(); ++row)
+        if (map.GetTheColFromField(field) > 0 && grid.text(row, 1) == QStringLiteral("F%1").arg(field))
+            return row;
+    return -1;
+}
+
+class PosteValuesGridTest : public PosteMinuteGroupsTest {
+protected:
+    // Lines 1..4 of quantities q1, q2, q3 and 7; the value columns captioned "F" + field number,
+    // `configure` changes the column definitions before the minute is shown.
+    ScopePoste& openLines(double q1, double q2, double q3,
+                          const std::function<void(decltype(G().Estimates.ColumnDefs)::value_type&)>& configure = {})
+    {
+        minute::BuildMinuteFieldTable();
+        Poste& w = open(MakeGroupEstimate({{1, q1, 10}, {2, q2, 10}, {3, q3, 10}, {4, 7, 10}}));
+        auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
+        for (int field : std::initializer_list<int>{minute::SlotDescription, minute::SlotQuantity, minute::SlotPriceOff, minute::SlotCoeffOnPrice,
+                          minute::SlotSupplyKind, 35})
+            defs[std::size_t(field)].ShownFieldName = QStringLiteral("F%1").arg(field);
+        if (configure)
+            configure(defs);
+        w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 2));
+        w.MenuStrip(QStringLiteral("M"));
+        return static_cast<ScopePoste&>(w);
+    }
+    // Selects whole rows of lines 1..3 and runs the values grid through the Edit menu.
+    void runGrid(ScopePoste& w, std::function<void(minute::ReportValues&)> fill)
+    {
+        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        sheet::Selection selection;
+        selection.areas = {{rowOf(w, 1), 1, rowOf(w, 3), sheet::MaxCols}};
+        selection.active = {rowOf(w, 1), column(w, minute::SlotQuantity)};
+        s.setSelection(selection);
+        w.ValuesGrid = std::move(fill);
+        w.CommitAndBeginTrans(0, Text(7791));
+        w.MMnuEditItem_Click(29);
+    }
+};
+
+TEST_F(PosteValuesGridTest, ASharedValueShowsAndATypedOneGoesIntoEverySelectedLine)
+{
+    ScopePoste& w = openLines(2, 2, 2);
+    bool shown = false;
+    runGrid(w, [&](minute::ReportValues& d) {
+        const int row = GridRowOf(d, minute::SlotQuantity, w.Minute.Map);
+        ASSERT_GT(row, 0);
+        shown = d.F1Book1->sheet().number(row, 2) == 2;
+        d.F1Book1->sheet().setEntry(row, 2, QStringLiteral("5"));
+        d.Command1->click();
+    });
+    EXPECT_TRUE(shown);
+    for (int line : {1, 2, 3})
+        EXPECT_EQ(Stored(w, GroupTask, line, "Quantity"), 5) << line;
+    EXPECT_EQ(Stored(w, GroupTask, 4, "Quantity"), 7) << "a line outside the selection keeps its value";
+    EXPECT_EQ(Stored(w, GroupTask, 2, "TotalSupply"), 50) << "the minute is recalculated";
+}
+
+TEST_F(PosteValuesGridTest, DifferingValuesShowGreyAndStayUnlessTyped)
+{
+    ScopePoste& w = openLines(2, 3, 2);
+    runGrid(w, [&](minute::ReportValues& d) {
+        const sheet::Sheet& grid = d.F1Book1->sheet();
+        const int row = GridRowOf(d, minute::SlotQuantity, w.Minute.Map);
+        ASSERT_GT(row, 0);
+        EXPECT_TRUE(grid.text(row, 2).isEmpty());
+        EXPECT_EQ(grid.format(row, 2).fill.foreground, 14737632u);
+        d.Command1->click();
+    });
+    EXPECT_EQ(Stored(w, GroupTask, 2, "Quantity"), 3);
+    runGrid(w, [&](minute::ReportValues& d) {
+        d.F1Book1->sheet().setEntry(GridRowOf(d, minute::SlotQuantity, w.Minute.Map), 2, QStringLiteral("4"));
+        d.Command2->click();
+    });
+    EXPECT_EQ(Stored(w, GroupTask, 2, "Quantity"), 3) << "Cancel writes nothing";
+    runGrid(w, [&](minute::ReportValues& d) {
+        d.F1Book1->sheet().setEntry(GridRowOf(d, minute::SlotQuantity, w.Minute.Map), 2, QStringLiteral("4"));
+        d.Command1->click();
+    });
+    for (int line : {1, 2, 3})
+        EXPECT_EQ(Stored(w, GroupTask, line, "Quantity"), 4) << line;
+}
+
+TEST_F(PosteValuesGridTest, ValuesAreKeptInTheirFieldsRangeAndTheAttachmentFieldIsNeverListed)
+{
+    // The zipped attachment field shown as a typed column; the description locked by the user.
+    ScopePoste& w = openLines(1, 1, 1, [](auto& defs) {
+        int position = 64;
+        for (int field : {35, int(minute::SlotPriceOff), int(minute::SlotCoeffOnPrice)}) {
+            defs[std::size_t(field)].PositionOfField = qint16(position++);
+            defs[std::size_t(field)].Width = 1000;
+            defs[std::size_t(field)].AllowEntry = 1;
+        }
+        defs[minute::SlotDescription].AllowEntry = 2;
+    });
+    ASSERT_GT(column(w, 35), 0) << "the attachment field is shown";
+    runGrid(w, [&](minute::ReportValues& d) {
+        const sheet::Sheet& grid = d.F1Book1->sheet();
+        for (int row = 1; row <= grid.rowCount(); ++row) {
+            EXPECT_NE(grid.text(row, 1), QStringLiteral("F35"));
+            EXPECT_NE(grid.text(row, 1), QStringLiteral("F2")) << "a column locked by the user is left out";
+        }
+        ASSERT_GT(GridRowOf(d, minute::SlotPriceOff, w.Minute.Map), 0);
+        d.F1Book1->sheet().setEntry(GridRowOf(d, minute::SlotPriceOff, w.Minute.Map), 2, QStringLiteral("150"));
+        d.F1Book1->sheet().setEntry(GridRowOf(d, minute::SlotCoeffOnPrice, w.Minute.Map), 2, QStringLiteral("12"));
+        d.Command1->click();
+    });
+    EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 2, "PriceOff"), 99.99);
+    EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 3, "CoeffOnPrice"), 5);
+    EXPECT_EQ(minute::ConvertGridValue(minute::SlotCoeffOnTime, minute::ValueRowKind::Number, "0").toDouble(), 0.1);
+    EXPECT_EQ(minute::ConvertGridValue(minute::SlotSupplyKind, minute::ValueRowKind::List, "03 - Cuivre").toInt(), 3);
+    EXPECT_EQ(minute::ConvertGridValue(minute::SlotDescription, minute::ValueRowKind::Text, QString(300, 'x'))
+                  .toString()
+                  .size(),
+              250);
 }
 
 } // namespace
