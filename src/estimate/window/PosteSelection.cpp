@@ -15,6 +15,7 @@
 namespace estimatewindow {
 
 using startup::G;
+using detail::Quietly;
 
 namespace {
 
