@@ -64,6 +64,10 @@ void Poste::SetUpMinuteTools()
 
 void Poste::Timer1_Timer()
 {
+    if (Quitting) {
+        Timer1.stop();
+        return;
+    }
     // Until the estimate is loaded and the minute shown the timer stays armed.
     if (!EstimateLoaded || TheWhereAmIString != QLatin1String("M"))
         return;
