@@ -13,6 +13,8 @@ namespace toolbars {
 
 void ShowTool(toolbar::ToolBarModel& model, const QString& id, bool show);
 void EnableTool(toolbar::ToolBarModel& model, const QString& id, bool enabled);
+// A command tool whose click would reach no command is never enabled.
+void DisableToolsWithoutCommand(toolbar::ToolBarModel& model);
 bool IsToolDown(const toolbar::ToolBarModel& model, const QString& id);
 // True for a tool the user hid through the personalised menus (TagVariant 1).
 bool UserHidTool(const toolbar::Tool& tool);

@@ -180,16 +180,6 @@ bool IsCommandTool(const toolbar::Tool& tool)
            tool.group() != QLatin1String(WindowListGroup);
 }
 
-// A command tool whose click would reach no command is never enabled.
-void DisableToolsWithoutCommand(toolbar::ToolBarModel& model)
-{
-    if (!CommandAvailable)
-        return;
-    for (toolbar::Tool* tool : model.tools())
-        if (tool->enabled() && IsCommandTool(*tool) && !CommandAvailable(tool->id()))
-            tool->setEnabled(false);
-}
-
 // Ends every view table: the user's hidden tools win over the table.
 void FinishTable()
 {
@@ -258,6 +248,15 @@ void SetToolStatesForCurrentView(toolbar::ToolBarModel& model, bool keepRedrawOf
 }
 
 } // namespace
+
+void DisableToolsWithoutCommand(toolbar::ToolBarModel& model)
+{
+    if (!CommandAvailable)
+        return;
+    for (toolbar::Tool* tool : model.tools())
+        if (tool->enabled() && IsCommandTool(*tool) && !CommandAvailable(tool->id()))
+            tool->setEnabled(false);
+}
 
 void ShowTool(toolbar::ToolBarModel& model, const QString& id, bool show)
 {

@@ -16,6 +16,8 @@ struct Globals {
     // The criteria of the minute searches, kept for F3 and F9 (MinuteSearch.h).
     int MinuteFindOptions = 1;
     int MinuteAnomalySearchFlags = 35;
+    // The glossary window's order (GlossarySortOrder), kept between uses.
+    int GlossarySortMode = 0;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -1,14 +1,19 @@
 #include "estimate/minute/Glossary.h"
 
+#include "estimate/minute/Globals.h"
 #include "estimate/minute/GlossaryEntries.h"
 #include "startup/Globals.h"
 
+#include <QColor>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace minute {
 
@@ -17,12 +22,33 @@ namespace {
 constexpr int GlossaryCodeColumn = 0;
 constexpr int GlossaryDescriptionColumn = 1;
 constexpr int GlossaryReferenceColumn = 2;
+const QColor GlossarySortColumnColour(255, 223, 192);
+
+QString GlossaryCodeText(int code)
+{
+    return QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0'));
+}
+
+// The entries in the list's order; by code every code has its own row, so order does not matter.
+void SortGlossaryEntries(std::vector<GlossaryEntry>& entries, int sortMode)
+{
+    if (sortMode == GlossaryByCode)
+        return;
+    std::stable_sort(entries.begin(), entries.end(), [sortMode](const GlossaryEntry& a, const GlossaryEntry& b) {
+        const bool byDescription = sortMode == GlossaryByDescription;
+        return QString::compare(byDescription ? a.Description : a.Reference,
+                                byDescription ? b.Description : b.Reference, Qt::CaseInsensitive) < 0;
+    });
+}
 
 } // namespace
 
 Glossary::Glossary(const dao::Database& buffer, QWidget* parent) : QDialog(parent), buffer_(buffer)
 {
     using startup::Text;
+    int& sortMode = G().GlossarySortMode;
+    if (sortMode < GlossaryByCode || sortMode > GlossaryByReference)
+        sortMode = GlossaryByCode;
     const bool writing = startup::G().DialogParam3 == QLatin1String("WRITE");
     setWindowTitle(Text(3041));
     auto* grid = new QGridLayout(this);
@@ -53,36 +79,76 @@ Glossary::Glossary(const dao::Database& buffer, QWidget* parent) : QDialog(paren
     }
     Command[0]->setDefault(true);
     connect(F1Book1, &QTableWidget::cellDoubleClicked, this, [this] { Command_Click(0); });
-    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& text) {
-        for (int row = 0; row < F1Book1->rowCount(); ++row)
-            if (F1Book1->item(row, GlossaryDescriptionColumn)->text().contains(text, Qt::CaseInsensitive)) {
-                F1Book1->selectRow(row);
-                break;
-            }
-    });
+    connect(Text1, &QLineEdit::textEdited, this, &Glossary::Text1_Change);
+    connect(F1Book1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Glossary::F1Book1_HeadingClick);
     resize(760, 480);
     FillGlossaryList();
 }
 
 void Glossary::FillGlossaryList()
 {
-    for (int row = 0; row < GlossaryLastCode; ++row) {
-        F1Book1->setItem(row, GlossaryCodeColumn,
-                         new QTableWidgetItem(QStringLiteral("%1").arg(row + 1, 3, 10, QLatin1Char('0'))));
-        F1Book1->setItem(row, GlossaryDescriptionColumn, new QTableWidgetItem);
-        F1Book1->setItem(row, GlossaryReferenceColumn, new QTableWidgetItem);
+    const int sortMode = G().GlossarySortMode;
+    std::vector<GlossaryEntry> entries = ListGlossaryEntries(buffer_);
+    SortGlossaryEntries(entries, sortMode);
+    std::vector<bool> listed(std::size_t(GlossaryLastCode) + 1, false);
+    for (int row = 0; row < GlossaryLastCode; ++row)
+        for (int column = GlossaryCodeColumn; column <= GlossaryReferenceColumn; ++column) {
+            auto* item = new QTableWidgetItem;
+            if (column == GlossaryCodeColumn + sortMode)
+                item->setBackground(GlossarySortColumnColour);
+            F1Book1->setItem(row, column, item);
+        }
+    int row = 0;
+    for (const GlossaryEntry& entry : entries) {
+        if (sortMode != GlossaryByCode)
+            row++;
+        const int at = sortMode == GlossaryByCode ? entry.Code - 1 : row - 1;
+        F1Book1->item(at, GlossaryCodeColumn)->setText(GlossaryCodeText(entry.Code));
+        F1Book1->item(at, GlossaryDescriptionColumn)->setText(entry.Description);
+        F1Book1->item(at, GlossaryReferenceColumn)->setText(entry.Reference);
+        listed[std::size_t(entry.Code)] = true;
     }
-    for (const GlossaryEntry& entry : ListGlossaryEntries(buffer_)) {
-        F1Book1->item(entry.Code - 1, GlossaryDescriptionColumn)->setText(entry.Description);
-        F1Book1->item(entry.Code - 1, GlossaryReferenceColumn)->setText(entry.Reference);
-    }
+    // The free codes: on their own rows by code, after the listed entries otherwise.
+    for (int code = 1; code <= GlossaryLastCode; ++code)
+        if (!listed[std::size_t(code)])
+            F1Book1->item(sortMode == GlossaryByCode ? code - 1 : row++, GlossaryCodeColumn)
+                ->setText(GlossaryCodeText(code));
     F1Book1->selectRow(0);
+}
+
+void Glossary::F1Book1_HeadingClick(int column)
+{
+    if (column >= GlossaryCodeColumn && column <= GlossaryReferenceColumn)
+        G().GlossarySortMode = column - GlossaryCodeColumn;
+    FillGlossaryList();
+}
+
+void Glossary::Text1_Change(const QString& text)
+{
+    const int sortMode = G().GlossarySortMode;
+    int found = -1;
+    if (sortMode == GlossaryByCode) {
+        const int code = text.trimmed().toInt();
+        found = code >= 1 && code <= GlossaryLastCode ? code - 1 : code == 0 ? 0 : -1;
+    } else {
+        const QString wanted = text.trimmed();
+        for (int row = 0; row < F1Book1->rowCount() && found < 0; ++row)
+            if (F1Book1->item(row, GlossaryCodeColumn + sortMode)
+                    ->text()
+                    .trimmed()
+                    .startsWith(wanted, Qt::CaseInsensitive))
+                found = row;
+    }
+    if (found >= 0) {
+        F1Book1->selectRow(found);
+        F1Book1->scrollToItem(F1Book1->item(found, GlossaryCodeColumn));
+    }
 }
 
 int Glossary::CurrentCode() const
 {
     const int row = F1Book1->currentRow();
-    return row >= 0 ? row + 1 : 0;
+    return row >= 0 ? F1Book1->item(row, GlossaryCodeColumn)->text().toInt() : 0;
 }
 
 void Glossary::Command_Click(int index)
@@ -90,14 +156,15 @@ void Glossary::Command_Click(int index)
     startup::Globals& g = startup::G();
     switch (index) {
     case 0:
-        g.DialogParam4 = QStringLiteral("%1").arg(CurrentCode(), 3, 10, QLatin1Char('0'));
+        g.DialogParam4 = GlossaryCodeText(CurrentCode());
         accept();
         break;
     case 1:
         if (const int code = CurrentCode(); code > 0) {
+            const int row = F1Book1->currentRow();
             DeleteGlossaryEntry(buffer_, code);
-            FillGlossaryList();
-            F1Book1->selectRow(code - 1);
+            for (int column = GlossaryDescriptionColumn; column <= GlossaryReferenceColumn; ++column)
+                F1Book1->item(row, column)->setText(QString());
         }
         break;
     default:

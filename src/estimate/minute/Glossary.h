@@ -16,6 +16,9 @@ class QTableWidget;
 
 namespace minute {
 
+// The orders of the glossary list: by code, or the entries with a title by description or by reference.
+enum GlossarySortOrder : int { GlossaryByCode, GlossaryByDescription, GlossaryByReference };
+
 class Glossary : public QDialog {
     Q_OBJECT
 
@@ -24,11 +27,14 @@ public:
 
     QTableWidget* F1Book1 = nullptr;       // code, description, reference
     QLabel* Label2 = nullptr;              // the mode line
-    QLineEdit* Text1 = nullptr;            // search: the first entry whose description contains it
+    QLineEdit* Text1 = nullptr;            // search in the sorted column
     std::array<QPushButton*, 3> Command{}; // 0 choose, 1 delete the entry, 2 cancel
 
     void FillGlossaryList();
     void Command_Click(int index);
+    // A click on the heading of the code, description or reference column sorts the list by it.
+    void F1Book1_HeadingClick(int column);
+    void Text1_Change(const QString& text);
 
 private:
     dao::Database buffer_;

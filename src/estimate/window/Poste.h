@@ -457,6 +457,8 @@ public:
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
     bool SetTheMinuteRecordset(bool moveDown) override;
+    // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
+    bool SeekMinuteLineOfRow(int row);
     // Makes the task of the active minute line the open one.
     void OpenTaskOfCurrentLine();
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
@@ -588,6 +590,17 @@ public:
     minute::MinutePickerList* SortedCustomList = nullptr;
     QPushButton* EditButton = nullptr;
     int PickerListKind = 0;
+    // Kept by the edit button's jump to the environment for the return button CommandX(5).
+    struct PickerJump {
+        std::array<int, 4> ReturnPosition{}; // top row, left column, current row, current column
+        QString TaskOpenAtJump;
+    } Jump;
+    QPushButton* CommandX5 = nullptr; // back to the minute or the nomenclature, shown after a jump
+    void CommandX5_Click();
+    // The minute tool-state timer: armed after the minute's cursor moves, one tick in view M
+    // sets the font checks and the attachment tools of the current line.
+    QTimer Timer1;
+    void Timer1_Timer();
     // The minute sheet's rows: key and line columns, the last row holding content.
     int LastMinuteContentRow() const;
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
@@ -844,6 +857,9 @@ private:
     void PickerList_Pick(const QString& item);
     void ClosePickerList();
     void EditButton_Click();
+    void SetUpMinuteTools();
+    void ShowReturnButton();
+    void F1Book2_SelChange();
     minute::MinutePickerList* OpenPickerListOfKind() const;
     bool SheetWheelEvent(QObject* watched, QEvent* event);
     void EstimateSheetKeyDown(int& keyCode, int shift);

@@ -79,6 +79,7 @@ void Poste::ConnectSheetKeys()
         view->viewport()->installEventFilter(this);
     }
     SetUpPickerLists();
+    SetUpMinuteTools();
 }
 
 bool Poste::SheetWheelEvent(QObject* watched, QEvent* event)

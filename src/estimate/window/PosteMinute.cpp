@@ -71,7 +71,13 @@ void Poste::ConnectMinuteSheet()
             [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
     connect(views_[2], &sheet::SheetView::EndEdit, this,
             [this](QString& text, int& cancel) { F1Book2_EndEdit(text, cancel); });
-    connect(views_[2], &sheet::SheetView::SelChange, this, [this] { ShowMinuteTotals(); });
+    connect(views_[2], &sheet::SheetView::SelChange, this, [this] { F1Book2_SelChange(); });
+}
+
+void Poste::F1Book2_SelChange()
+{
+    ShowMinuteTotals();
+    Timer1.start();
 }
 
 void Poste::MinuteEmulateFormLoading()
@@ -217,23 +223,30 @@ bool Poste::SetTheMinuteRecordset(bool moveDown)
                 row = r;
                 break;
             }
-    if (IsPositionableLine(sheet, row)) {
+    if (SeekMinuteLineOfRow(row)) {
         const QString key = sheet.text(row, minute::TaskKeyColumn);
-        bool found = false;
-        Quietly([&] {
-            Minute.MinuteRecordset.Seek("=", {key, int(sheet.number(row, minute::LineNumberSheetColumn))});
-            found = !Minute.MinuteRecordset.NoMatch();
-        });
-        if (found) {
-            Minute.TaskCurrentlyOpen = key;
-            TaskCurrentlyOpen = key;
-            return true;
-        }
+        Minute.TaskCurrentlyOpen = key;
+        TaskCurrentlyOpen = key;
+        return true;
     }
     if (!viewSwitchRunning_)
         ui::MsgBox(Text(1424) + QStringLiteral("\r\r") + Text(5317), ui::vbInformation);
     GiveFocusTOActiveControl();
     return false;
+}
+
+bool Poste::SeekMinuteLineOfRow(int row)
+{
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    if (!IsPositionableLine(sheet, row))
+        return false;
+    bool found = false;
+    Quietly([&] {
+        Minute.MinuteRecordset.Seek(
+            "=", {sheet.text(row, minute::TaskKeyColumn), int(sheet.number(row, minute::LineNumberSheetColumn))});
+        found = !Minute.MinuteRecordset.NoMatch();
+    });
+    return found;
 }
 
 void Poste::OpenTaskOfCurrentLine()
@@ -255,6 +268,7 @@ void Poste::OpenTaskOfCurrentLine()
     CloseTheTask(true);
     OpenQuotation(key);
     EmulateMinuteForm_Activate();
+    Timer1.start();
 }
 
 void Poste::EmulateMinuteForm_Activate()

@@ -317,6 +317,13 @@ void Poste::EditButton_Click()
         return;
     }
     ClosePickerList();
+    const sheet::Sheet& minuteSheet = books_[2]->sheet(1);
+    Jump.TaskOpenAtJump = TaskCurrentlyOpen;
+    Jump.ReturnPosition = {minuteSheet.topRow(), minuteSheet.leftCol(), minuteSheet.activeCell().row,
+                           minuteSheet.activeCell().col};
+    if (!userList)
+        CommandX5->setText(
+            Text(TheWhereAmIString == QLatin1String("N") ? ReturnToNomenclatureText : ReturnToMinuteText));
     const int page = kind == minute::CurrencyPicker ? EnvironCurrencyPage
                      : kind == minute::SupplyPicker ? EnvironSupplyPage
                      : kind == minute::HoursPicker  ? EnvironLabourPage
@@ -324,6 +331,7 @@ void Poste::EditButton_Click()
     MenuStrip(QStringLiteral("E"));
     if (TheWhereAmIString != QLatin1String("E") || page > EnvironWorkbook().sheetCount())
         return;
+    ShowReturnButton();
     EnvironWorkbook().setCurrentSheet(page);
     sheet::Sheet& target = EnvironWorkbook().sheet(page);
     target.setTopLeft(target.topRow(), 1);

@@ -16,6 +16,7 @@ namespace estimatewindow {
 
 using namespace detail;
 using startup::G;
+using detail::Quietly;
 
 namespace {
 

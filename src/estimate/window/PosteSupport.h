@@ -20,6 +20,10 @@ inline const QString ViewLetters = QStringLiteral("ATBMNE");
 // The views this window serves for now: tasks, reorganise, bordereau, minute and environment.
 inline const QString ServedViewLetters = QStringLiteral("ATBME");
 
+// Captions of the return button after a picker's jump to the environment.
+constexpr int ReturnToMinuteText = 5876;
+constexpr int ReturnToNomenclatureText = 5877;
+
 // The estimate workbook's two sheets and the task sheet's quantity column.
 constexpr int EstimateTaskSheet = 1;
 constexpr int EstimateBordereauSheet = 2;

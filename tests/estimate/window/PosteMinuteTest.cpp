@@ -6,6 +6,7 @@
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimate/minute/MinuteSheetBuild.h"
+#include "estimate/minute/MinuteToolStates.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
@@ -764,6 +765,121 @@ TEST_F(PosteMinuteTest, ALetterInTheKindColumnOpensItsPickerPreselected)
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(kindOfLine(), picked);
+}
+
+// Moving in the minute arms the tool-state timer; its tick sets the font checks and the
+// attachment tools from the line's flags, and does nothing outside view M.
+TEST_F(PosteMinuteTest, TheToolStateTimerFollowsTheCurrentLinesFlags)
+{
+    Poste& w = openMinutes();
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = ?, DataTextString = ? WHERE TaskIndex = ? AND "
+                                       "LineNumber = 3"),
+                        {QStringLiteral("    XX  Y "), QString(120, QLatin1Char('a')), Task11});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int description = column(w, minute::SlotDescription);
+    auto settle = [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1.isActive(), 3000); };
+    // A selection made by the user: the view raises its selection change.
+    auto select = [&](int row) {
+        s.setSelection(sheet::Range::cell(row, description));
+        Q_EMIT w.F1Book1(2)->SelChange();
+    };
+
+    select(rowOf(w, Task11, 3));
+    EXPECT_TRUE(w.Timer1.isActive());
+    EXPECT_EQ(w.Timer1.interval(), 500);
+    settle();
+    EXPECT_EQ(tool("ID_Italic").state(), 1);
+    EXPECT_EQ(tool("ID_Bold").state(), 1);
+    EXPECT_EQ(tool("ID_Underline").state(), 0);
+    for (const char* id : {"ID_EditRowText", "ID_KillRowText", "ID_EditArrayCalc", "ID_KillArray"})
+        EXPECT_TRUE(tool(id).enabled()) << id;
+    for (const char* id : {"ID_CreateRowText", "ID_CreateArray"})
+        EXPECT_FALSE(tool(id).enabled()) << id;
+    EXPECT_TRUE(tool("ID_EditArrayCalc").visible());
+    EXPECT_FALSE(tool("ID_EditArray").visible());
+
+    // A line of status "S": every attachment tool off, the plain array tool shown.
+    select(rowOf(w, Task11, 1));
+    settle();
+    for (const char* id : minute::AttachmentToolIds)
+        EXPECT_FALSE(tool(id).enabled()) << id;
+    EXPECT_TRUE(tool("ID_EditArray").visible());
+    EXPECT_FALSE(tool("ID_EditArrayCalc").visible());
+    EXPECT_EQ(tool("ID_Italic").state(), 1); // flags of 4 characters: the font ones count as set
+
+    // Two whole lines selected: off too, though the current line has attachments.
+    select(rowOf(w, Task11, 3));
+    settle();
+    ASSERT_TRUE(tool("ID_EditRowText").enabled());
+    s.setSelection(sheet::Range::rows(rowOf(w, Task11, 2), rowOf(w, Task11, 3)));
+    Q_EMIT w.F1Book1(2)->SelChange();
+    settle();
+    EXPECT_FALSE(tool("ID_EditRowText").enabled());
+
+    // A tool whose command is not built stays disabled whatever the line allows.
+    toolbars::SetCommandAvailability([](const QString& id) { return id != QLatin1String("ID_KillArray"); });
+    select(rowOf(w, Task11, 3));
+    settle();
+    EXPECT_TRUE(tool("ID_EditRowText").enabled());
+    EXPECT_FALSE(tool("ID_KillArray").enabled());
+    toolbars::SetCommandAvailability({});
+
+    // Outside view M the armed timer keeps ticking without effect.
+    w.MenuStrip(QStringLiteral("B"));
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("B"));
+    w.Timer1.start();
+    QTest::qWait(700);
+    EXPECT_TRUE(w.Timer1.isActive());
+    w.Timer1.stop();
+}
+
+// The picker's edit button jumps to the environment page and shows the return button;
+// the return button goes back to the minute where it was, unless the open task changed.
+TEST_F(PosteMinuteTest, TheReturnButtonBringsTheUserBackToTheMinutePosition)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int kindColumn = column(w, minute::SlotSupplyKind);
+    const int row = rowOf(w, Task11, 3);
+    auto jump = [&] {
+        s.setActiveCell(row, kindColumn);
+        QTest::keyClicks(w.F1Book1(2), QStringLiteral("f"));
+        EXPECT_TRUE(w.SupplyList->isVisible());
+        QTest::mouseClick(w.EditButton, Qt::LeftButton);
+        EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("E"));
+        EXPECT_TRUE(w.CommandX5->isVisible());
+        EXPECT_EQ(w.CommandX5->text(), Text(5876));
+        EXPECT_EQ(w.Jump.ReturnPosition[2], row);
+        EXPECT_EQ(w.Jump.ReturnPosition[3], kindColumn);
+    };
+    jump();
+    QTest::mouseClick(w.CommandX5, Qt::LeftButton);
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    EXPECT_FALSE(w.CommandX5->isVisible());
+    EXPECT_FALSE(w.SSPanel5()->isVisible());
+    EXPECT_EQ(s.activeCell().row, row);
+    EXPECT_EQ(s.activeCell().col, kindColumn);
+
+    // A kept row past the sheet's end is not restored; the kept column still is.
+    const int description = column(w, minute::SlotDescription);
+    jump();
+    w.Jump.ReturnPosition = {1, 1, s.lastRow() + 1, description};
+    QTest::mouseClick(w.CommandX5, Qt::LeftButton);
+    EXPECT_LE(s.activeCell().row, s.lastRow());
+    EXPECT_EQ(s.activeCell().col, description);
+
+    // Another task opened meanwhile: the minute sheet stays where the view switch left it.
+    const int other = rowOf(w, Task11, 1);
+    jump();
+    w.Jump.ReturnPosition = {1, 1, other, description};
+    w.Jump.TaskOpenAtJump = Task2;
+    QTest::mouseClick(w.CommandX5, Qt::LeftButton);
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    EXPECT_FALSE(s.activeCell().row == other && s.activeCell().col == description);
 }
 
 TEST(MinutePickedCode, CutsTheCodeOutOfAnItemAndSizesTheList)
