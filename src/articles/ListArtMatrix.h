@@ -170,6 +170,7 @@ public:
     void ToggleRowSelection(int row);
     void TypeQuantityKey(int row, QChar key);
     void EnableInsertArticleTools();
+    void InsertIntoMinute(bool insert);
 
     // transfer::ArticleWindowBase
     QString BasePath() const override { return ZeFullBaseName; }

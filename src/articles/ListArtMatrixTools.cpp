@@ -57,9 +57,7 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         GiveFocusToSSSheet();
     } else if (id == QLatin1String("ID_InsertSelection") || id == QLatin1String("ID_InsertOneOnly")) {
         if (view == QLatin1String("M"))
-            transfer::TransferSelectedArticles(
-                *this, id == QLatin1String("ID_InsertSelection") ? transfer::InsertAfterLine : transfer::ReplaceLine,
-                false);
+            InsertIntoMinute(id == QLatin1String("ID_InsertSelection"));
     } else if (id == QLatin1String("ID_CancelSelection")) {
         DeselectAllBmks();
     } else if (id == QLatin1String("ID_Reduce")) {
@@ -82,6 +80,21 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     AvoidRecursivity = false;
     IdleTicks = 0;
     Timer10->start();
+}
+
+// The selection into the minute, unless it would cut a configuration block.
+void ListArtMatrix::InsertIntoMinute(bool insert)
+{
+    startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
+    if (!estimate)
+        return;
+    const int block = estimate->OnAconfig();
+    const bool allowed = insert ? (block == 0 || block == -2) : (block == 0 || block == 1);
+    if (!allowed) {
+        ui::MsgBox(Text(insert ? 3343 : 3473) + QStringLiteral("\r\r") + Text(5642), ui::vbExclamation, Text(1694));
+        return;
+    }
+    transfer::TransferSelectedArticles(*this, insert ? transfer::InsertAfterLine : transfer::ReplaceLine, false);
 }
 
 bool ListArtMatrix::IsShrunk() const

@@ -177,6 +177,9 @@ public:
     virtual void ClearAllData() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
+    // Where the minute's selection stands against the configuration blocks:
+    // 0 outside any, 1 on one line of a block, -2 a whole block; other values cut a block.
+    virtual int OnAconfig() { return 0; }
     // The estimate's default article base (option bit 32 of EnvirWord): its
     // database directory and file name; false when none is in force.
     virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }

@@ -46,7 +46,9 @@ public:
         fileName = defaultBase;
         return !defaultBase.isEmpty();
     }
+    int OnAconfig() override { return configurationBlock; }
     int focusReturns = 0;
+    int configurationBlock = 0; // what OnAconfig answers
     int defaultDirectory = 0;
     QString defaultBase; // the estimate's default article base, none when empty
 };

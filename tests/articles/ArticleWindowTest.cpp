@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using articles::ListArtMatrix;
@@ -205,6 +207,17 @@ TEST_F(ArticleWindow, CtrlDigitsBuildTheSelectionAndTheInsertToolSendsIt)
         received = request;
         return true;
     };
+    // A selection of the minute that cuts a configuration block takes nothing in.
+    for (const auto& [tool, block, text] :
+         {std::tuple{"ID_InsertSelection", 1, 3343}, std::tuple{"ID_InsertOneOnly", -2, 3473}}) {
+        estimate.configurationBlock = block;
+        testsupport::Ui().expectBox(startup::Text(text));
+        ASSERT_TRUE(tools.clickTool(tool));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(received.baseLabel, "") << tool;
+        EXPECT_EQ(w->Selection().count(), 2);
+    }
+    estimate.configurationBlock = -2; // a whole block
     ASSERT_TRUE(tools.clickTool("ID_InsertSelection"));
     EXPECT_EQ(received.baseLabel, "03 - Catalogue.trb");
     EXPECT_FALSE(received.replaceCurrent);

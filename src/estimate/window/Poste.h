@@ -782,7 +782,7 @@ private:
     bool OnLineZero();
     // 0, or -1 when the selected rows hold a configuration-block line, -2 when
     // the single selected row is a block's own line (its mark "T").
-    int OnAconfig();
+    int OnAconfig() override;
     // The number of lines the dialog InsertDeleteLine gives, 0 when cancelled.
     int AskLineCount(const QString& caption);
     calc::MinutePosition KeptMinutePosition() const;
