@@ -4,6 +4,8 @@
 
 #include "estimate/window/Poste.h"
 
+#include "database/Globals.h"
+
 #include "../tasks/TaskFixture.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
@@ -46,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        database::G().RunModal = nullptr; // a test's dialog stand-in ends with it
         toolbars::SetMainToolBarModel(nullptr);
         if (window_) {
             window_->Quitting = true;

@@ -57,11 +57,6 @@ QString MakeEditEstimate()
 
 class PosteMinuteEditTest : public test::PosteFixture {
 protected:
-    void TearDown() override
-    {
-        database::G().RunModal = nullptr;
-        test::PosteFixture::TearDown();
-    }
     Poste& openMinute()
     {
         minute::BuildMinuteFieldTable();

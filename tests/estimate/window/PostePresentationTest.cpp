@@ -67,11 +67,6 @@ QString MakePresentationEstimate()
 
 class PostePresentationTest : public test::PosteFixture {
 protected:
-    void TearDown() override
-    {
-        database::G().RunModal = nullptr;
-        test::PosteFixture::TearDown();
-    }
     Poste& openMinute()
     {
         minute::BuildMinuteFieldTable();
