@@ -703,6 +703,9 @@ void Poste::closeEvent(QCloseEvent* event)
 {
     if (unloadAllowed_ || Quitting) {
         G().SheetCursorMode = false;
+        // The window is deleted later: none of its deferred work may run on closed records.
+        for (QTimer* timer : findChildren<QTimer*>())
+            timer->stop();
         Quietly([&] { CloseWPRForQuit(); });
         Quietly([&] { MyWorkspace.Close(); });
         event->accept();

@@ -420,7 +420,7 @@ public:
     void CopyColumnDefinitions(const QString& mode) override;
     void RecordToManagementIfAutomatic() override {}
     // The deferred recalculation after a quantity or price edit (250 ms, one shot).
-    QTimer Timer15;
+    QTimer Timer15{this};
     void Timer15_Timer();
     // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
     void QuantityStored() override;
@@ -440,7 +440,7 @@ public:
     // The price details box beside a forced price (Timer3 shows it, Timer4 hides
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }
-    QTimer Timer2, Timer3, Timer4;
+    QTimer Timer2{this}, Timer3{this}, Timer4{this};
     void Timer2_Timer();
     void Timer3_Timer();
     void Timer4_Timer();
@@ -599,7 +599,7 @@ public:
     void CommandX5_Click();
     // The minute tool-state timer: armed after the minute's cursor moves, one tick in view M
     // sets the font checks and the attachment tools of the current line.
-    QTimer Timer1;
+    QTimer Timer1{this};
     void Timer1_Timer();
     // The minute sheet's rows: key and line columns, the last row holding content.
     int LastMinuteContentRow() const;
@@ -637,7 +637,7 @@ private:
     void CatalogEvent(QObject* watched, QEvent* event);
     void SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root);
     QLabel* mText2_ = nullptr; // the note box
-    QTimer mTimer1_;           // the hover tip's delay
+    QTimer mTimer1_{this};     // the hover tip's delay
     bool treeKeyPending_ = false;
     void F1Book1_SelChange();
     // --- environment workbook
@@ -658,7 +658,7 @@ private:
     } environEdit_;
     QFrame* refreshNotice_ = nullptr;
     QLabel* refreshLabel_ = nullptr; // Label6, blinking
-    QTimer blinker_;
+    QTimer blinker_{this};
     // The workbook changed: the estimate is to be saved with it.
     void MarkEnvironModified();
     void SetUpEnvironRefreshNotice();
@@ -720,7 +720,7 @@ private:
     // Scrolls the task sheet to the tree's top task (fromTree) or the tree to the sheet's top row.
     void LineUpTreeAndTaskSheet(bool fromTree);
     void Timer9_Timer();
-    QTimer timer9_;
+    QTimer timer9_{this};
     bool tabSelecting_ = false;
     bool lineUpRunning_ = false;
     // Steps of the load after the tree is filled.
@@ -752,9 +752,9 @@ private:
     minute::MinuteInfoPanel* minuteInfo_ = nullptr;
     QWidget* panel3_ = nullptr; // environment panel
     QLabel* frame10_ = nullptr; // status band
-    QTimer timer7_, timer8_, asianTimer_;
+    QTimer timer7_{this}, timer8_{this}, asianTimer_{this};
     // --- minute view
-    QTimer mTimer2_; // opens the task of the clicked minute line
+    QTimer mTimer2_{this}; // opens the task of the clicked minute line
     bool imageInNoms_ = false;
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet

@@ -226,8 +226,7 @@ TEST_F(PosteMinuteTest, ClickingALineOfTheNextTaskOpensIt)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(w.MinuteBook().sheet(1).activeCell().row, row);
     EXPECT_TRUE(w.MTimer2()->isActive());
-    QTest::qWait(700);
-    EXPECT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task12);
+    QTRY_VERIFY(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text() == Task12);
     EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
     EXPECT_EQ(tasks::NodePosition(w.Catalog()->currentItem()->data(0, Qt::UserRole).toString()), 3);
     EXPECT_TRUE(w.SetTheMinuteRecordset(false));

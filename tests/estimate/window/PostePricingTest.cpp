@@ -191,6 +191,22 @@ TEST_F(PostePricingTest, DetailsBoxShowsTheUnforcedCostOfAForcedPrice)
     EXPECT_TRUE(w.Text2()->text().endsWith(QStringLiteral("#N/A")));
 }
 
+// A closed window lingers until it is deleted: the box falling due then reads no closed record.
+TEST_F(PostePricingTest, AClosedWindowShowsNoDetailsBox)
+{
+    Poste& w =
+        openForced(QStringLiteral("Closed"), QStringLiteral("WPRForcedPricePerUnit = 80, WPRForcedCoeff = NULL"));
+    w.MnuCalcItem_Click(3);
+    w.F1Book1(0)->setSelection(QStringLiteral("E5"));
+    w.Timer3.setInterval(0);
+    w.Timer3.start();
+    w.Quitting = true;
+    w.close();
+    EXPECT_FALSE(w.Timer3.isActive());
+    QTest::qWait(20);
+    EXPECT_FALSE(w.Text2()->isVisible());
+}
+
 TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
 {
     Poste& w = openPriced();
