@@ -370,6 +370,7 @@ TEST_F(TaskStructureCommands, TheBranchChooserSetsTheNomenclatureFilterAndItsLis
     database::G().RunModal = [&](QDialog& dialog) {
         auto& chooser = dynamic_cast<tasks::SelectTree&>(dialog);
         EXPECT_FALSE(chooser.Command1->isEnabled()) << "the tree is built once the dialog shows";
+        EXPECT_FALSE(chooser.close()) << "the close box waits for the tree";
         QTRY_VERIFY(chooser.Command1->isEnabled());
         for (QTreeWidgetItemIterator it(chooser.TreeView1); *it; ++it)
             shown << (*it)->text(0);

@@ -82,10 +82,10 @@ SelectTree::SelectTree(dao::Recordset& tasks, const sheet::Sheet& taskSheet, boo
 void SelectTree::Form_Load()
 {
     using startup::Text;
-    setWindowTitle(Text(1024) + Text(5920));
+    setWindowTitle(Text(5920));
     Command3->setText(Text(206));
     Command2->setText(Text(143));
-    Command1->setText(Text(340) + QStringLiteral("&Ok"));
+    Command1->setText(QStringLiteral("&Ok"));
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     EnableButtons(false);
     Timer1.start();
@@ -167,7 +167,8 @@ void SelectTree::Command1_Click()
 
 void SelectTree::closeEvent(QCloseEvent* event)
 {
-    if (!Command1->isEnabled() && Timer1.isActive())
+    // Refused while the tree is being built.
+    if (!Command1->isEnabled())
         event->ignore();
     else
         QDialog::closeEvent(event);
