@@ -416,17 +416,26 @@ TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
         const char* tool;
         int newPosition;
         int markedPosition; // a task whose rows move down, marked beside its rows
+        bool option;        // 1.2 is an option: its rows stand below the grand total
     };
     const Case cases[] = {
-        {"a task after a leaf", 2, "ID_Nouveauposte", 3, 3},
-        {"a task after a parent", 1, "ID_Nouveauposte", 4, 4},
-        {"a first sub-task of a parent", 1, "ID_Nouveausous-poste", 2, 3},
-        {"a sub-task of a leaf", 3, "ID_Nouveausous-poste", 4, 4},
+        {"a task after a leaf", 2, "ID_Nouveauposte", 3, 3, false},
+        {"a task after a parent", 1, "ID_Nouveauposte", 4, 4, false},
+        {"a first sub-task of a parent", 1, "ID_Nouveausous-poste", 2, 3, false},
+        {"a sub-task of a leaf", 3, "ID_Nouveausous-poste", 4, 4, false},
+        {"a task after an option", 3, "ID_Nouveauposte", 4, 4, true},
+        {"a sub-task of an option", 3, "ID_Nouveausous-poste", 4, 4, true},
     };
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        estimatewindow::Poste& w = OpenWindow(Make(QStringLiteral("InPlace%1").arg(run++), Tree));
+        const QString path = Make(QStringLiteral("InPlace%1").arg(run++), Tree);
+        if (c.option) {
+            dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+            db.Execute("UPDATE WordProc SET WPRIsAnOption = 1 WHERE WPRPosOnScreen = 3");
+            db.Close();
+        }
+        estimatewindow::Poste& w = OpenWindow(path);
         sheet::Workbook& book = w.EstimateBook();
         // Marks beside the rows of a task below the new one, which a rebuild would not keep.
         const int markedTaskRow = c.markedPosition + 3;
@@ -444,7 +453,8 @@ TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
         ExpectInStep(w);
         EXPECT_EQ(book.sheet(1).text(markedTaskRow + 1, 60), "task row") << "the rows below moved, not rewritten";
         const int movedBordereauRow = int(book.sheet(1).number(markedTaskRow + 1, 13));
-        EXPECT_GT(movedBordereauRow, markedBordereauRow);
+        // Option rows go below the grand total, after the marked task's.
+        EXPECT_EQ(movedBordereauRow > markedBordereauRow, !c.option);
         EXPECT_EQ(book.sheet(2).text(movedBordereauRow, 30), "bordereau row");
         EXPECT_EQ(tasks::FindTreeItem(*w.Catalog(), 5)->data(0, Qt::UserRole + 50), "kept item")
             << "one item added, the others kept";

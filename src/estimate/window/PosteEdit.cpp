@@ -115,8 +115,8 @@ bool Poste::InsertNewTaskInPlace(int referencePosition, int newPosition, bool su
     sheet::Workbook& book = EstimateBook();
     const int grandTotalRow = int(book.sheet(2).number(1, 13));
     const int referenceRow = int(book.sheet(1).number(referencePosition + tasks::TaskSheetFirstRow, 13));
-    // Options and the first sub-task of the root go through a rebuild.
-    if (referenceRow < 3 || referenceRow >= grandTotalRow || (subTask && referencePosition == 0))
+    // The first sub-task of the root goes through a rebuild.
+    if (referenceRow < 3 || referenceRow == grandTotalRow || (subTask && referencePosition == 0))
         return false;
     try {
         tasks::KeepingPlace(TaskRecordset, [&] {
