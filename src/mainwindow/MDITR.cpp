@@ -3,6 +3,7 @@
 #include "articles/ListArtMatrix.h"
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
+#include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/CommandDispatcher.h"
@@ -125,6 +126,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
         book = new sheet::SheetView(this);
         book->setVisible(false);
     }
+    tasks::SetTaskBufferBook(&F1BookBuffer[0]->workbook());
     CursorIcons.InsertIcon = QCursor(Qt::IBeamCursor);
     CursorIcons.ArrowIcon = QCursor(Qt::ArrowCursor);
     CursorIcons.ColSelect = QCursor(Qt::SizeVerCursor);

@@ -2,6 +2,7 @@
 
 #include "database/BufferDatabase.h"
 #include "database/Globals.h"
+#include "estimate/tasks/TaskBufferBook.h"
 #include "mainwindow/Globals.h"
 #include "platform/ini/IniFile.h"
 #include "platform/shell/FileLock.h"
@@ -216,7 +217,7 @@ void CloseBufferDatabase()
 
 void ReadSavedBufferSheet(sheet::Workbook& buffer)
 {
-    const QString path = TempFile(QStringLiteral("SavBuffr.TMP"));
+    const QString path = TempFile(tasks::SavedBufferBookName);
     if (!QFileInfo::exists(path))
         return;
     try {

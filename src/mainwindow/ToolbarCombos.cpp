@@ -114,6 +114,13 @@ template <bool First> void SortKeyChange(const Command& c, const toolbar::Tool& 
     RefreshNomenclature(c);
 }
 
+// The branch chosen for the nomenclature.
+void BranchChange(const Command& c, const toolbar::Tool&)
+{
+    if (c.window)
+        RefreshNomenclature(c);
+}
+
 // The zoom box: the number before "%" of its text, on the sheet of the bordereau or environment view.
 void ZoomChange(const Command& c, const toolbar::Tool& combo)
 {
@@ -176,7 +183,7 @@ const QHash<QString, ComboEntry>& ComboCommands()
         {QStringLiteral("ID_DisplayWhat"), {&DisplayChange}},
         {QStringLiteral("ID_KeyOne"), {&SortKeyChange<true>}},
         {QStringLiteral("ID_KeyTwo"), {&SortKeyChange<false>}},
-        {QStringLiteral("ID_SelectTheTree"), {}},
+        {QStringLiteral("ID_SelectTheTree"), {&BranchChange}},
         // The bookmarks of the task tree
         {QStringLiteral("ID_Bookmark"), {}},
         // The format toolbar's boxes
@@ -219,10 +226,13 @@ void DispatchComboChange(MDITR& frame, const QString& id)
     frame.SetStatusText(QStringLiteral(" "));
 }
 
-void DispatchComboDropDown(MDITR&, const QString&)
+void DispatchComboDropDown(MDITR&, const QString& id)
 {
-    if (startup::G().MenusReady)
-        WindowWithoutPendingLink();
+    if (!startup::G().MenusReady)
+        return;
+    startup::EstimateWindowBase* window = WindowWithoutPendingLink();
+    if (window && id == QLatin1String("ID_SelectTheTree") && !startup::G().WindowsDisabled)
+        window->ShowNomenclatureBranchChooser();
 }
 
 CommandRoute ComboRouteOf(const QString& id)

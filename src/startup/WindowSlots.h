@@ -160,6 +160,8 @@ public:
     virtual void FreezePrices(bool /*lockIncidencesOnly*/) {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
+    // The branch chooser of the nomenclature (SelectTree), opened from the ID_SelectTheTree list.
+    virtual void ShowNomenclatureBranchChooser() {}
     // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).
     virtual void GoDirectlyToEnviron(qint16 /*page*/) {}
     // The formats of the environment's generated pages copied again from the master.

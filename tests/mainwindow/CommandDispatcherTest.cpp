@@ -509,6 +509,19 @@ TEST_F(Dispatcher, NomenclatureBoxesKeepTheChoiceInTheEstimate)
     EXPECT_EQ(kept.TheKeyOne, 4);
     EXPECT_TRUE(Log().contains("Est.NeedToSave"));
     EXPECT_EQ(frame.StatusText(), " ");
+
+    // Opening the branch list shows the chooser, unless a long operation holds the windows.
+    toolbar::Tool* branches = model.tool("ID_SelectTheTree");
+    branches->setEnabled(true);
+    branches->setVisible(true);
+    Log().clear();
+    ASSERT_TRUE(model.dropDownCombo("ID_SelectTheTree"));
+    EXPECT_EQ(Log(), QStringList{"Est.SelectTree"});
+    startup::G().WindowsDisabled = true;
+    Log().clear();
+    ASSERT_TRUE(model.dropDownCombo("ID_SelectTheTree"));
+    EXPECT_EQ(Log(), QStringList());
+    startup::G().WindowsDisabled = false;
 }
 
 // The mode box applies its choice once the toolbar has finished; while a long operation

@@ -81,6 +81,7 @@ public:
     void DefineIterations() override { Log() << name_ + ".Iterations"; }
     void ShowMinutePresentationDialog() override { Log() << name_ + ".Presentation" + startup::G().DialogParam1; }
     void ECboModeCheck() override { Log() << name_ + ".ModeCheck"; }
+    void ShowNomenclatureBranchChooser() override { Log() << name_ + ".SelectTree"; }
     void ShowEstimateVariablesDialog() override { Log() << name_ + ".Variables"; }
     void ImportCSVIntoEnviron() override { Log() << name_ + ".ImportCSV"; }
     void LoadEnvironFromEstimate() override { Log() << name_ + ".LoadEnviron"; }

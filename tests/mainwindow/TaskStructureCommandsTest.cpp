@@ -6,6 +6,7 @@
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
 #include "estimate/tasks/PasteTree.h"
+#include "estimate/tasks/SelectTree.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
 #include "mainwindow/MainWindowStart.h"
@@ -14,7 +15,9 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace mainwindowtest {
 namespace {
@@ -304,6 +307,103 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
     EXPECT_FALSE(frame->SSToolBarsMDITR->tool("ID_Collerunposteouunebranche")->enabled());
 }
 
+TEST_F(TaskStructureCommands, CutAndCopyKeepTheBranchRowsInTheBufferWorkbookAndItsFile)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("BufferRows", Tree));
+    const sheet::Workbook& book = w.EstimateBook();
+    sheet::Workbook& buffer = frame->F1BookBuffer[0]->workbook();
+    const QString saved = startup::G().TempFolder + "SavBuffr.TMP";
+    QFile::remove(saved);
+    // Task 1 (with 1.1 and 1.2): task-sheet rows 4 to 6, its bordereau block from its column M to L.
+    const int first = int(book.sheet(1).number(4, 13));
+    const int last = int(book.sheet(1).number(4, 12));
+    ASSERT_LT(first, last);
+    const QStringList taskRows = Cells(book.sheet(1), 6, 16).mid(3 * 16);
+    const QStringList bordereauRows = Cells(book.sheet(2), last, 12).mid((first - 1) * 12);
+
+    // The buffer workbook holds the rows at their own row numbers, with their marks in row 1.
+    const auto expectBranchRows = [&](const sheet::Workbook& held) {
+        ASSERT_EQ(held.sheetCount(), 2);
+        EXPECT_EQ(held.sheet(1).name(), book.sheet(1).name());
+        EXPECT_EQ(held.sheet(2).name(), book.sheet(2).name());
+        EXPECT_EQ(Cells(held.sheet(1), 1, 3), (QStringList{"1,1 4", "1,2 6", "1,3 "}));
+        EXPECT_EQ(Cells(held.sheet(1), 6, 16).mid(3 * 16), taskRows);
+        EXPECT_EQ(held.sheet(1).text(7, 10), "") << "the next task stays out";
+        EXPECT_EQ(held.sheet(2).number(1, 1), first);
+        EXPECT_EQ(held.sheet(2).number(1, 2), last);
+        EXPECT_EQ(held.sheet(2).text(1, 3), "") << "no option rows";
+        EXPECT_EQ(Cells(held.sheet(2), last, 12).mid((first - 1) * 12), bordereauRows);
+    };
+    Select(w, 1);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    expectBranchRows(buffer);
+    sheet::Workbook restarted;
+    restarted.read(saved);
+    expectBranchRows(restarted);
+
+    // The whole estimate asks to be reindexed after its paste.
+    Select(w, 0);
+    testsupport::Ui().expectBox(startup::Text(3835), ui::vbYes);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    EXPECT_EQ(Cells(buffer.sheet(1), 1, 3), (QStringList{"1,1 3", "1,2 7", "1,3 REINDEX"}));
+
+    // A cut keeps the rows the branch had before it left the sheets.
+    Select(w, 1);
+    ASSERT_TRUE(Click("ID_Couperunposteouunebranche"));
+    ASSERT_EQ(Records(w).size(), 2);
+    expectBranchRows(buffer);
+    restarted.read(saved);
+    expectBranchRows(restarted);
+}
+
+TEST_F(TaskStructureCommands, TheBranchChooserSetsTheNomenclatureFilterAndItsList)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("Chooser", Tree));
+    // The list stands in the nomenclature view, whose part of the window is not built:
+    // it is shown here as that view shows it.
+    toolbar::Tool* list = frame->SSToolBarsMDITR->tool("ID_SelectTheTree");
+    list->setEnabled(true);
+    list->setVisible(true);
+    const sheet::Sheet& tasksSheet = w.EstimateBook().sheet(1);
+    int chosenPosition = 3;
+    QStringList shown;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& chooser = dynamic_cast<tasks::SelectTree&>(dialog);
+        EXPECT_FALSE(chooser.Command1->isEnabled()) << "the tree is built once the dialog shows";
+        EXPECT_FALSE(chooser.close()) << "the close box waits for the tree";
+        QTRY_VERIFY(chooser.Command1->isEnabled());
+        for (QTreeWidgetItemIterator it(chooser.TreeView1); *it; ++it)
+            shown << (*it)->text(0);
+        chooser.TreeView1->setCurrentItem(tasks::FindTreeItem(*chooser.TreeView1, chosenPosition));
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            chooser.grab().save("/tmp/SelectTree.png");
+        chooser.Command1->click();
+    };
+    ASSERT_TRUE(frame->SSToolBarsMDITR->dropDownCombo("ID_SelectTheTree"));
+    EXPECT_EQ(shown, (QStringList{" []", "1 []", "1.1 []", "1.2 []", "2 []"}));
+    EXPECT_EQ(w.TheNomTreeSelector, "0101020000000000");
+    const QString description = tasksSheet.text(6, 2);
+    const QString shownDescription = description.size() > 15 ? description.left(12) + "..." : description;
+    EXPECT_EQ(list->items(), QStringList{startup::Text(5353) + " 1.2 [" + shownDescription + "]"});
+    EXPECT_EQ(list->listIndex(), 0);
+
+    // The root gives the whole estimate back.
+    chosenPosition = 0;
+    ASSERT_TRUE(frame->SSToolBarsMDITR->dropDownCombo("ID_SelectTheTree"));
+    EXPECT_EQ(w.TheNomTreeSelector, "");
+    EXPECT_EQ(list->items(), QStringList{startup::Text(2177)});
+
+    // Cancel keeps the choice; a busy program opens no chooser.
+    database::G().RunModal = [](QDialog& dialog) { dynamic_cast<tasks::SelectTree&>(dialog).reject(); };
+    w.TheNomTreeSelector = "0101000000000000";
+    ASSERT_TRUE(frame->SSToolBarsMDITR->dropDownCombo("ID_SelectTheTree"));
+    EXPECT_EQ(w.TheNomTreeSelector, "0101000000000000");
+    database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no chooser while the windows are disabled"; };
+    startup::G().WindowsDisabled = true;
+    frame->SSToolBarsMDITR->dropDownCombo("ID_SelectTheTree");
+    startup::G().WindowsDisabled = false;
+}
+
 } // namespace
 } // namespace mainwindowtest
 
@@ -316,23 +416,34 @@ TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
         const char* tool;
         int newPosition;
         int markedPosition; // a task whose rows move down, marked beside its rows
+        bool option;        // 1.2 is an option: its rows stand below the grand total
     };
     const Case cases[] = {
-        {"a task after a leaf", 2, "ID_Nouveauposte", 3, 3},
-        {"a task after a parent", 1, "ID_Nouveauposte", 4, 4},
-        {"a first sub-task of a parent", 1, "ID_Nouveausous-poste", 2, 3},
-        {"a sub-task of a leaf", 3, "ID_Nouveausous-poste", 4, 4},
+        {"a task after a leaf", 2, "ID_Nouveauposte", 3, 3, false},
+        {"a task after a parent", 1, "ID_Nouveauposte", 4, 4, false},
+        {"a first sub-task of a parent", 1, "ID_Nouveausous-poste", 2, 3, false},
+        {"a sub-task of a leaf", 3, "ID_Nouveausous-poste", 4, 4, false},
+        {"a task after an option", 3, "ID_Nouveauposte", 4, 4, true},
+        {"a sub-task of an option", 3, "ID_Nouveausous-poste", 4, 4, true},
     };
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        estimatewindow::Poste& w = OpenWindow(Make(QStringLiteral("InPlace%1").arg(run++), Tree));
+        const QString path = Make(QStringLiteral("InPlace%1").arg(run++), Tree);
+        if (c.option) {
+            dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+            db.Execute("UPDATE WordProc SET WPRIsAnOption = 1 WHERE WPRPosOnScreen = 3");
+            db.Close();
+        }
+        estimatewindow::Poste& w = OpenWindow(path);
         sheet::Workbook& book = w.EstimateBook();
         // Marks beside the rows of a task below the new one, which a rebuild would not keep.
         const int markedTaskRow = c.markedPosition + 3;
         const int markedBordereauRow = int(book.sheet(1).number(markedTaskRow, 13));
         book.sheet(1).setText(markedTaskRow, 60, "task row");
         book.sheet(2).setText(markedBordereauRow, 30, "bordereau row");
+        // A mark on the tree item of the last task, which a refill of the tree would not keep.
+        tasks::FindTreeItem(*w.Catalog(), 4)->setData(0, Qt::UserRole + 50, "kept item");
 
         Select(w, c.selected);
         ASSERT_TRUE(Click(c.tool));
@@ -342,8 +453,11 @@ TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
         ExpectInStep(w);
         EXPECT_EQ(book.sheet(1).text(markedTaskRow + 1, 60), "task row") << "the rows below moved, not rewritten";
         const int movedBordereauRow = int(book.sheet(1).number(markedTaskRow + 1, 13));
-        EXPECT_GT(movedBordereauRow, markedBordereauRow);
+        // Option rows go below the grand total, after the marked task's.
+        EXPECT_EQ(movedBordereauRow > markedBordereauRow, !c.option);
         EXPECT_EQ(book.sheet(2).text(movedBordereauRow, 30), "bordereau row");
+        EXPECT_EQ(tasks::FindTreeItem(*w.Catalog(), 5)->data(0, Qt::UserRole + 50), "kept item")
+            << "one item added, the others kept";
 
         const int lastBordereauRow = int(book.sheet(2).number(1, 11));
         const QStringList taskSheet = Cells(book.sheet(1), 8, 40);

@@ -212,6 +212,31 @@ std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tr
     return items;
 }
 
+void InsertTreeItem(QTreeWidget& view, std::vector<QTreeWidgetItem*>& items, const TaskTree& tree, int position)
+{
+    const int index = tree.indexOf(position);
+    if (index < 0 || size_t(index) > items.size() || items.size() + 1 != tree.nodes.size())
+        throw std::logic_error("the tree view does not follow the task tree");
+    const TaskNode& n = tree.nodes[size_t(index)];
+    int siblingsBefore = 0;
+    for (int i = n.parent + 1; i < index; ++i)
+        if (tree.nodes[size_t(i)].parent == n.parent)
+            ++siblingsBefore;
+    auto* item = new QTreeWidgetItem;
+    Decorate(item, n);
+    if (n.parent < 0) {
+        view.insertTopLevelItem(siblingsBefore, item);
+    } else {
+        QTreeWidgetItem* parent = items[size_t(n.parent)];
+        parent->insertChild(siblingsBefore, item);
+        Decorate(parent, tree.nodes[size_t(n.parent)]);
+        parent->setExpanded(true);
+    }
+    items.insert(items.begin() + index, item);
+    for (size_t i = size_t(index) + 1; i < items.size(); ++i)
+        items[i]->setData(0, NodeKeyRole, NodeKey(tree.nodes[i].position));
+}
+
 QTreeWidgetItem* FindTreeItem(const QTreeWidget& view, int position)
 {
     const QString key = NodeKey(position);

@@ -88,6 +88,12 @@ std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tr
 void ShowNodeImage(QTreeWidgetItem* item);
 // The same for every node of the view.
 void ShowNodeImages(QTreeWidget& view);
+// Adds to a tree view filled by ShowTaskTree the item of the one node of
+// `tree` it lacks, at `position` (the nodes after it moved down by one):
+// the other items stay as they are, expanded or not, under keys that follow
+// their new positions. Throws std::logic_error when `items` is not `tree`
+// less that node.
+void InsertTreeItem(QTreeWidget& view, std::vector<QTreeWidgetItem*>& items, const TaskTree& tree, int position);
 // The item of a position in a tree view filled by ShowTaskTree, or null.
 QTreeWidgetItem* FindTreeItem(const QTreeWidget& view, int position);
 

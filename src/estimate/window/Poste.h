@@ -18,6 +18,7 @@
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/EstimateSheet.h"
+#include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
@@ -213,6 +214,7 @@ public:
     void MnuEditItemCut_Click() override;
     void MnuEditItemCopy_Click() override;
     void MnuEditItemPaste_Click() override;
+    void ShowNomenclatureBranchChooser() override;
     void Renumerote() override;
     bool StructureIsLocked() const override { return Options.LockTheStructure; }
     bool CheckBordereauMatchesTree(bool silent) override;
@@ -706,6 +708,12 @@ private:
     // asks for a rebuild or the insertion failed (the rebuild then follows).
     bool InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren);
     void SelectAfterStructureChange(int position);
+    // The rows of the branch at `position` for the buffer workbook; false (said)
+    // when its option rows are not after the bordereau's main part.
+    bool FindBranchRowsForBuffer(int position, tasks::BranchRows& rows);
+    // The buffer workbook takes the branch's rows, once its records are in the
+    // buffer database, and is saved to SavBuffr.TMP.
+    void StoreBranchRowsInBuffer(const tasks::BranchRows& rows);
     void ShowStructureFailure(const std::exception& error);
     void CloseOpenMinute();
     bool creatingTask_ = false;

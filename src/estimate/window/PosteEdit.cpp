@@ -1,7 +1,7 @@
 // The estimate window's task structure commands: new task and sub-task,
 // delete, cut, copy, paste and renumber. The records change in one
 // transaction per command (tasks::TaskStructure); the tree and both sheets
-// are then rebuilt from them.
+// are then brought in step with them.
 #include "estimate/window/Poste.h"
 
 #include "database/DirectoryFiles.h"
@@ -17,6 +17,8 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -69,6 +71,25 @@ void Poste::CloseOpenMinute()
     Pump();
 }
 
+bool Poste::FindBranchRowsForBuffer(int position, tasks::BranchRows& rows)
+{
+    if (tasks::FindBranchRows(EstimateBook(), tree_, position, Options.FreeBottomLines, rows))
+        return true;
+    ui::MsgBox(Text(4398), ui::vbCritical, QString());
+    return false;
+}
+
+void Poste::StoreBranchRowsInBuffer(const tasks::BranchRows& rows)
+{
+    sheet::Workbook& buffer = tasks::TaskBufferBook();
+    try {
+        tasks::FillTaskBufferBook(EstimateBook(), rows, buffer);
+        buffer.write(G().TempFolder + tasks::SavedBufferBookName);
+    } catch (const std::exception& error) {
+        ShowStructureFailure(error);
+    }
+}
+
 void Poste::ShowStructureFailure(const std::exception& error)
 {
     const auto* failure = dynamic_cast<const dao::Error*>(&error);
@@ -94,14 +115,18 @@ bool Poste::InsertNewTaskInPlace(int referencePosition, int newPosition, bool su
     sheet::Workbook& book = EstimateBook();
     const int grandTotalRow = int(book.sheet(2).number(1, 13));
     const int referenceRow = int(book.sheet(1).number(referencePosition + tasks::TaskSheetFirstRow, 13));
-    // Options and the first sub-task of the root go through a rebuild.
-    if (referenceRow < 3 || referenceRow >= grandTotalRow || (subTask && referencePosition == 0))
+    // The first sub-task of the root goes through a rebuild.
+    if (referenceRow < 3 || referenceRow == grandTotalRow || (subTask && referencePosition == 0))
         return false;
     try {
         tasks::KeepingPlace(TaskRecordset, [&] {
             TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            FillTreeOrFail(false);
+            tree_ = tasks::FillTaskTree(TaskRecordset);
         });
+        {
+            const QScopedValueRollback<bool> syncing(TreeSyncRunning, true);
+            tasks::InsertTreeItem(*catalog_, items_, tree_, newPosition);
+        }
         tasks::InsertNewTaskRows(book, WPRCloneRecordset, tree_, Settings(),
                                  {referencePosition, newPosition, subTask, referenceHadChildren});
     } catch (const std::exception&) {
@@ -244,6 +269,9 @@ void Poste::CutTheTask(bool& hasMerded)
         GiveFocusTOActiveControl();
         return;
     }
+    tasks::BranchRows rows;
+    if (!FindBranchRowsForBuffer(selected.position, rows))
+        return;
     CloseOpenMinute();
     tasks::StructureRefusal refusal = tasks::StructureRefusal::None;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
@@ -264,6 +292,7 @@ void Poste::CutTheTask(bool& hasMerded)
         return;
     }
     hasMerded = false;
+    StoreBranchRowsInBuffer(rows);
     SetNeedToSave();
     NeedEnvirRefresh = true;
     WriteRecalcInAllWPRRecords();
@@ -284,6 +313,9 @@ void Poste::CopyTheTask()
     if (selected.position == 0 &&
         ui::MsgBox(Text(3835) + CR + CR + Text(1712), ui::vbYesNo | ui::vbQuestion, QString()) != ui::vbYes)
         return;
+    tasks::BranchRows rows;
+    if (!FindBranchRowsForBuffer(selected.position, rows))
+        return;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     try {
         tasks::CopyBranchToBuffer(WPRObject, TaskBufferStore(), selected.key);
@@ -292,6 +324,7 @@ void Poste::CopyTheTask()
         ShowStructureFailure(error);
         return;
     }
+    StoreBranchRowsInBuffer(rows);
     ui::SetMousePointer(ui::MousePointer::Default);
 }
 

@@ -1,12 +1,14 @@
 // The estimate window's task tree and the task records behind it.
 #include "estimate/window/Poste.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/bordereau/TaskSheetRow.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/MinuteResults.h"
 #include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/SelectTree.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
 #include "estimate/window/PosteSupport.h"
@@ -513,6 +515,24 @@ void Poste::ResetTreePosition(int forceChange, int passAway)
         }
     }
     TreeRepositionRunning = false;
+}
+
+void Poste::ShowNomenclatureBranchChooser()
+{
+    if (!isOpen())
+        return;
+    tasks::SelectTree dialog(WPRCloneRecordset, EstimateBook().sheet(1), false, this);
+    database::RunModal(dialog);
+    if (!dialog.Chosen())
+        return;
+    TheNomTreeSelector = dialog.FilterKey();
+    toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+    toolbar::Tool* list = bar ? bar->tool(QStringLiteral("ID_SelectTheTree")) : nullptr;
+    if (!list)
+        return;
+    list->clearItems();
+    list->addItem(dialog.BranchName());
+    list->setListIndex(0);
 }
 
 void Poste::Frame3_DblClick()
