@@ -94,6 +94,8 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
         ui::MsgBox(Text(insert ? 3343 : 3473) + QStringLiteral("\r\r") + Text(5642), ui::vbExclamation, Text(1694));
         return;
     }
+    if (!insert)
+        estimate->KeepLastLineBeforeReplacing();
     transfer::TransferSelectedArticles(*this, insert ? transfer::InsertAfterLine : transfer::ReplaceLine, false);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "transfer/ArticleWindowBase.h"
 #include "transfer/Globals.h"
 
@@ -177,6 +179,9 @@ bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool
     request.baseLabel = BaseLabel(window.BasePath(), window.BaseDirectory());
     request.replaceCurrent = mode != InsertAfterLine;
     request.lockMode = window.IsBaseLocked() ? 3 : 0;
+    // The insertion can be undone as one step.
+    if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
+        estimate->CommitAndBeginTrans(0, Text(3236));
     const bool inserted = G().MinuteInsertArticles(request);
     if (inserted)
         window.DeselectAllBmks();

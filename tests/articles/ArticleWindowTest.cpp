@@ -217,10 +217,13 @@ TEST_F(ArticleWindow, CtrlDigitsBuildTheSelectionAndTheInsertToolSendsIt)
         EXPECT_EQ(received.baseLabel, "") << tool;
         EXPECT_EQ(w->Selection().count(), 2);
     }
+    EXPECT_EQ(estimate.lastLinesKept, 0);
     estimate.configurationBlock = -2; // a whole block
     ASSERT_TRUE(tools.clickTool("ID_InsertSelection"));
     EXPECT_EQ(received.baseLabel, "03 - Catalogue.trb");
     EXPECT_FALSE(received.replaceCurrent);
+    EXPECT_EQ(estimate.lastLinesKept, 0); // only a replacing transfer keeps a last line
+    EXPECT_EQ(estimate.undoPoints, QStringList{startup::Text(3236)});
     const auto sent = transfer::ReadTransferFile(received.file);
     ASSERT_TRUE(sent);
     ASSERT_EQ(sent->size(), 2u);
@@ -232,13 +235,24 @@ TEST_F(ArticleWindow, CtrlDigitsBuildTheSelectionAndTheInsertToolSendsIt)
     EXPECT_EQ(w->Selection().count(), 0);
     EXPECT_EQ(Cell(*w, 2, 1), "");
 
-    // Without the minute's insertion the file is written and the selection kept.
+    // Without the minute's insertion the file is written, the selection kept, and no undo point taken.
     transfer::G().MinuteInsertArticles = nullptr;
     w->F1BookART->setRow(7);
     Key(*w, Qt::Key_Space);
     ASSERT_TRUE(tools.clickTool("ID_InsertSelection"));
     EXPECT_EQ(transfer::ReadTransferFile(transfer::TransferFilePath())->at(0).reference, seventh);
     EXPECT_EQ(w->Selection().count(), 1);
+    EXPECT_EQ(estimate.undoPoints.size(), 1);
+
+    // Replacing: the minute first keeps its last line, then receives a replacing request.
+    transfer::G().MinuteInsertArticles = [&](const transfer::MinuteInsertRequest& request) {
+        received = request;
+        return true;
+    };
+    estimate.configurationBlock = 0;
+    ASSERT_TRUE(tools.clickTool("ID_InsertOneOnly"));
+    EXPECT_EQ(estimate.lastLinesKept, 1);
+    EXPECT_TRUE(received.replaceCurrent);
 }
 
 TEST_F(ArticleWindow, InsertToolsAreOfferedInTheMinuteViewOnly)
