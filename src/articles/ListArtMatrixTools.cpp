@@ -99,6 +99,16 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
     transfer::TransferSelectedArticles(*this, insert ? transfer::InsertAfterLine : transfer::ReplaceLine, false);
 }
 
+bool ListArtMatrix::SendsDocuments() const
+{
+    return SSCheck3->isChecked() && !base_.kind.priceBook && !base_.kind.virtualBase;
+}
+
+bool ListArtMatrix::SendsWorkbooks() const
+{
+    return SSCheck1->isChecked() && !base_.kind.priceBook && !base_.kind.virtualBase;
+}
+
 bool ListArtMatrix::IsShrunk() const
 {
     return shrunk_;
