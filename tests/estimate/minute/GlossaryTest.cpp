@@ -315,6 +315,8 @@ TEST(TroubleShootingsDialog, StoresTheCheckedRulesAndTheScope)
         dialog.Check1[1]->setChecked(false);
         dialog.Check1[9]->setChecked(true);
         dialog.show();
+        if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty() && c.button == 0)
+            dialog.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("TroubleShootings.png"));
         QTest::mouseClick(dialog.Command1[std::size_t(c.button)], Qt::LeftButton);
         EXPECT_EQ(minute::G().MinuteAnomalySearchFlags, c.stored) << c.button;
         EXPECT_EQ(startup::G().DialogReply, QLatin1String(c.reply)) << c.button;

@@ -604,6 +604,8 @@ TEST_F(PosteMinuteEditTest, AdjustQuantitiesScalesTheSelectedLines)
             QLineEdit* box = percent ? adjust.Text2 : adjust.Text1;
             box->selectAll();
             QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty())
+                adjust.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("AdjustQuantities.png"));
             EXPECT_EQ((percent ? adjust.Text1 : adjust.Text2)->text(), QLatin1String(c.follower)) << c.typed;
             (c.cancel ? adjust.Command2 : adjust.Command1)->click();
         };
