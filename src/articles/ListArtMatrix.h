@@ -187,6 +187,8 @@ public:
     QString CodeFab() const override { return base_.codeFab; }
     dao::Recordset DiscountRecordset() const override { return base_.discountRecordset; }
     dao::Recordset ContextRebatesRecordset() const override { return base_.contextRebatesRecordset; }
+    bool SendsDocuments() const override;
+    bool SendsWorkbooks() const override;
     int SelectionCount() const override { return selection_.count(); }
     QByteArray SelectedBookmark(int index) const override { return selection_.entry(index).bookmark; }
     QString SelectedQuantity(int index) const override { return selection_.entry(index).quantity; }

@@ -94,7 +94,19 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
         ui::MsgBox(Text(insert ? 3343 : 3473) + QStringLiteral("\r\r") + Text(5642), ui::vbExclamation, Text(1694));
         return;
     }
+    if (!insert)
+        estimate->KeepLastLineBeforeReplacing();
     transfer::TransferSelectedArticles(*this, insert ? transfer::InsertAfterLine : transfer::ReplaceLine, false);
+}
+
+bool ListArtMatrix::SendsDocuments() const
+{
+    return SSCheck3->isChecked() && !base_.kind.priceBook && !base_.kind.virtualBase;
+}
+
+bool ListArtMatrix::SendsWorkbooks() const
+{
+    return SSCheck1->isChecked() && !base_.kind.priceBook && !base_.kind.virtualBase;
 }
 
 bool ListArtMatrix::IsShrunk() const

@@ -182,6 +182,9 @@ public:
     // Where the minute's selection stands against the configuration blocks:
     // 0 outside any, 1 on one line of a block, -2 a whole block; other values cut a block.
     virtual int OnAconfig() { return 0; }
+    // Before lines are replaced from an article window: a selection that ends on
+    // the minute's last line gets an empty line after it, the selection kept.
+    virtual void KeepLastLineBeforeReplacing() {}
     // The estimate's default article base (option bit 32 of EnvirWord): its
     // database directory and file name; false when none is in force.
     virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }

@@ -1,14 +1,20 @@
 #include "transfer/ArticleTransfer.h"
 
+#include "database/FieldFiles.h"
 #include "discounts/DiscountLookup.h"
 #include "platform/ui/Ui.h"
+#include "platform/zip/Zip.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "transfer/ArticleWindowBase.h"
 #include "transfer/Globals.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace transfer {
@@ -88,6 +94,66 @@ void ApplyDiscountOfBase(ArticleWindowBase& window, TransferArticle& article)
     });
 }
 
+// A file kept in a field of the current article, written to `name` in the
+// temporary folder for the minute: unzipped when it is an archive, else as it is.
+struct DumpedArticleFile {
+    QString name; // empty when it could not be written
+    bool unzipped = false;
+};
+
+DumpedArticleFile DumpArticleFile(const dao::Recordset& records, const QString& field, const QString& name,
+                                  int extractionMessage)
+{
+    const QString temp = startup::G().TempFolder;
+    const QString archive = temp + QStringLiteral("zipmytemp.ztr");
+    const QString target = temp + name;
+    startup::DeleteFileIfExists(archive, true);
+    QString error;
+    dao::ErrorNumberOf([&] { error = database::ExtractFieldToFile(records.Fields(field), archive); });
+    if (!error.isEmpty()) {
+        ui::MsgBox(Text(extractionMessage) + QStringLiteral("\r\r") + error, ui::vbCritical);
+        return {};
+    }
+    if (startup::DeleteFileIfExists(target, true)) {
+        ui::MsgBox(Text(3436) + QLatin1Char(' ') + target, ui::vbCritical, Text(2118));
+        return {};
+    }
+    if (zip::ExtractToFile(archive, target) == zip::UnzipOk && QFileInfo::exists(target))
+        return {name, true};
+    if (!QFile::rename(archive, target)) {
+        ui::MsgBox(Text(3265) + QLatin1Char(' ') + archive + QLatin1Char(' ') + Text(5911) + QLatin1Char(' ') + target,
+                   ui::vbCritical, Text(1472));
+        return {};
+    }
+    return {name, false};
+}
+
+// Lines 18 and 19 of the current article: its text document and its calculation
+// workbook written beside the transfer file, numbered by the transfer's `counter`.
+void DumpArticleFiles(const ArticleWindowBase& window, TransferArticle& article, int& counter)
+{
+    constexpr int storedFileLeast = 11; // a field holding less keeps no file
+    const dao::Recordset records = window.ArticleRecordset();
+    const auto holdsFile = [&](const char* field) {
+        return TransferField(records, QLatin1String(field)).toByteArray().size() >= storedFileLeast;
+    };
+    if (window.SendsDocuments() && holdsFile("DataTextString"))
+        article.documentFile =
+            DumpArticleFile(records, QStringLiteral("DataTextString"),
+                            QStringLiteral("TRDumpBlob%1.DOC").arg(++counter, 4, 10, QLatin1Char('0')), 3471)
+                .name;
+    if (window.SendsWorkbooks() && holdsFile("SpreadSheet")) {
+        const DumpedArticleFile workbook =
+            DumpArticleFile(records, QStringLiteral("SpreadSheet"),
+                            QStringLiteral("TRDumpBlobSheet%1.VTS").arg(++counter, 4, 10, QLatin1Char('0')), 7233);
+        const QVariant fixed = TransferField(records, QStringLiteral("RealDotHeight"));
+        const bool noCalc = workbook.unzipped && fixed.isValid() && !fixed.isNull() && fixed.toInt() != 0;
+        article.workbookFile = workbook.name.isEmpty() ? QString()
+                               : noCalc                ? QStringLiteral("{NOCALC}") + workbook.name
+                                                       : workbook.name;
+    }
+}
+
 } // namespace
 
 QString BaseLabel(const QString& basePath, int directory)
@@ -141,10 +207,13 @@ bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool
     window.EnableDisable(false);
     std::vector<TransferArticle> articles;
     bool warned = false;
+    int fileCounter = 0; // numbers the documents and workbooks of this transfer
     const int count = window.SelectionCount();
     if (count == 0) {
-        if (window.PositionCurrentRow())
+        if (window.PositionCurrentRow()) {
             articles.push_back(ArticleRecordOf(window, QStringLiteral("1")));
+            DumpArticleFiles(window, articles.back(), fileCounter);
+        }
     }
     for (int i = 0; i < count; ++i) {
         const bool reached = dao::ErrorNumberOf([&] {
@@ -153,6 +222,7 @@ bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool
                              }) == 0;
         if (reached) {
             articles.push_back(ArticleRecordOf(window, window.SelectedQuantity(i)));
+            DumpArticleFiles(window, articles.back(), fileCounter);
         } else {
             articles.push_back(TransferArticle());
             if (!std::exchange(warned, true))
@@ -177,6 +247,9 @@ bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool
     request.baseLabel = BaseLabel(window.BasePath(), window.BaseDirectory());
     request.replaceCurrent = mode != InsertAfterLine;
     request.lockMode = window.IsBaseLocked() ? 3 : 0;
+    // The insertion can be undone as one step.
+    if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
+        estimate->CommitAndBeginTrans(0, Text(3236));
     const bool inserted = G().MinuteInsertArticles(request);
     if (inserted)
         window.DeselectAllBmks();

@@ -32,6 +32,10 @@ public:
     virtual QString CodeFab() const = 0;
     virtual dao::Recordset DiscountRecordset() const = 0;
     virtual dao::Recordset ContextRebatesRecordset() const = 0;
+    // Whether the articles' text documents and calculation workbooks go along
+    // (the window's boxes; never for a price-book or a virtual base).
+    virtual bool SendsDocuments() const = 0;
+    virtual bool SendsWorkbooks() const = 0;
 
     // The selection: entries 0 .. count-1.
     virtual int SelectionCount() const = 0;

@@ -16,6 +16,8 @@ struct MinuteInsertRequest {
     QString baseLabel;           // "NN - Base.trb"
     bool replaceCurrent = false; // the articles replace the current minute line
     int lockMode = 0;            // 3: the lines are locked lines (a locked base)
+    bool groupInserting = false; // group records (a group expansion or a configurator)
+    bool doNotGrayFirstRow = false;
 };
 
 struct Globals {

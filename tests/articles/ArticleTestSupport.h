@@ -5,6 +5,7 @@
 #include "startup/WindowSlots.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -47,7 +48,15 @@ public:
         return !defaultBase.isEmpty();
     }
     int OnAconfig() override { return configurationBlock; }
+    void KeepLastLineBeforeReplacing() override { ++lastLinesKept; }
+    void CommitAndBeginTrans(qint16 mode, const QString& text) override
+    {
+        if (mode == 0)
+            undoPoints << text;
+    }
     int focusReturns = 0;
+    int lastLinesKept = 0;      // calls before a replacing transfer
+    QStringList undoPoints;     // the labels of the undo points taken
     int configurationBlock = 0; // what OnAconfig answers
     int defaultDirectory = 0;
     QString defaultBase; // the estimate's default article base, none when empty

@@ -4,10 +4,12 @@
 #include "ArticleTestSupport.h"
 #include "database/ArticleDatabase.h"
 #include "database/DiscountDatabase.h"
+#include "database/FieldFiles.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/zip/Zip.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
@@ -217,10 +219,13 @@ TEST_F(ArticleWindow, CtrlDigitsBuildTheSelectionAndTheInsertToolSendsIt)
         EXPECT_EQ(received.baseLabel, "") << tool;
         EXPECT_EQ(w->Selection().count(), 2);
     }
+    EXPECT_EQ(estimate.lastLinesKept, 0);
     estimate.configurationBlock = -2; // a whole block
     ASSERT_TRUE(tools.clickTool("ID_InsertSelection"));
     EXPECT_EQ(received.baseLabel, "03 - Catalogue.trb");
     EXPECT_FALSE(received.replaceCurrent);
+    EXPECT_EQ(estimate.lastLinesKept, 0); // only a replacing transfer keeps a last line
+    EXPECT_EQ(estimate.undoPoints, QStringList{startup::Text(3236)});
     const auto sent = transfer::ReadTransferFile(received.file);
     ASSERT_TRUE(sent);
     ASSERT_EQ(sent->size(), 2u);
@@ -232,13 +237,73 @@ TEST_F(ArticleWindow, CtrlDigitsBuildTheSelectionAndTheInsertToolSendsIt)
     EXPECT_EQ(w->Selection().count(), 0);
     EXPECT_EQ(Cell(*w, 2, 1), "");
 
-    // Without the minute's insertion the file is written and the selection kept.
+    // Without the minute's insertion the file is written, the selection kept, and no undo point taken.
     transfer::G().MinuteInsertArticles = nullptr;
     w->F1BookART->setRow(7);
     Key(*w, Qt::Key_Space);
     ASSERT_TRUE(tools.clickTool("ID_InsertSelection"));
     EXPECT_EQ(transfer::ReadTransferFile(transfer::TransferFilePath())->at(0).reference, seventh);
     EXPECT_EQ(w->Selection().count(), 1);
+    EXPECT_EQ(estimate.undoPoints.size(), 1);
+
+    // Replacing: the minute first keeps its last line, then receives a replacing request.
+    transfer::G().MinuteInsertArticles = [&](const transfer::MinuteInsertRequest& request) {
+        received = request;
+        return true;
+    };
+    estimate.configurationBlock = 0;
+    ASSERT_TRUE(tools.clickTool("ID_InsertOneOnly"));
+    EXPECT_EQ(estimate.lastLinesKept, 1);
+    EXPECT_TRUE(received.replaceCurrent);
+}
+
+// With the boxes ticked, an article's text document and calculation workbook
+// go along as numbered files beside the transfer file (a workbook that is not
+// recalculated marked "{NOCALC}"); unticked, nothing does.
+TEST_F(ArticleWindow, TheArticlesDocumentsAndWorkbooksGoAlongWithTheBoxesTicked)
+{
+    EstimateStandIn estimate(QStringLiteral("M"));
+    const QString path = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(3));
+    {
+        const QString home = testsupport::Home();
+        testsupport::WriteFile(home + QStringLiteral("notice.doc"), QByteArray("the article's document"));
+        testsupport::WriteFile(home + QStringLiteral("XLMINFILE.VTS"), QByteArray("the article's workbook"));
+        ASSERT_EQ(zip::AddFile(home + QStringLiteral("sheet.zip"), home + QStringLiteral("XLMINFILE.VTS")), zip::ZipOk);
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        dao::Recordset first = base.OpenRecordset(QStringLiteral("SELECT * FROM Articles WHERE Reference = ?"),
+                                                  {NumberedArticles(1).front().reference});
+        first.Edit();
+        EXPECT_EQ(database::StoreFileInField(first(QStringLiteral("DataTextString")), home + "notice.doc"), "");
+        EXPECT_EQ(database::StoreFileInField(first(QStringLiteral("SpreadSheet")), home + "sheet.zip"), "");
+        first(QStringLiteral("RealDotHeight")).setValue(1);
+        first.Update();
+        first.Close();
+        base.Close();
+    }
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    transfer::MinuteInsertRequest received;
+    transfer::G().MinuteInsertArticles = [&](const transfer::MinuteInsertRequest& request) {
+        received = request;
+        return true;
+    };
+    const auto sendFirst = [&] {
+        w->F1BookART->setRow(1);
+        ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_InsertSelection"));
+    };
+    sendFirst();
+    EXPECT_EQ(transfer::ReadTransferFile(received.file)->at(0).documentFile, QString());
+
+    w->SSCheck3->setChecked(true);
+    w->SSCheck1->setChecked(true);
+    sendFirst();
+    const transfer::TransferArticle sent = transfer::ReadTransferFile(received.file)->at(0);
+    EXPECT_EQ(sent.documentFile, QStringLiteral("TRDumpBlob0001.DOC"));
+    EXPECT_EQ(sent.workbookFile, QStringLiteral("{NOCALC}TRDumpBlobSheet0002.VTS"));
+    const QString temp = startup::G().TempFolder;
+    EXPECT_EQ(testsupport::ReadFile(temp + QStringLiteral("TRDumpBlob0001.DOC")), QByteArray("the article's document"));
+    EXPECT_EQ(testsupport::ReadFile(temp + QStringLiteral("TRDumpBlobSheet0002.VTS")),
+              QByteArray("the article's workbook"));
 }
 
 TEST_F(ArticleWindow, InsertToolsAreOfferedInTheMinuteViewOnly)

@@ -116,4 +116,51 @@ TEST_F(MinuteEditCommands, LinesCopiedInOneEstimatePasteIntoAnotherAndUndoKeepsT
     EXPECT_FALSE(mainwindow::CommandAvailable("ID_InsererAvant"));
 }
 
+// The print-group mark (FreeField position 3) of each line of `key`, a blank for none.
+QString PrintGroupMarks(const dao::Database& db, const QString& key)
+{
+    QString marks;
+    dao::Recordset r =
+        db.OpenRecordset("SELECT FreeField FROM Minute WHERE TaskIndex = ? AND LineNumber > 0 ORDER BY LineNumber",
+                         {key}, dao::dbOpenSnapshot);
+    for (; !r.EOF_(); r.MoveNext())
+        marks += r(0).Value().toString().leftJustified(3, u' ').at(2);
+    return marks;
+}
+
+TEST_F(MinuteEditCommands, GroupAndSeparateForPrintingMarkTheSelectedLines)
+{
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    QString key;
+    estimatewindow::Poste& w = openWithLines("First", "S", 8, key);
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const auto select = [&](int first, int last) {
+        s.setActiveCell(rowOf(w, key, first), 5);
+        s.setSelection(sheet::Range{rowOf(w, key, first), 1, rowOf(w, key, last), sheet::MaxCols});
+    };
+    select(3, 6);
+    for (const char* id : {"ID_Grouperal'impression", "ID_Separeral'impression", "ID_AdjustQty"})
+        EXPECT_TRUE(mainwindow::CommandAvailable(QString::fromLatin1(id))) << id;
+    frame->SSToolBarsMDITR_ToolClick("ID_Grouperal'impression");
+    EXPECT_EQ(PrintGroupMarks(w.WPRObject, key), QStringLiteral("  FGGG  "));
+    EXPECT_TRUE(w.NeedToSave);
+
+    // Separating the group's first lines makes the next remaining line its first.
+    select(3, 4);
+    frame->SSToolBarsMDITR_ToolClick("ID_Separeral'impression");
+    EXPECT_EQ(PrintGroupMarks(w.WPRObject, key), QStringLiteral("    FG  "));
+    EXPECT_TRUE(tools.clickTool("ID_Annuler"));
+    EXPECT_EQ(PrintGroupMarks(w.WPRObject, key), QStringLiteral("  FGGG  "));
+
+    // One line makes a group of one; without whole lines selected nothing changes.
+    select(8, 8);
+    frame->SSToolBarsMDITR_ToolClick("ID_Grouperal'impression");
+    EXPECT_EQ(PrintGroupMarks(w.WPRObject, key), QStringLiteral("  FGGG F"));
+    s.setSelection(sheet::Range::cell(rowOf(w, key, 2), 5));
+    testsupport::Ui().expectBox(startup::Text(1420));
+    frame->SSToolBarsMDITR_ToolClick("ID_Separeral'impression");
+    EXPECT_EQ(PrintGroupMarks(w.WPRObject, key), QStringLiteral("  FGGG F"));
+}
+
 } // namespace

@@ -18,6 +18,8 @@ struct Globals {
     int MinuteAnomalySearchFlags = 35;
     // The glossary window's order (GlossarySortOrder), kept between uses.
     int GlossarySortMode = 0;
+    // An entry was written or deleted since the glossary file was saved or switched in.
+    bool GlossaryIsModified = false;
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -1,10 +1,17 @@
 #include "estimate/minute/Glossary.h"
 
+#include "database/Globals.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/GlossaryEntries.h"
+#include "estimate/minute/GlossaryFiles.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/LanguageTable.h"
 
 #include <QColor>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,7 +50,7 @@ void SortGlossaryEntries(std::vector<GlossaryEntry>& entries, int sortMode)
 
 } // namespace
 
-Glossary::Glossary(const dao::Database& buffer, QWidget* parent) : QDialog(parent), buffer_(buffer)
+Glossary::Glossary(QWidget* parent) : QDialog(parent)
 {
     using startup::Text;
     int& sortMode = G().GlossarySortMode;
@@ -68,27 +75,39 @@ Glossary::Glossary(const dao::Database& buffer, QWidget* parent) : QDialog(paren
     F1Book1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     F1Book1->horizontalHeader()->setStretchLastSection(true);
     F1Book1->setColumnWidth(GlossaryDescriptionColumn, 420);
-    grid->addWidget(Text1, 0, 0);
-    grid->addWidget(Label2, 0, 1, 1, 2);
-    grid->addWidget(F1Book1, 1, 0, 1, 3);
+    Label1 = new QLabel(Text(3043), this);
+    Combo1 = new QComboBox(this);
+    Command1 = new QPushButton(Text(2397), this);
+    Command2 = new QPushButton(Text(2157), this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Combo1, 0, 1);
+    grid->addWidget(Command1, 0, 2);
+    grid->addWidget(Command2, 0, 3);
+    grid->addWidget(Text1, 1, 0, 1, 2);
+    grid->addWidget(Label2, 1, 2, 1, 2);
+    grid->addWidget(F1Book1, 2, 0, 1, 4);
     const std::array<int, 3> captions{writing ? 194 : 300, 227, 143};
     for (std::size_t i = 0; i < Command.size(); ++i) {
         Command[i] = new QPushButton(Text(captions[i]), this);
-        grid->addWidget(Command[i], 2, int(i));
+        grid->addWidget(Command[i], 3, int(i) + 1);
         connect(Command[i], &QPushButton::clicked, this, [this, i] { Command_Click(int(i)); });
     }
+    connect(Combo1, &QComboBox::activated, this, &Glossary::Combo1_Click);
+    connect(Command1, &QPushButton::clicked, this, &Glossary::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Glossary::Command2_Click);
     Command[0]->setDefault(true);
     connect(F1Book1, &QTableWidget::cellDoubleClicked, this, [this] { Command_Click(0); });
     connect(Text1, &QLineEdit::textEdited, this, &Glossary::Text1_Change);
     connect(F1Book1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Glossary::F1Book1_HeadingClick);
     resize(760, 480);
+    FillGlossaryFileList(false);
     FillGlossaryList();
 }
 
 void Glossary::FillGlossaryList()
 {
     const int sortMode = G().GlossarySortMode;
-    std::vector<GlossaryEntry> entries = ListGlossaryEntries(buffer_);
+    std::vector<GlossaryEntry> entries = ListGlossaryEntries(database::G().BufferDatabase);
     SortGlossaryEntries(entries, sortMode);
     std::vector<bool> listed(std::size_t(GlossaryLastCode) + 1, false);
     for (int row = 0; row < GlossaryLastCode; ++row)
@@ -156,13 +175,16 @@ void Glossary::Command_Click(int index)
     startup::Globals& g = startup::G();
     switch (index) {
     case 0:
+        if (g.DialogParam3 != QLatin1String("READ"))
+            G().GlossaryIsModified = true;
         g.DialogParam4 = GlossaryCodeText(CurrentCode());
         accept();
         break;
     case 1:
         if (const int code = CurrentCode(); code > 0) {
             const int row = F1Book1->currentRow();
-            DeleteGlossaryEntry(buffer_, code);
+            DeleteGlossaryEntry(database::G().BufferDatabase, code);
+            G().GlossaryIsModified = true;
             for (int column = GlossaryDescriptionColumn; column <= GlossaryReferenceColumn; ++column)
                 F1Book1->item(row, column)->setText(QString());
         }
@@ -172,6 +194,48 @@ void Glossary::Command_Click(int index)
         reject();
         break;
     }
+}
+
+void Glossary::FillGlossaryFileList(bool tellMore)
+{
+    bool more = false;
+    const QStringList names = GlossaryFileNames(&more);
+    if (more && tellMore)
+        ui::MsgBox(startup::Text(6849), ui::vbInformation);
+    Combo1->clear();
+    for (const QString& name : names)
+        Combo1->addItem(startup::ProperCase(name), name);
+    const QString& current = startup::G().GlossaryFileName;
+    const bool exists = !current.isEmpty() && QFileInfo::exists(GlossaryFilePath(current));
+    Combo1->setCurrentIndex(exists ? Combo1->findData(QFileInfo(GlossaryFilePath(current)).completeBaseName()) : -1);
+}
+
+void Glossary::Combo1_Click(int index)
+{
+    const QString name = index >= 0 ? Combo1->itemData(index).toString() : QString();
+    if (!name.isEmpty() && SwitchGlossaryFile(name))
+        FillGlossaryList();
+    FillGlossaryFileList(false);
+    F1Book1->setFocus();
+}
+
+void Glossary::Command1_Click()
+{
+    ui::FileDialogRequest request;
+    request.title = startup::Text(2394);
+    request.folder = startup::G().UserSettingsFolder;
+    request.filter = startup::Text(2877);
+    const QString target = ui::GetSaveFileName(request);
+    if (!target.isEmpty() && SaveGlossaryFileAs(target))
+        FillGlossaryFileList(true);
+    F1Book1->setFocus();
+}
+
+void Glossary::Command2_Click()
+{
+    DeleteGlossaryFile();
+    FillGlossaryFileList(false);
+    F1Book1->setFocus();
 }
 
 } // namespace minute

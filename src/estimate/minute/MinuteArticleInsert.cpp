@@ -1,5 +1,6 @@
 #include "estimate/minute/MinuteArticleInsert.h"
 
+#include "attachments/LineAttachments.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "platform/dao/Types.h"
@@ -7,8 +8,11 @@
 #include "startup/Globals.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -19,18 +23,108 @@ namespace {
 constexpr int InsertFlagsLength = 10;
 constexpr int InsertUnknownCurrency = 99;
 constexpr int InsertValueLimit = 255;
+constexpr int KeptLinesLimit = 5000;
+constexpr int DrivingWorkbookPosition = 9; // 0-based: "R" when a workbook drives the line
 const QString SubstitutePrefix = QStringLiteral("Substitute_Database=");
+const QString NoCalcPrefix = QStringLiteral("{NOCALC}");
+const QString NoLabourSuffix = QStringLiteral("{{[]}}");
+const QString LockedArticleTag = QStringLiteral("[LOCKEDART]");
+
+// Heading words looked for in a group record's family (record line 3).
+enum GroupHeadingWord : int { GroupTitleWord = 1950, GroupHeadWord = 4781, GroupCommentWord = 3054 };
+
+// A flag text of `length` characters, blank but for the letters given by 1-based position.
+QString InsertFlagText(int length, std::initializer_list<std::pair<int, QChar>> letters)
+{
+    QString flags(length, u' ');
+    for (const auto& [position, letter] : letters)
+        flags[position - 1] = letter;
+    return flags;
+}
+
+// The two lock letters of a lock mode: the first (articles, headings) and the second (other group rows).
+std::pair<QChar, QChar> InsertLockLetters(int lockMode)
+{
+    switch (lockMode) {
+    case 1: return {u'T', u'S'};
+    case 2: return {u'V', u'U'};
+    case 3: return {u'W', u' '};
+    default: return {u' ', u' '};
+    }
+}
 
 // The flags of a new article line: "G" inside a print group, the lock letter at position 4.
 QString ArticleLineFlags(const ArticleInsertSettings& settings)
 {
-    static const QString lockLetters = QStringLiteral(" TVW");
-    const QChar lock =
-        settings.LockTheConfig >= 1 && settings.LockTheConfig <= 3 ? lockLetters.at(settings.LockTheConfig) : u' ';
+    const QChar lock = InsertLockLetters(settings.LockTheConfig).first;
     if (lock == QLatin1Char(' '))
-        return settings.InsideGroup ? QStringLiteral("  G") : QString();
-    return QStringLiteral("  ") + (settings.InsideGroup ? QLatin1Char('G') : QLatin1Char(' ')) + lock +
-           QStringLiteral("  ");
+        return settings.InsideGroup ? InsertFlagText(3, {{3, u'G'}}) : QString();
+    if (settings.InsideGroup)
+        return InsertFlagText(6, {{3, u'G'}, {4, lock}});
+    return InsertFlagText(6, {{4, lock}});
+}
+
+// The flags of a new group line after the heading words of its family; `headingMarked`
+// tells whether this call already gave a group heading its "F".
+QString GroupLineFlags(const transfer::TransferArticle& record, const ArticleInsertSettings& settings,
+                       bool& headingMarked)
+{
+    int lockMode = settings.LockTheConfig;
+    auto [l1, l2] = InsertLockLetters(lockMode);
+    if ((lockMode < 1 || lockMode > 3) && record.extras.contains(LockedArticleTag, Qt::CaseInsensitive)) {
+        lockMode = 3;
+        l1 = u' ';
+        l2 = u'W';
+    } else if (lockMode < 1 || lockMode > 3) {
+        lockMode = 0;
+    }
+    const bool locked = lockMode != 0;
+    const QChar bold = settings.BoldGroups ? u'X' : u' ';
+    const auto has = [&](int word) { return record.family.contains(startup::Text(word), Qt::CaseInsensitive); };
+    const auto heading = [&](QChar mark) {
+        return locked ? InsertFlagText(6, {{3, mark}, {4, l1}, {6, bold}}) : InsertFlagText(6, {{3, mark}, {6, bold}});
+    };
+    if (!settings.NewGroupMarks) {
+        if (has(GroupTitleWord))
+            return locked ? InsertFlagText(6, {{4, l1}, {6, bold}}) : InsertFlagText(6, {{6, bold}});
+        return locked ? InsertFlagText(4, {{4, l2}}) : QString();
+    }
+    if (has(GroupTitleWord) && !has(GroupHeadWord))
+        return locked ? InsertFlagText(6, {{4, l2}, {6, bold}}) : InsertFlagText(6, {{6, bold}});
+    if (has(GroupHeadWord)) {
+        if (!settings.GroupStructureShown)
+            return heading(u'F');
+        if (!headingMarked && !settings.DoNotGrayFirstRow) {
+            headingMarked = true;
+            return heading(u'F');
+        }
+        return heading(u'G');
+    }
+    if (!has(GroupCommentWord))
+        return locked ? InsertFlagText(4, {{3, u'G'}, {4, l2}}) : InsertFlagText(6, {{3, u'G'}});
+    return locked ? InsertFlagText(4, {{4, l2}}) : QString();
+}
+
+// What line 1 of a group record holds by character position.
+struct GroupRecordHead {
+    double Quantity = 0;
+    QString Source; // "NN - Base" or the base name alone
+    QString Description;
+    bool NoLabour = false;
+};
+
+GroupRecordHead ReadGroupRecordHead(QString line)
+{
+    GroupRecordHead head;
+    head.NoLabour = line.endsWith(NoLabourSuffix);
+    if (head.NoLabour)
+        line.chop(NoLabourSuffix.size());
+    head.Quantity = startup::ParseLocalNumber(line.mid(0, 10));
+    const int directory = int(startup::ParseLocalNumber(line.mid(11, 2)));
+    const QString base = line.mid(20, 80).trimmed();
+    head.Source = directory > 0 ? QStringLiteral("%1 - ").arg(directory, 2, 10, QLatin1Char('0')) + base : base;
+    head.Description = line.mid(100, InsertValueLimit).trimmed();
+    return head;
 }
 
 // The value after `tag` in the upper-cased extras, up to the next ";"; null when the tag is absent.
@@ -51,6 +145,13 @@ std::optional<double> InsertNumberOf(const QString& text)
     bool ok = false;
     const double value = number.toDouble(&ok);
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+void NoteBadExtra(ArticleInsertResult& result, int message)
+{
+    if (!result.BadExtra)
+        result.BadExtraMessage = message;
+    result.BadExtra = true;
 }
 
 // The free text or substitute base (record line 20) and the tagged extras (line 21) of a new line.
@@ -80,7 +181,7 @@ void CompleteInsertedLine(dao::Recordset& line, const transfer::TransferArticle&
         if (const std::optional<double> value = InsertNumberOf(text))
             line(G().MinuteFieldDictionary[std::size_t(slot)].FieldName).setValue(*value);
         else
-            result.BadExtra = true;
+            NoteBadExtra(result, 7262);
     }
     const QString style = InsertTaggedValue(extras, QStringLiteral("BOITUNCOLOR:"));
     if (style.size() == 4) {
@@ -98,7 +199,16 @@ void CompleteInsertedLine(dao::Recordset& line, const transfer::TransferArticle&
         if (const std::optional<double> value = InsertNumberOf(text))
             line(QLatin1String(field)).setValue(*value <= 0 ? 1.0 : std::min(*value, 5.0));
         else
-            result.BadExtra = true;
+            NoteBadExtra(result, 7262);
+    }
+    if (settings.QuantityPerUnitField >= 0 && settings.GroupInserting) {
+        const QString text = InsertTaggedValue(extras, QStringLiteral("THEQTYPERUNIT:"));
+        if (!text.isNull()) {
+            if (const std::optional<double> value = InsertNumberOf(text))
+                line(G().MinuteFieldDictionary[std::size_t(settings.QuantityPerUnitField)].FieldName).setValue(*value);
+            else
+                NoteBadExtra(result, 7503);
+        }
     }
     if (flags.trimmed().isEmpty() && line("FreeField").Value().toString().isEmpty())
         flags.clear();
@@ -106,7 +216,98 @@ void CompleteInsertedLine(dao::Recordset& line, const transfer::TransferArticle&
     line.Update();
 }
 
+// Attaches the file `name` of the temporary folder to the current line; the error text, empty on success.
+QString AttachInsertedFile(dao::Recordset& line, const QString& name, bool drivesValues)
+{
+    const QString path = TransferWorkFile(name);
+    if (path.isEmpty())
+        return {};
+    line.Edit();
+    const QString error =
+        attachments::StoreLineAttachment(line("DataTextString"), line("FreeField"), path, drivesValues);
+    if (!error.isEmpty()) {
+        line.CancelUpdate();
+        return error;
+    }
+    if (drivesValues) {
+        QString flags = line("FreeField").Value().toString().leftJustified(InsertFlagsLength, u' ', true);
+        flags[DrivingWorkbookPosition] = QLatin1Char('R');
+        line("FreeField").setValue(flags);
+    }
+    line.Update();
+    return {};
+}
+
+// The Word document (record line 18) and the calculation workbook (line 19) of a new line.
+void AttachInsertedFiles(dao::Recordset& line, bool found, const transfer::TransferArticle& record,
+                         ArticleInsertResult& result)
+{
+    // The first failure of a kind keeps the error text of the call so far (an empty one when there is none).
+    const auto note = [&](QString& first, const QString& error) {
+        if (!error.isEmpty())
+            result.LastAttachmentError = error;
+        if (first.isNull())
+            first = result.LastAttachmentError.isNull() ? QStringLiteral("") : result.LastAttachmentError;
+    };
+    if (const QString document = record.documentFile.trimmed(); !document.isEmpty()) {
+        const QString error = found ? AttachInsertedFile(line, document, false) : QString();
+        if (!found || !error.isEmpty())
+            note(result.DocumentFailure, error);
+    }
+    QString workbook = record.workbookFile.trimmed();
+    const bool noCalc = workbook.startsWith(NoCalcPrefix, Qt::CaseInsensitive);
+    if (noCalc)
+        workbook = workbook.mid(NoCalcPrefix.size()).trimmed().left(InsertValueLimit);
+    if (!workbook.isEmpty()) {
+        const QString error = found ? AttachInsertedFile(line, workbook, !noCalc) : QString();
+        if (!found || !error.isEmpty())
+            note(result.WorkbookFailure, error);
+    }
+}
+
+// The values the INSERT gave the main columns, copied into their substitution columns.
+void CopyToSubstitutionColumns(dao::Recordset& line, const ArticleInsertSettings& settings)
+{
+    const SubstitutionFields& s = settings.Substitutes;
+    const std::pair<qint16, const char*> copies[] = {{s.Quantity, "Quantity"},
+                                                     {s.PricePerUnit, "PricePerUnit"},
+                                                     {s.TimePerUnit, "TimePerUnit"},
+                                                     {s.FreeDouble2, "FreeDouble2"}};
+    for (const auto& [slot, source] : copies) {
+        if (slot <= 0)
+            continue;
+        line.Edit();
+        line(G().MinuteFieldDictionary[std::size_t(slot)].FieldName).setValue(line(QLatin1String(source)).Value());
+        line.Update();
+    }
+}
+
 } // namespace
+
+KeptLineValues ReadKeptLineValues(const dao::Database& estimate, const QString& key, int first, int last,
+                                  bool descriptions, int perUnitField)
+{
+    KeptLineValues kept;
+    const QString perUnit =
+        perUnitField >= 0
+            ? QLatin1Char('[') + G().MinuteFieldDictionary[std::size_t(perUnitField)].FieldName + QLatin1Char(']')
+            : QStringLiteral("0");
+    dao::Recordset lines = estimate.OpenRecordset(
+        QStringLiteral("SELECT Quantity, Description, Unit, %1 FROM Minute WHERE TaskIndex = ? AND LineNumber "
+                       "BETWEEN ? AND ? ORDER BY LineNumber")
+            .arg(perUnit),
+        {key, first, std::min(last, first + KeptLinesLimit - 1)}, dao::dbOpenSnapshot);
+    for (; !lines.EOF_(); lines.MoveNext()) {
+        kept.Quantities.push_back(lines(0).Value().toDouble());
+        if (descriptions) {
+            kept.Descriptions.push_back(lines(1).Value().toString());
+            kept.Units.push_back(lines(2).Value().toString());
+        }
+        if (perUnitField >= 0)
+            kept.QuantitiesPerUnit.push_back(lines(3).Value().toDouble());
+    }
+    return kept;
+}
 
 int CurrencyIndexOf(const QString& currency, int slot, bool* unknown)
 {
@@ -127,6 +328,15 @@ int CurrencyIndexOf(const QString& currency, int slot, bool* unknown)
     return InsertUnknownCurrency;
 }
 
+QString TransferWorkFile(const QString& name)
+{
+    QString file = name.trimmed();
+    file = file.mid(std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\'))) + 1);
+    if (file.isEmpty() || file == QLatin1String(".") || file == QLatin1String(".."))
+        return {};
+    return startup::G().TempFolder + file;
+}
+
 ArticleInsertResult InsertTransferArticles(const dao::Database& estimate, const QString& taskIndex, int line,
                                            const std::vector<transfer::TransferArticle>& records,
                                            const ArticleInsertSettings& settings)
@@ -134,20 +344,45 @@ ArticleInsertResult InsertTransferArticles(const dao::Database& estimate, const 
     ArticleInsertResult result;
     const int room = InsertLinesJustRecall(estimate, taskIndex, line, int(records.size()));
     const auto& units = startup::G().Estimates.HoursRateUnitNames[std::size_t(settings.Slot)];
-    const QString flags = ArticleLineFlags(settings);
+    const QString articleFlags = ArticleLineFlags(settings);
+    bool headingMarked = false;
     const double now = dao::DateToSerial(QDateTime::currentDateTime());
     const auto text = [](const QString& value) { return startup::ReplaceQuotesWithApostrophes(value).trimmed(); };
+    const KeptLineValues* kept = settings.GroupInserting ? nullptr : settings.Kept;
     dao::Recordset lines = estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
     lines.setIndex(QStringLiteral("IndexOnTaskAndLine"));
     for (int i = 0; i < room; ++i) {
         const transfer::TransferArticle& r = records[std::size_t(i)];
+        const std::size_t rank = std::size_t(i);
         bool unknown = false;
         const int currency = CurrencyIndexOf(r.currency, settings.Slot, &unknown);
         if (unknown && result.UnknownCurrency.isEmpty())
             result.UnknownCurrency = text(r.currency).left(3);
         const double discount = r.discount;
         const double price = settings.ImportWithNoPriceOff ? r.unitPrice - r.unitPrice * discount / 100 : r.unitPrice;
-        const bool labourKnown = r.labourKind >= 0 && r.labourKind < startup::KindCount;
+        QString description = text(r.description);
+        QString unit = text(r.unit);
+        double quantity = r.quantity;
+        double forcedPrice = r.forcedPrice;
+        QString source = settings.ThatWasAVDB ? text(r.sourceLabel) : settings.FileOfBase;
+        bool labour = r.labourKind >= 0 && r.labourKind < startup::KindCount;
+        QString flags = articleFlags;
+        if (settings.GroupInserting) {
+            const GroupRecordHead head = ReadGroupRecordHead(startup::ReplaceQuotesWithApostrophes(r.description));
+            description = head.Description;
+            quantity = head.Quantity;
+            forcedPrice = r.quantity;
+            source = head.Source;
+            labour = labour && !head.NoLabour;
+            flags = GroupLineFlags(r, settings, headingMarked);
+        } else if (kept) {
+            if (kept->GiveDescriptions && rank < kept->Descriptions.size()) {
+                description = kept->Descriptions[rank];
+                unit = kept->Units[rank];
+            }
+            if (kept->GiveQuantities && rank < kept->Quantities.size())
+                quantity = kept->Quantities[rank];
+        }
         estimate.Execute(
             QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Quantity, PricePerUnit, "
                            "LocalDouble, SupplyKind, PriceOff, TimePerUnit, TimeUnit, TimeKind, Supplier, Reference, "
@@ -156,32 +391,53 @@ ArticleInsertResult InsertTransferArticles(const dao::Database& estimate, const 
                            "?, ?, ?, ?, ?, 0)"),
             {taskIndex,
              line + i,
-             text(r.description),
-             text(r.unit),
-             r.quantity,
+             description,
+             unit,
+             quantity,
              price,
              currency,
              r.supplyKind,
              settings.ImportWithNoPriceOff ? 0.0 : discount,
-             r.workTime,
-             labourKnown ? units[std::size_t(r.labourKind)].trimmed() : QString(),
-             r.labourKind,
+             labour ? r.workTime : 0.0,
+             labour ? units[std::size_t(r.labourKind)].trimmed() : QString(),
+             labour ? r.labourKind : 0,
              text(r.supplier),
              text(r.reference),
              text(r.family),
              text(r.userField),
-             r.forcedPrice,
+             forcedPrice,
              r.articleDate,
              now,
-             settings.ThatWasAVDB ? text(r.sourceLabel) : settings.FileOfBase,
+             source,
              flags});
-        result.QuantityInserted = result.QuantityInserted || r.quantity != 0;
+        result.QuantityInserted = result.QuantityInserted || (!settings.GroupInserting && quantity != 0);
+        result.GroupLines = result.GroupLines || settings.GroupInserting;
         ++result.Inserted;
-        if (r.comment.isEmpty() && r.extras.isEmpty())
-            continue;
         lines.Seek("=", {taskIndex, line + i});
-        if (!lines.NoMatch())
+        const bool found = !lines.NoMatch();
+        AttachInsertedFiles(lines, found, r, result);
+        if (!found)
+            continue;
+        const bool perUnitExtra = settings.QuantityPerUnitField >= 0 && settings.GroupInserting;
+        if (!r.comment.isEmpty() || !r.extras.isEmpty() || perUnitExtra)
             CompleteInsertedLine(lines, r, settings, result);
+        if (settings.FormulasBeforeExtended)
+            CopyToSubstitutionColumns(lines, settings);
+        if (kept && kept->GiveQuantities && settings.QuantityPerUnitField >= 0 &&
+            rank < kept->QuantitiesPerUnit.size()) {
+            lines.Edit();
+            lines(G().MinuteFieldDictionary[std::size_t(settings.QuantityPerUnitField)].FieldName)
+                .setValue(kept->QuantitiesPerUnit[rank]);
+            lines.Update();
+        }
+    }
+    // A group's own document and workbook go to its first line.
+    if (settings.GroupInserting && room > 0) {
+        lines.Seek("=", {taskIndex, line});
+        for (const auto& [name, failure] : {std::pair{"TRMsWord000001.dot", &result.GroupDocumentFailure},
+                                            std::pair{"TRMsXL000001.vts", &result.GroupWorkbookFailure}})
+            if (!lines.NoMatch() && QFileInfo::exists(TransferWorkFile(QLatin1String(name))))
+                *failure = AttachInsertedFile(lines, QLatin1String(name), false);
     }
     lines.Close();
     return result;

@@ -19,6 +19,7 @@ constexpr int MapColumnCount = 256;
 // Columns 1..3 hold IndexForWholeMinute, TaskIndex and LineNumber of each line row.
 constexpr int WholeIndexColumn = 1;
 constexpr int TaskKeyColumn = 2;
+constexpr int TaskKeyLength = 16; // the task keys column 2 holds
 constexpr int LineNumberSheetColumn = 3;
 constexpr int FirstFieldColumn = 4;
 // Line numbers of a task stay below this bound; seeks for a task's last line use it.

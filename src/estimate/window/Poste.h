@@ -56,10 +56,14 @@ class Workbook;
 namespace minute {
 class MinuteInfoPanel;
 class MinutePickerList;
+struct ArticleInsertResult;
+struct ArticleInsertSettings;
+struct KeptLineValues;
 } // namespace minute
 
 namespace transfer {
 struct MinuteInsertRequest;
+struct TransferArticle;
 }
 
 namespace estimatewindow {
@@ -501,6 +505,7 @@ public:
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
     bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
+    void KeepLastLineBeforeReplacing() override;
     static void RouteArticleInsertionsToActiveWindow();
     // The text of the minute text search, kept for F3.
     QString SharedTextToFind;
@@ -806,6 +811,17 @@ private:
     void PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage);
     // Writes the selected lines as a glossary entry, or inserts an entry at the current line.
     void GlossaryItem();
+    // Groups the selected lines for printing, or separates them from their group.
+    void PrintGroupItem(bool group);
+    // Scales the quantities of the selected lines by a percentage or a new reference quantity.
+    void AdjustQuantitiesItem();
+    // The lines of the selected rows whose quantity may be adjusted.
+    std::vector<int> AdjustableMinuteLines() const;
+    // --- articles from the transfer file (PosteArticleInsert.cpp)
+    minute::ArticleInsertSettings ArticleInsertSettingsOf(const transfer::MinuteInsertRequest& request);
+    // Asks whether the replaced lines give their values to the new ones.
+    void AskKeptLineValues(minute::KeptLineValues& kept, const std::vector<transfer::TransferArticle>& records);
+    void ReportArticleInsertFailures(const minute::ArticleInsertResult& result);
     void PrintMinuteRows();
     // --- minute searches (PosteMinuteSearch.cpp)
     // The line keys of the minute sheet: Ctrl+Down, Delete on whole lines, F3 and F9.

@@ -3,13 +3,17 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/minute/MinuteArticleInsert.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "transfer/Globals.h"
+
+#include <QCoreApplication>
 
 #include <optional>
 #include <vector>
@@ -23,6 +27,10 @@ using namespace detail;
 namespace {
 
 constexpr int ArticleGroupFlagPosition = 3; // 1-based in FreeField
+constexpr int ArticleNewGroupMarksBit = 0x10;     // NewDataOptions: the heading words decide the group marks
+constexpr int ArticleBoldGroupsBit = 0x100;       // FourthEnvirWord: group headings are not bold
+constexpr int ArticleKeepDescriptionsBit = 0x200; // FourthEnvirWord: DoNotReplaceDescription
+constexpr qint16 ArticleInsertLineAfter = 70;     // the minute Edit item: one empty line after the current one
 
 } // namespace
 
@@ -49,44 +57,115 @@ bool Poste::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
     calc::MinutePosition position = KeptMinutePosition();
     position.SelectLines = false;
     const QString key = Minute.TaskCurrentlyOpen;
-    minute::ArticleInsertSettings settings;
-    settings.Slot = QuotationID;
-    settings.FileOfBase = request.baseLabel;
-    settings.LockTheConfig = request.lockMode;
+    const minute::ArticleInsertSettings settings = ArticleInsertSettingsOf(request);
     minute::ArticleInsertResult result;
+    minute::KeptLineValues kept;
     try {
-        const QString flags = Minute.MinuteRecordset("FreeField").Value().toString();
-        settings.InsideGroup =
-            flags.size() >= ArticleGroupFlagPosition && flags.at(ArticleGroupFlagPosition - 1) == QLatin1Char('G');
         int line = CurrentMinuteLine();
         if (request.replaceCurrent) {
-            // The selected lines, or the current one, give way to the articles.
+            // The selected lines, or the current one, give way to the articles; their values may be kept.
             AssignSelLines();
             const bool selected = Minute.FirstSelLine > 0;
             line = selected ? Minute.FirstSelLine : line;
-            DeleteLinesOfOpenTask(line, selected ? Minute.LastSelLine - Minute.FirstSelLine + 1 : 1);
+            const int last = selected ? Minute.LastSelLine : line;
+            const bool descriptions = (Options.FourthEnvirWord & ArticleKeepDescriptionsBit) &&
+                                      Minute.Map.GetTheColFromField(minute::SlotDescription) > 0;
+            kept = minute::ReadKeptLineValues(WPRObject, key, line, last, descriptions, settings.QuantityPerUnitField);
+            DeleteLinesOfOpenTask(line, last - line + 1);
             Minute.MinuteInErrorCalc = true;
+            if (!request.groupInserting)
+                AskKeptLineValues(kept, *records);
         }
-        result = minute::InsertTransferArticles(WPRObject, key, line, *records, settings);
+        minute::ArticleInsertSettings insert = settings;
+        insert.Kept = &kept;
+        result = minute::InsertTransferArticles(WPRObject, key, line, *records, insert);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
     G().DialogValue10 = double(records->size());
-    if (!result.UnknownCurrency.isEmpty())
-        ui::MsgBox(Text(3915) + result.UnknownCurrency + Text(527) + QStringLiteral("\r\n\r\n") + Text(948) +
-                       QStringLiteral(" \r\n") + Text(3913),
-                   ui::vbCritical, Text(1093));
-    if (result.BadExtra)
-        ui::MsgBox(Text(7262), ui::vbCritical, Text(7232));
+    ReportArticleInsertFailures(result);
     SetNeedToSave();
     Minute.LastLineInMinute = minute::LastLineOf(WPRObject, key);
     if (result.QuantityInserted)
         Minute.MinuteInErrorCalc = true;
-    if (Minute.MinuteInErrorCalc && Minute.ODBCIsBinded)
+    if ((Minute.MinuteInErrorCalc || result.GroupLines) && Minute.ODBCIsBinded)
         MinuteRecalcTask();
     else
         calc::RebindMinuteRestoringPosition(*this, position, key);
     return result.Inserted > 0;
+}
+
+void Poste::KeepLastLineBeforeReplacing()
+{
+    if (TheWhereAmIString != QLatin1String("M"))
+        return;
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    const sheet::Selection kept = sheet.selection();
+    const int lastRow = kept.areas.front().row2;
+    if (sheet.text(lastRow, minute::TaskKeyColumn).size() != minute::TaskKeyLength ||
+        !sheet.text(lastRow + 1, minute::TaskKeyColumn).isEmpty())
+        return;
+    MMnuEditItem_Click(ArticleInsertLineAfter);
+    sheet.setSelection(kept);
+    QCoreApplication::processEvents();
+}
+
+minute::ArticleInsertSettings Poste::ArticleInsertSettingsOf(const transfer::MinuteInsertRequest& request)
+{
+    minute::ArticleInsertSettings settings;
+    settings.Slot = QuotationID;
+    settings.FileOfBase = request.baseLabel;
+    settings.LockTheConfig = request.lockMode;
+    settings.SurlinedPVLines = Options.SurlinedPVLines != 0;
+    settings.GroupInserting = request.groupInserting;
+    settings.DoNotGrayFirstRow = request.doNotGrayFirstRow;
+    settings.NewGroupMarks = Options.NewDataOptions & ArticleNewGroupMarksBit;
+    settings.BoldGroups = !(Options.FourthEnvirWord & ArticleBoldGroupsBit);
+    settings.GroupStructureShown = Minute.Map.SHAREDFieldGroupStructure >= 1;
+    settings.QuantityPerUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
+    settings.FormulasBeforeExtended = Minute.Map.ThereAreFormulasBeforeExtended;
+    settings.Substitutes = ShownSubstitutes();
+    Quietly([&] {
+        const QString flags = Minute.MinuteRecordset("FreeField").Value().toString();
+        settings.InsideGroup =
+            flags.size() >= ArticleGroupFlagPosition && flags.at(ArticleGroupFlagPosition - 1) == QLatin1Char('G');
+    });
+    return settings;
+}
+
+void Poste::AskKeptLineValues(minute::KeptLineValues& kept, const std::vector<transfer::TransferArticle>& records)
+{
+    // One question at most: the descriptions (and with them the quantities), else the quantities.
+    if (!kept.Descriptions.empty()) {
+        kept.GiveDescriptions = ui::MsgBox(Text(8056), ui::vbQuestion | ui::vbYesNo, Text(8057)) == ui::vbYes;
+        kept.GiveQuantities = kept.GiveDescriptions;
+        return;
+    }
+    if (kept.Quantities.empty())
+        return;
+    const bool oneUnitArticle = records.size() == 1 && (records.front().quantity == 0 || records.front().quantity == 1);
+    kept.GiveQuantities =
+        oneUnitArticle || ui::MsgBox(Text(6059), ui::vbQuestion | ui::vbYesNo, Text(1720)) == ui::vbYes;
+}
+
+void Poste::ReportArticleInsertFailures(const minute::ArticleInsertResult& result)
+{
+    const QString gap = QStringLiteral("\r\r");
+    if (!result.UnknownCurrency.isEmpty())
+        ui::MsgBox(Text(3915) + result.UnknownCurrency + Text(527) + QStringLiteral("\r\n\r\n") + Text(948) +
+                       QStringLiteral(" \r\n") + Text(3913),
+                   ui::vbCritical, Text(1093));
+    if (!result.DocumentFailure.isNull())
+        ui::MsgBox(Text(2524) + gap + result.DocumentFailure, ui::vbCritical, Text(2506));
+    // Workbooks and tagged numbers share one report.
+    if (!result.WorkbookFailure.isNull())
+        ui::MsgBox(Text(7234) + gap + result.WorkbookFailure, ui::vbCritical, Text(7232));
+    else if (result.BadExtra)
+        ui::MsgBox(Text(result.BadExtraMessage) + gap + result.LastAttachmentError, ui::vbCritical, Text(7232));
+    if (!result.GroupDocumentFailure.isEmpty())
+        ui::MsgBox(Text(2526) + gap + result.GroupDocumentFailure, ui::vbCritical, Text(2439));
+    if (!result.GroupWorkbookFailure.isEmpty())
+        ui::MsgBox(Text(7656) + gap + result.GroupWorkbookFailure, ui::vbCritical, Text(2439));
 }
 
 } // namespace estimatewindow

@@ -4,6 +4,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/calc/AdjustQuantities.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/Glossary.h"
 #include "estimate/minute/GlossaryEntries.h"
@@ -11,6 +12,9 @@
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/MinutePrintGroups.h"
+#include "estimate/minute/MinuteTypedValues.h"
+#include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/ReportValues.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
@@ -22,6 +26,8 @@
 #include "startup/ViewState.h"
 
 #include <QPushButton>
+
+#include <cmath>
 
 namespace estimatewindow {
 
@@ -40,11 +46,14 @@ enum MinuteEditItem : qint16 {
     EditDelete = 8,
     EditFillDown = 9,
     EditGlossary = 11,
+    EditGroupForPrinting = 13,
+    EditSeparateForPrinting = 14,
     EditFind = 19,
     EditCopyButton = 22,
     EditPasteButton = 23,
     EditCutButton = 24,
     EditSelectedValues = 29,
+    EditAdjustQuantities = 30,
     EditInsertAfter = 70,
 };
 
@@ -178,11 +187,14 @@ void Poste::MMnuEditItem_Click(qint16 index)
             case EditPaste:
             case EditPasteButton: PasteMinuteLinesItem(minute::CopyBufferKey, Text(4287)); break;
             case EditGlossary: GlossaryItem(); break;
+            case EditGroupForPrinting: PrintGroupItem(true); break;
+            case EditSeparateForPrinting: PrintGroupItem(false); break;
             case EditInsertBefore: InsertMinuteLines(false); break;
             case EditInsertAfter: InsertMinuteLines(true); break;
             case EditDelete: DeleteMinuteLinesItem(); break;
             case EditFillDown: FillMinuteColumnDownItem(); break;
             case EditSelectedValues: EditSelectedLineValuesItem(); break;
+            case EditAdjustQuantities: AdjustQuantitiesItem(); break;
             default: break;
             }
         } catch (const std::exception& error) {
@@ -429,7 +441,7 @@ void Poste::GlossaryItem()
     CommitAndBeginTrans(0, Text(writing ? 2274 : 4502));
     g.DialogParam3 = writing ? QStringLiteral("WRITE") : QStringLiteral("READ");
     const dao::Database& buffer = database::G().BufferDatabase;
-    minute::Glossary dialog(buffer, this);
+    minute::Glossary dialog(this);
     dialog.setWindowTitle(Text(writing ? 2392 : 3605));
     dialog.Command[0]->setText(Text(writing ? 221 : 300));
     database::RunModal(dialog);
@@ -447,6 +459,118 @@ void Poste::GlossaryItem()
     const QString readKey = minute::GlossaryReadKey(buffer, number);
     PasteMinuteLinesItem(readKey.isEmpty() ? minute::GlossaryEntryKey(number) : readKey,
                          Text(3903) + QLatin1Char(' ') + code + QLatin1Char(' ') + Text(2254));
+}
+
+void Poste::PrintGroupItem(bool group)
+{
+    // With the rows shown grouped the user is only offered to show them one by one.
+    if (Minute.Map.TheRowsAreShownGrouped) {
+        if (ui::MsgBox(Text(2044) + CR + CR + Text(2043), ui::vbQuestion | ui::vbYesNo, Text(4374)) == ui::vbYes) {
+            Options.TheRowsAreShownGrouped = false;
+            FullyRebindTheODBC();
+        }
+        return;
+    }
+    AssignSelLines();
+    if (Minute.FirstSelLine == 0) {
+        ui::MsgBox(Text(1420), ui::vbExclamation);
+        return;
+    }
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    const QString key = Minute.TaskCurrentlyOpen;
+    const int first = Minute.FirstSelLine;
+    const int last = Minute.LastSelLine;
+    minute::SetPrintGrouping(WPRObject, key, first, last, group);
+    startup::SetGlobalPVIsWrong(*this, true);
+    const int perUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
+    if (group && perUnitField >= 0 && Minute.Map.SHAREDColGroupStructure <= 0) {
+        double heading = 0;
+        Quietly([&] {
+            heading = std::round(
+                minute::ReadMinuteLineField(Minute.TableRecordset, key, first, minute::SlotQuantity).toDouble());
+        });
+        if (heading != 0 &&
+            ui::MsgBox(Text(7979) + QLatin1Char(' ') + Text(minute::QuantityPerUnitCaption) + QStringLiteral(" ?"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, Text(7978)) == ui::vbYes)
+            minute::SetPrintGroupQuantitiesPerUnit(WPRObject, key, first, last, perUnitField, heading);
+    }
+    calc::MinutePosition position = KeptMinutePosition();
+    calc::RebindMinuteRestoringPosition(*this, position, key);
+}
+
+void Poste::AdjustQuantitiesItem()
+{
+    AssignSelLines();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    startup::Globals& g = G();
+    g.DialogValue2 = 0;
+    g.DialogParam1.clear();
+    if (Minute.FirstSelLine == 0) {
+        ui::Beep();
+        return;
+    }
+    const QString key = Minute.TaskCurrentlyOpen;
+    const int first = Minute.FirstSelLine;
+    const int last = Minute.LastSelLine;
+    const auto lineValue = [&](int line, int slot) {
+        QVariant value;
+        Quietly([&] { value = minute::ReadMinuteLineField(Minute.TableRecordset, key, line, slot); });
+        return value;
+    };
+    for (int line = first; line <= last && g.DialogValue2 == 0; ++line)
+        g.DialogValue2 = lineValue(line, minute::SlotQuantity).toDouble();
+    if (g.DialogValue2 == 0) {
+        ui::MsgBox(Text(7976), ui::vbExclamation);
+        g.DialogReply.clear();
+        return;
+    }
+    // Lines all inside one print group: its heading's quantity divides the quantities per unit.
+    const int perUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
+    const auto markOf = [&](int line) {
+        return minute::FreeFieldFlags(lineValue(line, minute::SlotFreeField)).at(minute::GroupMarkFlag);
+    };
+    bool members = perUnitField >= 0;
+    for (int line = first; line <= last && members; ++line)
+        members = markOf(line) == minute::GroupMemberMark;
+    int heading = first - 1;
+    while (members && heading > 0 && markOf(heading) == minute::GroupMemberMark)
+        --heading;
+    if (members && heading > 0 && markOf(heading) == minute::GroupHeadingMark &&
+        lineValue(heading, minute::SlotQuantity).toDouble() != 0) {
+        g.DialogValue3 = lineValue(heading, minute::SlotQuantity).toDouble();
+        g.DialogParam1 = QLatin1String(calc::kAdjustWithQuantityPerUnit);
+    }
+    g.DialogReply = QStringLiteral("CANCELED");
+    calc::AdjustQuantities dialog(this);
+    database::RunModal(dialog);
+    if (g.DialogReply != QLatin1String("CANCELED")) {
+        minute::ScaleMinuteQuantities(WPRObject, key, AdjustableMinuteLines(), dialog.Factor(), perUnitField,
+                                      dialog.Divisor());
+        MinuteRecalcTask();
+    }
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    g.DialogValue2 = 0;
+    g.DialogValue3 = 0;
+}
+
+std::vector<int> Poste::AdjustableMinuteLines() const
+{
+    // The selected rows shown whose quantity cell the user may change, up to the first row that is no line.
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    const sheet::Range selected = sheet.selection().areas.front();
+    const int column = Minute.Map.GetTheColFromField(minute::SlotQuantity);
+    std::vector<int> lines;
+    for (int row = selected.row1; row <= selected.row2; ++row) {
+        if (sheet.rowHidden(row) || sheet.rowHeight(row) < 1 || (column > 0 && !sheet.canEdit(row, column)))
+            continue;
+        if (sheet.text(row, minute::TaskKeyColumn).size() != minute::TaskKeyLength)
+            break;
+        lines.push_back(int(sheet.number(row, minute::LineNumberSheetColumn)));
+    }
+    return lines;
 }
 
 } // namespace estimatewindow

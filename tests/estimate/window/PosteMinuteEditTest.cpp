@@ -1,7 +1,9 @@
 #include "estimate/window/Poste.h"
 
 #include "database/BufferDatabase.h"
+#include "database/FieldFiles.h"
 #include "database/Globals.h"
+#include "estimate/calc/AdjustQuantities.h"
 #include "estimate/minute/FindTextInMinute.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/Glossary.h"
@@ -263,6 +265,7 @@ TEST_F(PosteMinuteEditTest, ArticlesFromTheTransferFileBecomeLinesAtTheCurrentLi
 
     // Replacing: the two selected lines give way to the three articles.
     standOn(w, 2, 3);
+    testsupport::Ui().expectBox(Text(6059), ui::vbNo);
     testsupport::Ui().expectBox(Text(3915) + QStringLiteral("XYZ") + Text(527));
     transfer::MinuteInsertRequest replacing{file, QStringLiteral("01 - Base.trb")};
     replacing.replaceCurrent = true;
@@ -273,6 +276,171 @@ TEST_F(PosteMinuteEditTest, ArticlesFromTheTransferFileBecomeLinesAtTheCurrentLi
     // Outside the minute view nothing is inserted.
     w.MenuStrip(QStringLiteral("A"));
     EXPECT_FALSE(transfer::G().MinuteInsertArticles({file, QString()}));
+}
+
+// Replacing the minute's last line keeps an empty line after it; another line adds none.
+TEST_F(PosteMinuteEditTest, ReplacingTheLastLineKeepsAnEmptyLineAfterIt)
+{
+    Poste& w = openMinute();
+    std::vector<transfer::TransferArticle> records(1);
+    records[0].description = QStringLiteral("Cable");
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    transfer::MinuteInsertRequest replacing{file, QStringLiteral("01 - Base.trb")};
+    replacing.replaceCurrent = true;
+    standOn(w, 5, 5);
+    w.KeepLastLineBeforeReplacing();
+    EXPECT_EQ(descriptions(w).size(), 8);
+    standOn(w, 8, 8);
+    w.KeepLastLineBeforeReplacing();
+    EXPECT_EQ(descriptions(w).size(), 9);
+    EXPECT_EQ(w.MinuteBook().sheet(1).selection().areas.front().row1, rowOf(w, 8)); // the selection kept
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
+    EXPECT_EQ(descriptions(w).mid(6), (QStringList{"L7", "Cable", ""}));
+}
+
+// Replaced lines give their quantities (and, with the option, their descriptions
+// and units) to the new lines of the same rank, after one question at most.
+TEST_F(PosteMinuteEditTest, ReplacedLinesGiveTheirValuesToTheArticlesThatReplaceThem)
+{
+    Poste& w = openMinute();
+    for (const auto& [line, quantity] : {std::pair{2, 4.0}, std::pair{3, 6.0}})
+        w.WPRObject.Execute(
+            QStringLiteral("UPDATE Minute SET Quantity = ?, Unit = 'm' WHERE TaskIndex = ? AND LineNumber = ?"),
+            {quantity, EditTask, line});
+    w.QuicklyRebindTheODBC();
+    std::vector<transfer::TransferArticle> records(2);
+    records[0].description = QStringLiteral("Cable");
+    records[0].unit = QStringLiteral("u");
+    records[0].quantity = 1;
+    records[1].description = QStringLiteral("Gaine");
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    const auto values = [&](int first, int last) {
+        QStringList found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT Description, Unit, Quantity FROM Minute WHERE TaskIndex = ? AND LineNumber "
+                           "BETWEEN ? AND ? ORDER BY LineNumber"),
+            {EditTask, first, last}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << QStringLiteral("%1 %2 %3")
+                         .arg(r(0).Value().toString(), r(1).Value().toString(), r(2).Value().toString());
+        return found;
+    };
+    transfer::MinuteInsertRequest replacing{file, QStringLiteral("01 - Base.trb")};
+    replacing.replaceCurrent = true;
+
+    w.Options.FourthEnvirWord = 0x200; // the descriptions are kept
+    standOn(w, 2, 3);
+    testsupport::Ui().expectBox(Text(8056), ui::vbYes);
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
+    EXPECT_EQ(values(1, 4), (QStringList{"L1  0", "L2 m 4", "L3 m 6", "L4  0"}));
+
+    // Without the option: one article of quantity 1 takes the first kept quantity, unasked.
+    w.Options.FourthEnvirWord = 0;
+    records.resize(1);
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    standOn(w, 2, 3);
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
+    EXPECT_EQ(values(1, 3), (QStringList{"L1  0", "Cable u 4", "L4  0"}));
+
+    // Two articles ask for the quantities; No leaves the articles' own.
+    records.resize(2);
+    records[1].description = QStringLiteral("Gaine");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 2), 5));
+    standOn(w, 2);
+    testsupport::Ui().expectBox(Text(6059), ui::vbNo);
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
+    EXPECT_EQ(values(1, 4), (QStringList{"L1  0", "Cable u 1", "Gaine  0", "L4  0"}));
+}
+
+// The files a record names are taken from the temporary folder by their name
+// only; each kind of failure is reported once for the whole transfer.
+TEST_F(PosteMinuteEditTest, ArticleFilesAreAttachedFromTheTemporaryFolderOnly)
+{
+    Poste& w = openMinute();
+    const QString temp = G().TempFolder;
+    testsupport::WriteFile(temp + QStringLiteral("notice.doc"), QByteArray("the transfer's document"));
+    testsupport::WriteFile(testsupport::Home() + QStringLiteral("ailleurs/notice.doc"), QByteArray("elsewhere"));
+    testsupport::WriteFile(temp + QStringLiteral("calcul.vts"), QByteArray("a workbook"));
+    std::vector<transfer::TransferArticle> records(4);
+    records[0].description = QStringLiteral("Doc");
+    records[0].documentFile = testsupport::Home() + QStringLiteral("ailleurs/notice.doc");
+    records[1].description = QStringLiteral("Fixed workbook");
+    records[1].workbookFile = QStringLiteral("{nocalc}calcul.vts");
+    records[2].description = QStringLiteral("Driving workbook");
+    records[2].workbookFile = QStringLiteral("..\\calcul.vts");
+    records[3].description = QStringLiteral("Missing");
+    records[3].documentFile = QStringLiteral("absent.doc");
+    records[3].workbookFile = QStringLiteral("absent.vts");
+    const QString file = temp + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    standOn(w, 2);
+    testsupport::Ui().expectBox(Text(2524));
+    testsupport::Ui().expectBox(Text(7234));
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles({file, QStringLiteral("01 - Base.trb")}));
+
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT FreeField, DataTextString FROM Minute WHERE TaskIndex = ? AND LineNumber BETWEEN 2 "
+                       "AND 5 ORDER BY LineNumber"),
+        {EditTask}, dao::dbOpenDynaset);
+    const QString copy = testsupport::Home() + QStringLiteral("copy.doc");
+    database::ExtractFieldToFile(r("DataTextString"), copy);
+    EXPECT_EQ(testsupport::ReadFile(copy), QByteArray("the transfer's document"));
+    const QStringList flags{QStringLiteral("          "), QStringLiteral("        X "), QStringLiteral("        VR"),
+                            QString()};
+    for (const QString& expected : flags) {
+        ASSERT_FALSE(r.EOF_());
+        EXPECT_EQ(r(0).Value().toString(), expected);
+        r.MoveNext();
+    }
+}
+
+// Group records: quantity, source and description by position in line 1, no
+// labour after the "{{[]}}" mark, the heading words deciding the flags.
+TEST_F(PosteMinuteEditTest, GroupRecordsTakeTheirLineOneFieldsAndHeadingMarks)
+{
+    Poste& w = openMinute();
+    std::vector<transfer::TransferArticle> records(2);
+    const QString head = QStringLiteral("3").leftJustified(11) + QStringLiteral("03").leftJustified(9) +
+                         QStringLiteral("Groupes.grp").leftJustified(80);
+    records[0].description = head + QStringLiteral("Tableau") + QStringLiteral("{{[]}}");
+    records[0].family = Text(1950);
+    records[0].workTime = 2;
+    records[0].labourKind = 1;
+    records[0].quantity = 7; // the forced price of a group line
+    records[1].description = QStringLiteral("1.5").leftJustified(20) + QStringLiteral("Base.grp").leftJustified(80) +
+                             QStringLiteral("Disjoncteur");
+    records[1].family = QStringLiteral("Protection");
+    records[1].workTime = 0.5;
+    records[1].labourKind = 1;
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    standOn(w, 2);
+    transfer::MinuteInsertRequest group{file, QString()};
+    group.groupInserting = true;
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(group));
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Description, Quantity, DatabaseSource, TimePerUnit, TimeKind, FreeDouble2, FreeField "
+                       "FROM Minute WHERE TaskIndex = ? AND LineNumber BETWEEN 2 AND 3 ORDER BY LineNumber"),
+        {EditTask}, dao::dbOpenSnapshot);
+    ASSERT_FALSE(r.EOF_());
+    EXPECT_EQ(r(0).Value().toString(), QStringLiteral("Tableau"));
+    EXPECT_EQ(r(1).Value().toDouble(), 3);
+    EXPECT_EQ(r(2).Value().toString(), QStringLiteral("03 - Groupes.grp"));
+    EXPECT_EQ(r(3).Value().toDouble(), 0);
+    EXPECT_EQ(r(4).Value().toInt(), 0);
+    EXPECT_EQ(r(5).Value().toDouble(), 7);
+    EXPECT_EQ(r(6).Value().toString(), QStringLiteral("     X"));
+    r.MoveNext();
+    ASSERT_FALSE(r.EOF_());
+    EXPECT_EQ(r(0).Value().toString(), QStringLiteral("Disjoncteur"));
+    EXPECT_EQ(r(1).Value().toDouble(), 1.5);
+    EXPECT_EQ(r(2).Value().toString(), QStringLiteral("Base.grp"));
+    EXPECT_EQ(r(3).Value().toDouble(), 0.5);
+    EXPECT_EQ(r(6).Value().toString(), QString());
+    EXPECT_EQ(descriptions(w).size(), 10);
 }
 
 TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
@@ -396,6 +564,90 @@ TEST_F(PosteMinuteEditTest, GlossaryKeepsTheSelectedLinesAndInsertsThemAtTheCurr
     EXPECT_EQ(descriptions(w).size(), 10);
     database::G().BufferDatabase.Close();
     database::G().BufferDatabase = {};
+}
+
+// The selected quantities scaled by a percentage or by a new reference quantity;
+// hidden rows keep theirs, a cancel changes nothing.
+TEST_F(PosteMinuteEditTest, AdjustQuantitiesScalesTheSelectedLines)
+{
+    Poste& w = openMinute();
+    for (const auto& [line, quantity] : {std::pair{2, 0.0}, std::pair{3, 4.0}, std::pair{4, 6.0}, std::pair{5, 8.0}})
+        w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = ? WHERE TaskIndex = ? AND LineNumber = ?"),
+                            {quantity, EditTask, line});
+    w.QuicklyRebindTheODBC();
+    const auto quantities = [&] {
+        QStringList found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT Quantity FROM Minute WHERE TaskIndex = ? AND LineNumber BETWEEN 2 AND 5 ORDER BY "
+                           "LineNumber"),
+            {EditTask}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << QString::number(r(0).Value().toDouble());
+        return found;
+    };
+    struct Case {
+        const char* box; // "percent" or "value"
+        const char* typed;
+        const char* follower; // what the other box then shows
+        bool cancel;
+        QStringList expected;
+    };
+    const Case cases[] = {{"percent", "50", "2", false, {"0", "2", "3", "4"}},
+                          {"value", "5", "250", false, {"0", "5", "7.5", "10"}},
+                          {"percent", "20", "1", true, {"0", "5", "7.5", "10"}}};
+    for (const Case& c : cases) {
+        QString reference;
+        database::G().RunModal = [&](QDialog& dialog) {
+            auto& adjust = dynamic_cast<calc::AdjustQuantities&>(dialog);
+            reference = adjust.Label2->text();
+            const bool percent = QLatin1String(c.box) == QLatin1String("percent");
+            QLineEdit* box = percent ? adjust.Text2 : adjust.Text1;
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            if (const QByteArray keep = qgetenv("ZERADERU_DIALOG_SHOT"); !keep.isEmpty())
+                adjust.grab().save(QString::fromLocal8Bit(keep) + QStringLiteral("AdjustQuantities.png"));
+            EXPECT_EQ((percent ? adjust.Text1 : adjust.Text2)->text(), QLatin1String(c.follower)) << c.typed;
+            (c.cancel ? adjust.Command2 : adjust.Command1)->click();
+        };
+        standOn(w, 2, 5);
+        w.MMnuEditItem_Click(30);
+        EXPECT_EQ(quantities(), c.expected) << c.typed;
+    }
+    EXPECT_EQ(G().DialogReply, QString());
+
+    // A hidden row keeps its quantity.
+    w.MinuteBook().sheet(1).setRowHidden(rowOf(w, 4), rowOf(w, 4), true);
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& adjust = dynamic_cast<calc::AdjustQuantities&>(dialog);
+        QTest::keyClicks(adjust.Text2, QStringLiteral("0")); // "1000": ten times
+        adjust.Command1->click();
+    };
+    standOn(w, 2, 5);
+    w.MMnuEditItem_Click(30);
+    EXPECT_EQ(quantities(), (QStringList{"0", "50", "7.5", "100"}));
+
+    // Nothing to adjust: its message only.
+    standOn(w, 2, 2);
+    testsupport::Ui().expectBox(Text(7976));
+    w.MMnuEditItem_Click(30);
+}
+
+// Only digits, one leading minus and one decimal separator reach the boxes.
+TEST(AdjustQuantitiesDialog, RefusesKeysThatMakeNoNumber)
+{
+    G().DialogValue2 = 4;
+    calc::AdjustQuantities dialog;
+    EXPECT_EQ(G().DialogValue2, 0);
+    EXPECT_FALSE(dialog.Check1->isVisibleTo(&dialog));
+    dialog.Text1->clear();
+    QTest::keyClicks(dialog.Text1, QStringLiteral("1-2a,5,3"));
+    EXPECT_EQ(dialog.Text1->text(), QStringLiteral("12") + G().DecimalSeparator + QStringLiteral("53"));
+    EXPECT_EQ(testsupport::Ui().beeps(), 3);
+    dialog.Text1->setCursorPosition(0);
+    QTest::keyClick(dialog.Text1, Qt::Key_Minus);
+    EXPECT_TRUE(dialog.Text1->text().startsWith(QLatin1Char('-')));
+    EXPECT_EQ(calc::AdjustmentText(12.5), QStringLiteral("12") + G().DecimalSeparator + QStringLiteral("5"));
+    EXPECT_EQ(calc::AdjustmentText(100), QStringLiteral("100"));
 }
 
 TEST(InsertDeleteLineDialog, AnswersTheTypedCountOfAtMostTwoDigits)

@@ -1,0 +1,96 @@
+#include "attachments/LineAttachments.h"
+
+#include "database/FieldFiles.h"
+#include "platform/ui/Ui.h"
+#include "platform/zip/Zip.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/TextFiles.h"
+
+#include <QFileInfo>
+
+namespace attachments {
+
+namespace {
+
+constexpr int AttachmentFlagsLength = 10;
+constexpr int AttachmentRawLimit = 10; // a memo of 10 bytes or less holds nothing
+
+QString AttachmentWorkFile(const char* name)
+{
+    return startup::G().TempFolder + QLatin1String(name);
+}
+
+// The archive rebuilt from `files` (the old memo's archive first when `fromMemo`), then stored in `memo`.
+QString StoreAttachmentArchive(dao::Field memo, bool fromMemo, const QStringList& files)
+{
+    const QString archive = AttachmentWorkFile("WDXLMINFILE.ZIP");
+    if (startup::DeleteFileIfExists(archive, false))
+        return startup::Text(3436) + QLatin1Char(' ') + archive;
+    if (fromMemo && (!database::ExtractFieldToFile(memo, archive).isEmpty() || !QFileInfo::exists(archive)))
+        return QStringLiteral("Error");
+    for (const QString& file : files)
+        if (const int code = zip::AddFile(archive, file); code != zip::ZipOk)
+            return QStringLiteral("zip error %1").arg(code);
+    return database::StoreFileInField(memo, archive);
+}
+
+} // namespace
+
+QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues)
+{
+    const bool workbook = path.trimmed().right(4).toUpper() == QLatin1String(".VTS");
+    const QString document = AttachmentWorkFile("WDMINFILE.DOC");
+    const QString sheet = AttachmentWorkFile("XLMINFILE.VTS");
+    const QString work = workbook ? sheet : document;
+    if (QFileInfo(path.trimmed()).absoluteFilePath() != QFileInfo(work).absoluteFilePath()) {
+        if (startup::DeleteFileIfExists(work, false)) {
+            ui::Beep();
+            return QStringLiteral("Error");
+        }
+        if (!startup::CopyFileReplacing(path.trimmed(), work)) {
+            ui::Beep();
+            return QStringLiteral("copy error");
+        }
+    }
+    QString flags = freeField.Value().toString().leftJustified(AttachmentFlagsLength, u' ', true);
+    const QChar kind = flags.at(AttachmentKindPosition);
+    const bool empty = memo.Value().toByteArray().size() <= AttachmentRawLimit;
+    QChar letter = kind;
+    QString failure;
+    if (!workbook) {
+        if (empty || kind == QLatin1Char(' ') || kind == QLatin1Char('W')) {
+            failure = database::StoreFileInField(memo, document);
+            letter = QLatin1Char(' ');
+        } else if (QStringLiteral("XVZY").contains(kind)) {
+            failure = StoreAttachmentArchive(memo, true, {document});
+            letter = kind == QLatin1Char('X') || kind == QLatin1Char('Z') ? QLatin1Char('Z') : QLatin1Char('Y');
+        } else {
+            return {};
+        }
+    } else {
+        const QChar alone = drivesValues ? QLatin1Char('V') : QLatin1Char('X');
+        const QChar both = drivesValues ? QLatin1Char('Y') : QLatin1Char('Z');
+        if (empty || kind == QLatin1Char('X') || kind == QLatin1Char('V')) {
+            failure = StoreAttachmentArchive(memo, false, {sheet});
+            letter = alone;
+        } else if (kind == QLatin1Char(' ')) {
+            failure = database::ExtractFieldToFile(memo, document);
+            if (failure.isEmpty())
+                failure = StoreAttachmentArchive(memo, false, {document, sheet});
+            letter = both;
+        } else if (QStringLiteral("WZY").contains(kind)) {
+            failure = StoreAttachmentArchive(memo, true, {sheet});
+            letter = both;
+        } else {
+            return {};
+        }
+    }
+    if (!failure.isEmpty())
+        return failure;
+    flags[AttachmentKindPosition] = letter;
+    freeField.setValue(flags);
+    return {};
+}
+
+} // namespace attachments
