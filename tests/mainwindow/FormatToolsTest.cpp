@@ -107,6 +107,21 @@ TEST_F(FormatTools, TheFixedPartTakesOnlyTaskLabelsAndASelectionLeavingTheFreeAr
     EXPECT_TRUE(bill.format(grandTotal + 3, 3).font.underline);
 }
 
+TEST_F(FormatTools, InTheEnvironmentViewTheToolsFormatTheEnvironmentSelection)
+{
+    estimatewindow::Poste& w = openBill();
+    w.MenuStrip("E");
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("E"));
+    sheet::Sheet& page = w.EnvironWorkbook().current();
+    page.setSelection(sheet::Range{30, 2, 31, 3});
+    ASSERT_TRUE(tools().tool("ID_Italic")->enabled());
+    ASSERT_TRUE(tools().clickTool("ID_Italic"));
+    ASSERT_TRUE(tools().clickTool("ID_Fusionneretcentrer"));
+    EXPECT_TRUE(page.format(31, 3).font.italic);
+    EXPECT_EQ(page.format(30, 2).alignment.horizontal, sheet::HAlign::CenterAcross);
+    EXPECT_FALSE(w.EstimateBook().sheet(2).format(31, 3).font.italic);
+}
+
 TEST_F(FormatTools, TheAlignmentToolsAreOfferedWhereTheyFormatCells)
 {
     estimatewindow::Poste& w = openBill();

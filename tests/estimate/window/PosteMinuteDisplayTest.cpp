@@ -344,6 +344,21 @@ TEST_F(PosteMinuteDisplayTest, FontToolsSetTheirOwnAttributeOnly)
     EXPECT_FALSE(minuteSheet(w).format(rowOf(w, 4), column(w, minute::SlotDescription)).font.italic);
 }
 
+TEST_F(PosteMinuteDisplayTest, FontToolsWaitWhileACellIsEdited)
+{
+    Poste& w = openGrouped(MakeGroupedEstimate());
+    w.Options.TheRowsAreShownGrouped = false;
+    showMinute(w);
+    selectLines(w, 4, 4);
+    minuteSheet(w).setActiveCell(rowOf(w, 4), column(w, minute::SlotDescription));
+    ASSERT_TRUE(w.F1Book1(2)->beginEdit(true));
+    testsupport::Ui().expectBox(Text(6054));
+    w.MinuteSetFont(-1, 1, -1);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(storedFreeField(w, 4).mid(4, 3).trimmed(), QString());
+    w.F1Book1(2)->abandonEdit();
+}
+
 TEST_F(PosteMinuteDisplayTest, TheHighlighterMarksTaskRowsAndLaysShapesOnTheBill)
 {
     const QString path = MakeGroupedEstimate();
