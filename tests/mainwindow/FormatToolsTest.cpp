@@ -91,6 +91,15 @@ TEST_F(FormatTools, TheFixedPartTakesOnlyTaskLabelsAndASelectionLeavingTheFreeAr
     EXPECT_TRUE(bill.format(row, 2).font.italic);
     EXPECT_EQ(bill.selection().areas.front(), sheet::Range::cell(row, 2));
 
+    // The whole column B: every task label from row 3 on.
+    bill.setSelection(sheet::Range::cols(2, 2));
+    ASSERT_TRUE(tools().clickTool("ID_Bold"));
+    for (int r = row; r <= bill.lastRow(); ++r) {
+        if (bill.number(r, 12) > 0 && !bill.format(r, 2).locked) {
+            EXPECT_TRUE(bill.format(r, 2).font.bold) << r;
+        }
+    }
+
     // From a task row down past the grand total: the warning, and no cell changes.
     const int grandTotal = int(bill.number(1, 13));
     ASSERT_GE(grandTotal, 3);

@@ -641,6 +641,8 @@ private:
     // Applies `change` to the selection of view B or E, marking the estimate modified.
     void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
     void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
+    // The task of row `taskRow` of the task sheet has tasks under it.
+    bool IsParentTaskRow(int taskRow) const;
     void SetEnvironPrintTools();
     void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
     void SetWindowTexts();

@@ -12,6 +12,8 @@
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QTreeWidgetItem>
+
 #include <algorithm>
 #include <array>
 
@@ -27,6 +29,8 @@ constexpr int BordereauLabelColumn = 2;
 constexpr int BordereauTaskRowColumn = 12;
 constexpr int LastFixedBordereauColumn = 25;
 constexpr int FirstBordereauTaskRow = 3;
+// A task's row on the task sheet is its screen position + 3.
+constexpr int TaskSheetRowOffset = 3;
 // Row 1 of the bordereau keeps the grid switches: W for itself, X for the task sheet.
 constexpr int BordereauGridFlagColumn = 23;
 constexpr int TaskSheetGridFlagColumn = 24;
@@ -200,7 +204,9 @@ void Poste::FormatBordereauSelection(const std::function<void(sheet::CellFormat&
     const sheet::Range selected = bill.selection().areas.front();
     int first = std::min(selected.row1, selected.row2);
     int last = std::max(selected.row1, selected.row2);
-    const FreeAreaPlace place = FreeAreaOfRows(book, first, last);
+    // A whole column is no free-area selection: in column B it stands for every task label.
+    const bool wholeColumn = first == 1 && last == sheet::MaxRows;
+    const FreeAreaPlace place = wholeColumn ? FreeAreaPlace::Outside : FreeAreaOfRows(book, first, last);
     if (bill.activeCell().col > LastFixedBordereauColumn || place != FreeAreaPlace::Outside) {
         if (place == FreeAreaPlace::RunsOut)
             startup::ShowOutsideFreeAreaWarning();
@@ -211,21 +217,33 @@ void Poste::FormatBordereauSelection(const std::function<void(sheet::CellFormat&
     // The fixed part: only task labels, each task's look recorded in its record.
     if (selected.col1 != BordereauLabelColumn || selected.col2 != BordereauLabelColumn)
         return;
-    if (first == 1 && last == sheet::MaxRows) {
+    if (wholeColumn) {
         first = FirstBordereauTaskRow;
         last = bill.lastRow();
     }
     for (int row = first; row <= last; ++row)
         if (!bill.format(row, BordereauLabelColumn).locked)
             bill.modifyFormat(sheet::Range::cell(row, BordereauLabelColumn), change);
-    // The owner of the first row (its task may start above the selection), then every task starting in it.
+    // The owner of the first row (its task may start above the selection), then every task
+    // starting in it; a parent's block holds its subtotal rows and keeps no look of its own.
     for (int row = first; row <= last; ++row) {
-        if (row > first && bill.number(row, BordereauTaskRowColumn) <= 0)
+        int start = row;
+        while (start > FirstBordereauTaskRow && row == first && bill.number(start, BordereauTaskRowColumn) <= 0)
+            --start;
+        const int taskRow = int(bill.number(start, BordereauTaskRowColumn));
+        if (taskRow <= 0 || (row > first && start != row) || IsParentTaskRow(taskRow))
             continue;
         QString bookmark = QStringLiteral("XXXCHECKXXX");
         X_RecInWPRMemo(row, bookmark);
     }
     bill.setSelection(selected);
+}
+
+bool Poste::IsParentTaskRow(int taskRow) const
+{
+    const int index = tree_.indexOf(taskRow - TaskSheetRowOffset);
+    const QTreeWidgetItem* item = index >= 0 && index < int(items_.size()) ? items_[std::size_t(index)] : nullptr;
+    return item && item->childCount() > 0;
 }
 
 void Poste::SetEnvironPrintTools()
