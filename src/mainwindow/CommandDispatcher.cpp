@@ -37,6 +37,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -146,6 +147,51 @@ template <int Colour, int Icon, int UndoText> void HighlighterCommand(const Comm
     if (c.in("M"))
         c.window->CommitAndBeginTrans(0, Text(UndoText));
     c.window->SetStabilo(qint16(Colour), qint16(Icon));
+}
+
+// The bold, italic and underline tools, by the tool's state after the click: in view M
+// the style of the selected minute lines after an undo point, elsewhere the cells'.
+enum FontTool { BoldTool, ItalicTool, UnderlineTool };
+template <FontTool Style> void FontToolCommand(const Command& c)
+{
+    static constexpr std::array<const char*, 3> Ids{"ID_Bold", "ID_Italic", "ID_Underline"};
+    static constexpr std::array<int, 3> UndoTexts{3050, 3640, 6118};
+    static constexpr std::array<const char*, 3> Codes{"BOLD", "ITALIC", "UNDERLINE"};
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QLatin1String(Ids[Style]));
+    if (!c.window || !tool)
+        return;
+    const bool pressed = tool->state() != 0;
+    if (!c.in("M")) {
+        c.window->TheToolFormat(QLatin1String(pressed ? "" : "NO") + QLatin1String(Codes[Style]));
+        return;
+    }
+    c.window->CommitAndBeginTrans(0, Text(UndoTexts[Style]));
+    const qint16 on = pressed ? 1 : 0;
+    c.window->MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
+                            Style == UnderlineTool ? on : -1);
+}
+
+// The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
+template <int Index> void AlignCommand(const Command& c)
+{
+    if (c.window)
+        c.window->ToolAlign(qint16(Index));
+}
+
+// "ID_Afficherlagrille": the grid of the view's sheet shown while the tool is pressed.
+void GridLinesCommand(const Command& c)
+{
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Afficherlagrille"));
+    if (!c.window || !tool)
+        return;
+    const qint16 show = tool->state() != 0 ? -1 : 0;
+    if (c.in("AB"))
+        c.window->SheetShowGridLines(show);
+    else if (c.in("MN"))
+        c.window->MinShowGridLines(show);
+    else
+        return;
+    toolbars::UpdateMenusForCurrentView(0);
 }
 
 template <char Letter> void ViewCommand(const Command& c)
@@ -745,13 +791,13 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RemoveFlagProgress"), NotBuilt()},
         // Format and sheet layout
         {QStringLiteral("ID_SetDefaultWidths"), &DefaultTaskWidthsCommand},
-        {QStringLiteral("ID_Bold"), NotBuilt()},
-        {QStringLiteral("ID_Italic"), NotBuilt()},
-        {QStringLiteral("ID_Underline"), NotBuilt()},
-        {QStringLiteral("ID_AlignLeft"), NotBuilt()},
-        {QStringLiteral("ID_AlignRight"), NotBuilt()},
-        {QStringLiteral("ID_Center"), NotBuilt()},
-        {QStringLiteral("ID_Fusionneretcentrer"), NotBuilt()},
+        {QStringLiteral("ID_Bold"), {&FontToolCommand<BoldTool>, WindowCommand::FontFormat}},
+        {QStringLiteral("ID_Italic"), {&FontToolCommand<ItalicTool>, WindowCommand::FontFormat}},
+        {QStringLiteral("ID_Underline"), {&FontToolCommand<UnderlineTool>, WindowCommand::FontFormat}},
+        {QStringLiteral("ID_AlignLeft"), {&AlignCommand<0>, WindowCommand::Alignment}},
+        {QStringLiteral("ID_AlignRight"), {&AlignCommand<1>, WindowCommand::Alignment}},
+        {QStringLiteral("ID_Center"), {&AlignCommand<2>, WindowCommand::Alignment}},
+        {QStringLiteral("ID_Fusionneretcentrer"), {&AlignCommand<3>, WindowCommand::Alignment}},
         {QStringLiteral("ID_Currency"), NotBuilt()},
         {QStringLiteral("ID_Percent"), NotBuilt()},
         {QStringLiteral("ID_Virgule"), NotBuilt()},
@@ -776,7 +822,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Ajustementmanuel"), NotBuilt()},
         {QStringLiteral("ID_Interligne"), NotBuilt()},
         {QStringLiteral("ID_Protectiondescellules..."), NotBuilt()},
-        {QStringLiteral("ID_Afficherlagrille"), NotBuilt()},
+        {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
         {QStringLiteral("ID_SpreadsheetGrid"), NotBuilt()},
         {QStringLiteral("ID_Figerlesvolets"), NotBuilt()},
         {QStringLiteral("ID_Libererlesvolets"), NotBuilt()},

@@ -50,6 +50,9 @@ enum class WindowCommand {
     EnvironImportCSV,   // ImportCSVIntoEnviron
     EnvironClear,       // EDeleteMnu_Click, ClearAllData in view E
     EnvironLoad,        // LoadEnvironFromEstimate
+    FontFormat,         // TheToolFormat outside the minute, MinuteSetFont in it
+    Alignment,          // ToolAlign
+    GridLines,          // SheetShowGridLines in views A and B, MinShowGridLines in M
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -194,6 +197,15 @@ public:
     virtual void ApplyHighlighterMark() {}
     // The font tools of the minute: 1 set, 0 clear, other values leave.
     virtual void MinuteSetFont(qint16 /*italic*/, qint16 /*bold*/, qint16 /*underline*/) {}
+    // The grid switches of the task and bordereau sheets and of the minute and
+    // nomenclature views: -1 shows, 0 hides.
+    virtual void SheetShowGridLines(qint16 /*show*/) {}
+    virtual void MinShowGridLines(qint16 /*show*/) {}
+    // The bold, italic and underline tools outside the minute: "BOLD", "NOBOLD",
+    // "ITALIC", "NOITALIC", "UNDERLINE" or "NOUNDERLINE".
+    virtual void TheToolFormat(const QString& /*code*/) {}
+    // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
+    virtual void ToolAlign(qint16 /*index*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

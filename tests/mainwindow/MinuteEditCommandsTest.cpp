@@ -3,6 +3,7 @@
 #include "database/BufferDatabase.h"
 #include "database/Globals.h"
 #include "estimate/minute/MinuteClipboard.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/MainSettings.h"
@@ -161,6 +162,74 @@ TEST_F(MinuteEditCommands, GroupAndSeparateForPrintingMarkTheSelectedLines)
     testsupport::Ui().expectBox(startup::Text(1420));
     frame->SSToolBarsMDITR_ToolClick("ID_Separeral'impression");
     EXPECT_EQ(PrintGroupMarks(w.WPRObject, key), QStringLiteral("  FGGG F"));
+// The font tools in the minute view: only their own style of the selected lines, undone by the undo tool.
+TEST_F(MinuteEditCommands, TheFontToolsStyleTheSelectedLinesAndCanBeUndone)
+{
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    QString key;
+    estimatewindow::Poste& w = openWithLines("Job", "L", 3, key);
+    w.WPRObject.Execute("UPDATE Minute SET FreeField = '    X     ' WHERE TaskIndex = ? AND LineNumber = 1", {key});
+    const auto styles = [&](int line) {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            "SELECT FreeField FROM Minute WHERE TaskIndex = ? AND LineNumber = ?", {key, line}, dao::dbOpenSnapshot);
+        return (r(0).Value().toString() + QString(10, ' ')).mid(4, 3);
+    };
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::Sheet& minute = w.MinuteBook().sheet(1);
+    sheet::Selection lines;
+    lines.areas = {{rowOf(w, key, 1), 1, rowOf(w, key, 2), sheet::MaxCols}};
+    lines.active = {rowOf(w, key, 1), 4};
+    minute.setSelection(lines);
+    tools.tool("ID_Bold")->setState(0);
+    ASSERT_TRUE(tools.tool("ID_Bold")->enabled());
+    EXPECT_TRUE(tools.clickTool("ID_Bold"));
+    EXPECT_EQ(styles(1), "XX ");
+    EXPECT_EQ(styles(2), " X ");
+    EXPECT_EQ(styles(3), "   ");
+    const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    EXPECT_TRUE(minute.format(rowOf(w, key, 2), description).font.bold);
+    EXPECT_TRUE(w.NeedToSave);
+
+    ASSERT_TRUE(tools.tool("ID_Annuler")->enabled());
+    EXPECT_TRUE(tools.clickTool("ID_Annuler"));
+    EXPECT_EQ(styles(1), "X  ");
+    EXPECT_EQ(styles(2), "   ");
+}
+
+// The grid tool of the minute view: pressed, the minute's lines are laid out with their grid lines.
+TEST_F(MinuteEditCommands, TheGridToolLaysTheMinuteOutWithOrWithoutItsGrid)
+{
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    QString key;
+    estimatewindow::Poste& w = openWithLines("Job", "L", 2, key);
+    w.Options.ShowMinGrid = false;
+    toolbars::UpdateMenusForCurrentView(0);
+    ASSERT_TRUE(tools.tool("ID_Afficherlagrille")->enabled());
+    ASSERT_EQ(tools.tool("ID_Afficherlagrille")->state(), 0);
+    const auto topLine = [&] { return w.MinuteBook().sheet(1).format(rowOf(w, key, 1), 4).borders.top.style; };
+    EXPECT_EQ(topLine(), sheet::LineStyle::None);
+    EXPECT_TRUE(tools.clickTool("ID_Afficherlagrille"));
+    EXPECT_TRUE(w.Options.ShowMinGrid);
+    EXPECT_EQ(topLine(), sheet::LineStyle::Hair);
+    EXPECT_EQ(tools.tool("ID_Afficherlagrille")->state(), 1);
+    EXPECT_TRUE(tools.clickTool("ID_Afficherlagrille"));
+    EXPECT_FALSE(w.Options.ShowMinGrid);
+    EXPECT_EQ(topLine(), sheet::LineStyle::None);
+
+    // In the task view the tool shows the task sheet's grid, kept in X1 of the bordereau;
+    // back in the minute it is the minute's switch again.
+    w.MenuStrip("A");
+    ASSERT_TRUE(tools.tool("ID_Afficherlagrille")->enabled());
+    sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+    const bool shown = tasks.showGrid();
+    tools.tool("ID_Afficherlagrille")->setState(shown ? 1 : 0);
+    EXPECT_TRUE(tools.clickTool("ID_Afficherlagrille"));
+    EXPECT_EQ(tasks.showGrid(), !shown);
+    EXPECT_EQ(w.EstimateBook().sheet(2).number(1, 24), shown ? 0 : -1);
+    EXPECT_FALSE(w.Options.ShowMinGrid);
+    w.MenuStrip("M");
+    EXPECT_TRUE(tools.tool("ID_Afficherlagrille")->enabled());
+    EXPECT_EQ(tools.tool("ID_Afficherlagrille")->state(), 0);
 }
 
 } // namespace

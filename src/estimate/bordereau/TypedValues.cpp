@@ -323,13 +323,6 @@ TypedEnd StoreOnTaskSheet(PricingWindow& w, const TypedCell& cell, QString& text
     return TypedEnd::FinalSteps;
 }
 
-// The rows below the bordereau's grand total (its row is in M1).
-bool InFreeArea(sheet::Workbook& book, int row)
-{
-    const int grandTotal = int(book.sheet(BordereauSheetNumber).number(1, ColM));
-    return grandTotal >= FirstTaskSheetRow && row > grandTotal;
-}
-
 void StoreBordereauQuantity(PricingWindow& w, const TypedCell& cell, QString& text, double number, bool empty)
 {
     EndScenarioDisplay(w);
@@ -441,6 +434,12 @@ bool BordereauCellOpen(PricingWindow& w, int row, int col)
 }
 
 } // namespace
+
+bool InFreeArea(sheet::Workbook& book, int row)
+{
+    const int grandTotal = int(book.sheet(BordereauSheetNumber).number(1, ColM));
+    return grandTotal >= FirstTaskSheetRow && row > grandTotal;
+}
 
 bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col)
 {

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+namespace sheet {
+class Workbook;
+}
 namespace startup {
 class EstimateWindowBase;
 }
@@ -21,5 +24,8 @@ void StoreTypedTaskValue(startup::EstimateWindowBase& window, QString& text, int
 // on the cells no record stands behind. Notes the cell's text and, on a
 // price of a parent row, the parent's key.
 bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col);
+
+// True for a row of the bordereau's free area, below its grand total (whose row is in M1).
+bool InFreeArea(sheet::Workbook& book, int row);
 
 } // namespace bordereau

@@ -1,5 +1,6 @@
 #include "estimate/columns/DefinerWork.h"
 
+#include "estimate/environment/ListColumnPages.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "startup/GeneralUtilities.h"
@@ -93,6 +94,29 @@ void StoreDefinerWork(const DefinerWork& work, int slot)
     e.ViewExtendedColors[s] = work.MinuteExtendColorWork;
     e.ViewFontNames[s] = work.MinuteFontNameWork;
     e.ViewFontSizes[s] = work.MinuteFontSizeWork;
+}
+
+void BuildListColumnSheets(int slot, const ListSheetSource& source)
+{
+    if (!source.Book)
+        return;
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
+    const auto captionOf = [&](int code) {
+        const int field = environment::SummaryCodeField(code);
+        return field > 0 ? defs[std::size_t(field)].ShownFieldName : QString();
+    };
+    std::array<bool, LastListSheet + 1> built{};
+    for (int field = minute::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
+        ColumnDefinition& d = defs[std::size_t(field)];
+        if (d.PositionOfField < 1 || !d.ListBox || d.SummarySheet < FirstListSheet || d.SummarySheet > LastListSheet ||
+            built[std::size_t(d.SummarySheet)])
+            continue;
+        built[std::size_t(d.SummarySheet)] = true;
+        d.ColumnFormula.clear();
+        d.FormulaOnGroups.clear();
+        environment::BuildListColumnSheet(*source.Book, d.SummarySheet, d.ShownFieldName, captionOf(d.SummaryDataOne),
+                                          captionOf(d.SummaryDataTwo), false, source.LockString);
+    }
 }
 
 void AddFieldColumn(DefinerWork& work, int fieldSlot, int position)

@@ -11,6 +11,10 @@
 
 #include <array>
 
+namespace sheet {
+class Workbook;
+}
+
 namespace columns {
 
 using startup::ColumnDefinition;
@@ -30,6 +34,18 @@ constexpr qint16 LocationJustAdded = 250;
 constexpr qint16 DroppedPosition = 255;
 // The sheet letters the substitution columns may name: A to ET.
 constexpr int SubstitutionLetterCount = 150;
+// The environment sheets a list column may keep its list on.
+constexpr int FirstListSheet = 20;
+constexpr int LastListSheet = 37;
+// Summary field codes of a list column: 0 none, 1 to 64 a field (environment::SummaryCodeField).
+constexpr int SummaryCodeCount = 65;
+
+// The environment workbook, whose sheets 20 to 37 hold the lists of list columns,
+// and its lock string; no workbook: no list sheet is built.
+struct ListSheetSource {
+    sheet::Workbook* Book = nullptr;
+    QString LockString;
+};
 
 struct KindColumnWork {
     std::array<std::array<qint16, KindColumnCount>, KindSettingRows> Settings{};
@@ -69,6 +85,10 @@ DefinerWork LoadDefinerWork(int slot, bool nomenclature, const calc::Substitutio
 // Writes the work copies back into estimate `slot`'s working set (the kind
 // columns only for the minute).
 void StoreDefinerWork(const DefinerWork& work, int slot);
+// Lays out the list sheet of each shown list column of estimate `slot`'s working
+// set (user slots in order, sheets 20 to 37), whose formulas are emptied; a second
+// list column on a sheet already laid out is skipped.
+void BuildListColumnSheets(int slot, const ListSheetSource& source);
 
 // Shows the field of `fieldSlot` at position `position` with the dictionary's
 // layout; the minute also takes the dictionary's caption and list settings.

@@ -17,7 +17,7 @@ void ShowMinutePresentationDialog(PresentationWindow& window)
         window.CopyColumnDefinitions(calc::CurrentToMinute);
     {
         MinutesAttrib definer(window.MinuteSlot(), nomenclature, window.StoredSubstitutionColumns(nomenclature),
-                              window.DialogParent());
+                              {&window.EnvironWorkbook(), window.EnvironLockString()}, window.DialogParent());
         definer.SharedPFMFile = window.SharedPFMFile();
         database::RunModal(definer);
         window.SharedPFMFile() = definer.SharedPFMFile;

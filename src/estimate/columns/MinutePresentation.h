@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace sheet {
+class Workbook;
+}
+
 namespace columns {
 
 // What the presentation command needs of the estimate window.
@@ -24,6 +28,9 @@ public:
     virtual void LayOutAfterPresentation(bool nomenclature) = 0;
     // The last formula set file used (SharedPFMFile).
     virtual QString& SharedPFMFile() = 0;
+    // The environment workbook, whose sheets 20 to 37 hold the lists of list columns, and its lock string.
+    virtual sheet::Workbook& EnvironWorkbook() = 0;
+    virtual QString EnvironLockString() const = 0;
 };
 
 // Opens the definer for the nomenclature when DialogParam1 is "NOMS", else for

@@ -3,8 +3,10 @@
 #include "database/DirectoryFiles.h"
 #include "estimate/columns/FormulaEditor.h"
 #include "estimate/columns/ShownColumnListView.h"
+#include "estimate/environment/ListColumnPages.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -94,11 +97,15 @@ QString TwoDigits(int n)
 } // namespace
 
 MinutesAttrib::MinutesAttrib(int estimateSlot, bool nomenclature, const calc::SubstitutionColumns& substitution,
-                             QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), slot_(estimateSlot)
+                             const ListSheetSource& listSheets, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), listSheets_(listSheets),
+      slot_(estimateSlot)
 {
+    if (const QString& temp = startup::G().TempFolder; !temp.isEmpty())
+        QFile::remove(temp + QStringLiteral("Browser.tmp"));
     work_ = LoadDefinerWork(estimateSlot, nomenclature, substitution);
     BuildControls();
+    FillSummaryLists();
     setWindowTitle(Text(nomenclature ? 2024 : 2023));
     FillAvailableFieldList();
     FillKindLists();
@@ -180,6 +187,19 @@ void MinutesAttrib::BuildControls()
     Label1[10] = new QLabel(Text(7787), SSFrame1);
     Label5 = new QLabel(QStringLiteral("NOM RESERVE"), SSFrame1);
     Label5->setVisible(false);
+    SSCheck2 = new QCheckBox(Text(7238), SSFrame1);
+    Label2 = new QLabel(Text(7239), SSFrame1);
+    Combo5 = new QComboBox(SSFrame1);
+    Label4 = new QLabel(Text(7242), SSFrame1);
+    Combo6 = new QComboBox(SSFrame1);
+    Combo7 = new QComboBox(SSFrame1);
+    Label3 = new QLabel(Text(7240), SSFrame1);
+    Label3->setWordWrap(true);
+    for (QWidget* control :
+         {static_cast<QWidget*>(SSCheck2), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Combo5),
+          static_cast<QWidget*>(Label4), static_cast<QWidget*>(Combo6), static_cast<QWidget*>(Combo7),
+          static_cast<QWidget*>(Label3)})
+        control->setVisible(false);
     auto* panel = new QGridLayout(SSFrame1);
     int row = 0;
     const auto addRow = [&](int label, int caption, QWidget* control) {
@@ -197,6 +217,13 @@ void MinutesAttrib::BuildControls()
     panel->addWidget(Label1[10], row, 0);
     panel->addWidget(Combo8, row++, 1);
     panel->addWidget(SumGroups, row++, 0, 1, 2);
+    panel->addWidget(SSCheck2, row++, 0, 1, 2);
+    panel->addWidget(Label2, row, 0);
+    panel->addWidget(Combo5, row++, 1);
+    panel->addWidget(Label4, row, 0);
+    panel->addWidget(Combo6, row++, 1);
+    panel->addWidget(Combo7, row++, 1);
+    panel->addWidget(Label3, row++, 0, 1, 2);
     for (QWidget* box : {static_cast<QWidget*>(LockCol), static_cast<QWidget*>(Check3), static_cast<QWidget*>(Check4),
                          static_cast<QWidget*>(SSCheck1), static_cast<QWidget*>(Label5)})
         panel->addWidget(box, row++, 0, 1, 2);
@@ -227,6 +254,10 @@ void MinutesAttrib::BuildControls()
     connect(SSCheck1, &QCheckBox::clicked, this, &MinutesAttrib::SSCheck1_Click);
     connect(SumGroups, &QComboBox::activated, this, &MinutesAttrib::SumGroups_Click);
     connect(Combo8, &QComboBox::activated, this, &MinutesAttrib::Combo8_Click);
+    connect(SSCheck2, &QCheckBox::clicked, this, &MinutesAttrib::SSCheck2_Click);
+    connect(Combo5, &QComboBox::activated, this, &MinutesAttrib::Combo5_Click);
+    connect(Combo6, &QComboBox::activated, this, &MinutesAttrib::Combo6_Click);
+    connect(Combo7, &QComboBox::activated, this, &MinutesAttrib::Combo7_Click);
     connect(ListView2, &QTreeWidget::itemClicked, this, &MinutesAttrib::ListView2_ItemClick);
     connect(ListView2, &QTreeWidget::currentItemChanged, this, &MinutesAttrib::ListView2_ItemClick);
     connect(ListView3, &QTreeWidget::currentItemChanged, this, [this] { KindList_Click(false); });
@@ -266,6 +297,22 @@ void MinutesAttrib::BuildControls()
     grid->addLayout(buttons, 5, 0, 1, 4);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
+}
+
+void MinutesAttrib::FillSummaryLists()
+{
+    for (int sheet = FirstListSheet; sheet <= LastListSheet; ++sheet)
+        Combo5->addItem(listSheets_.Book && sheet <= listSheets_.Book->sheetCount()
+                            ? listSheets_.Book->sheet(sheet).name()
+                            : QString());
+    Combo5->setCurrentIndex(Combo5->count() - 1);
+    const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)];
+    for (QComboBox* list : {Combo6, Combo7}) {
+        list->addItem(Text(5881));
+        for (int code = 1; code < SummaryCodeCount; ++code)
+            list->addItem(defs[std::size_t(environment::SummaryCodeField(code))].ShownFieldName);
+        list->setCurrentIndex(0);
+    }
 }
 
 void MinutesAttrib::FillAvailableFieldList()
@@ -424,6 +471,8 @@ void MinutesAttrib::Command1_Click(int index)
         PositionsFromShownList(work_.ColumnWork, items_);
         ReadViewSettings();
         StoreDefinerWork(work_, slot_);
+        if (!work_.WereFromNoms)
+            BuildListColumnSheets(slot_, listSheets_);
         validated_ = true;
         accept();
         return;

@@ -33,7 +33,7 @@ public:
     enum class FocusList { None, Available, Shown, Supply, Labour };
 
     MinutesAttrib(int estimateSlot, bool nomenclature, const calc::SubstitutionColumns& substitution,
-                  QWidget* parent = nullptr);
+                  const ListSheetSource& listSheets = {}, QWidget* parent = nullptr);
 
     // The work copies (the formula editor reads them and, on OK, writes them).
     DefinerWork& Work() { return work_; }
@@ -55,7 +55,14 @@ public:
     QComboBox* Combo3 = nullptr;      // view font size
     QComboBox* Combo4 = nullptr;      // view font name
     QComboBox* SumGroups = nullptr;
-    QComboBox* Combo8 = nullptr; // substitution column of a formula field, A to ET
+    QComboBox* Combo8 = nullptr;   // substitution column of a formula field, A to ET
+    QCheckBox* SSCheck2 = nullptr; // a user column is a list column
+    QComboBox* Combo5 = nullptr;   // the environment sheet of its list, 20 to 37
+    QComboBox* Combo6 = nullptr;   // the two fields summed on that sheet, by summary code
+    QComboBox* Combo7 = nullptr;
+    QLabel* Label2 = nullptr; // caption of Combo5
+    QLabel* Label3 = nullptr; // nomenclature: the minute shows this user column too
+    QLabel* Label4 = nullptr; // caption of Combo6 and Combo7
     // Captions of the panel: (0) format, (1) alignment, (3) colour, (4) name, (6) group
     // formula, (7) width, (9) formula, (10) substitution column; the others unused.
     std::array<QLabel*, 11> Label1{};
@@ -93,6 +100,10 @@ public:
     void Check4_Click();
     void SSCheck1_Click();
     void SumGroups_Click();
+    void SSCheck2_Click();
+    void Combo5_Click();
+    void Combo6_Click();
+    void Combo7_Click();
     void Combo8_Click();
     void Text2_Click();
     void Text3_Click();
@@ -119,6 +130,17 @@ private:
     void ShowColumnAttributes();
     void ShowSubColumnAttributes(const ShownItem& item);
     void ShowGroupFormulaBox(bool shown);
+    void FillSummaryLists();
+    // The list-column controls of user column `slot`, after its list flag (Part of the display).
+    void ShowListColumnControls(int slot, bool minuteShowsIt);
+    void ShowFormatControls(bool shown);
+    void ShowFormulaBox(bool shown);
+    // The user column selected (slots 36 to 95), or nullptr with a beep.
+    ColumnDefinition* SelectedUserColumn();
+    // True when the minute half of the estimate's stored sets shows user column `slot`.
+    bool MinuteShows(int slot) const;
+    // After a list-column choice: a short wait while events run, then the shown list focused.
+    void BackToShownList();
     void ShowViewSettings();
     void ReadViewSettings();
     void SetColourBox(QPushButton* box, quint32 colour);
@@ -127,6 +149,7 @@ private:
     ColumnDefinition* SelectedColumn();
 
     DefinerWork work_;
+    ListSheetSource listSheets_;
     std::vector<ShownItem> items_;
     int slot_ = 0;
     bool validated_ = false;

@@ -10,6 +10,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <QCheckBox>
@@ -35,6 +36,8 @@ constexpr int IgnoredSubColumnWidth = 283;
 constexpr int NarrowestFirstSubColumn = 250;
 constexpr int MaxFormulaLength = 200;
 constexpr int MaxNameLength = 35;
+// The pause after a list-column choice before the shown list takes the focus again.
+constexpr float ListChoiceWaitSeconds = 0.2F;
 // Default widths of the kind sub-columns (millimetres), by sub-column; 0 none.
 constexpr std::array<int, SubColumnCount> SupplySubColumnWidths{0, 35, 44, 35};
 constexpr std::array<int, 3> LabourSubColumnWidths{0, 53, 35};
@@ -113,6 +116,14 @@ void MinutesAttrib::ShowColumnAttributes()
     Label5->setVisible(false);
     Label1[10]->setVisible(false);
     Combo8->setVisible(false);
+    SSCheck2->setVisible(false);
+    SSCheck2->setChecked(false);
+    for (QWidget* control :
+         {static_cast<QWidget*>(Combo5), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Combo6),
+          static_cast<QWidget*>(Combo7), static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label3)})
+        control->setVisible(false);
+    ShowFormatControls(true);
+    ShowFormulaBox(true);
     Combo1->setEnabled(true);
     Combo2->setEnabled(true);
     Command1[RemoveKind]->setEnabled(item->Kind != ShownItemKind::Field && !work_.WereFromNoms);
@@ -175,14 +186,14 @@ void MinutesAttrib::ShowColumnAttributes()
         SumGroups->setVisible(!work_.WereFromNoms);
         SumGroups->setCurrentIndex(d.SumGroupsKind >= 1 && d.SumGroupsKind <= 3 ? d.SumGroupsKind : 0);
         ShowGroupFormulaBox(!work_.WereFromNoms && d.SumGroupsKind == 3);
-        if (IsReservedName(d.ShownFieldName)) {
+        const bool reserved = IsReservedName(d.ShownFieldName);
+        if (reserved) {
             Label5->setVisible(true);
             d.ListBox = false;
             d.ColumnFormula.clear();
             d.FormulaOnGroups.clear();
             Text3->setText(QStringLiteral("N/A"));
             Text3->setEnabled(false);
-            SumGroups->setEnabled(false);
             if (NameIsOneOf(d.ShownFieldName, HiddenInEstimateNames)) {
                 d.HideInEstimate = true;
                 d.HideInProgress = false;
@@ -201,11 +212,156 @@ void MinutesAttrib::ShowColumnAttributes()
                 LockCol->setChecked(true);
                 LockCol->setEnabled(false);
             }
-        } else {
-            SumGroups->setEnabled(true);
         }
+        const bool minuteShows = work_.WereFromNoms && MinuteShows(slot);
+        SSCheck2->setEnabled(!reserved && !minuteShows);
+        SumGroups->setEnabled(!reserved && !minuteShows);
+        ShowListColumnControls(slot, minuteShows);
     }
     panelFilling_ = false;
+}
+
+void MinutesAttrib::ShowListColumnControls(int slot, bool minuteShowsIt)
+{
+    const ColumnDefinition& d = work_.ColumnWork[std::size_t(slot)];
+    SSCheck2->setVisible(true);
+    SSCheck2->setChecked(d.ListBox);
+    Combo5->setCurrentIndex(d.SummarySheet >= FirstListSheet && d.SummarySheet <= LastListSheet
+                                ? d.SummarySheet - FirstListSheet
+                                : LastListSheet - FirstListSheet);
+    Combo6->setCurrentIndex(d.SummaryDataOne >= 0 && d.SummaryDataOne < SummaryCodeCount ? d.SummaryDataOne : 0);
+    Combo7->setCurrentIndex(d.SummaryDataTwo >= 0 && d.SummaryDataTwo < SummaryCodeCount ? d.SummaryDataTwo : 0);
+    if (d.ListBox) {
+        ShowFormatControls(false);
+        Combo5->setVisible(true);
+        Label2->setVisible(true);
+        SumGroups->setVisible(false);
+        SumGroups->setCurrentIndex(0);
+        ShowGroupFormulaBox(false);
+        Text3->clear();
+        ShowFormulaBox(false);
+        if (!work_.WereFromNoms) {
+            for (QWidget* control :
+                 {static_cast<QWidget*>(Combo5), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Combo6),
+                  static_cast<QWidget*>(Combo7), static_cast<QWidget*>(Label4)}) {
+                control->setVisible(true);
+                control->setEnabled(true);
+            }
+        } else {
+            Combo5->setEnabled(!minuteShowsIt);
+            Label2->setEnabled(!minuteShowsIt);
+            if (minuteShowsIt)
+                Text2->setEnabled(false);
+        }
+    }
+    if (work_.WereFromNoms && minuteShowsIt) {
+        ShowFormulaBox(false);
+        Label3->setVisible(true);
+    }
+}
+
+void MinutesAttrib::ShowFormatControls(bool shown)
+{
+    for (QWidget* control : {static_cast<QWidget*>(Combo1), static_cast<QWidget*>(Combo2),
+                             static_cast<QWidget*>(Label1[0]), static_cast<QWidget*>(Label1[1])})
+        control->setVisible(shown);
+}
+
+void MinutesAttrib::ShowFormulaBox(bool shown)
+{
+    Text3->setVisible(shown);
+    Label1[9]->setVisible(shown);
+}
+
+bool MinutesAttrib::MinuteShows(int slot) const
+{
+    return startup::G().Estimates.ColumnDefs[std::size_t(slot_)][std::size_t(slot)].PositionOfField > 0;
+}
+
+ColumnDefinition* MinutesAttrib::SelectedUserColumn()
+{
+    const ShownItem* item = SelectedItem();
+    if (!item || item->Kind != ShownItemKind::Field || !IsUserSlot(item->Slot)) {
+        ui::Beep();
+        return nullptr;
+    }
+    return &work_.ColumnWork[std::size_t(item->Slot)];
+}
+
+void MinutesAttrib::BackToShownList()
+{
+    ui::WaitSeconds(ListChoiceWaitSeconds);
+    ListView2->setFocus();
+}
+
+void MinutesAttrib::SSCheck2_Click()
+{
+    if (panelFilling_)
+        return;
+    ColumnDefinition* d = SelectedUserColumn();
+    if (!d)
+        return;
+    const bool list = SSCheck2->isChecked();
+    d->ListBox = list;
+    ShowFormatControls(!list);
+    ShowFormulaBox(!list);
+    Combo5->setVisible(list);
+    Label2->setVisible(list);
+    if (list) {
+        panelFilling_ = true;
+        Combo1->setCurrentIndex(0);
+        Combo2->setCurrentIndex(0);
+        Combo5->setCurrentIndex(LastListSheet - FirstListSheet);
+        panelFilling_ = false;
+        d->ColumnFormula.clear();
+        d->FormulaOnGroups.clear();
+        d->SummarySheet = LastListSheet;
+        Text3->clear();
+        SumGroups->setVisible(false);
+        ShowGroupFormulaBox(false);
+        const bool sheetChoice = !work_.WereFromNoms;
+        Combo5->setEnabled(sheetChoice);
+        Label2->setEnabled(sheetChoice);
+        for (QWidget* control :
+             {static_cast<QWidget*>(Combo6), static_cast<QWidget*>(Combo7), static_cast<QWidget*>(Label4)})
+            control->setVisible(sheetChoice);
+    } else {
+        d->SummarySheet = 0;
+        for (QWidget* control :
+             {static_cast<QWidget*>(Combo6), static_cast<QWidget*>(Combo7), static_cast<QWidget*>(Label4)})
+            control->setVisible(false);
+    }
+    BackToShownList();
+}
+
+void MinutesAttrib::Combo5_Click()
+{
+    if (panelFilling_)
+        return;
+    if (ColumnDefinition* d = SelectedUserColumn()) {
+        d->SummarySheet = qint16(Combo5->currentIndex() + FirstListSheet);
+        BackToShownList();
+    }
+}
+
+void MinutesAttrib::Combo6_Click()
+{
+    if (panelFilling_)
+        return;
+    if (ColumnDefinition* d = SelectedUserColumn()) {
+        d->SummaryDataOne = qint16(std::max(0, Combo6->currentIndex()));
+        BackToShownList();
+    }
+}
+
+void MinutesAttrib::Combo7_Click()
+{
+    if (panelFilling_)
+        return;
+    if (ColumnDefinition* d = SelectedUserColumn()) {
+        d->SummaryDataTwo = qint16(std::max(0, Combo7->currentIndex()));
+        BackToShownList();
+    }
 }
 
 void MinutesAttrib::ShowGroupFormulaBox(bool shown)

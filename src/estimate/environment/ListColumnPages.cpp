@@ -2,7 +2,9 @@
 
 #include "estimate/environment/GlobalCollection.h"
 #include "estimate/environment/SheetMap.h"
+#include "platform/sheet/Clipboard.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/LanguageTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,15 @@ constexpr int FirstBreakdownCol = 5;
 constexpr int LabourBreakdownCol = 105;
 constexpr int LastBreakdownCol = 204;
 constexpr int CrossValueCount = 200;
+
+// Layout of a list-column sheet: title rows, widths (twips) and texts.
+constexpr int ListHeadingRow = 3;
+constexpr int ListValueCol = 2;
+constexpr int ListTotalsLabelText = 6328;
+constexpr int ListValueHeadingText = 4441;
+constexpr std::array<int, 4> ListColumnWidths{2000, 16000, 4000, 4000};
+// Rows of the labour and supply pages copied as the heading and totals rows.
+constexpr int PageHeadingLastRow = 4;
 
 bool ListColumnQualifies(const startup::ColumnDefinition& def)
 {
@@ -143,6 +154,76 @@ void ListColumnPages::AddLine(const dao::Recordset& line, double iq, bool sellin
         AddValue(line, e.sheet, row, 3, e.firstField, iq, sellingPass);
         AddValue(line, e.sheet, row, 4, e.secondField, iq, sellingPass);
     }
+}
+
+void BuildListColumnSheet(sheet::Workbook& book, int number, const QString& caption, const QString& headingOne,
+                          const QString& headingTwo, bool forced, const QString& lockString)
+{
+    if (number < FirstFreeSheet || number > SheetCount || number > book.sheetCount())
+        return;
+    sheet::Sheet& page = book.sheet(number);
+    const bool current = page.text(ListTotalsRow, ListValueCol) == startup::Text(ListTotalsLabelText) &&
+                         page.text(ListHeadingRow, ListValueCol) == startup::Text(ListValueHeadingText) &&
+                         page.text(1, 1) == caption && page.text(ListHeadingRow, 3) == headingOne &&
+                         page.text(ListHeadingRow, 4) == headingTwo;
+    if (current && !forced)
+        return;
+    std::vector<std::pair<QString, sheet::Value>> values; // formula, value
+    for (int row = ListFirstRow; row <= ListLastRow; ++row)
+        values.emplace_back(page.formula(row, ListValueCol), page.value(row, ListValueCol));
+    const double choice = page.number(ListDetailRow, 1);
+    const bool wasProtected = page.isProtected();
+    page.setProtected(false);
+    page.clear(sheet::Range::wholeSheet());
+    page.setFrozen(ListHeadingRow, 0);
+    sheet::PasteRange(page, sheet::CopyRange(book.sheet(LabourSheet), {1, 1, PageHeadingLastRow, 4}), 1, 1);
+    sheet::PasteRange(page, sheet::CopyRange(book.sheet(SupplySheet), {TotalsRow, 1, TotalsRow, 4}), ListTotalsRow, 1);
+    for (int row = ListFirstRow; row <= ListLastRow; ++row) {
+        const auto& [formula, value] = values[std::size_t(row - ListFirstRow)];
+        if (!formula.trimmed().isEmpty())
+            page.setFormula(row, ListValueCol, formula);
+        else if (!value.isEmpty())
+            page.setValue(row, ListValueCol, value);
+    }
+    page.modifyFormat({1, 1, ListTotalsRow, 4}, [](sheet::CellFormat& f) { f.locked = true; });
+    page.modifyFormat({ListFirstRow, 3, ListTotalsRow, 4}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Right;
+        f.alignment.vertical = sheet::VAlign::Top;
+        f.numberFormat = QStringLiteral("#,##0.00");
+    });
+    const QChar lock = lockString.size() >= number ? lockString.at(number - 1) : QLatin1Char(' ');
+    page.modifyFormat({ListFirstRow + 1, ListValueCol, ListLastRow, ListValueCol}, [&](sheet::CellFormat& f) {
+        f.fill.pattern = 1;
+        f.fill.foreground = LightOrange;
+        f.locked = lock != QLatin1Char(' ');
+        f.alignment.horizontal = sheet::HAlign::Left;
+        f.alignment.vertical = sheet::VAlign::Top;
+        f.alignment.wrap = true;
+    });
+    page.modifyFormat({ListFirstRow, 1, ListTotalsRow, 1}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Center;
+        f.alignment.vertical = sheet::VAlign::Top;
+        f.numberFormat = QStringLiteral("000");
+    });
+    for (int col = 1; col <= int(ListColumnWidths.size()); ++col)
+        page.setColWidth(col, col, ListColumnWidths[std::size_t(col - 1)]);
+    page.setText(ListHeadingRow, ListValueCol, startup::Text(ListValueHeadingText));
+    page.setText(1, 1, caption);
+    page.setText(ListHeadingRow, 3, headingOne);
+    page.setText(ListHeadingRow, 4, headingTwo);
+    page.setText(2, 1, QString());
+    page.setRowHidden(1, ListTotalsRow, false);
+    for (int row = ListFirstRow + 1; row <= ListLastRow; ++row)
+        page.setNumber(row, 1, row - ListFirstRow);
+    page.setText(ListTotalsRow, 1, QString());
+    page.setText(ListTotalsRow, ListValueCol, startup::Text(ListTotalsLabelText));
+    page.setFormula(ListTotalsRow, 3, QStringLiteral("SUM(C4:C503)"));
+    page.setFormula(ListTotalsRow, 4, QStringLiteral("SUM(D4:D503)"));
+    page.setNumber(ListDetailRow, 1, choice);
+    page.setRowCount(ListTotalsRow);
+    page.setSelection(sheet::Range::cell(ListFirstRow, 1));
+    page.setTopLeft(1, 1);
+    page.setProtected(wasProtected);
 }
 
 } // namespace environment

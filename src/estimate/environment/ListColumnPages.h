@@ -54,4 +54,13 @@ private:
 // The Minute field of a summary field code (0 for none or a code outside 0..64).
 int SummaryCodeField(int code);
 
+// Lays out list-column sheet `number` (20 to 37; others are left alone): the column's
+// caption in A1, text 4441 and the two headings in B3:D3, the list values of B4:B503
+// kept (formulas as formulas), rows numbered 1 to 499, the totals in row 504 and the
+// breakdown choice of A505 kept. Unless forced, a sheet whose caption, headings and
+// labels are already in place is left as it is. B5:B503 stay locked when the sheet's
+// character of `lockString` is not a blank.
+void BuildListColumnSheet(sheet::Workbook& book, int number, const QString& caption, const QString& headingOne,
+                          const QString& headingTwo, bool forced, const QString& lockString);
+
 } // namespace environment

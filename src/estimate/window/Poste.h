@@ -123,7 +123,12 @@ public:
     // the current cell of view B or E; in other views the buttons show released.
     void UpdateCBOFontAndSize();
     void UpdateFace();
-    void ShowNames();          // for the estimate sheet; nothing on the task sheet
+    void ShowNames(); // for the estimate sheet; nothing on the task sheet
+    // The bold, italic and underline buttons outside the minute, and the alignment buttons:
+    // the selection of the bordereau (task labels recorded in their tasks, the free area
+    // and the columns beyond Z directly) or of the environment sheet; other views nothing.
+    void TheToolFormat(const QString& code) override;
+    void ToolAlign(qint16 index) override;
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     void F1Book1_GotFocus(int index);
@@ -492,6 +497,12 @@ public:
     void ApplyHighlighterMark() override;
     // Italic, bold, underlined description of the current or selected minute lines.
     void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override;
+    // The grid of the minute (show -1) or not (0): the minute sheet is laid out again.
+    // In the nomenclature view only the nomenclature's switch changes.
+    void MinShowGridLines(qint16 show) override;
+    // The grid of the current sheet of the estimate workbook, kept in W1 (bordereau) or X1 (task sheet) of the
+    // bordereau.
+    void SheetShowGridLines(qint16 show) override;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
     void ShowScenarioAndShareColumns();
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
@@ -557,6 +568,7 @@ public:
     void SetStoredSubstitutionColumns(bool nomenclature, const calc::SubstitutionColumns& columns) override;
     void LayOutAfterPresentation(bool nomenclature) override;
     QString& SharedPFMFile() override { return sharedPFMFile_; }
+    QString EnvironLockString() const override { return Options.SharedLockEnvironString; }
 
     // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
     enum SheetIndex : int { EstimateSheetIndex = 0, EnvironSheetIndex = 1, MinuteSheetIndex = 2 };
@@ -608,6 +620,10 @@ public:
     // sets the font checks and the attachment tools of the current line.
     QTimer Timer1{this};
     void Timer1_Timer();
+    // Armed for 200 ms by a typed group level; one tick redraws the group brackets
+    // of the lines of the task around the active cell. A view switch stops it.
+    QTimer TimerGroupStructure;
+    void TimerGroupStructure_Timer();
     // The minute sheet's rows: key and line columns, the last row holding content.
     int LastMinuteContentRow() const;
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
@@ -627,6 +643,13 @@ private:
     std::optional<sheet::CellFormat> FormatToolsCell() const;
     // View E's tools are left alone while the environment workbook is being filled.
     bool FormatToolsWait() const;
+    // The format buttons wait while a cell of the window's sheets is being edited.
+    bool FormatButtonsLocked() const;
+    // Applies `change` to the selection of view B or E, marking the estimate modified.
+    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
+    void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
+    // The task of row `taskRow` of the task sheet has tasks under it.
+    bool IsParentTaskRow(int taskRow) const;
     void SetEnvironPrintTools();
     void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
     void SetWindowTexts();

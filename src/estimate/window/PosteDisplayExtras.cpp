@@ -1,18 +1,18 @@
-// The highlighter, the font attributes of minute lines and the scenario and sharing
-// columns, as the estimate window runs them.
+// The highlighter, the font attributes of minute lines, the group brackets after a
+// typed level, the minute's grid and the scenario and sharing columns, as the
+// estimate window runs them.
 #include "estimate/window/Poste.h"
 
 #include "estimate/minute/HighlighterMarks.h"
+#include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/ScenarioColumns.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
-#include "toolbars/ToolbarConfiguration.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -131,9 +131,7 @@ void Poste::ApplyHighlighterMark()
 
 void Poste::MinuteSetFont(qint16 italic, qint16 bold, qint16 underline)
 {
-    const toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
-    const toolbar::Tool* erase = tools ? tools->tool(QStringLiteral("ID_Effacer")) : nullptr;
-    if (erase && !erase->enabled()) {
+    if (FormatButtonsLocked()) {
         ui::MsgBox(Text(6054), ui::vbExclamation, QString());
         GiveFocusTOActiveControl();
         return;
@@ -148,6 +146,25 @@ void Poste::MinuteSetFont(qint16 italic, qint16 bold, qint16 underline)
     minute::DisplayAttribs(sheet, Minute.Map, {QuotationID, false, Options.SurlinedPVLines}, first, last,
                            &Minute.MCloneRecordset);
     GiveFocusTOActiveControl();
+}
+
+void Poste::TimerGroupStructure_Timer()
+{
+    TimerGroupStructure.stop();
+    int first = 0;
+    int last = 0;
+    minute::DrawMinuteGroupBrackets(
+        books_[2]->sheet(1), minute::BracketColumnsOf(Minute.Map, QuotationID, TheWhereAmIString), false, first, last);
+}
+
+void Poste::MinShowGridLines(qint16 show)
+{
+    if (TheWhereAmIString == QLatin1String("M")) {
+        Options.ShowMinGrid = show != 0;
+        BindToODBC(false);
+    } else if (TheWhereAmIString == QLatin1String("N")) {
+        Options.NomShowGrid = show != 0;
+    }
 }
 
 void Poste::ShowScenarioAndShareColumns()

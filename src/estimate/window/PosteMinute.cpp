@@ -486,6 +486,11 @@ void Poste::StoreTypedMinuteValue(QString& text)
         minute::StoreTypedQuantity(*this, field, text);
     } else if (field == minute::SlotFreeDouble2 || (field > 0 && field == substitutes.FreeDouble2)) {
         minute::StoreTypedForcedPrice(*this, field, text);
+    } else if (field > 0 && field == Minute.Map.SHAREDFieldGroupStructure) {
+        if (minute::StoreTypedGroupLevel(*this, field, text)) {
+            TimerGroupStructure.start();
+            Minute.MinuteInErrorCalc = true;
+        }
     } else if (field >= minute::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
         minute::StoreTypedUserValue(*this, field, text);
     } else if (field > minute::KindContentBase) {

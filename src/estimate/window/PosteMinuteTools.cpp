@@ -24,6 +24,7 @@ using namespace detail;
 namespace {
 
 constexpr int MinuteToolTimerInterval = 500;
+constexpr int GroupStructureTimerInterval = 200;
 constexpr int ReturnButtonMargin = 4;
 constexpr int ReturnToMinutePanelText = 5870;
 constexpr int ReturnToNomenclaturePanelText = 5871;
@@ -57,6 +58,9 @@ void Poste::SetUpMinuteTools()
 {
     Timer1.setInterval(MinuteToolTimerInterval);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    TimerGroupStructure.setSingleShot(true);
+    TimerGroupStructure.setInterval(GroupStructureTimerInterval);
+    connect(&TimerGroupStructure, &QTimer::timeout, this, [this] { TimerGroupStructure_Timer(); });
     CommandX5 = new QPushButton(Text(ReturnToMinuteText), views_[1]);
     CommandX5->hide();
     connect(CommandX5, &QPushButton::clicked, this, [this] { CommandX5_Click(); });

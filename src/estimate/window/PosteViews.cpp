@@ -112,6 +112,9 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::MinutePresentation:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("N");
     case startup::WindowCommand::MinuteCarryOver: return TheWhereAmIString == QLatin1String("M");
+    case startup::WindowCommand::FontFormat: return QStringLiteral("BEM").contains(TheWhereAmIString);
+    case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
+    case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
     case startup::WindowCommand::MinuteEdit:
     case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::EstimateVariables: return true;
@@ -246,6 +249,7 @@ void Poste::MenuStrip(const QString& letter)
         startup::AbandonTaskLink(*this);
     if (wanted == TheWhereAmIString)
         return;
+    TimerGroupStructure.stop();
     if (wanted.size() != 1 || !ServedViewLetters.contains(wanted)) {
         SelectViewTab();
         return;

@@ -5,12 +5,16 @@
 #include "estimate/columns/MinutesAttrib.h"
 #include "estimate/columns/NameACol.h"
 #include "estimate/columns/ShownColumnListView.h"
+#include "estimate/environment/ListColumnPages.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -159,7 +163,188 @@ TEST_F(MinutesAttribTest, ResetAnsweredNoKeepsTheColumnsAndYesGivesTheDefaults)
     EXPECT_EQ(reset.MinuteFontSizeWork, 8);
 }
 
+TEST_F(MinutesAttribTest, AUserColumnBecomesAListColumnWithItsSheetAndSummaryFields)
+{
+    definer_->Work().ColumnWork[User1].ColumnFormula = QStringLiteral("E2*2");
+    select(indexOfSlot(User1));
+    EXPECT_TRUE(definer_->SSCheck2->isVisible());
+    EXPECT_TRUE(definer_->SSCheck2->isEnabled());
+    EXPECT_FALSE(definer_->SSCheck2->isChecked());
+    EXPECT_FALSE(definer_->Combo5->isVisible());
+    EXPECT_TRUE(definer_->Text3->isVisible());
+
+    QCoreApplication::processEvents(); // the panel laid out with its list box
+    QTest::mouseClick(definer_->SSCheck2, Qt::LeftButton, {}, QPoint(4, definer_->SSCheck2->height() / 2));
+    const ColumnDefinition& d = definer_->Work().ColumnWork[User1];
+    EXPECT_TRUE(d.ListBox);
+    EXPECT_EQ(d.SummarySheet, LastListSheet);
+    EXPECT_TRUE(d.ColumnFormula.isEmpty());
+    for (QWidget* shown : {static_cast<QWidget*>(definer_->Combo5), static_cast<QWidget*>(definer_->Combo6),
+                           static_cast<QWidget*>(definer_->Combo7)})
+        EXPECT_TRUE(shown->isVisible());
+    for (QWidget* hidden : {static_cast<QWidget*>(definer_->Combo1), static_cast<QWidget*>(definer_->Combo2),
+                            static_cast<QWidget*>(definer_->Text3), static_cast<QWidget*>(definer_->SumGroups)})
+        EXPECT_FALSE(hidden->isVisible());
+
+    // The sheet and the two summed fields, by item: item n is summary code n.
+    definer_->Combo5->setCurrentIndex(2);
+    Q_EMIT definer_->Combo5->activated(2);
+    definer_->Combo6->setCurrentIndex(1);
+    Q_EMIT definer_->Combo6->activated(1);
+    definer_->Combo7->setCurrentIndex(5);
+    Q_EMIT definer_->Combo7->activated(5);
+    EXPECT_EQ(d.SummarySheet, 22);
+    EXPECT_EQ(d.SummaryDataOne, 1);
+    EXPECT_EQ(d.SummaryDataTwo, 5);
+    EXPECT_EQ(definer_->Combo6->itemText(0), Text(5881));
+    EXPECT_EQ(definer_->Combo7->itemText(5), definer_->Work().ColumnWork[User1].ShownFieldName);
+
+    // Shown again when the column is selected again; a field column offers no list.
+    select(indexOfSlot(Quantity));
+    EXPECT_FALSE(definer_->SSCheck2->isVisible());
+    EXPECT_TRUE(definer_->Combo1->isVisible());
+    select(indexOfSlot(User1));
+    EXPECT_TRUE(definer_->SSCheck2->isChecked());
+    EXPECT_EQ(definer_->Combo5->currentIndex(), 2);
+    EXPECT_EQ(definer_->Combo7->currentIndex(), 5);
+
+    // Cleared: an ordinary column again, with no sheet.
+    QCoreApplication::processEvents();
+    QTest::mouseClick(definer_->SSCheck2, Qt::LeftButton, {}, QPoint(4, definer_->SSCheck2->height() / 2));
+    EXPECT_FALSE(d.ListBox);
+    EXPECT_EQ(d.SummarySheet, 0);
+    EXPECT_TRUE(definer_->Combo1->isVisible());
+    EXPECT_FALSE(definer_->Combo5->isVisible());
+}
+
+TEST_F(MinutesAttribTest, AReservedNameKeepsTheListFlagAndGroupKindFixed)
+{
+    definer_->Work().ColumnWork[User2].ShownFieldName = Text(8178);
+    definer_->Work().ColumnWork[User2].ListBox = true;
+    select(indexOfSlot(User2));
+    EXPECT_TRUE(definer_->Label5->isVisible());
+    EXPECT_FALSE(definer_->SSCheck2->isEnabled());
+    EXPECT_FALSE(definer_->SSCheck2->isChecked());
+    EXPECT_FALSE(definer_->SumGroups->isEnabled());
+    EXPECT_FALSE(definer_->Work().ColumnWork[User2].ListBox);
+}
+
+// The environment workbook of the list sheets: 37 sheets, the heading rows of sheets 3 and 4.
+class ListSheetsTest : public ColumnsFixture {
+protected:
+    void SetUp() override
+    {
+        ColumnsFixture::SetUp();
+        while (environment_.sheetCount() < LastListSheet)
+            environment_.insertSheet(environment_.sheetCount() + 1);
+        for (int i = 1; i <= LastListSheet; ++i)
+            environment_.renameSheet(i, QStringLiteral("Feuille %1").arg(i));
+        environment_.sheet(3).setText(1, 1, QStringLiteral("MO"));
+        environment_.sheet(4).setText(104, 2, Text(6328));
+    }
+    sheet::Workbook environment_;
+};
+
+TEST_F(ListSheetsTest, OkLaysOutTheSheetOfEachListColumnOnceAndKeepsItsValues)
+{
+    auto& defs = startup::G().Estimates.ViewColumnDefs[0];
+    defs[User1].ShownFieldName = QStringLiteral("Repère");
+    defs[User1].ListBox = true;
+    defs[User1].SummarySheet = 21;
+    defs[User1].SummaryDataOne = 1;
+    defs[User1].SummaryDataTwo = 5;
+    defs[User2].ShownFieldName = QStringLiteral("Zone");
+    defs[User2].ListBox = true;
+    defs[User2].SummarySheet = 21;
+    sheet::Sheet& page = environment_.sheet(21);
+    page.setText(5, 2, QStringLiteral("Cuisine"));
+    page.setFormula(6, 2, QStringLiteral("\"Sal\"&\"on\""));
+    page.setNumber(505, 1, 3);
+    page.setNumber(10, 3, 99);
+    {
+        MinutesAttrib definer(0, false, calc::SubstitutionColumns{}, {&environment_, QString()});
+        definer.show();
+        // The combo of sheets names the environment's sheets 20 to 37.
+        EXPECT_EQ(definer.Combo5->count(), LastListSheet - FirstListSheet + 1);
+        EXPECT_EQ(definer.Combo5->itemText(1), QStringLiteral("Feuille 21"));
+        definer.Command1[MinutesAttrib::OkButton]->click();
+        ASSERT_TRUE(definer.Validated());
+    }
+    EXPECT_EQ(page.text(1, 1), QStringLiteral("Repère")) << "the second list column of the sheet is skipped";
+    EXPECT_EQ(page.text(3, 2), Text(4441));
+    EXPECT_EQ(page.text(3, 3), defs[10].ShownFieldName);
+    EXPECT_EQ(page.text(3, 4), defs[User1].ShownFieldName);
+    EXPECT_EQ(page.text(5, 2), QStringLiteral("Cuisine"));
+    EXPECT_EQ(page.formula(6, 2), QStringLiteral("\"Sal\"&\"on\""));
+    EXPECT_EQ(page.number(5, 1), 1);
+    EXPECT_EQ(page.number(503, 1), 499);
+    EXPECT_EQ(page.text(504, 2), Text(6328));
+    EXPECT_EQ(page.formula(504, 3), QStringLiteral("SUM(C4:C503)"));
+    EXPECT_EQ(page.number(505, 1), 3);
+    EXPECT_EQ(page.text(10, 3), QString()) << "the totals wait for the next collection";
+    EXPECT_FALSE(page.format(5, 2).locked);
+    EXPECT_TRUE(page.format(5, 3).locked);
+    EXPECT_EQ(environment_.sheet(22).text(1, 1), QString());
+}
+
+TEST_F(ListSheetsTest, ACurrentSheetIsLeftAloneUnlessForcedAndALockedSheetKeepsItsListLocked)
+{
+    environment::BuildListColumnSheet(environment_, 20, QStringLiteral("Repère"), QStringLiteral("A"),
+                                      QStringLiteral("B"), false, QString());
+    sheet::Sheet& page = environment_.sheet(20);
+    page.setNumber(10, 3, 99);
+    page.setText(7, 2, QStringLiteral("   "));
+    environment::BuildListColumnSheet(environment_, 20, QStringLiteral("Repère"), QStringLiteral("A"),
+                                      QStringLiteral("B"), false, QString());
+    EXPECT_EQ(page.number(10, 3), 99) << "the sheet was current";
+    QString locks(LastListSheet, QLatin1Char(' '));
+    locks[19] = QLatin1Char('X');
+    environment::BuildListColumnSheet(environment_, 20, QStringLiteral("Repère"), QStringLiteral("A"),
+                                      QStringLiteral("B"), true, locks);
+    EXPECT_EQ(page.number(10, 3), 0);
+    EXPECT_EQ(page.entryText(7, 2), QStringLiteral("   "));
+    EXPECT_TRUE(page.format(5, 2).locked);
+    // A sheet outside 20 to 37 is never touched.
+    environment::BuildListColumnSheet(environment_, 19, QStringLiteral("Repère"), QString(), QString(), true,
+                                      QString());
+    EXPECT_EQ(environment_.sheet(19).text(1, 1), QString());
+}
+
+TEST_F(ListSheetsTest, TheDefinerDeletesTheBrowserFileOfTheTempFolder)
+{
+    startup::G().TempFolder = testsupport::Home() + QStringLiteral("Temp/");
+    const QString browser = startup::G().TempFolder + QStringLiteral("Browser.tmp");
+    testsupport::WriteFile(browser, "x");
+    MinutesAttrib definer(0, false, calc::SubstitutionColumns{}, {&environment_, QString()});
+    EXPECT_FALSE(QFile::exists(browser));
+}
+
 class NomenclatureDefinerTest : public ColumnsFixture {};
+
+TEST_F(NomenclatureDefinerTest, AColumnTheMinuteAlsoShowsKeepsItsListAndFormulaToTheMinute)
+{
+    auto& e = startup::G().Estimates;
+    e.ColumnDefs[0][User1].PositionOfField = 4;
+    e.ViewColumnDefs[0][User1].ListBox = true;
+    e.ViewColumnDefs[0][User1].SummarySheet = 24;
+    MinutesAttrib definer(0, true, calc::SubstitutionColumns{});
+    definer.show();
+    QCoreApplication::processEvents();
+    const auto& items = definer.ShownItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].Kind == ShownItemKind::Field && items[i].Slot == User1) {
+            definer.ListView2->setFocus();
+            definer.ListView2->setCurrentItem(definer.ListView2->topLevelItem(int(i)));
+        }
+    EXPECT_TRUE(definer.Label3->isVisible());
+    EXPECT_FALSE(definer.Text3->isVisible());
+    EXPECT_FALSE(definer.SSCheck2->isEnabled());
+    EXPECT_TRUE(definer.SSCheck2->isChecked());
+    EXPECT_TRUE(definer.Combo5->isVisible());
+    EXPECT_FALSE(definer.Combo5->isEnabled());
+    EXPECT_FALSE(definer.Combo6->isVisible());
+    EXPECT_FALSE(definer.Text2->isEnabled());
+}
 
 TEST_F(NomenclatureDefinerTest, TheNomenclatureHasNoKindColumnsAndKeepsTheMinuteOnes)
 {

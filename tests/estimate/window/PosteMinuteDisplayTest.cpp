@@ -11,6 +11,7 @@
 #include "startup/LanguageTable.h"
 #include "TestSupport.h"
 
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -242,6 +243,51 @@ TEST_F(PosteMinuteDisplayTest, GroupBracketsAreDrawnBesideTheLevelsOfTheShownRow
     EXPECT_TRUE(minuteSheet(w).format(head, column(w, minute::SlotDescription)).font.underline);
 }
 
+TEST_F(PosteMinuteDisplayTest, ATypedLevelIsStoredAndTheTasksBracketsFollowOnTheTimer)
+{
+    Poste& w = openGrouped(MakeGroupedEstimate());
+    w.Options.TheRowsAreShownGrouped = false;
+    showMinute(w);
+    const int u = w.Minute.Map.SHAREDColGroupStructure;
+    ASSERT_GT(u, 0);
+    const int head = rowOf(w, 1);
+    const int last = rowOf(w, 4);
+    const auto has = [&](double x1, double y1, double x2, double y2) {
+        for (const sheet::DrawingObject& o : minuteSheet(w).objects())
+            if (o.x1 == x1 && o.y1 == y1 && o.x2 == x2 && o.y2 == y2)
+                return true;
+        return false;
+    };
+    const double x2 = u - 1 + 0.16;
+    const auto tickOfLast = [&] { return has(x2, last - 0.5, u - 1 + 0.76, last - 0.5); };
+    const auto bracketToLast = [&] { return has(x2, head - 0.5, x2, last - 0.5); };
+    ASSERT_FALSE(tickOfLast());
+
+    test::Type(w, last, u, QStringLiteral("2"));
+    EXPECT_EQ(test::Stored(w, GroupedTask, 4, "FreeUSERNumField02"), 2);
+    EXPECT_EQ(minuteSheet(w).number(last, u), 2);
+    EXPECT_TRUE(w.TimerGroupStructure.isActive());
+    EXPECT_FALSE(tickOfLast()) << "the brackets wait for the timer";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tickOfLast(); }, 2000));
+    EXPECT_TRUE(bracketToLast());
+    EXPECT_FALSE(has(x2, head - 0.5, x2, head + 1.5)) << "the old bracket is gone";
+    EXPECT_FALSE(w.TimerGroupStructure.isActive());
+
+    // A level beyond 9: refused with its message; nothing stored, no redraw due.
+    testsupport::Ui().expectBox(Text(8179));
+    test::Type(w, rowOf(w, 3), u, QStringLiteral("10"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(test::Stored(w, GroupedTask, 3, "FreeUSERNumField02"), 2);
+    EXPECT_EQ(minuteSheet(w).number(rowOf(w, 3), u), 2);
+    EXPECT_FALSE(w.TimerGroupStructure.isActive());
+
+    // A view switch drops a redraw still due.
+    test::Type(w, last, u, QStringLiteral("0"));
+    ASSERT_TRUE(w.TimerGroupStructure.isActive());
+    w.MenuStrip("A");
+    EXPECT_FALSE(w.TimerGroupStructure.isActive());
+}
+
 TEST_F(PosteMinuteDisplayTest, HighlighterMarksOnMinuteLinesAreStoredPaintedAndSurviveSaveAndReopen)
 {
     const QString path = MakeGroupedEstimate();
@@ -296,6 +342,21 @@ TEST_F(PosteMinuteDisplayTest, FontToolsSetTheirOwnAttributeOnly)
     w.MinuteSetFont(0, -1, -1);
     EXPECT_EQ(storedFreeField(w, 4).mid(4, 3), QStringLiteral(" X "));
     EXPECT_FALSE(minuteSheet(w).format(rowOf(w, 4), column(w, minute::SlotDescription)).font.italic);
+}
+
+TEST_F(PosteMinuteDisplayTest, FontToolsWaitWhileACellIsEdited)
+{
+    Poste& w = openGrouped(MakeGroupedEstimate());
+    w.Options.TheRowsAreShownGrouped = false;
+    showMinute(w);
+    selectLines(w, 4, 4);
+    minuteSheet(w).setActiveCell(rowOf(w, 4), column(w, minute::SlotDescription));
+    ASSERT_TRUE(w.F1Book1(2)->beginEdit(true));
+    testsupport::Ui().expectBox(Text(6054));
+    w.MinuteSetFont(-1, 1, -1);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(storedFreeField(w, 4).mid(4, 3).trimmed(), QString());
+    w.F1Book1(2)->abandonEdit();
 }
 
 TEST_F(PosteMinuteDisplayTest, TheHighlighterMarksTaskRowsAndLaysShapesOnTheBill)

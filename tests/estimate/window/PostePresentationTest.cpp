@@ -232,6 +232,45 @@ TEST_F(PostePresentationTest, TheDefinerReshapesTheMinuteAndOkLaysTheSheetOut)
     EXPECT_EQ(s.number(cable + 2, user), 29); // "@": the total row sums the lines
 }
 
+TEST_F(PostePresentationTest, AListColumnChosenInTheDefinerGetsItsEnvironmentSheetOnOk)
+{
+    Poste& w = openMinute();
+    constexpr int Zone = 38;
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(22);
+    page.setText(5, 2, QStringLiteral("Cuisine"));
+    script([&](columns::MinutesAttrib& d) {
+        EXPECT_EQ(d.Combo5->itemText(2), page.name());
+        for (int i = 0; i < d.ListView1->topLevelItemCount(); ++i)
+            if (d.ListView1->topLevelItem(i)->data(0, Qt::UserRole).toInt() == Zone)
+                d.ListView1->setCurrentItem(d.ListView1->topLevelItem(i));
+        d.ListView1->setFocus();
+        d.Command1[columns::MinutesAttrib::AddField]->click();
+        SelectShown(d, ShownIndex(d, Zone));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(d.SSCheck2, Qt::LeftButton, {}, QPoint(4, d.SSCheck2->height() / 2));
+        ASSERT_TRUE(d.SSCheck2->isChecked());
+        d.Combo5->setCurrentIndex(2);
+        Q_EMIT d.Combo5->activated(2);
+        d.Combo6->setCurrentIndex(1);
+        Q_EMIT d.Combo6->activated(1);
+        SelectShown(d, ShownIndex(d, Zone));
+        if (const QByteArray shot = qgetenv("ZERADERU_LIST_DEFINER_SHOT"); !shot.isEmpty())
+            d.grab().save(QString::fromLocal8Bit(shot));
+        d.Command1[columns::MinutesAttrib::OkButton]->click();
+    });
+    G().DialogParam1.clear();
+    w.ShowMinutePresentationDialog();
+
+    const auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
+    EXPECT_TRUE(defs[Zone].ListBox);
+    EXPECT_EQ(defs[Zone].SummarySheet, 22);
+    EXPECT_EQ(defs[Zone].SummaryDataOne, 1);
+    EXPECT_EQ(page.text(1, 1), defs[Zone].ShownFieldName);
+    EXPECT_EQ(page.text(3, 3), defs[10].ShownFieldName);
+    EXPECT_EQ(page.text(5, 2), QStringLiteral("Cuisine"));
+    EXPECT_EQ(page.text(504, 2), Text(6328));
+}
+
 TEST_F(PostePresentationTest, CancelChangesNothingAndTheWindowsComeBack)
 {
     Poste& w = openMinute();
