@@ -162,6 +162,8 @@ TEST_F(MinuteEditCommands, GroupAndSeparateForPrintingMarkTheSelectedLines)
     testsupport::Ui().expectBox(startup::Text(1420));
     frame->SSToolBarsMDITR_ToolClick("ID_Separeral'impression");
     EXPECT_EQ(PrintGroupMarks(w.WPRObject, key), QStringLiteral("  FGGG F"));
+}
+
 // The font tools in the minute view: only their own style of the selected lines, undone by the undo tool.
 TEST_F(MinuteEditCommands, TheFontToolsStyleTheSelectedLinesAndCanBeUndone)
 {
