@@ -19,6 +19,8 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace bordereau {
 
 namespace {
@@ -30,6 +32,7 @@ constexpr double LowestCoeff = 0.01, HighestCoeff = 10;
 constexpr int DialogWidth = 6120, DialogHeight = 2025, SheetWidth = 6255, SheetHeight = 1575;
 constexpr int ButtonTop = SheetHeight + 15, ButtonHeight = 375;
 constexpr int BelowCentre = 1000;
+constexpr int CoeffRowHeight = 210;
 
 // Left and width (twips) of the buttons by index.
 constexpr std::array<std::pair<int, int>, 5> ButtonPlaces = {
@@ -59,7 +62,10 @@ KBordereau::KBordereau(startup::EstimateWindowBase& window, QWidget* parent)
     setModal(true);
     setFixedSize(ui::TwipsToPixelsX(DialogWidth), ui::TwipsToPixelsY(DialogHeight));
     F1Book1 = new sheet::SheetView(this);
-    F1Book1->setGeometry(TwipsRect(0, 0, SheetWidth, SheetHeight));
+    // The six rows fill the sheet: no scrolling, and no wider than the window.
+    F1Book1->setGeometry(TwipsRect(0, 0, std::min(SheetWidth, DialogWidth), SheetHeight));
+    F1Book1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    F1Book1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (std::size_t i = 0; i < Command1.size(); ++i) {
         Command1[i] = new QPushButton(this);
         Command1[i]->setAutoDefault(false);
@@ -98,8 +104,9 @@ void KBordereau::Form_Load()
             Command1[std::size_t(index)]->setEnabled(false);
     sheet::Sheet& sheet = F1Book1->sheet();
     sheet.setColWidth(1, 1, 300);
-    sheet.setColWidth(CoeffTextColumn, CoeffTextColumn, 4200);
+    sheet.setColWidth(CoeffTextColumn, CoeffTextColumn, 3900);
     sheet.setColWidth(CoeffValueColumn, CoeffValueColumn, 1100);
+    sheet.setRowHeight(1, CoeffRow(BordereauCoeffCount), CoeffRowHeight); // the six rows fit the sheet
     sheet.setText(1, CoeffTextColumn, Text(2077));
     sheet.setText(1, CoeffValueColumn, Text(1602));
     for (int n = 1; n <= BordereauCoeffCount; ++n) {

@@ -268,6 +268,8 @@ TEST_F(PosteCoefficientsTest, TheTransferWritesTheTypedCoefficientsIntoTheChosen
         },
         [&](TransferCoeffs& transfer) {
             EXPECT_EQ(transfer.windowTitle(), Text(5826));
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                transfer.grab().save(QStringLiteral("/tmp/TransferCoeffs.png"));
             for (QTreeWidgetItemIterator it(transfer.Outline1); *it; ++it)
                 ++outlineItems;
             // Chapter 1 and its branch.
