@@ -283,6 +283,13 @@ void Poste::RecalculateCosts()
 void Poste::Timer3_Timer()
 {
     Timer3.stop();
+    if (Quitting || !isOpen())
+        return;
+    // The records are being rewritten: the box comes once they are back.
+    if (DeferredWorkMustWait()) {
+        Timer3.start();
+        return;
+    }
     sheet::Workbook& book = EstimateBook();
     const int row = views_[0]->Row();
     const int col = views_[0]->Col();

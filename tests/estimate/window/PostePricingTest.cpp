@@ -191,6 +191,20 @@ TEST_F(PostePricingTest, DetailsBoxShowsTheUnforcedCostOfAForcedPrice)
     EXPECT_TRUE(w.Text2()->text().endsWith(QStringLiteral("#N/A")));
 }
 
+TEST_F(PostePricingTest, ThePriceDetailsTimerOfAClosedWindowLeavesItsRecordsAlone)
+{
+    Poste& w =
+        openForced(QStringLiteral("Closed"), QStringLiteral("WPRForcedPricePerUnit = 80, WPRForcedCoeff = NULL"));
+    w.MnuCalcItem_Click(3);
+    w.F1Book1(0)->setRow(2 + 3);
+    w.F1Book1(0)->setCol(ColE);
+    w.Timer3.start();
+    // The estimate closes its records before the box is due; the window is deleted later.
+    w.Quitting = true;
+    w.CloseWPRForQuit();
+    EXPECT_NO_THROW(QTest::qWait(700));
+}
+
 TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
 {
     Poste& w = openPriced();
