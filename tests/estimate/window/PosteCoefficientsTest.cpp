@@ -299,6 +299,32 @@ TEST_F(PosteCoefficientsTest, TheTransferWritesTheTypedCoefficientsIntoTheChosen
     EXPECT_NEAR(field(CoeffLeaf12, QStringLiteral("WPRPVAfterCoeffs")).toDouble(), 62.5 * 1.8, 0.005);
 }
 
+TEST_F(PosteCoefficientsTest, TheTransferWritesThroughTheWindowsConnectionInsideAPendingUndoPoint)
+{
+    Poste& w = openWithCoefficients();
+    select(5);
+    w.MenuStrip(QStringLiteral("M"));
+    w.CommitAndBeginTrans(0, QStringLiteral("coefficients"));
+    ASSERT_TRUE(w.UndoPending());
+    // The undo point already holds the estimate file for writing.
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRLabel = 'x' WHERE WPRPosOnScreen = 4"));
+    answerDialogs(
+        [](KBordereau& dialog) {
+            TypeIn(*dialog.F1Book1, 2, 3, QStringLiteral("1.2"));
+            dialog.Command1[KBordereau::Transfer]->click();
+            dialog.Command1[KBordereau::Close]->click();
+        },
+        [](TransferCoeffs& transfer) {
+            transfer.Outline1->setCurrentItem(transfer.Outline1->topLevelItem(0)->child(1)->child(0));
+            transfer.Command1->click();
+            transfer.Command2->click();
+        });
+    w.Command2_Click();
+    EXPECT_TRUE(testsupport::Ui().shownBoxes().isEmpty());
+    EXPECT_DOUBLE_EQ(value(CoeffLeaf21, 1), 1.2);
+    EXPECT_DOUBLE_EQ(value(CoeffLeaf11, 1), 0);
+}
+
 TEST_F(PosteCoefficientsTest, LeavingTheEnvironmentViewCarriesItsMainCoefficientIntoTheTasks)
 {
     Poste& w = openWithCoefficients();
