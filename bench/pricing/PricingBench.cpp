@@ -107,6 +107,8 @@ public:
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     bordereau::RowWriterSettings RowSettings() const override { return {}; }
     void ReadInformation(int) override {}
+    void RebindMinuteKeepingPosition() override {}
+    void RealignRecordsets() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
         return calc::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, false}, price, nudged);
@@ -122,6 +124,9 @@ public:
     void SetTaskNodeText(int, const QString&) override {}
     void QuantityStored() override {}
     void StartRepricing() override {}
+    void StartAsianTimer() override {}
+    void UpdateScenarioDefinedName() override {}
+    void ShowBordereauCellInfo() override {}
     void StartPriceDetails() override {}
     void RecalculateCosts() override {}
     void X_RecInWPRMemo(int, QString&) override {}

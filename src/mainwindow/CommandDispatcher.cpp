@@ -450,6 +450,22 @@ template <bool Incidences> void FreezePricesCommand(const Command& c)
         c.window->FreezePrices(Incidences);
 }
 
+// The bordereau coefficients dialog; in the minute view after an undo point.
+void BordereauCoefficientsCommand(const Command& c)
+{
+    if (!c.window || !c.in("ABEM"))
+        return;
+    if (c.in("M"))
+        c.closeUndoPoint();
+    c.window->Command2_Click();
+}
+
+void FreezeCoefficientsCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->FreezeCalculatedCoefficients();
+}
+
 // The repair: the save with a reindex, then the environment's formats from the master.
 void RepairCommand(const Command& c)
 {
@@ -780,8 +796,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RemoveLink"), NotBuilt()},
         {QStringLiteral("ID_RemoveAllLinks"), NotBuilt()},
         {QStringLiteral("ID_FixInMin"), NotBuilt()},
-        {QStringLiteral("ID_FreezeCalculatedCoefficients"), NotBuilt()},
-        {QStringLiteral("ID_Coefficientsbordereau"), NotBuilt()},
+        {QStringLiteral("ID_FreezeCalculatedCoefficients"), {&FreezeCoefficientsCommand, WindowCommand::FreezeCoeffs}},
+        {QStringLiteral("ID_Coefficientsbordereau"), {&BordereauCoefficientsCommand, WindowCommand::BordereauCoeffs}},
         {QStringLiteral("ID_Reach100"), NotBuilt()},
         {QStringLiteral("ID_FrozenArea"), NotBuilt()},
         {QStringLiteral("ID_TrackToTrack"), NotBuilt()},

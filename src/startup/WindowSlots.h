@@ -53,6 +53,8 @@ enum class WindowCommand {
     FontFormat,         // TheToolFormat outside the minute, MinuteSetFont in it
     Alignment,          // ToolAlign
     GridLines,          // SheetShowGridLines in views A and B, MinShowGridLines in M
+    BordereauCoeffs,    // Command2_Click: the bordereau coefficients dialog
+    FreezeCoeffs,       // FreezeCalculatedCoefficients in view E
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -155,6 +157,10 @@ public:
     // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values,
     // 4 make the task an option, 5 make the option a normal task again.
     virtual void ModeSelected(qint16 /*item*/) {}
+    // The bordereau coefficients dialog over the current task (or the whole estimate).
+    virtual void Command2_Click() {}
+    // The environment's calculated kind coefficients frozen into values, after confirmation.
+    virtual void FreezeCalculatedCoefficients() {}
     // Every option of the estimate a normal task again, after confirmation.
     virtual void MnuEditItemKillOptions_Click() {}
     // Removes every forced price: 0 of the tasks, 1 of the minutes.

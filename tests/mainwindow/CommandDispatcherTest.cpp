@@ -193,6 +193,12 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Variante", "M", {}},
         {"ID_Supprimertouteslesoptions", "A", {"Est.KillOptions"}},
         {"ID_Supprimertouteslesoptions", "E", {}},
+        // Coefficients: the bordereau dialog in the minute after an undo point; the freeze in view E
+        {"ID_Coefficientsbordereau", "B", {"Est.BordereauCoeffs"}},
+        {"ID_Coefficientsbordereau", "M", {"Est.Commit-1", "Est.BordereauCoeffs"}},
+        {"ID_Coefficientsbordereau", "T", {}},
+        {"ID_FreezeCalculatedCoefficients", "E", {"Est.FreezeCoeffs"}},
+        {"ID_FreezeCalculatedCoefficients", "A", {}},
         // Data
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},

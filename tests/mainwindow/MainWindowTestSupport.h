@@ -76,6 +76,8 @@ public:
     void MnuCalcItem_Click(qint16 index) override { Log() << name_ + ".Calc" + QString::number(index); }
     void ModeSelected(qint16 item) override { Log() << name_ + ".PriceMode" + QString::number(item); }
     void MnuEditItemKillOptions_Click() override { Log() << name_ + ".KillOptions"; }
+    void Command2_Click() override { Log() << name_ + ".BordereauCoeffs"; }
+    void FreezeCalculatedCoefficients() override { Log() << name_ + ".FreezeCoeffs"; }
     void GoDirectlyToEnviron(qint16 page) override { Log() << name_ + ".EnvironPage" + QString::number(page); }
     void RepairEnvironFromMaster() override { Log() << name_ + ".RepairEnviron"; }
     void DefineIterations() override { Log() << name_ + ".Iterations"; }

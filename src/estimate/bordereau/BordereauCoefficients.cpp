@@ -63,10 +63,16 @@ bool WriteCoeffForBordereau(startup::EstimateWindowBase& window, int n, double v
         return false;
     dao::Recordset& task = w.TaskRecords();
     task.Edit();
-    task(CoeffTextField(n)).setValue(text.trimmed().left(BordereauTextSize));
-    task(CoeffValueField(n)).setValue(value);
+    SetBordereauCoeff(task, n, value, text);
     task.Update();
     return true;
+}
+
+void SetBordereauCoeff(dao::Recordset& task, int n, double value, const QString& text)
+{
+    CheckCoeffNumber(n);
+    task(CoeffTextField(n)).setValue(text.trimmed().left(BordereauTextSize));
+    task(CoeffValueField(n)).setValue(value);
 }
 
 double GetValueAfterCoeffs(startup::EstimateWindowBase& window, double price)

@@ -1,6 +1,7 @@
 // Coefficient changes: fixed minute prices compensated in the coefficients,
-// the environment's coefficients into the tasks, the offer to reprice the
-// minutes, and the snapshot that tells whether the coefficients changed.
+// the environment's coefficients into the tasks (and their formulas frozen),
+// the offer to reprice the minutes, and the snapshot that tells whether the
+// coefficients changed.
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/PriceSteps.h"
 
@@ -11,6 +12,7 @@
 #include "startup/LanguageTable.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace bordereau {
 
@@ -19,6 +21,7 @@ namespace {
 using startup::Text;
 
 constexpr int FirstKindRow = 4; // kind k on row k + 4 of the environment's kind sheets
+constexpr int LabourKindSheet = 3, SupplyKindSheet = 4;
 constexpr int LastMinuteLine = 9999;
 constexpr int MainValueSheet = 2, MainValueRow = 7, MainValueColumn = 3;
 constexpr int SellingPriceColumnFirst = 26, SellingPriceColumnLast = 31; // ViewColumnDefs entries
@@ -171,19 +174,93 @@ void WriteMultipleCoeffInTree(startup::EstimateWindowBase& window)
     PricingWindow& w = PricingOf(window);
     if (CoefficientsHeldBack(w))
         return;
+    SetCoeffsAreAutoSet(window);
+    QCoreApplication::processEvents();
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     const bool modeOne = w.PricingOptions().PVMode == 1;
     startup::EstimateSlotArrays& e = startup::G().Estimates;
     const auto slot = startup::SlotIndex(window.QuotationID);
     sheet::Workbook* environment = w.EnvironmentBook();
+    // A cell without a number gives 0: the pricing then names the tasks that use that kind.
     for (int k = 0; k < startup::KindCount; ++k) {
         const int row = k + FirstKindRow;
         e.TimeKindCoeffs.at(slot)[std::size_t(k)] =
-            environment ? EnvironmentNumber(*environment, 3, row, modeOne ? 10 : 9) : 0;
+            environment ? EnvironmentNumber(*environment, LabourKindSheet, row, modeOne ? 10 : 9) : 0;
         e.SupplyKindCoeffs.at(slot)[std::size_t(k)] =
-            environment ? EnvironmentNumber(*environment, 4, row, modeOne ? 8 : 7) : 0;
+            environment ? EnvironmentNumber(*environment, SupplyKindSheet, row, modeOne ? 8 : 7) : 0;
     }
     RepriceAfterCoeffs(window);
+}
+
+void WriteCoeffsOnLeavingEnviron(startup::EstimateWindowBase& window)
+{
+    PricingWindow& w = PricingOf(window);
+    PricingState& state = w.Pricing();
+    // During a global recalculation the coefficients are written at the first exit only.
+    if (state.AlreadyDoneEnv && state.FormMDIEnv)
+        return;
+    if (w.PricingOptions().PVMode != 0)
+        WriteMultipleCoeffInTree(window);
+    else
+        WriteCoeffInTree(window);
+    if (state.FormMDIEnv)
+        state.AlreadyDoneEnv = true;
+}
+
+bool SetCoeffsAreAutoSet(startup::EstimateWindowBase& window)
+{
+    PricingWindow& w = PricingOf(window);
+    estimatefile::EstimateOptions& o = w.PricingOptions();
+    if (o.PVMode != 2)
+        return o.CoeffsAreAutoSet;
+    o.CoeffsAreAutoSet = false;
+    sheet::Workbook* environment = w.EnvironmentBook();
+    if (!environment)
+        return false;
+    for (const auto& [sheetNumber, column] : {std::pair{LabourKindSheet, 9}, std::pair{SupplyKindSheet, 7}}) {
+        if (sheetNumber > environment->sheetCount())
+            continue;
+        const sheet::Sheet& kinds = environment->sheet(sheetNumber);
+        for (int row = FirstKindRow; row < FirstKindRow + startup::KindCount; ++row)
+            if (kinds.formula(row, column).contains(QLatin1Char('!'))) {
+                o.CoeffsAreAutoSet = true;
+                return true;
+            }
+    }
+    return false;
+}
+
+bool FreezeCalculatedCoefficients(startup::EstimateWindowBase& window, const QDateTime& lastSave,
+                                  const std::function<bool()>& saveEstimate)
+{
+    PricingWindow& w = PricingOf(window);
+    constexpr qint64 SaveReminderSeconds = qint64(0.009 * 86400);
+    if (!lastSave.isValid() || lastSave.secsTo(QDateTime::currentDateTime()) > SaveReminderSeconds) {
+        const QString question = Text(6749) + QStringLiteral("\r\r") + Text(5908);
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, Text(5908)) == ui::vbYes && !saveEstimate()) {
+            ui::MsgBox(Text(4092), ui::vbCritical);
+            window.SetNeedToSave();
+            window.GiveFocusTOActiveControl();
+            return false;
+        }
+    }
+    const QString warning = Text(7577) + QStringLiteral("\r\r") + Text(7578) + QStringLiteral("\r\r") + Text(7579);
+    if (ui::MsgBox(warning, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(7580)) != ui::vbYes)
+        return false;
+    if (sheet::Workbook* environment = w.EnvironmentBook())
+        for (const auto& [sheetNumber, column] : {std::pair{LabourKindSheet, 9}, std::pair{SupplyKindSheet, 7}}) {
+            if (sheetNumber > environment->sheetCount())
+                continue;
+            sheet::Sheet& kinds = environment->sheet(sheetNumber);
+            for (int row = FirstKindRow; row < FirstKindRow + startup::KindCount; ++row)
+                if (kinds.hasFormula(row, column))
+                    kinds.setValue(row, column, kinds.value(row, column));
+        }
+    const bool wasAutoSet = w.PricingOptions().CoeffsAreAutoSet;
+    const bool changed = SetCoeffsAreAutoSet(window) != wasAutoSet;
+    window.SetNeedToSave();
+    window.GiveFocusTOActiveControl();
+    return changed;
 }
 
 void OfferSellingPriceRecalculation(startup::EstimateWindowBase& window)

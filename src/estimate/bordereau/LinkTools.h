@@ -6,6 +6,9 @@
 namespace toolbar {
 class ToolBarModel;
 }
+namespace startup {
+class EstimateWindowBase;
+}
 
 namespace bordereau {
 
@@ -13,5 +16,10 @@ namespace bordereau {
 // is disabled; without it "remove all links" is enabled and the automatic link
 // tool keeps its state. The tools that act on one link are disabled either way.
 void SetLinkTools(toolbar::ToolBarModel& tools, qint16 envirWord);
+
+// Writes `price` into the unit price (E) of every other task row of the link group of the
+// active row's task (column AU of the task sheet); nothing for an unlinked task, a parent
+// reached from the bordereau, or while the bordereau coefficients are in use.
+void CopyUnitPriceToLinkedRows(startup::EstimateWindowBase& window, double price);
 
 } // namespace bordereau

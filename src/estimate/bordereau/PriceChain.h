@@ -8,6 +8,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QDateTime;
+
 namespace bordereau {
 
 // Prices the whole task tree and rewrites every task row. `MsgErrorDisp` is
@@ -32,6 +36,18 @@ void CompensateFixedMinutePrices(startup::EstimateWindowBase& window);
 void WriteCoeffInTree(startup::EstimateWindowBase& window);
 void WriteMultipleCoeffInTree(startup::EstimateWindowBase& window);
 
+// Run when view E is left: the environment's coefficients into the tasks,
+// once only during a global recalculation (FormMDIEnv, AlreadyDoneEnv).
+void WriteCoeffsOnLeavingEnviron(startup::EstimateWindowBase& window);
+// In price mode 2: whether a kind coefficient is a formula referring to another
+// sheet (CoeffsAreAutoSet, set and returned); other modes keep the flag.
+bool SetCoeffsAreAutoSet(startup::EstimateWindowBase& window);
+// After the save reminder (`saveEstimate` false: failed) and confirmation, the
+// kind coefficient formulas of mode 2 become their values; true when
+// CoeffsAreAutoSet changed, so that the tools' states need refreshing.
+bool FreezeCalculatedCoefficients(startup::EstimateWindowBase& window, const QDateTime& lastSave,
+                                  const std::function<bool()>& saveEstimate);
+
 // Offers to recalculate every minute with its selling prices after the coefficients changed.
 void OfferSellingPriceRecalculation(startup::EstimateWindowBase& window);
 
@@ -50,6 +66,8 @@ bool BordFieldsHoldCoefficients(qint32 envirWord);
 void GetCoeffForBordereau(startup::EstimateWindowBase& window, int n, double& value, QString& text);
 // Stores coefficient n; refused (false) while the fields hold link data.
 bool WriteCoeffForBordereau(startup::EstimateWindowBase& window, int n, double value, const QString& text);
+// Coefficient n of a record being edited: the text trimmed and cut to 40 characters.
+void SetBordereauCoeff(dao::Recordset& task, int n, double value, const QString& text);
 // The price through the five coefficients, rounded after each one to the minute price digits.
 double GetValueAfterCoeffs(startup::EstimateWindowBase& window, double price);
 // Records the product of the five coefficients into column G (one task, or

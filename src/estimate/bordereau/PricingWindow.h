@@ -30,7 +30,8 @@ struct PricingState {
     bool FromCalculPR = false;
     bool InternalQTIsOk = false; // internal quantities are current
     bool SetOptionsOk = false;   // option subtrees marked in this global or cost run
-    bool FormMDIEnv = false;     // the environment has its own window
+    bool FormMDIEnv = false;     // a global recalculation runs: the environment is left once
+    bool AlreadyDoneEnv = false; // the coefficients were written at that exit
     bool ForcePVVentilation = false;
     double CoeffMajor = 0; // main coefficient (margin percent) while PVMode is 0
     // Snapshot of SetActivatedTimePV: row 0 supply kinds, row 1 labour kinds.
@@ -64,6 +65,11 @@ public:
     virtual RowWriterSettings RowSettings() const = 0;
     // Re-reads the selected task into the window (mode 0).
     virtual void ReadInformation(int mode) = 0;
+    // In the minute view: the minute sheet laid out again where the user stood, on the
+    // task of the current line (after a change of a task's price entry).
+    virtual void RebindMinuteKeepingPosition() = 0;
+    // Puts the window's task recordsets back in step with each other (AssignRecordsets).
+    virtual void RealignRecordsets() = 0;
     // The estimate's rounding of unit selling prices (nudged: halves away
     // from zero, else to even) and the digits of minute selling prices.
     virtual double RoundPricePerUnit(double price, bool nudged) const = 0;
@@ -78,6 +84,12 @@ public:
     virtual dao::Database EstimateDatabase() = 0;
     // The label of the task's tree node at a screen position.
     virtual void SetTaskNodeText(int position, const QString& text) = 0;
+    // A label was stored: the parents' captions are rewritten soon (AsianTimer).
+    virtual void StartAsianTimer() = 0;
+    // The environment's name of the active scenario follows TheActiveScenario.
+    virtual void UpdateScenarioDefinedName() = 0;
+    // In view B: the status band shows the active cell's content, or that it is locked.
+    virtual void ShowBordereauCellInfo() = 0;
     // A typed quantity was stored: reprice soon, or mark the selling prices wrong.
     virtual void QuantityStored() = 0;
     // The deferred recalculation of all tasks (250 ms) and the price details box (500 ms).

@@ -3,6 +3,8 @@
 #include "estimate/bordereau/TypedValues.h"
 
 #include "estimate/bordereau/Columns.h"
+#include "estimate/bordereau/KBordereau.h"
+#include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/TypedPrices.h"
 
@@ -144,6 +146,7 @@ QString StoreTypedLabel(PricingWindow& w, int taskRow, const QString& typed)
 {
     const QString label = CutTypedText(typed, TypedLabelLimit(), 1360, ui::vbCritical);
     w.SetTaskNodeText(taskRow - FirstTaskSheetRow, label);
+    w.StartAsianTimer();
     if (!SeekTaskOfRow(w, taskRow))
         return label;
     StoreTaskField(w, "WPRLabel", label);
@@ -213,6 +216,7 @@ void EndScenarioDisplay(PricingWindow& w)
     tasks.setText(1, ColD, Text(5558));
     tasks.setText(2, ColD, QString());
     w.PricingOptions().TheActiveScenario.clear();
+    w.UpdateScenarioDefinedName();
     w.Pricing().InternalQTIsOk = false;
 }
 
@@ -352,6 +356,7 @@ void StoreOnBordereau(PricingWindow& w, const TypedCell& cell, QString& text, in
     } else if (cell.col == ColA && bordereau.text(cell.row, ColJ).isEmpty()) {
         bordereau.setText(cell.row, ColA, text);
         RecordBordereauText(w, cell.row);
+        w.StartAsianTimer();
         bordereau.modifyFormat(sheet::Range::cell(cell.row, ColA), [](sheet::CellFormat& f) { f.font.color = 0; });
     } else if (cell.col == ColA) {
         const QString label = StoreTypedLabel(w, cell.taskRow, text);
@@ -401,12 +406,24 @@ bool HasForcedSellingPrice(const dao::Recordset& r)
 // Whether a price cell of a leaf takes typing.
 bool PriceCellOpen(PricingWindow& w, int taskRow, int col)
 {
-    if (BordFieldsHoldCoefficients(w.PricingOptions().EnvirWord))
-        return false;
     const bool byTotal = w.PricingBook().sheet(TaskSheetNumber).number(taskRow, ColN) != 0;
     if ((col == ColF && !byTotal) || (col == ColE && byTotal))
         return false;
     return col > ColG || !SeekTaskOfRow(w, taskRow) || !HasForcedSellingPrice(w.TaskRecords());
+}
+
+// With the bordereau coefficients in use the price cells take no typing: the
+// coefficient cell opens the coefficients dialog, the others say why.
+bool PriceCellRefusedForCoefficients(PricingWindow& w, int taskRow, int col)
+{
+    if (!BordFieldsHoldCoefficients(w.PricingOptions().EnvirWord))
+        return false;
+    if (col == ColG) {
+        if (SeekTaskOfRow(w, taskRow))
+            ShowBordereauCoefficients(w.Base());
+    } else
+        ui::MsgBox(Text(2359), ui::vbCritical);
+    return true;
 }
 
 bool TaskSheetCellOpen(PricingWindow& w, int row, int col)
@@ -416,10 +433,12 @@ bool TaskSheetCellOpen(PricingWindow& w, int row, int col)
         return col > ColI;
     if (col < ColE || col > ColI)
         return true;
+    if (PriceCellRefusedForCoefficients(w, row, col))
+        return false;
     if (!w.HasSubTasks(row - FirstTaskSheetRow))
         return PriceCellOpen(w, row, col);
     w.TypedEntry().PendingParentTaskKey = key;
-    return !BordFieldsHoldCoefficients(w.PricingOptions().EnvirWord);
+    return true;
 }
 
 bool BordereauCellOpen(PricingWindow& w, int row, int col)
@@ -430,6 +449,8 @@ bool BordereauCellOpen(PricingWindow& w, int row, int col)
     const QString key = bordereau.text(row, ColJ);
     if (key.isEmpty() || key == QLatin1String("NODE"))
         return col == ColA || col == ColB;
+    if (col >= ColE && PriceCellRefusedForCoefficients(w, int(bordereau.number(row, ColL)), col))
+        return false;
     return col < ColE || PriceCellOpen(w, int(bordereau.number(row, ColL)), col);
 }
 
@@ -514,13 +535,18 @@ void StoreTypedTaskValue(startup::EstimateWindowBase& window, QString& text, int
             return;
     } else {
         if (InFreeArea(book, cell.row)) {
+            w.ShowBordereauCellInfo();
             w.StartPriceDetails();
             return;
         }
         cell.taskRow = int(book.sheet(BordereauSheetNumber).number(cell.row, ColL));
         StoreOnBordereau(w, cell, text, cancel, handedOn);
+        w.ShowBordereauCellInfo();
     }
     w.Base().SetNeedToSave();
+    // Only a unit price goes to the linked rows: a coefficient, a total or a selling price is the task's own.
+    if (handedOn && cell.col == ColE && !text.trimmed().startsWith(QLatin1Char('=')))
+        CopyUnitPriceToLinkedRows(window, *handedOn);
     FinishTypedEntry(w, cell, text);
 }
 

@@ -20,8 +20,9 @@ void StoreTypedTaskValue(startup::EstimateWindowBase& window, QString& text, int
 
 // Whether an edit may start in a cell of a task row of the current sheet:
 // refused on the computed one of the unit/total pair, on E to G of a forced
-// selling price, on E to I while the bordereau coefficients are in use, and
-// on the cells no record stands behind. Notes the cell's text and, on a
+// selling price, on E to I while the bordereau coefficients are in use (with
+// their message; G opens the coefficients dialog instead), and on the cells
+// no record stands behind. Notes the cell's text and, on a
 // price of a parent row, the parent's key.
 bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col);
 

@@ -141,6 +141,7 @@ void ToggleUnitTotal(startup::EstimateWindowBase& window, bool toTotal)
     const int taskRow = ActiveTaskRow(w.PricingBook());
     if (taskRow >= FirstTaskSheetRow)
         SwitchTaskRow(w, taskRow, toTotal);
+    w.RebindMinuteKeepingPosition();
     w.Pricing().InternalQTIsOk = false;
     bool fromCalcAll = false, optionQuantities = true;
     RecallInternalQuantities(window, fromCalcAll, optionQuantities);

@@ -425,6 +425,11 @@ public:
     void WriteCoeffInTree() override;
     void WriteMultipleCoeffInTree() override;
     void SetActivatedTimePV() override;
+    // The environment's coefficients into the tasks as view E is left; whether mode 2's
+    // coefficients are formulas (with the freeze tool's state); their freeze into values.
+    void WriteCoeffsOnLeavingEnviron();
+    void SetCoeffsAreAutoSet();
+    void FreezeCalculatedCoefficients() override;
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
     void ReadInformation(bool flag) override { ReadInformation(int(flag)); }
@@ -440,6 +445,9 @@ public:
     bordereau::TypedEntryState& TypedEntry() override { return TypedState; }
     void SetTaskNodeText(int position, const QString& text) override;
     void StartRepricing() override { Timer15.start(); }
+    void StartAsianTimer() override { asianTimer_.start(); }
+    void UpdateScenarioDefinedName() override;
+    void ShowBordereauCellInfo() override;
     void StartPriceDetails() override { Timer3.start(); }
     void RecalculateCosts() override;
     void MinutePricesUnfixed() override;
@@ -448,6 +456,9 @@ public:
     void MnuSubEditItem_Click(qint16 index) override;
     void FreezePrices(bool lockIncidencesOnly) override;
     void MnuEditItemKillOptions_Click() override;
+    void Command2_Click() override;
+    void RealignRecordsets() override { AssignRecordsets(); }
+    void RebindMinuteKeepingPosition() override;
     // The price details box beside a forced price (Timer3 shows it, Timer4 hides
     // it 1500 ms later) and the unit/total drag cursor (Timer2).
     QLabel* Text2() const { return text2_; }
@@ -672,6 +683,7 @@ private:
     void F1Book1_SelChange();
     // --- environment workbook
     void SetUpEnvironment();
+    void LeaveEnvironmentView();
     void EnterEnvironmentView();
     void LoadEnvironment();
     void EnvironTabs_Click(int index);

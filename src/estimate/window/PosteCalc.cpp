@@ -5,8 +5,11 @@
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/environment/EnvironmentServices.h"
 #include "estimate/minute/MinuteLineRecalc.h"
+#include "estimatefile/EstimateSave.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -90,6 +93,7 @@ void Poste::RunFlagsToPricing()
     PriceState.FromCalculPR = RunFlags.FromCalculPR;
     PriceState.SetOptionsOk = RunFlags.SetOptionsOk;
     PriceState.FormMDIEnv = RunFlags.FormMDIEnv;
+    PriceState.AlreadyDoneEnv = RunFlags.AlreadyDoneEnv;
 }
 
 void Poste::PricingToRunFlags()
@@ -100,6 +104,7 @@ void Poste::PricingToRunFlags()
     RunFlags.FromCalculPR = PriceState.FromCalculPR;
     RunFlags.SetOptionsOk = PriceState.SetOptionsOk;
     RunFlags.FormMDIEnv = PriceState.FormMDIEnv;
+    RunFlags.AlreadyDoneEnv = PriceState.AlreadyDoneEnv;
 }
 
 void Poste::WithRunFlags(const std::function<void()>& service)
@@ -223,6 +228,27 @@ void Poste::WriteCoeffInTree()
 void Poste::WriteMultipleCoeffInTree()
 {
     WithRunFlags([&] { bordereau::WriteMultipleCoeffInTree(*this); });
+}
+
+void Poste::WriteCoeffsOnLeavingEnviron()
+{
+    Environment.CurrentTabVCI = EnvironWorkbook().currentSheet();
+    WithRunFlags([&] { bordereau::WriteCoeffsOnLeavingEnviron(*this); });
+}
+
+void Poste::SetCoeffsAreAutoSet()
+{
+    bordereau::SetCoeffsAreAutoSet(*this);
+    if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
+        if (toolbar::Tool* freeze = bar->tool(QStringLiteral("ID_FreezeCalculatedCoefficients")))
+            freeze->setEnabled(Options.PVMode == 2 && Options.CoeffsAreAutoSet);
+}
+
+void Poste::FreezeCalculatedCoefficients()
+{
+    const auto save = [this] { return estimatefile::SaveEstimatePlain(*this); };
+    if (bordereau::FreezeCalculatedCoefficients(*this, LastSaveTime, save))
+        toolbars::UpdateMenusForCurrentView(0);
 }
 
 void Poste::SetActivatedTimePV()

@@ -187,6 +187,11 @@ void Poste::LoadENVVar()
     environment::PublishEstimateVariables({&EnvironWorkbook(), &EstimateBook()}, std::size_t(QuotationID),
                                           {startup::GetEstimateFileName(QuotationID), Options.ThisEstimateIsASituation,
                                            true});
+    UpdateScenarioDefinedName();
+}
+
+void Poste::UpdateScenarioDefinedName()
+{
     environment::UpdateScenarioDefinedName(EnvironWorkbook(), Options.TheActiveScenario);
 }
 

@@ -1,6 +1,7 @@
 // The estimate window's keys: key-down routing per sheet and view, key-up and the wheel.
 #include "estimate/window/Poste.h"
 
+#include "estimate/bordereau/TypedValues.h"
 #include "estimate/environment/ListWriters.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/Rates.h"
@@ -299,6 +300,12 @@ void Poste::F1Book1_DblClick(int index, int row, int col)
         sheet::Workbook& book = EstimateBook();
         const int current = view->Col();
         const int taskRow = view->Row();
+        // With the bordereau coefficients in use the coefficient cell opens their dialog.
+        if (current == 7 && (Options.EnvirWord & 0x800) && taskRow >= tasks::TaskSheetFirstRow &&
+            !bordereau::StartTypedTaskEdit(*this, taskRow, current)) {
+            view->cancelDoubleClickEdit();
+            return;
+        }
         const bool priceColumn = current >= 5 && current <= 9;
         const int position = taskRow - tasks::TaskSheetFirstRow;
         if (priceColumn && book.currentSheet() == EstimateTaskSheet &&

@@ -302,6 +302,14 @@ void Poste::QuicklyRebindTheODBC()
     calc::RebindMinuteRestoringPosition(*this, position, task);
 }
 
+void Poste::RebindMinuteKeepingPosition()
+{
+    if (TheWhereAmIString != QLatin1String("M"))
+        return;
+    QuicklyRebindTheODBC();
+    OpenTaskOfCurrentLine();
+}
+
 void Poste::FullyRebindTheODBC()
 {
     Minute.ODBCIsBinded = false;

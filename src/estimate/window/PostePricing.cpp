@@ -4,6 +4,7 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/bordereau/Columns.h"
+#include "estimate/bordereau/KBordereau.h"
 #include "estimate/bordereau/OptionalTasks.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/PriceLocks.h"
@@ -222,6 +223,36 @@ void Poste::MnuEditItemKillOptions_Click()
     bordereau::KillOptions(*this);
 }
 
+void Poste::ShowBordereauCellInfo()
+{
+    if (TheWhereAmIString != QLatin1String("B"))
+        return;
+    const sheet::Sheet& bordereau = EstimateBook().sheet(2);
+    const sheet::CellRef active = bordereau.selection().active;
+    const int grandTotal = int(bordereau.number(1, cols::ColM));
+    const bool freeArea = active.col >= cols::ColAA || (grandTotal >= FirstTaskRow && active.row > grandTotal);
+    const auto show = [this](const QString& text, const QColor& colour) {
+        QPalette palette = frame10_->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        frame10_->setPalette(palette);
+        frame10_->setText(text);
+        frame10_->show();
+        if (!panel5_->isVisible())
+            frame10_->raise();
+    };
+    if (!freeArea && bordereau.format(active.row, active.col).locked)
+        show(Text(2305), Qt::red);
+    else if (!freeArea && active.col != cols::ColB)
+        show(bordereau.text(active.row, active.col), frame10_->palette().color(QPalette::Highlight));
+    else
+        frame10_->hide();
+}
+
+void Poste::Command2_Click()
+{
+    bordereau::ShowBordereauCoefficients(*this);
+}
+
 void Poste::MinutePricesUnfixed()
 {
     calc::MarkAllTasksForRecalc(*this, WPRObject);
@@ -252,6 +283,13 @@ void Poste::RecalculateCosts()
 void Poste::Timer3_Timer()
 {
     Timer3.stop();
+    if (Quitting || !isOpen())
+        return;
+    // The records are being rewritten: the box comes once they are back.
+    if (DeferredWorkMustWait()) {
+        Timer3.start();
+        return;
+    }
     sheet::Workbook& book = EstimateBook();
     const int row = views_[0]->Row();
     const int col = views_[0]->Col();

@@ -2,6 +2,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/minute/MinuteLineNumbering.h"
@@ -132,6 +133,9 @@ bool Poste::Offers(startup::WindowCommand command) const
     // The minute saves through its own File menu; the nomenclature and environment ones are not built.
     case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);
     case startup::WindowCommand::SaveAs: return QStringLiteral("ABM").contains(TheWhereAmIString);
+    case startup::WindowCommand::BordereauCoeffs:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);
+    case startup::WindowCommand::FreezeCoeffs: return TheWhereAmIString == QLatin1String("E");
     default: return false;
     }
 }
@@ -258,6 +262,8 @@ void Poste::MenuStrip(const QString& letter)
     HideTreeTip();
     if (TheWhereAmIString == QLatin1String("T"))
         LeaveReorganiseView();
+    if (TheWhereAmIString == QLatin1String("E"))
+        LeaveEnvironmentView();
     if (Quitting)
         return;
     RunningRecall = true;
@@ -345,6 +351,7 @@ void Poste::EnterEnvironmentView()
 {
     if (!Environment.DataSheetIsLoaded)
         LoadEnvironment();
+    SetActivatedTimePV();
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* mode = tools->tool(QStringLiteral("ID_Mode"))) {
             const QSignalBlocker quiet(tools);
@@ -360,6 +367,14 @@ void Poste::EnterEnvironmentView()
     SetWindowBusy(false);
     viewSwitchRunning_ = false;
     GiveFocusTOActiveControl();
+}
+
+// The coefficients go into the tasks; a change since the view was entered makes the selling prices wrong.
+void Poste::LeaveEnvironmentView()
+{
+    WriteCoeffsOnLeavingEnviron();
+    if (!GlobalPVIsWrong && bordereau::ActivatedCoeffsChanged(*this))
+        startup::SetGlobalPVIsWrong(*this, true);
 }
 
 void Poste::UpdateAlignmentButtons()

@@ -45,6 +45,8 @@ public:
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     RowWriterSettings RowSettings() const override { return {}; }
     void ReadInformation(int) override {}
+    void RealignRecordsets() override {}
+    void RebindMinuteKeepingPosition() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
         return calc::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, (options.EnvirWord & 0x2000) != 0},
@@ -64,6 +66,9 @@ public:
     void SetTaskNodeText(int, const QString&) override {}
     void QuantityStored() override {}
     void StartRepricing() override {}
+    void StartAsianTimer() override {}
+    void ShowBordereauCellInfo() override {}
+    void UpdateScenarioDefinedName() override {}
     void StartPriceDetails() override {}
     void RecalculateCosts() override {}
     void X_RecInWPRMemo(int, QString&) override {}

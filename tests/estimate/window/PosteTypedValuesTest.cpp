@@ -2,6 +2,7 @@
 // task record, the other sheet and the totals hold afterwards.
 #include "PosteFixture.h"
 
+#include "database/DirectoryFiles.h"
 #include "estimate/bordereau/Columns.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -10,6 +11,8 @@
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -165,10 +168,20 @@ TEST_F(PosteTypedValuesTest, OnlyThePriceCellsThatMeanSomethingTakeTyping)
         EXPECT_FALSE(type(1, TypedLeaf11Row, col, QStringLiteral("1"))) << col;
     EXPECT_TRUE(type(1, TypedLeaf11Row, ColH, QString()));
     EXPECT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("1")));
-    // With the bordereau coefficients in use, only G remains, and its dialog is not typing.
+    // With the bordereau coefficients in use, the prices say why they refuse typing and G opens its dialog.
     w.Options.EnvirWord |= 0x800;
-    for (int col : {ColE, ColG, ColH, ColI})
+    int dialogs = 0;
+    database::G().RunModal = [&dialogs](QDialog& dialog) {
+        ++dialogs;
+        dialog.reject();
+    };
+    for (int col : {ColE, ColH, ColI}) {
+        testsupport::Ui().expectBox(Text(2359));
         EXPECT_FALSE(type(1, TypedLeaf12Row, col, QStringLiteral("1"))) << col;
+    }
+    EXPECT_FALSE(type(1, TypedLeaf12Row, ColG, QStringLiteral("1")));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 TEST_F(PosteTypedValuesTest, APriceTypedOnAParentIsSpreadOverTheLeavesOfItsBranch)
@@ -564,6 +577,38 @@ TEST_F(PosteTypedValuesTest, OptionRequestsThatBreakARuleAreRefusedAndAllOptions
     EXPECT_DOUBLE_EQ(field(TypedLeaf21, "WPRQuantity").toDouble(), 2);
     EXPECT_LT(sheetOf(1).number(TypedChapter2Row, ColM), sheetOf(2).number(1, ColM));
     EXPECT_TRUE(w.GlobalPVIsWrong);
+}
+
+TEST_F(PosteTypedValuesTest, OnlyATypedUnitPriceReachesTheLinkedRows)
+{
+    Poste& w = openPriced();
+    // 1.1 (the master) and 2.1 share link 7.
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRBordText01 = ?, WPRBordText02 = 'LINKED', "
+                                       "WPRBordValue01 = 7 WHERE WPRIndex IN (?, ?)"),
+                        {TypedLeaf11, TypedLeaf11, TypedLeaf21});
+    w.ReindexCurrentFile(-1, 0, -1);
+    ASSERT_EQ(sheetOf(1).number(TypedLeaf21Row, ColAU), 7);
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("120")));
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf21Row, ColE), 120);
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf12Row, ColE), 50) << "not in the link";
+    // A coefficient and a selling price are the task's own.
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColG, QStringLiteral("1.5")));
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf21Row, ColE), 120);
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColH, QStringLiteral("200")));
+    EXPECT_EQ(sheetOf(1).number(TypedLeaf21Row, ColE), 120);
+}
+
+TEST_F(PosteTypedValuesTest, TheStatusBandShowsTheTypedBordereauCellOrHidesInTheFreeArea)
+{
+    Poste& w = openPriced();
+    w.MenuStrip(QStringLiteral("B"));
+    const int row = bordereauRow(TypedLeaf11Row);
+    ASSERT_TRUE(type(2, row, ColE, QStringLiteral("120")));
+    EXPECT_TRUE(w.Frame10()->isVisibleTo(&w));
+    const bool locked = sheetOf(2).format(row, ColE).locked;
+    EXPECT_EQ(w.Frame10()->text(), locked ? Text(2305) : sheetOf(2).text(row, ColE));
+    ASSERT_TRUE(type(2, row, ColAA, QStringLiteral("note")));
+    EXPECT_FALSE(w.Frame10()->isVisibleTo(&w));
 }
 
 } // namespace
