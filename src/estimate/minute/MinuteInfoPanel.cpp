@@ -78,6 +78,8 @@ MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
         const int col = 2 + i / 4 * 2;
         auto* caption = new QLabel(Text(InfoCaptionTexts[std::size_t(i)]), this);
         caption->setFont(bold);
+        if (i == UserFieldInfo)
+            userFieldCaption_ = caption;
         grid->addWidget(caption, row, col, Qt::AlignLeft);
         infos_[std::size_t(i)] = new QLabel(this);
         infos_[std::size_t(i)]->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -99,6 +101,11 @@ void MinuteInfoPanel::showTotals(const MinuteTotalsOfTask& totals, bool notUpToD
         totals_[i]->setText(notUpToDate ? Text(5658) : texts[i]);
         totals_[i]->setStyleSheet(notUpToDate ? QStringLiteral("color: red") : QString());
     }
+}
+
+void MinuteInfoPanel::setUserFieldCaption(const QString& caption)
+{
+    userFieldCaption_->setText(caption);
 }
 
 void MinuteInfoPanel::showLine(const MinuteLineInfo& line)

@@ -50,12 +50,15 @@ public:
     // Amounts follow with `money`; totals not up to date show the recalculation notice in red.
     void showTotals(const MinuteTotalsOfTask& totals, bool notUpToDate, const QString& money);
     void showLine(const MinuteLineInfo& line);
+    // The caption of the user-defined field, as the estimate names it.
+    void setUserFieldCaption(const QString& caption);
     const QLabel* total(TotalLabel which) const { return totals_[std::size_t(which)]; }
     const QLabel* info(InfoLabel which) const { return infos_[std::size_t(which)]; }
 
 private:
     std::array<QLabel*, TotalLabelCount> totals_{};
     std::array<QLabel*, InfoLabelCount> infos_{};
+    QLabel* userFieldCaption_ = nullptr;
 };
 
 } // namespace minute

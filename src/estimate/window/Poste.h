@@ -40,10 +40,12 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollBar;
 class QTabBar;
 class QTreeWidgetItem;
 
@@ -373,7 +375,7 @@ public:
     bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
     double RoundPricePerUnit(double price, bool nudged) const override;
     int GetNbDecRoundedPriceInMinutes() const override;
-    bool RecalculateMinutesWithPrices() override { return false; }
+    bool RecalculateMinutesWithPrices() override;
     // The calculation commands of the task and bordereau views (CalcCommand),
     // keeping the task sheet's selection.
     enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
@@ -480,6 +482,17 @@ public:
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     void StoreTypedMinuteValue(QString& text);
     QTimer* MTimer2() { return &mTimer2_; }
+    // The minute view's check box that shows the task header, its line scroll bar
+    // (over the rows of the current task) and its page scroll bar (resting at 50).
+    QCheckBox* SSCheck1 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QScrollBar* VScroll2 = nullptr;
+    // Lays the minute view out in its panel.
+    void ReEvaluateMinuteSize();
+    // Fits the line scroll bar to the block of rows of the current task.
+    void SetMinuteScrollRange();
+    void VScroll1_Change(int value);
+    void VScroll2_Change(int value);
     // The highlighter: in view M marks the current or selected lines; in views A
     // and B enters the marking mode that the main window's StabiloTimer ends.
     void SetStabilo(qint16 color, qint16 icon) override;
@@ -495,6 +508,16 @@ public:
     void MMnuFileItem_Click(qint16 index) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     void AssignSelLines();
+    // LastLineInMinute from the open task's last line; unchanged when the seek fails.
+    void SetLastLineInMinute();
+    // MCloneRecordset on the line where MinuteRecordset stands.
+    void AssignCloneRecordset();
+    // The open minute's total cost, its error flag and its task key.
+    void GetSummDataForWPR(double& total, bool& inError, QString& key) const;
+    // The key of the first task without sub-tasks in screen order, selected in the tree.
+    QString GetFirstMinuteInDevis();
+    // Selects the whole rows of the block of lines around the active row of the minute sheet.
+    void SelectAllMinute() override;
     // The records of the transfer file as new lines at the current minute line
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
@@ -643,6 +666,7 @@ private:
     // --- environment workbook
     void SetUpEnvironment();
     void EnterEnvironmentView();
+    void LeaveEnvironmentView();
     void LoadEnvironment();
     void EnvironTabs_Click(int index);
     void EnvironF1Book1_StartEdit(int& cancel);
@@ -755,6 +779,12 @@ private:
     QTimer timer7_, timer8_, asianTimer_;
     // --- minute view
     QTimer mTimer2_; // opens the task of the clicked minute line
+    void ConnectMinuteViewControls();
+    struct MinuteScrollState {
+        bool RangeUpdating = false; // the line scroll bar is being set: its change is ignored
+        int RangeRow = 0;           // the current row when its range was last set
+        bool PageBusy = false;      // the page scroll bar's change is at work
+    } minuteScroll_;
     bool imageInNoms_ = false;
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet

@@ -63,6 +63,7 @@ bool IsPositionableLine(const sheet::Sheet& sheet, int row)
 void Poste::ConnectMinuteSheet()
 {
     minuteInfo_ = new minute::MinuteInfoPanel(panel2_);
+    ConnectMinuteViewControls();
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
@@ -77,6 +78,8 @@ void Poste::ConnectMinuteSheet()
 void Poste::F1Book2_SelChange()
 {
     ShowMinuteTotals();
+    if (books_[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
+        SetMinuteScrollRange();
     Timer1.start();
 }
 
@@ -87,9 +90,11 @@ void Poste::MinuteEmulateFormLoading()
     auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
     if (defs[UserDefinedFieldSlot].ShownFieldName.trimmed().isEmpty())
         defs[UserDefinedFieldSlot].ShownFieldName = Text(1456);
+    minuteInfo_->setUserFieldCaption(defs[UserDefinedFieldSlot].ShownFieldName.left(10).trimmed());
     try {
         minute::LoadKindsCurrenciesAndRates(WPRObject, QuotationID, Options.MasterMoney,
-                                            Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+                                            Options.ThirdEnvirWord & minute::NameFirstBit,
+                                            minute::ReadEstimateLanguage(WPRObject), Minute);
         minute::OpenMinuteRecordsets(WPRObject, Minute);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
@@ -699,6 +704,7 @@ void Poste::EnterMinuteView()
         OpenQuotation(key);
     BindToODBC(false);
     views_[2]->show();
+    SetMinuteScrollRange();
     SetUndoTool(QString());
 }
 
@@ -714,12 +720,8 @@ void Poste::LeaveMinuteView()
 void Poste::LayOutMinutePanel(int left, int width, int height)
 {
     Place(panel2_, left, 0, width, height);
-    const int top = minuteInfo_->height();
-    minuteInfo_->setGeometry(0, 0, panel2_->width(), top);
-    views_[2]->setGeometry(0, top, panel2_->width(), panel2_->height() - top);
     panel2_->show();
-    minuteInfo_->show();
-    views_[2]->show();
+    ReEvaluateMinuteSize();
 }
 
 } // namespace estimatewindow

@@ -2,6 +2,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/minute/MinuteLineNumbering.h"
@@ -269,6 +270,8 @@ void Poste::MenuStrip(const QString& letter)
         catalog_->hide();
     if (TheWhereAmIString == QLatin1String("M"))
         LeaveMinuteView();
+    else if (TheWhereAmIString == QLatin1String("E"))
+        LeaveEnvironmentView();
     TheWhereAmIString = wanted;
     toolbars::UpdateMenusForCurrentView(0);
     Pump();
@@ -341,6 +344,7 @@ void Poste::EnterEnvironmentView()
 {
     if (!Environment.DataSheetIsLoaded)
         LoadEnvironment();
+    SetActivatedTimePV();
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* mode = tools->tool(QStringLiteral("ID_Mode"))) {
             const QSignalBlocker quiet(tools);
@@ -356,6 +360,13 @@ void Poste::EnterEnvironmentView()
     SetWindowBusy(false);
     viewSwitchRunning_ = false;
     GiveFocusTOActiveControl();
+}
+
+void Poste::LeaveEnvironmentView()
+{
+    // Coefficients changed in the environment leave the task prices stale.
+    if (!GlobalPVIsWrong && bordereau::ActivatedCoeffsChanged(*this))
+        startup::SetGlobalPVIsWrong(*this, true);
 }
 
 void Poste::UpdateAlignmentButtons()

@@ -9,12 +9,15 @@
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace minute;
 
@@ -272,7 +275,7 @@ TEST(MinuteKindLists, TablesAreReadAndTidied)
                                   "HoursRatesInBasisDouble = 10 WHERE LineNumberHoursRates = ?"),
                    {QLatin1String(r.description), r.hours, r.n});
     MinuteSheetState state;
-    LoadKindsCurrenciesAndRates(db, 0, QStringLiteral("CHF"), false, state);
+    LoadKindsCurrenciesAndRates(db, 0, QStringLiteral("CHF"), false, ReadEstimateLanguage(db), state);
     const auto& e = startup::G().Estimates;
     EXPECT_EQ(e.SupplyKindNames[0][2], QStringLiteral("Cuivre"));
     EXPECT_EQ(e.CurrencyCodes[0][2].text(), QStringLiteral("USD"));
@@ -303,6 +306,90 @@ TEST(MinuteKindLists, TablesAreReadAndTidied)
         db.OpenRecordset(QStringLiteral("SELECT HoursRatesDescription FROM HoursRates WHERE LineNumberHoursRates = 1"),
                          dao::dbOpenSnapshot);
     EXPECT_EQ(rate(0).Value().toString(), QStringLiteral("[C] Pose"));
+}
+
+// The time unit of a labour rate saved in another language is rewritten in the
+// program's at load; one saved in the program's language, or without the option, stays.
+TEST(MinuteKindLists, TimeUnitsOfAnotherLanguageAreConvertedAtLoad)
+{
+    startup::G().Estimates.resize(1);
+    const struct {
+        const char* name;
+        std::optional<QString> language; // the estimate's "TheString_7005"
+        QString storedUnit, unitName;
+    } cases[] = {
+        {"no option", std::nullopt, QStringLiteral("Month"), Text(5947)},
+        {"same language", Text(7005).toUpper(), QStringLiteral("Month"), Text(5947)},
+        {"english", QStringLiteral("/Hour/Minute/Second/Day/Week/Month/Year/"), Text(4759), Text(4759)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testsupport::Home() + QLatin1String(c.name) + QStringLiteral(".DEV");
+        database::CreateEstimateDatabase(path, true, false, false);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        if (c.language)
+            db.Execute(QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES (?, ?)"),
+                       {QStringLiteral("TheString_7005"), *c.language});
+        // A rate counted in months of 160 hours.
+        db.Execute(QStringLiteral("UPDATE HoursRates SET HoursRatesDescription = 'Location', HoursRatesUnit = "
+                                  "'month', UnitPerHour = 160 WHERE LineNumberHoursRates = 1"));
+        MinuteSheetState state;
+        const EstimateLanguage language = ReadEstimateLanguage(db);
+        EXPECT_EQ(language.Differs, c.language && c.language->compare(Text(7005), Qt::CaseInsensitive) != 0);
+        LoadKindsCurrenciesAndRates(db, 0, QStringLiteral("EUR"), false, language, state);
+        EXPECT_EQ(startup::G().Estimates.HoursRateUnitNames[0][1], c.unitName);
+        dao::Recordset rate =
+            db.OpenRecordset(QStringLiteral("SELECT HoursRatesUnit FROM HoursRates WHERE LineNumberHoursRates = 1"),
+                             dao::dbOpenSnapshot);
+        EXPECT_EQ(rate(0).Value().toString().compare(c.storedUnit, Qt::CaseInsensitive), 0);
+        db.Close();
+    }
+}
+
+// The minute view's layout: the header under the sheet while the check box shows
+// it, the window's scroll bars at the sheet's right outside the nomenclature view.
+TEST(MinuteViewLayout, HeaderScrollBarsAndCheckBoxFollowThePanel)
+{
+    const struct {
+        bool headerShown, nomenclature;
+        QRect sheet, vScroll2;
+        QPoint check;
+    } cases[] = {
+        {true, false, {0, 0, 9680, 6520}, {9680, 5802, 240, 493}, {9705, 6295}},
+        {false, false, {0, 0, 9680, 7590}, {9680, 6872, 240, 493}, {9705, 7365}},
+        {true, true, {0, 0, 9900, 6520}, {9900, 5802, 240, 493}, {9710, 6295}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.headerShown) + std::to_string(c.nomenclature));
+        const MinuteViewGeometry g = ReEvaluateMinuteSize(10000, 8000, 1140, c.headerShown, c.nomenclature);
+        EXPECT_EQ(g.Frame, QRect(0, 6440, 9930, 1140));
+        EXPECT_EQ(g.FrameShown, c.headerShown);
+        EXPECT_EQ(g.Sheet, c.sheet);
+        EXPECT_EQ(g.VScroll1, QRect(c.sheet.width(), 0, 240, c.sheet.height() - 718));
+        EXPECT_EQ(g.VScroll2, c.vScroll2);
+        EXPECT_EQ(g.ScrollBarsShown, !c.nomenclature);
+        EXPECT_EQ(g.Check, c.check);
+    }
+}
+
+// The line scroll bar spans the block of the current row's task.
+TEST(MinuteViewLayout, ScrollRangeIsTheBlockOfTheCurrentTask)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    s.setRowCount(12);
+    // Row 1 a heading; rows 2-4 task A; 5 its total, 6 blank; rows 7-8 task B; 9 its total.
+    for (const auto& [row, key] : {std::pair{2, "A"}, {3, "A"}, {4, "A"}, {7, "B"}, {8, "B"}}) {
+        s.setText(row, TaskKeyColumn, QLatin1String(key));
+        s.setNumber(row, WholeIndexColumn, row);
+    }
+    const struct {
+        int row, low, high;
+    } cases[] = {{3, 1, 5}, {8, 6, 9}, {1, 1, 5}, {5, 1, 5}, {6, 6, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(MinuteScrollRange(s, c.row), std::make_pair(c.low, c.high));
+    }
 }
 
 } // namespace
