@@ -181,7 +181,7 @@ TEST_F(MinuteLayoutTest, FormulasAreCopiedDownByRowOffsetsAndTotalled)
     sheet::Workbook book;
     FormatMinuteColumns(book, map, 0, false, QString(), false);
     sheet::Sheet& s = book.sheet(1);
-    WriteColumnFormulas(s, map, 0, 7, 9, 10, QString());
+    WriteColumnFormulas(s, map, 0, 7, 9, 10, QString(), false);
     EXPECT_EQ(s.formula(7, 5), QStringLiteral("A7*B7+$E$2"));
     EXPECT_EQ(s.formula(8, 5), QStringLiteral("A8*B8+$E$2"));
     EXPECT_EQ(s.formula(9, 5), QStringLiteral("A9*B9+$E$2"));
@@ -193,10 +193,54 @@ TEST_F(MinuteLayoutTest, FormulasAreCopiedDownByRowOffsetsAndTotalled)
     // A single line row: the formula there only, not locked by the copy.
     sheet::Workbook single;
     FormatMinuteColumns(single, map, 0, false, QString(), false);
-    WriteColumnFormulas(single.sheet(1), map, 0, 3, 3, 4, QString());
+    WriteColumnFormulas(single.sheet(1), map, 0, 3, 3, 4, QString(), false);
     EXPECT_EQ(single.sheet(1).formula(3, 5), QStringLiteral("A3*B3+$E$2"));
     EXPECT_FALSE(single.sheet(1).hasFormula(4 + 1, 5));
     EXPECT_FALSE(single.sheet(1).format(3, 5).locked);
+}
+
+// After a group closed in the block, a user column summed on groups gets its formula
+// on the lines outside groups only; other formula columns on every line.
+TEST_F(MinuteLayoutTest, GroupedFormulasSkipTheGroupLines)
+{
+    defs()[SlotDescription].PositionOfField = 1;
+    defs()[36].PositionOfField = 2;
+    defs()[36].ColumnFormula = QStringLiteral("@A2*B2+$E$2");
+    defs()[36].SumGroupsKind = 1;
+    defs()[37].PositionOfField = 3;
+    defs()[37].ColumnFormula = QStringLiteral("A2+1");
+    defs()[SlotFreeField].PositionOfField = 4;
+    ColumnMap map = layOut();
+    const int freeField = map.GetTheColFromField(SlotFreeField);
+    ASSERT_GT(freeField, 0);
+    sheet::Workbook book;
+    FormatMinuteColumns(book, map, 0, false, QString(), false);
+    sheet::Sheet& s = book.sheet(1);
+    // Row 7 plain, 8 a group head, 9 a grouped line, 10 and 11 plain; the total in row 12.
+    s.setText(8, freeField, QStringLiteral("  F"));
+    s.setText(9, freeField, QStringLiteral("  G"));
+    s.setNumber(8, 5, 55);
+    WriteColumnFormulas(s, map, 0, 7, 11, 12, QString(), true);
+    for (const auto& [row, formula] : {std::pair{7, "A7*B7+$E$2"}, {10, "A10*B10+$E$2"}, {11, "A11*B11+$E$2"}})
+        EXPECT_EQ(s.formula(row, 5), QLatin1String(formula)) << row;
+    EXPECT_FALSE(s.hasFormula(8, 5));
+    EXPECT_EQ(s.number(8, 5), 55); // the group's sum stays
+    EXPECT_FALSE(s.hasFormula(9, 5));
+    EXPECT_TRUE(s.format(7, 5).locked);
+    EXPECT_EQ(s.formula(12, 5), QStringLiteral("SUM(E7:E11)"));
+    EXPECT_EQ(s.formula(9, 6), QStringLiteral("A9+1")); // not summed on groups
+
+    // Without a plain line the column gets no formula; without a closed group every line does.
+    sheet::Workbook grouped;
+    FormatMinuteColumns(grouped, map, 0, false, QString(), false);
+    sheet::Sheet& g = grouped.sheet(1);
+    g.setText(3, freeField, QStringLiteral("  F"));
+    g.setText(4, freeField, QStringLiteral("  G"));
+    WriteColumnFormulas(g, map, 0, 3, 4, 5, QString(), true);
+    EXPECT_FALSE(g.hasFormula(3, 5));
+    EXPECT_FALSE(g.hasFormula(4, 5));
+    WriteColumnFormulas(g, map, 0, 3, 4, 5, QString(), false);
+    EXPECT_EQ(g.formula(4, 5), QStringLiteral("A4*B4+$E$2"));
 }
 
 TEST(MinuteCodeTexts, NumberAndNameInBothOrders)
