@@ -465,7 +465,13 @@ public:
     void OpenTaskOfCurrentLine();
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
     void QuicklyRebindTheODBC() override;
+    // The minute's kind, currency and rate lists after the environment changed their
+    // tables: refilled, the sheet rebuilt when a kind shown in columns was renamed,
+    // the open minute recalculated in view M and the current line's task reopened.
+    void RememberKindDescriptions(bool hours) override;
     void CheckForBindCols() override;
+    void CheckForBindColsInCur() override;
+    void CheckForBindColsInHours() override;
     void FullyRebindTheODBC();
     // Selects the open task's node in the tree.
     void EmulateMinuteForm_Activate();
@@ -780,6 +786,8 @@ private:
     // --- minute view
     QTimer mTimer2_; // opens the task of the clicked minute line
     void ConnectMinuteViewControls();
+    std::array<QString, startup::KindCount> previousKindNames_; // as RememberKindDescriptions found them
+    void RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours);
     struct MinuteScrollState {
         bool RangeUpdating = false; // the line scroll bar is being set: its change is ignored
         int RangeRow = 0;           // the current row when its range was last set

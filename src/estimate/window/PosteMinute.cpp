@@ -8,8 +8,8 @@
 #include "estimate/calc/RecalculateTasks.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteCodeTexts.h"
-#include "estimate/minute/MinuteCompanionLines.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteCompanionLines.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteForcedPrices.h"
 #include "estimate/minute/MinuteGroupLevels.h"
@@ -22,6 +22,7 @@
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
+#include "estimate/minute/MinuteWorkbook.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
@@ -101,9 +102,46 @@ void Poste::MinuteEmulateFormLoading()
     }
 }
 
+void Poste::RememberKindDescriptions(bool hours)
+{
+    const auto& e = G().Estimates;
+    const auto s = std::size_t(QuotationID);
+    previousKindNames_ = hours ? e.HoursRateNames[s] : e.SupplyKindNames[s];
+}
+
 void Poste::CheckForBindCols()
 {
+    RebuildAfterKindChange(G().Estimates.SupplyKindNames[std::size_t(QuotationID)], false);
+}
+
+void Poste::CheckForBindColsInHours()
+{
+    Timer1.start();
+    RebuildAfterKindChange(G().Estimates.HoursRateNames[std::size_t(QuotationID)], true);
+}
+
+void Poste::CheckForBindColsInCur()
+{
     minute::FillKindLists(QuotationID, Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+}
+
+void Poste::RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours)
+{
+    NeedEnvirRefresh = true;
+    NeedAnEnvironRefresh(true);
+    Minute.MinuteInErrorCalc = true;
+    minute::FillKindLists(QuotationID, Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+    bool renamed = false;
+    for (std::size_t k = 1; k < names.size() && !renamed; ++k)
+        renamed = names[k].compare(previousKindNames_[k], Qt::CaseInsensitive) != 0;
+    if (Minute.Map.ThereAreRowInColsShown && renamed)
+        FullyRebindTheODBC();
+    if (hours)
+        Quietly([&] { minute::AssignDefinedNamesInTheBookMinutes(*books_[2], QuotationID); });
+    if (TheWhereAmIString == QLatin1String("M") && Minute.MinuteInErrorCalc)
+        MinuteRecalcTask();
+    OpenTaskOfCurrentLine();
+    books_[2]->setRepaint(true);
 }
 
 minute::MinuteDisplaySettings Poste::MinuteSettings() const

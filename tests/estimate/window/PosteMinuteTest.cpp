@@ -1,12 +1,14 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/environment/ListWriters.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteToolStates.h"
+#include "estimate/minute/MinuteWorkbook.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
@@ -347,6 +349,28 @@ TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
     EXPECT_FALSE(w.MinuteInfo()->isVisible());
     EXPECT_GT(view.height(), height);
     w.grab().save(QStringLiteral("/tmp/k2_minute_view_no_header.png"));
+}
+
+// The environment's writers of kinds, currencies and rates rebuild the minute's picker
+// lists; a new rate also reaches the minute workbook's names for the formulas.
+TEST_F(PosteMinuteTest, ChangedKindsCurrenciesAndRatesRebuildTheMinuteLists)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    ASSERT_TRUE(environment::WriteSupplyKindToTable(w, 4, QStringLiteral("Cuivre")));
+    EXPECT_TRUE(w.Minute.SupplyList.contains(QStringLiteral("04 - Cuivre")));
+    EXPECT_TRUE(w.NeedEnvirRefresh);
+    QString code = QStringLiteral("usd");
+    ASSERT_TRUE(environment::WriteCurrencyToTable(w, 7, code, 0.9));
+    EXPECT_TRUE(w.Minute.CurrencyList.contains(QStringLiteral("07 - USD")));
+    environment::HoursRateEntry rate{6, QStringLiteral("Monteur"), QStringLiteral("EUR"), 50, 1, Text(3079)};
+    ASSERT_TRUE(environment::WriteHoursRateToTable(w, rate));
+    EXPECT_TRUE(w.Minute.HoursList.contains(QStringLiteral("06 - Monteur")));
+    EXPECT_EQ(w.MinuteBook().nameDefinition(minute::RateValueName(6)), QStringLiteral("50"));
+    // The open minute was recalculated with the new tables.
+    EXPECT_FALSE(w.Minute.MinuteInErrorCalc);
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
 }
 
 TEST_F(PosteMinuteTest, SwitchingViewsKeepsTheColumnDefinitionSets)
