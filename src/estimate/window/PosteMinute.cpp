@@ -324,6 +324,7 @@ void Poste::EmulateMinuteForm_Activate()
         tasks.Seek(">=", {Minute.TaskCurrentlyOpen});
         if (tasks.NoMatch() || tasks("WPRIndex").Value().toString() != Minute.TaskCurrentlyOpen)
             return;
+        minuteInfo_->showOwner(minute::TaskOwnerLabelOf(tasks("TheTaskOwner").Value(), TheGlobalSharingUSER));
         const int index = tree_.indexOf(tasks("WPRPosOnScreen").Value().toInt());
         if (index >= 0 && items_[std::size_t(index)]) {
             catalog_->setCurrentItem(items_[std::size_t(index)]);
@@ -742,6 +743,8 @@ void Poste::EnterMinuteView()
         OpenQuotation(key);
     BindToODBC(false);
     views_[2]->show();
+    if (key.size() == TaskKeyLength)
+        EmulateMinuteForm_Activate();
     SetMinuteScrollRange();
     SetUndoTool(QString());
 }

@@ -6,6 +6,7 @@
 #include "estimate/minute/MinuteColumnFormulas.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -433,6 +434,28 @@ TEST(MinuteViewLayout, ScrollRangeIsTheBlockOfTheCurrentTask)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(MinuteScrollRange(s, c.row), std::make_pair(c.low, c.high));
+    }
+}
+
+TEST(MinuteInfoPanel, OwnerLabelShowsTheUserBeforeTheMarkInRedForTheSharingUser)
+{
+    const struct {
+        QVariant owner;
+        const char* sharing;
+        QString text;
+        bool red;
+    } cases[] = {
+        {QVariant(), "PAUL", Text(6341), false},
+        {QStringLiteral("  [\\ "), "PAUL", Text(6341), false},
+        {QStringLiteral("Paul[\\2026-12-01"), "PAUL", QStringLiteral("Paul"), true},
+        {QStringLiteral("Paul[\\2026-12-01"), "ANNE", QStringLiteral("Paul"), false},
+        {QStringLiteral("Anne"), "ANNE", QStringLiteral("Anne"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner.toString().toStdString());
+        const TaskOwnerLabel label = TaskOwnerLabelOf(c.owner, QLatin1String(c.sharing));
+        EXPECT_EQ(label.Text, c.text);
+        EXPECT_EQ(label.Red, c.red);
     }
 }
 

@@ -310,8 +310,13 @@ TEST_F(PosteMinuteTest, LineServicesFindTheLastLineTheCloneTheTotalsAndTheFirstM
 TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
 {
     Poste& w = openMinutes();
+    // The task's owner, in an estimate that nobody shares: named in black.
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("Paul[\\2026"), Task11});
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
+    EXPECT_EQ(w.MinuteInfo()->owner()->text(), QStringLiteral("Paul"));
+    EXPECT_TRUE(w.MinuteInfo()->owner()->styleSheet().contains(QLatin1String("black")));
     sheet::SheetView& view = *w.F1Book1(2);
     ASSERT_TRUE(w.SSCheck1->isVisible());
     EXPECT_TRUE(w.SSCheck1->isChecked());
