@@ -324,6 +324,13 @@ void PresentationCommand(const Command& c)
     c.window->ShowMinutePresentationDialog();
 }
 
+// An item of the minute's Edit menu, which only the minute view shows.
+void SelectAllMinuteCommand(const Command& c)
+{
+    if (c.window && c.in("M"))
+        c.window->SelectAllMinute();
+}
+
 // In any view: the group level of the lines selected in the minute sheet.
 template <bool Increment> void GroupLevelCommand(const Command& c)
 {
@@ -741,7 +748,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_PasteCell"), NotBuilt()},
         {QStringLiteral("ID_EffacerTout"), NotBuilt()},
         {QStringLiteral("ID_Premierelignedubordereau"), NotBuilt()},
-        {QStringLiteral("ID_Selectionnertout"), NotBuilt()},
+        {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
         {QStringLiteral("ID_Inserer"), NotBuilt()},
         {QStringLiteral("ID_Detruire"), NotBuilt()},
         {QStringLiteral("ID_InsererCLC"), NotBuilt()},

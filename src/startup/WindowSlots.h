@@ -131,6 +131,8 @@ public:
     virtual void ChangeMinuteGroupLevel(bool /*increment*/) {}
     // An item of the minute's Edit menu, after the undo point.
     virtual void MMnuEditItem_Click(qint16 /*index*/) {}
+    // Selects the block of minute lines around the active row.
+    virtual void SelectAllMinute() {}
     // The minute's File menu: 4 saves, 5 saves under another name, 8 prints the minute's rows.
     virtual void MMnuFileItem_Click(qint16 /*index*/) {}
     // Data menu: 20 reindexes the estimate.

@@ -234,4 +234,31 @@ TEST_F(MinuteEditCommands, TheGridToolLaysTheMinuteOutWithOrWithoutItsGrid)
     EXPECT_EQ(tools.tool("ID_Afficherlagrille")->state(), 0);
 }
 
+// Select all in the minute view selects the whole rows of the active row's block of lines.
+TEST_F(MinuteEditCommands, SelectAllTakesTheWholeRowsOfTheActiveTasksBlock)
+{
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    QString key;
+    estimatewindow::Poste& w = openWithLines("First", "S", 5, key);
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const int row = rowOf(w, key, 3);
+    s.setActiveCell(row, 6);
+    ASSERT_TRUE(tools.tool("ID_Selectionnertout")->enabled());
+    // An item of the minute's Edit menu.
+    mainwindow::DispatchToolClick(*frame, {"ID_Selectionnertout", {}, {}});
+    const sheet::Range selected = s.selection().areas.front();
+    EXPECT_TRUE(selected.isWholeRows());
+    EXPECT_LE(selected.row1, rowOf(w, key, 1));
+    EXPECT_GE(selected.row2, rowOf(w, key, 5));
+    // The block ends at the rows that hold no line.
+    EXPECT_TRUE(selected.row1 == 1 || s.text(selected.row1 - 1, 2).isEmpty());
+    EXPECT_TRUE(selected.row2 == s.rowCount() || s.text(selected.row2 + 1, 2).isEmpty());
+    for (int r = selected.row1; r <= selected.row2; ++r)
+        EXPECT_EQ(s.text(r, 2), key) << r;
+    EXPECT_EQ(s.activeCell().row, row);
+    EXPECT_EQ(s.activeCell().col, 6);
+    EXPECT_EQ(w.Minute.FirstSelLine, 0); // counted before the block was selected
+}
+
 } // namespace

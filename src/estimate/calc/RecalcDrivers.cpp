@@ -255,6 +255,21 @@ void RecalculateAllTasks(CalcWindow& window, bool internalQuantities)
         startup::EnableEstimateWindows(true);
 }
 
+void RecalculateMinutesWithPrices(CalcWindow& window)
+{
+    const bool ownWindow = window.Flags().FormMDIEnv;
+    auto& g = G();
+    if (!ownWindow)
+        startup::EnableEstimateWindows(false);
+    g.DialogParam5 = kAllTasks;
+    g.DialogParam4 = kModeDisplayPV;
+    RunInRecalculWindow(window);
+    g.DialogParam5.clear();
+    g.DialogParam4.clear();
+    if (!ownWindow)
+        startup::EnableEstimateWindows(true);
+}
+
 void CalculPr(CalcWindow& window)
 {
     RecalcFlags& flags = window.Flags();

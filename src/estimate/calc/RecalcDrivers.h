@@ -23,6 +23,12 @@ void MarkAllTasksForRecalc(startup::EstimateWindowBase& window, const dao::Datab
 // interrupted inside a global or cost-price recalculation.
 void RecalculateAllTasks(CalcWindow& window, bool internalQuantities);
 
+// Every task's minute recalculated with its selling prices in the Recalcul
+// window ("DISP-PV"): the lines' selling prices follow the task prices, the
+// task records are left as they are. The estimate windows are disabled
+// meanwhile unless the environment has its own window.
+void RecalculateMinutesWithPrices(CalcWindow& window);
+
 // The cost-price recalculation: all minutes, then the task prices; a global
 // recalculation in price mode 2 without automatic coefficients.
 void CalculPr(CalcWindow& window);

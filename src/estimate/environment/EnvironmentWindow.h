@@ -37,6 +37,12 @@ public:
     // The per-estimate arrays holding the window's slot (the program's registry).
     virtual startup::EstimateSlotArrays& SlotArrays();
     std::size_t Slot();
+    // The minute view's kind, currency and rate lists after a change of the tables:
+    // the names before the change (labour rates when `hours`), then the rebuilds.
+    virtual void RememberKindDescriptions(bool /*hours*/) {}
+    virtual void CheckForBindCols() {}
+    virtual void CheckForBindColsInCur() {}
+    virtual void CheckForBindColsInHours() {}
 };
 
 } // namespace environment

@@ -82,7 +82,9 @@ bool WriteSupplyKindToTable(EnvironmentWindow& window, int kindNumber, const QSt
         ui::MsgBox(Text(3327), ui::vbExclamation, Text(2277));
         return false;
     }
+    window.RememberKindDescriptions(false);
     window.SlotArrays().SupplyKindNames[SlotOf(window)][std::size_t(kindNumber)] = description.trimmed();
+    window.CheckForBindCols();
     return true;
 }
 
@@ -118,6 +120,7 @@ bool WriteCurrencyToTable(EnvironmentWindow& window, int currencyNumber, QString
     auto& e = window.SlotArrays();
     e.CurrencyCodes[SlotOf(window)][std::size_t(currencyNumber)] = code.toUpper();
     e.CurrencyRates[SlotOf(window)][std::size_t(currencyNumber)] = rate;
+    window.CheckForBindColsInCur();
     return true;
 }
 
@@ -160,6 +163,7 @@ bool WriteHoursRateToTable(EnvironmentWindow& window, HoursRateEntry& rate)
         ui::MsgBox(Text(3331) + QStringLiteral("\n\n") + error.Description(), ui::vbCritical, Text(2277));
         return false;
     }
+    window.RememberKindDescriptions(true);
     const std::size_t i = std::size_t(rate.number);
     e.HoursRateNames[s][i] = rate.description.trimmed();
     e.HoursRateBaseValues[s][i] = base;
@@ -168,6 +172,8 @@ bool WriteHoursRateToTable(EnvironmentWindow& window, HoursRateEntry& rate)
     e.HoursRateCurrencies[s][i] = qint16(currency);
     e.HoursRateUnitNames[s][i] = rate.unitName;
     rate.baseValue = base;
+    if (!rate.keepMinuteLists)
+        window.CheckForBindColsInHours();
     return true;
 }
 
@@ -184,12 +190,14 @@ void WriteHoursRateRowsToTable(EnvironmentWindow& window, int firstRow, int last
                             page.number(row, RateValueCol),
                             page.number(row, UnitsPerHourCol),
                             page.text(row, UnitNameCol).trimmed()};
+        rate.keepMinuteLists = true;
         if (!WriteHoursRateToTable(window, rate)) {
             ui::MsgBox(Text(2528) + QLatin1Char(' ') + QString::number(row), ui::vbCritical, QString());
             continue;
         }
         page.setNumber(row, BaseRateCol, rate.baseValue);
     }
+    window.CheckForBindColsInHours();
 }
 
 bool ChangeMasterCurrency(EnvironmentWindow& window, const QString& chosen)

@@ -21,7 +21,8 @@ struct HoursRateEntry {
     double value = 0;
     double unitsPerHour = 0;
     QString unitName;
-    double baseValue = 0; // out
+    double baseValue = 0;         // out
+    bool keepMinuteLists = false; // the caller rebuilds the minute's rate list once for many rates
 };
 bool WriteHoursRateToTable(EnvironmentWindow& window, HoursRateEntry& rate);
 

@@ -1,6 +1,8 @@
 #include "estimate/minute/MinuteColumnFormulas.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/Sheet.h"
@@ -35,6 +37,42 @@ template <typename Step> void IgnoringRefusal(Step&& step)
         step();
     } catch (const std::exception&) {
     }
+}
+
+// A line row outside any group: a blank group code in the FreeField the sheet shows.
+bool IsPlainFormulaLine(const sheet::Sheet& sheet, const ColumnMap& map, int row)
+{
+    const int column = map.GetTheColFromField(SlotFreeField);
+    const QString attributes = AttributeText(column > 0 ? sheet.text(row, column) : QString());
+    return attributes.at(2) == QLatin1Char(' ');
+}
+
+// Copies the formula of `from` in column c into `row`, its relative references following.
+void CopyFormulaDown(sheet::Sheet& sheet, int from, int row, int c)
+{
+    const QString placed = sheet.formula(from, c);
+    IgnoringRefusal([&] { sheet.setFormula(row, c, sheet::OffsetFormula(sheet.workbook(), placed, row - from, 0)); });
+}
+
+// The formula F (for row 2) on the plain lines of column c only, set on the last of
+// them; the group lines keep the sums of the grouped display.
+void WriteFormulaOutsideGroups(sheet::Sheet& sheet, const ColumnMap& map, int c, const QString& formula, int firstLine,
+                               int lastLine)
+{
+    int templateRow = 0;
+    for (int row = lastLine; row >= firstLine && templateRow == 0; --row)
+        if (IsPlainFormulaLine(sheet, map, row))
+            templateRow = row;
+    if (templateRow == 0)
+        return;
+    IgnoringRefusal([&] { sheet.setFormula(templateRow, c, RewriteRowMarkers(formula, templateRow)); });
+    if (!sheet.hasFormula(templateRow, c))
+        return;
+    for (int row = firstLine; row <= lastLine; ++row)
+        if (row != templateRow && IsPlainFormulaLine(sheet, map, row)) {
+            CopyFormulaDown(sheet, templateRow, row, c);
+            sheet.modifyFormat({row, c, row, c}, [](sheet::CellFormat& f) { f.locked = true; });
+        }
 }
 
 } // namespace
@@ -73,7 +111,7 @@ QString WithForcedZero(const QString& formula, const QString& forcedZero)
 }
 
 void WriteColumnFormulas(sheet::Sheet& sheet, const ColumnMap& map, int slot, int firstLine, int lastLine, int totalRow,
-                         const QString& forcedZero)
+                         const QString& forcedZero, bool groupsClosed)
 {
     if (!map.TheMinuteHandlesFormulas)
         return;
@@ -91,16 +129,18 @@ void WriteColumnFormulas(sheet::Sheet& sheet, const ColumnMap& map, int slot, in
             totals.emplace_back(c, stored);
         if (lastLine < firstLine)
             continue;
+        if (groupsClosed && i >= FirstUserColumnSlot && defs[std::size_t(i)].SumGroupsKind != 0) {
+            WriteFormulaOutsideGroups(sheet, map, c, WithoutTotalMark(stored), firstLine, lastLine);
+            continue;
+        }
         QString first = RewriteRowMarkers(WithoutTotalMark(stored), firstLine);
         if (i == SlotFreeDouble2)
             first = WithForcedZero(first, forcedZero);
         IgnoringRefusal([&] { sheet.setFormula(firstLine, c, first); });
         if (lastLine == firstLine || !sheet.hasFormula(firstLine, c))
             continue;
-        const QString placed = sheet.formula(firstLine, c);
         for (int row = firstLine + 1; row <= lastLine; ++row)
-            IgnoringRefusal(
-                [&] { sheet.setFormula(row, c, sheet::OffsetFormula(sheet.workbook(), placed, row - firstLine, 0)); });
+            CopyFormulaDown(sheet, firstLine, row, c);
         sheet.modifyFormat({firstLine, c, lastLine, c}, [](sheet::CellFormat& f) { f.locked = true; });
     }
     for (const auto& [c, stored] : totals) {

@@ -29,8 +29,11 @@ QString WithForcedZero(const QString& formula, const QString& forcedZero);
 // (none when lastLine < firstLine) and whose total row is totalRow: set in the first
 // line row and copied down by row offsets (relative references follow, absolute
 // ones stay), the copied cells locked; then the totals asked by "@" (a SUM of the
-// lines) and "#" (the template for the total row).
+// lines) and "#" (the template for the total row). `groupsClosed`: the grouped
+// display closed a group in this block; a user column summed on groups then puts
+// its formula on the lines outside groups only (a blank in position 3 of the
+// FreeField shown in the sheet), the group lines keeping their sums.
 void WriteColumnFormulas(sheet::Sheet& sheet, const ColumnMap& map, int slot, int firstLine, int lastLine, int totalRow,
-                         const QString& forcedZero);
+                         const QString& forcedZero, bool groupsClosed);
 
 } // namespace minute

@@ -128,6 +128,7 @@ void MinuteGroupedDisplay::CloseGroup(int row)
         return;
     const int head = head_;
     head_ = 0;
+    closedInBlock_ = true;
     recalculated_ = false;
     const auto& defs = GroupedDefs(settings_.Slot);
     for (int slot : {SlotQuantity, SlotPricePerUnit, SlotTimePerUnit, SlotFreeDouble2})

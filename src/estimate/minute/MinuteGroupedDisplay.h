@@ -26,8 +26,14 @@ class MinuteGroupedDisplay {
 public:
     MinuteGroupedDisplay(sheet::Sheet& sheet, const ColumnMap& map, GroupedDisplaySettings settings);
 
-    // A task block starts: no head is open.
-    void StartBlock() { head_ = 0; }
+    // A task block starts: no head is open, no group closed.
+    void StartBlock()
+    {
+        head_ = 0;
+        closedInBlock_ = false;
+    }
+    // A group of the current block has been closed.
+    bool GroupClosedInBlock() const { return closedInBlock_; }
     // The group code step of line row `row` (attributes: its FreeField as 10
     // characters), before its cells are written. A stray "G" is shown as an
     // ordinary line; the line itself keeps its code.
@@ -53,6 +59,7 @@ private:
     GroupedDisplaySettings settings_;
     int head_ = 0; // the open head's row, 0 when none
     bool recalculated_ = false;
+    bool closedInBlock_ = false;
 };
 
 } // namespace minute

@@ -78,11 +78,15 @@ MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
         const int col = 2 + i / 4 * 2;
         auto* caption = new QLabel(Text(InfoCaptionTexts[std::size_t(i)]), this);
         caption->setFont(bold);
+        if (i == UserFieldInfo)
+            userFieldCaption_ = caption;
         grid->addWidget(caption, row, col, Qt::AlignLeft);
         infos_[std::size_t(i)] = new QLabel(this);
         infos_[std::size_t(i)]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(infos_[std::size_t(i)], row, col + 1);
     }
+    owner_ = new QLabel(this);
+    grid->addWidget(owner_, 0, 2, 1, 4);
     grid->setHorizontalSpacing(12);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
@@ -99,6 +103,27 @@ void MinuteInfoPanel::showTotals(const MinuteTotalsOfTask& totals, bool notUpToD
         totals_[i]->setText(notUpToDate ? Text(5658) : texts[i]);
         totals_[i]->setStyleSheet(notUpToDate ? QStringLiteral("color: red") : QString());
     }
+}
+
+TaskOwnerLabel TaskOwnerLabelOf(const QVariant& owner, const QString& sharingUser)
+{
+    const QString mark = QStringLiteral("[\\");
+    const QString text = owner.isNull() ? QString() : owner.toString();
+    if (text.trimmed().isEmpty() || text.trimmed() == mark)
+        return {Text(6341), false};
+    const QString name = text.contains(mark) ? text.left(text.indexOf(mark)) : text;
+    return {name, name.trimmed().toUpper() == sharingUser};
+}
+
+void MinuteInfoPanel::showOwner(const TaskOwnerLabel& owner)
+{
+    owner_->setText(owner.Text);
+    owner_->setStyleSheet(owner.Red ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+}
+
+void MinuteInfoPanel::setUserFieldCaption(const QString& caption)
+{
+    userFieldCaption_->setText(caption);
 }
 
 void MinuteInfoPanel::showLine(const MinuteLineInfo& line)

@@ -6,6 +6,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
@@ -29,6 +30,14 @@ struct MinuteLineInfo {
     QString LineNumber;
 };
 
+// The owner label of the open task: the owner before its first "[\" mark (text 6341
+// when it has none), in red when it is the user who shares the estimate.
+struct TaskOwnerLabel {
+    QString Text;
+    bool Red = false;
+};
+TaskOwnerLabel TaskOwnerLabelOf(const QVariant& owner, const QString& sharingUser);
+
 // The line information of sheet row `row`, read from the cells the column map places.
 MinuteLineInfo ReadMinuteLineInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map);
 
@@ -50,12 +59,18 @@ public:
     // Amounts follow with `money`; totals not up to date show the recalculation notice in red.
     void showTotals(const MinuteTotalsOfTask& totals, bool notUpToDate, const QString& money);
     void showLine(const MinuteLineInfo& line);
+    // The caption of the user-defined field, as the estimate names it.
+    void setUserFieldCaption(const QString& caption);
+    void showOwner(const TaskOwnerLabel& owner);
+    const QLabel* owner() const { return owner_; }
     const QLabel* total(TotalLabel which) const { return totals_[std::size_t(which)]; }
     const QLabel* info(InfoLabel which) const { return infos_[std::size_t(which)]; }
 
 private:
     std::array<QLabel*, TotalLabelCount> totals_{};
     std::array<QLabel*, InfoLabelCount> infos_{};
+    QLabel* userFieldCaption_ = nullptr;
+    QLabel* owner_ = nullptr; // TheUserLabel
 };
 
 } // namespace minute

@@ -105,7 +105,18 @@ QString WithoutRateTags(QString description)
     return description;
 }
 
-void LoadHoursRates(const dao::Database& estimate, int slot)
+// A time unit written in the estimate's language, in the program's; unchanged when it is none.
+QString UnitInProgramLanguage(const QString& unit, const EstimateLanguage& language)
+{
+    static const std::pair<const char*, int> units[] = {{"Heure", 3079},   {"Minute", 4671}, {"Seconde", 5918},
+                                                        {"Semaine", 5947}, {"Mois", 4759},   {"Jour", 3654}};
+    for (const auto& [code, text] : units)
+        if (unit.compare(startup::CVMULTILANG(QLatin1String(code), language.TimeUnitWords), Qt::CaseInsensitive) == 0)
+            return Text(text);
+    return unit;
+}
+
+void LoadHoursRates(const dao::Database& estimate, int slot, const EstimateLanguage& language)
 {
     auto& e = startup::G().Estimates;
     const auto s = std::size_t(slot);
@@ -119,6 +130,11 @@ void LoadHoursRates(const dao::Database& estimate, int slot)
                 SetField(records, "HoursRatesUnit", QString());
             else
                 unit = FieldText(records, "HoursRatesUnit");
+            if (language.Differs)
+                if (const QString converted = UnitInProgramLanguage(unit, language); converted != unit) {
+                    unit = converted;
+                    SetField(records, "HoursRatesUnit", unit);
+                }
             const QString untagged = WithoutRateTags(description);
             if (description.contains(QLatin1Char(']')))
                 SetField(records, "HoursRatesDescription", untagged);
@@ -139,6 +155,22 @@ bool Same(double a, double b)
 }
 
 } // namespace
+
+EstimateLanguage ReadEstimateLanguage(const dao::Database& estimate)
+{
+    const QString current = Text(7005);
+    dao::Recordset options = estimate.OpenRecordset(QStringLiteral("OptionsTextTable"), dao::dbOpenTable);
+    options.setIndex(QStringLiteral("OptionTextIndex"));
+    options.Seek("=", {QStringLiteral("TheString_7005")});
+    if (options.NoMatch())
+        return {current, false};
+    QString stored;
+    if (dao::ErrorNumberOf([&] { stored = options(QStringLiteral("OptionTextValue")).Value().toString(); }) != 0)
+        return {QString(), true};
+    if (stored.compare(current, Qt::CaseInsensitive) != 0)
+        return {stored, true};
+    return {current, false};
+}
 
 QString RateUnitName(double hours, const QString& current)
 {
@@ -177,11 +209,11 @@ void FillKindLists(int slot, bool nameFirst, MinuteSheetState& state)
 }
 
 void LoadKindsCurrenciesAndRates(const dao::Database& estimate, int slot, const QString& masterMoney, bool nameFirst,
-                                 MinuteSheetState& state)
+                                 const EstimateLanguage& language, MinuteSheetState& state)
 {
     LoadSupplyKinds(estimate, slot);
     LoadCurrencies(estimate, slot, masterMoney);
-    LoadHoursRates(estimate, slot);
+    LoadHoursRates(estimate, slot, language);
     FillKindLists(slot, nameFirst, state);
 }
 

@@ -649,7 +649,8 @@ int SheetBuilder::BuildBlock(const QString& key, int first, const TaskFacts& tas
     protector_->CloseBlock(row);
     if (kindRows_)
         kindRows_->WriteKindFormulas();
-    WriteColumnFormulas(sheet, map_, slot_, lineFirst, total - 1, total, forcedZero_);
+    WriteColumnFormulas(sheet, map_, slot_, lineFirst, total - 1, total, forcedZero_,
+                        grouped_ && grouped_->GroupClosedInBlock());
     sheet.setColCount(std::max(1, lastColumn_));
     DisplayAttribs(sheet, map_, {slot_, nomenclature_, settings_.SurlinedPVLines}, lineFirst, total - 1, nullptr);
     WriteTotalRow(lineFirst, total, lines, task);

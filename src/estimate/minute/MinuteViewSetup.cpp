@@ -1,6 +1,7 @@
 #include "estimate/minute/MinuteViewSetup.h"
 
 #include "estimate/minute/MinuteSheetState.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
 
@@ -15,6 +16,39 @@ dao::Recordset OpenMinuteTable(const dao::Database& estimate)
     dao::Recordset records = estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
     records.setIndex(MinuteIndex);
     return records;
+}
+
+QString ScrollKeyOf(const sheet::Sheet& sheet, int row)
+{
+    return sheet.text(row, TaskKeyColumn);
+}
+
+bool ScrollMarkEmpty(const sheet::Sheet& sheet, int row)
+{
+    return sheet.text(row, WholeIndexColumn).isEmpty();
+}
+
+// Two rows below the nearest row above `row` that holds a line of another task (1 when none).
+int ScrollLowEndOfKey(const sheet::Sheet& sheet, int row)
+{
+    const QString key = ScrollKeyOf(sheet, row);
+    for (int r = row - 1; r >= 1; --r)
+        if (ScrollKeyOf(sheet, r) != key && !ScrollMarkEmpty(sheet, r))
+            return r + 2;
+    return 1;
+}
+
+// From `row` down: past the first row with a key, the first row whose mark is empty.
+int ScrollHighEndAfterKey(const sheet::Sheet& sheet, int row)
+{
+    const int secondLast = sheet.rowCount() - 1;
+    int r = row;
+    while (r < secondLast && ScrollKeyOf(sheet, r).isEmpty())
+        ++r;
+    for (++r; r < secondLast; ++r)
+        if (ScrollMarkEmpty(sheet, r))
+            return r;
+    return secondLast;
 }
 
 void UpgradeMinuteTable(const dao::Database& estimate)
@@ -62,6 +96,46 @@ void CloseMinuteForQuit(MinuteSheetState& state)
             records->Close();
         } catch (const std::exception&) {
         }
+}
+
+MinuteViewGeometry ReEvaluateMinuteSize(int panelWidth, int panelHeight, int frameHeight, bool headerShown,
+                                        bool nomenclature)
+{
+    MinuteViewGeometry g;
+    g.Frame = QRect(0, panelHeight - 1560, panelWidth - 70, frameHeight);
+    g.FrameShown = headerShown;
+    const int sheetHeight = headerShown ? panelHeight - 420 - frameHeight + 80 : panelHeight - 410;
+    const int sheetWidth = nomenclature ? panelWidth - 100 : panelWidth - 320;
+    g.Sheet = QRect(0, 0, sheetWidth, sheetHeight);
+    g.ScrollBarsShown = !nomenclature;
+    const int checkTop = sheetHeight - MinuteCheckSize;
+    g.VScroll1 = QRect(sheetWidth, 0, MinuteScrollBarWidth, sheetHeight - 718);
+    // The page scroll bar fills the room down to the check box.
+    g.VScroll2 = QRect(sheetWidth, g.VScroll1.height(), MinuteScrollBarWidth, checkTop - g.VScroll1.height());
+    g.Check = QPoint(nomenclature ? sheetWidth - 190 : sheetWidth + 25, checkTop);
+    return g;
+}
+
+std::pair<int, int> MinuteScrollRange(const sheet::Sheet& sheet, int row)
+{
+    const int secondLast = sheet.rowCount() - 1;
+    if (!ScrollKeyOf(sheet, row).isEmpty()) {
+        int high = row;
+        while (high < secondLast && !ScrollKeyOf(sheet, high).isEmpty())
+            ++high;
+        return {ScrollLowEndOfKey(sheet, row), ScrollKeyOf(sheet, high).isEmpty() ? high : secondLast};
+    }
+    if (row < 2)
+        return {1, ScrollHighEndAfterKey(sheet, row)};
+    if (!ScrollKeyOf(sheet, row - 1).isEmpty())
+        return {ScrollLowEndOfKey(sheet, row - 1), row};
+    int low = 1;
+    for (int r = row - 1; r >= 1; --r)
+        if (!ScrollKeyOf(sheet, r).isEmpty()) {
+            low = r + 2;
+            break;
+        }
+    return {low, ScrollHighEndAfterKey(sheet, row)};
 }
 
 } // namespace minute

@@ -1,9 +1,17 @@
 // Set-up of the minute view when an estimate loads: its recordsets on table
-// Minute, an older Minute table brought up to date, and the kind, currency and
-// rate lists.
+// Minute, an older Minute table brought up to date; the layout of the view and
+// the range of its line scroll bar.
 #pragma once
 
 #include "platform/dao/Dao.h"
+
+#include <QRect>
+
+#include <utility>
+
+namespace sheet {
+class Sheet;
+}
 
 namespace minute {
 
@@ -22,5 +30,29 @@ bool IsOpen(const dao::Recordset& records);
 
 // Closes the clone, then the minute recordset, ignoring failures.
 void CloseMinuteForQuit(MinuteSheetState& state);
+
+// Where the minute view's controls stand inside its panel (SSPanel2), in twips.
+struct MinuteViewGeometry {
+    QRect Frame; // MinuteFrame1, the task header
+    bool FrameShown = false;
+    QRect Sheet;
+    QRect VScroll1; // line scroll bar
+    QRect VScroll2; // page scroll bar, just below it
+    // The window's scroll bars are shown; else the sheet shows its own.
+    bool ScrollBarsShown = false;
+    QPoint Check; // SSCheck1, which shows the task header
+};
+constexpr int MinuteScrollBarWidth = 240;
+constexpr int MinuteCheckSize = 225;
+
+// The layout of the minute view for a panel of that size (ReEvaluateMinuteSize):
+// the header under the sheet when `headerShown`, the window's scroll bars at
+// the sheet's right outside the nomenclature view.
+MinuteViewGeometry ReEvaluateMinuteSize(int panelWidth, int panelHeight, int frameHeight, bool headerShown,
+                                        bool nomenclature);
+
+// The rows over which the line scroll bar moves from `row` of the minute sheet:
+// the block of the row's task (SetMinuteScrollRange), low and high ends.
+std::pair<int, int> MinuteScrollRange(const sheet::Sheet& sheet, int row);
 
 } // namespace minute

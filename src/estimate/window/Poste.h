@@ -41,10 +41,12 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollBar;
 class QTabBar;
 class QTreeWidgetItem;
 
@@ -384,7 +386,7 @@ public:
     bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
     double RoundPricePerUnit(double price, bool nudged) const override;
     int GetNbDecRoundedPriceInMinutes() const override;
-    bool RecalculateMinutesWithPrices() override { return false; }
+    bool RecalculateMinutesWithPrices() override;
     // The calculation commands of the task and bordereau views (CalcCommand),
     // keeping the task sheet's selection.
     enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
@@ -485,7 +487,13 @@ public:
     void OpenTaskOfCurrentLine();
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
     void QuicklyRebindTheODBC() override;
+    // The minute's kind, currency and rate lists after the environment changed their
+    // tables: refilled, the sheet rebuilt when a kind shown in columns was renamed,
+    // the open minute recalculated in view M and the current line's task reopened.
+    void RememberKindDescriptions(bool hours) override;
     void CheckForBindCols() override;
+    void CheckForBindColsInCur() override;
+    void CheckForBindColsInHours() override;
     void FullyRebindTheODBC();
     // Selects the open task's node in the tree.
     void EmulateMinuteForm_Activate();
@@ -502,6 +510,17 @@ public:
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     void StoreTypedMinuteValue(QString& text);
     QTimer* MTimer2() { return &mTimer2_; }
+    // The minute view's check box that shows the task header, its line scroll bar
+    // (over the rows of the current task) and its page scroll bar (resting at 50).
+    QCheckBox* SSCheck1 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QScrollBar* VScroll2 = nullptr;
+    // Lays the minute view out in its panel.
+    void ReEvaluateMinuteSize();
+    // Fits the line scroll bar to the block of rows of the current task.
+    void SetMinuteScrollRange();
+    void VScroll1_Change(int value);
+    void VScroll2_Change(int value);
     // The highlighter: in view M marks the current or selected lines; in views A
     // and B enters the marking mode that the main window's StabiloTimer ends.
     void SetStabilo(qint16 color, qint16 icon) override;
@@ -523,6 +542,16 @@ public:
     void MMnuFileItem_Click(qint16 index) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     void AssignSelLines();
+    // LastLineInMinute from the open task's last line; unchanged when the seek fails.
+    void SetLastLineInMinute();
+    // MCloneRecordset on the line where MinuteRecordset stands.
+    void AssignCloneRecordset();
+    // The open minute's total cost, its error flag and its task key.
+    void GetSummDataForWPR(double& total, bool& inError, QString& key) const;
+    // The key of the first task without sub-tasks in screen order, selected in the tree.
+    QString GetFirstMinuteInDevis();
+    // Selects the whole rows of the block of lines around the active row of the minute sheet.
+    void SelectAllMinute() override;
     // The records of the transfer file as new lines at the current minute line
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
@@ -803,6 +832,14 @@ private:
     QTimer timer7_{this}, timer8_{this}, asianTimer_{this};
     // --- minute view
     QTimer mTimer2_{this}; // opens the task of the clicked minute line
+    void ConnectMinuteViewControls();
+    std::array<QString, startup::KindCount> previousKindNames_; // as RememberKindDescriptions found them
+    void RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours);
+    struct MinuteScrollState {
+        bool RangeUpdating = false; // the line scroll bar is being set: its change is ignored
+        int RangeRow = 0;           // the current row when its range was last set
+        bool PageBusy = false;      // the page scroll bar's change is at work
+    } minuteScroll_;
     bool imageInNoms_ = false;
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet

@@ -3,6 +3,7 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/bordereau/PriceChain.h"
+#include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/EnvironmentServices.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimatefile/EstimateSave.h"
@@ -254,6 +255,12 @@ void Poste::FreezeCalculatedCoefficients()
 void Poste::SetActivatedTimePV()
 {
     bordereau::SetActivatedTimePV(*this);
+}
+
+bool Poste::RecalculateMinutesWithPrices()
+{
+    calc::RecalculateMinutesWithPrices(*this);
+    return true;
 }
 
 // ---------------------------------------------------------------- minute

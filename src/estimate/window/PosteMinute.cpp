@@ -8,8 +8,8 @@
 #include "estimate/calc/RecalculateTasks.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteCodeTexts.h"
-#include "estimate/minute/MinuteCompanionLines.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteCompanionLines.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteForcedPrices.h"
 #include "estimate/minute/MinuteGroupLevels.h"
@@ -22,6 +22,7 @@
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
+#include "estimate/minute/MinuteWorkbook.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
@@ -63,6 +64,7 @@ bool IsPositionableLine(const sheet::Sheet& sheet, int row)
 void Poste::ConnectMinuteSheet()
 {
     minuteInfo_ = new minute::MinuteInfoPanel(panel2_);
+    ConnectMinuteViewControls();
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
@@ -77,6 +79,8 @@ void Poste::ConnectMinuteSheet()
 void Poste::F1Book2_SelChange()
 {
     ShowMinuteTotals();
+    if (books_[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
+        SetMinuteScrollRange();
     Timer1.start();
 }
 
@@ -87,18 +91,57 @@ void Poste::MinuteEmulateFormLoading()
     auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
     if (defs[UserDefinedFieldSlot].ShownFieldName.trimmed().isEmpty())
         defs[UserDefinedFieldSlot].ShownFieldName = Text(1456);
+    minuteInfo_->setUserFieldCaption(defs[UserDefinedFieldSlot].ShownFieldName.left(10).trimmed());
     try {
         minute::LoadKindsCurrenciesAndRates(WPRObject, QuotationID, Options.MasterMoney,
-                                            Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+                                            Options.ThirdEnvirWord & minute::NameFirstBit,
+                                            minute::ReadEstimateLanguage(WPRObject), Minute);
         minute::OpenMinuteRecordsets(WPRObject, Minute);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
 }
 
+void Poste::RememberKindDescriptions(bool hours)
+{
+    const auto& e = G().Estimates;
+    const auto s = std::size_t(QuotationID);
+    previousKindNames_ = hours ? e.HoursRateNames[s] : e.SupplyKindNames[s];
+}
+
 void Poste::CheckForBindCols()
 {
+    RebuildAfterKindChange(G().Estimates.SupplyKindNames[std::size_t(QuotationID)], false);
+}
+
+void Poste::CheckForBindColsInHours()
+{
+    Timer1.start();
+    RebuildAfterKindChange(G().Estimates.HoursRateNames[std::size_t(QuotationID)], true);
+}
+
+void Poste::CheckForBindColsInCur()
+{
     minute::FillKindLists(QuotationID, Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+}
+
+void Poste::RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours)
+{
+    NeedEnvirRefresh = true;
+    NeedAnEnvironRefresh(true);
+    Minute.MinuteInErrorCalc = true;
+    minute::FillKindLists(QuotationID, Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+    bool renamed = false;
+    for (std::size_t k = 1; k < names.size() && !renamed; ++k)
+        renamed = names[k].compare(previousKindNames_[k], Qt::CaseInsensitive) != 0;
+    if (Minute.Map.ThereAreRowInColsShown && renamed)
+        FullyRebindTheODBC();
+    if (hours)
+        Quietly([&] { minute::AssignDefinedNamesInTheBookMinutes(*books_[2], QuotationID); });
+    if (TheWhereAmIString == QLatin1String("M") && Minute.MinuteInErrorCalc)
+        MinuteRecalcTask();
+    OpenTaskOfCurrentLine();
+    books_[2]->setRepaint(true);
 }
 
 minute::MinuteDisplaySettings Poste::MinuteSettings() const
@@ -281,6 +324,7 @@ void Poste::EmulateMinuteForm_Activate()
         tasks.Seek(">=", {Minute.TaskCurrentlyOpen});
         if (tasks.NoMatch() || tasks("WPRIndex").Value().toString() != Minute.TaskCurrentlyOpen)
             return;
+        minuteInfo_->showOwner(minute::TaskOwnerLabelOf(tasks("TheTaskOwner").Value(), TheGlobalSharingUSER));
         const int index = tree_.indexOf(tasks("WPRPosOnScreen").Value().toInt());
         if (index >= 0 && items_[std::size_t(index)]) {
             catalog_->setCurrentItem(items_[std::size_t(index)]);
@@ -712,6 +756,9 @@ void Poste::EnterMinuteView()
         OpenQuotation(key);
     BindToODBC(false);
     views_[2]->show();
+    if (key.size() == TaskKeyLength)
+        EmulateMinuteForm_Activate();
+    SetMinuteScrollRange();
     SetUndoTool(QString());
 }
 
@@ -727,12 +774,8 @@ void Poste::LeaveMinuteView()
 void Poste::LayOutMinutePanel(int left, int width, int height)
 {
     Place(panel2_, left, 0, width, height);
-    const int top = minuteInfo_->height();
-    minuteInfo_->setGeometry(0, 0, panel2_->width(), top);
-    views_[2]->setGeometry(0, top, panel2_->width(), panel2_->height() - top);
     panel2_->show();
-    minuteInfo_->show();
-    views_[2]->show();
+    ReEvaluateMinuteSize();
 }
 
 } // namespace estimatewindow

@@ -6,15 +6,19 @@
 #include "estimate/minute/MinuteColumnFormulas.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteRowProtection.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace minute;
 
@@ -178,7 +182,7 @@ TEST_F(MinuteLayoutTest, FormulasAreCopiedDownByRowOffsetsAndTotalled)
     sheet::Workbook book;
     FormatMinuteColumns(book, map, 0, false, QString(), false);
     sheet::Sheet& s = book.sheet(1);
-    WriteColumnFormulas(s, map, 0, 7, 9, 10, QString());
+    WriteColumnFormulas(s, map, 0, 7, 9, 10, QString(), false);
     EXPECT_EQ(s.formula(7, 5), QStringLiteral("A7*B7+$E$2"));
     EXPECT_EQ(s.formula(8, 5), QStringLiteral("A8*B8+$E$2"));
     EXPECT_EQ(s.formula(9, 5), QStringLiteral("A9*B9+$E$2"));
@@ -190,10 +194,54 @@ TEST_F(MinuteLayoutTest, FormulasAreCopiedDownByRowOffsetsAndTotalled)
     // A single line row: the formula there only, not locked by the copy.
     sheet::Workbook single;
     FormatMinuteColumns(single, map, 0, false, QString(), false);
-    WriteColumnFormulas(single.sheet(1), map, 0, 3, 3, 4, QString());
+    WriteColumnFormulas(single.sheet(1), map, 0, 3, 3, 4, QString(), false);
     EXPECT_EQ(single.sheet(1).formula(3, 5), QStringLiteral("A3*B3+$E$2"));
     EXPECT_FALSE(single.sheet(1).hasFormula(4 + 1, 5));
     EXPECT_FALSE(single.sheet(1).format(3, 5).locked);
+}
+
+// After a group closed in the block, a user column summed on groups gets its formula
+// on the lines outside groups only; other formula columns on every line.
+TEST_F(MinuteLayoutTest, GroupedFormulasSkipTheGroupLines)
+{
+    defs()[SlotDescription].PositionOfField = 1;
+    defs()[36].PositionOfField = 2;
+    defs()[36].ColumnFormula = QStringLiteral("@A2*B2+$E$2");
+    defs()[36].SumGroupsKind = 1;
+    defs()[37].PositionOfField = 3;
+    defs()[37].ColumnFormula = QStringLiteral("A2+1");
+    defs()[SlotFreeField].PositionOfField = 4;
+    ColumnMap map = layOut();
+    const int freeField = map.GetTheColFromField(SlotFreeField);
+    ASSERT_GT(freeField, 0);
+    sheet::Workbook book;
+    FormatMinuteColumns(book, map, 0, false, QString(), false);
+    sheet::Sheet& s = book.sheet(1);
+    // Row 7 plain, 8 a group head, 9 a grouped line, 10 and 11 plain; the total in row 12.
+    s.setText(8, freeField, QStringLiteral("  F"));
+    s.setText(9, freeField, QStringLiteral("  G"));
+    s.setNumber(8, 5, 55);
+    WriteColumnFormulas(s, map, 0, 7, 11, 12, QString(), true);
+    for (const auto& [row, formula] : {std::pair{7, "A7*B7+$E$2"}, {10, "A10*B10+$E$2"}, {11, "A11*B11+$E$2"}})
+        EXPECT_EQ(s.formula(row, 5), QLatin1String(formula)) << row;
+    EXPECT_FALSE(s.hasFormula(8, 5));
+    EXPECT_EQ(s.number(8, 5), 55); // the group's sum stays
+    EXPECT_FALSE(s.hasFormula(9, 5));
+    EXPECT_TRUE(s.format(7, 5).locked);
+    EXPECT_EQ(s.formula(12, 5), QStringLiteral("SUM(E7:E11)"));
+    EXPECT_EQ(s.formula(9, 6), QStringLiteral("A9+1")); // not summed on groups
+
+    // Without a plain line the column gets no formula; without a closed group every line does.
+    sheet::Workbook grouped;
+    FormatMinuteColumns(grouped, map, 0, false, QString(), false);
+    sheet::Sheet& g = grouped.sheet(1);
+    g.setText(3, freeField, QStringLiteral("  F"));
+    g.setText(4, freeField, QStringLiteral("  G"));
+    WriteColumnFormulas(g, map, 0, 3, 4, 5, QString(), true);
+    EXPECT_FALSE(g.hasFormula(3, 5));
+    EXPECT_FALSE(g.hasFormula(4, 5));
+    WriteColumnFormulas(g, map, 0, 3, 4, 5, QString(), false);
+    EXPECT_EQ(g.formula(4, 5), QStringLiteral("A4*B4+$E$2"));
 }
 
 TEST(MinuteCodeTexts, NumberAndNameInBothOrders)
@@ -272,7 +320,7 @@ TEST(MinuteKindLists, TablesAreReadAndTidied)
                                   "HoursRatesInBasisDouble = 10 WHERE LineNumberHoursRates = ?"),
                    {QLatin1String(r.description), r.hours, r.n});
     MinuteSheetState state;
-    LoadKindsCurrenciesAndRates(db, 0, QStringLiteral("CHF"), false, state);
+    LoadKindsCurrenciesAndRates(db, 0, QStringLiteral("CHF"), false, ReadEstimateLanguage(db), state);
     const auto& e = startup::G().Estimates;
     EXPECT_EQ(e.SupplyKindNames[0][2], QStringLiteral("Cuivre"));
     EXPECT_EQ(e.CurrencyCodes[0][2].text(), QStringLiteral("USD"));
@@ -303,6 +351,112 @@ TEST(MinuteKindLists, TablesAreReadAndTidied)
         db.OpenRecordset(QStringLiteral("SELECT HoursRatesDescription FROM HoursRates WHERE LineNumberHoursRates = 1"),
                          dao::dbOpenSnapshot);
     EXPECT_EQ(rate(0).Value().toString(), QStringLiteral("[C] Pose"));
+}
+
+// The time unit of a labour rate saved in another language is rewritten in the
+// program's at load; one saved in the program's language, or without the option, stays.
+TEST(MinuteKindLists, TimeUnitsOfAnotherLanguageAreConvertedAtLoad)
+{
+    startup::G().Estimates.resize(1);
+    const struct {
+        const char* name;
+        std::optional<QString> language; // the estimate's "TheString_7005"
+        QString storedUnit, unitName;
+    } cases[] = {
+        {"no option", std::nullopt, QStringLiteral("Month"), Text(5947)},
+        {"same language", Text(7005).toUpper(), QStringLiteral("Month"), Text(5947)},
+        {"english", QStringLiteral("/Hour/Minute/Second/Day/Week/Month/Year/"), Text(4759), Text(4759)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = testsupport::Home() + QLatin1String(c.name) + QStringLiteral(".DEV");
+        database::CreateEstimateDatabase(path, true, false, false);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        if (c.language)
+            db.Execute(QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES (?, ?)"),
+                       {QStringLiteral("TheString_7005"), *c.language});
+        // A rate counted in months of 160 hours.
+        db.Execute(QStringLiteral("UPDATE HoursRates SET HoursRatesDescription = 'Location', HoursRatesUnit = "
+                                  "'month', UnitPerHour = 160 WHERE LineNumberHoursRates = 1"));
+        MinuteSheetState state;
+        const EstimateLanguage language = ReadEstimateLanguage(db);
+        EXPECT_EQ(language.Differs, c.language && c.language->compare(Text(7005), Qt::CaseInsensitive) != 0);
+        LoadKindsCurrenciesAndRates(db, 0, QStringLiteral("EUR"), false, language, state);
+        EXPECT_EQ(startup::G().Estimates.HoursRateUnitNames[0][1], c.unitName);
+        dao::Recordset rate =
+            db.OpenRecordset(QStringLiteral("SELECT HoursRatesUnit FROM HoursRates WHERE LineNumberHoursRates = 1"),
+                             dao::dbOpenSnapshot);
+        EXPECT_EQ(rate(0).Value().toString().compare(c.storedUnit, Qt::CaseInsensitive), 0);
+        db.Close();
+    }
+}
+
+// The minute view's layout: the header under the sheet while the check box shows
+// it, the window's scroll bars at the sheet's right outside the nomenclature view.
+TEST(MinuteViewLayout, HeaderScrollBarsAndCheckBoxFollowThePanel)
+{
+    const struct {
+        bool headerShown, nomenclature;
+        QRect sheet, vScroll2;
+        QPoint check;
+    } cases[] = {
+        {true, false, {0, 0, 9680, 6520}, {9680, 5802, 240, 493}, {9705, 6295}},
+        {false, false, {0, 0, 9680, 7590}, {9680, 6872, 240, 493}, {9705, 7365}},
+        {true, true, {0, 0, 9900, 6520}, {9900, 5802, 240, 493}, {9710, 6295}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.headerShown) + std::to_string(c.nomenclature));
+        const MinuteViewGeometry g = ReEvaluateMinuteSize(10000, 8000, 1140, c.headerShown, c.nomenclature);
+        EXPECT_EQ(g.Frame, QRect(0, 6440, 9930, 1140));
+        EXPECT_EQ(g.FrameShown, c.headerShown);
+        EXPECT_EQ(g.Sheet, c.sheet);
+        EXPECT_EQ(g.VScroll1, QRect(c.sheet.width(), 0, 240, c.sheet.height() - 718));
+        EXPECT_EQ(g.VScroll2, c.vScroll2);
+        EXPECT_EQ(g.ScrollBarsShown, !c.nomenclature);
+        EXPECT_EQ(g.Check, c.check);
+    }
+}
+
+// The line scroll bar spans the block of the current row's task.
+TEST(MinuteViewLayout, ScrollRangeIsTheBlockOfTheCurrentTask)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    s.setRowCount(12);
+    // Row 1 a heading; rows 2-4 task A; 5 its total, 6 blank; rows 7-8 task B; 9 its total.
+    for (const auto& [row, key] : {std::pair{2, "A"}, {3, "A"}, {4, "A"}, {7, "B"}, {8, "B"}}) {
+        s.setText(row, TaskKeyColumn, QLatin1String(key));
+        s.setNumber(row, WholeIndexColumn, row);
+    }
+    const struct {
+        int row, low, high;
+    } cases[] = {{3, 1, 5}, {8, 6, 9}, {1, 1, 5}, {5, 1, 5}, {6, 6, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(MinuteScrollRange(s, c.row), std::make_pair(c.low, c.high));
+    }
+}
+
+TEST(MinuteInfoPanel, OwnerLabelShowsTheUserBeforeTheMarkInRedForTheSharingUser)
+{
+    const struct {
+        QVariant owner;
+        const char* sharing;
+        QString text;
+        bool red;
+    } cases[] = {
+        {QVariant(), "PAUL", Text(6341), false},
+        {QStringLiteral("  [\\ "), "PAUL", Text(6341), false},
+        {QStringLiteral("Paul[\\2026-12-01"), "PAUL", QStringLiteral("Paul"), true},
+        {QStringLiteral("Paul[\\2026-12-01"), "ANNE", QStringLiteral("Paul"), false},
+        {QStringLiteral("Anne"), "ANNE", QStringLiteral("Anne"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner.toString().toStdString());
+        const TaskOwnerLabel label = TaskOwnerLabelOf(c.owner, QLatin1String(c.sharing));
+        EXPECT_EQ(label.Text, c.text);
+        EXPECT_EQ(label.Red, c.red);
+    }
 }
 
 } // namespace

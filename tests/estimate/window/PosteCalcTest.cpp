@@ -208,5 +208,35 @@ TEST_F(PosteCalcTest, CostCalculationCostsTheMinutesAndPricesTheTree)
     EXPECT_FALSE(w.Offers(startup::WindowCommand::Recalculate));
 }
 
+// After the coefficients changed, No to the offer leaves the minute lines as they
+// were; Yes recalculates every minute with its selling prices, the task records untouched.
+TEST_F(PosteCalcTest, NewCoefficientsRepriceTheMinuteLinesOnYes)
+{
+    CalcPoste& w = openWithMinutes();
+    w.MnuCalcItem_Click(5);
+    ASSERT_NEAR(line(CalcLeaf11, 2, "LineSellingPrice"), 275, 1e-9);
+    const double cost = task(CalcLeaf11, "WPRPRDataFromMinute");
+    // The selling prices of the lines are shown in the minute view; the user is asked.
+    startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)][28].Width = 1000;
+    w.Options.WriteThePVs = 0;
+    w.EnvironWorkbook().sheet(2).setNumber(10, 3, 1.5);
+    const struct {
+        int answer;
+        double pvLine2;
+        int runs;
+    } cases[] = {{ui::vbNo, 275, 1}, {ui::vbYes, 330, 2}}; // 220 x 1.5 on Yes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        testsupport::Ui().expectBox(startup::Text(6800), c.answer);
+        w.WriteCoeffInTree();
+        EXPECT_EQ(w.Runs, c.runs);
+        EXPECT_NEAR(line(CalcLeaf11, 2, "LineSellingPrice"), c.pvLine2, 1e-9);
+        EXPECT_EQ(task(CalcLeaf11, "WPRPRDataFromMinute"), cost);
+        EXPECT_TRUE(startup::G().DialogParam4.isEmpty());
+        EXPECT_TRUE(startup::G().DialogParam5.isEmpty());
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
 } // namespace
 } // namespace estimatewindow::test

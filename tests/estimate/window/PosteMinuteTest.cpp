@@ -1,12 +1,14 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/environment/ListWriters.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteToolStates.h"
+#include "estimate/minute/MinuteWorkbook.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
@@ -17,9 +19,11 @@
 #include "startup/LanguageTable.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <array>
 #include <QTest>
@@ -259,6 +263,118 @@ TEST_F(PosteMinuteTest, RowsOnlyRebuildKeepsThePosition)
     EXPECT_FALSE(w.SetTheMinuteRecordset(false));
     EXPECT_TRUE(w.SetTheMinuteRecordset(true));
     EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 1));
+}
+
+// The services on the open minute's lines: its last line, the clone on the current
+// line, its totals and key, and the first minute of the estimate.
+TEST_F(PosteMinuteTest, LineServicesFindTheLastLineTheCloneTheTotalsAndTheFirstMinute)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 4);
+    w.MenuStrip(QStringLiteral("M"));
+    ASSERT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task2);
+    // The open task's last line, the table left where it stood.
+    dao::Recordset& table = w.Minute.TableRecordset;
+    table.Seek("=", {Task11, 2});
+    w.SetLastLineInMinute();
+    EXPECT_EQ(w.Minute.LastLineInMinute, 1);
+    EXPECT_EQ(table("Description").Value().toString(), QStringLiteral("Gaine"));
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("A"));
+    w.MenuStrip(QStringLiteral("M"));
+    w.SetLastLineInMinute();
+    EXPECT_EQ(w.Minute.LastLineInMinute, 3);
+
+    minuteSheet(w).setActiveCell(rowOf(w, Task11, 3), 5);
+    ASSERT_TRUE(w.SetTheMinuteRecordset(false));
+    w.AssignCloneRecordset();
+    EXPECT_EQ(w.Minute.MCloneRecordset("Description").Value().toString(), QStringLiteral("Pose"));
+
+    double total = 0;
+    bool inError = true;
+    QString key;
+    w.GetSummDataForWPR(total, inError, key);
+    EXPECT_DOUBLE_EQ(total, w.Minute.PxTotalFo + w.Minute.PxTotalMo);
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(inError, w.Minute.MinuteInErrorCalc);
+    EXPECT_EQ(key, Task11);
+
+    selectTask(w, 4);
+    EXPECT_EQ(w.GetFirstMinuteInDevis(), Task11); // task 1 has sub-tasks
+    EXPECT_EQ(tasks::NodePosition(w.Catalog()->currentItem()->data(0, Qt::UserRole).toString()), 2);
+}
+
+// The task header stands under the sheet while its check box is checked; the line
+// scroll bar moves over the rows of the current task, the page one pages the sheet.
+TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
+{
+    Poste& w = openMinutes();
+    // The task's owner, in an estimate that nobody shares: named in black.
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("Paul[\\2026"), Task11});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    EXPECT_EQ(w.MinuteInfo()->owner()->text(), QStringLiteral("Paul"));
+    EXPECT_TRUE(w.MinuteInfo()->owner()->styleSheet().contains(QLatin1String("black")));
+    sheet::SheetView& view = *w.F1Book1(2);
+    ASSERT_TRUE(w.SSCheck1->isVisible());
+    EXPECT_TRUE(w.SSCheck1->isChecked());
+    EXPECT_TRUE(w.MinuteInfo()->isVisible());
+    EXPECT_GE(w.MinuteInfo()->y(), view.geometry().bottom() - 10);
+    EXPECT_TRUE(w.VScroll1->isVisible());
+    EXPECT_TRUE(w.VScroll2->isVisible());
+    EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(w.VScroll1->x(), view.geometry().right() + 1);
+    w.resize(1200, 600);
+    w.grab().save(QStringLiteral("/tmp/k2_minute_view_header.png"));
+
+    // The line scroll bar spans the block of task 1.1 and moves the current row.
+    sheet::Sheet& s = minuteSheet(w);
+    view.setEnabled(true);
+    const int line1 = rowOf(w, Task11, 1);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(line1, 5, line1, 5).center());
+    EXPECT_LE(w.VScroll1->minimum(), line1);
+    EXPECT_GT(w.VScroll1->maximum(), rowOf(w, Task11, 3));
+    EXPECT_LT(w.VScroll1->maximum(), rowOf(w, Task12, 1));
+    EXPECT_EQ(w.VScroll1->value(), line1);
+    w.VScroll1->setValue(rowOf(w, Task11, 3));
+    EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 3));
+    // A click under the page scroll bar's thumb pages down; the bar comes back to rest.
+    const int before = s.activeCell().row;
+    w.VScroll2->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(s.activeCell().row, before);
+    EXPECT_EQ(w.VScroll2->value(), 50);
+    EXPECT_TRUE(w.VScroll2->isEnabled());
+
+    // Unchecked, the header goes and the sheet takes its room.
+    const int height = view.height();
+    QTest::mouseClick(w.SSCheck1, Qt::LeftButton);
+    EXPECT_FALSE(w.SSCheck1->isChecked());
+    EXPECT_FALSE(w.MinuteInfo()->isVisible());
+    EXPECT_GT(view.height(), height);
+    w.grab().save(QStringLiteral("/tmp/k2_minute_view_no_header.png"));
+}
+
+// The environment's writers of kinds, currencies and rates rebuild the minute's picker
+// lists; a new rate also reaches the minute workbook's names for the formulas.
+TEST_F(PosteMinuteTest, ChangedKindsCurrenciesAndRatesRebuildTheMinuteLists)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    ASSERT_TRUE(environment::WriteSupplyKindToTable(w, 4, QStringLiteral("Cuivre")));
+    EXPECT_TRUE(w.Minute.SupplyList.contains(QStringLiteral("04 - Cuivre")));
+    EXPECT_TRUE(w.NeedEnvirRefresh);
+    QString code = QStringLiteral("usd");
+    ASSERT_TRUE(environment::WriteCurrencyToTable(w, 7, code, 0.9));
+    EXPECT_TRUE(w.Minute.CurrencyList.contains(QStringLiteral("07 - USD")));
+    environment::HoursRateEntry rate{6, QStringLiteral("Monteur"), QStringLiteral("EUR"), 50, 1, Text(3079)};
+    ASSERT_TRUE(environment::WriteHoursRateToTable(w, rate));
+    EXPECT_TRUE(w.Minute.HoursList.contains(QStringLiteral("06 - Monteur")));
+    EXPECT_EQ(w.MinuteBook().nameDefinition(minute::RateValueName(6)), QStringLiteral("50"));
+    // The open minute was recalculated with the new tables.
+    EXPECT_FALSE(w.Minute.MinuteInErrorCalc);
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
 }
 
 TEST_F(PosteMinuteTest, SwitchingViewsKeepsTheColumnDefinitionSets)
@@ -504,7 +620,7 @@ TEST_F(PosteMinuteTest, OpeningAMinuteCompletesItAndRecalculatesOneLeftOpen)
     EXPECT_DOUBLE_EQ(minuteSheet(w).number(rowOf(w, Task2, 1), column(w, minute::SlotTotalSupply)), 600);
 }
 
-// The panel above the sheet follows the typed values and the line under the cursor.
+// The task header under the sheet follows the typed values and the line under the cursor.
 TEST_F(PosteMinuteTest, ThePanelShowsTheMinuteTotalsAndTheCurrentLine)
 {
     Poste& w = openMinutes();
@@ -512,7 +628,7 @@ TEST_F(PosteMinuteTest, ThePanelShowsTheMinuteTotalsAndTheCurrentLine)
     w.MenuStrip(QStringLiteral("M"));
     const minute::MinuteInfoPanel& panel = *w.MinuteInfo();
     ASSERT_TRUE(panel.isVisible());
-    EXPECT_LE(panel.geometry().bottom(), w.F1Book1(2)->geometry().top());
+    EXPECT_GE(panel.geometry().top(), w.F1Book1(2)->geometry().bottom() - 10);
     const int row = rowOf(w, Task11, 3);
     // Twenty times two hours of the rate of 45.
     Type(w, row, column(w, minute::SlotQuantity), QStringLiteral("20"));

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace estimatewindow::test {
 namespace {
 
@@ -225,6 +227,52 @@ TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
     mouse(false, 2 + 3, ColF);
     EXPECT_FALSE(w.MovingFromTotal);
     EXPECT_NE(w.F1Book1(0)->MousePointer(), sheet::SheetView::CustomPointer);
+    // Released over the total price, the task is priced by its total; dragged back, by its unit price.
+    const auto byTotal = [&] {
+        dao::Recordset r =
+            w.WPRObject.OpenRecordset(QStringLiteral("SELECT WPRByTotal FROM WordProc WHERE WPRIndex = ?"), {Leaf11});
+        return r(QStringLiteral("WPRByTotal")).Value().toBool();
+    };
+    EXPECT_TRUE(byTotal());
+    mouse(true, 2 + 3, ColF);
+    QTRY_VERIFY(w.MovingFromTotal);
+    mouse(false, 2 + 3, ColE);
+    EXPECT_FALSE(byTotal());
+    // A quick click on the total changes nothing.
+    mouse(true, 2 + 3, ColF);
+    mouse(false, 2 + 3, ColF);
+    EXPECT_FALSE(byTotal());
+}
+
+// Entering view E takes a snapshot of the coefficients; leaving it with one changed
+// marks the selling prices wrong, with nothing changed leaves them right.
+TEST_F(PostePricingTest, LeavingTheEnvironmentAfterACoefficientChangeMarksThePricesWrong)
+{
+    Poste& w = openPriced();
+    auto& labour = startup::G().Estimates.TimeKindCoeffs[std::size_t(slot_)];
+    labour[3] = 1.2;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool wrong;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"labour kind 3", [&] { labour[3] = 1.25; }, true},
+        {"main value", [&] { w.EnvironWorkbook().sheet(2).setNumber(7, 3, 99); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startup::SetGlobalPVIsWrong(w, false);
+        w.MenuStrip(QStringLiteral("E"));
+        ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("E"));
+        c.change();
+        w.MenuStrip(QStringLiteral("A"));
+        EXPECT_EQ(w.GlobalPVIsWrong, c.wrong);
+    }
+    // Entered while the prices are wrong: no snapshot to compare with.
+    w.MenuStrip(QStringLiteral("E"));
+    EXPECT_EQ(w.PriceState.ActivatedKindCoeffs[1][3], bordereau::NoActivatedCoeff);
+    EXPECT_EQ(w.PriceState.ActivatedMainValue, double(bordereau::NoActivatedCoeff));
 }
 
 // A double click on a leaf's cost price opens its minute; on a parent task it only beeps.
