@@ -360,14 +360,19 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
     database::EmptyBufferMinuteTable();
 }
 
-// The calculation commands of the task and bordereau views.
-// The minute, nomenclature and environment views calculate through their own Calc menus.
+// The calculation commands: the task and bordereau views' Calc menu, the
+// minute's own after its undo point is closed. The nomenclature and
+// environment views calculate through their own Calc menus.
 template <qint16 Index> void CalcCommand(const Command& c)
 {
-    if (c.window && c.in("AB"))
+    if (c.window && c.in("AB")) {
         c.window->MnuCalcItem_Click(Index);
-    else if (c.in("MNE"))
-        NotBuiltInView(c, "M");
+    } else if (c.window && c.in("M")) {
+        c.closeUndoPoint();
+        c.window->MMnuCalcItem_Click(Index);
+    } else if (c.in("NE")) {
+        NotBuiltInView(c, "");
+    }
 }
 
 // View M: the current line's values carried over the estimate, after an undo point.

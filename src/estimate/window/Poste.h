@@ -35,6 +35,7 @@
 #include <QWidget>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -529,8 +530,13 @@ public:
     void ShowMinuteTotals() override;
     void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
     void ChangeMinuteGroupLevel(bool increment) override;
+    void StartGroupStructureTimer() override;
+    // Redraws the group brackets after a typed group level (one shot).
+    QTimer TimerGroupStructure;
+    void TimerGroupStructure_Timer();
     void MarkTaskForRecalculation(const QString& key) override;
-    // Items of the minute's Calc menu; 13 carries the current line's values over the estimate.
+    // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
+    // position; 13 carries the current line's values over the estimate.
     void MMnuCalcItem_Click(qint16 index) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
@@ -759,6 +765,13 @@ private:
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet
     minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
+    int lineRecalcDepth_ = 0;                 // line recalculations under way that have not ended normally
+    // The line recalculation; a rerun after a failure passes a discount error over in silence.
+    void RecalculateMinuteLineOnce(bool rerun);
+    void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
+    void CarryMinuteLineOver();
+    void LineRecalculationFailed(const std::exception& error);
+    void PutLineBackForRecalculation();
     // The pending undo point: a transaction of MyWorkspace and where the minute stood.
     struct UndoPoint {
         bool Pending = false;
@@ -770,9 +783,6 @@ private:
     void F1Book2_StartEdit(QString& editString, int& cancel);
     void F1Book2_EndEdit(QString& editString, int& cancel);
     // A text or number column of the line itself; false when refused.
-    bool StoreTypedField(int field, QString& text);
-    bool StoreTypedText(int field, QString& text);
-    bool StoreTypedNumber(int field, QString& text);
     void RestoreCurrentLineValues();
     void EnterMinuteView();
     void LeaveMinuteView();

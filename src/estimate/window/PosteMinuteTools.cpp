@@ -57,6 +57,8 @@ void Poste::SetUpMinuteTools()
 {
     Timer1.setInterval(MinuteToolTimerInterval);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    TimerGroupStructure.setSingleShot(true);
+    connect(&TimerGroupStructure, &QTimer::timeout, this, [this] { TimerGroupStructure_Timer(); });
     CommandX5 = new QPushButton(Text(ReturnToMinuteText), views_[1]);
     CommandX5->hide();
     connect(CommandX5, &QPushButton::clicked, this, [this] { CommandX5_Click(); });
