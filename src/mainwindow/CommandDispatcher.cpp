@@ -384,6 +384,30 @@ void CarryOverCommand(const Command& c)
     c.window->MMnuCalcItem_Click(13);
 }
 
+// View M: the automatic modifications of the minute, after an undo point. The
+// other views' own entries are not built yet.
+void AutomaticModificationsCommand(const Command& c)
+{
+    if (!c.window || !c.in("M")) {
+        NotBuiltInView(c, "");
+        return;
+    }
+    c.window->CommitAndBeginTrans(0, Text(4737));
+    c.window->MMnuCalcItem_Click(11);
+}
+
+// View M: the group details folded away while the tool is down, shown again
+// when it is up. The nomenclature's own grouping is not built yet.
+void GroupedDisplayCommand(const Command& c)
+{
+    if (!c.window || !c.in("M")) {
+        NotBuiltInView(c, "");
+        return;
+    }
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Masquerledetaildesgroupes"));
+    c.window->ShowTheRowsGrouped(tool && tool->state() != 0);
+}
+
 // A price tool of the task and bordereau views: its state after the click gives the item.
 template <qint16 Pressed, qint16 Released> void PriceToolCommand(const Command& c, const QString& id)
 {
@@ -715,7 +739,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_PremiereLigne"), NotBuilt()},
         {QStringLiteral("ID_Grouperal'impression"), NotBuilt()},
         {QStringLiteral("ID_Separeral'impression"), NotBuilt()},
-        {QStringLiteral("ID_Masquerledetaildesgroupes"), NotBuilt()},
+        {QStringLiteral("ID_Masquerledetaildesgroupes"), &GroupedDisplayCommand},
         {QStringLiteral("ID_HideNonQtyRows"), NotBuilt()},
         {QStringLiteral("ID_HiddenRows"), NotBuilt()},
         {QStringLiteral("ID_Nouveauposte_Minutes"), MenuOnly()},
@@ -728,7 +752,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Calculation, prices, links and progress statements
         {QStringLiteral("ID_Calculatrice"), NotBuilt()},
         {QStringLiteral("ID_Statistiques"), NotBuilt()},
-        {QStringLiteral("ID_Modificationsautomatiques"), NotBuilt()},
+        {QStringLiteral("ID_Modificationsautomatiques"), &AutomaticModificationsCommand},
         {QStringLiteral("ID_Rechercherdesanomalies"), NotBuilt()},
         {QStringLiteral("ID_Variante"),
          {[](const Command& c) { PriceToolCommand<4, 5>(c, QStringLiteral("ID_Variante")); },

@@ -538,6 +538,12 @@ public:
     // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
     // position; 13 carries the current line's values over the estimate.
     void MMnuCalcItem_Click(qint16 index) override;
+    // Opens the automatic modifications on the scope the caller put in
+    // DialogParam3..5; after a request has run every minute is due for recalculation.
+    void ModifAutomatique();
+    // Rebuilds the minute with the group details folded (grouped) or shown,
+    // keeping the cursor on its line or the nearest shown row above it.
+    void ShowTheRowsGrouped(bool grouped) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
@@ -770,6 +776,7 @@ private:
     void RecalculateMinuteLineOnce(bool rerun);
     void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
     void CarryMinuteLineOver();
+    void ModifyMinuteLinesAutomatically();
     void LineRecalculationFailed(const std::exception& error);
     void PutLineBackForRecalculation();
     // The pending undo point: a transaction of MyWorkspace and where the minute stood.

@@ -2,6 +2,8 @@
 // forced prices of groups, and user columns (numbers, dates, list entries).
 #include "estimate/window/Poste.h"
 
+#include "discounts/ModifAuto.h"
+
 #include "estimate/calc/AdjustQty.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteColumnLayout.h"
@@ -92,6 +94,10 @@ public:
             ValuesGrid(*grid);
             return;
         }
+        if (auto* requests = dynamic_cast<discounts::ModifAuto*>(&dialog)) {
+            AutoModifications(*requests);
+            return;
+        }
         if (auto* carry = dynamic_cast<minute::ReportData*>(&dialog)) {
             CarryOver(*carry);
             Carried = carry->Label3->text();
@@ -112,9 +118,10 @@ public:
     }
     int Choice = 1; // 0 this line, 1 the whole group, 2 the following groups too; -1 Cancel
     int ScopeQuestions = 0;
-    std::function<void(minute::ReportData&)> CarryOver;    // ticks the boxes and presses OK
-    QString Carried;                                       // the result the carry-over showed
-    std::function<void(minute::ReportValues&)> ValuesGrid; // types into the values grid and presses a button
+    std::function<void(minute::ReportData&)> CarryOver;           // ticks the boxes and presses OK
+    QString Carried;                                              // the result the carry-over showed
+    std::function<void(minute::ReportValues&)> ValuesGrid;        // types into the values grid and presses a button
+    std::function<void(discounts::ModifAuto&)> AutoModifications; // reads the request window and closes it
     int Shots = 0;
 };
 
@@ -318,6 +325,42 @@ TEST_F(PosteMinuteGroupsTest, ATypedGroupLevelIsCheckedAndTheBracketsDrawnAgain)
     EXPECT_TRUE(w.TimerGroupStructure.isActive());
     QTRY_VERIFY(!w.TimerGroupStructure.isActive());
     EXPECT_GT(s.objects().size(), bracketsBefore);
+}
+
+// The automatic modifications open on the open minute or on the lines around the
+// selection; once a request has run every minute is due for recalculation.
+TEST_F(PosteMinuteGroupsTest, AutomaticModificationsOpenOnTheMinuteOrItsSelectedLines)
+{
+    ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}});
+    QStringList requests;
+    w.AutoModifications = [&](discounts::ModifAuto& d) {
+        requests << d.RequestText->text();
+        EXPECT_EQ(d.TargetTaskKey, GroupTask);
+        EXPECT_EQ(d.TargetText->text(), Text(668) + QLatin1Char(' ') + w.windowTitle());
+        d.CloseButton->click();
+    };
+    w.CommitAndBeginTrans(0, Text(4737));
+    w.MMnuCalcItem_Click(11);
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    s.setSelection(sheet::Range::rows(rowOf(w, 2), rowOf(w, 3)));
+    w.CommitAndBeginTrans(0, Text(4737));
+    w.MMnuCalcItem_Click(11);
+    EXPECT_EQ(requests, (QStringList{Text(5980), Text(5982) + QStringLiteral(" 1 ") + Text(2614) +
+                                                     QStringLiteral(" 4 ") + Text(975)}));
+    const auto unmarked = [&] {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM Minute WHERE LineNumber = 0 AND (Unit IS NULL OR Unit <> 'RECALC!')"),
+            {}, dao::dbOpenSnapshot);
+        return r(0).Value().toInt();
+    };
+    EXPECT_GT(unmarked(), 0) << "closed without a request: nothing changes";
+    w.AutoModifications = [](discounts::ModifAuto& d) {
+        discounts::G().AutoModificationsApplied = true;
+        d.CloseButton->click();
+    };
+    w.MMnuCalcItem_Click(11);
+    EXPECT_EQ(unmarked(), 0);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
 }
 
 TEST_F(PosteMinuteGroupsTest, GroupLevelToolsNeedBothGroupColumns)
