@@ -6,12 +6,15 @@
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteWindow.h"
+#include "platform/dao/Types.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+
+#include <QDateTime>
 
 #include <cmath>
 
@@ -60,6 +63,21 @@ void CopyToCompanionLines(MinuteStoreWindow& window, int field)
     }
 }
 
+// A changed identification of the line is dated; there is nothing to recalculate.
+void StampAlterDate(MinuteStoreWindow& window)
+{
+    const MinuteCellEdit& edit = window.MinuteEdit();
+    dao::Recordset& table = window.MinuteState().TableRecordset;
+    if (table.Seek("=", {edit.TaskKey, edit.LineNumber}); table.NoMatch())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    table.Edit();
+    table(SlotAlterDate).setValue(now);
+    table.Update();
+    if (const int column = window.MinuteState().Map.GetTheColFromField(SlotAlterDate); column > 0)
+        window.MinuteBook().sheet(1).setNumber(edit.Row, column, dao::DateToSerial(now));
+}
+
 void StoreTypedText(MinuteStoreWindow& window, int field, QString& text)
 {
     const MinuteCellEdit& edit = window.MinuteEdit();
@@ -73,8 +91,12 @@ void StoreTypedText(MinuteStoreWindow& window, int field, QString& text)
     }
     WriteFieldInMinuteLine(window.MinuteState().TableRecordset, edit.TaskKey, edit.LineNumber, field, text);
     window.MinuteBook().sheet(1).setText(edit.Row, edit.Column, text);
-    if (!window.MinuteState().Map.ThereAreRowInColsShown)
-        window.RecalculateCurrentMinuteLine();
+    if (!window.MinuteState().Map.ThereAreRowInColsShown) {
+        if (field >= SlotSupplier && field <= SlotUserDefinedField)
+            StampAlterDate(window);
+        else
+            window.RecalculateCurrentMinuteLine();
+    }
     if (edit.EditWasCancelled)
         text = edit.PreviousText;
     if (field != SlotFreeUSERTextField)

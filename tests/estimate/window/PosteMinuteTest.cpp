@@ -8,6 +8,7 @@
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteToolStates.h"
 #include "MinuteTyping.h"
+#include "platform/dao/Types.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
 #include "platform/sheet/Workbook.h"
@@ -17,6 +18,7 @@
 #include "startup/LanguageTable.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -401,6 +403,17 @@ TEST_F(PosteMinuteTest, FirstPriceSourceAndWorkbookRulesOfTypedValues)
     EXPECT_EQ(s.text(row, column(w, minute::SlotLocalDouble)), QStringLiteral("05 - EUR"));
     EXPECT_EQ(s.text(row, column(w, minute::SlotSupplyKind)), QStringLiteral("03 - Fournitures"));
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 7);
+
+    // A supplier is dated on the line and costs nothing again.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET TotalSupply = 1, AlterDate = 0 WHERE TaskIndex = ? AND "
+                                       "LineNumber = 3"),
+                        {Task11});
+    const double typedAt = dao::DateToSerial(QDateTime::currentDateTime().addSecs(-1));
+    ASSERT_GT(column(w, minute::SlotSupplier), 0);
+    Type(w, row, column(w, minute::SlotSupplier), QStringLiteral(" Grossiste "));
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "Supplier").toString(), QStringLiteral("Grossiste"));
+    EXPECT_GE(Stored(w, Task11, 3, "AlterDate + 0"), typedAt);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 1);
 
     const int source = column(w, minute::SlotDatabaseSource);
     testsupport::Ui().expectBox(Text(1336));
