@@ -252,6 +252,13 @@ void Poste::RecalculateCosts()
 void Poste::Timer3_Timer()
 {
     Timer3.stop();
+    if (Quitting || !isOpen())
+        return;
+    // The task recordsets may be closed while a rebuild lets events run: later.
+    if (DeferredWorkMustWait()) {
+        Timer3.start();
+        return;
+    }
     sheet::Workbook& book = EstimateBook();
     const int row = views_[0]->Row();
     const int col = views_[0]->Col();
