@@ -413,14 +413,19 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
     database::EmptyBufferMinuteTable();
 }
 
-// The calculation commands of the task and bordereau views.
-// The minute, nomenclature and environment views calculate through their own Calc menus.
+// The calculation commands: the task and bordereau views' Calc menu, the
+// minute's own after its undo point is closed. The nomenclature and
+// environment views calculate through their own Calc menus.
 template <qint16 Index> void CalcCommand(const Command& c)
 {
-    if (c.window && c.in("AB"))
+    if (c.window && c.in("AB")) {
         c.window->MnuCalcItem_Click(Index);
-    else if (c.in("MNE"))
-        NotBuiltInView(c, "M");
+    } else if (c.window && c.in("M")) {
+        c.closeUndoPoint();
+        c.window->MMnuCalcItem_Click(Index);
+    } else if (c.in("NE")) {
+        NotBuiltInView(c, "");
+    }
 }
 
 // View M: the current line's values carried over the estimate, after an undo point.
@@ -430,6 +435,30 @@ void CarryOverCommand(const Command& c)
         return;
     c.window->CommitAndBeginTrans(0, Text(5830));
     c.window->MMnuCalcItem_Click(13);
+}
+
+// View M: the automatic modifications of the minute, after an undo point. The
+// other views' own entries are not built yet.
+void AutomaticModificationsCommand(const Command& c)
+{
+    if (!c.window || !c.in("M")) {
+        NotBuiltInView(c, "");
+        return;
+    }
+    c.window->CommitAndBeginTrans(0, Text(4737));
+    c.window->MMnuCalcItem_Click(11);
+}
+
+// View M: the group details folded away while the tool is down, shown again
+// when it is up. The nomenclature's own grouping is not built yet.
+void GroupedDisplayCommand(const Command& c)
+{
+    if (!c.window || !c.in("M")) {
+        NotBuiltInView(c, "");
+        return;
+    }
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Masquerledetaildesgroupes"));
+    c.window->ShowTheRowsGrouped(tool && tool->state() != 0);
 }
 
 // A price tool of the task and bordereau views: its state after the click gives the item.
@@ -779,7 +808,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ColorMarkers"), NotBuilt()},
         {QStringLiteral("ID_MarquageauStabilo"), NotBuilt()},
         {QStringLiteral("ID_PremiereLigne"), NotBuilt()},
-        {QStringLiteral("ID_Masquerledetaildesgroupes"), NotBuilt()},
+        {QStringLiteral("ID_Masquerledetaildesgroupes"), &GroupedDisplayCommand},
         {QStringLiteral("ID_HideNonQtyRows"), NotBuilt()},
         {QStringLiteral("ID_HiddenRows"), NotBuilt()},
         {QStringLiteral("ID_Nouveauposte_Minutes"), MenuOnly()},
@@ -792,7 +821,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Calculation, prices, links and progress statements
         {QStringLiteral("ID_Calculatrice"), NotBuilt()},
         {QStringLiteral("ID_Statistiques"), NotBuilt()},
-        {QStringLiteral("ID_Modificationsautomatiques"), NotBuilt()},
+        {QStringLiteral("ID_Modificationsautomatiques"), &AutomaticModificationsCommand},
         {QStringLiteral("ID_Rechercherdesanomalies"), NotBuilt()},
         {QStringLiteral("ID_Variante"),
          {[](const Command& c) { PriceToolCommand<4, 5>(c, QStringLiteral("ID_Variante")); },

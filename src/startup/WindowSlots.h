@@ -156,6 +156,8 @@ public:
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // Items of the minute's Calc menu.
     virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
+    // The minute shown with the details of its groups folded away, or unfolded.
+    virtual void ShowTheRowsGrouped(bool /*grouped*/) {}
     // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values,
     // 4 make the task an option, 5 make the option a normal task again.
     virtual void ModeSelected(qint16 /*item*/) {}

@@ -1,6 +1,7 @@
 #include "estimate/minute/MinuteInfoPanel.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
 #include "startup/Globals.h"
@@ -8,6 +9,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
+
+#include <vector>
 
 namespace minute {
 
@@ -33,7 +36,32 @@ QString InfoPanelCell(const sheet::Sheet& sheet, int row, const ColumnMap& map, 
     return col > 0 ? sheet.text(row, col) : QString();
 }
 
+constexpr int LastStaleColumn = 254;
+constexpr int StaleFirstColumn = 4;
+
 } // namespace
+
+void MarkTotalsRowOutOfDate(sheet::Sheet& sheet, const ColumnMap& map, int activeRow, int slot)
+{
+    if (activeRow <= 1)
+        return;
+    int row = activeRow;
+    while (row <= sheet.lastRow() && !sheet.text(row, WholeIndexColumn).isEmpty())
+        ++row;
+    if (row > sheet.lastRow() || sheet.text(row - 1, WholeIndexColumn).isEmpty())
+        return;
+    std::vector<int> fields = {SlotTotalSupply, SlotTotalTime, SlotTotalAmountForTime, SlotTotalCost,
+                               SlotLineSellingPrice};
+    if (map.ThereAreAddedColsInODBC) {
+        const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
+        for (int field = FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
+            if (defs[std::size_t(field)].ColumnFormula.startsWith(QLatin1Char('@')))
+                fields.push_back(field);
+    }
+    for (const int field : fields)
+        if (const int col = map.GetTheColFromField(field); col >= StaleFirstColumn && col <= LastStaleColumn)
+            sheet.setText(row, col, QStringLiteral("#N/A"));
+}
 
 MinuteLineInfo ReadMinuteLineInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map)
 {

@@ -41,6 +41,11 @@ TaskOwnerLabel TaskOwnerLabelOf(const QVariant& owner, const QString& sharingUse
 // The line information of sheet row `row`, read from the cells the column map places.
 MinuteLineInfo ReadMinuteLineInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map);
 
+// While the totals are not up to date, the first row without a line from
+// `activeRow` down, right under a line, shows "#N/A" in the line total columns
+// (and in the user columns whose formula starts with "@" of estimate `slot`).
+void MarkTotalsRowOutOfDate(sheet::Sheet& sheet, const ColumnMap& map, int activeRow, int slot);
+
 class MinuteInfoPanel : public QWidget {
 public:
     enum TotalLabel { SuppliesTotal, HoursTotal, LabourTotal, CostTotal, TotalLabelCount };

@@ -1,12 +1,22 @@
 #include "estimate/minute/MinuteLineRecalc.h"
 
+#include "estimate/minute/MinuteFieldDictionary.h"
 #include "startup/Globals.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace minute {
 
 namespace {
+
+constexpr double LowestLineCoefficient = 0.1;
+constexpr double HighestLineCoefficient = 5;
+
+bool LineCoefficientOutOfRange(double coefficient)
+{
+    return coefficient < LowestLineCoefficient || coefficient > HighestLineCoefficient;
+}
 
 double Number(const dao::Recordset& r, const char* field)
 {
@@ -46,7 +56,7 @@ calc::MinuteLine ReadLine(const dao::Recordset& r)
     return line;
 }
 
-void WriteLine(dao::Recordset& r, const calc::MinuteLine& line)
+void WriteLine(dao::Recordset& r, const calc::MinuteLine& line, const calc::LineCost& cost, const UnitCostFields& units)
 {
     const std::pair<const char*, QVariant> fields[] = {
         {"Quantity", line.Quantity},
@@ -67,6 +77,10 @@ void WriteLine(dao::Recordset& r, const calc::MinuteLine& line)
     r.Edit();
     for (const auto& [name, value] : fields)
         r(QLatin1String(name)).setValue(value);
+    for (const auto& [field, value] :
+         {std::pair{units.Supply, cost.Su}, std::pair{units.Labour, cost.Mu}, std::pair{units.Time, cost.Hu}})
+        if (field >= FirstUserColumnSlot)
+            r(field).setValue(value);
     r.Update();
 }
 
@@ -93,7 +107,8 @@ calc::CostingTables CostingTablesOf(int slot)
 }
 
 LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key, int lineNumber,
-                                       const calc::CostingTables& tables, const calc::CostingOptions& options)
+                                       const calc::CostingTables& tables, const calc::CostingOptions& options,
+                                       const UnitCostFields& units)
 {
     table.Seek("=", {key, lineNumber});
     if (table.NoMatch())
@@ -105,11 +120,13 @@ LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key
     inputs.Quantity = line.Quantity;
     calc::PrepareSupplyInputs(line, options, inputs);
     calc::PrepareLabourInputs(line, options, tables, inputs);
+    if (LineCoefficientOutOfRange(inputs.SupplyCoeff) || LineCoefficientOutOfRange(inputs.LabourCoeff))
+        return LineRecalcResult::CoefficientOutOfRange;
     if (line.TimeUnitIsNull)
         line.TimeUnit.clear();
     const calc::LineCost cost = calc::CostLine(inputs, line.FreeDouble2, tables, options);
     calc::StoreCost(line, cost, inputs);
-    WriteLine(table, line);
+    WriteLine(table, line, cost, units);
     return LineRecalcResult::Recalculated;
 }
 

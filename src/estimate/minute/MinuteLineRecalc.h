@@ -15,13 +15,21 @@ int GetNbDecRoundedQtyInMinutes(int roundedQtyInMinute);
 // The rates and coefficients of estimate `slot` as the costing reads them.
 calc::CostingTables CostingTablesOf(int slot);
 
-enum class LineRecalcResult { Recalculated, LineMissing, DiscountOutOfRange };
+enum class LineRecalcResult { Recalculated, LineMissing, DiscountOutOfRange, CoefficientOutOfRange };
 
 // Costs line (key, line) of `table` (a Minute table recordset indexed on task
-// and line) and writes its results back; a line whose discount is out of range
-// is left as it stands.
+// and line) and writes its results back; a line whose discount or coefficient
+// (0.1 to 5, 0 counting as 1) is out of range is left as it stands.
+// The user columns that receive the line's unit supply cost, unit labour cost
+// and unit time (fields 36..95; 0 when not shown).
+struct UnitCostFields {
+    int Supply = 0;
+    int Labour = 0;
+    int Time = 0;
+};
 LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key, int line,
-                                       const calc::CostingTables& tables, const calc::CostingOptions& options);
+                                       const calc::CostingTables& tables, const calc::CostingOptions& options,
+                                       const UnitCostFields& units = {});
 
 // The totals of the lines of task `key` (all of them, or firstLine..lastLine).
 struct MinuteTotalsOfTask {

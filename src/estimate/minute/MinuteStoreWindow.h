@@ -59,6 +59,9 @@ public:
     // The environment workbook's formulas may read the changed values.
     virtual void AskEnvironmentRefresh() = 0;
     virtual void RunModal(QDialog& dialog) = 0;
+    virtual void GiveFocusTOActiveControl() = 0;
+    // Redraws the group brackets shortly after a group level changed.
+    virtual void StartGroupStructureTimer() = 0;
 };
 
 } // namespace minute

@@ -35,7 +35,6 @@ constexpr int FirstListSheet = 20;
 constexpr int LastListSheet = 37;
 constexpr int ListFirstRowOffset = 4;
 constexpr int ListTextColumn = 2;
-constexpr int HighestGroupLevel = 9;
 
 constexpr std::array<const char*, 8> DateFormats = {
     "dd/mm/yy hh:mm:ss", "mm/dd/yy hh:mm:ss", "dd/mm/yyyy",   "mm/dd/yyyy",
@@ -149,27 +148,6 @@ void StoreTypedUserValue(MinuteStoreWindow& window, int field, QString& text)
     }
     if (edit.EditWasCancelled)
         text = edit.PreviousText;
-}
-
-bool StoreTypedGroupLevel(MinuteStoreWindow& window, int field, QString& text)
-{
-    MinuteCellEdit& edit = window.MinuteEdit();
-    sheet::Sheet& sheet = window.MinuteBook().sheet(1);
-    const std::optional<double> typed = CheckTypedMinuteNumber(sheet, text);
-    if (!typed) {
-        text = edit.PreviousText;
-        return false;
-    }
-    const long level = std::lround(*typed);
-    if (level < 0 || level > HighestGroupLevel) {
-        ui::MsgBox(Text(8179), ui::vbExclamation);
-        text = edit.PreviousText;
-        return false;
-    }
-    text = QString::number(level);
-    WriteFieldInMinuteLine(window.MinuteState().TableRecordset, edit.TaskKey, edit.LineNumber, field, text);
-    sheet.setNumber(edit.Row, edit.Column, double(level));
-    return true;
 }
 
 } // namespace minute

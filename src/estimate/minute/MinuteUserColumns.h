@@ -29,10 +29,4 @@ bool IsDateColumnFormat(const QString& numberFormat);
 // cell keeps. A quantity per unit carries over to the group quantities.
 void StoreTypedUserValue(MinuteStoreWindow& window, int field, QString& text);
 
-// A group level typed into the group level column `field` of the edited line:
-// a whole number 0 to 9 is stored and shown; anything else is refused (with
-// text 8179 when out of range) and `text` becomes the cell's previous text.
-// True when stored: the group brackets are then due for a redraw.
-bool StoreTypedGroupLevel(MinuteStoreWindow& window, int field, QString& text);
-
 } // namespace minute

@@ -36,6 +36,7 @@
 #include <QWidget>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -587,9 +588,17 @@ public:
     void ShowMinuteTotals() override;
     void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
     void ChangeMinuteGroupLevel(bool increment) override;
+    void StartGroupStructureTimer() override;
     void MarkTaskForRecalculation(const QString& key) override;
-    // Items of the minute's Calc menu; 13 carries the current line's values over the estimate.
+    // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
+    // position; 13 carries the current line's values over the estimate.
     void MMnuCalcItem_Click(qint16 index) override;
+    // Opens the automatic modifications on the scope the caller put in
+    // DialogParam3..5; after a request has run every minute is due for recalculation.
+    void ModifAutomatique();
+    // Rebuilds the minute with the group details folded (grouped) or shown,
+    // keeping the cursor on its line or the nearest shown row above it.
+    void ShowTheRowsGrouped(bool grouped) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
@@ -662,7 +671,7 @@ public:
     void Timer1_Timer();
     // Armed for 200 ms by a typed group level; one tick redraws the group brackets
     // of the lines of the task around the active cell. A view switch stops it.
-    QTimer TimerGroupStructure;
+    QTimer TimerGroupStructure{this};
     void TimerGroupStructure_Timer();
     // The minute sheet's rows: key and line columns, the last row holding content.
     int LastMinuteContentRow() const;
@@ -844,6 +853,14 @@ private:
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet
     minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
+    int lineRecalcDepth_ = 0;                 // line recalculations under way that have not ended normally
+    // The line recalculation; a rerun after a failure passes a discount error over in silence.
+    void RecalculateMinuteLineOnce(bool rerun);
+    void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
+    void CarryMinuteLineOver();
+    void ModifyMinuteLinesAutomatically();
+    void LineRecalculationFailed(const std::exception& error);
+    void PutLineBackForRecalculation();
     // The pending undo point: a transaction of MyWorkspace and where the minute stood.
     struct UndoPoint {
         bool Pending = false;
@@ -855,9 +872,6 @@ private:
     void F1Book2_StartEdit(QString& editString, int& cancel);
     void F1Book2_EndEdit(QString& editString, int& cancel);
     // A text or number column of the line itself; false when refused.
-    bool StoreTypedField(int field, QString& text);
-    bool StoreTypedText(int field, QString& text);
-    bool StoreTypedNumber(int field, QString& text);
     void RestoreCurrentLineValues();
     void EnterMinuteView();
     void LeaveMinuteView();

@@ -11,7 +11,9 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteCompanionLines.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteFixedColumns.h"
 #include "estimate/minute/MinuteForcedPrices.h"
+#include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteGroupLevels.h"
 #include "estimate/minute/MinuteGroupQuantities.h"
 #include "estimate/minute/MinuteInfoPanel.h"
@@ -49,6 +51,8 @@ constexpr int MinuteTimerInterval = 500;
 constexpr int UserDefinedFieldSlot = 21;
 constexpr int TaskKeyLength = 16;
 constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
+constexpr int MostFormulaLength = 255;
+constexpr int GroupStructureDelay = 200; // ms before a typed group level redraws the brackets
 
 // A row of the minute sheet that stands for a minute line: its task key and line number.
 bool IsPositionableLine(const sheet::Sheet& sheet, int row)
@@ -470,7 +474,9 @@ void Poste::ShowMinuteTotals()
     });
     minuteInfo_->showTotals({Minute.PxTotalFo, Minute.NbHrsTotal, Minute.PxTotalMo}, Minute.MinuteInErrorCalc,
                             Options.MasterMoney);
-    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    if (Minute.MinuteInErrorCalc)
+        minute::MarkTotalsRowOutOfDate(sheet, Minute.Map, sheet.activeCell().row, QuotationID);
     minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map));
 }
 
@@ -514,10 +520,25 @@ void Poste::RememberCurrentLineValues()
 
 void Poste::RestoreCurrentLineValues()
 {
+    if (!lineSnapshot_.Taken)
+        return;
     bool restored = false;
     Quietly([&] { restored = minute::RestoreCurrentLineValues(Minute.TableRecordset, Minute, lineSnapshot_); });
-    if (restored)
+    if (restored) {
         Quietly([&] { minute::ShowMinuteLine(*this, minuteEdit_.Row, Minute.TableRecordset); });
+        Timer1.start();
+        return;
+    }
+    // The line is gone: only the edited cell gets its former content back.
+    ui::MsgBox(Text(2460), ui::vbExclamation, Text(2440));
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    const QString& previous = minuteEdit_.PreviousText;
+    if (previous.startsWith(QLatin1Char('=')))
+        Quietly([&] {
+            sheet.setFormula(minuteEdit_.Row, minuteEdit_.Column, previous.mid(1).trimmed().left(MostFormulaLength));
+        });
+    else
+        sheet.setText(minuteEdit_.Row, minuteEdit_.Column, previous);
 }
 
 void Poste::F1Book2_EndEdit(QString& editString, int&)
@@ -527,6 +548,7 @@ void Poste::F1Book2_EndEdit(QString& editString, int&)
 
 void Poste::StoreTypedMinuteValue(QString& text)
 {
+    TimerGroupStructure.stop();
     const minute::MinuteCellEdit& edit = minuteEdit_;
     if (edit.TaskKey.size() != TaskKeyLength || edit.LineNumber < 1 || edit.LineNumber >= minute::LineNumberBound)
         return;
@@ -534,102 +556,109 @@ void Poste::StoreTypedMinuteValue(QString& text)
     const int field =
         Minute.Map.ColumnContentCodes[std::size_t(std::clamp(edit.Column, 0, minute::MapColumnCount - 1))];
     const minute::SubstitutionFields substitutes = ShownSubstitutes();
-    if (field == minute::SlotQuantity || (field > 0 && field == substitutes.Quantity)) {
+    if (field > 0 && field == Minute.Map.SHAREDFieldGroupStructure) {
+        minute::StoreTypedGroupLevel(*this, field, text);
+    } else if (field == minute::SlotQuantity || (field > 0 && field == substitutes.Quantity)) {
         minute::StoreTypedQuantity(*this, field, text);
+    } else if (field > 0 && field == substitutes.PricePerUnit) {
+        minute::StoreTypedFixedValue(*this, field, minute::SlotPricePerUnit, text);
+    } else if (field > 0 && field == substitutes.TimePerUnit) {
+        minute::StoreTypedFixedValue(*this, field, minute::SlotTimePerUnit, text);
     } else if (field == minute::SlotFreeDouble2 || (field > 0 && field == substitutes.FreeDouble2)) {
         minute::StoreTypedForcedPrice(*this, field, text);
-    } else if (field > 0 && field == Minute.Map.SHAREDFieldGroupStructure) {
-        if (minute::StoreTypedGroupLevel(*this, field, text)) {
-            TimerGroupStructure.start();
-            Minute.MinuteInErrorCalc = true;
-        }
     } else if (field >= minute::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
         minute::StoreTypedUserValue(*this, field, text);
     } else if (field > minute::KindContentBase) {
         minute::StoreTypedKindValue(*this, field, text);
-    } else if (!StoreTypedField(field, text)) {
+    } else if (!minute::StoreTypedFixedValue(*this, field, field, text)) {
         ShowMinuteTotals();
         return;
     }
     ShowMinuteTotals();
 }
 
-bool Poste::StoreTypedField(int field, QString& text)
+void Poste::StartGroupStructureTimer()
 {
-    bool stored = false;
-    if (minute::FindTextColumnRule(field, false).limit > 0)
-        stored = StoreTypedText(field, text);
-    else if (minute::FindNumberColumnRule(field))
-        stored = StoreTypedNumber(field, text);
-    if (!stored)
-        return false;
-    RecalculateCurrentMinuteLine();
-    text = books_[2]->sheet(1).entryText(minuteEdit_.Row, minuteEdit_.Column);
-    return true;
-}
-
-bool Poste::StoreTypedText(int field, QString& text)
-{
-    text = startup::ReplaceQuotesWithApostrophes(text);
-    if (field >= minute::SlotSupplier && field <= minute::SlotUserDefinedField)
-        text = text.trimmed();
-    const minute::TextColumnRule rule = minute::FindTextColumnRule(field, G().ChineseLanguage);
-    if (text.size() > rule.limit) {
-        ui::MsgBox(Text(rule.message), ui::vbExclamation);
-        text = text.left(rule.limit);
-    }
-    minute::WriteFieldInMinuteLine(Minute.TableRecordset, minuteEdit_.TaskKey, minuteEdit_.LineNumber, field, text);
-    return true;
-}
-
-bool Poste::StoreTypedNumber(int field, QString& text)
-{
-    const std::optional<double> typed = minute::CheckTypedMinuteNumber(books_[2]->sheet(1), text);
-    if (!typed) {
-        text = minuteEdit_.PreviousText;
-        return false;
-    }
-    double value = *typed;
-    const minute::NumberColumnRule* rule = minute::FindNumberColumnRule(field);
-    const bool coefficient = field == minute::SlotCoeffOnPrice || field == minute::SlotCoeffOnTime;
-    if (coefficient && value == 0)
-        value = 1;
-    if (value < rule->low || value > rule->high) {
-        ui::MsgBox(Text(rule->message), ui::vbExclamation);
-        text = minuteEdit_.PreviousText;
-        return false;
-    }
-    text = minute::InUserNotation(startup::RoundToDecimals(value, rule->digits));
-    minute::WriteFieldInMinuteLine(Minute.TableRecordset, minuteEdit_.TaskKey, minuteEdit_.LineNumber, field, text);
-    return true;
+    TimerGroupStructure.start(GroupStructureDelay);
 }
 
 void Poste::RecalculateCurrentMinuteLine()
 {
+    RecalculateMinuteLineOnce(false);
+}
+
+void Poste::RecalculateMinuteLineOnce(bool rerun)
+{
+    minuteEdit_.EditWasCancelled = false;
     calc::CostingOptions options;
     options.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
     options.PriceGroups = Options.EnvirWord & 0x2000;
+    options.ThereAreRowInColsShown = Minute.Map.ThereAreRowInColsShown;
     options.PriceDigits = calc::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
     options.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
     options.TheDefaultCurrency = Options.TheDefaultCurrency;
     options.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
     options.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    ++lineRecalcDepth_;
     auto result = minute::LineRecalcResult::LineMissing;
-    Quietly([&] {
+    try {
         dao::Recordset& table = Minute.TableRecordset;
+        const minute::ColumnMap& map = Minute.Map;
+        const auto fieldOf = [&map](int column) {
+            return column > 0 && column < minute::MapColumnCount ? int(map.ColumnContentCodes[std::size_t(column)]) : 0;
+        };
+        const minute::UnitCostFields units{fieldOf(map.SHAREDColCostFOUnitaire), fieldOf(map.SHAREDColCostMOUnitaire),
+                                           fieldOf(map.SHAREDColTimeUnitaire)};
         result = minute::RecalculateMinuteLine(table, minuteEdit_.TaskKey, minuteEdit_.LineNumber,
-                                               minute::CostingTablesOf(QuotationID), options);
+                                               minute::CostingTablesOf(QuotationID), options, units);
         if (result == minute::LineRecalcResult::Recalculated) {
             minute::ShowMinuteLine(*this, minuteEdit_.Row, table);
             minute::RememberCurrentLineValues(table, Minute, lineSnapshot_);
         }
-    });
-    minuteEdit_.EditWasCancelled = result == minute::LineRecalcResult::DiscountOutOfRange;
-    if (!minuteEdit_.EditWasCancelled)
+    } catch (const std::exception& error) {
+        LineRecalculationFailed(error);
         return;
-    // The line is put back as it stood before the edit; the minute waits for a recalculation.
-    ui::MsgBox(Text(3963), ui::vbExclamation, Text(1093));
+    }
+    switch (result) {
+    case minute::LineRecalcResult::DiscountOutOfRange:
+        // A silent rerun ends on a discount without a word.
+        if (rerun)
+            return;
+        ui::MsgBox(Text(3963), ui::vbExclamation, Text(1093));
+        break;
+    case minute::LineRecalcResult::CoefficientOutOfRange: ui::MsgBox(Text(4342), ui::vbExclamation, Text(1093)); break;
+    default: lineRecalcDepth_ = 0; return;
+    }
+    lineRecalcDepth_ = 0;
+    PutLineBackForRecalculation();
+}
+
+void Poste::LineRecalculationFailed(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const dao::Error*>(&error);
+    const QString reason = Text(2537) + QLatin1Char(' ') +
+                           QStringLiteral("%1").arg(failure ? failure->Number() : 0, 6, 10, QLatin1Char('0')) +
+                           QLatin1Char('\n') + detail::DescribeFailure(error);
+    if (lineRecalcDepth_ <= 1) {
+        // Once: the line is put back and recalculated again as it stood; the
+        // typed value stays refused even when that rerun goes through.
+        ui::MsgBox(Text(2039) + QLatin1Char('\n') + Text(4226) + QStringLiteral("\n\n") + reason, ui::vbExclamation);
+        RestoreCurrentLineValues();
+        RecalculateMinuteLineOnce(true);
+        minuteEdit_.EditWasCancelled = true;
+        GiveFocusTOActiveControl();
+        return;
+    }
+    lineRecalcDepth_ = 0;
+    ui::MsgBox(Text(3721) + QStringLiteral("\n\n") + reason, ui::vbExclamation);
+    PutLineBackForRecalculation();
+}
+
+// The line as it stood before the edit; the minute waits for a recalculation.
+void Poste::PutLineBackForRecalculation()
+{
     RestoreCurrentLineValues();
+    minuteEdit_.EditWasCancelled = true;
     Minute.MinuteInErrorCalc = true;
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
     Quietly([&] {
@@ -640,6 +669,8 @@ void Poste::RecalculateCurrentMinuteLine()
         header("Unit").setValue(QStringLiteral("RECALC!"));
         header.Update();
     });
+    Timer1.start();
+    GiveFocusTOActiveControl();
 }
 
 void Poste::ChangeMinuteGroupLevel(bool increment)
@@ -655,44 +686,6 @@ void Poste::MarkTaskForRecalculation(const QString& key)
         [&] { total = minute::ReadMinuteLineField(Minute.TableRecordset, key, 0, minute::SlotTotalCost).toDouble(); });
     bool wrong = true;
     WriteValidDataInWPR(key, total, wrong);
-}
-
-void Poste::MMnuCalcItem_Click(qint16 index)
-{
-    constexpr qint16 CarryOverItem = 13;
-    if (index != CarryOverItem)
-        return;
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    if (Minute.HideNonQtyRows) {
-        ui::MsgBox(Text(7510), ui::vbExclamation);
-        return;
-    }
-    if (!SetTheMinuteRecordset(false))
-        return;
-    sheet::Sheet& sheet = books_[2]->sheet(1);
-    if (sheet.selection().areas.front().isWholeRows()) {
-        sheet.setSelection(sheet::Range::cell(sheet.activeCell().row, sheet.activeCell().col));
-        return;
-    }
-    if (Minute.MinuteRecordset("LineNumber").Value().toInt() < 1) {
-        ui::Beep();
-        return;
-    }
-    bool placed = false;
-    Quietly([&] {
-        Minute.MCloneRecordset.setBookmark(Minute.MinuteRecordset.Bookmark());
-        placed = true;
-    });
-    if (!placed)
-        return;
-    SetWindowBusy(true);
-    minute::ReportData dialog(*this, this);
-    RunModal(dialog);
-    SetWindowBusy(false);
-    Minute.MinuteInErrorCalc = true;
-    MinuteRecalcTask();
-    GiveFocusTOActiveControl();
 }
 
 void Poste::SetUndoTool(const QString& text)

@@ -3,6 +3,8 @@
 // picker list's jump to the environment.
 #include "estimate/window/Poste.h"
 
+#include "estimate/calc/MinuteRebind.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteToolStates.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
@@ -15,6 +17,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace estimatewindow {
 
 using startup::G;
@@ -24,7 +28,8 @@ using namespace detail;
 namespace {
 
 constexpr int MinuteToolTimerInterval = 500;
-constexpr int GroupStructureTimerInterval = 200;
+constexpr int TaskKeyTextLength = 16;
+constexpr int GroupedDisplayFirstRow = 2; // the rebuild starts on the first line row
 constexpr int ReturnButtonMargin = 4;
 constexpr int ReturnToMinutePanelText = 5870;
 constexpr int ReturnToNomenclaturePanelText = 5871;
@@ -59,7 +64,6 @@ void Poste::SetUpMinuteTools()
     Timer1.setInterval(MinuteToolTimerInterval);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     TimerGroupStructure.setSingleShot(true);
-    TimerGroupStructure.setInterval(GroupStructureTimerInterval);
     connect(&TimerGroupStructure, &QTimer::timeout, this, [this] { TimerGroupStructure_Timer(); });
     CommandX5 = new QPushButton(Text(ReturnToMinuteText), views_[1]);
     CommandX5->hide();
@@ -129,6 +133,47 @@ void Poste::CommandX5_Click()
         });
     }
     panel5_->hide();
+    GiveFocusTOActiveControl();
+}
+
+void Poste::ShowTheRowsGrouped(bool grouped)
+{
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    SetWindowBusy(true);
+    Options.TheRowsAreShownGrouped = grouped;
+    const sheet::Sheet& before = books_[2]->sheet(1);
+    const int column = before.activeCell().col;
+    const int left = before.leftCol();
+    // The line under the cursor: the nearest line row upwards, else downwards.
+    int lineRow = before.activeCell().row;
+    while (lineRow >= 1 && before.text(lineRow, minute::TaskKeyColumn).size() != TaskKeyTextLength)
+        --lineRow;
+    for (int row = before.activeCell().row; lineRow < 1 && row <= before.lastRow(); ++row)
+        if (before.text(row, minute::TaskKeyColumn).size() == TaskKeyTextLength)
+            lineRow = row;
+    const QString key = lineRow >= 1 ? before.text(lineRow, minute::TaskKeyColumn) : QString();
+    const double line = lineRow >= 1 ? before.number(lineRow, minute::LineNumberSheetColumn) : 0;
+    calc::MinutePosition position{GroupedDisplayFirstRow, column, 1, left};
+    Minute.ODBCIsBinded = false; // the rows are laid out again, folded or not
+    calc::RebindMinuteRestoringPosition(*this, position, key);
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    for (int row = 1; row <= sheet.lastRow(); ++row) {
+        if (sheet.text(row, minute::TaskKeyColumn) != key || sheet.number(row, minute::LineNumberSheetColumn) != line)
+            continue;
+        int shown = row;
+        while (shown > 1 && sheet.rowHidden(shown))
+            --shown;
+        while (sheet.rowHidden(shown) && shown < sheet.lastRow())
+            ++shown;
+        sheet.setActiveCell(shown, std::max(1, column));
+        views_[2]->ShowActiveCell();
+        break;
+    }
+    if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
+        if (toolbar::Tool* tool = bar->tool(QStringLiteral("ID_Masquerledetaildesgroupes")))
+            tool->setState(grouped ? 1 : 0);
+    SetWindowBusy(false);
     GiveFocusTOActiveControl();
 }
 

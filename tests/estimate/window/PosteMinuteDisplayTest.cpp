@@ -200,6 +200,29 @@ TEST_F(PosteMinuteDisplayTest, AGroupIsFoldedUnderItsHeadWithItsFiguresAndItsLin
     EXPECT_EQ(s.number(total, column(w, minute::SlotTotalSupply)), 65);
 }
 
+// Folding the group details away puts the cursor on the nearest shown row above
+// its line; unfolding shows every line again with the cursor where it was.
+TEST_F(PosteMinuteDisplayTest, TheGroupDetailsFoldAndUnfoldAroundTheCursor)
+{
+    Poste& w = openGrouped(MakeGroupedEstimate());
+    w.Options.TheRowsAreShownGrouped = false;
+    showMinute(w);
+    ASSERT_FALSE(minuteSheet(w).rowHidden(rowOf(w, 3)));
+    const int quantity = column(w, minute::SlotQuantity);
+    minuteSheet(w).setActiveCell(rowOf(w, 3), quantity);
+    w.ShowTheRowsGrouped(true);
+    EXPECT_TRUE(minuteSheet(w).rowHidden(rowOf(w, 3)));
+    EXPECT_EQ(minuteSheet(w).activeCell().row, rowOf(w, 1));
+    EXPECT_EQ(minuteSheet(w).activeCell().col, quantity);
+    EXPECT_EQ(tool("ID_Masquerledetaildesgroupes").state(), 1);
+    minuteSheet(w).setActiveCell(rowOf(w, 4), quantity);
+    w.ShowTheRowsGrouped(false);
+    for (int line : {2, 3})
+        EXPECT_FALSE(minuteSheet(w).rowHidden(rowOf(w, line))) << line;
+    EXPECT_EQ(minuteSheet(w).activeCell().row, rowOf(w, 4));
+    EXPECT_EQ(tool("ID_Masquerledetaildesgroupes").state(), 0);
+}
+
 TEST_F(PosteMinuteDisplayTest, AStrayGroupedLineShowsAsAnOrdinaryLineAndKeepsItsCode)
 {
     const QString path = MakeGroupedEstimate();
@@ -520,6 +543,20 @@ TEST_F(PosteKindColumnTypingTest, APriceOfAnotherKindGoesIntoItsCompanionLine)
     EXPECT_EQ(stored(w, 5, "PricePerUnit"), 2) << "the former line 4 moved down";
     // The task's total counts the new price once.
     EXPECT_EQ(test::Stored(w, GroupedTask, 0, "TotalSupply"), 4 + 15 + 8 + 12.5 + 2);
+}
+
+// A text typed on a head row goes into its companion lines.
+TEST_F(PosteKindColumnTypingTest, ATextTypedOnAHeadRowGoesIntoItsCompanionLines)
+{
+    Poste& w = openKinds();
+    const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    ASSERT_GT(description, 0);
+    test::Type(w, rowOf(w, 1), description, QStringLiteral("Câble \"R2V\""));
+    for (int line : {1, 2, 3}) {
+        EXPECT_EQ(test::StoredValue(w, GroupedTask, line, "Description").toString(), QStringLiteral("Câble 'R2V'"))
+            << line;
+        EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, line), description), QStringLiteral("Câble 'R2V'")) << line;
+    }
 }
 
 TEST_F(PosteKindColumnTypingTest, ANewCompanionHoldsNeutralPartsAndGoesWhenItsPriceIsCleared)

@@ -2,6 +2,8 @@
 // forced prices of groups, and user columns (numbers, dates, list entries).
 #include "estimate/window/Poste.h"
 
+#include "discounts/ModifAuto.h"
+
 #include "estimate/calc/AdjustQty.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteColumnLayout.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 
@@ -91,6 +94,10 @@ public:
             ValuesGrid(*grid);
             return;
         }
+        if (auto* requests = dynamic_cast<discounts::ModifAuto*>(&dialog)) {
+            AutoModifications(*requests);
+            return;
+        }
         if (auto* carry = dynamic_cast<minute::ReportData*>(&dialog)) {
             CarryOver(*carry);
             Carried = carry->Label3->text();
@@ -111,9 +118,10 @@ public:
     }
     int Choice = 1; // 0 this line, 1 the whole group, 2 the following groups too; -1 Cancel
     int ScopeQuestions = 0;
-    std::function<void(minute::ReportData&)> CarryOver;    // ticks the boxes and presses OK
-    QString Carried;                                       // the result the carry-over showed
-    std::function<void(minute::ReportValues&)> ValuesGrid; // types into the values grid and presses a button
+    std::function<void(minute::ReportData&)> CarryOver;           // ticks the boxes and presses OK
+    QString Carried;                                              // the result the carry-over showed
+    std::function<void(minute::ReportValues&)> ValuesGrid;        // types into the values grid and presses a button
+    std::function<void(discounts::ModifAuto&)> AutoModifications; // reads the request window and closes it
     int Shots = 0;
 };
 
@@ -290,6 +298,69 @@ TEST_F(PosteMinuteGroupsTest, GroupLevelsAreRaisedLoweredAndDissolved)
     s.setSelection(sheet::Range::rows(rowOf(w, 3), s.lastRow()));
     w.ChangeMinuteGroupLevel(true);
     EXPECT_EQ(levels(), (std::vector<double>{0, 0, 0, 0}));
+}
+
+// A level typed into the group level column: 0 to 9 stored, the brackets drawn
+// again a moment later, the minute left to recalculate.
+TEST_F(PosteMinuteGroupsTest, ATypedGroupLevelIsCheckedAndTheBracketsDrawnAgain)
+{
+    ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}}, true);
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const int level = column(w, 37);
+    ASSERT_GT(level, 0);
+    const std::size_t bracketsBefore = s.objects().size();
+    for (const QString& refused : {QStringLiteral("10"), QStringLiteral("-1"), QStringLiteral("deux")}) {
+        SCOPED_TRACE(refused.toStdString());
+        testsupport::Ui().expectBox(refused == QLatin1String("deux") ? Text(4866) : Text(8179));
+        Type(w, rowOf(w, 2), level, refused);
+        EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 2, "FreeUSERNumField02"), 0);
+        EXPECT_FALSE(w.TimerGroupStructure.isActive());
+    }
+    Type(w, rowOf(w, 1), level, QStringLiteral("1"));
+    Type(w, rowOf(w, 2), level, QStringLiteral("2,4"));
+    EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 1, "FreeUSERNumField02"), 1);
+    EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 2, "FreeUSERNumField02"), 2);
+    EXPECT_DOUBLE_EQ(s.number(rowOf(w, 2), level), 2);
+    EXPECT_TRUE(w.Minute.MinuteInErrorCalc);
+    EXPECT_TRUE(w.TimerGroupStructure.isActive());
+    QTRY_VERIFY(!w.TimerGroupStructure.isActive());
+    EXPECT_GT(s.objects().size(), bracketsBefore);
+}
+
+// The automatic modifications open on the open minute or on the lines around the
+// selection; once a request has run every minute is due for recalculation.
+TEST_F(PosteMinuteGroupsTest, AutomaticModificationsOpenOnTheMinuteOrItsSelectedLines)
+{
+    ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}});
+    QStringList requests;
+    w.AutoModifications = [&](discounts::ModifAuto& d) {
+        requests << d.RequestText->text();
+        EXPECT_EQ(d.TargetTaskKey, GroupTask);
+        EXPECT_EQ(d.TargetText->text(), Text(668) + QLatin1Char(' ') + w.windowTitle());
+        d.CloseButton->click();
+    };
+    w.CommitAndBeginTrans(0, Text(4737));
+    w.MMnuCalcItem_Click(11);
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    s.setSelection(sheet::Range::rows(rowOf(w, 2), rowOf(w, 3)));
+    w.CommitAndBeginTrans(0, Text(4737));
+    w.MMnuCalcItem_Click(11);
+    EXPECT_EQ(requests, (QStringList{Text(5980), Text(5982) + QStringLiteral(" 1 ") + Text(2614) +
+                                                     QStringLiteral(" 4 ") + Text(975)}));
+    const auto unmarked = [&] {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM Minute WHERE LineNumber = 0 AND (Unit IS NULL OR Unit <> 'RECALC!')"),
+            {}, dao::dbOpenSnapshot);
+        return r(0).Value().toInt();
+    };
+    EXPECT_GT(unmarked(), 0) << "closed without a request: nothing changes";
+    w.AutoModifications = [](discounts::ModifAuto& d) {
+        discounts::G().AutoModificationsApplied = true;
+        d.CloseButton->click();
+    };
+    w.MMnuCalcItem_Click(11);
+    EXPECT_EQ(unmarked(), 0);
+    EXPECT_TRUE(w.F1Book1(2)->isEnabled());
 }
 
 TEST_F(PosteMinuteGroupsTest, GroupLevelToolsNeedBothGroupColumns)
@@ -566,18 +637,28 @@ TEST_F(PosteValuesGridTest, ValuesAreKeptInTheirFieldsRangeAndTheAttachmentField
         }
         defs[minute::SlotDescription].AllowEntry = 2;
     });
-    ASSERT_GT(column(w, 35), 0) << "the attachment field is shown";
+    // Whatever a layout does with it, the attachment field's column stands open in the sheet.
+    const int attachment = column(w, 35);
+    ASSERT_GT(attachment, 0);
+    w.MinuteBook().sheet(1).setColHidden(attachment, attachment, false);
+    w.MinuteBook().sheet(1).setColWidth(attachment, attachment, 1000);
+    // The caption the view gives the field, as the grid would show it.
+    const QString attachmentCaption = G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][35].ShownFieldName;
+    ASSERT_FALSE(attachmentCaption.isEmpty());
+    bool listedTheOthers = false;
     runGrid(w, [&](minute::ReportValues& d) {
         const sheet::Sheet& grid = d.F1Book1->sheet();
         for (int row = 1; row <= grid.rowCount(); ++row) {
-            EXPECT_NE(grid.text(row, 1), QStringLiteral("F35"));
+            EXPECT_NE(grid.text(row, 1), attachmentCaption);
             EXPECT_NE(grid.text(row, 1), QStringLiteral("F2")) << "a column locked by the user is left out";
         }
         ASSERT_GT(GridRowOf(d, minute::SlotPriceOff, w.Minute.Map), 0);
+        listedTheOthers = GridRowOf(d, minute::SlotQuantity, w.Minute.Map) > 0;
         d.F1Book1->sheet().setEntry(GridRowOf(d, minute::SlotPriceOff, w.Minute.Map), 2, QStringLiteral("150"));
         d.F1Book1->sheet().setEntry(GridRowOf(d, minute::SlotCoeffOnPrice, w.Minute.Map), 2, QStringLiteral("12"));
         d.Command1->click();
     });
+    EXPECT_TRUE(listedTheOthers);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 2, "PriceOff"), 99.99);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 3, "CoeffOnPrice"), 5);
     EXPECT_EQ(minute::ConvertGridValue(minute::SlotCoeffOnTime, minute::ValueRowKind::Number, "0").toDouble(), 0.1);

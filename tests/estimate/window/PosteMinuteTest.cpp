@@ -10,6 +10,7 @@
 #include "estimate/minute/MinuteToolStates.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "MinuteTyping.h"
+#include "platform/dao/Types.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
 #include "platform/sheet/Workbook.h"
@@ -20,6 +21,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -456,6 +458,196 @@ TEST_F(PosteMinuteTest, TypedValuesAreCheckedStoredAndTheLineRecalculated)
     w.MinuteBook().sheet(1).setActiveCell(row, column(w, minute::SlotPriceOff));
     testsupport::Ui().expectBox(Text(1411));
     EXPECT_FALSE(w.F1Book1(2)->beginEdit(true));
+}
+
+// The unit supply cost column gets the line's unit cost; the unit selling price
+// is rounded before it is multiplied by the quantity.
+TEST_F(PosteMinuteTest, TypedValuesGiveTheUnitCostAndARoundedUnitSellingPrice)
+{
+    Poste& w = openMinutes();
+    auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
+    defs[37].PositionOfField = 41;
+    defs[37].Width = 1200;
+    defs[37].ShownFieldName = Text(8087);
+    defs[37].NumberFormat = QStringLiteral("0.00");
+    G().Estimates.SupplyKindCoeffs[std::size_t(w.QuotationID)][3] = 1;
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    ASSERT_GT(column(w, 37), 0);
+    sheet::Sheet& s = minuteSheet(w);
+    // Currency rate 1.5, quantity 2, price 10, coefficient 1, discount 10.
+    const int row = rowOf(w, Task11, 3);
+    for (const auto& [slot, typed] : {std::pair{minute::SlotLocalDouble, "1"}, std::pair{minute::SlotQuantity, "2"},
+                                      std::pair{minute::SlotPricePerUnit, "10"}, std::pair{minute::SlotPriceOff, "10"}})
+        Type(w, row, column(w, slot), QString::fromLatin1(typed));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 27);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "FreeUSERNumField02"), 13.5);
+    EXPECT_DOUBLE_EQ(s.number(row, column(w, 37)), 13.5);
+
+    // Quantity 3, a selling price of 9.9999: 3.33 a unit, 9.99 for the line.
+    selectTask(w, 3);
+    const int prise = rowOf(w, Task12, 1);
+    Type(w, prise, column(w, minute::SlotPricePerUnit), QStringLiteral("=10/3"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task12, 1, "PricePerUnit"), 3.3333);
+    EXPECT_NEAR(Stored(w, Task12, 1, "FreeDouble1"), 3.33, 1e-9);
+    EXPECT_NEAR(Stored(w, Task12, 1, "LineSellingPrice"), 9.99, 1e-9);
+}
+
+// The first price of a line brings the default currency and supply kind; the
+// source of a line can only be erased; a price driven by a calculation
+// workbook is refused unless the workbook lets typed prices through.
+TEST_F(PosteMinuteTest, FirstPriceSourceAndWorkbookRulesOfTypedValues)
+{
+    Poste& w = openMinutes();
+    auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
+    defs[minute::SlotDatabaseSource].PositionOfField = 42;
+    defs[minute::SlotDatabaseSource].Width = 1200;
+    w.Options.TheDefaultCurrency = 5;
+    w.Options.TheDefaultMaterialKind = 3;
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET DatabaseSource = '01 - Base.trb' WHERE TaskIndex = ?"),
+                        {Task11});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::Sheet& s = minuteSheet(w);
+    const int row = rowOf(w, Task11, 3);
+    ASSERT_GT(column(w, minute::SlotDatabaseSource), 0);
+
+    Type(w, row, column(w, minute::SlotPricePerUnit), QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "LocalDouble"), 5);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "SupplyKind"), 3);
+    EXPECT_EQ(s.text(row, column(w, minute::SlotLocalDouble)), QStringLiteral("05 - EUR"));
+    EXPECT_EQ(s.text(row, column(w, minute::SlotSupplyKind)), QStringLiteral("03 - Fournitures"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 7);
+
+    // A supplier is dated on the line and costs nothing again.
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET TotalSupply = 1, AlterDate = 0 WHERE TaskIndex = ? AND "
+                                       "LineNumber = 3"),
+                        {Task11});
+    const double typedAt = dao::DateToSerial(QDateTime::currentDateTime().addSecs(-1));
+    ASSERT_GT(column(w, minute::SlotSupplier), 0);
+    Type(w, row, column(w, minute::SlotSupplier), QStringLiteral(" Grossiste "));
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "Supplier").toString(), QStringLiteral("Grossiste"));
+    EXPECT_GE(Stored(w, Task11, 3, "AlterDate + 0"), typedAt);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalSupply"), 1);
+
+    const int source = column(w, minute::SlotDatabaseSource);
+    testsupport::Ui().expectBox(Text(1336));
+    Type(w, row, source, QStringLiteral("02 - Autre.trb"));
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "DatabaseSource").toString(), QStringLiteral("01 - Base.trb"));
+    EXPECT_EQ(s.text(row, source), QStringLiteral("01 - Base.trb"));
+    Type(w, row, source, QString());
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "DatabaseSource").toString(), QString());
+
+    const struct {
+        QString freeField;
+        QString typed;
+        double stored;
+    } workbooks[] = {
+        {QStringLiteral("        Y "), QStringLiteral("9"), 7},
+        {QStringLiteral("        V "), QStringLiteral("9"), 7},
+        {QStringLiteral("        Y2"), QStringLiteral("9"), 9},
+        {QStringLiteral("        X "), QStringLiteral("8"), 8},
+    };
+    for (const auto& c : workbooks) {
+        SCOPED_TRACE(c.freeField.toStdString());
+        w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = ? WHERE TaskIndex = ? AND LineNumber = 3"),
+                            {c.freeField, Task11});
+        if (c.stored == 7)
+            testsupport::Ui().expectBox(Text(7397));
+        Type(w, row, column(w, minute::SlotPricePerUnit), c.typed);
+        EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "PricePerUnit"), c.stored);
+        EXPECT_DOUBLE_EQ(s.number(row, column(w, minute::SlotPricePerUnit)), c.stored);
+    }
+}
+
+// A stored coefficient out of range, or a line that cannot be written, puts the
+// typed value and the line back; a failure that repeats on the rerun leaves the
+// minute to be recalculated.
+TEST_F(PosteMinuteTest, ALineThatCannotBeCostedIsPutBack)
+{
+    const struct {
+        const char* name;
+        QString prepare; // SQL run on the open estimate
+        QStringList boxes;
+        bool leftToRecalculate;
+    } cases[] = {
+        {"coefficient",
+         QStringLiteral("UPDATE Minute SET CoeffOnTime = 7 WHERE TaskIndex = '0101010000000000' AND LineNumber = 3"),
+         {Text(4342)},
+         true},
+        {"failure once",
+         QStringLiteral("CREATE TRIGGER RefuseLabour BEFORE UPDATE ON Minute WHEN NEW.TotalAmountForTime > 500 "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+         {Text(2039) + QLatin1Char('\n') + Text(4226)},
+         false},
+        // The stored labour amount is stale: the rerun of the line would change it too.
+        {"failure again",
+         QStringLiteral("CREATE TRIGGER RefuseLabour BEFORE UPDATE ON Minute WHEN NEW.TotalAmountForTime <> "
+                        "OLD.TotalAmountForTime AND NEW.Quantity = OLD.Quantity BEGIN SELECT RAISE(ABORT, "
+                        "'refused'); END"),
+         {Text(2039), Text(3721)},
+         true},
+    };
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const int row = rowOf(w, Task11, 3);
+    const int quantity = column(w, minute::SlotQuantity);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET TotalAmountForTime = 0 WHERE TaskIndex = ? AND "
+                                           "LineNumber = 3"),
+                            {Task11});
+        w.WPRObject.Execute(c.prepare);
+        w.ShowMinuteTotals();
+        const double before = w.Minute.PRtotal;
+        for (const QString& box : c.boxes)
+            testsupport::Ui().expectBox(box);
+        Type(w, row, quantity, QStringLiteral("7"));
+        EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 1);
+        EXPECT_DOUBLE_EQ(minuteSheet(w).number(row, quantity), 1);
+        EXPECT_DOUBLE_EQ(w.Minute.PRtotal, before);
+        EXPECT_EQ(w.Minute.MinuteInErrorCalc, c.leftToRecalculate);
+        EXPECT_EQ(test::StoredValue(w, Task11, 0, "Unit").toString() == QLatin1String("RECALC!"), c.leftToRecalculate);
+        // Under the task's last line the totals read as not available while out of date.
+        if (c.leftToRecalculate) {
+            EXPECT_EQ(minuteSheet(w).text(row + 1, column(w, minute::SlotTotalCost)), QStringLiteral("#N/A"));
+            EXPECT_EQ(w.MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(), Text(5658));
+        }
+        w.WPRObject.Execute(QStringLiteral("DROP TRIGGER IF EXISTS RefuseLabour"));
+        w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET CoeffOnTime = 1, Unit = '' WHERE TaskIndex = ? AND "
+                                           "LineNumber IN (0, 3)"),
+                            {Task11});
+        w.Minute.MinuteInErrorCalc = false;
+    }
+}
+
+// The cost recalculation of the minute's Calc menu brings a minute left to
+// recalculate up to date, and the user stays on the same cell.
+TEST_F(PosteMinuteTest, CalcMenuRecalculatesTheMinuteInPlace)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    const int row = rowOf(w, Task11, 3);
+    const int quantity = column(w, minute::SlotQuantity);
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = 3 WHERE TaskIndex = ? AND LineNumber = 3"),
+                        {Task11});
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Unit = 'RECALC!' WHERE LineNumber = 0"));
+    w.Minute.MinuteInErrorCalc = true;
+    minuteSheet(w).setActiveCell(row, quantity);
+    for (const qint16 item : {qint16(3), qint16(4)}) {
+        SCOPED_TRACE(item);
+        w.CommitAndBeginTrans(-1, QString());
+        w.MMnuCalcItem_Click(item);
+        EXPECT_EQ(minuteSheet(w).activeCell().row, row);
+        EXPECT_EQ(minuteSheet(w).activeCell().col, quantity);
+        EXPECT_TRUE(w.F1Book1(2)->isEnabled());
+    }
+    EXPECT_FALSE(w.Minute.MinuteInErrorCalc);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 3 * 2 * 45.0);
+    EXPECT_DOUBLE_EQ(minuteSheet(w).number(row, column(w, minute::SlotTotalAmountForTime)), 3 * 2 * 45.0);
+    EXPECT_EQ(test::StoredValue(w, Task11, 0, "Unit").toString(), QString());
 }
 
 TEST_F(PosteMinuteTest, ClosingPutsTheMinuteCostOnTheTask)
