@@ -249,16 +249,19 @@ TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
 TEST_F(PostePricingTest, LeavingTheEnvironmentAfterACoefficientChangeMarksThePricesWrong)
 {
     Poste& w = openPriced();
-    auto& labour = startup::G().Estimates.TimeKindCoeffs[std::size_t(slot_)];
-    labour[3] = 1.2;
+    w.Options.PVMode = 0;
+    sheet::Sheet& coefficients = w.EnvironWorkbook().sheet(2);
+    const auto type = [&](int row, double value) {
+        return [&coefficients, row, value] { coefficients.setNumber(row, 3, value); };
+    };
     const struct {
         const char* name;
         std::function<void()> change;
         bool wrong;
     } cases[] = {
         {"nothing", [] {}, false},
-        {"labour kind 3", [&] { labour[3] = 1.25; }, true},
-        {"main value", [&] { w.EnvironWorkbook().sheet(2).setNumber(7, 3, 99); }, true},
+        {"main coefficient", type(10, 1.4), true},
+        {"main value", type(7, 99), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
