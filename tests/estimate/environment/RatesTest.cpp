@@ -258,7 +258,7 @@ TEST(RelabelCurrencyTotals, RewritesTheTotalsDownToFiveRowsPastTheLastMainTotal)
         {40, Text(4796).toLower() + QStringLiteral("EUR)"), Text(4796) + usd},
         {42, Text(6218) + QStringLiteral("EUR)"), Text(6218) + usd},
         {45, Text(4801) + QStringLiteral("EUR)"), Text(4801) + usd},
-        {50, Text(4805) + QStringLiteral("EUR)"), Text(4805) + usd}, // within five rows of 45
+        {50, Text(4805) + QStringLiteral("EUR)"), Text(4805) + usd},                    // within five rows of 45
         {57, Text(4805) + QStringLiteral("EUR)"), Text(4805) + QStringLiteral("EUR)")}, // past: the scan stopped
     };
     for (const Row& r : rows)

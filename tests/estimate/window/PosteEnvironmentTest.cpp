@@ -255,8 +255,9 @@ TEST_F(EnvironRefreshTest, AValueTypedIntoAKindRowIsStoredBeforeAnyAutomaticReca
                      [&](QString&, int&) { w.NeedAnEnvironRefresh(true); });
     w.NeedEnvirRefresh = true;
     type(environment::FirstNumberedRow, environment::RateValueCol, QStringLiteral("45"));
-    EXPECT_DOUBLE_EQ(w.EnvironWorkbook().sheet(environment::LabourSheet).number(environment::FirstNumberedRow,
-                                                                                environment::RateValueCol),
+    EXPECT_DOUBLE_EQ(w.EnvironWorkbook()
+                         .sheet(environment::LabourSheet)
+                         .number(environment::FirstNumberedRow, environment::RateValueCol),
                      45);
     EXPECT_TRUE(window->recalculations.empty());
     // Once the value is stored, the recalculation runs.
@@ -282,8 +283,8 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
         bool empty;  // row 62: neither
         const char* letter;
     };
-    for (const Case& c : {Case{0, false, true, false, "V"}, Case{1, true, true, false, "L"},
-                          Case{2, true, true, true, "A"}}) {
+    for (const Case& c :
+         {Case{0, false, true, false, "V"}, Case{1, true, true, false, "L"}, Case{2, true, true, true, "A"}}) {
         SCOPED_TRACE(c.button);
         QTest::mouseClick(w.CommandX[std::size_t(c.button)], Qt::LeftButton);
         EXPECT_EQ(!supply.rowHidden(60), c.named);
