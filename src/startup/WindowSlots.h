@@ -50,8 +50,9 @@ enum class WindowCommand {
     EnvironImportCSV,   // ImportCSVIntoEnviron
     EnvironClear,       // EDeleteMnu_Click, ClearAllData in view E
     EnvironLoad,        // LoadEnvironFromEstimate
-    EnvironEdit,        // the environment's insert and delete cells, Excel import, names and cell binding, in view E
+    EnvironEdit,        // the environment's Excel import, names and cell binding, in view E
     SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
+    EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
 };
 
 // What the registry reads and writes on an estimate window; the estimate

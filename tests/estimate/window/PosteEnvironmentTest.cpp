@@ -295,6 +295,13 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     }
     EXPECT_FALSE(w.UnloadIsOver);
     w.grab().save(QStringLiteral("/tmp/k5_environ_kind_rows.png"));
+    // Insert and delete cells follow the sheet's shared lock.
+    EXPECT_TRUE(w.Offers(startup::WindowCommand::EnvironStructure));
+    w.Options.EnvironIsLocked = true;
+    w.Options.SharedLockEnvironString = QStringLiteral("   X");
+    EXPECT_FALSE(w.Offers(startup::WindowCommand::EnvironStructure));
+    EXPECT_TRUE(w.Offers(startup::WindowCommand::SheetClipboard));
+    w.Options.EnvironIsLocked = false;
     clickView(0);
     EXPECT_FALSE(w.SSPanel6()->isVisible());
 }
