@@ -135,7 +135,9 @@ void SaveAsCommand(const Command& c)
         c.fileItem(5);
     else if (c.in("M"))
         MinuteFileItem(c, 5);
-    else if (c.in("NE"))
+    else if (c.in("E") && c.window)
+        c.window->ESaveAS();
+    else if (c.in("N"))
         NotBuiltInView(c, "N");
 }
 
@@ -283,6 +285,13 @@ void EnvironClearAllCommand(const Command& c)
 {
     if (c.window && c.in("E"))
         c.window->ClearAllData();
+}
+
+// A command of the environment view, through its window.
+template <void (startup::EstimateWindowBase::*Run)()> void EnvironCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        (c.window->*Run)();
 }
 
 void RecordToManagementCommand(const Command& c)
@@ -602,6 +611,16 @@ template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
     c.window->MMnuEditItem_Click(Item);
 }
 
+// Cut, copy and paste: the minute's Edit item in view M, the environment's command in view E.
+template <qint16 Item, int Label, void (startup::EstimateWindowBase::*Environ)()>
+void ClipboardCommand(const Command& c)
+{
+    if (c.in("E") && c.window)
+        (c.window->*Environ)();
+    else
+        MinuteEditCommand<Item, Label>(c);
+}
+
 // Find in the minutes: the undo point is closed, not taken.
 void MinuteFindCommand(const Command& c)
 {
@@ -653,11 +672,16 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_PresMinutes"), {&PresentationCommand, WindowCommand::MinutePresentation}},
         {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
         {QStringLiteral("ID_DecrementGroup"), {&GroupLevelCommand<false>, WindowCommand::MinuteGroupLevel}},
-        {QStringLiteral("ID_Cut"), {&MinuteEditCommand<3, 1832>, WindowCommand::MinuteEdit}},
-        {QStringLiteral("ID_Copy"), {&MinuteEditCommand<4, 1814>, WindowCommand::MinuteEdit}},
-        {QStringLiteral("ID_ButtonCopy"), {&MinuteEditCommand<22, 1814>, WindowCommand::MinuteEdit}},
-        {QStringLiteral("ID_Paste"), {&MinuteEditCommand<5, 1626>, WindowCommand::MinuteEdit}},
-        {QStringLiteral("ID_ButtonPaste"), {&MinuteEditCommand<23, 1626>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Cut"),
+         {&ClipboardCommand<3, 1832, &startup::EstimateWindowBase::ECutMnu_Click>, WindowCommand::SheetClipboard}},
+        {QStringLiteral("ID_Copy"),
+         {&ClipboardCommand<4, 1814, &startup::EstimateWindowBase::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
+        {QStringLiteral("ID_ButtonCopy"),
+         {&ClipboardCommand<22, 1814, &startup::EstimateWindowBase::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
+        {QStringLiteral("ID_Paste"),
+         {&ClipboardCommand<5, 1626, &startup::EstimateWindowBase::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
+        {QStringLiteral("ID_ButtonPaste"),
+         {&ClipboardCommand<23, 1626, &startup::EstimateWindowBase::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_InsererAvant"), {&MinuteEditCommand<7, 3613>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Inserer_minutes_Button"), {&MinuteEditCommand<70, 3613>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Detruireligne_Minutes"), {&MinuteEditCommand<8, 2150>, WindowCommand::MinuteEdit}},
@@ -763,7 +787,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Macro9"), NotBuilt()},
         {QStringLiteral("ID_Macro10"), NotBuilt()},
         {QStringLiteral("ID_Chargerfeuillecomplete"), {&EnvironLoadCommand, WindowCommand::EnvironLoad}},
-        {QStringLiteral("ID_ImportEnviron"), NotBuilt()},
+        {QStringLiteral("ID_ImportEnviron"),
+         {&EnvironCommand<&startup::EstimateWindowBase::ImportFromExcel>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_ExportArrays"), NotBuilt()},
         {QStringLiteral("ID_WorkSheetMsExcel"), NotBuilt()},
         {QStringLiteral("ID_ExportsSuivi"), NotBuilt()},
@@ -778,20 +803,26 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_EffacerTout"), NotBuilt()},
         {QStringLiteral("ID_Premierelignedubordereau"), NotBuilt()},
         {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
-        {QStringLiteral("ID_Inserer"), NotBuilt()},
-        {QStringLiteral("ID_Detruire"), NotBuilt()},
-        {QStringLiteral("ID_InsererCLC"), NotBuilt()},
-        {QStringLiteral("ID_KillCLC"), NotBuilt()},
+        {QStringLiteral("ID_Inserer"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
+        {QStringLiteral("ID_Detruire"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EKillMnu_Click>, WindowCommand::EnvironStructure}},
+        {QStringLiteral("ID_InsererCLC"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
+        {QStringLiteral("ID_KillCLC"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EKillMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_InsertPageBreak"), NotBuilt()},
         {QStringLiteral("ID_RemovePageBreak"), NotBuilt()},
-        {QStringLiteral("ID_WriteVar"), NotBuilt()},
+        {QStringLiteral("ID_WriteVar"),
+         {&EnvironCommand<&startup::EstimateWindowBase::WriteVariableInEnv>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Chart"), NotBuilt()},
         {QStringLiteral("ID_InsertCheckBox"), NotBuilt()},
         {QStringLiteral("ID_InsertListBox"), NotBuilt()},
         {QStringLiteral("ID_FindReplace"), NotBuilt()},
         {QStringLiteral("ID_Allera"), NotBuilt()},
         {QStringLiteral("ID_Definirunnom"), NotBuilt()},
-        {QStringLiteral("ID_Collerunnom..."), NotBuilt()},
+        {QStringLiteral("ID_Collerunnom..."),
+         {&EnvironCommand<&startup::EstimateWindowBase::EpasteNameMnu_Click>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
         {QStringLiteral("ID_Detruirecolonne"), MenuOnly()},
         {QStringLiteral("ID_Insérerenvironnement"), MenuOnly()},

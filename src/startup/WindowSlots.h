@@ -55,6 +55,9 @@ enum class WindowCommand {
     GridLines,          // SheetShowGridLines in views A and B, MinShowGridLines in M
     BordereauCoeffs,    // Command2_Click: the bordereau coefficients dialog
     FreezeCoeffs,       // FreezeCalculatedCoefficients in view E
+    EnvironEdit,        // the environment's Excel import, names and cell binding, in view E
+    SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
+    EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -190,6 +193,20 @@ public:
     // Delete and Clear all of the environment view.
     virtual void EDeleteMnu_Click() {}
     virtual void ClearAllData() {}
+    // Cut, copy, paste, insert cells and delete cells of the environment view.
+    virtual void ECutMnu_Click() {}
+    virtual void ECopyMnu_Click() {}
+    virtual void EPasteMnu_Click() {}
+    virtual void EInsertMnu_Click() {}
+    virtual void EKillMnu_Click() {}
+    // The environment workbook replaced by an Excel workbook the user chooses.
+    virtual void ImportFromExcel() {}
+    // The environment written back, then the estimate's Save As.
+    virtual void ESaveAS() {}
+    // The environment's active cell bound to an estimate variable.
+    virtual void WriteVariableInEnv() {}
+    // A defined name pasted into the environment's active cell.
+    virtual void EpasteNameMnu_Click() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
     // Where the minute's selection stands against the configuration blocks:

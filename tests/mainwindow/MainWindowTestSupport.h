@@ -91,6 +91,15 @@ public:
     void LoadEnvironFromEstimate() override { Log() << name_ + ".LoadEnviron"; }
     void EDeleteMnu_Click() override { Log() << name_ + ".EDelete"; }
     void ClearAllData() override { Log() << name_ + ".ClearAll"; }
+    void ECutMnu_Click() override { Log() << name_ + ".ECut"; }
+    void ECopyMnu_Click() override { Log() << name_ + ".ECopy"; }
+    void EPasteMnu_Click() override { Log() << name_ + ".EPaste"; }
+    void EInsertMnu_Click() override { Log() << name_ + ".EInsert"; }
+    void EKillMnu_Click() override { Log() << name_ + ".EKill"; }
+    void ImportFromExcel() override { Log() << name_ + ".ImportExcel"; }
+    void ESaveAS() override { Log() << name_ + ".ESaveAS"; }
+    void WriteVariableInEnv() override { Log() << name_ + ".WriteVar"; }
+    void EpasteNameMnu_Click() override { Log() << name_ + ".PasteName"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

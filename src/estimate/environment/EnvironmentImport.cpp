@@ -2,6 +2,7 @@
 
 #include "estimate/environment/Conversions.h"
 #include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/environment/Lifecycle.h"
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/Rebuild.h"
 #include "estimate/environment/SheetMap.h"
@@ -27,12 +28,6 @@ namespace {
 using startup::Text;
 
 constexpr int LockCheckSteps = 10;
-
-bool TakesImport(int sheetNumber)
-{
-    return sheetNumber == FreeSheet || sheetNumber == SummarySheet ||
-           (sheetNumber >= FirstFreeSheet && sheetNumber <= SheetCount);
-}
 
 // A locked cell among the block's cells visited every tenth of its height and width.
 bool BlockHasLockedCell(const sheet::Sheet& s, const sheet::Range& block)
@@ -64,6 +59,7 @@ void LayOutImportedWorkbook(EnvironmentWindow& window, qint16 priceMode, const s
     for (int n = 1; n <= book.sheetCount(); ++n)
         book.sheet(n).setProtected(false);
     book.setShowTabs(false);
+    ReenterConditionalFormulas(book, CurrencySheet);
     RebuildEnvironSheets(window);
     ApplyPriceModeFormulas(book, priceMode);
     for (int n = 1; n <= book.sheetCount(); ++n)
@@ -131,7 +127,7 @@ void ImportCSVIntoEnviron(EnvironmentWindow& window, const std::function<void(QD
 {
     sheet::Workbook& book = window.EnvironWorkbook();
     startup::EstimateWindowBase& base = window.Base();
-    if (!TakesImport(book.currentSheet())) {
+    if (!IsStructureSheet(book.currentSheet())) {
         ui::MsgBox(Text(7523), ui::vbExclamation);
         base.GiveFocusTOActiveControl();
         return;

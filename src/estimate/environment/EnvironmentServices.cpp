@@ -10,6 +10,7 @@
 #include "estimate/environment/Rebuild.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/minute/KindSheetRows.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -102,6 +103,15 @@ void AbortEnvironRefresh(calc::CalcWindow& calcWindow, sheet::Workbook& book, co
 
 } // namespace
 
+void ReapplyKindRowViews(sheet::Workbook& book, bool extended)
+{
+    for (const int number : {LabourSheet, SupplySheet, CurrencySheet}) {
+        sheet::Sheet& s = book.sheet(number);
+        if (const auto view = minute::KindRowViewOf(s.text(minute::KindRowViewLetterRow, 1)))
+            minute::ShowKindRows(s, number, *view, extended);
+    }
+}
+
 bool NeedAnEnvironRefresh(EnvironmentWindow& window, bool setMe)
 {
     const QString view = startup::GetWhereAmIString();
@@ -125,6 +135,7 @@ bool GetAllDataForEnvironnement(calc::CalcWindow& calcWindow, EnvironmentWindow&
     const bool hat = options.FourthEnvirWord & bits::RefreshHat;
     const bool optionMode = hat || (options.ThirdEnvirWord & bits::RefreshOptions);
     sheet::Workbook& book = window.EnvironWorkbook();
+    const bool shownAtStart = window.EnvironWorkbookShown();
     const bool autoRecalc = book.autoRecalc();
     const calc::RecalcFlags& flags = calcWindow.Flags();
     auto& g = startup::G();
@@ -207,6 +218,8 @@ bool GetAllDataForEnvironnement(calc::CalcWindow& calcWindow, EnvironmentWindow&
         RunCellDirectives(book, options.SecondEnvirWord, options.ThirdEnvirWord, several);
         CheckBaseCurrency(book, options.MasterMoney);
     }
+    if (shownAtStart)
+        ReapplyKindRowViews(book, optionMode);
 
     book.setCurrentSheet(currentSheet);
     DeleteNeutralisedNames(book);

@@ -30,4 +30,7 @@ bool NeedAnEnvironRefresh(EnvironmentWindow& window, bool setMe);
 bool GetAllDataForEnvironnement(calc::CalcWindow& calcWindow, EnvironmentWindow& window, bool letSheetHidden,
                                 bool toDisplayPVOnly);
 
+// The row views of sheets 3, 4 and 8 applied again by the letter each keeps in A120.
+void ReapplyKindRowViews(sheet::Workbook& book, bool extended);
+
 } // namespace environment

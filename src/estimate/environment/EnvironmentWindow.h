@@ -34,6 +34,12 @@ public:
     // The working file must be stored at the next save; it holds the present workbook.
     virtual bool& RecordEnvironSheetFlag() = 0;
     virtual bool& UnloadIsOverFlag() = 0;
+    // The summary pages are out of date: the refresh notice in view E.
+    virtual void NeedAnEnvironRefresh(bool /*setMe*/) {}
+    // Whether the environment workbook is on screen (view E).
+    virtual bool EnvironWorkbookShown() { return false; }
+    // F1Book1(0), whose bill (sheet 2) labels its totals with the master currency; none without one.
+    virtual sheet::Workbook* BillWorkbook() { return nullptr; }
     // The per-estimate arrays holding the window's slot (the program's registry).
     virtual startup::EstimateSlotArrays& SlotArrays();
     std::size_t Slot();

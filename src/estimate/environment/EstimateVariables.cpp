@@ -1,11 +1,18 @@
 #include "estimate/environment/EstimateVariables.h"
 
+#include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/environment/SheetMap.h"
+#include "estimate/sheet/PasteName.h"
+#include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace environment {
 
@@ -16,7 +23,7 @@ using startup::Text;
 constexpr int PrefixLength = 4;
 constexpr int MaxNameLength = 40;
 constexpr int MaxValueLength = 250;
-const QString WritePrefix = QStringLiteral("WRITE_");
+const QString& WritePrefix = sheetcommands::WriteNamePrefix;
 
 template <typename F> void VariableStep(F&& step)
 {
@@ -264,6 +271,87 @@ bool StoreVariableRows(const std::vector<VariableRow>& rows, std::size_t slot)
         value = row.value;
     }
     return changed;
+}
+
+void WriteVariableInEnv(EnvironmentWindow& window, sheet::Workbook& estimate,
+                        const std::function<void(QDialog&)>& runModal)
+{
+    startup::EstimateWindowBase& base = window.Base();
+    if (window.EnvironOptions().EnvironIsLocked) {
+        ui::MsgBox(Text(7495), ui::vbExclamation);
+        base.GiveFocusTOActiveControl();
+        return;
+    }
+    sheet::Workbook& book = window.EnvironWorkbook();
+    const int number = book.currentSheet();
+    if (!IsStructureSheet(number)) {
+        ui::Beep();
+        base.GiveFocusTOActiveControl();
+        return;
+    }
+    const sheet::Sheet& s = book.current();
+    if (s.selection().areas.size() != 1 || s.selection().areas.front().rowCount() != 1 ||
+        s.selection().areas.front().colCount() != 1) {
+        ui::MsgBox(Text(1415), ui::vbExclamation);
+        return;
+    }
+    startup::Globals& g = startup::G();
+    const sheet::CellRef at = s.activeCell();
+    g.DialogParam4.clear();
+    g.DialogParam5 = QStringLiteral("TOWRITE");
+    g.DialogParam6 = QStringLiteral("'%1'!$%2$%3").arg(s.name(), startup::ColumnNumberToLetters(at.col)).arg(at.row);
+    sheetcommands::PasteName dialog(book, estimate, [&base] { base.SetNeedToSave(); });
+    runModal(dialog);
+    g.DialogParam4.clear();
+    g.DialogParam5.clear();
+    g.DialogParam6.clear();
+}
+
+void SetNamesFromBordereau(sheet::Workbook& estimate, sheet::Workbook& environ)
+{
+    static constexpr std::array<std::pair<int, int>, 3> totals{{{9, 1273}, {6, 1272}, {27, 1693}}};
+    const QString notAvailable = Quoted(QStringLiteral("#N/A"));
+    VariableStep([&] { estimate.recalc(); });
+    for (const auto& [col, entry] : totals) {
+        QString definition = notAvailable;
+        VariableStep([&] {
+            const double total = estimate.sheet(1).number(3, col);
+            if (total != 0)
+                definition = QString::number(total, 'g', 15);
+        });
+        try {
+            environ.defineName(Text(entry), definition);
+        } catch (const std::exception&) {
+            VariableStep([&] { environ.defineName(Text(entry), notAvailable); });
+        }
+    }
+    VariableStep([&] { environ.recalc(); });
+}
+
+void EpasteNameMnu_Click(EnvironmentWindow& window, sheet::Workbook& estimate,
+                         const std::function<void(QDialog&)>& runModal)
+{
+    startup::EstimateWindowBase& base = window.Base();
+    base.SetNeedToSave();
+    window.NeedAnEnvironRefresh(true);
+    sheet::Workbook& book = window.EnvironWorkbook();
+    const int number = book.currentSheet();
+    if (number >= LabourSheet && number <= LastReservedSheet) {
+        ui::Beep();
+        base.GiveFocusTOActiveControl();
+        return;
+    }
+    const sheet::CellRef at = book.current().activeCell();
+    if (!book.current().canEdit(at.row, at.col)) {
+        ui::MsgBox(Text(1369), ui::vbExclamation);
+        base.GiveFocusTOActiveControl();
+        return;
+    }
+    startup::Globals& g = startup::G();
+    g.DialogParam4.clear();
+    g.DialogParam5.clear();
+    sheetcommands::PasteName dialog(book, estimate, [&base] { base.SetNeedToSave(); });
+    runModal(dialog);
 }
 
 } // namespace environment

@@ -6,13 +6,18 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
+
+class QDialog;
 
 namespace sheet {
 class Workbook;
 }
 
 namespace environment {
+
+class EnvironmentWindow;
 
 // The four-character prefix every variable name begins with (text 2425).
 QString VariablePrefix();
@@ -53,5 +58,21 @@ VariableCheck CheckVariableRows(std::vector<VariableRow> rows);
 
 // Stores checked rows into the table of `slot`; true when a name or value changed.
 bool StoreVariableRows(const std::vector<VariableRow>& rows, std::size_t slot);
+
+// WriteVariableInEnv: the single active cell of sheet 1, 2 or 20 to 37 bound to
+// a variable chosen in the PasteName dialog (shown through `runModal`), as a
+// "WRITE_" name of the estimate and environment workbooks.
+void WriteVariableInEnv(EnvironmentWindow& window, sheet::Workbook& estimate,
+                        const std::function<void(QDialog&)>& runModal);
+
+// SetNamesFromBordereau: the totals of row 3 of the estimate sheet (columns 9,
+// 6 and 27) defined as the names of texts 1273, 1272 and 1693 of `environ`,
+// "#N/A" for a zero or unreadable total; both workbooks recalculated.
+void SetNamesFromBordereau(sheet::Workbook& estimate, sheet::Workbook& environ);
+
+// EpasteNameMnu_Click: "=" + a defined name chosen in the PasteName dialog
+// written into the active cell of sheet 1, 2 or 20 to 37, unless it is locked.
+void EpasteNameMnu_Click(EnvironmentWindow& window, sheet::Workbook& estimate,
+                         const std::function<void(QDialog&)>& runModal);
 
 } // namespace environment

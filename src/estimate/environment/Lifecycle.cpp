@@ -168,6 +168,21 @@ void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state)
     }
     book.setCurrentSheet(std::clamp(state.CurrentTabVCI, 1, std::max(1, book.sheetCount())));
     EResetIterations(book);
+    ReenterConditionalFormulas(book, CurrencySheet);
+}
+
+void ReenterConditionalFormulas(sheet::Workbook& book, int lastSheet)
+{
+    // The program writes its formulas with the engine's own function names.
+    static const QString conditional = QStringLiteral("IF(");
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    for (int n = 1; n <= std::min(lastSheet, book.sheetCount()); ++n) {
+        sheet::Sheet& s = book.sheet(n);
+        if (s.lastRow() > 0 && s.lastCol() > 0)
+            s.replaceInFormulas(conditional, conditional, {1, 1, s.lastRow(), s.lastCol()});
+    }
+    book.setRepaint(repaint);
 }
 
 void EResetIterations(sheet::Workbook& book)

@@ -48,6 +48,10 @@ void EnvironForm_Activate(EnvironmentWindow& window, EnvironmentState& state);
 // Automatic recalculation and iterative calculation on, with the limits in force.
 void EResetIterations(sheet::Workbook& book);
 
+// Enters again the conditional-function formulas of sheets 1 to `lastSheet`
+// (SetSI), so that they take the sheets and names that exist now.
+void ReenterConditionalFormulas(sheet::Workbook& book, int lastSheet);
+
 // Writes the workbook to the working file when it changed since; the next save stores it.
 void EOverUnload(EnvironmentWindow& window, EnvironmentState& state);
 

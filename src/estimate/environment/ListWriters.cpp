@@ -115,8 +115,8 @@ bool WriteCurrencyToTable(EnvironmentWindow& window, int currencyNumber, QString
         ui::MsgBox(Text(3331) + QStringLiteral("\n\n") + error.Description(), ui::vbCritical, Text(2277));
         return false;
     }
-    startup::EstimateWindowBase& base = window.Base();
-    base.NeedEnvirRefresh = true;
+    window.Base().NeedEnvirRefresh = true;
+    window.NeedAnEnvironRefresh(true);
     auto& e = window.SlotArrays();
     e.CurrencyCodes[SlotOf(window)][std::size_t(currencyNumber)] = code.toUpper();
     e.CurrencyRates[SlotOf(window)][std::size_t(currencyNumber)] = rate;
@@ -272,9 +272,34 @@ bool ChangeMasterCurrency(EnvironmentWindow& window, const QString& chosen)
     if (book.sheetCount() >= CurrencySheet)
         book.sheet(CurrencySheet).setText(FirstKindRow, CurrencyCodeCol, code);
     CheckIfRatesChanged(window, true);
+    if (sheet::Workbook* bill = window.BillWorkbook(); bill && bill->sheetCount() >= 2)
+        RelabelCurrencyTotals(bill->sheet(2), code);
     window.Base().NeedEnvirRefresh = true;
+    window.NeedAnEnvironRefresh(true);
     startup::SetGlobalPVIsWrong(window.Base(), true);
     return true;
+}
+
+void RelabelCurrencyTotals(sheet::Sheet& bill, const QString& masterMoney)
+{
+    constexpr int labelCol = 2;
+    constexpr int rowsPastLastTotal = 5;
+    int lastMainTotal = 0;
+    for (int row = 3; row <= sheet::MaxRows; ++row) {
+        const QString text = bill.text(row, labelCol);
+        bool matched = false;
+        for (const int entry : {4796, 4801, 6218, 4805}) {
+            if (!text.startsWith(Text(entry), Qt::CaseInsensitive))
+                continue;
+            bill.setText(row, labelCol, Text(entry) + masterMoney + QLatin1Char(')'));
+            if (entry == 4796 || entry == 4801)
+                lastMainTotal = row;
+            matched = true;
+            break;
+        }
+        if (!matched && lastMainTotal > 0 && row > lastMainTotal + rowsPastLastTotal)
+            return;
+    }
 }
 
 } // namespace environment

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace sheet {
+class Sheet;
+}
+
 namespace environment {
 
 class EnvironmentWindow;
@@ -38,7 +42,12 @@ QString WithoutBracketPrefixes(QString description, bool anywhere);
 // record, every currency rate divided by the new master's rate (the table in
 // one transaction, the currency page and the arrays), MasterMoney. False, with
 // nothing changed, when the code is unknown, its rate is 0, the user said no
-// or a write failed.
+// or a write failed. The bill's totals then carry the new code.
 bool ChangeMasterCurrency(EnvironmentWindow& window, const QString& code);
+
+// The total labels of column B of the bill (texts 4796, 4801, 6218, 4805
+// followed by a currency and ")") rewritten with `masterMoney`, from row 3 down
+// to five rows past the last main total.
+void RelabelCurrencyTotals(sheet::Sheet& bill, const QString& masterMoney);
 
 } // namespace environment

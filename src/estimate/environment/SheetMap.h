@@ -28,6 +28,12 @@ enum Sheet : int {
     SheetCount = 37,
 };
 
+// Sheets whose structure the user may change and that take imported blocks: 1, 2 and 20 to 37.
+constexpr bool IsStructureSheet(int number)
+{
+    return number == FreeSheet || number == SummarySheet || (number >= FirstFreeSheet && number <= SheetCount);
+}
+
 // Kind rows of sheets 3 and 4 (kind 0 on row 4, kind k on row k + 4) and currency rows of sheet 8.
 constexpr int KindCount = 99;
 constexpr int FirstKindRow = 4;

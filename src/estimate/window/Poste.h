@@ -306,12 +306,20 @@ public:
     sheet::Workbook& EnvironWorkbook() override { return *books_[1]; }
     bool& RecordEnvironSheetFlag() override { return RecordEnvironSheet; }
     bool& UnloadIsOverFlag() override { return UnloadIsOver; }
+    sheet::Workbook* BillWorkbook() override { return books_[0].get(); }
     environment::EnvironmentState Environment;
     // Its tab bar, one tab per sheet shown by the option words.
     QTabBar* EnvironTabs() const override { return environTabs_; }
     environment::EnvironmentWindow& EnvironmentOfWindow() override { return *this; }
     // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
     QLabel* EnvironCellBox() const { return environCellBox_; }
+    // ELabel1: the waiting label shown while the workbook is hidden.
+    QLabel* ELabel1() const { return eLabel1_; }
+    // SSPanel6: the row-view buttons CommandX(0) to CommandX(2) of sheets 3, 4 and 8.
+    QFrame* SSPanel6() const { return ssPanel6_; }
+    std::array<QPushButton*, 3> CommandX{};
+    void CommandX_Click(int index);
+    bool EnvironWorkbookShown() override;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     QComboBox* Combo1() const { return combo1_; }
     void PlaceEnvironCellCombo();
@@ -417,11 +425,25 @@ public:
     // The "WRITE_" cells of the environment workbook and the estimate sheet
     // into their variables, defined again in the three workbooks.
     void AssignGlobalVariablesFromEnvir();
+    // The bill's totals as names of the environment workbook, then the above.
+    void SetNamesFromBordereau();
     void ShowEstimateVariablesDialog() override;
     void ImportCSVIntoEnviron() override;
     void LoadEnvironFromEstimate() override;
     void EDeleteMnu_Click() override;
     void ClearAllData() override;
+    void ECutMnu_Click() override;
+    void ECopyMnu_Click() override;
+    void EPasteMnu_Click() override;
+    void EInsertMnu_Click() override;
+    void EKillMnu_Click() override;
+    void ImportFromExcel() override;
+    QString YPortMyFile; // the last file imported into the environment
+    void ESaveAS() override;
+    void WriteVariableInEnv() override;
+    void EpasteNameMnu_Click() override;
+    // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
+    void SetSI(int whichBook);
     void ReadEnvironmentPrices() override;
     void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
     void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;
@@ -736,6 +758,7 @@ private:
         int sheet = 0, row = 0, col = 0;
         QString previous;
     } environEdit_;
+    bool kindRowEditPending_ = false; // a value typed into a kind row of sheet 3 or 4 is being stored
     QFrame* refreshNotice_ = nullptr;
     QLabel* refreshLabel_ = nullptr; // Label6, blinking
     QTimer blinker_{this};
@@ -823,6 +846,9 @@ private:
     QTabBar* tabStrip_ = nullptr;
     QTabBar* environTabs_ = nullptr;
     QLabel* environCellBox_ = nullptr;
+    QLabel* eLabel1_ = nullptr;
+    QFrame* ssPanel6_ = nullptr;
+    void PlaceKindRowButtons();
     QComboBox* combo1_ = nullptr;
     void Combo1_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel

@@ -188,8 +188,7 @@ void Poste::GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly
     EnvironUpdateRunning = false;
     NeedAnEnvironRefresh(false); // the notice goes once the collection has run
     if (collected)
-        AssignGlobalVariablesFromEnvir();
-
+        SetNamesFromBordereau();
 }
 
 void Poste::RecalculateEnvironmentSheet()

@@ -20,6 +20,7 @@
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/environment/TypedEntries.h"
+#include "estimate/minute/KindSheetRows.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
@@ -34,8 +35,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include <array>
 #include <utility>
@@ -63,12 +66,29 @@ void Poste::SetUpEnvironment()
     environCellBox_->setFrameShape(QFrame::Panel);
     environCellBox_->setFrameShadow(QFrame::Sunken);
     environCellBox_->hide();
+    eLabel1_ = new QLabel(Text(6525), panel3_);
+    eLabel1_->setAlignment(Qt::AlignCenter);
+    eLabel1_->hide();
+    ssPanel6_ = new QFrame(this);
+    ssPanel6_->setFrameShape(QFrame::Panel);
+    ssPanel6_->setFrameShadow(QFrame::Raised);
+    ssPanel6_->setAutoFillBackground(true);
+    auto* buttons = new QVBoxLayout(ssPanel6_);
+    static constexpr std::array<int, 3> captions{4389, 4383, 6375};
+    for (std::size_t i = 0; i < CommandX.size(); ++i) {
+        CommandX[i] = new QPushButton(Text(captions[i]), ssPanel6_);
+        CommandX[i]->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(CommandX[i]);
+        connect(CommandX[i], &QPushButton::clicked, this, [this, i] { CommandX_Click(int(i)); });
+    }
+    ssPanel6_->hide();
     combo1_ = new QComboBox(panel3_);
     combo1_->hide();
     connect(combo1_, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
     SetUpEnvironRefreshNotice();
     // The tab bar follows the sheet shown, whoever changes it.
     connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
+        PlaceKindRowButtons();
         for (int i = 0; i < environTabs_->count(); ++i)
             if (environment::TabSheetNumber(*environTabs_, i) == number && environTabs_->currentIndex() != i) {
                 const QSignalBlocker quiet(environTabs_);
@@ -129,7 +149,12 @@ void Poste::NeedAnEnvironRefresh(bool setMe)
     refreshNotice_->setGeometry((panel3_->width() - width) / 2, 0, width, environCellBox_->height());
     refreshNotice_->show();
     refreshNotice_->raise();
-    if (Options.FourthEnvirWord & 0x80)
+    // A value typed into a kind row is still being stored: no recalculation in its middle.
+    const int current = EnvironWorkbook().currentSheet();
+    const bool kindRowEdit =
+        kindRowEditPending_ && (current == environment::LabourSheet || current == environment::SupplySheet ||
+                                current == environment::CurrencySheet);
+    if ((Options.FourthEnvirWord & 0x80) && !kindRowEdit)
         RecalculateForEnvironRefresh(false);
 }
 
@@ -175,11 +200,19 @@ void Poste::DefineIterations()
 
 void Poste::LoadEnvironment()
 {
+    // The waiting label stands in for the workbook while it is read and set up.
+    views_[1]->hide();
+    combo1_->hide();
+    eLabel1_->setGeometry(views_[1]->geometry());
+    eLabel1_->show();
+    eLabel1_->raise();
     environment::ReadKindLists(*this);
     environment::EmulateEnvironForm_Load(*this, Environment);
     environment::EnvironForm_Activate(*this, Environment);
     environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
     LoadENVVar();
+    eLabel1_->hide();
+    views_[1]->show();
 }
 
 void Poste::LoadENVVar()
@@ -248,12 +281,86 @@ void Poste::ClearAllData()
     environment::ClearAllEnviron(*this);
 }
 
+void Poste::ECutMnu_Click()
+{
+    SetNeedToSave();
+    environment::EC_Cut(*this);
+}
+
+void Poste::ECopyMnu_Click()
+{
+    SetNeedToSave();
+    environment::EC_Copy(*this);
+}
+
+void Poste::EPasteMnu_Click()
+{
+    environment::EC_Paste(*this, [this](QDialog& dialog) { RunModal(dialog); });
+    EnvironF1Book1_SelChange();
+}
+
+void Poste::EInsertMnu_Click()
+{
+    environment::EInsertCells(*this);
+}
+
+void Poste::EKillMnu_Click()
+{
+    environment::EKillCells(*this);
+}
+
+void Poste::ImportFromExcel()
+{
+    sheet::Workbook& book = EnvironWorkbook();
+    book.setRepaint(false);
+    SelChangeLocker = true;
+    environment::ImportFromExcel(*this, YPortMyFile);
+    SelChangeLocker = false;
+    book.setRepaint(true);
+    EnvironF1Book1_SelChange();
+    toolbars::UpdateMenusForCurrentView(0);
+    GiveFocusTOActiveControl();
+}
+
+void Poste::WriteVariableInEnv()
+{
+    environment::WriteVariableInEnv(*this, EstimateBook(), [this](QDialog& dialog) { RunModal(dialog); });
+}
+
+void Poste::EpasteNameMnu_Click()
+{
+    environment::EpasteNameMnu_Click(*this, EstimateBook(), [this](QDialog& dialog) { RunModal(dialog); });
+}
+
+void Poste::ESaveAS()
+{
+    startup::EnableEstimateWindows(false);
+    EOverUnload();
+    qint16 saveAs = 5;
+    MnuFileItem_Click(saveAs);
+    startup::EnableEstimateWindows(true);
+}
+
+void Poste::SetSI(int whichBook)
+{
+    if (whichBook == 0)
+        environment::ReenterConditionalFormulas(TaskBook(), 2);
+    else
+        environment::ReenterConditionalFormulas(EnvironWorkbook(), environment::CurrencySheet);
+}
+
 void Poste::AssignGlobalVariablesFromEnvir()
 {
     if (environment::AssignVariablesFromCells(EnvironWorkbook(), EstimateBook(),
                                               {&EstimateBook(), &EnvironWorkbook(), &MinuteBook()},
                                               std::size_t(QuotationID)))
         minute::MarkWorkbooksToBeCalculated(WPRObject);
+}
+
+void Poste::SetNamesFromBordereau()
+{
+    environment::SetNamesFromBordereau(EstimateBook(), EnvironWorkbook());
+    AssignGlobalVariablesFromEnvir();
 }
 
 void Poste::EOverUnload()
@@ -310,6 +417,7 @@ void Poste::EnvironF1Book1_SelChange()
 {
     if (SelChangeLocker || !Environment.DataSheetIsLoaded)
         return;
+    PlaceKindRowButtons();
     PlaceEnvironCellCombo();
     sheet::Workbook& book = EnvironWorkbook();
     SetEnvironPrintTools();
@@ -333,6 +441,48 @@ void Poste::EnvironF1Book1_SelChange()
     }
     environCellBox_->setPalette(palette);
     environCellBox_->show();
+}
+
+// At the window's lower right on the kind pages, hidden elsewhere.
+void Poste::PlaceKindRowButtons()
+{
+    const int number = EnvironWorkbook().currentSheet();
+    const bool kindPage =
+        views_[1]->isVisible() && (number == environment::LabourSheet || number == environment::SupplySheet ||
+                                   number == environment::CurrencySheet);
+    if (!kindPage) {
+        ssPanel6_->hide();
+        return;
+    }
+    ssPanel6_->adjustSize();
+    ssPanel6_->move(width() - ssPanel6_->width() - ui::TwipsToPixelsX(500),
+                    height() - ssPanel6_->height() - ui::TwipsToPixelsY(1000));
+    ssPanel6_->show();
+    ssPanel6_->raise();
+}
+
+void Poste::CommandX_Click(int index)
+{
+    sheet::Workbook& book = EnvironWorkbook();
+    const int number = book.currentSheet();
+    sheet::Sheet& s = book.current();
+    const bool extended = (Options.ThirdEnvirWord & environment::bits::RefreshOptions) ||
+                          (Options.FourthEnvirWord & environment::bits::RefreshHat);
+    minute::ShowKindRows(s, number, minute::KindRowView(index), extended);
+    // A hidden current row gives way to the first kind row shown.
+    if (s.rowHidden(s.activeCell().row))
+        for (int row = environment::FirstKindRow; row <= environment::LastKindRow; ++row)
+            if (!s.rowHidden(row)) {
+                s.setSelection(sheet::Range::cell(row, 2));
+                break;
+            }
+    MarkEnvironModified();
+    GiveFocusTOActiveControl();
+}
+
+bool Poste::EnvironWorkbookShown()
+{
+    return views_[1]->isVisible();
 }
 
 void Poste::GoDirectlyToEnviron(qint16 page)
@@ -412,7 +562,11 @@ void Poste::EnvironF1Book1_EndEdit(QString& text)
     GlobalVarsWereAssigned = false;
     sheet::Workbook& book = EnvironWorkbook();
     const sheet::CellRef at = book.current().activeCell();
+    kindRowEditPending_ =
+        (book.currentSheet() == environment::LabourSheet || book.currentSheet() == environment::SupplySheet) &&
+        at.row >= environment::FirstKindRow && at.row <= environment::LastKindRow;
     if (!environment::CheckTypedEnvironEntry(*this, book.currentSheet(), at.row, at.col, text)) {
+        kindRowEditPending_ = false;
         environEdit_ = {};
         views_[1]->abandonEdit();
         GiveFocusTOActiveControl();
@@ -424,10 +578,9 @@ void Poste::EnvironF1Book1_Modified()
     const EnvironEdit edit = std::exchange(environEdit_, {});
     CannotCallRGenWithoutChecking = true;
     MarkEnvironModified();
-    if (edit.sheet == 0)
-        return;
-    if (!environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))
+    if (edit.sheet != 0 && !environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))
         Quietly([&] { EnvironWorkbook().sheet(edit.sheet).setEntry(edit.row, edit.col, edit.previous); });
+    kindRowEditPending_ = false;
 }
 
 } // namespace estimatewindow

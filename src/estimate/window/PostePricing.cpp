@@ -311,24 +311,31 @@ void Poste::Timer3_Timer()
         taskSheet.text(row, DepthColumnBase + startup::GetTaskIndexDepth(key)) == QLatin1String("#N/A");
     QString value = QStringLiteral("#N/A");
     int caption = 3668;
-    tasks::KeepingPlace(WPRCloneRecordset, [&] {
-        WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
-        WPRCloneRecordset.Seek(u"=", {row - FirstTaskRow, key});
-        if (WPRCloneRecordset.NoMatch())
-            return;
-        auto field = [&](const char* name) { return WPRCloneRecordset(QLatin1String(name)).Value().toDouble(); };
-        if (col != cols::ColG) {
-            caption = col == cols::ColE ? 5513 : 5511;
-            if (!notAvailable)
-                value = FormatPrice(field(col == cols::ColE ? "WPRPricePerUnit" : "WPRTotalPrice"), 2);
-        } else if (!notAvailable && !GlobalPVIsWrong) {
-            const double selling = field("WPRForcedSellingPricePerUnit");
-            const double coefficient = field("WPRCoeff") == 0 && selling != 0
-                                           ? (selling - field("WPRPricePerUnit")) / (selling / 100)
-                                           : field("WPRCoeff");
-            value = FormatPrice(coefficient, 6);
-        }
+    // The task cursor may be between two states (a reindex reopening it): no box then.
+    const int failed = dao::ErrorNumberOf([&] {
+        tasks::KeepingPlace(WPRCloneRecordset, [&] {
+            WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            WPRCloneRecordset.Seek(u"=", {row - FirstTaskRow, key});
+            if (WPRCloneRecordset.NoMatch())
+                return;
+            auto field = [&](const char* name) { return WPRCloneRecordset(QLatin1String(name)).Value().toDouble(); };
+            if (col != cols::ColG) {
+                caption = col == cols::ColE ? 5513 : 5511;
+                if (!notAvailable)
+                    value = FormatPrice(field(col == cols::ColE ? "WPRPricePerUnit" : "WPRTotalPrice"), 2);
+            } else if (!notAvailable && !GlobalPVIsWrong) {
+                const double selling = field("WPRForcedSellingPricePerUnit");
+                const double coefficient = field("WPRCoeff") == 0 && selling != 0
+                                               ? (selling - field("WPRPricePerUnit")) / (selling / 100)
+                                               : field("WPRCoeff");
+                value = FormatPrice(coefficient, 6);
+            }
+        });
     });
+    if (failed != 0) {
+        text2_->hide();
+        return;
+    }
     text2_->setText(Text(caption) + QStringLiteral("\n") + value);
     // Centred on the cell, hanging below it unless it would reach the window's bottom.
     int x = 0, y = 0, width = 0, height = 0;

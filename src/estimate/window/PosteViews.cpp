@@ -121,7 +121,12 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EstimateVariables: return true;
     case startup::WindowCommand::EnvironImportCSV:
     case startup::WindowCommand::EnvironLoad:
+    case startup::WindowCommand::EnvironEdit:
     case startup::WindowCommand::EnvironClear: return TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::EnvironStructure:
+        return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*books_[1], Options);
+    case startup::WindowCommand::SheetClipboard:
+        return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.
@@ -130,9 +135,9 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::ForcedPrices:
     case startup::WindowCommand::KillOptions:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
-    // The minute saves through its own File menu; the nomenclature and environment ones are not built.
+    // The minute saves through its own File menu; the environment writes its workbook back before a Save As.
     case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);
-    case startup::WindowCommand::SaveAs: return QStringLiteral("ABM").contains(TheWhereAmIString);
+    case startup::WindowCommand::SaveAs: return QStringLiteral("ABME").contains(TheWhereAmIString);
     case startup::WindowCommand::BordereauCoeffs:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);
     case startup::WindowCommand::FreezeCoeffs: return TheWhereAmIString == QLatin1String("E");
@@ -530,6 +535,7 @@ void Poste::Form_Resize()
     Place(frame4_, W / 2 - boxWidth / 2, H / 2 - boxHeight / 2, boxWidth, boxHeight);
     panel2_->hide();
     panel3_->hide();
+    ssPanel6_->hide();
     frame3_->hide();
     frame10_->hide();
     const QString& view = TheWhereAmIString;
@@ -544,7 +550,9 @@ void Poste::Form_Resize()
         environCellBox_->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(box));
         environTabs_->setGeometry(0, ui::TwipsToPixelsY(height - tabs), panel3_->width(), ui::TwipsToPixelsY(tabs));
         views_[1]->setGeometry(0, ui::TwipsToPixelsY(box), panel3_->width(), ui::TwipsToPixelsY(height - tabs - box));
+        eLabel1_->setGeometry(views_[1]->geometry());
         panel3_->show();
+        PlaceKindRowButtons();
     } else if (view == QLatin1String("T")) {
         views_[0]->hide();
         frame1_->hide();

@@ -37,6 +37,8 @@ struct TestWindow : QWidget, startup::EstimateWindowBase, EnvironmentWindow {
     bool& UnloadIsOverFlag() override { return unloaded; }
     void WriteRecalcInAllWPRRecords() override { ++recalcMarks; }
     void SetNeedToSave() override { ++saveMarks; }
+    sheet::Workbook bill; // F1Book1(0); its sheet 2 is the bill
+    sheet::Workbook* BillWorkbook() override { return &bill; }
 };
 
 class EnvironmentTest : public ::testing::Test {

@@ -1,11 +1,15 @@
 // The estimate variables: the dialog's check of its rows, their publication
 // as defined names and the "WRITE_" cells that feed them.
-#include "TestSupport.h"
+#include "EnvironmentFixture.h"
 
 #include "estimate/environment/EstimateVariables.h"
+#include "estimate/environment/SheetMap.h"
+#include "estimate/sheet/PasteName.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
+
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,117 @@ TEST_F(EstimateVariablesTest, ARefusedRowLeavesTheTableAsItWas)
     EXPECT_TRUE(StoreVariableRows(good.rows, 0));
     EXPECT_EQ(name(0), prefix + QStringLiteral("B"));
     EXPECT_FALSE(StoreVariableRows(good.rows, 0));
+}
+
+TEST_F(EnvironmentTest, ACellBoundToAVariableFeedsItThroughItsWriteName)
+{
+    Open();
+    sheet::Workbook estimate;
+    auto& e = startup::G().Estimates;
+    const QString variable = VariablePrefix() + QStringLiteral("marge");
+    e.EstimateVariableNames[0][0] = variable;
+    e.EstimateVariableValues[0][0] = QStringLiteral("1.2");
+    PublishEstimateVariables({&window.book, &estimate}, 0, {path, false, false});
+    sheet::Sheet& free = window.book.sheet(25);
+
+    // Refused: a locked environment, a page of the program, more than one cell.
+    const auto bind = [&](const std::function<void(sheetcommands::PasteName&)>& answer) {
+        bool shown = false;
+        WriteVariableInEnv(window, estimate, [&](QDialog& dialog) {
+            shown = true;
+            answer(dynamic_cast<sheetcommands::PasteName&>(dialog));
+        });
+        return shown;
+    };
+    const auto never = [](sheetcommands::PasteName&) {};
+    window.options.EnvironIsLocked = true;
+    window.book.setCurrentSheet(25);
+    free.setSelection(sheet::Range::cell(7, 3));
+    testsupport::Ui().expectBox(Text(7495));
+    EXPECT_FALSE(bind(never));
+    window.options.EnvironIsLocked = false;
+    window.book.setCurrentSheet(LabourSheet);
+    const int beeps = testsupport::Ui().beeps();
+    EXPECT_FALSE(bind(never));
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    window.book.setCurrentSheet(25);
+    free.setSelection({7, 3, 8, 3});
+    testsupport::Ui().expectBox(Text(1415));
+    EXPECT_FALSE(bind(never));
+
+    // C7 of sheet 25 bound: the list offers the variable once, the name lands in both workbooks.
+    free.setSelection(sheet::Range::cell(7, 3));
+    const int saves = window.saveMarks;
+    EXPECT_TRUE(bind([&](sheetcommands::PasteName& dialog) {
+        const auto found = dialog.List1->findItems(QStringLiteral("WRITE_") + variable, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_TRUE(dialog.List1->findItems(Text(2427), Qt::MatchContains).isEmpty());
+        dialog.List1->setCurrentItem(found.front());
+        dialog.Command1_Click();
+    }));
+    EXPECT_GT(window.saveMarks, saves);
+    for (const sheet::Workbook* book : {&window.book, &estimate})
+        EXPECT_TRUE(book->nameDefinition(QStringLiteral("WRITE_") + variable).endsWith(QStringLiteral("$C$7")));
+    EXPECT_TRUE(startup::G().DialogParam6.isEmpty());
+
+    // The cell then feeds its variable.
+    free.setNumber(7, 3, 1.35);
+    EXPECT_TRUE(AssignVariablesFromCells(window.book, estimate, {&window.book, &estimate}, 0));
+    EXPECT_EQ(e.EstimateVariableValues[0][0].toDouble(), 1.35);
+}
+
+TEST_F(EnvironmentTest, APastedNameBecomesTheActiveCellsFormula)
+{
+    Open();
+    sheet::Workbook estimate;
+    window.book.defineName(QStringLiteral("Remise"), QStringLiteral("0.1"));
+    const auto pasteName = [&] {
+        bool shown = false;
+        EpasteNameMnu_Click(window, estimate, [&](QDialog& dialog) {
+            shown = true;
+            auto& names = dynamic_cast<sheetcommands::PasteName&>(dialog);
+            const auto found = names.List1->findItems(QStringLiteral("Remise"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            names.List1->setCurrentItem(found.front());
+            names.Command1_Click();
+        });
+        return shown;
+    };
+    // Not on the program's pages, not into a locked cell.
+    window.book.setCurrentSheet(SupplierSheet);
+    const int beeps = testsupport::Ui().beeps();
+    EXPECT_FALSE(pasteName());
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    sheet::Sheet& free = window.book.sheet(25);
+    window.book.setCurrentSheet(25);
+    free.modifyFormat(sheet::Range::cell(4, 2), [](sheet::CellFormat& f) { f.locked = true; });
+    free.setProtected(true);
+    free.setSelection(sheet::Range::cell(4, 2));
+    testsupport::Ui().expectBox(Text(1369));
+    EXPECT_FALSE(pasteName());
+
+    free.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.locked = false; });
+    free.setSelection(sheet::Range::cell(5, 2));
+    EXPECT_TRUE(pasteName());
+    EXPECT_EQ(free.formula(5, 2), QStringLiteral("Remise"));
+    EXPECT_DOUBLE_EQ(free.number(5, 2), 0.1);
+}
+
+TEST_F(EstimateVariablesTest, TheBillsTotalsBecomeNamesOfTheEnvironment)
+{
+    sheet::Workbook estimate;
+    sheet::Workbook environ;
+    sheet::Sheet& bill = estimate.sheet(1);
+    bill.setNumber(3, 1, 750.25);
+    bill.setFormula(3, 9, QStringLiteral("A3*2")); // selling price
+    bill.setNumber(3, 6, 0);
+    bill.setNumber(3, 27, 1200.5); // cost price
+    environ.sheet(1).setFormula(1, 1, Text(1273) + QStringLiteral("-") + Text(1693));
+    SetNamesFromBordereau(estimate, environ);
+    EXPECT_EQ(environ.nameDefinition(Text(1273)), QStringLiteral("1500.5"));
+    EXPECT_EQ(environ.nameDefinition(Text(1272)), QStringLiteral("\"#N/A\""));
+    EXPECT_EQ(environ.nameDefinition(Text(1693)), QStringLiteral("1200.5"));
+    EXPECT_DOUBLE_EQ(environ.sheet(1).number(1, 1), 300);
 }
 
 } // namespace

@@ -119,9 +119,11 @@ TEST_F(EnvironmentTest, MasterCurrencyChangeRewritesEveryRateInOneTransaction)
     EXPECT_EQ(window.options.MasterMoney, QStringLiteral("EUR"));
 
     window.database.Execute(QStringLiteral("DROP TRIGGER refuse"));
+    window.bill.insertSheet(2).setText(20, 2, Text(4801) + QStringLiteral("EUR)"));
     testsupport::Ui().expectBox(QStringLiteral("USD ?"), ui::vbYes);
     ASSERT_TRUE(ChangeMasterCurrency(window, QStringLiteral("usd")));
     EXPECT_EQ(window.options.MasterMoney, QStringLiteral("USD"));
+    EXPECT_EQ(window.bill.sheet(2).text(20, 2), Text(4801) + QStringLiteral("USD)"));
     EXPECT_DOUBLE_EQ(e.CurrencyRates[0][1], 0.5);
     EXPECT_DOUBLE_EQ(e.CurrencyRates[0][2], 1);
     EXPECT_DOUBLE_EQ(e.CurrencyRates[0][3], 0);
@@ -238,6 +240,32 @@ TEST_F(EnvironmentTest, DispatchRowsAreRewrittenByTheirKind)
     EXPECT_DOUBLE_EQ(labour.number(6, 15), 25); // its margin
     EXPECT_EQ(labour.number(7, 10), 1.5);       // left alone
     EXPECT_EQ(labour.formula(104, 15), QStringLiteral("SUM(O4:O103)"));
+}
+
+TEST(RelabelCurrencyTotals, RewritesTheTotalsDownToFiveRowsPastTheLastMainTotal)
+{
+    sheet::Workbook book;
+    sheet::Sheet& bill = book.sheet(1);
+    const QString usd = QStringLiteral("USD)");
+    struct Row {
+        int row;
+        QString before;
+        QString after;
+    };
+    const Row rows[] = {
+        {2, Text(4796) + QStringLiteral("EUR)"), Text(4796) + QStringLiteral("EUR)")}, // above row 3: left
+        {3, QStringLiteral("Maçonnerie"), QStringLiteral("Maçonnerie")},
+        {40, Text(4796).toLower() + QStringLiteral("EUR)"), Text(4796) + usd},
+        {42, Text(6218) + QStringLiteral("EUR)"), Text(6218) + usd},
+        {45, Text(4801) + QStringLiteral("EUR)"), Text(4801) + usd},
+        {50, Text(4805) + QStringLiteral("EUR)"), Text(4805) + usd},                    // within five rows of 45
+        {57, Text(4805) + QStringLiteral("EUR)"), Text(4805) + QStringLiteral("EUR)")}, // past: the scan stopped
+    };
+    for (const Row& r : rows)
+        bill.setText(r.row, 2, r.before);
+    RelabelCurrencyTotals(bill, QStringLiteral("USD"));
+    for (const Row& r : rows)
+        EXPECT_EQ(bill.text(r.row, 2), r.after) << r.row;
 }
 
 } // namespace

@@ -203,6 +203,9 @@ TEST_F(PosteCollectionTest, PartialRecalculationFromTheNoticeInViewECollectsAndC
     dao::Database db = w.WPRObject;
     db.Execute(QStringLiteral("UPDATE Minute SET TotalSupply = 1000 WHERE TaskIndex = ? AND LineNumber = 1"),
                {CollectLeaf3});
+    // The supply page keeps its view of valued rows: a named kind without amounts is hidden again.
+    page(environment::SupplySheet).setText(120, 1, QStringLiteral("v"));
+    page(environment::SupplySheet).setText(50, 2, QStringLiteral("Sans montant"));
     w.MenuStrip(QStringLiteral("E"));
     w.NeedEnvirRefresh = true;
     w.NeedAnEnvironRefresh(true);
@@ -216,6 +219,9 @@ TEST_F(PosteCollectionTest, PartialRecalculationFromTheNoticeInViewECollectsAndC
     EXPECT_TRUE(page(environment::SummarySheet).rowHidden(20));
     EXPECT_NEAR(page(environment::SupplySheet).number(5, 3), direct("TotalSupply", "SupplyKind", 1), 1e-6);
     EXPECT_GT(page(environment::SupplySheet).number(5, 3), 3000);
+    EXPECT_TRUE(page(environment::SupplySheet).rowHidden(50));
+    EXPECT_FALSE(page(environment::SupplySheet).rowHidden(5));
+    EXPECT_EQ(page(environment::SupplySheet).text(120, 1), QStringLiteral("V"));
 }
 
 } // namespace

@@ -243,6 +243,69 @@ TEST_F(EnvironRefreshTest, AutomaticPartialRecalculationWhenTheNoticeWouldShow)
     EXPECT_EQ(window->recalculations, (std::vector<bool>{false, false}));
 }
 
+TEST_F(EnvironRefreshTest, AValueTypedIntoAKindRowIsStoredBeforeAnyAutomaticRecalculation)
+{
+    Poste& w = open(test::SmallTree);
+    w.Options.FourthEnvirWord = 0x80;
+    clickView(5);
+    clickSheet(environment::LabourSheet);
+    window->recalculations.clear();
+    // A refresh asked while a typed value is being stored (the currency writer asks one).
+    QObject::connect(w.F1Book1(1), &sheet::SheetView::EndEdit, &w,
+                     [&](QString&, int&) { w.NeedAnEnvironRefresh(true); });
+    w.NeedEnvirRefresh = true;
+    type(environment::FirstNumberedRow, environment::RateValueCol, QStringLiteral("45"));
+    EXPECT_DOUBLE_EQ(w.EnvironWorkbook()
+                         .sheet(environment::LabourSheet)
+                         .number(environment::FirstNumberedRow, environment::RateValueCol),
+                     45);
+    EXPECT_TRUE(window->recalculations.empty());
+    // Once the value is stored, the recalculation runs.
+    w.NeedAnEnvironRefresh(true);
+    EXPECT_EQ(window->recalculations, std::vector<bool>{false});
+}
+
+TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLetter)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    clickSheet(25);
+    EXPECT_FALSE(w.SSPanel6()->isVisible());
+    clickSheet(environment::SupplySheet);
+    ASSERT_TRUE(w.SSPanel6()->isVisible());
+    sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    supply.setText(60, 2, QStringLiteral("Nommé"));
+    supply.setNumber(61, 5, 12.5);
+    struct Case {
+        int button;
+        bool named;  // row 60: a name, no amount
+        bool valued; // row 61: an amount
+        bool empty;  // row 62: neither
+        const char* letter;
+    };
+    for (const Case& c :
+         {Case{0, false, true, false, "V"}, Case{1, true, true, false, "L"}, Case{2, true, true, true, "A"}}) {
+        SCOPED_TRACE(c.button);
+        QTest::mouseClick(w.CommandX[std::size_t(c.button)], Qt::LeftButton);
+        EXPECT_EQ(!supply.rowHidden(60), c.named);
+        EXPECT_EQ(!supply.rowHidden(61), c.valued);
+        EXPECT_EQ(!supply.rowHidden(62), c.empty);
+        EXPECT_FALSE(supply.rowHidden(environment::FirstKindRow));
+        EXPECT_EQ(supply.text(120, 1), QLatin1String(c.letter));
+    }
+    EXPECT_FALSE(w.UnloadIsOver);
+    w.grab().save(QStringLiteral("/tmp/k5_environ_kind_rows.png"));
+    // Insert and delete cells follow the sheet's shared lock.
+    EXPECT_TRUE(w.Offers(startup::WindowCommand::EnvironStructure));
+    w.Options.EnvironIsLocked = true;
+    w.Options.SharedLockEnvironString = QStringLiteral("   X");
+    EXPECT_FALSE(w.Offers(startup::WindowCommand::EnvironStructure));
+    EXPECT_TRUE(w.Offers(startup::WindowCommand::SheetClipboard));
+    w.Options.EnvironIsLocked = false;
+    clickView(0);
+    EXPECT_FALSE(w.SSPanel6()->isVisible());
+}
+
 TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSaved)
 {
     const QString path = tasks::test::MakeEstimate(QStringLiteral("Iter"), test::SmallTree);

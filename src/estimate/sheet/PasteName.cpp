@@ -1,0 +1,131 @@
+#include "estimate/sheet/PasteName.h"
+
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sheetcommands {
+
+namespace {
+
+using startup::Text;
+
+constexpr int kVariablePrefixText = 2425;
+constexpr int kProgramNamesPrefixText = 6980; // names the program keeps for itself
+constexpr int kFixedNamePrefixText = 1271;
+
+// Whether the first `length` characters of `name` (padded with blanks) are text `number`.
+bool HasPrefixText(const QString& name, int number, int length)
+{
+    return name.leftJustified(length, QLatin1Char(' '), true) == Text(number).left(length);
+}
+
+// The variables a cell may feed: prefixed names but the estimate's file, folder and situation.
+bool IsBindableVariable(const QString& name)
+{
+    if (!HasPrefixText(name, kVariablePrefixText, 4) ||
+        name.left(4).toUpper() == Text(kFixedNamePrefixText).left(4).toUpper())
+        return false;
+    for (const int fixed : {2427, 2426, 7504})
+        if (name == Text(fixed))
+            return false;
+    return true;
+}
+
+} // namespace
+
+PasteName::PasteName(sheet::Workbook& environment, sheet::Workbook& estimate, std::function<void()> markModified,
+                     QWidget* parent)
+    : QDialog(parent), environment_(environment), estimate_(estimate), markModified_(std::move(markModified))
+{
+    List1 = new QListWidget(this);
+    List1->setSortingEnabled(true);
+    Command1 = new QPushButton(this);
+    Command1->setDefault(true);
+    Command2 = new QPushButton(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(List1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    layout->addLayout(buttons);
+    connect(Command1, &QPushButton::clicked, this, &PasteName::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(List1, &QListWidget::itemDoubleClicked, this, &PasteName::Command1_Click);
+    Form_Load();
+}
+
+void PasteName::Form_Load()
+{
+    binding_ = startup::G().DialogParam5 == QLatin1String("TOWRITE");
+    setWindowTitle(Text(binding_ ? 3588 : 1630));
+    Command1->setText(Text(binding_ ? 294 : 179));
+    Command2->setText(Text(143));
+    FillNames();
+}
+
+void PasteName::FillNames()
+{
+    List1->clear();
+    for (int i = 0; i < environment_.nameCount(); ++i) {
+        const QString name = environment_.nameAt(i).name.trimmed();
+        if (binding_ && IsBindableVariable(name))
+            List1->addItem(WriteNamePrefix + name);
+        else if (!binding_ && !HasPrefixText(name, kProgramNamesPrefixText, 6))
+            List1->addItem(name);
+    }
+    if (binding_ ? List1->count() == 0 : environment_.nameCount() == 0) {
+        ui::MsgBox(Text(binding_ ? 1179 : 1160), ui::vbExclamation);
+        nothingToOffer_ = true;
+    }
+}
+
+void PasteName::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (nothingToOffer_)
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void PasteName::Command1_Click()
+{
+    const QListWidgetItem* chosen = List1->currentItem();
+    const QString entry = chosen ? chosen->text().trimmed() : QString();
+    if (entry.isEmpty()) {
+        ui::MsgBox(Text(859), ui::vbExclamation, Text(5270));
+        return;
+    }
+    try {
+        if (binding_) {
+            // A name missing from one workbook does not stop its definition in the other.
+            const QString reference = startup::G().DialogParam6;
+            for (sheet::Workbook* book : {&estimate_, &environment_})
+                book->deleteName(entry);
+            for (sheet::Workbook* book : {&environment_, &estimate_}) {
+                try {
+                    book->defineName(entry, reference);
+                } catch (const std::exception&) {
+                }
+            }
+        } else {
+            sheet::Sheet& s = environment_.current();
+            s.setEntry(s.activeCell().row, s.activeCell().col, QLatin1Char('=') + entry);
+            if (entry.left(4).toUpper() == Text(kFixedNamePrefixText).left(4).toUpper() && entry != Text(8086))
+                ui::MsgBox(Text(5643) + QLatin1Char('\r') + Text(4544), ui::vbInformation, Text(1093));
+        }
+        markModified_();
+    } catch (const std::exception&) {
+        ui::MsgBox(Text(6920), ui::vbExclamation);
+    }
+    accept();
+}
+
+} // namespace sheetcommands

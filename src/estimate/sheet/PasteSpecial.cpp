@@ -1,0 +1,87 @@
+#include "estimate/sheet/PasteSpecial.h"
+
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace sheetcommands {
+
+namespace {
+
+constexpr std::array<int, 5> kPasteOptionCaptions{1627, 4911, 4912, 4913, 1628};
+constexpr int kGeneralClipOption = 4;
+
+} // namespace
+
+PasteSpecial::PasteSpecial(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
+{
+    auto* layout = new QVBoxLayout(this);
+    for (QRadioButton*& option : Option1) {
+        option = new QRadioButton(this);
+        layout->addWidget(option);
+    }
+    Option1[kGeneralClipOption]->setEnabled(false);
+    Command1 = new QPushButton(this);
+    Command1->setDefault(true);
+    Command2 = new QPushButton(this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    layout->addLayout(buttons);
+    connect(Command1, &QPushButton::clicked, this, &PasteSpecial::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &PasteSpecial::Command2_Click);
+    Form_Load();
+}
+
+void PasteSpecial::Form_Load()
+{
+    using startup::Text;
+    startup::Globals& g = startup::G();
+    for (std::size_t i = 0; i < Option1.size(); ++i)
+        Option1[i]->setText(Text(kPasteOptionCaptions[i]));
+    Command1->setText(Text(178));
+    Command2->setText(Text(143));
+    Option1[0]->setChecked(true);
+    if (g.DialogParam2 == QLatin1String("ALLOW"))
+        Option1[kGeneralClipOption]->setEnabled(true);
+    if (g.DialogParam1 == QLatin1String("LOCKENVIRON")) {
+        for (const int locked : {0, 1, kGeneralClipOption})
+            Option1[std::size_t(locked)]->setEnabled(false);
+        Option1[3]->setChecked(true);
+    }
+    adjustSize();
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(startup::GetCenteredLeft(area.left(), area.width(), width()),
+             startup::GetCenteredTop(area.top(), area.height(), height()));
+    }
+    g.DialogParam1.clear();
+}
+
+void PasteSpecial::Command1_Click()
+{
+    // The first option chosen in the order all, formats, formulas, system clipboard; else values.
+    QString answer = QString::fromLatin1(PasteAnswers[3]);
+    for (const std::size_t i : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(kGeneralClipOption)})
+        if (Option1[i]->isChecked() && Option1[i]->isEnabled()) {
+            answer = QString::fromLatin1(PasteAnswers[i]);
+            break;
+        }
+    startup::G().DialogParam1 = answer;
+    accept();
+}
+
+void PasteSpecial::Command2_Click()
+{
+    startup::G().DialogParam1.clear();
+    reject();
+}
+
+} // namespace sheetcommands

@@ -1,0 +1,34 @@
+// The paste-special dialog: what a paste brings in. On the way in DialogParam1
+// "LOCKENVIRON" leaves only formulas and values, DialogParam2 "ALLOW" offers the
+// system clipboard; on OK DialogParam1 holds the answer, cancelled it is empty.
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QPushButton;
+class QRadioButton;
+
+namespace sheetcommands {
+
+// The answers in DialogParam1, in the order of the options.
+inline constexpr std::array<const char*, 5> PasteAnswers{"PasteAll", "PasteFormat", "PasteFormulas", "PasteValues",
+                                                         "PasteFromGeneralClip"};
+
+class PasteSpecial : public QDialog {
+public:
+    explicit PasteSpecial(QWidget* parent = nullptr);
+
+    std::array<QRadioButton*, 5> Option1{};
+    QPushButton* Command1; // OK
+    QPushButton* Command2; // cancel
+
+    void Command1_Click();
+    void Command2_Click();
+
+private:
+    void Form_Load();
+};
+
+} // namespace sheetcommands
