@@ -115,7 +115,11 @@ void Poste::F1Book1_GotFocus(int index)
     else if (choices)
         PlaceEnvironCellCombo();
     SetEnvironPrintTools();
-    FormatTools.EnvironFocusedOnce = true;
+    if (!FormatTools.EnvironFocusedOnce) {
+        // Once per window: the coefficient formulas follow the price mode in force.
+        FormatTools.EnvironFocusedOnce = true;
+        SetCoeffFormulasForMode();
+    }
     RefreshFormatTools();
 }
 

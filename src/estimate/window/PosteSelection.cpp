@@ -1,12 +1,17 @@
-// Selection changes of the environment sheet: the selection kept in the shape its
-// page allows, and the value objects of the free pages named.
+// Selection changes: the task link tools of the estimate sheet; on the environment
+// sheet the selection kept in the shape its page allows, and the value objects of
+// the free pages named.
 #include "estimate/window/Poste.h"
 
 #include "estimate/environment/SheetMap.h"
+#include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
+#include "toolbars/ToolbarConfiguration.h"
+#include "toolbars/ToolOperations.h"
 
 #include <QRandomGenerator>
 
@@ -26,6 +31,22 @@ constexpr int FirstCoefficientRow = 4;
 constexpr int LastCoefficientRow = 103;
 constexpr int RateValueColumn = 20;
 constexpr quint32 ObjectNumberBound = 10000000; // "A" and 7 digits
+
+constexpr int BordereauTaskKeyColumn = 10; // a task's 16-character key, or "NODE"
+constexpr int BordereauTaskRowColumn = 12; // that task's row on the task sheet
+constexpr int TaskLinkNumberColumn = 47;   // the task's link number, 0 when not linked
+constexpr qint16 LinksOffBit = 0x800;      // of EnvirWord: no links between tasks
+
+// The task-sheet row of the task whose bordereau block holds `row`; 0 when none does.
+int TaskRowOfBordereauLine(const sheet::Sheet& bordereau, int row)
+{
+    for (; row > 2; --row) {
+        const QString key = bordereau.text(row, BordereauTaskKeyColumn);
+        if (key.size() == 16 || key == QLatin1String("NODE"))
+            return int(bordereau.number(row, BordereauTaskRowColumn));
+    }
+    return 0;
+}
 
 // Whether a selection starting at (row, col) of `page` may span several rows of its column.
 bool MayKeepRows(int page, int pvMode, const sheet::Range& area)
@@ -67,15 +88,47 @@ void NameUnnamedValueObjects(sheet::Sheet& page)
 
 } // namespace
 
+void Poste::SetLinkToolsForActiveCell()
+{
+    toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+    sheet::Workbook& book = EstimateBook();
+    const int shown = book.currentSheet();
+    if (!bar || (shown != EstimateTaskSheet && shown != EstimateBordereauSheet))
+        return;
+    const bool redraw = bar->redraw();
+    bar->setRedraw(false);
+    const auto enable = [bar](const char* id, bool on) { toolbars::EnableTool(*bar, QLatin1String(id), on); };
+    const auto enableAll = [&](bool on) {
+        for (const char* id : {"ID_LinkThisTask", "ID_RemoveLink", "ID_DisplayLinks"})
+            enable(id, on);
+    };
+    const int active = book.current().activeCell().row;
+    const int taskRow =
+        shown == EstimateTaskSheet ? active : TaskRowOfBordereauLine(book.sheet(EstimateBordereauSheet), active);
+    const int position = taskRow - tasks::TaskSheetFirstRow;
+    if ((Options.EnvirWord & LinksOffBit) || taskRow == 0) {
+        enableAll(false);
+    } else if (tree_.indexOf(position) < 0) {
+        enable("ID_LinkThisTask", true); // the two others keep their state
+    } else if (tree_.hasChildren(position)) {
+        enableAll(false);
+    } else {
+        const bool linked = book.sheet(EstimateTaskSheet).number(taskRow, TaskLinkNumberColumn) != 0;
+        enable("ID_LinkThisTask", true);
+        enable("ID_RemoveLink", linked);
+        enable("ID_DisplayLinks", linked);
+    }
+    toolbars::DisableToolsWithoutCommand(*bar);
+    bar->setRedraw(redraw);
+}
+
 void Poste::EnvironSheet_SelChange()
 {
     if (G().WindowsDisabled)
         return;
     sheet::Workbook& book = EnvironWorkbook();
     sheet::Sheet& page = book.current();
-    // Only the first of several ranges stays selected.
-    if (page.selection().areas.size() > 1)
-        Quietly([&] { page.setSelection(page.selection().areas.front()); });
+    KeepFirstSelectedRange(page);
     if (!SelChangeLocker && Environment.DataSheetIsLoaded) {
         const int number = book.currentSheet();
         if (number >= FirstSummaryPage && number <= LastSummaryPage) {
