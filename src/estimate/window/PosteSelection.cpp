@@ -4,11 +4,13 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/environment/SheetMap.h"
+#include "estimate/environment/SheetNames.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
@@ -36,6 +38,7 @@ constexpr int BordereauTaskKeyColumn = 10; // a task's 16-character key, or "NOD
 constexpr int BordereauTaskRowColumn = 12; // that task's row on the task sheet
 constexpr int TaskLinkNumberColumn = 47;   // the task's link number, 0 when not linked
 constexpr qint16 LinksOffBit = 0x800;      // of EnvirWord: no links between tasks
+constexpr int SelectionSumRow = 105;       // of the currency page, column 1
 
 // The task-sheet row of the task whose bordereau block holds `row`; 0 when none does.
 int TaskRowOfBordereauLine(const sheet::Sheet& bordereau, int row)
@@ -84,6 +87,22 @@ void NameUnnamedValueObjects(sheet::Sheet& page)
         names.insert(name);
         page.object(object.id)->name = name;
     }
+}
+
+// The sum of the selection in A105 of the currency page, which shows it; never a
+// selection holding that cell itself.
+void WriteSelectionSum(sheet::Workbook& book)
+{
+    const sheet::Range area = book.current().selection().areas.front();
+    if (book.sheetCount() < environment::CurrencySheet ||
+        (book.currentSheet() == environment::CurrencySheet && area.contains(SelectionSumRow, 1)))
+        return;
+    const auto cell = [](int row, int col) { return startup::ColumnNumberToLetters(col) + QString::number(row); };
+    book.sheet(environment::CurrencySheet)
+        .setFormula(SelectionSumRow, 1,
+                    QStringLiteral("SUM(%1%2:%3)")
+                        .arg(environment::SheetReference(book.current().name()), cell(area.row1, area.col1),
+                             cell(area.row2, area.col2)));
 }
 
 } // namespace
@@ -142,6 +161,7 @@ void Poste::EnvironSheet_SelChange()
         } else {
             Quietly([&] { NameUnnamedValueObjects(page); });
         }
+        Quietly([&] { WriteSelectionSum(book); });
     }
     EnvironF1Book1_SelChange();
     EUpdateFormatTools();

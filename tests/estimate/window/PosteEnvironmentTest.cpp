@@ -4,6 +4,7 @@
 #include "estimate/calc/Iterate.h"
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
+#include "estimate/environment/SheetNames.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
@@ -337,6 +338,26 @@ TEST_F(PosteEnvironmentTest, ALetterOnACellOfTheCellComboChoosesItsEntry)
     QTest::keyClicks(view, typed);
     EXPECT_FALSE(view->isEditing());
     EXPECT_EQ(combo.currentText().left(1), typed.toUpper());
+}
+
+TEST_F(PosteEnvironmentTest, TheSumOfTheSelectionIsWrittenOnTheCurrencyPage)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    clickSheet(environment::FreeSheet);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    ASSERT_EQ(book.currentSheet(), environment::FreeSheet);
+    sheet::Sheet& free = book.current();
+    free.setNumber(2, 2, 1.5);
+    free.setNumber(3, 3, 2);
+    sheet::SheetView* view = w.F1Book1(1);
+    view->setSelection(QStringLiteral("B2"));
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    const sheet::Sheet& currencies = book.sheet(environment::CurrencySheet);
+    EXPECT_EQ(currencies.formula(105, 1), QStringLiteral("SUM(%1B2:C3)").arg(environment::SheetReference(free.name())));
+    book.recalc();
+    EXPECT_DOUBLE_EQ(currencies.number(105, 1), 3.5);
 }
 
 TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSaved)
