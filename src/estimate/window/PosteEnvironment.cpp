@@ -477,7 +477,8 @@ void Poste::SetNamesFromBordereau()
 void Poste::Timer14_Timer()
 {
     Timer14.stop();
-    if (Quitting || !isOpen())
+    // Names and variables live in the environment workbook: nothing to do before it is loaded.
+    if (Quitting || !isOpen() || !Environment.DataSheetIsLoaded)
         return;
     if (DeferredWorkMustWait()) {
         Timer14.start();
