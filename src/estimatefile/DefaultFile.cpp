@@ -298,9 +298,9 @@ void DefaultFile::SSCheck4_Click()
         option->setEnabled(SSCheck4->isChecked());
 }
 
-void DefaultFile::Command3_Click()
+void OpenManagementNumbering(const QString& database, const QString& caller)
 {
-    const QString file = startup::G().ManagementDatabaseFile.trimmed();
+    const QString file = database.trimmed();
     if (file.isEmpty()) {
         ui::Beep();
         return;
@@ -312,10 +312,15 @@ void DefaultFile::Command3_Click()
             return;
     }
     startup::G().DialogReply = file;
-    startup::G().DialogParam1.clear();
-    if (NumberingWindow())
-        NumberingWindow()();
+    startup::G().DialogParam1 = caller;
+    if (DefaultFile::NumberingWindow())
+        DefaultFile::NumberingWindow()();
     startup::G().DialogReply.clear();
+}
+
+void DefaultFile::Command3_Click()
+{
+    OpenManagementNumbering(startup::G().ManagementDatabaseFile, QString());
 }
 
 void DefaultFile::Command1_Click()

@@ -22,6 +22,13 @@ class QTreeWidgetItem;
 
 namespace estimatefile {
 
+// The numbering settings of the quotation-management database `database`:
+// a beep when it is empty; else a write test in its folder ("trywrite.tmp",
+// left there) whose failure asks whether to go on, then the numbering window
+// (DefaultFile::NumberingWindow) with the trimmed path in DialogReply and
+// `caller` in DialogParam1. DialogReply is emptied afterwards.
+void OpenManagementNumbering(const QString& database, const QString& caller);
+
 class DefaultFile : public QDialog {
     Q_OBJECT
 

@@ -60,16 +60,19 @@ qint16 ChosenNumber(const QComboBox* list)
 void OptionForm::Command1_Click()
 {
     ApplyingOptions = true;
+    bool refreshNomenclature = false;
     if (window_) {
         ui::BusyCursor busy;
-        ApplyEstimate();
+        refreshNomenclature = ApplyEstimate();
     }
     ApplyApplication();
+    if (refreshNomenclature && startup::GetWhereAmIString() == QLatin1String("N"))
+        window_->RefreshTheNoms();
     ApplyingOptions = false;
     accept();
 }
 
-void OptionForm::ApplyEstimate()
+bool OptionForm::ApplyEstimate()
 {
     estimatefile::EstimateOptions& o = window_->WindowOptions();
     startup::EstimateWindowBase& base = window_->Base();
@@ -133,9 +136,14 @@ void OptionForm::ApplyEstimate()
     }
     if (G().ManagementDisabled)
         o.GestionEnvirWord = qint16(o.GestionEnvirWord & ~1);
+    // The nomenclature is refreshed at the end, in view N (or when no view can be read).
+    bool refreshNomenclature = false;
     if (display) {
+        const QString view = startup::GetWhereAmIString();
         if (minuteView)
             IgnoringErrors([&] { window_->QuicklyRebindTheODBC(); });
+        else if (view == QLatin1String("N") || view.isEmpty())
+            refreshNomenclature = true;
         IgnoringErrors([&] { window_->CheckForBindCols(); });
     }
     if (On(QStringLiteral("RefreshHat")))
@@ -264,7 +272,10 @@ void OptionForm::ApplyEstimate()
         });
     if (roundedOnly_)
         G().DialogParam7 = QStringLiteral("VALIDATED");
+    if (minuteView)
+        window_->SetMinuteWrong();
     toolbars::UpdateMenusForCurrentView(0);
+    return refreshNomenclature;
 }
 
 void OptionForm::ApplyRounding(estimatefile::EstimateOptions& o, bool& formatsChanged)

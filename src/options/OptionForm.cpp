@@ -515,6 +515,8 @@ void OptionForm::BuildManagementPage()
     AddCheck(management, QStringLiteral("SSCheck9"), 3263);
     AddCheck(management, QStringLiteral("SSCheck10"), 7629);
     AddRadios(management, QStringLiteral("Optx"), {7631, 7632, 7633});
+    Command9 = NewButton(management, QStringLiteral("Command9"), 5098);
+    AddWide(management, Command9);
     Text5 = NewEdit(management, QStringLiteral("Text5"));
     AddRow(management, NewLabel(management, QStringLiteral("Label24"), 8205), Text5);
 }

@@ -54,6 +54,7 @@ public:
     QLabel *Label31 = nullptr, *Label58 = nullptr, *Label54 = nullptr, *Label56 = nullptr;
     QLabel *Label12 = nullptr, *Label1Vat = nullptr;
     QPushButton *Command3 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr;
+    QPushButton* Command9 = nullptr; // numbering settings of the management database
     // Header, forced and unforced colours: picture boxes and their buttons.
     std::array<QLabel*, 3> ColorBox{};
     std::array<QPushButton*, 3> ColorButton{};
@@ -70,6 +71,7 @@ public:
     void Command3_Click();
     void Command7_Click();
     void Command8_Click();
+    void Command9_Click();
     void Envir_GotFocus(int k);
     void RefreshNumberSamples();
     // The folders page unlocked when no application password is set or `unlock`.
@@ -122,8 +124,8 @@ private:
     void LoadRounding();
     void ShowLocks();
     void HideLockedPages();
-    // Applying.
-    void ApplyEstimate();
+    // Applying. ApplyEstimate answers whether the nomenclature is to be refreshed.
+    bool ApplyEstimate();
     void ApplyRounding(estimatefile::EstimateOptions& o, bool& formatsChanged);
     void ApplyContractSwitch();
     void ApplyApplication();

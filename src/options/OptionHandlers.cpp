@@ -5,6 +5,8 @@
 #include "database/DirectoryFiles.h"
 #include "database/GetDataF.h"
 #include "database/Globals.h"
+#include "estimate/tasks/TreeLook.h"
+#include "estimatefile/DefaultFile.h"
 #include "options/EnvironRights.h"
 #include "options/LockColumns.h"
 #include "options/OptionsWindow.h"
@@ -87,6 +89,7 @@ void OptionForm::ConnectHandlers()
         connect(ColorButton[std::size_t(i)], &QPushButton::clicked, this, [this, i] { ColorButton_Click(i); });
     connect(Command6, &QPushButton::clicked, this, &OptionForm::Command6_Click);
     connect(Command3, &QPushButton::clicked, this, &OptionForm::Command3_Click);
+    connect(Command9, &QPushButton::clicked, this, &OptionForm::Command9_Click);
     connect(Command7, &QPushButton::clicked, this, &OptionForm::Command7_Click);
     connect(Command8, &QPushButton::clicked, this, &OptionForm::Command8_Click);
     connect(Text1, &QLineEdit::textChanged, this,
@@ -170,10 +173,10 @@ void OptionForm::ConnectHandlers()
     onChoice("Image2", [this](int id) {
         Label54->setAlignment(std::array{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}[std::size_t(id)]);
     });
-    // A preview of the tree's look: styles 0 and 2 show the pictures, 1 and 3 do not.
+    // A preview of the tree's look, kept even when the dialog is cancelled.
     onChoice("SSOption1", [this](int id) {
         if (window_ && window_->Catalog() && OptionsLoaded)
-            window_->Catalog()->setIconSize(id % 2 == 0 ? QSize(16, 16) : QSize(0, 0));
+            tasks::SetTreeStyle(*window_->Catalog(), tasks::TreeStyleOfOption(id));
     });
     for (QComboBox* list : {ShowDecQty, ShowDecPrice})
         connect(list, &QComboBox::activated, this, [this] {
@@ -416,6 +419,8 @@ void OptionForm::SSCheck17_Click()
             Choose(QStringLiteral("Optx"), 0);
         for (int i = 0; i < 3; ++i)
             Enable(ArrayMember(QStringLiteral("Optx"), i), recorded);
+        // Offered once the quotation-management module gives its numbering window.
+        Command9->setEnabled(bool(estimatefile::DefaultFile::NumberingWindow()));
         return;
     }
     if (!checked)
@@ -424,6 +429,12 @@ void OptionForm::SSCheck17_Click()
     Choose(QStringLiteral("Optx"), 0);
     for (const char* name : {"SSCheck9", "SSCheck10", "Optx(0)", "Optx(1)", "Optx(2)"})
         Enable(QLatin1String(name), false);
+    Command9->setEnabled(false);
+}
+
+void OptionForm::Command9_Click()
+{
+    estimatefile::OpenManagementNumbering(manageDatabase_, QStringLiteral("CALLEDFROMESTIMATE"));
 }
 
 // ---------------------------------------------------------------- passwords and locks

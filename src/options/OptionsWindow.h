@@ -56,6 +56,10 @@ public:
     virtual void CheckForBindCols() = 0;
     // Redraws the workbooks after a palette change.
     virtual void RepaintSheets() = 0;
+    // The open minute is marked as needing a recalculation, its totals panel says so.
+    virtual void SetMinuteWrong() = 0;
+    // Rebuilds the nomenclature view from every minute.
+    virtual void RefreshTheNoms() = 0;
 };
 
 } // namespace options

@@ -7,7 +7,10 @@
 #include "estimate/minute/ColumnLocks.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/sheet/RoundedColumns.h"
+#include "estimate/tasks/TreeLook.h"
+#include "estimatefile/DefaultFile.h"
 #include "options/EnvironRights.h"
 #include "options/LockColumns.h"
 #include "platform/sheet/SheetView.h"
@@ -30,10 +33,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -773,6 +778,33 @@ TEST_F(OptionFormTest, TheManagementDatabaseIsChosenFromItsList)
     EXPECT_EQ(window.GestionEnvirWord & 0x3, 0x3);
 }
 
+TEST_F(OptionFormTest, TheNumberingButtonTestsTheFolderAndOpensTheNumberingWindow)
+{
+    WatchedPoste& window = openSmall();
+    G().ManagementDisabled = false;
+    const QString folder = Home() + "Gestion/";
+    QDir().mkpath(folder);
+    QString received;
+    estimatefile::DefaultFile::NumberingWindow() = [&] { received = G().DialogReply + "|" + G().DialogParam1; };
+    OptionForm form(&window);
+    click(form, "SSCheck17");
+    EXPECT_FALSE(form.Command9->isEnabled()); // no database yet
+    Ui().expectOpenFiles({folder + "Devis.TRC"});
+    QTest::mouseClick(form.Combo2, Qt::LeftButton);
+    ASSERT_TRUE(form.Command9->isEnabled());
+    form.Command9->click();
+    EXPECT_EQ(received, folder + "Devis.TRC|CALLEDFROMESTIMATE");
+    EXPECT_TRUE(G().DialogReply.isEmpty());
+    EXPECT_TRUE(QFile::exists(folder + "trywrite.tmp"));
+    click(form, "SSCheck17");
+    EXPECT_FALSE(form.Command9->isEnabled());
+
+    // Without the numbering window of the quotation-management module the button stays off.
+    estimatefile::DefaultFile::NumberingWindow() = nullptr;
+    click(form, "SSCheck17");
+    EXPECT_FALSE(form.Command9->isEnabled());
+}
+
 TEST_F(OptionFormTest, TheContractSwitchWarnsOfTasksWithContractQuantities)
 {
     WatchedPoste& window = openSmall();
@@ -828,6 +860,74 @@ TEST_F(OptionFormTest, OkInTheMinuteViewRecalculatesTheOpenMinute)
         form.Command1->click();
         EXPECT_EQ(window.minuteRecalcs, view == QLatin1String("M") ? 1 : 0) << view;
     }
+}
+
+TEST_F(OptionFormTest, OkInTheMinuteViewMarksTheMinuteForRecalculation)
+{
+    WatchedPoste& window = openSmall();
+    for (const char* view : {"A", "M"}) {
+        window.MenuStrip(QLatin1String(view));
+        ASSERT_EQ(window.TheWhereAmIString, QLatin1String(view));
+        window.Minute.MinuteInErrorCalc = false;
+        OptionForm form(&window);
+        form.Command1->click();
+        const bool minute = view == QLatin1String("M");
+        EXPECT_EQ(window.Minute.MinuteInErrorCalc, minute) << view;
+        if (minute) {
+            EXPECT_EQ(window.MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(), Text(5658));
+            EXPECT_TRUE(window.Timer1.isActive());
+        }
+    }
+}
+
+TEST_F(OptionFormTest, ADisplayChangeRefreshesTheNomenclatureOnlyInItsView)
+{
+    WatchedPoste& window = openSmall();
+    const struct {
+        const char* view; // N is set by hand: the nomenclature view is not offered yet
+        bool refreshed;
+    } cases[] = {{"A", false}, {"N", true}, {"", false}};
+    for (const auto& c : cases) {
+        window.TheWhereAmIString = QLatin1String(c.view);
+        for (const bool displayChanged : {false, true}) {
+            window.MustRefreshOnceMoreNoms = false;
+            OptionForm form(&window);
+            if (displayChanged)
+                click(form, "DisplayDoubleBorders");
+            form.Command1->click();
+            EXPECT_EQ(window.MustRefreshOnceMoreNoms, c.refreshed && displayChanged) << c.view << " " << displayChanged;
+        }
+    }
+}
+
+TEST_F(OptionFormTest, TheTreeStyleIsDrawnAtOnceAndStaysWhenTheDialogIsCancelled)
+{
+    WatchedPoste& window = openSmall();
+    QTreeWidget& tree = *window.Catalog();
+    tree.expandAll();
+    const struct {
+        const char* option;
+        tasks::TreeStyle style;
+        int picture;
+    } cases[] = {{"SSOption1(3)", tasks::TreeStyle::PlainText, 0},
+                 {"SSOption1(1)", tasks::TreeStyle::LinesText, 0},
+                 {"SSOption1(2)", tasks::TreeStyle::PicturesText, 16},
+                 {"SSOption1(0)", tasks::TreeStyle::LinesPicturesText, 16}};
+    OptionForm form(&window);
+    std::vector<QImage> drawn;
+    for (const auto& c : cases) {
+        click(form, c.option);
+        EXPECT_EQ(tasks::TreeStyleOf(tree), c.style) << c.option;
+        EXPECT_EQ(tree.iconSize(), QSize(c.picture, c.picture)) << c.option;
+        drawn.push_back(tree.grab().toImage());
+    }
+    // Each style draws the tree differently: lines, pictures, both.
+    for (std::size_t i = 1; i < drawn.size(); ++i)
+        EXPECT_NE(drawn[i], drawn[i - 1]) << cases[i].option;
+    click(form, "SSOption1(1)");
+    form.Command2->click();
+    EXPECT_EQ(tasks::TreeStyleOf(tree), tasks::TreeStyle::LinesText);
+    EXPECT_EQ(window.Options.Arbore, 0); // stored by OK only
 }
 
 TEST_F(OptionFormTest, OkInTheMinuteViewPutsTheHighlighterUpWhenPriceLinesAreMarked)

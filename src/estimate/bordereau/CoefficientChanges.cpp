@@ -4,6 +4,7 @@
 // coefficients changed.
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/PriceSteps.h"
+#include "estimate/environment/PriceModes.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
@@ -213,21 +214,9 @@ bool SetCoeffsAreAutoSet(startup::EstimateWindowBase& window)
     estimatefile::EstimateOptions& o = w.PricingOptions();
     if (o.PVMode != 2)
         return o.CoeffsAreAutoSet;
-    o.CoeffsAreAutoSet = false;
-    sheet::Workbook* environment = w.EnvironmentBook();
-    if (!environment)
-        return false;
-    for (const auto& [sheetNumber, column] : {std::pair{LabourKindSheet, 9}, std::pair{SupplyKindSheet, 7}}) {
-        if (sheetNumber > environment->sheetCount())
-            continue;
-        const sheet::Sheet& kinds = environment->sheet(sheetNumber);
-        for (int row = FirstKindRow; row < FirstKindRow + startup::KindCount; ++row)
-            if (kinds.formula(row, column).contains(QLatin1Char('!'))) {
-                o.CoeffsAreAutoSet = true;
-                return true;
-            }
-    }
-    return false;
+    const sheet::Workbook* book = w.EnvironmentBook();
+    o.CoeffsAreAutoSet = book && environment::CoefficientsAreAutoSet(*book);
+    return o.CoeffsAreAutoSet;
 }
 
 bool FreezeCalculatedCoefficients(startup::EstimateWindowBase& window, const QDateTime& lastSave,

@@ -1,6 +1,7 @@
 #include "estimate/bordereau/TaskSheetRow.h"
 
 #include "estimate/bordereau/Columns.h"
+#include "estimate/bordereau/TypedPrices.h"
 
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
@@ -395,6 +396,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     }
     if (parent)
         tasks.setNumber(row, ColG, 0);
+    if (row == FirstTaskSheetRow && s.FirstTaskRowWritten)
+        s.FirstTaskRowWritten();
     if (positioning)
         book.setCurrentSheet(noted);
     book.setRepaint(repaint);

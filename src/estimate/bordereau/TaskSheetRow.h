@@ -22,6 +22,7 @@ struct RowWriterSettings {
     sheet::Color ForcedCellsColor = 0xFFFF;
     sheet::Color UnForcedCellsColor = 0xC0FFFF;
     qint16 RoundedQtyInBordereau = 0;
+    std::function<void()> FirstTaskRowWritten; // the window's names and variables refresh
 };
 
 // Whether the task at a screen position has sub-tasks (its tree node has children).

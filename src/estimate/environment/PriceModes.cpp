@@ -91,6 +91,36 @@ void WriteDirectRow(sheet::Sheet& s, const PageColumns& c, int r)
     s.setNumber(r, c.weight, 0);
 }
 
+// The formulas of kind row `r` in `mode`; typed coefficients and factors stay.
+void WriteKindRowFormulas(sheet::Sheet& s, const PageColumns& c, int r, int mode, const QString& s2)
+{
+    switch (mode) {
+    case CoefficientPerKind:
+        s.setFormula(r, c.amount, QStringLiteral("C%1*%2").arg(r).arg(ModeCellName(c.factor, r)));
+        break;
+    case Dispatch:
+        if (s.hasFormula(r, c.weight))
+            WriteDispatchedRow(s, c, r, s2);
+        else
+            WriteDirectRow(s, c, r);
+        break;
+    default:
+        s.setFormula(r, c.amount, QStringLiteral("C%1*%2").arg(r).arg(ModeCellName(c.coefficient, r)));
+        s.setFormula(r, c.coefficient, s2 + QStringLiteral("$C$10"));
+        break;
+    }
+}
+
+// The page's main coefficient cell: C110 of the labour page, C108 of the supply page.
+void WriteMainCoefficient(sheet::Sheet& s, bool labourPage, int mode, const QString& s2)
+{
+    const int row = labourPage ? 110 : 108;
+    if (mode == OneCoefficient)
+        s.setFormula(row, 3, QStringLiteral("C%1*%2C10").arg(row - 2).arg(s2));
+    else
+        s.setFormula(row, 3, labourPage ? QStringLiteral("K104") : QStringLiteral("I104"));
+}
+
 // The check cells of mode 1: the margin left to dispatch and the warning when the total differs from C7.
 void WriteDispatchChecks(sheet::Workbook& book, bool labourPage, const QString& s2)
 {
@@ -143,14 +173,11 @@ void ApplyOneCoefficient(sheet::Workbook& book, const QString& s2)
         const PageColumns c = ColumnsOf(labourPage);
         s.setColHidden(c.factor, c.amount, true);
         for (int r = FirstKindRow; r <= LastKindRow; ++r) {
-            s.setFormula(r, c.amount, QStringLiteral("C%1*%2").arg(r).arg(ModeCellName(c.coefficient, r)));
-            s.setFormula(r, c.coefficient, s2 + QStringLiteral("$C$10"));
+            WriteKindRowFormulas(s, c, r, OneCoefficient, s2);
             s.setNumber(r, c.factor, s.number(r, c.factorStore));
         }
-        if (labourPage) {
-            s.setFormula(110, 3, QStringLiteral("C108*%1C10").arg(s2));
-        } else {
-            s.setFormula(108, 3, QStringLiteral("C106*%1C10").arg(s2));
+        WriteMainCoefficient(s, labourPage, OneCoefficient, s2);
+        if (!labourPage) {
             s.setText(106, 5, QString());
             s.setText(107, 5, QString());
         }
@@ -182,14 +209,11 @@ void ApplyDispatch(sheet::Workbook& book, const QString& s2)
         s.setColHidden(c.factor, c.amount, false);
         for (int r = FirstKindRow; r <= LastKindRow; ++r) {
             s.setNumber(r, c.factor, s.number(r, c.factorStore));
-            if (s.hasFormula(r, c.weight)) {
-                WriteDispatchedRow(s, c, r, s2);
-            } else {
+            if (!s.hasFormula(r, c.weight))
                 s.setNumber(r, c.coefficient, s.number(r, c.coefficientStore));
-                WriteDirectRow(s, c, r);
-            }
+            WriteKindRowFormulas(s, c, r, Dispatch, s2);
         }
-        s.setFormula(labourPage ? 110 : 108, 3, labourPage ? QStringLiteral("K104") : QStringLiteral("I104"));
+        WriteMainCoefficient(s, labourPage, Dispatch, s2);
         s.setText(3, c.factor, Text(6657));
         WriteDispatchChecks(book, labourPage, s2);
         const QString warning =
@@ -233,32 +257,18 @@ void ApplyPerKind(sheet::Workbook& book)
         s.setColHidden(c.amount, c.amount, false);
         s.setColHidden(c.coefficient, c.coefficient, true);
         for (int r = FirstKindRow; r <= LastKindRow; ++r) {
-            s.setFormula(r, c.amount, QStringLiteral("C%1*%2").arg(r).arg(ModeCellName(c.factor, r)));
+            WriteKindRowFormulas(s, c, r, CoefficientPerKind, QString());
             s.setNumber(r, c.coefficient, 0);
             s.setNumber(r, c.factor, first ? defaultCoefficient : s.number(r, c.coefficientStore));
         }
-        if (labourPage) {
-            s.setFormula(110, 3, QStringLiteral("K104"));
-        } else {
-            s.setFormula(108, 3, QStringLiteral("I104"));
+        WriteMainCoefficient(s, labourPage, CoefficientPerKind, QString());
+        if (!labourPage) {
             s.setText(106, 5, QString());
             s.setText(107, 5, QString());
         }
         s.setText(3, c.factor, Text(3665));
         s.setColWidth(c.weight, c.margin, 0);
     }
-}
-
-// A per-kind coefficient of mode 2 that a formula takes from another sheet.
-bool CoefficientsAreAutoSet(const sheet::Workbook& book)
-{
-    for (auto [number, col] : {std::pair{int(LabourSheet), 9}, {int(SupplySheet), 7}}) {
-        const sheet::Sheet& s = book.sheet(number);
-        for (int r = FirstKindRow; r <= LastKindRow; ++r)
-            if (s.formula(r, col).contains(QLatin1Char('!')))
-                return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -315,6 +325,56 @@ void ApplyPriceModeFormulas(sheet::Workbook& book, int mode)
     book.setCurrentSheet(current);
     book.setAutoRecalc(automatic);
     book.recalc();
+}
+
+bool CoefficientsAreAutoSet(const sheet::Workbook& book)
+{
+    for (auto [number, col] : {std::pair{int(LabourSheet), 9}, {int(SupplySheet), 7}}) {
+        const sheet::Sheet& s = book.sheet(number);
+        for (int r = FirstKindRow; r <= LastKindRow; ++r)
+            if (s.formula(r, col).contains(QLatin1Char('!')))
+                return true;
+    }
+    return false;
+}
+
+void SetCoeffFormulasForMode(sheet::Workbook& book, int mode)
+{
+    if (book.sheetCount() < SupplySheet)
+        return;
+    const bool automatic = book.autoRecalc();
+    book.setAutoRecalc(false);
+    const QString s2 = SheetReference(GetEnvironSheet2Name(book));
+    try {
+        for (bool labourPage : {true, false}) {
+            sheet::Sheet& s = book.sheet(labourPage ? LabourSheet : SupplySheet);
+            const PageColumns c = ColumnsOf(labourPage);
+            for (int r = FirstKindRow; r <= LastKindRow; ++r)
+                WriteKindRowFormulas(s, c, r, mode, s2);
+            WriteMainCoefficient(s, labourPage, mode, s2);
+        }
+    } catch (const std::exception&) {
+        // A failing cell leaves the rest as written, as the mode change does.
+    }
+    book.setAutoRecalc(automatic);
+    book.recalc();
+}
+
+bool IsBalancingCoefficientCell(int sheetNumber, int row, int col)
+{
+    if (row < FirstKindRow || row > LastKindRow || (sheetNumber != LabourSheet && sheetNumber != SupplySheet))
+        return false;
+    return col == ColumnsOf(sheetNumber == LabourSheet).coefficient;
+}
+
+void ForceBalancingRow(sheet::Workbook& book, bool labourPage, int row)
+{
+    if (book.sheetCount() < SupplySheet)
+        return;
+    const QString s2 = SheetReference(GetEnvironSheet2Name(book));
+    WriteDirectRow(book.sheet(labourPage ? LabourSheet : SupplySheet), ColumnsOf(labourPage), row);
+    WriteDispatchChecks(book, labourPage, s2);
+    RewriteEnvironRowFormulas(book, Dispatch, labourPage, row);
 }
 
 void RewriteEnvironRowFormulas(sheet::Workbook& book, int mode, bool labourPage, int skipRow)

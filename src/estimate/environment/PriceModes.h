@@ -18,6 +18,23 @@ void StoreModeCoefficients(sheet::Workbook& book, int mode);
 // Writes the formulas, colours and visible columns of price mode `mode`.
 void ApplyPriceModeFormulas(sheet::Workbook& book, int mode);
 
+// Whether a per-kind coefficient of mode 2 (sheet 3 I4:I103, sheet 4 G4:G103)
+// is a formula that takes it from another sheet.
+bool CoefficientsAreAutoSet(const sheet::Workbook& book);
+
+// Rewrites the kind rows' formulas (rows 4 to 103 of sheets 3 and 4) and the
+// pages' main coefficient cells for `mode`; typed coefficients and factors stay.
+void SetCoeffFormulasForMode(sheet::Workbook& book, int mode);
+
+// The coefficient cell of a kind row that mode 1 lets the user force: column 10
+// of the labour page, column 8 of the supply page, rows 4 to 103.
+bool IsBalancingCoefficientCell(int sheetNumber, int row, int col);
+
+// Mode 1: the kind row `row` of the labour (`labourPage`) or supply page turned into
+// a forced row whose coefficient is typed, and the other rows written again so that
+// the rows balance the estimate's selling price.
+void ForceBalancingRow(sheet::Workbook& book, bool labourPage, int row);
+
 // In mode 1 rewrites the kind rows of sheet 3 (`labourPage`) or 4, but `skipRow`.
 void RewriteEnvironRowFormulas(sheet::Workbook& book, int mode, bool labourPage, int skipRow);
 

@@ -342,6 +342,13 @@ public:
     QFrame* EnvironRefreshNotice() const { return refreshNotice_; }
     // Asks the environment's iteration limits (the "Iterate" dialog).
     void DefineIterations() override;
+    // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
+    void SetCoeffFormulasForMode();
+    // Names and variables read again; armed when the task sheet's first task row is written.
+    QTimer Timer14{this};
+    void Timer14_Timer();
+    // A recalculation of a sheet ended (0 estimate, 1 environment, 2 minute).
+    void F1Book1_RecalcDone(int index);
 
     // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
     int TreeWidthTaskView = 1800;
@@ -608,6 +615,10 @@ public:
     void RecalculateCurrentMinuteLine() override;
     void RecalculateOpenMinute() override { MinuteRecalcTask(); }
     void ShowMinuteTotals() override;
+    // The open minute needs a recalculation: its totals panel says so, the line tools follow.
+    void SetMinuteWrong() override;
+    // Without a nomenclature view yet, the next visit of view N rebuilds it from every minute.
+    void RefreshTheNoms() override;
     void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
     void ChangeMinuteGroupLevel(bool increment) override;
     void StartGroupStructureTimer() override;
@@ -660,6 +671,8 @@ public:
         int EstimateShiftAnchorRow = 0;
         int EstimateShiftAnchorCol = 0;
         int MouseDownHeaderRow = 0; // anchor of a minute line selection (0: none)
+        int LastMinuteSelRow = 0;   // first row and column of the minute's previous selection
+        int LastMinuteSelCol = 0;
         QString MouseDownHeaderKey;
         bool MinuteVerticalMove = false;
         bool EditStartedByDoubleClick = false; // a list column then opens its picker list
@@ -741,6 +754,8 @@ private:
     QTimer mTimer1_{this};     // the hover tip's delay
     bool treeKeyPending_ = false;
     void F1Book1_SelChange();
+    // The link tools for the task of the estimate sheet's active cell (none with links off).
+    void SetLinkToolsForActiveCell();
     // --- environment workbook
     void SetUpEnvironment();
     void LeaveEnvironmentView();
@@ -757,11 +772,20 @@ private:
     struct EnvironEdit {
         int sheet = 0, row = 0, col = 0;
         QString previous;
+        bool BalanceTyping = false; // a mode 1 coefficient is being typed: its row was forced
     } environEdit_;
     bool kindRowEditPending_ = false; // a value typed into a kind row of sheet 3 or 4 is being stored
+    // A key typed on the environment sheet: a letter chooses in the cell combo, a
+    // coefficient typed in price mode 1 forces its row.
+    void EnvironSheetKeyPress(int& keyAscii);
+    bool ChooseInEnvironCombo(int& keyAscii);
+    // An abandoned typing gives a row it forced its automatic formulas back.
+    void EnvironF1Book1_CancelEdit();
     QFrame* refreshNotice_ = nullptr;
     QLabel* refreshLabel_ = nullptr; // Label6, blinking
     QTimer blinker_{this};
+    // The row writer's call when it writes the first task row (Timer14_Timer).
+    std::function<void()> firstTaskRowWritten_;
     // The workbook changed: the estimate is to be saved with it.
     void MarkEnvironModified();
     void SetUpEnvironRefreshNotice();
@@ -895,6 +919,9 @@ private:
     };
     UndoPoint undo_;
     void SetUndoTool(const QString& text);
+    // The minute cell refuses typing, after its message: a task another sharing user
+    // owns, or a column closed to entry.
+    bool MinuteCellClosedToEntry();
     void F1Book2_StartEdit(QString& editString, int& cancel);
     void F1Book2_EndEdit(QString& editString, int& cancel);
     // A text or number column of the line itself; false when refused.
@@ -996,6 +1023,9 @@ private:
     void SetUpMinuteTools();
     void ShowReturnButton();
     void F1Book2_SelChange();
+    // The minute's selection in the shapes it allows: whole lines, never its first three
+    // columns nor its last row; a column heading clicked gives the previous cell back.
+    void ShapeMinuteSelection();
     minute::MinutePickerList* OpenPickerListOfKind() const;
     bool SheetWheelEvent(QObject* watched, QEvent* event);
     void EstimateSheetKeyDown(int& keyCode, int shift);

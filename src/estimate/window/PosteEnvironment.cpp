@@ -5,6 +5,7 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/Iterate.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/EnvironmentClipboard.h"
 #include "estimate/environment/EnvironmentImport.h"
 #include "estimate/environment/EnvironmentLoad.h"
@@ -30,6 +31,7 @@
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "toolbars/ToolOperations.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -59,9 +61,18 @@ void Poste::SetUpEnvironment()
             [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
     connect(views_[1], &sheet::SheetView::EndEdit, this, [this](QString& text, int&) { EnvironF1Book1_EndEdit(text); });
     connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
+    connect(views_[1], &sheet::SheetView::CancelEdit, this, [this] { EnvironF1Book1_CancelEdit(); });
     connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironSheet_SelChange(); });
     connect(views_[1], &sheet::SheetView::ObjClick, this, [this] { EnvironF1Book1_ObjClick(); });
     connect(views_[1], &sheet::SheetView::ObjLostFocus, this, [this] { EnvironF1Book1_ObjLostFocus(); });
+    for (int index = EstimateSheetIndex; index <= MinuteSheetIndex; ++index)
+        connect(views_[size_t(index)], &sheet::SheetView::RecalcDone, this,
+                [this, index] { F1Book1_RecalcDone(index); });
+    // Armed by the row writer, run once the writing is over: never inside a walk of the records.
+    Timer14.setSingleShot(true);
+    Timer14.setInterval(0);
+    connect(&Timer14, &QTimer::timeout, this, [this] { Timer14_Timer(); });
+    firstTaskRowWritten_ = [this] { Timer14.start(); };
     environCellBox_ = new QLabel(panel3_);
     environCellBox_->setFrameShape(QFrame::Panel);
     environCellBox_->setFrameShadow(QFrame::Sunken);
@@ -532,6 +543,98 @@ void Poste::EnvironF1Book1_ObjLostFocus()
     SetNeedToSave();
 }
 
+bool Poste::ChooseInEnvironCombo(int& keyAscii)
+{
+    const sheet::Workbook& book = EnvironWorkbook();
+    const sheet::CellRef at = book.sheet(book.currentSheet()).activeCell();
+    const bool comboCell =
+        (book.currentSheet() == environment::LabourSheet &&
+         (at.col == environment::UnitNameCol || at.col == environment::RateCurrencyCol)) ||
+        (book.currentSheet() == environment::CurrencySheet && at.row == 4 && at.col == environment::CurrencyCodeCol);
+    if (!comboCell || !combo1_->isVisible())
+        return false;
+    Quietly([&] { views_[1]->setEnableProtection(true); });
+    int entry = -1;
+    if (keyAscii == ' ')
+        entry = combo1_->currentIndex();
+    for (int i = 0; entry < 0 && i < combo1_->count(); ++i)
+        if (combo1_->itemText(i).startsWith(QChar(keyAscii).toUpper()))
+            entry = i;
+    if (entry < 0)
+        return false;
+    combo1_->setCurrentIndex(entry);
+    keyAscii = 0;
+    combo1_->setFocus();
+    return true;
+}
+
+void Poste::EnvironSheetKeyPress(int& keyAscii)
+{
+    if (ChooseInEnvironCombo(keyAscii))
+        return;
+    sheet::Workbook& book = EnvironWorkbook();
+    const int number = book.currentSheet();
+    const sheet::CellRef at = book.current().activeCell();
+    if (!book.current().canEdit(at.row, at.col)) {
+        keyAscii = 0;
+        GiveFocusTOActiveControl();
+        return;
+    }
+    const bool balancing = environment::IsBalancingCoefficientCell(number, at.row, at.col);
+    if (Options.PVMode == environment::Dispatch) {
+        // The typed coefficient forces its row; the others balance the selling price.
+        environEdit_.BalanceTyping = balancing;
+        if (!balancing)
+            return;
+        environment::ForceBalancingRow(book, number == environment::LabourSheet, at.row);
+        book.sheet(number).setActiveCell(at.row, at.col);
+        startup::SetGlobalPVIsWrong(*this, true);
+    } else if (Options.PVMode == environment::CoefficientPerKind && balancing) {
+        startup::SetGlobalPVIsWrong(*this, true);
+    }
+}
+
+void Poste::EnvironF1Book1_CancelEdit()
+{
+    const EnvironEdit edit = std::exchange(environEdit_, {});
+    if (!edit.BalanceTyping || Options.PVMode != environment::Dispatch)
+        return;
+    // The row forced for the abandoned typing gets its automatic formulas back.
+    sheet::Workbook& book = EnvironWorkbook();
+    const sheet::CellRef at = book.current().activeCell();
+    if (environment::IsBalancingCoefficientCell(book.currentSheet(), at.row, at.col) ||
+        environment::IsBalancingCoefficientCell(book.currentSheet(), at.row, at.col + 1))
+        environment::EC_Clear(*this);
+}
+
+void Poste::SetCoeffFormulasForMode()
+{
+    environment::SetCoeffFormulasForMode(EnvironWorkbook(), Options.PVMode);
+}
+
+void Poste::Timer14_Timer()
+{
+    Timer14.stop();
+    // Names and variables live in the environment workbook: nothing to do before it is loaded.
+    if (Quitting || !isOpen() || !Environment.DataSheetIsLoaded)
+        return;
+    if (DeferredWorkMustWait()) {
+        Timer14.start();
+        return;
+    }
+    Quietly([&] { SetNamesFromBordereau(); });
+}
+
+void Poste::F1Book1_RecalcDone(int)
+{
+    if (TheWhereAmIString != QLatin1String("E") || Options.PVMode != environment::CoefficientPerKind)
+        return;
+    const bool before = Options.CoeffsAreAutoSet;
+    SetCoeffsAreAutoSet();
+    if (Options.CoeffsAreAutoSet != before)
+        toolbars::UpdateMenusForCurrentView(0);
+}
+
 void Poste::MarkEnvironModified()
 {
     SetNeedToSave();
@@ -554,7 +657,8 @@ void Poste::EnvironF1Book1_StartEdit(int& cancel)
         return;
     }
     const sheet::CellRef at = book.current().activeCell();
-    environEdit_ = {book.currentSheet(), at.row, at.col, book.current().entryText(at.row, at.col)};
+    environEdit_ = {book.currentSheet(), at.row, at.col, book.current().entryText(at.row, at.col),
+                    environEdit_.BalanceTyping};
 }
 
 void Poste::EnvironF1Book1_EndEdit(QString& text)
@@ -567,7 +671,7 @@ void Poste::EnvironF1Book1_EndEdit(QString& text)
         at.row >= environment::FirstKindRow && at.row <= environment::LastKindRow;
     if (!environment::CheckTypedEnvironEntry(*this, book.currentSheet(), at.row, at.col, text)) {
         kindRowEditPending_ = false;
-        environEdit_ = {};
+        environEdit_ = {0, 0, 0, QString(), environEdit_.BalanceTyping};
         views_[1]->abandonEdit();
         GiveFocusTOActiveControl();
     }

@@ -272,7 +272,11 @@ void Poste::F1Book1_GotFocus(int index)
     else if (choices)
         PlaceEnvironCellCombo();
     SetEnvironPrintTools();
-    FormatTools.EnvironFocusedOnce = true;
+    if (!FormatTools.EnvironFocusedOnce) {
+        // Once per window: the coefficient formulas follow the price mode in force.
+        FormatTools.EnvironFocusedOnce = true;
+        SetCoeffFormulasForMode();
+    }
     RefreshFormatTools();
 }
 

@@ -82,10 +82,51 @@ void Poste::ConnectMinuteSheet()
 
 void Poste::F1Book2_SelChange()
 {
+    if (TheWhereAmIString != QLatin1String("N"))
+        Quietly([&] { ShapeMinuteSelection(); });
     ShowMinuteTotals();
     if (books_[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
         SetMinuteScrollRange();
     Timer1.start();
+}
+
+void Poste::ShapeMinuteSelection()
+{
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    KeepFirstSelectedRange(sheet);
+    const sheet::CellRef active = sheet.activeCell();
+    sheet::Range area = sheet.selection().areas.front();
+    if (area.col2 < minute::FirstFieldColumn) {
+        // The line's index, key and number columns are never selected.
+        sheet.setSelection(sheet::Range::cell(active.row, minute::FirstFieldColumn));
+    } else if (area.row1 == 1 && area.row2 == sheet::MaxRows) {
+        // A column heading clicked: the previous cell again.
+        const int row =
+            Keys.LastMinuteSelRow > 0 && Keys.LastMinuteSelRow < sheet.rowCount() ? Keys.LastMinuteSelRow : 1;
+        const int col = Keys.LastMinuteSelCol > 0 && Keys.LastMinuteSelCol < sheet::MaxCols ? Keys.LastMinuteSelCol : 1;
+        sheet.setSelection(sheet::Range::cell(row, col));
+    }
+    area = sheet.selection().areas.front();
+    Keys.LastMinuteSelRow = area.row1;
+    Keys.LastMinuteSelCol = area.col1;
+    const bool singleCell = area.row1 == area.row2 && area.col1 == area.col2;
+    if (!singleCell && (area.col1 != 1 || area.col2 != sheet::MaxCols)) {
+        // Several cells are whole lines, from the anchor of a Shift selection when there is one.
+        const sheet::CellRef kept = sheet.activeCell();
+        const int first = Keys.MouseDownHeaderRow > 0 ? std::min(Keys.MouseDownHeaderRow, kept.row) : area.row1;
+        const int last = Keys.MouseDownHeaderRow > 0 ? std::max(Keys.MouseDownHeaderRow, kept.row) : area.row2;
+        sheet.setSelection(sheet::Range{first, 1, last, sheet::MaxCols});
+        sheet.setActiveCell(kept.row, kept.col);
+    }
+    // The sheet's last row is never part of a selection.
+    area = sheet.selection().areas.front();
+    const int lastRow = sheet.rowCount();
+    if (lastRow > 1 && (area.row1 == lastRow || area.row2 == lastRow)) {
+        const int first = std::min(area.row1, lastRow - 1);
+        const sheet::CellRef kept = sheet.activeCell();
+        sheet.setSelection(sheet::Range{first, area.col1, lastRow - 1, area.col2});
+        sheet.setActiveCell(std::min(kept.row, lastRow - 1), kept.col);
+    }
 }
 
 void Poste::MinuteEmulateFormLoading()
@@ -462,6 +503,19 @@ void Poste::CloseTheTask(bool giveBackControl)
     });
 }
 
+void Poste::SetMinuteWrong()
+{
+    Minute.MinuteInErrorCalc = true;
+    Timer1.start();
+    ShowMinuteTotals();
+}
+
+void Poste::RefreshTheNoms()
+{
+    NeedANomRefresh = true;
+    MustRefreshOnceMoreNoms = true;
+}
+
 void Poste::ShowMinuteTotals()
 {
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
@@ -480,8 +534,43 @@ void Poste::ShowMinuteTotals()
     minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map));
 }
 
+bool Poste::MinuteCellClosedToEntry()
+{
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    // A shared estimate: a task owned by another user is not typed into.
+    const QString sharing = TheGlobalSharingUSER.trimmed();
+    if (!sharing.isEmpty()) {
+        QString owner;
+        Quietly([&] {
+            dao::Recordset r =
+                WPRObject.OpenRecordset(QStringLiteral("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?"),
+                                        {sheet.text(at.row, minute::TaskKeyColumn)}, dao::dbOpenSnapshot);
+            if (!r.EOF_())
+                owner = r(0).Value().toString().section(QStringLiteral("[\\"), 0, 0).trimmed();
+        });
+        if (!owner.isEmpty() && owner.compare(sharing, Qt::CaseInsensitive) != 0) {
+            ui::MsgBox(Text(8337) + QStringLiteral("\n\n") + Text(8338), ui::vbInformation, Text(8339));
+            return true;
+        }
+    }
+    if (Minute.Map.ThereAreRowInColsShown || at.col >= minute::MapColumnCount)
+        return false;
+    const int field = Minute.Map.ColumnContentCodes[std::size_t(at.col)];
+    if (field < 0 || field >= startup::MinuteFieldCount ||
+        !minute::IsTypingRefused(field, G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)]))
+        return false;
+    ui::MsgBox(Text(7250), ui::vbExclamation, QString());
+    return true;
+}
+
 void Poste::F1Book2_StartEdit(QString& editString, int& cancel)
 {
+    if (MinuteCellClosedToEntry()) {
+        cancel = 1;
+        GiveFocusTOActiveControl();
+        return;
+    }
     if (PickerListInsteadOfEdit(editString)) {
         cancel = 1;
         return;

@@ -86,12 +86,7 @@ void Poste::F1Book1_KeyPress(int index, int& keyAscii)
         return;
     }
     if (index == EnvironSheetIndex) {
-        const sheet::Sheet& page = EnvironWorkbook().current();
-        const sheet::CellRef at = page.activeCell();
-        if (!page.canEdit(at.row, at.col)) {
-            keyAscii = 0;
-            GiveFocusTOActiveControl();
-        }
+        EnvironSheetKeyPress(keyAscii);
         return;
     }
     if (Keys.MinuteKeyBusy) {

@@ -198,6 +198,8 @@ void Poste::QuantityStored()
 
 void Poste::F1Book1_EndEdit(QString& text, int& cancel)
 {
+    // The edit is over: the selection changes that storing the value causes are handled.
+    Keys.EditInProgress = false;
     bordereau::StoreTypedTaskValue(*this, text, cancel, views_[0]->Row());
     if (cancel != 0)
         views_[0]->abandonEdit();

@@ -63,6 +63,7 @@ tasks::RebuildSettings Poste::Settings() const
     s.Row.ForcedCellsColor = Options.ForcedCellsColor;
     s.Row.UnForcedCellsColor = Options.UnForcedCellsColor;
     s.Row.RoundedQtyInBordereau = Options.RoundedQtyInBordereau;
+    s.Row.FirstTaskRowWritten = firstTaskRowWritten_;
     return s;
 }
 

@@ -84,4 +84,11 @@ template <typename Step> void Quietly(Step&& step)
     }
 }
 
+// Of several selected ranges only the first stays selected.
+inline void KeepFirstSelectedRange(sheet::Sheet& page)
+{
+    if (page.selection().areas.size() > 1)
+        Quietly([&] { page.setSelection(page.selection().areas.front()); });
+}
+
 } // namespace estimatewindow::detail

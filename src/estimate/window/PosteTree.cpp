@@ -27,6 +27,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "toolbars/ToolOperations.h"
 
 #include <algorithm>
 
@@ -560,8 +561,23 @@ void Poste::Frame3_DblClick()
 
 void Poste::F1Book1_SelChange()
 {
+    KeepFirstSelectedRange(EstimateBook().current());
     if (RunningRecall)
         return;
+    // The tools wait while the windows are busy, a cell is edited or the highlighter marks.
+    if (!G().WindowsDisabled && !Keys.EditInProgress && G().HighlighterActive <= 0) {
+        SetLinkToolsForActiveCell();
+        if (EstimateBook().currentSheet() == EstimateTaskSheet) {
+            if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
+                toolbars::EnableTool(*bar, QStringLiteral("ID_Effacer"), true);
+            sheet::Sheet& taskSheet = EstimateBook().current();
+            const sheet::Range area = taskSheet.selection().areas.front();
+            if (area.row1 != area.row2 || area.col1 != area.col2)
+                Quietly([&] {
+                    taskSheet.setSelection(sheet::Range::cell(taskSheet.activeCell().row, taskSheet.activeCell().col));
+                });
+        }
+    }
     ResetTreePosition(0, 0);
     RefreshFormatTools();
     ShowPriceDetailsLater();

@@ -2,7 +2,9 @@
 
 #include "database/Globals.h"
 #include "estimate/calc/Iterate.h"
+#include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
+#include "estimate/environment/SheetNames.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
@@ -304,6 +306,121 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     w.Options.EnvironIsLocked = false;
     clickView(0);
     EXPECT_FALSE(w.SSPanel6()->isVisible());
+}
+
+TEST_F(PosteEnvironmentTest, AFormulaTakingAKindCoefficientFromAnotherSheetIsFoundAfterTheRecalculation)
+{
+    Poste& w = open(test::SmallTree);
+    w.Options.PVMode = environment::CoefficientPerKind;
+    clickView(5);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    environment::ApplyPriceModeFormulas(book, environment::CoefficientPerKind);
+    clickSheet(environment::LabourSheet);
+    ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
+    ASSERT_FALSE(environment::CoefficientsAreAutoSet(book));
+    const QString fromSummary = QStringLiteral("'%1'!C10").arg(book.sheet(environment::SummarySheet).name());
+    book.current().setFormula(4, 9, fromSummary);
+    book.recalc();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Options.CoeffsAreAutoSet);
+    EXPECT_TRUE(tool("ID_FreezeCalculatedCoefficients").enabled());
+
+    book.current().setNumber(4, 9, 1.2);
+    book.recalc();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.Options.CoeffsAreAutoSet);
+    EXPECT_FALSE(tool("ID_FreezeCalculatedCoefficients").enabled());
+    // Outside view E a recalculation leaves the flag alone.
+    clickView(0);
+    book.sheet(environment::LabourSheet).setFormula(4, 9, fromSummary);
+    book.recalc();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.Options.CoeffsAreAutoSet);
+}
+
+TEST_F(PosteEnvironmentTest, WritingTheFirstTaskRowPublishesTheBordereauTotalsAsNames)
+{
+    Poste& w = open(test::SmallTree);
+    w.LoadEnvironmentWhenNeeded();
+    sheet::Workbook& book = w.EnvironWorkbook();
+    const int names[] = {1273, 1272, 1693};
+    for (int name : names)
+        book.deleteName(Text(name));
+    w.ReindexCurrentFile(0, 0, 0); // the estimate sheet is written again from its first task row
+    EXPECT_TRUE(book.nameDefinition(Text(1273)).isEmpty()); // not inside the rewriting
+    QCoreApplication::processEvents();
+    // No price yet: every total is "not available".
+    for (int name : names)
+        EXPECT_EQ(book.nameDefinition(Text(name)), QStringLiteral("\"#N/A\"")) << name;
+}
+
+TEST_F(PosteEnvironmentTest, ATypedCoefficientOfPriceModeOneForcesItsRowAndAnAbandonedOneDoesNot)
+{
+    Poste& w = open(test::SmallTree);
+    w.Options.PVMode = environment::Dispatch;
+    w.GoDirectlyToEnviron(1);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    environment::ApplyPriceModeFormulas(book, environment::Dispatch);
+    const sheet::Sheet& labour = book.sheet(environment::LabourSheet);
+    ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
+    constexpr int forced = 6, abandoned = 7, coefficient = 10, amount = 11, weight = 12;
+    ASSERT_TRUE(labour.hasFormula(forced, weight)); // dispatched rows at first
+    w.GlobalPVIsWrong = false;
+    type(forced, coefficient, QStringLiteral("1.5"));
+    EXPECT_DOUBLE_EQ(labour.number(forced, coefficient), 1.5);
+    EXPECT_EQ(labour.formula(forced, amount), QStringLiteral("J6*C6"));
+    EXPECT_FALSE(labour.hasFormula(forced, weight));
+    EXPECT_TRUE(labour.format(forced, coefficient).font.bold);
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+    EXPECT_TRUE(labour.hasFormula(abandoned, weight)); // the other rows still balance
+
+    sheet::SheetView* view = w.F1Book1(1);
+    view->setRow(abandoned);
+    view->setCol(coefficient);
+    QTest::keyClicks(view, QStringLiteral("2"));
+    ASSERT_TRUE(view->isEditing());
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(labour.formula(abandoned, coefficient).startsWith(QStringLiteral("IF(C7<>0,")));
+    EXPECT_TRUE(labour.hasFormula(abandoned, weight));
+    EXPECT_DOUBLE_EQ(labour.number(forced, coefficient), 1.5);
+}
+
+TEST_F(PosteEnvironmentTest, ALetterOnACellOfTheCellComboChoosesItsEntry)
+{
+    Poste& w = open(test::SmallTree);
+    w.GoDirectlyToEnviron(1);
+    sheet::SheetView* view = w.F1Book1(1);
+    view->setRow(6);
+    view->setCol(environment::UnitNameCol);
+    w.EnvironF1Book1_SelChange();
+    QComboBox& combo = *w.Combo1();
+    ASSERT_TRUE(combo.isVisible());
+    const int day = combo.findText(Text(3654));
+    ASSERT_GT(day, 0);
+    const QString typed = Text(3654).left(1).toLower();
+    QTest::keyClicks(view, typed);
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(combo.currentText().left(1), typed.toUpper());
+}
+
+TEST_F(PosteEnvironmentTest, TheSumOfTheSelectionIsWrittenOnTheCurrencyPage)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    clickSheet(environment::FreeSheet);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    ASSERT_EQ(book.currentSheet(), environment::FreeSheet);
+    sheet::Sheet& free = book.current();
+    free.setNumber(2, 2, 1.5);
+    free.setNumber(3, 3, 2);
+    sheet::SheetView* view = w.F1Book1(1);
+    view->setSelection(QStringLiteral("B2"));
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+    const sheet::Sheet& currencies = book.sheet(environment::CurrencySheet);
+    EXPECT_EQ(currencies.formula(105, 1), QStringLiteral("SUM(%1B2:C3)").arg(environment::SheetReference(free.name())));
+    book.recalc();
+    EXPECT_DOUBLE_EQ(currencies.number(105, 1), 3.5);
 }
 
 TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSaved)

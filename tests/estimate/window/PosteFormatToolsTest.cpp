@@ -126,6 +126,22 @@ TEST_F(PosteFormatToolsTest, EnvironmentFocusSetsThePrintToolsBySheet)
     EXPECT_TRUE(tool("ID_Miseenpage").enabled());
 }
 
+TEST_F(PosteFormatToolsTest, FirstEnvironmentFocusWritesTheCoefficientFormulasOnce)
+{
+    Poste& w = open(test::SmallTree);
+    w.LoadEnvironmentWhenNeeded();
+    sheet::Sheet& labour = w.EnvironWorkbook().sheet(environment::LabourSheet);
+    constexpr int row = 4, coefficient = 10; // kind 1's coefficient, a formula in price mode 0
+    labour.setNumber(row, coefficient, 3);
+    clickView(5);
+    ASSERT_TRUE(w.FormatTools.EnvironFocusedOnce);
+    EXPECT_TRUE(labour.hasFormula(row, coefficient));
+
+    labour.setNumber(row, coefficient, 3);
+    focus(w.F1Book1(1), QEvent::FocusIn);
+    EXPECT_DOUBLE_EQ(labour.number(row, coefficient), 3);
+}
+
 TEST_F(PosteFormatToolsTest, SheetFocusIsRememberedAndLeavingEndsTheMarkerMode)
 {
     Poste& w = open(test::SmallTree);

@@ -778,6 +778,60 @@ TEST_F(PosteMinuteTest, LockedForcedPricesOpenOnlyToTheTaskOwner)
     EXPECT_FALSE(minuteSheet(w).canEdit(rowOf(w, Task2, 1), c));
 }
 
+TEST_F(PosteMinuteTest, MinuteSelectionsTakeTheShapesTheMinuteAllows)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::SheetView* view = w.F1Book1(2);
+    sheet::Sheet& sheet = w.MinuteBook().sheet(1);
+    const int row = rowOf(w, Task11, 3);
+    const auto select = [&](const sheet::Range& range) {
+        sheet.setSelection(range);
+        Q_EMIT view->SelChange(); // as a click or a drag raises it
+        return sheet.selection().areas.front();
+    };
+    // The line's own columns are not selected: column 4 instead.
+    EXPECT_EQ(select(sheet::Range::cell(row, 2)), sheet::Range::cell(row, 4));
+    // Two cells of a line make the whole line, the active cell kept.
+    EXPECT_EQ(select(sheet::Range{row, 5, row, 6}), (sheet::Range{row, 1, row, sheet::MaxCols}));
+    EXPECT_EQ(sheet.activeCell().col, 5);
+    // A column heading clicked gives the previous cell back.
+    EXPECT_EQ(select(sheet::Range{1, 7, sheet::MaxRows, 7}), sheet::Range::cell(row, 5));
+    // The sheet's last row is never selected.
+    const int last = sheet.rowCount();
+    EXPECT_EQ(select(sheet::Range::cell(last, 5)), sheet::Range::cell(last - 1, 5));
+    // With a Shift anchor the lines run from the anchor to the active row.
+    w.Keys.MouseDownHeaderRow = row - 1;
+    sheet.setSelection(sheet::Range{row + 1, 5, row + 1, 6});
+    Q_EMIT view->SelChange();
+    EXPECT_EQ(sheet.selection().areas.front(), (sheet::Range{row - 1, 1, row + 1, sheet::MaxCols}));
+    EXPECT_EQ(sheet.activeCell().row, row + 1);
+}
+
+// In a shared estimate a line of a task another user owns is not typed into.
+TEST_F(PosteMinuteTest, TypingIntoATaskOfAnotherSharingUserIsRefused)
+{
+    Poste& w = openMinutes();
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("jean[\\bureau"), Task11});
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET TheTaskOwner = ? WHERE WPRIndex = ?"),
+                        {QStringLiteral("paul[\\bureau"), Task12});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    w.TheGlobalSharingUSER = QStringLiteral("PAUL");
+    const int quantity = column(w, minute::SlotQuantity);
+    const double before = Stored(w, Task11, 3, "Quantity");
+    sheet::SheetView& view = *w.F1Book1(2);
+    w.MinuteBook().sheet(1).setActiveCell(rowOf(w, Task11, 3), quantity);
+    testsupport::Ui().expectBox(Text(8337));
+    EXPECT_FALSE(view.beginEdit(true));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), before);
+    // Paul's own task takes the value.
+    Type(w, rowOf(w, Task12, 1), quantity, QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task12, 1, "Quantity"), 4);
+}
+
 TEST_F(PosteMinuteTest, OpeningAMinuteCompletesItAndRecalculatesOneLeftOpen)
 {
     const QString path = MakeMinuteEstimate();

@@ -5,6 +5,10 @@
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QTest>
+
+#include <array>
+
 namespace estimatewindow::test {
 
 using PosteToolStateTest = PosteFixture;
@@ -67,6 +71,59 @@ TEST_F(PosteToolStateTest, TheTablesReadTheWindowsOptionsAndNomenclatureCorrecti
     EXPECT_FALSE(w.Options.NomTakeEnvirIntoAccount);
     EXPECT_EQ(w.Options.NomGroupTheRows, 0);
     EXPECT_FALSE(tool("ID_GroupedStatus").enabled());
+}
+
+// Task sheet rows: 3 the root, 4 task 1 (with sub-tasks), 5 task 1.1, 6 task 1.2, 7 task 2.
+TEST_F(PosteToolStateTest, LinkToolsFollowTheTaskOfTheSelectedCellOnBothEstimateSheets)
+{
+    Poste& w = open(SmallTree);
+    sheet::SheetView* view = w.F1Book1(0);
+    sheet::Sheet& tasksSheet = w.EstimateBook().sheet(1);
+    tasksSheet.setNumber(5, 47, 2); // task 1.1 is linked
+    const struct {
+        int taskRow;
+        bool linkThis, linked;
+    } cases[] = {{4, false, false}, {5, true, true}, {7, true, false}};
+    const auto links = [&] {
+        return std::array<bool, 3>{tool("ID_LinkThisTask").enabled(), tool("ID_RemoveLink").enabled(),
+                                   tool("ID_DisplayLinks").enabled()};
+    };
+    for (const int sheetNumber : {1, 2}) {
+        w.MenuStrip(sheetNumber == 1 ? QStringLiteral("A") : QStringLiteral("B"));
+        ASSERT_EQ(w.EstimateBook().currentSheet(), sheetNumber);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "sheet " << sheetNumber << " row " << c.taskRow);
+            // On the bordereau, a line of the task's block below its first line.
+            const int row = sheetNumber == 1 ? c.taskRow : int(tasksSheet.number(c.taskRow, 13)) + 1;
+            view->setSelection(QStringLiteral("B%1").arg(row - 1));
+            QTest::keyClick(view, Qt::Key_Down);
+            ASSERT_EQ(view->Row(), row);
+            EXPECT_EQ(links(), (std::array<bool, 3>{c.linkThis, c.linked, c.linked}));
+        }
+    }
+    // With the links switched off, a linked task offers none of them.
+    w.Options.EnvirWord |= 0x800;
+    view->setSelection(QStringLiteral("B%1").arg(int(tasksSheet.number(5, 13))));
+    Q_EMIT view->SelChange();
+    EXPECT_EQ(links(), (std::array<bool, 3>{false, false, false}));
+}
+
+TEST_F(PosteToolStateTest, TaskSheetSelectionsCollapseToTheActiveCellAndKeepOnlyTheFirstRange)
+{
+    Poste& w = open(SmallTree);
+    sheet::SheetView* view = w.F1Book1(0);
+    sheet::Sheet& tasksSheet = w.EstimateBook().sheet(1);
+    view->setSelection(QStringLiteral("B4:C6"));
+    Q_EMIT view->SelChange(); // a drag over the cells
+    EXPECT_EQ(view->Selection(), QStringLiteral("B4"));
+    EXPECT_TRUE(tool("ID_Effacer").enabled());
+
+    // On the bordereau a block stays, but only the first of two ranges.
+    w.MenuStrip(QStringLiteral("B"));
+    const int first = int(tasksSheet.number(4, 13));
+    view->setSelection(QStringLiteral("B%1:C%2,E%1").arg(first).arg(first + 1));
+    Q_EMIT view->SelChange();
+    EXPECT_EQ(view->Selection(), QStringLiteral("B%1:C%2").arg(first).arg(first + 1));
 }
 
 } // namespace estimatewindow::test
