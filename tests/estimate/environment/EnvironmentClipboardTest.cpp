@@ -77,13 +77,7 @@ TEST_F(EnvironmentClipboardTest, DeleteOnADispatchCoefficientBringsItsFormulaBac
 TEST_F(EnvironmentClipboardTest, DeleteAndClearAllRespectTheLocks)
 {
     Open();
-    sheet::Sheet& free = window.book.sheet(25);
-    free.modifyFormat({1, 1, 20, 5}, [](sheet::CellFormat& f) { f.locked = false; });
-    free.modifyFormat(sheet::Range::cell(3, 3), [](sheet::CellFormat& f) { f.locked = true; });
-    for (int r = 1; r <= 5; ++r)
-        for (int c = 1; c <= 5; ++c)
-            free.setNumber(r, c, r * 10 + c);
-    free.setProtected(true);
+    sheet::Sheet& free = lockedFreeSheet();
 
     // Delete over a locked cell is refused whole.
     select(25, {2, 2, 4, 4});
