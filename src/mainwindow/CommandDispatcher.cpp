@@ -450,6 +450,10 @@ void CarryOverCommand(const Command& c)
 // other views' own entries are not built yet.
 void AutomaticModificationsCommand(const Command& c)
 {
+    if (c.window && c.in("AB")) {
+        c.window->MnuCalcItem_Click(11);
+        return;
+    }
     if (!c.window || !c.in("M")) {
         NotBuiltInView(c, "");
         return;

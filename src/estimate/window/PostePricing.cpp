@@ -133,6 +133,15 @@ void Poste::Calc(qint16 index)
     case CalcCommand::Sum: SumTaskPrices(); break;
     case CalcCommand::CostSum: RunDriver(&calc::CalculPr); break;
     case CalcCommand::GlobalSum: RunDriver(&calc::CalculGlobal); break;
+    case CalcCommand::AutomaticChanges: {
+        // The whole estimate: no scope handed over.
+        startup::Globals& g = G();
+        g.DialogParam3.clear();
+        g.DialogParam4.clear();
+        g.DialogParam5.clear();
+        ModifAutomatique();
+        return;
+    }
     default: return;
     }
     GiveFocusTOActiveControl();

@@ -363,6 +363,25 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsOpenOnTheMinuteOrItsSelected
     EXPECT_TRUE(w.F1Book1(2)->isEnabled());
 }
 
+// From the task sheet the automatic modifications cover the whole estimate, whatever scope was left.
+TEST_F(PosteMinuteGroupsTest, AutomaticModificationsFromTheTaskSheetCoverTheWholeEstimate)
+{
+    ScopePoste& w = openGroups(TwoGroups);
+    w.MenuStrip(QStringLiteral("A"));
+    G().DialogParam3 = QStringLiteral("stale scope");
+    G().DialogParam4 = GroupTask;
+    int shown = 0;
+    w.AutoModifications = [&](discounts::ModifAuto& d) {
+        ++shown;
+        EXPECT_EQ(d.RequestText->text(), Text(5980));
+        EXPECT_TRUE(d.TargetTaskKey.isEmpty());
+        d.CloseButton->click();
+    };
+    w.MnuCalcItem_Click(11);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(G().DialogParam3.isEmpty());
+}
+
 TEST_F(PosteMinuteGroupsTest, GroupLevelToolsNeedBothGroupColumns)
 {
     ScopePoste& w = openGroups(TwoGroups);
@@ -559,8 +578,8 @@ protected:
         minute::BuildMinuteFieldTable();
         Poste& w = open(MakeGroupEstimate({{1, q1, 10}, {2, q2, 10}, {3, q3, 10}, {4, 7, 10}}));
         auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
-        for (int field : std::initializer_list<int>{minute::SlotDescription, minute::SlotQuantity, minute::SlotPriceOff, minute::SlotCoeffOnPrice,
-                          minute::SlotSupplyKind, 35})
+        for (int field : std::initializer_list<int>{minute::SlotDescription, minute::SlotQuantity, minute::SlotPriceOff,
+                                                    minute::SlotCoeffOnPrice, minute::SlotSupplyKind, 35})
             defs[std::size_t(field)].ShownFieldName = QStringLiteral("F%1").arg(field);
         if (configure)
             configure(defs);
