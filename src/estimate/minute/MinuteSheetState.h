@@ -81,6 +81,8 @@ struct MinuteSheetState {
     qint32 LastLineInMinute = 0;
     qint32 FirstSelLine = 0;
     qint32 LastSelLine = 0;
+    // Selected rows neither hidden nor of zero height, while rows are shown in columns.
+    int VisibleSelectedRows = 0;
     bool MinuteInErrorCalc = false;
     double PxTotalFo = 0;
     double NbHrsTotal = 0;

@@ -67,7 +67,7 @@ struct KeptLineValues;
 namespace transfer {
 struct MinuteInsertRequest;
 struct TransferArticle;
-}
+} // namespace transfer
 
 namespace estimatewindow {
 
@@ -572,6 +572,9 @@ public:
     void MMnuFileItem_Click(qint16 index) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     void AssignSelLines();
+    // After a line edit, the selection stretched again over as many visible rows as it had.
+    void ReextendMinuteSelection();
+    void KeepVisibleSelectedRows(sheet::Sheet& sheet);
     // LastLineInMinute from the open task's last line; unchanged when the seek fails.
     void SetLastLineInMinute();
     // MCloneRecordset on the line where MinuteRecordset stands.

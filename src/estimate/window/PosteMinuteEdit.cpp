@@ -11,6 +11,7 @@
 #include "estimate/minute/InsertDeleteLine.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteKindColumns.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinutePrintGroups.h"
 #include "estimate/minute/MinuteTypedValues.h"
@@ -74,12 +75,15 @@ QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line
 void Poste::AssignSelLines()
 {
     Minute.FirstSelLine = Minute.LastSelLine = 0;
+    Minute.VisibleSelectedRows = 0;
     if (TheWhereAmIString == QLatin1String("N"))
         return;
-    const sheet::Sheet& sheet = books_[2]->sheet(1);
-    const sheet::Range selected = sheet.selection().areas.front();
-    if (!selected.isWholeRows())
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    if (!sheet.selection().areas.front().isWholeRows())
         return;
+    if (Minute.Map.ThereAreRowInColsShown)
+        KeepVisibleSelectedRows(sheet);
+    const sheet::Range selected = sheet.selection().areas.front();
     int first = int(sheet.number(selected.row1, minute::LineNumberSheetColumn));
     int last = int(sheet.number(selected.row2, minute::LineNumberSheetColumn));
     if (last < first)
@@ -89,6 +93,28 @@ void Poste::AssignSelLines()
         return;
     Minute.FirstSelLine = first;
     Minute.LastSelLine = last;
+}
+
+// Rows merged into the row above ("H") go with the selection; the active row leaves them.
+void Poste::KeepVisibleSelectedRows(sheet::Sheet& sheet)
+{
+    const int status = Minute.Map.TheIndexForGroupedStatus;
+    const auto merged = [&](int row) { return status > 0 && sheet.text(row, status) == QLatin1String("H"); };
+    sheet::Selection selection = sheet.selection();
+    sheet::Range& area = selection.areas.front();
+    while (area.row2 < sheet.lastRow() && merged(area.row2 + 1))
+        ++area.row2;
+    while (selection.active.row > area.row1 && merged(selection.active.row))
+        --selection.active.row;
+    sheet.setSelection(selection);
+    for (int row = area.row1; row <= area.row2; ++row)
+        if (!sheet.rowHidden(row) && sheet.rowHeight(row) > 0)
+            ++Minute.VisibleSelectedRows;
+}
+
+void Poste::ReextendMinuteSelection()
+{
+    minute::ReextendMinuteSelection(books_[2]->sheet(1), Minute.Map.ThereAreRowInColsShown, Minute.VisibleSelectedRows);
 }
 
 int Poste::CurrentMinuteLine() const
@@ -197,6 +223,7 @@ void Poste::MMnuEditItem_Click(qint16 index)
             case EditAdjustQuantities: AdjustQuantitiesItem(); break;
             default: break;
             }
+            ReextendMinuteSelection();
         } catch (const std::exception& error) {
             ui::MsgBox(DescribeFailure(error), ui::vbCritical);
         }

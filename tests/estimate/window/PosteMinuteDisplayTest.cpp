@@ -546,6 +546,23 @@ TEST_F(PosteKindColumnTypingTest, APriceOfAnotherKindGoesIntoItsCompanionLine)
 }
 
 // A text typed on a head row goes into its companion lines.
+// A run shown on one row is selected whole: an edit of its row reaches the lines merged into it,
+// and the selection keeps as many visible rows after the edit.
+TEST_F(PosteKindColumnTypingTest, ALineEditOnARunsRowTakesItsMergedLines)
+{
+    Poste& w = openKinds();
+    sheet::Sheet& s = minuteSheet(w);
+    s.setActiveCell(rowOf(w, 1), 5);
+    s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 1)));
+    w.MMnuEditItem_Click(13); // group for printing
+    EXPECT_EQ(storedFreeField(w, 1).mid(2, 1), QStringLiteral("F"));
+    EXPECT_EQ(storedFreeField(w, 2).mid(2, 1), QStringLiteral("G"));
+    EXPECT_EQ(storedFreeField(w, 3).mid(2, 1), QStringLiteral("G"));
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 1));
+    EXPECT_EQ(w.Minute.VisibleSelectedRows, 1);
+    EXPECT_EQ(s.selection().areas.front().row2, rowOf(w, 1));
+}
+
 TEST_F(PosteKindColumnTypingTest, ATextTypedOnAHeadRowGoesIntoItsCompanionLines)
 {
     Poste& w = openKinds();
@@ -569,9 +586,16 @@ TEST_F(PosteKindColumnTypingTest, ANewCompanionHoldsNeutralPartsAndGoesWhenItsPr
         const char* field;
         double value;
     };
-    for (const Expected& e : {Expected{"PricePerUnit", 7}, {"SupplyKind", 5}, {"LocalDouble", 0}, {"PriceOff", 0},
-                              {"CoeffOnPrice", 1}, {"TimePerUnit", 0}, {"TimeKind", 0}, {"CoeffOnTime", 1},
-                              {"Quantity", 1}, {"EncodingFreeNumField", 2}})
+    for (const Expected& e : {Expected{"PricePerUnit", 7},
+                              {"SupplyKind", 5},
+                              {"LocalDouble", 0},
+                              {"PriceOff", 0},
+                              {"CoeffOnPrice", 1},
+                              {"TimePerUnit", 0},
+                              {"TimeKind", 0},
+                              {"CoeffOnTime", 1},
+                              {"Quantity", 1},
+                              {"EncodingFreeNumField", 2}})
         EXPECT_EQ(stored(w, 5, e.field), e.value) << e.field;
     EXPECT_EQ(stored(w, 4, "PricePerUnit"), 2);
     sheet::Sheet& s = minuteSheet(w);
