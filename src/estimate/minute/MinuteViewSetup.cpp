@@ -71,7 +71,7 @@ void UpgradeMinuteTable(const dao::Database& estimate)
 bool IsOpen(const dao::Recordset& records)
 {
     try {
-        records.Type();
+        records.Fields(); // a closed recordset refuses it
         return true;
     } catch (const std::exception&) {
         return false;

@@ -25,7 +25,7 @@ constexpr int UpgradedMinuteFieldCount = 28;
 // KSPForSupply, KSPForTime and LineSellingPrice after the message of text 1338.
 void OpenMinuteRecordsets(const dao::Database& estimate, MinuteSheetState& state);
 
-// True when the recordset has been opened.
+// True when the recordset has been opened and not closed since.
 bool IsOpen(const dao::Recordset& records);
 
 // Closes the clone, then the minute recordset, ignoring failures.
