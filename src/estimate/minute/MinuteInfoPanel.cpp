@@ -22,7 +22,7 @@ using startup::Text;
 constexpr std::array<int, MinuteInfoPanel::TotalLabelCount> TotalCaptionTexts = {5535, 4904, 5536, 5534};
 constexpr std::array<int, MinuteInfoPanel::InfoLabelCount> InfoCaptionTexts = {5720, 2768, 2756, 1454,
                                                                                4441, 6468, 5094};
-// Quantity, internal quantity and cost price: the captions of the task sheet's headings.
+// Quantity and cost price headed as on the task sheet, between them the internal quantity.
 constexpr std::array<int, MinuteInfoPanel::TaskLabelCount> TaskCaptionTexts = {5558, 9987, 1961};
 
 sheet::FormatSettings InfoPanelFormatSettings()
