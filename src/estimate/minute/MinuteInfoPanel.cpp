@@ -22,12 +22,26 @@ using startup::Text;
 constexpr std::array<int, MinuteInfoPanel::TotalLabelCount> TotalCaptionTexts = {5535, 4904, 5536, 5534};
 constexpr std::array<int, MinuteInfoPanel::InfoLabelCount> InfoCaptionTexts = {5720, 2768, 2756, 1454,
                                                                                4441, 6468, 5094};
+// Quantity and cost price headed as on the task sheet, between them the internal quantity.
+constexpr std::array<int, MinuteInfoPanel::TaskLabelCount> TaskCaptionTexts = {5558, 9987, 1961};
+
+sheet::FormatSettings InfoPanelFormatSettings()
+{
+    const QString separator = startup::G().DecimalSeparator;
+    return sheet::FormatSettings::ForDecimalSeparator(separator.isEmpty() ? QChar('.') : separator[0]);
+}
 
 QString InfoPanelAmount(double value)
 {
-    const QString separator = startup::G().DecimalSeparator;
-    const auto settings = sheet::FormatSettings::ForDecimalSeparator(separator.isEmpty() ? QChar('.') : separator[0]);
-    return sheet::FormatValue(sheet::Value::number(value), QStringLiteral("#,##0.00"), settings).text;
+    return sheet::FormatValue(sheet::Value::number(value), QStringLiteral("#,##0.00"), InfoPanelFormatSettings()).text;
+}
+
+QString InfoPanelQuantity(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    return sheet::FormatValue(sheet::Value::number(value.toDouble()), QStringLiteral("0.00"), InfoPanelFormatSettings())
+        .text;
 }
 
 QString InfoPanelCell(const sheet::Sheet& sheet, int row, const ColumnMap& map, int slot)
@@ -113,6 +127,14 @@ MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
         infos_[std::size_t(i)]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(infos_[std::size_t(i)], row, col + 1);
     }
+    for (int i = 0; i < TaskLabelCount; ++i) {
+        auto* caption = new QLabel(Text(TaskCaptionTexts[std::size_t(i)]), this);
+        caption->setFont(bold);
+        grid->addWidget(caption, i + 1, 6, Qt::AlignLeft);
+        tasks_[std::size_t(i)] = new QLabel(this);
+        tasks_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(tasks_[std::size_t(i)], i + 1, 7);
+    }
     owner_ = new QLabel(this);
     grid->addWidget(owner_, 0, 2, 1, 4);
     grid->setHorizontalSpacing(12);
@@ -147,6 +169,22 @@ void MinuteInfoPanel::showOwner(const TaskOwnerLabel& owner)
 {
     owner_->setText(owner.Text);
     owner_->setStyleSheet(owner.Red ? QStringLiteral("color: red") : QStringLiteral("color: black"));
+}
+
+void MinuteInfoPanel::showTask(const QVariant& quantity, const QVariant& internalQuantity, bool byTotal)
+{
+    tasks_[QuantityTask]->setText(InfoPanelQuantity(quantity));
+    tasks_[InternalQuantityTask]->setText(InfoPanelQuantity(internalQuantity));
+    tasks_[PriceModeTask]->setText(Text(byTotal ? 6316 : 6603));
+}
+
+void MinuteInfoPanel::setInfoWidths(int descriptionWidth, int infoWidth)
+{
+    infos_[DescriptionInfo]->setMaximumWidth(descriptionWidth);
+    if (infoWidth <= 0)
+        return;
+    for (QLabel* label : {infos_[ReferenceInfo], infos_[TimeKindInfo], tasks_[PriceModeTask]})
+        label->setMaximumWidth(infoWidth);
 }
 
 void MinuteInfoPanel::setUserFieldCaption(const QString& caption)

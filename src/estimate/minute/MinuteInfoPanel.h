@@ -59,6 +59,8 @@ public:
         LineNumberInfo,
         InfoLabelCount
     };
+    // The open task's figures (ShowTotal 4 to 6).
+    enum TaskLabel { QuantityTask, InternalQuantityTask, PriceModeTask, TaskLabelCount };
 
     explicit MinuteInfoPanel(QWidget* parent);
     // Amounts follow with `money`; totals not up to date show the recalculation notice in red.
@@ -67,13 +69,21 @@ public:
     // The caption of the user-defined field, as the estimate names it.
     void setUserFieldCaption(const QString& caption);
     void showOwner(const TaskOwnerLabel& owner);
+    // The task's quantity and internal quantity ("0.00", blank when Null) and whether
+    // it is priced by total (text 6316) or by unit (text 6603).
+    void showTask(const QVariant& quantity, const QVariant& internalQuantity, bool byTotal);
+    // The description at most `descriptionWidth` pixels wide; the reference, the time
+    // kind and the price mode at most `infoWidth`, unchanged when it is 0.
+    void setInfoWidths(int descriptionWidth, int infoWidth);
     const QLabel* owner() const { return owner_; }
     const QLabel* total(TotalLabel which) const { return totals_[std::size_t(which)]; }
     const QLabel* info(InfoLabel which) const { return infos_[std::size_t(which)]; }
+    const QLabel* task(TaskLabel which) const { return tasks_[std::size_t(which)]; }
 
 private:
     std::array<QLabel*, TotalLabelCount> totals_{};
     std::array<QLabel*, InfoLabelCount> infos_{};
+    std::array<QLabel*, TaskLabelCount> tasks_{};
     QLabel* userFieldCaption_ = nullptr;
     QLabel* owner_ = nullptr; // TheUserLabel
 };

@@ -71,6 +71,14 @@ struct ColumnMap {
     }
 };
 
+// The open task's record as the minute's activation read it.
+struct OpenTaskFacts {
+    int SharedRelativeBoxPosition = 0; // its tree position
+    bool ForcedMode = false;
+    double PROldAmountOfMinute = 0; // its cost from its minute
+    bool PROldWPRWrongData = false; // its figures needed a recalculation
+};
+
 // The minute state of one estimate window.
 struct MinuteSheetState {
     ColumnMap Map;
@@ -78,6 +86,8 @@ struct MinuteSheetState {
     bool MinuteSheetRebuilt = false;
     bool KindColumnDebugMode = false;
     QString TaskCurrentlyOpen; // key of the task whose line was last positioned
+    OpenTaskFacts OpenTask;
+    QString LastTaskOpen; // the task open when the window unloaded its minute
     qint32 LastLineInMinute = 0;
     qint32 FirstSelLine = 0;
     qint32 LastSelLine = 0;

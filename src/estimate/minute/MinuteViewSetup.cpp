@@ -5,6 +5,8 @@
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
 
+#include <algorithm>
+
 namespace minute {
 
 namespace {
@@ -69,7 +71,7 @@ void UpgradeMinuteTable(const dao::Database& estimate)
 bool IsOpen(const dao::Recordset& records)
 {
     try {
-        records.Type();
+        records.Fields(); // a closed recordset refuses it
         return true;
     } catch (const std::exception&) {
         return false;
@@ -98,6 +100,18 @@ void CloseMinuteForQuit(MinuteSheetState& state)
         }
 }
 
+void ResetMinuteAsUnload(MinuteSheetState& state)
+{
+    state.FirstSelLine = state.LastSelLine = state.LastLineInMinute = 0;
+    state.MinuteInErrorCalc = false;
+    state.PxTotalFo = state.NbHrsTotal = state.PxTotalMo = state.PRtotal = 0;
+    state.LastTaskOpen = state.TaskCurrentlyOpen;
+    try {
+        state.MinuteRecordset.Close();
+    } catch (const std::exception&) {
+    }
+}
+
 MinuteViewGeometry ReEvaluateMinuteSize(int panelWidth, int panelHeight, int frameHeight, bool headerShown,
                                         bool nomenclature)
 {
@@ -113,6 +127,9 @@ MinuteViewGeometry ReEvaluateMinuteSize(int panelWidth, int panelHeight, int fra
     // The page scroll bar fills the room down to the check box.
     g.VScroll2 = QRect(sheetWidth, g.VScroll1.height(), MinuteScrollBarWidth, checkTop - g.VScroll1.height());
     g.Check = QPoint(nomenclature ? sheetWidth - 190 : sheetWidth + 25, checkTop);
+    g.DescriptionWidth = std::max(g.Frame.width() - 4500, 500);
+    if (const int width = g.Frame.width() - 8050; width > 10)
+        g.InfoWidth = width;
     return g;
 }
 

@@ -25,11 +25,16 @@ constexpr int UpgradedMinuteFieldCount = 28;
 // KSPForSupply, KSPForTime and LineSellingPrice after the message of text 1338.
 void OpenMinuteRecordsets(const dao::Database& estimate, MinuteSheetState& state);
 
-// True when the recordset has been opened.
+// True when the recordset has been opened and not closed since.
 bool IsOpen(const dao::Recordset& records);
 
 // Closes the clone, then the minute recordset, ignoring failures.
 void CloseMinuteForQuit(MinuteSheetState& state);
+
+// The minute state of a window being unloaded: selected lines, last line, totals and
+// their error flag back to zero, the open task kept as the last one, MinuteRecordset
+// closed ignoring failures (ResetMinuteAsUnload).
+void ResetMinuteAsUnload(MinuteSheetState& state);
 
 // Where the minute view's controls stand inside its panel (SSPanel2), in twips.
 struct MinuteViewGeometry {
@@ -41,6 +46,10 @@ struct MinuteViewGeometry {
     // The window's scroll bars are shown; else the sheet shows its own.
     bool ScrollBarsShown = false;
     QPoint Check; // SSCheck1, which shows the task header
+    // Widths in the task header: the description's, and that of the reference, the
+    // time kind and the price mode, 0 when the header is too narrow to set it.
+    int DescriptionWidth = 0;
+    int InfoWidth = 0;
 };
 constexpr int MinuteScrollBarWidth = 240;
 constexpr int MinuteCheckSize = 225;

@@ -706,6 +706,7 @@ void Poste::closeEvent(QCloseEvent* event)
         // The window is deleted later: none of its deferred work may run on closed records.
         for (QTimer* timer : findChildren<QTimer*>())
             timer->stop();
+        ResetMinuteAsUnload();
         Quietly([&] { CloseWPRForQuit(); });
         Quietly([&] { MyWorkspace.Close(); });
         event->accept();

@@ -525,7 +525,8 @@ public:
     void CheckForBindColsInCur() override;
     void CheckForBindColsInHours() override;
     void FullyRebindTheODBC();
-    // Selects the open task's node in the tree.
+    // Shows the open task in the minute's header (figures, owner), selects its node,
+    // reads it into the task sheet row and keeps its forced mode and minute cost.
     void EmulateMinuteForm_Activate();
     // Opens the minute of `key`: its totals, its header line marked open.
     void OpenQuotation(const QString& key);
@@ -547,6 +548,8 @@ public:
     QScrollBar* VScroll2 = nullptr;
     // Lays the minute view out in its panel.
     void ReEvaluateMinuteSize();
+    // The window's minute state cleared as it unloads, its minute recordset closed.
+    void ResetMinuteAsUnload();
     // Fits the line scroll bar to the block of rows of the current task.
     void SetMinuteScrollRange();
     void VScroll1_Change(int value);

@@ -369,12 +369,20 @@ void Poste::EmulateMinuteForm_Activate()
         tasks.Seek(">=", {Minute.TaskCurrentlyOpen});
         if (tasks.NoMatch() || tasks("WPRIndex").Value().toString() != Minute.TaskCurrentlyOpen)
             return;
+        minute::OpenTaskFacts& facts = Minute.OpenTask;
+        facts.SharedRelativeBoxPosition = tasks("WPRPosOnScreen").Value().toInt();
+        minuteInfo_->showTask(tasks("WPRQuantity").Value(), tasks("WPRInternalQuantity").Value(),
+                              tasks("WPRByTotal").Value().toBool());
         minuteInfo_->showOwner(minute::TaskOwnerLabelOf(tasks("TheTaskOwner").Value(), TheGlobalSharingUSER));
-        const int index = tree_.indexOf(tasks("WPRPosOnScreen").Value().toInt());
+        facts.ForcedMode = tasks("WPRForcedMode").Value().toBool();
+        const int index = tree_.indexOf(facts.SharedRelativeBoxPosition);
         if (index >= 0 && items_[std::size_t(index)]) {
             catalog_->setCurrentItem(items_[std::size_t(index)]);
             catalog_->scrollToItem(items_[std::size_t(index)]);
         }
+        ReadInformation(0);
+        facts.PROldAmountOfMinute = tasks("WPRPRDataFromMinute").Value().toDouble();
+        facts.PROldWPRWrongData = tasks("WPRDataIsWrong").Value().toBool();
     });
 }
 

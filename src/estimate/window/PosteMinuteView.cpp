@@ -45,6 +45,8 @@ void Poste::ReEvaluateMinuteSize()
     const auto place = [this](QWidget* widget, const QRect& r) { Place(widget, r.x(), r.y(), r.width(), r.height()); };
     place(minuteInfo_, g.Frame);
     minuteInfo_->setVisible(g.FrameShown);
+    minuteInfo_->setInfoWidths(ui::TwipsToPixelsX(g.DescriptionWidth),
+                               g.InfoWidth > 0 ? ui::TwipsToPixelsX(g.InfoWidth) : 0);
     place(views_[2], g.Sheet);
     views_[2]->setVerticalScrollBarPolicy(g.ScrollBarsShown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     views_[2]->show();
@@ -59,6 +61,12 @@ void Poste::ReEvaluateMinuteSize()
     SSCheck1->raise();
     if (g.FrameShown)
         minuteInfo_->raise();
+}
+
+void Poste::ResetMinuteAsUnload()
+{
+    minute::ResetMinuteAsUnload(Minute);
+    minuteScroll_ = {};
 }
 
 void Poste::SetMinuteScrollRange()

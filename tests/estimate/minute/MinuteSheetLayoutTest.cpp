@@ -417,6 +417,21 @@ TEST(MinuteViewLayout, HeaderScrollBarsAndCheckBoxFollowThePanel)
     }
 }
 
+// The header's description is 4500 twips narrower than the header, 500 at least; the
+// other labels 8050 narrower, left as they were (0) at 10 twips or less.
+TEST(MinuteViewLayout, HeaderLabelWidthsFollowTheHeaderWidth)
+{
+    const struct {
+        int panelWidth, description, info;
+    } cases[] = {{10000, 5430, 1880}, {5070, 500, 0}, {4000, 500, 0}, {8130, 3560, 0}, {8131, 3561, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panelWidth);
+        const MinuteViewGeometry g = ReEvaluateMinuteSize(c.panelWidth, 8000, 1140, true, false);
+        EXPECT_EQ(g.DescriptionWidth, c.description);
+        EXPECT_EQ(g.InfoWidth, c.info);
+    }
+}
+
 // The line scroll bar spans the block of the current row's task.
 TEST(MinuteViewLayout, ScrollRangeIsTheBlockOfTheCurrentTask)
 {

@@ -8,12 +8,14 @@
 #include "estimate/minute/MinutePickerList.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteToolStates.h"
+#include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "MinuteTyping.h"
 #include "platform/dao/Types.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/SheetViewLayout.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Twips.h"
 #include "PosteFixture.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -355,6 +357,97 @@ TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
     EXPECT_FALSE(w.MinuteInfo()->isVisible());
     EXPECT_GT(view.height(), height);
     w.grab().save(QStringLiteral("/tmp/k2_minute_view_no_header.png"));
+}
+
+// Opening a task's minute shows its figures in the header, reads its record into the
+// task sheet row and keeps its forced mode and minute cost; clicking a line of the
+// next task brings that task's own.
+TEST_F(PosteMinuteTest, ActivationShowsTheTaskFiguresAndKeepsItsRecordState)
+{
+    Poste& w = openMinutes();
+    const QString update = QStringLiteral(
+        "UPDATE WordProc SET WPRQuantity = ?, WPRInternalQuantity = ?, WPRByTotal = ?, WPRForcedMode = ?, "
+        "WPRPRDataFromMinute = ?, WPRDataIsWrong = ? WHERE WPRIndex = ?");
+    w.WPRObject.Execute(update, {12.5, 25, true, true, 131.5, true, Task11});
+    w.WPRObject.Execute(update, {3, QVariant(), false, false, 12, false, Task12});
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    using P = minute::MinuteInfoPanel;
+    const minute::MinuteInfoPanel& panel = *w.MinuteInfo();
+    EXPECT_EQ(panel.task(P::QuantityTask)->text(), QStringLiteral("12.50"));
+    EXPECT_EQ(panel.task(P::InternalQuantityTask)->text(), QStringLiteral("25.00"));
+    EXPECT_EQ(panel.task(P::PriceModeTask)->text(), Text(6316));
+    EXPECT_EQ(w.Minute.OpenTask.SharedRelativeBoxPosition, 2);
+    EXPECT_TRUE(w.Minute.OpenTask.ForcedMode);
+    EXPECT_DOUBLE_EQ(w.Minute.OpenTask.PROldAmountOfMinute, 131.5);
+    EXPECT_TRUE(w.Minute.OpenTask.PROldWPRWrongData);
+    // The task sheet row of task 1.1 (position 2) holds the quantity the record was given.
+    EXPECT_DOUBLE_EQ(w.EstimateBook().sheet(1).number(2 + 3, 4), 12.5);
+
+    const int row = rowOf(w, Task12, 1);
+    sheet::SheetView& view = *w.F1Book1(2);
+    view.setEnabled(true);
+    w.MinuteBook().sheet(1).setTopLeft(row, 4);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(row, 5, row, 5).center());
+    QTRY_VERIFY(w.Minute.OpenTask.SharedRelativeBoxPosition == 3);
+    EXPECT_EQ(panel.task(P::QuantityTask)->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(panel.task(P::InternalQuantityTask)->text(), QString()); // Null
+    EXPECT_EQ(panel.task(P::PriceModeTask)->text(), Text(6603));
+    EXPECT_FALSE(w.Minute.OpenTask.ForcedMode);
+    EXPECT_DOUBLE_EQ(w.Minute.OpenTask.PROldAmountOfMinute, 12);
+    EXPECT_FALSE(w.Minute.OpenTask.PROldWPRWrongData);
+}
+
+// The description of the current line gets the header's width less 4500 twips (500 at
+// least); the reference, the time kind and the price mode the width less 8050, kept as
+// they were when the header is narrower.
+TEST_F(PosteMinuteTest, TheHeaderLabelsFollowTheWidthOfTheHeader)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    using P = minute::MinuteInfoPanel;
+    const minute::MinuteInfoPanel& panel = *w.MinuteInfo();
+    w.resize(1200, 600);
+    // The header's width in twips, to a pixel's rounding.
+    const int frame = ui::PixelsToTwipsX(panel.width());
+    ASSERT_GT(frame, 8060);
+    EXPECT_NEAR(panel.info(P::DescriptionInfo)->maximumWidth(), ui::TwipsToPixelsX(frame - 4500), 1);
+    const int wide = panel.info(P::ReferenceInfo)->maximumWidth();
+    EXPECT_NEAR(wide, ui::TwipsToPixelsX(frame - 8050), 1);
+    EXPECT_EQ(panel.info(P::TimeKindInfo)->maximumWidth(), wide);
+    EXPECT_EQ(panel.task(P::PriceModeTask)->maximumWidth(), wide);
+
+    w.resize(330, 600);
+    ASSERT_LE(ui::PixelsToTwipsX(panel.width()), 5000);
+    EXPECT_EQ(panel.info(P::DescriptionInfo)->maximumWidth(), ui::TwipsToPixelsX(500));
+    EXPECT_EQ(panel.info(P::ReferenceInfo)->maximumWidth(), wide);
+    EXPECT_EQ(panel.task(P::PriceModeTask)->maximumWidth(), wide);
+    w.grab().save(QStringLiteral("/tmp/m3_minute_header_narrow.png"));
+}
+
+// Unloading the window clears the minute's selection, last line and totals, keeps the
+// open task as the last one and closes the minute recordset.
+TEST_F(PosteMinuteTest, UnloadingTheWindowResetsTheMinute)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    w.SetLastLineInMinute();
+    w.Minute.FirstSelLine = 1;
+    w.Minute.LastSelLine = 2;
+    w.Minute.MinuteInErrorCalc = true;
+    ASSERT_GT(w.Minute.LastLineInMinute, 0);
+    ASSERT_GT(w.Minute.PxTotalFo, 0);
+    ASSERT_TRUE(minute::IsOpen(w.Minute.MinuteRecordset));
+    w.Quitting = true;
+    w.close();
+    const minute::MinuteSheetState& m = w.Minute;
+    EXPECT_EQ(m.LastTaskOpen, Task11);
+    EXPECT_EQ(std::tuple(m.FirstSelLine, m.LastSelLine, m.LastLineInMinute), std::tuple(0, 0, 0));
+    EXPECT_FALSE(m.MinuteInErrorCalc);
+    EXPECT_EQ(std::tuple(m.PxTotalFo, m.NbHrsTotal, m.PxTotalMo, m.PRtotal), std::tuple(0.0, 0.0, 0.0, 0.0));
+    EXPECT_FALSE(minute::IsOpen(m.MinuteRecordset));
 }
 
 // The environment's writers of kinds, currencies and rates rebuild the minute's picker
