@@ -35,8 +35,10 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 namespace estimatewindow {
@@ -361,8 +363,12 @@ void Poste::OpenTaskOfCurrentLine()
 
 void Poste::EmulateMinuteForm_Activate()
 {
-    if (G().Estimates.EstimateFileNames[std::size_t(QuotationID)].trimmed().isEmpty() || Quitting)
+    if (G().Estimates.EstimateFileNames[std::size_t(QuotationID)].trimmed().isEmpty())
         return;
+    if (Quitting) {
+        startup::EnableEstimateWindows(false);
+        return;
+    }
     Quietly([&] {
         dao::Recordset tasks = WPRObject.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
         tasks.setIndex(QStringLiteral("MasterIndex"));
@@ -384,6 +390,11 @@ void Poste::EmulateMinuteForm_Activate()
         facts.PROldAmountOfMinute = tasks("WPRPRDataFromMinute").Value().toDouble();
         facts.PROldWPRWrongData = tasks("WPRDataIsWrong").Value().toBool();
     });
+    if (!EstimateLoaded)
+        return;
+    startup::EnableEstimateWindows(true);
+    QCoreApplication::processEvents();
+    GiveFocusTOActiveControl();
 }
 
 void Poste::QuicklyRebindTheODBC()

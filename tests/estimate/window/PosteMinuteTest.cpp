@@ -20,6 +20,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -362,6 +363,24 @@ TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
 // Opening a task's minute shows its figures in the header, reads its record into the
 // task sheet row and keeps its forced mode and minute cost; clicking a line of the
 // next task brings that task's own.
+// Opening a task into the minute view gives the estimate windows back; a closing window keeps them off.
+TEST_F(PosteMinuteTest, ActivationEnablesTheEstimateWindowsUnlessTheWindowIsClosing)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    startup::EnableEstimateWindows(false);
+    ASSERT_TRUE(G().WindowsDisabled);
+    w.EmulateMinuteForm_Activate();
+    EXPECT_FALSE(G().WindowsDisabled);
+    EXPECT_TRUE(w.isEnabled());
+    w.Quitting = true;
+    w.EmulateMinuteForm_Activate();
+    EXPECT_TRUE(G().WindowsDisabled);
+    w.Quitting = false;
+    startup::EnableEstimateWindows(true);
+}
+
 TEST_F(PosteMinuteTest, ActivationShowsTheTaskFiguresAndKeepsItsRecordState)
 {
     Poste& w = openMinutes();
