@@ -82,6 +82,8 @@ struct MinuteSheetState {
     qint32 FirstSelLine = 0;
     qint32 LastSelLine = 0;
     bool MinuteInErrorCalc = false;
+    // Articles go into the minute of MinuteTaskKeys, which is not open (a drop on a task row).
+    bool InsertingFromBOQ = false;
     double PxTotalFo = 0;
     double NbHrsTotal = 0;
     double PxTotalMo = 0;
