@@ -524,6 +524,13 @@ TEST_F(PosteMinuteEditTest, ArticlesDroppedOnATaskGoAtTheEndOfItsClosedMinute)
                         {task12});
     EXPECT_FALSE(drop(task12));
     EXPECT_EQ(lines(task12).size(), 4);
+    // Without a transfer file the minute is left as it was: no empty line after its last one.
+    w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, FreeField) VALUES (?, "
+                                       "12, 'L12', '')"),
+                        {EditTask});
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(drop(EditTask));
+    EXPECT_EQ(lines(EditTask), cases[0].lines + QStringList{"L12|"});
 }
 
 TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
