@@ -3,6 +3,7 @@
 #include "attachments/LineAttachments.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Types.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -25,6 +26,7 @@ constexpr int InsertUnknownCurrency = 99;
 constexpr int InsertValueLimit = 255;
 constexpr int KeptLinesLimit = 5000;
 constexpr int DrivingWorkbookPosition = 9; // 0-based: "R" when a workbook drives the line
+constexpr int ArticleGroupMarkPosition = 3; // 1-based: "G" on a line inside a print group
 const QString SubstitutePrefix = QStringLiteral("Substitute_Database=");
 const QString NoCalcPrefix = QStringLiteral("{NOCALC}");
 const QString NoLabourSuffix = QStringLiteral("{{[]}}");
@@ -441,6 +443,42 @@ ArticleInsertResult InsertTransferArticles(const dao::Database& estimate, const 
     }
     lines.Close();
     return result;
+}
+
+bool MarksGroupMember(const QString& freeField)
+{
+    return freeField.size() >= ArticleGroupMarkPosition && freeField.at(ArticleGroupMarkPosition - 1) == u'G';
+}
+
+std::optional<int> PrepareClosedMinuteLine(const dao::Database& estimate, const QString& taskIndex, bool& insideGroup)
+{
+    insideGroup = false;
+    const int last = LastLineOf(estimate, taskIndex);
+    if (last >= LineNumberBound - 1)
+        return std::nullopt;
+    if (last == 0) {
+        dao::Recordset header =
+            estimate.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = ? AND LineNumber = 0"),
+                                   {taskIndex}, dao::dbOpenSnapshot);
+        if (header(0).Value().toInt() == 0)
+            AddEmptyMinuteLine(estimate, taskIndex, 0);
+        AddEmptyMinuteLine(estimate, taskIndex, 1);
+        return 1;
+    }
+    dao::Recordset line = estimate.OpenRecordset(
+        QStringLiteral("SELECT Description, Reference, Familly, UserDefinedField, Supplier, Quantity, PricePerUnit, "
+                       "TimePerUnit, FreeDouble2, FreeField FROM Minute WHERE TaskIndex = ? AND LineNumber = ?"),
+        {taskIndex, last}, dao::dbOpenSnapshot);
+    insideGroup = MarksGroupMember(line(9).Value().toString());
+    bool blank = true;
+    for (int text = 0; text < 5; ++text)
+        blank = blank && line(text).Value().toString().trimmed().isEmpty();
+    for (int number = 5; number < 9; ++number)
+        blank = blank && line(number).Value().toDouble() == 0;
+    if (blank)
+        return last;
+    AddEmptyMinuteLine(estimate, taskIndex, last + 1);
+    return last + 1;
 }
 
 } // namespace minute

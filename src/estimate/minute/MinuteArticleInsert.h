@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace minute {
@@ -79,5 +80,14 @@ QString TransferWorkFile(const QString& name);
 ArticleInsertResult InsertTransferArticles(const dao::Database& estimate, const QString& taskIndex, int line,
                                            const std::vector<transfer::TransferArticle>& records,
                                            const ArticleInsertSettings& settings);
+
+// A line's FreeField marks it as a member of a print group ("G" at position 3).
+bool MarksGroupMember(const QString& freeField);
+
+// The line where articles go in the minute of `taskIndex` when it is not open:
+// its last line when blank, else a new empty line after it (line 1, with the
+// header line when missing, for a minute without lines); nullopt when the
+// minute is full. `insideGroup` tells whether the last line belongs to a print group.
+std::optional<int> PrepareClosedMinuteLine(const dao::Database& estimate, const QString& taskIndex, bool& insideGroup);
 
 } // namespace minute

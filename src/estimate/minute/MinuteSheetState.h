@@ -94,6 +94,8 @@ struct MinuteSheetState {
     // Selected rows neither hidden nor of zero height, while rows are shown in columns.
     int VisibleSelectedRows = 0;
     bool MinuteInErrorCalc = false;
+    // Articles go into the minute of MinuteTaskKeys, which is not open (a drop on a task row).
+    bool InsertingFromBOQ = false;
     double PxTotalFo = 0;
     double NbHrsTotal = 0;
     double PxTotalMo = 0;

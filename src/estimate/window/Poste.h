@@ -594,6 +594,10 @@ public:
     bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
     void KeepLastLineBeforeReplacing() override;
     static void RouteArticleInsertionsToActiveWindow();
+    // Articles or groups dropped on the task `key` of the task sheet or bordereau:
+    // `insertFromSource` (the source window's insertion through the transfer file)
+    // fills that task's minute while it is not open; the task then takes its totals.
+    bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource);
     // The text of the minute text search, kept for F3.
     QString SharedTextToFind;
     // The next line with that text (or mark), the next line breaking a checked rule.
@@ -967,6 +971,8 @@ private:
     // Asks whether the replaced lines give their values to the new ones.
     void AskKeptLineValues(minute::KeptLineValues& kept, const std::vector<transfer::TransferArticle>& records);
     void ReportArticleInsertFailures(const minute::ArticleInsertResult& result);
+    // The records of the transfer file after the last line of the minute of MinuteTaskKeys, which is not open.
+    bool InsertArticlesIntoClosedMinute(const transfer::MinuteInsertRequest& request);
     void PrintMinuteRows();
     // --- minute searches (PosteMinuteSearch.cpp)
     // The line keys of the minute sheet: Ctrl+Down, Delete on whole lines, F3 and F9.

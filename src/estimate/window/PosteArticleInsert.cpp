@@ -1,5 +1,6 @@
 // The articles an article window hands over through the transfer file, made
-// into lines of the open minute at the current line (estimate/minute does the work).
+// into lines of the open minute at the current line, or at the end of the
+// minute of a task they were dropped on (estimate/minute does the work).
 #include "estimate/window/Poste.h"
 
 #include "estimate/minute/MinuteArticleInsert.h"
@@ -26,7 +27,6 @@ using namespace detail;
 
 namespace {
 
-constexpr int ArticleGroupFlagPosition = 3; // 1-based in FreeField
 constexpr int ArticleNewGroupMarksBit = 0x10;     // NewDataOptions: the heading words decide the group marks
 constexpr int ArticleBoldGroupsBit = 0x100;       // FourthEnvirWord: group headings are not bold
 constexpr int ArticleKeepDescriptionsBit = 0x200; // FourthEnvirWord: DoNotReplaceDescription
@@ -44,6 +44,8 @@ void Poste::RouteArticleInsertionsToActiveWindow()
 
 bool Poste::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
 {
+    if (Minute.InsertingFromBOQ)
+        return InsertArticlesIntoClosedMinute(request);
     if (TheWhereAmIString != QLatin1String("M"))
         return false;
     if (!SetTheMinuteRecordset(false)) {
@@ -95,6 +97,53 @@ bool Poste::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
     return result.Inserted > 0;
 }
 
+bool Poste::InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource)
+{
+    auto& e = G().Estimates;
+    const auto slot = std::size_t(QuotationID);
+    const auto setOpenTask = [&](const QString& task) {
+        e.MinuteTaskKeys[slot] = task;
+        e.MinuteTaskKeysQuoted[slot] = task.isEmpty() ? QString() : QLatin1Char('"') + task + QLatin1Char('"');
+        e.OpenTaskKeys[slot] = task;
+        Minute.TaskCurrentlyOpen = task;
+        TaskCurrentlyOpen = task;
+    };
+    Minute.InsertingFromBOQ = true;
+    setOpenTask(key);
+    const bool inserted = insertFromSource();
+    CloseTheTask(true);
+    setOpenTask(QString());
+    Minute.InsertingFromBOQ = false;
+    return inserted;
+}
+
+bool Poste::InsertArticlesIntoClosedMinute(const transfer::MinuteInsertRequest& request)
+{
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    const std::optional<std::vector<transfer::TransferArticle>> records = transfer::ReadTransferFile(request.file);
+    if (key.trimmed().isEmpty() || !records)
+        return false;
+    minute::ArticleInsertSettings settings = ArticleInsertSettingsOf(request);
+    minute::ArticleInsertResult result;
+    try {
+        const std::optional<int> line = minute::PrepareClosedMinuteLine(WPRObject, key, settings.InsideGroup);
+        if (!line) {
+            ui::Beep();
+            GiveFocusTOActiveControl();
+            return false;
+        }
+        result = minute::InsertTransferArticles(WPRObject, key, *line, *records, settings);
+    } catch (const std::exception& error) {
+        ui::MsgBox(DescribeFailure(error), ui::vbCritical);
+    }
+    G().DialogValue10 = double(records->size());
+    ReportArticleInsertFailures(result);
+    SetNeedToSave();
+    // The task's totals come from its lines, so that closing it gives the task its new cost.
+    MinuteRecalcTask();
+    return result.Inserted > 0;
+}
+
 void Poste::KeepLastLineBeforeReplacing()
 {
     if (TheWhereAmIString != QLatin1String("M"))
@@ -126,9 +175,7 @@ minute::ArticleInsertSettings Poste::ArticleInsertSettingsOf(const transfer::Min
     settings.FormulasBeforeExtended = Minute.Map.ThereAreFormulasBeforeExtended;
     settings.Substitutes = ShownSubstitutes();
     Quietly([&] {
-        const QString flags = Minute.MinuteRecordset("FreeField").Value().toString();
-        settings.InsideGroup =
-            flags.size() >= ArticleGroupFlagPosition && flags.at(ArticleGroupFlagPosition - 1) == QLatin1Char('G');
+        settings.InsideGroup = minute::MarksGroupMember(Minute.MinuteRecordset("FreeField").Value().toString());
     });
     return settings;
 }

@@ -13,6 +13,7 @@
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePrint.h"
 #include "estimate/minute/MinuteSearch.h"
+#include "estimate/tasks/TaskKeys.h"
 #include "platform/printing/Printing.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -441,6 +442,95 @@ TEST_F(PosteMinuteEditTest, GroupRecordsTakeTheirLineOneFieldsAndHeadingMarks)
     EXPECT_EQ(r(3).Value().toDouble(), 0.5);
     EXPECT_EQ(r(6).Value().toString(), QString());
     EXPECT_EQ(descriptions(w).size(), 10);
+}
+
+// Articles dropped on a task row of the task sheet go at the end of that task's
+// minute, which is not open: after its last line, or into it when it is blank;
+// the task then takes the minute's new cost.
+TEST_F(PosteMinuteEditTest, ArticlesDroppedOnATaskGoAtTheEndOfItsClosedMinute)
+{
+    minute::BuildMinuteFieldTable();
+    Poste& w = open(MakeEditEstimate());
+    w.MenuStrip(QStringLiteral("A"));
+    const QString task12 = QStringLiteral("0101020000000000");
+    const QString task2 = QStringLiteral("0102000000000000");
+    w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IN (?, ?)"), {task12, task2});
+    // Task 2 ends with a blank line of the print group its line 1 heads.
+    const QStringList task2Lines[] = {{"", ""}, {"Titre", "  F"}, {"", "  G"}}; // description, flags
+    for (int line = 0; line < 3; ++line)
+        w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, FreeField) VALUES "
+                                           "(?, ?, ?, ?)"),
+                            {task2, line, task2Lines[line][0], task2Lines[line][1]});
+    std::vector<transfer::TransferArticle> records(2);
+    records[0].description = QStringLiteral("Cable");
+    records[0].quantity = 2;
+    records[0].unitPrice = 1.5;
+    records[1].description = QStringLiteral("Gaine");
+    records[1].quantity = 1;
+    records[1].unitPrice = 4;
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    const auto drop = [&](const QString& key) {
+        return w.InsertIntoTaskMinute(key, [&] {
+            return transfer::G().MinuteInsertArticles({file, QStringLiteral("01 - Base.trb")});
+        });
+    };
+    const auto lines = [&](const QString& key) {
+        QStringList found;
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT Description, FreeField FROM Minute WHERE TaskIndex = ? AND LineNumber > 0 ORDER BY "
+                           "LineNumber"),
+            {key}, dao::dbOpenSnapshot);
+        for (; !r.EOF_(); r.MoveNext())
+            found << r(0).Value().toString() + QLatin1Char('|') + r(1).Value().toString();
+        return found;
+    };
+    struct Case {
+        QString key;
+        QStringList lines; // description|flags of lines 1..
+    };
+    const Case cases[] = {
+        // After the last line, an empty line following the articles.
+        {EditTask, {"L1|", "L2|", "L3|", "L4|", "L5|", "L6|", "L7|", "L8|", "Cable|", "Gaine|", "|"}},
+        // A task without a minute gets its header line and line 1.
+        {task12, {"Cable|", "Gaine|", "|"}},
+        // The blank last line takes the articles, which join its group.
+        {task2, {"Titre|  F", "Cable|  G", "Gaine|  G", "|  G"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        ASSERT_TRUE(drop(c.key));
+        EXPECT_EQ(lines(c.key), c.lines);
+        dao::Recordset header = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT h.TotalCost, h.Familly, t.WPRPRDataFromMinute, t.WPRDataIsWrong, t.WPRPricePerUnit, "
+                           "t.WPRPosOnScreen FROM Minute h JOIN WordProc t ON t.WPRIndex = h.TaskIndex WHERE "
+                           "h.TaskIndex = ? AND h.LineNumber = 0"),
+            {c.key}, dao::dbOpenSnapshot);
+        ASSERT_FALSE(header.EOF_());
+        EXPECT_DOUBLE_EQ(header(0).Value().toDouble(), 7);
+        EXPECT_EQ(header(1).Value().toString(), QStringLiteral("+"));
+        EXPECT_DOUBLE_EQ(header(2).Value().toDouble(), 7);
+        EXPECT_EQ(header(3).Value().toInt(), 0);
+        // The task's row shows its new price.
+        EXPECT_GT(header(4).Value().toDouble(), 0);
+        EXPECT_DOUBLE_EQ(w.EstimateBook().sheet(1).number(header(5).Value().toInt() + tasks::TaskSheetFirstRow, 5),
+                         header(4).Value().toDouble());
+    }
+    EXPECT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text().trimmed(), QString());
+    EXPECT_FALSE(w.Minute.InsertingFromBOQ);
+
+    // A full minute takes nothing.
+    w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, 9999, 'Z')"),
+                        {task12});
+    EXPECT_FALSE(drop(task12));
+    EXPECT_EQ(lines(task12).size(), 4);
+    // Without a transfer file the minute is left as it was: no empty line after its last one.
+    w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, FreeField) VALUES (?, "
+                                       "12, 'L12', '')"),
+                        {EditTask});
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(drop(EditTask));
+    EXPECT_EQ(lines(EditTask), cases[0].lines + QStringList{"L12|"});
 }
 
 TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
