@@ -462,6 +462,18 @@ void AutomaticModificationsCommand(const Command& c)
     c.window->MMnuCalcItem_Click(11);
 }
 
+// View M: the next minute line breaking the rules chosen, after the undo point is closed.
+// The bordereau's own search is not built yet.
+void AnomalySearchCommand(const Command& c)
+{
+    if (!c.window || !c.in("M")) {
+        NotBuiltInView(c, "");
+        return;
+    }
+    c.closeUndoPoint();
+    c.window->MMnuCalcItem_Click(12);
+}
+
 // View M: the group details folded away while the tool is down, shown again
 // when it is up. The nomenclature's own grouping is not built yet.
 void GroupedDisplayCommand(const Command& c)
@@ -857,7 +869,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Calculatrice"), NotBuilt()},
         {QStringLiteral("ID_Statistiques"), NotBuilt()},
         {QStringLiteral("ID_Modificationsautomatiques"), &AutomaticModificationsCommand},
-        {QStringLiteral("ID_Rechercherdesanomalies"), NotBuilt()},
+        {QStringLiteral("ID_Rechercherdesanomalies"), &AnomalySearchCommand},
         {QStringLiteral("ID_Variante"),
          {[](const Command& c) { PriceToolCommand<4, 5>(c, QStringLiteral("ID_Variante")); },
           WindowCommand::PriceEntry}},

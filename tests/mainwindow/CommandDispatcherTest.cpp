@@ -455,6 +455,8 @@ TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
         {"ID_Modificationsautomatiques", "M", {"Est.Commit0" + startup::Text(4737), "Est.MinuteCalc11"}, false},
         {"ID_Modificationsautomatiques", "A", {"Est.Calc11"}, false},
         {"ID_Modificationsautomatiques", "E", {}, true},
+        {"ID_Rechercherdesanomalies", "M", {"Est.Commit-1", "Est.MinuteCalc12"}, false},
+        {"ID_Rechercherdesanomalies", "B", {}, true},
         {"ID_Masquerledetaildesgroupes", "M", {"Est.Grouped0"}, false},
         {"ID_SommePRPV", "N", {}, true},
         {"ID_SommePR", "E", {}, true},

@@ -603,6 +603,7 @@ public:
     // The next line with that text (or mark), the next line breaking a checked rule.
     void FindNextTextInMinutes();
     void FindNextMinuteAnomaly();
+    void SearchMinuteAnomalies();
 
     // What the minute build and the column sets read of this window.
     int MinuteSlot() const override { return QuotationID; }

@@ -3,10 +3,12 @@
 // carried over the estimate.
 #include "estimate/window/Poste.h"
 
+#include "database/DirectoryFiles.h"
 #include "discounts/ModifAuto.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteCarryOver.h"
+#include "estimate/minute/TroubleShootings.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -32,6 +34,7 @@ enum class MinuteCalcItem : qint16 {
     CostSum = 4,
     GlobalSum = 5,
     AutomaticModifications = 11,
+    AnomalySearch = 12,
     CarryOver = 13
 };
 
@@ -48,6 +51,7 @@ void Poste::MMnuCalcItem_Click(qint16 index)
     case MinuteCalcItem::CostSum: RecalculateKeepingMinutePosition(&calc::CalculPr); break;
     case MinuteCalcItem::GlobalSum: RecalculateKeepingMinutePosition(&calc::CalculGlobal); break;
     case MinuteCalcItem::AutomaticModifications: ModifyMinuteLinesAutomatically(); break;
+    case MinuteCalcItem::AnomalySearch: SearchMinuteAnomalies(); break;
     case MinuteCalcItem::CarryOver: CarryMinuteLineOver(); break;
     default: break;
     }
@@ -55,6 +59,34 @@ void Poste::MMnuCalcItem_Click(qint16 index)
     SetWindowBusy(false);
     views_[2]->setEnabled(true);
     GiveFocusTOActiveControl();
+}
+
+// The rules chosen in the anomaly dialog, then the next line breaking one. A selection of
+// lines is only dropped: the search starts from a single line.
+void Poste::SearchMinuteAnomalies()
+{
+    if (Minute.HideNonQtyRows) {
+        ui::MsgBox(Text(7510), ui::vbExclamation);
+        return;
+    }
+    AssignSelLines();
+    if (Minute.FirstSelLine >= 1 && Minute.LastSelLine >= 1) {
+        ResetMinuteSelection();
+        QCoreApplication::processEvents();
+        return;
+    }
+    startup::Globals& g = G();
+    g.DialogReply.clear();
+    {
+        minute::TroubleShootings dialog(this);
+        database::RunModal(dialog);
+    }
+    if (g.DialogReply != QLatin1String("OK"))
+        return;
+    g.DialogReply.clear();
+    QCoreApplication::processEvents();
+    AssignCloneRecordset();
+    FindNextMinuteAnomaly();
 }
 
 void Poste::RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&))

@@ -13,6 +13,7 @@
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePrint.h"
 #include "estimate/minute/MinuteSearch.h"
+#include "estimate/minute/TroubleShootings.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "platform/printing/Printing.h"
 #include "platform/sheet/SheetView.h"
@@ -605,6 +606,21 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
     testsupport::Ui().expectBox(Text(4457));
     QTest::keyClick(&view, Qt::Key_F9);
     EXPECT_EQ(s.activeCell().row, rowOf(w, 4));
+
+    // The Calc menu's anomaly search: the rule and the scope chosen in its dialog, then the search.
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& rules = dynamic_cast<minute::TroubleShootings&>(dialog);
+        for (QCheckBox* box : rules.Check1)
+            box->setChecked(false);
+        rules.Check1[9]->setChecked(true); // described but without price
+        rules.Command1[0]->click();        // the open task
+    };
+    QTest::keyClick(&view, Qt::Key_Up);
+    ASSERT_EQ(s.activeCell().row, rowOf(w, 3));
+    testsupport::Ui().expectBox(Text(4457));
+    w.MMnuCalcItem_Click(12);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, 4));
+    EXPECT_EQ(minute::G().MinuteAnomalySearchFlags, 512 | minute::AnomalyOpenTaskOnly);
     minute::G().MinuteAnomalySearchFlags = 35;
 }
 
