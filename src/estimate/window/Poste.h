@@ -462,6 +462,7 @@ public:
     void WriteCoeffsOnLeavingEnviron();
     void SetCoeffsAreAutoSet();
     void FreezeCalculatedCoefficients() override;
+    void WriteVariableInBordereau() override;
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
     void ReadInformation(bool flag) override { ReadInformation(int(flag)); }
