@@ -4,6 +4,9 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/Columns.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
@@ -359,6 +362,40 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
     EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
     EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedCoeff"));
     EXPECT_NEAR(sheetOf(1).number(TypedLeaf11Row, ColE), 100, 0.005);
+}
+
+TEST_F(PosteTypedValuesTest, ASwitchInTheMinuteViewLaysTheMinuteOutAgainWhereTheUserStood)
+{
+    minute::BuildMinuteFieldTable();
+    Poste& w = openPriced();
+    showMinuteOf(w, 2);
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    sheet::Sheet& lines = w.MinuteBook().sheet(1);
+    int row = 1;
+    while (row <= lines.rowCount() && !(lines.text(row, minute::TaskKeyColumn) == TypedLeaf11 &&
+                                        lines.number(row, minute::LineNumberSheetColumn) == 1))
+        ++row;
+    ASSERT_LE(row, lines.rowCount());
+    const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    lines.setSelection(sheet::Range::rows(row, row));
+    lines.setActiveCell(row, description);
+    lines.setTopLeft(row, description);
+    // A text the record does not hold: only a new layout of the minute removes it.
+    const QString laidOut = lines.text(row, description);
+    lines.setText(row, description, QStringLiteral("pas dans la minute"));
+
+    w.EstimateBook().setCurrentSheet(1);
+    w.EstimateBook().sheet(1).setActiveCell(TypedLeaf11Row, ColE);
+    w.ModeSelected(0);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRByTotal").toBool());
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, TypedLeaf11);
+    EXPECT_EQ(lines.text(row, description), laidOut);
+    EXPECT_EQ(lines.activeCell(), (sheet::CellRef{row, description}));
+    EXPECT_EQ(lines.selection().areas, std::vector<sheet::Range>{sheet::Range::rows(row, row)});
+    EXPECT_EQ(lines.topRow(), row);
+    EXPECT_EQ(lines.leftCol(), description);
+    EXPECT_EQ(lines.text(row, minute::TaskKeyColumn), TypedLeaf11);
 }
 
 TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryTask)
