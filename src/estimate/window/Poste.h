@@ -400,6 +400,7 @@ public:
     bool& RunningRecallFlag() override { return RunningRecall; }
     bool HasSubTasks(int position) const override;
     bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
+    bool RowHeightsSetByHand() const override { return SetRowManual; }
     double RoundPricePerUnit(double price, bool nudged) const override;
     int GetNbDecRoundedPriceInMinutes() const override;
     bool RecalculateMinutesWithPrices() override;

@@ -4,6 +4,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/Columns.h"
+#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -294,6 +295,26 @@ TEST_F(PosteTypedValuesTest, LabelsUnitsAndDescriptionsReachTheRecordTheTreeAndT
     EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColB), QString(300, QLatin1Char('y')));
 }
 
+TEST_F(PosteTypedValuesTest, ADescriptionTypedOnTheBordereauFitsItsRowAndSizesTheBlankRowAbove)
+{
+    Poste& w = openPriced();
+    const int b = bordereauRow(TypedLeaf12Row);
+    const int fitted = sheetOf(2).rowHeightSetting(b);
+    w.Options.GlobalInterligne = 3;
+    const QString words = QStringLiteral("Cloison de doublage en plaques de plâtre sur ossature métallique, "
+                                         "isolant en laine minérale, bandes et enduit compris");
+    ASSERT_TRUE(type(2, b, ColB, words));
+    EXPECT_GT(sheetOf(2).rowHeightSetting(b), fitted);
+    EXPECT_EQ(sheetOf(2).rowHeightSetting(b - 1), 32);
+    // Heights set by hand: neither the row nor the blank row above changes.
+    w.SetRowManual = true;
+    w.Options.GlobalInterligne = 4;
+    const int kept = sheetOf(2).rowHeightSetting(b);
+    ASSERT_TRUE(type(2, b, ColB, QStringLiteral("Cloison")));
+    EXPECT_EQ(sheetOf(2).rowHeightSetting(b), kept);
+    EXPECT_EQ(sheetOf(2).rowHeight(b - 1), 32);
+}
+
 TEST_F(PosteTypedValuesTest, AnOwnerTypedOnAParentGoesToEveryLeafOfItsBranch)
 {
     openPriced();
@@ -367,6 +388,10 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
 TEST_F(PosteTypedValuesTest, ASwitchInTheMinuteViewLaysTheMinuteOutAgainWhereTheUserStood)
 {
     minute::BuildMinuteFieldTable();
+    // The minute's columns are program-wide: the tests that follow start without them.
+    const struct ColumnsReset {
+        ~ColumnsReset() { minute::ResetGlobals(); }
+    } columnsReset;
     Poste& w = openPriced();
     showMinuteOf(w, 2);
     ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
