@@ -106,6 +106,7 @@ public:
     bool& RunningRecallFlag() override { return runningRecall; }
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     bordereau::RowWriterSettings RowSettings() const override { return {}; }
+    bool RowHeightsSetByHand() const override { return false; }
     void ReadInformation(int) override {}
     void RebindMinuteKeepingPosition() override {}
     void RealignRecordsets() override {}

@@ -527,6 +527,17 @@ void FreezeCoefficientsCommand(const Command& c)
         c.window->FreezeCalculatedCoefficients();
 }
 
+// A cell bound to an estimate variable: the environment's in view E, the bordereau's in view B.
+void WriteVariableCommand(const Command& c)
+{
+    if (!c.window)
+        return;
+    if (c.in("E"))
+        c.window->WriteVariableInEnv();
+    else if (c.in("B"))
+        c.window->WriteVariableInBordereau();
+}
+
 // The repair: the save with a reindex, then the environment's formats from the master.
 void RepairCommand(const Command& c)
 {
@@ -829,8 +840,7 @@ const QHash<QString, CommandEntry>& Commands()
          {&EnvironCommand<&startup::EstimateWindowBase::EKillMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_InsertPageBreak"), NotBuilt()},
         {QStringLiteral("ID_RemovePageBreak"), NotBuilt()},
-        {QStringLiteral("ID_WriteVar"),
-         {&EnvironCommand<&startup::EstimateWindowBase::WriteVariableInEnv>, WindowCommand::EnvironEdit}},
+        {QStringLiteral("ID_WriteVar"), {&WriteVariableCommand, WindowCommand::WriteVariable}},
         {QStringLiteral("ID_Chart"), NotBuilt()},
         {QStringLiteral("ID_InsertCheckBox"), NotBuilt()},
         {QStringLiteral("ID_InsertListBox"), NotBuilt()},

@@ -58,6 +58,7 @@ enum class WindowCommand {
     EnvironEdit,        // the environment's Excel import, names and cell binding, in view E
     SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
+    WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -207,6 +208,8 @@ public:
     virtual void WriteVariableInEnv() {}
     // A defined name pasted into the environment's active cell.
     virtual void EpasteNameMnu_Click() {}
+    // The bordereau's selected free-area cell bound to an estimate variable.
+    virtual void WriteVariableInBordereau() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
     // Where the minute's selection stands against the configuration blocks:

@@ -99,6 +99,7 @@ public:
     void ImportFromExcel() override { Log() << name_ + ".ImportExcel"; }
     void ESaveAS() override { Log() << name_ + ".ESaveAS"; }
     void WriteVariableInEnv() override { Log() << name_ + ".WriteVar"; }
+    void WriteVariableInBordereau() override { Log() << name_ + ".WriteVarBordereau"; }
     void EpasteNameMnu_Click() override { Log() << name_ + ".PasteName"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }

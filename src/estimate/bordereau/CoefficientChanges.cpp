@@ -5,15 +5,19 @@
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/PriceSteps.h"
 #include "estimate/environment/PriceModes.h"
+#include "estimate/sheet/PasteName.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+
+#include <optional>
 
 namespace bordereau {
 
@@ -250,6 +254,32 @@ bool FreezeCalculatedCoefficients(startup::EstimateWindowBase& window, const QDa
     window.SetNeedToSave();
     window.GiveFocusTOActiveControl();
     return changed;
+}
+
+void WriteVariableInBordereau(startup::EstimateWindowBase& window, const std::function<void(QDialog&)>& runModal)
+{
+    constexpr int LastColumnBeforeFreeArea = 26;
+    PricingWindow& w = PricingOf(window);
+    sheet::Workbook* environment = w.EnvironmentBook();
+    if (w.PricingOptions().EnvironIsLocked) {
+        ui::MsgBox(Text(7495), ui::vbExclamation);
+        window.GiveFocusTOActiveControl();
+        return;
+    }
+    if (window.TheWhereAmIString != QLatin1String("B") || !environment) {
+        ui::Beep();
+        window.GiveFocusTOActiveControl();
+        return;
+    }
+    sheet::Workbook& book = w.PricingBook();
+    const sheet::Sheet& s = book.current();
+    const std::optional<sheet::CellRef> at = sheetcommands::SingleSelectedCell(s);
+    if (at && at->col <= LastColumnBeforeFreeArea)
+        ui::MsgBox(Text(4371), ui::vbExclamation);
+    else if (at)
+        sheetcommands::BindCellToVariable(QStringLiteral("INBORDEREAU"), s, *at, *environment, book,
+                                          [&window] { window.SetNeedToSave(); }, runModal);
+    window.GiveFocusTOActiveControl();
 }
 
 void OfferSellingPriceRecalculation(startup::EstimateWindowBase& window)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QDateTime;
+class QDialog;
 
 namespace bordereau {
 
@@ -47,6 +48,10 @@ bool SetCoeffsAreAutoSet(startup::EstimateWindowBase& window);
 // CoeffsAreAutoSet changed, so that the tools' states need refreshing.
 bool FreezeCalculatedCoefficients(startup::EstimateWindowBase& window, const QDateTime& lastSave,
                                   const std::function<bool()>& saveEstimate);
+
+// ID_WriteVar in view B: the single selected cell of the bordereau's free
+// area bound to an estimate variable chosen in PasteName (shown through `runModal`).
+void WriteVariableInBordereau(startup::EstimateWindowBase& window, const std::function<void(QDialog&)>& runModal);
 
 // Offers to recalculate every minute with its selling prices after the coefficients changed.
 void OfferSellingPriceRecalculation(startup::EstimateWindowBase& window);

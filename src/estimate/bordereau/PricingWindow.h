@@ -63,6 +63,8 @@ public:
     // The task at a screen position has sub-tasks.
     virtual bool HasSubTasks(int position) const = 0;
     virtual RowWriterSettings RowSettings() const = 0;
+    // The row heights of the bordereau are set by hand (SetRowManual): nothing fits them.
+    virtual bool RowHeightsSetByHand() const = 0;
     // Re-reads the selected task into the window (mode 0).
     virtual void ReadInformation(int mode) = 0;
     // In the minute view: the minute sheet laid out again where the user stood, on the

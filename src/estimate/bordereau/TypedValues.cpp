@@ -7,6 +7,7 @@
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/TypedPrices.h"
+#include "estimate/sheet/BlankRows.h"
 
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
@@ -367,6 +368,10 @@ void StoreOnBordereau(PricingWindow& w, const TypedCell& cell, QString& text, in
         RecordBordereauText(w, cell.row);
         bordereau.modifyFormat(sheet::Range::cell(cell.row, ColB),
                                [](sheet::CellFormat& f) { f.alignment.wrap = true; });
+        if (!w.RowHeightsSetByHand()) {
+            bordereau.autoFitRows(cell.row, cell.row);
+            sheetcommands::HideBlankRows(book, w.PricingOptions().GlobalInterligne, cell.row, cell.row);
+        }
     } else if (cell.col == ColC) {
         const QString unit = StoreTypedUnit(w, cell.taskRow, text);
         book.sheet(TaskSheetNumber).setText(cell.taskRow, ColC, unit);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace environment {
@@ -290,21 +291,9 @@ void WriteVariableInEnv(EnvironmentWindow& window, sheet::Workbook& estimate,
         return;
     }
     const sheet::Sheet& s = book.current();
-    if (s.selection().areas.size() != 1 || s.selection().areas.front().rowCount() != 1 ||
-        s.selection().areas.front().colCount() != 1) {
-        ui::MsgBox(Text(1415), ui::vbExclamation);
-        return;
-    }
-    startup::Globals& g = startup::G();
-    const sheet::CellRef at = s.activeCell();
-    g.DialogParam4.clear();
-    g.DialogParam5 = QStringLiteral("TOWRITE");
-    g.DialogParam6 = QStringLiteral("'%1'!$%2$%3").arg(s.name(), startup::ColumnNumberToLetters(at.col)).arg(at.row);
-    sheetcommands::PasteName dialog(book, estimate, [&base] { base.SetNeedToSave(); });
-    runModal(dialog);
-    g.DialogParam4.clear();
-    g.DialogParam5.clear();
-    g.DialogParam6.clear();
+    if (const std::optional<sheet::CellRef> at = sheetcommands::SingleSelectedCell(s))
+        sheetcommands::BindCellToVariable(QString(), s, *at, book, estimate, [&base] { base.SetNeedToSave(); },
+                                          runModal);
 }
 
 void SetNamesFromBordereau(sheet::Workbook& estimate, sheet::Workbook& environ)

@@ -128,4 +128,30 @@ void PasteName::Command1_Click()
     accept();
 }
 
+std::optional<sheet::CellRef> SingleSelectedCell(const sheet::Sheet& s)
+{
+    const sheet::Selection& selection = s.selection();
+    if (selection.areas.size() != 1 || selection.areas.front().rowCount() != 1 ||
+        selection.areas.front().colCount() != 1) {
+        ui::MsgBox(Text(1415), ui::vbExclamation);
+        return std::nullopt;
+    }
+    return sheet::CellRef{selection.areas.front().row1, selection.areas.front().col1};
+}
+
+void BindCellToVariable(const QString& destination, const sheet::Sheet& s, const sheet::CellRef& at,
+                        sheet::Workbook& environment, sheet::Workbook& estimate, std::function<void()> markModified,
+                        const std::function<void(QDialog&)>& runModal)
+{
+    startup::Globals& g = startup::G();
+    g.DialogParam4 = destination;
+    g.DialogParam5 = QStringLiteral("TOWRITE");
+    g.DialogParam6 = QStringLiteral("'%1'!$%2$%3").arg(s.name(), startup::ColumnNumberToLetters(at.col)).arg(at.row);
+    PasteName dialog(environment, estimate, std::move(markModified));
+    runModal(dialog);
+    g.DialogParam4.clear();
+    g.DialogParam5.clear();
+    g.DialogParam6.clear();
+}
+
 } // namespace sheetcommands

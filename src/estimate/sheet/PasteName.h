@@ -9,13 +9,16 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QListWidget;
 class QPushButton;
 
 namespace sheet {
+class Sheet;
 class Workbook;
-}
+struct CellRef;
+} // namespace sheet
 
 namespace sheetcommands {
 
@@ -47,5 +50,16 @@ private:
     bool binding_ = false;
     bool nothingToOffer_ = false; // told at load; the dialog closes as soon as it shows
 };
+
+// The cell a variable is bound to: the selection of `s` when it is a single
+// cell; otherwise warning 1415 and nothing.
+std::optional<sheet::CellRef> SingleSelectedCell(const sheet::Sheet& s);
+
+// Shows PasteName in binding mode through `runModal` for cell `at` of `s`
+// (DialogParam4 `destination`, DialogParam6 the cell's absolute reference);
+// the three dialog parameters are cleared afterwards.
+void BindCellToVariable(const QString& destination, const sheet::Sheet& s, const sheet::CellRef& at,
+                        sheet::Workbook& environment, sheet::Workbook& estimate, std::function<void()> markModified,
+                        const std::function<void(QDialog&)>& runModal);
 
 } // namespace sheetcommands

@@ -400,6 +400,7 @@ public:
     bool& RunningRecallFlag() override { return RunningRecall; }
     bool HasSubTasks(int position) const override;
     bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
+    bool RowHeightsSetByHand() const override { return SetRowManual; }
     double RoundPricePerUnit(double price, bool nudged) const override;
     int GetNbDecRoundedPriceInMinutes() const override;
     bool RecalculateMinutesWithPrices() override;
@@ -462,6 +463,7 @@ public:
     void WriteCoeffsOnLeavingEnviron();
     void SetCoeffsAreAutoSet();
     void FreezeCalculatedCoefficients() override;
+    void WriteVariableInBordereau() override;
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
     void ReadInformation(bool flag) override { ReadInformation(int(flag)); }

@@ -251,6 +251,11 @@ void Poste::FreezeCalculatedCoefficients()
         toolbars::UpdateMenusForCurrentView(0);
 }
 
+void Poste::WriteVariableInBordereau()
+{
+    bordereau::WriteVariableInBordereau(*this, [this](QDialog& dialog) { RunModal(dialog); });
+}
+
 void Poste::SetActivatedTimePV()
 {
     bordereau::SetActivatedTimePV(*this);

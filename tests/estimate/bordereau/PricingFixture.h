@@ -44,6 +44,7 @@ public:
     bool& RunningRecallFlag() override { return runningRecall; }
     bool HasSubTasks(int position) const override { return tree.hasChildren(position); }
     RowWriterSettings RowSettings() const override { return {}; }
+    bool RowHeightsSetByHand() const override { return false; }
     void ReadInformation(int) override {}
     void RealignRecordsets() override {}
     void RebindMinuteKeepingPosition() override {}

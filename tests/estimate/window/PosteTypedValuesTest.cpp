@@ -4,6 +4,10 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/Columns.h"
+#include "estimate/minute/Globals.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
@@ -291,6 +295,26 @@ TEST_F(PosteTypedValuesTest, LabelsUnitsAndDescriptionsReachTheRecordTheTreeAndT
     EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColB), QString(300, QLatin1Char('y')));
 }
 
+TEST_F(PosteTypedValuesTest, ADescriptionTypedOnTheBordereauFitsItsRowAndSizesTheBlankRowAbove)
+{
+    Poste& w = openPriced();
+    const int b = bordereauRow(TypedLeaf12Row);
+    const int fitted = sheetOf(2).rowHeightSetting(b);
+    w.Options.GlobalInterligne = 3;
+    const QString words = QStringLiteral("Cloison de doublage en plaques de plâtre sur ossature métallique, "
+                                         "isolant en laine minérale, bandes et enduit compris");
+    ASSERT_TRUE(type(2, b, ColB, words));
+    EXPECT_GT(sheetOf(2).rowHeightSetting(b), fitted);
+    EXPECT_EQ(sheetOf(2).rowHeightSetting(b - 1), 32);
+    // Heights set by hand: neither the row nor the blank row above changes.
+    w.SetRowManual = true;
+    w.Options.GlobalInterligne = 4;
+    const int kept = sheetOf(2).rowHeightSetting(b);
+    ASSERT_TRUE(type(2, b, ColB, QStringLiteral("Cloison")));
+    EXPECT_EQ(sheetOf(2).rowHeightSetting(b), kept);
+    EXPECT_EQ(sheetOf(2).rowHeight(b - 1), 32);
+}
+
 TEST_F(PosteTypedValuesTest, AnOwnerTypedOnAParentGoesToEveryLeafOfItsBranch)
 {
     openPriced();
@@ -359,6 +383,44 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
     EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
     EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedCoeff"));
     EXPECT_NEAR(sheetOf(1).number(TypedLeaf11Row, ColE), 100, 0.005);
+}
+
+TEST_F(PosteTypedValuesTest, ASwitchInTheMinuteViewLaysTheMinuteOutAgainWhereTheUserStood)
+{
+    minute::BuildMinuteFieldTable();
+    // The minute's columns are program-wide: the tests that follow start without them.
+    const struct ColumnsReset {
+        ~ColumnsReset() { minute::ResetGlobals(); }
+    } columnsReset;
+    Poste& w = openPriced();
+    showMinuteOf(w, 2);
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    sheet::Sheet& lines = w.MinuteBook().sheet(1);
+    int row = 1;
+    while (row <= lines.rowCount() && !(lines.text(row, minute::TaskKeyColumn) == TypedLeaf11 &&
+                                        lines.number(row, minute::LineNumberSheetColumn) == 1))
+        ++row;
+    ASSERT_LE(row, lines.rowCount());
+    const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
+    lines.setSelection(sheet::Range::rows(row, row));
+    lines.setActiveCell(row, description);
+    lines.setTopLeft(row, description);
+    // A text the record does not hold: only a new layout of the minute removes it.
+    const QString laidOut = lines.text(row, description);
+    lines.setText(row, description, QStringLiteral("pas dans la minute"));
+
+    w.EstimateBook().setCurrentSheet(1);
+    w.EstimateBook().sheet(1).setActiveCell(TypedLeaf11Row, ColE);
+    w.ModeSelected(0);
+    EXPECT_TRUE(field(TypedLeaf11, "WPRByTotal").toBool());
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, TypedLeaf11);
+    EXPECT_EQ(lines.text(row, description), laidOut);
+    EXPECT_EQ(lines.activeCell(), (sheet::CellRef{row, description}));
+    EXPECT_EQ(lines.selection().areas, std::vector<sheet::Range>{sheet::Range::rows(row, row)});
+    EXPECT_EQ(lines.topRow(), row);
+    EXPECT_EQ(lines.leftCol(), description);
+    EXPECT_EQ(lines.text(row, minute::TaskKeyColumn), TypedLeaf11);
 }
 
 TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryTask)

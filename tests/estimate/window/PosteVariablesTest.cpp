@@ -1,12 +1,14 @@
 // The estimate variables through the estimate window: the dialog of the
-// tool, the defined names of the three workbooks and a WRITE_ cell.
+// tool, the defined names of the three workbooks and WRITE_ cells.
 #include "PosteFixture.h"
 
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/GlobalEnvir.h"
+#include "estimate/sheet/PasteName.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QListWidget>
 #include <QPushButton>
 
 #include <functional>
@@ -21,6 +23,11 @@ class VariablesPoste : public Poste {
 public:
     void RunModal(QDialog& dialog) override
     {
+        if (auto* paste = dynamic_cast<sheetcommands::PasteName*>(&dialog)) {
+            ++PasteNameShown;
+            Bind(*paste);
+            return;
+        }
         auto* variables = qobject_cast<environment::GlobalEnvir*>(&dialog);
         if (!variables) {
             Poste::RunModal(dialog);
@@ -33,6 +40,8 @@ public:
     }
     std::function<void(sheet::Sheet&)> Fill;
     bool Accepted = false;
+    std::function<void(sheetcommands::PasteName&)> Bind;
+    int PasteNameShown = 0;
 };
 
 class PosteVariablesTest : public PosteFixture {
@@ -80,6 +89,64 @@ TEST_F(PosteVariablesTest, TheDialogStoresACheckedTableThatBecomesNamesOfTheWork
     EXPECT_EQ(value(0), QStringLiteral("8"));
     for (sheet::Workbook* book : {&w.EnvironWorkbook(), &w.EstimateBook(), &w.MinuteBook()})
         EXPECT_EQ(book->nameDefinition(prefix + QStringLiteral("Taux")), QStringLiteral("8"));
+}
+
+TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)
+{
+    auto& w = static_cast<VariablesPoste&>(open(SmallTree));
+    const QString prefix = environment::VariablePrefix();
+    const QString writeName = QStringLiteral("WRITE_") + prefix + QStringLiteral("Taux");
+    w.Fill = [](sheet::Sheet& s) {
+        s.setText(2, 1, QStringLiteral("Taux"));
+        s.setText(2, 2, QStringLiteral("3.5"));
+    };
+    w.ShowEstimateVariablesDialog();
+    ASSERT_TRUE(w.Accepted);
+    w.Bind = [&](sheetcommands::PasteName& dialog) {
+        const auto found = dialog.List1->findItems(writeName, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        dialog.List1->setCurrentItem(found.front());
+        dialog.Command1_Click();
+    };
+    EXPECT_FALSE(w.Offers(startup::WindowCommand::WriteVariable));
+    w.MenuStrip(QStringLiteral("B"));
+    ASSERT_TRUE(w.Offers(startup::WindowCommand::WriteVariable));
+    sheet::Sheet& bordereau = w.EstimateBook().current();
+
+    // Refused: a locked environment, two cells, a cell before the free area (column AA).
+    struct Refusal {
+        sheet::Range selection;
+        bool locked;
+        int message;
+    };
+    for (const Refusal& refusal : {Refusal{sheet::Range::cell(5, 28), true, 7495},
+                                   Refusal{{5, 28, 5, 29}, false, 1415}, Refusal{sheet::Range::cell(5, 26), false, 4371}}) {
+        w.Options.EnvironIsLocked = refusal.locked;
+        bordereau.setSelection(refusal.selection);
+        testsupport::Ui().expectBox(Text(refusal.message));
+        w.WriteVariableInBordereau();
+        EXPECT_EQ(w.PasteNameShown, 0) << refusal.message;
+    }
+
+    // AB5 bound: the WRITE_ name refers to it in both workbooks, and its value feeds the variable.
+    bordereau.setSelection(sheet::Range::cell(5, 28));
+    w.WriteVariableInBordereau();
+    ASSERT_EQ(w.PasteNameShown, 1);
+    const QString reference = QStringLiteral("'") + bordereau.name() + QStringLiteral("'!$AB$5");
+    for (const sheet::Workbook* book : {&w.EnvironWorkbook(), &w.EstimateBook()})
+        EXPECT_EQ(book->nameDefinition(writeName), reference);
+    EXPECT_TRUE(startup::G().DialogParam4.isEmpty());
+    EXPECT_TRUE(startup::G().DialogParam6.isEmpty());
+    bordereau.setNumber(5, 28, 4.25);
+    w.AssignGlobalVariablesFromEnvir();
+    EXPECT_EQ(value(0).toDouble(), 4.25);
+
+    // Outside view B the command only beeps.
+    w.MenuStrip(QStringLiteral("A"));
+    const int beeps = testsupport::Ui().beeps();
+    w.WriteVariableInBordereau();
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    EXPECT_EQ(w.PasteNameShown, 1);
 }
 
 } // namespace
