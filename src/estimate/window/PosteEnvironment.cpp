@@ -5,14 +5,13 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/Iterate.h"
 #include "estimate/calc/RecalcDrivers.h"
-#include "estimate/environment/EstimateVariables.h"
+#include "estimate/environment/Conversions.h"
 #include "estimate/environment/EnvironmentClipboard.h"
 #include "estimate/environment/EnvironmentImport.h"
 #include "estimate/environment/EnvironmentLoad.h"
+#include "estimate/environment/EnvironmentServices.h"
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/GlobalEnvir.h"
-#include "estimate/environment/Conversions.h"
-#include "estimate/environment/EnvironmentServices.h"
 #include "estimate/environment/KindLists.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/PriceModes.h"
@@ -222,15 +221,16 @@ void Poste::LoadEnvironment()
     environment::EnvironForm_Activate(*this, Environment);
     environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
     LoadENVVar();
+    SetCoeffsAreAutoSet();
     eLabel1_->hide();
     views_[1]->show();
 }
 
 void Poste::LoadENVVar()
 {
-    environment::PublishEstimateVariables({&EnvironWorkbook(), &EstimateBook()}, std::size_t(QuotationID),
-                                          {startup::GetEstimateFileName(QuotationID), Options.ThisEstimateIsASituation,
-                                           true});
+    environment::PublishEstimateVariables(
+        {&EnvironWorkbook(), &EstimateBook()}, std::size_t(QuotationID),
+        {startup::GetEstimateFileName(QuotationID), Options.ThisEstimateIsASituation, true});
     UpdateScenarioDefinedName();
 }
 
@@ -277,6 +277,7 @@ void Poste::LoadEnvironFromEstimate()
         return;
     environment::FillTheSheetBar(book, Options, *environTabs_);
     EnvironF1Book1_SelChange();
+    SetCoeffsAreAutoSet();
     toolbars::UpdateMenusForCurrentView(0);
     LoadENVVar();
 }
@@ -393,6 +394,7 @@ void Poste::ECboModeCheck()
         const QSignalBlocker quiet(tools);
         mode->setListIndex(Options.PVMode);
     }
+    SetCoeffsAreAutoSet();
     SetWindowBusy(false);
     EnvironUpdateRunning = false;
     toolbars::UpdateMenusForCurrentView(0);

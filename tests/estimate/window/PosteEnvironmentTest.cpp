@@ -308,6 +308,26 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     EXPECT_FALSE(w.SSPanel6()->isVisible());
 }
 
+// Choosing price mode 2 in the mode box looks at the coefficient cells at once: a flag left
+// from before does not survive the change.
+TEST_F(PosteEnvironmentTest, ChoosingThePerKindModeLooksAtTheCoefficientCells)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    ASSERT_NE(w.Options.PVMode, environment::CoefficientPerKind);
+    w.Options.CoeffsAreAutoSet = true;
+    toolbar::Tool& mode = tool("ID_Mode");
+    if (mode.items().isEmpty())
+        for (int text : {2433, 2429, 1613})
+            mode.addItem(startup::Text(text));
+    mode.setListIndex(environment::CoefficientPerKind);
+    w.ECboModeCheck();
+    ASSERT_EQ(w.Options.PVMode, environment::CoefficientPerKind);
+    ASSERT_FALSE(environment::CoefficientsAreAutoSet(w.EnvironWorkbook()));
+    EXPECT_FALSE(w.Options.CoeffsAreAutoSet);
+    EXPECT_FALSE(tool("ID_FreezeCalculatedCoefficients").enabled());
+}
+
 TEST_F(PosteEnvironmentTest, AFormulaTakingAKindCoefficientFromAnotherSheetIsFoundAfterTheRecalculation)
 {
     Poste& w = open(test::SmallTree);
