@@ -129,6 +129,13 @@ protected:
     {
         w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), position));
     }
+    // Task 1.1 in view M with its lines open to typing (no configuration marks).
+    void showTypableTask11(Poste& w)
+    {
+        w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = '' WHERE TaskIndex = ?"), {Task11});
+        selectTask(w, 2);
+        w.MenuStrip(QStringLiteral("M"));
+    }
     sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteBook().sheet(1); }
     // The sheet row of a task's line; 0 when not shown.
     int rowOf(Poste& w, const QString& task, int line)
@@ -1030,9 +1037,7 @@ TEST_F(PosteMinuteTest, TypedMinuteTotalsSurviveSaveAndReopen)
     const QString path = MakeMinuteEstimate();
     Poste& w = open(path);
     // Lines 1 and 2 open to typing.
-    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = '' WHERE TaskIndex = ?"), {Task11});
-    selectTask(w, 2);
-    w.MenuStrip(QStringLiteral("M"));
+    showTypableTask11(w);
     for (const auto& [line, slot, typed] :
          {std::tuple{1, minute::SlotQuantity, "12"}, std::tuple{2, minute::SlotPricePerUnit, "3,5"},
           std::tuple{3, minute::SlotTimePerUnit, "1.5"}})
@@ -1151,13 +1156,11 @@ TEST_F(PosteMinuteTest, PageDownAtTheEndOfATaskGoesOnIntoTheNextTask)
     EXPECT_EQ(s.text(s.activeCell().row, 2), Task11);
 }
 
-// Delete clears the cell of a line as if typed empty; on a header row it changes nothing.
+// Delete clears the cell of a line as if typed empty; on a row that is no line it changes nothing.
 TEST_F(PosteMinuteTest, DeleteClearsALineCellAndNotAHeader)
 {
     Poste& w = openMinutes();
-    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = '' WHERE TaskIndex = ?"), {Task11});
-    selectTask(w, 2);
-    w.MenuStrip(QStringLiteral("M"));
+    showTypableTask11(w);
     sheet::Sheet& s = minuteSheet(w);
     const int row = rowOf(w, Task11, 1);
     s.setActiveCell(row, column(w, minute::SlotQuantity));
@@ -1169,13 +1172,14 @@ TEST_F(PosteMinuteTest, DeleteClearsALineCellAndNotAHeader)
     EXPECT_EQ(line(1).Value().toDouble(), 0);
     EXPECT_EQ(s.number(row, column(w, minute::SlotQuantity)), 0);
 
-    const int header = rowOf(w, Task11, 0);
-    if (header > 0) {
-        const QString before = s.text(header, column(w, minute::SlotDescription));
-        s.setActiveCell(header, column(w, minute::SlotDescription));
-        QTest::keyClick(w.F1Book1(2), Qt::Key_Delete);
-        EXPECT_EQ(s.text(header, column(w, minute::SlotDescription)), before);
-    }
+    // The row above the first line is no line: Delete says so and changes nothing.
+    const int above = rowOf(w, Task11, 1) - 1;
+    s.setActiveCell(above, column(w, minute::SlotDescription));
+    const QString before = s.text(above, column(w, minute::SlotDescription));
+    testsupport::Ui().expectBox(Text(1424) + QStringLiteral("\r\r") + Text(5317));
+    QTest::keyClick(w.F1Book1(2), Qt::Key_Delete);
+    EXPECT_EQ(s.text(above, column(w, minute::SlotDescription)), before);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 // A letter typed in the supply-kind column opens its list on the line's kind; arrows
@@ -1183,9 +1187,7 @@ TEST_F(PosteMinuteTest, DeleteClearsALineCellAndNotAHeader)
 TEST_F(PosteMinuteTest, ALetterInTheKindColumnOpensItsPickerPreselected)
 {
     Poste& w = openMinutes();
-    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeField = '' WHERE TaskIndex = ?"), {Task11});
-    selectTask(w, 2);
-    w.MenuStrip(QStringLiteral("M"));
+    showTypableTask11(w);
     sheet::Sheet& s = minuteSheet(w);
     const int row = rowOf(w, Task11, 1);
     s.setActiveCell(row, column(w, minute::SlotSupplyKind));
