@@ -204,6 +204,8 @@ void Poste::MMnuEditItem_Click(qint16 index)
         AssignSelLines();
         FindTextInMinutesItem();
     } else if (SetTheMinuteRecordset(false)) {
+        // Only a count taken by this command's own selection re-extends it afterwards.
+        Minute.VisibleSelectedRows = 0;
         try {
             switch (index) {
             case EditCut:
