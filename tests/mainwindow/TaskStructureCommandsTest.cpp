@@ -371,7 +371,7 @@ TEST_F(TaskStructureCommands, TheBranchChooserSetsTheNomenclatureFilterAndItsLis
         auto& chooser = dynamic_cast<tasks::SelectTree&>(dialog);
         EXPECT_FALSE(chooser.Command1->isEnabled()) << "the tree is built once the dialog shows";
         EXPECT_FALSE(chooser.close()) << "the close box waits for the tree";
-        QTRY_VERIFY(chooser.Command1->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chooser.Command1->isEnabled(); }));
         for (QTreeWidgetItemIterator it(chooser.TreeView1); *it; ++it)
             shown << (*it)->text(0);
         chooser.TreeView1->setCurrentItem(tasks::FindTreeItem(*chooser.TreeView1, chosenPosition));

@@ -323,7 +323,7 @@ TEST_F(PosteMinuteGroupsTest, ATypedGroupLevelIsCheckedAndTheBracketsDrawnAgain)
     EXPECT_DOUBLE_EQ(s.number(rowOf(w, 2), level), 2);
     EXPECT_TRUE(w.Minute.MinuteInErrorCalc);
     EXPECT_TRUE(w.TimerGroupStructure.isActive());
-    QTRY_VERIFY(!w.TimerGroupStructure.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TimerGroupStructure.isActive(); }));
     EXPECT_GT(s.objects().size(), bracketsBefore);
 }
 

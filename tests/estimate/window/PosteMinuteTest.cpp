@@ -242,7 +242,8 @@ TEST_F(PosteMinuteTest, ClickingALineOfTheNextTaskOpensIt)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(w.MinuteBook().sheet(1).activeCell().row, row);
     EXPECT_TRUE(w.MTimer2()->isActive());
-    QTRY_VERIFY(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text() == Task12);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text() == Task12; }));
     EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
     EXPECT_EQ(tasks::NodePosition(w.Catalog()->currentItem()->data(0, Qt::UserRole).toString()), 3);
     EXPECT_TRUE(w.SetTheMinuteRecordset(false));
@@ -415,7 +416,7 @@ TEST_F(PosteMinuteTest, ActivationShowsTheTaskFiguresAndKeepsItsRecordState)
     view.setEnabled(true);
     w.MinuteBook().sheet(1).setTopLeft(row, 4);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(row, 5, row, 5).center());
-    QTRY_VERIFY(w.Minute.OpenTask.SharedRelativeBoxPosition == 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Minute.OpenTask.SharedRelativeBoxPosition == 3; }));
     EXPECT_EQ(panel.task(P::QuantityTask)->text(), QStringLiteral("3.00"));
     EXPECT_EQ(panel.task(P::InternalQuantityTask)->text(), QString()); // Null
     EXPECT_EQ(panel.task(P::PriceModeTask)->text(), Text(6603));
@@ -1104,7 +1105,7 @@ TEST_F(PosteMinuteTest, ArrowsCrossIntoTheNextTaskAndF4GoesBack)
     EXPECT_EQ(s.activeCell().row, rowOf(w, Task12, 1));
     EXPECT_EQ(s.activeCell().col, quantity);
     EXPECT_TRUE(view->isEnabled());
-    QTRY_COMPARE(w.Minute.TaskCurrentlyOpen, Task12);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Minute.TaskCurrentlyOpen == Task12; }));
     // Up from the first row: back below the previous task's last line.
     s.setActiveCell(1, quantity);
     QTest::keyClick(view, Qt::Key_Up);
@@ -1254,7 +1255,7 @@ TEST_F(PosteMinuteTest, TheToolStateTimerFollowsTheCurrentLinesFlags)
     w.MenuStrip(QStringLiteral("M"));
     sheet::Sheet& s = minuteSheet(w);
     const int description = column(w, minute::SlotDescription);
-    auto settle = [&] { QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1.isActive(), 3000); };
+    auto settle = [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer1.isActive(); }, 3000)); };
     // A selection made by the user: the view raises its selection change.
     auto select = [&](int row) {
         s.setSelection(sheet::Range::cell(row, description));

@@ -130,7 +130,7 @@ TEST_F(PostePricingTest, ATypedQuantityRepricesAQuarterOfASecondLater)
     EXPECT_TRUE(w.Timer15.isActive());
     EXPECT_EQ(w.Timer15.interval(), 250);
     EXPECT_NEAR(shown(2, ColI), 375, 0.005); // not yet
-    QTRY_VERIFY(!w.Timer15.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer15.isActive(); }));
     EXPECT_NEAR(shown(2, ColI), 500, 0.005);
     EXPECT_NEAR(shown(0, ColI), 662.5, 0.005);
     EXPECT_DOUBLE_EQ(taskSheet().number(2 + 3, ColD), 4);
@@ -156,7 +156,7 @@ TEST_F(PostePricingTest, TheTimerOfATreeOfTwoNodesMarksThePricesWrong)
                      {Leaf11.left(4) + QString(12, QLatin1Char('0')), 1, QStringLiteral("1"), 1, 10}});
     startup::SetGlobalPVIsWrong(w, false);
     w.Timer15.start();
-    QTRY_VERIFY(!w.Timer15.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer15.isActive(); }));
     EXPECT_TRUE(w.GlobalPVIsWrong);
 }
 
@@ -171,25 +171,25 @@ TEST_F(PostePricingTest, DetailsBoxShowsTheUnforcedCostOfAForcedPrice)
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Up);
     EXPECT_TRUE(w.Timer3.isActive());
-    QTRY_VERIFY(w.Text2()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Text2()->isVisible(); }));
     EXPECT_TRUE(w.Text2()->text().startsWith(startup::Text(5513)));
     const QString separator =
         startup::G().DecimalSeparator.isEmpty() ? QStringLiteral(".") : startup::G().DecimalSeparator;
     EXPECT_TRUE(w.Text2()->text().endsWith(QStringLiteral("100") + separator + QStringLiteral("00")))
         << qPrintable(w.Text2()->text());
     EXPECT_TRUE(w.Timer4.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Text2()->isVisible(), 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Text2()->isVisible(); }, 3000));
     // A task that is not forced shows no box.
     view->setRow(3 + 3);
     w.Timer3.start();
-    QTRY_VERIFY(!w.Timer3.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer3.isActive(); }));
     EXPECT_FALSE(w.Text2()->isVisible());
     // With the selling prices wrong, the coefficient shows #N/A.
     startup::SetGlobalPVIsWrong(w, true);
     view->setRow(2 + 3);
     view->setCol(ColG);
     w.Timer3.start();
-    QTRY_VERIFY(w.Text2()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Text2()->isVisible(); }));
     EXPECT_TRUE(w.Text2()->text().endsWith(QStringLiteral("#N/A")));
 }
 
@@ -222,7 +222,7 @@ TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
     EXPECT_FALSE(w.MovingFromTotal);
     // Held for half a second, the drag cursor comes until the release.
     mouse(true, 2 + 3, ColE);
-    QTRY_VERIFY(w.MovingFromTotal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MovingFromTotal; }));
     EXPECT_EQ(w.F1Book1(0)->MousePointer(), sheet::SheetView::CustomPointer);
     mouse(false, 2 + 3, ColF);
     EXPECT_FALSE(w.MovingFromTotal);
@@ -235,7 +235,7 @@ TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
     };
     EXPECT_TRUE(byTotal());
     mouse(true, 2 + 3, ColF);
-    QTRY_VERIFY(w.MovingFromTotal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MovingFromTotal; }));
     mouse(false, 2 + 3, ColE);
     EXPECT_FALSE(byTotal());
     // A quick click on the total changes nothing.

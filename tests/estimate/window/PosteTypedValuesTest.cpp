@@ -98,7 +98,10 @@ protected:
                 return (*it)->text(0);
         return {};
     }
-    void waitForRepricing() { QTRY_VERIFY(!window_->Timer15.isActive()); }
+    void waitForRepricing()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Timer15.isActive(); }));
+    }
 };
 
 TEST_F(PosteTypedValuesTest, APriceTypedOnEitherSheetForcesTheLeafAndTheTotalsFollow)
@@ -295,6 +298,38 @@ TEST_F(PosteTypedValuesTest, LabelsUnitsAndDescriptionsReachTheRecordTheTreeAndT
     EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColB), QString(300, QLatin1Char('y')));
 }
 
+TEST_F(PosteTypedValuesTest, ARenamedParentGetsItsSubTotalCaptionOnceTheLabelIsStored)
+{
+    struct ChineseCaptions {
+        ChineseCaptions() { startup::G().ChineseLanguage = true; }
+        ~ChineseCaptions() { startup::G().ChineseLanguage = false; }
+    } chinese;
+    openPriced();
+    const int b1 = bordereauRow(TypedChapter1Row);
+    // Labels are short in this language; the caption follows once the label is stored.
+    ASSERT_TRUE(type(1, TypedChapter1Row, ColA, QStringLiteral("Murs")));
+    EXPECT_EQ(field(TypedChapter1, "WPRLabel").toString().trimmed(), QStringLiteral("Murs"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheetOf(2).text(b1, ColB) == Text(6130) + QStringLiteral(" Murs"); }))
+        << sheetOf(2).text(b1, ColB).toStdString();
+}
+
+TEST_F(PosteTypedValuesTest, ATypedQuantityEndsTheScenarioShownAndItsDefinedName)
+{
+    Poste& w = openPriced();
+    const QString name = Text(8086);
+    for (const int sheetNumber : {1, 2}) {
+        w.Options.TheActiveScenario = QStringLiteral("Variante B");
+        w.EnvironWorkbook().defineName(name, QStringLiteral("\"Variante B\""));
+        sheetOf(1).setText(1, ColD, QStringLiteral("Variante B"));
+        const int row = sheetNumber == 1 ? TypedLeaf12Row : bordereauRow(TypedLeaf12Row);
+        ASSERT_TRUE(type(sheetNumber, row, ColD, QStringLiteral("2")));
+        EXPECT_TRUE(w.Options.TheActiveScenario.isEmpty()) << sheetNumber;
+        EXPECT_EQ(w.EnvironWorkbook().nameDefinition(name), QStringLiteral("\"\"")) << sheetNumber;
+        EXPECT_EQ(sheetOf(1).text(1, ColD), Text(5558)) << sheetNumber;
+        EXPECT_DOUBLE_EQ(field(TypedLeaf12, "WPRQuantity").toDouble(), 2) << sheetNumber;
+    }
+}
+
 TEST_F(PosteTypedValuesTest, ADescriptionTypedOnTheBordereauFitsItsRowAndSizesTheBlankRowAbove)
 {
     Poste& w = openPriced();
@@ -366,7 +401,7 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
                                          QPoint(ui::TwipsToPixelsX(x + width / 2), ui::TwipsToPixelsY(y + height / 2)));
     };
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(TypedLeaf11Row, ColF));
-    QTRY_VERIFY(w.MovingFromTotal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MovingFromTotal; }));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(TypedLeaf11Row, ColE));
     EXPECT_FALSE(field(TypedLeaf11, "WPRByTotal").toBool());
     EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 12);
