@@ -44,9 +44,16 @@ public:
     // Makes the sheet's current row the current record; false when it stands for none.
     virtual bool PositionCurrentRow() = 0;
 
+    // Whether the user may write into the base now (the right and the write
+    // check), asked without a message.
+    virtual bool MayWriteBase() = 0;
+
     virtual void EnableDisable(bool enable) = 0;
     virtual void DeselectAllBmks() = 0;
     virtual void GiveFocusToSSSheet() = 0;
+    // The sheet's current column back on the sort key's column.
+    virtual void ShowSortKeyColumn() = 0;
+    virtual void CloseArticleWindow() = 0;
 };
 
 } // namespace transfer
