@@ -9,12 +9,16 @@
 
 namespace transfer {
 
-class ArticleWindowBase {
+// What the opening of database windows reads of any of them: the base shown.
+class DatabaseWindowBase {
 public:
-    virtual ~ArticleWindowBase() = default;
-
-    // The base: its path, directory number and kind.
+    virtual ~DatabaseWindowBase() = default;
     virtual QString BasePath() const = 0;
+};
+
+class ArticleWindowBase : public DatabaseWindowBase {
+public:
+    // The base: its directory number and kind.
     virtual int BaseDirectory() const = 0;
     virtual bool IsPriceBook() const = 0;
     virtual bool IsForcedPrice() const = 0;
