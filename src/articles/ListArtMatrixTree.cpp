@@ -17,6 +17,7 @@ using startup::Text;
 namespace {
 
 constexpr int TreeWidthTwips = 2800;
+constexpr int UserFieldTreeCode = 3; // the codes of a discount-family tree are user-field values
 
 // The filter field and the sort key a click on a code of `treeField` uses
 // (the sort key -1: the key in force stays).
@@ -122,7 +123,7 @@ void ListArtMatrix::TreeView1_NodeClick(QTreeWidgetItem* node)
         const QString code = TreeNodeCode(text, first);
         return discounts ? startup::ProperCase(base_.codeFab) + code : code;
     };
-    const TreeClickKeys keys = discounts ? TreeClickKeysOf(KeyUserField) : TreeClickKeysOf(TheTreeField);
+    const TreeClickKeys keys = discounts ? TreeClickKeysOf(UserFieldTreeCode) : TreeClickKeysOf(TheTreeField);
     if (rightClick) {
         PatternField = keys.patternField;
         ThePattern = (text.contains(QLatin1Char('[')) ? codeOf(true) : QString()) + QLatin1Char('*');

@@ -181,7 +181,6 @@ std::optional<WorkbookValues> EvaluateArticleWorkbook(const dao::Recordset& arti
                 const sheet::Sheet& first = workbook.sheet(1);
                 if (!IsPriceWorkbook(first))
                     return;
-                workbook.setAutoRecalc(false);
                 FillBufferNamesFromArticle(workbook, article);
                 workbook.recalcAll();
                 const std::optional<double> price = WorkbookCellNumber(first, 2, 1);

@@ -273,6 +273,9 @@ TEST_F(ArticleTransfer, TheFamiliesTreeOfABaseShowsItsCodesAndFiltersOrMovesOnAC
     EXPECT_FALSE(tree.isVisible());
     ASSERT_TRUE(tools.clickTool("ID_Tree"));
     EXPECT_TRUE(tree.isVisible());
+    tree.expandAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QStringLiteral("/tmp/article-window-tree.png")));
 
     // Right click on 0101: only its articles and those of 010101.
     QTreeWidgetItem* rigides = tree.topLevelItem(0)->child(0);
@@ -335,7 +338,14 @@ TEST_F(ArticleTransfer, ADiscountCodedSupplierBaseShowsItsMakersDiscountFamilies
     ASSERT_EQ(tree.topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "[A11] Prises Murales"); // the second label first
     EXPECT_EQ(tree.topLevelItem(1)->text(0), "[B2] Eclairage");
-    EXPECT_TRUE(w->SSActiveToolBars1->tool("ID_Tree")->enabled());
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Tree"));
+    // A right click filters the user field on the maker's code and the family.
+    QTreeWidgetItem* prises = tree.topLevelItem(0)->child(0);
+    tree.expandAll();
+    QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, tree.visualItemRect(prises).center());
+    EXPECT_EQ(w->ThePattern, "AbcA11*");
+    EXPECT_EQ(w->PatternField, articles::KeyUserField);
+    EXPECT_EQ(w->F1BookART->sheet().text(1, 3), "P1");
 
     ListArtMatrix* plain = Open(MakeArticleBase(3, QStringLiteral("Simple.trb"), NumberedArticles(3)));
     ASSERT_TRUE(plain);
