@@ -118,12 +118,12 @@ void FillBufferNamesFromArticle(sheet::Workbook& workbook, const dao::Recordset&
     }
 
     const startup::Globals& g = startup::G();
-    if (const startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow()) {
-        const QString file = startup::GetEstimateFileName(estimate->QuotationID);
+    if (startup::ActiveEstimateWindow()) {
+        const QString file = startup::GetEstimateFileName(g.CurrentQuotationID);
         DefineWorkbookName(workbook, Text(2427), QuotedConstant(startup::GetFileNamePart(file)));
         DefineWorkbookName(workbook, Text(2426), QuotedConstant(startup::GetFolderPart(file)));
-        const auto slot = std::size_t(estimate->QuotationID);
-        if (slot < g.Estimates.EstimateVariableNames.size()) {
+        const auto slot = std::size_t(g.CurrentQuotationID);
+        if (g.CurrentQuotationID >= 0 && slot < g.Estimates.EstimateVariableNames.size()) {
             const QString& separator = g.DecimalSeparator;
             for (std::size_t v = 0; v < g.Estimates.EstimateVariableNames[slot].size(); ++v) {
                 const QString name = g.Estimates.EstimateVariableNames[slot][v].trimmed();

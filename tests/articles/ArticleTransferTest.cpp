@@ -18,6 +18,7 @@
 #include "platform/zip/Zip.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
+#include "transfer/ArticleWorkbook.h"
 #include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
 
@@ -229,6 +230,42 @@ TEST_F(ArticleTransfer, APriceWorkbookGivesTheTransferredValues)
         EXPECT_DOUBLE_EQ(sent[0].discount, discount) << reference;
         EXPECT_DOUBLE_EQ(sent[0].quantity, 1) << reference;
     }
+}
+
+// The names of a price workbook: the reserved ones reset, the print names of
+// those prefixes removed, the estimate's variables with a point, the
+// article's fields; other names keep their own definitions.
+TEST_F(ArticleTransfer, AWorkbooksNamesTakeTheArticlesAndTheEstimatesValues)
+{
+    EstimateStandIn estimate(QStringLiteral("M"));
+    startup::Globals& g = startup::G();
+    g.Estimates.EstimateFileNames[0] = testsupport::Home() + QStringLiteral("Devis/Maison.DVZ");
+    g.Estimates.EstimateVariableNames[0][3] = QStringLiteral("Taux");
+    g.Estimates.EstimateVariableValues[0][3] = QStringLiteral("1,5");
+    const QString path =
+        MakeArticleBase(3, QStringLiteral("Noms.trb"), {{"Coffret \"étanche\"", "K1", "F1", "", "SUP", 40, 5}});
+    EditArticle(path, QStringLiteral("K1"), [](dao::Recordset& r) { r(QStringLiteral("WorkTime")).setValue(1.5); });
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    dao::Recordset article = base.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
+    article.MoveFirst();
+
+    sheet::Workbook book;
+    book.defineName(Text(1032) + QStringLiteral("Inconnu"), QStringLiteral("5"));
+    book.defineName(Text(2425) + QStringLiteral("PrintArea"), QStringLiteral("Sheet1!$A$1:$B$2"));
+    book.defineName(QStringLiteral("Autre"), QStringLiteral("7"));
+    book.defineName(QStringLiteral("Taux"), QStringLiteral("2"));
+    transfer::FillBufferNamesFromArticle(book, article);
+    for (const auto& [name, definition] :
+         {std::pair{Text(1032) + QStringLiteral("Inconnu"), QStringLiteral("\"N/A\"")},
+          std::pair{Text(2425) + QStringLiteral("PrintArea"), QString()},
+          std::pair{QStringLiteral("Autre"), QStringLiteral("7")},
+          std::pair{QStringLiteral("Taux"), QStringLiteral("1.5")},
+          std::pair{Text(1034), QStringLiteral("\"Coffret \"\"étanche\"\"\"")},
+          std::pair{Text(1039), QStringLiteral("\"K1\"")}, std::pair{Text(1041), QStringLiteral("1.5000")},
+          std::pair{Text(1038), QStringLiteral("40.0000")}, std::pair{Text(2427), QStringLiteral("\"Maison.DVZ\"")}})
+        EXPECT_EQ(book.nameDefinition(name), definition) << name.toStdString();
+    article.Close();
+    base.Close();
 }
 
 // The codes of TreeTable under the nearest code that begins them, the tool
