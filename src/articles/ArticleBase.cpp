@@ -193,6 +193,32 @@ void ReadExtendedColumns(ArticleBase& base, bool mayWrite)
     dao::ErrorNumberOf([&] { fields.Close(); });
 }
 
+bool HasArticleBaseTable(const dao::Database& database, const QString& table)
+{
+    return dao::ErrorNumberOf([&] { database.TableDefs()[table]; }) == 0;
+}
+
+// A virtual base with a VirtualMatch table asks no question; an ordinary base
+// with a MatchReference table goes by reference, a configuration one when its
+// first record says so.
+void ReadMarkerTables(ArticleBase& base)
+{
+    if (base.kind.virtualBase) {
+        base.noQuestion = HasArticleBaseTable(base.database, QStringLiteral("VirtualMatch"));
+        return;
+    }
+    if (base.kind.priceBook || base.namedAsSupplierBase)
+        return;
+    base.articlesByReference = HasArticleBaseTable(base.database, QStringLiteral("MatchReference"));
+    if (base.articlesByReference)
+        dao::ErrorNumberOf([&] {
+            dao::Recordset match = base.database.OpenRecordset(QStringLiteral("MatchReference"), dao::dbOpenTable);
+            match.MoveFirst();
+            base.matchReferenceIsConfig = match.Fields(0).Value().toString() == QLatin1String("CONFIG");
+            match.Close();
+        });
+}
+
 } // namespace
 
 BaseKind ClassifyArticleBase(const QString& fileName, int fieldCount)
@@ -245,6 +271,9 @@ void ArticleBase::close()
         dao::ErrorNumberOf([&] { discountDatabase.Close(); });
         discountBaseOpen = false;
     }
+    if (thisBaseHandlesATree)
+        dao::ErrorNumberOf([&] { treeRecordset.Close(); });
+    thisBaseHandlesATree = false;
     dao::ErrorNumberOf([&] { articles.Close(); });
     dao::ErrorNumberOf([&] { database.Close(); });
     articles = dao::Recordset();
@@ -268,9 +297,12 @@ bool OpenArticleBase(const QString& path, int directory, ArticleBase& base)
     base.accessRight = database::GetDatabaseAccessRight(startup::GetFolderPart(base.path),
                                                         base.kind.virtualBase ? QStringLiteral("VIRTUAL")
                                                                               : QStringLiteral("ARTICLES"));
-    if (!base.kind.virtualBase && !base.kind.priceBook && !base.namedAsSupplierBase)
-        base.articlesByReference =
-            dao::ErrorNumberOf([&] { base.database.TableDefs()[QStringLiteral("MatchReference")]; }) == 0;
+    base.thisBaseHandlesATree = dao::ErrorNumberOf([&] {
+                                    base.treeRecordset =
+                                        base.database.OpenRecordset(QStringLiteral("TreeTable"), dao::dbOpenTable);
+                                    base.treeRecordset.setIndex(QStringLiteral("TreeIndex"));
+                                }) == 0;
+    ReadMarkerTables(base);
     if (base.kind.extended)
         ReadExtendedColumns(base, base.accessRight != QLatin1String("RO") && base.database.Updatable());
     return true;

@@ -58,6 +58,10 @@ struct ArticleBase {
     dao::Recordset discountRecordset;       // remises, index MainIndex
     dao::Recordset contextRebatesRecordset; // ContextualRebates, when present
     bool articlesByReference = false;       // the base has a MatchReference table: articles go by reference
+    bool matchReferenceIsConfig = false;    // ... whose first record says "CONFIG"
+    bool noQuestion = false;                // a virtual base with a VirtualMatch table
+    bool thisBaseHandlesATree = false;      // TreeTable opened with its index TreeIndex
+    dao::Recordset treeRecordset;
     QString accessRight = QStringLiteral("RW");
     ExtendedColumns extended; // of an extended base
 

@@ -30,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace articles {
@@ -59,12 +60,19 @@ const ArticleTool ArticleTools[] = {
     {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},      {"ID_Lang", 7798, toolbar::ToolKind::ComboBox},
 };
 // The tools whose commands the window carries out; the others stay disabled.
-const QStringList RoutedArticleTools = {
-    QStringLiteral("ID_Reduced"),         QStringLiteral("ID_Large"),    QStringLiteral("ID_EditMode"),
-    QStringLiteral("ID_InsertSelection"), QStringLiteral("ID_Quitter"),  QStringLiteral("ID_InsertOneOnly"),
-    QStringLiteral("ID_CancelSelection"), QStringLiteral("ID_Reduce"),   QStringLiteral("ID_Ehance"),
-    QStringLiteral("ID_Disconnected"),    QStringLiteral("ID_LockBase"), QStringLiteral("ID_Base"),
-};
+const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
+                                        QStringLiteral("ID_Large"),
+                                        QStringLiteral("ID_EditMode"),
+                                        QStringLiteral("ID_InsertSelection"),
+                                        QStringLiteral("ID_Quitter"),
+                                        QStringLiteral("ID_InsertOneOnly"),
+                                        QStringLiteral("ID_CancelSelection"),
+                                        QStringLiteral("ID_Reduce"),
+                                        QStringLiteral("ID_Ehance"),
+                                        QStringLiteral("ID_Disconnected"),
+                                        QStringLiteral("ID_LockBase"),
+                                        QStringLiteral("ID_Base"),
+                                        QStringLiteral("ID_Tree")};
 
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
@@ -126,6 +134,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     BuildDetailsPanel();
     Frame1->setParent(central);
     BuildChoiceControls(central);
+    BuildFamiliesTreeView(central);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Text1, 3);
@@ -139,6 +148,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     checks->addStretch(1);
     auto* sheetRow = new QHBoxLayout;
     sheetRow->setSpacing(0);
+    sheetRow->addWidget(TreeView1);
     sheetRow->addWidget(F1BookART, 1);
     sheetRow->addWidget(VScroll1);
     auto* layout = new QVBoxLayout(central);
@@ -426,6 +436,7 @@ void ListArtMatrix::EmulateLoad()
         WindowCaptionText += QLatin1Char(' ') + Text(498);
     else if (base_.accessRight == QLatin1String("RWEP"))
         WindowCaptionText += QLatin1Char(' ') + Text(509);
+    ShowFamiliesTree();
     SetToolState(QStringLiteral("ID_LockBase"), articles::IsBaseLocked(base_.database) ? 1 : 0);
     ApplyBaseKindToChoices();
     ShowKindPicture();
@@ -602,6 +613,11 @@ void ListArtMatrix::MoveCurrentRow(int row)
         F1BookART->sheet().setTopLeft(F1BookART->TopRow(), QuantityColumn);
 }
 
+void ListArtMatrix::ShowSortKeyColumn()
+{
+    F1BookART->setCol(ActiveIndexArticles + FirstKeyColumn);
+}
+
 void ListArtMatrix::RefreshTheScreen(bool forAdding)
 {
     if (list_.isQuery())
@@ -763,6 +779,11 @@ void ListArtMatrix::SetSize()
     }
     sheet.setColCount(lastColumn);
     Frame1->setVisible(SharedModeEdit != ReducedMode);
+    // The families tree beside the sheet: browse mode, a base with a tree, the tool down.
+    toolbar::Tool* tree = SSActiveToolBars1->tool(QStringLiteral("ID_Tree"));
+    tree->setEnabled(SharedModeEdit == BrowseMode && HasFamiliesTree());
+    const bool treeShown = tree->enabled() && tree->state() == 1;
+    TreeView1->setVisible(treeShown);
     Combo1->setVisible(SharedModeEdit != ReducedMode);
     Command2->setVisible(SharedModeEdit != ReducedMode);
     if (!shrunk_) {
@@ -775,7 +796,7 @@ void ListArtMatrix::SetSize()
         case ReducedMode:
             resize(ui::TwipsToPixelsX(sheet.colWidthSetting(keyColumn) + 535), ui::TwipsToPixelsY(5750));
             break;
-        default: resize(ui::TwipsToPixelsX(11015), ui::TwipsToPixelsY(7180)); break;
+        default: resize(ui::TwipsToPixelsX(treeShown ? 15015 : 11015), ui::TwipsToPixelsY(7180)); break;
         }
     }
     SetToolState(QStringLiteral("ID_Reduced"), SharedModeEdit == ReducedMode ? 1 : 0);

@@ -22,7 +22,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QMouseEvent;
 class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace sheet {
 class SheetView;
@@ -82,7 +85,8 @@ public:
         Image1{};             // kind of base: ordinary, supplier linked to the discounts, supplier, virtual, price book
     QLabel* Label3 = nullptr; // "EXT" for an extended base
     QLabel* Label5 = nullptr;
-    QTimer* Timer10 = nullptr; // idle
+    QTreeWidget* TreeView1 = nullptr; // families tree
+    QTimer* Timer10 = nullptr;        // idle
     QTimer* Timer4 = nullptr;  // deferred focus
     QTimer* Timer6 = nullptr;  // details after a scroll
     QTimer* Timer8 = nullptr;  // insert tools
@@ -106,6 +110,8 @@ public:
     int IdleTicksToAct = 2;
     int QuantityEntryRow = 0;
     bool AvoidRecursivity = false;
+    int TheTreeField = 2; // the article field of the tree's codes (FamiliesTree::treeField)
+    bool TreeRightClick = false;
 
     ArticleBase& Base() { return base_; }
     ArticleList& List() { return list_; }
@@ -114,7 +120,7 @@ public:
     // Life cycle.
     void Form_Load();
     void EmulateLoad();
-    void CloseArticleWindow();
+    void CloseArticleWindow() override;
     bool IsShrunk() const;
 
     // The recordset and the view.
@@ -155,6 +161,12 @@ public:
     // "ID_Base": another base in this window, chosen in the data-file chooser.
     void ChooseAnotherBase();
 
+    // The families tree.
+    void BuildFamiliesTree();
+    void TreeView1_NodeClick(QTreeWidgetItem* node);
+    // Notes the button; a right press applies the node under the pointer (true).
+    bool TreeView1_MouseDown(const QMouseEvent& event);
+
     // Idle shrinking and disconnection.
     void ReinitTimer10();
     void Timer10_Timer();
@@ -193,6 +205,8 @@ public:
     QByteArray SelectedBookmark(int index) const override { return selection_.entry(index).bookmark; }
     QString SelectedQuantity(int index) const override { return selection_.entry(index).quantity; }
     bool PositionCurrentRow() override { return PositionRecordset(); }
+    bool MayWriteBase() override { return CheckFullRights(true); }
+    void ShowSortKeyColumn() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -201,6 +215,10 @@ protected:
 private:
     void BuildToolbar();
     void BuildDetailsPanel();
+    void BuildFamiliesTreeView(QWidget* parent);
+    bool TreeFromDiscountFamilies() const;
+    bool HasFamiliesTree() const;
+    void ShowFamiliesTree();
     void SetColumnHeadings();
     void PaintRows();
     void ShowKeyInSearchBox();

@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -260,6 +262,8 @@ bool ListArtMatrix::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
+    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress)
+        return TreeView1_MouseDown(*static_cast<QMouseEvent*>(event));
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int code = ui::VirtualKeyCode(*key);

@@ -71,6 +71,9 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         else
             SetBaseLock(state == 1);
         GiveFocusToSSSheet();
+    } else if (id == QLatin1String("ID_Tree")) {
+        SetSize();
+        GiveFocusToSSSheet();
     } else if (id == QLatin1String("ID_Base")) {
         ChooseAnotherBase();
     } else if (id == QLatin1String("ID_Quitter")) {
@@ -96,7 +99,7 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
     }
     if (!insert)
         estimate->KeepLastLineBeforeReplacing();
-    transfer::TransferSelectedArticles(*this, insert ? transfer::InsertAfterLine : transfer::ReplaceLine, false);
+    transfer::TransferSelectedArticles(*this, insert ? transfer::InsertAfterLine : transfer::ReplaceLine, false, true);
 }
 
 bool ListArtMatrix::SendsDocuments() const

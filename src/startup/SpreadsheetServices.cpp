@@ -43,29 +43,6 @@ bool IsBufferControl(const sheet::SheetView& control)
     return control.objectName().trimmed().toUpper() == QLatin1String("F1BOOKBUFFER") || control.Index() == 1;
 }
 
-// Runs `work` on buffer workbook 1, cleared and given its character set before and after.
-void WithBufferWorkbook(const std::function<void(sheet::Workbook&)>& work)
-{
-    sheet::SheetView* view = Buffer();
-    std::unique_ptr<sheet::Workbook> scratch;
-    if (!view)
-        scratch = std::make_unique<sheet::Workbook>();
-    sheet::Workbook& workbook = view ? view->workbook() : *scratch;
-    const auto reset = [&] {
-        workbook.clear();
-        if (view)
-            SetSheetChineseCharset(*view);
-    };
-    reset();
-    try {
-        work(workbook);
-    } catch (...) {
-        reset();
-        throw;
-    }
-    reset();
-}
-
 // Deletes the file at `path` before a write; false when an existing file cannot go (read-only,
 // in use or not deletable).
 bool RemoveExisting(const QString& path)
@@ -113,6 +90,28 @@ void ShowIcon(sheet::SheetView& sheet, const QCursor& icon)
 void SetBufferWorkbook(sheet::SheetView* buffer)
 {
     Buffer() = buffer;
+}
+
+void WithBufferWorkbook(const std::function<void(sheet::Workbook&)>& work)
+{
+    sheet::SheetView* view = Buffer();
+    std::unique_ptr<sheet::Workbook> scratch;
+    if (!view)
+        scratch = std::make_unique<sheet::Workbook>();
+    sheet::Workbook& workbook = view ? view->workbook() : *scratch;
+    const auto reset = [&] {
+        workbook.clear();
+        if (view)
+            SetSheetChineseCharset(*view);
+    };
+    reset();
+    try {
+        work(workbook);
+    } catch (...) {
+        reset();
+        throw;
+    }
+    reset();
 }
 
 void SetNumLockIndicator(std::function<bool()> isOn)

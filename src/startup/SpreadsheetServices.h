@@ -28,6 +28,8 @@ struct SheetCursorIcons {
 // The main window's buffer workbook 1 (its hidden F1BookBuffer(1)); set by the main
 // window. While none is set, the services use a scratch workbook of their own.
 void SetBufferWorkbook(sheet::SheetView* buffer);
+// Runs `work` on buffer workbook 1, cleared (and given its character set) before and after.
+void WithBufferWorkbook(const std::function<void(sheet::Workbook&)>& work);
 // Whether the main window's Num Lock panel shows "on"; set by the main window. While
 // none is set, Num Lock counts as on (keypad digits only arrive with it on).
 void SetNumLockIndicator(std::function<bool()> isOn);

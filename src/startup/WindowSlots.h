@@ -221,6 +221,12 @@ public:
     // The estimate's default article base (option bit 32 of EnvirWord): its
     // database directory and file name; false when none is in force.
     virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }
+    // True while the window inserts articles into a task of the bill of
+    // quantities (view A or B), its minute closed.
+    virtual bool InsertingFromBOQ() const { return false; }
+    // The estimate's option that closes the article window after an insertion
+    // (bit 8 of EnvirWord).
+    virtual bool ClosesArticleWindowAfterInsert() const { return false; }
     // The highlighter tools: colour 1..6 or 0 (the eraser), and the marker icon.
     virtual void SetStabilo(qint16 /*color*/, qint16 /*icon*/) {}
     // The tick of the main window's StabiloTimer: the mark the user drew is laid.

@@ -3,18 +3,16 @@
 #include "database/FieldFiles.h"
 #include "discounts/DiscountLookup.h"
 #include "platform/ui/Ui.h"
-#include "platform/zip/Zip.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ArticleWindowBase.h"
+#include "transfer/ArticleWorkbook.h"
 #include "transfer/Globals.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 namespace transfer {
@@ -94,40 +92,6 @@ void ApplyDiscountOfBase(ArticleWindowBase& window, TransferArticle& article)
     });
 }
 
-// A file kept in a field of the current article, written to `name` in the
-// temporary folder for the minute: unzipped when it is an archive, else as it is.
-struct DumpedArticleFile {
-    QString name; // empty when it could not be written
-    bool unzipped = false;
-};
-
-DumpedArticleFile DumpArticleFile(const dao::Recordset& records, const QString& field, const QString& name,
-                                  int extractionMessage)
-{
-    const QString temp = startup::G().TempFolder;
-    const QString archive = temp + QStringLiteral("zipmytemp.ztr");
-    const QString target = temp + name;
-    startup::DeleteFileIfExists(archive, true);
-    QString error;
-    dao::ErrorNumberOf([&] { error = database::ExtractFieldToFile(records.Fields(field), archive); });
-    if (!error.isEmpty()) {
-        ui::MsgBox(Text(extractionMessage) + QStringLiteral("\r\r") + error, ui::vbCritical);
-        return {};
-    }
-    if (startup::DeleteFileIfExists(target, true)) {
-        ui::MsgBox(Text(3436) + QLatin1Char(' ') + target, ui::vbCritical, Text(2118));
-        return {};
-    }
-    if (zip::ExtractToFile(archive, target) == zip::UnzipOk && QFileInfo::exists(target))
-        return {name, true};
-    if (!QFile::rename(archive, target)) {
-        ui::MsgBox(Text(3265) + QLatin1Char(' ') + archive + QLatin1Char(' ') + Text(5911) + QLatin1Char(' ') + target,
-                   ui::vbCritical, Text(1472));
-        return {};
-    }
-    return {name, false};
-}
-
 // Lines 18 and 19 of the current article: its text document and its calculation
 // workbook written beside the transfer file, numbered by the transfer's `counter`.
 void DumpArticleFiles(const ArticleWindowBase& window, TransferArticle& article, int& counter)
@@ -154,6 +118,20 @@ void DumpArticleFiles(const ArticleWindowBase& window, TransferArticle& article,
     }
 }
 
+// The estimate window that asked for an insertion into a task (view A or B)
+// reads the first article's description and reference.
+void HandOverFirstArticle(const QString& description, const QString& reference)
+{
+    startup::Globals& g = startup::G();
+    g.DialogParam10.clear();
+    g.DialogParam9.clear();
+    const QString view = startup::GetWhereAmIString();
+    if (view == QLatin1String("A") || view == QLatin1String("B")) {
+        g.DialogParam10 = description;
+        g.DialogParam9 = reference;
+    }
+}
+
 } // namespace
 
 QString BaseLabel(const QString& basePath, int directory)
@@ -161,13 +139,26 @@ QString BaseLabel(const QString& basePath, int directory)
     return QStringLiteral("%1 - ").arg(directory, 2, 10, QLatin1Char('0')) + startup::GetFileNamePart(basePath);
 }
 
+void StoreArticleDescription(dao::Recordset& records, const QString& text)
+{
+    dao::ErrorNumberOf([&] {
+        records.Edit();
+        records.Fields(0).setValue(text);
+        records.Update();
+    });
+}
+
 TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quantity)
 {
-    const dao::Recordset records = window.ArticleRecordset();
+    dao::Recordset records = window.ArticleRecordset();
     const auto text = [&](int index) { return TransferField(records, index).toString(); };
     const auto number = [&](int index) { return TransferField(records, index).toDouble(); };
     TransferArticle a;
-    a.description = startup::RemoveCarriageReturns(startup::ReplaceQuotesWithApostrophes(text(0)));
+    const QString stored = text(0);
+    a.description = startup::RemoveCarriageReturns(startup::ReplaceQuotesWithApostrophes(stored));
+    // The base keeps the description as the minute receives it, where the user may write.
+    if (stored != a.description && window.MayWriteBase())
+        StoreArticleDescription(records, a.description);
     a.reference = text(1);
     a.family = text(2);
     a.userField = text(3);
@@ -179,11 +170,19 @@ TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quanti
     a.labourKind = int(number(9));
     a.unitPrice = number(10);
     a.discount = number(11);
-    if (!window.IsPriceBook() && window.DiscountBaseLinked())
+    std::optional<WorkbookValues> computed;
+    if (!window.IsPriceBook() && HasWorkbookToEvaluate(records))
+        computed = EvaluateArticleWorkbook(records, window.SendsWorkbooks());
+    if (computed) {
+        a.workTime = computed->workTime;
+        a.unitPrice = computed->unitPrice;
+        a.discount = computed->discount;
+    } else if (!window.IsPriceBook() && window.DiscountBaseLinked()) {
         ApplyDiscountOfBase(window, a);
+    }
     a.baseDate = TransferDate(TransferField(records, QStringLiteral("BaseDate")));
     a.articleDate = TransferDate(TransferField(records, QStringLiteral("AlterDate")));
-    a.quantity = TransferQuantity(quantity);
+    a.quantity = computed && computed->quantity ? *computed->quantity : TransferQuantity(quantity);
     if (window.IsForcedPrice())
         a.forcedPrice = TransferField(records, QStringLiteral("SellingPriceForced")).toDouble();
     if (window.IsExtended()) {
@@ -194,8 +193,13 @@ TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quanti
     return a;
 }
 
-bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool fileOnly)
+bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool fileOnly, bool focusEstimateAfter)
 {
+    startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
+    // A task of the bill of quantities receives the articles after its last line.
+    if (estimate && estimate->InsertingFromBOQ())
+        mode = InsertAfterLine;
+    database::DeleteBlobIndexFiles();
     dao::Recordset records = window.ArticleRecordset();
     bool empty = true;
     dao::ErrorNumberOf([&] { empty = records.EOF_() && records.BOF(); });
@@ -206,28 +210,33 @@ bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool
     }
     window.EnableDisable(false);
     std::vector<TransferArticle> articles;
+    QString firstDescription, firstReference; // of the first article reached
     bool warned = false;
     int fileCounter = 0; // numbers the documents and workbooks of this transfer
-    const int count = window.SelectionCount();
-    if (count == 0) {
-        if (window.PositionCurrentRow()) {
-            articles.push_back(ArticleRecordOf(window, QStringLiteral("1")));
-            DumpArticleFiles(window, articles.back(), fileCounter);
+    const auto send = [&](const QString& quantity) {
+        if (articles.empty()) {
+            firstDescription = TransferField(records, 0).toString();
+            firstReference = TransferField(records, 1).toString();
         }
-    }
+        articles.push_back(ArticleRecordOf(window, quantity));
+        DumpArticleFiles(window, articles.back(), fileCounter);
+    };
+    const int count = window.SelectionCount();
+    if (count == 0 && window.PositionCurrentRow())
+        send(QStringLiteral("1"));
     for (int i = 0; i < count; ++i) {
         const bool reached = dao::ErrorNumberOf([&] {
                                  records.setBookmark(window.SelectedBookmark(i));
                                  records.Fields(0).Value();
                              }) == 0;
         if (reached) {
-            articles.push_back(ArticleRecordOf(window, window.SelectedQuantity(i)));
-            DumpArticleFiles(window, articles.back(), fileCounter);
+            send(window.SelectedQuantity(i));
         } else {
             articles.push_back(TransferArticle());
             if (!std::exchange(warned, true))
                 ui::MsgBox(Text(1384) + QStringLiteral("\r\n") + Text(3215), ui::vbExclamation, QString());
         }
+        QCoreApplication::processEvents();
     }
     const QString path = TransferFilePath();
     const bool written = WriteTransferFile(path, articles);
@@ -248,14 +257,24 @@ bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool
     request.replaceCurrent = mode != InsertAfterLine;
     request.lockMode = window.IsBaseLocked() ? 3 : 0;
     // The insertion can be undone as one step.
-    if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
+    if (estimate)
         estimate->CommitAndBeginTrans(0, Text(3236));
     const bool inserted = G().MinuteInsertArticles(request);
-    if (inserted)
-        window.DeselectAllBmks();
-    else
+    HandOverFirstArticle(firstDescription, firstReference);
+    if (!inserted) {
         window.GiveFocusToSSSheet();
-    return inserted;
+        return false;
+    }
+    if (focusEstimateAfter && estimate && estimate->ClosesArticleWindowAfterInsert()) {
+        estimate->GiveFocusTOActiveControl();
+        window.CloseArticleWindow();
+        return true;
+    }
+    window.DeselectAllBmks();
+    window.ShowSortKeyColumn();
+    if (focusEstimateAfter && estimate)
+        estimate->GiveFocusTOActiveControl();
+    return true;
 }
 
 } // namespace transfer

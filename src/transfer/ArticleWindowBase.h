@@ -9,12 +9,16 @@
 
 namespace transfer {
 
-class ArticleWindowBase {
+// What the opening of database windows reads of any of them: the base shown.
+class DatabaseWindowBase {
 public:
-    virtual ~ArticleWindowBase() = default;
-
-    // The base: its path, directory number and kind.
+    virtual ~DatabaseWindowBase() = default;
     virtual QString BasePath() const = 0;
+};
+
+class ArticleWindowBase : public DatabaseWindowBase {
+public:
+    // The base: its directory number and kind.
     virtual int BaseDirectory() const = 0;
     virtual bool IsPriceBook() const = 0;
     virtual bool IsForcedPrice() const = 0;
@@ -44,9 +48,16 @@ public:
     // Makes the sheet's current row the current record; false when it stands for none.
     virtual bool PositionCurrentRow() = 0;
 
+    // Whether the user may write into the base now (the right and the write
+    // check), asked without a message.
+    virtual bool MayWriteBase() = 0;
+
     virtual void EnableDisable(bool enable) = 0;
     virtual void DeselectAllBmks() = 0;
     virtual void GiveFocusToSSSheet() = 0;
+    // The sheet's current column back on the sort key's column.
+    virtual void ShowSortKeyColumn() = 0;
+    virtual void CloseArticleWindow() = 0;
 };
 
 } // namespace transfer

@@ -28,8 +28,11 @@ struct Globals {
     // Makes a new article window owned by `owner` (it loads from the
     // hand-over values when shown).
     std::function<QWidget*(QWidget* owner)> CreateArticleWindow;
-    // The window that last took a slot by the hand-over; -1 once taken.
+    // Makes a new group window owned by `owner`; unset while the program has none.
+    std::function<QWidget*(QWidget* owner)> CreateGroupWindow;
+    // The slot the next window takes by the hand-over; -1 once taken.
     int NextArticleWindowSlot = -1;
+    int NextGroupWindowSlot = -1;
     QString BaseFileToOpen;
 };
 

@@ -1,9 +1,11 @@
 #include "transfer/OpenDatabaseWindow.h"
 
+#include "attachments/SupplierConfigurations.h"
 #include "database/ArticleCheck.h"
 #include "database/DirectoryFiles.h"
 #include "database/GetDataF.h"
 #include "database/Globals.h"
+#include "database/GroupDatabase.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -29,26 +31,54 @@ QString CanonicalBasePath(const QString& path)
     return canonical.isEmpty() ? QFileInfo(path.trimmed()).absoluteFilePath() : canonical;
 }
 
-} // namespace
+// The windows of one kind of base (article or group): their slots, the check
+// of a chosen file, the transfer file a new window must not find, the maker.
+struct DatabaseWindowKind {
+    bool (*check)(const QString& path);
+    std::vector<QPointer<QWidget>>& windows;
+    std::vector<bool>& inUse;
+    QString leftoverFile;
+    int (*allocate)();
+    const std::function<QWidget*(QWidget* owner)>& create;
+    int& nextSlot;
+};
 
-QWidget* ArticleWindowShowing(const QString& basePath)
+DatabaseWindowKind ArticleWindowKind()
+{
+    startup::Globals& g = startup::G();
+    return {database::CheckArticleDatabase,   g.ArticleWindows,        g.ArticleWindowInUse,     TransferFilePath(),
+            startup::AllocateArticleListSlot, G().CreateArticleWindow, G().NextArticleWindowSlot};
+}
+
+DatabaseWindowKind GroupWindowKind()
+{
+    startup::Globals& g = startup::G();
+    return {database::CheckGroupDatabase,
+            g.GroupWindows,
+            g.GroupWindowInUse,
+            g.TempFolder + QStringLiteral("TRGroups.TMP"),
+            startup::AllocateGroupListSlot,
+            G().CreateGroupWindow,
+            G().NextGroupWindowSlot};
+}
+
+QWidget* WindowShowing(const DatabaseWindowKind& kind, const QString& basePath)
 {
     const QString wanted = CanonicalBasePath(basePath);
-    const startup::Globals& g = startup::G();
-    for (std::size_t slot = 0; slot < g.ArticleWindowInUse.size(); ++slot) {
-        QWidget* window = g.ArticleWindows[slot].data();
-        auto* article = dynamic_cast<ArticleWindowBase*>(window);
-        if (g.ArticleWindowInUse[slot] && article && CanonicalBasePath(article->BasePath()) == wanted)
+    for (std::size_t slot = 0; slot < kind.inUse.size() && slot < kind.windows.size(); ++slot) {
+        QWidget* window = kind.windows[slot].data();
+        auto* shown = dynamic_cast<DatabaseWindowBase*>(window);
+        if (kind.inUse[slot] && shown && CanonicalBasePath(shown->BasePath()) == wanted)
             return window;
     }
     return nullptr;
 }
 
-bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner)
+bool OpenWindowOfKind(const DatabaseWindowKind& kind, const QString& basePath, int directory, QWidget* owner)
 {
-    if (!G().CreateArticleWindow || !database::CheckArticleDatabase(basePath))
+    if (!kind.create || !kind.check(basePath))
         return false;
-    if (QWidget* open = ArticleWindowShowing(basePath)) {
+    if (QWidget* open = WindowShowing(kind, basePath)) {
         open->raise();
         open->activateWindow();
         ui::Beep();
@@ -58,15 +88,54 @@ bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner)
         if (answer != ui::vbYes)
             return false;
     }
-    QFile::remove(TransferFilePath());
-    const int slot = startup::AllocateArticleListSlot();
+    QFile::remove(kind.leftoverFile);
+    const int slot = kind.allocate();
     startup::G().DialogValue7 = std::clamp(directory, 1, 10);
     G().BaseFileToOpen = basePath.trimmed();
-    G().NextArticleWindowSlot = slot;
-    QWidget* window = G().CreateArticleWindow(owner);
-    startup::G().ArticleWindows[std::size_t(slot)] = window;
+    kind.nextSlot = slot;
+    QWidget* window = kind.create(owner);
+    kind.windows[std::size_t(slot)] = window;
     window->show();
     return true;
+}
+
+bool IsGroupBase(const QString& path)
+{
+    return path.trimmed().toUpper().endsWith(QLatin1String("GRP"));
+}
+
+// An article or a group window, as the base's name says.
+bool OpenBaseWindowOn(const QString& basePath, int directory, QWidget* owner)
+{
+    return IsGroupBase(basePath) ? OpenGroupWindowOn(basePath, directory, owner)
+                                 : OpenArticleWindowOn(basePath, directory, owner);
+}
+
+} // namespace
+
+QWidget* ArticleWindowShowing(const QString& basePath)
+{
+    return WindowShowing(ArticleWindowKind(), basePath);
+}
+
+QWidget* GroupWindowShowing(const QString& basePath)
+{
+    return WindowShowing(GroupWindowKind(), basePath);
+}
+
+bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner)
+{
+    return OpenWindowOfKind(ArticleWindowKind(), basePath, directory, owner);
+}
+
+bool OpenGroupWindowOn(const QString& basePath, int directory, QWidget* owner)
+{
+    startup::Globals& g = startup::G();
+    g.DialogParam8 = g.DialogParam9 == QLatin1String("FORRETRIEVING") ? QStringLiteral("FINDIN4AND5")
+                     : g.DialogParam9 == QLatin1String("FORRETRIEVINGANDIMPORT")
+                         ? QStringLiteral("FINDIN4AND5ANDIMPORT")
+                         : QString();
+    return OpenWindowOfKind(GroupWindowKind(), basePath, directory, owner);
 }
 
 bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* owner)
@@ -91,7 +160,7 @@ bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* own
         const bool found =
             directory >= 1 && !folder.isEmpty() && !startup::GetFirstMatchingFile(folder + file).isEmpty();
         if (!configuration && found && openDirectly)
-            return OpenArticleWindowOn(folder + file, directory, owner);
+            return OpenBaseWindowOn(folder + file, directory, owner);
         if (!configuration && !found)
             ui::MsgBox(Text(3801) + QLatin1Char(' ') + folder + file + QLatin1Char(' ') + Text(4938), ui::vbCritical,
                        QString());
@@ -121,18 +190,23 @@ bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* own
     }
     g.DialogParam8.clear();
     bool opened = false;
+    bool configured = false;
     if (!g.DialogReply.isEmpty() && !g.DialogParam1.isEmpty()) {
         QString folder = g.DialogParam1;
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        const QString kind = g.DialogReply.trimmed().toUpper();
-        // Supplier configurations and group bases open through their own windows.
-        if (!kind.endsWith(QLatin1String(".INI")) && !kind.endsWith(QLatin1String("GRP")))
-            opened = OpenArticleWindowOn(folder + g.DialogReply, g.DialogParam2.toInt(), owner);
+        // A supplier configuration: its supplier base made present in directory 9.
+        if (g.DialogReply.trimmed().toUpper().endsWith(QLatin1String(".INI"))) {
+            bool failed = false;
+            attachments::EnsureConfigurationDatabase(folder + g.DialogReply, failed);
+            configured = !failed;
+        } else {
+            opened = OpenBaseWindowOn(folder + g.DialogReply, g.DialogParam2.toInt(), owner);
+        }
     }
     startup::EnableEstimateWindows(true);
     // Nothing opened: the focus goes back to the estimate.
-    if (!opened && startup::GetWhereAmIString() != QLatin1String("X"))
+    if (!opened && !configured && startup::GetWhereAmIString() != QLatin1String("X"))
         if (startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow())
             estimate->GiveFocusTOActiveControl();
     return opened;

@@ -14,6 +14,9 @@ namespace transfer {
 // chooser; false when nothing opened (the base refused or the user declined
 // a second window).
 bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner);
+// The same for a group base (its name ends in "GRP"); the group window reads
+// its find request in DialogParam8, made from the request in DialogParam9.
+bool OpenGroupWindowOn(const QString& basePath, int directory, QWidget* owner);
 
 // OpenDatabaseWindow: the window on the base chosen in the chooser or, in
 // look-up mode (view M, or a request "FORRETRIEVING",
@@ -23,7 +26,8 @@ bool OpenArticleWindowOn(const QString& basePath, int directory, QWidget* owner)
 // and DialogParam3..7 while it loads. False when nothing opened.
 bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* owner);
 
-// The open article window showing `basePath` (same file), or null.
+// The open article (group) window showing `basePath` (same file), or null.
 QWidget* ArticleWindowShowing(const QString& basePath);
+QWidget* GroupWindowShowing(const QString& basePath);
 
 } // namespace transfer

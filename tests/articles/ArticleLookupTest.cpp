@@ -3,17 +3,23 @@
 #include "ArticleTestSupport.h"
 #include "database/ArticleDatabase.h"
 #include "database/Globals.h"
+#include "database/GroupDatabase.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
+#include "platform/ini/IniFile.h"
 #include "platform/sheet/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
+#include "transfer/ArticleWindowBase.h"
 #include "transfer/Globals.h"
 #include "transfer/OpenDatabaseWindow.h"
 #include "transfer/TransferFile.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -254,6 +260,85 @@ TEST_F(ArticleLookup, ALookUpFromTheMinuteWithoutABaseOpensTheEstimatesDefaultBa
     testsupport::Ui().expectBox(startup::Text(4938));
     EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
     EXPECT_EQ(preselected, "");
+}
+
+// A group base chosen or named for a look-up goes to a group window (made by
+// the program's group window maker), which reads its find request; a second
+// window on it only after the question.
+TEST_F(ArticleLookup, AGroupBaseOpensInAGroupWindowThatReadsItsFindRequest)
+{
+    ASSERT_FALSE(database::CreateGroupDatabase(DirectoryPath(5), QStringLiteral("Ouvrages.grp"), true, false));
+    struct GroupWindowStandIn : QWidget, transfer::DatabaseWindowBase {
+        QString BasePath() const override { return path; }
+        QString path = transfer::G().BaseFileToOpen;
+        QString request = startup::G().DialogParam8;
+        int slot = transfer::G().NextGroupWindowSlot;
+    };
+    std::vector<QPointer<GroupWindowStandIn>> made;
+    transfer::G().CreateGroupWindow = [&](QWidget*) {
+        made.push_back(new GroupWindowStandIn);
+        made.back()->setAttribute(Qt::WA_DeleteOnClose);
+        return made.back().data();
+    };
+    startup::Globals& g = startup::G();
+    const QString leftover = g.TempFolder + QStringLiteral("TRGroups.TMP");
+    testsupport::WriteFile(leftover, QByteArray("old groups"));
+    g.DialogParam9 = QStringLiteral("FORRETRIEVINGANDIMPORT");
+    ASSERT_TRUE(transfer::OpenDatabaseWindow(QStringLiteral("05 - Ouvrages.grp"), true, nullptr));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->path, DirectoryPath(5) + QStringLiteral("Ouvrages.grp"));
+    EXPECT_EQ(made[0]->request, "FINDIN4AND5ANDIMPORT");
+    EXPECT_TRUE(g.GroupWindowInUse[std::size_t(made[0]->slot)]);
+    EXPECT_EQ(transfer::GroupWindowShowing(DirectoryPath(5) + QStringLiteral("Ouvrages.grp")), made[0].data());
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(transfer::ArticleWindowShowing(DirectoryPath(5) + QStringLiteral("Ouvrages.grp")), nullptr);
+
+    // Chosen again in the chooser: the question, answered No, opens nothing.
+    g.DialogParam9.clear();
+    ChooserPicks(5, QStringLiteral("Ouvrages.grp"));
+    testsupport::Ui().expectBox(startup::Text(3749), ui::vbNo);
+    EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+    EXPECT_EQ(made.size(), 1u);
+    testsupport::Ui().expectBox(startup::Text(3749), ui::vbYes);
+    EXPECT_TRUE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]->request, "");
+    EXPECT_NE(made[1]->slot, made[0]->slot);
+    for (QPointer<GroupWindowStandIn>& w : made)
+        delete w.data();
+}
+
+// A supplier configuration chosen in the chooser brings its supplier base
+// into directory 9 from the place it names; a name that would leave the
+// directory, or no place to copy from, is refused with a message.
+TEST_F(ArticleLookup, AChosenSupplierConfigurationBringsItsBaseIntoDirectoryNine)
+{
+    EstimateStandIn estimate(QStringLiteral("A"));
+    const QString source = testsupport::Home() + QStringLiteral("Livraison/TARIF.TRB");
+    QDir().mkpath(testsupport::Home() + QStringLiteral("Livraison"));
+    testsupport::WriteFile(source, QByteArray("the supplier base"));
+    const auto configure = [&](const QString& file, const QString& databaseName, const QString& from) {
+        const QString path = DirectoryPath(1) + file;
+        ASSERT_TRUE(ini::WritePrivateProfileString("UPGRADE", "databasename", databaseName, path));
+        ASSERT_TRUE(ini::WritePrivateProfileString("INIDATABASE", "pathandfile", from, path));
+        ChooserPicks(1, file);
+    };
+    configure(QStringLiteral("TRV-ABC.ini"), QStringLiteral("Tarif ABC"), source);
+    EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+    EXPECT_EQ(testsupport::ReadFile(DirectoryPath(9) + QStringLiteral("Tarif ABC.TRB")), "the supplier base");
+    EXPECT_EQ(estimate.focusReturns, 0); // the configuration was handled
+    EXPECT_TRUE(windows.empty());
+
+    for (const auto& [name, from] :
+         {std::pair{QStringLiteral("../Evasion"), source}, std::pair{QStringLiteral("Sans source"), QString()}}) {
+        configure(QStringLiteral("TRV-XYZ.ini"), name, from);
+        testsupport::Ui().expectBox(startup::Text(3404));
+        EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(DirectoryPath(9) + QStringLiteral("../Evasion.TRB")));
+    EXPECT_FALSE(QFile::exists(DirectoryPath(9) + QStringLiteral("Sans source.TRB")));
+    EXPECT_EQ(estimate.focusReturns, 2); // refused: back to the estimate
 }
 
 TEST_F(ArticleLookup, ALookUpOnADatedSupplierBaseOpensItsNewestCopy)

@@ -48,6 +48,8 @@ public:
         return !defaultBase.isEmpty();
     }
     int OnAconfig() override { return configurationBlock; }
+    bool InsertingFromBOQ() const override { return insertingFromBOQ; }
+    bool ClosesArticleWindowAfterInsert() const override { return closeAfterInsert; }
     void KeepLastLineBeforeReplacing() override { ++lastLinesKept; }
     void CommitAndBeginTrans(qint16 mode, const QString& text) override
     {
@@ -60,6 +62,8 @@ public:
     int configurationBlock = 0; // what OnAconfig answers
     int defaultDirectory = 0;
     QString defaultBase; // the estimate's default article base, none when empty
+    bool insertingFromBOQ = false; // inserting into a task of the bill of quantities
+    bool closeAfterInsert = false; // the option that closes the article window after an insertion
 };
 
 } // namespace articletest

@@ -275,7 +275,7 @@ TEST_F(ArticleWindow, TheArticlesDocumentsAndWorkbooksGoAlongWithTheBoxesTicked)
         first.Edit();
         EXPECT_EQ(database::StoreFileInField(first(QStringLiteral("DataTextString")), home + "notice.doc"), "");
         EXPECT_EQ(database::StoreFileInField(first(QStringLiteral("SpreadSheet")), home + "sheet.zip"), "");
-        first(QStringLiteral("RealDotHeight")).setValue(1);
+        first(QStringLiteral("RealDotHeight")).setValue(-1); // carried along, not evaluated
         first.Update();
         first.Close();
         base.Close();

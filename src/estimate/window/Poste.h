@@ -210,6 +210,8 @@ public:
     void MnuDataItem_Click(qint16& index) override;
     bool Offers(startup::WindowCommand command) const override;
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
+    bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
+    bool ClosesArticleWindowAfterInsert() const override;
     bool CancelCheckRecord15mn();
     // The File commands: close with the save question, save, save under another name.
     void CloseByFileCommand();

@@ -1,0 +1,112 @@
+#include "articles/FamiliesTree.h"
+
+#include "startup/GeneralUtilities.h"
+
+namespace articles {
+
+namespace {
+
+QString FamilyFieldText(const dao::Recordset& records, const QString& field)
+{
+    QString text;
+    dao::ErrorNumberOf([&] { text = records.Fields(field).Value().toString(); });
+    return text;
+}
+
+// Places the nodes: each under the nearest earlier node whose code begins its own.
+class FamilyNodePlacer {
+public:
+    explicit FamilyNodePlacer(FamiliesTree& tree) : tree_(tree) {}
+
+    void add(const QString& code, const QString& label)
+    {
+        const QString trimmed = code.trimmed();
+        while (!ancestors_.empty() && !trimmed.startsWith(ancestors_.back().second, Qt::CaseInsensitive))
+            ancestors_.pop_back();
+        FamilyNode node;
+        node.key = QStringLiteral("A%1").arg(int(tree_.nodes.size()) + 1, 5, 10, QLatin1Char('0'));
+        node.text = QLatin1Char('[') + trimmed + QStringLiteral("] ") + startup::ProperCase(label);
+        node.parent = ancestors_.empty() ? -1 : ancestors_.back().first;
+        ancestors_.emplace_back(int(tree_.nodes.size()), trimmed);
+        tree_.nodes.push_back(std::move(node));
+    }
+
+private:
+    FamiliesTree& tree_;
+    std::vector<std::pair<int, QString>> ancestors_; // node index and code, from the root down
+};
+
+} // namespace
+
+FamiliesTree BuildTreeFromTable(const dao::Recordset& treeRecordset)
+{
+    FamiliesTree tree;
+    FamilyNodePlacer placer(tree);
+    dao::Recordset records;
+    if (dao::ErrorNumberOf([&] {
+            records = treeRecordset.Clone();
+            records.setIndex(QStringLiteral("TreeIndex"));
+            records.MoveFirst();
+        }) != 0)
+        return tree;
+    const auto atEnd = [&] {
+        bool end = true;
+        dao::ErrorNumberOf([&] { end = records.EOF_(); });
+        return end;
+    };
+    while (!atEnd()) {
+        const QString code = FamilyFieldText(records, QStringLiteral("FamilyValue"));
+        if (code == TreeFieldMarker)
+            dao::ErrorNumberOf([&] { tree.treeField = records.Fields(QStringLiteral("MarkerField")).Value().toInt(); });
+        else
+            placer.add(code, FamilyFieldText(records, QStringLiteral("FamilyText")));
+        if (dao::ErrorNumberOf([&] { records.MoveNext(); }) != 0)
+            break;
+    }
+    dao::ErrorNumberOf([&] { records.Close(); });
+    return tree;
+}
+
+FamiliesTree BuildTreeFromDiscounts(const dao::Recordset& discountRecordset, const QString& codeFab)
+{
+    FamiliesTree tree;
+    FamilyNodePlacer placer(tree);
+    dao::Recordset records;
+    const QString maker = codeFab.toUpper();
+    const auto seekMaker = [&] {
+        records.Seek(u">=", {codeFab, QString()});
+        return !records.NoMatch();
+    };
+    const auto sameMaker = [&] {
+        return !records.EOF_() && FamilyFieldText(records, QStringLiteral("code_fab")).toUpper() == maker;
+    };
+    bool found = false;
+    if (dao::ErrorNumberOf([&] {
+            records = discountRecordset.Clone();
+            records.setIndex(QStringLiteral("MainIndex"));
+            found = seekMaker();
+        }) != 0 ||
+        !found)
+        return tree;
+    int labelled = 0;
+    dao::ErrorNumberOf([&] {
+        for (; sameMaker(); records.MoveNext())
+            if (!FamilyFieldText(records, QStringLiteral("libfamr")).isEmpty())
+                ++labelled;
+    });
+    const bool limited = labelled > DiscountFamiliesShownInFull;
+    dao::ErrorNumberOf([&] {
+        seekMaker();
+        for (; sameMaker(); records.MoveNext()) {
+            const QString second = FamilyFieldText(records, QStringLiteral("libfamp"));
+            if (limited && second.isEmpty())
+                continue;
+            placer.add(FamilyFieldText(records, QStringLiteral("fampr")),
+                       second.isEmpty() ? FamilyFieldText(records, QStringLiteral("libfamr")) : second);
+        }
+    });
+    dao::ErrorNumberOf([&] { records.Close(); });
+    return tree;
+}
+
+} // namespace articles

@@ -1,0 +1,85 @@
+#include "attachments/SupplierConfigurations.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace attachments {
+
+using startup::Text;
+
+namespace {
+
+constexpr int SupplierBaseDirectory = 9;
+constexpr int ConfigurationValueSize = 256;
+
+QString ConfigurationValue(const QString& section, const QString& key, const QString& configFile)
+{
+    return ini::GetPrivateProfileString(section, key, QString(), ConfigurationValueSize, configFile).trimmed();
+}
+
+// A name that stays inside its folder: no separator, not a parent step.
+bool IsBareFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The test file of a writable directory 9 (it stays there).
+bool SupplierDirectoryAcceptsWriting(const QString& folder)
+{
+    QFile check(folder + QStringLiteral("checkdata.tmp"));
+    return check.open(QIODevice::WriteOnly | QIODevice::Truncate) && check.write("test\r\n") > 0;
+}
+
+// Copies `source` to `target` through a temporary name beside it; the error text when it fails.
+QString CopyConfigurationBase(const QString& source, const QString& target)
+{
+    QFile input(source);
+    const QString temporary = target + QStringLiteral(".part");
+    QFile::remove(temporary);
+    if (!input.copy(temporary))
+        return input.errorString();
+    QFile copy(temporary);
+    if (!copy.rename(target)) {
+        const QString error = copy.errorString();
+        QFile::remove(temporary);
+        return error;
+    }
+    return QString();
+}
+
+} // namespace
+
+void EnsureConfigurationDatabase(const QString& configFile, bool& failed)
+{
+    failed = false;
+    const QString name = ConfigurationValue(QStringLiteral("UPGRADE"), QStringLiteral("databasename"), configFile) +
+                         QStringLiteral(".TRB");
+    const QString source = ConfigurationValue(QStringLiteral("INIDATABASE"), QStringLiteral("pathandfile"), configFile);
+    const QString folder = startup::G().DatabaseDirectories[SupplierBaseDirectory].trimmed();
+    const bool safeName = IsBareFileName(name.chopped(4)) && IsBareFileName(name);
+    if (!folder.isEmpty() && safeName && QFileInfo::exists(folder + name))
+        return;
+    if (folder.isEmpty() || !SupplierDirectoryAcceptsWriting(folder)) {
+        ui::MsgBox(Text(3461) + QStringLiteral("\r\n\r\n") + Text(6628), ui::vbCritical, Text(1528));
+        failed = true;
+        return;
+    }
+    // The configuration names the base: it must stay a file of directory 9.
+    if (!safeName || source.isEmpty()) {
+        ui::MsgBox(Text(3404) + QLatin1Char(' ') + name, ui::vbCritical, Text(1803));
+        failed = true;
+        return;
+    }
+    const QString error = CopyConfigurationBase(source, folder + name);
+    if (error.isEmpty())
+        return;
+    ui::MsgBox(Text(3404) + QLatin1Char(' ') + source + QStringLiteral("\r\n\r\n") + error, ui::vbCritical, Text(1803));
+    failed = true;
+}
+
+} // namespace attachments

@@ -1,0 +1,15 @@
+// Supplier configuration files (TRV-*.ini): the supplier article base that a
+// configuration works with, kept in database directory 9.
+#pragma once
+
+#include <QString>
+
+namespace attachments {
+
+// EnsureConfigurationDatabase: the base that the configuration file at
+// `configFile` names ([UPGRADE] databasename followed by ".TRB") is made
+// present in database directory 9, copied from [INIDATABASE] pathandfile when
+// it is missing. `failed` is set (after a message) when it is not there.
+void EnsureConfigurationDatabase(const QString& configFile, bool& failed);
+
+} // namespace attachments

@@ -1,0 +1,51 @@
+// An article's calculation workbook at transfer: the file kept in a field of
+// the article written out for the minute, and the workbook evaluated with the
+// article's values and the estimate's variables for its price, discount, time
+// and quantity.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace transfer {
+
+// A file kept in a field of the current article, written to `name` in the
+// temporary folder through zipmytemp.ztr: unzipped when it is an archive, else
+// renamed as it is. The failures are shown (`extractionMessage` for the
+// extraction); `name` is empty then.
+struct DumpedArticleFile {
+    QString name;
+    bool unzipped = false;
+};
+DumpedArticleFile DumpArticleFile(const dao::Recordset& records, const QString& field, const QString& name,
+                                  int extractionMessage);
+
+// FillBufferNamesFromArticle: the workbook's reserved names reset to "N/A",
+// then the estimate's file, folder and variables and the article's fields
+// given to their names; the reserved print names removed.
+void FillBufferNamesFromArticle(sheet::Workbook& workbook, const dao::Recordset& article);
+
+struct WorkbookValues {
+    double unitPrice = 0;
+    double discount = 0; // percent
+    double workTime = 0;
+    std::optional<double> quantity; // when the workbook gives one and it is taken
+};
+
+// EvaluateArticleWorkbook: the article's workbook (its SpreadSheet field) run
+// in the buffer workbook; nothing when it is no price workbook or fails (a
+// failure is shown).
+std::optional<WorkbookValues> EvaluateArticleWorkbook(const dao::Recordset& article, bool takeQuantity);
+
+// Whether the article's workbook gives its values at transfer: it holds a
+// workbook and RealDotHeight is not -1.
+bool HasWorkbookToEvaluate(const dao::Recordset& article);
+
+} // namespace transfer
