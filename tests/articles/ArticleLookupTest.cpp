@@ -32,23 +32,12 @@ namespace {
 using articles::ListArtMatrix;
 using namespace articletest;
 
-class ArticleLookup : public testing::Test {
+class ArticleLookup : public ArticleWindowFixture {
 protected:
-    void SetUp() override { SetUpArticleFolders(); }
     void TearDown() override
     {
-        for (QPointer<ListArtMatrix>& w : windows)
-            if (w)
-                w->close();
-        QCoreApplication::processEvents();
+        ArticleWindowFixture::TearDown();
         database::G().RunModal = nullptr;
-    }
-    ListArtMatrix* Open(const QString& path, int directory = 3)
-    {
-        ListArtMatrix* w = OpenWindow(path, directory);
-        if (w)
-            windows.push_back(w);
-        return w;
     }
     static QString CurrentKey(ListArtMatrix& w)
     {
@@ -64,8 +53,6 @@ protected:
             dialog.accept();
         };
     }
-
-    std::vector<QPointer<ListArtMatrix>> windows;
 };
 
 TEST_F(ArticleLookup, MatchTheArticleFindsItAndKeepsOrRestoresTheSortKey)

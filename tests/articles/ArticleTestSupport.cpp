@@ -38,6 +38,16 @@ void SetUpArticleFolders()
     transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
 }
 
+void ArticleWindowFixture::TearDown()
+{
+    for (QPointer<articles::ListArtMatrix>& w : windows)
+        if (w) {
+            w->Busy = false;
+            w->close();
+        }
+    QCoreApplication::processEvents();
+}
+
 QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles)
 {
     EXPECT_FALSE(database::CreateArticleDatabase(DirectoryPath(directory), fileName, {}));

@@ -4,11 +4,15 @@
 
 #include "startup/WindowSlots.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace articles {
 class ListArtMatrix;
@@ -34,6 +38,21 @@ std::vector<Article> NumberedArticles(int count);
 
 // Opens the window on a base as the chooser's choice does; null when nothing opened.
 articles::ListArtMatrix* OpenWindow(const QString& path, int directory);
+
+// Opens article windows on bases made by the test and closes them after it.
+class ArticleWindowFixture : public testing::Test {
+protected:
+    void SetUp() override { SetUpArticleFolders(); }
+    void TearDown() override;
+    articles::ListArtMatrix* Open(const QString& path, int directory = 3)
+    {
+        articles::ListArtMatrix* w = OpenWindow(path, directory);
+        if (w)
+            windows.push_back(w);
+        return w;
+    }
+    std::vector<QPointer<articles::ListArtMatrix>> windows;
+};
 
 class EstimateStandIn : public QWidget, public startup::EstimateWindowBase {
 public:
@@ -61,7 +80,7 @@ public:
     QStringList undoPoints;     // the labels of the undo points taken
     int configurationBlock = 0; // what OnAconfig answers
     int defaultDirectory = 0;
-    QString defaultBase; // the estimate's default article base, none when empty
+    QString defaultBase;           // the estimate's default article base, none when empty
     bool insertingFromBOQ = false; // inserting into a task of the bill of quantities
     bool closeAfterInsert = false; // the option that closes the article window after an insertion
 };

@@ -35,31 +35,15 @@ using articles::ListArtMatrix;
 using namespace articletest;
 using startup::Text;
 
-class ArticleTransfer : public testing::Test {
+class ArticleTransfer : public ArticleWindowFixture {
 protected:
     void SetUp() override
     {
-        SetUpArticleFolders();
+        ArticleWindowFixture::SetUp();
         transfer::G().MinuteInsertArticles = [this](const transfer::MinuteInsertRequest& request) {
             received = request;
             return true;
         };
-    }
-    void TearDown() override
-    {
-        for (QPointer<ListArtMatrix>& w : windows)
-            if (w) {
-                w->Busy = false;
-                w->close();
-            }
-        QCoreApplication::processEvents();
-    }
-    ListArtMatrix* Open(const QString& path, int directory = 3)
-    {
-        ListArtMatrix* w = OpenWindow(path, directory);
-        if (w)
-            windows.push_back(w);
-        return w;
     }
     // The transfer file's records after a click on `tool` with row `row` current.
     std::vector<transfer::TransferArticle> Send(ListArtMatrix& w, int row, const char* tool = "ID_InsertSelection")
@@ -83,7 +67,6 @@ protected:
     }
 
     transfer::MinuteInsertRequest received;
-    std::vector<QPointer<ListArtMatrix>> windows;
 };
 
 TEST_F(ArticleTransfer, AfterAnInsertionTheWindowClosesOrKeepsItsKeyColumnAsTheEstimateAsks)

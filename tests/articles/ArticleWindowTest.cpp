@@ -35,34 +35,14 @@ namespace {
 using articles::ListArtMatrix;
 using namespace articletest;
 
-class ArticleWindow : public testing::Test {
+class ArticleWindow : public ArticleWindowFixture {
 protected:
-    void SetUp() override { SetUpArticleFolders(); }
-    void TearDown() override
-    {
-        for (QPointer<ListArtMatrix>& w : windows)
-            if (w) {
-                w->Busy = false;
-                w->close();
-            }
-        QCoreApplication::processEvents();
-    }
-
-    ListArtMatrix* Open(const QString& path, int directory = 3)
-    {
-        ListArtMatrix* w = OpenWindow(path, directory);
-        if (w)
-            windows.push_back(w);
-        return w;
-    }
     static QString Cell(ListArtMatrix& w, int row, int col) { return w.F1BookART->sheet().text(row, col); }
     static QString CurrentKey(ListArtMatrix& w) { return Cell(w, w.F1BookART->Row(), w.ActiveIndexArticles + 2); }
     static void Key(ListArtMatrix& w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(w.F1BookART, key, modifiers);
     }
-
-    std::vector<QPointer<ListArtMatrix>> windows;
 };
 
 TEST_F(ArticleWindow, OpensWithTheStoredKeyAndShowsFiftyRowsOfALargeBase)
