@@ -517,6 +517,11 @@ public:
     bool SeekMinuteLineOfRow(int row);
     // Makes the task of the active minute line the open one.
     void OpenTaskOfCurrentLine();
+    // The current line after the minute's cursor moved: the record of its row (of
+    // the next task's header line on a row between tasks), whose task becomes the open one.
+    void FollowMinuteSelection();
+    // Makes `key`, whose lines the sheet shows, the open task.
+    void SwitchOpenTaskTo(const QString& key);
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
     void QuicklyRebindTheODBC() override;
     // The minute's kind, currency and rate lists after the environment changed their

@@ -75,7 +75,7 @@ void Poste::ConnectMinuteSheet()
     ConnectMinuteViewControls();
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
-    connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
+    connect(&mTimer2_, &QTimer::timeout, this, [this] { FollowMinuteSelection(); });
     connect(views_[2], &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
     connect(views_[2], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
@@ -350,14 +350,16 @@ void Poste::OpenTaskOfCurrentLine()
     const int row = sheet.activeCell().row;
     if (!IsPositionableLine(sheet, row))
         return;
-    const QString key = sheet.text(row, minute::TaskKeyColumn);
-    auto& e = G().Estimates;
-    const auto s = std::size_t(QuotationID);
+    SwitchOpenTaskTo(sheet.text(row, minute::TaskKeyColumn));
+}
+
+void Poste::SwitchOpenTaskTo(const QString& key)
+{
     Minute.FirstSelLine = Minute.LastSelLine = 0;
-    if (key == e.MinuteTaskKeys[s].text())
+    if (key == G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text())
         return;
     // The task's lines are in the sheet already: the open task moves, the sheet and its selection stay.
-    const sheet::Selection kept = sheet.selection();
+    const sheet::Selection kept = books_[2]->sheet(1).selection();
     CloseTheTask(true);
     OpenQuotation(key, TaskDataIsWrong(key));
     Quietly([&] { books_[2]->sheet(1).setSelection(kept); });
