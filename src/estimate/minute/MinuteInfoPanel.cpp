@@ -192,13 +192,25 @@ void MinuteInfoPanel::setUserFieldCaption(const QString& caption)
     userFieldCaption_->setText(caption);
 }
 
-void MinuteInfoPanel::showLine(const MinuteLineInfo& line)
+void MinuteInfoPanel::showLine(const MinuteLineInfo& line, bool debugModeActive)
 {
-    const std::array<const QString*, InfoLabelCount> texts = {&line.Reference,        &line.Familly,     &line.Supplier,
-                                                              &line.UserDefinedField, &line.Description, &line.TimeKind,
-                                                              &line.LineNumber};
+    const QString debugNotice = QStringLiteral("DEBUG MODE ACTIVATED");
+    const std::array<const QString*, InfoLabelCount> texts = {&line.Reference,
+                                                              &line.Familly,
+                                                              &line.Supplier,
+                                                              &line.UserDefinedField,
+                                                              &line.Description,
+                                                              &line.TimeKind,
+                                                              debugModeActive ? &debugNotice : &line.LineNumber};
     for (std::size_t i = 0; i < infos_.size(); ++i)
         infos_[i]->setText(*texts[i]);
+    infos_[LineNumberInfo]->setStyleSheet(debugModeActive ? QStringLiteral("color: red")
+                                                          : QStringLiteral("color: black"));
+}
+
+void MinuteInfoPanel::setOwnerShown(bool shown)
+{
+    owner_->setVisible(shown);
 }
 
 } // namespace minute

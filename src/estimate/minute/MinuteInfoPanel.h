@@ -65,7 +65,10 @@ public:
     explicit MinuteInfoPanel(QWidget* parent);
     // Amounts follow with `money`; totals not up to date show the recalculation notice in red.
     void showTotals(const MinuteTotalsOfTask& totals, bool notUpToDate, const QString& money);
-    void showLine(const MinuteLineInfo& line);
+    // In the debug mode of the rows-in-columns display the line number gives way to its notice, in red.
+    void showLine(const MinuteLineInfo& line, bool debugModeActive = false);
+    // The task owner label, hidden where the estimate's options say so.
+    void setOwnerShown(bool shown);
     // The caption of the user-defined field, as the estimate names it.
     void setUserFieldCaption(const QString& caption);
     void showOwner(const TaskOwnerLabel& owner);

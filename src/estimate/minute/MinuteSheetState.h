@@ -88,6 +88,12 @@ struct MinuteSheetState {
     QString TaskCurrentlyOpen; // key of the task whose line was last positioned
     OpenTaskFacts OpenTask;
     QString LastTaskOpen; // the task open when the window unloaded its minute
+    // An opening is under way: a nested one (from events it lets run) does nothing.
+    bool OpeningMinute = false;
+    int ColumnAtClose = 0; // the sheet's current column when the last minute closed
+    // The current row and column of the minute sheet kept across a save.
+    int SavedMinuteRow = 1;
+    int SavedMinuteColumn = FirstFieldColumn;
     qint32 LastLineInMinute = 0;
     qint32 FirstSelLine = 0;
     qint32 LastSelLine = 0;

@@ -849,15 +849,11 @@ void Poste::SaveRestoreContext(bool close)
 {
     // The minute's totals and the pending undo point are written before the save; its
     // recordsets follow the database closed and opened again.
-    if (close) {
-        CloseTheTask(false);
-        CommitAndBeginTrans(-1, QString());
-        minute::CloseMinuteForQuit(Minute);
-        Minute.TableRecordset = {};
-    }
+    if (close)
+        SaveRestoreSSHContext(true);
     SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, G().Estimates.EstimateFileNames[size_t(QuotationID)]);
     if (!close && EstimateLoaded)
-        Quietly([&] { minute::OpenMinuteRecordsets(WPRObject, Minute); });
+        SaveRestoreSSHContext(false);
 }
 
 void Poste::CloseDatabaseForQuit()

@@ -519,6 +519,11 @@ public:
     bool SeekMinuteLineOfRow(int row);
     // Makes the task of the active minute line the open one.
     void OpenTaskOfCurrentLine();
+    // The current line after the minute's cursor moved: the record of its row (of
+    // the next task's header line on a row between tasks), whose task becomes the open one.
+    void FollowMinuteSelection();
+    // Makes `key`, whose lines the sheet shows, the open task.
+    void SwitchOpenTaskTo(const QString& key);
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
     void QuicklyRebindTheODBC() override;
     // The minute's kind, currency and rate lists after the environment changed their
@@ -532,15 +537,20 @@ public:
     // Shows the open task in the minute's header (figures, owner), selects its node,
     // reads it into the task sheet row and keeps its forced mode and minute cost.
     void EmulateMinuteForm_Activate();
-    // Opens the minute of `key`: its totals, its header line marked open.
-    void OpenQuotation(const QString& key);
+    // Opens the minute of `key`: its totals, its header line marked open. itsWrong:
+    // the task's figures are known to be wrong (its totals then wait for a recalculation).
+    void OpenQuotation(const QString& key, bool itsWrong = false);
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
     void MinuteRecalcTask();
     // Writes the open minute's totals into its header line and, through
     // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
-    // also forgets the open task.
-    void CloseTheTask(bool giveBackControl);
+    // also forgets the open task. fromSaving: a save closes it, the estimate's selling
+    // prices are not marked for a global recalculation.
+    void CloseTheTask(bool giveBackControl, bool fromSaving = false);
+    // Before a save (true): the minute closed and its recordsets with it, the
+    // current cell kept; after it (false): the recordsets again, the same line and column.
+    void SaveRestoreSSHContext(bool saveContext);
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     void StoreTypedMinuteValue(QString& text);
@@ -918,6 +928,11 @@ private:
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet
     minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
+    // An opened minute: the first row of a line current, in the column left at the last close.
+    void PlaceMinuteCursorAtOpen();
+    // The first column from 4 on that is shown and wide; the last column when none is.
+    int FirstShownMinuteColumn() const;
+    bool TaskDataIsWrong(const QString& key);
     int lineRecalcDepth_ = 0;                 // line recalculations under way that have not ended normally
     // The line recalculation; a rerun after a failure passes a discount error over in silence.
     void RecalculateMinuteLineOnce(bool rerun);
@@ -937,6 +952,13 @@ private:
     // The minute cell refuses typing, after its message: a task another sharing user
     // owns, or a column closed to entry.
     bool MinuteCellClosedToEntry();
+    // A shared estimate's task that another user owns, after its message.
+    bool TaskOfAnotherSharingUser(const QString& key);
+    // A task whose prices are linked to another task's.
+    bool TaskLinkedToAnother(const QString& key);
+    // The bookkeeping of a cell edit, its undo point and the line kept for a
+    // restore; false, after its message, when the row's line cannot be found.
+    bool BeginMinuteCellEdit();
     void F1Book2_StartEdit(QString& editString, int& cancel);
     void F1Book2_EndEdit(QString& editString, int& cancel);
     // A text or number column of the line itself; false when refused.
@@ -945,10 +967,12 @@ private:
     void LeaveMinuteView();
     void LayOutMinutePanel(int left, int width, int height);
     // --- minute Edit menu (PosteMinuteEdit.cpp)
-    // True, after its message, when the current row is no line of an editable task.
+    // True, after its message, when the current row is no line of an editable task
+    // (a header, a task linked to another, a task another sharing user owns).
     bool OnLineZero();
-    // 0, or -1 when the selected rows hold a configuration-block line, -2 when
-    // the single selected row is a block's own line (its mark "T").
+    // 0; 1 when the selection holds a configuration block whole; -1 when it cuts
+    // into one or holds a marked line; -2 when the single selected row is a
+    // block's own line (its mark "T").
     int OnAconfig() override;
     // The number of lines the dialog InsertDeleteLine gives, 0 when cancelled.
     int AskLineCount(const QString& caption);

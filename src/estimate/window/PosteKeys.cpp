@@ -366,7 +366,7 @@ void Poste::F1Book1_KeyUp(int index, int& keyCode, int& shift)
             mTimer2_.start();
         } else {
             mTimer2_.stop();
-            OpenTaskOfCurrentLine();
+            FollowMinuteSelection();
         }
         ShowMinuteTotals();
         break;

@@ -20,6 +20,7 @@
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteLineRecalc.h"
+#include "estimate/minute/MinuteRecalcInputs.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
@@ -55,6 +56,7 @@ constexpr int TaskKeyLength = 16;
 constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
 constexpr int MostFormulaLength = 255;
 constexpr int GroupStructureDelay = 200; // ms before a typed group level redraws the brackets
+constexpr qint16 HideTaskOwnerBit = 0x800; // of EnvirWord: the task owner label stays hidden
 
 // A row of the minute sheet that stands for a minute line: its task key and line number.
 bool IsPositionableLine(const sheet::Sheet& sheet, int row)
@@ -73,7 +75,7 @@ void Poste::ConnectMinuteSheet()
     ConnectMinuteViewControls();
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
-    connect(&mTimer2_, &QTimer::timeout, this, [this] { OpenTaskOfCurrentLine(); });
+    connect(&mTimer2_, &QTimer::timeout, this, [this] { FollowMinuteSelection(); });
     connect(views_[2], &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
     connect(views_[2], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
@@ -348,15 +350,19 @@ void Poste::OpenTaskOfCurrentLine()
     const int row = sheet.activeCell().row;
     if (!IsPositionableLine(sheet, row))
         return;
-    const QString key = sheet.text(row, minute::TaskKeyColumn);
-    auto& e = G().Estimates;
-    const auto s = std::size_t(QuotationID);
+    SwitchOpenTaskTo(sheet.text(row, minute::TaskKeyColumn));
+}
+
+void Poste::SwitchOpenTaskTo(const QString& key)
+{
     Minute.FirstSelLine = Minute.LastSelLine = 0;
-    if (key == e.MinuteTaskKeys[s].text())
+    if (key == G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text())
         return;
-    // The task's lines are in the sheet already: the open task moves, the sheet stays.
+    // The task's lines are in the sheet already: the open task moves, the sheet and its selection stay.
+    const sheet::Selection kept = books_[2]->sheet(1).selection();
     CloseTheTask(true);
-    OpenQuotation(key);
+    OpenQuotation(key, TaskDataIsWrong(key));
+    Quietly([&] { books_[2]->sheet(1).setSelection(kept); });
     EmulateMinuteForm_Activate();
     Timer1.start();
 }
@@ -424,14 +430,23 @@ void Poste::FullyRebindTheODBC()
     QuicklyRebindTheODBC();
 }
 
-void Poste::OpenQuotation(const QString& key)
+void Poste::OpenQuotation(const QString& key, bool itsWrong)
 {
+    if (Minute.OpeningMinute)
+        return;
+    if (key.size() != TaskKeyLength) {
+        ui::MsgBox(QStringLiteral("We said 16 bytes length indexes !!!!!"));
+        return;
+    }
+    Minute.OpeningMinute = true;
     auto& e = G().Estimates;
     e.MinuteTaskKeys[std::size_t(QuotationID)] = key;
     e.MinuteTaskKeysQuoted[std::size_t(QuotationID)] = QLatin1Char('"') + key + QLatin1Char('"');
     Minute.TaskCurrentlyOpen = key;
     TaskCurrentlyOpen = key;
+    lineRecalcDepth_ = 0;
     Minute.FirstSelLine = Minute.LastSelLine = 0;
+    ResetMinuteSelection();
     Minute.MinuteInErrorCalc = false;
     bool leftOpen = false;
     Quietly([&] {
@@ -443,10 +458,11 @@ void Poste::OpenQuotation(const QString& key)
         header.Seek("=", {key, 0});
         if (header.NoMatch())
             return;
-        // "-": the minute was left open by a run that ended without closing it.
-        leftOpen = header("Familly").Value().toString() == QLatin1String("-");
         Minute.MinuteInErrorCalc =
-            leftOpen || header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0;
+            itsWrong || header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0;
+        // "-": the minute was left open by a run that ended without closing it.
+        leftOpen = !Minute.MinuteInErrorCalc && header("Familly").Value().toString() == QLatin1String("-");
+        Minute.MinuteInErrorCalc = Minute.MinuteInErrorCalc || leftOpen;
         header.Edit();
         header("Familly").setValue(QStringLiteral("-"));
         header.Update();
@@ -455,6 +471,7 @@ void Poste::OpenQuotation(const QString& key)
         MinuteRecalcTask();
     else
         ShowMinuteTotals();
+    Minute.OpeningMinute = false;
 }
 
 void Poste::MinuteRecalcTask()
@@ -489,8 +506,11 @@ void Poste::MinuteRecalcTask()
         QuicklyRebindTheODBC();
 }
 
-void Poste::CloseTheTask(bool giveBackControl)
+void Poste::CloseTheTask(bool giveBackControl, bool fromSaving)
 {
+    mText2_->clear();
+    mText2_->hide();
+    Minute.ColumnAtClose = books_[2]->sheet(1).activeCell().col;
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
     if (Minute.TaskCurrentlyOpen.isEmpty() || key.trimmed().isEmpty())
         return;
@@ -511,7 +531,8 @@ void Poste::CloseTheTask(bool giveBackControl)
         header.Edit();
         if (Minute.MinuteInErrorCalc) {
             header("Unit").setValue(QStringLiteral("RECALC!"));
-            startup::SetGlobalPVIsWrong(*this, true);
+            if (!fromSaving)
+                startup::SetGlobalPVIsWrong(*this, true);
         }
         header("Familly").setValue(QStringLiteral("+"));
         header("TotalSupply").setValue(Minute.PxTotalFo);
@@ -550,7 +571,9 @@ void Poste::ShowMinuteTotals()
     sheet::Sheet& sheet = books_[2]->sheet(1);
     if (Minute.MinuteInErrorCalc)
         minute::MarkTotalsRowOutOfDate(sheet, Minute.Map, sheet.activeCell().row, QuotationID);
-    minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map));
+    minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map),
+                          Minute.KindColumnDebugMode);
+    minuteInfo_->setOwnerShown(!(Options.EnvirWord & HideTaskOwnerBit));
 }
 
 bool Poste::MinuteCellClosedToEntry()
@@ -558,21 +581,8 @@ bool Poste::MinuteCellClosedToEntry()
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
     // A shared estimate: a task owned by another user is not typed into.
-    const QString sharing = TheGlobalSharingUSER.trimmed();
-    if (!sharing.isEmpty()) {
-        QString owner;
-        Quietly([&] {
-            dao::Recordset r =
-                WPRObject.OpenRecordset(QStringLiteral("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?"),
-                                        {sheet.text(at.row, minute::TaskKeyColumn)}, dao::dbOpenSnapshot);
-            if (!r.EOF_())
-                owner = r(0).Value().toString().section(QStringLiteral("[\\"), 0, 0).trimmed();
-        });
-        if (!owner.isEmpty() && owner.compare(sharing, Qt::CaseInsensitive) != 0) {
-            ui::MsgBox(Text(8337) + QStringLiteral("\n\n") + Text(8338), ui::vbInformation, Text(8339));
-            return true;
-        }
-    }
+    if (TaskOfAnotherSharingUser(sheet.text(at.row, minute::TaskKeyColumn)))
+        return true;
     if (Minute.Map.ThereAreRowInColsShown || at.col >= minute::MapColumnCount)
         return false;
     const int field = Minute.Map.ColumnContentCodes[std::size_t(at.col)];
@@ -594,7 +604,20 @@ void Poste::F1Book2_StartEdit(QString& editString, int& cancel)
         cancel = 1;
         return;
     }
-    CommitAndBeginTrans(0, Text(3948));
+    const int col = books_[2]->sheet(1).activeCell().col;
+    const int field = col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(col)] : -1;
+    if (field >= 0 && field < startup::MinuteFieldCount &&
+        !G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)].ColumnFormula.isEmpty()) {
+        ui::MsgBox(Text(1411), ui::vbExclamation, Text(2945));
+        cancel = 1;
+        return;
+    }
+    if (!BeginMinuteCellEdit())
+        cancel = 1;
+}
+
+bool Poste::BeginMinuteCellEdit()
+{
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
     // A new edit starts with no restore pending from an earlier one.
@@ -605,14 +628,18 @@ void Poste::F1Book2_StartEdit(QString& editString, int& cancel)
                    sheet.hasFormula(at.row, at.col) ? QLatin1Char('=') + sheet.formula(at.row, at.col)
                                                     : sheet.text(at.row, at.col),
                    false};
-    const int field = at.col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
-    if (field >= 0 && field < startup::MinuteFieldCount &&
-        !G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)].ColumnFormula.isEmpty()) {
-        ui::MsgBox(Text(1411), ui::vbExclamation, Text(2945));
-        cancel = 1;
-        return;
+    bool found = false;
+    Quietly([&] {
+        Minute.TableRecordset.Seek("=", {minuteEdit_.TaskKey, minuteEdit_.LineNumber});
+        found = !Minute.TableRecordset.NoMatch();
+    });
+    if (!found) {
+        ui::MsgBox(Text(2550), ui::vbCritical);
+        return false;
     }
+    CommitAndBeginTrans(0, Text(3948));
     RememberCurrentLineValues();
+    return true;
 }
 
 void Poste::RememberCurrentLineValues()
@@ -717,9 +744,12 @@ void Poste::RecalculateMinuteLineOnce(bool rerun)
         };
         const minute::UnitCostFields units{fieldOf(map.SHAREDColCostFOUnitaire), fieldOf(map.SHAREDColCostMOUnitaire),
                                            fieldOf(map.SHAREDColTimeUnitaire)};
+        if (table.Seek("=", {minuteEdit_.TaskKey, minuteEdit_.LineNumber}); !table.NoMatch())
+            minute::TakeFormulaInputs(*books_[2], minuteEdit_.Row, table, map, QuotationID);
         result = minute::RecalculateMinuteLine(table, minuteEdit_.TaskKey, minuteEdit_.LineNumber,
                                                minute::CostingTablesOf(QuotationID), options, units);
         if (result == minute::LineRecalcResult::Recalculated) {
+            minute::DateRecalculatedLine(table, lineSnapshot_, map);
             minute::ShowMinuteLine(*this, minuteEdit_.Row, table);
             minute::RememberCurrentLineValues(table, Minute, lineSnapshot_);
         }
@@ -735,6 +765,11 @@ void Poste::RecalculateMinuteLineOnce(bool rerun)
         ui::MsgBox(Text(3963), ui::vbExclamation, Text(1093));
         break;
     case minute::LineRecalcResult::CoefficientOutOfRange: ui::MsgBox(Text(4342), ui::vbExclamation, Text(1093)); break;
+    case minute::LineRecalcResult::Recalculated:
+        lineRecalcDepth_ = 0;
+        minute::CheckFormulaResults(*books_[2], minuteEdit_.Row, Minute.TableRecordset, Minute.Map, QuotationID,
+                                    options.QuantityDigits, options.PriceDigits);
+        return;
     default: lineRecalcDepth_ = 0; return;
     }
     lineRecalcDepth_ = 0;
@@ -854,9 +889,10 @@ void Poste::EnterMinuteView()
     calc::CopyColumnDefinitions(*this, calc::MinuteToCurrent);
     Minute.ODBCIsBinded = false;
     if (key.size() == TaskKeyLength)
-        OpenQuotation(key);
+        OpenQuotation(key, TaskDataIsWrong(key));
     BindToODBC(false);
     views_[2]->show();
+    PlaceMinuteCursorAtOpen();
     if (key.size() == TaskKeyLength)
         EmulateMinuteForm_Activate();
     SetMinuteScrollRange();

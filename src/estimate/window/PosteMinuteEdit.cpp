@@ -125,40 +125,91 @@ int Poste::CurrentMinuteLine() const
 
 bool Poste::OnLineZero()
 {
+    if (TheWhereAmIString == QLatin1String("N"))
+        return false;
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const int row = sheet.activeCell().row;
-    if (sheet.text(row, minute::TaskKeyColumn).trimmed().isEmpty() || CurrentMinuteLine() < 1) {
-        ui::MsgBox(Text(1424) + CR + CR + Text(5317), ui::vbInformation);
+    const QString key = sheet.text(row, minute::TaskKeyColumn);
+    const auto refuse = [this](int reason) {
+        if (!viewSwitchRunning_)
+            ui::MsgBox(Text(1424) + CR + CR + Text(reason), ui::vbInformation);
+        GiveFocusTOActiveControl();
+        return true;
+    };
+    if (key.trimmed().isEmpty() || CurrentMinuteLine() < 1)
+        return refuse(5317);
+    if (key != G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text() || Minute.TaskCurrentlyOpen.isEmpty())
+        OpenTaskOfCurrentLine();
+    if (!(Options.EnvirWord & calc::kEnvirLinksOff) && TaskLinkedToAnother(key))
+        return refuse(7156);
+    if (TaskOfAnotherSharingUser(key)) {
         GiveFocusTOActiveControl();
         return true;
     }
-    if (sheet.text(row, minute::TaskKeyColumn) != G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text() ||
-        Minute.TaskCurrentlyOpen.isEmpty())
-        OpenTaskOfCurrentLine();
     return false;
 }
 
 int Poste::OnAconfig()
 {
+    if (TheWhereAmIString == QLatin1String("N"))
+        return 0;
     const sheet::Sheet& sheet = books_[2]->sheet(1);
     const sheet::Range selected = sheet.selection().areas.front();
+    const int first = std::min(selected.row1, selected.row2);
+    const int last = std::max(selected.row1, selected.row2);
+    if (first < 1)
+        return 0;
+    // Configuration blocks are the runs the sheet outlines with dashed borders.
+    const int col = sheet.activeCell().col;
+    const auto dashedTop = [&](int row) {
+        return sheet.format(row, col).borders.top.style == sheet::LineStyle::Dashed;
+    };
+    const auto dashedBottom = [&](int row) {
+        return sheet.format(row, col).borders.bottom.style == sheet::LineStyle::Dashed;
+    };
+    const auto markOf = [&](int row) {
+        return EditLockMarkOf(WPRObject, sheet.text(row, minute::TaskKeyColumn),
+                              int(sheet.number(row, minute::LineNumberSheetColumn)));
+    };
     const bool locked = Options.GroupChangeIsLocked;
-    const QString key = Minute.TaskCurrentlyOpen;
     int answer = 0;
     Quietly([&] {
-        int first = int(sheet.number(selected.row1, minute::LineNumberSheetColumn));
-        int last = int(sheet.number(selected.row2, minute::LineNumberSheetColumn));
-        if (last < first)
-            std::swap(first, last);
         if (first == last) {
-            const QChar mark = EditLockMarkOf(WPRObject, key, first);
+            if (dashedTop(first) && dashedBottom(first)) {
+                answer = 1;
+                return;
+            }
+            const QChar mark = markOf(first);
             if (mark == QLatin1Char('T') || (locked && mark == QLatin1Char('V'))) {
                 answer = -2;
                 return;
             }
         }
-        for (int line = std::max(first, 1); line <= last && answer == 0; ++line) {
-            const QChar mark = EditLockMarkOf(WPRObject, key, line);
+        int blockStart = 0;
+        for (int row = first; row <= last && blockStart == 0; ++row) {
+            if (dashedTop(row))
+                blockStart = row;
+            else if (dashedBottom(row)) {
+                answer = -1; // the selection starts inside a block
+                return;
+            }
+        }
+        if (blockStart > 0) {
+            // Whole when the last block met closes inside the selection.
+            for (int row = last; row >= blockStart; --row) {
+                if (dashedBottom(row)) {
+                    answer = 1;
+                    return;
+                }
+                if (dashedTop(row)) {
+                    answer = -1;
+                    return;
+                }
+            }
+            return;
+        }
+        for (int row = first; row <= last && answer == 0; ++row) {
+            const QChar mark = markOf(row);
             if (mark == QLatin1Char('S') || mark == QLatin1Char('R') || (locked && mark == QLatin1Char('U')))
                 answer = -1;
         }
