@@ -36,4 +36,14 @@ inline double Stored(Poste& w, const QString& task, int line, const char* field)
     return StoredValue(w, task, line, field).toDouble();
 }
 
+// The minute sheet row showing line `line` of task `task`; 0 when none does.
+inline int MinuteRowOf(Poste& w, const QString& task, int line)
+{
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    for (int row = 1; row <= s.rowCount(); ++row)
+        if (s.text(row, 2) == task && s.number(row, 3) == line)
+            return row;
+    return 0;
+}
+
 } // namespace estimatewindow::test

@@ -138,14 +138,7 @@ protected:
     }
     sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteBook().sheet(1); }
     // The sheet row of a task's line; 0 when not shown.
-    int rowOf(Poste& w, const QString& task, int line)
-    {
-        sheet::Sheet& s = minuteSheet(w);
-        for (int row = 1; row <= s.rowCount(); ++row)
-            if (s.text(row, 2) == task && s.number(row, 3) == line)
-                return row;
-        return 0;
-    }
+    int rowOf(Poste& w, const QString& task, int line) { return test::MinuteRowOf(w, task, line); }
     int column(Poste& w, int slot) { return w.Minute.Map.GetTheColFromField(slot); }
 };
 
