@@ -3,6 +3,7 @@
 // keys of the minute sheet (Ctrl+Down, Delete).
 #include "estimate/window/Poste.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/minute/FindTextInMinute.h"
 #include "estimate/minute/Globals.h"
