@@ -37,6 +37,7 @@ struct RunLine {
     double quantity = 1;
     QString flags = {};
     double sellingPrice = 0;
+    int mark = 9; // EncodingFreeNumField as an earlier session left it
 };
 
 QString TaskKey(int task)
@@ -45,7 +46,7 @@ QString TaskKey(int task)
            QString(12, QLatin1Char('0'));
 }
 
-// Tasks 1..n at the first level, task i holding the lines of minutes[i - 1], each marked 9 beforehand.
+// Tasks 1..n at the first level, task i holding the lines of minutes[i - 1].
 QString MakeRunEstimate(const std::vector<std::vector<RunLine>>& minutes)
 {
     std::vector<tasks::test::TaskSpec> tree = {{tasks::RootKey, 0, QString()}};
@@ -74,7 +75,7 @@ QString MakeRunEstimate(const std::vector<std::vector<RunLine>>& minutes)
             records("TimePerUnit").setValue(l.time);
             records("CoeffOnPrice").setValue(1);
             records("CoeffOnTime").setValue(1);
-            records("EncodingFreeNumField").setValue(n > 0 ? 9 : 0);
+            records("EncodingFreeNumField").setValue(n > 0 ? l.mark : 0);
             records("FreeField").setValue(l.flags);
             records("LineSellingPrice").setValue(l.sellingPrice);
             records.Update();
@@ -198,6 +199,23 @@ TEST_F(PosteMinuteRowsTest, AnEmptyCompanionOfTheOpenMinuteGoesWhenItIsRecalcula
     EXPECT_EQ(s.text(rowOf(w, 1, 1), status), QStringLiteral("C"));
     EXPECT_TRUE(s.rowHidden(rowOf(w, 1, 2)));
     EXPECT_EQ(s.text(rowOf(w, 1, 2), status), QStringLiteral("H"));
+}
+
+// A price typed into a kind column of a run's row brings the head line's article
+// into the companion lines it passes, so that the run stays one at the next marking.
+TEST_F(PosteMinuteRowsTest, APriceTypedInAKindColumnRepeatsTheHeadsArticleInItsCompanions)
+{
+    const QString cable = QStringLiteral("Câble");
+    Poste& w = openWithKindColumns(MakeRunEstimate(
+        {{{cable, 2, 4, 0, 0, 1, {}, 0, 1}, {QStringLiteral("Câble ancien"), 5, 6, 0, 0, 1, {}, 0, 2}}}));
+    ASSERT_TRUE(w.MinuteBook().sheet(1).rowHidden(rowOf(w, 1, 2)));
+
+    test::Type(w, rowOf(w, 1, 1), w.Minute.Map.SupplyKindFirstColumn[5], QStringLiteral("7"));
+
+    EXPECT_EQ(descriptions(w, 1), QStringList({cable, cable}));
+    EXPECT_EQ(test::Stored(w, TaskKey(1), 2, "PricePerUnit"), 7);
+    EXPECT_EQ(test::Stored(w, TaskKey(1), 1, "PricePerUnit"), 4);
+    EXPECT_EQ(marks(w, 1), (std::vector<int>{1, 2}));
 }
 
 // The right button on the checked box asks for the debug mode of the kind columns: the
