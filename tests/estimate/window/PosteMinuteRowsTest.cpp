@@ -316,6 +316,15 @@ TEST_F(PosteMinuteRowsTest, StatisticsPriceAGroupPerUnitOfItsHeading)
         << qPrintable(shownFigures());
     EXPECT_TRUE(shownFigures().contains(sellingPrice(99.99 + 5.5))) << qPrintable(shownFigures());
 
+    // A heading quantity that rounds to nothing (three quantity digits) counts as 1.
+    w.Options.RoundedQtyInMinute = 0;
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = 0.0001 WHERE TaskIndex = ? AND LineNumber = 2"),
+                        {TaskKey(1)});
+    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 3), 4));
+    testsupport::Ui().expectBox(title);
+    w.MMnuCalcItem_Click(9);
+    EXPECT_TRUE(shownFigures().contains(sellingPrice(2.5 + 100 + 5.5))) << qPrintable(shownFigures());
+
     // Without selling-price columns the price shows 0.
     G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotLineSellingPrice].Width = 0;
     w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 1), 4));
