@@ -16,6 +16,8 @@
 
 #include <QLabel>
 
+#include <exception>
+
 namespace estimatewindow {
 
 using detail::Quietly;
@@ -43,7 +45,17 @@ void Poste::DefineIfRowsShouldBeShown(bool onlyThisMinute)
         startup::EnableEstimateWindows(false);
         QByteArray bookmark;
         Quietly([&] { bookmark = Minute.TableRecordset.Bookmark(); });
-        Quietly([&] { minute::MarkCompanionLines(WPRObject, Minute.Map, task); });
+        // One transaction: fast over a whole estimate, and a failure leaves the lines as they were.
+        Quietly([&] {
+            MyWorkspace.BeginTrans();
+            try {
+                minute::MarkCompanionLines(WPRObject, Minute.Map, task);
+            } catch (const std::exception&) {
+                MyWorkspace.Rollback();
+                throw;
+            }
+            MyWorkspace.CommitTrans();
+        });
         Quietly([&] { Minute.TableRecordset.setBookmark(bookmark); });
         if (!G().OperationRunning && EstimateLoaded)
             startup::EnableEstimateWindows(true);
