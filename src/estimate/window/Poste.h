@@ -643,7 +643,8 @@ public:
     void StartGroupStructureTimer() override;
     void MarkTaskForRecalculation(const QString& key) override;
     // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
-    // position; 13 carries the current line's values over the estimate.
+    // position; 9 shows the statistics; 11 the automatic modifications; 12 the
+    // anomaly search; 13 carries the current line's values over the estimate.
     void MMnuCalcItem_Click(qint16 index) override;
     // The statistics of the view: in view M, the figures of the lines DialogValue5
     // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
