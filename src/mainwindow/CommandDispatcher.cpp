@@ -446,6 +446,24 @@ void CarryOverCommand(const Command& c)
     c.window->MMnuCalcItem_Click(13);
 }
 
+// View M: the statistics of the minute or of its selected lines, after the undo point is closed.
+void StatisticsCommand(const Command& c)
+{
+    if (!c.window || !c.in("M"))
+        return;
+    c.closeUndoPoint();
+    c.window->MMnuCalcItem_Click(9);
+}
+
+// View M: every minute shown again, after the undo point is closed.
+void ShowAllMinutesCommand(const Command& c)
+{
+    if (!c.window || !c.in("M"))
+        return;
+    c.closeUndoPoint();
+    c.window->MmnuScreenItem_Click(11);
+}
+
 // View M: the automatic modifications of the minute, after an undo point. The
 // other views' own entries are not built yet.
 void AutomaticModificationsCommand(const Command& c)
@@ -877,7 +895,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Postesuivant"), MenuOnly()},
         // Calculation, prices, links and progress statements
         {QStringLiteral("ID_Calculatrice"), NotBuilt()},
-        {QStringLiteral("ID_Statistiques"), NotBuilt()},
+        {QStringLiteral("ID_Statistiques"), {&StatisticsCommand, WindowCommand::MinuteStatistics}},
         {QStringLiteral("ID_Modificationsautomatiques"), &AutomaticModificationsCommand},
         {QStringLiteral("ID_Rechercherdesanomalies"), &AnomalySearchCommand},
         {QStringLiteral("ID_Variante"),
@@ -996,7 +1014,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Commanderuneprestation"), NotBuilt()},
         {QStringLiteral("ID_Spigao"), NotBuilt()},
         // Views, tools and help
-        {QStringLiteral("ID_Affichertouteslesminutes"), NotBuilt()},
+        {QStringLiteral("ID_Affichertouteslesminutes"), {&ShowAllMinutesCommand, WindowCommand::ShowAllMinutes}},
         {QStringLiteral("ID_AdressesWeb"), NotBuilt()},
         {QStringLiteral("ID_Aproposde"), NotBuilt()},
         {QStringLiteral("ID_Forum"), NotBuilt()},

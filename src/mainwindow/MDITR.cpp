@@ -150,6 +150,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     sg.EnableToolbars = [](bool on) { toolbars::EnableToolbars(on ? -1 : 0); };
     sg.DefaultSheetIcon = [this] { return CursorIcons.defaulticon; };
     sg.StartStabiloTimer = [this] { StabiloTimer->start(); };
+    sg.MainHelpMenu = [this](qint16 index) { MnuHelpItem_Click(index); };
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
@@ -179,6 +180,7 @@ MDITR::~MDITR()
     sg.EnableToolbars = nullptr;
     sg.DefaultSheetIcon = nullptr;
     sg.StartStabiloTimer = nullptr;
+    sg.MainHelpMenu = nullptr;
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;

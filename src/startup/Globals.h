@@ -177,6 +177,8 @@ struct Globals {
     std::function<QCursor()> DefaultSheetIcon;
     // Starts the main window's one-shot StabiloTimer, which lays the highlighter's mark.
     std::function<void()> StartStabiloTimer;
+    // An item of the main window's Help menu (MnuHelpItem_Click).
+    std::function<void(qint16)> MainHelpMenu;
     // Puts back the sheet settings the highlighter changed; set when it is switched on.
     std::function<void(sheet::SheetView&)> RestoreHighlighterSettings;
 };

@@ -39,6 +39,8 @@ enum class WindowCommand {
     MinutePresentation, // ShowMinutePresentationDialog: the column definer of views M and N
     MinuteGroupLevel,   // ChangeMinuteGroupLevel
     MinuteCarryOver,    // MMnuCalcItem_Click(13)
+    MinuteStatistics,   // MMnuCalcItem_Click(9)
+    ShowAllMinutes,     // MmnuScreenItem_Click(11)
     Save,               // the save of the view: MnuFileItem_Click(4) in views A, T and B, the minute's in M
     SaveAs,             // MnuFileItem_Click(5) in views A and B, the minute's in M
     MinuteEdit,         // MMnuEditItem_Click
@@ -160,6 +162,8 @@ public:
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // Items of the minute's Calc menu.
     virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
+    // Items of the minute's Screen menu.
+    virtual void MmnuScreenItem_Click(qint16 /*index*/) {}
     // The minute shown with the details of its groups folded away, or unfolded.
     virtual void ShowTheRowsGrouped(bool /*grouped*/) {}
     // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values,

@@ -459,6 +459,8 @@ TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
         {"ID_Rechercherdesanomalies", "M", {"Est.Commit-1", "Est.MinuteCalc12"}, false},
         {"ID_Rechercherdesanomalies", "B", {}, true},
         {"ID_Masquerledetaildesgroupes", "M", {"Est.Grouped0"}, false},
+        {"ID_Statistiques", "M", {"Est.Commit-1", "Est.MinuteCalc9"}, false},
+        {"ID_Affichertouteslesminutes", "M", {"Est.Commit-1", "Est.MinuteScreen11"}, false},
         {"ID_SommePRPV", "N", {}, true},
         {"ID_SommePR", "E", {}, true},
         {"ID_SommePV", "T", {}, false},

@@ -349,3 +349,12 @@ TEST_F(MainFrame, WindowsShowTheProgramsIcon)
     EXPECT_EQ(frame.windowIcon().pixmap(16, 16).toImage(), program);
     EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), program);
 }
+
+// The estimate windows reach the Help menu through the hook the frame sets for its life.
+TEST_F(MainFrame, TheEstimateWindowsHelpMenusReachTheFramesHelpMenu)
+{
+    ASSERT_TRUE(startup::G().MainHelpMenu);
+    testsupport::Ui().expectBox(startup::Text(9926));
+    startup::G().MainHelpMenu(3); // the About box, not built yet
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}

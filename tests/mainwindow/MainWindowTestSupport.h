@@ -45,6 +45,7 @@ public:
     void MMnuEditItem_Click(qint16 index) override { Log() << name_ + ".MinuteEdit" + QString::number(index); }
     void MMnuFileItem_Click(qint16 index) override { Log() << name_ + ".MinuteFile" + QString::number(index); }
     void MMnuCalcItem_Click(qint16 index) override { Log() << name_ + ".MinuteCalc" + QString::number(index); }
+    void MmnuScreenItem_Click(qint16 index) override { Log() << name_ + ".MinuteScreen" + QString::number(index); }
     void ShowTheRowsGrouped(bool grouped) override { Log() << name_ + ".Grouped" + QString::number(grouped); }
     void CommitAndBeginTrans(qint16 mode, const QString& text) override
     {

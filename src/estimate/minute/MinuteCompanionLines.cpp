@@ -100,6 +100,7 @@ private:
     void editLine(int line, const std::function<void(dao::Recordset&)>& change);
     void writeKindValue(int line, int field, double value);
     int companionLine(bool orFirstEmpty);
+    void repeatHeadIdentification(int row, int line);
     void createCompanion(int head, int field, double value);
     void removeEmptyCompanion(int head);
     QString referenceTo(int field) const;
@@ -144,12 +145,27 @@ int KindValueStore::companionLine(bool orFirstEmpty)
     int firstEmpty = 0;
     for (int row = edit_.Row + 1; isCompanionRow(row); ++row) {
         const int line = int(sheet_.number(row, LineNumberSheetColumn));
+        repeatHeadIdentification(row, line);
         if (int(number(line, kindField())) == kind_)
             return line;
         if (firstEmpty == 0 && !hasSideData(line))
             firstEmpty = line;
     }
     return orFirstEmpty ? firstEmpty : 0;
+}
+
+// Where the companion row shows another text than the head row in a shown
+// identification column, the companion line takes the head line's value.
+void KindValueStore::repeatHeadIdentification(int row, int line)
+{
+    for (int slot : CompanionIdentificationSlots) {
+        const int column = state_.Map.GetTheColFromField(slot);
+        if (column <= 0 || sheet_.text(row, column) == sheet_.text(edit_.Row, column))
+            continue;
+        const QVariant head = ReadMinuteLineField(table(), edit_.TaskKey, edit_.LineNumber, slot);
+        editLine(line, [&](dao::Recordset& t) { t(slot).setValue(head); });
+        linesChanged_ = true;
+    }
 }
 
 void KindValueStore::createCompanion(int head, int field, double value)
@@ -256,7 +272,7 @@ void KindValueStore::Store(QString& text)
             removeEmptyCompanion(head);
     } else {
         const int companion = sub->priceOrTime ? companionLine(false) : 0;
-        linesChanged_ = companion > 0;
+        linesChanged_ = linesChanged_ || companion > 0;
         writeKindValue(companion > 0 ? companion : head, sub->field, value);
         text = referenceTo(sub->field);
         if (text.isEmpty() || (coefficient && value == 1))

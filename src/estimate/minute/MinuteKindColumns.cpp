@@ -48,8 +48,8 @@ void ReextendMinuteSelection(sheet::Sheet& sheet, bool rowsShownInColumns, int v
 }
 
 MinuteKindRows::MinuteKindRows(sheet::Sheet& sheet, const ColumnMap& map, const std::array<QString, 100>& currencyTexts,
-                               const std::array<QString, 100>& timeUnits)
-    : sheet_(sheet), map_(map), currencyTexts_(currencyTexts), timeUnits_(timeUnits)
+                               const std::array<QString, 100>& timeUnits, bool debugMode)
+    : sheet_(sheet), map_(map), currencyTexts_(currencyTexts), timeUnits_(timeUnits), debugMode_(debugMode)
 {
 }
 
@@ -121,7 +121,8 @@ void MinuteKindRows::ShowLine(int row, const dao::Recordset& line)
 void MinuteKindRows::Join(int row, const dao::Recordset& line, const LineKinds& kinds)
 {
     sheet_.setText(row, map_.TheIndexForGroupedStatus, QStringLiteral("H"));
-    sheet_.setRowHidden(row, row, true);
+    if (!debugMode_)
+        sheet_.setRowHidden(row, row, true);
     if (kinds.supplyKind > 0) {
         suppliesShown_[std::size_t(kinds.supplyKind)] = true;
         if (const int c = map_.SupplyKindFirstColumn[std::size_t(kinds.supplyKind)]; c > LineNumberSheetColumn) {
@@ -144,6 +145,8 @@ void MinuteKindRows::Join(int row, const dao::Recordset& line, const LineKinds& 
         }
     }
     // The hidden row's totals and user values move into the merged row.
+    if (debugMode_)
+        return;
     std::vector<int> moved(std::begin(RowTotals), std::end(RowTotals));
     if (!line(SlotLineSellingPrice).Value().isNull())
         moved.push_back(SlotLineSellingPrice);

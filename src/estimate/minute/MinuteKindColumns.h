@@ -28,8 +28,9 @@ void ReextendMinuteSelection(sheet::Sheet& sheet, bool rowsShownInColumns, int v
 class MinuteKindRows {
 public:
     // currencyTexts and timeUnits: the code texts of currencies and the time units of rates, by number.
+    // In debug mode the lines joining a merged row stay shown with their own totals and user values.
     MinuteKindRows(sheet::Sheet& sheet, const ColumnMap& map, const std::array<QString, 100>& currencyTexts,
-                   const std::array<QString, 100>& timeUnits);
+                   const std::array<QString, 100>& timeUnits, bool debugMode);
 
     // A task block starts: no merged row is open.
     void StartBlock();
@@ -55,6 +56,7 @@ private:
     const ColumnMap& map_;
     const std::array<QString, 100>& currencyTexts_;
     const std::array<QString, 100>& timeUnits_;
+    bool debugMode_;
     int merged_ = 0; // the open merged row, 0 when none
     std::array<bool, 100> suppliesShown_{};
     std::array<bool, 100> hoursShown_{};

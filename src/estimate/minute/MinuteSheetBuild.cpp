@@ -131,7 +131,6 @@ private:
 
 bool SheetBuilder::Run()
 {
-    state_.KindColumnDebugMode = false;
     state_.MinuteSheetRebuilt = true;
     nomenclature_ = settings_.ViewLetter.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
     forcedZero_ = ForcedZeroText(settings_.SharedRoundedMinute);
@@ -388,7 +387,8 @@ void SheetBuilder::StartKindRows()
     for (int n = 1; n < 100; ++n)
         kindCurrencyTexts_[std::size_t(n)] =
             CodeText(n, e.CurrencyCodes[s][std::size_t(n)].text().leftJustified(3).left(3), false);
-    kindRows_ = std::make_unique<MinuteKindRows>(Sheet(), map_, kindCurrencyTexts_, e.HoursRateUnitNames[s]);
+    kindRows_ = std::make_unique<MinuteKindRows>(Sheet(), map_, kindCurrencyTexts_, e.HoursRateUnitNames[s],
+                                                 state_.KindColumnDebugMode);
 }
 
 void SheetBuilder::WriteUserColumns(int row, const dao::Recordset& line)
@@ -692,6 +692,11 @@ void SheetBuilder::Finish(bool fullBuild)
     for (const auto& [row, info] : std::map<int, sheet::LineInfo>(sheet.rowInfos()))
         if (row <= rows && !info.heading.isEmpty())
             sheet.setRowHeading(row, QString());
+    // In debug mode the kind columns' merged rows show their status letters as row headings.
+    if (kindRows_ && state_.KindColumnDebugMode && !nomenclature_)
+        for (int row = 1; row <= sheet.lastRow(); ++row)
+            if (const QString status = sheet.text(row, map_.TheIndexForGroupedStatus); !status.isEmpty())
+                sheet.setRowHeading(row, status);
     if (state_.HideNonQtyRows)
         if (const int quantity = Column(SlotQuantity); quantity > 0)
             for (int row = 1; row <= sheet.lastRow(); ++row)

@@ -558,6 +558,12 @@ public:
     // The minute view's check box that shows the task header, its line scroll bar
     // (over the rows of the current task) and its page scroll bar (resting at 50).
     QCheckBox* SSCheck1 = nullptr;
+    // The check box changed: the view laid out again; unchecked, it also ends the kind columns' debug mode.
+    void SSCheck1_Click(bool checked);
+    // A mouse button on the checked box: the right one switches the kind columns' debug mode.
+    static constexpr int LeftMouseButton = 1;
+    static constexpr int RightMouseButton = 2;
+    void SSCheck1_MouseDown(int button);
     QScrollBar* VScroll1 = nullptr;
     QScrollBar* VScroll2 = nullptr;
     // Lays the minute view out in its panel.
@@ -649,8 +655,16 @@ public:
     void StartGroupStructureTimer() override;
     void MarkTaskForRecalculation(const QString& key) override;
     // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
-    // position; 13 carries the current line's values over the estimate.
+    // position; 9 shows the statistics; 11 the automatic modifications; 12 the
+    // anomaly search; 13 carries the current line's values over the estimate.
     void MMnuCalcItem_Click(qint16 index) override;
+    // The statistics of the view: in view M, the figures of the lines DialogValue5
+    // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
+    void StatMeUp();
+    // The minute's Help menu: the cell edit cancelled, the item goes to the main window's Help menu.
+    void MMnuHelpItem_Click(qint16 index);
+    // The minute's Screen menu: 11 shows every minute again, keeping the cursor.
+    void MmnuScreenItem_Click(qint16 index) override;
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
     void ModifAutomatique();
@@ -938,6 +952,8 @@ private:
     void RecalculateMinuteLineOnce(bool rerun);
     void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
     void CarryMinuteLineOver();
+    void ShowMinuteStatistics();
+    void ShowAllMinutes();
     void ModifyMinuteLinesAutomatically();
     void LineRecalculationFailed(const std::exception& error);
     void PutLineBackForRecalculation();

@@ -269,12 +269,6 @@ bool Poste::RecalculateMinutesWithPrices()
 
 // ---------------------------------------------------------------- minute
 
-void Poste::DefineIfRowsShouldBeShown(bool onlyThisMinute)
-{
-    Q_UNUSED(onlyThisMinute);
-    // Rows shown by column filters are not kept by this window: every minute row shows.
-}
-
 void Poste::MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping)
 {
     Q_UNUSED(fromRequest);

@@ -486,6 +486,7 @@ void Poste::MinuteRecalcTask()
     g.DialogValue2 = g.DialogValue3 = g.DialogValue4 = g.DialogValue5 = g.DialogValue6 = 0;
     calc::CalcContext context = EstimateRunContext();
     SetWindowBusy(true);
+    DefineIfRowsShouldBeShown(true);
     try {
         calc::RecalculateTasks(context, true);
     } catch (const std::exception& error) {

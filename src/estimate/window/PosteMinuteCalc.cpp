@@ -33,6 +33,7 @@ enum class MinuteCalcItem : qint16 {
     PartialSum = 3,
     CostSum = 4,
     GlobalSum = 5,
+    Statistics = 9,
     AutomaticModifications = 11,
     AnomalySearch = 12,
     CarryOver = 13
@@ -50,6 +51,7 @@ void Poste::MMnuCalcItem_Click(qint16 index)
     case MinuteCalcItem::PartialSum: CalculPartiel(); break;
     case MinuteCalcItem::CostSum: RecalculateKeepingMinutePosition(&calc::CalculPr); break;
     case MinuteCalcItem::GlobalSum: RecalculateKeepingMinutePosition(&calc::CalculGlobal); break;
+    case MinuteCalcItem::Statistics: ShowMinuteStatistics(); break;
     case MinuteCalcItem::AutomaticModifications: ModifyMinuteLinesAutomatically(); break;
     case MinuteCalcItem::AnomalySearch: SearchMinuteAnomalies(); break;
     case MinuteCalcItem::CarryOver: CarryMinuteLineOver(); break;

@@ -27,7 +27,8 @@ void Poste::ConnectMinuteViewControls()
 {
     SSCheck1 = new QCheckBox(panel2_);
     SSCheck1->setChecked(true);
-    connect(SSCheck1, &QCheckBox::toggled, this, [this] { ReEvaluateMinuteSize(); });
+    connect(SSCheck1, &QCheckBox::toggled, this, &Poste::SSCheck1_Click);
+    SSCheck1->installEventFilter(this);
     VScroll1 = new QScrollBar(Qt::Vertical, panel2_);
     VScroll1->setPageStep(1);
     connect(VScroll1, &QScrollBar::valueChanged, this, &Poste::VScroll1_Change);

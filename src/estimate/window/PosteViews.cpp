@@ -112,7 +112,9 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::MinuteGroupLevel: return true;
     case startup::WindowCommand::MinutePresentation:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("N");
-    case startup::WindowCommand::MinuteCarryOver: return TheWhereAmIString == QLatin1String("M");
+    case startup::WindowCommand::MinuteCarryOver:
+    case startup::WindowCommand::MinuteStatistics:
+    case startup::WindowCommand::ShowAllMinutes: return TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::FontFormat: return QStringLiteral("BEM").contains(TheWhereAmIString);
     case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
     case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
@@ -176,6 +178,11 @@ bool Poste::eventFilter(QObject* watched, QEvent* event)
 {
     if (EnvironRefreshNoticeEvent(watched, event) || SheetWheelEvent(watched, event))
         return true;
+    if (watched == SSCheck1 && event->type() == QEvent::MouseButtonPress) {
+        SSCheck1_MouseDown(static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ? RightMouseButton
+                                                                                         : LeftMouseButton);
+        return false;
+    }
     if (watched == frame10_ && event->type() == QEvent::MouseButtonRelease) {
         Frame10_Click();
         return true;
