@@ -31,6 +31,10 @@ struct Globals {
     // The window that last took a slot by the hand-over; -1 once taken.
     int NextArticleWindowSlot = -1;
     QString BaseFileToOpen;
+    // The user-column mask of the update dialog, kept for its next opening (120 characters).
+    QString UpdateFieldChoices;
+    // The minute lines the price update from the databases rewrote.
+    long UpdatedLineCount = 0;
 };
 
 Globals& G();

@@ -86,6 +86,9 @@ void Poste::F1Book2_SelChange()
 {
     if (TheWhereAmIString != QLatin1String("N"))
         Quietly([&] { ShapeMinuteSelection(); });
+    // The keys' own moves open the task once, after the last key.
+    if (!RunningRecall && !viewSwitchRunning_ && !Keys.MinuteVerticalMove && !Keys.MinuteKeyBusy)
+        FollowMinuteSelection();
     ShowMinuteTotals();
     if (books_[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
         SetMinuteScrollRange();
@@ -339,13 +342,38 @@ bool Poste::SeekMinuteLineOfRow(int row)
     return found;
 }
 
+void Poste::FollowMinuteSelection()
+{
+    if (TheWhereAmIString != QLatin1String("M"))
+        return;
+    const sheet::Sheet& sheet = books_[2]->sheet(1);
+    // A row without a line (a separator, a title) stands for the first line below it.
+    int row = sheet.activeCell().row;
+    if (row < 2)
+        return;
+    while (row < sheet.lastRow() && sheet.text(row, minute::TaskKeyColumn).trimmed().isEmpty())
+        ++row;
+    const QString key = sheet.text(row, minute::TaskKeyColumn);
+    if (key.size() != 16)
+        return;
+    if (!SeekMinuteLineOfRow(row)) {
+        ui::MsgBox(Text(3468) + QStringLiteral("\r\r") + Text(2566), ui::vbCritical);
+        return;
+    }
+    OpenTaskOfLineRow(row);
+}
+
 void Poste::OpenTaskOfCurrentLine()
 {
     mTimer2_.stop();
     if (TheWhereAmIString != QLatin1String("M"))
         return;
+    OpenTaskOfLineRow(books_[2]->sheet(1).activeCell().row);
+}
+
+void Poste::OpenTaskOfLineRow(int row)
+{
     const sheet::Sheet& sheet = books_[2]->sheet(1);
-    const int row = sheet.activeCell().row;
     if (!IsPositionableLine(sheet, row))
         return;
     const QString key = sheet.text(row, minute::TaskKeyColumn);
