@@ -134,6 +134,7 @@ Transfer::Transfer(QWidget* parent) : QDialog(parent)
         fieldLayout->addWidget(SSCheck1[std::size_t(i)], i, 0);
         connect(SSCheck1[std::size_t(i)], &QCheckBox::clicked, this, [this, i] { SSCheck1_Click(i); });
     }
+    // The chooser of the user columns is not offered yet: the button stays off.
     Command2 = new QPushButton(Text(7265), fields);
     Command2->setEnabled(false);
     fieldLayout->addWidget(Command2, UserColumnsBox, 1);
@@ -346,7 +347,6 @@ void Transfer::SSCheck1_Click(int index)
         ui::MsgBox(Text(3175), ui::vbCritical);
         SSCheck1[std::size_t(index)]->setChecked(true);
     }
-    Command2->setEnabled(SSCheck1[UserColumnsBox]->isChecked());
 }
 
 void Transfer::Timer1_Timer()

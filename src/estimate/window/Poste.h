@@ -333,6 +333,11 @@ public:
     bool EnvironWorkbookShown() override;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     QComboBox* Combo1() const { return combo1_; }
+    // Combo2: the option of a list sheet (the summary sheet of a user column with a list),
+    // kept in A505 of the sheet; shown over the sheet while it is current and not locked.
+    QComboBox* Combo2() const { return combo2_; }
+    void ShowEnvironOptionCombo();
+    void Combo2_Click(int index);
     void PlaceEnvironCellCombo();
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
@@ -915,6 +920,7 @@ private:
     QFrame* ssPanel6_ = nullptr;
     void PlaceKindRowButtons();
     QComboBox* combo1_ = nullptr;
+    QComboBox* combo2_ = nullptr;
     void Combo1_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view

@@ -72,6 +72,10 @@ TEST_F(PosteDataMenuTest, AConfirmedDialogWritesItsChoicesAndRunsTheUpdateOverEv
     UpdatePoste& w = openWithBases();
     w.onTransfer = [](transfer::Transfer& dialog) {
         ASSERT_EQ(dialog.ListView1->topLevelItemCount(), 1); // the plain base only
+        if (const QByteArray shot = qgetenv("ZERADERU_TRANSFER_SHOT"); !shot.isEmpty()) {
+            dialog.show();
+            dialog.grab().save(QString::fromLocal8Bit(shot));
+        }
         dialog.Command1[transfer::Transfer::MovePlain]->click();
         dialog.SSCheck1[2]->click(); // the supply kind too
         dialog.Command1[transfer::Transfer::Confirm]->click();
