@@ -155,6 +155,8 @@ TEST_F(PosteToolStateTest, ABordereauLineSetsTheViewAndCellToolsAndDrawsItsTasks
     EXPECT_EQ(w.LinkedTaskRow, 5);
     QTRY_VERIFY_WITH_TIMEOUT(!w.TimerLink.isActive(), 2000);
     EXPECT_EQ(linkMarks(), (std::vector<std::pair<double, double>>{{line11 - 0.5, line2 - 0.5}}));
+    if (const QByteArray shot = qgetenv("ZERADERU_LINK_SHOT"); !shot.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(shot));
 
     // An unlinked task's line: the marks go and none come.
     view->setSelection(QStringLiteral("B%1").arg(int(tasksSheet.number(6, 13))));
