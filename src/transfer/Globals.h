@@ -34,6 +34,10 @@ struct Globals {
     int NextArticleWindowSlot = -1;
     int NextGroupWindowSlot = -1;
     QString BaseFileToOpen;
+    // The user-column mask of the update dialog, kept for its next opening (120 characters).
+    QString UpdateFieldChoices;
+    // The minute lines the price update from the databases rewrote.
+    long UpdatedLineCount = 0;
 };
 
 Globals& G();

@@ -3,6 +3,9 @@
 
 #include <QtGlobal>
 
+namespace sheet {
+class Workbook;
+}
 namespace toolbar {
 class ToolBarModel;
 }
@@ -21,5 +24,12 @@ void SetLinkTools(toolbar::ToolBarModel& tools, qint16 envirWord);
 // active row's task (column AU of the task sheet); nothing for an unlinked task, a parent
 // reached from the bordereau, or while the bordereau coefficients are in use.
 void CopyUnitPriceToLinkedRows(startup::EstimateWindowBase& window, double price);
+
+// Link marks: red lines on the sheet shown (task sheet or bordereau) from the task of
+// task-sheet row `linkedTaskRow` to every other task carrying `linkNumber`; the
+// marks of an earlier call are replaced. Nothing with links off (0x800 of `envirWord`).
+void DrawLinkMarks(sheet::Workbook& book, int linkedTaskRow, double linkNumber, qint32 envirWord);
+// Deletes the link marks of both sheets; with links off only when `force`d.
+void DeleteLinkedLines(sheet::Workbook& book, qint32 envirWord, bool force);
 
 } // namespace bordereau

@@ -401,62 +401,162 @@ void FinishTypedEntry(PricingWindow& w, const TypedCell& cell, QString& text)
     running = wasRunning;
 }
 
-bool HasForcedSellingPrice(const dao::Recordset& r)
+// The texts of the refusals of a typed value.
+constexpr int NotTypeableText = 1409;
+constexpr int ForcedSellingPriceText = 8237;
+constexpr int OtherCostPricedText = 8238;
+constexpr int EmptyOptionQuantityText = 1357;
+constexpr int ParentLabelText = 3135;
+constexpr int UnitOffTaskText = 3745;
+constexpr int ParentDescriptionText = 1351;
+constexpr int HeadingDescriptionText = 3120;
+constexpr int CoefficientsInUseText = 2359;
+constexpr int IsAnOption = 1, OptionTyped = 2;
+
+bool HasPriceColour(PricingWindow& w, int taskRow, int col)
 {
-    const QVariant coefficient = r(QStringLiteral("WPRForcedCoeff")).Value();
-    return r(QStringLiteral("WPRForcedMode")).Value().toBool() && coefficient.isValid() && !coefficient.isNull() &&
-           coefficient.toDouble() == 0;
+    const sheet::Color fill = w.PricingBook().sheet(TaskSheetNumber).format(taskRow, col).fill.foreground;
+    const estimatefile::EstimateOptions& o = w.PricingOptions();
+    return fill == sheet::Color(o.UnForcedCellsColor) || fill == sheet::Color(o.ForcedCellsColor);
 }
 
-// Whether a price cell of a leaf takes typing.
-bool PriceCellOpen(PricingWindow& w, int taskRow, int col)
+bool HasForcedSellingPrice(PricingWindow& w, int taskRow)
+{
+    const sheet::Sheet& tasks = w.PricingBook().sheet(TaskSheetNumber);
+    const sheet::Color forced(w.PricingOptions().ForcedCellsColor);
+    return tasks.format(taskRow, ColH).fill.foreground == forced ||
+           tasks.format(taskRow, ColI).fill.foreground == forced;
+}
+
+bool Refuse(int text)
+{
+    ui::MsgBox(Text(text), ui::vbExclamation);
+    return false;
+}
+
+// A selling price goes with its cost (H with E, I with F): typed only where that cost is.
+bool SellingPriceOpen(PricingWindow& w, int taskRow, int col)
+{
+    const int paired = col == ColH ? ColE : ColF;
+    if (HasPriceColour(w, taskRow, paired))
+        return true;
+    return Refuse(HasPriceColour(w, taskRow, paired == ColE ? ColF : ColE) ? OtherCostPricedText : NotTypeableText);
+}
+
+// The cost prices take typing where the row writer painted them, never under a forced
+// selling price. Of the unit and total cost the one the task is not entered by is computed.
+bool CostPriceOpen(PricingWindow& w, int taskRow, int col)
 {
     const bool byTotal = w.PricingBook().sheet(TaskSheetNumber).number(taskRow, ColN) != 0;
-    if ((col == ColF && !byTotal) || (col == ColE && byTotal))
-        return false;
-    return col > ColG || !SeekTaskOfRow(w, taskRow) || !HasForcedSellingPrice(w.TaskRecords());
+    if (col == ColG && !HasPriceColour(w, taskRow, ColE))
+        return HasPriceColour(w, taskRow, ColF) || Refuse(NotTypeableText);
+    if (col != ColG && (!HasPriceColour(w, taskRow, col) || (col == ColF) != byTotal))
+        return Refuse(NotTypeableText);
+    return !HasForcedSellingPrice(w, taskRow) || Refuse(ForcedSellingPriceText);
+}
+
+// A quantity of an optional task without a quantity takes no typing; typed, the option
+// is marked typed.
+bool OptionQuantityOpen(PricingWindow& w, int taskRow)
+{
+    if (!SeekTaskOfRow(w, taskRow))
+        return true;
+    dao::Recordset& r = w.TaskRecords();
+    if (r(QStringLiteral("WPRIsAnOption")).Value().toInt() != IsAnOption)
+        return true;
+    if (r(QStringLiteral("WPRQuantity")).Value().toDouble() == 0)
+        return Refuse(EmptyOptionQuantityText);
+    r.Edit();
+    r(QStringLiteral("WPRIsAnOption")).setValue(OptionTyped);
+    r.Update();
+    return true;
 }
 
 // With the bordereau coefficients in use the price cells take no typing: the
 // coefficient cell opens the coefficients dialog, the others say why.
 bool PriceCellRefusedForCoefficients(PricingWindow& w, int taskRow, int col)
 {
-    if (!BordFieldsHoldCoefficients(w.PricingOptions().EnvirWord))
+    if (!BordFieldsHoldCoefficients(w.PricingOptions().EnvirWord) || col < ColE || col > ColI)
         return false;
     if (col == ColG) {
         if (SeekTaskOfRow(w, taskRow))
             ShowBordereauCoefficients(w.Base());
     } else
-        ui::MsgBox(Text(2359), ui::vbCritical);
+        ui::MsgBox(Text(CoefficientsInUseText), ui::vbCritical);
     return true;
 }
 
 bool TaskSheetCellOpen(PricingWindow& w, int row, int col)
 {
-    const QString key = w.PricingBook().sheet(TaskSheetNumber).text(row, ColJ);
-    if (key.isEmpty())
-        return col > ColI;
-    if (col < ColE || col > ColI)
-        return true;
-    if (PriceCellRefusedForCoefficients(w, row, col))
-        return false;
-    if (!w.HasSubTasks(row - FirstTaskSheetRow))
-        return PriceCellOpen(w, row, col);
-    w.TypedEntry().PendingParentTaskKey = key;
-    return true;
+    const estimatefile::EstimateOptions& o = w.PricingOptions();
+    const sheet::Sheet& tasks = w.PricingBook().sheet(TaskSheetNumber);
+    if (col >= ColE && col <= ColI && w.HasSubTasks(row - FirstTaskSheetRow)) {
+        const QString key = tasks.text(row, ColJ);
+        if (key.size() == 16) {
+            w.TypedEntry().PendingParentTaskKey = key;
+            return true;
+        }
+    }
+    if (col >= ColE && col <= ColG)
+        return CostPriceOpen(w, row, col);
+    if (col == ColH || col == ColI)
+        return SellingPriceOpen(w, row, col);
+    if (col == ColD || (o.TheSimColsAreShown && col >= ColAP && col <= ColAT))
+        return OptionQuantityOpen(w, row);
+    return col <= ColC || (o.TheShareColsAreShown && col == ColAO) || Refuse(NotTypeableText);
 }
 
-bool BordereauCellOpen(PricingWindow& w, int row, int col)
+// The row of the bordereau's nearest task line at or above `row` (a leaf's or a heading's), 0 when none.
+int NearestTaskLine(const sheet::Sheet& bordereau, int row)
 {
-    sheet::Sheet& bordereau = w.PricingBook().sheet(BordereauSheetNumber);
-    if (col > ColI || InFreeArea(w.PricingBook(), row))
-        return true;
-    const QString key = bordereau.text(row, ColJ);
-    if (key.isEmpty() || key == QLatin1String("NODE"))
-        return col == ColA || col == ColB;
-    if (col >= ColE && PriceCellRefusedForCoefficients(w, int(bordereau.number(row, ColL)), col))
+    for (; row >= FirstTaskSheetRow; --row)
+        if (!bordereau.text(row, ColK).isEmpty())
+            return row;
+    return 0;
+}
+
+bool BordereauCellOpen(PricingWindow& w, int row, int col, const TypedEditStart& start)
+{
+    sheet::Workbook& book = w.PricingBook();
+    sheet::Sheet& bordereau = book.sheet(BordereauSheetNumber);
+    if (col >= ColAA || InFreeArea(book, row)) {
+        if (!bordereau.format(row, col).locked)
+            return true;
+        ui::MsgBox(QStringLiteral("Les cellules verrouill\u00e9es ne peuvent \u00eatre modifi\u00e9es !"),
+                   ui::vbExclamation);
         return false;
-    return col < ColE || PriceCellOpen(w, int(bordereau.number(row, ColL)), col);
+    }
+    const bool heading = bordereau.text(row, ColJ) == QLatin1String("NODE");
+    const bool taskLine = !bordereau.text(row, ColK).isEmpty() && !heading;
+    const int taskRow = int(bordereau.number(row, ColL));
+    switch (col) {
+    case ColA:
+    case ColC:
+        if (taskLine && w.HasSubTasks(taskRow - FirstTaskSheetRow))
+            return col == ColC || Refuse(ParentLabelText);
+        if (taskLine || heading)
+            return start.fromKeyboard;
+        if (col == ColA)
+            return true;
+        ui::MsgBox(Text(UnitOffTaskText), ui::vbExclamation);
+        if (const int line = NearestTaskLine(bordereau, row))
+            bordereau.setSelection(sheet::Range::cell(line, col));
+        return false;
+    case ColB:
+        if (taskLine && w.HasSubTasks(taskRow - FirstTaskSheetRow))
+            return Refuse(ParentDescriptionText);
+        return !bordereau.text(row, ColK).isEmpty() || bordereau.text(row + 1, ColJ).isEmpty() ||
+               Refuse(HeadingDescriptionText);
+    case ColD: return start.fromKeyboard && (!taskLine || OptionQuantityOpen(w, taskRow));
+    case ColE:
+    case ColF:
+    case ColG:
+        return start.fromKeyboard &&
+               (!taskLine || !HasForcedSellingPrice(w, taskRow) || Refuse(ForcedSellingPriceText));
+    case ColH:
+    case ColI: return taskLine && SellingPriceOpen(w, taskRow, col);
+    default: return start.fromKeyboard; // the technical columns J to Z
+    }
 }
 
 } // namespace
@@ -467,18 +567,29 @@ bool InFreeArea(sheet::Workbook& book, int row)
     return grandTotal >= FirstTaskSheetRow && row > grandTotal;
 }
 
-bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col)
+bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col, const TypedEditStart& start,
+                        QString& text)
 {
     PricingWindow& w = PricingOf(window);
     TypedEntryState& entry = w.TypedEntry();
     entry.PendingParentTaskKey.clear();
     sheet::Workbook& book = w.PricingBook();
     entry.EditStartText = book.current().text(row, col);
+    if (start.byF2)
+        text = entry.EditStartText;
+    const bool tasks = book.currentSheet() == TaskSheetNumber;
+    if (!tasks && book.currentSheet() != BordereauSheetNumber)
+        return true;
     if (row < FirstTaskSheetRow)
         return true;
-    if (book.currentSheet() == TaskSheetNumber)
-        return TaskSheetCellOpen(w, row, col);
-    return book.currentSheet() != BordereauSheetNumber || BordereauCellOpen(w, row, col);
+    if (!InFreeArea(book, row) &&
+        PriceCellRefusedForCoefficients(w, tasks ? row : int(book.current().number(row, ColL)), col))
+        return false;
+    const bool open = tasks ? TaskSheetCellOpen(w, row, col) : BordereauCellOpen(w, row, col, start);
+    const bool quantityOrCost = (col >= ColD && col <= ColG) || (tasks && col >= ColAP && col <= ColAT);
+    if (open && quantityOrCost && text == QLatin1String("0"))
+        text.clear();
+    return open;
 }
 
 bool SeekTaskOfRow(PricingWindow& w, int taskRow)

@@ -18,13 +18,24 @@ namespace bordereau {
 // `text` is the cell's new content and `cancel` is set when the edit is refused.
 void StoreTypedTaskValue(startup::EstimateWindowBase& window, QString& text, int& cancel, int row);
 
-// Whether an edit may start in a cell of a task row of the current sheet:
-// refused on the computed one of the unit/total pair, on E to G of a forced
-// selling price, on E to I while the bordereau coefficients are in use (with
-// their message; G opens the coefficients dialog instead), and on the cells
-// no record stands behind. Notes the cell's text and, on a
-// price of a parent row, the parent's key.
-bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col);
+// How an edit of the task sheet or the bordereau starts: from the keyboard
+// (else the mouse), and by F2 (the edit then starts from the cell's text).
+struct TypedEditStart {
+    bool fromKeyboard = false;
+    bool byF2 = false;
+};
+
+// Whether an edit may start in a cell of the current sheet (1 the task sheet, 2
+// the bordereau), with the refusal's message where it has one: price cells
+// only where the row writer painted a price, never under a forced selling
+// price, none while the bordereau coefficients are in use (the coefficient
+// cell opens their dialog); the quantity of an optional task only when it has
+// one (the task is then marked typed); the bordereau's own cells of a task
+// line only from the keyboard. Notes the cell's text and, on a price of a
+// parent row, the parent's key. `text`, the edit text, becomes the cell's
+// text for F2 and empty for a "0" in a quantity or cost column.
+bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col, const TypedEditStart& start,
+                        QString& text);
 
 // True for a row of the bordereau's free area, below its grand total (whose row is in M1).
 bool InFreeArea(sheet::Workbook& book, int row);

@@ -226,6 +226,18 @@ void MarkAllTasksForRecalc(startup::EstimateWindowBase& window, const dao::Datab
     startup::SetGlobalPVIsWrong(window, true);
 }
 
+void RunOverAllTasks(CalcWindow& window, const QString& mode)
+{
+    auto& g = G();
+    const int slot = window.Base().QuotationID;
+    const auto& keys = g.Estimates.MinuteTaskKeys;
+    g.DialogParam5 = kAllTasks;
+    g.DialogParam7 = slot >= 0 && std::size_t(slot) < keys.size() ? keys[std::size_t(slot)].text() : QString();
+    g.DialogParam4 = mode;
+    RunInRecalculWindow(window);
+    g.DialogParam5.clear();
+}
+
 void RecalculateAllTasks(CalcWindow& window, bool internalQuantities)
 {
     RecalcFlags& flags = window.Flags();
@@ -236,13 +248,7 @@ void RecalculateAllTasks(CalcWindow& window, bool internalQuantities)
         window.DefineIfRowsShouldBeShown(false);
     } catch (const std::exception&) {
     }
-    const int slot = window.Base().QuotationID;
-    const auto& keys = G().Estimates.MinuteTaskKeys;
-    g.DialogParam5 = kAllTasks;
-    g.DialogParam7 = slot >= 0 && std::size_t(slot) < keys.size() ? keys[std::size_t(slot)].text() : QString();
-    g.DialogParam4 = kModeRecalc;
-    RunInRecalculWindow(window);
-    g.DialogParam5.clear();
+    RunOverAllTasks(window, kModeRecalc);
     if (!(flags.FromCalculGlobal || flags.FromCalculPR) || g.DialogValue6 != 0) {
         if (internalQuantities) {
             window.RecallInternalQuantities(false, false);

@@ -3,6 +3,8 @@
 
 #include "platform/dao/Dao.h"
 
+#include <QString>
+
 namespace startup {
 class EstimateWindowBase;
 }
@@ -17,6 +19,10 @@ class CalcWindow;
 // modified and its selling prices wrong. Shows the hourglass; the caller puts
 // the pointer back.
 void MarkAllTasksForRecalc(startup::EstimateWindowBase& window, const dao::Database& estimate);
+
+// One run over all tasks in the Recalcul window in `mode` (DialogParam4),
+// with the open minute's task key.
+void RunOverAllTasks(CalcWindow& window, const QString& mode);
 
 // One run over all tasks in the Recalcul window, then the task prices
 // (internalQuantities: the internal quantities only) unless the run was

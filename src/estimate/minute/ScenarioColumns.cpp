@@ -3,6 +3,7 @@
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <cmath>

@@ -133,8 +133,11 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
     ConnectCatalog();
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
+    TimerLink.setSingleShot(true);
+    TimerLink.setInterval(500);
+    connect(&TimerLink, &QTimer::timeout, this, [this] { TimerLink_Timer(); });
     connect(views_[0], &sheet::SheetView::StartEdit, this,
-            [this](QString&, int& cancel) { F1Book1_StartEdit(cancel); });
+            [this](QString& text, int& cancel) { F1Book1_StartEdit(text, cancel); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
     SetUpEnvironment();
     ConnectSheetKeys();

@@ -51,6 +51,10 @@ class QScrollBar;
 class QTabBar;
 class QTreeWidgetItem;
 
+namespace toolbar {
+class ToolBarModel;
+}
+
 namespace sheet {
 class SheetView;
 class Workbook;
@@ -208,6 +212,13 @@ public:
     void F1Book1_Modified();
     void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
     void MnuDataItem_Click(qint16& index) override;
+    // The Data menu (DataCommand): the price update from the article databases,
+    // plain or fast, and the reindex.
+    enum DataCommand : qint16 { UpdateFromDatabases = 1, ReindexEstimate = 20, FastUpdateFromDatabases = 101 };
+    void Data(qint16 index);
+    // The update dialog, then, when it left its parameters, the update run over every
+    // task, its count of rewritten lines and its error log.
+    void UpdatePricesFromDatabases();
     bool Offers(startup::WindowCommand command) const override;
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
     bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
@@ -324,6 +335,11 @@ public:
     bool EnvironWorkbookShown() override;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     QComboBox* Combo1() const { return combo1_; }
+    // Combo2: the option of a list sheet (the summary sheet of a user column with a list),
+    // kept in A505 of the sheet; shown over the sheet while it is current and not locked.
+    QComboBox* Combo2() const { return combo2_; }
+    void ShowEnvironOptionCombo();
+    void Combo2_Click(int index);
     void PlaceEnvironCellCombo();
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
@@ -346,6 +362,12 @@ public:
     void DefineIterations() override;
     // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
     void SetCoeffFormulasForMode();
+    // The link marks of the task at task-sheet row LinkedTaskRow with link number
+    // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
+    QTimer TimerLink{this};
+    void TimerLink_Timer();
+    int LinkedTaskRow = 0;
+    double CurrentLinkNumber = 0;
     // Names and variables read again; armed when the task sheet's first task row is written.
     QTimer Timer14{this};
     void Timer14_Timer();
@@ -519,6 +541,7 @@ public:
     bool SeekMinuteLineOfRow(int row);
     // Makes the task of the active minute line the open one.
     void OpenTaskOfCurrentLine();
+    void OpenTaskOfLineRow(int row);
     // The current line after the minute's cursor moved: the record of its row (of
     // the next task's header line on a row between tasks), whose task becomes the open one.
     void FollowMinuteSelection();
@@ -795,6 +818,11 @@ private:
     void F1Book1_SelChange();
     // The link tools for the task of the estimate sheet's active cell (none with links off).
     void SetLinkToolsForActiveCell();
+    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
+    // and column), then its task's link marks 500 ms later.
+    void SetEstimateSheetCellTools();
+    void SetBordereauCellTools(toolbar::ToolBarModel& bar);
+    void FollowLinkOfTaskRow(int taskRow);
     // --- environment workbook
     void SetUpEnvironment();
     void LeaveEnvironmentView();
@@ -841,7 +869,8 @@ private:
     // An edit starts in the estimate workbook (refused on the cells no typed
     // value reaches), or a key is pressed there: clearing, cutting and pasting
     // are refused on the cells that show a task record.
-    void F1Book1_StartEdit(int& cancel);
+    // An edit of the estimate sheet starts: refused where the cell takes no typing.
+    void F1Book1_StartEdit(QString& text, int& cancel);
     // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
     void RefuseClearingTaskCells(int& keyCode, int shift);
     void UpdateCaption();
@@ -913,6 +942,7 @@ private:
     QFrame* ssPanel6_ = nullptr;
     void PlaceKindRowButtons();
     QComboBox* combo1_ = nullptr;
+    QComboBox* combo2_ = nullptr;
     void Combo1_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view

@@ -95,6 +95,10 @@ void Poste::SetUpEnvironment()
     combo1_ = new QComboBox(panel3_);
     combo1_->hide();
     connect(combo1_, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+    combo2_ = new QComboBox(panel3_);
+    combo2_->setObjectName(QStringLiteral("Combo2"));
+    combo2_->hide();
+    connect(combo2_, &QComboBox::activated, this, [this](int index) { Combo2_Click(index); });
     SetUpEnvironRefreshNotice();
     // The tab bar follows the sheet shown, whoever changes it.
     connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {

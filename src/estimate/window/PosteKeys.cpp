@@ -301,8 +301,9 @@ void Poste::F1Book1_DblClick(int index, int row, int col)
         const int current = view->Col();
         const int taskRow = view->Row();
         // With the bordereau coefficients in use the coefficient cell opens their dialog.
+        QString unused;
         if (current == 7 && (Options.EnvirWord & 0x800) && taskRow >= tasks::TaskSheetFirstRow &&
-            !bordereau::StartTypedTaskEdit(*this, taskRow, current)) {
+            !bordereau::StartTypedTaskEdit(*this, taskRow, current, {}, unused)) {
             view->cancelDoubleClickEdit();
             return;
         }

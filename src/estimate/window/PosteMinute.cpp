@@ -88,6 +88,9 @@ void Poste::F1Book2_SelChange()
 {
     if (TheWhereAmIString != QLatin1String("N"))
         Quietly([&] { ShapeMinuteSelection(); });
+    // The keys' own moves open the task once, after the last key.
+    if (!RunningRecall && !viewSwitchRunning_ && !Keys.MinuteVerticalMove && !Keys.MinuteKeyBusy)
+        FollowMinuteSelection();
     ShowMinuteTotals();
     if (books_[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
         SetMinuteScrollRange();
@@ -346,8 +349,12 @@ void Poste::OpenTaskOfCurrentLine()
     mTimer2_.stop();
     if (TheWhereAmIString != QLatin1String("M"))
         return;
+    OpenTaskOfLineRow(books_[2]->sheet(1).activeCell().row);
+}
+
+void Poste::OpenTaskOfLineRow(int row)
+{
     const sheet::Sheet& sheet = books_[2]->sheet(1);
-    const int row = sheet.activeCell().row;
     if (!IsPositionableLine(sheet, row))
         return;
     SwitchOpenTaskTo(sheet.text(row, minute::TaskKeyColumn));

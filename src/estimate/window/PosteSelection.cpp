@@ -3,6 +3,7 @@
 // the free pages named.
 #include "estimate/window/Poste.h"
 
+#include "estimate/bordereau/LinkTools.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -10,20 +11,27 @@
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Twips.h"
+#include "startup/ColumnDefinition.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
 
+#include <QComboBox>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 
+#include <array>
+#include <cmath>
 #include <set>
 
 namespace estimatewindow {
 
 using namespace detail;
-using startup::G;
 using detail::Quietly;
+using startup::G;
+using startup::Text;
 
 namespace {
 
@@ -37,8 +45,47 @@ constexpr quint32 ObjectNumberBound = 10000000; // "A" and 7 digits
 constexpr int BordereauTaskKeyColumn = 10; // a task's 16-character key, or "NODE"
 constexpr int BordereauTaskRowColumn = 12; // that task's row on the task sheet
 constexpr int TaskLinkNumberColumn = 47;   // the task's link number, 0 when not linked
-constexpr qint16 LinksOffBit = 0x800;      // of EnvirWord: no links between tasks
 constexpr int SelectionSumRow = 105;       // of the currency page, column 1
+constexpr int OptionChoiceRow = 505;       // of a list sheet, column 1: the entry of Combo2
+constexpr int FirstListColumn = 36, LastListColumn = 95;
+constexpr int OptionComboTop = 1560, OptionComboWidth = 6600; // twips
+constexpr int FirstBordereauUserColumn = 27;                  // the bordereau's own columns start at AA
+constexpr int LabelColumn = 2;             // the bordereau's line texts
+constexpr int LastTaskTextColumn = 9;      // of the task sheet: beyond, its column widths are fixed
+
+// The bordereau's cell format tools, off for the bill's own cells.
+const std::initializer_list<const char*> BordereauFormatTools = {"ID_Bordure", "ID_Protectiondescellules...",
+                                                                 "ID_Remplissage", "ID_Formatnombre"};
+const std::initializer_list<const char*> BordereauClipboardTools = {"ID_Cut", "ID_Copy", "ID_ButtonCopy", "ID_Paste",
+                                                                    "ID_ButtonPaste"};
+const std::initializer_list<const char*> TextFormatTools = {"ID_Police", "ID_Alignement"};
+// The view tools, by view letter; any other letter is the environment's.
+const std::pair<QLatin1Char, const char*> ViewTools[] = {
+    {QLatin1Char('A'), "ID_Gestionnairedeposte"},
+    {QLatin1Char('B'), "ID_Bordereau"},
+    {QLatin1Char('M'), "ID_Minutes"},
+    {QLatin1Char('T'), "ID_Reorganiser"},
+    {QLatin1Char('N'), "ID_Nomenclatures"},
+    {QLatin1Char('E'), "ID_Feuilled'environnement"},
+};
+
+void EnableSelectionTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on)
+{
+    for (const char* id : ids)
+        toolbars::EnableTool(bar, QLatin1String(id), on);
+}
+
+// The six view tools enabled but the current view's.
+void EnableOtherViewTools(toolbar::ToolBarModel& bar, const QString& letter)
+{
+    const char* current = "ID_Feuilled'environnement";
+    for (const auto& [view, id] : ViewTools) {
+        toolbars::EnableTool(bar, QLatin1String(id), true);
+        if (letter == QString(view))
+            current = id;
+    }
+    toolbars::EnableTool(bar, QLatin1String(current), false);
+}
 
 // The task-sheet row of the task whose bordereau block holds `row`; 0 when none does.
 int TaskRowOfBordereauLine(const sheet::Sheet& bordereau, int row)
@@ -105,7 +152,72 @@ void WriteSelectionSum(sheet::Workbook& book)
                              cell(area.row2, area.col2)));
 }
 
+using ViewColumnSet = std::array<startup::ColumnDefinition, startup::MinuteFieldCount>;
+
+// The user column whose summary sheet is `number` and whose values come from a list; -1 when none.
+int ListColumnOfSheet(const ViewColumnSet& defs, int number)
+{
+    for (int k = FirstListColumn; k <= LastListColumn && k < int(defs.size()); ++k)
+        if (defs[std::size_t(k)].ListBox && defs[std::size_t(k)].SummarySheet == number)
+            return k;
+    return -1;
+}
+
+// What a list column's summary sums, as the option combo names it.
+QString SummaryKindText(const ViewColumnSet& defs, int summary)
+{
+    switch (summary) {
+    case 1: return Text(7059);
+    case 2: return Text(6276);
+    case 3: return Text(1846);
+    case 4: return Text(5464);
+    default:
+        return summary >= 5 && summary <= 64 && std::size_t(summary + 31) < defs.size()
+                   ? defs[std::size_t(summary + 31)].ShownFieldName
+                   : QString();
+    }
+}
+
 } // namespace
+
+void Poste::ShowEnvironOptionCombo()
+{
+    sheet::Workbook& book = EnvironWorkbook();
+    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    const int number = book.currentSheet();
+    if (ListColumnOfSheet(defs, number) < 0 || environment::IsEnvironCellSharedLocked(book, Options, true))
+        return;
+    const QSignalBlocker filling(combo2_);
+    combo2_->clear();
+    combo2_->addItems({Text(8296), Text(8297)});
+    for (int k = FirstListColumn; k <= LastListColumn && k < int(defs.size()); ++k) {
+        const startup::ColumnDefinition& def = defs[std::size_t(k)];
+        if (!def.ListBox || def.SummarySheet <= 0 || def.SummarySheet == number || def.SummarySheet > book.sheetCount())
+            continue;
+        combo2_->addItem(Text(8298) + QLatin1Char(' ') + book.sheet(def.SummarySheet).name() + QStringLiteral(" [") +
+                         SummaryKindText(defs, def.SummaryDataOne) + QLatin1Char(']'));
+    }
+    sheet::Sheet& page = book.current();
+    const double chosen = page.number(OptionChoiceRow, 1);
+    if (chosen >= 0 && chosen < combo2_->count() && chosen == std::floor(chosen)) {
+        combo2_->setCurrentIndex(int(chosen));
+    } else {
+        combo2_->setCurrentIndex(0);
+        page.setNumber(OptionChoiceRow, 1, 0);
+    }
+    const QRect b2 = views_[1]->layout().cellRect(2, 2, 2, 2);
+    const QPoint left = views_[1]->viewport()->mapTo(panel3_, b2.topLeft());
+    combo2_->setGeometry(left.x(), ui::TwipsToPixelsY(OptionComboTop), ui::TwipsToPixelsX(OptionComboWidth),
+                         combo2_->sizeHint().height());
+    combo2_->show();
+    combo2_->raise();
+}
+
+void Poste::Combo2_Click(int index)
+{
+    EnvironWorkbook().current().setNumber(OptionChoiceRow, 1, index);
+    SetNeedToSave();
+}
 
 void Poste::SetLinkToolsForActiveCell()
 {
@@ -141,6 +253,106 @@ void Poste::SetLinkToolsForActiveCell()
     bar->setRedraw(redraw);
 }
 
+void Poste::SetEstimateSheetCellTools()
+{
+    toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+    sheet::Workbook& book = EstimateBook();
+    if (!bar)
+        return;
+    const bool redraw = bar->redraw();
+    bar->setRedraw(false);
+    if (toolbar::Tool* tool = bar->tool(QStringLiteral("ID_Nouveauposte")); tool && !tool->enabled())
+        EnableSelectionTools(*bar, {"ID_Nouveauposte", "ID_Nouveausous-poste"}, true);
+    Quietly([&] { bordereau::DeleteLinkedLines(book, Options.EnvirWord, false); });
+    LinkedTaskRow = 0;
+    const sheet::Sheet& shown = book.current();
+    const sheet::CellRef active = shown.activeCell();
+    if (book.currentSheet() == EstimateBordereauSheet) {
+        SetBordereauCellTools(*bar);
+        for (int row = active.row; row > 2; --row)
+            if (shown.text(row, BordereauTaskKeyColumn).size() == 16) {
+                FollowLinkOfTaskRow(int(shown.number(row, BordereauTaskRowColumn)));
+                break;
+            }
+    } else if (book.currentSheet() == EstimateTaskSheet) {
+        FollowLinkOfTaskRow(active.row);
+        toolbars::EnableTool(*bar, QStringLiteral("ID_ColWidthGP"), active.col <= LastTaskTextColumn);
+    }
+    toolbars::DisableToolsWithoutCommand(*bar);
+    bar->setRedraw(redraw);
+    G().MenusReady = true;
+}
+
+void Poste::SetBordereauCellTools(toolbar::ToolBarModel& bar)
+{
+    const bool nomenclature = TheWhereAmIString == QLatin1String("N");
+    const sheet::Workbook& book = EstimateBook();
+    const sheet::Sheet& page = book.sheet(EstimateBordereauSheet);
+    const sheet::CellRef at = page.activeCell();
+    const sheet::Range area = page.selection().areas.front();
+    EnableSelectionTools(bar, BordereauClipboardTools, true);
+    EnableSelectionTools(bar, {"ID_Inserer", "ID_Detruire", "ID_Alignement", "ID_Police"}, true);
+    toolbars::EnableTool(bar, QStringLiteral("ID_Effacer"), !nomenclature);
+    EnableSelectionTools(bar, BordereauFormatTools, at.col >= BordereauTaskKeyColumn);
+    if (at.col < BordereauTaskKeyColumn && area.row1 == area.row2 &&
+        page.text(at.row + 1, BordereauTaskKeyColumn).size() == 16)
+        toolbars::EnableTool(bar, QStringLiteral("ID_Police"), false);
+    EnableSelectionTools(bar, {"ID_Appliquerdespolices", "ID_Largeurdecolonne", "ID_Ligne"}, true);
+    if (toolbar::Tool* tool = bar.tool(QStringLiteral("ID_Police")))
+        tool->setCaption(Text(364));
+    if (toolbar::Tool* tool = bar.tool(QStringLiteral("ID_Alignement")))
+        tool->setCaption(Text(136));
+    EnableOtherViewTools(bar, TheWhereAmIString);
+    ShowBordereauCellInfo();
+
+    // The tools of the cell: the bill's own cells take no cell formats.
+    const int totals = TotalsStartRow(book);
+    const int row = at.row;
+    if (at.col >= FirstBordereauUserColumn)
+        return;
+    if (at.col == 0) {
+        EnableSelectionTools(bar, TextFormatTools, false);
+        EnableSelectionTools(bar, BordereauFormatTools, false);
+        EnableSelectionTools(bar, {"ID_Paste", "ID_ButtonPaste"}, false);
+        toolbars::EnableTool(bar, QStringLiteral("ID_Largeurdecolonne"), true);
+    } else if (totals >= 3 && row >= totals && row <= totals + Options.FreeBottomLines) {
+        EnableSelectionTools(bar, TextFormatTools, true);
+        const bool freeLine = row > totals + MaxiTotalLine;
+        EnableSelectionTools(bar, BordereauFormatTools, freeLine);
+        if (freeLine) {
+            EnableSelectionTools(bar, BordereauClipboardTools, true);
+            toolbars::EnableTool(bar, QStringLiteral("ID_Largeurdecolonne"), true);
+            toolbars::EnableTool(bar, QStringLiteral("ID_Effacer"), !nomenclature);
+        }
+    } else {
+        const QString subTotal = Text(6130);
+        const bool subTotalLine =
+            page.text(row, LabelColumn).trimmed().left(subTotal.size()).compare(subTotal, Qt::CaseInsensitive) == 0;
+        if (!subTotalLine && at.col == LabelColumn)
+            return;
+        EnableSelectionTools(bar, TextFormatTools, false);
+        if (subTotalLine || page.text(row, BordereauTaskKeyColumn).isEmpty())
+            EnableSelectionTools(bar, BordereauFormatTools, false);
+    }
+}
+
+void Poste::FollowLinkOfTaskRow(int taskRow)
+{
+    const double link = EstimateBook().sheet(EstimateTaskSheet).number(taskRow, TaskLinkNumberColumn);
+    if (taskRow < tasks::TaskSheetFirstRow || link == 0)
+        return;
+    CurrentLinkNumber = link;
+    LinkedTaskRow = taskRow;
+    TimerLink.start();
+}
+
+void Poste::TimerLink_Timer()
+{
+    TimerLink.stop();
+    if (CurrentLinkNumber > 0 && LinkedTaskRow > 0)
+        Quietly([&] { bordereau::DrawLinkMarks(EstimateBook(), LinkedTaskRow, CurrentLinkNumber, Options.EnvirWord); });
+}
+
 void Poste::EnvironSheet_SelChange()
 {
     if (G().WindowsDisabled)
@@ -148,6 +360,7 @@ void Poste::EnvironSheet_SelChange()
     sheet::Workbook& book = EnvironWorkbook();
     sheet::Sheet& page = book.current();
     KeepFirstSelectedRange(page);
+    combo2_->hide();
     if (!SelChangeLocker && Environment.DataSheetIsLoaded) {
         const int number = book.currentSheet();
         if (number >= FirstSummaryPage && number <= LastSummaryPage) {
@@ -160,6 +373,7 @@ void Poste::EnvironSheet_SelChange()
             }
         } else {
             Quietly([&] { NameUnnamedValueObjects(page); });
+            Quietly([&] { ShowEnvironOptionCombo(); });
         }
         Quietly([&] { WriteSelectionSum(book); });
     }

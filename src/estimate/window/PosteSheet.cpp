@@ -122,10 +122,16 @@ void Poste::X_ScanDataFillSpreadSheet()
     RunningRecall = false;
 }
 
-void Poste::F1Book1_StartEdit(int& cancel)
+void Poste::F1Book1_StartEdit(QString& text, int& cancel)
 {
-    if (!bordereau::StartTypedTaskEdit(*this, views_[0]->Row(), views_[0]->Col()))
+    TimerLink.stop();
+    if (!(Options.EnvirWord & detail::LinksOffBit) && CurrentlyLinking)
+        startup::AbandonTaskLink(*this);
+    const bordereau::TypedEditStart start{Keys.EstimateKeyDown, Keys.EditStartedByF2};
+    if (!bordereau::StartTypedTaskEdit(*this, views_[0]->Row(), views_[0]->Col(), start, text)) {
         cancel = 1;
+        GiveFocusTOActiveControl();
+    }
 }
 
 void Poste::RefuseClearingTaskCells(int& keyCode, int shift)

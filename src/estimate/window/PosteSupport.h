@@ -28,6 +28,7 @@ constexpr int ReturnToNomenclatureText = 5877;
 constexpr int EstimateTaskSheet = 1;
 constexpr int EstimateBordereauSheet = 2;
 constexpr int TaskQuantityColumn = 4;
+constexpr qint32 LinksOffBit = 0x800; // of EnvirWord: no links between tasks
 
 // Cell M1 of the bordereau sheet holds one number, the row of the grand total,
 // which the sheet's handlers read in three ways: where the totals block begins

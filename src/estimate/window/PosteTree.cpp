@@ -577,6 +577,7 @@ void Poste::F1Book1_SelChange()
                     taskSheet.setSelection(sheet::Range::cell(taskSheet.activeCell().row, taskSheet.activeCell().col));
                 });
         }
+        SetEstimateSheetCellTools();
     }
     ResetTreePosition(0, 0);
     RefreshFormatTools();

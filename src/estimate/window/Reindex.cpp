@@ -382,8 +382,7 @@ void Poste::SetHeaderTexts()
 
 void Poste::MnuDataItem_Click(qint16& index)
 {
-    if (index == 20)
-        ReindexCurrentFile(-1, 0, 0);
+    Data(index);
 }
 
 void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer*/)

@@ -443,6 +443,41 @@ TEST_F(PosteEnvironmentTest, TheSumOfTheSelectionIsWrittenOnTheCurrencyPage)
     EXPECT_DOUBLE_EQ(currencies.number(105, 1), 3.5);
 }
 
+TEST_F(PosteEnvironmentTest, AListSheetShowsItsOptionComboWithTheOtherListColumns)
+{
+    Poste& w = open(test::SmallTree);
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)];
+    defs[40].ListBox = true;
+    defs[40].SummarySheet = environment::FreeSheet;
+    defs[41].ListBox = true;
+    defs[41].SummarySheet = environment::SummarySheet;
+    defs[41].SummaryDataOne = 4; // by selling price
+    clickView(5);
+    clickSheet(environment::FreeSheet);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    ASSERT_EQ(book.currentSheet(), environment::FreeSheet);
+    book.current().setNumber(505, 1, 7); // no such entry
+    sheet::SheetView* view = w.F1Book1(1);
+    view->setSelection(QStringLiteral("B2"));
+    QTest::keyClick(view, Qt::Key_Down);
+    QComboBox& combo = *w.Combo2();
+    ASSERT_TRUE(combo.isVisible());
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), Text(8296));
+    EXPECT_EQ(combo.itemText(2), Text(8298) + QLatin1Char(' ') + book.sheet(environment::SummarySheet).name() +
+                                     QStringLiteral(" [") + Text(5464) + QLatin1Char(']'));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(book.current().number(505, 1), 0);
+    combo.setCurrentIndex(2);
+    Q_EMIT combo.activated(2);
+    EXPECT_EQ(book.sheet(environment::FreeSheet).number(505, 1), 2);
+    // A kind page has none.
+    clickSheet(environment::SupplySheet);
+    view->setSelection(QStringLiteral("G10"));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_FALSE(combo.isVisible());
+}
+
 TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSaved)
 {
     const QString path = tasks::test::MakeEstimate(QStringLiteral("Iter"), test::SmallTree);

@@ -234,13 +234,35 @@ TEST_F(PosteMinuteTest, ClickingALineOfTheNextTaskOpensIt)
     const QPoint centre = view.layout().cellRect(row, 5, row, 5).center();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(w.MinuteBook().sheet(1).activeCell().row, row);
-    EXPECT_TRUE(w.MTimer2()->isActive());
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text() == Task12; }));
+    // The selection change follows the line at once.
+    EXPECT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task12);
     EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
     EXPECT_EQ(tasks::NodePosition(w.Catalog()->currentItem()->data(0, Qt::UserRole).toString()), 3);
     EXPECT_TRUE(w.SetTheMinuteRecordset(false));
     EXPECT_EQ(w.Minute.MinuteRecordset("Description").Value().toString(), QStringLiteral("Prise"));
+}
+
+TEST_F(PosteMinuteTest, ARowWithoutALineFollowsTheFirstLineBelowIt)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    ASSERT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task11);
+    sheet::Sheet& sheet = minuteSheet(w);
+    int separator = rowOf(w, Task12, 1);
+    while (separator > 1 && !sheet.text(separator, 2).isEmpty())
+        --separator;
+    ASSERT_GT(separator, 1);
+    sheet::SheetView& view = *w.F1Book1(2);
+    view.setEnabled(true);
+    sheet.setTopLeft(separator, 4);
+    // A click on the separator between 1.1 and 1.2.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(separator, 5, separator, 5).center());
+    ASSERT_EQ(sheet.activeCell().row, separator);
+    EXPECT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task12);
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
+    EXPECT_EQ(w.Minute.MinuteRecordset("TaskIndex").Value().toString(), Task12);
+    EXPECT_EQ(sheet.activeCell().row, separator); // the cursor stays where the user put it
 }
 
 TEST_F(PosteMinuteTest, RowsOnlyRebuildKeepsThePosition)

@@ -126,4 +126,50 @@ TEST_F(PosteToolStateTest, TaskSheetSelectionsCollapseToTheActiveCellAndKeepOnly
     EXPECT_EQ(view->Selection(), QStringLiteral("B%1:C%2").arg(first).arg(first + 1));
 }
 
+TEST_F(PosteToolStateTest, ABordereauLineSetsTheViewAndCellToolsAndDrawsItsTasksLinkMarks)
+{
+    Poste& w = open(SmallTree);
+    sheet::SheetView* view = w.F1Book1(0);
+    sheet::Sheet& tasksSheet = w.EstimateBook().sheet(1);
+    tasksSheet.setNumber(5, 47, 2); // tasks 1.1 and 2 share link 2
+    tasksSheet.setNumber(7, 47, 2);
+    w.MenuStrip(QStringLiteral("B"));
+    const sheet::Sheet& bordereau = w.EstimateBook().sheet(2);
+    const auto linkMarks = [&] {
+        std::vector<std::pair<double, double>> marks;
+        for (const sheet::DrawingObject& object : bordereau.objects())
+            if (object.kind == sheet::DrawingObject::Kind::Line)
+                marks.emplace_back(object.y1, object.y2);
+        return marks;
+    };
+    const int line11 = int(tasksSheet.number(5, 13));
+    const int line2 = int(tasksSheet.number(7, 13));
+    view->setSelection(QStringLiteral("B%1").arg(line11 + 1)); // inside the block of task 1.1
+    Q_EMIT view->SelChange();
+    EXPECT_FALSE(tool("ID_Bordereau").enabled());
+    for (const char* id : {"ID_Gestionnairedeposte", "ID_Minutes", "ID_Cut", "ID_Copy", "ID_Paste", "ID_Inserer"})
+        EXPECT_TRUE(tool(id).enabled()) << id;
+    EXPECT_EQ(tool("ID_Police").caption(), startup::Text(364));
+    EXPECT_TRUE(linkMarks().empty()); // drawn half a second later
+    ASSERT_TRUE(w.TimerLink.isActive());
+    EXPECT_EQ(w.LinkedTaskRow, 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TimerLink.isActive(); }, 2000));
+    EXPECT_EQ(linkMarks(), (std::vector<std::pair<double, double>>{{line11 - 0.5, line2 - 0.5}}));
+    if (const QByteArray shot = qgetenv("ZERADERU_LINK_SHOT"); !shot.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(shot));
+
+    // An unlinked task's line: the marks go and none come.
+    view->setSelection(QStringLiteral("B%1").arg(int(tasksSheet.number(6, 13))));
+    Q_EMIT view->SelChange();
+    EXPECT_TRUE(linkMarks().empty());
+    EXPECT_FALSE(w.TimerLink.isActive());
+
+    // With the links off a linked task draws none either.
+    w.Options.EnvirWord |= 0x800;
+    view->setSelection(QStringLiteral("B%1").arg(line2));
+    Q_EMIT view->SelChange();
+    w.TimerLink_Timer();
+    EXPECT_TRUE(linkMarks().empty());
+}
+
 } // namespace estimatewindow::test

@@ -98,6 +98,22 @@ protected:
                 return (*it)->text(0);
         return {};
     }
+    // The same edit started from the keyboard, by a key typed into the cell.
+    bool typeByKey(int sheetNumber, int row, int col, const QString& text)
+    {
+        window_->EstimateBook().setCurrentSheet(sheetNumber);
+        sheet::SheetView* view = window_->F1Book1(0);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClick(view, Qt::Key_1);
+        if (!view->isEditing())
+            return false;
+        view->cellEditor()->setText(text);
+        view->finishEdit();
+        EXPECT_FALSE(view->isEditing());
+        window_->EstimateBook().recalc();
+        return true;
+    }
     void waitForRepricing()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Timer15.isActive(); }));
@@ -166,15 +182,26 @@ TEST_F(PosteTypedValuesTest, EmptyingAPriceKeepsAForcedCoefficientAndLettersCoun
 TEST_F(PosteTypedValuesTest, OnlyThePriceCellsThatMeanSomethingTakeTyping)
 {
     Poste& w = openPriced();
-    // In unit mode the total is computed.
+    using testsupport::Ui;
+    // In unit mode the total is computed (a locked cell), and so is the total selling price.
     EXPECT_FALSE(type(1, TypedLeaf11Row, ColF, QStringLiteral("1")));
+    Ui().expectBox(Text(8238));
+    EXPECT_FALSE(type(1, TypedLeaf11Row, ColI, QStringLiteral("500")));
+    // The bordereau's copies of a task's prices refuse a mouse edit without a word.
     EXPECT_FALSE(type(2, bordereauRow(TypedLeaf11Row), ColF, QStringLiteral("1")));
+    EXPECT_FALSE(type(2, bordereauRow(TypedLeaf11Row), ColE, QStringLiteral("1")));
+    // The owners' column takes none while it is not shown.
+    Ui().expectBox(Text(1409));
+    EXPECT_FALSE(type(1, TypedLeaf11Row, ColAO, QStringLiteral("Durand")));
     // A forced selling price shuts E to G.
-    ASSERT_TRUE(type(1, TypedLeaf11Row, ColI, QStringLiteral("500")));
-    for (int col : {ColE, ColG})
+    ASSERT_TRUE(type(1, TypedLeaf11Row, ColH, QStringLiteral("150")));
+    for (int col : {ColE, ColG}) {
+        Ui().expectBox(Text(8237));
         EXPECT_FALSE(type(1, TypedLeaf11Row, col, QStringLiteral("1"))) << col;
+    }
     EXPECT_TRUE(type(1, TypedLeaf11Row, ColH, QString()));
     EXPECT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("1")));
+    EXPECT_TRUE(Ui().pending().isEmpty());
     // With the bordereau coefficients in use, the prices say why they refuse typing and G opens its dialog.
     w.Options.EnvirWord |= 0x800;
     int dialogs = 0;
@@ -188,6 +215,21 @@ TEST_F(PosteTypedValuesTest, OnlyThePriceCellsThatMeanSomethingTakeTyping)
     }
     EXPECT_FALSE(type(1, TypedLeaf12Row, ColG, QStringLiteral("1")));
     EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(PosteTypedValuesTest, AnOptionalTaskTakesATypedQuantityOnlyOnceItHasOne)
+{
+    Poste& w = openPriced();
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAnOption = 1, WPRQuantity = 0 WHERE WPRIndex = ?"),
+                        {TypedLeaf12});
+    testsupport::Ui().expectBox(Text(1357));
+    EXPECT_FALSE(type(1, TypedLeaf12Row, ColD, QStringLiteral("2")));
+    EXPECT_EQ(field(TypedLeaf12, "WPRIsAnOption").toInt(), 1);
+    w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRQuantity = 3 WHERE WPRIndex = ?"), {TypedLeaf12});
+    EXPECT_TRUE(type(1, TypedLeaf12Row, ColD, QStringLiteral("2")));
+    EXPECT_EQ(field(TypedLeaf12, "WPRIsAnOption").toInt(), 2); // a typed option
+    EXPECT_DOUBLE_EQ(field(TypedLeaf12, "WPRQuantity").toDouble(), 2);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
@@ -248,7 +290,8 @@ TEST_F(PosteTypedValuesTest, TypedQuantitiesAreRoundedCheckedAndReachTheOtherShe
         if (c.message)
             testsupport::Ui().expectBox(Text(QString::fromLatin1(c.message).toInt()));
         const int row = c.sheet == 1 ? c.taskRow : bordereauRow(c.taskRow);
-        ASSERT_TRUE(type(c.sheet, row, ColD, c.typed)) << c.what;
+        // The bordereau's quantity of a task is typed from the keyboard.
+        ASSERT_TRUE(c.sheet == 1 ? type(1, row, ColD, c.typed) : typeByKey(2, row, ColD, c.typed)) << c.what;
         EXPECT_DOUBLE_EQ(field(keys[c.taskRow - TypedRootRow], "WPRQuantity").toDouble(), c.stored) << c.what;
         EXPECT_DOUBLE_EQ(sheetOf(1).number(c.taskRow, ColD), c.stored) << c.what;
         if (c.taskRow >= TypedLeaf11Row) {
@@ -274,12 +317,12 @@ TEST_F(PosteTypedValuesTest, LabelsUnitsAndDescriptionsReachTheRecordTheTreeAndT
     EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColA), quoted);
     // A label too long is cut to 15 characters, typed on the bordereau as on the task sheet.
     testsupport::Ui().expectBox(Text(1360));
-    ASSERT_TRUE(type(2, bordereauRow(TypedLeaf12Row), ColA, QStringLiteral("Cloison de doublage")));
+    ASSERT_TRUE(typeByKey(2, bordereauRow(TypedLeaf12Row), ColA, QStringLiteral("Cloison de doublage")));
     EXPECT_EQ(field(TypedLeaf12, "WPRLabel").toString().trimmed(), QStringLiteral("Cloison de doub"));
     EXPECT_EQ(sheetOf(1).text(TypedLeaf12Row, ColA), QStringLiteral("Cloison de doub"));
     EXPECT_TRUE(sheetOf(2).hasFormula(bordereauRow(TypedLeaf12Row), ColA));
     // A unit typed on the bordereau.
-    ASSERT_TRUE(type(2, bordereauRow(TypedLeaf12Row), ColC, QStringLiteral(" m3 ")));
+    ASSERT_TRUE(typeByKey(2, bordereauRow(TypedLeaf12Row), ColC, QStringLiteral(" m3 ")));
     EXPECT_EQ(field(TypedLeaf12, "WPRUnit").toString().trimmed(), QStringLiteral("m3"));
     EXPECT_EQ(sheetOf(1).text(TypedLeaf12Row, ColC), QStringLiteral("m3"));
     // A description typed on the task sheet lives in the bordereau; the task sheet refers to it.
@@ -322,7 +365,7 @@ TEST_F(PosteTypedValuesTest, ATypedQuantityEndsTheScenarioShownAndItsDefinedName
         w.EnvironWorkbook().defineName(name, QStringLiteral("\"Variante B\""));
         sheetOf(1).setText(1, ColD, QStringLiteral("Variante B"));
         const int row = sheetNumber == 1 ? TypedLeaf12Row : bordereauRow(TypedLeaf12Row);
-        ASSERT_TRUE(type(sheetNumber, row, ColD, QStringLiteral("2")));
+        ASSERT_TRUE(typeByKey(sheetNumber, row, ColD, QStringLiteral("2")));
         EXPECT_TRUE(w.Options.TheActiveScenario.isEmpty()) << sheetNumber;
         EXPECT_EQ(w.EnvironWorkbook().nameDefinition(name), QStringLiteral("\"\"")) << sheetNumber;
         EXPECT_EQ(sheetOf(1).text(1, ColD), Text(5558)) << sheetNumber;
@@ -352,7 +395,8 @@ TEST_F(PosteTypedValuesTest, ADescriptionTypedOnTheBordereauFitsItsRowAndSizesTh
 
 TEST_F(PosteTypedValuesTest, AnOwnerTypedOnAParentGoesToEveryLeafOfItsBranch)
 {
-    openPriced();
+    Poste& w = openPriced();
+    w.Options.TheShareColsAreShown = true;
     ASSERT_TRUE(type(1, TypedLeaf21Row, ColAO, QStringLiteral("Durand")));
     EXPECT_EQ(field(TypedLeaf21, "TheTaskOwner").toString(), QStringLiteral("Durand"));
     testsupport::Ui().expectBox(Text(2664), ui::vbYes);
@@ -477,6 +521,7 @@ TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryT
     EXPECT_FALSE(field(TypedChapter1, "WPRForcedMode").toBool());
     EXPECT_FALSE(w.Options.ForcedPriceHasToBeCompensated);
     // A frozen price refuses typing in its cost and coefficient.
+    testsupport::Ui().expectBox(Text(8237));
     EXPECT_FALSE(type(1, TypedLeaf11Row, ColE, QStringLiteral("1")));
     EXPECT_TRUE(sheetOf(1).format(TypedLeaf11Row, ColH).font.bold);
     // Removing every forced task price, asked first.
@@ -518,7 +563,7 @@ TEST_F(PosteTypedValuesTest, TheVatRowsFollowATypedPriceAndTheFreeRowsKeepTheirT
     ASSERT_NEAR(bordereau.number(t, ColI), 437.5, 0.005);
     EXPECT_NEAR(bordereau.number(t + 1, ColI), 87.5, 0.005);
     EXPECT_NEAR(bordereau.number(t + 2, ColI), 525, 0.005);
-    ASSERT_TRUE(type(2, bordereauRow(TypedLeaf11Row), ColE, QStringLiteral("120")));
+    ASSERT_TRUE(typeByKey(2, bordereauRow(TypedLeaf11Row), ColE, QStringLiteral("120")));
     waitForRepricing();
     w.EstimateBook().recalc();
     EXPECT_NEAR(bordereau.number(t + 2, ColI), 512.5 * 1.2, 0.005);
@@ -700,7 +745,7 @@ TEST_F(PosteTypedValuesTest, TheStatusBandShowsTheTypedBordereauCellOrHidesInThe
     Poste& w = openPriced();
     w.MenuStrip(QStringLiteral("B"));
     const int row = bordereauRow(TypedLeaf11Row);
-    ASSERT_TRUE(type(2, row, ColE, QStringLiteral("120")));
+    ASSERT_TRUE(typeByKey(2, row, ColE, QStringLiteral("120")));
     EXPECT_TRUE(w.Frame10()->isVisibleTo(&w));
     const bool locked = sheetOf(2).format(row, ColE).locked;
     EXPECT_EQ(w.Frame10()->text(), locked ? Text(2305) : sheetOf(2).text(row, ColE));
