@@ -18,13 +18,13 @@ constexpr int InPlaceColM = 13, InPlaceColAA = 27, InPlaceColAJ = 36, InPlaceLas
 constexpr int LastTaskSheetRow = 65535;
 constexpr int LastBordereauRow = 65533;
 
-int CellNumber(const sheet::Sheet& s, int row, int col)
+int InPlaceNumber(const sheet::Sheet& s, int row, int col)
 {
     return int(s.number(row, col));
 }
 
 // Moves every row from `row` down by `distance` (up when negative).
-void ShiftRowsFrom(sheet::Sheet& s, int row, int distance)
+void ShiftInPlaceRows(sheet::Sheet& s, int row, int distance)
 {
     if (distance > 0)
         s.insertRows(row, distance);
@@ -40,7 +40,7 @@ void CopyRowsInPlace(const sheet::Sheet& source, int first, int last, sheet::She
 
 // The first bordereau row after `row` (up to `limit`) that starts a task
 // block or a sub-total; 0 when none.
-int NextBlockRow(const sheet::Sheet& bordereau, int row, int limit)
+int NextBordereauBlockRow(const sheet::Sheet& bordereau, int row, int limit)
 {
     for (int r = row + 1; r <= limit; ++r)
         if (!bordereau.text(r, InPlaceColJ).trimmed().isEmpty())
@@ -49,7 +49,7 @@ int NextBlockRow(const sheet::Sheet& bordereau, int row, int limit)
 }
 
 // The buffered rows and where they go in the estimate.
-struct PastePlan {
+struct PastedRowsPlan {
     int firstTaskRow = 0; // in the buffer
     int taskRows = 0;
     int taskAnchor = 0; // the block goes after this task-sheet row
@@ -64,27 +64,29 @@ struct PastePlan {
 };
 
 // The buffer copied aside, its rows moved to the rows they take in the estimate.
-void AlignBuffer(sheet::Workbook& aligned, const PastePlan& plan)
+void AlignBufferAside(sheet::Workbook& aligned, const PastedRowsPlan& plan)
 {
-    ShiftRowsFrom(aligned.sheet(1), 2, plan.taskAnchor + 1 - plan.firstTaskRow);
+    ShiftInPlaceRows(aligned.sheet(1), 2, plan.taskAnchor + 1 - plan.firstTaskRow);
     sheet::Sheet& bordereau = aligned.sheet(2);
     int optionFirst = plan.optionFirst;
     if (plan.mainFirst > 0) {
         const int distance = plan.mainAt - plan.mainFirst;
-        ShiftRowsFrom(bordereau, 2, distance);
+        ShiftInPlaceRows(bordereau, 2, distance);
         optionFirst += distance;
     }
     // The option block moves alone: rows go in or out between the two blocks.
     if (plan.optionFirst > 0)
-        ShiftRowsFrom(bordereau, plan.mainFirst > 0 ? plan.mainAt + plan.mainRows + 1 : 2, plan.optionAt - optionFirst);
+        ShiftInPlaceRows(bordereau, plan.mainFirst > 0 ? plan.mainAt + plan.mainRows + 1 : 2,
+                         plan.optionAt - optionFirst);
 }
 
 // A leaf taking sub-tasks: its bordereau row becomes a heading row and its
 // sub-total row follows the pasted block and its blank row.
-void MakeHeadingRow(sheet::Workbook& book, const RebuildSettings& settings, int taskRow, const PastePlan& plan)
+void MakePastedParentHeading(sheet::Workbook& book, const RebuildSettings& settings, int taskRow,
+                             const PastedRowsPlan& plan)
 {
     sheet::Sheet& bordereau = book.sheet(2);
-    const int own = CellNumber(book.sheet(1), taskRow, InPlaceColM);
+    const int own = InPlaceNumber(book.sheet(1), taskRow, InPlaceColM);
     bordereau.setText(own, InPlaceColJ, QStringLiteral("NODE"));
     bordereau.clear({own, InPlaceColC, own, InPlaceColI}, sheet::ClearKind::All);
     bordereau.clear({own, InPlaceColAA, own, InPlaceLastCol}, sheet::ClearKind::All);
@@ -99,7 +101,8 @@ PastedRowsRefusal CheckPastedRows(const sheet::Workbook& buffer, const TaskTree&
         return PastedRowsRefusal::BesideRoot;
     if (target.firstIsOption && target.asChildren)
         return PastedRowsRefusal::OptionAsChildren;
-    if (buffer.sheetCount() < 2 || CellNumber(buffer.sheet(1), 1, 1) == 0 || CellNumber(buffer.sheet(1), 1, 2) == 0)
+    if (buffer.sheetCount() < 2 || InPlaceNumber(buffer.sheet(1), 1, 1) == 0 ||
+        InPlaceNumber(buffer.sheet(1), 1, 2) == 0)
         return PastedRowsRefusal::EmptyBuffer;
     const TaskNode* selected = tree.node(target.position);
     if (selected && selected->option != 0)
@@ -118,19 +121,19 @@ PastedRowsRefusal InsertPastedRows(sheet::Workbook& book, const sheet::Workbook&
     const sheet::Sheet& bufferTasks = buffer.sheet(1);
     const sheet::Sheet& bufferRows = buffer.sheet(2);
     const int taskRow = target.position + TaskSheetFirstRow;
-    const int ownRow = CellNumber(taskSheet, taskRow, InPlaceColM);
-    const bool leaf = CellNumber(taskSheet, taskRow, InPlaceColL) == ownRow;
-    const int grandTotalRow = CellNumber(bordereau, 1, InPlaceColM);
+    const int ownRow = InPlaceNumber(taskSheet, taskRow, InPlaceColM);
+    const bool leaf = InPlaceNumber(taskSheet, taskRow, InPlaceColL) == ownRow;
+    const int grandTotalRow = InPlaceNumber(bordereau, 1, InPlaceColM);
 
-    PastePlan plan;
-    plan.firstTaskRow = CellNumber(bufferTasks, 1, 1);
-    plan.taskRows = CellNumber(bufferTasks, 1, 2) - plan.firstTaskRow + 1;
-    if (const int first = CellNumber(bufferRows, 1, 1), last = CellNumber(bufferRows, 1, 2);
+    PastedRowsPlan plan;
+    plan.firstTaskRow = InPlaceNumber(bufferTasks, 1, 1);
+    plan.taskRows = InPlaceNumber(bufferTasks, 1, 2) - plan.firstTaskRow + 1;
+    if (const int first = InPlaceNumber(bufferRows, 1, 1), last = InPlaceNumber(bufferRows, 1, 2);
         first > 0 && last >= first) {
         plan.mainFirst = first;
         plan.mainRows = last - first + 1;
     }
-    if (const int first = CellNumber(bufferRows, 1, 3), last = CellNumber(bufferRows, 1, 4);
+    if (const int first = InPlaceNumber(bufferRows, 1, 3), last = InPlaceNumber(bufferRows, 1, 4);
         first > 0 && last >= first) {
         plan.optionFirst = first;
         plan.optionRows = last - first + 1;
@@ -143,11 +146,11 @@ PastedRowsRefusal InsertPastedRows(sheet::Workbook& book, const sheet::Workbook&
     const bool afterOwnRow = target.asChildren || leaf;
     plan.taskAnchor = afterOwnRow ? taskRow : tree.lastDescendant(target.position) + TaskSheetFirstRow;
     if (afterOwnRow) {
-        plan.mainAt = NextBlockRow(bordereau, ownRow, grandTotalRow);
+        plan.mainAt = NextBordereauBlockRow(bordereau, ownRow, grandTotalRow);
         if (plan.mainAt == 0 || plan.mainAt == ownRow + 1)
             return PastedRowsRefusal::NoPlace;
     } else {
-        plan.mainAt = CellNumber(taskSheet, taskRow, InPlaceColL) + 2;
+        plan.mainAt = InPlaceNumber(taskSheet, taskRow, InPlaceColL) + 2;
     }
     plan.mainInserted = plan.mainFirst > 0 ? plan.mainRows + 1 + (plan.newParent ? 2 : 0) : 0;
     // Option rows: after the last option task before the pasted ones (its block
@@ -157,7 +160,7 @@ PastedRowsRefusal InsertPastedRows(sheet::Workbook& book, const sheet::Workbook&
     for (const TaskNode& node : tree.nodes)
         if (node.option == 1 && node.position > 0 && node.position < firstPasted)
             optionAnchor =
-                std::max(optionAnchor, CellNumber(taskSheet, node.position + TaskSheetFirstRow, InPlaceColL));
+                std::max(optionAnchor, InPlaceNumber(taskSheet, node.position + TaskSheetFirstRow, InPlaceColL));
     plan.optionAt = optionAnchor + plan.mainInserted + 2;
 
     const int optionInserted = plan.optionFirst > 0 ? plan.optionRows + 1 : 0;
@@ -167,7 +170,7 @@ PastedRowsRefusal InsertPastedRows(sheet::Workbook& book, const sheet::Workbook&
 
     sheet::Workbook aligned;
     aligned.copyFrom(buffer);
-    AlignBuffer(aligned, plan);
+    AlignBufferAside(aligned, plan);
     // Every row is made before any is copied: an insertion moves the references of the rows already copied.
     const bool autoRecalc = book.autoRecalc();
     book.setAutoRecalc(false);
@@ -182,7 +185,7 @@ PastedRowsRefusal InsertPastedRows(sheet::Workbook& book, const sheet::Workbook&
     if (plan.optionFirst > 0)
         CopyRowsInPlace(aligned.sheet(2), plan.optionAt, plan.optionAt + plan.optionRows - 1, bordereau);
     if (plan.newParent)
-        MakeHeadingRow(book, settings, taskRow, plan);
+        MakePastedParentHeading(book, settings, taskRow, plan);
     book.setAutoRecalc(autoRecalc);
     return PastedRowsRefusal::None;
 }
@@ -199,7 +202,7 @@ void WritePastedTaskValues(sheet::Workbook& book, dao::Recordset& records, const
             if (position >= first + count)
                 break;
             const int row = position + TaskSheetFirstRow;
-            int bordereauRow = CellNumber(book.sheet(1), row, InPlaceColM);
+            int bordereauRow = InPlaceNumber(book.sheet(1), row, InPlaceColM);
             bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, row, false, bordereauRow, false,
                                                settings.Row);
         }
@@ -211,13 +214,13 @@ void RemoveBranchRows(sheet::Workbook& book, const TaskTree& tree, int position)
     sheet::Sheet& taskSheet = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     const int taskRow = position + TaskSheetFirstRow;
-    const int lastRow = CellNumber(bordereau, 1, InPlaceColK);
-    const int own = CellNumber(taskSheet, taskRow, InPlaceColM);
-    const int end = CellNumber(taskSheet, taskRow, InPlaceColL);
+    const int lastRow = InPlaceNumber(bordereau, 1, InPlaceColK);
+    const int own = InPlaceNumber(taskSheet, taskRow, InPlaceColM);
+    const int end = InPlaceNumber(taskSheet, taskRow, InPlaceColL);
     const int lastPosition = tree.lastDescendant(position);
     int blockLast = end + 1; // a parent's sub-total row and the blank row after it
     if (end == own) {
-        const int next = NextBlockRow(bordereau, own, lastRow);
+        const int next = NextBordereauBlockRow(bordereau, own, lastRow);
         blockLast = (next > 0 ? next : lastRow) - 1;
     }
     int optionFirst = 0;
@@ -226,14 +229,14 @@ void RemoveBranchRows(sheet::Workbook& book, const TaskTree& tree, int position)
         if (const TaskNode* node = tree.node(p); node && (node->option == 1 || node->option == 3)) {
             const int row = p + TaskSheetFirstRow;
             if (optionFirst == 0)
-                optionFirst = CellNumber(taskSheet, row, InPlaceColM);
-            optionLast = std::max(optionLast, CellNumber(taskSheet, row, InPlaceColL));
+                optionFirst = InPlaceNumber(taskSheet, row, InPlaceColM);
+            optionLast = std::max(optionLast, InPlaceNumber(taskSheet, row, InPlaceColL));
         }
     const bool autoRecalc = book.autoRecalc();
     book.setAutoRecalc(false);
     // The option rows first: they stand after the main part, so the block's rows keep their numbers.
     if (optionFirst > 0) {
-        const int next = NextBlockRow(bordereau, optionLast, lastRow);
+        const int next = NextBordereauBlockRow(bordereau, optionLast, lastRow);
         bordereau.deleteRows(optionFirst, (next > 0 ? next : lastRow) - optionFirst);
     }
     bordereau.deleteRows(own, blockLast - own + 1);
@@ -246,8 +249,8 @@ void TurnBackIntoSimpleTask(sheet::Workbook& book, dao::Recordset& records, cons
 {
     sheet::Sheet& taskSheet = book.sheet(1);
     const int taskRow = position + TaskSheetFirstRow;
-    const int subTotalRow = CellNumber(taskSheet, taskRow, InPlaceColL);
-    if (subTotalRow == CellNumber(taskSheet, taskRow, InPlaceColM))
+    const int subTotalRow = InPlaceNumber(taskSheet, taskRow, InPlaceColL);
+    if (subTotalRow == InPlaceNumber(taskSheet, taskRow, InPlaceColM))
         return;
     const bool autoRecalc = book.autoRecalc();
     book.setAutoRecalc(false);
