@@ -504,6 +504,30 @@ void GroupedDisplayCommand(const Command& c)
     c.window->ShowTheRowsGrouped(tool && tool->state() != 0);
 }
 
+// "ID_PremiereLigne": the minute shows the bordereau's first line in full while the tool is pressed.
+void FullBordereauLineCommand(const Command& c)
+{
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_PremiereLigne"));
+    if (c.window && tool)
+        c.window->ShowFullBordereauLine(tool->state() != 0);
+}
+
+// "ID_HideNonQtyRows": the minute's lines without quantity hidden while the tool is pressed.
+void HideLinesCommand(const Command& c)
+{
+    const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_HideNonQtyRows"));
+    if (c.window && tool)
+        c.window->HideLinesWithoutQuantity(tool->state() != 0);
+}
+
+// "ID_HiddenRows", the label shown while lines are hidden: a click acts as one on the tool
+// (its change of state reaches HideLinesCommand).
+void ShowHiddenLinesCommand(const Command& c)
+{
+    if (toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_HideNonQtyRows")))
+        tool->setState(1 - tool->state());
+}
+
 // A price tool of the task and bordereau views: its state after the click gives the item.
 template <qint16 Pressed, qint16 Released> void PriceToolCommand(const Command& c, const QString& id)
 {
@@ -882,10 +906,10 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Transfer2Detail"), NotBuilt()},
         {QStringLiteral("ID_ColorMarkers"), NotBuilt()},
         {QStringLiteral("ID_MarquageauStabilo"), NotBuilt()},
-        {QStringLiteral("ID_PremiereLigne"), NotBuilt()},
+        {QStringLiteral("ID_PremiereLigne"), &FullBordereauLineCommand},
         {QStringLiteral("ID_Masquerledetaildesgroupes"), &GroupedDisplayCommand},
-        {QStringLiteral("ID_HideNonQtyRows"), NotBuilt()},
-        {QStringLiteral("ID_HiddenRows"), NotBuilt()},
+        {QStringLiteral("ID_HideNonQtyRows"), &HideLinesCommand},
+        {QStringLiteral("ID_HiddenRows"), &ShowHiddenLinesCommand},
         {QStringLiteral("ID_Nouveauposte_Minutes"), MenuOnly()},
         {QStringLiteral("ID_Graphiqueetendu"), MenuOnly()},
         {QStringLiteral("ID_Texteetendu"), MenuOnly()},

@@ -166,6 +166,10 @@ public:
     virtual void MmnuScreenItem_Click(qint16 /*index*/) {}
     // The minute shown with the details of its groups folded away, or unfolded.
     virtual void ShowTheRowsGrouped(bool /*grouped*/) {}
+    // The minute shows the bordereau's first line of its task in full (DisplayFullBord).
+    virtual void ShowFullBordereauLine(bool /*full*/) {}
+    // The minute hides its lines without quantity (HideNonQtyRows).
+    virtual void HideLinesWithoutQuantity(bool /*hide*/) {}
     // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values,
     // 4 make the task an option, 5 make the option a normal task again.
     virtual void ModeSelected(qint16 /*item*/) {}

@@ -125,6 +125,12 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_PresMinutes", "M", {"Est.Commit-1", "Est.Presentation"}},
         {"ID_PresMinutes", "N", {"Est.Commit-1", "Est.PresentationNOMS"}},
         {"ID_PresMinutes", "B", {}},
+        {"ID_PremiereLigne", "M", {"Est.FullBordereauLine0"}},
+        {"ID_PremiereLigne", "B", {"Est.FullBordereauLine0"}},
+        {"ID_PremiereLigne", "X", {}},
+        {"ID_HideNonQtyRows", "M", {"Est.HideLines0"}},
+        {"ID_HiddenRows", "B", {"Est.HideLines1"}},
+        {"ID_HideNonQtyRows", "X", {}},
         // Views and windows
         {"ID_Gestionnairedeposte", "M", {"Est.ViewA"}},
         {"ID_Bordereau", "A", {"Est.ViewB"}},

@@ -47,6 +47,8 @@ public:
     void MMnuCalcItem_Click(qint16 index) override { Log() << name_ + ".MinuteCalc" + QString::number(index); }
     void MmnuScreenItem_Click(qint16 index) override { Log() << name_ + ".MinuteScreen" + QString::number(index); }
     void ShowTheRowsGrouped(bool grouped) override { Log() << name_ + ".Grouped" + QString::number(grouped); }
+    void ShowFullBordereauLine(bool full) override { Log() << name_ + ".FullBordereauLine" + QString::number(full); }
+    void HideLinesWithoutQuantity(bool hide) override { Log() << name_ + ".HideLines" + QString::number(hide); }
     void CommitAndBeginTrans(qint16 mode, const QString& text) override
     {
         Log() << name_ + ".Commit" + QString::number(mode) + text;

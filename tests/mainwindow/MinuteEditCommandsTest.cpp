@@ -234,6 +234,51 @@ TEST_F(MinuteEditCommands, TheGridToolLaysTheMinuteOutWithOrWithoutItsGrid)
     EXPECT_EQ(tools.tool("ID_Afficherlagrille")->state(), 0);
 }
 
+// The tool hides the minute's lines without quantity while pressed; the label shown meanwhile shows them again.
+TEST_F(MinuteEditCommands, LinesWithoutQuantityHiddenWhileTheToolIsPressed)
+{
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    QString key;
+    estimatewindow::Poste& w = openWithLines("Job", "L", 3, key);
+    w.WPRObject.Execute("UPDATE Minute SET Quantity = 2 WHERE TaskIndex = ? AND LineNumber = 2", {key});
+    w.MenuStrip("A");
+    w.MenuStrip("M");
+    const sheet::Sheet& minuteSheet = w.MinuteBook().sheet(1);
+    const auto hidden = [&] {
+        QList<bool> rows;
+        for (int line = 1; line <= 3; ++line)
+            rows << minuteSheet.rowHidden(rowOf(w, key, line));
+        return rows;
+    };
+    ASSERT_TRUE(tools.tool("ID_HideNonQtyRows")->enabled());
+    ASSERT_EQ(hidden(), (QList<bool>{false, false, false}));
+    EXPECT_TRUE(tools.clickTool("ID_HideNonQtyRows"));
+    EXPECT_TRUE(w.Minute.HideNonQtyRows);
+    EXPECT_EQ(hidden(), (QList<bool>{true, false, true}));
+    ASSERT_TRUE(tools.tool("ID_HiddenRows")->visible());
+    EXPECT_TRUE(tools.clickTool("ID_HiddenRows"));
+    EXPECT_FALSE(tools.tool("ID_HiddenRows")->visible());
+    EXPECT_EQ(tools.tool("ID_HideNonQtyRows")->state(), 0);
+    EXPECT_FALSE(w.Minute.HideNonQtyRows);
+    EXPECT_EQ(hidden(), (QList<bool>{false, false, false}));
+}
+
+// The first-line tool shows the bordereau's first line in full while pressed, and keeps its state.
+TEST_F(MinuteEditCommands, TheFirstLineToolFollowsTheMinutesSwitch)
+{
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    QString key;
+    estimatewindow::Poste& w = openWithLines("Job", "L", 2, key);
+    ASSERT_TRUE(tools.tool("ID_PremiereLigne")->enabled());
+    EXPECT_TRUE(tools.clickTool("ID_PremiereLigne"));
+    EXPECT_TRUE(w.Minute.DisplayFullBord);
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_EQ(tools.tool("ID_PremiereLigne")->state(), 1) << "the tool follows the switch";
+    EXPECT_TRUE(tools.clickTool("ID_PremiereLigne"));
+    EXPECT_FALSE(w.Minute.DisplayFullBord);
+    EXPECT_EQ(descriptions(w.WPRObject, key), (QStringList{"L1", "L2"}));
+}
+
 // Select all in the minute view selects the whole rows of the active row's block of lines.
 TEST_F(MinuteEditCommands, SelectAllTakesTheWholeRowsOfTheActiveTasksBlock)
 {

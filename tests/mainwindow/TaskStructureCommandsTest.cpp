@@ -128,6 +128,42 @@ protected:
         return cells;
     }
 
+    // Every cell of both sheets (formula and value shown) down to the bordereau's last row;
+    // without `prices`, the price cells (task sheet E, F, H, I and S to AN, bordereau E to I) stay out.
+    static QStringList BothSheets(const sheet::Workbook& book, bool prices = true)
+    {
+        const auto isPrice = [](int number, int col) {
+            return number == 1 ? col == 5 || col == 6 || col == 8 || col == 9 || col >= 19 : col >= 5 && col <= 9;
+        };
+        QStringList cells;
+        const int lastTaskRow = book.sheet(1).lastRowInCol(10);
+        const int lastBordereauRow = int(book.sheet(2).number(1, 11));
+        for (int number = 1; number <= 2; ++number) {
+            const sheet::Sheet& s = book.sheet(number);
+            const int lastRow = number == 1 ? lastTaskRow : lastBordereauRow;
+            const int lastCol = number == 1 ? 40 : 13;
+            for (int row = 1; row <= lastRow; ++row)
+                for (int col = 1; col <= lastCol; ++col)
+                    if (prices || !isPrice(number, col))
+                        cells << QString("%1!%2,%3 %4 = %5")
+                                     .arg(number)
+                                     .arg(row)
+                                     .arg(col)
+                                     .arg(s.formula(row, col), s.text(row, col));
+        }
+        return cells;
+    }
+    // The sheets equal those a rebuild from the records writes, cell by cell.
+    static void ExpectSameAsARebuild(estimatewindow::Poste& window, bool prices = true)
+    {
+        const QStringList inPlace = BothSheets(window.EstimateBook(), prices);
+        window.ReindexCurrentFile(0, 0, 0);
+        const QStringList rebuilt = BothSheets(window.EstimateBook(), prices);
+        EXPECT_EQ(inPlace.size(), rebuilt.size());
+        for (qsizetype i = 0; i < std::min(inPlace.size(), rebuilt.size()); ++i)
+            EXPECT_EQ(inPlace.at(i).toStdString(), rebuilt.at(i).toStdString());
+    }
+
     int placement = 1; // the PasteTree button clicked: 1 after the task, 2 under it, 3 cancel
 };
 
@@ -184,11 +220,12 @@ TEST_F(TaskStructureCommands, NewDeleteCutCopyPasteAndRenumberFromTheToolbar)
     EXPECT_EQ(Lines(w, "0104020000000000"), (QStringList{"1.2", "1.2 line 1", "1.2 line 2"}));
     ExpectInStep(w);
 
-    // Copy 2 and paste it under 3.1, whose own minute goes.
+    // Copy 2 and paste it under 3.1, whose own minute goes after the question.
     Select(w, 1);
     ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
     Select(w, 3);
     placement = 2;
+    testsupport::Ui().expectBox(startup::Text(4390), ui::vbYes);
     ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
     EXPECT_EQ(Records(w).at(4), "0103010100000000 2");
     EXPECT_EQ(Lines(w, "0103010100000000"), (QStringList{"2", "2 line 1", "2 line 2"}));
@@ -289,7 +326,7 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
         {0, "ID_Detruireposte", 3431},             // the root stays
         {1, "ID_Couperunposteouunebranche", 4242}, // the only first-level task stays
         {0, "ID_Couperunposteouunebranche", 3151}, // the root is never cut
-        {1, "ID_Collerunposteouunebranche", 4286}, // nothing in the buffer
+        {1, "ID_Collerunposteouunebranche", 4285}, // nothing in the buffer
     };
     mainwindow::CloseBufferDatabase();
     QFile::remove(database::BufferDatabasePath());
@@ -402,6 +439,118 @@ TEST_F(TaskStructureCommands, TheBranchChooserSetsTheNomenclatureFilterAndItsLis
     startup::G().WindowsDisabled = true;
     frame->SSToolBarsMDITR->dropDownCombo("ID_SelectTheTree");
     startup::G().WindowsDisabled = false;
+}
+
+TEST_F(TaskStructureCommands, PastesCutsAndDeletesMoveRowsAsARebuildWouldWriteThem)
+{
+    // Tree: 0 root, 1 "1" (parent of 1.1 and 1.2), 2 "1.1", 3 "1.2", 4 "2", 5 "3".
+    const std::vector<Task> tree = {{"0100000000000000", ""},    {"0101000000000000", "1"}, {"0101010000000000", "1.1"},
+                                    {"0101020000000000", "1.2"}, {"0102000000000000", "2"}, {"0103000000000000", "3"}};
+    struct Case {
+        const char* name;
+        int copied; // the branch copied first (-1: none)
+        int selected;
+        const char* tool;  // the command
+        int placement;     // of a paste
+        int markedBefore;  // position of the marked task before the command
+        int markedAfter;   // its position after
+        bool option;       // 1.2 is an option: its rows stand below the grand total
+        bool lone = false; // the tree is 0 root, 1 "1" (parent of 1.1 only), 2 "1.1", 3 "2"
+    };
+    const std::vector<Task> lone = {
+        {"0100000000000000", ""}, {"0101000000000000", "1"}, {"0101010000000000", "1.1"}, {"0102000000000000", "2"}};
+    const Case cases[] = {
+        {"copy of a leaf pasted after a leaf", 4, 4, "ID_Collerunposteouunebranche", 1, 5, 6, false},
+        {"copy of a branch pasted after a parent", 1, 1, "ID_Collerunposteouunebranche", 1, 4, 7, false},
+        {"copy of a branch pasted under a parent", 1, 1, "ID_Collerunposteouunebranche", 2, 2, 5, false},
+        {"copy of a branch pasted under a leaf", 1, 4, "ID_Collerunposteouunebranche", 2, 5, 8, false},
+        {"copy of a leaf pasted under the root", 5, 0, "ID_Collerunposteouunebranche", 2, 1, 2, false},
+        {"branch with an option pasted after a leaf", 1, 5, "ID_Collerunposteouunebranche", 1, 4, 4, true},
+        {"leaf cut", -1, 4, "ID_Couperunposteouunebranche", 0, 5, 4, false},
+        {"branch cut", -1, 1, "ID_Couperunposteouunebranche", 0, 5, 2, false},
+        {"branch with an option cut", -1, 1, "ID_Couperunposteouunebranche", 0, 5, 2, true},
+        {"leaf deleted", -1, 2, "ID_Detruireposte", 0, 4, 3, false},
+        {"last task deleted", -1, 5, "ID_Detruireposte", 0, 4, 4, false},
+        {"only sub-task deleted", -1, 2, "ID_Detruireposte", 0, 3, 2, false, true},
+        {"only sub-task cut", -1, 2, "ID_Couperunposteouunebranche", 0, 3, 2, false, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Make(QStringLiteral("Moved%1").arg(run++), c.lone ? lone : tree);
+        if (c.option) {
+            dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+            db.Execute("UPDATE WordProc SET WPRIsAnOption = 1 WHERE WPRPosOnScreen = 3");
+            db.Close();
+        }
+        estimatewindow::Poste& w = OpenWindow(path);
+        sheet::Workbook& book = w.EstimateBook();
+        if (c.copied >= 0) {
+            Select(w, c.copied);
+            ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+        }
+        // Marks beside the rows of a task that stays, which a rebuild would not keep.
+        const int markedBordereauRow = int(book.sheet(1).number(c.markedBefore + 3, 13));
+        book.sheet(1).setText(c.markedBefore + 3, 60, "task row");
+        book.sheet(2).setText(markedBordereauRow, 30, "bordereau row");
+
+        Select(w, c.selected);
+        placement = c.placement;
+        if (std::string(c.tool) == "ID_Detruireposte")
+            testsupport::Ui().expectBox(startup::Text(6835), ui::vbOK);
+        if (c.placement == 2 && c.selected == 4)
+            testsupport::Ui().expectBox(startup::Text(4390), ui::vbYes);
+        ASSERT_TRUE(Click(c.tool));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        ExpectInStep(w);
+        EXPECT_TRUE(!w.Catalog()->isHidden() && w.Catalog()->isEnabled()) << "the window is given back";
+        EXPECT_FALSE(startup::G().WindowsDisabled);
+        EXPECT_EQ(book.sheet(1).text(c.markedAfter + 3, 60), "task row") << "the rows moved, not rewritten";
+        EXPECT_EQ(book.sheet(2).text(int(book.sheet(1).number(c.markedAfter + 3, 13)), 30), "bordereau row");
+        // A cut then marks every price for a recalculation, in the records and the sheet, each
+        // in its own way: its prices are left out.
+        ExpectSameAsARebuild(w, std::string(c.tool) != "ID_Couperunposteouunebranche");
+        ExpectInStep(w);
+    }
+}
+
+TEST_F(TaskStructureCommands, AnAbandonedPasteLeavesTheSheetsAsTheyWere)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("Abandoned", Tree));
+    const sheet::Workbook& book = w.EstimateBook();
+    Select(w, 1);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    const QStringList before = BothSheets(book);
+    const QStringList records = Records(w);
+
+    // The leaf stays a leaf.
+    Select(w, 4);
+    placement = 2;
+    testsupport::Ui().expectBox(startup::Text(4390), ui::vbNo);
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_EQ(BothSheets(book), before);
+    EXPECT_EQ(Records(w), records);
+
+    // Tasks beside the root.
+    Select(w, 0);
+    placement = 1;
+    testsupport::Ui().expectBox(startup::Text(3383));
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_EQ(BothSheets(book), before);
+
+    // The rows are in place when the records turn out to be missing: the workbook is put back.
+    mainwindow::CloseBufferDatabase();
+    QFile::remove(database::BufferDatabasePath());
+    mainwindow::OpenBufferDatabaseWithRetries();
+    Select(w, 4);
+    testsupport::Ui().expectBox(startup::Text(4286));
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(BothSheets(book), before);
+    EXPECT_EQ(Records(w), records);
+    EXPECT_TRUE(!w.Catalog()->isHidden() && w.Catalog()->isEnabled()) << "the window is given back";
+    EXPECT_FALSE(startup::G().OperationRunning);
+    ExpectInStep(w);
 }
 
 } // namespace

@@ -52,7 +52,8 @@ QString Column(int col)
     return startup::ColumnNumberToLetters(col);
 }
 
-// The sub-total row `w` of the bordereau for the parent task of task-sheet row `r`.
+} // namespace
+
 void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w)
 {
     tasks.setFormula(r, ColL, QStringLiteral("Edition!M%1").arg(w));
@@ -77,6 +78,8 @@ void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const Rebuil
     bordereau.setNumberFormat({w, ColD, w, ColI}, PriceFormat);
     Unlock(bordereau, {w, ColC, w, ColD});
 }
+
+namespace {
 
 // The sub-total stack of a record pass: per open level, the task row whose
 // sub-total is due (0: none).
@@ -568,6 +571,25 @@ void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const Tas
     WriteTaskRowFormulas(tasks, first, last);
     book.recalcAll();
     book.setAutoRecalc(autoRecalc);
+}
+
+void RewriteTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                     const RebuildSettings& settings, int position)
+{
+    const int taskRow = position + TaskSheetFirstRow;
+    const int bordereauRow = int(book.sheet(1).number(taskRow, ColM));
+    const bordereau::HasChildren hasChildren = [&tree](int p) { return tree.hasChildren(p); };
+    KeepingPlace(records, [&] {
+        records.setIndex(QStringLiteral("ScreenIndex"));
+        records.Seek(u">=", {position});
+        if (records.NoMatch() || records("WPRPosOnScreen").Value().toInt() != position)
+            return;
+        bool compacted = false;
+        WriteTaskRowPair(
+            book, records, hasChildren, settings,
+            {taskRow, bordereauRow, tree.hasChildren(position), position, records("WPRIndex").Value().toString()},
+            compacted);
+    });
 }
 
 bool ShowsTaskRecord(const sheet::Workbook& book, int number, const sheet::Range& range, int freeBottomLines)

@@ -81,6 +81,15 @@ struct NewTaskPlace {
 void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
                        const RebuildSettings& settings, const NewTaskPlace& place);
 
+// The sub-total row `w` of the bordereau for the parent task of task-sheet row `r`.
+void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w);
+
+// Writes again the task-sheet row and the bordereau rows of the task at
+// `position` (its bordereau row: column M of its task-sheet row) as a rebuild
+// writes them.
+void RewriteTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
+                     const RebuildSettings& settings, int position);
+
 // Whether `range` of sheet `number` of an estimate workbook holds a cell that
 // shows a task record (label, unit, quantity, prices, description or
 // sub-total): in columns A..I, the rows under the headings of the task sheet,

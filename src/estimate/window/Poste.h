@@ -20,6 +20,7 @@
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskRecordsets.h"
+#include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
@@ -249,6 +250,21 @@ public:
     // `askOrNot` 0 asks the placement (PasteTree), 1 or 2 gives it.
     void PasteTheTask(bool& hasMerded, int askOrNot);
     int IndexForPaste = 0; // the placement of the last paste: 1 after the task, 2 under it, 3 none
+    // The buffered rows put in both sheets for a paste at the task at position
+    // `w` (as its sub-tasks when `children`); `failed` when refused or failed,
+    // the workbook then as it was. The window stays busy until the resync.
+    void InsertPastedTaskRows(int& w, bool& children, bool& failed);
+    // After a paste, or a cut or a delete (`removed`): keys, positions and
+    // formulas of the task rows written again, the selection put back, the
+    // window given back to the user.
+    void ResyncTaskSheetAfterChange(bool& removed);
+    void RestoreWorkbookAfterFailedPaste();
+    // The place selected again after a paste, a cut or a delete.
+    struct SelectionToRestore {
+        int SheetToRestore = 1;
+        int RowToRestore = 3;
+        int ColumnToRestore = 1;
+    } Restore;
 
     // --- public state (flags -1/0 in files; bool here)
     dao::Workspace MyWorkspace;
@@ -401,7 +417,6 @@ public:
     void WriteWhatFont(const QString& attribute, int level, const QVariant& value);
 
     // --- what the tool tables read
-    toolbars::MinuteDisplayState MinuteDisplay; // kept by the minute view
     QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view
     toolbars::EstimateToolState ToolState() const override;
     bool IsThatSheetLocked() override;
@@ -694,6 +709,8 @@ public:
     // Rebuilds the minute with the group details folded (grouped) or shown,
     // keeping the cursor on its line or the nearest shown row above it.
     void ShowTheRowsGrouped(bool grouped) override;
+    void ShowFullBordereauLine(bool full) override;
+    void HideLinesWithoutQuantity(bool hide) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
@@ -908,6 +925,19 @@ private:
     // buffer database, and is saved to SavBuffr.TMP.
     void StoreBranchRowsInBuffer(const tasks::BranchRows& rows);
     void ShowStructureFailure(const std::exception& error);
+    // The rows of a deleted or cut branch leave the sheets; the parent of an
+    // only sub-task turns back into a simple task.
+    void RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int caption);
+    void ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result);
+    bool FirstBufferedTaskIsOption();
+    void ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal);
+    void EndFailedPaste();
+    void NoteSelectionToRestore(int position);
+    void SelectRestoredPlace(bool removed);
+    // The cover panel with text `caption` over the hidden tree and sheets, the windows disabled.
+    void ShowStructureBusy(int caption);
+    void EndStructureBusy();
+    void RefillTreeFromRecords();
     void CloseOpenMinute();
     bool creatingTask_ = false;
     tasks::RebuildSettings Settings() const;

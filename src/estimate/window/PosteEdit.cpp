@@ -7,12 +7,16 @@
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/sheet/BlankRows.h"
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/PasteTree.h"
+#include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskRecordsets.h"
+#include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/window/PosteSupport.h"
+#include "estimatefile/EnvironSheets.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
@@ -31,6 +35,8 @@ using namespace detail;
 namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
+// The estimate workbook as it was before a paste, in the temporary folder.
+const QString PasteBackupName = QStringLiteral("BKPBuffr.TMP");
 
 // The buffer database of the main window, in the workspace that opened it.
 tasks::TaskStore TaskBufferStore()
@@ -232,7 +238,9 @@ void Poste::KillTask()
         return;
     CloseOpenMinute();
     tasks::StructureRefusal refusal = tasks::StructureRefusal::None;
+    tasks::RemovalCheck check;
     try {
+        check = tasks::CheckBranchRemoval(WPRObject, selected.key);
         refusal = tasks::DeleteBranch(EstimateStore(), selected.key);
     } catch (const std::exception& error) {
         ShowStructureFailure(error);
@@ -249,7 +257,28 @@ void Poste::KillTask()
     SetNeedToSave();
     NeedEnvirRefresh = true;
     startup::SetGlobalPVIsWrong(*this, true);
-    ResyncAfterStructureChange(selected.position, 2310);
+    RemoveRowsOfRemovedBranch(selected.position, check.onlySubTask, 2310);
+}
+
+void Poste::RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int caption)
+{
+    NoteSelectionToRestore(position);
+    ShowStructureBusy(caption);
+    sheet::Workbook& book = EstimateBook();
+    const bool failed = !Completes([&] {
+        tasks::RemoveBranchRows(book, tree_, position);
+        RefillTreeFromRecords();
+        // The parent of an only sub-task is a simple task again.
+        if (onlySubTask && position > 1)
+            tasks::TurnBackIntoSimpleTask(book, WPRCloneRecordset, tree_, Settings(), position - 1);
+    });
+    if (failed) {
+        EndStructureBusy();
+        ResyncAfterStructureChange(position, 2310);
+        return;
+    }
+    bool removed = true;
+    ResyncTaskSheetAfterChange(removed);
 }
 
 // ---------------------------------------------------------------- cut and copy
@@ -274,8 +303,10 @@ void Poste::CutTheTask(bool& hasMerded)
         return;
     CloseOpenMinute();
     tasks::StructureRefusal refusal = tasks::StructureRefusal::None;
+    tasks::RemovalCheck check;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     try {
+        check = tasks::CheckBranchRemoval(WPRObject, selected.key);
         refusal = tasks::CutBranchToBuffer(EstimateStore(), TaskBufferStore(), selected.key);
     } catch (const std::exception& error) {
         ui::SetMousePointer(ui::MousePointer::Default);
@@ -295,9 +326,9 @@ void Poste::CutTheTask(bool& hasMerded)
     StoreBranchRowsInBuffer(rows);
     SetNeedToSave();
     NeedEnvirRefresh = true;
+    RemoveRowsOfRemovedBranch(selected.position, check.onlySubTask, 477);
     WriteRecalcInAllWPRRecords();
     startup::SetGlobalPVIsWrong(*this, true);
-    ResyncAfterStructureChange(selected.position, 477);
 }
 
 void Poste::MnuEditItemCopy_Click()
@@ -349,7 +380,7 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
         database::RunModal(dialog);
         IndexForPaste = int(dialog.IndexForPaste());
     }
-    const bool asSubTasks = IndexForPaste == int(tasks::PastePlacement::UnderTask);
+    bool asSubTasks = IndexForPaste == int(tasks::PastePlacement::UnderTask);
     if (IndexForPaste == int(tasks::PastePlacement::AfterTask) && selected.position == 0) {
         ui::MsgBox(Text(3383), ui::vbExclamation);
         GiveFocusTOActiveControl();
@@ -363,14 +394,23 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     if (asSubTasks)
         CloseOpenMinute();
+    int position = selected.position;
+    bool failed = false;
+    InsertPastedTaskRows(position, asSubTasks, failed);
     tasks::PasteResult result;
-    try {
-        minute::MarkWorkbooksToBeCalculated(WPRObject);
-        result = tasks::PasteBranch(EstimateStore(), database::G().BufferDatabase, selected.key, asSubTasks);
-    } catch (const std::exception& error) {
+    if (failed) {
         result.refusal = tasks::StructureRefusal::NotATaskKey;
-        ui::SetMousePointer(ui::MousePointer::Default);
-        ShowStructureFailure(error);
+    } else {
+        try {
+            minute::MarkWorkbooksToBeCalculated(WPRObject);
+            result = tasks::PasteBranch(EstimateStore(), database::G().BufferDatabase, selected.key, asSubTasks);
+        } catch (const std::exception& error) {
+            result.refusal = tasks::StructureRefusal::NotATaskKey;
+            EndFailedPaste();
+            ShowStructureFailure(error);
+        }
+        if (result.refusal != tasks::StructureRefusal::None && result.refusal != tasks::StructureRefusal::NotATaskKey)
+            EndFailedPaste();
     }
     PastingTasks = false;
     ui::SetMousePointer(ui::MousePointer::Default);
@@ -390,7 +430,217 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
     }
     hasMerded = false;
     startup::SetGlobalPVIsWrong(*this, true);
-    ResyncAfterStructureChange(selected.position, 1615);
+    ReadPastedTasksIntoTheirRows(result);
+    if (result.linksBroken)
+        ReindexCurrentFile(-1, 0, 0);
+}
+
+void Poste::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
+{
+    const bool failed = !Completes([&] {
+        RefillTreeFromRecords();
+        tasks::WritePastedTaskValues(EstimateBook(), WPRCloneRecordset, tree_, Settings(), result.firstPosition,
+                                     result.count);
+    });
+    if (failed) {
+        EndStructureBusy();
+        ResyncAfterStructureChange(result.firstPosition, 1615);
+        return;
+    }
+    bool removed = false;
+    ResyncTaskSheetAfterChange(removed);
+    ColourParentRowsByDepth();
+}
+
+void Poste::InsertPastedTaskRows(int& w, bool& children, bool& failed)
+{
+    failed = true;
+    PriceState.InternalQTIsOk = false;
+    sheet::Workbook& book = EstimateBook();
+    const sheet::Workbook& buffer = tasks::TaskBufferBook();
+    tasks::PastedRowsTarget target{w, children, FirstBufferedTaskIsOption()};
+    NoteSelectionToRestore(w);
+    const tasks::PastedRowsRefusal refusal = tasks::CheckPastedRows(buffer, tree_, target);
+    if (refusal != tasks::PastedRowsRefusal::None) {
+        ui::SetMousePointer(ui::MousePointer::Default);
+        ShowPastedRowsRefusal(refusal);
+        WriteSubTotalCaptions();
+        return;
+    }
+    ShowStructureBusy(1615);
+    // Written from a copy: the estimate workbook keeps its own file name.
+    if (!Completes([&] {
+            sheet::Workbook copy;
+            copy.copyFrom(book);
+            copy.write(G().TempFolder + PasteBackupName);
+        })) {
+        EndStructureBusy();
+        return;
+    }
+    const auto confirm = [this](const QString& label, int row) {
+        return ui::MsgBox(Text(4390) + QStringLiteral(" '") + label + QStringLiteral("' ") + Text(474) +
+                              QLatin1Char(' ') + QString::number(row) + QLatin1Char(' ') + Text(1905) + CR + CR +
+                              Text(1711),
+                          ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, QString()) == ui::vbYes;
+    };
+    tasks::PastedRowsRefusal placed = tasks::PastedRowsRefusal::NoPlace;
+    Quietly([&] { placed = tasks::InsertPastedRows(book, buffer, tree_, Settings(), target, confirm); });
+    if (placed != tasks::PastedRowsRefusal::None) {
+        ShowPastedRowsRefusal(placed);
+        EndFailedPaste();
+        WriteSubTotalCaptions();
+        return;
+    }
+    failed = false;
+    if (TaskSheetHasMarks)
+        Quietly([&] { estimatefile::StoreSheetsInEnvironTable(WPRObject, EnvironStore(), true); });
+    WriteSubTotalCaptions();
+}
+
+bool Poste::FirstBufferedTaskIsOption()
+{
+    bool option = false;
+    Quietly([&] {
+        dao::Recordset r = database::G().BufferDatabase.OpenRecordset(
+            QStringLiteral("SELECT WPRIsAnOption FROM WordProc ORDER BY WPRPosOnScreen"), {}, dao::dbOpenSnapshot);
+        if (!r.EOF_()) {
+            const int flag = r(0).Value().toInt();
+            option = flag == 1 || flag == 3;
+        }
+        r.Close();
+    });
+    return option;
+}
+
+void Poste::ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal)
+{
+    switch (refusal) {
+    case tasks::PastedRowsRefusal::BesideRoot: ui::MsgBox(Text(3148), ui::vbExclamation, QString()); break;
+    case tasks::PastedRowsRefusal::OptionAsChildren:
+        ui::MsgBox(Text(3147) + CR + CR + Text(1633), ui::vbCritical, QString());
+        break;
+    case tasks::PastedRowsRefusal::EmptyBuffer: ui::MsgBox(Text(4285), ui::vbCritical, QString()); break;
+    case tasks::PastedRowsRefusal::OptionTarget: ui::MsgBox(Text(3149), ui::vbCritical, QString()); break;
+    case tasks::PastedRowsRefusal::NoPlace: ui::MsgBox(Text(4401), ui::vbCritical, QString()); break;
+    case tasks::PastedRowsRefusal::TooManyRows: ui::MsgBox(Text(6737), ui::vbCritical, QString()); break;
+    case tasks::PastedRowsRefusal::None:
+    case tasks::PastedRowsRefusal::Declined: break;
+    }
+}
+
+void Poste::RestoreWorkbookAfterFailedPaste()
+{
+    Quietly([&] {
+        sheet::Workbook saved;
+        saved.read(G().TempFolder + PasteBackupName);
+        EstimateBook().takeOver(saved);
+    });
+}
+
+void Poste::EndFailedPaste()
+{
+    RestoreWorkbookAfterFailedPaste();
+    EndStructureBusy();
+    SelectRestoredPlace(false);
+}
+
+// ---------------------------------------------------------------- resynchronising
+
+void Poste::NoteSelectionToRestore(int position)
+{
+    sheet::Workbook& book = EstimateBook();
+    Restore.SheetToRestore = book.currentSheet();
+    Restore.ColumnToRestore = std::max(1, book.current().activeCell().col);
+    Restore.RowToRestore = position + tasks::TaskSheetFirstRow;
+    if (Restore.SheetToRestore == 2)
+        Restore.RowToRestore = int(book.sheet(1).number(Restore.RowToRestore, 13));
+}
+
+void Poste::ShowStructureBusy(int caption)
+{
+    RunningRecall = true;
+    catalog_->setEnabled(false);
+    catalog_->hide();
+    views_[0]->setEnabled(false);
+    views_[0]->hide();
+    panel5_->setText(Text(caption));
+    panel5_->show();
+    panel5_->raise();
+    SetWindowBusy(true);
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+}
+
+void Poste::EndStructureBusy()
+{
+    catalog_->show();
+    views_[0]->show();
+    panel5_->hide();
+    SetWindowBusy(false);
+    catalog_->setEnabled(true);
+    views_[0]->setEnabled(true);
+    RunningRecall = false;
+    ui::SetMousePointer(ui::MousePointer::Default);
+}
+
+void Poste::RefillTreeFromRecords()
+{
+    tasks::KeepingPlace(TaskRecordset, [&] {
+        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        FillTreeOrFail(false);
+    });
+}
+
+void Poste::SelectRestoredPlace(bool removed)
+{
+    sheet::Workbook& book = EstimateBook();
+    int row = Restore.RowToRestore;
+    if (removed)
+        row = std::max(row, tasks::TaskSheetFirstRow);
+    int position = row - tasks::TaskSheetFirstRow;
+    if (Restore.SheetToRestore == 2) {
+        // The task whose block holds the row.
+        const sheet::Sheet& bordereau = book.sheet(2);
+        position = 0;
+        for (int r = row; r >= tasks::TaskSheetFirstRow; --r)
+            if (!bordereau.text(r, 10).trimmed().isEmpty()) {
+                position = int(bordereau.number(r, 11));
+                break;
+            }
+    }
+    Quietly([&] {
+        book.setCurrentSheet(Restore.SheetToRestore);
+        book.current().setActiveCell(std::max(row, 1), Restore.ColumnToRestore);
+    });
+    SelectAfterStructureChange(position);
+}
+
+void Poste::ResyncTaskSheetAfterChange(bool& removed)
+{
+    sheet::Workbook& book = EstimateBook();
+    RunningRecall = true;
+    Quietly([&] {
+        book.recalcAll();
+        const int last = book.sheet(2).lastRow();
+        if (!SetRowManual && last >= 3) {
+            book.setCurrentSheet(2);
+            book.sheet(2).autoFitRows(3, last);
+            sheetcommands::HideBlankRows(book, Options.GlobalInterligne, 3, last);
+        }
+        book.setCurrentSheet(1);
+        tasks::WriteTaskKeysAndPositions(book.sheet(1), WPRCloneRecordset);
+        int first = tasks::TaskSheetFirstRow;
+        int lastTask = tree_.count() + tasks::TaskSheetFirstRow - 1;
+        if (lastTask >= first)
+            WriteTaskRowFormulas(first, lastTask);
+        book.recalcAll();
+    });
+    SelectRestoredPlace(removed);
+    if (!removed && tasks::TaskBufferBook().sheet(1).text(1, 3) == tasks::ReindexMark)
+        ReindexCurrentFile(-1, 0, -1);
+    EndStructureBusy();
+    startup::SetGlobalPVIsWrong(*this, GlobalPVIsWrong);
+    ResetTreePosition(-1, 0);
+    GiveFocusTOActiveControl();
 }
 
 // ---------------------------------------------------------------- renumber and check

@@ -137,6 +137,32 @@ void Poste::CommandX5_Click()
     GiveFocusTOActiveControl();
 }
 
+void Poste::ShowFullBordereauLine(bool full)
+{
+    Minute.DisplayFullBord = full;
+    MinuteRecalcTask(false, false);
+    GiveFocusTOActiveControl();
+}
+
+void Poste::HideLinesWithoutQuantity(bool hide)
+{
+    Minute.HideNonQtyRows = hide;
+    if (TheWhereAmIString != QLatin1String("M"))
+        return; // the minute is laid out with it when shown
+    sheet::Sheet& sheet = books_[2]->sheet(1);
+    const int column = std::max(1, sheet.activeCell().col);
+    BindToODBC(false);
+    toolbars::UpdateMenusForCurrentView(-1);
+    // The first line shown, with the two rows above it.
+    int row = 1;
+    for (int r = 1; r <= sheet.lastRow(); ++r)
+        if (sheet.text(r, minute::TaskKeyColumn).size() == TaskKeyTextLength) {
+            row = r > 2 ? r - 2 : 1;
+            break;
+        }
+    sheet.setActiveCell(row, column);
+}
+
 void Poste::ShowTheRowsGrouped(bool grouped)
 {
     if (views_[2]->isEditing())

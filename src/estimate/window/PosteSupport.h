@@ -85,6 +85,17 @@ template <typename Step> void Quietly(Step&& step)
     }
 }
 
+// Runs a step; false when it failed (the failure itself is not reported).
+template <typename Step> bool Completes(Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Of several selected ranges only the first stays selected.
 inline void KeepFirstSelectedRange(sheet::Sheet& page)
 {

@@ -30,7 +30,10 @@ toolbars::EstimateToolState Poste::ToolState() const
     state.TheRowsAreShownGrouped = Options.TheRowsAreShownGrouped;
     state.StringDiscountContext = Options.StringDiscountContext;
     state.ContextDate = Options.ContextDate;
-    state.Minute = MinuteDisplay;
+    state.Minute.HideNonQtyRows = Minute.HideNonQtyRows;
+    state.Minute.FreezedCol = Minute.FreezedCol;
+    state.Minute.DisplayFullBord = Minute.DisplayFullBord;
+    state.Minute.ThereAreRowInColsShown = Minute.Map.ThereAreRowInColsShown;
     if (const int field = minute::ShownUserColumnField(QuotationID, minute::GroupLevelCaption); field >= 0)
         state.Minute.SHAREDColGroupStructure = qint16(std::max(0, Minute.Map.GetTheColFromField(field)));
     state.Nomenclature = {Options.TheKeyOne,
