@@ -66,13 +66,6 @@ QString RowFormula(QLatin1String before, int row, QLatin1String after = {})
     return text;
 }
 
-// The selling prices H and I of task-sheet row `row`, shown while $M$1 is 0.
-void WriteSellingPriceFormulas(sheet::Sheet& taskSheet, int row)
-{
-    taskSheet.setFormula(row, ColH, RowFormula(QLatin1String("IF($M$1=0,AM"), row, QLatin1String(",NA())")));
-    taskSheet.setFormula(row, ColI, RowFormula(QLatin1String("IF($M$1=0,AN"), row, QLatin1String(",NA())")));
-}
-
 // "Arborescence!<column><row>": a cell of the task sheet in columns A..Z.
 QString TaskSheetCell(int col, int row)
 {
@@ -267,7 +260,8 @@ struct TaskRowPlace {
 
 // Writes the task-sheet row and the bordereau rows of the task `records` stands
 // on; answers the bordereau row after them and whether its stored row format
-// was compacted.
+// was compacted. The selling prices H and I come from WriteTaskRowFormulas,
+// which every caller runs over the task rows afterwards.
 int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const bordereau::HasChildren& hasChildren,
                      const RebuildSettings& settings, const TaskRowPlace& place, bool& compacted)
 {
@@ -289,7 +283,6 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setNumber(i, ColD, records("WPRQuantity").Value().toDouble());
     int b = w;
     bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, i, true, b, false, settings.Row);
-    WriteSellingPriceFormulas(tasks, i);
     tasks.setFormula(i, ColB, RowFormula(QLatin1String("Edition!B"), w));
     tasks.setFormula(i, ColL, RowFormula(QLatin1String("Edition!M"), w));
     tasks.setFormula(i, ColM, RowFormula(QLatin1String("Edition!M"), w));
@@ -638,7 +631,8 @@ void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow)
             }
             bottom[size_t(d + 1)] = 0;
         }
-        WriteSellingPriceFormulas(taskSheet, r);
+        taskSheet.setFormula(r, ColH, RowFormula(QLatin1String("IF($M$1=0,AM"), r, QLatin1String(",NA())")));
+        taskSheet.setFormula(r, ColI, RowFormula(QLatin1String("IF($M$1=0,AN"), r, QLatin1String(",NA())")));
         if (bottom[size_t(d)] == 0)
             bottom[size_t(d)] = r;
         previousDepth = d;
