@@ -73,9 +73,9 @@ Cell& Sheet::cellForWrite(int row, int col)
     if (int(rows_.size()) < row)
         rows_.resize(size_t(row));
     auto& cells = rows_[size_t(row - 1)];
-    // A new row takes the room of the row above: rows written one after another
-    // are alike, and grow once instead of cell by cell.
-    if (cells.empty() && row > 1)
+    // A new row without room of its own takes that of the row above: rows written
+    // one after another are alike, and grow once instead of cell by cell.
+    if (cells.capacity() == 0 && row > 1)
         cells.reserve(rows_[size_t(row - 2)].size());
     auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     if (it != cells.end() && it->col == col)
