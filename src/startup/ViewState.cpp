@@ -207,8 +207,13 @@ void SetGlobalPVIsWrong(EstimateWindowBase& window, bool flag)
         window.RedispatchPV = true;
     else
         window.CannotCallRGenWithoutChecking = false;
-    if (sheet::SheetView* book = window.F1Book1(0))
-        book->workbook().sheet(1).setNumber(1, 13, flag ? -1 : 0);
+    // Written only when it changes: every task row's selling prices depend on it.
+    if (sheet::SheetView* book = window.F1Book1(0)) {
+        sheet::Sheet& tasks = book->workbook().sheet(1);
+        const sheet::Value mark = sheet::Value::number(flag ? -1 : 0);
+        if (tasks.hasFormula(1, 13) || tasks.value(1, 13) != mark)
+            tasks.setValue(1, 13, mark);
+    }
 }
 
 bool IsManagementEnabled()

@@ -9,7 +9,7 @@
 namespace mainwindowtest {
 namespace {
 
-constexpr int kTasks = 3000;
+constexpr int kTasks = 20000;
 constexpr int kFreeArea = 27; // AA: the bordereau's columns from here belong to the user
 
 struct CellState {
@@ -54,9 +54,9 @@ TEST_F(LargeEstimateTest, OpensAfterASaveWithTheSheetsOfTheRebuild)
     estimatewindow::Poste& rebuilt = OpenLarge(archive);
     const sheet::Sheet& taskSheet = rebuilt.EstimateBook().sheet(1);
     ASSERT_EQ(taskSheet.lastRow(), kTasks + 2);
-    EXPECT_EQ(taskSheet.text(kTasks + 2, 10), "0103320F00000000"); // the last task: lot 3, chapter 50, task 15
+    EXPECT_EQ(taskSheet.text(kTasks + 2, 10), "0114311200000000"); // the last task: lot 20, chapter 49, task 18
     EXPECT_EQ(rebuilt.Catalog()->topLevelItemCount(), 1);
-    EXPECT_EQ(tasks::FindTreeItem(*rebuilt.Catalog(), kTasks - 1)->text(0), "3.50.15");
+    EXPECT_EQ(tasks::FindTreeItem(*rebuilt.Catalog(), kTasks - 1)->text(0), "20.49.18");
     const double total = taskSheet.number(3, 6);
     EXPECT_GT(total, 100000);
     const std::vector<CellState> spots = Spots(rebuilt.EstimateBook());

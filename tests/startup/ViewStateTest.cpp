@@ -200,6 +200,34 @@ TEST_F(ViewState, GlobalPriceFlagSetsItsCompanionsAndTheWorkbookCell)
     EXPECT_EQ(w.books[0]->workbook().sheet(1).number(1, 13), 0);
 }
 
+TEST_F(ViewState, GlobalPriceFlagRecalculatesTheTaskRowsOnlyWhenItsCellChanges)
+{
+    TestEstimateWindow& w = Open(0);
+    sheet::Workbook& book = w.books[0]->workbook();
+    sheet::Sheet& tasks = book.sheet(1);
+    tasks.setNumber(1, 13, 0);
+    for (int row = 3; row <= 5; ++row) {
+        tasks.setNumber(row, 39, row * 10);
+        tasks.setFormula(row, 8, QStringLiteral("IF($M$1=0,AM%1,NA())").arg(row));
+    }
+    const quint64 evaluations = book.evaluationCount();
+    SetGlobalPVIsWrong(false);
+    EXPECT_EQ(book.evaluationCount(), evaluations); // M1 already 0: no row calculated again
+    EXPECT_EQ(tasks.number(4, 8), 40);
+
+    SetGlobalPVIsWrong(true);
+    EXPECT_GE(book.evaluationCount(), evaluations + 3);
+    EXPECT_TRUE(tasks.value(4, 8).isError());
+    SetGlobalPVIsWrong(false);
+    EXPECT_EQ(tasks.number(4, 8), 40);
+
+    // A formula giving the same number is still replaced by the mark.
+    tasks.setFormula(1, 13, QStringLiteral("1-1"));
+    SetGlobalPVIsWrong(false);
+    EXPECT_FALSE(tasks.hasFormula(1, 13));
+    EXPECT_EQ(tasks.value(1, 13), sheet::Value::number(0));
+}
+
 TEST_F(ViewState, ManagementDecisionsFollowTheEstimatesOwnSettings)
 {
     Globals& g = G();

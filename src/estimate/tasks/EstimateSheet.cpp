@@ -11,6 +11,7 @@
 #include "startup/Globals.h"
 
 #include <array>
+#include <charconv>
 
 namespace tasks {
 
@@ -52,20 +53,41 @@ QString Column(int col)
     return startup::ColumnNumberToLetters(col);
 }
 
+// `before`, the row number, `after`: the formulas written on every task row are
+// made without a pattern to parse.
+QString RowFormula(QLatin1String before, int row, QLatin1String after = {})
+{
+    std::array<char, 12> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), row).ptr;
+    const QLatin1String number(digits.data(), end);
+    QString text;
+    text.reserve(before.size() + number.size() + after.size());
+    text.append(before).append(number).append(after);
+    return text;
+}
+
+// "Arborescence!<column><row>": a cell of the task sheet in columns A..Z.
+QString TaskSheetCell(int col, int row)
+{
+    std::array<char, 15> before{"Arborescence!?"};
+    before[13] = char('A' + col - 1);
+    return RowFormula(QLatin1String(before.data(), 14), row);
+}
+
 } // namespace
 
 void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w)
 {
-    tasks.setFormula(r, ColL, QStringLiteral("Edition!M%1").arg(w));
+    tasks.setFormula(r, ColL, RowFormula(QLatin1String("Edition!M"), w));
     if (settings.ChineseLanguage)
         bordereau.setText(w, ColB, Text(6130));
     else
         bordereau.setFormula(w, ColB, QStringLiteral("\"%1 \" & Arborescence!A%2").arg(Text(6130)).arg(r));
     for (int col = ColC; col <= ColI; ++col)
-        bordereau.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(r));
-    bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(r));
-    bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(r));
-    bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(r));
+        bordereau.setFormula(w, col, TaskSheetCell(col, r));
+    bordereau.setFormula(w, ColJ, TaskSheetCell(ColJ, r));
+    bordereau.setFormula(w, ColK, TaskSheetCell(ColK, r));
+    bordereau.setFormula(w, ColL, RowFormula(QLatin1String("Arborescence!K"), r, QLatin1String("+3")));
     bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
     bordereau.modifyFormat({w, ColA, w, ColI}, [](sheet::CellFormat& f) {
         f.alignment.horizontal = sheet::HAlign::Right;
@@ -241,7 +263,8 @@ struct TaskRowPlace {
 
 // Writes the task-sheet row and the bordereau rows of the task `records` stands
 // on; answers the bordereau row after them and whether its stored row format
-// was compacted.
+// was compacted. The selling prices H and I come from WriteTaskRowFormulas,
+// which every caller runs over the task rows afterwards.
 int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const bordereau::HasChildren& hasChildren,
                      const RebuildSettings& settings, const TaskRowPlace& place, bool& compacted)
 {
@@ -263,23 +286,21 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setNumber(i, ColD, records("WPRQuantity").Value().toDouble());
     int b = w;
     bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, i, true, b, false, settings.Row);
-    tasks.setFormula(i, ColH, QStringLiteral("IF($M$1=0,AM%1,NA())").arg(i));
-    tasks.setFormula(i, ColI, QStringLiteral("IF($M$1=0,AN%1,NA())").arg(i));
-    tasks.setFormula(i, ColB, QStringLiteral("Edition!B%1").arg(w));
-    tasks.setFormula(i, ColL, QStringLiteral("Edition!M%1").arg(w));
-    tasks.setFormula(i, ColM, QStringLiteral("Edition!M%1").arg(w));
-    bordereau.setFormula(w, ColA, QStringLiteral("Arborescence!A%1").arg(i));
+    tasks.setFormula(i, ColB, RowFormula(QLatin1String("Edition!B"), w));
+    tasks.setFormula(i, ColL, RowFormula(QLatin1String("Edition!M"), w));
+    tasks.setFormula(i, ColM, RowFormula(QLatin1String("Edition!M"), w));
+    bordereau.setFormula(w, ColA, TaskSheetCell(ColA, i));
     Unlock(bordereau, sheet::Range::cell(w, ColA));
     Arial8(bordereau, {w, ColA, w, ColI}, false);
     if (parent) {
         bordereau.setText(w, ColJ, QStringLiteral("NODE"));
     } else {
-        bordereau.setFormula(w, ColC, QStringLiteral("Arborescence!C%1").arg(i));
-        bordereau.setFormula(w, ColD, QStringLiteral("Arborescence!D%1").arg(i));
+        bordereau.setFormula(w, ColC, TaskSheetCell(ColC, i));
+        bordereau.setFormula(w, ColD, TaskSheetCell(ColD, i));
         Unlock(bordereau, {w, ColC, w, ColD});
         bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
         for (int col = ColE; col <= ColI; ++col) {
-            bordereau.setFormula(w, col, QStringLiteral("Arborescence!%1%2").arg(Column(col)).arg(i));
+            bordereau.setFormula(w, col, TaskSheetCell(col, i));
             const sheet::CellFormat& source = tasks.format(i, col);
             bordereau.modifyFormat(sheet::Range::cell(w, col), [&](sheet::CellFormat& f) {
                 f.font.name = QStringLiteral("Arial");
@@ -291,10 +312,10 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
                 f.numberFormat = source.numberFormat;
             });
         }
-        bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J%1").arg(i));
+        bordereau.setFormula(w, ColJ, TaskSheetCell(ColJ, i));
     }
-    bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K%1").arg(i));
-    bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K%1+3").arg(i));
+    bordereau.setFormula(w, ColK, TaskSheetCell(ColK, i));
+    bordereau.setFormula(w, ColL, RowFormula(QLatin1String("Arborescence!K"), i, QLatin1String("+3")));
     bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
     const QString formatString = ReadRowFormatString(records, &compacted);
     ApplyRowFormatString(bordereau, w, formatString, Text(5139));
@@ -386,7 +407,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
             }
         }
         subTotals.close();
-        tasks.setFormula(3, ColL, QStringLiteral("Edition!M%1").arg(w));
+        tasks.setFormula(3, ColL, RowFormula(QLatin1String("Edition!M"), w));
         if (pass == 1) {
             bordereau.setText(w, ColB, bordereau::GrandTotalCaption(settings.MasterMoney));
             bordereau.modifyFormat(sheet::Range::cell(w, ColB), [&](sheet::CellFormat& f) {
@@ -399,7 +420,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
             bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K3"));
             bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K3+3"));
             bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
-            bordereau.setFormula(1, ColM, QStringLiteral("Edition!M%1").arg(w));
+            bordereau.setFormula(1, ColM, RowFormula(QLatin1String("Edition!M"), w));
             g = w;
             lastOrdinaryRow = i;
             w += settings.FreeBottomLines + 4;
@@ -632,8 +653,8 @@ void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow)
             }
             bottom[size_t(d + 1)] = 0;
         }
-        taskSheet.setFormula(r, ColH, QStringLiteral("IF($M$1=0,AM%1,NA())").arg(r));
-        taskSheet.setFormula(r, ColI, QStringLiteral("IF($M$1=0,AN%1,NA())").arg(r));
+        taskSheet.setFormula(r, ColH, RowFormula(QLatin1String("IF($M$1=0,AM"), r, QLatin1String(",NA())")));
+        taskSheet.setFormula(r, ColI, RowFormula(QLatin1String("IF($M$1=0,AN"), r, QLatin1String(",NA())")));
         if (bottom[size_t(d)] == 0)
             bottom[size_t(d)] = r;
         previousDepth = d;

@@ -43,7 +43,7 @@ constexpr int RowFormatValuesPerRow = 14;
 // The rows of a split row format string that have at least their text: the
 // fields after the count (the empty one after a last separator left out), by
 // 14, a last partial group included.
-int RowGroupsPresent(const QStringList& fields)
+int RowGroupsPresent(const QList<QStringView>& fields)
 {
     qsizetype present = fields.size();
     if (present > 1 && fields.back().isEmpty())
@@ -124,21 +124,22 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
     if (formatString.isEmpty() ||
         (!optionHeading.isEmpty() && formatString.contains(optionHeading, Qt::CaseInsensitive)))
         formatString = DefaultRowFormatString;
-    const QStringList fields = formatString.split(RowFormatSeparator);
+    // Views into the string: a row's fields are read without a copy each.
+    const QList<QStringView> fields = QStringView(formatString).split(RowFormatSeparator);
     // The stored count is never trusted beyond the rows whose text is present.
     const int rows = std::min(fields.value(0).trimmed().toInt(), RowGroupsPresent(fields));
     const int first = row;
     int at = 1;
     sheet::CellFormat format = bordereau.format(row, 2);
     for (int group = 0; group < rows; ++group) {
-        QString text = fields.value(at);
+        QStringView text = fields.value(at);
         if (text.startsWith(QLatin1String("&PB&"))) {
-            QString rest = text.mid(4, 255);
+            QStringView rest = text.mid(4, 255);
             while (!rest.isEmpty() && rest.back().isSpace())
                 rest.chop(1);
             text = rest;
         }
-        bordereau.setText(row, 2, text);
+        bordereau.setText(row, 2, text.toString());
         // The 13 values; one that does not convert keeps the previous row's value.
         auto number = [&](int offset, int current) {
             bool ok = false;
@@ -150,7 +151,7 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
         format.alignment.vertical = sheet::VAlign(std::clamp(number(3, int(format.alignment.vertical)), 1, 3));
         format.alignment.orientation = 0;
         if (at + 5 < fields.size() && !fields.value(at + 5).isEmpty())
-            format.font.name = fields.value(at + 5);
+            format.font.name = fields.value(at + 5).toString();
         const int size = number(6, format.font.size);
         format.font.size = int(std::lround(size / 20.0)) * 20;
         format.font.bold = number(7, format.font.bold ? -1 : 0) != 0;
@@ -174,7 +175,7 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
     for (int extra = 0; extra < rows - 1 && at < fields.size(); ++extra, ++at) {
         if (at == fields.size() - 1 && fields.value(at).isEmpty())
             break; // the empty text after the last separator
-        bordereau.setText(first + 1 + extra, 1, fields.value(at));
+        bordereau.setText(first + 1 + extra, 1, fields.value(at).toString());
     }
 }
 

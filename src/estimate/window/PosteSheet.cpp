@@ -73,9 +73,11 @@ namespace {
 // and clicks wait until the work is over. At most every 50 ms unless `now`.
 class ProgressEvents {
 public:
+    // Whether the events are due (every 50 ms): the progress shown is written then only.
+    bool due() const { return !clock_.isValid() || clock_.elapsed() >= 50; }
     void run(bool now = false)
     {
-        if (!now && clock_.isValid() && clock_.elapsed() < 50)
+        if (!now && !due())
             return;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         clock_.start();
@@ -108,6 +110,8 @@ void Poste::X_ScanDataFillSpreadSheet()
     const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
         EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_,
         [this, &events](int position, const QString& label) {
+            if (!events.due())
+                return;
             label3_->setText(Text(6208) + QLatin1Char(' ') +
                              QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0')) + QStringLiteral("  (") +
                              label + QLatin1Char(')'));

@@ -73,6 +73,10 @@ Cell& Sheet::cellForWrite(int row, int col)
     if (int(rows_.size()) < row)
         rows_.resize(size_t(row));
     auto& cells = rows_[size_t(row - 1)];
+    // A new row without room of its own takes that of the row above: rows written
+    // one after another are alike, and grow once instead of cell by cell.
+    if (cells.capacity() == 0 && row > 1)
+        cells.reserve(rows_[size_t(row - 2)].size());
     auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     if (it != cells.end() && it->col == col)
         return *it;
@@ -366,16 +370,26 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         line.style = LineStyle(style);
         line.color = style == 0 ? AutoColor : spec.color;
     };
+    // A cell's new format follows from its old one and the edges of the range it is on.
+    std::unordered_map<std::uint64_t, std::uint32_t> mapped;
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
     for (int row = range.row1; row <= rowEnd; ++row)
         for (int col = range.col1; col <= range.col2; ++col) {
             Cell& cell = cellForWrite(row, col);
+            const unsigned edges = unsigned(col == range.col1) | unsigned(col == range.col2) << 1 |
+                                   unsigned(row == range.row1) << 2 | unsigned(row == range.row2) << 3;
+            const std::uint64_t key = std::uint64_t(cell.format) << 4 | edges;
+            if (const auto it = mapped.find(key); it != mapped.end()) {
+                cell.format = it->second;
+                continue;
+            }
             CellFormat f = table.at(cell.format);
             set(f.borders.left, col == range.col1 ? left : spec.insideVertical);
             set(f.borders.right, col == range.col2 ? right : spec.insideVertical);
             set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
             set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
             cell.format = table.intern(f);
+            mapped.emplace(key, cell.format);
         }
     changed(range);
 }

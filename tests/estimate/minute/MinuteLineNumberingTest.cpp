@@ -48,4 +48,28 @@ TEST(MinuteLineNumbering, MarkWorkbooksToBeCalculatedClearsOneTaskOrEveryHeaderL
     }
 }
 
+TEST(MinuteLineNumbering, MarkWorkbooksToBeCalculatedWritesOnlyTheMarksNotYetCleared)
+{
+    dao::Database db =
+        dao::DBEngine::CreateDatabase(testsupport::Home() + QStringLiteral("cleared.DEV"), dao::dbLangGeneral);
+    db.Execute(QStringLiteral("CREATE TABLE Minute (TaskIndex TEXT, LineNumber INTEGER, FreeDouble2 DOUBLE)"));
+    const QString first = QStringLiteral("0101000000000000");
+    const QString second = QStringLiteral("0102000000000000");
+    const QString third = QStringLiteral("0103000000000000");
+    db.Execute(QStringLiteral("INSERT INTO Minute VALUES (?, 0, 0), (?, 0, NULL), (?, 0, 7), (?, 1, 7)"),
+               {first, second, third, third});
+
+    MarkWorkbooksToBeCalculated(db);
+    EXPECT_EQ(db.RecordsAffected(), 2); // the empty mark and the 7; the cleared one is left alone
+    EXPECT_EQ(Marks(db), (QMap<QString, double>{{first, 0}, {second, 0}, {third, 0}}));
+    dao::Recordset empty = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Minute WHERE FreeDouble2 IS NULL"));
+    EXPECT_EQ(empty(0).Value().toInt(), 0);
+
+    // Every mark cleared: a second pass over every minute, or over one, writes nothing.
+    MarkWorkbooksToBeCalculated(db);
+    EXPECT_EQ(db.RecordsAffected(), 0);
+    MarkWorkbooksToBeCalculated(db, third);
+    EXPECT_EQ(db.RecordsAffected(), 0);
+}
+
 } // namespace

@@ -83,3 +83,26 @@ TEST(CellDependentsTest, LinksFollowAddsAndRemovesInOrder)
     index.forEach(keys[0], [&](FormulaCell*) { ++left; });
     EXPECT_EQ(left, 0);
 }
+
+TEST(CellStorageTest, BordersOfARangeFollowEachCellsEdgesAndKeepTheRestOfItsFormat)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    // A bold column through the range: the two formats meet every edge and the inside.
+    s.modifyFormat({1, 2, 5, 2}, [](CellFormat& f) { f.font.bold = true; });
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thin);
+    spec.insideVertical = int(LineStyle::Dotted);
+    spec.insideHorizontal = int(LineStyle::Dashed);
+    s.setBorders({1, 1, 5, 3}, spec);
+    for (int row = 1; row <= 5; ++row)
+        for (int col = 1; col <= 3; ++col) {
+            SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(row).arg(col).toStdString());
+            const CellFormat& f = s.format(row, col);
+            EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thin : LineStyle::Dotted);
+            EXPECT_EQ(f.borders.right.style, col == 3 ? LineStyle::Thin : LineStyle::Dotted);
+            EXPECT_EQ(f.borders.top.style, row == 1 ? LineStyle::Thin : LineStyle::Dashed);
+            EXPECT_EQ(f.borders.bottom.style, row == 5 ? LineStyle::Thin : LineStyle::Dashed);
+            EXPECT_EQ(f.font.bold, col == 2);
+        }
+}
