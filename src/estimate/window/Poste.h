@@ -315,13 +315,16 @@ public:
     QLabel* EnvironCellBox() const { return environCellBox_; }
     // ELabel1: the waiting label shown while the workbook is hidden.
     QLabel* ELabel1() const { return eLabel1_; }
-    // SSPanel6: the row-view buttons CommandX(0) to CommandX(2) of sheets 3, 4 and 8.
+    // SSPanel6: the row-view buttons CommandX(0) to CommandX(2) and the column-view
+    // buttons CommandX(3) and CommandX(4) of sheets 3, 4 and 8.
     QFrame* SSPanel6() const { return ssPanel6_; }
-    std::array<QPushButton*, 3> CommandX{};
+    std::array<QPushButton*, 5> CommandX{};
     void CommandX_Click(int index);
     bool EnvironWorkbookShown() override;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     QComboBox* Combo1() const { return combo1_; }
+    // Combo2: the breakdown of a list-column sheet (20 to 37), shown on that sheet.
+    QComboBox* Combo2() const { return combo2_; }
     void PlaceEnvironCellCombo();
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
@@ -888,6 +891,9 @@ private:
     void PlaceKindRowButtons();
     QComboBox* combo1_ = nullptr;
     void Combo1_Click(int index);
+    QComboBox* combo2_ = nullptr;
+    void PlaceListBreakdownCombo();
+    void Combo2_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views

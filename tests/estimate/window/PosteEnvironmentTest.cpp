@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <tuple>
+
 namespace estimatewindow {
 namespace {
 
@@ -306,6 +308,97 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     w.Options.EnvironIsLocked = false;
     clickView(0);
     EXPECT_FALSE(w.SSPanel6()->isVisible());
+}
+
+TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMode)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    clickSheet(environment::SupplySheet);
+    ASSERT_EQ(w.Options.PVMode, environment::OneCoefficient);
+    sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    supply.setRowHidden(50, 60, true);
+    w.F1Book1(1)->setCol(4);
+    QTest::mouseClick(w.CommandX[3], Qt::LeftButton);
+    EXPECT_TRUE(supply.colHidden(3));
+    EXPECT_TRUE(supply.colHidden(6));
+    EXPECT_FALSE(supply.colHidden(2));
+    EXPECT_FALSE(supply.rowHidden(55));
+    EXPECT_EQ(supply.text(121, 1), QStringLiteral("E"));
+    EXPECT_EQ(supply.activeCell().col, 1) << "the current column was hidden";
+    EXPECT_FALSE(w.UnloadIsOver);
+    // A new price mode brings a narrowed page back to its full set before laying it out.
+    toolbar::Tool& mode = tool("ID_Mode");
+    if (mode.items().isEmpty())
+        for (int text : {2433, 2429, 1613})
+            mode.addItem(startup::Text(text));
+    mode.setListIndex(environment::Dispatch);
+    w.ECboModeCheck();
+    ASSERT_EQ(w.Options.PVMode, environment::Dispatch);
+    EXPECT_FALSE(supply.colHidden(3));
+    EXPECT_FALSE(supply.colHidden(7));
+    EXPECT_EQ(supply.text(121, 1), QStringLiteral("A"));
+    QTest::mouseClick(w.CommandX[3], Qt::LeftButton);
+    EXPECT_FALSE(supply.colHidden(7)) << "the coefficients are typed in mode 1";
+    QTest::mouseClick(w.CommandX[4], Qt::LeftButton);
+    EXPECT_FALSE(supply.colHidden(3));
+    EXPECT_EQ(supply.colWidthChars256(2), 10715);
+    // The labour page shortcut opens the page on its narrow set.
+    clickView(0);
+    w.GoDirectlyToEnviron(1);
+    sheet::Sheet& labour = w.EnvironWorkbook().sheet(environment::LabourSheet);
+    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::LabourSheet);
+    EXPECT_TRUE(labour.colHidden(3));
+    EXPECT_FALSE(labour.colHidden(20));
+    EXPECT_EQ(labour.text(121, 1), QStringLiteral("E"));
+}
+
+TEST_F(PosteEnvironmentTest, TheListSheetComboChoosesItsBreakdownAndLaysTheSheetOutAgain)
+{
+    Poste& w = open(test::SmallTree);
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)];
+    for (auto [column, sheet, caption] : {std::tuple{40, 25, "Repère"}, std::tuple{41, 26, "Zone"}}) {
+        defs[std::size_t(column)].ListBox = true;
+        defs[std::size_t(column)].PositionOfField = 1;
+        defs[std::size_t(column)].SummarySheet = qint16(sheet);
+        defs[std::size_t(column)].SummaryDataOne = 2;
+        defs[std::size_t(column)].ShownFieldName = QString::fromUtf8(caption);
+    }
+    w.Options.FourthEnvirWord |= environment::bits::KindsBreakdown;
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    clickView(5);
+    clickSheet(environment::LabourSheet);
+    EXPECT_FALSE(w.Combo2()->isVisible());
+    clickSheet(25);
+    QComboBox& combo = *w.Combo2();
+    ASSERT_TRUE(combo.isVisible());
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(2), Text(8298) + QLatin1Char(' ') + w.EnvironWorkbook().sheet(26).name() +
+                                     QStringLiteral(" [") + Text(6276) + QLatin1Char(']'));
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    page.setText(7, 2, QStringLiteral("Cuisine"));
+    w.NeedEnvirRefresh = false;
+    w.NeedToSave = false;
+    // The arrow key chooses the next entry: the kinds breakdown.
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(page.number(505, 1), combo.currentIndex());
+    EXPECT_EQ(page.number(505, 1), 1);
+    EXPECT_EQ(page.text(3, 5), Text(2954) + QStringLiteral(" 00"));
+    EXPECT_EQ(page.text(3, 105), Text(7357) + QStringLiteral(" 00"));
+    EXPECT_EQ(page.text(1, 1), QStringLiteral("Repère"));
+    EXPECT_EQ(page.text(7, 2), QStringLiteral("Cuisine"));
+    EXPECT_FALSE(w.Options.FourthEnvirWord & environment::bits::KindsBreakdown);
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.NeedEnvirRefresh);
+    w.grab().save(QStringLiteral("/tmp/n7_list_breakdown.png"));
+    // By the other list column.
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(page.text(3, 5), QStringLiteral("Zone 00"));
+    EXPECT_EQ(page.text(3, 204), QStringLiteral("Zone 199"));
+    // Back to no breakdown.
+    QTest::keyClick(&combo, Qt::Key_Home);
+    EXPECT_EQ(page.number(505, 1), 0);
+    EXPECT_TRUE(page.colHidden(5));
 }
 
 // Choosing price mode 2 in the mode box looks at the coefficient cells at once: a flag left
