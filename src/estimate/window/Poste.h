@@ -453,6 +453,11 @@ public:
     void ESaveAS() override;
     void WriteVariableInEnv() override;
     void EpasteNameMnu_Click() override;
+    void EMnuCalcItem_Click(qint16 item) override;
+    void EFontMnu_Click() override;
+    void ERowHeight() override;
+    void EColumnWidth() override;
+    void EFmnNumberMnu_Click() override;
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
     void ReadEnvironmentPrices() override;
@@ -891,6 +896,9 @@ private:
     void PlaceKindRowButtons();
     QComboBox* combo1_ = nullptr;
     void Combo1_Click(int index);
+    // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
+    // modified and the environment asks for a refresh whatever the answer.
+    void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
     QComboBox* combo2_ = nullptr;
     void PlaceListBreakdownCombo();
     void Combo2_Click(int index);

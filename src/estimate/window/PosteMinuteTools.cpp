@@ -15,6 +15,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>

@@ -9,6 +9,8 @@
 #include "platform/sheet/Workbook.h"
 
 #include <QComboBox>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <optional>
 #include <tuple>
 
 namespace estimatewindow {
@@ -399,6 +402,71 @@ TEST_F(PosteEnvironmentTest, TheListSheetComboChoosesItsBreakdownAndLaysTheSheet
     QTest::keyClick(&combo, Qt::Key_Home);
     EXPECT_EQ(page.number(505, 1), 0);
     EXPECT_TRUE(page.colHidden(5));
+}
+
+TEST_F(PosteEnvironmentTest, FormatDialogsChangeTheSelectionAndMarkTheEnvironmentEvenWhenCancelled)
+{
+    Poste& w = open(test::SmallTree);
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    clickView(5);
+    clickSheet(25);
+    ASSERT_EQ(w.EnvironWorkbook().currentSheet(), 25);
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    page.setSelection(sheet::Range{4, 2, 6, 3});
+    std::optional<QVariant> answer; // none: the dialog is cancelled
+    QFont chosen;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* input = dynamic_cast<QInputDialog*>(&dialog); input && answer) {
+            if (answer->typeId() == QMetaType::QString)
+                input->setTextValue(answer->toString());
+            else
+                input->setDoubleValue(answer->toDouble());
+            dialog.accept();
+        } else if (auto* fonts = dynamic_cast<QFontDialog*>(&dialog); fonts && answer) {
+            fonts->setCurrentFont(answer->value<QFont>());
+            dialog.accept();
+            chosen = fonts->selectedFont(); // as the fonts of the machine allow
+        } else {
+            dialog.reject();
+        }
+    };
+    struct Case {
+        void (Poste::*command)();
+        std::optional<QVariant> answer;
+    };
+    QFont font(QStringLiteral("Courier"));
+    font.setPointSize(14);
+    font.setBold(true);
+    for (const Case& c :
+         {Case{&Poste::ERowHeight, std::nullopt}, Case{&Poste::ERowHeight, 30.0}, Case{&Poste::EColumnWidth, 12.0},
+          Case{&Poste::EFmnNumberMnu_Click, QStringLiteral("0.000")}, Case{&Poste::EFontMnu_Click, font}}) {
+        w.NeedToSave = false;
+        w.RecordEnvironSheet = false;
+        answer = c.answer;
+        (w.*c.command)();
+        EXPECT_TRUE(w.NeedToSave);
+        EXPECT_TRUE(w.RecordEnvironSheet);
+        EXPECT_FALSE(w.UnloadIsOver);
+        EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    }
+    EXPECT_EQ(page.rowHeightSetting(5), 600);
+    EXPECT_NE(page.rowHeightSetting(7), 600);
+    EXPECT_NEAR(page.colWidthChars256(3), 12 * 256, 20);
+    EXPECT_EQ(page.format(6, 3).numberFormat, QStringLiteral("0.000"));
+    EXPECT_EQ(page.format(4, 2).font.name, chosen.family());
+    EXPECT_EQ(page.format(6, 3).font.size, std::lround(chosen.pointSizeF() * 20));
+    EXPECT_EQ(page.format(4, 2).font.bold, chosen.bold());
+    EXPECT_EQ(page.format(7, 2).font.size, 200) << "outside the selection";
+    database::G().RunModal = nullptr;
+}
+
+TEST_F(PosteEnvironmentTest, TheCalcMenuOfViewERunsThePartialRecalculationAndClearsTheNotice)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    w.NeedEnvirRefresh = true;
+    w.EMnuCalcItem_Click(3);
+    EXPECT_FALSE(w.NeedEnvirRefresh);
 }
 
 // Choosing price mode 2 in the mode box looks at the coefficient cells at once: a flag left
