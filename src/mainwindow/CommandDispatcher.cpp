@@ -432,7 +432,9 @@ template <qint16 Index> void CalcCommand(const Command& c)
     } else if (c.window && c.in("M")) {
         c.closeUndoPoint();
         c.window->MMnuCalcItem_Click(Index);
-    } else if (c.in("NE")) {
+    } else if (c.window && c.in("E")) {
+        c.window->EMnuCalcItem_Click(Index);
+    } else if (c.in("N")) {
         NotBuiltInView(c, "");
     }
 }
@@ -470,6 +472,10 @@ void AutomaticModificationsCommand(const Command& c)
 {
     if (c.window && c.in("AB")) {
         c.window->MnuCalcItem_Click(11);
+        return;
+    }
+    if (c.window && c.in("E")) {
+        c.window->EMnuCalcItem_Click(11);
         return;
     }
     if (!c.window || !c.in("M")) {
@@ -961,14 +967,18 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Alignementdessoustotaux"), NotBuilt()},
         {QStringLiteral("ID_Alignementdutotalgeneral"), NotBuilt()},
         {QStringLiteral("ID_Alignement"), NotBuilt()},
-        {QStringLiteral("ID_Police"), NotBuilt()},
+        {QStringLiteral("ID_Police"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EFontMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Bordure"), NotBuilt()},
         {QStringLiteral("ID_Remplissage"), NotBuilt()},
-        {QStringLiteral("ID_Formatnombre"), NotBuilt()},
-        {QStringLiteral("ID_Largeurdecolonne"), NotBuilt()},
+        {QStringLiteral("ID_Formatnombre"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EFmnNumberMnu_Click>, WindowCommand::EnvironFormat}},
+        {QStringLiteral("ID_Largeurdecolonne"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EColumnWidth>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_ColWidthGP"), NotBuilt()},
         {QStringLiteral("ID_Hauteur..."), NotBuilt()},
-        {QStringLiteral("ID_Hauteurenviron"), NotBuilt()},
+        {QStringLiteral("ID_Hauteurenviron"),
+         {&EnvironCommand<&startup::EstimateWindowBase::ERowHeight>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Ajustementautomatique"), NotBuilt()},
         {QStringLiteral("ID_Ajustementmanuel"), NotBuilt()},
         {QStringLiteral("ID_Interligne"), NotBuilt()},

@@ -60,6 +60,7 @@ enum class WindowCommand {
     EnvironEdit,        // the environment's Excel import, names and cell binding, in view E
     SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
+    EnvironFormat,      // the environment's format dialogs, in view E
     WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
 };
 
@@ -216,6 +217,13 @@ public:
     virtual void WriteVariableInEnv() {}
     // A defined name pasted into the environment's active cell.
     virtual void EpasteNameMnu_Click() {}
+    // The environment's Calc menu: 3 partial, 4 cost-price and 5 global recalculation, 11 automatic modifications.
+    virtual void EMnuCalcItem_Click(qint16 /*item*/) {}
+    // Format dialogs of the environment's selection: font, row height, column width, number format.
+    virtual void EFontMnu_Click() {}
+    virtual void ERowHeight() {}
+    virtual void EColumnWidth() {}
+    virtual void EFmnNumberMnu_Click() {}
     // The bordereau's selected free-area cell bound to an estimate variable.
     virtual void WriteVariableInBordereau() {}
     // True when the window carries out `command`.

@@ -295,7 +295,6 @@ TEST_F(ArticleTransfer, TheFamiliesTreeOfABaseShowsItsCodesAndFiltersOrMovesOnAC
     EXPECT_TRUE(tree.isVisible());
     tree.expandAll();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(QStringLiteral("/tmp/article-window-tree.png")));
 
     // Right click on 0101: only its articles and those of 010101.
     QTreeWidgetItem* rigides = tree.topLevelItem(0)->child(0);

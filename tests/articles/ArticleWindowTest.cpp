@@ -521,7 +521,6 @@ TEST_F(ArticleWindow, ReducedAndEditModesShowTheirColumnsAndAreKept)
     for (int col = 1; col <= 7; ++col)
         EXPECT_EQ(sheet.colHidden(col), col != 2) << col;
     EXPECT_TRUE(w->windowTitle() == "Catalogue.trb");
-    w->grab().save(QStringLiteral("/tmp/article-window-reduced.png"));
 
     // Edit mode: every column of a plain base, locked cells, the quantities hidden.
     ASSERT_TRUE(tools.clickTool("ID_EditMode"));
@@ -533,7 +532,6 @@ TEST_F(ArticleWindow, ReducedAndEditModesShowTheirColumnsAndAreKept)
     EXPECT_EQ(sheet.number(1, 8), 5);
     EXPECT_EQ(sheet.format(1, 8).numberFormat, "0.000");
     EXPECT_FALSE(sheet.canEdit(1, 8));
-    w->grab().save(QStringLiteral("/tmp/article-window-edit.png"));
 
     // Closed in reduced mode, the window opens in it again; edit mode is never restored.
     ASSERT_TRUE(tools.clickTool("ID_Reduced"));
@@ -689,7 +687,6 @@ TEST_F(ArticleWindow, ScreenshotOnAGeneratedBase)
     w->F1BookART->setRow(5);
     w->F1BookART_SelChange();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(QStringLiteral("/tmp/article-window.png")));
 }
 
 } // namespace

@@ -104,6 +104,11 @@ public:
     void WriteVariableInEnv() override { Log() << name_ + ".WriteVar"; }
     void WriteVariableInBordereau() override { Log() << name_ + ".WriteVarBordereau"; }
     void EpasteNameMnu_Click() override { Log() << name_ + ".PasteName"; }
+    void EMnuCalcItem_Click(qint16 item) override { Log() << name_ + ".ECalc" + QString::number(item); }
+    void EFontMnu_Click() override { Log() << name_ + ".EFont"; }
+    void ERowHeight() override { Log() << name_ + ".ERowHeight"; }
+    void EColumnWidth() override { Log() << name_ + ".EColumnWidth"; }
+    void EFmnNumberMnu_Click() override { Log() << name_ + ".ENumberFormat"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

@@ -1,5 +1,6 @@
 #include "estimate/columns/DefinerWork.h"
 
+#include "estimate/calc/MinuteRebind.h"
 #include "estimate/environment/ListColumnPages.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -115,7 +116,8 @@ void BuildListColumnSheets(int slot, const ListSheetSource& source)
         d.ColumnFormula.clear();
         d.FormulaOnGroups.clear();
         environment::BuildListColumnSheet(*source.Book, d.SummarySheet, d.ShownFieldName, captionOf(d.SummaryDataOne),
-                                          captionOf(d.SummaryDataTwo), false, source.LockString);
+                                          captionOf(d.SummaryDataTwo), false, source.LockString, defs,
+                                          calc::CountListBoxUserColumns(slot));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "estimate/environment/GlobalCollectionPages.h"
 #include "estimate/environment/ListColumnPages.h"
 #include "estimate/environment/Rebuild.h"
+#include "estimate/environment/RefreshEnv.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/minute/KindSheetRows.h"
@@ -18,6 +19,9 @@
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
+#include <QCoreApplication>
+
+#include <memory>
 #include <optional>
 
 namespace environment {
@@ -171,8 +175,14 @@ bool GetAllDataForEnvironnement(calc::CalcWindow& calcWindow, EnvironmentWindow&
     walk.Estimate = window.EstimateDatabase();
     walk.IsChapter = context.IsChapter;
     walk.TaskPath = context.TaskPath;
-    if (!toDisplayPVOnly)
-        walk.Progress = [&](const QString& text) { calcWindow.ShowStatus(text); };
+    // The main pass shows which task it collects; the selling-price pass shows nothing.
+    std::unique_ptr<RefreshEnv> progress;
+    if (!toDisplayPVOnly) {
+        progress = std::make_unique<RefreshEnv>();
+        progress->show();
+        QCoreApplication::processEvents();
+        walk.Progress = [&](const QString& text) { progress->ShowTask(text); };
+    }
     walk.ListColumns = listColumns && !listColumns->empty() ? &*listColumns : nullptr;
     walk.Mode = CollectionModeOf(options, arrays, slot, flags.ThereAreAddedColsInODBC);
     walk.Mode.SellingPass = toDisplayPVOnly;
@@ -182,6 +192,8 @@ bool GetAllDataForEnvironnement(calc::CalcWindow& calcWindow, EnvironmentWindow&
     CollectionSums sums;
     dao::Error error(0, {});
     if (dao::ErrorNumberOf([&] { sums = CollectEstimate(walk); }, &error) != 0) {
+        progress.reset();
+        QCoreApplication::processEvents();
         AbortEnvironRefresh(calcWindow, book, error.Description());
         return false;
     }
@@ -220,6 +232,8 @@ bool GetAllDataForEnvironnement(calc::CalcWindow& calcWindow, EnvironmentWindow&
     }
     if (shownAtStart)
         ReapplyKindRowViews(book, optionMode);
+    progress.reset();
+    QCoreApplication::processEvents();
 
     book.setCurrentSheet(currentSheet);
     DeleteNeutralisedNames(book);

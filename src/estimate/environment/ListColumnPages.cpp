@@ -1,10 +1,16 @@
 #include "estimate/environment/ListColumnPages.h"
 
+#include "estimate/calc/MinuteRebind.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/GlobalCollection.h"
+#include "estimate/environment/PageFormats.h"
 #include "estimate/environment/SheetMap.h"
+#include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Clipboard.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/LanguageTable.h"
+#include "startup/WindowSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +26,16 @@ constexpr int LabourBreakdownCol = 105;
 constexpr int LastBreakdownCol = 204;
 constexpr int CrossValueCount = 200;
 
-// Layout of a list-column sheet: title rows, widths (twips) and texts.
+// Layout of a list-column sheet: title rows, widths (1/256 of a character) and texts.
 constexpr int ListHeadingRow = 3;
 constexpr int ListValueCol = 2;
 constexpr int ListTotalsLabelText = 6328;
 constexpr int ListValueHeadingText = 4441;
 constexpr std::array<int, 4> ListColumnWidths{2000, 16000, 4000, 4000};
+constexpr int SupplyKindHeadingText = 2954;
+constexpr int LabourKindHeadingText = 7357;
+constexpr int BreakdownWidth = 3500;
+constexpr int LabourBreakdownWidth = 3000;
 // Rows of the labour and supply pages copied as the heading and totals rows.
 constexpr int PageHeadingLastRow = 4;
 
@@ -44,6 +54,46 @@ bool IsUserColumnField(int field)
 bool IsSummableField(int field)
 {
     return field == 10 || field == 15 || field == 17 || field == SellingPriceField || IsUserColumnField(field);
+}
+
+// The caption of the breakdown by another list column (its values head the columns).
+QString BreakdownCaption(const ListColumnPages::ColumnDefs& columns, int page, int choice)
+{
+    const int other = BreakdownListColumn(columns, page, choice);
+    return other > 0 ? columns[std::size_t(other)].ShownFieldName : QString();
+}
+
+// Columns E to GV of a broken-down sheet: headings, widths, lines, format and totals.
+// `byKinds`: by supply kind (E to CZ) and labour kind (DA to GV); else by the values of
+// the list column named `caption`.
+void LayOutBreakdown(sheet::Sheet& page, bool byKinds, const QString& caption)
+{
+    for (int row : {ListHeadingRow, ListTotalsRow})
+        page.setFormat({row, FirstBreakdownCol, row, LastBreakdownCol}, sheet::CellFormat(page.format(row, 4)));
+    FillRange(page, {ListFirstRow, FirstBreakdownCol, ListLastRow, LastBreakdownCol}, White);
+    sheet::BorderSpec lines;
+    lines.outline = 1;
+    lines.insideVertical = 1;
+    lines.insideHorizontal = 0;
+    page.setBorders({ListFirstRow, FirstBreakdownCol, ListLastRow, LastBreakdownCol}, lines);
+    page.modifyFormat({ListHeadingRow, FirstBreakdownCol, ListTotalsRow, LastBreakdownCol}, [](sheet::CellFormat& f) {
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 160;
+        f.locked = true;
+        f.alignment.horizontal = sheet::HAlign::Right;
+        f.alignment.vertical = sheet::VAlign::Top;
+        f.numberFormat = QStringLiteral("#,##0.00");
+    });
+    for (int col = FirstBreakdownCol; col <= LastBreakdownCol; ++col) {
+        const bool labour = byKinds && col >= LabourBreakdownCol;
+        const int index = col - (labour ? LabourBreakdownCol : FirstBreakdownCol);
+        const QString label = byKinds ? startup::Text(labour ? LabourKindHeadingText : SupplyKindHeadingText) : caption;
+        page.setText(ListHeadingRow, col, label + QLatin1Char(' ') + QString::number(index).rightJustified(2, u'0'));
+        page.setColWidthChars256(col, col, labour ? LabourBreakdownWidth : BreakdownWidth);
+        const QString letters = startup::ColumnNumberToLetters(col);
+        page.setFormula(ListTotalsRow, col,
+                        QStringLiteral("SUM(%1%2:%1%3)").arg(letters).arg(ListFirstRow).arg(ListLastRow));
+    }
 }
 
 } // namespace
@@ -71,17 +121,9 @@ ListColumnPages::ListColumnPages(sheet::Workbook& book, const ColumnDefs& column
         Entry entry{c, def.SummarySheet, SummaryCodeField(def.SummaryDataOne), SummaryCodeField(def.SummaryDataTwo)};
         const int detail = int(std::lround(page.number(ListDetailRow, 1)));
         if (detail > 1 && detail <= listColumnCount) {
-            int count = 1;
-            for (int other = FirstUserColumn; other <= LastUserColumn; ++other) {
-                const startup::ColumnDefinition& o = columns[std::size_t(other)];
-                if (!o.ListBox || o.SummarySheet == def.SummarySheet)
-                    continue;
-                if (++count == detail) {
-                    entry.crossColumn = other;
-                    entry.crossValueField = SummaryCodeField(o.SummaryDataOne);
-                    break;
-                }
-            }
+            entry.crossColumn = BreakdownListColumn(columns, def.SummarySheet, detail);
+            if (entry.crossColumn > 0)
+                entry.crossValueField = SummaryCodeField(columns[std::size_t(entry.crossColumn)].SummaryDataOne);
         }
         if (!sellingPass) {
             const int lastCol = page.number(ListDetailRow, 1) > 0 ? LastBreakdownCol : 4;
@@ -156,22 +198,38 @@ void ListColumnPages::AddLine(const dao::Recordset& line, double iq, bool sellin
     }
 }
 
-void BuildListColumnSheet(sheet::Workbook& book, int number, const QString& caption, const QString& headingOne,
-                          const QString& headingTwo, bool forced, const QString& lockString)
+int BreakdownListColumn(const ListColumnPages::ColumnDefs& columns, int page, int choice)
+{
+    int count = 1;
+    for (int other = FirstUserColumn; other <= LastUserColumn; ++other) {
+        const startup::ColumnDefinition& o = columns[std::size_t(other)];
+        if (o.ListBox && o.SummarySheet != page && ++count == choice)
+            return other;
+    }
+    return 0;
+}
+
+bool BuildListColumnSheet(sheet::Workbook& book, int number, const QString& caption, const QString& headingOne,
+                          const QString& headingTwo, bool forced, const QString& lockString,
+                          const ListColumnPages::ColumnDefs& columns, int listColumnCount)
 {
     if (number < FirstFreeSheet || number > SheetCount || number > book.sheetCount())
-        return;
+        return false;
     sheet::Sheet& page = book.sheet(number);
+    const double choice = page.number(ListDetailRow, 1);
+    const int breakdown = int(std::lround(choice));
+    const bool broken = breakdown >= 1 && breakdown <= listColumnCount;
+    // A sheet whose breakdown columns do not follow its choice is not current either.
     const bool current = page.text(ListTotalsRow, ListValueCol) == startup::Text(ListTotalsLabelText) &&
                          page.text(ListHeadingRow, ListValueCol) == startup::Text(ListValueHeadingText) &&
                          page.text(1, 1) == caption && page.text(ListHeadingRow, 3) == headingOne &&
-                         page.text(ListHeadingRow, 4) == headingTwo;
+                         page.text(ListHeadingRow, 4) == headingTwo &&
+                         page.text(ListHeadingRow, FirstBreakdownCol).isEmpty() != broken;
     if (current && !forced)
-        return;
+        return false;
     std::vector<std::pair<QString, sheet::Value>> values; // formula, value
     for (int row = ListFirstRow; row <= ListLastRow; ++row)
         values.emplace_back(page.formula(row, ListValueCol), page.value(row, ListValueCol));
-    const double choice = page.number(ListDetailRow, 1);
     const bool wasProtected = page.isProtected();
     page.setProtected(false);
     page.clear(sheet::Range::wholeSheet());
@@ -206,7 +264,7 @@ void BuildListColumnSheet(sheet::Workbook& book, int number, const QString& capt
         f.numberFormat = QStringLiteral("000");
     });
     for (int col = 1; col <= int(ListColumnWidths.size()); ++col)
-        page.setColWidth(col, col, ListColumnWidths[std::size_t(col - 1)]);
+        page.setColWidthChars256(col, col, ListColumnWidths[std::size_t(col - 1)]);
     page.setText(ListHeadingRow, ListValueCol, startup::Text(ListValueHeadingText));
     page.setText(1, 1, caption);
     page.setText(ListHeadingRow, 3, headingOne);
@@ -219,11 +277,94 @@ void BuildListColumnSheet(sheet::Workbook& book, int number, const QString& capt
     page.setText(ListTotalsRow, ListValueCol, startup::Text(ListTotalsLabelText));
     page.setFormula(ListTotalsRow, 3, QStringLiteral("SUM(C4:C503)"));
     page.setFormula(ListTotalsRow, 4, QStringLiteral("SUM(D4:D503)"));
+    page.setColHidden(1, LastBreakdownCol, false);
+    if (broken)
+        LayOutBreakdown(page, breakdown == 1,
+                        breakdown == 1 ? QString() : BreakdownCaption(columns, number, breakdown));
+    else
+        page.setColHidden(FirstBreakdownCol, LastBreakdownCol, true);
+    page.setColCount(broken ? LastBreakdownCol : 4);
     page.setNumber(ListDetailRow, 1, choice);
     page.setRowCount(ListTotalsRow);
     page.setSelection(sheet::Range::cell(ListFirstRow, 1));
     page.setTopLeft(1, 1);
     page.setProtected(wasProtected);
+    return true;
+}
+
+bool BuildListColumnSheets(sheet::Workbook& book, const ListColumnPages::ColumnDefs& columns, int listColumnCount,
+                           bool kindsBreakdown, const QString& lockString)
+{
+    const auto captionOf = [&](int code) {
+        const int field = SummaryCodeField(code);
+        return field > 0 ? columns[std::size_t(field)].ShownFieldName : QString();
+    };
+    bool built = false;
+    for (int c = FirstUserColumn; c <= LastUserColumn; ++c) {
+        const startup::ColumnDefinition& def = columns[std::size_t(c)];
+        if (kindsBreakdown && def.ListBox && def.SummarySheet >= FirstFreeSheet && def.SummarySheet <= SheetCount &&
+            def.SummarySheet <= book.sheetCount())
+            book.sheet(def.SummarySheet).setNumber(ListDetailRow, 1, 1);
+    }
+    for (int c = FirstUserColumn; c <= LastUserColumn; ++c) {
+        const startup::ColumnDefinition& def = columns[std::size_t(c)];
+        if (ListColumnQualifies(def))
+            built |= BuildListColumnSheet(book, def.SummarySheet, def.ShownFieldName, captionOf(def.SummaryDataOne),
+                                          captionOf(def.SummaryDataTwo), false, lockString, columns, listColumnCount);
+    }
+    return built;
+}
+
+int ListColumnOfSheet(const ListColumnPages::ColumnDefs& columns, int page)
+{
+    for (int c = FirstUserColumn; c <= LastUserColumn; ++c)
+        if (columns[std::size_t(c)].ListBox && columns[std::size_t(c)].SummarySheet == page && page >= FirstFreeSheet &&
+            page <= SheetCount)
+            return c;
+    return 0;
+}
+
+QStringList BreakdownChoices(const sheet::Workbook& book, const ListColumnPages::ColumnDefs& columns, int page)
+{
+    using startup::Text;
+    static constexpr std::array<int, 4> costKinds{7059, 6276, 1846, 5464};
+    QStringList choices{Text(8296), Text(8297)};
+    for (int choice = 2; const int other = BreakdownListColumn(columns, page, choice); ++choice) {
+        const startup::ColumnDefinition& o = columns[std::size_t(other)];
+        const QString sheetName =
+            o.SummarySheet >= 1 && o.SummarySheet <= book.sheetCount() ? book.sheet(o.SummarySheet).name() : QString();
+        QString kind;
+        if (o.SummaryDataOne >= 1 && o.SummaryDataOne <= 4)
+            kind = Text(costKinds[std::size_t(o.SummaryDataOne - 1)]);
+        else if (const int field = SummaryCodeField(o.SummaryDataOne); field > 0)
+            kind = columns[std::size_t(field)].ShownFieldName;
+        choices << Text(8298) + QLatin1Char(' ') + sheetName + QStringLiteral(" [") + kind + QLatin1Char(']');
+    }
+    return choices;
+}
+
+bool ChooseListBreakdown(EnvironmentWindow& window, int choice)
+{
+    sheet::Workbook& book = window.EnvironWorkbook();
+    const int number = book.currentSheet();
+    sheet::Sheet& page = book.sheet(number);
+    const bool changed = std::lround(page.number(ListDetailRow, 1)) != choice;
+    estimatefile::EstimateOptions& options = window.EnvironOptions();
+    if (changed) {
+        options.FourthEnvirWord &= ~bits::KindsBreakdown;
+        window.Base().SetNeedToSave();
+    }
+    page.setNumber(ListDetailRow, 1, choice);
+    if (!changed)
+        return false;
+    const ListColumnPages::ColumnDefs& columns = window.SlotArrays().ViewColumnDefs[window.Slot()];
+    const int column = ListColumnOfSheet(columns, number);
+    const QString caption = column > 0 ? columns[std::size_t(column)].ShownFieldName : page.name();
+    BuildListColumnSheet(book, number, caption, page.text(ListHeadingRow, 3), page.text(ListHeadingRow, 4), true,
+                         options.SharedLockEnvironString, columns, calc::CountListBoxUserColumns(int(window.Slot())));
+    window.Base().NeedEnvirRefresh = true;
+    window.NeedAnEnvironRefresh(true);
+    return true;
 }
 
 } // namespace environment

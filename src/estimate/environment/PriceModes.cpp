@@ -5,6 +5,7 @@
 #include "estimate/environment/Rebuild.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/minute/KindSheetRows.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -419,6 +420,11 @@ bool ECboModeCheck(EnvironmentWindow& window, int newMode)
     }
     StoreModeCoefficients(book, options.PVMode);
     options.PVMode = qint16(newMode);
+    // Kind pages showing their narrow column set take the full set of the new mode.
+    for (int n : {LabourSheet, SupplySheet, CurrencySheet})
+        if (book.sheet(n).colHidden(3))
+            minute::ShowKindColumns(book.sheet(n), n, minute::KindColumnView::Full, newMode,
+                                    OptionColumnsShown(options));
     ApplyPriceModeFormulas(book, newMode);
     base.NeedEnvirRefresh = true;
     window.UnloadIsOverFlag() = false;

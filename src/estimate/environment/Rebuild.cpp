@@ -1,6 +1,8 @@
 #include "estimate/environment/Rebuild.h"
 
+#include "estimate/calc/MinuteRebind.h"
 #include "estimate/environment/EnvironmentWindow.h"
+#include "estimate/environment/ListColumnPages.h"
 #include "estimate/environment/PageFormats.h"
 #include "estimate/environment/Rates.h"
 #include "estimate/environment/SheetMap.h"
@@ -57,9 +59,28 @@ void Widths(sheet::Sheet& s, std::initializer_list<std::pair<int, int>> widths)
         s.setColWidthChars256(col, col, width);
 }
 
-bool OptionColumns(const estimatefile::EstimateOptions& o)
+// The heading of a page's option columns over row 2: bold, centred across, outlined and grey.
+void OptionHeading(sheet::Sheet& s, int firstCol, int lastCol, const estimatefile::EstimateOptions& o)
 {
-    return (o.ThirdEnvirWord & bits::RefreshOptions) || (o.FourthEnvirWord & bits::RefreshHat);
+    s.modifyFormat({2, firstCol, 2, lastCol}, [](sheet::CellFormat& f) {
+        f.font.bold = true;
+        f.alignment.horizontal = sheet::HAlign::CenterAcross;
+        f.alignment.vertical = sheet::VAlign::Center;
+        f.fill = sheet::Fill{1, Grey, Black};
+    });
+    sheet::BorderSpec outline;
+    outline.outline = 1;
+    s.setBorders({2, firstCol, 2, lastCol}, outline);
+    s.setText(2, firstCol, Text((o.FourthEnvirWord & bits::RefreshHat) ? 8142 : 7246));
+}
+
+// The cell right of a heading that stops short of the page's last option column.
+void PlainHeadingEnd(sheet::Sheet& s, int col)
+{
+    s.modifyFormat(sheet::Range::cell(2, col), [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::General;
+        f.alignment.vertical = sheet::VAlign::Top;
+    });
 }
 
 void SummaryPage(sheet::Workbook& book, const estimatefile::EstimateOptions& o)
@@ -158,6 +179,10 @@ bool LabourPage(EnvironmentWindow& window)
     s.setNumberFormat({FirstKindRow, 20, LastKindRow, 23}, QStringLiteral("0.00"));
     s.setNumberFormat({FirstNumberedRow, 22, LastKindRow, 22}, QStringLiteral("0.0000"));
     s.clear({TotalsRow, 18, TotalsRow, 23}, sheet::ClearKind::Contents);
+    s.modifyFormat({1, 1, 2, 23}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::CenterAcross;
+        f.alignment.vertical = sheet::VAlign::Center;
+    });
     LockRange(s, {FirstKindRow, 9, LastKindRow, 10}, false);
 
     estimatefile::EstimateOptions& options = o;
@@ -214,13 +239,18 @@ bool LabourPage(EnvironmentWindow& window)
     }
     int last = 23;
     s.setColHidden(24, 30, true);
-    if (OptionColumns(o)) {
+    if (OptionColumnsShown(o)) {
+        // AE to AH as wide as the totals C, D, E and the selling amount K.
+        for (auto [option, model] : {std::pair{31, 3}, {32, 4}, {33, 5}, {34, 11}})
+            s.setColWidthChars256(option, option, s.colWidthChars256(model));
         last = o.PVMode != OneCoefficient ? 34 : 33;
         s.setColHidden(31, last, false);
-        s.setText(2, 31, Text((o.FourthEnvirWord & bits::RefreshHat) ? 8142 : 7246));
-        FillRange(s, {2, 31, 2, last}, Grey);
+        if (last == 33)
+            PlainHeadingEnd(s, 34);
+        OptionHeading(s, 31, last, o);
     }
     s.setText(FirstKindRow, RateNameCol, Text(6443));
+    s.autoFitRows(TotalsRow, 110);
     EndPage(s, last);
     return changed;
 }
@@ -258,17 +288,65 @@ void SupplyPage(EnvironmentWindow& window)
                {9, 4000},
                {17, 4000}});
     s.setText(FirstKindRow, 2, Text(6442));
-    s.setText(3, 17, Text(7574));
     if (o.EnvironIsLocked && LockString67(o.SharedLockEnvironString).at(3) != QLatin1Char(' ')) {
         LockRange(s, {3, 1, 108, lastCol}, true);
         if (LockString67(o.SharedLockEnvironString).at(48) == QLatin1Char(' ') && o.PVMode != OneCoefficient)
             LockRange(s, {FirstKindRow, 7, LastKindRow, 8}, false);
     }
+    // Q: a total of the collection, laid out like C.
+    sheet::PasteRange(s, sheet::CopyRange(s, sheet::Range::cell(3, 3)), 3, 17);
+    sheet::PasteRange(s, sheet::CopyRange(s, sheet::Range::cell(TotalsRow, 3)), TotalsRow, 17);
+    sheet::BorderSpec columnLines;
+    columnLines.outline = 1;
+    columnLines.insideVertical = 1;
+    columnLines.insideHorizontal = 0;
+    s.setBorders({3, 17, TotalsRow, 17}, columnLines);
+    s.setText(3, 17, Text(7574));
     s.setColHidden(10, 16, true);
     s.setColHidden(7, 9, o.PVMode == OneCoefficient);
     if (o.PVMode == CoefficientPerKind)
         s.setColHidden(8, 8, true);
-    EndPage(s, lastCol);
+    s.setColHidden(17, 17, false);
+    int last = 17;
+    if (!OptionColumnsShown(o)) {
+        s.setColWidthChars256(17, 17, s.colWidthChars256(3));
+    } else {
+        for (auto [col, model] : {std::pair{17, 9}, {18, 3}, {19, 5}, {20, 6}, {21, 9}})
+            s.setColWidthChars256(col, col, s.colWidthChars256(model));
+        last = o.PVMode != OneCoefficient ? 21 : 20;
+        s.setColHidden(18, last, false);
+        if (last == 20)
+            PlainHeadingEnd(s, 21);
+        OptionHeading(s, 18, last, o);
+    }
+    s.autoFitRows(TotalsRow, 108);
+    EndPage(s, last);
+}
+
+// Sheets 6 and 7 right of the labour column CY: the selling columns CZ, DA and DF with the
+// Disp option, the option columns DB to DE by option. Answers the page's last column.
+int WideBreakdownColumns(sheet::Sheet& s, const estimatefile::EstimateOptions& o)
+{
+    constexpr int supplySelling = 104, firstOption = 106, lastOption = 109, selling = 110;
+    const bool disp = o.ThirdEnvirWord & bits::Disp;
+    s.setColHidden(supplySelling, supplySelling + 1, !disp);
+    if (OptionColumnsShown(o)) {
+        s.setColHidden(firstOption, lastOption, false);
+        s.setColHidden(selling, selling, !disp);
+        const int headingEnd = disp ? lastOption : firstOption + 1;
+        if (!disp)
+            PlainHeadingEnd(s, firstOption + 2);
+        OptionHeading(s, firstOption, headingEnd, o);
+        FillRange(s, {4, firstOption, 254, lastOption}, Grey);
+        return disp ? selling : firstOption + 1;
+    }
+    sheet::BorderSpec none;
+    none.outline = 0;
+    none.insideVertical = 0;
+    s.setBorders({2, firstOption, 2, selling}, none);
+    s.setColHidden(firstOption, lastOption, true);
+    s.setColHidden(selling, selling, !disp);
+    return disp ? selling : 103;
 }
 
 // Sheets 5 to 7: the rest rows and, with the Disp option, the selling columns of 6 and 7.
@@ -280,6 +358,7 @@ void BreakdownPages(EnvironmentWindow& window)
         sheet::Sheet& s = book.sheet(n);
         const bool wide = n != SupplierSheet;
         const int lastCol = wide ? 103 : 7;
+        int last = lastCol;
         LockRange(s, {1, 1, 255, wide ? 110 : 25}, true);
         FillRange(s, {3, 1, 3, lastCol}, LightOrange);
         FillRange(s, {255, 1, 255, lastCol}, LightOrange);
@@ -300,7 +379,10 @@ void BreakdownPages(EnvironmentWindow& window)
             s.setText(1, 103, QStringLiteral(" "));
             s.setText(2, 103, QStringLiteral(" "));
             s.setFormula(255, 103, QStringLiteral("SUM(CY4:CY254)"));
-            s.setColHidden(104, 110, !(o.ThirdEnvirWord & bits::Disp));
+            FillRange(s, {4, 1, 254, 110}, White);
+            s.setColWidthChars256(103, 110, 4000);
+            s.setRowHeight(255, 255, 255);
+            last = WideBreakdownColumns(s, o);
         } else {
             // Older pages get the labour and selling columns G to I once; the fill of I3 marks them done.
             constexpr sheet::Color upgraded = 0xC0FFFF;
@@ -316,11 +398,34 @@ void BreakdownPages(EnvironmentWindow& window)
                 window.Base().NeedEnvirRefresh = true;
                 startup::SetGlobalPVIsWrong(window.Base(), true);
             }
-            Widths(s, {{3, 4000}, {4, 4000}, {5, 3000}, {6, 3000}, {7, 4000}, {8, 4000}, {9, 4000}});
-            s.setColHidden(8, 9, !(o.ThirdEnvirWord & bits::Disp));
+            Widths(s, {{3, 4000},
+                       {4, 4000},
+                       {5, 3000},
+                       {6, 3000},
+                       {7, 4000},
+                       {8, 4000},
+                       {9, 4000},
+                       {20, 4000},
+                       {21, 4000},
+                       {22, 4000},
+                       {23, 3000},
+                       {24, 3000},
+                       {25, 4000},
+                       {26, 4000},
+                       {27, 4000}});
+            const bool disp = o.ThirdEnvirWord & bits::Disp;
+            s.setColHidden(8, 9, !disp);
+            s.setColHidden(10, 19, true);
+            if (OptionColumnsShown(o)) {
+                s.setColHidden(20, 27, false);
+                last = disp ? 27 : 25;
+            } else {
+                last = disp ? 9 : 7;
+            }
             LockRange(s, {4, 6, 253, 6}, false);
+            s.autoFitRows(255, 255);
         }
-        EndPage(s, (o.ThirdEnvirWord & bits::Disp) ? (wide ? 110 : 9) : lastCol);
+        EndPage(s, last);
     }
 }
 
@@ -331,8 +436,8 @@ void CurrencyPage(EnvironmentWindow& window)
     sheet::Sheet& s = window.EnvironWorkbook().sheet(CurrencySheet);
     const auto& e = window.SlotArrays();
     const std::size_t slot = window.Slot();
-    const int lastCol = OptionColumns(o) ? 9 : 7;
-    s.setColHidden(8, 9, !OptionColumns(o));
+    const int lastCol = OptionColumnsShown(o) ? 9 : 7;
+    s.setColHidden(8, 9, !OptionColumnsShown(o));
     LockRange(s, {1, 1, 104, 25}, true);
     FillRange(s, {3, 1, 3, 5}, LightOrange);
     FillRange(s, {104, 1, 104, 5}, LightOrange);
@@ -377,16 +482,33 @@ void CurrencyPage(EnvironmentWindow& window)
 void UserColumnPage(EnvironmentWindow& window)
 {
     sheet::Sheet& s = window.EnvironWorkbook().sheet(UserColumnSheet);
-    const int lastCol = OptionColumns(window.EnvironOptions()) ? 4 : 3;
+    const int lastCol = OptionColumnsShown(window.EnvironOptions()) ? 4 : 3;
     LockRange(s, {1, 1, 63, 25}, true);
     FillRange(s, {3, 1, 3, 3}, LightOrange);
     FillRange(s, {4, 1, 63, 3}, White);
     FrameLines(s, 3, 4, 63, 63);
+    s.modifyFormat({3, 1, 63, 3}, [](sheet::CellFormat& f) {
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 200;
+        f.font.bold = false;
+    });
+    s.modifyFormat({3, 1, 3, 3}, [](sheet::CellFormat& f) { f.font.bold = true; });
+    s.modifyFormat({4, 1, 63, 3}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Left;
+        f.alignment.vertical = sheet::VAlign::Center;
+    });
+    s.modifyFormat({4, 3, 63, 3}, [](sheet::CellFormat& f) { f.alignment.horizontal = sheet::HAlign::Right; });
     s.setRowHeight(3, 3, 1200);
+    s.autoFitRows(4, 63);
     EndPage(s, lastCol);
 }
 
 } // namespace
+
+bool OptionColumnsShown(const estimatefile::EstimateOptions& o)
+{
+    return (o.ThirdEnvirWord & bits::RefreshOptions) || (o.FourthEnvirWord & bits::RefreshHat);
+}
 
 void SetFormulasInWorkForce(sheet::Workbook& book, int priceMode)
 {
@@ -456,6 +578,10 @@ void RebuildEnvironSheets(EnvironmentWindow& window)
         BreakdownPages(window);
         CurrencyPage(window);
         UserColumnPage(window);
+        if (BuildListColumnSheets(book, window.SlotArrays().ViewColumnDefs[window.Slot()],
+                                  calc::CountListBoxUserColumns(int(window.Slot())),
+                                  o.FourthEnvirWord & bits::KindsBreakdown, o.SharedLockEnvironString))
+            window.Base().NeedEnvirRefresh = true;
         WriteEnvironHeadings(book);
     } catch (const std::exception&) {
         // A damaged page never stops the run: the pages laid out so far stay.

@@ -1,6 +1,9 @@
 // The rebuild of the generated pages (sheets 2 to 9) from the slot's arrays.
 #pragma once
 
+namespace estimatefile {
+struct EstimateOptions;
+}
 namespace sheet {
 class Workbook;
 }
@@ -12,6 +15,9 @@ class EnvironmentWindow;
 // Lays the generated pages out afresh and fills them from the kinds, rates and
 // currencies of the window's slot; may be repeated at will. Ends with the rate check.
 void RebuildEnvironSheets(EnvironmentWindow& window);
+
+// The generated pages carry their option columns (the RefreshOptions or RefreshHat option).
+bool OptionColumnsShown(const estimatefile::EstimateOptions& options);
 
 // Columns R and S of the labour page for the price mode.
 void SetFormulasInWorkForce(sheet::Workbook& book, int priceMode);

@@ -76,6 +76,7 @@ constexpr int FirstFreeSheetTab =
 constexpr int Disp = 0x200;           // ThirdEnvirWord
 constexpr int RefreshOptions = 0x800; // ThirdEnvirWord
 constexpr int RefreshHat = 0x1000;    // FourthEnvirWord
+constexpr int KindsBreakdown = 0x2;   // FourthEnvirWord: list-column sheets set back to the kinds breakdown
 } // namespace bits
 
 } // namespace environment

@@ -344,18 +344,16 @@ public:
     QLabel* EnvironCellBox() const { return environCellBox_; }
     // ELabel1: the waiting label shown while the workbook is hidden.
     QLabel* ELabel1() const { return eLabel1_; }
-    // SSPanel6: the row-view buttons CommandX(0) to CommandX(2) of sheets 3, 4 and 8.
+    // SSPanel6: the row-view buttons CommandX(0) to CommandX(2) and the column-view
+    // buttons CommandX(3) and CommandX(4) of sheets 3, 4 and 8.
     QFrame* SSPanel6() const { return ssPanel6_; }
-    std::array<QPushButton*, 3> CommandX{};
+    std::array<QPushButton*, 5> CommandX{};
     void CommandX_Click(int index);
     bool EnvironWorkbookShown() override;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     QComboBox* Combo1() const { return combo1_; }
-    // Combo2: the option of a list sheet (the summary sheet of a user column with a list),
-    // kept in A505 of the sheet; shown over the sheet while it is current and not locked.
+    // Combo2: the breakdown of a list-column sheet (20 to 37), shown on that sheet.
     QComboBox* Combo2() const { return combo2_; }
-    void ShowEnvironOptionCombo();
-    void Combo2_Click(int index);
     void PlaceEnvironCellCombo();
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
@@ -489,6 +487,11 @@ public:
     void ESaveAS() override;
     void WriteVariableInEnv() override;
     void EpasteNameMnu_Click() override;
+    void EMnuCalcItem_Click(qint16 item) override;
+    void EFontMnu_Click() override;
+    void ERowHeight() override;
+    void EColumnWidth() override;
+    void EFmnNumberMnu_Click() override;
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
     void ReadEnvironmentPrices() override;
@@ -972,8 +975,13 @@ private:
     QFrame* ssPanel6_ = nullptr;
     void PlaceKindRowButtons();
     QComboBox* combo1_ = nullptr;
-    QComboBox* combo2_ = nullptr;
     void Combo1_Click(int index);
+    // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
+    // modified and the environment asks for a refresh whatever the answer.
+    void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
+    QComboBox* combo2_ = nullptr;
+    void PlaceListBreakdownCombo();
+    void Combo2_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views

@@ -9,11 +9,15 @@
 #include "estimatefile/EstimateSave.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
+
+#include <memory>
 
 namespace estimatewindow {
 
@@ -49,6 +53,19 @@ calc::CalcContext Poste::EstimateRunContext()
     context.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
     context.Window = this;
     context.IsChapter = [this](int position) { return tree_.hasChildren(position); };
+    // The tree path of a task by its key; the positions are read once, on the first call.
+    context.TaskPath = [this, positions = std::make_shared<QHash<QString, int>>()](const QString& key) {
+        if (positions->isEmpty()) {
+            dao::Recordset tasks = WPRObject.OpenRecordset(
+                QStringLiteral("SELECT WPRIndex, WPRPosOnScreen FROM WordProc"), {}, dao::dbOpenSnapshot);
+            for (; !tasks.EOF_(); tasks.MoveNext())
+                positions->insert(tasks(0).Value().toString(), tasks(1).Value().toInt());
+        }
+        const auto found = positions->constFind(key);
+        return found == positions->cend()
+                   ? QString()
+                   : startup::GetTaskPathWithoutCodes(*catalog_, found.value(), QStringLiteral("\\")).trimmed();
+    };
     context.AssignGlobalVariablesFromEnvir = [this] { AssignGlobalVariablesFromEnvir(); };
     for (int i = 0; i < EnvironWorkbook().nameCount(); ++i)
         context.EnvironmentNames << EnvironWorkbook().nameAt(i).name;

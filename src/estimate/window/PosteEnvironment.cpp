@@ -13,8 +13,10 @@
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/GlobalEnvir.h"
 #include "estimate/environment/KindLists.h"
+#include "estimate/environment/ListColumnPages.h"
 #include "estimate/environment/PageEdits.h"
 #include "estimate/environment/PriceModes.h"
+#include "estimate/environment/Rebuild.h"
 #include "estimate/environment/ScenarioNames.h"
 #include "estimate/environment/SelectionState.h"
 #include "estimate/environment/SheetMap.h"
@@ -26,6 +28,7 @@
 #include "platform/sheet/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
@@ -42,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace estimatewindow {
@@ -84,7 +88,7 @@ void Poste::SetUpEnvironment()
     ssPanel6_->setFrameShadow(QFrame::Raised);
     ssPanel6_->setAutoFillBackground(true);
     auto* buttons = new QVBoxLayout(ssPanel6_);
-    static constexpr std::array<int, 3> captions{4389, 4383, 6375};
+    static constexpr std::array<int, 5> captions{4389, 4383, 6375, 4343, 6370};
     for (std::size_t i = 0; i < CommandX.size(); ++i) {
         CommandX[i] = new QPushButton(Text(captions[i]), ssPanel6_);
         CommandX[i]->setFocusPolicy(Qt::NoFocus);
@@ -103,6 +107,8 @@ void Poste::SetUpEnvironment()
     // The tab bar follows the sheet shown, whoever changes it.
     connect(books_[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
         PlaceKindRowButtons();
+        if (Environment.DataSheetIsLoaded && !SelChangeLocker)
+            PlaceListBreakdownCombo();
         for (int i = 0; i < environTabs_->count(); ++i)
             if (environment::TabSheetNumber(*environTabs_, i) == number && environTabs_->currentIndex() != i) {
                 const QSignalBlocker quiet(environTabs_);
@@ -217,6 +223,7 @@ void Poste::LoadEnvironment()
     // The waiting label stands in for the workbook while it is read and set up.
     views_[1]->hide();
     combo1_->hide();
+    combo2_->hide();
     eLabel1_->setGeometry(views_[1]->geometry());
     eLabel1_->show();
     eLabel1_->raise();
@@ -430,12 +437,52 @@ void Poste::Combo1_Click(int index)
     EnvironF1Book1_SelChange();
 }
 
+// On the sheet of a list column, its breakdown choices with the stored one selected.
+void Poste::PlaceListBreakdownCombo()
+{
+    sheet::Workbook& book = EnvironWorkbook();
+    const int number = book.currentSheet();
+    const auto& columns = startup::G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    if (environment::ListColumnOfSheet(columns, number) == 0 ||
+        environment::IsEnvironCellSharedLocked(book, Options, true)) {
+        combo2_->hide();
+        return;
+    }
+    const QStringList choices = environment::BreakdownChoices(book, columns, number);
+    sheet::Sheet& page = book.sheet(number);
+    int choice = int(std::lround(page.number(environment::ListDetailRow, 1)));
+    if (choice < 0 || choice >= choices.size()) {
+        choice = 0;
+        Quietly([&] { page.setNumber(environment::ListDetailRow, 1, 0); });
+    }
+    const QSignalBlocker filling(combo2_);
+    combo2_->clear();
+    combo2_->addItems(choices);
+    combo2_->setCurrentIndex(choice);
+    constexpr int comboTop = 1560, comboWidth = 6600; // twips; at the left edge of B2
+    const QRect b2 = views_[1]->layout().cellRect(2, 2, 2, 2);
+    const QPoint left = views_[1]->viewport()->mapTo(panel3_, b2.topLeft());
+    combo2_->setGeometry(left.x(), ui::TwipsToPixelsY(comboTop), ui::TwipsToPixelsX(comboWidth), combo2_->sizeHint().height());
+    combo2_->show();
+    combo2_->raise();
+}
+
+void Poste::Combo2_Click(int index)
+{
+    const QCursor before = views_[1]->cursor();
+    views_[1]->setCursor(Qt::WaitCursor);
+    environment::ChooseListBreakdown(*this, index);
+    views_[1]->setCursor(before);
+    GiveFocusTOActiveControl();
+}
+
 void Poste::EnvironF1Book1_SelChange()
 {
     if (SelChangeLocker || !Environment.DataSheetIsLoaded)
         return;
     PlaceKindRowButtons();
     PlaceEnvironCellCombo();
+    PlaceListBreakdownCombo();
     sheet::Workbook& book = EnvironWorkbook();
     SetEnvironPrintTools();
     QPalette palette = environCellBox_->palette();
@@ -483,9 +530,16 @@ void Poste::CommandX_Click(int index)
     sheet::Workbook& book = EnvironWorkbook();
     const int number = book.currentSheet();
     sheet::Sheet& s = book.current();
-    const bool extended = (Options.ThirdEnvirWord & environment::bits::RefreshOptions) ||
-                          (Options.FourthEnvirWord & environment::bits::RefreshHat);
-    minute::ShowKindRows(s, number, minute::KindRowView(index), extended);
+    const bool extended = environment::OptionColumnsShown(Options);
+    if (index <= int(minute::KindRowView::All))
+        minute::ShowKindRows(s, number, minute::KindRowView(index), extended);
+    else
+        minute::ShowKindColumns(s, number, minute::KindColumnView(index), Options.PVMode, extended);
+    // A hidden current column gives way to column A.
+    if (s.colHidden(s.activeCell().col)) {
+        s.setActiveCell(s.activeCell().row, 1);
+        s.setTopLeft(s.topRow(), 1);
+    }
     // A hidden current row gives way to the first kind row shown.
     if (s.rowHidden(s.activeCell().row))
         for (int row = environment::FirstKindRow; row <= environment::LastKindRow; ++row)
@@ -516,6 +570,7 @@ void Poste::GoDirectlyToEnviron(qint16 page)
         LoadEnvironment();
     if (page >= 0 && page <= 2) {
         EnvironWorkbook().setCurrentSheet(pages[size_t(page)].first);
+        CommandX_Click(int(minute::KindColumnView::Narrow));
         panel5_->setText(Text(pages[size_t(page)].second));
     }
     panel5_->show();

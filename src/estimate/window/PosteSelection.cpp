@@ -46,9 +46,6 @@ constexpr int BordereauTaskKeyColumn = 10; // a task's 16-character key, or "NOD
 constexpr int BordereauTaskRowColumn = 12; // that task's row on the task sheet
 constexpr int TaskLinkNumberColumn = 47;   // the task's link number, 0 when not linked
 constexpr int SelectionSumRow = 105;       // of the currency page, column 1
-constexpr int OptionChoiceRow = 505;       // of a list sheet, column 1: the entry of Combo2
-constexpr int FirstListColumn = 36, LastListColumn = 95;
-constexpr int OptionComboTop = 1560, OptionComboWidth = 6600; // twips
 constexpr int FirstBordereauUserColumn = 27;                  // the bordereau's own columns start at AA
 constexpr int LabelColumn = 2;             // the bordereau's line texts
 constexpr int LastTaskTextColumn = 9;      // of the task sheet: beyond, its column widths are fixed
@@ -152,72 +149,7 @@ void WriteSelectionSum(sheet::Workbook& book)
                              cell(area.row2, area.col2)));
 }
 
-using ViewColumnSet = std::array<startup::ColumnDefinition, startup::MinuteFieldCount>;
-
-// The user column whose summary sheet is `number` and whose values come from a list; -1 when none.
-int ListColumnOfSheet(const ViewColumnSet& defs, int number)
-{
-    for (int k = FirstListColumn; k <= LastListColumn && k < int(defs.size()); ++k)
-        if (defs[std::size_t(k)].ListBox && defs[std::size_t(k)].SummarySheet == number)
-            return k;
-    return -1;
-}
-
-// What a list column's summary sums, as the option combo names it.
-QString SummaryKindText(const ViewColumnSet& defs, int summary)
-{
-    switch (summary) {
-    case 1: return Text(7059);
-    case 2: return Text(6276);
-    case 3: return Text(1846);
-    case 4: return Text(5464);
-    default:
-        return summary >= 5 && summary <= 64 && std::size_t(summary + 31) < defs.size()
-                   ? defs[std::size_t(summary + 31)].ShownFieldName
-                   : QString();
-    }
-}
-
 } // namespace
-
-void Poste::ShowEnvironOptionCombo()
-{
-    sheet::Workbook& book = EnvironWorkbook();
-    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
-    const int number = book.currentSheet();
-    if (ListColumnOfSheet(defs, number) < 0 || environment::IsEnvironCellSharedLocked(book, Options, true))
-        return;
-    const QSignalBlocker filling(combo2_);
-    combo2_->clear();
-    combo2_->addItems({Text(8296), Text(8297)});
-    for (int k = FirstListColumn; k <= LastListColumn && k < int(defs.size()); ++k) {
-        const startup::ColumnDefinition& def = defs[std::size_t(k)];
-        if (!def.ListBox || def.SummarySheet <= 0 || def.SummarySheet == number || def.SummarySheet > book.sheetCount())
-            continue;
-        combo2_->addItem(Text(8298) + QLatin1Char(' ') + book.sheet(def.SummarySheet).name() + QStringLiteral(" [") +
-                         SummaryKindText(defs, def.SummaryDataOne) + QLatin1Char(']'));
-    }
-    sheet::Sheet& page = book.current();
-    const double chosen = page.number(OptionChoiceRow, 1);
-    if (chosen >= 0 && chosen < combo2_->count() && chosen == std::floor(chosen)) {
-        combo2_->setCurrentIndex(int(chosen));
-    } else {
-        combo2_->setCurrentIndex(0);
-        page.setNumber(OptionChoiceRow, 1, 0);
-    }
-    const QRect b2 = views_[1]->layout().cellRect(2, 2, 2, 2);
-    const QPoint left = views_[1]->viewport()->mapTo(panel3_, b2.topLeft());
-    combo2_->setGeometry(left.x(), ui::TwipsToPixelsY(OptionComboTop), ui::TwipsToPixelsX(OptionComboWidth),
-                         combo2_->sizeHint().height());
-    combo2_->show();
-    combo2_->raise();
-}
-
-void Poste::Combo2_Click(int index)
-{
-    EnvironWorkbook().current().setNumber(OptionChoiceRow, 1, index);
-    SetNeedToSave();
-}
 
 void Poste::SetLinkToolsForActiveCell()
 {
@@ -373,7 +305,7 @@ void Poste::EnvironSheet_SelChange()
             }
         } else {
             Quietly([&] { NameUnnamedValueObjects(page); });
-            Quietly([&] { ShowEnvironOptionCombo(); });
+            Quietly([&] { PlaceListBreakdownCombo(); });
         }
         Quietly([&] { WriteSelectionSum(book); });
     }

@@ -27,6 +27,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -106,7 +107,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::Reindex:
     case startup::WindowCommand::Calculate: return true;
     case startup::WindowCommand::Recalculate:
-        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
+        return !TheWhereAmIString.isEmpty() && QStringLiteral("ABE").contains(TheWhereAmIString);
     case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
     case startup::WindowCommand::MinuteUndo:
     case startup::WindowCommand::MinuteGroupLevel: return true;
@@ -124,7 +125,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironImportCSV:
     case startup::WindowCommand::EnvironLoad:
     case startup::WindowCommand::EnvironEdit:
-    case startup::WindowCommand::EnvironClear: return TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::EnvironClear:
+    case startup::WindowCommand::EnvironFormat: return TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::EnvironStructure:
         return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*books_[1], Options);
     case startup::WindowCommand::SheetClipboard:

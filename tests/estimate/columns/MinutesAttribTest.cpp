@@ -242,6 +242,11 @@ protected:
         environment_.sheet(3).setText(1, 1, QStringLiteral("MO"));
         environment_.sheet(4).setText(104, 2, Text(6328));
     }
+    static const environment::ListColumnPages::ColumnDefs& NoColumns()
+    {
+        static const environment::ListColumnPages::ColumnDefs none{};
+        return none;
+    }
     sheet::Workbook environment_;
 };
 
@@ -290,23 +295,23 @@ TEST_F(ListSheetsTest, OkLaysOutTheSheetOfEachListColumnOnceAndKeepsItsValues)
 TEST_F(ListSheetsTest, ACurrentSheetIsLeftAloneUnlessForcedAndALockedSheetKeepsItsListLocked)
 {
     environment::BuildListColumnSheet(environment_, 20, QStringLiteral("Repère"), QStringLiteral("A"),
-                                      QStringLiteral("B"), false, QString());
+                                      QStringLiteral("B"), false, QString(), NoColumns(), 0);
     sheet::Sheet& page = environment_.sheet(20);
     page.setNumber(10, 3, 99);
     page.setText(7, 2, QStringLiteral("   "));
     environment::BuildListColumnSheet(environment_, 20, QStringLiteral("Repère"), QStringLiteral("A"),
-                                      QStringLiteral("B"), false, QString());
+                                      QStringLiteral("B"), false, QString(), NoColumns(), 0);
     EXPECT_EQ(page.number(10, 3), 99) << "the sheet was current";
     QString locks(LastListSheet, QLatin1Char(' '));
     locks[19] = QLatin1Char('X');
     environment::BuildListColumnSheet(environment_, 20, QStringLiteral("Repère"), QStringLiteral("A"),
-                                      QStringLiteral("B"), true, locks);
+                                      QStringLiteral("B"), true, locks, NoColumns(), 0);
     EXPECT_EQ(page.number(10, 3), 0);
     EXPECT_EQ(page.entryText(7, 2), QStringLiteral("   "));
     EXPECT_TRUE(page.format(5, 2).locked);
     // A sheet outside 20 to 37 is never touched.
-    environment::BuildListColumnSheet(environment_, 19, QStringLiteral("Repère"), QString(), QString(), true,
-                                      QString());
+    environment::BuildListColumnSheet(environment_, 19, QStringLiteral("Repère"), QString(), QString(), true, QString(),
+                                      NoColumns(), 0);
     EXPECT_EQ(environment_.sheet(19).text(1, 1), QString());
 }
 

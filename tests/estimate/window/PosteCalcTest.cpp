@@ -5,6 +5,8 @@
 #include "../calc/CalcFixture.h"
 #include "estimate/bordereau/Columns.h"
 #include "estimate/calc/Recalcul.h"
+#include "estimate/environment/GlobalCollection.h"
+#include "estimate/environment/RefreshEnv.h"
 #include "estimate/environment/SheetMap.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/ViewState.h"
@@ -20,6 +22,7 @@ namespace {
 using namespace bordereau::columns;
 using calc::test::AddHeader;
 using calc::test::AddLine;
+using startup::Text;
 using tasks::test::TaskSpec;
 
 const QString CalcChapter1 = QStringLiteral("0101000000000000");
@@ -182,6 +185,38 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     EXPECT_TRUE(calc::test::Dump(w.WPRObject) == before);
     w.resize(1200, 400);
     w.grab().save(QStringLiteral("/tmp/wa_global_priced_task_sheet.png"));
+}
+
+TEST_F(PosteCalcTest, TheCollectionShowsEachTaskItWalksInItsOwnWindowThenClosesIt)
+{
+    CalcPoste& w = openWithMinutes();
+    // Looks at the top-level windows whenever the collection lets events run.
+    QStringList shownTasks;
+    QString caption, label;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* progress = dynamic_cast<environment::RefreshEnv*>(top); progress && progress->isVisible()) {
+                caption = progress->windowTitle();
+                label = progress->Label1->text();
+                if (!progress->Label2->text().isEmpty() && !shownTasks.contains(progress->Label2->text()))
+                    shownTasks << progress->Label2->text();
+            }
+    });
+    watcher.start(0);
+    w.MnuCalcItem_Click(5);
+    watcher.stop();
+    EXPECT_EQ(caption, Text(5635));
+    EXPECT_EQ(label, Text(4679));
+    // The leaf tasks in screen order, by their path.
+    const calc::CalcContext context = w.RunContext();
+    QStringList leaves;
+    for (const QString& key : {CalcLeaf11, CalcLeaf12, CalcLeaf211})
+        leaves << environment::ShortTaskPath(context.TaskPath(key));
+    EXPECT_EQ(shownTasks, leaves);
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_EQ(dynamic_cast<environment::RefreshEnv*>(top), nullptr) << "the window is closed";
 }
 
 TEST_F(PosteCalcTest, StopInTheProgressWindowLeavesThePricesWrong)

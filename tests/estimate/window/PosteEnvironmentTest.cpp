@@ -9,12 +9,17 @@
 #include "platform/sheet/Workbook.h"
 
 #include <QComboBox>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
+
+#include <optional>
+#include <tuple>
 
 namespace estimatewindow {
 namespace {
@@ -308,6 +313,164 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     EXPECT_FALSE(w.SSPanel6()->isVisible());
 }
 
+TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMode)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    clickSheet(environment::SupplySheet);
+    ASSERT_EQ(w.Options.PVMode, environment::OneCoefficient);
+    sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    supply.setRowHidden(50, 60, true);
+    w.F1Book1(1)->setCol(4);
+    QTest::mouseClick(w.CommandX[3], Qt::LeftButton);
+    EXPECT_TRUE(supply.colHidden(3));
+    EXPECT_TRUE(supply.colHidden(6));
+    EXPECT_FALSE(supply.colHidden(2));
+    EXPECT_FALSE(supply.rowHidden(55));
+    EXPECT_EQ(supply.text(121, 1), QStringLiteral("E"));
+    EXPECT_EQ(supply.activeCell().col, 1) << "the current column was hidden";
+    EXPECT_FALSE(w.UnloadIsOver);
+    // A new price mode brings a narrowed page back to its full set before laying it out.
+    toolbar::Tool& mode = tool("ID_Mode");
+    if (mode.items().isEmpty())
+        for (int text : {2433, 2429, 1613})
+            mode.addItem(startup::Text(text));
+    mode.setListIndex(environment::Dispatch);
+    w.ECboModeCheck();
+    ASSERT_EQ(w.Options.PVMode, environment::Dispatch);
+    EXPECT_FALSE(supply.colHidden(3));
+    EXPECT_FALSE(supply.colHidden(7));
+    EXPECT_EQ(supply.text(121, 1), QStringLiteral("A"));
+    QTest::mouseClick(w.CommandX[3], Qt::LeftButton);
+    EXPECT_FALSE(supply.colHidden(7)) << "the coefficients are typed in mode 1";
+    QTest::mouseClick(w.CommandX[4], Qt::LeftButton);
+    EXPECT_FALSE(supply.colHidden(3));
+    EXPECT_EQ(supply.colWidthChars256(2), 10715);
+    // The labour page shortcut opens the page on its narrow set.
+    clickView(0);
+    w.GoDirectlyToEnviron(1);
+    sheet::Sheet& labour = w.EnvironWorkbook().sheet(environment::LabourSheet);
+    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::LabourSheet);
+    EXPECT_TRUE(labour.colHidden(3));
+    EXPECT_FALSE(labour.colHidden(20));
+    EXPECT_EQ(labour.text(121, 1), QStringLiteral("E"));
+}
+
+TEST_F(PosteEnvironmentTest, TheListSheetComboChoosesItsBreakdownAndLaysTheSheetOutAgain)
+{
+    Poste& w = open(test::SmallTree);
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)];
+    for (auto [column, sheet, caption] : {std::tuple{40, 25, "Repère"}, std::tuple{41, 26, "Zone"}}) {
+        defs[std::size_t(column)].ListBox = true;
+        defs[std::size_t(column)].PositionOfField = 1;
+        defs[std::size_t(column)].SummarySheet = qint16(sheet);
+        defs[std::size_t(column)].SummaryDataOne = 2;
+        defs[std::size_t(column)].ShownFieldName = QString::fromUtf8(caption);
+    }
+    w.Options.FourthEnvirWord |= environment::bits::KindsBreakdown;
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    clickView(5);
+    clickSheet(environment::LabourSheet);
+    EXPECT_FALSE(w.Combo2()->isVisible());
+    w.EnvironWorkbook().sheet(25).setNumber(505, 1, 7); // no such entry: the first is chosen
+    clickSheet(25);
+    QComboBox& combo = *w.Combo2();
+    ASSERT_TRUE(combo.isVisible());
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(w.EnvironWorkbook().sheet(25).number(505, 1), 0);
+    EXPECT_EQ(combo.itemText(2), Text(8298) + QLatin1Char(' ') + w.EnvironWorkbook().sheet(26).name() +
+                                     QStringLiteral(" [") + Text(6276) + QLatin1Char(']'));
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    page.setText(7, 2, QStringLiteral("Cuisine"));
+    w.NeedEnvirRefresh = false;
+    w.NeedToSave = false;
+    // The arrow key chooses the next entry: the kinds breakdown.
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(page.number(505, 1), combo.currentIndex());
+    EXPECT_EQ(page.number(505, 1), 1);
+    EXPECT_EQ(page.text(3, 5), Text(2954) + QStringLiteral(" 00"));
+    EXPECT_EQ(page.text(3, 105), Text(7357) + QStringLiteral(" 00"));
+    EXPECT_EQ(page.text(1, 1), QStringLiteral("Repère"));
+    EXPECT_EQ(page.text(7, 2), QStringLiteral("Cuisine"));
+    EXPECT_FALSE(w.Options.FourthEnvirWord & environment::bits::KindsBreakdown);
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.NeedEnvirRefresh);
+    // By the other list column.
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(page.text(3, 5), QStringLiteral("Zone 00"));
+    EXPECT_EQ(page.text(3, 204), QStringLiteral("Zone 199"));
+    // Back to no breakdown.
+    QTest::keyClick(&combo, Qt::Key_Home);
+    EXPECT_EQ(page.number(505, 1), 0);
+    EXPECT_TRUE(page.colHidden(5));
+}
+
+TEST_F(PosteEnvironmentTest, FormatDialogsChangeTheSelectionAndMarkTheEnvironmentEvenWhenCancelled)
+{
+    Poste& w = open(test::SmallTree);
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    clickView(5);
+    clickSheet(25);
+    ASSERT_EQ(w.EnvironWorkbook().currentSheet(), 25);
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    page.setSelection(sheet::Range{4, 2, 6, 3});
+    std::optional<QVariant> answer; // none: the dialog is cancelled
+    QFont chosen;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* input = dynamic_cast<QInputDialog*>(&dialog); input && answer) {
+            if (answer->typeId() == QMetaType::QString)
+                input->setTextValue(answer->toString());
+            else
+                input->setDoubleValue(answer->toDouble());
+            dialog.accept();
+        } else if (auto* fonts = dynamic_cast<QFontDialog*>(&dialog); fonts && answer) {
+            fonts->setCurrentFont(answer->value<QFont>());
+            dialog.accept();
+            chosen = fonts->selectedFont(); // as the fonts of the machine allow
+        } else {
+            dialog.reject();
+        }
+    };
+    struct Case {
+        void (Poste::*command)();
+        std::optional<QVariant> answer;
+    };
+    QFont font(QStringLiteral("Courier"));
+    font.setPointSize(14);
+    font.setBold(true);
+    for (const Case& c :
+         {Case{&Poste::ERowHeight, std::nullopt}, Case{&Poste::ERowHeight, 30.0}, Case{&Poste::EColumnWidth, 12.0},
+          Case{&Poste::EFmnNumberMnu_Click, QStringLiteral("0.000")}, Case{&Poste::EFontMnu_Click, font}}) {
+        w.NeedToSave = false;
+        w.RecordEnvironSheet = false;
+        answer = c.answer;
+        (w.*c.command)();
+        EXPECT_TRUE(w.NeedToSave);
+        EXPECT_TRUE(w.RecordEnvironSheet);
+        EXPECT_FALSE(w.UnloadIsOver);
+        EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    }
+    EXPECT_EQ(page.rowHeightSetting(5), 600);
+    EXPECT_NE(page.rowHeightSetting(7), 600);
+    EXPECT_NEAR(page.colWidthChars256(3), 12 * 256, 20);
+    EXPECT_EQ(page.format(6, 3).numberFormat, QStringLiteral("0.000"));
+    EXPECT_EQ(page.format(4, 2).font.name, chosen.family());
+    EXPECT_EQ(page.format(6, 3).font.size, std::lround(chosen.pointSizeF() * 20));
+    EXPECT_EQ(page.format(4, 2).font.bold, chosen.bold());
+    EXPECT_EQ(page.format(7, 2).font.size, 200) << "outside the selection";
+    database::G().RunModal = nullptr;
+}
+
+TEST_F(PosteEnvironmentTest, TheCalcMenuOfViewERunsThePartialRecalculationAndClearsTheNotice)
+{
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    w.NeedEnvirRefresh = true;
+    w.EMnuCalcItem_Click(3);
+    EXPECT_FALSE(w.NeedEnvirRefresh);
+}
+
 // Choosing price mode 2 in the mode box looks at the coefficient cells at once: a flag left
 // from before does not survive the change.
 TEST_F(PosteEnvironmentTest, ChoosingThePerKindModeLooksAtTheCoefficientCells)
@@ -441,41 +604,6 @@ TEST_F(PosteEnvironmentTest, TheSumOfTheSelectionIsWrittenOnTheCurrencyPage)
     EXPECT_EQ(currencies.formula(105, 1), QStringLiteral("SUM(%1B2:C3)").arg(environment::SheetReference(free.name())));
     book.recalc();
     EXPECT_DOUBLE_EQ(currencies.number(105, 1), 3.5);
-}
-
-TEST_F(PosteEnvironmentTest, AListSheetShowsItsOptionComboWithTheOtherListColumns)
-{
-    Poste& w = open(test::SmallTree);
-    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)];
-    defs[40].ListBox = true;
-    defs[40].SummarySheet = environment::FreeSheet;
-    defs[41].ListBox = true;
-    defs[41].SummarySheet = environment::SummarySheet;
-    defs[41].SummaryDataOne = 4; // by selling price
-    clickView(5);
-    clickSheet(environment::FreeSheet);
-    sheet::Workbook& book = w.EnvironWorkbook();
-    ASSERT_EQ(book.currentSheet(), environment::FreeSheet);
-    book.current().setNumber(505, 1, 7); // no such entry
-    sheet::SheetView* view = w.F1Book1(1);
-    view->setSelection(QStringLiteral("B2"));
-    QTest::keyClick(view, Qt::Key_Down);
-    QComboBox& combo = *w.Combo2();
-    ASSERT_TRUE(combo.isVisible());
-    ASSERT_EQ(combo.count(), 3);
-    EXPECT_EQ(combo.itemText(0), Text(8296));
-    EXPECT_EQ(combo.itemText(2), Text(8298) + QLatin1Char(' ') + book.sheet(environment::SummarySheet).name() +
-                                     QStringLiteral(" [") + Text(5464) + QLatin1Char(']'));
-    EXPECT_EQ(combo.currentIndex(), 0);
-    EXPECT_EQ(book.current().number(505, 1), 0);
-    combo.setCurrentIndex(2);
-    Q_EMIT combo.activated(2);
-    EXPECT_EQ(book.sheet(environment::FreeSheet).number(505, 1), 2);
-    // A kind page has none.
-    clickSheet(environment::SupplySheet);
-    view->setSelection(QStringLiteral("G10"));
-    QTest::keyClick(view, Qt::Key_Down);
-    EXPECT_FALSE(combo.isVisible());
 }
 
 TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSaved)

@@ -1,0 +1,27 @@
+// The window shown while the global collection walks the tasks: which task it collects.
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+namespace environment {
+
+class RefreshEnv : public QWidget {
+public:
+    explicit RefreshEnv(QWidget* parent = nullptr);
+
+    QFrame* RecalculPanel;
+    QLabel* Label1;
+    QLabel* Label2; // the path of the task being collected
+
+    // Label2 takes `text`; pending events run.
+    void ShowTask(const QString& text);
+
+private:
+    void Form_Load();
+    void SetRefreshEnvCaptions();
+};
+
+} // namespace environment
