@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Formula.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Value.h"
 
@@ -52,5 +53,9 @@ void ClearClipboard();
 
 // The text of a formula copied by (rows, cols).
 QString OffsetFormula(Workbook& workbook, const QString& text, int rows, int cols);
+// The same over its references placed once (PlaceReferences); `refLost` is set when one
+// falls off the sheet and becomes "#REF!".
+QString OffsetFormula(const QString& text, const std::vector<PlacedRef>& refs, int rows, int cols,
+                      bool* refLost = nullptr);
 
 } // namespace sheet

@@ -114,9 +114,22 @@ struct RefEdit {
     enum class Action { Keep, Change, Delete } action = Action::Keep;
     RefInfo ref; // the new reference for Change
 };
+// A reference and where it stands in its formula text.
+struct PlacedRef {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    RefInfo ref;
+};
+// Every reference of a formula text, in order, with its place: what a formula rewritten
+// many times (copied down a column) parses once. Throws Error(ErrBadFormula).
+std::vector<PlacedRef> PlaceReferences(const QString& text, Workbook& workbook);
+
 // Rewrites the references of a formula text; the rest of the text stays as written.
 // References that become invalid are written "#REF!". Throws Error(ErrBadFormula).
 QString RewriteFormula(const QString& text, Workbook& workbook, const std::function<RefEdit(const RefInfo&)>& edit);
+// The same over the references placed in `text` by PlaceReferences.
+QString RewriteFormula(const QString& text, const std::vector<PlacedRef>& refs,
+                       const std::function<RefEdit(const RefInfo&)>& edit);
 
 // Every reference of a formula text, in order.
 std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& workbook);
