@@ -5,7 +5,7 @@
 #include "database/Globals.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"

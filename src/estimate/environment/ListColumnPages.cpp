@@ -2,7 +2,7 @@
 
 #include "estimate/environment/GlobalCollection.h"
 #include "estimate/environment/SheetMap.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/LanguageTable.h"
 

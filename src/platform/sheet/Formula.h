@@ -134,6 +134,13 @@ QString RewriteFormula(const QString& text, const std::vector<PlacedRef>& refs,
 // Every reference of a formula text, in order.
 std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& workbook);
 
+// The text of a formula copied by (rows, cols).
+QString OffsetFormula(Workbook& workbook, const QString& text, int rows, int cols);
+// The same over its references placed once (PlaceReferences); `refLost` is set when one
+// falls off the sheet and becomes "#REF!".
+QString OffsetFormula(const QString& text, const std::vector<PlacedRef>& refs, int rows, int cols,
+                      bool* refLost = nullptr);
+
 // Strips one leading "=" and the spaces around the formula.
 QString FormulaBody(const QString& text);
 

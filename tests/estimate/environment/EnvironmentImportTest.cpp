@@ -5,7 +5,7 @@
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "exchange/ImportCSV.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 
 #include <QFile>
 #include <QLineEdit>

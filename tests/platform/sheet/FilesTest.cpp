@@ -1,6 +1,6 @@
 #include "SheetTestSupport.h"
 
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 
 #include "TestSupport.h"
 

@@ -51,11 +51,4 @@ const ClipData& ClipboardData();
 void ReplaceClipboard(ClipData data);
 void ClearClipboard();
 
-// The text of a formula copied by (rows, cols).
-QString OffsetFormula(Workbook& workbook, const QString& text, int rows, int cols);
-// The same over its references placed once (PlaceReferences); `refLost` is set when one
-// falls off the sheet and becomes "#REF!".
-QString OffsetFormula(const QString& text, const std::vector<PlacedRef>& refs, int rows, int cols,
-                      bool* refLost = nullptr);
-
 } // namespace sheet

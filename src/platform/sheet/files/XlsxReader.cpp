@@ -1,8 +1,8 @@
 // .xlsx files read with libzip and QXmlStreamReader (the cell data by hand): sheets, values, formulas (shared
 // formulas too), styles, row heights, column widths, hidden lines, names, view and print settings.
-#include "platform/sheet/Clipboard.h"
-#include "platform/sheet/FileAccess.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/FileAccess.h"
+#include "platform/sheet/files/Files.h"
+#include "platform/sheet/Formula.h"
 
 #include <QFile>
 #include <QHash>
