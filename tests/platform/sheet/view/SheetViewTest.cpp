@@ -1,4 +1,4 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 #include "TestSupport.h"
 
 #include "platform/sheet/view/SheetView.h"

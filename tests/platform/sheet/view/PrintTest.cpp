@@ -1,4 +1,4 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 
 #include "platform/sheet/SheetPages.h"
 #include "platform/sheet/view/SheetPrint.h"

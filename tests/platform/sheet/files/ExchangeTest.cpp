@@ -1,4 +1,4 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 
 #include "platform/sheet/Evaluator.h"
 #include "platform/sheet/files/Files.h"
