@@ -1,14 +1,17 @@
 # Shared build rules: one static library per src/ folder, one test executable
 # per tests/ folder, each built as unity batches.
 
-# Settings every target of ours shares.
-add_library(zeraderu_base INTERFACE)
-target_include_directories(zeraderu_base INTERFACE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(zeraderu_base INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets)
-target_compile_definitions(zeraderu_base INTERFACE QT_NO_KEYWORDS)
+# Settings every target of ours shares; zeraderu_base_nowidgets for the libraries
+# that must build without QtWidgets.
+add_library(zeraderu_base_nowidgets INTERFACE)
+target_include_directories(zeraderu_base_nowidgets INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(zeraderu_base_nowidgets INTERFACE Qt6::Core Qt6::Gui)
+target_compile_definitions(zeraderu_base_nowidgets INTERFACE QT_NO_KEYWORDS)
 # A unity batch reads each source as an included file: a class of one source
 # deriving from a file-local type is no hazard there.
-target_compile_options(zeraderu_base INTERFACE -Wall -Wextra -Wno-subobject-linkage $<$<BOOL:${ZERADERU_WERROR}>:-Werror>)
+target_compile_options(zeraderu_base_nowidgets INTERFACE -Wall -Wextra -Wno-subobject-linkage $<$<BOOL:${ZERADERU_WERROR}>:-Werror>)
+add_library(zeraderu_base INTERFACE)
+target_link_libraries(zeraderu_base INTERFACE zeraderu_base_nowidgets Qt6::Widgets)
 
 
 # Name of the library of the calling folder: src/platform/dao -> zeraderu_platform_dao.
@@ -20,12 +23,17 @@ endfunction()
 
 # zeraderu_library(DEPS <libraries it calls>): the library of the calling src/ folder,
 # made of the .cpp and .h files of that folder.
+# NO_WIDGETS: built without QtWidgets.
 function(zeraderu_library)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WIDGETS" "" "DEPS" ${ARGN})
   zeraderu_folder_target(name ${PROJECT_SOURCE_DIR}/src zeraderu_)
   file(GLOB sources CONFIGURE_DEPENDS *.cpp *.h)
   add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC zeraderu_base ${ARG_DEPS})
+  if(ARG_NO_WIDGETS)
+    target_link_libraries(${name} PUBLIC zeraderu_base_nowidgets ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} PUBLIC zeraderu_base ${ARG_DEPS})
+  endif()
 endfunction()
 
 # zeraderu_test(DEPS <libraries under test>): the test executable of the calling

@@ -4,7 +4,7 @@
 // recalculation, the recalculation after one edit and writing the values as CSV, against
 // the same arithmetic written in C++ and, when installed, LibreOffice converting the
 // same file to CSV.
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QCoreApplication>

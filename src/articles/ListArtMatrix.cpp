@@ -3,7 +3,7 @@
 #include "articles/ArticleRowLayout.h"
 #include "articles/IdleSchedule.h"
 #include "discounts/DiscountLookup.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"

@@ -3,7 +3,7 @@
 // of an extended base.
 #include "articles/ListArtMatrix.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"

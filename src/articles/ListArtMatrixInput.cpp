@@ -2,7 +2,7 @@
 // filter combo, the sort-key button and the scroll bar.
 #include "articles/ListArtMatrix.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"

@@ -7,7 +7,7 @@
 #include "database/GetDataF.h"
 #include "database/Globals.h"
 #include "database/RightsFile.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
 #include "platform/ui/Twips.h"

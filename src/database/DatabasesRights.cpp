@@ -2,8 +2,8 @@
 
 #include "database/DirectoryFiles.h"
 #include "database/RightsFile.h"
-#include "platform/sheet/SheetView.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

@@ -5,7 +5,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"

@@ -1,6 +1,6 @@
 #include "exchange/ImportCSV.h"
 
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

@@ -17,7 +17,7 @@
 #include "mainwindow/NewEstimate.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/shell/Processes.h"
 #include "platform/toolbar/ToolBarModel.h"

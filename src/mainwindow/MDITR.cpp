@@ -12,7 +12,7 @@
 #include "mainwindow/MainWindowStart.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/OpenEstimate.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
@@ -26,9 +26,9 @@
 #include "startup/ZipService.h"
 #include "toolbars/Customize.h"
 #include "toolbars/RecentFileTools.h"
-#include "transfer/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/UserInterfaceSettings.h"
+#include "transfer/Globals.h"
 
 #include <QApplication>
 #include <QCloseEvent>

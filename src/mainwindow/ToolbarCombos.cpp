@@ -5,7 +5,7 @@
 #include "mainwindow/MDITR.h"
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"

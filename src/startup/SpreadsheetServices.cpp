@@ -1,6 +1,6 @@
 #include "startup/SpreadsheetServices.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 

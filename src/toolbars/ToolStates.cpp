@@ -3,7 +3,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"

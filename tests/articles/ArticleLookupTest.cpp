@@ -7,7 +7,7 @@
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
 #include "platform/ini/IniFile.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

@@ -7,7 +7,7 @@
 #include "database/FieldFiles.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/zip/Zip.h"
 #include "startup/Globals.h"

@@ -11,7 +11,7 @@
 #include "database/GroupDatabase.h"
 #include "database/Informations.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "startup/Globals.h"
 
 #include <QCheckBox>

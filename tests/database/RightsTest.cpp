@@ -5,7 +5,7 @@
 #include "database/DatabasesRights.h"
 #include "database/RightsFile.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/ui/KeyCodes.h"
 #include "startup/Globals.h"
 #include "startup/RegistryServices.h"

@@ -4,7 +4,7 @@
 #include "database/ArticleDatabase.h"
 #include "database/Globals.h"
 #include "mainwindow/CommandDispatcher.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "estimatefile/CacheFolders.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/ArchiveComment.h"

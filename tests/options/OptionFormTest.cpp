@@ -13,7 +13,7 @@
 #include "estimatefile/DefaultFile.h"
 #include "options/EnvironRights.h"
 #include "options/LockColumns.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
 #include "startup/SpreadsheetServices.h"

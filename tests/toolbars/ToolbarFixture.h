@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/EstimateToolState.h"

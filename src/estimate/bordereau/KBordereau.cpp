@@ -5,8 +5,8 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimatefile/EstimateOptions.h"
-#include "platform/sheet/Clipboard.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"

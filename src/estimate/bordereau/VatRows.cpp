@@ -2,7 +2,7 @@
 
 #include "estimate/bordereau/Columns.h"
 
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"

@@ -2,7 +2,7 @@
 
 #include "estimate/environment/SheetMap.h"
 #include "estimatefile/EstimateOptions.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

@@ -9,6 +9,7 @@
 #include "estimate/environment/SheetNames.h"
 #include "estimatefile/EstimateOptions.h"
 #include "exchange/ImportCSV.h"
+#include "platform/sheet/References.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -98,19 +99,23 @@ void ImportFromExcel(EnvironmentWindow& window, QString& lastFile)
     const QString backup = startup::G().TempFolder + QStringLiteral("TRXPTXL.TMP");
     startup::EnableEstimateWindows(false);
     bool read = false;
+    bool noConverter = false; // an .xls file without the program that converts it: no use trying again
     try {
         book.write(backup);
-        for (int attempt = 0; attempt < 2 && !read; ++attempt) {
+        for (int attempt = 0; attempt < 2 && !read && !noConverter; ++attempt) {
             if (attempt > 0)
                 ui::WaitSeconds(1);
             try {
                 book.read(path);
                 read = true;
+            } catch (const sheet::Error& e) {
+                noConverter = e.number() == sheet::ErrNoConverter;
             } catch (const std::exception&) {
             }
         }
         if (!read) {
-            ui::MsgBox(Text(3458) + QLatin1Char(' ') + path + crlf2 + Text(1082), ui::vbCritical);
+            const QString why = noConverter ? Text(3459) : Text(3458) + QLatin1Char(' ') + path;
+            ui::MsgBox(why + crlf2 + Text(1082), ui::vbCritical);
             book.read(backup);
         }
     } catch (const std::exception&) {

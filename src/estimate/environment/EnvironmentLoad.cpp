@@ -11,7 +11,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/dao/Dao.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"

@@ -4,7 +4,7 @@
 #include "estimate/environment/PageFormats.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"

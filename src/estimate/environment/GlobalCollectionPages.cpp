@@ -3,7 +3,7 @@
 #include "estimate/environment/ListWriters.h"
 #include "estimate/environment/PageFormats.h"
 #include "estimate/environment/SheetMap.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/WindowSlots.h"
 

@@ -1,7 +1,7 @@
 #include "estimate/environment/GlobalEnvir.h"
 
 #include "estimate/environment/EstimateVariables.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

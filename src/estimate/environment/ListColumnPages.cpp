@@ -6,7 +6,7 @@
 #include "estimate/environment/PageFormats.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimatefile/EstimateOptions.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/LanguageTable.h"

@@ -8,7 +8,7 @@
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimatefile/EstimateOptions.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"

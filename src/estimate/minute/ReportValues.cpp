@@ -7,7 +7,7 @@
 #include "estimate/minute/MinuteWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"

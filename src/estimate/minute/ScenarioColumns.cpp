@@ -1,7 +1,7 @@
 #include "estimate/minute/ScenarioColumns.h"
 
-#include "platform/sheet/Clipboard.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"

@@ -1,7 +1,7 @@
 #include "estimate/tasks/TaskBufferBook.h"
 
 #include "estimate/tasks/TaskKeys.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/LanguageTable.h"
 

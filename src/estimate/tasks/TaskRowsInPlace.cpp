@@ -4,7 +4,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "platform/dao/Dao.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/ScenarioColumns.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

@@ -3,7 +3,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/calc/RecalcDrivers.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QFontDialog>

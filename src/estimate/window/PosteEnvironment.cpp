@@ -25,7 +25,7 @@
 #include "estimate/minute/KindSheetRows.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"

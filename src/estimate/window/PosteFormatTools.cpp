@@ -5,7 +5,7 @@
 #include "estimate/environment/SelectionState.h"
 #include "estimate/window/Poste.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"

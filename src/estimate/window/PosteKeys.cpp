@@ -13,7 +13,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"

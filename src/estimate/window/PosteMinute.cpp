@@ -28,7 +28,7 @@
 #include "estimate/minute/MinuteWorkbook.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"

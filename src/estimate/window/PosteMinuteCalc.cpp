@@ -10,7 +10,7 @@
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/TroubleShootings.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

@@ -18,7 +18,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/ReportValues.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"

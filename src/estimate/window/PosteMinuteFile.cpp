@@ -5,7 +5,7 @@
 #include "estimate/minute/MinutePrint.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/printing/Printing.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"

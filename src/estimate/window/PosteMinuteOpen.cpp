@@ -4,7 +4,7 @@
 
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 namespace estimatewindow {

@@ -5,7 +5,7 @@
 #include "estimate/minute/MinuteCompanionMarks.h"
 #include "estimate/window/PosteSupport.h"
 #include "estimatefile/EstimateFileTools.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"

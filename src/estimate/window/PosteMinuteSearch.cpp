@@ -9,7 +9,7 @@
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteSearch.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"

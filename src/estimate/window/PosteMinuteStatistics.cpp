@@ -9,7 +9,7 @@
 #include "estimate/minute/MinuteStatistics.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"

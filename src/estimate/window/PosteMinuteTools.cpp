@@ -7,7 +7,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteToolStates.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"

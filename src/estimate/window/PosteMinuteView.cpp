@@ -5,7 +5,7 @@
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"

@@ -7,7 +7,7 @@
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"

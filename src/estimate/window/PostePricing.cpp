@@ -13,7 +13,7 @@
 #include "estimate/calc/LineCosting.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/tasks/TaskKeys.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"

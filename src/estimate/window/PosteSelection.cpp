@@ -8,7 +8,7 @@
 #include "estimate/environment/SheetNames.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"

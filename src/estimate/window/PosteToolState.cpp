@@ -2,7 +2,7 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/minute/MinuteUserColumns.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"

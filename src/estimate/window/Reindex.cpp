@@ -4,17 +4,17 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/Poste.h"
 
-#include <QScopedValueRollback>
 #include "estimate/window/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
-#include "platform/sheet/Clipboard.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include <QScopedValueRollback>
 
 #include <QApplication>
 #include <QLabel>

@@ -11,7 +11,7 @@
 namespace sheet {
 
 namespace {
-const Value kEmpty;
+const Value kEmpty{};
 
 Value Fail(CellError e)
 {

@@ -4,6 +4,8 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
+#include <algorithm>
+
 namespace sheet {
 
 namespace {
@@ -13,7 +15,8 @@ struct Token {
     T t = T::End;
     qsizetype start = 0;
     qsizetype len = 0;
-    QString text;
+    QStringView text; // operator, function or name as written (a view of the formula text)
+    QString str;      // a string literal's value
     double num = 0;
     RefInfo ref;
     Sheet* nameScope = nullptr;
@@ -68,13 +71,10 @@ int ScanRow(QStringView s, qsizetype& p, bool& abs)
     if (abs)
         ++i;
     const qsizetype start = i;
-    while (i < s.size() && IsAsciiDigit(s[i]) && i - start < 8)
-        ++i;
-    if (i == start)
-        return 0;
-    bool ok = false;
-    const int row = s.mid(start, i - start).toInt(&ok);
-    if (!ok || row < 1 || row > MaxRows)
+    int row = 0;
+    for (; i < s.size() && IsAsciiDigit(s[i]) && i - start < 8; ++i)
+        row = row * 10 + (s[i].unicode() - '0');
+    if (i == start || row < 1 || row > MaxRows)
         return 0;
     p = i;
     return row;
@@ -187,7 +187,7 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
         tok.start = i;
         if (i >= n) {
             tok.t = Token::T::End;
-            toks.push_back(tok);
+            toks.push_back(std::move(tok));
             return;
         }
         const QChar c = s[i];
@@ -237,7 +237,7 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
                 tok.ref = ref;
                 tok.len = end - i;
                 i = end;
-                toks.push_back(tok);
+                toks.push_back(std::move(tok));
                 continue;
             }
             if (bodyStart < n && s.mid(bodyStart).startsWith(QLatin1String("#REF!"), Qt::CaseInsensitive)) {
@@ -245,7 +245,7 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
                 tok.num = double(CellError::Ref);
                 i = bodyStart + 5;
                 tok.len = i - tok.start;
-                toks.push_back(tok);
+                toks.push_back(std::move(tok));
                 continue;
             }
             // a sheet-level name
@@ -255,13 +255,13 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
             if (j == bodyStart)
                 Bad(text, QStringLiteral("sheet name without reference"));
             tok.t = Token::T::Name;
-            tok.text = s.mid(bodyStart, j - bodyStart).toString();
+            tok.text = s.mid(bodyStart, j - bodyStart);
             tok.nameScope = ref.sheet;
             if (!ref.sheet)
                 tok.num = 1; // unknown sheet
             i = j;
             tok.len = i - tok.start;
-            toks.push_back(tok);
+            toks.push_back(std::move(tok));
             continue;
         }
         if (c == QLatin1Char('"')) {
@@ -281,7 +281,7 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
                 str += s[j++];
             }
             tok.t = Token::T::String;
-            tok.text = str;
+            tok.str = str;
             i = j + 1;
         } else if (c == QLatin1Char('#')) {
             bool found = false;
@@ -343,7 +343,7 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
             qsizetype end = 0;
             if (k < n && s[k] == QLatin1Char('(') && !word.contains(QLatin1Char('$'))) {
                 tok.t = Token::T::Func;
-                tok.text = word.toString();
+                tok.text = word;
                 i = k + 1;
             } else if (ScanRefBody(s, i, ref, end)) {
                 tok.t = Token::T::Ref;
@@ -358,7 +358,7 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
                 if (word.contains(QLatin1Char('$')))
                     Bad(text, QStringLiteral("invalid reference"));
                 tok.t = Token::T::Name;
-                tok.text = word.toString();
+                tok.text = word;
                 i = j;
             }
         } else {
@@ -366,10 +366,10 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
             tok.t = Token::T::Op;
             if (rest.startsWith(QLatin1String("<>")) || rest.startsWith(QLatin1String("<=")) ||
                 rest.startsWith(QLatin1String(">="))) {
-                tok.text = rest.left(2).toString();
+                tok.text = rest.left(2);
                 i += 2;
             } else if (QStringView(u"+-*/^&%=<>:").contains(c)) {
-                tok.text = QString(c);
+                tok.text = rest.left(1);
                 ++i;
             } else if (c == QLatin1Char('(')) {
                 tok.t = Token::T::LParen;
@@ -396,7 +396,7 @@ void Tokenize(const QString& text, Workbook& wb, std::vector<Token>& toks)
             }
         }
         tok.len = i - tok.start;
-        toks.push_back(tok);
+        toks.push_back(std::move(tok));
     }
 }
 
@@ -457,7 +457,7 @@ private:
     {
         int left = concat();
         while (peek().t == Token::T::Op) {
-            const QString& t = peek().text;
+            const QStringView t = peek().text;
             Op op;
             if (t == QLatin1String("="))
                 op = Op::Eq;
@@ -599,7 +599,7 @@ private:
         case Token::T::String:
             node.op = Op::String;
             node.index = int(out_.strings.size());
-            out_.strings.push_back(t.text);
+            out_.strings.push_back(t.str);
             return add(node);
         case Token::T::Ref:
             node.op = Op::Ref;
@@ -610,7 +610,7 @@ private:
             node.op = Op::Name;
             node.index = int(out_.strings.size());
             node.number = t.num; // 1: unknown sheet prefix
-            out_.strings.push_back(t.text.toUpper());
+            out_.strings.push_back(t.text.toString().toUpper());
             out_.nameScopes.resize(out_.strings.size(), nullptr);
             out_.nameScopes.back() = t.nameScope;
             out_.usesNames = true;
@@ -687,7 +687,7 @@ private:
             }
             switch (v->t) {
             case Token::T::Number: row.push_back(Value::number(sign * v->num)); break;
-            case Token::T::String: row.push_back(Value::text(v->text)); break;
+            case Token::T::String: row.push_back(Value::text(v->str)); break;
             case Token::T::Boolean: row.push_back(Value::boolean(v->num != 0)); break;
             case Token::T::Error: row.push_back(Value::error(CellError(int(v->num)))); break;
             default: Bad(text_, QStringLiteral("invalid array constant"));
@@ -741,6 +741,18 @@ void AppendCoord(QString& key, int value, bool abs, int base)
     AppendNumber(key, abs ? value : value - base);
 }
 
+// The upper case of a function or name, as the parser keeps it (ASCII without allocating).
+void AppendUpperName(QString& key, QStringView word)
+{
+    const bool ascii = std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        key += word.toString().toUpper();
+        return;
+    }
+    for (const QChar c : word)
+        key += c.unicode() >= 'a' && c.unicode() <= 'z' ? QChar(c.unicode() - 'a' + 'A') : c;
+}
+
 void MakeKey(const QString& text, const std::vector<Token>& toks, int row, int col, QString& key)
 {
     key.resize(0); // keeps the buffer's capacity
@@ -769,11 +781,64 @@ void MakeKey(const QString& text, const std::vector<Token>& toks, int row, int c
                 AppendNumber(key, (long long)quintptr(t.nameScope));
                 key += QLatin1Char('!');
             }
-            key += t.text.toUpper();
+            AppendUpperName(key, t.text);
             key += t.t == Token::T::Func ? QLatin1Char('(') : QLatin1Char('\x04');
         }
     }
     key += QStringView(text).mid(last);
+}
+
+// The key of a plain formula (ASCII; no strings, sheet prefixes, errors, arrays, whole rows or
+// columns, nor exponents), built straight from its text without tokenizing it: the text with
+// each cell reference written relative to (row, col). Every word of such a text reads as the
+// tokenizer reads it (a cell reference, a function or name, or a number), so two texts of one
+// key compile to the same code. False for any other text, whose key needs its tokens.
+bool MakePlainKey(const QString& text, int row, int col, QString& key)
+{
+    const QStringView s(text);
+    const qsizetype n = s.size();
+    key.resize(0);
+    key.reserve(n + 32);
+    key += QLatin1Char('\x05'); // never the start of a key made from tokens
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80 || c < 0x20 || QStringView(u"\"'#!{}[];").contains(QChar(c)))
+            return false;
+        if (!IsWordChar(QChar(c))) {
+            key += QChar(c);
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && IsWordChar(s[j]))
+            ++j;
+        qsizetype k = j;
+        while (k < n && s[k] == QLatin1Char(' '))
+            ++k;
+        const bool function = k < n && s[k] == QLatin1Char('(');
+        qsizetype p = i;
+        bool absCol = false, absRow = false;
+        const int refCol = ScanCol(s, p, absCol);
+        const int refRow = refCol ? ScanRow(s, p, absRow) : 0;
+        if (!function && refRow && p == j) {
+            key += QLatin1Char('\x01');
+            AppendCoord(key, refRow, absRow, row);
+            AppendCoord(key, refCol, absCol, col);
+            key += QLatin1Char('\x02');
+            i = j;
+            continue;
+        }
+        const QStringView word = s.mid(i, j - i);
+        const bool byColon = (i > 0 && s[i - 1] == QLatin1Char(':')) || (j < n && s[j] == QLatin1Char(':'));
+        const bool number = IsAsciiDigit(s[i]) || s[i] == QLatin1Char('.');
+        if (byColon || word.contains(QLatin1Char('$')) ||
+            (number && !std::all_of(word.begin(), word.end(),
+                                    [](QChar ch) { return IsAsciiDigit(ch) || ch == QLatin1Char('.'); })))
+            return false;
+        key += word;
+        i = j;
+    }
+    return true;
 }
 
 } // namespace
@@ -834,8 +899,13 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
 {
     thread_local std::vector<Token> toks;
     thread_local QString key;
+    const bool plain = cache && MakePlainKey(text, row, col, key);
+    if (plain)
+        if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
+            if (auto hit = it.value().lock())
+                return hit;
     Tokenize(text, wb, toks);
-    if (cache) {
+    if (cache && !plain) {
         MakeKey(text, toks, row, col, key);
         if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
             if (auto hit = it.value().lock())
@@ -854,22 +924,35 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     return out;
 }
 
-QString RewriteFormula(const QString& text, Workbook& wb, const std::function<RefEdit(const RefInfo&)>& edit)
+std::vector<PlacedRef> PlaceReferences(const QString& text, Workbook& wb)
 {
     std::vector<Token> toks;
     Tokenize(text, wb, toks);
+    std::vector<PlacedRef> refs;
+    for (const Token& t : toks)
+        if (t.t == Token::T::Ref)
+            refs.push_back({t.start, t.len, t.ref});
+    return refs;
+}
+
+QString RewriteFormula(const QString& text, Workbook& wb, const std::function<RefEdit(const RefInfo&)>& edit)
+{
+    return RewriteFormula(text, PlaceReferences(text, wb), edit);
+}
+
+QString RewriteFormula(const QString& text, const std::vector<PlacedRef>& refs,
+                       const std::function<RefEdit(const RefInfo&)>& edit)
+{
     QString out;
     qsizetype last = 0;
     bool changed = false;
-    for (const Token& t : toks) {
-        if (t.t != Token::T::Ref)
-            continue;
-        const RefEdit e = edit(t.ref);
+    for (const PlacedRef& p : refs) {
+        const RefEdit e = edit(p.ref);
         if (e.action == RefEdit::Action::Keep)
             continue;
         changed = true;
-        out += QStringView(text).mid(last, t.start - last);
-        last = t.start + t.len;
+        out += QStringView(text).mid(last, p.start - last);
+        last = p.start + p.length;
         if (e.action == RefEdit::Action::Delete || !e.ref.range().isValid())
             out += QStringLiteral("#REF!");
         else
@@ -884,11 +967,8 @@ QString RewriteFormula(const QString& text, Workbook& wb, const std::function<Re
 std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& wb)
 {
     std::vector<RefInfo> refs;
-    std::vector<Token> toks;
-    Tokenize(text, wb, toks);
-    for (const Token& t : toks)
-        if (t.t == Token::T::Ref)
-            refs.push_back(t.ref);
+    for (PlacedRef& p : PlaceReferences(text, wb))
+        refs.push_back(std::move(p.ref));
     return refs;
 }
 

@@ -114,12 +114,32 @@ struct RefEdit {
     enum class Action { Keep, Change, Delete } action = Action::Keep;
     RefInfo ref; // the new reference for Change
 };
+// A reference and where it stands in its formula text.
+struct PlacedRef {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    RefInfo ref;
+};
+// Every reference of a formula text, in order, with its place: what a formula rewritten
+// many times (copied down a column) parses once. Throws Error(ErrBadFormula).
+std::vector<PlacedRef> PlaceReferences(const QString& text, Workbook& workbook);
+
 // Rewrites the references of a formula text; the rest of the text stays as written.
 // References that become invalid are written "#REF!". Throws Error(ErrBadFormula).
 QString RewriteFormula(const QString& text, Workbook& workbook, const std::function<RefEdit(const RefInfo&)>& edit);
+// The same over the references placed in `text` by PlaceReferences.
+QString RewriteFormula(const QString& text, const std::vector<PlacedRef>& refs,
+                       const std::function<RefEdit(const RefInfo&)>& edit);
 
 // Every reference of a formula text, in order.
 std::vector<RefInfo> FormulaReferences(const QString& text, Workbook& workbook);
+
+// The text of a formula copied by (rows, cols).
+QString OffsetFormula(Workbook& workbook, const QString& text, int rows, int cols);
+// The same over its references placed once (PlaceReferences); `refLost` is set when one
+// falls off the sheet and becomes "#REF!".
+QString OffsetFormula(const QString& text, const std::vector<PlacedRef>& refs, int rows, int cols,
+                      bool* refLost = nullptr);
 
 // Strips one leading "=" and the spaces around the formula.
 QString FormulaBody(const QString& text);

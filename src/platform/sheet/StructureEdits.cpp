@@ -280,7 +280,14 @@ public:
     {
         if (dr == 0 && dc == 0)
             return text;
-        return RewriteFormula(text, wb, [&](const RefInfo& r) {
+        return Offset(text, PlaceReferences(text, wb), dr, dc, nullptr);
+    }
+
+    static QString Offset(const QString& text, const std::vector<PlacedRef>& refs, int dr, int dc, bool* refLost)
+    {
+        if (dr == 0 && dc == 0)
+            return text;
+        return RewriteFormula(text, refs, [&](const RefInfo& r) {
             RefEdit e;
             e.action = RefEdit::Action::Change;
             e.ref = r;
@@ -296,6 +303,8 @@ public:
             if (e.ref.row1 < 1 || e.ref.row2 < 1 || e.ref.col1 < 1 || e.ref.col2 < 1 || e.ref.row1 > MaxRows ||
                 e.ref.row2 > MaxRows || e.ref.col1 > MaxCols || e.ref.col2 > MaxCols)
                 e.action = RefEdit::Action::Delete;
+            if (refLost && (e.action == RefEdit::Action::Delete || !e.ref.range().isValid()))
+                *refLost = true;
             return e;
         });
     }
@@ -522,6 +531,11 @@ int Sheet::replaceInFormulas(const QString& find, const QString& replace, const 
 QString OffsetFormula(Workbook& wb, const QString& text, int dr, int dc)
 {
     return SheetEditor::Offset(wb, text, dr, dc);
+}
+
+QString OffsetFormula(const QString& text, const std::vector<PlacedRef>& refs, int rows, int cols, bool* refLost)
+{
+    return SheetEditor::Offset(text, refs, rows, cols, refLost);
 }
 
 } // namespace sheet

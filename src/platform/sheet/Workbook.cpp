@@ -1,8 +1,5 @@
 #include "platform/sheet/Workbook.h"
 
-#include "platform/sheet/Files.h"
-
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace sheet {
@@ -563,38 +560,6 @@ void Workbook::takeOver(Workbook& other)
         Q_EMIT sheetsChanged();
         Q_EMIT refreshNeeded();
     }
-}
-
-void Workbook::read(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        throw Error(ErrFileNotFound, QStringLiteral("File not found: %1").arg(path));
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (IsVtsFile(path))
-        ReadVts(*this, path);
-    else if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm"))
-        ReadXlsx(*this, path);
-    else if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
-        ReadCsv(*this, path);
-    else if (suffix == QLatin1String("xls"))
-        ReadXls(*this, path);
-    else
-        throw Error(ErrFileUnreadable, QStringLiteral("Not a workbook this program can read: %1").arg(path));
-    fileName_ = path;
-    if (repaint_) {
-        Q_EMIT sheetsChanged();
-        Q_EMIT refreshNeeded();
-    }
-}
-
-void Workbook::write(const QString& path, FileFormat format)
-{
-    switch (format) {
-    case FileFormat::Vts: WriteVts(*this, path); break;
-    case FileFormat::Xlsx: WriteXlsx(*this, path); break;
-    case FileFormat::Csv: WriteCsv(*this, path); break;
-    }
-    fileName_ = path;
 }
 
 } // namespace sheet

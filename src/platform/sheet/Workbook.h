@@ -111,9 +111,10 @@ public:
     // the repaint switch stays this workbook's. Views redraw everything.
     void takeOver(Workbook& other);
 
-    // Files. read() replaces the content; formats: .VTS (ours), .xlsx, .csv, .xls (converted) by
-    // extension or by content. Errors: Error(ErrFileNotFound / ErrFileUnreadable / ErrFileTooNew /
-    // ErrNoConverter).
+    // Files, done by the files library (platform/sheet/files, which a program reading or writing
+    // workbooks links; the model depends on none of it). read() replaces the content; formats:
+    // .VTS (ours), .xlsx, .csv, .xls (converted) by extension or by content. Errors: Error(ErrFileNotFound /
+    // ErrFileUnreadable / ErrFileTooNew / ErrNoConverter).
     void read(const QString& path);
     // Writes the file (through a temporary file renamed over the old one); Csv: the current
     // sheet's texts as shown (WriteCsv for other choices).

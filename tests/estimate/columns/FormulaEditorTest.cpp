@@ -5,7 +5,7 @@
 #include "estimate/columns/FormulaSetFile.h"
 #include "estimate/columns/MinutesAttrib.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/LanguageTable.h"
 

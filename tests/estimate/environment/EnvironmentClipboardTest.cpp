@@ -5,7 +5,7 @@
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/sheet/PasteSpecial.h"
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 
 #include <QRadioButton>
 

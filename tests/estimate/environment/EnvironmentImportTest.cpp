@@ -5,6 +5,7 @@
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "exchange/ImportCSV.h"
+#include "platform/sheet/files/Files.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -138,6 +139,26 @@ TEST_F(EnvironmentTest, AnExcelWorkbookReplacesTheEnvironmentWhichKeepsItsPriceM
     EXPECT_TRUE(window.book.sheet(SummarySheet).format(1, 1).locked);
     EXPECT_FALSE(window.book.sheet(SummarySheet).format(7, 3).locked);
     EXPECT_TRUE(window.record);
+}
+
+// An .xls workbook where no program converts it: the user is told what is missing, at once.
+TEST_F(EnvironmentTest, AnXlsWorkbookWithoutItsConverterSaysWhatIsMissing)
+{
+    Open();
+    window.book.sheet(25).setText(1, 1, QStringLiteral("avant"));
+    const QString xls = testsupport::Home() + QStringLiteral("ancien.xls");
+    QFile file(xls);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("an old workbook");
+    file.close();
+    sheet::SetXlsConverterProgram(testsupport::Home() + QStringLiteral("absent/soffice"));
+    QString last;
+    auto& scripted = testsupport::Ui();
+    scripted.expectBox(Text(1423)).expectOpenFiles({xls}).expectBox(Text(3459));
+    ImportFromExcel(window, last);
+    sheet::SetXlsConverterProgram(QString());
+    EXPECT_TRUE(scripted.pending().isEmpty());
+    EXPECT_EQ(window.book.sheet(25).text(1, 1), QStringLiteral("avant"));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "estimate/window/Poste.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/KBordereau.h"
 #include "estimate/bordereau/TransferCoeffs.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"

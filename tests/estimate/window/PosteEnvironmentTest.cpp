@@ -5,7 +5,7 @@
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QComboBox>

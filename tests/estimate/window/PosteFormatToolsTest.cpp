@@ -1,7 +1,7 @@
 #include "PosteFixture.h"
 
 #include "estimate/environment/SheetMap.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"

@@ -2,7 +2,7 @@
 // refuses and the view switch.
 #include "PosteFixture.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QTabBar>

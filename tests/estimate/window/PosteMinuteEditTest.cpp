@@ -16,7 +16,7 @@
 #include "estimate/minute/TroubleShootings.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "platform/printing/Printing.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"

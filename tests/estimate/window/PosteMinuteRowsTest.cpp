@@ -6,7 +6,7 @@
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "MinuteTyping.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "PosteFixture.h"

@@ -4,7 +4,7 @@
 #include "PosteFixture.h"
 
 #include "estimate/bordereau/Columns.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
 #include "startup/ViewState.h"

@@ -8,7 +8,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateOptions.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"

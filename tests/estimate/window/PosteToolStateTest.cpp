@@ -2,7 +2,7 @@
 // and the lock of its current environment sheet.
 #include "PosteFixture.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QTest>

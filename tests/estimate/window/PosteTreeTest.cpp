@@ -4,7 +4,7 @@
 
 #include "estimate/tasks/TaskKeys.h"
 #include "platform/dao/Error.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"

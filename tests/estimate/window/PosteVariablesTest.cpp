@@ -5,7 +5,7 @@
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/GlobalEnvir.h"
 #include "estimate/sheet/PasteName.h"
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QListWidget>

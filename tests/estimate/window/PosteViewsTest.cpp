@@ -1,6 +1,6 @@
 #include "estimate/window/Poste.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"

@@ -451,3 +451,37 @@ TEST_F(FormulaTest, TypedEntries)
 }
 
 } // namespace
+
+namespace {
+
+// Rows 1 to 12, columns A to F: row * 10 + column; Rate = Sheet1!$B$1.
+void FillCacheGrid(Workbook& wb)
+{
+    for (int r = 1; r <= 12; ++r)
+        for (int c = 1; c <= 6; ++c)
+            wb.sheet(1).setNumber(r, c, r * 10 + c);
+    wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$B$1"));
+}
+
+} // namespace
+
+// Compiled code is shared between cells whose formulas differ only by references relative to
+// their cell; each cell still computes what its own text says, as in a workbook holding it alone.
+TEST(FormulaCacheTest, AFormulaInAnotherCellComputesForItsOwnCell)
+{
+    const char* formulas[] = {"A1+B2",         "SUM(1:2)",      "SUM(A:B)",   "SUM(A1:B2)", "A1:B2 B2:C3",
+                              "LOG10(100)+A1", "$A$1+A$2+$B3",  "sum(a1:a3)", "1.5E1+A1",   "IF(A1>5,\"A1\",B2)",
+                              "Rate*A1",       "SUM(A1:B2)/.5", "SUM($1:2)",  "SUM(A:$B)",  "ROUND(A1/3,2)"};
+    Workbook shared;
+    FillCacheGrid(shared);
+    for (const char* f : formulas) {
+        const QString text = QString::fromLatin1(f);
+        shared.sheet(1).setFormula(20, 8, text);
+        shared.sheet(1).setFormula(25, 9, text);
+        Workbook alone;
+        FillCacheGrid(alone);
+        alone.sheet(1).setFormula(25, 9, text);
+        EXPECT_TRUE(SameValue(shared.sheet(1).value(25, 9), alone.sheet(1).value(25, 9))) << f;
+        EXPECT_EQ(shared.sheet(1).formula(25, 9), text) << f;
+    }
+}

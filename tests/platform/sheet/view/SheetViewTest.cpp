@@ -1,7 +1,7 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 #include "TestSupport.h"
 
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/ui/KeyCodes.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 
 #include "platform/sheet/SheetPages.h"
-#include "platform/sheet/SheetPrint.h"
+#include "platform/sheet/view/SheetPrint.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Our own workbook file (.VTS): "ZVTS", a format version, then the workbook compressed.
-#include "platform/sheet/FileAccess.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/FileAccess.h"
+#include "platform/sheet/files/Files.h"
 
 #include <QDataStream>
 #include <QFile>

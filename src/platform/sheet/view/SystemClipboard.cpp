@@ -1,7 +1,7 @@
-#include "platform/sheet/SystemClipboard.h"
+#include "platform/sheet/view/SystemClipboard.h"
 
-#include "platform/sheet/FileAccess.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/FileAccess.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "platform/sheet/SheetViewLayout.h"
+#include "platform/sheet/view/SheetViewLayout.h"
 
 #include "platform/sheet/Sheet.h"
 

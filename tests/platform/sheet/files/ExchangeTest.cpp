@@ -1,7 +1,7 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 
 #include "platform/sheet/Evaluator.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 
 #include "TestSupport.h"
 

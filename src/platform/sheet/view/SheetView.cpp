@@ -1,8 +1,8 @@
-#include "platform/sheet/SheetView.h"
+#include "platform/sheet/view/SheetView.h"
 
-#include "platform/sheet/Clipboard.h"
-#include "platform/sheet/SheetViewPainter.h"
-#include "platform/sheet/SystemClipboard.h"
+#include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/view/SheetViewPainter.h"
+#include "platform/sheet/view/SystemClipboard.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Formula.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Value.h"
 
@@ -49,8 +50,5 @@ void EditPaste(Sheet& destination, int row, int col, PasteKind kind = PasteKind:
 const ClipData& ClipboardData();
 void ReplaceClipboard(ClipData data);
 void ClearClipboard();
-
-// The text of a formula copied by (rows, cols).
-QString OffsetFormula(Workbook& workbook, const QString& text, int rows, int cols);
 
 } // namespace sheet

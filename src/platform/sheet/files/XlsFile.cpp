@@ -1,5 +1,5 @@
 // .xls workbooks read through LibreOffice, which converts them to .xlsx.
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/References.h"
 
 #include <QDir>

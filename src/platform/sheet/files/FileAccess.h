@@ -20,26 +20,33 @@ struct VtsAccess {
         if (recalc)
             wb.recalcAll();
     }
-    // A cell as a file holds it: value (a formula's cached value), formula text, format.
-    static void SetCell(Sheet& sheet, int row, int col, const Value& value, const QString& formula,
-                        std::uint32_t format)
+    // A cell as a file holds it: value (a formula's cached value), formula text, format;
+    // `code`, when given, is the formula's compiled code (shared with a formula it was copied from).
+    // Answers the formula placed, if any.
+    static const FormulaCell* SetCell(Sheet& sheet, int row, int col, const Value& value, const QString& formula,
+                                      std::uint32_t format, std::shared_ptr<const CompiledFormula> code = nullptr)
     {
         Cell& cell = sheet.cellForWrite(row, col);
         cell.value = value;
         cell.format = format;
-        if (!formula.isEmpty()) {
-            auto f = std::make_unique<FormulaCell>();
-            f->text = formula;
-            f->sheet = &sheet;
-            f->row = row;
-            f->col = col;
+        if (formula.isEmpty())
+            return nullptr;
+        auto f = std::make_unique<FormulaCell>();
+        f->text = formula;
+        f->sheet = &sheet;
+        f->row = row;
+        f->col = col;
+        if (code) {
+            f->code = std::move(code);
+        } else {
             try {
                 f->code = sheet.workbook().compile(formula, &sheet, row, col);
             } catch (const Error&) {
                 f->code = sheet.workbook().compile(QStringLiteral("#NAME?"), &sheet, row, col);
             }
-            cell.formula = std::move(f);
         }
+        cell.formula = std::move(f);
+        return cell.formula.get();
     }
     static void Adopt(Workbook& target, Workbook& loaded) { target.adopt(loaded); }
     static std::vector<std::vector<Cell>>& Rows(Sheet& s) { return s.rows_; }

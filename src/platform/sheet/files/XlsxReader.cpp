@@ -1,8 +1,8 @@
 // .xlsx files read with libzip and QXmlStreamReader (the cell data by hand): sheets, values, formulas (shared
 // formulas too), styles, row heights, column widths, hidden lines, names, view and print settings.
-#include "platform/sheet/Clipboard.h"
-#include "platform/sheet/FileAccess.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/FileAccess.h"
+#include "platform/sheet/files/Files.h"
+#include "platform/sheet/Formula.h"
 
 #include <QFile>
 #include <QHash>
@@ -354,6 +354,7 @@ QString XmlText(QByteArrayView raw)
     if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '<' || c == '\r'; }))
         return QString::fromUtf8(raw);
     QString out;
+    out.reserve(raw.size());
     qsizetype run = 0, i = 0;
     const auto flush = [&](qsizetype to) { out += QString::fromUtf8(raw.sliced(run, to - run)); };
     while (i < raw.size()) {
@@ -410,7 +411,7 @@ XlsxSpan FindXlsxSheetData(const QByteArray& xml)
 {
     qsizetype at = 0;
     while ((at = xml.indexOf('<', at)) >= 0) {
-        if (xml.sliced(at).startsWith("<!--")) {
+        if (QByteArrayView(xml).sliced(at).startsWith("<!--")) {
             const qsizetype close = xml.indexOf("-->", at);
             if (close < 0)
                 return {};
@@ -517,9 +518,10 @@ private:
     {
         if (start.empty)
             return {};
-        const QByteArray close = "</" + start.qname.toByteArray();
-        for (qsizetype c = xml_.indexOf(close, pos_); c >= 0; c = xml_.indexOf(close, c + 1)) {
-            qsizetype e = c + close.size();
+        for (qsizetype c = xml_.indexOf("</", pos_); c >= 0; c = xml_.indexOf("</", c + 1)) {
+            if (!xml_.sliced(c + 2).startsWith(start.qname))
+                continue;
+            qsizetype e = c + 2 + start.qname.size();
             while (e < xml_.size() && IsXmlSpace(xml_[e]))
                 ++e;
             if (e < xml_.size() && xml_[e] == '>') {
@@ -603,25 +605,53 @@ private:
         return ok ? Value::storedNumber(d) : Value::text(v);
     }
 
-    QString formula(QByteArrayView attrs, QByteArrayView raw, CellRef at)
+    struct SharedFormula {
+        CellRef origin;
+        QString text;
+        std::vector<PlacedRef> refs;                 // placed once for all the cells sharing the formula
+        bool placed = false;                         // the text parses
+        std::shared_ptr<const CompiledFormula> code; // the origin's, shared by the others
+    };
+    struct ReadFormula {
+        QString text;
+        std::shared_ptr<const CompiledFormula> code; // set when shared with the origin's
+        SharedFormula* origin = nullptr;             // set on the cell that defines a shared formula
+    };
+
+    ReadFormula formula(QByteArrayView attrs, QByteArrayView raw, CellRef at)
     {
         const QByteArrayView si = XmlAttr(attrs, "si");
         const bool isShared = XmlAttr(attrs, "t") == QByteArrayView("shared");
-        const QString text = FormulaText(XmlText(raw));
+        ReadFormula f;
+        f.text = FormulaText(XmlText(raw));
         if (!isShared)
-            return text;
-        if (!text.isEmpty()) {
-            shared_.insert(si.toByteArray(), {at, text});
-            return text;
+            return f;
+        if (!f.text.isEmpty()) {
+            SharedFormula& shared = shared_[si.toByteArray()];
+            shared = SharedFormula{};
+            shared.origin = at;
+            shared.text = f.text;
+            try {
+                shared.refs = PlaceReferences(f.text, wb_);
+                shared.placed = true;
+            } catch (const Error&) {
+            }
+            f.origin = &shared;
+            return f;
         }
-        const auto it = shared_.constFind(si.toByteArray());
-        if (it == shared_.constEnd())
-            return {};
-        try {
-            return OffsetFormula(wb_, it->text, at.row - it->origin.row, at.col - it->origin.col);
-        } catch (const Error&) {
-            return QStringLiteral("#REF!");
+        const auto it = shared_.find(si.toByteArray());
+        if (it == shared_.end())
+            return f;
+        if (!it->placed) {
+            f.text = QStringLiteral("#REF!");
+            return f;
         }
+        // the same code as the origin's (references relative to the cell), unless a reference falls off the sheet
+        bool refLost = false;
+        f.text = OffsetFormula(it->text, it->refs, at.row - it->origin.row, at.col - it->origin.col, &refLost);
+        if (!refLost)
+            f.code = it->code;
+        return f;
     }
 
     void cell(const Tag& c, bool& needsRecalc)
@@ -635,7 +665,8 @@ private:
         const QByteArrayView type = XmlAttr(c.attrs, "t");
         const std::uint32_t fmt = format(c.attrs);
         QByteArrayView v;
-        QString f, inlineText;
+        ReadFormula f;
+        QString inlineText;
         bool haveV = false;
         if (!c.empty) {
             Tag tag;
@@ -672,17 +703,19 @@ private:
             value = number(v);
         }
         // cached results of other programs may be stale, and errors come as texts: recalculate
-        if (!f.isEmpty())
+        if (!f.text.isEmpty())
             needsRecalc = true;
-        if (const auto err = ParseErrorText(f); err && f.size() == ErrorText(*err).size()) {
+        if (const auto err = ParseErrorText(f.text); err && f.text.size() == ErrorText(*err).size()) {
             value = Value::error(*err); // an error constant
-            f.clear();
+            f = {};
         }
-        if (f.isEmpty() && value.isEmpty() && fmt == 0)
+        if (f.text.isEmpty() && value.isEmpty() && fmt == 0)
             return;
         auto& rows = VtsAccess::Rows(sheet_);
         const bool newRow = int(rows.size()) < at.row;
-        VtsAccess::SetCell(sheet_, at.row, at.col, value, f, fmt);
+        const FormulaCell* placed = VtsAccess::SetCell(sheet_, at.row, at.col, value, f.text, fmt, f.code);
+        if (f.origin && placed)
+            f.origin->code = placed->code;
         if (newRow) // the row's cells sized once, from the columns the row spans
             rows[size_t(at.row - 1)].reserve(size_t(rowCells_));
     }
@@ -696,10 +729,6 @@ private:
     int defaultRow_;
     int nextRow_ = 1;
     int rowCells_ = 0; // the cells the current row spans
-    struct SharedFormula {
-        CellRef origin;
-        QString text;
-    };
     QHash<QByteArray, SharedFormula> shared_;
 };
 

@@ -1,7 +1,7 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 
-#include "platform/sheet/SheetView.h"
-#include "platform/sheet/SystemClipboard.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/view/SystemClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "platform/sheet/SheetPrint.h"
+#include "platform/sheet/view/SheetPrint.h"
 
 #include "platform/sheet/SheetPages.h"
 #include "platform/sheet/Workbook.h"

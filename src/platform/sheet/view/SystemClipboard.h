@@ -3,7 +3,7 @@
 // values and formats. A paste takes our format, else the text read as typed entries.
 #pragma once
 
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 
 class QMimeData;
 

@@ -10,7 +10,7 @@
 // corner, edit bar included.
 #pragma once
 
-#include "platform/sheet/SheetViewLayout.h"
+#include "platform/sheet/view/SheetViewLayout.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QAbstractScrollArea>

@@ -1,7 +1,7 @@
 // Delimited text written from one sheet of a workbook.
 #include "platform/sheet/Entry.h"
 #include "platform/sheet/Evaluator.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "platform/sheet/SheetViewPainter.h"
+#include "platform/sheet/view/SheetViewPainter.h"
 
 #include "platform/sheet/Workbook.h"
 

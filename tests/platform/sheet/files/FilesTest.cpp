@@ -1,6 +1,6 @@
-#include "SheetTestSupport.h"
+#include "../SheetTestSupport.h"
 
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 
 #include "TestSupport.h"
 
@@ -563,6 +563,33 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
     ReplaceInMember(path, "xl/worksheets/sheet1.xml", "<x:v>7</x:v></x:c>", "<x:v>7");
     EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable);
     EXPECT_TRUE(SameValue(back.sheet(1).value(2, 4), N(20)));
+}
+
+// The cells of a shared formula take the code of the cell defining it, unless a reference
+// falls off the sheet in theirs.
+TEST(FilesTest, XlsxSharedFormulaCellsShareTheOriginsCode)
+{
+    Workbook wb;
+    wb.sheet(1).setNumber(1, 1, 1);
+    const QString path = testsupport::Home() + QStringLiteral("shared-code.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    WriteMember(path, "xl/worksheets/sheet1.xml", R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="D1"><f t="shared" ref="D1:E3" si="4">A1*10+$IV$1+IV1</f></c><c r="E1"><f t="shared" si="4"/></c><c r="IV1"><v>100</v></c></row>
+<row r="2"><c r="A2"><v>3</v></c><c r="D2"><f t="shared" si="4"/></c></row>
+<row r="3"><c r="A3"><v>5</v></c><c r="D3"><f t="shared" si="4"/></c></row>
+</sheetData></worksheet>)");
+    Workbook back;
+    back.read(path);
+    Sheet& s = back.sheet(1);
+    EXPECT_EQ(s.formula(2, 4), QStringLiteral("A2*10+$IV$1+IV2"));
+    EXPECT_TRUE(SameValue(s.value(2, 4), N(130)));
+    EXPECT_TRUE(SameValue(s.value(3, 4), N(150)));
+    EXPECT_EQ(s.cellAt(3, 4)->formula->code, s.cellAt(1, 4)->formula->code);
+    EXPECT_EQ(s.formula(1, 5), QStringLiteral("B1*10+$IV$1+#REF!"));
+    EXPECT_TRUE(SameValue(s.value(1, 5), E(CellError::Ref)));
+    s.setNumber(3, 1, 7);
+    EXPECT_TRUE(SameValue(s.value(3, 4), N(170)));
 }
 
 TEST(FilesTest, CsvWithQuotesSeparatorsAndLocalNumbers)

@@ -1,6 +1,6 @@
 // .xlsx files written through libxlsxwriter: values, formulas with their results,
 // formats, row heights and column widths, hidden lines, names, view and print settings.
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QDir>

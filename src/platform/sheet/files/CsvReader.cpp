@@ -1,7 +1,7 @@
 // Delimited text read into the first sheet of a workbook.
 #include "platform/sheet/Entry.h"
-#include "platform/sheet/FileAccess.h"
-#include "platform/sheet/Files.h"
+#include "platform/sheet/files/FileAccess.h"
+#include "platform/sheet/files/Files.h"
 
 #include <QFile>
 #include <QStringDecoder>

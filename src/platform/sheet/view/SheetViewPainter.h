@@ -2,7 +2,7 @@
 // the number formats, borders), drawing objects, the selection and the headings.
 #pragma once
 
-#include "platform/sheet/SheetViewLayout.h"
+#include "platform/sheet/view/SheetViewLayout.h"
 
 #include <QFont>
 

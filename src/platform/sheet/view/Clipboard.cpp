@@ -1,6 +1,6 @@
-#include "platform/sheet/Clipboard.h"
+#include "platform/sheet/view/Clipboard.h"
 
-#include "platform/sheet/SystemClipboard.h"
+#include "platform/sheet/view/SystemClipboard.h"
 #include "platform/sheet/Workbook.h"
 
 namespace sheet {
