@@ -215,6 +215,9 @@ public:
     // Where the minute's selection stands against the configuration blocks:
     // 0 outside any, 1 on one line of a block, -2 a whole block; other values cut a block.
     virtual int OnAconfig() { return 0; }
+    // True, after its own message, when the minute's current row holds no
+    // line (the task's header row).
+    virtual bool OnLineZero() { return false; }
     // Before lines are replaced from an article window: a selection that ends on
     // the minute's last line gets an empty line after it, the selection kept.
     virtual void KeepLastLineBeforeReplacing() {}
