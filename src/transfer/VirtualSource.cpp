@@ -1,5 +1,6 @@
 #include "transfer/VirtualSource.h"
 
+#include "database/ArticleDatabase.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -118,6 +119,73 @@ void ReadSourceExtendedNames(VirtualSourceRun& run)
     });
 }
 
+// Opens remises.rem once a run on the maker's code; a question when the code
+// or the base's name does not agree (its tables then stay closed).
+SourceOutcome OpenRunDiscountBase(VirtualSourceRun& run, const QString& discountPath, const QString& databaseName,
+                                  bool privateBase)
+{
+    run.discountBaseOpen = true;
+    SourceOutcome outcome = SourceOutcome::Ready;
+    const int error = dao::ErrorNumberOf([&] {
+        run.discountDatabase = startup::G().TheWorkspace.OpenDatabase(discountPath);
+        dao::Recordset header = run.discountDatabase.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+        header.setIndex(QStringLiteral("FABIndex"));
+        header.Seek(u"=", {run.codeFab});
+        if (header.NoMatch()) {
+            outcome = AskSourceQuestion(Text(4055) + QLatin1Char(' ') + run.codeFab + QLatin1Char(' ') + Text(2596));
+            return;
+        }
+        if (!privateBase &&
+            !database::IsSameDatabaseName(header.Fields(QStringLiteral("DatabaseName")).Value().toString(),
+                                          databaseName, false)) {
+            outcome = AskSourceQuestion(Text(3837));
+            return;
+        }
+        header.Close();
+        run.discountRecordset = run.discountDatabase.OpenRecordset(QStringLiteral("remises"), dao::dbOpenTable);
+        run.discountRecordset.setIndex(QStringLiteral("MainIndex"));
+        dao::ErrorNumberOf([&] {
+            run.contextRebatesRecordset =
+                run.discountDatabase.OpenRecordset(QStringLiteral("ContextualRebates"), dao::dbOpenTable);
+            run.contextRebatesRecordset.setIndex(QStringLiteral("ContextRebateIndex"));
+        });
+    });
+    if (error == 0)
+        return outcome;
+    run.endsAfterArticle = true;
+    return AskSourceQuestion(Text(3273));
+}
+
+// A supplier source of directory 9: discount-coded when its Header says so.
+SourceOutcome SetUpSourceDiscounts(VirtualSourceRun& run)
+{
+    QString type, origin, supplierCode, databaseName;
+    if (dao::ErrorNumberOf([&] {
+            dao::Recordset header = run.database.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+            header.MoveFirst();
+            origin = header.Fields(0).Value().toString();
+            type = header.Fields(QStringLiteral("DatabaseType")).Value().toString().toUpper();
+            supplierCode = header.Fields(QStringLiteral("SupplierCode")).Value().toString();
+            databaseName = header.Fields(QStringLiteral("DatabaseName")).Value().toString();
+            header.Close();
+        }) != 0)
+        return SourceOutcome::Ready;
+    if (!type.contains(QLatin1String("CODE REMISE")) && !type.contains(QLatin1String("DISCOUNT CODE")))
+        return AskSourceQuestion(Text(4038));
+    const QString upperOrigin = origin.toUpper();
+    const bool privateBase =
+        upperOrigin.contains(QLatin1String("PRIVATE")) || upperOrigin.contains(QStringLiteral("privée").toUpper());
+    const QString discountPath =
+        startup::G().DatabaseDirectories[SupplierSourceDirectory].trimmed() + QStringLiteral("remises.rem");
+    if (!QFileInfo::exists(discountPath))
+        return AskSourceQuestion(Text(3515));
+    run.discountCoded = true;
+    run.codeFab = supplierCode.toUpper().trimmed();
+    if (run.discountBaseOpen)
+        return SourceOutcome::Ready;
+    return OpenRunDiscountBase(run, discountPath, databaseName, privateBase);
+}
+
 SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
 {
     if (!QFileInfo::exists(path)) {
@@ -147,6 +215,11 @@ SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
                      }) != 0;
     if (!openFailed && run.kind == SourceKind::Extended)
         ReadSourceExtendedNames(run);
+    if (!openFailed && run.directory == SupplierSourceDirectory && HasFourCharacterStamp(path)) {
+        const SourceOutcome discounts = SetUpSourceDiscounts(run);
+        if (discounts != SourceOutcome::Ready)
+            return discounts;
+    }
     if (openFailed || empty) {
         const SourceOutcome answer = AskSourceQuestion(Text(openFailed ? 1051 : 3762));
         run.lastOpened.clear();
@@ -184,6 +257,15 @@ SourceOutcome AskSourceQuestion(const QString& text)
     return answer == ui::vbYes  ? SourceOutcome::Unchanged
            : answer == ui::vbNo ? SourceOutcome::Skip
                                 : SourceOutcome::Cancel;
+}
+
+void VirtualSourceRun::closeAll()
+{
+    close();
+    dao::ErrorNumberOf([&] { discountRecordset.Close(); });
+    dao::ErrorNumberOf([&] { contextRebatesRecordset.Close(); });
+    dao::ErrorNumberOf([&] { discountDatabase.Close(); });
+    discountBaseOpen = false;
 }
 
 void VirtualSourceRun::close()
@@ -249,7 +331,7 @@ SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record)
         return SourceOutcome::Ready;
     run.close();
     run.kind = SourceKind::Plain;
-    run.readOnly = run.coeffMT = run.coeffWF = false;
+    run.readOnly = run.coeffMT = run.coeffWF = run.discountCoded = false;
     run.fieldNames.fill(QString());
     run.languages.fill(QString());
     run.lastOpened = path.toUpper();

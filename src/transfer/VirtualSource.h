@@ -49,9 +49,21 @@ struct VirtualSourceRun {
     std::array<QString, 100> fieldNames;
     std::array<QString, 5> languages;
     std::map<int, NewestIssues> newestByDirectory; // directories 9 and 10, listed once a run
+    // A discount-coded supplier source of directory 9: its maker's code and
+    // the discount base remises.rem, opened once a run (its tables stay
+    // closed when the code or the base's name did not agree).
+    bool discountCoded = false;
+    QString codeFab;
+    bool discountBaseOpen = false;
+    dao::Database discountDatabase;
+    dao::Recordset discountRecordset;       // remises, index MainIndex
+    dao::Recordset contextRebatesRecordset; // ContextualRebates, when present
+    bool endsAfterArticle = false;          // the discount base failed: the run ends after this article
 
     bool hasForcedPrice() const { return kind == SourceKind::ForcedPrice || kind == SourceKind::Extended; }
     void close();
+    // The source and the discount base closed at the end of the run.
+    void closeAll();
 };
 
 // The stamp of a dated name ("Base [MMYY].TRB") as year * 10000 + month; 0

@@ -1,6 +1,7 @@
 #include "transfer/VirtualTransfer.h"
 
 #include "database/FieldFiles.h"
+#include "discounts/DiscountLookup.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -76,9 +77,41 @@ SourceValues WorkOutSourceValues(const VirtualSourceRun& run)
     v.price = NumberOrZero(VirtualField(run.articles, "HardPrice"));
     v.discount = NumberOrZero(VirtualField(run.articles, "PriceOff"));
     v.time = NumberOrZero(VirtualField(run.articles, "WorkTime"));
-    if (run.kind != SourceKind::PriceBook)
-        v.time = startup::RoundToDecimals(v.time, 4);
+    if (run.kind == SourceKind::PriceBook)
+        return v;
+    v.time = startup::RoundToDecimals(v.time, 4);
+    if (run.discountCoded) {
+        v.price = startup::RoundToDecimals(v.price, 3);
+        v.discount = 0;
+    }
     return v;
+}
+
+// A discount-coded source takes the discount base's rate for its family (and
+// the estimate's context price, unless a workbook gave the price).
+void ApplySourceDiscountRate(const VirtualSourceRun& run, SourceValues& values)
+{
+    values.discount = 0;
+    const QString family = VirtualField(run.articles, "Familly").toString().trimmed();
+    if (family.isEmpty())
+        return;
+    bool noValue = false;
+    dao::Recordset discounts = run.discountRecordset;
+    dao::ErrorNumberOf([&] {
+        discounts.Seek(u"=", {run.codeFab, family});
+        if (discounts.NoMatch())
+            return;
+        bool invalid = false, contextApplies = false;
+        double contextPrice = 0;
+        values.discount = discounts::FindArticleDiscount(run.contextRebatesRecordset, discounts, invalid, noValue,
+                                                         contextApplies, contextPrice);
+        if (contextApplies && !values.fromWorkbook)
+            values.price = contextPrice;
+    });
+    if (noValue) {
+        ui::MsgBox(Text(3942) + QStringLiteral("\r\n") + Text(3712), ui::vbInformation);
+        values.discount = 0;
+    }
 }
 
 bool SameValue(const QVariant& a, const QVariant& b)
@@ -334,6 +367,8 @@ RefreshResult TieVirtualRecord(ArticleWindowBase& window, dao::Recordset& record
         return result;
     }
     values = WorkOutSourceValues(run);
+    if (run.discountCoded)
+        ApplySourceDiscountRate(run, values);
     result = CompareAndRefresh(window, record, run, values, mayWrite);
     if (result.outcome == SourceOutcome::Unchanged)
         result.shape = VirtualShape::Unchanged;
@@ -414,8 +449,11 @@ bool TransferVirtualBaseArticles(ArticleWindowBase& window, TransferMode mode, b
             cancelled = true;
             break;
         }
-        if (refresh.outcome == SourceOutcome::Skip)
+        if (refresh.outcome == SourceOutcome::Skip) {
+            if (run.endsAfterArticle)
+                break;
             continue;
+        }
         baseChanged = baseChanged || refresh.baseChanged;
         if (articles.empty()) {
             firstDescription = text("Description");
@@ -423,9 +461,11 @@ bool TransferVirtualBaseArticles(ArticleWindowBase& window, TransferMode mode, b
         }
         articles.push_back(VirtualRecordOf(records, run, values, refresh, keepMode, quantity));
         StoreCleanedDescription(records, run, refresh, keepMode, articles.back().description, mayWrite);
+        if (run.endsAfterArticle)
+            break;
     }
     panel.CloseByCode();
-    run.close();
+    run.closeAll();
 
     const QString path = TransferFilePath();
     if (entries.empty() || cancelled) {

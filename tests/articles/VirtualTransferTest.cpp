@@ -5,6 +5,7 @@
 #include "articles/ListArtMatrix.h"
 #include "ArticleTestSupport.h"
 #include "database/ArticleDatabase.h"
+#include "database/DiscountDatabase.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/SheetView.h"
@@ -256,6 +257,46 @@ TEST_F(VirtualTransfer, ADatedSourceIsPricedFromItsNewestIssue)
     const QStringList stored = Stored(path).at("C25");
     EXPECT_EQ(stored.at(0), QStringLiteral("Câble (texte propre)"));
     EXPECT_TRUE(stored.at(2).startsWith(QLatin1String("Cables [0305]"))) << stored.at(2).toStdString();
+}
+
+// A discount-coded supplier source of directory 9 takes its discount from the
+// discount base by maker and family, its price rounded to 3 decimals; a family
+// the discount base does not know gives 0.
+TEST_F(VirtualTransfer, ADiscountCodedSourceTakesTheRateOfItsFamily)
+{
+    EstimateStandIn estimate(QStringLiteral("M"));
+    database::CreateDiscountDatabase(DirectoryPath(9) + QStringLiteral("remises.rem"));
+    dao::Database discounts =
+        dao::DBEngine::DefaultWorkspace().OpenDatabase(DirectoryPath(9) + QStringLiteral("remises.rem"));
+    discounts.Execute("INSERT INTO Header (code_fab, DatabaseName) VALUES ('ABC', 'TARIF [0105]')");
+    discounts.Execute("INSERT INTO remises (code_fab, fampr, CurrentMonth) VALUES ('ABC', 'A1', 32.5)");
+    discounts.Close();
+    ASSERT_FALSE(database::CreateArticleDatabase(DirectoryPath(9), QStringLiteral("Tarif [0105].trb"),
+                                                 {.discountHeader = true}));
+    dao::Database supplier =
+        dao::DBEngine::DefaultWorkspace().OpenDatabase(DirectoryPath(9) + QStringLiteral("Tarif [0105].trb"));
+    supplier.Execute("UPDATE Header SET DatabaseType = 'CODE REMISE', DatabaseName = 'TARIF [0105]', "
+                     "SupplierCode = 'abc'");
+    supplier.Execute("INSERT INTO Articles (Description, Reference, Familly, HardPrice, PriceOff) VALUES "
+                     "('Prise', 'P1', 'A1', 12.34567, 5), ('Fiche', 'F1', 'B7', 4, 5)");
+    supplier.Close();
+    const QString path =
+        MakeVirtualBase(QStringLiteral("Remises.vdb"), {{"Fiche", "F1", 4, 9, QStringLiteral("Tarif [0105].trb")},
+                                                        {"Prise", "P1", 12, 9, QStringLiteral("Tarif [0105].trb")}});
+    // The virtual records name no family or supplier: found by reference in a dated base.
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->Combo2->setCurrentIndex(7);
+    SelectRows(*w, {1, 2});
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertSelection")));
+    const auto sent = FileRecords();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].reference, "F1");
+    EXPECT_DOUBLE_EQ(sent[0].discount, 0);
+    EXPECT_EQ(sent[1].reference, "P1");
+    EXPECT_DOUBLE_EQ(sent[1].unitPrice, 12.346);
+    EXPECT_DOUBLE_EQ(sent[1].discount, 32.5);
+    EXPECT_EQ(sent[1].family, "A1");
 }
 
 } // namespace
