@@ -13,6 +13,7 @@
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
+#include "transfer/ShowRecord.h"
 #include "transfer/TransferFile.h"
 #include "transfer/VirtualSource.h"
 
@@ -297,6 +298,18 @@ TEST_F(VirtualTransfer, ADiscountCodedSourceTakesTheRateOfItsFamily)
     EXPECT_DOUBLE_EQ(sent[1].unitPrice, 12.346);
     EXPECT_DOUBLE_EQ(sent[1].discount, 32.5);
     EXPECT_EQ(sent[1].family, "A1");
+}
+
+// The progress panel stays open when the user closes it; its owner closes it.
+TEST_F(VirtualTransfer, TheProgressPanelClosesOnlyByCode)
+{
+    transfer::ShowRecord panel(nullptr);
+    panel.show();
+    panel.close();
+    QTest::keyClick(&panel, Qt::Key_Escape);
+    EXPECT_TRUE(panel.isVisible());
+    panel.CloseByCode();
+    EXPECT_FALSE(panel.isVisible());
 }
 
 } // namespace
