@@ -230,6 +230,9 @@ public:
     // The estimate's option that closes the article window after an insertion
     // (bit 8 of EnvirWord).
     virtual bool ClosesArticleWindowAfterInsert() const { return false; }
+    // The language of the article descriptions the estimate takes (empty: the
+    // bases' own descriptions).
+    virtual QString DatabaseLanguage() const { return {}; }
     // The highlighter tools: colour 1..6 or 0 (the eraser), and the marker icon.
     virtual void SetStabilo(qint16 /*color*/, qint16 /*icon*/) {}
     // The tick of the main window's StabiloTimer: the mark the user drew is laid.

@@ -311,6 +311,23 @@ QString SourceLabelOf(int directory, const QString& fileName)
     return BaseLabel(startup::G().DatabaseDirectories[folder] + fileName, directory).left(sourceLabelLength);
 }
 
+// The source's long text in the estimate's language; empty when there is none.
+QString TranslatedDescription(const VirtualSourceRun& run)
+{
+    const startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
+    const QString language = estimate ? estimate->DatabaseLanguage().trimmed() : QString();
+    if (language.isEmpty() || run.kind != SourceKind::Extended)
+        return QString();
+    for (std::size_t i = 0; i < run.languages.size(); ++i)
+        if (run.languages[i].trimmed() == language)
+            return VirtualField(
+                       run.articles,
+                       QStringLiteral("Extend255Text%1").arg(i + 1, 2, 10, QLatin1Char('0')).toLatin1().constData())
+                .toString()
+                .trimmed();
+    return QString();
+}
+
 // The record of the transfer file in its shape.
 TransferArticle VirtualRecordOf(const dao::Recordset& record, const VirtualSourceRun& run, const SourceValues& values,
                                 const RefreshResult& refresh, int mode, const QString& quantity)
@@ -319,7 +336,11 @@ TransferArticle VirtualRecordOf(const dao::Recordset& record, const VirtualSourc
     const dao::Recordset& keys = fromSource && mode != 0 && mode != 2 ? run.articles : record;
     const auto text = [](const dao::Recordset& r, const char* field) { return VirtualField(r, field).toString(); };
     TransferArticle a;
-    a.description = CleanedText(text(fromSource && !(mode & KeepsDescription) ? run.articles : record, "Description"));
+    const QString translated = refresh.shape == VirtualShape::Unchanged ? QString() : TranslatedDescription(run);
+    const bool sourceDescription = fromSource && !(mode & KeepsDescription);
+    a.description = CleanedText(!translated.isEmpty() && (refresh.shape == VirtualShape::Current || sourceDescription)
+                                    ? translated
+                                    : text(sourceDescription ? run.articles : record, "Description"));
     a.reference = text(keys, "Reference");
     a.family = text(keys, "Familly");
     a.userField = text(keys, "UserDefinedField");
@@ -381,6 +402,9 @@ void StoreCleanedDescription(dao::Recordset& record, VirtualSourceRun& run, cons
 {
     const bool fromSource = refresh.shape == VirtualShape::NotRefreshed;
     if (!mayWrite || (fromSource && (mode & KeepsDescription)))
+        return;
+    // A translated text is never stored back.
+    if (refresh.shape != VirtualShape::Unchanged && !TranslatedDescription(run).isEmpty())
         return;
     dao::Recordset& target = fromSource ? run.articles : record;
     if (fromSource && run.readOnly)

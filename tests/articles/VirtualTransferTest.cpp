@@ -312,4 +312,34 @@ TEST_F(VirtualTransfer, TheProgressPanelClosesOnlyByCode)
     EXPECT_FALSE(panel.isVisible());
 }
 
+// An extended source gives its comment and named extended values, and the
+// description in the estimate's language when it has one (never stored back).
+TEST_F(VirtualTransfer, AnExtendedSourceGivesItsTextInTheEstimatesLanguage)
+{
+    EstimateStandIn estimate(QStringLiteral("M"));
+    ASSERT_FALSE(database::CreateArticleDatabase(DirectoryPath(3), QStringLiteral("Etendue.trb"), {.extended = true}));
+    const QString extended = DirectoryPath(3) + QStringLiteral("Etendue.trb");
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(extended);
+    base.Execute("UPDATE XtendedFields SET FieldName = 'English' WHERE FieldPosition = 89");
+    base.Execute("UPDATE XtendedFields SET FieldName = 'Poids' WHERE FieldPosition = 28");
+    base.Execute("INSERT INTO Articles (Description, Reference, Familly, Supplier, HardPrice, Comment, Extended01, "
+                 "Extend255Text02) VALUES ('CABLE', 'C1', 'ELEC', 'NEX', 3, 'Gaine \"souple\"', 1.5, 'Cable')");
+    base.Close();
+    const QString path = MakeVirtualBase(QStringLiteral("Langue.vdb"), {{"CABLE", "C1", 3, 3, "Etendue.trb"}});
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->Combo2->setCurrentIndex(3);
+    for (const QString& language : {QString(), QStringLiteral("English")}) {
+        estimate.databaseLanguage = language;
+        w->F1BookART->setRow(1);
+        ASSERT_TRUE(w->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertSelection")));
+        const auto sent = FileRecords();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].description, language.isEmpty() ? "CABLE" : "Cable");
+        EXPECT_EQ(sent[0].comment, "Gaine 'souple'");
+        EXPECT_EQ(sent[0].extras, "Poids:1.500000");
+        EXPECT_EQ(Stored(path).at("C1").at(0), "CABLE");
+    }
+}
+
 } // namespace
