@@ -287,18 +287,19 @@ int DatedIssueKey(const QString& fileName)
     return (year <= 25 ? 2000 + year : 1900 + year) * 10000 + month;
 }
 
-SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record)
+SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record, bool mayWrite)
 {
     const QString description = RecordText(record, "Description");
     const QString reference = RecordText(record, "Reference");
     const QVariant storedDirectory = TransferField(record, QStringLiteral("DatabaseSourcePath"));
-    if (!storedDirectory.isValid() || storedDirectory.isNull())
+    if ((!storedDirectory.isValid() || storedDirectory.isNull()) && mayWrite)
         StoreSourceField(record, "DatabaseSourcePath", 0);
     const int directory = storedDirectory.toInt();
     QString name = RecordText(record, "DatabaseSourceName").trimmed();
     if (name.isEmpty()) {
         name = QString::fromLatin1(UnknownSourceName);
-        StoreSourceField(record, "DatabaseSourceName", name);
+        if (mayWrite)
+            StoreSourceField(record, "DatabaseSourceName", name);
     }
     const QString named = description + QStringLiteral(" / ") + reference + QLatin1Char(' ');
     if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/'))) {

@@ -71,9 +71,10 @@ struct VirtualSourceRun {
 int DatedIssueKey(const QString& fileName);
 
 // Ties the virtual record current in `record` to its source base and opens it
-// (or keeps the one open). Records without a usable source name are fixed in
-// the base and skipped after a message.
-SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record);
+// (or keeps the one open). Records without a usable source name are skipped
+// after a message; a missing directory or name is stored as 0 or the
+// placeholder where the user may write (`mayWrite`).
+SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record, bool mayWrite);
 
 // Makes the article the virtual record stands for current in run.articles:
 // sought on the index of its first key, then confirmed among the 101 records

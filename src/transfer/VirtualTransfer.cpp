@@ -380,7 +380,7 @@ RefreshResult TieVirtualRecord(ArticleWindowBase& window, dao::Recordset& record
                                SourceValues& values, bool mayWrite)
 {
     RefreshResult result;
-    result.outcome = OpenVirtualSource(run, record);
+    result.outcome = OpenVirtualSource(run, record, mayWrite);
     if (result.outcome == SourceOutcome::Ready)
         result.outcome = FindVirtualSourceArticle(run, record, window.VirtualKeepMode(), window.TreeFieldOfBase());
     if (result.outcome != SourceOutcome::Ready) {

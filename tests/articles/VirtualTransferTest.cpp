@@ -154,8 +154,21 @@ TEST_F(VirtualTransfer, SkippedArticlesAreLeftOutAndCancelTransfersNothing)
     auto sent = FileRecords();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].reference, "C25");
-    // A record without a source name gets the placeholder.
+    // A record without a source name gets the placeholder, only where the user may write.
     EXPECT_EQ(Stored(path).at("P16").at(2), transfer::UnknownSourceName);
+    const QString readOnlyPath =
+        MakeVirtualBase(QStringLiteral("Lecture.vdb"), {{"PRISE 16A", "P16", 1, 3, QVariant()}});
+    ASSERT_TRUE(database::WriteRightsFile(DirectoryPath(3) + database::RightsFileName,
+                                          {{QStringLiteral("BOB"), {"RW", "RW", "RW", "RW", "RW"}}}));
+    ListArtMatrix* readOnly = Open(readOnlyPath);
+    ASSERT_TRUE(readOnly);
+    readOnly->F1BookART->setRow(1);
+    testsupport::Ui().expectBox(Text(4838));
+    readOnly->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertSelection"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(Stored(readOnlyPath).at("P16").at(2), QString());
+    EXPECT_EQ(insertions, 2); // the record skipped, the empty file still handed over
+    QFile::remove(DirectoryPath(3) + database::RightsFileName);
 
     // Yes sends the record as it stands, with its own label; Cancel ends the run.
     insertions = 0;
