@@ -19,6 +19,7 @@
 #include "transfer/ArticleTransfer.h"
 #include "transfer/Globals.h"
 #include "transfer/OpenDatabaseWindow.h"
+#include "transfer/VirtualTransfer.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -99,7 +100,16 @@ void ListArtMatrix::InsertIntoMinute(bool insert)
     }
     if (!insert)
         estimate->KeepLastLineBeforeReplacing();
-    transfer::TransferSelectedArticles(*this, insert ? transfer::InsertAfterLine : transfer::ReplaceLine, false, true);
+    const transfer::TransferMode mode = insert ? transfer::InsertAfterLine : transfer::ReplaceLine;
+    if (base_.kind.virtualBase)
+        transfer::TransferVirtualBaseArticles(*this, mode, false, true);
+    else
+        transfer::TransferSelectedArticles(*this, mode, false, true);
+}
+
+int ListArtMatrix::VirtualKeepMode() const
+{
+    return std::max(0, Combo2->currentIndex());
 }
 
 bool ListArtMatrix::SendsDocuments() const

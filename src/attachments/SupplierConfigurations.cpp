@@ -14,13 +14,6 @@ using startup::Text;
 namespace {
 
 constexpr int SupplierBaseDirectory = 9;
-constexpr int ConfigurationValueSize = 256;
-
-QString ConfigurationValue(const QString& section, const QString& key, const QString& configFile)
-{
-    return ini::GetPrivateProfileString(section, key, QString(), ConfigurationValueSize, configFile).trimmed();
-}
-
 // A name that stays inside its folder: no separator, not a parent step.
 bool IsBareFileName(const QString& name)
 {
@@ -53,6 +46,17 @@ QString CopyConfigurationBase(const QString& source, const QString& target)
 }
 
 } // namespace
+
+QString ConfigurationValue(const QString& section, const QString& key, const QString& configFile)
+{
+    constexpr int configurationValueSize = 256;
+    return ini::GetPrivateProfileString(section, key, QString(), configurationValueSize, configFile).trimmed();
+}
+
+bool ConfigurationSwitch(const QString& section, const QString& key, const QString& configFile)
+{
+    return ConfigurationValue(section, key, configFile).toUpper() == QLatin1String("YES");
+}
 
 void EnsureConfigurationDatabase(const QString& configFile, bool& failed)
 {

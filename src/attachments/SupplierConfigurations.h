@@ -6,6 +6,11 @@
 
 namespace attachments {
 
+// A value of the configuration file, trimmed; empty when absent. A switch is
+// on when its value is "YES" (any case).
+QString ConfigurationValue(const QString& section, const QString& key, const QString& configFile);
+bool ConfigurationSwitch(const QString& section, const QString& key, const QString& configFile);
+
 // EnsureConfigurationDatabase: the base that the configuration file at
 // `configFile` names ([UPGRADE] databasename followed by ".TRB") is made
 // present in database directory 9, copied from [INIDATABASE] pathandfile when

@@ -231,6 +231,9 @@ public:
     // Where the minute's selection stands against the configuration blocks:
     // 0 outside any, 1 on one line of a block, -2 a whole block; other values cut a block.
     virtual int OnAconfig() { return 0; }
+    // True, after its own message, when the minute's current row holds no
+    // line (the task's header row).
+    virtual bool OnLineZero() { return false; }
     // Before lines are replaced from an article window: a selection that ends on
     // the minute's last line gets an empty line after it, the selection kept.
     virtual void KeepLastLineBeforeReplacing() {}
@@ -243,6 +246,9 @@ public:
     // The estimate's option that closes the article window after an insertion
     // (bit 8 of EnvirWord).
     virtual bool ClosesArticleWindowAfterInsert() const { return false; }
+    // The language of the article descriptions the estimate takes (empty: the
+    // bases' own descriptions).
+    virtual QString DatabaseLanguage() const { return {}; }
     // The highlighter tools: colour 1..6 or 0 (the eraser), and the marker icon.
     virtual void SetStabilo(qint16 /*color*/, qint16 /*icon*/) {}
     // The tick of the main window's StabiloTimer: the mark the user drew is laid.

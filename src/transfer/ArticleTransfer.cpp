@@ -24,25 +24,6 @@ namespace {
 constexpr int FirstExtendedNumberField = 28;
 constexpr int LastExtendedNumberField = 87;
 
-QVariant TransferField(const dao::Recordset& records, int index)
-{
-    QVariant value;
-    dao::ErrorNumberOf([&] { value = records.Fields(index).Value(); });
-    return value;
-}
-
-QVariant TransferField(const dao::Recordset& records, const QString& name)
-{
-    QVariant value;
-    dao::ErrorNumberOf([&] { value = records.Fields(name).Value(); });
-    return value;
-}
-
-double TransferDate(const QVariant& value)
-{
-    return value.isValid() ? dao::DateToSerial(value.toDateTime()) : 0;
-}
-
 // A quantity text as the file takes it: "1" for a blank or a lone separator.
 double TransferQuantity(const QString& text)
 {
@@ -134,6 +115,25 @@ void HandOverFirstArticle(const QString& description, const QString& reference)
 
 } // namespace
 
+QVariant TransferField(const dao::Recordset& records, int index)
+{
+    QVariant value;
+    dao::ErrorNumberOf([&] { value = records.Fields(index).Value(); });
+    return value;
+}
+
+QVariant TransferField(const dao::Recordset& records, const QString& name)
+{
+    QVariant value;
+    dao::ErrorNumberOf([&] { value = records.Fields(name).Value(); });
+    return value;
+}
+
+double TransferDate(const QVariant& value)
+{
+    return value.isValid() ? dao::DateToSerial(value.toDateTime()) : 0;
+}
+
 QString BaseLabel(const QString& basePath, int directory)
 {
     return QStringLiteral("%1 - ").arg(directory, 2, 10, QLatin1Char('0')) + startup::GetFileNamePart(basePath);
@@ -193,6 +193,34 @@ TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quanti
     return a;
 }
 
+bool InsertTransferFile(ArticleWindowBase& window, MinuteInsertRequest request, bool focusEstimateAfter,
+                        const QString& firstDescription, const QString& firstReference)
+{
+    if (!G().MinuteInsertArticles)
+        return true;
+    startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
+    request.lockMode = window.IsBaseLocked() ? 3 : 0;
+    // The insertion can be undone as one step.
+    if (estimate)
+        estimate->CommitAndBeginTrans(0, Text(3236));
+    const bool inserted = G().MinuteInsertArticles(request);
+    HandOverFirstArticle(firstDescription, firstReference);
+    if (!inserted) {
+        window.GiveFocusToSSSheet();
+        return false;
+    }
+    if (focusEstimateAfter && estimate && estimate->ClosesArticleWindowAfterInsert()) {
+        estimate->GiveFocusTOActiveControl();
+        window.CloseArticleWindow();
+        return true;
+    }
+    window.DeselectAllBmks();
+    window.ShowSortKeyColumn();
+    if (focusEstimateAfter && estimate)
+        estimate->GiveFocusTOActiveControl();
+    return true;
+}
+
 bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool fileOnly, bool focusEstimateAfter)
 {
     startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
@@ -249,32 +277,13 @@ bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool
         ui::MsgBox(Text(3436) + QLatin1Char(' ') + path, ui::vbCritical, QString());
         return false;
     }
-    if (fileOnly || !G().MinuteInsertArticles)
+    if (fileOnly)
         return true;
     MinuteInsertRequest request;
     request.file = path;
     request.baseLabel = BaseLabel(window.BasePath(), window.BaseDirectory());
     request.replaceCurrent = mode != InsertAfterLine;
-    request.lockMode = window.IsBaseLocked() ? 3 : 0;
-    // The insertion can be undone as one step.
-    if (estimate)
-        estimate->CommitAndBeginTrans(0, Text(3236));
-    const bool inserted = G().MinuteInsertArticles(request);
-    HandOverFirstArticle(firstDescription, firstReference);
-    if (!inserted) {
-        window.GiveFocusToSSSheet();
-        return false;
-    }
-    if (focusEstimateAfter && estimate && estimate->ClosesArticleWindowAfterInsert()) {
-        estimate->GiveFocusTOActiveControl();
-        window.CloseArticleWindow();
-        return true;
-    }
-    window.DeselectAllBmks();
-    window.ShowSortKeyColumn();
-    if (focusEstimateAfter && estimate)
-        estimate->GiveFocusTOActiveControl();
-    return true;
+    return InsertTransferFile(window, request, focusEstimateAfter, firstDescription, firstReference);
 }
 
 } // namespace transfer

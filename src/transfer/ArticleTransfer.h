@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dao/Dao.h"
+#include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
 
 namespace transfer {
@@ -15,11 +16,26 @@ enum TransferMode : int { InsertAfterLine = 0, ReplaceLine = 100 };
 // file's lines 1 to 16, 20 and 21).
 TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quantity);
 
+// A field of the current record; an invalid value when it is Null or missing.
+QVariant TransferField(const dao::Recordset& records, int index);
+QVariant TransferField(const dao::Recordset& records, const QString& name);
+// A date field as the transfer file holds it (a day serial; 0 when Null).
+double TransferDate(const QVariant& value);
+
 // "NN - Base.trb": the directory in two digits and the base's file name.
 QString BaseLabel(const QString& basePath, int directory);
 
 // Puts `text` into the Description of the recordset's current record; errors ignored.
 void StoreArticleDescription(dao::Recordset& records, const QString& text);
+
+// The transfer file written by `window` handed to the active estimate's
+// minute (an undo point first, the lock mode of a locked base); a task of the
+// estimate sheet (view A or B) then reads the first article's description and
+// reference. Then the selection is emptied, or the window closed when the
+// estimate asks so and `focusEstimateAfter`. False when the minute inserted
+// nothing.
+bool InsertTransferFile(ArticleWindowBase& window, MinuteInsertRequest request, bool focusEstimateAfter,
+                        const QString& firstDescription, const QString& firstReference);
 
 // TransferSelectedArticles: writes the selection (or the current article with
 // quantity 1) to the transfer file and, unless fileOnly, hands it to the

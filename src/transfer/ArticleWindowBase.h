@@ -24,6 +24,14 @@ public:
     virtual bool IsForcedPrice() const = 0;
     virtual bool IsExtended() const = 0;
     virtual bool IsBaseLocked() const = 0;
+    virtual bool IsVirtualBase() const = 0;
+    // A virtual base: what its records keep as their own (the keep-mode mask:
+    // 1 kinds and time, 2 forced price, 4 description), whether it refreshes
+    // them without asking (VirtualMatch), and the field of its families tree
+    // (-1 without a tree).
+    virtual int VirtualKeepMode() const = 0;
+    virtual bool NoQuestion() const = 0;
+    virtual int TreeFieldOfBase() const = 0;
     // The name the user gave to an extended column (28 to 99), and whether the
     // base's supply and labour coefficients are in use.
     virtual QString ExtendedFieldName(int column) const = 0;
@@ -58,6 +66,9 @@ public:
     // The sheet's current column back on the sort key's column.
     virtual void ShowSortKeyColumn() = 0;
     virtual void CloseArticleWindow() = 0;
+    // The rows read again after the transfer changed the base, the current
+    // article kept.
+    virtual void RefreshAfterBaseChange() = 0;
 };
 
 } // namespace transfer

@@ -18,6 +18,7 @@ struct MinuteInsertRequest {
     int lockMode = 0;            // 3: the lines are locked lines (a locked base)
     bool groupInserting = false; // group records (a group expansion or a configurator)
     bool doNotGrayFirstRow = false;
+    bool fromVirtualBase = false; // each record's line 17 names its own source
 };
 
 struct Globals {

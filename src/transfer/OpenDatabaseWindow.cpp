@@ -1,5 +1,6 @@
 #include "transfer/OpenDatabaseWindow.h"
 
+#include "attachments/ConfiguratorLaunch.h"
 #include "attachments/SupplierConfigurations.h"
 #include "database/ArticleCheck.h"
 #include "database/DirectoryFiles.h"
@@ -195,11 +196,14 @@ bool OpenDatabaseWindow(const QString& baseText, bool openDirectly, QWidget* own
         QString folder = g.DialogParam1;
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
-        // A supplier configuration: its supplier base made present in directory 9.
+        // A supplier configuration: its supplier base made present in
+        // directory 9, then its configurator command.
         if (g.DialogReply.trimmed().toUpper().endsWith(QLatin1String(".INI"))) {
             bool failed = false;
             attachments::EnsureConfigurationDatabase(folder + g.DialogReply, failed);
             configured = !failed;
+            if (configured)
+                attachments::RunConfigurationCommand(folder + g.DialogReply);
         } else {
             opened = OpenBaseWindowOn(folder + g.DialogReply, g.DialogParam2.toInt(), owner);
         }

@@ -311,9 +311,12 @@ TEST_F(ArticleLookup, AChosenSupplierConfigurationBringsItsBaseIntoDirectoryNine
         ChooserPicks(1, file);
     };
     configure(QStringLiteral("TRV-ABC.ini"), QStringLiteral("Tarif ABC"), source);
+    // Its configurator is then refused outside the minute, the focus back to the estimate.
+    testsupport::Ui().expectBox(startup::Text(537));
     EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(testsupport::ReadFile(DirectoryPath(9) + QStringLiteral("Tarif ABC.TRB")), "the supplier base");
-    EXPECT_EQ(estimate.focusReturns, 0); // the configuration was handled
+    EXPECT_EQ(estimate.focusReturns, 1);
     EXPECT_TRUE(windows.empty());
 
     for (const auto& [name, from] :
@@ -325,7 +328,71 @@ TEST_F(ArticleLookup, AChosenSupplierConfigurationBringsItsBaseIntoDirectoryNine
     }
     EXPECT_FALSE(QFile::exists(DirectoryPath(9) + QStringLiteral("../Evasion.TRB")));
     EXPECT_FALSE(QFile::exists(DirectoryPath(9) + QStringLiteral("Sans source.TRB")));
-    EXPECT_EQ(estimate.focusReturns, 2); // refused: back to the estimate
+    EXPECT_EQ(estimate.focusReturns, 3); // refused: back to the estimate
+}
+
+// From the minute, a chosen configuration starts its configurator: a program
+// given its command line as arguments (never through a shell), the exchange
+// folder emptied first, the lines it wants added once to their settings file,
+// the estimate held until the program ends. A missing program, or a minute
+// row inside a configuration block, starts nothing.
+TEST_F(ArticleLookup, AChosenConfigurationStartsItsConfiguratorFromTheMinute)
+{
+    EstimateStandIn estimate(QStringLiteral("M"));
+    const QString home = testsupport::Home();
+    startup::G().WindowsFolder = home + QStringLiteral("Windows/");
+    QDir().mkpath(startup::G().WindowsFolder);
+    testsupport::WriteFile(startup::G().WindowsFolder + QStringLiteral("outil.ini"), "[General]\nlangue=fr\n");
+    testsupport::WriteFile(DirectoryPath(9) + QStringLiteral("Tarif.TRB"), "the supplier base");
+    const QString tool = home + QStringLiteral("configurateur.sh");
+    testsupport::WriteFile(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString exchange = home + QStringLiteral("Echange");
+    QDir().mkpath(exchange);
+    testsupport::WriteFile(exchange + QStringLiteral("/ancienne-reponse.txt"), "old");
+    const QString file = DirectoryPath(1) + QStringLiteral("TRV-OUTIL.ini");
+    const auto set = [&](const char* section, const char* key, const QString& value) {
+        ASSERT_TRUE(ini::WritePrivateProfileString(QLatin1String(section), QLatin1String(key), value, file));
+    };
+    set("UPGRADE", "databasename", QStringLiteral("Tarif"));
+    set("INSTALL", "program", tool);
+    set("EXCHANGE", "exchangedir", exchange);
+    set("EXCHANGE", "exchangefile", QStringLiteral("reponse.txt"));
+    set("EXCHANGE", "commandlinefromdetail", QStringLiteral("\"mon devis\" ;touch %1injecte").arg(home));
+    set("APPENDTOINI", "filename", QStringLiteral("outil.ini"));
+    set("APPENDTOINI", "line1", QStringLiteral("[Zeraderu]"));
+    set("APPENDTOINI", "line2", QStringLiteral("echange=oui"));
+
+    for (int run = 0; run < 2; ++run) {
+        QFile::remove(tool + QStringLiteral(".args"));
+        ChooserPicks(1, QStringLiteral("TRV-OUTIL.ini"));
+        EXPECT_FALSE(transfer::OpenDatabaseWindow(QString(), false, nullptr));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !startup::G().OperationRunning; }, 5000));
+        EXPECT_EQ(testsupport::ReadFile(tool + QStringLiteral(".args")),
+                  QStringLiteral("mon devis\n;touch\n%1injecte\n").arg(home).toUtf8());
+        EXPECT_FALSE(QFile::exists(home + QStringLiteral("injecte")));
+        EXPECT_TRUE(QDir(exchange).isEmpty());
+        EXPECT_TRUE(estimate.isEnabled());
+        // The block is added once.
+        EXPECT_EQ(testsupport::ReadFile(startup::G().WindowsFolder + QStringLiteral("outil.ini")),
+                  "[General]\nlangue=fr\n[Zeraderu]\nechange=oui\n");
+    }
+
+    QFile::remove(tool + QStringLiteral(".args"));
+    estimate.configurationBlock = 1;
+    ChooserPicks(1, QStringLiteral("TRV-OUTIL.ini"));
+    testsupport::Ui().expectBox(startup::Text(6629));
+    transfer::OpenDatabaseWindow(QString(), false, nullptr);
+    estimate.configurationBlock = 0;
+    set("INSTALL", "program", home + QStringLiteral("absent.sh"));
+    ChooserPicks(1, QStringLiteral("TRV-OUTIL.ini"));
+    testsupport::Ui().expectBox(startup::Text(3506) + QLatin1Char(' ') + home + QStringLiteral("absent.sh"));
+    transfer::OpenDatabaseWindow(QString(), false, nullptr);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists(tool + QStringLiteral(".args")));
+    EXPECT_FALSE(startup::G().OperationRunning);
 }
 
 TEST_F(ArticleLookup, ALookUpOnADatedSupplierBaseOpensItsNewestCopy)

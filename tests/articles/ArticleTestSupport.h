@@ -69,6 +69,7 @@ public:
     int OnAconfig() override { return configurationBlock; }
     bool InsertingFromBOQ() const override { return insertingFromBOQ; }
     bool ClosesArticleWindowAfterInsert() const override { return closeAfterInsert; }
+    QString DatabaseLanguage() const override { return databaseLanguage; }
     void KeepLastLineBeforeReplacing() override { ++lastLinesKept; }
     void CommitAndBeginTrans(qint16 mode, const QString& text) override
     {
@@ -83,6 +84,7 @@ public:
     QString defaultBase;           // the estimate's default article base, none when empty
     bool insertingFromBOQ = false; // inserting into a task of the bill of quantities
     bool closeAfterInsert = false; // the option that closes the article window after an insertion
+    QString databaseLanguage;      // the language of the descriptions the estimate takes
 };
 
 } // namespace articletest

@@ -224,6 +224,7 @@ public:
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
     bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
     bool ClosesArticleWindowAfterInsert() const override;
+    QString DatabaseLanguage() const override { return Options.TheDatabaseLanguage; }
     bool CancelCheckRecord15mn();
     // The File commands: close with the save question, save, save under another name.
     void CloseByFileCommand();

@@ -168,6 +168,7 @@ minute::ArticleInsertSettings Poste::ArticleInsertSettingsOf(const transfer::Min
     settings.SurlinedPVLines = Options.SurlinedPVLines != 0;
     settings.GroupInserting = request.groupInserting;
     settings.DoNotGrayFirstRow = request.doNotGrayFirstRow;
+    settings.ThatWasAVDB = request.fromVirtualBase;
     settings.NewGroupMarks = Options.NewDataOptions & ArticleNewGroupMarksBit;
     settings.BoldGroups = !(Options.FourthEnvirWord & ArticleBoldGroupsBit);
     settings.GroupStructureShown = Minute.Map.SHAREDFieldGroupStructure >= 1;

@@ -280,6 +280,33 @@ TEST_F(PosteMinuteEditTest, ArticlesFromTheTransferFileBecomeLinesAtTheCurrentLi
     EXPECT_FALSE(transfer::G().MinuteInsertArticles({file, QString()}));
 }
 
+// Articles out of a virtual base name each its own source base.
+TEST_F(PosteMinuteEditTest, ArticlesOfAVirtualBaseKeepTheirOwnSourceBase)
+{
+    Poste& w = openMinute();
+    std::vector<transfer::TransferArticle> records(2);
+    records[0].description = QStringLiteral("Cable");
+    records[0].sourceLabel = QStringLiteral("03 - Source.trb");
+    records[1].description = QStringLiteral("Gaine");
+    records[1].sourceLabel = QStringLiteral("09 - Tarif [0105].trb");
+    const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
+    ASSERT_TRUE(transfer::WriteTransferFile(file, records));
+    standOn(w, 1);
+    transfer::MinuteInsertRequest request{file, QString()};
+    request.fromVirtualBase = true;
+    ASSERT_TRUE(transfer::G().MinuteInsertArticles(request));
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT Description, DatabaseSource FROM Minute WHERE TaskIndex = ? AND Description IN "
+                       "('Cable', 'Gaine') ORDER BY LineNumber"),
+        {EditTask}, dao::dbOpenSnapshot);
+    for (const transfer::TransferArticle& a : records) {
+        ASSERT_FALSE(r.EOF_());
+        EXPECT_EQ(r(0).Value().toString(), a.description);
+        EXPECT_EQ(r(1).Value().toString(), a.sourceLabel);
+        r.MoveNext();
+    }
+}
+
 // Replacing the minute's last line keeps an empty line after it; another line adds none.
 TEST_F(PosteMinuteEditTest, ReplacingTheLastLineKeepsAnEmptyLineAfterIt)
 {

@@ -1,0 +1,48 @@
+// The configurator command of a supplier configuration file (TRV-*.ini): the
+// lines it wants in another settings file, the checks of the estimate's
+// position, and the start of its outside program.
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace attachments {
+
+// What the last prepared or started configurator exchanges with the estimate.
+struct ConfigurationExchange {
+    QString ProgramPath;
+    QString ConfigFile;
+    QString SupplierDatabase;
+    QString ExchangeFile;               // its answer file
+    std::array<QString, 5> BinaryFiles; // the files it keeps beside the answer
+    qint64 OutsideProgramTaskId = 0;    // the process started last, 0 when none
+};
+ConfigurationExchange& Exchange();
+
+// The configuration file: a bare name lies in the Windows folder.
+QString ConfigurationFilePath(const QString& configFile);
+
+// AppendConfiguredIniLines: the [APPENDTOINI] block of lines added at the end
+// of its file of the Windows folder unless the file holds it already.
+// `failed` (after a message) when the file is missing or cannot be rewritten.
+void AppendConfiguredIniLines(const QString& configFile, bool& failed);
+
+// RunConfigurationCommand: the lines appended, the estimate's position
+// checked (the minute view, a minute line outside a configuration block),
+// then the configurator started.
+void RunConfigurationCommand(const QString& configFile);
+
+// LaunchConfigurationTool: with `waitOnly` only checks whether the started
+// configurator still runs; with `prepareOnly` only loads the exchange
+// settings. Otherwise starts [INSTALL] program with the arguments of its
+// [EXCHANGE] command line (split as a command line, never run by a shell),
+// after the exchange folder is emptied (`clearExchangeFolder`, minute view)
+// and the [CREATEFIRST] file written. A missing program is named in a message.
+void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QString& configFile, bool prepareOnly);
+
+// EmptyConfigurationExchangeFolder: the files of [EXCHANGE] exchangedir
+// deleted (made when missing); `failed` after a message.
+void EmptyConfigurationExchangeFolder(const QString& configFile, bool& failed);
+
+} // namespace attachments

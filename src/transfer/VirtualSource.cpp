@@ -1,0 +1,412 @@
+#include "transfer/VirtualSource.h"
+
+#include "database/ArticleDatabase.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "transfer/ArticleTransfer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace transfer {
+
+using startup::Text;
+
+namespace {
+
+constexpr int SupplierSourceDirectory = 9;
+constexpr int DatedSourceDirectory = 10;
+constexpr int ExtendedSourceFields = 100;
+constexpr int PriceBookLeastFields = 26;
+constexpr int ForcedPriceFields = 25;
+constexpr int SourceScanLength = 101;
+constexpr int FirstSourceFieldName = 28;
+constexpr int LastSourceFieldName = 87;
+constexpr int FirstLanguageField = 88;
+constexpr std::size_t MaxNewestIssues = 5000;
+
+// A "[" with the first "]" five characters after it.
+bool HasFourCharacterStamp(const QString& name)
+{
+    const qsizetype open = name.indexOf(QLatin1Char('['));
+    return open >= 0 && name.indexOf(QLatin1Char(']')) == open + 5;
+}
+
+QString StampedBaseName(const QString& fileName)
+{
+    return fileName.left(fileName.size() - 10).trimmed().toUpper();
+}
+
+// Lists the dated bases of `directory` once a run.
+const NewestIssues& NewestIssuesOf(VirtualSourceRun& run, int directory)
+{
+    const auto listed = run.newestByDirectory.find(directory);
+    if (listed != run.newestByDirectory.end())
+        return listed->second;
+    NewestIssues& issues = run.newestByDirectory[directory];
+    const QDir folder(startup::G().DatabaseDirectories[std::size_t(directory)]);
+    const QStringList files = folder.entryList({QStringLiteral("*.trb")}, QDir::Files); // case-blind
+    for (const QString& file : files) {
+        const QString name = startup::ProperCase(file).trimmed();
+        const int key = name.size() > 11 && HasFourCharacterStamp(name) ? DatedIssueKey(name) : 0;
+        if (key == 0)
+            continue;
+        const QString base = StampedBaseName(name);
+        const auto known = issues.find(base);
+        if (known != issues.end()) {
+            if (key > known->second.key)
+                known->second = {name, key};
+        } else if (issues.size() < MaxNewestIssues) {
+            issues.emplace(base, NewestIssue{name, key});
+        }
+    }
+    return issues;
+}
+
+// A dated name of directory 9, or of directory 10 when longer than 11 characters.
+bool IsDatedSourceName(const QString& name, int directory)
+{
+    return name.size() > 4 && name.endsWith(QLatin1String(".TRB"), Qt::CaseInsensitive) &&
+           HasFourCharacterStamp(name) &&
+           (directory == SupplierSourceDirectory || (directory == DatedSourceDirectory && name.size() > 11));
+}
+
+QString RecordText(const dao::Recordset& record, const char* field)
+{
+    return TransferField(record, QLatin1String(field)).toString();
+}
+
+void StoreSourceField(dao::Recordset& record, const char* field, const QVariant& value)
+{
+    dao::ErrorNumberOf([&] {
+        record.Edit();
+        record.Fields(QLatin1String(field)).setValue(value);
+        record.Update();
+    });
+}
+
+// An extended source's coefficient flags, field names and languages.
+void ReadSourceExtendedNames(VirtualSourceRun& run)
+{
+    dao::ErrorNumberOf([&] {
+        dao::Recordset names = run.database.OpenRecordset(QStringLiteral("XtendedFields"), dao::dbOpenTable);
+        names.setIndex(QStringLiteral("IndexOnPosition"));
+        names.MoveFirst();
+        const QString flags = names.Fields(QStringLiteral("FutureUse")).Value().toString().leftJustified(100);
+        run.coeffMT = flags.at(1) == QLatin1Char('X');
+        run.coeffWF = flags.at(2) == QLatin1Char('X');
+        for (int position = FirstSourceFieldName; position < FirstLanguageField + 5; ++position) {
+            QString name;
+            dao::ErrorNumberOf([&] {
+                names.Seek(u"=", {position});
+                if (!names.NoMatch())
+                    name = names.Fields(1).Value().toString();
+            });
+            if (position <= LastSourceFieldName) {
+                run.fieldNames[std::size_t(position)] = name;
+                continue;
+            }
+            if (name.startsWith(QLatin1String("Language")) || name.startsWith(QLatin1String("Text Field")))
+                name.clear();
+            if (name.endsWith(QLatin1Char('\n')))
+                name.chop(1);
+            run.languages[std::size_t(position - FirstLanguageField)] = name;
+        }
+    });
+}
+
+// Opens remises.rem once a run on the maker's code; a question when the code
+// or the base's name does not agree (its tables then stay closed).
+SourceOutcome OpenRunDiscountBase(VirtualSourceRun& run, const QString& discountPath, const QString& databaseName,
+                                  bool privateBase)
+{
+    run.discountBaseOpen = true;
+    SourceOutcome outcome = SourceOutcome::Ready;
+    const int error = dao::ErrorNumberOf([&] {
+        run.discountDatabase = startup::G().TheWorkspace.OpenDatabase(discountPath);
+        dao::Recordset header = run.discountDatabase.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+        header.setIndex(QStringLiteral("FABIndex"));
+        header.Seek(u"=", {run.codeFab});
+        if (header.NoMatch()) {
+            outcome = AskSourceQuestion(Text(4055) + QLatin1Char(' ') + run.codeFab + QLatin1Char(' ') + Text(2596));
+            return;
+        }
+        if (!privateBase &&
+            !database::IsSameDatabaseName(header.Fields(QStringLiteral("DatabaseName")).Value().toString(),
+                                          databaseName, false)) {
+            outcome = AskSourceQuestion(Text(3837));
+            return;
+        }
+        header.Close();
+        run.discountRecordset = run.discountDatabase.OpenRecordset(QStringLiteral("remises"), dao::dbOpenTable);
+        run.discountRecordset.setIndex(QStringLiteral("MainIndex"));
+        dao::ErrorNumberOf([&] {
+            run.contextRebatesRecordset =
+                run.discountDatabase.OpenRecordset(QStringLiteral("ContextualRebates"), dao::dbOpenTable);
+            run.contextRebatesRecordset.setIndex(QStringLiteral("ContextRebateIndex"));
+        });
+    });
+    if (error == 0)
+        return outcome;
+    run.endsAfterArticle = true;
+    return AskSourceQuestion(Text(3273));
+}
+
+// A supplier source of directory 9: discount-coded when its Header says so.
+SourceOutcome SetUpSourceDiscounts(VirtualSourceRun& run)
+{
+    QString type, origin, supplierCode, databaseName;
+    if (dao::ErrorNumberOf([&] {
+            dao::Recordset header = run.database.OpenRecordset(QStringLiteral("Header"), dao::dbOpenTable);
+            header.MoveFirst();
+            origin = header.Fields(0).Value().toString();
+            type = header.Fields(QStringLiteral("DatabaseType")).Value().toString().toUpper();
+            supplierCode = header.Fields(QStringLiteral("SupplierCode")).Value().toString();
+            databaseName = header.Fields(QStringLiteral("DatabaseName")).Value().toString();
+            header.Close();
+        }) != 0)
+        return SourceOutcome::Ready;
+    if (!type.contains(QLatin1String("CODE REMISE")) && !type.contains(QLatin1String("DISCOUNT CODE")))
+        return AskSourceQuestion(Text(4038));
+    const QString upperOrigin = origin.toUpper();
+    const bool privateBase =
+        upperOrigin.contains(QLatin1String("PRIVATE")) || upperOrigin.contains(QStringLiteral("privée").toUpper());
+    const QString discountPath =
+        startup::G().DatabaseDirectories[SupplierSourceDirectory].trimmed() + QStringLiteral("remises.rem");
+    if (!QFileInfo::exists(discountPath))
+        return AskSourceQuestion(Text(3515));
+    run.discountCoded = true;
+    run.codeFab = supplierCode.toUpper().trimmed();
+    if (run.discountBaseOpen)
+        return SourceOutcome::Ready;
+    return OpenRunDiscountBase(run, discountPath, databaseName, privateBase);
+}
+
+SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        const SourceOutcome answer =
+            AskSourceQuestion(Text(4121) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(2592));
+        run.lastOpened.clear();
+        return answer;
+    }
+    dao::Workspace& workspace = startup::G().TheWorkspace;
+    bool openFailed = false, empty = false;
+    const int error = dao::ErrorNumberOf([&] { run.database = workspace.OpenDatabase(path); });
+    if (error == 3051) {
+        run.readOnly = true;
+        openFailed = dao::ErrorNumberOf([&] { run.database = workspace.OpenDatabase(path, false, true); }) != 0;
+    } else {
+        openFailed = error != 0;
+    }
+    if (!openFailed)
+        openFailed = dao::ErrorNumberOf([&] {
+                         run.articles = run.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
+                         empty = run.articles.RecordCount() == 0;
+                         const int fields = run.articles.Fields().Count();
+                         run.kind = fields == ExtendedSourceFields   ? SourceKind::Extended
+                                    : fields >= PriceBookLeastFields ? SourceKind::PriceBook
+                                    : fields == ForcedPriceFields    ? SourceKind::ForcedPrice
+                                                                     : SourceKind::Plain;
+                     }) != 0;
+    if (!openFailed && run.kind == SourceKind::Extended)
+        ReadSourceExtendedNames(run);
+    if (!openFailed && run.directory == SupplierSourceDirectory && HasFourCharacterStamp(path)) {
+        const SourceOutcome discounts = SetUpSourceDiscounts(run);
+        if (discounts != SourceOutcome::Ready)
+            return discounts;
+    }
+    if (openFailed || empty) {
+        const SourceOutcome answer = AskSourceQuestion(Text(openFailed ? 1051 : 3762));
+        run.lastOpened.clear();
+        return answer;
+    }
+    return SourceOutcome::Ready;
+}
+
+bool SourceKeyMatches(const dao::Recordset& articles, const std::array<QString, 5>& keys)
+{
+    static const char* const fields[] = {"Description", "Reference", "Familly", "Supplier", "UserDefinedField"};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (!keys[i].isEmpty() && RecordText(articles, fields[i]).trimmed().compare(keys[i], Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+// Up to 101 records from the current one, backwards or forwards.
+bool ScanForSourceArticle(dao::Recordset& articles, const std::array<QString, 5>& keys, bool forwards)
+{
+    for (int n = 0; n < SourceScanLength && !articles.BOF() && !articles.EOF_(); ++n) {
+        if (SourceKeyMatches(articles, keys))
+            return true;
+        forwards ? articles.MoveNext() : articles.MovePrevious();
+    }
+    return false;
+}
+
+} // namespace
+
+SourceOutcome AskSourceQuestion(const QString& text)
+{
+    const int answer =
+        ui::MsgBox(text + QStringLiteral("\r\n\r\n") + Text(2112), ui::vbYesNoCancel | ui::vbQuestion, Text(2440));
+    return answer == ui::vbYes  ? SourceOutcome::Unchanged
+           : answer == ui::vbNo ? SourceOutcome::Skip
+                                : SourceOutcome::Cancel;
+}
+
+void VirtualSourceRun::closeAll()
+{
+    close();
+    dao::ErrorNumberOf([&] { discountRecordset.Close(); });
+    dao::ErrorNumberOf([&] { contextRebatesRecordset.Close(); });
+    dao::ErrorNumberOf([&] { discountDatabase.Close(); });
+    discountBaseOpen = false;
+}
+
+void VirtualSourceRun::close()
+{
+    dao::ErrorNumberOf([&] { articles.Close(); });
+    dao::ErrorNumberOf([&] { database.Close(); });
+    articles = dao::Recordset();
+    database = dao::Database();
+    lastOpened.clear();
+}
+
+int DatedIssueKey(const QString& fileName)
+{
+    const QString stamp = fileName.mid(fileName.size() - 9, 4);
+    if (stamp.size() != 4 || !std::all_of(stamp.begin(), stamp.end(), [](QChar c) { return c.isDigit(); }))
+        return 0;
+    const int month = stamp.left(2).toInt();
+    const int year = stamp.mid(2, 2).toInt();
+    return (year <= 25 ? 2000 + year : 1900 + year) * 10000 + month;
+}
+
+SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record, bool mayWrite)
+{
+    const QString description = RecordText(record, "Description");
+    const QString reference = RecordText(record, "Reference");
+    const QVariant storedDirectory = TransferField(record, QStringLiteral("DatabaseSourcePath"));
+    if ((!storedDirectory.isValid() || storedDirectory.isNull()) && mayWrite)
+        StoreSourceField(record, "DatabaseSourcePath", 0);
+    const int directory = storedDirectory.toInt();
+    QString name = RecordText(record, "DatabaseSourceName").trimmed();
+    if (name.isEmpty()) {
+        name = QString::fromLatin1(UnknownSourceName);
+        if (mayWrite)
+            StoreSourceField(record, "DatabaseSourceName", name);
+    }
+    const QString named = description + QStringLiteral(" / ") + reference + QLatin1Char(' ');
+    if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/'))) {
+        ui::MsgBox(Text(3916) + QLatin1Char(' ') + named + Text(2590), ui::vbCritical, Text(4973));
+        return SourceOutcome::Skip;
+    }
+    if (name == QLatin1String(UnknownSourceName)) {
+        ui::MsgBox(Text(3778) + QLatin1Char(' ') + named + Text(4838), ui::vbCritical, Text(1226));
+        return SourceOutcome::Skip;
+    }
+    // A directory number outside the database directories names no base.
+    if (directory < 0 || directory > DatedSourceDirectory) {
+        ui::MsgBox(Text(3916) + QLatin1Char(' ') + named + Text(2590), ui::vbCritical, Text(4973));
+        return SourceOutcome::Skip;
+    }
+    name = startup::ProperCase(name);
+    run.dated = false;
+    if (IsDatedSourceName(name, directory) && DatedIssueKey(name) != 0) {
+        run.dated = true;
+        const NewestIssues& issues = NewestIssuesOf(run, directory);
+        const auto newest = issues.find(StampedBaseName(name));
+        if (newest != issues.end())
+            name = newest->second.fileName;
+    }
+    const QString folder = startup::G().DatabaseDirectories[std::size_t(directory)].trimmed();
+    // The file as the disk spells it.
+    const QString onDisk = startup::GetFirstMatchingFile(folder + name);
+    const QString path = folder + (onDisk.isEmpty() ? name : onDisk);
+    if (path.toUpper() == run.lastOpened)
+        return SourceOutcome::Ready;
+    run.close();
+    run.kind = SourceKind::Plain;
+    run.readOnly = run.coeffMT = run.coeffWF = run.discountCoded = false;
+    run.fieldNames.fill(QString());
+    run.languages.fill(QString());
+    run.lastOpened = path.toUpper();
+    run.directory = directory;
+    run.openedName = name;
+    return OpenSourceBase(run, path);
+}
+
+SourceOutcome FindVirtualSourceArticle(VirtualSourceRun& run, const dao::Recordset& record, int keepMode, int treeField)
+{
+    enum Key { Description, Reference, Family, Supplier, UserField };
+    std::array<QString, 5> keys = {RecordText(record, "Description").trimmed(),
+                                   RecordText(record, "Reference").trimmed(), RecordText(record, "Familly").trimmed(),
+                                   RecordText(record, "Supplier").trimmed(),
+                                   RecordText(record, "UserDefinedField").trimmed()};
+    bool byReference = run.dated || run.kind == SourceKind::PriceBook;
+    if (!byReference)
+        dao::ErrorNumberOf([&] {
+            run.database.OpenRecordset(QStringLiteral("MatchReference"), dao::dbOpenTable).Close();
+            byReference = true;
+        });
+    if (byReference)
+        for (Key key : {Description, Family, Supplier, UserField})
+            keys[key].clear();
+    constexpr int keepsDescription = 4;
+    if (keepMode >= keepsDescription)
+        keys[Description].clear();
+    // The tree field holds the record's place in the virtual base's own tree.
+    switch (treeField) {
+    case -1: break;
+    case 1: keys[Family].clear(); break;
+    case 2: keys[Supplier].clear(); break;
+    case 9: break;
+    case 0:
+        if (!run.dated)
+            keys[Reference].clear();
+        break;
+    default: keys[UserField].clear(); break;
+    }
+    const auto first = std::find_if(keys.begin(), keys.end(), [](const QString& key) { return !key.isEmpty(); });
+    if (first == keys.end()) {
+        ui::MsgBox(Text(5987) + QLatin1Char('\r') + Text(1487), ui::vbExclamation, Text(5245));
+        return AskSourceQuestion(Text(3706));
+    }
+    static const char* const indexes[] = {"IndexOnDescription", "IndexOnReference", "IndexOnFamilly", "IndexOnSupplier",
+                                          "IndexOnUserDefinedKey"};
+    // Each index's key fields: its own first, then the others in the order
+    // description, reference, supplier, family, user field.
+    std::vector<Key> order = {Description, Reference, Supplier, Family, UserField};
+    const Key chosen = Key(first - keys.begin());
+    order.erase(std::find(order.begin(), order.end(), chosen));
+    order.insert(order.begin(), chosen);
+    QVariantList values;
+    for (Key key : order)
+        values << keys[key];
+    bool found = false;
+    const int error = dao::ErrorNumberOf([&] {
+        dao::Recordset& articles = run.articles;
+        articles.setIndex(QLatin1String(indexes[chosen]));
+        articles.Seek(u">=", values);
+        if (articles.NoMatch())
+            articles.Seek(u"<=", values);
+        if (articles.NoMatch())
+            return;
+        const QByteArray sought = articles.Bookmark();
+        found = ScanForSourceArticle(articles, keys, false);
+        if (!found) {
+            articles.setBookmark(sought);
+            found = ScanForSourceArticle(articles, keys, true);
+        }
+    });
+    if (error != 0)
+        return AskSourceQuestion(Text(3706));
+    return found ? SourceOutcome::Ready : AskSourceQuestion(Text(3705));
+}
+
+} // namespace transfer

@@ -1,0 +1,85 @@
+// The source base of a virtual article: a virtual base's record names the
+// article base (directory and file name) whose article it stands for. A
+// transfer run ties each record to its source, opens that base (reusing it
+// for consecutive records of one source) and finds the article by its keys.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QString>
+
+#include <array>
+#include <map>
+
+namespace transfer {
+
+// What becomes of the article at hand. A question about its source answers
+// Yes (the virtual record goes unchanged), No (skipped) or Cancel.
+enum class SourceOutcome { Ready, Unchanged, Skip, Cancel };
+
+// The source question: `text`, two line breaks and the choice explained.
+SourceOutcome AskSourceQuestion(const QString& text);
+
+// The source's kind from the field count of its Articles table.
+enum class SourceKind { Plain, ForcedPrice, PriceBook, Extended };
+
+inline constexpr char UnknownSourceName[] = "X-X-X-X-X.trb";
+
+// The newest issue of each dated base of a directory: by base name (upper case).
+struct NewestIssue {
+    QString fileName;
+    int key = 0; // year * 10000 + month
+};
+using NewestIssues = std::map<QString, NewestIssue>;
+
+// The state one transfer run keeps of the sources.
+struct VirtualSourceRun {
+    QString lastOpened; // directory and name, upper case; empty when none is open
+    dao::Database database;
+    dao::Recordset articles; // table-type, on the source article once found
+    int directory = 0;
+    QString openedName; // the file name of the base opened, proper case
+    SourceKind kind = SourceKind::Plain;
+    bool dated = false; // the record names a dated supplier base
+    bool readOnly = false;
+    // Extended source: the coefficients it stores, the names of its fields 28
+    // to 87 and the language of its long texts 1 to 5.
+    bool coeffMT = false;
+    bool coeffWF = false;
+    std::array<QString, 100> fieldNames;
+    std::array<QString, 5> languages;
+    std::map<int, NewestIssues> newestByDirectory; // directories 9 and 10, listed once a run
+    // A discount-coded supplier source of directory 9: its maker's code and
+    // the discount base remises.rem, opened once a run (its tables stay
+    // closed when the code or the base's name did not agree).
+    bool discountCoded = false;
+    QString codeFab;
+    bool discountBaseOpen = false;
+    dao::Database discountDatabase;
+    dao::Recordset discountRecordset;       // remises, index MainIndex
+    dao::Recordset contextRebatesRecordset; // ContextualRebates, when present
+    bool endsAfterArticle = false;          // the discount base failed: the run ends after this article
+
+    bool hasForcedPrice() const { return kind == SourceKind::ForcedPrice || kind == SourceKind::Extended; }
+    void close();
+    // The source and the discount base closed at the end of the run.
+    void closeAll();
+};
+
+// The stamp of a dated name ("Base [MMYY].TRB") as year * 10000 + month; 0
+// when it does not read as numbers (years 00 to 25 are 20YY, later 19YY).
+int DatedIssueKey(const QString& fileName);
+
+// Ties the virtual record current in `record` to its source base and opens it
+// (or keeps the one open). Records without a usable source name are skipped
+// after a message; a missing directory or name is stored as 0 or the
+// placeholder where the user may write (`mayWrite`).
+SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record, bool mayWrite);
+
+// Makes the article the virtual record stands for current in run.articles:
+// sought on the index of its first key, then confirmed among the 101 records
+// on either side. `keepMode` and `treeField` (-1: no tree) of the virtual base.
+SourceOutcome FindVirtualSourceArticle(VirtualSourceRun& run, const dao::Recordset& record, int keepMode,
+                                       int treeField);
+
+} // namespace transfer
