@@ -296,6 +296,7 @@ void Poste::EnvironSheet_SelChange()
     if (!SelChangeLocker && Environment.DataSheetIsLoaded) {
         const int number = book.currentSheet();
         if (number >= FirstSummaryPage && number <= LastSummaryPage) {
+            Quietly([&] { LayOutSummaryPage(page, number); });
             if (!views_[1]->isEditing()) {
                 const sheet::Range area = page.selection().areas.front();
                 if (MayKeepRows(number, Options.PVMode, area))
@@ -307,7 +308,16 @@ void Poste::EnvironSheet_SelChange()
             Quietly([&] { NameUnnamedValueObjects(page); });
             Quietly([&] { PlaceListBreakdownCombo(); });
         }
+        toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+        const bool redraw = bar && bar->redraw();
+        if (bar)
+            bar->setRedraw(false);
+        Quietly([&] { KeepEnvironTabOnSheet(); });
         Quietly([&] { WriteSelectionSum(book); });
+        Quietly([&] { SetEnvironSheetTools(); });
+        Quietly([&] { SetEnvironSelectionTools(); });
+        if (bar)
+            bar->setRedraw(redraw);
     }
     EnvironF1Book1_SelChange();
     EUpdateFormatTools();
