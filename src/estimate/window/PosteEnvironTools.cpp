@@ -62,12 +62,6 @@ const std::initializer_list<const char*> EnvironFreePageTools = {
     "ID_RemovePageBreak", "ID_Bordure",        "ID_Chart",        "ID_InsertCheckBox", "ID_InsertListBox"};
 const std::initializer_list<const char*> EnvironSearchTools = {"ID_SpreadsheetGrid", "ID_FindReplace"};
 
-void EnableEnvironTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on)
-{
-    for (const char* id : ids)
-        toolbars::EnableTool(bar, QLatin1String(id), on);
-}
-
 bool IsSummaryPage(int number)
 {
     return number >= SummaryPageFirst && number <= SummaryPageLast;
@@ -128,8 +122,9 @@ void Poste::SetEnvironSheetTools()
     page.setShowRowHeaders(true);
     page.setShowColHeaders(true);
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel()) {
-        EnableEnvironTools(*bar, EnvironStructureTools, !fixedPage && !environment::IsThatSheetLocked(book, Options));
-        EnableEnvironTools(*bar, EnvironCellFormatTools, !fixedPage);
+        detail::EnableSelectionTools(*bar, EnvironStructureTools,
+                                     !fixedPage && !environment::IsThatSheetLocked(book, Options));
+        detail::EnableSelectionTools(*bar, EnvironCellFormatTools, !fixedPage);
     }
     LastEnvironSheetShown = number;
 }
@@ -148,7 +143,7 @@ void Poste::SetEnvironSelectionTools()
     toolbars::EnableTool(*bar, QStringLiteral("ID_Protectiondescellules..."), structurePage && unlocked);
     for (const char* id : EnvironSearchTools)
         toolbars::ShowUnlessUserHid(*bar, QLatin1String(id), freePage && unlocked);
-    EnableEnvironTools(*bar, EnvironFreePageTools, freePage && unlocked);
+    detail::EnableSelectionTools(*bar, EnvironFreePageTools, freePage && unlocked);
     toolbars::DisableToolsWithoutCommand(*bar);
 }
 

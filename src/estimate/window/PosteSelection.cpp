@@ -33,6 +33,12 @@ using detail::Quietly;
 using startup::G;
 using startup::Text;
 
+void detail::EnableSelectionTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on)
+{
+    for (const char* id : ids)
+        toolbars::EnableTool(bar, QLatin1String(id), on);
+}
+
 namespace {
 
 constexpr int FirstSummaryPage = 3;
@@ -65,12 +71,6 @@ const std::pair<QLatin1Char, const char*> ViewTools[] = {
     {QLatin1Char('N'), "ID_Nomenclatures"},
     {QLatin1Char('E'), "ID_Feuilled'environnement"},
 };
-
-void EnableSelectionTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on)
-{
-    for (const char* id : ids)
-        toolbars::EnableTool(bar, QLatin1String(id), on);
-}
 
 // The six view tools enabled but the current view's.
 void EnableOtherViewTools(toolbar::ToolBarModel& bar, const QString& letter)
