@@ -324,6 +324,14 @@ int ListColumnOfSheet(const ListColumnPages::ColumnDefs& columns, int page)
     return 0;
 }
 
+bool IsUserColumnSummarySheet(const ListColumnPages::ColumnDefs& columns, int page)
+{
+    for (int c = FirstUserColumn; c <= LastUserColumn; ++c)
+        if (columns[std::size_t(c)].SummarySheet == page)
+            return true;
+    return false;
+}
+
 QStringList BreakdownChoices(const sheet::Workbook& book, const ListColumnPages::ColumnDefs& columns, int page)
 {
     using startup::Text;

@@ -78,6 +78,8 @@ bool BuildListColumnSheet(sheet::Workbook& book, int number, const QString& capt
 
 // The shown list column (36 to 95) summed on sheet `page`; 0 when the sheet is no list-column sheet.
 int ListColumnOfSheet(const ListColumnPages::ColumnDefs& columns, int page);
+// Whether sheet `page` sums one of the user columns 36 to 95, a list column or not.
+bool IsUserColumnSummarySheet(const ListColumnPages::ColumnDefs& columns, int page);
 
 // The breakdown choices of list-column sheet `page`, as Combo2 offers them: none
 // (text 8296), by kinds (8297), then one per other list column: text 8298, the name

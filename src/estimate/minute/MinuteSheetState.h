@@ -86,6 +86,8 @@ struct MinuteSheetState {
     bool MinuteSheetRebuilt = false;
     bool KindColumnDebugMode = false;
     QString TaskCurrentlyOpen; // key of the task whose line was last positioned
+    // Task key of the minute row the selection last followed.
+    QString LastFollowedTaskKey;
     OpenTaskFacts OpenTask;
     QString LastTaskOpen; // the task open when the window unloaded its minute
     // An opening is under way: a nested one (from events it lets run) does nothing.

@@ -362,6 +362,18 @@ public:
     // page allows, the check and list boxes of free pages named, then the above.
     void EnvironSheet_SelChange();
     bool SelChangeLocker = false; // long operations move the selection without the handling above
+    // The sheet whose tools were set last; -1 has the next selection change set them.
+    int LastEnvironSheetShown = -1;
+    // A summary page's footer and, on pages 3 to 9, its first three column widths.
+    void LayOutSummaryPage(sheet::Sheet& page, int number);
+    // The environment tab strip on the current sheet; a sheet without a tab gives way to the tab's.
+    void KeepEnvironTabOnSheet();
+    // The toolbar's zoom box on `zoom` percent (50 % is its first entry).
+    void ShowZoomInToolbar(int zoom);
+    // Once per page shown: zoom, headings, grid and the structure and format tools.
+    void SetEnvironSheetTools();
+    // At each selection change: the protection, search and free-page tools.
+    void SetEnvironSelectionTools();
     void EOverUnload();
     // The price mode chosen in the toolbar's "ID_Mode".
     void ECboModeCheck() override;
@@ -564,6 +576,8 @@ public:
     // The current line after the minute's cursor moved: the record of its row (of
     // the next task's header line on a row between tasks), whose task becomes the open one.
     void FollowMinuteSelection();
+    // In view M, the open task's row made current on the estimate sheet shown (text 993 when missing).
+    void ShowOpenTaskOnEstimateSheet();
     // Makes `key`, whose lines the sheet shows, the open task.
     void SwitchOpenTaskTo(const QString& key);
     // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.

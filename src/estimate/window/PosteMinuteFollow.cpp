@@ -1,6 +1,8 @@
 // The minute's current line following the cursor of the minute sheet.
 #include "estimate/window/Poste.h"
 
+#include "estimate/bordereau/Columns.h"
+#include "estimate/minute/MinuteBuffer.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -9,8 +11,28 @@
 
 namespace estimatewindow {
 
+using startup::G;
 using startup::Text;
 using namespace detail;
+
+namespace {
+
+constexpr int FollowedTaskFirstRow = 3;
+
+// The task-sheet row of a task, by its key in column J; 0 when a row without a key comes first.
+int TaskSheetRowOfKey(const sheet::Sheet& tasks, const QString& key)
+{
+    for (int row = FollowedTaskFirstRow; row <= sheet::MaxRows; ++row) {
+        const QString text = tasks.text(row, bordereau::columns::ColJ);
+        if (text == key)
+            return row;
+        if (text.trimmed().isEmpty())
+            return 0;
+    }
+    return 0;
+}
+
+} // namespace
 
 void Poste::FollowMinuteSelection()
 {
@@ -43,7 +65,36 @@ void Poste::FollowMinuteSelection()
         Quietly([&] { Minute.MinuteRecordset.setBookmark(bookmark); });
         return;
     }
-    SwitchOpenTaskTo(key);
+    const QString openKey = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    if (key != Minute.LastFollowedTaskKey || key != openKey) {
+        SwitchOpenTaskTo(key);
+        ShowOpenTaskOnEstimateSheet();
+    }
+    Minute.LastFollowedTaskKey = key;
+}
+
+void Poste::ShowOpenTaskOnEstimateSheet()
+{
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    if (TheWhereAmIString != QLatin1String("M") || key == minute::HatMinuteKey)
+        return;
+    sheet::Workbook& book = EstimateBook();
+    const sheet::Sheet& tasks = book.sheet(EstimateTaskSheet);
+    const int taskRow = TaskSheetRowOfKey(tasks, key);
+    if (taskRow == 0) {
+        ui::MsgBox(Text(993), ui::vbCritical);
+        return;
+    }
+    const int row = book.currentSheet() == EstimateTaskSheet
+                        ? taskRow
+                        : int(tasks.number(taskRow, bordereau::columns::ColL)); // its bordereau row
+    if (row < 1)
+        return;
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    sheet::Sheet& shown = book.current();
+    shown.setSelection(sheet::Range::cell(row, shown.activeCell().col));
+    book.setRepaint(repaint);
 }
 
 } // namespace estimatewindow

@@ -33,6 +33,12 @@ using detail::Quietly;
 using startup::G;
 using startup::Text;
 
+void detail::EnableSelectionTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on)
+{
+    for (const char* id : ids)
+        toolbars::EnableTool(bar, QLatin1String(id), on);
+}
+
 namespace {
 
 constexpr int FirstSummaryPage = 3;
@@ -65,12 +71,6 @@ const std::pair<QLatin1Char, const char*> ViewTools[] = {
     {QLatin1Char('N'), "ID_Nomenclatures"},
     {QLatin1Char('E'), "ID_Feuilled'environnement"},
 };
-
-void EnableSelectionTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on)
-{
-    for (const char* id : ids)
-        toolbars::EnableTool(bar, QLatin1String(id), on);
-}
 
 // The six view tools enabled but the current view's.
 void EnableOtherViewTools(toolbar::ToolBarModel& bar, const QString& letter)
@@ -296,6 +296,7 @@ void Poste::EnvironSheet_SelChange()
     if (!SelChangeLocker && Environment.DataSheetIsLoaded) {
         const int number = book.currentSheet();
         if (number >= FirstSummaryPage && number <= LastSummaryPage) {
+            Quietly([&] { LayOutSummaryPage(page, number); });
             if (!views_[1]->isEditing()) {
                 const sheet::Range area = page.selection().areas.front();
                 if (MayKeepRows(number, Options.PVMode, area))
@@ -307,7 +308,16 @@ void Poste::EnvironSheet_SelChange()
             Quietly([&] { NameUnnamedValueObjects(page); });
             Quietly([&] { PlaceListBreakdownCombo(); });
         }
+        toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+        const bool redraw = bar && bar->redraw();
+        if (bar)
+            bar->setRedraw(false);
+        Quietly([&] { KeepEnvironTabOnSheet(); });
         Quietly([&] { WriteSelectionSum(book); });
+        Quietly([&] { SetEnvironSheetTools(); });
+        Quietly([&] { SetEnvironSelectionTools(); });
+        if (bar)
+            bar->setRedraw(redraw);
     }
     EnvironF1Book1_SelChange();
     EUpdateFormatTools();

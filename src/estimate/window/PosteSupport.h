@@ -12,6 +12,11 @@
 #include <QString>
 
 #include <exception>
+#include <initializer_list>
+
+namespace toolbar {
+class ToolBarModel;
+}
 
 namespace estimatewindow::detail {
 
@@ -102,5 +107,8 @@ inline void KeepFirstSelectedRange(sheet::Sheet& page)
     if (page.selection().areas.size() > 1)
         Quietly([&] { page.setSelection(page.selection().areas.front()); });
 }
+
+// Enables or disables each tool of `ids` that the toolbar holds.
+void EnableSelectionTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on);
 
 } // namespace estimatewindow::detail

@@ -356,9 +356,7 @@ void Poste::MenuStrip(const QString& letter)
         views_[0]->ShowActiveCell();
     }
     if (wanted == QLatin1String("B"))
-        if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
-            if (toolbar::Tool* zoom = tools->tool(QStringLiteral("ID_Zoom")))
-                zoom->setListIndex(shown.zoom() / 5 - 10);
+        ShowZoomInToolbar(shown.zoom());
     if (!CaptionPanelPinned)
         panel5_->hide();
     F1Book1_SelChange();
@@ -374,6 +372,7 @@ void Poste::EnterEnvironmentView()
     if (!Environment.DataSheetIsLoaded)
         LoadEnvironment();
     SetActivatedTimePV();
+    LastEnvironSheetShown = -1;
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* mode = tools->tool(QStringLiteral("ID_Mode"))) {
             const QSignalBlocker quiet(tools);

@@ -813,6 +813,81 @@ TEST_F(PosteEnvironmentTest, SelectionKeepsItsPagesShapeAndUnnamedBoxesGetNames)
     EXPECT_TRUE(free.object(ids[2])->name.isEmpty());
 }
 
+// The tools follow the kind of page: the summary pages and user-column pages take no
+// structure or format tools, the free pages take them unless locked; the page's tools
+// are set once per page, the selection's at every change.
+TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
+{
+    Poste& w = open(test::SmallTree);
+    auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)];
+    defs[40].SummarySheet = 25;
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    for (int zoom = 50; zoom <= 150; zoom += 5)
+        tool("ID_Zoom").addItem(QStringLiteral("%1 %").arg(zoom));
+    clickView(5);
+    w.EnvironWorkbook().sheet(environment::LabourSheet).setZoom(75);
+    sheet::SheetView* view = w.F1Book1(1);
+    const auto moveOn = [&] {
+        view->setSelection(QStringLiteral("B5"));
+        QTest::keyClick(view, Qt::Key_Down);
+    };
+    struct Case {
+        int page;
+        bool format, structure, protection, search, freePage;
+    };
+    const Case cases[] = {{environment::LabourSheet, false, false, false, false, false},
+                          {environment::FreeSheet, true, true, true, true, true},
+                          {25, false, false, true, false, false},
+                          {environment::SummarySheet, true, true, true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        clickSheet(c.page);
+        ASSERT_EQ(w.EnvironWorkbook().currentSheet(), c.page);
+        moveOn();
+        EXPECT_EQ(tool("ID_Police").enabled(), c.format);
+        EXPECT_EQ(tool("ID_Zoom").enabled(), c.format);
+        EXPECT_EQ(tool("ID_EffacerToutENV").enabled(), c.structure);
+        EXPECT_EQ(tool("ID_Protectiondescellules...").enabled(), c.protection);
+        EXPECT_EQ(tool("ID_FindReplace").visible(), c.search);
+        EXPECT_EQ(tool("ID_Bordure").enabled(), c.freePage);
+        EXPECT_EQ(tool("ID_InsertCheckBox").enabled(), c.freePage);
+        const sheet::Sheet& page = w.EnvironWorkbook().current();
+        EXPECT_TRUE(page.showRowHeaders() && page.showColHeaders());
+        if (!c.format) {
+            EXPECT_EQ(page.zoom(), 100);
+            EXPECT_FALSE(page.showGrid());
+            EXPECT_EQ(tool("ID_Zoom").listIndex(), 10);
+        }
+    }
+
+    // The labour page: its footer and its first three columns' widths.
+    w.EnvironWorkbook().sheet(environment::LabourSheet).setColWidth(1, 3, 300);
+    clickSheet(environment::LabourSheet);
+    moveOn();
+    const sheet::Sheet& labour = w.EnvironWorkbook().sheet(environment::LabourSheet);
+    EXPECT_EQ(labour.pageSetup().footer, QStringLiteral("&08 &B &C      &F%1&D &T").arg(QString(20, QLatin1Char(' '))));
+    EXPECT_EQ(labour.colWidth(1), 750);
+    EXPECT_EQ(labour.colWidth(2), 300); // kept at 300
+    EXPECT_EQ(labour.colWidth(3), 1300);
+
+    // Sheet 1 locked by another user: no structure, protection or search tools.
+    w.Options.EnvironIsLocked = true;
+    w.Options.SharedLockEnvironString = QStringLiteral("X");
+    clickSheet(environment::FreeSheet);
+    moveOn();
+    EXPECT_FALSE(tool("ID_EffacerToutENV").enabled());
+    EXPECT_FALSE(tool("ID_Protectiondescellules...").enabled());
+    EXPECT_FALSE(tool("ID_FindReplace").visible());
+    EXPECT_FALSE(tool("ID_Bordure").enabled());
+    EXPECT_TRUE(tool("ID_Police").enabled());
+    w.Options.EnvironIsLocked = false;
+
+    // A sheet without a tab gives way to the tab's sheet.
+    w.EnvironWorkbook().setCurrentSheet(30);
+    moveOn();
+    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::FreeSheet);
+}
+
 // Delete puts a cleared cell's default back: the unit's hours, a currency emptied
 // with its rates, never the base currency.
 TEST_F(PosteEnvironmentTest, DeleteOnAnEnvironmentCellPutsItsDefaultBack)

@@ -242,6 +242,53 @@ TEST_F(PosteMinuteTest, ClickingALineOfTheNextTaskOpensIt)
     EXPECT_EQ(w.Minute.MinuteRecordset("Description").Value().toString(), QStringLiteral("Prise"));
 }
 
+// A click into another task's lines shows that task on the estimate sheet, on the task
+// sheet or on the bordereau, whichever is current; a task sheet whose keys stop before
+// the task says so and the estimate sheet stays.
+TEST_F(PosteMinuteTest, TheEstimateSheetShowsTheTaskClickedInTheMinute)
+{
+    Poste& w = openMinutes();
+    sheet::Workbook& estimate = w.EstimateBook();
+    const sheet::Sheet& taskSheet = estimate.sheet(1);
+    int task12Row = 0, task2Row = 0;
+    for (int row = 3; row <= taskSheet.lastRow(); ++row) {
+        if (taskSheet.text(row, 10) == Task12)
+            task12Row = row;
+        if (taskSheet.text(row, 10) == Task2)
+            task2Row = row;
+    }
+    ASSERT_GT(task12Row, 0);
+    ASSERT_GT(task2Row, task12Row);
+    const auto clickLine = [&](const QString& task) {
+        const int row = rowOf(w, task, 1);
+        ASSERT_GT(row, 0);
+        sheet::SheetView& view = *w.F1Book1(2);
+        view.setEnabled(true);
+        w.MinuteBook().sheet(1).setTopLeft(row, 4);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(row, 5, row, 5).center());
+    };
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    for (const auto& [shownSheet, task, taskRow] : {std::tuple{1, Task12, task12Row}, std::tuple{2, Task2, task2Row}}) {
+        SCOPED_TRACE(shownSheet);
+        estimate.setCurrentSheet(shownSheet);
+        estimate.current().setSelection(sheet::Range::cell(1, 4));
+        clickLine(task);
+        ASSERT_EQ(w.Minute.TaskCurrentlyOpen, task);
+        const int expected = shownSheet == 1 ? taskRow : int(taskSheet.number(taskRow, 12));
+        EXPECT_GE(expected, 3);
+        EXPECT_EQ(estimate.current().activeCell(), (sheet::CellRef{expected, 4}));
+    }
+
+    // Task 1.2's key gone: the keys stop before it.
+    estimate.sheet(1).setText(task12Row, 10, QString());
+    estimate.current().setSelection(sheet::Range::cell(1, 4));
+    testsupport::Ui().expectBox(Text(993));
+    clickLine(Task12);
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
+    EXPECT_EQ(estimate.current().activeCell(), (sheet::CellRef{1, 4}));
+}
+
 TEST_F(PosteMinuteTest, ARowWithoutALineFollowsTheFirstLineBelowIt)
 {
     Poste& w = openMinutes();
