@@ -1,6 +1,7 @@
 // What the estimate window's source files share.
 #pragma once
 
+#include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Error.h"
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/Workbook.h"
@@ -101,6 +102,16 @@ inline void KeepFirstSelectedRange(sheet::Sheet& page)
 {
     if (page.selection().areas.size() > 1)
         Quietly([&] { page.setSelection(page.selection().areas.front()); });
+}
+
+// The minute sheet row of line `line` of `task`; 0 when the sheet does not show it.
+inline int SearchRowOfLine(const sheet::Sheet& sheet, const QString& task, int line)
+{
+    for (int row = 1; row <= sheet.lastRow(); ++row)
+        if (sheet.text(row, minute::TaskKeyColumn) == task &&
+            int(sheet.number(row, minute::LineNumberSheetColumn)) == line)
+            return row;
+    return 0;
 }
 
 } // namespace estimatewindow::detail
