@@ -548,6 +548,14 @@ template <qint16 Index> void RemoveForcedPricesCommand(const Command& c)
     if (c.window && c.in("AB"))
         c.window->MnuSubEditItem_Click(Index);
 }
+
+// The bookmark tools, in view M.
+template <void (startup::EstimateWindowBase::*Run)()> void BookmarkCommand(const Command& c)
+{
+    if (c.window && c.in("M"))
+        (c.window->*Run)();
+}
+
 void KillOptionsCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
@@ -903,8 +911,10 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Détruireenvironnement"), MenuOnly()},
         // Tasks, minute lines and markers
         {QStringLiteral("ID_Supprimertouteslesoptions"), {&KillOptionsCommand, WindowCommand::KillOptions}},
-        {QStringLiteral("ID_AddBookmark"), NotBuilt()},
-        {QStringLiteral("ID_RemoveBookmark"), NotBuilt()},
+        {QStringLiteral("ID_AddBookmark"),
+         {&BookmarkCommand<&startup::EstimateWindowBase::AddBookmark>, WindowCommand::Bookmarks}},
+        {QStringLiteral("ID_RemoveBookmark"),
+         {&BookmarkCommand<&startup::EstimateWindowBase::RemoveZeBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_ReachParent"), NotBuilt()},
         {QStringLiteral("ID_Hat"), NotBuilt()},
         {QStringLiteral("ID_Simulation"), NotBuilt()},

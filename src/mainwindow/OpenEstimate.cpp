@@ -531,6 +531,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
         estimatefile::HoldUserFile(slot);
     if (optionsFailed)
         return ReleaseAndEnd(frame, slot);
+    window->FillTheBookmarkBox();
     estimatefile::AddRecentFile();
     estimatefile::ShowRecentFiles();
     window->CalcReallyEverything = false;

@@ -173,6 +173,13 @@ void PriceModeChange(const Command& c, const toolbar::Tool&)
     });
 }
 
+// The chosen bookmark is reached once the toolbar has finished its change (the estimate window's Timer12).
+void BookmarkChange(const Command& c, const toolbar::Tool& combo)
+{
+    if (c.window)
+        c.window->ReachBookmarkLater(combo.listIndex());
+}
+
 // The change commands of the combo boxes.
 const QHash<QString, ComboEntry>& ComboCommands()
 {
@@ -185,7 +192,7 @@ const QHash<QString, ComboEntry>& ComboCommands()
         {QStringLiteral("ID_KeyTwo"), {&SortKeyChange<false>}},
         {QStringLiteral("ID_SelectTheTree"), {&BranchChange}},
         // The bookmarks of the task tree
-        {QStringLiteral("ID_Bookmark"), {}},
+        {QStringLiteral("ID_Bookmark"), {&BookmarkChange}},
         // The format toolbar's boxes
         {QStringLiteral("ID_Font"), {&FontChange<true>, "E"}},
         {QStringLiteral("ID_Size"), {&FontChange<false>, "E"}},

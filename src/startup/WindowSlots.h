@@ -62,6 +62,7 @@ enum class WindowCommand {
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
     EnvironFormat,      // the environment's format dialogs, in view E
     WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
+    Bookmarks,          // AddBookmark and RemoveZeBookmark, in view M
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -140,6 +141,11 @@ public:
     virtual void MMnuEditItem_Click(qint16 /*index*/) {}
     // Selects the block of minute lines around the active row.
     virtual void SelectAllMinute() {}
+    // The bookmarks: one added on the current minute line, the removal dialog, and the
+    // line of entry `index` reached once the toolbar box has finished its change.
+    virtual void AddBookmark() {}
+    virtual void RemoveZeBookmark() {}
+    virtual void ReachBookmarkLater(int /*index*/) {}
     // The minute's File menu: 4 saves, 5 saves under another name, 8 prints the minute's rows.
     virtual void MMnuFileItem_Click(qint16 /*index*/) {}
     // Data menu: 20 reindexes the estimate.

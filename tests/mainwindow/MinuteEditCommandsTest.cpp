@@ -4,13 +4,18 @@
 #include "database/Globals.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/tasks/Bookmarks.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/ScriptedUi.h"
 #include "startup/MainSettings.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
 
 using namespace mainwindowtest;
 
@@ -304,6 +309,208 @@ TEST_F(MinuteEditCommands, SelectAllTakesTheWholeRowsOfTheActiveTasksBlock)
     EXPECT_EQ(s.activeCell().row, row);
     EXPECT_EQ(s.activeCell().col, 6);
     EXPECT_EQ(w.Minute.FirstSelLine, 0); // counted before the block was selected
+}
+
+// The bookmark stamp (FreeUSERNumField60) of line `line` of `key`.
+double BookmarkMark(const dao::Database& db, const QString& key, int line)
+{
+    dao::Recordset r = db.OpenRecordset("SELECT FreeUSERNumField60 FROM Minute WHERE TaskIndex = ? AND LineNumber = ?",
+                                        {key, line}, dao::dbOpenSnapshot);
+    return r.EOF_() ? -1 : r(0).Value().toDouble();
+}
+
+QString TaskLabel(const dao::Database& db, const QString& key)
+{
+    dao::Recordset r = db.OpenRecordset("SELECT WPRLabel FROM WordProc WHERE WPRIndex = ?", {key}, dao::dbOpenSnapshot);
+    return r(0).Value().toString().trimmed();
+}
+
+class MinuteBookmarks : public MinuteEditCommands {
+protected:
+    estimatewindow::Poste& openMarked(QString& key)
+    {
+        estimatewindow::Poste& w = openWithLines("First", "line ", 5, key);
+        w.WPRObject.Execute("UPDATE Minute SET Description = ? WHERE TaskIndex = ? AND LineNumber = 4",
+                            {QString(41, u'x'), key});
+        w.WPRObject.Execute("UPDATE Minute SET Description = ? WHERE TaskIndex = ? AND LineNumber = 5",
+                            {QString(40, u'y'), key});
+        w.MenuStrip("A");
+        w.MenuStrip("M");
+        activate(w);
+        toolbars::UpdateMenusForCurrentView(0);
+        return w;
+    }
+    void addOn(estimatewindow::Poste& w, const QString& key, int line)
+    {
+        w.MinuteBook().sheet(1).setActiveCell(rowOf(w, key, line), 5);
+        ASSERT_TRUE(frame->SSToolBarsMDITR->tool("ID_AddBookmark")->enabled());
+        EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_AddBookmark"));
+    }
+    // Chooses entry `index` of the toolbar box and waits for the window's Timer12.
+    void choose(estimatewindow::Poste& w, int index)
+    {
+        ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_Bookmark", index));
+        EXPECT_TRUE(w.Timer12.isActive()); // not yet: the toolbar finishes its change first
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer12.isActive(); }, 2000));
+    }
+    toolbar::Tool& box() { return *frame->SSToolBarsMDITR->tool("ID_Bookmark"); }
+};
+
+TEST_F(MinuteBookmarks, AddedBookmarksMarkTheirLinesAndFillTheBox)
+{
+    QString key;
+    estimatewindow::Poste& w = openMarked(key);
+    EXPECT_FALSE(box().enabled()); // the sample keeps no bookmark
+    const QString label = TaskLabel(w.WPRObject, key);
+
+    addOn(w, key, 2);
+    addOn(w, key, 4);
+    addOn(w, key, 5);
+    const double firstMark = BookmarkMark(w.WPRObject, key, 2);
+    EXPECT_GT(firstMark, 0);
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(box().enabled());
+    EXPECT_EQ(box().items(), (QStringList{startup::ProperCase("line 2 [" + label + "]"),
+                                          startup::ProperCase(QString(37, u'x') + "... [" + label + "]"),
+                                          startup::ProperCase(QString(40, u'y') + " [" + label + "]")}));
+    EXPECT_EQ(box().listIndex(), 2); // the new one is selected
+    EXPECT_EQ(tasks::StampOfBookmark(w.Options.Bookmarks[0]), firstMark);
+    EXPECT_EQ(w.Options.Bookmarks[0].section('|', 0, 0), tasks::BookmarkStamp(firstMark));
+
+    // A line bookmarked again keeps one entry, the new one, in the place of the old.
+    QTest::qWait(20);
+    addOn(w, key, 2);
+    const double secondMark = BookmarkMark(w.WPRObject, key, 2);
+    EXPECT_NE(secondMark, firstMark);
+    EXPECT_EQ(box().itemCount(), 3);
+    EXPECT_EQ(tasks::StampOfBookmark(w.Options.Bookmarks[0]), secondMark);
+    EXPECT_TRUE(box().item(0).startsWith("Line 2"));
+    EXPECT_EQ(box().listIndex(), 0);
+    EXPECT_TRUE(w.Options.Bookmarks[3].isEmpty());
+
+    // The header line of a task takes none.
+    testsupport::Ui().expectBox(startup::Text(5317));
+    w.MinuteBook().sheet(1).setActiveCell(rowOf(w, key, 1) - 1, 5);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_AddBookmark"));
+    EXPECT_EQ(box().itemCount(), 3);
+
+    // Saved with the estimate, as estimate text options.
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Save"));
+    dao::Recordset saved = w.WPRObject.OpenRecordset(
+        "SELECT OptionTextValue FROM OptionsTextTable WHERE OptionTextLabel = 'Bookmark02'", {}, dao::dbOpenSnapshot);
+    ASSERT_FALSE(saved.EOF_());
+    EXPECT_EQ(saved(0).Value().toString(), w.Options.Bookmarks[2]);
+}
+
+TEST_F(MinuteBookmarks, FullListRefusesAnotherBookmark)
+{
+    QString key;
+    estimatewindow::Poste& w = openMarked(key);
+    for (QString& entry : w.Options.Bookmarks)
+        entry = "1.5|taken";
+    testsupport::Ui().expectBox(startup::Text(6842));
+    addOn(w, key, 3);
+    EXPECT_EQ(BookmarkMark(w.WPRObject, key, 3), 0);
+    EXPECT_FALSE(w.NeedToSave);
+}
+
+TEST_F(MinuteBookmarks, ChoosingABookmarkGoesToItsLineInAnyTask)
+{
+    QString key;
+    estimatewindow::Poste& w = openMarked(key);
+    addOn(w, key, 2);
+    // A line of another task, marked with a stamp saved with a comma.
+    dao::Recordset other = w.WPRObject.OpenRecordset(
+        "SELECT TaskIndex FROM Minute WHERE LineNumber = 1 AND TaskIndex <> ? ORDER BY TaskIndex", {key},
+        dao::dbOpenSnapshot);
+    ASSERT_FALSE(other.EOF_());
+    const QString otherKey = other(0).Value().toString();
+    other.Close();
+    w.WPRObject.Execute("UPDATE Minute SET FreeUSERNumField60 = 4321.25 WHERE TaskIndex = ? AND LineNumber = 1",
+                        {otherKey});
+    w.Options.Bookmarks[1] = "4321,250000|loin [autre]";
+    w.Options.Bookmarks[2] = "999.5|disparu [autre]";
+    w.FillTheBookmarkBox();
+    ASSERT_EQ(box().itemCount(), 3);
+
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    s.setActiveCell(rowOf(w, key, 5), 5);
+    choose(w, 0);
+    EXPECT_EQ(s.activeCell().row, rowOf(w, key, 2));
+    EXPECT_EQ(s.activeCell().col, 5);
+
+    choose(w, 1);
+    ASSERT_GT(rowOf(w, otherKey, 1), 0); // the sheet shows the other task now
+    EXPECT_EQ(s.activeCell().row, rowOf(w, otherKey, 1));
+    EXPECT_EQ(startup::G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), otherKey);
+
+    // A bookmark whose line has gone is removed.
+    testsupport::Ui().expectBox(startup::Text(4281));
+    choose(w, 2);
+    EXPECT_EQ(box().itemCount(), 2);
+    EXPECT_TRUE(w.Options.Bookmarks[2].isEmpty());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(MinuteBookmarks, RemovalDialogRemovesOneOrAll)
+{
+    QString key;
+    estimatewindow::Poste& w = openMarked(key);
+    for (int line : {1, 2, 3})
+        addOn(w, key, line);
+    const QString third = w.Options.Bookmarks[2];
+    w.NeedToSave = false;
+
+    QStringList shown;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& removal = dynamic_cast<tasks::RemoveBookmark&>(dialog);
+        EXPECT_FALSE(removal.Command1->isEnabled());
+        removal.Timer1_Timer();
+        for (int i = 0; i < removal.List1->count(); ++i)
+            shown << removal.List1->item(i)->text();
+        removal.List1->setCurrentRow(1);
+        removal.Command1->click();
+    };
+    ASSERT_TRUE(frame->SSToolBarsMDITR->tool("ID_RemoveBookmark")->enabled());
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RemoveBookmark"));
+    EXPECT_EQ(shown.size(), 3);
+    EXPECT_EQ(w.Options.Bookmarks[1], third); // the third moved up
+    EXPECT_TRUE(w.Options.Bookmarks[2].isEmpty());
+    EXPECT_EQ(box().items(), (QStringList{shown[0], shown[2]}));
+    EXPECT_GT(BookmarkMark(w.WPRObject, key, 2), 0); // the line keeps its stamp
+    EXPECT_FALSE(w.NeedToSave);
+
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& removal = dynamic_cast<tasks::RemoveBookmark&>(dialog);
+        removal.Timer1_Timer();
+        removal.Command3->click();
+    };
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RemoveBookmark"));
+    EXPECT_EQ(box().itemCount(), 0);
+    EXPECT_FALSE(box().enabled());
+
+    // With none left the dialog says so and closes.
+    testsupport::Ui().expectBox(startup::Text(1345));
+    bool closed = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& removal = dynamic_cast<tasks::RemoveBookmark&>(dialog);
+        removal.Timer1_Timer();
+        closed = removal.result() == QDialog::Rejected;
+    };
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RemoveBookmark"));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    database::G().RunModal = nullptr;
+}
+
+TEST(BookmarkEntries, CaptionsAndStamps)
+{
+    EXPECT_EQ(tasks::BookmarkCaption("  " + QString(41, u'a') + " ", " T1 "), QString(37, u'a') + "... [T1]");
+    EXPECT_EQ(tasks::BookmarkCaption(QString(40, u'a'), "T1"), QString(40, u'a') + " [T1]");
+    EXPECT_EQ(tasks::StampOfBookmark("12,5|x"), 12.5);
+    EXPECT_EQ(tasks::StampOfBookmark("0|x"), 0);
+    EXPECT_EQ(tasks::StampOfBookmark("no stamp"), 0);
+    EXPECT_EQ(tasks::CaptionOfBookmark("1.5|MUR EN BRIQUE [LOT 1]"), "Mur En Brique [lot 1]");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/sheet/LevelFonts.h"
+#include "estimate/tasks/Bookmarks.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskRecordsets.h"
@@ -90,7 +91,8 @@ class Poste : public QWidget,
               public minute::MinuteStoreWindow,
               public calc::MinuteSheetHost,
               public calc::CalcWindow,
-              public columns::PresentationWindow {
+              public columns::PresentationWindow,
+              public tasks::BookmarkHost {
     Q_OBJECT
 
 public:
@@ -664,6 +666,15 @@ public:
     QString GetFirstMinuteInDevis();
     // Selects the whole rows of the block of lines around the active row of the minute sheet.
     void SelectAllMinute() override;
+    // --- bookmarks
+    void AddBookmark() override;
+    void RemoveZeBookmark() override;
+    void ReachBookmarkLater(int index) override;
+    // Packs the entries and refills the toolbar's bookmark box.
+    void FillTheBookmarkBox();
+    int TheBMKToReach = 0; // the entry chosen in the toolbar box, reached by Timer12
+    QTimer Timer12{this};
+    void Timer12_Timer();
     // The records of the transfer file as new lines at the current minute line
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
@@ -1014,6 +1025,16 @@ private:
     // --- minute view
     QTimer mTimer2_{this}; // opens the task of the clicked minute line
     void ConnectMinuteViewControls();
+    void ConnectBookmarks();
+    // tasks::BookmarkHost
+    std::span<QString> BookmarkEntries() override { return Options.Bookmarks; }
+    bool BookmarkLineRefused() override { return OnLineZero(); }
+    QString BookmarkDescription() const override;
+    std::pair<QString, int> OpenBookmarkedTask() override;
+    const dao::Database& BookmarkDatabase() const override { return WPRObject; }
+    dao::Recordset& BookmarkMinuteTable() override { return TableRecordset; }
+    void BookmarksChanged() override { SetNeedToSave(); }
+    void ShowBookmarkedLine(const QString& task, int line) override;
     std::array<QString, startup::KindCount> previousKindNames_; // as RememberKindDescriptions found them
     void RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours);
     struct MinuteScrollState {

@@ -73,6 +73,7 @@ void Poste::ConnectMinuteSheet()
 {
     minuteInfo_ = new minute::MinuteInfoPanel(panel2_);
     ConnectMinuteViewControls();
+    ConnectBookmarks();
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { FollowMinuteSelection(); });

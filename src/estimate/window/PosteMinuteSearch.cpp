@@ -22,20 +22,6 @@ using startup::G;
 using startup::Text;
 using namespace detail;
 
-namespace {
-
-// The sheet row of line `line` of `task`; 0 when the sheet does not show it.
-int SearchRowOfLine(const sheet::Sheet& sheet, const QString& task, int line)
-{
-    for (int row = 1; row <= sheet.lastRow(); ++row)
-        if (sheet.text(row, minute::TaskKeyColumn) == task &&
-            int(sheet.number(row, minute::LineNumberSheetColumn)) == line)
-            return row;
-    return 0;
-}
-
-} // namespace
-
 void Poste::MinuteLineKeys(int& keyCode, int shift)
 {
     if (TheWhereAmIString == QLatin1String("N"))

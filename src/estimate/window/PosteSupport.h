@@ -1,6 +1,7 @@
 // What the estimate window's source files share.
 #pragma once
 
+#include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Error.h"
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/Workbook.h"
@@ -110,5 +111,15 @@ inline void KeepFirstSelectedRange(sheet::Sheet& page)
 
 // Enables or disables each tool of `ids` that the toolbar holds.
 void EnableSelectionTools(toolbar::ToolBarModel& bar, std::initializer_list<const char*> ids, bool on);
+
+// The minute sheet row of line `line` of `task`; 0 when the sheet does not show it.
+inline int SearchRowOfLine(const sheet::Sheet& sheet, const QString& task, int line)
+{
+    for (int row = 1; row <= sheet.lastRow(); ++row)
+        if (sheet.text(row, minute::TaskKeyColumn) == task &&
+            int(sheet.number(row, minute::LineNumberSheetColumn)) == line)
+            return row;
+    return 0;
+}
 
 } // namespace estimatewindow::detail

@@ -121,6 +121,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
     case startup::WindowCommand::MinuteEdit:
     case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
+    // The view tables show the bookmark tools in the minute view only, their enabled state untouched.
+    case startup::WindowCommand::Bookmarks:
     case startup::WindowCommand::EstimateVariables: return true;
     case startup::WindowCommand::EnvironImportCSV:
     case startup::WindowCommand::EnvironLoad:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "estimate/window/Poste.h"
+#include "estimate/window/PosteSupport.h"
 
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -39,11 +40,7 @@ inline double Stored(Poste& w, const QString& task, int line, const char* field)
 // The minute sheet row showing line `line` of task `task`; 0 when none does.
 inline int MinuteRowOf(Poste& w, const QString& task, int line)
 {
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
-    for (int row = 1; row <= s.rowCount(); ++row)
-        if (s.text(row, 2) == task && s.number(row, 3) == line)
-            return row;
-    return 0;
+    return detail::SearchRowOfLine(w.MinuteBook().sheet(1), task, line);
 }
 
 } // namespace estimatewindow::test
