@@ -4,6 +4,10 @@
 
 #include "estimate/tasks/TaskTree.h"
 
+#include <QAbstractItemModel>
+#include <QTreeWidget>
+
+#include <set>
 #include <vector>
 
 namespace mainwindowtest {
@@ -34,6 +38,31 @@ std::vector<CellState> Spots(const sheet::Workbook& book)
     }
     return cells;
 }
+
+// Counts the times the estimate window's tree is given its top-level items,
+// from the window placed in the main window (before its records are read).
+class TreeFillCounter : public QObject {
+public:
+    TreeFillCounter() { qApp->installEventFilter(this); }
+    ~TreeFillCounter() override { qApp->removeEventFilter(this); }
+    int fills = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = event->type() == QEvent::ParentChange ? qobject_cast<estimatewindow::Poste*>(watched) : nullptr;
+        if (window && watched_.insert(window).second)
+            connect(window->Catalog()->model(), &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex& parent) {
+                        if (!parent.isValid())
+                            ++fills;
+                    });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::set<QObject*> watched_;
+};
 
 class LargeEstimateTest : public EstimateFilesTest {
 protected:
@@ -86,6 +115,24 @@ TEST_F(LargeEstimateTest, OpensAfterASaveWithTheSheetsOfTheRebuild)
             EXPECT_EQ(bordereau.cellAt(row, col), nullptr);
         }
     EXPECT_FALSE(bordereau.canEdit(3, kFreeArea - 1));
+}
+
+// A packed estimate is rebuilt from its records as it opens: the tree shown
+// before the rebuild stays, the records being the same.
+TEST_F(LargeEstimateTest, OpensAPackedEstimateFillingItsTreeOnce)
+{
+    const QString archive = testsupport::Home() + "jobs/Small.dvz";
+    ASSERT_TRUE(mainwindow::WriteLargeSample(archive, 200));
+    TreeFillCounter counter;
+    estimatewindow::Poste& window = OpenLarge(archive);
+    EXPECT_EQ(counter.fills, 1);
+    EXPECT_EQ(window.TaskNodeCount(), window.Tree().count());
+    EXPECT_EQ(window.EstimateBook().sheet(1).lastRow(), 202);
+    for (const int position : {0, 1, 100, 199}) {
+        const QTreeWidgetItem* item = tasks::FindTreeItem(*window.Catalog(), position);
+        ASSERT_NE(item, nullptr) << position;
+        EXPECT_EQ(item->text(0), window.Tree().node(position)->text);
+    }
 }
 
 } // namespace

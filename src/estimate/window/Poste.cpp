@@ -34,6 +34,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
 
@@ -316,8 +317,9 @@ void Poste::CloseBecauseOf(const QString& message, int style, const QString& tit
 
 void Poste::FillTreeOrFail(bool annotated)
 {
+    tasks::TaskTree filled;
     try {
-        tree_ = tasks::FillTaskTree(TaskRecordset, annotated);
+        filled = tasks::FillTaskTree(TaskRecordset, annotated);
     } catch (const tasks::TreeFillError& error) {
         TreeFillFailed = true;
         if (error.number() == 32001) {
@@ -327,6 +329,9 @@ void Poste::FillTreeOrFail(bool annotated)
         }
         throw;
     }
+    if (keepSameTreeItems_ && !annotated && !items_.empty() && filled == tree_)
+        return;
+    tree_ = std::move(filled);
     const bool syncing = TreeSyncRunning;
     TreeSyncRunning = true;
     items_.clear(); // the view's items go with the old tree
@@ -407,7 +412,10 @@ void Poste::EmulateFormLoading()
         // A file that keeps no sheets gets them from its records at every open:
         // that alone is no change; the rebuild of a damaged file is one.
         const bool changed = NeedToSave || ErrorWhileLoadingIt;
-        ReindexCurrentFile(0, -1, -1);
+        {
+            const QScopedValueRollback<bool> keepingItems(keepSameTreeItems_, true);
+            ReindexCurrentFile(0, -1, -1);
+        }
         NeedToSave = changed;
         if (Quitting)
             return;

@@ -1136,6 +1136,8 @@ private:
 
     tasks::TaskTree tree_;
     std::vector<QTreeWidgetItem*> items_; // tree items by position
+    // While the open rebuilds the file it has just shown: a fill giving the same tree keeps the items.
+    bool keepSameTreeItems_ = false;
     bool layoutReady_ = false;
     bool viewSwitchRunning_ = false;
     bool tabClickBusy_ = false;
