@@ -122,6 +122,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::MinuteEdit:
     case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::EstimateVariables: return true;
+    case startup::WindowCommand::LoadParameters: return QStringLiteral("EM").contains(TheWhereAmIString);
     case startup::WindowCommand::EnvironImportCSV:
     case startup::WindowCommand::EnvironLoad:
     case startup::WindowCommand::EnvironEdit:
