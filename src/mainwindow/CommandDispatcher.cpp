@@ -275,6 +275,20 @@ void EnvironLoadCommand(const Command& c)
         c.window->LoadEnvironFromEstimate();
 }
 
+// "ID_Chargerparametres": parameters from another estimate, in views M and E.
+void LoadParametersCommand(const Command& c)
+{
+    if (!c.window)
+        return;
+    if (c.in("M")) {
+        c.closeUndoPoint();
+        startup::G().DialogValue10 = 0;
+        c.window->MMnuVentilItem_Click(8);
+    } else if (c.in("E")) {
+        c.window->EMnuVentilItem_Click(8);
+    }
+}
+
 void EnvironDeleteCommand(const Command& c)
 {
     if (c.window && c.in("E"))
@@ -1025,7 +1039,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Actualiserarticle(s)enbase"), NotBuilt()},
         {QStringLiteral("ID_Mettreajourligne(s)"), NotBuilt()},
         {QStringLiteral("ID_Enregistrerungroupe"), NotBuilt()},
-        {QStringLiteral("ID_Chargerparametres"), NotBuilt()},
+        {QStringLiteral("ID_Chargerparametres"), {&LoadParametersCommand, WindowCommand::LoadParameters}},
         {QStringLiteral("ID_Reparerundevisouunebase..."), NotBuilt()},
         {QStringLiteral("ID_Optimiserundevisouunebase..."), NotBuilt()},
         {QStringLiteral("ID_ConvertirenVirazevu3.x(16bits)"), NotBuilt()},

@@ -725,6 +725,10 @@ public:
     // position; 9 shows the statistics; 11 the automatic modifications; 12 the
     // anomaly search; 13 carries the current line's values over the estimate.
     void MMnuCalcItem_Click(qint16 index) override;
+    // The parameters menu: 8 loads parameters from another estimate; the
+    // environment's forwards its items 4, 5, 6 and 8 to the minute's.
+    void MMnuVentilItem_Click(qint16 index) override;
+    void EMnuVentilItem_Click(qint16 index) override;
     // The statistics of the view: in view M, the figures of the lines DialogValue5
     // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
     void StatMeUp();

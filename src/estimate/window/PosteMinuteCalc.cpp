@@ -10,11 +10,14 @@
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/TroubleShootings.h"
 #include "estimate/window/PosteSupport.h"
+#include "options/LoadParam.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
 
@@ -39,6 +42,9 @@ enum class MinuteCalcItem : qint16 {
     CarryOver = 13
 };
 
+// Items of the parameters menu.
+enum class ParametersItem : qint16 { Supplies = 4, Hours = 5, Currencies = 6, LoadParameters = 8 };
+
 } // namespace
 
 void Poste::MMnuCalcItem_Click(qint16 index)
@@ -61,6 +67,52 @@ void Poste::MMnuCalcItem_Click(qint16 index)
     SetWindowBusy(false);
     views_[2]->setEnabled(true);
     GiveFocusTOActiveControl();
+}
+
+void Poste::MMnuVentilItem_Click(qint16 index)
+{
+    if (ParametersItem(index) != ParametersItem::LoadParameters)
+        return;
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    startup::EnableEstimateWindows(false);
+    SetWindowBusy(true);
+    views_[2]->setEnabled(false);
+    {
+        options::LoadParam dialog(*this, *this, this);
+        database::RunModal(dialog);
+    }
+    if (CheckTVAAndEuro())
+        ReindexCurrentFile(-1, 0, -1);
+    Form_Resize();
+    NeedEnvirRefresh = true;
+    NeedAnEnvironRefresh(true);
+    Quietly([&] {
+        SetCoeffsAreAutoSet();
+        toolbars::UpdateMenusForCurrentView(0);
+    });
+    if (TheWhereAmIString == QLatin1String("M")) {
+        MinuteRecalcTask();
+        Timer1.start();
+    }
+    SetWindowBusy(false);
+    startup::EnableEstimateWindows(true);
+    views_[2]->setEnabled(true);
+    GiveFocusTOActiveControl();
+}
+
+void Poste::EMnuVentilItem_Click(qint16 index)
+{
+    switch (ParametersItem(index)) {
+    case ParametersItem::Supplies:
+    case ParametersItem::Hours:
+    case ParametersItem::Currencies:
+    case ParametersItem::LoadParameters:
+        G().DialogValue10 = 0;
+        MMnuVentilItem_Click(index);
+        break;
+    default: break;
+    }
 }
 
 // The rules chosen in the anomaly dialog, then the next line breaking one. A selection of

@@ -1,0 +1,77 @@
+// The parameters loader: chosen kinds of parameters copied from another
+// estimate file (the source) into the active estimate (the target). Shown
+// modally by the estimate window's parameters menu.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+namespace calc {
+class CalcWindow;
+}
+
+namespace options {
+
+class OptionsWindow;
+
+// The check boxes of the loader, by index.
+enum class LoadParamBox : int {
+    EstimateVariables = 0,
+    HoursRates = 1,
+    Currencies = 2,
+    SupplyKinds = 3,
+    ColumnLayout = 4,
+    OptionWords = 5,
+    Presentation = 6,
+    PriceRounding = 7,
+    Nomenclature = 8,
+    VatRate = 9,
+    SpecialColumns = 10,
+    QuantityRounding = 11,
+    EnvironWorkbook = 12,
+    DiscountContext = 13,
+    Defaults = 14,
+    Management = 15,
+    WholeContent = 16
+};
+inline constexpr int LoadParamBoxCount = 17;
+
+class LoadParam : public QDialog {
+public:
+    LoadParam(OptionsWindow& target, calc::CalcWindow& calc, QWidget* parent = nullptr);
+    ~LoadParam() override;
+
+    QCheckBox* SSCheck(LoadParamBox box) const { return boxes_[std::size_t(box)]; }
+    QComboBox* Combo1() const { return combo_; }
+    QPushButton* Command1() const { return ok_; }
+
+    // The file dialog; a chosen estimate that is neither the target nor open
+    // elsewhere becomes the source (an archive through its cache copy).
+    void ChooseSourceEstimate();
+    // Copies the ticked kinds from `sourcePath` and closes the dialog; a source
+    // that cannot be read leaves the target unchanged and the dialog open.
+    void LoadDataEffective(const QString& sourcePath);
+
+private:
+    void SetLoadParamCaptions();
+    void EnableLoadParamControls(bool enabled);
+    bool Ticked(LoadParamBox box) const;
+    void RefuseSource(const QString& message, const QString& title = {});
+
+    OptionsWindow& target_;
+    calc::CalcWindow& calc_;
+    std::array<QCheckBox*, LoadParamBoxCount> boxes_{};
+    QComboBox* combo_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QString SourceEstimatePath;
+    QString CacheCopyPath;
+};
+
+} // namespace options
