@@ -718,13 +718,17 @@ void ClipboardCommand(const Command& c)
         MinuteEditCommand<Item, Label>(c);
 }
 
-// Find in the minutes: the undo point is closed, not taken.
-void MinuteFindCommand(const Command& c)
+// Find in the minutes (the undo point is closed, not taken) or in the environment.
+void FindCommand(const Command& c)
 {
-    if (!c.in("M") || !c.window)
+    if (!c.window)
         return;
-    c.closeUndoPoint();
-    c.window->MMnuEditItem_Click(19);
+    if (c.in("E")) {
+        c.window->EFindMnu_Click();
+    } else if (c.in("M")) {
+        c.closeUndoPoint();
+        c.window->MMnuEditItem_Click(19);
+    }
 }
 
 // The glossary takes its own undo point.
@@ -787,7 +791,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_AdjustQty"), {&MinuteEditCommand<30, 7972>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Grouperal'impression"), {&MinuteEditCommand<13, 3061>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Separeral'impression"), {&MinuteEditCommand<14, 5951>, WindowCommand::MinuteEdit}},
-        {QStringLiteral("ID_Rechercher"), {&MinuteFindCommand, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Rechercher"), {&FindCommand, WindowCommand::SheetFind}},
         {QStringLiteral("ID_Glossaire"), {&MinuteGlossaryCommand, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Imprimer"), {[](const Command& c) { MinuteFileItem(c, 8); }, WindowCommand::MinutePrint}},
         // Views and windows
@@ -914,9 +918,12 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Chart"), NotBuilt()},
         {QStringLiteral("ID_InsertCheckBox"), NotBuilt()},
         {QStringLiteral("ID_InsertListBox"), NotBuilt()},
-        {QStringLiteral("ID_FindReplace"), NotBuilt()},
-        {QStringLiteral("ID_Allera"), NotBuilt()},
-        {QStringLiteral("ID_Definirunnom"), NotBuilt()},
+        {QStringLiteral("ID_FindReplace"),
+         {&EnvironCommand<&startup::EstimateWindowBase::FindAndReplace>, WindowCommand::EnvironEdit}},
+        {QStringLiteral("ID_Allera"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EGotoMnu_Click>, WindowCommand::EnvironEdit}},
+        {QStringLiteral("ID_Definirunnom"),
+         {&EnvironCommand<&startup::EstimateWindowBase::ENameMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Collerunnom..."),
          {&EnvironCommand<&startup::EstimateWindowBase::EpasteNameMnu_Click>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
@@ -1006,7 +1013,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Ajustementautomatique"), NotBuilt()},
         {QStringLiteral("ID_Ajustementmanuel"), NotBuilt()},
         {QStringLiteral("ID_Interligne"), NotBuilt()},
-        {QStringLiteral("ID_Protectiondescellules..."), NotBuilt()},
+        {QStringLiteral("ID_Protectiondescellules..."),
+         {&EnvironCommand<&startup::EstimateWindowBase::EProtectMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
         {QStringLiteral("ID_SpreadsheetGrid"), NotBuilt()},
         {QStringLiteral("ID_Figerlesvolets"), NotBuilt()},

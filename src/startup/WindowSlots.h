@@ -61,6 +61,7 @@ enum class WindowCommand {
     SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
     EnvironFormat,      // the environment's format dialogs, in view E
+    SheetFind,          // find: the minutes in view M, the environment in view E
     WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
     Bookmarks,          // AddBookmark and RemoveZeBookmark, in view M
     LoadParameters,     // MMnuVentilItem_Click(8) in M, EMnuVentilItem_Click(8) in E
@@ -234,6 +235,14 @@ public:
     virtual void ERowHeight() {}
     virtual void EColumnWidth() {}
     virtual void EFmnNumberMnu_Click() {}
+    // Find, and find and replace, in the environment's current sheet.
+    virtual void EFindMnu_Click() {}
+    virtual void FindAndReplace() {}
+    // Go To and define-name in the environment's workbook.
+    virtual void EGotoMnu_Click() {}
+    virtual void ENameMnu_Click() {}
+    // The environment's cell protection dialog, refused on the cells the program keeps.
+    virtual void EProtectMnu_Click() {}
     // The bordereau's selected free-area cell bound to an estimate variable.
     virtual void WriteVariableInBordereau() {}
     // True when the window carries out `command`.

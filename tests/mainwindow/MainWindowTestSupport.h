@@ -111,6 +111,11 @@ public:
     void ERowHeight() override { Log() << name_ + ".ERowHeight"; }
     void EColumnWidth() override { Log() << name_ + ".EColumnWidth"; }
     void EFmnNumberMnu_Click() override { Log() << name_ + ".ENumberFormat"; }
+    void EFindMnu_Click() override { Log() << name_ + ".EFind"; }
+    void FindAndReplace() override { Log() << name_ + ".EFindReplace"; }
+    void EGotoMnu_Click() override { Log() << name_ + ".EGoto"; }
+    void ENameMnu_Click() override { Log() << name_ + ".EName"; }
+    void EProtectMnu_Click() override { Log() << name_ + ".EProtect"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }
 

@@ -507,6 +507,11 @@ public:
     void ERowHeight() override;
     void EColumnWidth() override;
     void EFmnNumberMnu_Click() override;
+    void EFindMnu_Click() override;
+    void FindAndReplace() override;
+    void EGotoMnu_Click() override;
+    void ENameMnu_Click() override;
+    void EProtectMnu_Click() override;
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
     void ReadEnvironmentPrices() override;
@@ -1009,6 +1014,8 @@ private:
     // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
     // modified and the environment asks for a refresh whatever the answer.
     void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
+    // The estimate modified, the environment to refresh and to record.
+    void MarkEnvironFormatted();
     QComboBox* combo2_ = nullptr;
     void PlaceListBreakdownCombo();
     void Combo2_Click(int index);

@@ -3,8 +3,14 @@
 
 #include "database/DirectoryFiles.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/SheetNames.h"
+#include "estimate/sheet/CellProtection.h"
+#include "estimate/sheet/DefineName.h"
+#include "estimate/sheet/FindDlg.h"
+#include "estimate/sheet/GotoCell.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
 
 #include <QFontDialog>
 #include <QInputDialog>
@@ -22,6 +28,7 @@ constexpr int EnvironTwipsPerPoint = 20;
 constexpr int EnvironRowHeightText = 3073;   // "Hauteur des lignes sélectionnées"
 constexpr int EnvironColumnWidthText = 1221; // "Largeur des colonnes"
 constexpr int EnvironNumberFormatText = 2942;
+constexpr int EnvironProtectedCellsText = 3162;
 
 // A dialog asking one number, answered through the modal hand-over.
 std::optional<double> AskEnvironNumber(QWidget* parent, int label, double value, double maximum)
@@ -49,11 +56,16 @@ void Poste::EMnuCalcItem_Click(qint16 item)
         Calc(item);
 }
 
-void Poste::EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog)
+void Poste::MarkEnvironFormatted()
 {
     SetNeedToSave();
     NeedAnEnvironRefresh(true);
     MarkEnvironModified();
+}
+
+void Poste::EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog)
+{
+    MarkEnvironFormatted();
     views_[1]->setEnableProtection(false);
     dialog(EnvironWorkbook().current());
     views_[1]->setEnableProtection(true);
@@ -117,6 +129,63 @@ void Poste::EFmnNumberMnu_Click()
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
             FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = dialog.textValue(); });
+    });
+}
+
+void Poste::EFindMnu_Click()
+{
+    startup::G().DialogParam8.clear();
+    sheetcommands::FindDlg dialog(EnvironWorkbook().current(), this);
+    database::RunModal(dialog);
+    EnvironF1Book1_SelChange();
+    views_[1]->setFocus();
+}
+
+// The workbook recalculates once the replacements are over. The protection stays on: locked
+// cells keep their formulas.
+void Poste::FindAndReplace()
+{
+    sheet::Workbook& book = EnvironWorkbook();
+    book.setAutoRecalc(false);
+    sheetcommands::FindReplace dialog(book.current(), this);
+    database::RunModal(dialog);
+    book.setAutoRecalc(true);
+    book.recalc();
+    if (dialog.replacedCells() > 0) {
+        NeedAnEnvironRefresh(true);
+        MarkEnvironModified();
+    }
+    GiveFocusTOActiveControl();
+}
+
+void Poste::EGotoMnu_Click()
+{
+    sheetcommands::GotoCell dialog(EnvironWorkbook().current(), this);
+    database::RunModal(dialog);
+}
+
+void Poste::ENameMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        sheetcommands::DefineName dialog(s, this);
+        database::RunModal(dialog);
+    });
+}
+
+void Poste::EProtectMnu_Click()
+{
+    if (environment::IsEnvironSelectionProtected(EnvironWorkbook(), Options.PVMode)) {
+        MarkEnvironFormatted();
+        ui::MsgBox(Text(EnvironProtectedCellsText), ui::vbExclamation);
+        views_[1]->setFocus();
+        return;
+    }
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        sheetcommands::CellProtection dialog(s.format(at.row, at.col), this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
     });
 }
 

@@ -132,6 +132,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironFormat: return TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::EnvironStructure:
         return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*books_[1], Options);
+    case startup::WindowCommand::SheetFind:
     case startup::WindowCommand::SheetClipboard:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));

@@ -5,14 +5,20 @@
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/sheet/CellProtection.h"
+#include "estimate/sheet/DefineName.h"
+#include "estimate/sheet/FindDlg.h"
+#include "estimate/sheet/GotoCell.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -460,6 +466,214 @@ TEST_F(PosteEnvironmentTest, FormatDialogsChangeTheSelectionAndMarkTheEnvironmen
     EXPECT_EQ(page.format(4, 2).font.bold, chosen.bold());
     EXPECT_EQ(page.format(7, 2).font.size, 200) << "outside the selection";
     database::G().RunModal = nullptr;
+}
+
+// Sheet 25 of view E, protected, with "béton" in B3, D8 and, locked, B10; B4 feeds the formula of C4.
+class EnvironSheetDialogTest : public PosteEnvironmentTest {
+protected:
+    sheet::Sheet& openFreeSheet()
+    {
+        Poste& w = open(test::SmallTree);
+        w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+        clickView(5);
+        clickSheet(25);
+        sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+        sheet::CellFormat open;
+        open.locked = false;
+        page.setFormat(sheet::Range{1, 1, 12, 6}, open);
+        page.setFormat(sheet::Range::cell(10, 2), sheet::CellFormat{});
+        page.setEntry(3, 2, QStringLiteral("Béton armé"));
+        page.setEntry(8, 4, QStringLiteral("béton"));
+        page.setEntry(10, 2, QStringLiteral("béton"));
+        page.setEntry(4, 2, QStringLiteral("10"));
+        page.setEntry(4, 3, QStringLiteral("=B4*2"));
+        page.setSelection(sheet::Range::cell(1, 1));
+        page.setProtected(true);
+        w.NeedToSave = false;
+        w.RecordEnvironSheet = false;
+        return page;
+    }
+};
+
+TEST_F(EnvironSheetDialogTest, FindSelectsEachCellHoldingTheTextInTurnAndTellsWhenNoneDoes)
+{
+    sheet::Sheet& page = openFreeSheet();
+    Poste& w = *window_;
+    EXPECT_TRUE(tool("ID_Rechercher").enabled());
+    struct Case {
+        QString what;
+        bool matchCase;
+        std::vector<sheet::CellRef> found; // after each click of Next
+    };
+    for (const Case& c : {Case{QStringLiteral("béton"), false, {{3, 2}, {8, 4}, {10, 2}, {3, 2}}},
+                          Case{QStringLiteral("béton"), true, {{8, 4}, {10, 2}, {8, 4}}},
+                          Case{QStringLiteral("acier"), false, {{1, 1}}}}) {
+        page.setSelection(sheet::Range::cell(1, 1));
+        if (c.found.front() == sheet::CellRef{1, 1})
+            testsupport::Ui().expectBox(Text(9767));
+        std::vector<sheet::CellRef> seen;
+        database::G().RunModal = [&](QDialog& dialog) {
+            auto& find = dynamic_cast<sheetcommands::FindDlg&>(dialog);
+            find.Text1->setText(c.what);
+            find.Check1->setChecked(c.matchCase);
+            for (size_t i = 0; i < c.found.size(); ++i) {
+                find.Command1->click();
+                seen.push_back(page.activeCell());
+            }
+            find.Command2->click();
+        };
+        static_cast<startup::EstimateWindowBase&>(w).EFindMnu_Click();
+        EXPECT_EQ(seen, c.found) << c.what.toStdString() << c.matchCase;
+        EXPECT_EQ(page.selection().areas.size(), 1u);
+        EXPECT_EQ(page.entryText(3, 2), QStringLiteral("Béton armé")) << "find changes nothing";
+    }
+    EXPECT_FALSE(w.NeedToSave);
+}
+
+TEST_F(EnvironSheetDialogTest, ReplaceChangesTheUnlockedCellsRecalculatesAndMarksTheEstimate)
+{
+    sheet::Sheet& page = openFreeSheet();
+    Poste& w = *window_;
+    EXPECT_TRUE(tool("ID_FindReplace").enabled());
+    const auto answer = [&](const QString& what, const QString& with, bool all) {
+        database::G().RunModal = [=](QDialog& dialog) {
+            auto& replace = dynamic_cast<sheetcommands::FindReplace&>(dialog);
+            replace.Text1->setText(what);
+            replace.Text2->setText(with);
+            (all ? replace.Command4 : replace.Command3)->click();
+            replace.Command2->click();
+        };
+    };
+    // Nothing found: nothing changes and the estimate is not marked.
+    testsupport::Ui().expectBox(Text(9768).arg(0));
+    answer(QStringLiteral("acier"), QStringLiteral("bois"), true);
+    static_cast<startup::EstimateWindowBase&>(w).FindAndReplace();
+    EXPECT_FALSE(w.NeedToSave);
+
+    testsupport::Ui().expectBox(Text(9768).arg(2));
+    answer(QStringLiteral("béton"), QStringLiteral("acier"), true);
+    static_cast<startup::EstimateWindowBase&>(w).FindAndReplace();
+    EXPECT_EQ(page.entryText(3, 2), QStringLiteral("acier armé"));
+    EXPECT_EQ(page.entryText(8, 4), QStringLiteral("acier"));
+    EXPECT_EQ(page.entryText(10, 2), QStringLiteral("béton")) << "a locked cell keeps its content";
+    EXPECT_TRUE(page.isProtected());
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.RecordEnvironSheet);
+
+    // One replacement on the active cell: the workbook calculates again afterwards.
+    page.setSelection(sheet::Range::cell(4, 2));
+    testsupport::Ui().expectBox(Text(9767)); // no other cell holds it
+    answer(QStringLiteral("10"), QStringLiteral("21"), false);
+    static_cast<startup::EstimateWindowBase&>(w).FindAndReplace();
+    EXPECT_EQ(page.number(4, 2), 21);
+    EXPECT_EQ(page.number(4, 3), 42);
+    EXPECT_TRUE(w.EnvironWorkbook().autoRecalc());
+}
+
+TEST_F(EnvironSheetDialogTest, DefinedNamesFeedFormulasAndGoToSelectsThemOrAReference)
+{
+    sheet::Sheet& page = openFreeSheet();
+    Poste& w = *window_;
+    sheet::Workbook& book = w.EnvironWorkbook();
+    EXPECT_TRUE(tool("ID_Definirunnom").enabled());
+    EXPECT_TRUE(tool("ID_Allera").enabled());
+    // Define: an invalid name is refused, then "Quantite" names B4 (the selection), then is deleted
+    // and defined again; a definition that does not compile is refused.
+    page.setSelection(sheet::Range::cell(4, 2));
+    testsupport::Ui().expectBox(Text(9775)).expectBox(Text(9770));
+    QStringList listed;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& names = dynamic_cast<sheetcommands::DefineName&>(dialog);
+        names.Text1->setText(QStringLiteral("1abc"));
+        names.Command1->click();
+        names.Text1->setText(QStringLiteral("Quantite"));
+        names.Command1->click();
+        names.Command2->click();
+        names.Command1->click();
+        names.Text1->setText(QStringLiteral("Ailleurs"));
+        names.Text2->setText(QStringLiteral("=B4+)"));
+        names.Command1->click();
+        for (int i = 0; i < names.List1->count(); ++i)
+            listed << names.List1->item(i)->text();
+        names.Command3->click();
+    };
+    w.ENameMnu_Click();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Quantite")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("Ailleurs")));
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.RecordEnvironSheet);
+    EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    page.setEntry(6, 2, QStringLiteral("=Quantite*3"));
+    EXPECT_EQ(page.number(6, 2), 30);
+
+    // Go To: a name, a reference, then a bad reference and a name of another sheet, which keep
+    // the dialog open.
+    book.defineName(QStringLiteral("Autre"), QStringLiteral("'%1'!$A$1").arg(book.sheet(1).name()));
+    struct Case {
+        QString typed;
+        sheet::Range selected;
+        bool refused;
+    };
+    for (const Case& c : {Case{QStringLiteral("quantite"), sheet::Range::cell(4, 2), false},
+                          Case{QStringLiteral("C7:D9"), sheet::Range{7, 3, 9, 4}, false},
+                          Case{QStringLiteral("ZZ99999999"), sheet::Range{7, 3, 9, 4}, true},
+                          Case{QStringLiteral("autre"), sheet::Range{7, 3, 9, 4}, true}}) {
+        if (c.refused)
+            testsupport::Ui().expectBox(Text(9770));
+        int result = -1;
+        database::G().RunModal = [&](QDialog& dialog) {
+            auto& go = dynamic_cast<sheetcommands::GotoCell&>(dialog);
+            go.Text1->setText(c.typed);
+            go.Command1->click();
+            result = go.result();
+            if (c.refused)
+                go.Command2->click();
+        };
+        w.NeedToSave = false;
+        static_cast<startup::EstimateWindowBase&>(w).EGotoMnu_Click();
+        EXPECT_EQ(page.selection().areas.front(), c.selected) << c.typed.toStdString();
+        EXPECT_EQ(result, c.refused ? QDialog::Rejected : QDialog::Accepted) << c.typed.toStdString();
+        EXPECT_FALSE(w.NeedToSave);
+    }
+    EXPECT_NE(book.findName(QStringLiteral("QUANTITE"), nullptr), nullptr);
+}
+
+TEST_F(EnvironSheetDialogTest, CellProtectionChangesTheSelectionAndIsRefusedOnTheProgramsCells)
+{
+    sheet::Sheet& page = openFreeSheet();
+    Poste& w = *window_;
+    EXPECT_TRUE(tool("ID_Protectiondescellules...").enabled());
+    ASSERT_FALSE(page.canEdit(10, 2));
+    page.setSelection(sheet::Range{9, 2, 10, 2});
+    bool shown = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& protection = dynamic_cast<sheetcommands::CellProtection&>(dialog);
+        shown = true;
+        EXPECT_FALSE(protection.Check1->isChecked()) << "the active cell B9 is unlocked";
+        protection.Check2->setChecked(true);
+        protection.Command1->click();
+    };
+    w.EProtectMnu_Click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(page.canEdit(10, 2)) << "B10 takes the flags shown for the active cell";
+    EXPECT_TRUE(page.format(10, 2).hidden);
+    EXPECT_FALSE(page.format(11, 2).hidden) << "outside the selection";
+    EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    EXPECT_TRUE(w.NeedToSave);
+
+    // On the summary page, outside its free cells: refused, no dialog.
+    clickSheet(2);
+    ASSERT_EQ(w.EnvironWorkbook().currentSheet(), 2);
+    sheet::Sheet& summary = w.EnvironWorkbook().sheet(2);
+    summary.setSelection(sheet::Range::cell(8, 2));
+    const sheet::CellFormat before = summary.format(8, 2);
+    w.NeedToSave = false;
+    shown = false;
+    testsupport::Ui().expectBox(Text(3162));
+    w.EProtectMnu_Click();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(summary.format(8, 2), before);
+    EXPECT_TRUE(w.NeedToSave);
 }
 
 TEST_F(PosteEnvironmentTest, TheCalcMenuOfViewERunsThePartialRecalculationAndClearsTheNotice)
