@@ -3,6 +3,7 @@
 // cut and paste through the buffer database).
 #include "estimate/window/Poste.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/calc/AdjustQuantities.h"
 #include "estimate/minute/Globals.h"

@@ -259,7 +259,6 @@ TEST(CalcDrivers, RecalculWindowShowsProgressAndItsStopButton)
     EXPECT_FALSE(dialog.CommandCalc1->isEnabled());
     EXPECT_EQ(dialog.CommandCalc1->text(), Text(1028));
     dialog.show();
-    dialog.grab().save(QStringLiteral("/tmp/recalcul.png"));
 }
 
 TEST(CalcDrivers, CalculPrAndCalculPartielChooseTheirWorkByModeAndView)
@@ -321,7 +320,6 @@ TEST(CalcDrivers, ForcedPriceNoticeClosesItself)
     EXPECT_TRUE(longNotice.Label3->isVisibleTo(&longNotice));
     EXPECT_FALSE(longNotice.Label1->isVisibleTo(&longNotice));
     longNotice.show();
-    longNotice.grab().save(QStringLiteral("/tmp/messageforced.png"));
     EXPECT_TRUE(longNotice.Timer1->isActive());
     EXPECT_EQ(longNotice.Timer1->interval(), 1500);
     longNotice.Timer1_Timer();

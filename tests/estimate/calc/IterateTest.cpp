@@ -32,7 +32,6 @@ TEST(Iterate, ShowsTheWorkbookSettingsAndFiltersTheKeys)
     QTest::keyClicks(dialog.Text2, QStringLiteral("0.0x1,5"));
     EXPECT_EQ(dialog.Text2->text(), QStringLiteral("0,015")); // a second separator refused
     EXPECT_EQ(Ui().beeps(), 4);                               // a, "." in the count, x, the second separator
-    dialog.grab().save(QStringLiteral("/tmp/iterate.png"));
 
     G().DialogReply.clear();
     QTest::mouseClick(dialog.Command1, Qt::LeftButton);

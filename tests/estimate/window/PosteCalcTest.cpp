@@ -184,7 +184,6 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     w.MnuCalcItem_Click(5);
     EXPECT_TRUE(calc::test::Dump(w.WPRObject) == before);
     w.resize(1200, 400);
-    w.grab().save(QStringLiteral("/tmp/wa_global_priced_task_sheet.png"));
 }
 
 TEST_F(PosteCalcTest, TheCollectionShowsEachTaskItWalksInItsOwnWindowThenClosesIt)

@@ -165,9 +165,7 @@ TEST_F(PosteCollectionTest, GlobalRecalculationFillsTheSummaryPagesWithTheMinute
     w.MenuStrip(QStringLiteral("E"));
     w.EnvironWorkbook().setCurrentSheet(environment::SupplierSheet);
     w.resize(1200, 500);
-    w.grab().save(QStringLiteral("/tmp/h33_supplier_page.png"));
     w.EnvironWorkbook().setCurrentSheet(environment::SupplySheet);
-    w.grab().save(QStringLiteral("/tmp/h33_supply_page.png"));
 }
 
 TEST_F(PosteCollectionTest, StoppedRecalculationLeavesEveryPageAsItWas)

@@ -307,7 +307,6 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
         EXPECT_EQ(supply.text(120, 1), QLatin1String(c.letter));
     }
     EXPECT_FALSE(w.UnloadIsOver);
-    w.grab().save(QStringLiteral("/tmp/k5_environ_kind_rows.png"));
     // Insert and delete cells follow the sheet's shared lock.
     EXPECT_TRUE(w.Offers(startup::WindowCommand::EnvironStructure));
     w.Options.EnvironIsLocked = true;

@@ -401,7 +401,6 @@ TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
     EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(w.VScroll1->x(), view.geometry().right() + 1);
     w.resize(1200, 600);
-    w.grab().save(QStringLiteral("/tmp/k2_minute_view_header.png"));
 
     // The line scroll bar spans the block of task 1.1 and moves the current row.
     sheet::Sheet& s = minuteSheet(w);
@@ -427,7 +426,6 @@ TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
     EXPECT_FALSE(w.SSCheck1->isChecked());
     EXPECT_FALSE(w.MinuteInfo()->isVisible());
     EXPECT_GT(view.height(), height);
-    w.grab().save(QStringLiteral("/tmp/k2_minute_view_no_header.png"));
 }
 
 // Opening a task's minute shows its figures in the header, reads its record into the
@@ -512,7 +510,6 @@ TEST_F(PosteMinuteTest, TheHeaderLabelsFollowTheWidthOfTheHeader)
     EXPECT_EQ(panel.info(P::DescriptionInfo)->maximumWidth(), ui::TwipsToPixelsX(500));
     EXPECT_EQ(panel.info(P::ReferenceInfo)->maximumWidth(), wide);
     EXPECT_EQ(panel.task(P::PriceModeTask)->maximumWidth(), wide);
-    w.grab().save(QStringLiteral("/tmp/m3_minute_header_narrow.png"));
 }
 
 // Unloading the window clears the minute's selection, last line and totals, keeps the

@@ -113,7 +113,6 @@ TEST_F(PostePricingTest, ForcedCellsAreRedAndTheScreenshotShowsThePricedSheet)
     EXPECT_EQ(taskSheet().format(2 + 3, ColG).font.color, sheet::Color(0x0000FF));
     EXPECT_EQ(taskSheet().format(2 + 3, ColG).fill.foreground, sheet::Color(w.Options.ForcedCellsColor));
     w.resize(1200, 400);
-    w.grab().save(QStringLiteral("/tmp/h24_priced_task_sheet.png"));
 }
 
 TEST_F(PostePricingTest, ATypedQuantityRepricesAQuarterOfASecondLater)

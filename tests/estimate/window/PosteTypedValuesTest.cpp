@@ -574,7 +574,6 @@ TEST_F(PosteTypedValuesTest, TheVatRowsFollowATypedPriceAndTheFreeRowsKeepTheirT
     w.resize(1200, 700);
     w.F1Book1(0)->setRow(t);
     w.F1Book1(0)->ShowActiveCell();
-    w.grab().save(QStringLiteral("/tmp/h30_bordereau_vat.png"));
 }
 
 // The task of a task-sheet row, chosen on the bordereau at the first row of its block.
@@ -651,7 +650,6 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
     w.resize(1200, 700);
     w.F1Book1(0)->setRow(total);
     w.F1Book1(0)->ShowActiveCell();
-    w.grab().save(QStringLiteral("/tmp/w3_bordereau_option.png"));
 
     // A task inside the option is not undone by itself.
     SelectOnBordereau(w, TypedLeaf11Row);
