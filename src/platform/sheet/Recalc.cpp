@@ -97,6 +97,8 @@ void Workbook::formulaAdded(FormulaCell* f)
     });
     if (f->code->isVolatile)
         volatiles_.push_back(f);
+    if (f->code->usesNames)
+        nameUsers_.insert(f);
 }
 
 void Workbook::formulaRemoved(FormulaCell* f)
@@ -113,6 +115,7 @@ void Workbook::formulaRemoved(FormulaCell* f)
         }
     });
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
+    nameUsers_.erase(f);
 }
 
 void Workbook::rebuildDependencies()
@@ -120,12 +123,17 @@ void Workbook::rebuildDependencies()
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
-    size_t formulas = 0;
+    nameUsers_.clear();
+    // room for the links of every reference at once (a small range may take a few more)
+    size_t formulas = 0, links = 0;
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
-                formulas += cell.formula != nullptr;
-    cellDeps_.reserve(formulas);
+                if (cell.formula) {
+                    ++formulas;
+                    links += cell.formula->code->refs.size();
+                }
+    cellDeps_.reserve(formulas, links);
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
