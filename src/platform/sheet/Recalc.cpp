@@ -40,6 +40,18 @@ bool LongSumRange(const FormulaCell& f, Sheet*& sheet, Range& range)
     return double(range.rowCount()) * range.colCount() >= kLongSumRange;
 }
 
+// The links a formula's own references take in the cell index (names not followed).
+size_t DependencyLinkCount(const FormulaCell& f)
+{
+    size_t links = 0;
+    for (const CompiledRef& ref : f.code->refs) {
+        Range r;
+        if (ref.resolve(f.row, f.col, r) && double(r.rowCount()) * r.colCount() <= kSmallRange)
+            links += size_t(r.rowCount()) * size_t(r.colCount());
+    }
+    return links;
+}
+
 } // namespace
 
 std::shared_ptr<const CompiledFormula> Workbook::compile(const QString& body, Sheet*, int row, int col)
@@ -124,14 +136,14 @@ void Workbook::rebuildDependencies()
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    // room for the links of every reference at once (a small range may take a few more)
+    // room for the links of every reference at once: the pool grows no more
     size_t formulas = 0, links = 0;
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 if (cell.formula) {
                     ++formulas;
-                    links += cell.formula->code->refs.size();
+                    links += DependencyLinkCount(*cell.formula);
                 }
     cellDeps_.reserve(formulas, links);
     for (const auto& s : sheets_)
@@ -141,7 +153,6 @@ void Workbook::rebuildDependencies()
                     cell.formula->sums.reset(); // cells may have moved or changed unseen
                     formulaAdded(cell.formula.get());
                 }
-    cellDeps_.compact();
 }
 
 void Workbook::recompileAll()
