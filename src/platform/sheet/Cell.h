@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,7 @@ struct RangeNumbers {
 class PackedText {
 public:
     PackedText() = default;
-    PackedText(const QString& text) { assign(text.toUtf8()); } // NOLINT(google-explicit-constructor)
+    PackedText(const QString& text) { assignText(text); } // NOLINT(google-explicit-constructor)
     PackedText(const PackedText& other) { assign(other.bytes()); }
     PackedText(PackedText&&) noexcept = default;
     PackedText& operator=(const PackedText& other)
@@ -54,17 +55,32 @@ private:
         std::memcpy(&size, data_.get(), sizeof size);
         return {data_.get() + sizeof size, qsizetype(size)};
     }
-    void assign(QByteArrayView utf8)
+    // ASCII (nearly every formula) narrowed straight into place, without a UTF-8 copy first
+    void assignText(QStringView text)
     {
-        if (utf8.isEmpty()) {
-            data_.reset();
+        if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            assign(text.toUtf8());
             return;
         }
-        const auto size = std::uint32_t(utf8.size());
+        char* to = allocate(std::uint32_t(text.size()));
+        std::transform(text.begin(), text.end(), to, [](QChar c) { return char(c.unicode()); });
+    }
+    void assign(QByteArrayView utf8)
+    {
+        if (char* to = allocate(std::uint32_t(utf8.size())))
+            std::memcpy(to, utf8.data(), size_t(utf8.size()));
+    }
+    // Room for `size` bytes after their count (none for an empty text); answers where they go.
+    char* allocate(std::uint32_t size)
+    {
+        if (size == 0) {
+            data_.reset();
+            return nullptr;
+        }
         auto data = std::make_unique_for_overwrite<char[]>(sizeof size + size);
         std::memcpy(data.get(), &size, sizeof size);
-        std::memcpy(data.get() + sizeof size, utf8.data(), size);
         data_ = std::move(data);
+        return data_.get() + sizeof size;
     }
 
     std::unique_ptr<char[]> data_; // the byte count (4 bytes), then the bytes

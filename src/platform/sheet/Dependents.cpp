@@ -17,8 +17,10 @@ void CellDependents::clear()
     freeLinks_ = 0;
 }
 
-void CellDependents::reserve(size_t cells)
+void CellDependents::reserve(size_t cells, size_t links)
 {
+    formulas_.reserve(formulas_.size() + links);
+    next_.reserve(next_.size() + links);
     if (cells * 10 > slots_.size() * 7)
         rehash(std::bit_ceil(std::max<size_t>(16, cells * 10 / 7 + 1)));
 }

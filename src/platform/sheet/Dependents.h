@@ -18,10 +18,10 @@ struct FormulaCell;
 class CellDependents {
 public:
     void clear();
-    void reserve(size_t cells);
+    void reserve(size_t cells, size_t links);
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
-    // Gives back the pool's spare room (after a bulk build).
+    // Gives back the pool's spare room.
     void compact()
     {
         formulas_.shrink_to_fit();

@@ -40,6 +40,18 @@ bool LongSumRange(const FormulaCell& f, Sheet*& sheet, Range& range)
     return double(range.rowCount()) * range.colCount() >= kLongSumRange;
 }
 
+// The links a formula's own references take in the cell index (names not followed).
+size_t DependencyLinkCount(const FormulaCell& f)
+{
+    size_t links = 0;
+    for (const CompiledRef& ref : f.code->refs) {
+        Range r;
+        if (ref.resolve(f.row, f.col, r) && double(r.rowCount()) * r.colCount() <= kSmallRange)
+            links += size_t(r.rowCount()) * size_t(r.colCount());
+    }
+    return links;
+}
+
 } // namespace
 
 std::shared_ptr<const CompiledFormula> Workbook::compile(const QString& body, Sheet*, int row, int col)
@@ -97,6 +109,8 @@ void Workbook::formulaAdded(FormulaCell* f)
     });
     if (f->code->isVolatile)
         volatiles_.push_back(f);
+    if (f->code->usesNames)
+        nameUsers_.insert(f);
 }
 
 void Workbook::formulaRemoved(FormulaCell* f)
@@ -113,6 +127,7 @@ void Workbook::formulaRemoved(FormulaCell* f)
         }
     });
     volatiles_.erase(std::remove(volatiles_.begin(), volatiles_.end(), f), volatiles_.end());
+    nameUsers_.erase(f);
 }
 
 void Workbook::rebuildDependencies()
@@ -120,12 +135,17 @@ void Workbook::rebuildDependencies()
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
-    size_t formulas = 0;
+    nameUsers_.clear();
+    // room for the links of every reference at once: the pool grows no more
+    size_t formulas = 0, links = 0;
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
-                formulas += cell.formula != nullptr;
-    cellDeps_.reserve(formulas);
+                if (cell.formula) {
+                    ++formulas;
+                    links += DependencyLinkCount(*cell.formula);
+                }
+    cellDeps_.reserve(formulas, links);
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
@@ -133,7 +153,6 @@ void Workbook::rebuildDependencies()
                     cell.formula->sums.reset(); // cells may have moved or changed unseen
                     formulaAdded(cell.formula.get());
                 }
-    cellDeps_.compact();
 }
 
 void Workbook::recompileAll()

@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+
 namespace sheet {
 
 namespace {
@@ -275,16 +279,18 @@ std::vector<std::unique_ptr<DefinedName>>::iterator Workbook::nameEntry(const QS
 
 std::vector<FormulaCell*> Workbook::unlinkNameUsers()
 {
-    std::vector<FormulaCell*> users;
     if (bulk_)
-        return users;
-    for (const auto& s : sheets_)
-        for (auto& cells : s->rows_)
-            for (Cell& cell : cells)
-                if (cell.formula && cell.formula->code && cell.formula->code->usesNames) {
-                    formulaRemoved(cell.formula.get());
-                    users.push_back(cell.formula.get());
-                }
+        return {};
+    std::vector<FormulaCell*> users(nameUsers_.begin(), nameUsers_.end());
+    // in sheet, row and column order, the order of a recalculation's walk
+    std::unordered_map<const Sheet*, size_t> position;
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        position.emplace(sheets_[i].get(), i);
+    std::sort(users.begin(), users.end(), [&](const FormulaCell* a, const FormulaCell* b) {
+        return std::tuple(position[a->sheet], a->row, a->col) < std::tuple(position[b->sheet], b->row, b->col);
+    });
+    for (FormulaCell* f : users)
+        formulaRemoved(f);
     return users;
 }
 
@@ -384,6 +390,7 @@ void Workbook::reset(const QStringList& sheetNames)
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
+    nameUsers_.clear();
     pendingChanges_.clear();
     pendingAll_ = false;
     changedValues_.clear();

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace sheet {
@@ -203,6 +204,7 @@ private:
     CellDependents cellDeps_;
     RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
+    std::unordered_set<FormulaCell*> nameUsers_; // linked formulas whose code uses defined names
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;

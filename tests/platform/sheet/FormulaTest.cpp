@@ -166,6 +166,35 @@ TEST_F(FormulaTest, FormulasUsingANameFollowItsEdits)
     EXPECT_TRUE(SameValue(s.value(11, 3), N(9)));
 }
 
+// A name edit reaches the formulas using names now, not those replaced, cleared or
+// deleted with their sheet since.
+TEST_F(FormulaTest, NameEditsReachOnlyTheFormulasStillUsingNames)
+{
+    Sheet& s = wb.sheet(1);
+    s.setFormula(10, 3, QStringLiteral("Rate*2"));
+    s.setFormula(11, 3, QStringLiteral("Rate+1"));
+    s.setFormula(12, 3, QStringLiteral("Rate"));
+    s.setFormula(13, 3, QStringLiteral("A1"));
+    wb.insertSheet(3, QStringLiteral("Gone")).setFormula(1, 1, QStringLiteral("Rate*3"));
+    s.setNumber(10, 3, 7);
+    s.clear(Range::cell(11, 3));
+    wb.deleteSheets(3);
+    s.setFormula(13, 3, QStringLiteral("Rate*4")); // a formula that came to use a name
+
+    wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$3"));
+    EXPECT_TRUE(SameValue(s.value(10, 3), N(7)));
+    EXPECT_TRUE(s.value(11, 3).isEmpty());
+    EXPECT_TRUE(SameValue(s.value(12, 3), N(30)));
+    EXPECT_TRUE(SameValue(s.value(13, 3), N(120)));
+    s.setNumber(3, 1, 1);
+    EXPECT_TRUE(SameValue(s.value(13, 3), N(4)));
+
+    ASSERT_TRUE(wb.deleteName(QStringLiteral("Rate")));
+    EXPECT_TRUE(SameValue(s.value(10, 3), N(7)));
+    EXPECT_TRUE(SameValue(s.value(12, 3), E(CellError::Name)));
+    EXPECT_TRUE(SameValue(s.value(13, 3), E(CellError::Name)));
+}
+
 // Cells written in one bulk are linked and calculated once, at its end, as if
 // written one by one; a formula written twice in it keeps its last text.
 TEST_F(FormulaTest, BulkWriteLinksAndCalculatesAtItsEnd)

@@ -234,9 +234,7 @@ public:
 
     void read(qint32& row, qint16& col, quint32& format, Value& value, QString& formula)
     {
-        row = qint32(take<quint32>());
-        col = qint16(take<quint16>());
-        format = take<quint32>();
+        readPlace(row, col, format);
         switch (Value::Type(take<quint8>())) {
         case Value::Type::Empty: value = {}; break;
         case Value::Type::Number: value = Value::storedNumber(std::bit_cast<double>(take<quint64>())); break;
@@ -249,7 +247,22 @@ public:
         }
         default: Unreadable(path_);
         }
-        formula = text();
+        readText(formula);
+    }
+
+    // Steps over a record, answering its place and format only.
+    void skip(qint32& row, qint16& col, quint32& format)
+    {
+        readPlace(row, col, format);
+        switch (Value::Type(take<quint8>())) {
+        case Value::Type::Empty: break;
+        case Value::Type::Number: take<quint64>(); break;
+        case Value::Type::Text: skipText(); break;
+        case Value::Type::Boolean:
+        case Value::Type::Error: take<quint8>(); break;
+        default: Unreadable(path_);
+        }
+        skipText();
     }
 
 private:
@@ -261,18 +274,52 @@ private:
         at_ += qint64(sizeof(T));
         return v;
     }
-    // A QString as QDataStream writes it: its byte count (all ones: a null string), UTF-16 big-endian.
-    QString text()
+    void readPlace(qint32& row, qint16& col, quint32& format)
     {
-        const quint32 bytes = take<quint32>();
-        if (bytes == 0xFFFFFFFF)
-            return {};
+        row = qint32(take<quint32>());
+        col = qint16(take<quint16>());
+        format = take<quint32>();
+    }
+    // A QString as QDataStream writes it: its byte count (all ones: a null string), UTF-16
+    // big-endian. Answers the byte count, checked against the bytes left; false for a null string.
+    bool textBytes(quint32& bytes)
+    {
+        bytes = take<quint32>();
+        if (bytes == 0xFFFFFFFF) {
+            bytes = 0;
+            return false;
+        }
         if ((bytes & 1) || body_.size() - at_ < qint64(bytes))
             Unreadable(path_);
+        return true;
+    }
+    QString text()
+    {
+        quint32 bytes = 0;
+        if (!textBytes(bytes))
+            return {};
         QString out(qsizetype(bytes / 2), Qt::Uninitialized);
+        copyText(bytes, out);
+        return out;
+    }
+    // Into `out`, reusing its room (a null string read as an empty one).
+    void readText(QString& out)
+    {
+        quint32 bytes = 0;
+        textBytes(bytes);
+        out.resize(qsizetype(bytes / 2));
+        copyText(bytes, out);
+    }
+    void copyText(quint32 bytes, QString& out)
+    {
         qFromBigEndian<char16_t>(body_.constData() + at_, bytes / 2, out.data());
         at_ += bytes;
-        return out;
+    }
+    void skipText()
+    {
+        quint32 bytes = 0;
+        textBytes(bytes);
+        at_ += bytes;
     }
 
     const QByteArray& body_;
@@ -415,14 +462,14 @@ void ReadVts(Workbook& target, const QString& path)
     // sheets first, so that formulas find the sheets they name
     auto& sheets = VtsAccess::Sheets(wb);
     sheets.clear();
-    struct Pending {
+    // each sheet's cell records, placed once every sheet exists
+    struct SheetCells {
         Sheet* sheet;
-        int row, col;
-        Value value;
-        QString formula;
-        std::uint32_t format;
+        qint64 at;
+        quint32 count;
+        std::vector<int> rowCells; // cells per row
     };
-    std::vector<Pending> pending;
+    std::vector<SheetCells> sheetCells;
     for (int n = 0; n < sheetCount && s.status() == QDataStream::Ok; ++n) {
         QString name;
         qint32 defRow, defCol, zoom, fr, fc, top, left;
@@ -458,18 +505,18 @@ void ReadVts(Workbook& target, const QString& path)
         const quint32 count = ReadCount(s, 15);
         if (s.status() != QDataStream::Ok)
             Unreadable(path);
-        pending.reserve(pending.size() + count);
-        VtsCellReader cells(body, s.device()->pos(), path);
+        SheetCells& placed = sheetCells.emplace_back(SheetCells{&sh, s.device()->pos(), count, {}});
+        VtsCellReader cells(body, placed.at, path);
         for (quint32 k = 0; k < count; ++k) {
             qint32 row;
             qint16 col;
             quint32 format;
-            Value v;
-            QString formula;
-            cells.read(row, col, format, v, formula);
+            cells.skip(row, col, format);
             if (row < 1 || row > MaxRows || col < 1 || col > MaxCols || format >= formatCount)
                 Unreadable(path);
-            pending.push_back({&sh, row, col, std::move(v), std::move(formula), formatMap[format]});
+            if (int(placed.rowCells.size()) < row)
+                placed.rowCells.resize(size_t(row));
+            ++placed.rowCells[size_t(row - 1)];
         }
         s.device()->seek(cells.pos());
         const quint32 objects = ReadCount(s, 1);
@@ -482,21 +529,22 @@ void ReadVts(Workbook& target, const QString& path)
     if (s.status() != QDataStream::Ok)
         Unreadable(path);
     // rows and each row's cells sized once
-    std::map<Sheet*, std::vector<int>> rowCells;
-    for (const Pending& p : pending) {
-        auto& counts = rowCells[p.sheet];
-        if (int(counts.size()) < p.row)
-            counts.resize(size_t(p.row));
-        ++counts[size_t(p.row - 1)];
+    Value value;
+    QString formula;
+    for (const SheetCells& placed : sheetCells) {
+        auto& rows = VtsAccess::Rows(*placed.sheet);
+        rows.resize(placed.rowCells.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            rows[r].reserve(size_t(placed.rowCells[r]));
+        VtsCellReader cells(body, placed.at, path);
+        for (quint32 k = 0; k < placed.count; ++k) {
+            qint32 row;
+            qint16 col;
+            quint32 format;
+            cells.read(row, col, format, value, formula);
+            VtsAccess::SetCell(*placed.sheet, row, col, value, formula, formatMap[format]);
+        }
     }
-    for (const auto& [sh, counts] : rowCells) {
-        auto& rows = VtsAccess::Rows(*sh);
-        rows.resize(counts.size());
-        for (size_t r = 0; r < counts.size(); ++r)
-            rows[r].reserve(size_t(counts[r]));
-    }
-    for (Pending& p : pending)
-        VtsAccess::SetCell(*p.sheet, p.row, p.col, p.value, p.formula, p.format);
     const quint32 names = ReadCount(s, 12);
     for (quint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
         QString name, def;

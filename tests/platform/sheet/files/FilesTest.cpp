@@ -358,6 +358,8 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
         s.setNumber(1, 2, 3);
         s.setFormula(1, 3, QStringLiteral("A1*B1"));
         s.setFormula(2, 3, QStringLiteral("C1+1"));
+        wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$B$1"));
+        s.setFormula(1, 4, QStringLiteral("Rate*10"));
         const QString path = testsupport::Home() +
                              (format == FileFormat::Vts ? QStringLiteral("live.vts") : QStringLiteral("live.xlsx"));
         wb.write(path, format);
@@ -370,6 +372,12 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
         b.setNumber(1, 1, 10);
         EXPECT_EQ(b.number(1, 3), 30) << int(format);
         EXPECT_EQ(b.number(2, 3), 31) << int(format);
+        // the loaded formulas using names follow a name edit
+        EXPECT_EQ(b.number(1, 4), 30) << int(format);
+        back.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$1"));
+        EXPECT_EQ(b.number(1, 4), 100) << int(format);
+        b.setNumber(1, 1, 4);
+        EXPECT_EQ(b.number(1, 4), 40) << int(format);
 
         Workbook manual;
         manual.read(path);
