@@ -14,7 +14,6 @@
 #include "platform/dao/Dao.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
-#include "startup/LocalWorkFolders.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -165,10 +164,7 @@ void LoadParam::ChooseSourceEstimate()
     ui::FileDialogRequest request;
     request.title = Text(1506);
     request.filter = Text(2867);
-    if (const QString local = startup::GetLocalEstimatesFolder(); !local.isEmpty())
-        request.folder = local;
-    else if (g.EstimatesFolder.trimmed().compare(g.TempFolder.trimmed(), Qt::CaseInsensitive) != 0)
-        request.folder = g.EstimatesFolder;
+    request.folder = estimatefile::EstimateDialogFolder();
     const QStringList chosen = ui::GetOpenFileNames(request);
     if (chosen.isEmpty())
         return;

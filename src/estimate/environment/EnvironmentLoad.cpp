@@ -16,7 +16,6 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
-#include "startup/LocalWorkFolders.h"
 #include "startup/WindowSlots.h"
 
 #include <QFile>
@@ -98,14 +97,10 @@ QString LoadFile(const QString& name)
 
 std::optional<QString> ChooseOtherEstimate()
 {
-    const startup::Globals& g = startup::G();
     ui::FileDialogRequest request;
     request.title = Text(3246);
     request.filter = Text(2867);
-    if (const QString local = startup::GetLocalEstimatesFolder(); !local.isEmpty())
-        request.folder = local;
-    else if (g.EstimatesFolder.trimmed().compare(g.TempFolder.trimmed(), Qt::CaseInsensitive) != 0)
-        request.folder = g.EstimatesFolder;
+    request.folder = estimatefile::EstimateDialogFolder();
     const QStringList chosen = ui::GetOpenFileNames(request);
     if (chosen.isEmpty())
         return std::nullopt;
