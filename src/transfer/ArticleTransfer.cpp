@@ -221,21 +221,27 @@ bool InsertTransferFile(ArticleWindowBase& window, MinuteInsertRequest request, 
     return true;
 }
 
+bool ArticlesToTransfer(ArticleWindowBase& window, dao::Recordset& records)
+{
+    database::DeleteBlobIndexFiles();
+    bool empty = true;
+    dao::ErrorNumberOf([&] { empty = records.EOF_() && records.BOF(); });
+    if (!empty)
+        return true;
+    ui::MsgBox(Text(1142), ui::vbExclamation, QString());
+    window.GiveFocusToSSSheet();
+    return false;
+}
+
 bool TransferSelectedArticles(ArticleWindowBase& window, TransferMode mode, bool fileOnly, bool focusEstimateAfter)
 {
     startup::EstimateWindowBase* estimate = startup::ActiveEstimateWindow();
     // A task of the bill of quantities receives the articles after its last line.
     if (estimate && estimate->InsertingFromBOQ())
         mode = InsertAfterLine;
-    database::DeleteBlobIndexFiles();
     dao::Recordset records = window.ArticleRecordset();
-    bool empty = true;
-    dao::ErrorNumberOf([&] { empty = records.EOF_() && records.BOF(); });
-    if (empty) {
-        ui::MsgBox(Text(1142), ui::vbExclamation, QString());
-        window.GiveFocusToSSSheet();
+    if (!ArticlesToTransfer(window, records))
         return false;
-    }
     window.EnableDisable(false);
     std::vector<TransferArticle> articles;
     QString firstDescription, firstReference; // of the first article reached

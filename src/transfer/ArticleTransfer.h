@@ -28,6 +28,10 @@ QString BaseLabel(const QString& basePath, int directory);
 // Puts `text` into the Description of the recordset's current record; errors ignored.
 void StoreArticleDescription(dao::Recordset& records, const QString& text);
 
+// The window's recordset, empty: says so (text 1142), gives the focus back to
+// the sheet and returns false. Old index files of the blobs are removed first.
+bool ArticlesToTransfer(ArticleWindowBase& window, dao::Recordset& records);
+
 // The transfer file written by `window` handed to the active estimate's
 // minute (an undo point first, the lock mode of a locked base); a task of the
 // estimate sheet (view A or B) then reads the first article's description and

@@ -417,15 +417,9 @@ void StoreCleanedDescription(dao::Recordset& record, VirtualSourceRun& run, cons
 
 bool TransferVirtualBaseArticles(ArticleWindowBase& window, TransferMode mode, bool fileOnly, bool focusEstimateAfter)
 {
-    database::DeleteBlobIndexFiles();
     dao::Recordset records = window.ArticleRecordset();
-    bool empty = true;
-    dao::ErrorNumberOf([&] { empty = records.EOF_() && records.BOF(); });
-    if (empty) {
-        ui::MsgBox(Text(1142), ui::vbExclamation, QString());
-        window.GiveFocusToSSSheet();
+    if (!ArticlesToTransfer(window, records))
         return false;
-    }
     if (startup::G().DialogValue1 == -1 && window.SelectionCount() == 0) {
         ui::MsgBox(Text(1144), ui::vbExclamation, QString());
         window.GiveFocusToSSSheet();
