@@ -16,12 +16,7 @@ class TaskBufferBookTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QString path = test::MakeEstimate(
-            QStringLiteral("Buffer"), {{QStringLiteral("0100000000000000"), 0, QString()},
-                                       {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
-                                       {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1"), 1, 4},
-                                       {QStringLiteral("0101020000000000"), 3, QStringLiteral("A.OPT"), 1, 7, 1},
-                                       {QStringLiteral("0102000000000000"), 4, QStringLiteral("B"), 1, 1}});
+        const QString path = test::MakeEstimate(QStringLiteral("Buffer"), test::BranchWithOption);
         records_.open(workspace_, path);
         records_.assign();
         tree_ = FillTaskTree(records_.TaskRecordset);

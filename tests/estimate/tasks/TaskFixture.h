@@ -69,4 +69,12 @@ inline QString TemplatePath()
     return path;
 }
 
+// Root; A with A.1 and the option A.OPT; B.
+inline const std::vector<TaskSpec> BranchWithOption = {
+    {QStringLiteral("0100000000000000"), 0, QString()},
+    {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
+    {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1"), 1, 4},
+    {QStringLiteral("0101020000000000"), 3, QStringLiteral("A.OPT"), 1, 7, 1},
+    {QStringLiteral("0102000000000000"), 4, QStringLiteral("B"), 1, 1}};
+
 } // namespace tasks::test
