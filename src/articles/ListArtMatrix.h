@@ -191,7 +191,6 @@ public:
     bool IsForcedPrice() const override { return base_.kind.forcedPrice; }
     bool IsExtended() const override { return base_.kind.extended; }
     bool IsBaseLocked() const override;
-    bool IsVirtualBase() const override { return base_.kind.virtualBase; }
     int VirtualKeepMode() const override;
     bool NoQuestion() const override { return base_.noQuestion; }
     int TreeFieldOfBase() const override { return base_.thisBaseHandlesATree ? TheTreeField : -1; }

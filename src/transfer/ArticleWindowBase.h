@@ -24,7 +24,6 @@ public:
     virtual bool IsForcedPrice() const = 0;
     virtual bool IsExtended() const = 0;
     virtual bool IsBaseLocked() const = 0;
-    virtual bool IsVirtualBase() const = 0;
     // A virtual base: what its records keep as their own (the keep-mode mask:
     // 1 kinds and time, 2 forced price, 4 description), whether it refreshes
     // them without asking (VirtualMatch), and the field of its families tree
