@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tasks {
@@ -70,6 +71,19 @@ template <class Change> void ChangeBookmarkBoxQuietly(Change change)
 double SecondsSinceMidnight()
 {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+// The time of day, moved on by milliseconds while another bookmark holds it: two
+// bookmarks added within one millisecond must not share the stamp that identifies them.
+double UnusedStamp(std::span<const QString> entries)
+{
+    double seconds = SecondsSinceMidnight();
+    const auto taken = [&] {
+        return std::ranges::any_of(entries, [&](const QString& e) { return StampOfBookmark(e) == seconds; });
+    };
+    while (taken())
+        seconds = (std::round(seconds * 1000) + 1) / 1000;
+    return seconds;
 }
 
 } // namespace
@@ -132,7 +146,7 @@ bool AddBookmark(BookmarkHost& host, toolbar::Tool* box)
     const QString description = host.BookmarkDescription();
     const auto [key, line] = host.OpenBookmarkedTask();
     const QString caption = BookmarkCaption(description, TaskLabelOf(host.BookmarkDatabase(), key));
-    QString stamp = BookmarkStamp(SecondsSinceMidnight());
+    QString stamp = BookmarkStamp(UnusedStamp(entries));
 
     dao::Recordset& table = host.BookmarkMinuteTable();
     double previous = 0;
