@@ -141,8 +141,15 @@ void CreateEmptyEstimate(MDITR& frame, const QString& target)
 
 QString TempNewEstimatePath(const QString& marker)
 {
-    const int seconds = QTime::currentTime().msecsSinceStartOfDay() / 1000;
-    return startup::G().TempFolder + marker + QStringLiteral("~%1~.dvz").arg(seconds, 6, 10, QLatin1Char('0'));
+    // Named by the time of day; a second taken by an open estimate (two new
+    // estimates within one second) moves on to the next.
+    const auto path = [&](int seconds) {
+        return startup::G().TempFolder + marker + QStringLiteral("~%1~.dvz").arg(seconds, 6, 10, QLatin1Char('0'));
+    };
+    int seconds = QTime::currentTime().msecsSinceStartOfDay() / 1000;
+    while (SlotOfFileBesidesExtension(path(seconds).chopped(3) + QStringLiteral("DEV")) >= 0)
+        ++seconds;
+    return path(seconds);
 }
 
 void NewEstimate(MDITR& frame)

@@ -198,6 +198,11 @@ TEST_F(NewEstimateTest, WithoutAFileDialogTheEstimateGoesToTheTemporaryFolder)
     EXPECT_EQ(QFileInfo(user).absolutePath() + "/", startup::G().TempFolder);
     EXPECT_TRUE(QFileInfo(user).fileName().contains(QRegularExpression("^VirazevuTempFile~\\d{6}~\\.DVZ$")))
         << user.toStdString();
+
+    // A second one at once (within the same second) gets a name of its own.
+    frame->MnuFileItem_Click(1);
+    ASSERT_EQ(OpenCount(), 2);
+    EXPECT_NE(UserFile(startup::G().CurrentQuotationID), user);
 }
 
 // Estimates never saved lie in the temporary folder; the Open, New and Save As
