@@ -257,9 +257,14 @@ void QuotationManagementCommand(const Command& c)
         NotBuiltInView(c, "M");
 }
 
+// "ID_Variablesd'environnement": the environment's Tools menu in view E.
 void EstimateVariablesCommand(const Command& c)
 {
-    if (c.window && !c.in("X"))
+    if (!c.window || c.in("X"))
+        return;
+    if (c.in("E"))
+        c.window->EMnuToolsItem_Click(startup::EnvironToolsVariablesItem);
+    else
         c.window->ShowEstimateVariablesDialog();
 }
 
@@ -306,6 +311,35 @@ template <void (startup::EstimateWindowBase::*Run)()> void EnvironCommand(const 
 {
     if (c.window && c.in("E"))
         (c.window->*Run)();
+}
+
+// "ID_InsertCheckBox", "ID_InsertListBox": a control drawn on the environment's sheet.
+template <startup::SheetObjectParm Parm> void EnvironObjectCommand(const Command& c)
+{
+    if (c.window && c.in("E"))
+        c.window->InsertANewChart(Parm);
+}
+
+// "ID_Allera": the estimate workbook's Go To in view B, the environment's in view E.
+void GotoCommand(const Command& c)
+{
+    if (!c.window)
+        return;
+    if (c.in("B"))
+        c.window->GotoMnu_Click();
+    else if (c.in("E"))
+        c.window->EGotoMnu_Click();
+}
+
+// "ID_Definirunnom": the estimate workbook's names in views A and B, the environment's in view E.
+void DefineNameCommand(const Command& c)
+{
+    if (!c.window)
+        return;
+    if (c.in("AB"))
+        c.window->NameMnu_Click();
+    else if (c.in("E"))
+        c.window->ENameMnu_Click();
 }
 
 void RecordToManagementCommand(const Command& c)
@@ -916,14 +950,14 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RemovePageBreak"), NotBuilt()},
         {QStringLiteral("ID_WriteVar"), {&WriteVariableCommand, WindowCommand::WriteVariable}},
         {QStringLiteral("ID_Chart"), NotBuilt()},
-        {QStringLiteral("ID_InsertCheckBox"), NotBuilt()},
-        {QStringLiteral("ID_InsertListBox"), NotBuilt()},
+        {QStringLiteral("ID_InsertCheckBox"),
+         {&EnvironObjectCommand<startup::InsertCheckBoxParm>, WindowCommand::EnvironFormat}},
+        {QStringLiteral("ID_InsertListBox"),
+         {&EnvironObjectCommand<startup::InsertListBoxParm>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_FindReplace"),
          {&EnvironCommand<&startup::EstimateWindowBase::FindAndReplace>, WindowCommand::EnvironEdit}},
-        {QStringLiteral("ID_Allera"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EGotoMnu_Click>, WindowCommand::EnvironEdit}},
-        {QStringLiteral("ID_Definirunnom"),
-         {&EnvironCommand<&startup::EstimateWindowBase::ENameMnu_Click>, WindowCommand::EnvironFormat}},
+        {QStringLiteral("ID_Allera"), {&GotoCommand, WindowCommand::SheetGoTo}},
+        {QStringLiteral("ID_Definirunnom"), {&DefineNameCommand, WindowCommand::SheetDefineName}},
         {QStringLiteral("ID_Collerunnom..."),
          {&EnvironCommand<&startup::EstimateWindowBase::EpasteNameMnu_Click>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
@@ -990,18 +1024,22 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Percent"), NotBuilt()},
         {QStringLiteral("ID_Virgule"), NotBuilt()},
         {QStringLiteral("ID_Date"), NotBuilt()},
-        {QStringLiteral("ID_Couleurdecaracteres"), NotBuilt()},
+        {QStringLiteral("ID_Couleurdecaracteres"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EFontColorMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Appliquerdespolices"), NotBuilt()},
         {QStringLiteral("ID_Policesdespostessimples"), NotBuilt()},
         {QStringLiteral("ID_Policesdessoustotaux"), NotBuilt()},
         {QStringLiteral("ID_Policesdutotalgeneral"), NotBuilt()},
         {QStringLiteral("ID_Alignementdessoustotaux"), NotBuilt()},
         {QStringLiteral("ID_Alignementdutotalgeneral"), NotBuilt()},
-        {QStringLiteral("ID_Alignement"), NotBuilt()},
+        {QStringLiteral("ID_Alignement"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EAlignMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Police"),
          {&EnvironCommand<&startup::EstimateWindowBase::EFontMnu_Click>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_Bordure"), NotBuilt()},
-        {QStringLiteral("ID_Remplissage"), NotBuilt()},
+        {QStringLiteral("ID_Bordure"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EBorderMnu_Click>, WindowCommand::EnvironFormat}},
+        {QStringLiteral("ID_Remplissage"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EFillMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Formatnombre"),
          {&EnvironCommand<&startup::EstimateWindowBase::EFmnNumberMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Largeurdecolonne"),

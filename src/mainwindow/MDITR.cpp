@@ -107,6 +107,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     toolbars::BuildMainToolbars(*SSToolBarsMDITR);
     toolbars::SetMainToolBarModel(SSToolBarsMDITR);
     ToolBarView = new toolbar::ToolBarView(*SSToolBarsMDITR, *this);
+    toolbars::SetMainToolBarView(ToolBarView);
     SSToolBarsMDITR->ToolClick = [this](const QString& id) { SSToolBarsMDITR_ToolClick(id); };
     SSToolBarsMDITR->ComboChange = [this](const QString& id) { DispatchComboChange(*this, id); };
     SSToolBarsMDITR->ComboDropDown = [this](const QString& id) { DispatchComboDropDown(*this, id); };
@@ -170,6 +171,7 @@ MDITR::~MDITR()
 {
     // The area outlives this object's members while the base class deletes it.
     disconnect(MdiArea, nullptr, this, nullptr);
+    toolbars::SetMainToolBarView(nullptr);
     delete ToolBarView; // the view goes before its model
     ToolBarView = nullptr;
     toolbars::SetMainToolBarModel(nullptr);

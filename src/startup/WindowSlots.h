@@ -21,6 +21,11 @@ class SheetView;
 
 namespace startup {
 
+// What InsertANewChart draws. Charts have no model in the sheet engine yet.
+enum SheetObjectParm : qint16 { InsertCheckBoxParm = 1, InsertListBoxParm = 2 };
+// The item of the environment's Tools menu that EMnuToolsItem_Click carries out.
+enum EnvironToolsItem : qint16 { EnvironToolsVariablesItem = 5 };
+
 // Commands of the main window that an estimate window carries out; a window
 // offers those it has built, and the tools of the others stay disabled.
 enum class WindowCommand {
@@ -61,6 +66,8 @@ enum class WindowCommand {
     SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
     EnvironFormat,      // the environment's format dialogs, in view E
+    SheetGoTo,          // GotoMnu_Click in view B, EGotoMnu_Click in E
+    SheetDefineName,    // NameMnu_Click in views A and B, ENameMnu_Click in E
     SheetFind,          // find: the minutes in view M, the environment in view E
     WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
     Bookmarks,          // AddBookmark and RemoveZeBookmark, in view M
@@ -230,17 +237,31 @@ public:
     virtual void EpasteNameMnu_Click() {}
     // The environment's Calc menu: 3 partial, 4 cost-price and 5 global recalculation, 11 automatic modifications.
     virtual void EMnuCalcItem_Click(qint16 /*item*/) {}
-    // Format dialogs of the environment's selection: font, row height, column width, number format.
+    // The environment's Tools menu: 5 the estimate variables (1 and 2 belong to quotation management).
+    virtual void EMnuToolsItem_Click(qint16 /*item*/) {}
+    // Format dialogs of the environment's selection: font, row height, column width, number format,
+    // alignment, borders and fill pattern.
     virtual void EFontMnu_Click() {}
     virtual void ERowHeight() {}
     virtual void EColumnWidth() {}
     virtual void EFmnNumberMnu_Click() {}
+    virtual void EAlignMnu_Click() {}
+    virtual void EBorderMnu_Click() {}
+    virtual void EFillMnu_Click() {}
+    // The character colour palette, writing into the environment's selection.
+    virtual void EFontColorMnu_Click() {}
+    // A control drawn on the environment's current sheet at the selection, then defined:
+    // `passedParm` a SheetObjectParm.
+    virtual void InsertANewChart(qint16 /*passedParm*/) {}
     // Find, and find and replace, in the environment's current sheet.
     virtual void EFindMnu_Click() {}
     virtual void FindAndReplace() {}
     // Go To and define-name in the environment's workbook.
     virtual void EGotoMnu_Click() {}
     virtual void ENameMnu_Click() {}
+    // Go To (view B) and define-name (views A and B) in the estimate workbook.
+    virtual void GotoMnu_Click() {}
+    virtual void NameMnu_Click() {}
     // The environment's cell protection dialog, refused on the cells the program keeps.
     virtual void EProtectMnu_Click() {}
     // The bordereau's selected free-area cell bound to an estimate variable.

@@ -4,6 +4,7 @@
 
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/toolbar/ToolBarView.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
@@ -27,6 +28,7 @@ namespace toolbars {
 namespace {
 
 toolbar::ToolBarModel* Registered = nullptr;
+toolbar::ToolBarView* RegisteredView = nullptr;
 std::function<bool(const QString&)> CommandAvailable;
 
 // The window-list tool of an estimate slot: "ID_" and the slot in two digits.
@@ -314,6 +316,16 @@ void SetCommandAvailability(std::function<bool(const QString& id)> available)
 toolbar::ToolBarModel* MainToolBarModel()
 {
     return Registered;
+}
+
+void SetMainToolBarView(toolbar::ToolBarView* view)
+{
+    RegisteredView = view;
+}
+
+QRect MainToolRect(const QString& bandName, const QString& toolId)
+{
+    return RegisteredView ? RegisteredView->toolRect(bandName, toolId) : QRect();
 }
 
 void UpdateMenusForCurrentView(qint16 flag)

@@ -7,10 +7,15 @@
 
 #include "platform/toolbar/ToolBarModel.h"
 
+#include <QRect>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+
+namespace toolbar {
+class ToolBarView;
+}
 
 namespace toolbars {
 
@@ -32,6 +37,10 @@ void BuildMainToolbars(toolbar::ToolBarModel& model);
 // The main window's toolbar control; nullptr while none is registered.
 void SetMainToolBarModel(toolbar::ToolBarModel* model);
 toolbar::ToolBarModel* MainToolBarModel();
+// The main window's drawing of that model, and where a tool stands within one of its
+// toolbars, in pixels (empty when not shown there or with no drawing registered).
+void SetMainToolBarView(toolbar::ToolBarView* view);
+QRect MainToolRect(const QString& bandName, const QString& toolId);
 
 // Caption and tooltip of every tool from the language table.
 void SetToolCaptionsAndTips();

@@ -107,14 +107,22 @@ public:
     void WriteVariableInBordereau() override { Log() << name_ + ".WriteVarBordereau"; }
     void EpasteNameMnu_Click() override { Log() << name_ + ".PasteName"; }
     void EMnuCalcItem_Click(qint16 item) override { Log() << name_ + ".ECalc" + QString::number(item); }
+    void EMnuToolsItem_Click(qint16 item) override { Log() << name_ + ".ETools" + QString::number(item); }
     void EFontMnu_Click() override { Log() << name_ + ".EFont"; }
     void ERowHeight() override { Log() << name_ + ".ERowHeight"; }
     void EColumnWidth() override { Log() << name_ + ".EColumnWidth"; }
     void EFmnNumberMnu_Click() override { Log() << name_ + ".ENumberFormat"; }
+    void EAlignMnu_Click() override { Log() << name_ + ".EAlign"; }
+    void EBorderMnu_Click() override { Log() << name_ + ".EBorder"; }
+    void EFillMnu_Click() override { Log() << name_ + ".EFill"; }
+    void EFontColorMnu_Click() override { Log() << name_ + ".EFontColor"; }
+    void InsertANewChart(qint16 passedParm) override { Log() << name_ + ".InsertObject" + QString::number(passedParm); }
     void EFindMnu_Click() override { Log() << name_ + ".EFind"; }
     void FindAndReplace() override { Log() << name_ + ".EFindReplace"; }
     void EGotoMnu_Click() override { Log() << name_ + ".EGoto"; }
     void ENameMnu_Click() override { Log() << name_ + ".EName"; }
+    void GotoMnu_Click() override { Log() << name_ + ".Goto"; }
+    void NameMnu_Click() override { Log() << name_ + ".Name"; }
     void EProtectMnu_Click() override { Log() << name_ + ".EProtect"; }
     // Every window command is offered, so that the routing shows.
     bool Offers(startup::WindowCommand) const override { return true; }

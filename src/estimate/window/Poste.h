@@ -503,14 +503,24 @@ public:
     void WriteVariableInEnv() override;
     void EpasteNameMnu_Click() override;
     void EMnuCalcItem_Click(qint16 item) override;
+    void EMnuToolsItem_Click(qint16 item) override;
     void EFontMnu_Click() override;
     void ERowHeight() override;
     void EColumnWidth() override;
     void EFmnNumberMnu_Click() override;
+    void EAlignMnu_Click() override;
+    void EBorderMnu_Click() override;
+    void EFillMnu_Click() override;
+    void EFontColorMnu_Click() override;
+    void InsertANewChart(qint16 passedParm) override;
+    // The colour picked in the palette, as the font colour of the environment's selection.
+    void WriteEnvironFontColor(sheet::Color color);
     void EFindMnu_Click() override;
     void FindAndReplace() override;
     void EGotoMnu_Click() override;
     void ENameMnu_Click() override;
+    void GotoMnu_Click() override;
+    void NameMnu_Click() override;
     void EProtectMnu_Click() override;
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
@@ -1014,6 +1024,8 @@ private:
     // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
     // modified and the environment asks for a refresh whatever the answer.
     void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
+    // Runs `apply` on the environment; a change the sheet refuses is told (entry 3277).
+    void ApplyEnvironFormat(const std::function<void()>& apply);
     // The estimate modified, the environment to refresh and to record.
     void MarkEnvironFormatted();
     QComboBox* combo2_ = nullptr;

@@ -1,19 +1,27 @@
-// The estimate window's environment view: its Calc menu and the format dialogs of its selection.
+// The estimate window's environment view: its Calc and Tools menus and the dialogs of its selection.
 #include "estimate/window/Poste.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/sheet/CellAlignment.h"
+#include "estimate/sheet/CellBorder.h"
+#include "estimate/sheet/CellFill.h"
 #include "estimate/sheet/CellProtection.h"
+#include "estimate/sheet/CharColor.h"
 #include "estimate/sheet/DefineName.h"
 #include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
+#include "estimate/sheet/ObjectDefinition.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QPointer>
 
 #include <cmath>
 
@@ -29,6 +37,17 @@ constexpr int EnvironRowHeightText = 3073;   // "Hauteur des lignes s√©lectionn√
 constexpr int EnvironColumnWidthText = 1221; // "Largeur des colonnes"
 constexpr int EnvironNumberFormatText = 2942;
 constexpr int EnvironProtectedCellsText = 3162;
+constexpr int EnvironFormatFailedText = 3277;
+// A new check box spans two columns; a list box also four rows.
+constexpr double EnvironObjectWidth = 2;
+constexpr double EnvironCheckBoxHeight = 1;
+constexpr double EnvironListBoxHeight = 4;
+constexpr int EnvironObjectTitleText = 2297;
+constexpr int EnvironCheckBoxText = 1558, EnvironCheckBoxHintText = 5411;
+constexpr int EnvironListBoxText = 1559, EnvironListBoxHintText = 5412;
+// The colour palette opens this far below and right of its tool, in twips.
+constexpr int EnvironPaletteBelowTool = 320;
+constexpr int EnvironPaletteRightOfTool = 20;
 
 // A dialog asking one number, answered through the modal hand-over.
 std::optional<double> AskEnvironNumber(QWidget* parent, int label, double value, double maximum)
@@ -54,6 +73,14 @@ void Poste::EMnuCalcItem_Click(qint16 item)
     else if (item == qint16(CalcCommand::CostSum) || item == qint16(CalcCommand::GlobalSum) ||
              item == qint16(CalcCommand::AutomaticChanges))
         Calc(item);
+}
+
+void Poste::EMnuToolsItem_Click(qint16 item)
+{
+    if (item != startup::EnvironToolsVariablesItem)
+        return;
+    ShowEstimateVariablesDialog();
+    LoadENVVar();
 }
 
 void Poste::MarkEnvironFormatted()
@@ -130,6 +157,117 @@ void Poste::EFmnNumberMnu_Click()
         if (dialog.result() == QDialog::Accepted)
             FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = dialog.textValue(); });
     });
+}
+
+void Poste::EAlignMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        sheetcommands::CellAlignment dialog(s.format(at.row, at.col), this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+    });
+}
+
+void Poste::EBorderMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        sheetcommands::CellBorder dialog(this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            ApplyEnvironFormat([&] {
+                for (const sheet::Range& area : s.selection().areas)
+                    s.setBorders(area, dialog.spec());
+            });
+    });
+}
+
+void Poste::EFillMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        sheetcommands::CellFill dialog(s.format(at.row, at.col), this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            ApplyEnvironFormat([&] { FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); }); });
+    });
+}
+
+void Poste::ApplyEnvironFormat(const std::function<void()>& apply)
+{
+    try {
+        apply();
+    } catch (const sheet::Error&) {
+        ui::MsgBox(Text(EnvironFormatFailedText), ui::vbExclamation);
+    }
+}
+
+void Poste::EFontColorMnu_Click()
+{
+    MarkEnvironFormatted();
+    views_[1]->setEnableProtection(false);
+    startup::Globals& g = startup::G();
+    const sheet::Sheet& s = EnvironWorkbook().current();
+    const sheet::CellRef at = s.activeCell();
+    g.DialogValue10 = sheet::FromQColor(sheet::ToQColor(s.format(at.row, at.col).font.color));
+    const QRect tool =
+        toolbars::MainToolRect(QLatin1String(toolbars::TaskBar), QStringLiteral("ID_Couleurdecaracteres"));
+    QWidget* main = window();
+    g.DialogValue9 = ui::PixelsToTwipsY(tool.top()) + EnvironPaletteBelowTool + ui::PixelsToTwipsY(main->y());
+    g.DialogValue8 = ui::PixelsToTwipsX(tool.left()) + EnvironPaletteRightOfTool + ui::PixelsToTwipsX(main->x());
+    g.DialogValue7 = sheetcommands::CharColorEnvironMode;
+    QPointer<Poste> self(this);
+    auto* palette = new sheetcommands::CharColor(
+        [self](sheet::Color color) {
+            if (self)
+                self->WriteEnvironFontColor(color);
+        },
+        main);
+    palette->show();
+    views_[1]->setEnableProtection(true);
+}
+
+void Poste::WriteEnvironFontColor(sheet::Color color)
+{
+    views_[1]->setEnableProtection(false);
+    sheet::Sheet& s = EnvironWorkbook().current();
+    for (const sheet::Range& area : s.selection().areas)
+        s.modifyFormat(area, [color](sheet::CellFormat& f) { f.font.color = color; });
+    views_[1]->setEnableProtection(true);
+    views_[1]->setFocus();
+}
+
+// The control is defined before the protection goes back on; cancelled, it is removed.
+void Poste::InsertANewChart(qint16 passedParm)
+{
+    const bool list = passedParm == startup::InsertListBoxParm;
+    if (!list && passedParm != startup::InsertCheckBoxParm)
+        return;
+    sheet::Sheet& s = EnvironWorkbook().current();
+    const sheet::Range first = s.selection().areas.front().normalized();
+    sheet::DrawingObject object;
+    object.kind = list ? sheet::DrawingObject::Kind::ListBox : sheet::DrawingObject::Kind::CheckBox;
+    object.x1 = first.col1 - 1;
+    object.y1 = first.row1 - 1;
+    object.x2 = object.x1 + EnvironObjectWidth;
+    object.y2 = object.y1 + (list ? EnvironListBoxHeight : EnvironCheckBoxHeight);
+    views_[1]->setEnableProtection(false);
+    const int id = s.addObject(object);
+    ui::MsgBox(Text(list ? EnvironListBoxText : EnvironCheckBoxText) + QStringLiteral("\n\n") +
+                   Text(list ? EnvironListBoxHintText : EnvironCheckBoxHintText),
+               ui::vbInformation, Text(EnvironObjectTitleText));
+    sheetcommands::ObjectDefinition dialog(*s.object(id), this);
+    database::RunModal(dialog);
+    if (dialog.result() == QDialog::Accepted) {
+        dialog.apply(*s.object(id));
+        MarkEnvironFormatted();
+    } else {
+        s.deleteObject(id);
+    }
+    views_[1]->viewport()->update();
+    views_[1]->setEnableProtection(true);
+    views_[1]->setFocus();
 }
 
 void Poste::EFindMnu_Click()

@@ -130,6 +130,10 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironEdit:
     case startup::WindowCommand::EnvironClear:
     case startup::WindowCommand::EnvironFormat: return TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::SheetGoTo:
+        return !TheWhereAmIString.isEmpty() && QStringLiteral("BE").contains(TheWhereAmIString);
+    case startup::WindowCommand::SheetDefineName:
+        return !TheWhereAmIString.isEmpty() && QStringLiteral("ABE").contains(TheWhereAmIString);
     case startup::WindowCommand::EnvironStructure:
         return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*books_[1], Options);
     case startup::WindowCommand::SheetFind:

@@ -5,20 +5,28 @@
 #include "estimate/environment/PriceModes.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/sheet/CellAlignment.h"
+#include "estimate/sheet/CellBorder.h"
+#include "estimate/sheet/CellFill.h"
 #include "estimate/sheet/CellProtection.h"
+#include "estimate/sheet/CharColor.h"
 #include "estimate/sheet/DefineName.h"
 #include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
+#include "estimate/sheet/ObjectDefinition.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFrame>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -34,6 +42,14 @@ using startup::Text;
 
 class PosteEnvironmentTest : public test::PosteFixture {
 protected:
+    // A picture of `widget` in /tmp when ZERADERU_SCREENSHOTS is set.
+    static void screenshot(QWidget& widget, const char* name)
+    {
+        if (!qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            return;
+        widget.show();
+        widget.grab().save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(name)));
+    }
     void clickView(int tab)
     {
         QTabBar& strip = *window_->TabStrip1();
@@ -673,6 +689,206 @@ TEST_F(EnvironSheetDialogTest, CellProtectionChangesTheSelectionAndIsRefusedOnTh
     EXPECT_FALSE(shown);
     EXPECT_EQ(summary.format(8, 2), before);
     EXPECT_TRUE(w.NeedToSave);
+}
+
+TEST_F(PosteEnvironmentTest, AlignmentBorderAndFillDialogsFormatTheSelectionAndAreSaved)
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Formats"), test::SmallTree);
+    Poste& w = open(path);
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    clickView(5);
+    clickSheet(25);
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    page.setProtected(true);
+    page.setSelection(sheet::Range{4, 2, 6, 3});
+    const auto pick = [](QComboBox* combo, const QVariant& value) {
+        const int index = combo->findData(value);
+        ASSERT_GE(index, 0) << value.toString().toStdString();
+        combo->setCurrentIndex(index);
+    };
+    constexpr sheet::Color red = 0x0000FF, yellow = 0x11FFFF;
+    bool shown = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        shown = true;
+        EXPECT_FALSE(page.isProtected()) << "the dialog works with the protection off";
+        if (auto* align = dynamic_cast<sheetcommands::CellAlignment*>(&dialog)) {
+            pick(align->Combo1, int(sheet::HAlign::Right));
+            pick(align->Combo2, int(sheet::VAlign::Top));
+            align->Check1->setChecked(true);
+            screenshot(dialog, "EnvironAlignment");
+            align->Command1->click();
+        } else if (auto* border = dynamic_cast<sheetcommands::CellBorder*>(&dialog)) {
+            pick(border->Combo[0], int(sheet::LineStyle::Thin));
+            pick(border->Combo[4], int(sheet::LineStyle::Medium));
+            pick(border->Combo6, QVariant::fromValue(red));
+            screenshot(dialog, "EnvironBorder");
+            border->Command1->click();
+        } else if (auto* fill = dynamic_cast<sheetcommands::CellFill*>(&dialog)) {
+            pick(fill->Combo1, 1);
+            pick(fill->Combo2, QVariant::fromValue(yellow));
+            screenshot(dialog, "EnvironFill");
+            fill->Command1->click();
+        } else {
+            ADD_FAILURE() << "unexpected dialog";
+            dialog.reject();
+        }
+    };
+    for (void (Poste::*command)() : {&Poste::EAlignMnu_Click, &Poste::EBorderMnu_Click, &Poste::EFillMnu_Click}) {
+        w.NeedToSave = false;
+        w.RecordEnvironSheet = false;
+        shown = false;
+        (w.*command)();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(w.NeedToSave);
+        EXPECT_TRUE(w.RecordEnvironSheet);
+        EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    }
+    screenshot(*w.F1Book1(1), "EnvironFormatted");
+    // A cancelled dialog changes nothing but still marks the estimate.
+    const sheet::CellFormat before = page.format(5, 2);
+    w.NeedToSave = false;
+    database::G().RunModal = [](QDialog& dialog) { dialog.reject(); };
+    for (void (Poste::*command)() : {&Poste::EAlignMnu_Click, &Poste::EBorderMnu_Click, &Poste::EFillMnu_Click})
+        (w.*command)();
+    EXPECT_EQ(page.format(5, 2), before);
+    EXPECT_TRUE(w.NeedToSave);
+    database::G().RunModal = nullptr;
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    const sheet::Sheet& read = open(path).EnvironWorkbook().sheet(25);
+    struct Case {
+        int row, col;
+        sheet::LineStyle left, right, top, bottom;
+    };
+    using sheet::LineStyle;
+    for (const Case& c : {Case{4, 2, LineStyle::Thin, LineStyle::None, LineStyle::Thin, LineStyle::None},
+                          Case{5, 3, LineStyle::None, LineStyle::Thin, LineStyle::None, LineStyle::None},
+                          Case{6, 2, LineStyle::Thin, LineStyle::None, LineStyle::None, LineStyle::Medium},
+                          Case{6, 3, LineStyle::None, LineStyle::Thin, LineStyle::None, LineStyle::Medium}}) {
+        const sheet::CellFormat& f = read.format(c.row, c.col);
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
+        EXPECT_EQ(f.alignment.horizontal, sheet::HAlign::Right);
+        EXPECT_EQ(f.alignment.vertical, sheet::VAlign::Top);
+        EXPECT_TRUE(f.alignment.wrap);
+        EXPECT_EQ(f.fill.pattern, 1);
+        EXPECT_EQ(f.fill.foreground, yellow);
+        EXPECT_EQ(f.borders.left.style, c.left);
+        EXPECT_EQ(f.borders.right.style, c.right);
+        EXPECT_EQ(f.borders.top.style, c.top);
+        EXPECT_EQ(f.borders.bottom.style, c.bottom);
+        if (c.bottom != LineStyle::None) {
+            EXPECT_EQ(f.borders.bottom.color, red);
+        }
+    }
+    const sheet::CellFormat& outside = read.format(7, 2);
+    EXPECT_EQ(outside.fill.pattern, 0);
+    EXPECT_EQ(outside.alignment.horizontal, sheet::HAlign::General);
+    EXPECT_EQ(outside.borders.top.style, LineStyle::None);
+}
+
+TEST_F(EnvironSheetDialogTest, ThePaletteWritesThePickedColourIntoTheSelection)
+{
+    sheet::Sheet& page = openFreeSheet();
+    Poste& w = *window_;
+    EXPECT_TRUE(tool("ID_Couleurdecaracteres").enabled());
+    page.modifyFormat(sheet::Range::cell(4, 2), [](sheet::CellFormat& f) { f.font.color = 0x008000; });
+    page.setSelection(sheet::Range{4, 2, 5, 3});
+    const auto palettes = [] {
+        QList<sheetcommands::CharColor*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* palette = dynamic_cast<sheetcommands::CharColor*>(top); palette && palette->isVisible())
+                shown << palette;
+        return shown;
+    };
+    // Cancelled (closed without a choice): nothing written, no colour chosen.
+    w.EFontColorMnu_Click();
+    ASSERT_EQ(palettes().size(), 1);
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.RecordEnvironSheet);
+    EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    EXPECT_EQ(startup::G().DialogValue7, sheetcommands::CharColorEnvironMode);
+    palettes().front()->close();
+    EXPECT_EQ(startup::G().DialogValue10, sheetcommands::NoColorChosen);
+    EXPECT_EQ(page.format(4, 2).font.color, 0x008000u);
+
+    // Yellow is written as 0x11FFFF, not the forced-cell fill colour.
+    w.EFontColorMnu_Click();
+    sheetcommands::CharColor* palette = palettes().front();
+    screenshot(*palette, "EnvironPalette");
+    EXPECT_EQ(palette->ColorX->palette().color(QPalette::Window), QColor(0, 128, 0)) << "the active cell's colour";
+    QTest::mouseClick(palette->Color[11], Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return palettes().isEmpty(); }, 5000));
+    EXPECT_EQ(startup::G().DialogValue10, 0x11FFFF);
+    EXPECT_EQ(startup::G().DialogValue7, 0);
+    for (const sheet::CellRef at : {sheet::CellRef{4, 2}, sheet::CellRef{5, 3}})
+        EXPECT_EQ(page.format(at.row, at.col).font.color, 0x11FFFFu);
+    EXPECT_EQ(page.format(6, 2).font.color, sheet::AutoColor) << "outside the selection";
+    EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+}
+
+TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndSaved)
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Objects"), test::SmallTree);
+    Poste& w = open(path);
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    clickView(5);
+    clickSheet(25);
+    EXPECT_TRUE(tool("ID_InsertCheckBox").enabled());
+    EXPECT_TRUE(tool("ID_InsertListBox").enabled());
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    page.setProtected(true);
+    struct Case {
+        startup::SheetObjectParm parm;
+        sheet::Range selection;
+        int told; // the message's first text
+        bool define;
+    };
+    std::optional<bool> protectionDuringDefinition;
+    for (const Case& c : {Case{startup::InsertCheckBoxParm, sheet::Range{3, 2, 3, 2}, 1558, true},
+                          Case{startup::InsertListBoxParm, sheet::Range{6, 4, 9, 5}, 1559, true},
+                          Case{startup::InsertListBoxParm, sheet::Range{12, 1, 12, 1}, 1559, false}}) {
+        page.setSelection(c.selection);
+        w.NeedToSave = false;
+        testsupport::Ui().expectBox(Text(c.told) + QStringLiteral("\n\n") + Text(c.told == 1558 ? 5411 : 5412));
+        database::G().RunModal = [&](QDialog& dialog) {
+            auto& definition = dynamic_cast<sheetcommands::ObjectDefinition&>(dialog);
+            protectionDuringDefinition = w.F1Book1(1)->EnableProtection();
+            if (!c.define) {
+                definition.Command2->click();
+                return;
+            }
+            definition.Text1->setText(QStringLiteral("Option pose"));
+            definition.Text2->setPlainText(QStringLiteral("Cuivre\n\n Alu \nAcier"));
+            screenshot(dialog, c.parm == startup::InsertListBoxParm ? "EnvironListDefinition" : "EnvironCheckDefinition");
+            definition.Command1->click();
+        };
+        w.InsertANewChart(c.parm);
+        EXPECT_EQ(protectionDuringDefinition, false);
+        EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+        EXPECT_EQ(w.NeedToSave, c.define);
+    }
+    database::G().RunModal = nullptr;
+    ASSERT_EQ(page.objects().size(), 2u) << "the cancelled list is removed";
+    screenshot(*w.F1Book1(1), "EnvironObjects");
+    w.RecordEnvironSheet = true;
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    const auto& objects = open(path).EnvironWorkbook().sheet(25).objects();
+    ASSERT_EQ(objects.size(), 2u);
+    const sheet::DrawingObject& box = objects[0];
+    EXPECT_EQ(box.kind, sheet::DrawingObject::Kind::CheckBox);
+    EXPECT_EQ(box.text, QStringLiteral("Option pose"));
+    EXPECT_EQ(std::tie(box.x1, box.y1), std::make_tuple(1.0, 2.0)) << "at B3";
+    EXPECT_GT(box.x2, box.x1);
+    EXPECT_GT(box.y2, box.y1);
+    const sheet::DrawingObject& list = objects[1];
+    EXPECT_EQ(list.kind, sheet::DrawingObject::Kind::ListBox);
+    EXPECT_EQ(list.items, QStringList({QStringLiteral("Cuivre"), QStringLiteral("Alu"), QStringLiteral("Acier")}));
+    EXPECT_EQ(std::tie(list.x1, list.y1), std::make_tuple(3.0, 5.0)) << "at D6, the first cell of the selection";
 }
 
 TEST_F(PosteEnvironmentTest, TheCalcMenuOfViewERunsThePartialRecalculationAndClearsTheNotice)

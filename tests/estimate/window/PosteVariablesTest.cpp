@@ -33,12 +33,18 @@ public:
             Poste::RunModal(dialog);
             return;
         }
+        ++VariablesShown;
+        if (!Fill) {
+            variables->reject();
+            return;
+        }
         variables->Timer1_Timer();
         Fill(variables->F1Book1->sheet());
         variables->Command1[0]->click();
         Accepted = variables->result() == QDialog::Accepted;
     }
-    std::function<void(sheet::Sheet&)> Fill;
+    std::function<void(sheet::Sheet&)> Fill; // none: the dialog is cancelled
+    int VariablesShown = 0;
     bool Accepted = false;
     std::function<void(sheetcommands::PasteName&)> Bind;
     int PasteNameShown = 0;
@@ -89,6 +95,23 @@ TEST_F(PosteVariablesTest, TheDialogStoresACheckedTableThatBecomesNamesOfTheWork
     EXPECT_EQ(value(0), QStringLiteral("8"));
     for (sheet::Workbook* book : {&w.EnvironWorkbook(), &w.EstimateBook(), &w.MinuteBook()})
         EXPECT_EQ(book->nameDefinition(prefix + QStringLiteral("Taux")), QStringLiteral("8"));
+}
+
+TEST_F(PosteVariablesTest, TheToolsMenuOfViewEPublishesTheVariablesEvenWhenTheDialogIsCancelled)
+{
+    auto& w = static_cast<VariablesPoste&>(open(SmallTree));
+    w.MenuStrip(QStringLiteral("E"));
+    const QString marge = environment::VariablePrefix() + QStringLiteral("Marge");
+    name(0) = marge;
+    value(0) = QStringLiteral("1.25");
+    for (qint16 item : {1, 2, 3})
+        w.EMnuToolsItem_Click(item);
+    EXPECT_EQ(w.VariablesShown, 0);
+    EXPECT_EQ(w.EnvironWorkbook().findName(marge.toUpper(), nullptr), nullptr);
+    w.EMnuToolsItem_Click(5);
+    EXPECT_EQ(w.VariablesShown, 1);
+    EXPECT_FALSE(w.Accepted);
+    EXPECT_EQ(w.EnvironWorkbook().nameDefinition(marge), QStringLiteral("1.25"));
 }
 
 TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)

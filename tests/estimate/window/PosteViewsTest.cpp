@@ -1,5 +1,9 @@
 #include "estimate/window/Poste.h"
 
+#include "database/Globals.h"
+#include "estimate/sheet/DefineName.h"
+#include "estimate/sheet/GotoCell.h"
+
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "PosteFixture.h"
@@ -7,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -187,6 +193,45 @@ TEST_F(PosteViewsTest, AlignmentToolsFollowTheBordereauCell)
     w.UpdateAlignmentButtons();
     for (const char* id : ids)
         EXPECT_EQ(tool(id).state(), 0) << id;
+}
+
+TEST_F(PosteViewsTest, GoToAndDefinedNamesWorkOnTheEstimateWorkbook)
+{
+    Poste& w = open(test::SmallTree);
+    sheet::Workbook& book = w.EstimateBook();
+    click(2); // B
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("B"));
+    const int bordereau = book.currentSheet();
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& go = dynamic_cast<sheetcommands::GotoCell&>(dialog);
+        go.Text1->setText(QStringLiteral("D7"));
+        go.Command1->click();
+    };
+    w.NeedToSave = false;
+    w.GotoMnu_Click();
+    EXPECT_EQ(book.sheet(bordereau).selection().areas.front(), sheet::Range::cell(7, 4));
+    EXPECT_FALSE(w.NeedToSave);
+
+    // Define a name in view A: the name is the estimate workbook's, and the estimate is modified.
+    click(0); // A
+    ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
+    book.current().setSelection(sheet::Range::cell(3, 2));
+    bool protectedMeanwhile = true;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& names = dynamic_cast<sheetcommands::DefineName&>(dialog);
+        protectedMeanwhile = w.F1Book1(0)->EnableProtection();
+        names.Text1->setText(QStringLiteral("PremierPoste"));
+        names.Command1->click();
+        names.Command3->click();
+    };
+    w.NameMnu_Click();
+    EXPECT_FALSE(protectedMeanwhile);
+    EXPECT_TRUE(w.F1Book1(0)->EnableProtection());
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.NeedEnvirRefresh);
+    ASSERT_NE(book.findName(QStringLiteral("PREMIERPOSTE"), nullptr), nullptr);
+    EXPECT_NE(book.nameDefinition(QStringLiteral("PremierPoste")).indexOf(QStringLiteral("$B$3")), -1);
+    EXPECT_EQ(w.EnvironWorkbook().findName(QStringLiteral("PREMIERPOSTE"), nullptr), nullptr);
 }
 
 TEST_F(PosteViewsTest, ReorganiseLayoutAndCaptionPanel)

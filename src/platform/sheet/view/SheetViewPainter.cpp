@@ -29,24 +29,6 @@ struct Pane {
     QRect rect;
 };
 
-Qt::BrushStyle PatternStyle(int pattern)
-{
-    switch (pattern) {
-    case 2: return Qt::Dense4Pattern;
-    case 3: return Qt::Dense3Pattern;
-    case 4: return Qt::Dense5Pattern;
-    case 5: return Qt::HorPattern;
-    case 6: return Qt::VerPattern;
-    case 7: return Qt::FDiagPattern;
-    case 8: return Qt::BDiagPattern;
-    case 9: return Qt::DiagCrossPattern;
-    case 10: return Qt::CrossPattern;
-    case 11: return Qt::Dense6Pattern;
-    case 12: return Qt::Dense7Pattern;
-    default: return Qt::Dense4Pattern;
-    }
-}
-
 QPen LinePen(const BorderLine& line)
 {
     QPen pen(ToQColor(line.color, Qt::black));
@@ -146,7 +128,7 @@ private:
                     p_.fillRect(rect, ToQColor(fill.foreground, Qt::white));
                 } else {
                     p_.fillRect(rect, ToQColor(fill.background, Qt::white));
-                    p_.fillRect(rect, QBrush(ToQColor(fill.foreground, Qt::black), PatternStyle(fill.pattern)));
+                    p_.fillRect(rect, QBrush(ToQColor(fill.foreground, Qt::black), PatternBrushStyle(fill.pattern)));
                 }
             }
     }
@@ -617,6 +599,24 @@ QRectF ObjectRect(const DrawingObject& object, const ViewLayout& layout)
 void PaintSheet(QPainter& painter, const Sheet& sheet, const ViewLayout& layout, const PaintOptions& options)
 {
     Painter(painter, sheet, layout, options).run();
+}
+
+Qt::BrushStyle PatternBrushStyle(int pattern)
+{
+    switch (pattern) {
+    case 2: return Qt::Dense4Pattern;
+    case 3: return Qt::Dense3Pattern;
+    case 4: return Qt::Dense5Pattern;
+    case 5: return Qt::HorPattern;
+    case 6: return Qt::VerPattern;
+    case 7: return Qt::FDiagPattern;
+    case 8: return Qt::BDiagPattern;
+    case 9: return Qt::DiagCrossPattern;
+    case 10: return Qt::CrossPattern;
+    case 11: return Qt::Dense6Pattern;
+    case 12: return Qt::Dense7Pattern;
+    default: return Qt::Dense4Pattern;
+    }
 }
 
 } // namespace sheet

@@ -4,6 +4,7 @@
 
 #include "platform/sheet/view/SheetViewLayout.h"
 
+#include <QBrush>
 #include <QFont>
 
 class QPainter;
@@ -20,6 +21,9 @@ struct PaintOptions {
 };
 
 void PaintSheet(QPainter& painter, const Sheet& sheet, const ViewLayout& layout, const PaintOptions& options);
+
+// How fill pattern 2 and above is hatched (1 is solid).
+Qt::BrushStyle PatternBrushStyle(int pattern);
 
 // Where a drawing object lies in the cell area, in pixels (for lines: from its first
 // point to its second, not normalised).

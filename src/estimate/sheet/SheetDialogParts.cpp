@@ -1,0 +1,65 @@
+#include "estimate/sheet/SheetDialogParts.h"
+
+#include "startup/Globals.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sheetcommands {
+
+namespace {
+
+using startup::Text;
+
+constexpr int kColorAutomaticText = 9723;
+constexpr int kDialogOkText = 118;
+constexpr int kDialogCancelText = 143;
+constexpr int kColorSwatchSize = 14;
+
+QIcon ColorSwatch(sheet::Color color)
+{
+    QPixmap swatch(kColorSwatchSize, kColorSwatchSize);
+    swatch.fill(sheet::ToQColor(color));
+    return QIcon(swatch);
+}
+
+} // namespace
+
+void FillColorChoices(QComboBox& combo, sheet::Color current)
+{
+    combo.clear();
+    combo.addItem(Text(kColorAutomaticText), QVariant::fromValue(sheet::AutoColor));
+    for (const PaletteColor& color : PaletteColors)
+        combo.addItem(ColorSwatch(color.shown), QString(), QVariant::fromValue(color.returned));
+    int index = combo.findData(QVariant::fromValue(current));
+    if (index < 0) {
+        combo.addItem(ColorSwatch(current), QString(), QVariant::fromValue(current));
+        index = combo.count() - 1;
+    }
+    combo.setCurrentIndex(index);
+}
+
+sheet::Color ChosenColor(const QComboBox& combo)
+{
+    return combo.currentData().value<sheet::Color>();
+}
+
+void AddDialogButtons(QDialog& dialog, QVBoxLayout& layout, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(Text(kDialogOkText), &dialog);
+    ok->setDefault(true);
+    cancel = new QPushButton(Text(kDialogCancelText), &dialog);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout.addLayout(buttons);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
+} // namespace sheetcommands
