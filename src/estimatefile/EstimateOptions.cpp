@@ -55,23 +55,6 @@ QString DefaultColLockOneToForty()
     return lock;
 }
 
-void LoadColumnWidths(const OptionValues& values, sheet::Workbook* book)
-{
-    if (!book)
-        return;
-    const bool repaint = book->repaint();
-    const int current = book->currentSheet();
-    book->setRepaint(false);
-    book->setCurrentSheet(1);
-    for (int n = 1; n <= BillColumnWidthCount; ++n) {
-        qint16 width = 0;
-        if (ReadOption(values, QStringLiteral("ColWidth%1InGP").arg(n), width))
-            book->sheet(1).setColWidth(n, n, width);
-    }
-    book->setCurrentSheet(current);
-    book->setRepaint(repaint);
-}
-
 // The numeric options, in their load order, with their defaults and checks.
 void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, const EstimateWindowLink& window,
                         bool& minuteDefaults, bool& nomenclatureDefaults, bool& afterColWidthZero)
@@ -244,7 +227,7 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     ReadOption(v, QStringLiteral("ExtendEstimToUser"), o.ExtendEstimToUser);
     ReadOption(v, QStringLiteral("ExtendLetterToUser"), o.ExtendLettertoUser);
     ReadOption(v, QStringLiteral("DoNotRecordToManagement"), o.DoNotRecordToManagement);
-    LoadColumnWidths(v, window.Bordereau);
+    LoadBillColumnWidths(v, window.Bordereau);
     o.ProhibitsQtyDiffOne = o.ProhibitsZeroInTasks = false;
     ReadOption(v, QStringLiteral("ProhibitsQtyDiffOne"), o.ProhibitsQtyDiffOne);
     ReadOption(v, QStringLiteral("ProhibitsZeroInTasks"), o.ProhibitsZeroInTasks);
@@ -257,15 +240,7 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     ClampOption<qint16>(o.TheDefaultMaterialKind, 0, 99, 0);
     afterColWidthZero = false;
     ReadOption(v, QStringLiteral("EstimateAfterColWidthZero"), afterColWidthZero);
-    for (int level = 0; level < startup::LevelCount; ++level) {
-        LevelFont& font = o.LevelFonts[std::size_t(level)];
-        ReadOption(v, Key("FontSizeX", level), font.FontSize);
-        ReadOption(v, Key("FontBoldX", level), font.FontBold);
-        ReadOption(v, Key("FontItalicX", level), font.FontItalic);
-        ReadOption(v, Key("FontUnderlineX", level), font.FontUnderline);
-        ReadOption(v, Key("AlignmentX", level), font.Alignment);
-        ReadOption(v, Key("ForeColorX", level), font.ForeColor);
-    }
+    LoadLevelFonts(v, o);
     o.TheDefaultWorkForceKind = 0;
     ReadOption(v, QStringLiteral("TheDefaultWorkForceKind"), o.TheDefaultWorkForceKind);
     ClampOption<qint16>(o.TheDefaultWorkForceKind, 0, 99, 0);
@@ -874,6 +849,36 @@ void WriteEstimateOption(const dao::Database& database, const QString& key, doub
     OptionWriter writer(records, QStringLiteral("OptionLabel"), QStringLiteral("OptionValue"));
     writer.write(key, value);
     writer.close();
+}
+
+void LoadLevelFonts(const OptionValues& v, EstimateOptions& o)
+{
+    for (int level = 0; level < startup::LevelCount; ++level) {
+        LevelFont& font = o.LevelFonts[std::size_t(level)];
+        ReadOption(v, Key("FontSizeX", level), font.FontSize);
+        ReadOption(v, Key("FontBoldX", level), font.FontBold);
+        ReadOption(v, Key("FontItalicX", level), font.FontItalic);
+        ReadOption(v, Key("FontUnderlineX", level), font.FontUnderline);
+        ReadOption(v, Key("AlignmentX", level), font.Alignment);
+        ReadOption(v, Key("ForeColorX", level), font.ForeColor);
+    }
+}
+
+void LoadBillColumnWidths(const OptionValues& values, sheet::Workbook* book)
+{
+    if (!book)
+        return;
+    const bool repaint = book->repaint();
+    const int current = book->currentSheet();
+    book->setRepaint(false);
+    book->setCurrentSheet(1);
+    for (int n = 1; n <= BillColumnWidthCount; ++n) {
+        qint16 width = 0;
+        if (ReadOption(values, QStringLiteral("ColWidth%1InGP").arg(n), width))
+            book->sheet(1).setColWidth(n, n, width);
+    }
+    book->setCurrentSheet(current);
+    book->setRepaint(repaint);
 }
 
 void ApplyPalette(sheet::Workbook& book, const EstimateOptions& options)

@@ -1,7 +1,9 @@
 #include "options/LoadParam.h"
 
 #include "database/EstimateUpgrade.h"
+#include "database/FieldFiles.h"
 #include "database/Globals.h"
+#include "estimate/bordereau/LoadedPresentation.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -76,7 +78,6 @@ constexpr std::array<LoadParamRow, LoadParamBoxCount> LoadParamRows{{
 bool LoadParamKindBuilt(LoadParamBox box)
 {
     switch (box) {
-    case LoadParamBox::Presentation:
     case LoadParamBox::SpecialColumns:
     case LoadParamBox::WholeContent: return false;
     default: return true;
@@ -119,6 +120,7 @@ LoadParam::LoadParam(OptionsWindow& target, calc::CalcWindow& calc, QWidget* par
         box->setProperty("caption", row.caption);
         boxes_[std::size_t(row.box)] = box;
         kindsLayout->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this, kind = row.box](bool ticked) { SSCheck_Click(kind, ticked); });
     }
     layout->addWidget(kinds);
     auto* source = new QGroupBox(Text(791), this);
@@ -143,6 +145,12 @@ LoadParam::~LoadParam()
     if (!CacheCopyPath.isEmpty())
         estimatefile::DeleteFileSilently(CacheCopyPath);
     database::G().SourceEstimateFile.clear();
+}
+
+void LoadParam::SSCheck_Click(LoadParamBox box, bool ticked)
+{
+    if (box == LoadParamBox::QuantityRounding && ticked && !std::exchange(QuantityRoundingWarned, true))
+        ui::MsgBox(Text(4115) + QLatin1Char('\n') + Text(1390), ui::vbInformation, Text(1093));
 }
 
 void LoadParam::SetLoadParamCaptions()
@@ -256,7 +264,14 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
             texts = estimatefile::OptionValues(source, QStringLiteral("OptionsTextTable"),
                                                QStringLiteral("OptionTextIndex"));
         });
-        reformat = LoadOptionKinds(source, numbers, texts, slot);
+        if (!LoadOptionKinds(source, numbers, texts, slot, reformat)) {
+            // An empty stored task workbook ends the load here; what was copied stays.
+            source.Close();
+            target_.TakeWindowValuesFromOptions();
+            target_.SetNeedToSave();
+            EnableLoadParamControls(true);
+            return;
+        }
         const dao::Database targetFile = environ.EstimateDatabase();
         if (Ticked(LoadParamBox::HoursRates))
             reformat = LoadHoursRates(source, targetFile, slot) || reformat;
@@ -309,10 +324,9 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
 }
 
 bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile::OptionValues& numbers,
-                                const estimatefile::OptionValues& texts, int slot)
+                                const estimatefile::OptionValues& texts, int slot, bool& reformat)
 {
     estimatefile::EstimateOptions& o = target_.WindowOptions();
-    bool reformat = false;
     if (Ticked(LoadParamBox::ColumnLayout)) {
         columns::LoadColumnLayout(source, numbers, o, slot);
         TakeColumnDefinitionsIntoView();
@@ -327,12 +341,21 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
         reformat = LoadQuantityRounding(numbers, o) || reformat;
     if (Ticked(LoadParamBox::Nomenclature))
         LoadNomenclatureOptions(numbers, o);
+    if (Ticked(LoadParamBox::Presentation))
+        reformat = LoadPresentationOptions(numbers, o, slot, target_.EstimateBook()) || reformat;
     if (Ticked(LoadParamBox::DiscountContext))
         LoadDiscountContextDate(numbers, o);
     if (Ticked(LoadParamBox::Defaults))
         LoadDefaultKinds(numbers, o);
     if (Ticked(LoadParamBox::Currencies))
         LoadCurrencyWords(numbers, o);
+    if (Ticked(LoadParamBox::Presentation)) {
+        reformat = true;
+        if (!LoadStoredTaskWorkbook(source)) {
+            target_.TakeWindowValuesFromOptions();
+            return false;
+        }
+    }
     if (Ticked(LoadParamBox::VatRate))
         LoadVatRate(numbers, o);
     if (Ticked(LoadParamBox::ColumnLayout))
@@ -346,6 +369,8 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
         LoadManagementTexts(texts, o);
     if (Ticked(LoadParamBox::Currencies))
         LoadBaseCurrency(texts, o);
+    if (Ticked(LoadParamBox::Presentation))
+        LoadPresentationTexts(texts, o, slot);
     if (Ticked(LoadParamBox::OptionWords)) {
         LoadOptionTexts(texts, o);
         ResetActiveScenario();
@@ -362,7 +387,44 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
     if (Ticked(LoadParamBox::OptionWords))
         LoadDatabaseName(texts, o);
     target_.TakeWindowValuesFromOptions();
-    return reformat;
+    return true;
+}
+
+bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source)
+{
+    const QString file = startup::G().TempFolder + QStringLiteral("TEMPSH.TMP");
+    QFile::remove(file);
+    dao::Recordset records = source.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+    if (records.RecordCount() < 2) {
+        records.Close();
+        return true;
+    }
+    records.MoveFirst();
+    records.MoveNext();
+    if (records(u"DataString").FieldSize() == 0) {
+        records.Close();
+        return false;
+    }
+    const QString failure = database::ExtractFieldToFile(records(u"DataString"), file);
+    records.Close();
+    sheet::Workbook stored;
+    bool readable = failure.isEmpty();
+    if (readable) {
+        try {
+            stored.read(file);
+        } catch (const std::exception&) {
+            readable = false;
+        }
+    }
+    if (!readable) {
+        ui::MsgBox(failure.isEmpty() ? Text(4006) : failure, ui::vbCritical);
+        return true;
+    }
+    sheet::Workbook& book = target_.EstimateBook();
+    const int current = book.currentSheet();
+    bordereau::LoadBordereauPresentation(stored, book, Ticked(LoadParamBox::VatRate));
+    book.setCurrentSheet(current);
+    return true;
 }
 
 void LoadParam::LoadEnvironWorkbook(const dao::Database& source, const estimatefile::OptionValues& numbers,

@@ -72,12 +72,17 @@ public:
     void LoadDataEffective(const QString& sourcePath);
 
 private:
+    // The first tick of the quantity rounding in this dialog shows a notice.
+    void SSCheck_Click(LoadParamBox box, bool ticked);
     void SetLoadParamCaptions();
     void EnableLoadParamControls(bool enabled);
     bool Ticked(LoadParamBox box) const;
-    // The ticked option kinds, in the loader's order; true when the sheets must be laid out again.
+    // The ticked option kinds and the workbook stage, in the loader's order; `reformat` is set
+    // when the sheets must be laid out again. False when the load stops (an empty stored task workbook).
     bool LoadOptionKinds(const dao::Database& source, const estimatefile::OptionValues& numbers,
-                         const estimatefile::OptionValues& texts, int slot);
+                         const estimatefile::OptionValues& texts, int slot, bool& reformat);
+    // The source's stored task and bordereau workbook read for the ticked sheet kinds; false when it is empty.
+    bool LoadStoredTaskWorkbook(const dao::Database& source);
     // The column definitions of the minute (of the nomenclature in view N) become the view's.
     void TakeColumnDefinitionsIntoView();
     void ResetActiveScenario();
@@ -95,6 +100,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QString SourceEstimatePath;
     QString CacheCopyPath;
+    bool QuantityRoundingWarned = false;
 };
 
 } // namespace options

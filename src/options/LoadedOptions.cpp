@@ -3,6 +3,7 @@
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/OptionValues.h"
 #include "options/LoadedKindTables.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 namespace options {
@@ -166,6 +167,71 @@ void LoadVatRate(const OptionValues& v, estimatefile::EstimateOptions& o)
     ReadOption(v, QStringLiteral("TVA_Double"), o.TVADouble);
     if (o.TVADouble < 0 || o.TVADouble > 100)
         o.TVADouble = defaultVat;
+}
+
+bool LoadPresentationOptions(const OptionValues& v, estimatefile::EstimateOptions& o, int slot,
+                             sheet::Workbook& bordereau)
+{
+    auto& e = startup::G().Estimates;
+    const auto s = std::size_t(slot);
+    o.GlobalInterligne = 0;
+    ReadOption(v, QStringLiteral("GlobalInterligne"), o.GlobalInterligne);
+    ClampOption<qint16>(o.GlobalInterligne, 0, 4, 0);
+    ReadOption(v, QStringLiteral("THEArbore"), o.Arbore);
+    for (int level = 0; level < startup::LevelCount; ++level) {
+        ReadOption(v, LoadedKey("Shared_SizeLevel_", level, 1), e.LevelFontSizes[s][std::size_t(level)]);
+        ReadOption(v, LoadedKey("Shared_TypeLevel_", level, 1), e.LevelFontStyles[s][std::size_t(level)]);
+    }
+    for (qint16& size : e.LevelFontSizes[s])
+        ClampOption<qint16>(size, 4, 24, 8);
+    ReadOption(v, QStringLiteral("Shared_FontFlag"), o.SharedFontFlag);
+    const std::array<qint32, 3> colorsBefore{o.GenHeaderColor, o.ForcedCellsColor, o.UnForcedCellsColor};
+    ReadOption(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
+    if (o.GenHeaderColor == 0)
+        o.GenHeaderColor = qint32(startup::GetSystemColor(startup::SystemColorButtonFace));
+    ReadOption(v, QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
+    if (o.ForcedCellsColor == 0)
+        o.ForcedCellsColor = 0x00FFFF;
+    ReadOption(v, QStringLiteral("UnForced_Cells_Color"), o.UnForcedCellsColor);
+    if (o.UnForcedCellsColor == 0)
+        o.UnForcedCellsColor = 0xC0FFFF;
+    estimatefile::ApplyPalette(bordereau, o);
+    qint32 bottomLines = 0;
+    ReadOption(v, QStringLiteral("Free_Bottom_Lines"), bottomLines);
+    ClampOption<qint32>(bottomLines, 0, 110, 0);
+    bool reformat = bottomLines != o.FreeBottomLines;
+    o.FreeBottomLines = bottomLines;
+    ReadOption(v, QStringLiteral("PageBreak_After_Total"), o.PageBreakAfterTotal);
+    ReadOption(v, QStringLiteral("PageBreak_Before_Options"), o.PageBreakBeforeOptions);
+    reformat =
+        reformat || colorsBefore != std::array<qint32, 3>{o.GenHeaderColor, o.ForcedCellsColor, o.UnForcedCellsColor};
+    estimatefile::LoadBillColumnWidths(v, &bordereau);
+    o.ProhibitsQtyDiffOne = o.ProhibitsZeroInTasks = false;
+    ReadOption(v, QStringLiteral("ProhibitsQtyDiffOne"), o.ProhibitsQtyDiffOne);
+    ReadOption(v, QStringLiteral("ProhibitsZeroInTasks"), o.ProhibitsZeroInTasks);
+    estimatefile::LoadLevelFonts(v, o);
+    return reformat;
+}
+
+void LoadPresentationTexts(const OptionValues& t, estimatefile::EstimateOptions& o, int slot)
+{
+    o.TextForNewSTask = LoadedTextOr(t, "TextForNewSTask", false);
+    if (o.TextForNewSTask.trimmed().isEmpty())
+        o.TextForNewSTask = QStringLiteral(".1");
+    o.TextForNewTask = LoadedTextOr(t, "TextForNewTask", false);
+    if (o.TextForNewTask.trimmed().isEmpty())
+        o.TextForNewTask = QStringLiteral("A");
+    auto& names = startup::G().Estimates.LevelFontNames[std::size_t(slot)];
+    for (int level = 0; level < startup::LevelCount; ++level) {
+        QString& name = names[std::size_t(level)];
+        estimatefile::ReadTextOption(t, LoadedKey("Shared_FontLevel_", level, 1), name);
+        if (name.isEmpty())
+            name = QStringLiteral("Arial");
+    }
+    estimatefile::ReadTextOption(t, QStringLiteral("TVA_Euro_String"), o.TVAEuroString, false);
+    for (int level = 0; level < startup::LevelCount; ++level)
+        estimatefile::ReadTextOption(t, LoadedKey("FontNameX", level, 1), o.LevelFonts[std::size_t(level)].FontName,
+                                     false);
 }
 
 void LoadDiscountContextText(const OptionValues& t, estimatefile::EstimateOptions& o)

@@ -11,6 +11,10 @@ class OptionValues;
 struct EstimateOptions;
 } // namespace estimatefile
 
+namespace sheet {
+class Workbook;
+}
+
 namespace options {
 
 // Numeric stage. The rounding kinds return true when a change needs the
@@ -24,11 +28,17 @@ void LoadDiscountContextDate(const estimatefile::OptionValues& v, estimatefile::
 void LoadDefaultKinds(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
 void LoadCurrencyWords(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
 void LoadVatRate(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
+// Line spacing, tree, level fonts of `slot`, colours (into the palette of
+// `bordereau`), bottom lines, page breaks, task-sheet widths and row-level fonts.
+bool LoadPresentationOptions(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o, int slot,
+                             sheet::Workbook& bordereau);
 
 // Text stage.
 void LoadDiscountContextText(const estimatefile::OptionValues& t, estimatefile::EstimateOptions& o);
 void LoadManagementTexts(const estimatefile::OptionValues& t, estimatefile::EstimateOptions& o);
 void LoadBaseCurrency(const estimatefile::OptionValues& t, estimatefile::EstimateOptions& o);
+// Labels of new tasks, level font names of `slot`, the VAT and euro rows, row-level font names.
+void LoadPresentationTexts(const estimatefile::OptionValues& t, estimatefile::EstimateOptions& o, int slot);
 // Frozen areas, column locks, database language and scenarios; the active
 // scenario is emptied.
 void LoadOptionTexts(const estimatefile::OptionValues& t, estimatefile::EstimateOptions& o);

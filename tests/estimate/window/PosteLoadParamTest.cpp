@@ -9,6 +9,7 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/ScriptedUi.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <QCheckBox>
@@ -107,6 +108,8 @@ protected:
             loader.Combo1()->showPopup();
             for (LoadParamBox box : boxes) {
                 EXPECT_TRUE(loader.SSCheck(box)->isEnabled()) << int(box);
+                if (box == LoadParamBox::QuantityRounding)
+                    testsupport::Ui().expectBox(Text(4115));
                 loader.SSCheck(box)->click();
             }
             loader.Command1()->click();
@@ -133,8 +136,7 @@ TEST_F(PosteLoadParamTest, RatesCurrenciesAndSupplyKindsOfTheChosenEstimateReach
     Poste& w = open(test::SmallTree);
     showMinuteOf(w, 2);
     whenLoaderShown([&](options::LoadParam& loader) {
-        const std::set<LoadParamBox> unbuilt{LoadParamBox::Presentation, LoadParamBox::SpecialColumns,
-                                             LoadParamBox::WholeContent};
+        const std::set<LoadParamBox> unbuilt{LoadParamBox::SpecialColumns, LoadParamBox::WholeContent};
         for (int box = 0; box < options::LoadParamBoxCount; ++box) {
             const bool built = !unbuilt.contains(LoadParamBox(box));
             EXPECT_EQ(loader.SSCheck(LoadParamBox(box))->isEnabled(), built) << box;
@@ -334,6 +336,138 @@ TEST_F(PosteLoadParamTest, OptionKindsFollowTheirStartValuesAndRangesAndSurviveA
     e.EstimateVariableNames[s][0].clear();
     expectLoaded(reloaded(w), "saved and reopened");
     EXPECT_EQ(e.EstimateVariableNames[s][0], QStringLiteral("TAUX"));
+}
+
+// `file` stored as the task and bordereau workbook of the estimate at `path` (its second EnvironTable
+// record); no file empties it.
+void StoreTaskWorkbook(const QString& path, const QString& file)
+{
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    dao::Recordset records = db.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+    while (records.RecordCount() < 2) {
+        records.AddNew();
+        records(u"CurrentSheet").setValue(2);
+        records.Update();
+    }
+    records.MoveFirst();
+    records.MoveNext();
+    records.Edit();
+    if (file.isEmpty())
+        records(u"DataString").setValue(QVariant());
+    else
+        EXPECT_EQ(database::StoreFileInField(records(u"DataString"), file), QString());
+    records.Update();
+    records.Close();
+    db.Close();
+}
+
+// A source whose stored bordereau has P1, W1, column widths, a hidden column and a page set-up of its own.
+QString MakePresentedSource(Poste& w, const QString& source)
+{
+    const QString file = testsupport::Home() + QStringLiteral("source-tasks.tmp");
+    w.EstimateBook().write(file);
+    sheet::Workbook book;
+    book.read(file);
+    sheet::Sheet& bill = book.sheet(2);
+    bill.setText(1, 16, QStringLiteral("Remise"));
+    bill.setNumber(1, 23, 1);
+    bill.setColWidth(3, 3, 2345);
+    bill.setColHidden(5, 5, true);
+    bill.pageSetup().landscape = true;
+    bill.pageSetup().scale = 80;
+    book.write(file);
+    StoreTaskWorkbook(source, file);
+    return source;
+}
+
+TEST_F(PosteLoadParamTest, ThePresentationOfTheSourceReachesTheOptionsTheBordereauAndTheSavedFile)
+{
+    Poste& w = open(test::SmallTree);
+    const auto s = std::size_t(w.QuotationID);
+    auto& e = startup::G().Estimates;
+    w.Options.FreeBottomLines = 5;
+    w.EstimateBook().sheet(2).setShowGrid(false);
+    const QString source = MakePresentedSource(w, makeSourceLike(w));
+    const std::vector<std::pair<const char*, double>> numbers{
+        {"Shared_SizeLevel_2", 3},  {"Shared_SizeLevel_3", 24},
+        {"Gen_Header_Color", 0},    {"Forced_Cells_Color", 0x112233},
+        {"Free_Bottom_Lines", 111}, {"ColWidth2InGP", 1500},
+        {"FontBoldX1", -1},         {"GlobalInterligne", 2}};
+    for (const auto& [key, value] : numbers)
+        setOption(source, QLatin1String(key), value);
+    setTextOption(source, QStringLiteral("TextForNewTask"), QStringLiteral("  "));
+    setTextOption(source, QStringLiteral("TextForNewSTask"), QStringLiteral("-a"));
+    setTextOption(source, QStringLiteral("Shared_FontLevel_0"), QString());
+    setTextOption(source, QStringLiteral("FontNameX2"), QStringLiteral("Verdana"));
+    whenLoaderLoads(source, {LoadParamBox::Presentation, LoadParamBox::VatRate});
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    EXPECT_EQ(bill.text(1, 16), QStringLiteral("Remise"));
+    EXPECT_EQ(bill.colWidthSetting(3), 2345);
+    EXPECT_TRUE(bill.colHidden(5));
+    EXPECT_TRUE(bill.showGrid()) << "W1 is not 0";
+    EXPECT_TRUE(bill.pageSetup().landscape) << "box 9 with box 6 copies the page set-up";
+    EXPECT_EQ(bill.pageSetup().scale, 80);
+    EXPECT_EQ(w.EstimateBook().sheet(1).colWidthSetting(2), 1500);
+    EXPECT_EQ(w.EstimateBook().paletteColor(55), sheet::Color(0x112233));
+    EXPECT_EQ(w.Options.GenHeaderColor, qint32(startup::GetSystemColor(startup::SystemColorButtonFace)));
+    EXPECT_EQ(e.LevelFontSizes[s][2], 8) << "3 is outside 4..24";
+    EXPECT_EQ(e.LevelFontSizes[s][3], 24);
+    EXPECT_EQ(e.LevelFontNames[s][0], QStringLiteral("Arial"));
+    const auto expectLoaded = [&](const estimatefile::EstimateOptions& o, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(o.FreeBottomLines, 0) << "111 is outside 0..110";
+        EXPECT_EQ(o.GlobalInterligne, 2);
+        EXPECT_EQ(o.ForcedCellsColor, 0x112233);
+        EXPECT_TRUE(o.LevelFonts[1].FontBold);
+        EXPECT_EQ(o.LevelFonts[2].FontName, QStringLiteral("Verdana"));
+        EXPECT_EQ(o.TextForNewTask, QStringLiteral("A"));
+        EXPECT_EQ(o.TextForNewSTask, QStringLiteral("-a"));
+    };
+    expectLoaded(w.Options, "loaded");
+    save(w);
+    e.LevelFontSizes[s][2] = 12;
+    expectLoaded(reloaded(w), "saved and reopened");
+    EXPECT_EQ(e.LevelFontSizes[s][2], 8);
+}
+
+TEST_F(PosteLoadParamTest, TheVatRateAloneLeavesThePageSetUpAndAnEmptyStoredWorkbookStopsTheLoad)
+{
+    Poste& w = open(test::SmallTree);
+    const QString source = MakePresentedSource(w, makeSourceLike(w));
+    setOption(source, QStringLiteral("TVA_Double"), 5.5);
+    whenLoaderLoads(source, {LoadParamBox::VatRate});
+    w.MnuVentilItem_Click(8);
+    ASSERT_TRUE(accepted_);
+    EXPECT_DOUBLE_EQ(w.Options.TVADouble, 5.5);
+    EXPECT_FALSE(w.EstimateBook().sheet(2).pageSetup().landscape);
+    EXPECT_NE(w.EstimateBook().sheet(2).text(1, 16), QStringLiteral("Remise"));
+
+    // An empty stored workbook: the options read before the workbook stay, the dialog stays open.
+    StoreTaskWorkbook(source, QString());
+    setOption(source, QStringLiteral("Shared_NbDecQty"), 4);
+    setOption(source, QStringLiteral("TVA_Double"), 7);
+    bool stillOpen = false;
+    whenLoaderShown([&](options::LoadParam& loader) {
+        testsupport::Ui().expectOpenFiles({source});
+        loader.Combo1()->showPopup();
+        testsupport::Ui().expectBox(Text(4115));
+        for (LoadParamBox box : {LoadParamBox::QuantityRounding, LoadParamBox::Presentation, LoadParamBox::VatRate})
+            loader.SSCheck(box)->click();
+        loader.SSCheck(LoadParamBox::QuantityRounding)->click();
+        loader.SSCheck(LoadParamBox::QuantityRounding)->click(); // the notice comes once per dialog
+        loader.Command1()->click();
+        stillOpen = loader.Command1()->isEnabled() && loader.result() != QDialog::Accepted;
+        loader.reject();
+    });
+    w.MnuVentilItem_Click(8);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(w.Options.NbDecQty, 4);
+    EXPECT_DOUBLE_EQ(w.Options.TVADouble, 5.5) << "the VAT rate comes after the workbook";
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
 }
 
 // The workbook stored in the first record of the EnvironTable of `path`, read into `book`.
