@@ -6,6 +6,7 @@
 #include "estimatefile/DefaultColumns.h"
 #include "estimatefile/FileRepairs.h"
 #include "estimatefile/Globals.h"
+#include "estimatefile/OptionValues.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -43,88 +44,6 @@ QString Key(const char* prefix, int n, int digits = 1)
     return QLatin1String(prefix) + QStringLiteral("%1").arg(n, digits, 10, QLatin1Char('0'));
 }
 
-// Every record of one option table, by key (the index compares keys case-blind).
-class OptionValues {
-public:
-    OptionValues(const dao::Database& database, const QString& table, const QString& index)
-    {
-        dao::Recordset records = database.OpenRecordset(table, dao::dbOpenTable);
-        records.setIndex(index);
-        while (!records.EOF_()) {
-            values_.insert(records.Fields(0).Value().toString().toUpper(), records.Fields(1).Value());
-            records.MoveNext();
-        }
-        records.Close();
-    }
-
-    QVariant value(const QString& key) const { return values_.value(key.toUpper()); }
-
-    std::optional<double> number(const QString& key) const
-    {
-        const QVariant v = value(key);
-        if (v.isNull())
-            return std::nullopt;
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    }
-
-    // A 16- or 32-bit whole number, rounded half to even; out of range counts as missing.
-    template <typename T> std::optional<T> whole(const QString& key) const
-    {
-        const std::optional<double> d = number(key);
-        if (!d)
-            return std::nullopt;
-        const double r = std::nearbyint(*d);
-        if (!(r >= double(std::numeric_limits<T>::min()) && r <= double(std::numeric_limits<T>::max())))
-            return std::nullopt;
-        return T(r);
-    }
-
-    std::optional<QString> text(const QString& key) const
-    {
-        const QVariant v = value(key);
-        return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
-    }
-
-private:
-    QHash<QString, QVariant> values_;
-};
-
-template <typename T> bool Read(const OptionValues& o, const QString& key, T& target)
-{
-    if constexpr (std::is_same_v<T, bool>) {
-        const std::optional<double> d = o.number(key);
-        if (d)
-            target = *d != 0;
-        return d.has_value();
-    } else if constexpr (std::is_same_v<T, double>) {
-        const std::optional<double> d = o.number(key);
-        if (d)
-            target = *d;
-        return d.has_value();
-    } else {
-        const std::optional<T> v = o.whole<T>(key);
-        if (v)
-            target = *v;
-        return v.has_value();
-    }
-}
-
-bool ReadText(const OptionValues& o, const QString& key, QString& target, bool trimmed = true)
-{
-    const std::optional<QString> v = o.text(key);
-    if (v)
-        target = trimmed ? v->trimmed() : *v;
-    return v.has_value();
-}
-
-template <typename T> void Clamp(T& value, int low, int high, T replacement)
-{
-    if (value < low || value > high)
-        value = replacement;
-}
-
 QString DefaultColLockOneToForty()
 {
     QString lock(40, QLatin1Char(' '));
@@ -136,71 +55,54 @@ QString DefaultColLockOneToForty()
     return lock;
 }
 
-void LoadColumnWidths(const OptionValues& values, sheet::Workbook* book)
-{
-    if (!book)
-        return;
-    const bool repaint = book->repaint();
-    const int current = book->currentSheet();
-    book->setRepaint(false);
-    book->setCurrentSheet(1);
-    for (int n = 1; n <= BillColumnWidthCount; ++n) {
-        qint16 width = 0;
-        if (Read(values, QStringLiteral("ColWidth%1InGP").arg(n), width))
-            book->sheet(1).setColWidth(n, n, width);
-    }
-    book->setCurrentSheet(current);
-    book->setRepaint(repaint);
-}
-
 // The numeric options, in their load order, with their defaults and checks.
 void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, const EstimateWindowLink& window,
                         bool& minuteDefaults, bool& nomenclatureDefaults, bool& afterColWidthZero)
 {
     auto& e = startup::G().Estimates;
     const auto s = std::size_t(slot);
-    Read(v, QStringLiteral("Envir_Mode"), o.PVMode);
+    ReadOption(v, QStringLiteral("Envir_Mode"), o.PVMode);
     for (int kind = 0; kind < startup::KindCount; ++kind)
-        Read(v, Key("KForTime", kind, 2), e.TimeKindCoeffs[s][std::size_t(kind)]);
+        ReadOption(v, Key("KForTime", kind, 2), e.TimeKindCoeffs[s][std::size_t(kind)]);
     for (int kind = 0; kind < startup::KindCount; ++kind)
-        Read(v, Key("KForSupply", kind, 2), e.SupplyKindCoeffs[s][std::size_t(kind)]);
-    Read(v, QStringLiteral("FCATBCompensated"), o.ForcedPriceHasToBeCompensated);
+        ReadOption(v, Key("KForSupply", kind, 2), e.SupplyKindCoeffs[s][std::size_t(kind)]);
+    ReadOption(v, QStringLiteral("FCATBCompensated"), o.ForcedPriceHasToBeCompensated);
     o.GlobalPVIsWrong = false;
-    Read(v, QStringLiteral("GPVIsWrong"), o.GlobalPVIsWrong);
-    Read(v, QStringLiteral("IWNPriceOff"), o.ImportWithNoPriceOff);
-    Read(v, QStringLiteral("Envir_Word"), o.EnvirWord);
+    ReadOption(v, QStringLiteral("GPVIsWrong"), o.GlobalPVIsWrong);
+    ReadOption(v, QStringLiteral("IWNPriceOff"), o.ImportWithNoPriceOff);
+    ReadOption(v, QStringLiteral("Envir_Word"), o.EnvirWord);
     const bool roundingInMinute = (o.EnvirWord & 0x2000) != 0;
-    Read(v, QStringLiteral("Arrondi_Word"), o.ArrondiWord);
+    ReadOption(v, QStringLiteral("Arrondi_Word"), o.ArrondiWord);
     if (o.ArrondiWord <= 0)
         o.ArrondiWord = 1;
     o.AutoRounding = 0;
     if (o.ArrondiWord == 10)
-        Read(v, QStringLiteral("Auto_Rounding"), o.AutoRounding);
-    Clamp<qint16>(o.AutoRounding, 0, 17, 0);
+        ReadOption(v, QStringLiteral("Auto_Rounding"), o.AutoRounding);
+    ClampOption<qint16>(o.AutoRounding, 0, 17, 0);
     if (roundingInMinute) {
         o.ArrondiWord = 1;
         o.AutoRounding = 0;
     } else {
         o.SharedRoundedMinute = 0;
     }
-    Read(v, QStringLiteral("Shared_Rounded_Minute"), o.SharedRoundedMinute);
-    Read(v, QStringLiteral("THEArbore"), o.Arbore);
-    Read(v, QStringLiteral("TVA_Double"), o.TVADouble);
-    Read(v, QStringLiteral("Image_Of_Envir_Cell"), o.ImageOfEnvirCell);
-    Read(v, QStringLiteral("WPR_Zoom_Status"), o.WPRZoomStatus);
-    Read(v, QStringLiteral("MainUnforcedPrice"), o.MainUnforcedSellingDevisPrice);
-    Read(v, QStringLiteral("Path_One_Database"), o.PathOneDataBase);
-    Read(v, QStringLiteral("Coeffs_Are_AutoSet"), o.CoeffsAreAutoSet);
-    Read(v, QStringLiteral("Path_One_GroupBase"), o.PathOneGroupBase);
-    Read(v, QStringLiteral("Image_Of_Envir_PR"), o.ImageOfEnvirPR);
-    Read(v, QStringLiteral("MainUnforcedPR"), o.MainUnforcedPRDevisPrice);
-    Read(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
+    ReadOption(v, QStringLiteral("Shared_Rounded_Minute"), o.SharedRoundedMinute);
+    ReadOption(v, QStringLiteral("THEArbore"), o.Arbore);
+    ReadOption(v, QStringLiteral("TVA_Double"), o.TVADouble);
+    ReadOption(v, QStringLiteral("Image_Of_Envir_Cell"), o.ImageOfEnvirCell);
+    ReadOption(v, QStringLiteral("WPR_Zoom_Status"), o.WPRZoomStatus);
+    ReadOption(v, QStringLiteral("MainUnforcedPrice"), o.MainUnforcedSellingDevisPrice);
+    ReadOption(v, QStringLiteral("Path_One_Database"), o.PathOneDataBase);
+    ReadOption(v, QStringLiteral("Coeffs_Are_AutoSet"), o.CoeffsAreAutoSet);
+    ReadOption(v, QStringLiteral("Path_One_GroupBase"), o.PathOneGroupBase);
+    ReadOption(v, QStringLiteral("Image_Of_Envir_PR"), o.ImageOfEnvirPR);
+    ReadOption(v, QStringLiteral("MainUnforcedPR"), o.MainUnforcedPRDevisPrice);
+    ReadOption(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
     if (o.GenHeaderColor == 0)
         o.GenHeaderColor = qint32(startup::GetSystemColor(startup::SystemColorButtonFace));
-    Read(v, QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
+    ReadOption(v, QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
     if (o.ForcedCellsColor == 0)
         o.ForcedCellsColor = 0x00FFFF;
-    Read(v, QStringLiteral("UnForced_Cells_Color"), o.UnForcedCellsColor);
+    ReadOption(v, QStringLiteral("UnForced_Cells_Color"), o.UnForcedCellsColor);
     if (o.UnForcedCellsColor == 0)
         o.UnForcedCellsColor = 0xC0FFFF;
     if (o.ForcedCellsColor == o.UnForcedCellsColor) {
@@ -210,98 +112,98 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     }
     if (window.Bordereau)
         ApplyPalette(*window.Bordereau, o);
-    Read(v, QStringLiteral("Free_Bottom_Lines"), o.FreeBottomLines);
-    Clamp<qint32>(o.FreeBottomLines, 0, 110, 0);
-    Read(v, QStringLiteral("PageBreak_After_Total"), o.PageBreakAfterTotal);
-    Read(v, QStringLiteral("PageBreak_Before_Options"), o.PageBreakBeforeOptions);
-    Read(v, QStringLiteral("Shared_Bordereau_Coeff"), o.SharedBordereauCoeff);
-    Read(v, QStringLiteral("Shared_RQtyInBord"), o.RoundedQtyInBordereau);
-    Clamp<qint16>(o.RoundedQtyInBordereau, 0, 7, 3);
-    Read(v, QStringLiteral("Shared_RQtyInMin"), o.RoundedQtyInMinute);
-    Clamp<qint16>(o.RoundedQtyInMinute, 0, 6, 6);
-    Read(v, QStringLiteral("Shared_NbDecQty"), o.NbDecQty);
-    Clamp<qint16>(o.NbDecQty, 1, 4, 0);
-    Read(v, QStringLiteral("Shared_NbDecPrice"), o.NbDecPrice);
-    Clamp<qint16>(o.NbDecPrice, 1, 3, 0);
-    Read(v, QStringLiteral("Shared_AlignTheQuantity"), o.AlignTheQuantity);
-    Clamp<qint16>(o.AlignTheQuantity, 1, 3, 3);
-    Read(v, QStringLiteral("Shared_AlignThePrices"), o.AlignThePrices);
-    Clamp<qint16>(o.AlignThePrices, 1, 3, 2);
-    Read(v, QStringLiteral("Surlined_PV_Lines"), o.SurlinedPVLines);
-    Clamp<qint16>(o.SurlinedPVLines, 0, 6, 0);
-    Read(v, QStringLiteral("Lock_Structure"), o.LockTheStructure);
+    ReadOption(v, QStringLiteral("Free_Bottom_Lines"), o.FreeBottomLines);
+    ClampOption<qint32>(o.FreeBottomLines, 0, 110, 0);
+    ReadOption(v, QStringLiteral("PageBreak_After_Total"), o.PageBreakAfterTotal);
+    ReadOption(v, QStringLiteral("PageBreak_Before_Options"), o.PageBreakBeforeOptions);
+    ReadOption(v, QStringLiteral("Shared_Bordereau_Coeff"), o.SharedBordereauCoeff);
+    ReadOption(v, QStringLiteral("Shared_RQtyInBord"), o.RoundedQtyInBordereau);
+    ClampOption<qint16>(o.RoundedQtyInBordereau, 0, 7, 3);
+    ReadOption(v, QStringLiteral("Shared_RQtyInMin"), o.RoundedQtyInMinute);
+    ClampOption<qint16>(o.RoundedQtyInMinute, 0, 6, 6);
+    ReadOption(v, QStringLiteral("Shared_NbDecQty"), o.NbDecQty);
+    ClampOption<qint16>(o.NbDecQty, 1, 4, 0);
+    ReadOption(v, QStringLiteral("Shared_NbDecPrice"), o.NbDecPrice);
+    ClampOption<qint16>(o.NbDecPrice, 1, 3, 0);
+    ReadOption(v, QStringLiteral("Shared_AlignTheQuantity"), o.AlignTheQuantity);
+    ClampOption<qint16>(o.AlignTheQuantity, 1, 3, 3);
+    ReadOption(v, QStringLiteral("Shared_AlignThePrices"), o.AlignThePrices);
+    ClampOption<qint16>(o.AlignThePrices, 1, 3, 2);
+    ReadOption(v, QStringLiteral("Surlined_PV_Lines"), o.SurlinedPVLines);
+    ClampOption<qint16>(o.SurlinedPVLines, 0, 6, 0);
+    ReadOption(v, QStringLiteral("Lock_Structure"), o.LockTheStructure);
     for (int level = 0; level < startup::LevelCount; ++level) {
-        Read(v, Key("Shared_SizeLevel_", level), e.LevelFontSizes[s][std::size_t(level)]);
-        Read(v, Key("Shared_TypeLevel_", level), e.LevelFontStyles[s][std::size_t(level)]);
+        ReadOption(v, Key("Shared_SizeLevel_", level), e.LevelFontSizes[s][std::size_t(level)]);
+        ReadOption(v, Key("Shared_TypeLevel_", level), e.LevelFontStyles[s][std::size_t(level)]);
     }
-    Read(v, QStringLiteral("Shared_ForcedMinuteFlag"), o.SharedFlagForcedMinute);
-    Read(v, QStringLiteral("Shared_FontFlag"), o.SharedFontFlag);
-    Read(v, QStringLiteral("Genre_Word"), o.GenreWord);
+    ReadOption(v, QStringLiteral("Shared_ForcedMinuteFlag"), o.SharedFlagForcedMinute);
+    ReadOption(v, QStringLiteral("Shared_FontFlag"), o.SharedFontFlag);
+    ReadOption(v, QStringLiteral("Genre_Word"), o.GenreWord);
     o.WriteThePVs = 2;
-    Read(v, QStringLiteral("Write_The_PVs"), o.WriteThePVs);
+    ReadOption(v, QStringLiteral("Write_The_PVs"), o.WriteThePVs);
     if (o.WriteThePVs != 1 && o.WriteThePVs != 2)
         o.WriteThePVs = 0;
     qint32 color = 0;
-    if (Read(v, QStringLiteral("NMExtendedColor"), color))
+    if (ReadOption(v, QStringLiteral("NMExtendedColor"), color))
         e.MinuteExtendedColors[s] = quint32(color);
     else
         minuteDefaults = true;
-    if (!Read(v, QStringLiteral("NMFontSize"), e.MinuteFontSizes[s]))
+    if (!ReadOption(v, QStringLiteral("NMFontSize"), e.MinuteFontSizes[s]))
         minuteDefaults = true;
-    if (Read(v, QStringLiteral("NNExtendedColor"), color))
+    if (ReadOption(v, QStringLiteral("NNExtendedColor"), color))
         e.NomenclatureExtendedColors[s] = quint32(color);
     else
         nomenclatureDefaults = true;
-    if (!Read(v, QStringLiteral("NNFontSize"), e.NomenclatureFontSizes[s]))
+    if (!ReadOption(v, QStringLiteral("NNFontSize"), e.NomenclatureFontSizes[s]))
         nomenclatureDefaults = true;
     o.SecondEnvirWord = o.ThirdEnvirWord = o.FourthEnvirWord = 0;
-    Read(v, QStringLiteral("SecondEnvir_Word"), o.SecondEnvirWord);
-    Read(v, QStringLiteral("ThirdEnvir_Word"), o.ThirdEnvirWord);
-    Read(v, QStringLiteral("FourthEnvir_Word"), o.FourthEnvirWord);
-    Read(v, QStringLiteral("NOMKeyOne"), o.TheKeyOne);
-    Read(v, QStringLiteral("NOMKeyTwo"), o.TheKeyTwo);
-    Read(v, QStringLiteral("NomTakeEnvirIntoAccount"), o.NomTakeEnvirIntoAccount);
+    ReadOption(v, QStringLiteral("SecondEnvir_Word"), o.SecondEnvirWord);
+    ReadOption(v, QStringLiteral("ThirdEnvir_Word"), o.ThirdEnvirWord);
+    ReadOption(v, QStringLiteral("FourthEnvir_Word"), o.FourthEnvirWord);
+    ReadOption(v, QStringLiteral("NOMKeyOne"), o.TheKeyOne);
+    ReadOption(v, QStringLiteral("NOMKeyTwo"), o.TheKeyTwo);
+    ReadOption(v, QStringLiteral("NomTakeEnvirIntoAccount"), o.NomTakeEnvirIntoAccount);
     o.DisplayWhatInNoms = 0;
-    Read(v, QStringLiteral("DisplayWhatInNoms"), o.DisplayWhatInNoms);
-    Read(v, QStringLiteral("NOMRowMode"), o.NomRowMode);
-    Read(v, QStringLiteral("NOMGroupTheRows"), o.NomGroupTheRows);
+    ReadOption(v, QStringLiteral("DisplayWhatInNoms"), o.DisplayWhatInNoms);
+    ReadOption(v, QStringLiteral("NOMRowMode"), o.NomRowMode);
+    ReadOption(v, QStringLiteral("NOMGroupTheRows"), o.NomGroupTheRows);
     if (o.NomGroupTheRows < 0)
         o.NomGroupTheRows = 1;
-    Clamp<qint16>(o.TheKeyOne, 0, 66, 0);
-    Clamp<qint16>(o.TheKeyTwo, 0, 67, 0);
+    ClampOption<qint16>(o.TheKeyOne, 0, 66, 0);
+    ClampOption<qint16>(o.TheKeyTwo, 0, 67, 0);
     o.EnvironIsLocked = o.GroupChangeIsLocked = o.ModeChangeIsLocked = false;
-    Read(v, QStringLiteral("EnvironIsLocked"), o.EnvironIsLocked);
-    Read(v, QStringLiteral("GroupChangeIsLocked"), o.GroupChangeIsLocked);
-    Read(v, QStringLiteral("ModeChangeIsLocked"), o.ModeChangeIsLocked);
-    Read(v, QStringLiteral("ShareColsAreShown"), o.TheShareColsAreShown);
-    Read(v, QStringLiteral("SimColsAreShown"), o.TheSimColsAreShown);
-    Read(v, QStringLiteral("Nom_Show_Grid"), o.NomShowGrid);
-    Read(v, QStringLiteral("Min_Show_Grid"), o.ShowMinGrid);
-    Read(v, QStringLiteral("Min_EnterMovesDown"), o.MinuteEnterMovesDown);
-    Read(v, QStringLiteral("Min_DoNotCalcAuto"), o.DoNotCalcAutoMinutes);
-    Read(v, QStringLiteral("Tra_Gestion_MAB"), o.TransferGestionMAB);
-    Clamp<qint16>(o.TransferGestionMAB, 0, 4, 0);
-    Read(v, QStringLiteral("MIATBCompensated"), o.MinutePriceHasToBeCompensated);
+    ReadOption(v, QStringLiteral("EnvironIsLocked"), o.EnvironIsLocked);
+    ReadOption(v, QStringLiteral("GroupChangeIsLocked"), o.GroupChangeIsLocked);
+    ReadOption(v, QStringLiteral("ModeChangeIsLocked"), o.ModeChangeIsLocked);
+    ReadOption(v, QStringLiteral("ShareColsAreShown"), o.TheShareColsAreShown);
+    ReadOption(v, QStringLiteral("SimColsAreShown"), o.TheSimColsAreShown);
+    ReadOption(v, QStringLiteral("Nom_Show_Grid"), o.NomShowGrid);
+    ReadOption(v, QStringLiteral("Min_Show_Grid"), o.ShowMinGrid);
+    ReadOption(v, QStringLiteral("Min_EnterMovesDown"), o.MinuteEnterMovesDown);
+    ReadOption(v, QStringLiteral("Min_DoNotCalcAuto"), o.DoNotCalcAutoMinutes);
+    ReadOption(v, QStringLiteral("Tra_Gestion_MAB"), o.TransferGestionMAB);
+    ClampOption<qint16>(o.TransferGestionMAB, 0, 4, 0);
+    ReadOption(v, QStringLiteral("MIATBCompensated"), o.MinutePriceHasToBeCompensated);
     o.StringDiscountContext.clear();
-    Read(v, QStringLiteral("EHPrint_Word"), o.EHPrintWord);
+    ReadOption(v, QStringLiteral("EHPrint_Word"), o.EHPrintWord);
     o.ContextDate = 0;
-    Read(v, QStringLiteral("Date_Discount_Context"), o.ContextDate);
+    ReadOption(v, QStringLiteral("Date_Discount_Context"), o.ContextDate);
     o.TheRowsAreShownGrouped = o.ThisEstimateIsASituation = false;
-    Read(v, QStringLiteral("ShowRowsGrouped"), o.TheRowsAreShownGrouped);
-    Read(v, QStringLiteral("IsASituation"), o.ThisEstimateIsASituation);
+    ReadOption(v, QStringLiteral("ShowRowsGrouped"), o.TheRowsAreShownGrouped);
+    ReadOption(v, QStringLiteral("IsASituation"), o.ThisEstimateIsASituation);
     o.SharedSheet1ToFreeze = o.SharedSheet2ToFreeze = o.SharedSheet3ToFreeze = 1;
-    Read(v, QStringLiteral("SheetOneToFreeze"), o.SharedSheet1ToFreeze);
-    Read(v, QStringLiteral("SheetTwoToFreeze"), o.SharedSheet2ToFreeze);
-    Read(v, QStringLiteral("SheetThreeToFreeze"), o.SharedSheet3ToFreeze);
+    ReadOption(v, QStringLiteral("SheetOneToFreeze"), o.SharedSheet1ToFreeze);
+    ReadOption(v, QStringLiteral("SheetTwoToFreeze"), o.SharedSheet2ToFreeze);
+    ReadOption(v, QStringLiteral("SheetThreeToFreeze"), o.SharedSheet3ToFreeze);
     o.SharedLockArea1 = o.SharedLockArea2 = o.SharedLockArea3 = false;
-    Read(v, QStringLiteral("LockAreaOne"), o.SharedLockArea1);
-    Read(v, QStringLiteral("LockAreaTwo"), o.SharedLockArea2);
-    Read(v, QStringLiteral("LockAreaThree"), o.SharedLockArea3);
+    ReadOption(v, QStringLiteral("LockAreaOne"), o.SharedLockArea1);
+    ReadOption(v, QStringLiteral("LockAreaTwo"), o.SharedLockArea2);
+    ReadOption(v, QStringLiteral("LockAreaThree"), o.SharedLockArea3);
     bool notPrecision = false;
-    Read(v, QStringLiteral("Not_PrecisionDisplayed"), notPrecision);
+    ReadOption(v, QStringLiteral("Not_PrecisionDisplayed"), notPrecision);
     o.PrecisionAsDisplayed = !notPrecision;
     o.ShowDoubleBorders = false;
-    Read(v, QStringLiteral("ShowDoubleBorders"), o.ShowDoubleBorders);
+    ReadOption(v, QStringLiteral("ShowDoubleBorders"), o.ShowDoubleBorders);
     const std::array<std::pair<const char*, qint16*>, 12> zeroByDefault = {{
         {"TheGlbSubColumn", &o.TheGlbSubColumn},
         {"TheGlbSubColumnNOM", &o.TheGlbSubColumnNOM},
@@ -318,38 +220,30 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     }};
     for (const auto& [key, target] : zeroByDefault) {
         *target = 0;
-        Read(v, QLatin1String(key), *target);
+        ReadOption(v, QLatin1String(key), *target);
     }
-    Clamp<qint16>(o.SHARENbDigits, 2, 7, 5);
+    ClampOption<qint16>(o.SHARENbDigits, 2, 7, 5);
     o.ExtendEstimToUser = o.ExtendLettertoUser = o.DoNotRecordToManagement = false;
-    Read(v, QStringLiteral("ExtendEstimToUser"), o.ExtendEstimToUser);
-    Read(v, QStringLiteral("ExtendLetterToUser"), o.ExtendLettertoUser);
-    Read(v, QStringLiteral("DoNotRecordToManagement"), o.DoNotRecordToManagement);
-    LoadColumnWidths(v, window.Bordereau);
+    ReadOption(v, QStringLiteral("ExtendEstimToUser"), o.ExtendEstimToUser);
+    ReadOption(v, QStringLiteral("ExtendLetterToUser"), o.ExtendLettertoUser);
+    ReadOption(v, QStringLiteral("DoNotRecordToManagement"), o.DoNotRecordToManagement);
+    LoadBillColumnWidths(v, window.Bordereau);
     o.ProhibitsQtyDiffOne = o.ProhibitsZeroInTasks = false;
-    Read(v, QStringLiteral("ProhibitsQtyDiffOne"), o.ProhibitsQtyDiffOne);
-    Read(v, QStringLiteral("ProhibitsZeroInTasks"), o.ProhibitsZeroInTasks);
+    ReadOption(v, QStringLiteral("ProhibitsQtyDiffOne"), o.ProhibitsQtyDiffOne);
+    ReadOption(v, QStringLiteral("ProhibitsZeroInTasks"), o.ProhibitsZeroInTasks);
     o.GlobalInterligne = o.TheDefaultCurrency = o.TheDefaultMaterialKind = 0;
-    Read(v, QStringLiteral("GlobalInterligne"), o.GlobalInterligne);
-    Clamp<qint16>(o.GlobalInterligne, 0, 4, 0);
-    Read(v, QStringLiteral("TheDefaultCurrency"), o.TheDefaultCurrency);
-    Clamp<qint16>(o.TheDefaultCurrency, 0, 99, 0);
-    Read(v, QStringLiteral("TheDefaultMaterialKind"), o.TheDefaultMaterialKind);
-    Clamp<qint16>(o.TheDefaultMaterialKind, 0, 99, 0);
+    ReadOption(v, QStringLiteral("GlobalInterligne"), o.GlobalInterligne);
+    ClampOption<qint16>(o.GlobalInterligne, 0, 4, 0);
+    ReadOption(v, QStringLiteral("TheDefaultCurrency"), o.TheDefaultCurrency);
+    ClampOption<qint16>(o.TheDefaultCurrency, 0, 99, 0);
+    ReadOption(v, QStringLiteral("TheDefaultMaterialKind"), o.TheDefaultMaterialKind);
+    ClampOption<qint16>(o.TheDefaultMaterialKind, 0, 99, 0);
     afterColWidthZero = false;
-    Read(v, QStringLiteral("EstimateAfterColWidthZero"), afterColWidthZero);
-    for (int level = 0; level < startup::LevelCount; ++level) {
-        LevelFont& font = o.LevelFonts[std::size_t(level)];
-        Read(v, Key("FontSizeX", level), font.FontSize);
-        Read(v, Key("FontBoldX", level), font.FontBold);
-        Read(v, Key("FontItalicX", level), font.FontItalic);
-        Read(v, Key("FontUnderlineX", level), font.FontUnderline);
-        Read(v, Key("AlignmentX", level), font.Alignment);
-        Read(v, Key("ForeColorX", level), font.ForeColor);
-    }
+    ReadOption(v, QStringLiteral("EstimateAfterColWidthZero"), afterColWidthZero);
+    LoadLevelFonts(v, o);
     o.TheDefaultWorkForceKind = 0;
-    Read(v, QStringLiteral("TheDefaultWorkForceKind"), o.TheDefaultWorkForceKind);
-    Clamp<qint16>(o.TheDefaultWorkForceKind, 0, 99, 0);
+    ReadOption(v, QStringLiteral("TheDefaultWorkForceKind"), o.TheDefaultWorkForceKind);
+    ClampOption<qint16>(o.TheDefaultWorkForceKind, 0, 99, 0);
     if (!roundingInMinute) {
         o.RoundedQtyInMinute = 6;
         o.SharedRoundedMinute = 0;
@@ -359,7 +253,7 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
             size = 8;
     }
     o.NewDataOptions = 0;
-    Read(v, QStringLiteral("NewData_Options"), o.NewDataOptions);
+    ReadOption(v, QStringLiteral("NewData_Options"), o.NewDataOptions);
     if ((o.NewDataOptions & 1) == 0)
         o.NewDataOptions = qint16(startup::G().DefaultNewDataOptions + 1);
 }
@@ -397,34 +291,34 @@ std::array<QString, 15> LoadTextOptions(const OptionValues& v, EstimateOptions& 
 {
     auto& e = startup::G().Estimates;
     const auto s = std::size_t(slot);
-    ReadText(v, QStringLiteral("MasterMoneyIn"), o.MasterMoney, false);
+    ReadTextOption(v, QStringLiteral("MasterMoneyIn"), o.MasterMoney, false);
     o.MasterMoney = (o.MasterMoney + QStringLiteral("   ")).left(3).toUpper().trimmed();
     if (o.MasterMoney.isEmpty() || o.MasterMoney == QStringLiteral("€"))
         o.MasterMoney = QStringLiteral("EUR");
     else if (o.MasterMoney == QStringLiteral("FF") || o.MasterMoney == QStringLiteral("FFR"))
         o.MasterMoney = QStringLiteral("FRF");
-    ReadText(v, QStringLiteral("Double_Cur"), o.SingleCur);
-    ReadText(v, QStringLiteral("Multiple_Cur"), o.MultipleCur);
-    ReadText(v, QStringLiteral("Double_Cent"), o.SingleCent);
-    ReadText(v, QStringLiteral("Multiple_Cent"), o.MultipleCent);
+    ReadTextOption(v, QStringLiteral("Double_Cur"), o.SingleCur);
+    ReadTextOption(v, QStringLiteral("Multiple_Cur"), o.MultipleCur);
+    ReadTextOption(v, QStringLiteral("Double_Cent"), o.SingleCent);
+    ReadTextOption(v, QStringLiteral("Multiple_Cent"), o.MultipleCent);
     if (o.MasterMoney == QStringLiteral("EUR")) {
         o.SingleCur = QStringLiteral("euro");
         o.MultipleCur = QStringLiteral("euros");
         o.SingleCent = QStringLiteral("cent");
         o.MultipleCent = QStringLiteral("cents");
     }
-    ReadText(v, QStringLiteral("Name_One_Database"), o.NameOneDataBase);
+    ReadTextOption(v, QStringLiteral("Name_One_Database"), o.NameOneDataBase);
     for (int level = 0; level < startup::LevelCount; ++level)
-        ReadText(v, Key("Shared_FontLevel_", level), e.LevelFontNames[s][std::size_t(level)]);
+        ReadTextOption(v, Key("Shared_FontLevel_", level), e.LevelFontNames[s][std::size_t(level)]);
     for (int n = 0; n < startup::EstimateVariableCount; ++n) {
         e.EstimateVariableNames[s][std::size_t(n)] = v.text(Key("NameENV", n, 2)).value_or(QString()).trimmed();
         e.EstimateVariableValues[s][std::size_t(n)] = v.text(Key("ValueENV", n, 2)).value_or(QString()).trimmed();
     }
-    ReadText(v, QStringLiteral("Language_Of_Letters"), o.LanguageOfLetters);
+    ReadTextOption(v, QStringLiteral("Language_Of_Letters"), o.LanguageOfLetters);
     if (o.LanguageOfLetters.isEmpty())
         o.LanguageOfLetters = QStringLiteral("Français (standard)");
-    ReadText(v, QStringLiteral("Print_Area_In_Bordereau"), G().BordereauPrintArea);
-    ReadText(v, QStringLiteral("TVA_Euro_String"), o.TVAEuroString, false);
+    ReadTextOption(v, QStringLiteral("Print_Area_In_Bordereau"), G().BordereauPrintArea);
+    ReadTextOption(v, QStringLiteral("TVA_Euro_String"), o.TVAEuroString, false);
     const auto textOrEmpty = [&](const char* key, bool trimmed = true) {
         const QString value = v.text(QLatin1String(key)).value_or(QString());
         return trimmed ? value.trimmed() : value;
@@ -436,9 +330,9 @@ std::array<QString, 15> LoadTextOptions(const OptionValues& v, EstimateOptions& 
     o.MyFilePassword = password("QuotePassword");
     o.MyEnvironPassword = password("EnvironPassword");
     o.MyGroupPassword = password("GroupPassword");
-    if (!ReadText(v, QStringLiteral("NMFontName"), e.MinuteFontNames[s], false))
+    if (!ReadTextOption(v, QStringLiteral("NMFontName"), e.MinuteFontNames[s], false))
         minuteDefaults = true;
-    if (!ReadText(v, QStringLiteral("NNFontName"), e.NomenclatureFontNames[s], false))
+    if (!ReadTextOption(v, QStringLiteral("NNFontName"), e.NomenclatureFontNames[s], false))
         nomenclatureDefaults = true;
     o.StringDiscountContext = textOrEmpty("String_Discount_Context").toUpper().trimmed();
     if (window.GetDiscountContext)
@@ -449,9 +343,9 @@ std::array<QString, 15> LoadTextOptions(const OptionValues& v, EstimateOptions& 
     o.ColLockOneToForty = DefaultColLockOneToForty();
     o.ColLockFortyOneToEighty = QString(40, QLatin1Char('X'));
     o.ColLockEightyOneToEnd = QString(15, QLatin1Char('X')) + QString(25, QLatin1Char(' '));
-    ReadText(v, QStringLiteral("ColLockOneToForty"), o.ColLockOneToForty, false);
-    ReadText(v, QStringLiteral("ColLockFortyOneToEighty"), o.ColLockFortyOneToEighty, false);
-    ReadText(v, QStringLiteral("ColLockEightyOneToEnd"), o.ColLockEightyOneToEnd, false);
+    ReadTextOption(v, QStringLiteral("ColLockOneToForty"), o.ColLockOneToForty, false);
+    ReadTextOption(v, QStringLiteral("ColLockFortyOneToEighty"), o.ColLockFortyOneToEighty, false);
+    ReadTextOption(v, QStringLiteral("ColLockEightyOneToEnd"), o.ColLockEightyOneToEnd, false);
     o.TheDatabaseLanguage = textOrEmpty("TheDatabaseLanguage");
     o.TheEstimateManageDatabase = textOrEmpty("TheEstimateManageDatabase");
     o.SHAREPrefixIn = textOrEmpty("SHAREPrefixIn");
@@ -479,7 +373,7 @@ std::array<QString, 15> LoadTextOptions(const OptionValues& v, EstimateOptions& 
     if (o.TextForNewTask.trimmed().isEmpty())
         o.TextForNewTask = QStringLiteral("A");
     for (int level = 0; level < startup::LevelCount; ++level)
-        ReadText(v, Key("FontNameX", level), o.LevelFonts[std::size_t(level)].FontName, false);
+        ReadTextOption(v, Key("FontNameX", level), o.LevelFonts[std::size_t(level)].FontName, false);
     const std::array<std::tuple<const char*, QString*, int>, 6> tabs = {{
         {"Tab1Plural", &o.Tab1Plural, 7704},
         {"Tab2Plural", &o.Tab2Plural, 7705},
@@ -876,7 +770,7 @@ bool LoadEstimateOptions(EstimateOptions& options, int slot, const EstimateWindo
     }
     if (options.NomTakeEnvirIntoAccount && (options.FourthEnvirWord & 0x1000) == 0)
         options.NomTakeEnvirIntoAccount = false;
-    Clamp<qint16>(options.DisplayWhatInNoms, 0, 11, 0);
+    ClampOption<qint16>(options.DisplayWhatInNoms, 0, 11, 0);
     RenameReservedColumns(reserved, slot);
 
     dao::ErrorNumberOf([&] { database.Close(); });
@@ -955,6 +849,36 @@ void WriteEstimateOption(const dao::Database& database, const QString& key, doub
     OptionWriter writer(records, QStringLiteral("OptionLabel"), QStringLiteral("OptionValue"));
     writer.write(key, value);
     writer.close();
+}
+
+void LoadLevelFonts(const OptionValues& v, EstimateOptions& o)
+{
+    for (int level = 0; level < startup::LevelCount; ++level) {
+        LevelFont& font = o.LevelFonts[std::size_t(level)];
+        ReadOption(v, Key("FontSizeX", level), font.FontSize);
+        ReadOption(v, Key("FontBoldX", level), font.FontBold);
+        ReadOption(v, Key("FontItalicX", level), font.FontItalic);
+        ReadOption(v, Key("FontUnderlineX", level), font.FontUnderline);
+        ReadOption(v, Key("AlignmentX", level), font.Alignment);
+        ReadOption(v, Key("ForeColorX", level), font.ForeColor);
+    }
+}
+
+void LoadBillColumnWidths(const OptionValues& values, sheet::Workbook* book)
+{
+    if (!book)
+        return;
+    const bool repaint = book->repaint();
+    const int current = book->currentSheet();
+    book->setRepaint(false);
+    book->setCurrentSheet(1);
+    for (int n = 1; n <= BillColumnWidthCount; ++n) {
+        qint16 width = 0;
+        if (ReadOption(values, QStringLiteral("ColWidth%1InGP").arg(n), width))
+            book->sheet(1).setColWidth(n, n, width);
+    }
+    book->setCurrentSheet(current);
+    book->setRepaint(repaint);
 }
 
 void ApplyPalette(sheet::Workbook& book, const EstimateOptions& options)

@@ -20,6 +20,8 @@ class Workbook;
 
 namespace estimatefile {
 
+class OptionValues;
+
 constexpr int BookmarkCount = 25;
 constexpr int BillColumnWidthCount = 9; // columns 1..9 of sheet 1 of the bill-of-quantities workbook
 
@@ -220,6 +222,14 @@ double ReadEstimateOption(const dao::Database& database, const QString& key);
 std::optional<QString> ReadEstimateTextOption(const dao::Database& database, const QString& key);
 // Sets the numeric option `key`, adding its record when missing; errors are ignored.
 void WriteEstimateOption(const dao::Database& database, const QString& key, double value);
+
+// The attributes of the row-level fonts ("FontSizeX" + level ...) but their
+// names; a missing key leaves its attribute.
+void LoadLevelFonts(const OptionValues& values, EstimateOptions& options);
+
+// Columns 1..9 of sheet 1 of `book` (when given) take the widths stored under
+// "ColWidth" + n + "InGP"; a missing key leaves its column.
+void LoadBillColumnWidths(const OptionValues& values, sheet::Workbook* book);
 
 // Puts the header, forced-cell and unforced-cell colours of the options into
 // the workbook's palette (entries 56, 55 and 54).

@@ -280,7 +280,7 @@ void EnvironLoadCommand(const Command& c)
         c.window->LoadEnvironFromEstimate();
 }
 
-// "ID_Chargerparametres": parameters from another estimate, in views M and E.
+// "ID_Chargerparametres": parameters from another estimate, in views A, B, E and M.
 void LoadParametersCommand(const Command& c)
 {
     if (!c.window)
@@ -289,8 +289,8 @@ void LoadParametersCommand(const Command& c)
         c.closeUndoPoint();
         startup::G().DialogValue10 = 0;
         c.window->MMnuVentilItem_Click(8);
-    } else if (c.in("E")) {
-        c.window->EMnuVentilItem_Click(8);
+    } else if (c.in("ABE")) {
+        c.window->MnuVentilItem_Click(8);
     }
 }
 

@@ -1,19 +1,30 @@
 #include "options/LoadParam.h"
 
 #include "database/EstimateUpgrade.h"
+#include "database/FieldFiles.h"
 #include "database/Globals.h"
+#include "estimate/bordereau/LoadedPresentation.h"
 #include "estimate/calc/CalcWindow.h"
+#include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/columns/LoadedColumnLayout.h"
+#include "estimate/environment/EnvironmentLoad.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Rates.h"
 #include "estimate/environment/Rebuild.h"
+#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/OptionValues.h"
 #include "options/LoadedKindTables.h"
+#include "options/LoadedOptions.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -27,7 +38,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QSignalBlocker>
+
 #include <functional>
+#include <utility>
 
 namespace options {
 
@@ -63,7 +77,11 @@ constexpr std::array<LoadParamRow, LoadParamBoxCount> LoadParamRows{{
 
 bool LoadParamKindBuilt(LoadParamBox box)
 {
-    return box == LoadParamBox::HoursRates || box == LoadParamBox::Currencies || box == LoadParamBox::SupplyKinds;
+    switch (box) {
+    case LoadParamBox::SpecialColumns:
+    case LoadParamBox::WholeContent: return false;
+    default: return true;
+    }
 }
 
 // The source combo: a list the user cannot type in; opening it or a key runs `choose`.
@@ -102,6 +120,7 @@ LoadParam::LoadParam(OptionsWindow& target, calc::CalcWindow& calc, QWidget* par
         box->setProperty("caption", row.caption);
         boxes_[std::size_t(row.box)] = box;
         kindsLayout->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this, kind = row.box](bool ticked) { SSCheck_Click(kind, ticked); });
     }
     layout->addWidget(kinds);
     auto* source = new QGroupBox(Text(791), this);
@@ -126,6 +145,12 @@ LoadParam::~LoadParam()
     if (!CacheCopyPath.isEmpty())
         estimatefile::DeleteFileSilently(CacheCopyPath);
     database::G().SourceEstimateFile.clear();
+}
+
+void LoadParam::SSCheck_Click(LoadParamBox box, bool ticked)
+{
+    if (box == LoadParamBox::QuantityRounding && ticked && !std::exchange(QuantityRoundingWarned, true))
+        ui::MsgBox(Text(4115) + QLatin1Char('\n') + Text(1390), ui::vbInformation, Text(1093));
 }
 
 void LoadParam::SetLoadParamCaptions()
@@ -217,6 +242,8 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
     database::Globals& d = database::G();
     startup::Globals& g = startup::G();
     d.ReadingOtherEstimate = true;
+    const int slot = g.CurrentQuotationID;
+    const auto variables = NotedEstimateVariables(slot);
     g.DialogReply =
         sourcePath == CacheCopyPath && !CacheCopyPath.isEmpty() ? QStringLiteral("DoNotCreateReplica") : QString();
     const bool refused = database::UpgradeEstimateFile(sourcePath, true);
@@ -227,11 +254,24 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
         combo_->setFocus();
         return;
     }
-    const int slot = g.CurrentQuotationID;
     environment::EnvironmentWindow& environ = target_.EnvironmentOfWindow();
     bool reformat = false;
     try {
         dao::Database source = dao::DBEngine::OpenDatabase(sourcePath, false, true);
+        const estimatefile::OptionValues numbers(source, QStringLiteral("OptionsTable"), QStringLiteral("OptionIndex"));
+        estimatefile::OptionValues texts;
+        dao::ErrorNumberOf([&] {
+            texts = estimatefile::OptionValues(source, QStringLiteral("OptionsTextTable"),
+                                               QStringLiteral("OptionTextIndex"));
+        });
+        if (!LoadOptionKinds(source, numbers, texts, slot, reformat)) {
+            // An empty stored task workbook ends the load here; what was copied stays.
+            source.Close();
+            target_.TakeWindowValuesFromOptions();
+            target_.SetNeedToSave();
+            EnableLoadParamControls(true);
+            return;
+        }
         const dao::Database targetFile = environ.EstimateDatabase();
         if (Ticked(LoadParamBox::HoursRates))
             reformat = LoadHoursRates(source, targetFile, slot) || reformat;
@@ -239,21 +279,33 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
             LoadCurrencies(source, targetFile, slot);
         if (Ticked(LoadParamBox::SupplyKinds))
             LoadSupplyKinds(source, targetFile, slot);
-        source.Close();
         if (Ticked(LoadParamBox::HoursRates) || Ticked(LoadParamBox::Currencies)) {
             calc::MarkAllTasksForRecalc(target_.Base(), targetFile);
             environment::RecalcHoursRatesInBasis(environ);
         }
+        if (Ticked(LoadParamBox::EnvironWorkbook))
+            LoadEnvironWorkbook(source, numbers, texts);
+        source.Close();
     } catch (const std::exception&) {
         ui::MsgBox(Text(4077) + QLatin1Char(' ') + sourcePath + QLatin1Char(' ') + Text(4856), ui::vbCritical);
         EnableLoadParamControls(true);
         return;
     }
+    SettleLoadedOptions(target_.WindowOptions());
+    target_.TakeWindowValuesFromOptions();
     target_.SetNeedToSave();
     bool messageShown = false;
     calc_.CalcAllAndUpdate(messageShown, false);
     if (reformat)
         target_.ReindexCurrentFile(-1, 0, -1);
+    if (Ticked(LoadParamBox::ColumnLayout)) {
+        ui::WaitSeconds(1);
+        TakeColumnDefinitionsIntoView();
+        // The other views lay the minute sheet out when they show it.
+        if (QStringLiteral("MN").contains(target_.Base().TheWhereAmIString) &&
+            !target_.Base().TheWhereAmIString.isEmpty())
+            target_.QuicklyRebindTheODBC();
+    }
     if (Ticked(LoadParamBox::HoursRates) || Ticked(LoadParamBox::Currencies) || Ticked(LoadParamBox::SupplyKinds)) {
         target_.CheckForBindCols();
         estimatefile::ShowStatusPanel(Text(4699));
@@ -261,9 +313,160 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
         estimatefile::ShowStatusPanel(QString());
     }
     toolbars::UpdateMenusForCurrentView(0);
+    target_.LoadENVVar();
+    if (sheet::Workbook* book = target_.EnvironmentBook())
+        book->recalc();
+    if (NotedEstimateVariables(slot) != variables)
+        minute::MarkWorkbooksToBeCalculated(environ.EstimateDatabase());
     database::G().SourceEstimateFile.clear();
     EnableLoadParamControls(true);
     accept();
+}
+
+bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile::OptionValues& numbers,
+                                const estimatefile::OptionValues& texts, int slot, bool& reformat)
+{
+    estimatefile::EstimateOptions& o = target_.WindowOptions();
+    if (Ticked(LoadParamBox::ColumnLayout)) {
+        columns::LoadColumnLayout(source, numbers, o, slot);
+        TakeColumnDefinitionsIntoView();
+    }
+    if (Ticked(LoadParamBox::OptionWords))
+        LoadOptionWords(numbers, o);
+    if (Ticked(LoadParamBox::Management))
+        LoadManagementOptions(numbers, o);
+    if (Ticked(LoadParamBox::PriceRounding))
+        reformat = LoadPriceRounding(numbers, o) || reformat;
+    if (Ticked(LoadParamBox::QuantityRounding))
+        reformat = LoadQuantityRounding(numbers, o) || reformat;
+    if (Ticked(LoadParamBox::Nomenclature))
+        LoadNomenclatureOptions(numbers, o);
+    if (Ticked(LoadParamBox::Presentation))
+        reformat = LoadPresentationOptions(numbers, o, slot, target_.EstimateBook()) || reformat;
+    if (Ticked(LoadParamBox::DiscountContext))
+        LoadDiscountContextDate(numbers, o);
+    if (Ticked(LoadParamBox::Defaults))
+        LoadDefaultKinds(numbers, o);
+    if (Ticked(LoadParamBox::Currencies))
+        LoadCurrencyWords(numbers, o);
+    if (Ticked(LoadParamBox::Presentation)) {
+        reformat = true;
+        if (!LoadStoredTaskWorkbook(source)) {
+            target_.TakeWindowValuesFromOptions();
+            return false;
+        }
+    }
+    if (Ticked(LoadParamBox::VatRate))
+        LoadVatRate(numbers, o);
+    if (Ticked(LoadParamBox::ColumnLayout))
+        columns::LoadColumnFontNames(texts, slot);
+    if (Ticked(LoadParamBox::DiscountContext)) {
+        LoadDiscountContextText(texts, o);
+        if (const auto check = target_.OptionsLink().GetDiscountContext)
+            check(o);
+    }
+    if (Ticked(LoadParamBox::Management))
+        LoadManagementTexts(texts, o);
+    if (Ticked(LoadParamBox::Currencies))
+        LoadBaseCurrency(texts, o);
+    if (Ticked(LoadParamBox::Presentation))
+        LoadPresentationTexts(texts, o, slot);
+    if (Ticked(LoadParamBox::OptionWords)) {
+        LoadOptionTexts(texts, o);
+        ResetActiveScenario();
+    }
+    if (Ticked(LoadParamBox::EstimateVariables)) {
+        const dao::Database targetFile = target_.EnvironmentOfWindow().EstimateDatabase();
+        minute::MarkWorkbooksToBeCalculated(targetFile);
+        o.GlobalPVIsWrong = true;
+        startup::SetGlobalPVIsWrong(target_.Base(), true);
+        LoadEstimateVariables(texts, slot);
+        target_.LoadENVVar();
+        calc::MarkAllTasksForRecalc(target_.Base(), targetFile);
+    }
+    if (Ticked(LoadParamBox::OptionWords))
+        LoadDatabaseName(texts, o);
+    target_.TakeWindowValuesFromOptions();
+    return true;
+}
+
+bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source)
+{
+    const QString file = startup::G().TempFolder + QStringLiteral("TEMPSH.TMP");
+    QFile::remove(file);
+    dao::Recordset records = source.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+    if (records.RecordCount() < 2) {
+        records.Close();
+        return true;
+    }
+    records.MoveFirst();
+    records.MoveNext();
+    if (records(u"DataString").FieldSize() == 0) {
+        records.Close();
+        return false;
+    }
+    const QString failure = database::ExtractFieldToFile(records(u"DataString"), file);
+    records.Close();
+    sheet::Workbook stored;
+    bool readable = failure.isEmpty();
+    if (readable) {
+        try {
+            stored.read(file);
+        } catch (const std::exception&) {
+            readable = false;
+        }
+    }
+    if (!readable) {
+        ui::MsgBox(failure.isEmpty() ? Text(4006) : failure, ui::vbCritical);
+        return true;
+    }
+    sheet::Workbook& book = target_.EstimateBook();
+    const int current = book.currentSheet();
+    bordereau::LoadBordereauPresentation(stored, book, Ticked(LoadParamBox::VatRate));
+    book.setCurrentSheet(current);
+    return true;
+}
+
+void LoadParam::LoadEnvironWorkbook(const dao::Database& source, const estimatefile::OptionValues& numbers,
+                                    const estimatefile::OptionValues& texts)
+{
+    environment::StoredEnvironSettings settings;
+    estimatefile::ReadOption(numbers, QStringLiteral("Envir_Mode"), settings.priceMode);
+    estimatefile::ClampOption<qint16>(settings.priceMode, 0, 2, 0);
+    settings.lockString = texts.text(QStringLiteral("LockEnvironString")).value_or(QString()).trimmed();
+    settings.workbookLanguage = texts.text(QStringLiteral("Last_Language_Used")).value_or(QString());
+    environment::EnvironmentWindow& environ = target_.EnvironmentOfWindow();
+    environment::LoadEnvironWorkbookFrom(environ, target_.EnvironState(), source, settings);
+    toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
+    if (toolbar::Tool* mode = tools ? tools->tool(QStringLiteral("ID_Mode")) : nullptr) {
+        startup::Globals& g = startup::G();
+        const bool ready = std::exchange(g.MenusReady, false);
+        const QSignalBlocker quiet(tools);
+        mode->setListIndex(environ.EnvironOptions().PVMode);
+        g.MenusReady = ready;
+    }
+}
+
+void LoadParam::TakeColumnDefinitionsIntoView()
+{
+    const bool nomenclature = target_.Base().TheWhereAmIString == QLatin1String("N");
+    calc_.CopyColumnDefinitions(nomenclature ? calc::NomToCurrent : calc::MinuteToCurrent);
+}
+
+// The bordereau heading shows no scenario: D1 of the task sheet says the
+// quantities, D2 is empty.
+void LoadParam::ResetActiveScenario()
+{
+    sheet::Sheet& tasks = target_.EstimateBook().sheet(1);
+    tasks.setText(1, 4, Text(5558));
+    tasks.setText(2, 4, QString());
+    target_.UpdateScenarioDefinedName();
+}
+
+std::pair<EstimateVariableList, EstimateVariableList> LoadParam::NotedEstimateVariables(int slot)
+{
+    const auto& e = startup::G().Estimates;
+    return {e.EstimateVariableNames[std::size_t(slot)], e.EstimateVariableValues[std::size_t(slot)]};
 }
 
 } // namespace options

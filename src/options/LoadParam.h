@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <utility>
+
+#include "startup/WindowSlots.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,6 +17,14 @@ class QPushButton;
 
 namespace calc {
 class CalcWindow;
+}
+
+namespace dao {
+class Database;
+}
+
+namespace estimatefile {
+class OptionValues;
 }
 
 namespace options {
@@ -42,6 +53,8 @@ enum class LoadParamBox : int {
 };
 inline constexpr int LoadParamBoxCount = 17;
 
+using EstimateVariableList = std::array<QString, startup::EstimateVariableCount>;
+
 class LoadParam : public QDialog {
 public:
     LoadParam(OptionsWindow& target, calc::CalcWindow& calc, QWidget* parent = nullptr);
@@ -59,9 +72,24 @@ public:
     void LoadDataEffective(const QString& sourcePath);
 
 private:
+    // The first tick of the quantity rounding in this dialog shows a notice.
+    void SSCheck_Click(LoadParamBox box, bool ticked);
     void SetLoadParamCaptions();
     void EnableLoadParamControls(bool enabled);
     bool Ticked(LoadParamBox box) const;
+    // The ticked option kinds and the workbook stage, in the loader's order; `reformat` is set
+    // when the sheets must be laid out again. False when the load stops (an empty stored task workbook).
+    bool LoadOptionKinds(const dao::Database& source, const estimatefile::OptionValues& numbers,
+                         const estimatefile::OptionValues& texts, int slot, bool& reformat);
+    // The source's stored task and bordereau workbook read for the ticked sheet kinds; false when it is empty.
+    bool LoadStoredTaskWorkbook(const dao::Database& source);
+    // The column definitions of the minute (of the nomenclature in view N) become the view's.
+    void TakeColumnDefinitionsIntoView();
+    void ResetActiveScenario();
+    // The source's environment workbook and the settings stored beside it.
+    void LoadEnvironWorkbook(const dao::Database& source, const estimatefile::OptionValues& numbers,
+                             const estimatefile::OptionValues& texts);
+    static std::pair<EstimateVariableList, EstimateVariableList> NotedEstimateVariables(int slot);
     void RefuseSource(const QString& message, const QString& title = {});
 
     OptionsWindow& target_;
@@ -72,6 +100,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QString SourceEstimatePath;
     QString CacheCopyPath;
+    bool QuantityRoundingWarned = false;
 };
 
 } // namespace options

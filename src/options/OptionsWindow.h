@@ -20,7 +20,8 @@ class EstimateWindowBase;
 
 namespace environment {
 class EnvironmentWindow;
-}
+struct EnvironmentState;
+} // namespace environment
 
 namespace options {
 
@@ -40,6 +41,7 @@ public:
     // The environment's sheet tab bar (null when none) and the window as the environment code sees it.
     virtual QTabBar* EnvironTabs() const = 0;
     virtual environment::EnvironmentWindow& EnvironmentOfWindow() = 0;
+    virtual environment::EnvironmentState& EnvironState() = 0;
     virtual tasks::TaskRecordsets& TaskRecordsOfWindow() = 0;
     virtual QTreeWidget* Catalog() const = 0;
     virtual void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) = 0;
@@ -60,6 +62,11 @@ public:
     virtual void SetMinuteWrong() = 0;
     // Rebuilds the nomenclature view from every minute.
     virtual void RefreshTheNoms() = 0;
+    // What the option load needs of the window (the discount context check).
+    virtual estimatefile::EstimateWindowLink OptionsLink() = 0;
+    // The estimate variables and the active scenario defined again in the workbooks.
+    virtual void LoadENVVar() = 0;
+    virtual void UpdateScenarioDefinedName() = 0;
 };
 
 } // namespace options

@@ -71,7 +71,7 @@ enum class WindowCommand {
     SheetFind,          // find: the minutes in view M, the environment in view E
     WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
     Bookmarks,          // AddBookmark and RemoveZeBookmark, in view M
-    LoadParameters,     // MMnuVentilItem_Click(8) in M, EMnuVentilItem_Click(8) in E
+    LoadParameters,     // MMnuVentilItem_Click(8) in M, MnuVentilItem_Click(8) in A, B and E
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -178,9 +178,10 @@ public:
     virtual void MnuCalcItem_Click(qint16 /*index*/) {}
     // Items of the minute's Calc menu.
     virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
-    // Items of the parameters menu of the minute and of the environment.
+    // Items of the parameters menu of the minute, of the environment and of the estimate window.
     virtual void MMnuVentilItem_Click(qint16 /*index*/) {}
     virtual void EMnuVentilItem_Click(qint16 /*index*/) {}
+    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
     // Items of the minute's Screen menu.
     virtual void MmnuScreenItem_Click(qint16 /*index*/) {}
     // The minute shown with the details of its groups folded away, or unfolded.

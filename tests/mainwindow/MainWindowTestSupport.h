@@ -47,6 +47,7 @@ public:
     void MMnuCalcItem_Click(qint16 index) override { Log() << name_ + ".MinuteCalc" + QString::number(index); }
     void MMnuVentilItem_Click(qint16 index) override { Log() << name_ + ".MinuteVentil" + QString::number(index); }
     void EMnuVentilItem_Click(qint16 index) override { Log() << name_ + ".EVentil" + QString::number(index); }
+    void MnuVentilItem_Click(qint16 index) override { Log() << name_ + ".Ventil" + QString::number(index); }
     void MmnuScreenItem_Click(qint16 index) override { Log() << name_ + ".MinuteScreen" + QString::number(index); }
     void ShowTheRowsGrouped(bool grouped) override { Log() << name_ + ".Grouped" + QString::number(grouped); }
     void ShowFullBordereauLine(bool full) override { Log() << name_ + ".FullBordereauLine" + QString::number(full); }

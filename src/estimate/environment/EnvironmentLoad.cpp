@@ -10,12 +10,14 @@
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
+#include "estimatefile/Globals.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
 #include <QFile>
@@ -331,6 +333,51 @@ EnvironLoad LoadEnvironFromEstimate(EnvironmentWindow& window, EnvironmentState&
     }
     book.recalc();
     return result;
+}
+
+void LoadEnvironWorkbookFrom(EnvironmentWindow& window, EnvironmentState& state, const dao::Database& source,
+                             const StoredEnvironSettings& settings)
+{
+    window.RecordEnvironSheetFlag() = true;
+    window.Base().SetNeedToSave();
+    const QString work = EnvironmentWorkFile(window.Base().QuotationID);
+    QFile::remove(work);
+    dao::Recordset records = source.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+    if (records.RecordCount() == 0) {
+        records.Close();
+        return;
+    }
+    records.MoveFirst();
+    state.CurrentTabVCI = records(u"CurrentSheet").Value().toInt();
+    if (records(u"DataString").FieldSize() == 0) {
+        records.Close();
+        return;
+    }
+    const QString status = estimatefile::StatusPanelText();
+    estimatefile::ShowStatusPanel(Text(4313));
+    const QString failure = database::ExtractFieldToFile(records(u"DataString"), work);
+    records.Close();
+    if (!failure.isEmpty())
+        ui::MsgBox(failure, ui::vbCritical);
+    estimatefile::EstimateOptions& options = window.EnvironOptions();
+    options.SharedLockEnvironString = settings.lockString.isEmpty()
+                                          ? QString(50, QLatin1Char('X')) + QString(17, QLatin1Char(' '))
+                                          : settings.lockString;
+    window.Base().SharedLockEnvironString = options.SharedLockEnvironString;
+    estimatefile::G().EstimateLanguage = settings.workbookLanguage;
+    estimatefile::ShowStatusPanel(status);
+    state.EnvironIsLoadedYet = true;
+    state.DataSheetIsLoaded = false;
+    state.FromLoadCommand = true;
+    options.PVMode = settings.priceMode;
+    EnvironForm_Activate(window, state);
+    state.FromLoadCommand = false;
+    if (state.ErrorOnRead) {
+        state.ErrorOnRead = false;
+        ui::MsgBox(Text(3874) + QStringLiteral("\n\n") + Text(6585), ui::vbExclamation, Text(1499));
+        options.PVMode = 0;
+    }
+    startup::SetGlobalPVIsWrong(window.Base(), true);
 }
 
 } // namespace environment

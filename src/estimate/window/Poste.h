@@ -339,6 +339,7 @@ public:
     bool& RecordEnvironSheetFlag() override { return RecordEnvironSheet; }
     bool& UnloadIsOverFlag() override { return UnloadIsOver; }
     sheet::Workbook* BillWorkbook() override { return books_[0].get(); }
+    environment::EnvironmentState& EnvironState() override { return Environment; }
     environment::EnvironmentState Environment;
     // Its tab bar, one tab per sheet shown by the option words.
     QTabBar* EnvironTabs() const override { return environTabs_; }
@@ -481,7 +482,7 @@ public:
     void ShowEnvironmentSheet() override;
     // The estimate variables as defined names of the estimate sheet and the
     // environment workbook (LoadENVVar with false).
-    void LoadENVVar();
+    void LoadENVVar() override;
     // The "WRITE_" cells of the environment workbook and the estimate sheet
     // into their variables, defined again in the three workbooks.
     void AssignGlobalVariablesFromEnvir();
@@ -741,9 +742,12 @@ public:
     // anomaly search; 13 carries the current line's values over the estimate.
     void MMnuCalcItem_Click(qint16 index) override;
     // The parameters menu: 8 loads parameters from another estimate; the
-    // environment's forwards its items 4, 5, 6 and 8 to the minute's.
+    // environment's forwards its items 4, 5, 6 and 8 to the minute's; the
+    // estimate window's shows the environment sheet on 1 and forwards the rest
+    // as the environment's does.
     void MMnuVentilItem_Click(qint16 index) override;
     void EMnuVentilItem_Click(qint16 index) override;
+    void MnuVentilItem_Click(qint16 index) override;
     // The statistics of the view: in view M, the figures of the lines DialogValue5
     // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
     void StatMeUp();

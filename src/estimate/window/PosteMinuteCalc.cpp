@@ -43,7 +43,7 @@ enum class MinuteCalcItem : qint16 {
 };
 
 // Items of the parameters menu.
-enum class ParametersItem : qint16 { Supplies = 4, Hours = 5, Currencies = 6, LoadParameters = 8 };
+enum class ParametersItem : qint16 { EnvironSheet = 1, Supplies = 4, Hours = 5, Currencies = 6, LoadParameters = 8 };
 
 } // namespace
 
@@ -113,6 +113,14 @@ void Poste::EMnuVentilItem_Click(qint16 index)
         break;
     default: break;
     }
+}
+
+void Poste::MnuVentilItem_Click(qint16 index)
+{
+    if (ParametersItem(index) == ParametersItem::EnvironSheet)
+        startup::ShowEnvironSheet();
+    else
+        EMnuVentilItem_Click(index);
 }
 
 // The rules chosen in the anomaly dialog, then the next line breaking one. A selection of

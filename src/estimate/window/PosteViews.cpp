@@ -124,7 +124,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     // The view tables show the bookmark tools in the minute view only, their enabled state untouched.
     case startup::WindowCommand::Bookmarks:
     case startup::WindowCommand::EstimateVariables: return true;
-    case startup::WindowCommand::LoadParameters: return QStringLiteral("EM").contains(TheWhereAmIString);
+    case startup::WindowCommand::LoadParameters:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);
     case startup::WindowCommand::EnvironImportCSV:
     case startup::WindowCommand::EnvironLoad:
     case startup::WindowCommand::EnvironEdit:

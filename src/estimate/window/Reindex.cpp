@@ -38,6 +38,7 @@ struct KeptLayout {
     std::vector<std::pair<QString, QString>> writeNames;
     std::vector<sheet::DrawingObject> drawings; // sheet 2
     sheet::ClipData freeArea;                   // the free rows under the totals, columns 1..9
+    sheet::ClipData presentationCells;          // sheet 2, P1:Z2 (the presentation settings)
 };
 
 namespace {
@@ -143,6 +144,7 @@ void KeepLayout(sheet::Workbook& book, KeptLayout& kept)
     for (int col = 1; col <= 256; ++col)
         if (IsBordereauColumnKept(col))
             kept.bordereauCols.emplace_back(bordereau.colWidthSetting(col), bordereau.colHidden(col));
+    kept.presentationCells = sheet::CopyRange(bordereau, {1, 16, 2, 26});
     kept.zoom = bordereau.zoom();
     if (kept.zoom < 50 || kept.zoom > 150)
         kept.zoom = 100;
@@ -216,6 +218,7 @@ void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
             }
             bordereau.setFormat(sheet::Range::cell(row, col), area.format(row, col));
         }
+    sheet::PasteRange(bordereau, kept.presentationCells, 1, 16);
     bordereau.setZoom(kept.zoom);
 }
 

@@ -1,8 +1,15 @@
 #include "PosteFixture.h"
 
+#include "database/FieldFiles.h"
+#include "estimate/environment/Lifecycle.h"
+#include "estimate/minute/Globals.h"
+#include "estimatefile/EnvironSheets.h"
+#include "estimatefile/EstimateOptions.h"
 #include "options/LoadParam.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/ScriptedUi.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <QCheckBox>
@@ -10,6 +17,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <set>
 
 namespace estimatewindow {
 namespace {
@@ -58,6 +66,67 @@ protected:
             accepted_ = dialog.result() == QDialog::Accepted;
         };
     }
+    // Another estimate holding every option and column layout of `w`, changed afterwards by the test.
+    static QString makeSourceLike(Poste& w)
+    {
+        const QString path = tasks::test::MakeEstimate(QStringLiteral("Source"), test::SmallTree);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        estimatefile::EstimateOptions copy = w.WindowOptions();
+        estimatefile::SaveEstimateOptions(db, copy, w.QuotationID);
+        db.Close();
+        return path;
+    }
+    static void execute(const QString& path, const QString& sql, const QVariantList& values = {})
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute(sql, values);
+        db.Close();
+    }
+    static void setOption(const QString& path, const QString& key, double value)
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        estimatefile::WriteEstimateOption(db, key, value);
+        db.Close();
+    }
+    static void dropOption(const QString& path, const QString& key)
+    {
+        execute(path, QStringLiteral("DELETE FROM OptionsTable WHERE OptionLabel = ?"), {key});
+    }
+    static void setTextOption(const QString& path, const QString& key, const QString& value)
+    {
+        execute(path, QStringLiteral("DELETE FROM OptionsTextTable WHERE OptionTextLabel = ?"), {key});
+        execute(path, QStringLiteral("INSERT INTO OptionsTextTable (OptionTextLabel, OptionTextValue) VALUES (?, ?)"),
+                {key, value});
+    }
+    // The loader driven as a user does: `source` chosen, `boxes` ticked, OK, the box `shown` (if any) answered.
+    void whenLoaderLoads(const QString& source, const std::vector<LoadParamBox>& boxes, const QString& shown = {})
+    {
+        whenLoaderShown([source, boxes, shown](options::LoadParam& loader) {
+            testsupport::Ui().expectOpenFiles({source});
+            if (!shown.isEmpty())
+                testsupport::Ui().expectBox(shown);
+            loader.Combo1()->showPopup();
+            for (LoadParamBox box : boxes) {
+                EXPECT_TRUE(loader.SSCheck(box)->isEnabled()) << int(box);
+                if (box == LoadParamBox::QuantityRounding)
+                    testsupport::Ui().expectBox(Text(4115));
+                loader.SSCheck(box)->click();
+            }
+            loader.Command1()->click();
+        });
+    }
+    // The options of `w` written to its file as the save does.
+    static void save(Poste& w)
+    {
+        estimatefile::SaveEstimateOptions(w.WPRObject, w.WindowOptions(), w.QuotationID, w.OptionsLink());
+    }
+    // The options of the file of `w` read back, with its column layouts and variables into its slot.
+    static estimatefile::EstimateOptions reloaded(Poste& w)
+    {
+        estimatefile::EstimateOptions options;
+        EXPECT_FALSE(estimatefile::LoadEstimateOptions(options, w.QuotationID));
+        return options;
+    }
     bool accepted_ = false;
 };
 
@@ -67,8 +136,9 @@ TEST_F(PosteLoadParamTest, RatesCurrenciesAndSupplyKindsOfTheChosenEstimateReach
     Poste& w = open(test::SmallTree);
     showMinuteOf(w, 2);
     whenLoaderShown([&](options::LoadParam& loader) {
+        const std::set<LoadParamBox> unbuilt{LoadParamBox::SpecialColumns, LoadParamBox::WholeContent};
         for (int box = 0; box < options::LoadParamBoxCount; ++box) {
-            const bool built = box >= 1 && box <= 3;
+            const bool built = !unbuilt.contains(LoadParamBox(box));
             EXPECT_EQ(loader.SSCheck(LoadParamBox(box))->isEnabled(), built) << box;
             EXPECT_FALSE(loader.SSCheck(LoadParamBox(box))->isChecked()) << box;
         }
@@ -126,6 +196,366 @@ TEST_F(PosteLoadParamTest, TheTargetItselfOrNoSourceIsRefusedAndTheDialogStaysOp
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
     EXPECT_EQ(startup::G().Estimates.SupplyKindNames[s][4], before);
     EXPECT_TRUE(w.isEnabled());
+}
+
+TEST_F(PosteLoadParamTest, TheColumnLayoutOfTheSourceReachesTheMinuteViewAndTheSavedFile)
+{
+    Poste& w = open(test::SmallTree);
+    const auto s = std::size_t(w.QuotationID);
+    auto& e = startup::G().Estimates;
+    w.Options.TransferGestionMAB = 2;
+    const QString source = makeSourceLike(w);
+    const auto& dictionary = minute::G().MinuteFieldDictionary;
+    const auto locked = std::find_if(dictionary.begin(), dictionary.end(),
+                                     [](const minute::MinuteFieldInfo& f) { return f.UserLockable == 0; });
+    ASSERT_NE(locked, dictionary.end());
+    const int lockedSlot = int(locked - dictionary.begin());
+    const QString update = QStringLiteral("UPDATE MinColsDefinition SET %1 WHERE HardColumn = ?");
+    execute(source, update.arg("ShownFieldName = 'Marge', Width = 0, HAlign = 3, PositionOfField = 7, BackColor = ?"),
+            {0x123456, 30});
+    execute(source, update.arg("ShownFieldName = ?"), {Text(7838).toUpper(), 31});
+    execute(source, update.arg("ColumnFormula = 'QTE*2', FormulaOnGroups = ' QTE'"), {4});
+    execute(source, update.arg("AllowEntry = 1"), {lockedSlot});
+    execute(source, update.arg("ShownFieldName = 'Nomenclature'"), {130});
+    execute(source, QStringLiteral("UPDATE MinColsAttribs SET The2ColWidth = 1234 WHERE HardColumn = 3"));
+    dropOption(source, QStringLiteral("EstimateAfterColWidthZero"));
+    setOption(source, QStringLiteral("Tra_Gestion_MAB"), 5);
+    setOption(source, QStringLiteral("Surlined_PV_Lines"), 3);
+    setTextOption(source, QStringLiteral("NMFontName"), QStringLiteral("Courier New"));
+    whenLoaderLoads(source, {LoadParamBox::ColumnLayout});
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const auto& column = e.ColumnDefs[s][30];
+    EXPECT_EQ(column.ShownFieldName, QStringLiteral("Marge"));
+    EXPECT_EQ(column.HAlign, 6) << "a source without the width-0 option: width 0 aligns as 6";
+    EXPECT_EQ(column.BackColor, 0x123456u);
+    EXPECT_EQ(e.ViewColumnDefs[s][30].ShownFieldName, QStringLiteral("Marge")) << "the minute half is the view's";
+    EXPECT_EQ(e.ColumnDefs[s][130].ShownFieldName, QStringLiteral("Nomenclature"));
+    EXPECT_EQ(e.ColumnDefs[s][4].ColumnFormula, QString()) << "a column named as entry 7838 clears slot 4";
+    EXPECT_EQ(e.ColumnDefs[s][4].FormulaOnGroups, QString());
+    EXPECT_EQ(e.ColumnDefs[s][std::size_t(lockedSlot)].AllowEntry, 0);
+    EXPECT_EQ(e.KindColumnWidths[s][1][3], 1234);
+    EXPECT_EQ(e.MinuteFontNames[s], QStringLiteral("Courier New"));
+    EXPECT_EQ(w.Options.TransferGestionMAB, 0) << "5 is outside 0..4";
+    EXPECT_EQ(w.Options.SurlinedPVLines, 3);
+
+    save(w);
+    e.ColumnDefs[s][30] = {};
+    e.KindColumnWidths[s][1][3] = 0;
+    const estimatefile::EstimateOptions fromFile = reloaded(w);
+    EXPECT_EQ(e.ColumnDefs[s][30].ShownFieldName, QStringLiteral("Marge"));
+    EXPECT_EQ(e.ColumnDefs[s][30].PositionOfField, 7);
+    EXPECT_EQ(e.KindColumnWidths[s][1][3], 1234);
+    EXPECT_EQ(fromFile.SurlinedPVLines, 3);
+    EXPECT_EQ(fromFile.TransferGestionMAB, 0);
+}
+
+TEST_F(PosteLoadParamTest, ASourceWithoutKindColumnsChangesNoColumnButGivesItsUnderlinedLines)
+{
+    Poste& w = open(test::SmallTree);
+    showMinuteOf(w, 2);
+    const auto s = std::size_t(w.QuotationID);
+    const auto before = startup::G().Estimates.ColumnDefs[s];
+    const QString source = makeSourceLike(w);
+    execute(source, QStringLiteral("DROP TABLE MinColsAttribs"));
+    execute(source, QStringLiteral("UPDATE MinColsDefinition SET ShownFieldName = 'Marge' WHERE HardColumn = 30"));
+    setOption(source, QStringLiteral("Surlined_PV_Lines"), 4);
+    whenLoaderLoads(source, {LoadParamBox::ColumnLayout});
+    w.MMnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_EQ(startup::G().Estimates.ColumnDefs[s], before);
+    EXPECT_EQ(w.Options.SurlinedPVLines, 4);
+}
+
+TEST_F(PosteLoadParamTest, OptionKindsFollowTheirStartValuesAndRangesAndSurviveASave)
+{
+    Poste& w = open(test::SmallTree);
+    const auto s = std::size_t(w.QuotationID);
+    auto& e = startup::G().Estimates;
+    w.Options.EnvirWord = 0x40;
+    w.Options.ThirdEnvirWord = 5;
+    w.Options.NbDecPrice = 2;
+    w.Options.ContextDate = 45000;
+    w.Options.TheActiveScenario = QStringLiteral("Variante");
+    const QString source = makeSourceLike(w);
+    dropOption(source, QStringLiteral("Envir_Word"));
+    dropOption(source, QStringLiteral("ThirdEnvir_Word"));
+    dropOption(source, QStringLiteral("Date_Discount_Context"));
+    const std::vector<std::pair<const char*, double>> numbers{{"SHARENbDigits", 8},     {"Arrondi_Word", 10},
+                                                              {"Auto_Rounding", 18},    {"TVA_Double", 150},
+                                                              {"Shared_NbDecPrice", 3}, {"TheDefaultCurrency", 150},
+                                                              {"NOMKeyOne", 70},        {"Shared_RQtyInBord", 5},
+                                                              {"Write_The_PVs", 7},     {"Genre_Word", 2}};
+    for (const auto& [key, value] : numbers)
+        setOption(source, QLatin1String(key), value);
+    setTextOption(source, QStringLiteral("MasterMoneyIn"), QStringLiteral("ffr"));
+    setTextOption(source, QStringLiteral("Scenario1"), QStringLiteral(" Base "));
+    setTextOption(source, QStringLiteral("Scenario2"), QStringLiteral("  "));
+    setTextOption(source, QStringLiteral("NameENV00"), QStringLiteral(" TAUX "));
+    setTextOption(source, QStringLiteral("ValueENV00"), QStringLiteral("1.5"));
+    setTextOption(source, QStringLiteral("SHAREPrefixIn"), QStringLiteral(" DV- "));
+    whenLoaderLoads(source, {LoadParamBox::EstimateVariables, LoadParamBox::Currencies, LoadParamBox::OptionWords,
+                             LoadParamBox::PriceRounding, LoadParamBox::QuantityRounding, LoadParamBox::VatRate,
+                             LoadParamBox::Nomenclature, LoadParamBox::Defaults, LoadParamBox::DiscountContext,
+                             LoadParamBox::Management});
+    w.EMnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const auto expectLoaded = [&](const estimatefile::EstimateOptions& o, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(o.EnvirWord, 0x40) << "a missing key keeps the target's word";
+        EXPECT_EQ(o.ThirdEnvirWord, 0) << "a missing key after a start value of 0";
+        EXPECT_EQ(o.SHARENbDigits, 5);
+        EXPECT_EQ(o.ArrondiWord, 10);
+        EXPECT_EQ(o.AutoRounding, 0);
+        EXPECT_DOUBLE_EQ(o.TVADouble, 19.6);
+        EXPECT_EQ(o.NbDecPrice, 3);
+        EXPECT_EQ(o.TheDefaultCurrency, 0);
+        EXPECT_EQ(o.TheKeyOne, 0);
+        EXPECT_EQ(o.RoundedQtyInBordereau, 5);
+        EXPECT_EQ(o.WriteThePVs, 0);
+        EXPECT_EQ(o.GenreWord, 2);
+        EXPECT_EQ(o.ContextDate, 0);
+        EXPECT_EQ(o.MasterMoney, QStringLiteral("FRF"));
+        EXPECT_EQ(o.Scenario1, QStringLiteral("Base"));
+        EXPECT_EQ(o.Scenario2, Text(8064) + QStringLiteral(" 2"));
+        EXPECT_EQ(o.TheActiveScenario, QString());
+        EXPECT_EQ(o.SHAREPrefixIn, QStringLiteral("DV-"));
+    };
+    expectLoaded(w.Options, "loaded");
+    EXPECT_EQ(w.EstimateBook().sheet(1).text(1, 4), Text(5558));
+    EXPECT_EQ(e.EstimateVariableNames[s][0], QStringLiteral("TAUX"));
+    EXPECT_EQ(e.EstimateVariableValues[s][0], QStringLiteral("1.5"));
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+
+    save(w);
+    e.EstimateVariableNames[s][0].clear();
+    expectLoaded(reloaded(w), "saved and reopened");
+    EXPECT_EQ(e.EstimateVariableNames[s][0], QStringLiteral("TAUX"));
+}
+
+// `file` stored as the task and bordereau workbook of the estimate at `path` (its second EnvironTable
+// record); no file empties it.
+void StoreTaskWorkbook(const QString& path, const QString& file)
+{
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    dao::Recordset records = db.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+    while (records.RecordCount() < 2) {
+        records.AddNew();
+        records(u"CurrentSheet").setValue(2);
+        records.Update();
+    }
+    records.MoveFirst();
+    records.MoveNext();
+    records.Edit();
+    if (file.isEmpty())
+        records(u"DataString").setValue(QVariant());
+    else
+        EXPECT_EQ(database::StoreFileInField(records(u"DataString"), file), QString());
+    records.Update();
+    records.Close();
+    db.Close();
+}
+
+// A source whose stored bordereau has P1, W1, column widths, a hidden column and a page set-up of its own.
+QString MakePresentedSource(Poste& w, const QString& source)
+{
+    const QString file = testsupport::Home() + QStringLiteral("source-tasks.tmp");
+    w.EstimateBook().write(file);
+    sheet::Workbook book;
+    book.read(file);
+    sheet::Sheet& bill = book.sheet(2);
+    bill.setText(1, 16, QStringLiteral("Remise"));
+    bill.setNumber(1, 23, 1);
+    bill.setColWidth(3, 3, 2345);
+    bill.setColHidden(5, 5, true);
+    bill.pageSetup().landscape = true;
+    bill.pageSetup().scale = 80;
+    book.write(file);
+    StoreTaskWorkbook(source, file);
+    return source;
+}
+
+TEST_F(PosteLoadParamTest, ThePresentationOfTheSourceReachesTheOptionsTheBordereauAndTheSavedFile)
+{
+    Poste& w = open(test::SmallTree);
+    const auto s = std::size_t(w.QuotationID);
+    auto& e = startup::G().Estimates;
+    w.Options.FreeBottomLines = 5;
+    w.EstimateBook().sheet(2).setShowGrid(false);
+    const QString source = MakePresentedSource(w, makeSourceLike(w));
+    const std::vector<std::pair<const char*, double>> numbers{
+        {"Shared_SizeLevel_2", 3},  {"Shared_SizeLevel_3", 24},
+        {"Gen_Header_Color", 0},    {"Forced_Cells_Color", 0x112233},
+        {"Free_Bottom_Lines", 111}, {"ColWidth2InGP", 1500},
+        {"FontBoldX1", -1},         {"GlobalInterligne", 2}};
+    for (const auto& [key, value] : numbers)
+        setOption(source, QLatin1String(key), value);
+    setTextOption(source, QStringLiteral("TextForNewTask"), QStringLiteral("  "));
+    setTextOption(source, QStringLiteral("TextForNewSTask"), QStringLiteral("-a"));
+    setTextOption(source, QStringLiteral("Shared_FontLevel_0"), QString());
+    setTextOption(source, QStringLiteral("FontNameX2"), QStringLiteral("Verdana"));
+    whenLoaderLoads(source, {LoadParamBox::Presentation, LoadParamBox::VatRate});
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    EXPECT_EQ(bill.text(1, 16), QStringLiteral("Remise"));
+    EXPECT_EQ(bill.colWidthSetting(3), 2345);
+    EXPECT_TRUE(bill.colHidden(5));
+    EXPECT_TRUE(bill.showGrid()) << "W1 is not 0";
+    EXPECT_TRUE(bill.pageSetup().landscape) << "box 9 with box 6 copies the page set-up";
+    EXPECT_EQ(bill.pageSetup().scale, 80);
+    EXPECT_EQ(w.EstimateBook().sheet(1).colWidthSetting(2), 1500);
+    EXPECT_EQ(w.EstimateBook().paletteColor(55), sheet::Color(0x112233));
+    EXPECT_EQ(w.Options.GenHeaderColor, qint32(startup::GetSystemColor(startup::SystemColorButtonFace)));
+    EXPECT_EQ(e.LevelFontSizes[s][2], 8) << "3 is outside 4..24";
+    EXPECT_EQ(e.LevelFontSizes[s][3], 24);
+    EXPECT_EQ(e.LevelFontNames[s][0], QStringLiteral("Arial"));
+    const auto expectLoaded = [&](const estimatefile::EstimateOptions& o, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(o.FreeBottomLines, 0) << "111 is outside 0..110";
+        EXPECT_EQ(o.GlobalInterligne, 2);
+        EXPECT_EQ(o.ForcedCellsColor, 0x112233);
+        EXPECT_TRUE(o.LevelFonts[1].FontBold);
+        EXPECT_EQ(o.LevelFonts[2].FontName, QStringLiteral("Verdana"));
+        EXPECT_EQ(o.TextForNewTask, QStringLiteral("A"));
+        EXPECT_EQ(o.TextForNewSTask, QStringLiteral("-a"));
+    };
+    expectLoaded(w.Options, "loaded");
+    save(w);
+    e.LevelFontSizes[s][2] = 12;
+    expectLoaded(reloaded(w), "saved and reopened");
+    EXPECT_EQ(e.LevelFontSizes[s][2], 8);
+}
+
+TEST_F(PosteLoadParamTest, TheVatRateAloneLeavesThePageSetUpAndAnEmptyStoredWorkbookStopsTheLoad)
+{
+    Poste& w = open(test::SmallTree);
+    const QString source = MakePresentedSource(w, makeSourceLike(w));
+    setOption(source, QStringLiteral("TVA_Double"), 5.5);
+    whenLoaderLoads(source, {LoadParamBox::VatRate});
+    w.MnuVentilItem_Click(8);
+    ASSERT_TRUE(accepted_);
+    EXPECT_DOUBLE_EQ(w.Options.TVADouble, 5.5);
+    EXPECT_FALSE(w.EstimateBook().sheet(2).pageSetup().landscape);
+    EXPECT_NE(w.EstimateBook().sheet(2).text(1, 16), QStringLiteral("Remise"));
+
+    // An empty stored workbook: the options read before the workbook stay, the dialog stays open.
+    StoreTaskWorkbook(source, QString());
+    setOption(source, QStringLiteral("Shared_NbDecQty"), 4);
+    setOption(source, QStringLiteral("TVA_Double"), 7);
+    bool stillOpen = false;
+    whenLoaderShown([&](options::LoadParam& loader) {
+        testsupport::Ui().expectOpenFiles({source});
+        loader.Combo1()->showPopup();
+        testsupport::Ui().expectBox(Text(4115));
+        for (LoadParamBox box : {LoadParamBox::QuantityRounding, LoadParamBox::Presentation, LoadParamBox::VatRate})
+            loader.SSCheck(box)->click();
+        loader.SSCheck(LoadParamBox::QuantityRounding)->click();
+        loader.SSCheck(LoadParamBox::QuantityRounding)->click(); // the notice comes once per dialog
+        loader.Command1()->click();
+        stillOpen = loader.Command1()->isEnabled() && loader.result() != QDialog::Accepted;
+        loader.reject();
+    });
+    w.MnuVentilItem_Click(8);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(w.Options.NbDecQty, 4);
+    EXPECT_DOUBLE_EQ(w.Options.TVADouble, 5.5) << "the VAT rate comes after the workbook";
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+}
+
+// The workbook stored in the first record of the EnvironTable of `path`, read into `book`.
+void ReadStoredEnvironment(const QString& path, sheet::Workbook& book)
+{
+    const QString file = testsupport::Home() + QStringLiteral("stored.tmp");
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    dao::Recordset records = db.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+    records.MoveFirst();
+    EXPECT_EQ(database::ExtractFieldToFile(records(u"DataString"), file), QString());
+    records.Close();
+    db.Close();
+    book.read(file);
+}
+
+TEST_F(PosteLoadParamTest, TheEnvironmentWorkbookOfTheSourceReplacesTheTargetsWithItsSettings)
+{
+    Poste& w = open(test::SmallTree);
+    w.MenuStrip(QStringLiteral("E"));
+    const QString source = tasks::test::MakeEstimate(QStringLiteral("Source"), test::SmallTree);
+    {
+        sheet::Workbook book;
+        environment::ReadMasterWorkbook(book);
+        book.sheet(21).setText(40, 2, QStringLiteral("Tarif du fournisseur"));
+        const QString file = testsupport::Home() + QStringLiteral("source-environ.tmp");
+        book.write(file);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(source);
+        dao::Recordset records = db.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+        records.MoveFirst();
+        records.Edit();
+        records(u"CurrentSheet").setValue(3);
+        EXPECT_EQ(database::StoreFileInField(records(u"DataString"), file), QString());
+        records.Update();
+        records.Close();
+        db.Close();
+    }
+    setOption(source, QStringLiteral("Envir_Mode"), 3);
+    w.Options.SharedLockEnvironString = QStringLiteral("locked");
+    w.Options.PVMode = 1;
+    w.GlobalPVIsWrong = false;
+    whenLoaderLoads(source, {LoadParamBox::EnvironWorkbook});
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    EXPECT_EQ(w.EnvironWorkbook().sheet(21).text(40, 2), QStringLiteral("Tarif du fournisseur"));
+    EXPECT_EQ(w.Environment.CurrentTabVCI, 3);
+    EXPECT_EQ(w.Options.PVMode, 0) << "a stored price mode of 3 loads as 0";
+    EXPECT_EQ(w.SharedLockEnvironString, QString(50, QLatin1Char('X')) + QString(17, QLatin1Char(' ')));
+    EXPECT_TRUE(w.GlobalPVIsWrong);
+    EXPECT_TRUE(w.NeedToSave);
+
+    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(w.WPRObject, w.EnvironStore(), false));
+    sheet::Workbook stored;
+    ReadStoredEnvironment(startup::G().Estimates.EstimateFileNames[std::size_t(w.QuotationID)], stored);
+    EXPECT_EQ(stored.sheet(21).text(40, 2), QStringLiteral("Tarif du fournisseur"));
+}
+
+TEST_F(PosteLoadParamTest, AnUnreadableEnvironmentWorkbookGivesTheMasterAfterAWarning)
+{
+    Poste& w = open(test::SmallTree);
+    const QString source = tasks::test::MakeEstimate(QStringLiteral("Source"), test::SmallTree);
+    {
+        const QString file = testsupport::Home() + QStringLiteral("garbage.tmp");
+        QFile garbage(file);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("not a workbook");
+        garbage.close();
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(source);
+        dao::Recordset records = db.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
+        records.MoveFirst();
+        records.Edit();
+        EXPECT_EQ(database::StoreFileInField(records(u"DataString"), file), QString());
+        records.Update();
+        records.Close();
+        db.Close();
+    }
+    setOption(source, QStringLiteral("Envir_Mode"), 2);
+    w.EnvironWorkbook().sheet(21).setText(40, 2, QStringLiteral("avant"));
+    whenLoaderLoads(source, {LoadParamBox::EnvironWorkbook}, Text(3874));
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    EXPECT_EQ(w.Options.PVMode, 0);
+    sheet::Workbook master;
+    environment::ReadMasterWorkbook(master);
+    EXPECT_EQ(w.EnvironWorkbook().sheet(21).text(40, 2), master.sheet(21).text(40, 2));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/view/SheetView.h"
@@ -275,6 +276,38 @@ TEST_F(PosteMinuteRowsTest, TheDebugModeShowsTheLinesOfARunWithTheirOwnFigures)
     EXPECT_FALSE(w.SSCheck1->isChecked());
     EXPECT_FALSE(w.Minute.KindColumnDebugMode);
     merged();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// The estimate's own hat minute tells the statistics window so while it is shown, and only then.
+TEST_F(PosteMinuteRowsTest, StatisticsOfTheHatMinuteSayTheyAreTheHatsAndForgetItAfterwards)
+{
+    const QString path = MakeRunEstimate({{{QStringLiteral("Pose"), 2, 3, 0, 0, 1, {}, 2.5}}});
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        for (int line = 0; line <= 1; ++line)
+            db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity, "
+                                      "CoeffOnPrice, CoeffOnTime) VALUES (?, ?, ?, 1, 1, 1)"),
+                       {minute::OwnMinuteKey, line, line == 0 ? QString() : QStringLiteral("Frais de chantier")});
+        db.Close();
+    }
+    Poste& w = openMinute(path);
+    // No tool opens the hat minute yet: it is opened and laid out as a minute is.
+    w.OpenQuotation(minute::OwnMinuteKey);
+    w.LayOutMinuteSheet(false);
+    ASSERT_EQ(w.TaskCurrentlyOpen, minute::OwnMinuteKey);
+    const int row = test::MinuteRowOf(w, minute::OwnMinuteKey, 1);
+    ASSERT_GT(row, 0);
+    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(row, 4));
+    const QString title = Text(9861);
+    testsupport::Ui().expectBox(title);
+    w.MMnuCalcItem_Click(9);
+
+    const auto& boxes = testsupport::Ui().shownBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.back().title, title);
+    EXPECT_TRUE(boxes.back().prompt.startsWith(Text(9870))) << qPrintable(boxes.back().prompt);
+    EXPECT_TRUE(G().DialogParam12.isEmpty());
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
