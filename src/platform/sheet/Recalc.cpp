@@ -4,6 +4,7 @@
 #include "platform/sheet/Functions.h"
 #include "platform/sheet/Workbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -140,8 +141,8 @@ void Workbook::formulaRemoved(FormulaCell* f)
         unlinkFormula(f);
 }
 
-// The index sized once: a slot per cell of the sheets (the cells referred to are about
-// those) and room for every link, counted before they are added.
+// The index sized once: room for every link, counted before they are added, and a slot for
+// each cell referred to (no more than the links, nor, nearly always, than the cells).
 void Workbook::rebuildDependencies()
 {
     cellDeps_.clear();
@@ -156,7 +157,7 @@ void Workbook::rebuildDependencies()
                 if (cell.formula)
                     links += DependencyLinkCount(*cell.formula);
         }
-    cellDeps_.reserve(cells, links);
+    cellDeps_.reserve(std::min(cells, links), links);
     for (const auto& s : sheets_)
         for (auto& row : s->rows_)
             for (Cell& cell : row)
