@@ -834,7 +834,7 @@ bool BreaksPlainKey(char16_t c)
 // each cell reference written relative to (row, col). Every word of such a text reads as the
 // tokenizer reads it (a cell reference, a function or name, or a number), so two texts of one
 // key compile to the same code. False for any other text, whose key needs its tokens. The key
-// is written in place: a reference of two characters or more takes at most 36.
+// is written in place, with room to spare: a reference (two characters or more) takes at most 18.
 bool MakePlainKey(const QString& text, int row, int col, QString& key)
 {
     const QStringView s(text);
