@@ -360,6 +360,10 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
         s.setFormula(2, 3, QStringLiteral("C1+1"));
         wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$B$1"));
         s.setFormula(1, 4, QStringLiteral("Rate*10"));
+        // a long range, a small one (linked cell by cell) and a reference from another sheet
+        s.setFormula(3, 3, QStringLiteral("SUM(A1:A40)"));
+        s.setFormula(4, 3, QStringLiteral("SUM(A1:B2)"));
+        wb.insertSheet(2, QStringLiteral("Other")).setFormula(1, 1, QStringLiteral("Sheet1!A1*2"));
         const QString path = testsupport::Home() +
                              (format == FileFormat::Vts ? QStringLiteral("live.vts") : QStringLiteral("live.xlsx"));
         wb.write(path, format);
@@ -372,6 +376,11 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
         b.setNumber(1, 1, 10);
         EXPECT_EQ(b.number(1, 3), 30) << int(format);
         EXPECT_EQ(b.number(2, 3), 31) << int(format);
+        EXPECT_EQ(b.number(3, 3), 10) << int(format);
+        EXPECT_EQ(b.number(4, 3), 13) << int(format);
+        EXPECT_EQ(back.sheet(2).number(1, 1), 20) << int(format);
+        b.setNumber(40, 1, 5);
+        EXPECT_EQ(b.number(3, 3), 15) << int(format);
         // the loaded formulas using names follow a name edit
         EXPECT_EQ(b.number(1, 4), 30) << int(format);
         back.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$1"));
