@@ -30,8 +30,11 @@ struct Token {
 
 bool IsWordChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('$') ||
-           c == QLatin1Char('\\');
+    const char16_t u = c.unicode();
+    if (u < 0x80) // ASCII, nearly every character of a formula, without the Unicode tables
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '.' ||
+               u == '$' || u == '\\';
+    return c.isLetterOrNumber();
 }
 
 bool IsAsciiLetter(QChar c)
@@ -788,24 +791,64 @@ void MakeKey(const QString& text, const std::vector<Token>& toks, int row, int c
     key += QStringView(text).mid(last);
 }
 
+// Writes a number in upper-case hex at `to`, a negative one after a '-'; answers the end.
+char16_t* PutKeyNumber(char16_t* to, long long value)
+{
+    if (value < 0)
+        *to++ = u'-';
+    char16_t buf[16];
+    int n = 16;
+    auto u = value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        buf[--n] = u"0123456789ABCDEF"[u & 15];
+        u >>= 4;
+    } while (u != 0);
+    return std::copy(buf + n, buf + 16, to);
+}
+
+char16_t* PutKeyCoord(char16_t* to, int value, bool abs, int base)
+{
+    *to++ = abs ? u'a' : u'r';
+    return PutKeyNumber(to, abs ? value : value - base);
+}
+
+// Characters that end the plain form: strings, sheet prefixes, errors, arrays, separators.
+bool BreaksPlainKey(char16_t c)
+{
+    switch (c) {
+    case u'"':
+    case u'\'':
+    case u'#':
+    case u'!':
+    case u'{':
+    case u'}':
+    case u'[':
+    case u']':
+    case u';': return true;
+    default: return c >= 0x80 || c < 0x20;
+    }
+}
+
 // The key of a plain formula (ASCII; no strings, sheet prefixes, errors, arrays, whole rows or
 // columns, nor exponents), built straight from its text without tokenizing it: the text with
 // each cell reference written relative to (row, col). Every word of such a text reads as the
 // tokenizer reads it (a cell reference, a function or name, or a number), so two texts of one
-// key compile to the same code. False for any other text, whose key needs its tokens.
+// key compile to the same code. False for any other text, whose key needs its tokens. The key
+// is written in place, with room to spare: a reference (two characters or more) takes at most 18.
 bool MakePlainKey(const QString& text, int row, int col, QString& key)
 {
     const QStringView s(text);
     const qsizetype n = s.size();
-    key.resize(0);
-    key.reserve(n + 32);
-    key += QLatin1Char('\x05'); // never the start of a key made from tokens
+    key.resize(1 + 18 * n); // keeps the buffer's capacity
+    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+    char16_t* to = begin;
+    *to++ = u'\x05'; // never the start of a key made from tokens
     for (qsizetype i = 0; i < n;) {
         const char16_t c = s[i].unicode();
-        if (c >= 0x80 || c < 0x20 || QStringView(u"\"'#!{}[];").contains(QChar(c)))
+        if (BreaksPlainKey(c))
             return false;
         if (!IsWordChar(QChar(c))) {
-            key += QChar(c);
+            *to++ = c;
             ++i;
             continue;
         }
@@ -821,10 +864,10 @@ bool MakePlainKey(const QString& text, int row, int col, QString& key)
         const int refCol = ScanCol(s, p, absCol);
         const int refRow = refCol ? ScanRow(s, p, absRow) : 0;
         if (!function && refRow && p == j) {
-            key += QLatin1Char('\x01');
-            AppendCoord(key, refRow, absRow, row);
-            AppendCoord(key, refCol, absCol, col);
-            key += QLatin1Char('\x02');
+            *to++ = u'\x01';
+            to = PutKeyCoord(to, refRow, absRow, row);
+            to = PutKeyCoord(to, refCol, absCol, col);
+            *to++ = u'\x02';
             i = j;
             continue;
         }
@@ -835,9 +878,10 @@ bool MakePlainKey(const QString& text, int row, int col, QString& key)
             (number && !std::all_of(word.begin(), word.end(),
                                     [](QChar ch) { return IsAsciiDigit(ch) || ch == QLatin1Char('.'); })))
             return false;
-        key += word;
+        to = std::copy(word.utf16(), word.utf16() + word.size(), to);
         i = j;
     }
+    key.resize(to - begin);
     return true;
 }
 
@@ -919,7 +963,7 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
                 it = it.value().expired() ? cache->codes.erase(it) : std::next(it);
             cache->sweepAt = std::max<qsizetype>(65536, 2 * cache->codes.size());
         }
-        cache->codes.insert(key, out);
+        cache->codes.insert(QString(key.constData(), key.size()), out); // without the key buffer's spare room
     }
     return out;
 }

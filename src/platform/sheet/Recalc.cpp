@@ -4,6 +4,7 @@
 #include "platform/sheet/Functions.h"
 #include "platform/sheet/Workbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -59,7 +60,7 @@ std::shared_ptr<const CompiledFormula> Workbook::compile(const QString& body, Sh
     return CompileFormula(body, *this, row, col, &codeCache_);
 }
 
-void Workbook::forEachPrecedent(const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn) const
+template <class F> void Workbook::forEachPrecedent(const FormulaCell& f, F&& fn) const
 {
     const CompiledFormula& code = *f.code;
     for (const CompiledRef& ref : code.refs) {
@@ -67,37 +68,37 @@ void Workbook::forEachPrecedent(const FormulaCell& f, const std::function<void(S
         if (ref.resolve(f.row, f.col, r))
             fn(ref.sheet ? ref.sheet : f.sheet, r);
     }
-    if (!code.usesNames)
-        return;
-    // references reached through defined names (names of names too, a few levels deep)
-    std::function<void(const CompiledFormula&, Sheet*, int)> walk = [&](const CompiledFormula& c, Sheet* host,
-                                                                        int depth) {
-        if (depth > 8)
-            return;
-        for (const Node& n : c.nodes) {
-            if (n.op != Op::Name)
-                continue;
-            Sheet* scope = size_t(n.index) < c.nameScopes.size() ? c.nameScopes[size_t(n.index)] : nullptr;
-            const DefinedName* dn = findName(c.strings[size_t(n.index)], scope ? scope : host);
-            if (!dn || !dn->code)
-                continue;
-            Sheet* nameHost = dn->scope ? dn->scope : host;
-            for (const CompiledRef& ref : dn->code->refs) {
-                Range r;
-                if (ref.resolve(f.row, f.col, r))
-                    fn(ref.sheet ? ref.sheet : nameHost, r);
-            }
-            if (dn->code->usesNames)
-                walk(*dn->code, nameHost, depth + 1);
-        }
-    };
-    walk(code, f.sheet, 0);
+    if (code.usesNames)
+        forEachNamePrecedent(code, f, f.sheet, 0, fn);
 }
 
-void Workbook::formulaAdded(FormulaCell* f)
+// The references reached through the defined names of `code` (names of names too, a few levels deep).
+template <class F>
+void Workbook::forEachNamePrecedent(const CompiledFormula& code, const FormulaCell& f, Sheet* host, int depth,
+                                    F& fn) const
 {
-    if (bulk_)
+    if (depth > 8)
         return;
+    for (const Node& n : code.nodes) {
+        if (n.op != Op::Name)
+            continue;
+        Sheet* scope = size_t(n.index) < code.nameScopes.size() ? code.nameScopes[size_t(n.index)] : nullptr;
+        const DefinedName* dn = findName(code.strings[size_t(n.index)], scope ? scope : host);
+        if (!dn || !dn->code)
+            continue;
+        Sheet* nameHost = dn->scope ? dn->scope : host;
+        for (const CompiledRef& ref : dn->code->refs) {
+            Range r;
+            if (ref.resolve(f.row, f.col, r))
+                fn(ref.sheet ? ref.sheet : nameHost, r);
+        }
+        if (dn->code->usesNames)
+            forEachNamePrecedent(*dn->code, f, nameHost, depth + 1, fn);
+    }
+}
+
+void Workbook::linkFormula(FormulaCell* f)
+{
     forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
@@ -113,10 +114,8 @@ void Workbook::formulaAdded(FormulaCell* f)
         nameUsers_.insert(f);
 }
 
-void Workbook::formulaRemoved(FormulaCell* f)
+void Workbook::unlinkFormula(FormulaCell* f)
 {
-    if (bulk_)
-        return;
     forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
         if (double(r.rowCount()) * r.colCount() <= kSmallRange) {
             for (int row = r.row1; row <= r.row2; ++row)
@@ -130,28 +129,41 @@ void Workbook::formulaRemoved(FormulaCell* f)
     nameUsers_.erase(f);
 }
 
+void Workbook::formulaAdded(FormulaCell* f)
+{
+    if (!bulk_)
+        linkFormula(f);
+}
+
+void Workbook::formulaRemoved(FormulaCell* f)
+{
+    if (!bulk_)
+        unlinkFormula(f);
+}
+
+// The index sized once: room for every link, counted before they are added, and a slot for
+// each cell referred to (no more than the links, nor, nearly always, than the cells).
 void Workbook::rebuildDependencies()
 {
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    // room for the links of every reference at once: the pool grows no more
-    size_t formulas = 0, links = 0;
+    size_t cells = 0, links = 0;
     for (const auto& s : sheets_)
-        for (auto& cells : s->rows_)
-            for (Cell& cell : cells)
-                if (cell.formula) {
-                    ++formulas;
+        for (const auto& row : s->rows_) {
+            cells += row.size();
+            for (const Cell& cell : row)
+                if (cell.formula)
                     links += DependencyLinkCount(*cell.formula);
-                }
-    cellDeps_.reserve(formulas, links);
+        }
+    cellDeps_.reserve(std::min(cells, links), links);
     for (const auto& s : sheets_)
-        for (auto& cells : s->rows_)
-            for (Cell& cell : cells)
+        for (auto& row : s->rows_)
+            for (Cell& cell : row)
                 if (cell.formula) {
                     cell.formula->sums.reset(); // cells may have moved or changed unseen
-                    formulaAdded(cell.formula.get());
+                    linkFormula(cell.formula.get());
                 }
 }
 

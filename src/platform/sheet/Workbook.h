@@ -156,7 +156,13 @@ private:
     void evaluateNow(FormulaCell* f);
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
     void markDependents(std::vector<FormulaCell*>& out);
-    void forEachPrecedent(const FormulaCell& f, const std::function<void(Sheet*, const Range&)>& fn) const;
+    // fn(sheet, range) for each reference of the formula, those reached through names too.
+    template <class F> void forEachPrecedent(const FormulaCell& f, F&& fn) const;
+    template <class F>
+    void forEachNamePrecedent(const CompiledFormula& code, const FormulaCell& f, Sheet* host, int depth, F& fn) const;
+    // The formula's links in the dependency indexes: added, or taken out.
+    void linkFormula(FormulaCell* f);
+    void unlinkFormula(FormulaCell* f);
     void evaluate(FormulaCell* f);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 using namespace sheet;
 
 namespace {
@@ -512,5 +514,43 @@ TEST(FormulaCacheTest, AFormulaInAnotherCellComputesForItsOwnCell)
         alone.sheet(1).setFormula(25, 9, text);
         EXPECT_TRUE(SameValue(shared.sheet(1).value(25, 9), alone.sheet(1).value(25, 9))) << f;
         EXPECT_EQ(shared.sheet(1).formula(25, 9), text) << f;
+    }
+}
+
+// Keys of formulas differ by the sign and size of each relative offset: references the same
+// distance left and right, above and below, or at the far ends of the sheet never share code.
+TEST(FormulaCacheTest, OffsetsOfOppositeSignsOrFarApartDoNotShareCode)
+{
+    struct Case {
+        int row1, col1;
+        const char* text1;
+        int row2, col2;
+        const char* text2;
+    };
+    const Case cases[] = {
+        {20, 3, "A20*2", 21, 1, "C21*2"},            // two columns left, two right
+        {20, 3, "C18*2", 21, 3, "C23*2"},            // two rows up, two down
+        {1, 1, "IU1048575+1", 1048576, 256, "B2+1"}, // the far corners
+        {5, 2, "A4+C6", 6, 2, "C5+A7"},              // both signs in one formula, swapped
+    };
+    const auto fillPrecedents = [](Sheet& s) {
+        const std::pair<int, int> cells[] = {{20, 1},        {21, 3}, {18, 3}, {23, 3}, {2, 2},
+                                             {1048575, 255}, {4, 1},  {6, 3},  {5, 3},  {7, 1}};
+        for (const auto& [row, col] : cells)
+            s.setNumber(row, col, row * 1000 + col);
+    };
+    for (const Case& c : cases) {
+        Workbook wb;
+        Sheet& s = wb.sheet(1);
+        fillPrecedents(s);
+        const QString text1 = QString::fromLatin1(c.text1), text2 = QString::fromLatin1(c.text2);
+        s.setFormula(c.row1, c.col1, text1);
+        s.setFormula(c.row2, c.col2, text2);
+        Workbook alone;
+        fillPrecedents(alone.sheet(1));
+        alone.sheet(1).setFormula(c.row2, c.col2, text2);
+        EXPECT_NE(s.cellAt(c.row1, c.col1)->formula->code, s.cellAt(c.row2, c.col2)->formula->code) << c.text2;
+        EXPECT_TRUE(SameValue(s.value(c.row2, c.col2), alone.sheet(1).value(c.row2, c.col2))) << c.text2;
+        EXPECT_TRUE(alone.sheet(1).value(c.row2, c.col2).isNumber()) << c.text2;
     }
 }

@@ -403,7 +403,11 @@ void WriteVts(const Workbook& wbc, const QString& path)
         throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
-void ReadVts(Workbook& target, const QString& path)
+namespace {
+
+// The workbook's bytes unpacked from the file, and the file's format version; the file's own
+// bytes are given back before the workbook is read from them.
+QByteArray UnpackVts(const QString& path, quint16& version)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -411,29 +415,34 @@ void ReadVts(Workbook& target, const QString& path)
     const QByteArray all = file.readAll();
     if (all.size() < 6 || all.left(4) != QByteArray(kMagic, 4))
         Unreadable(path);
-    const quint16 version = quint16((quint8(all[4]) << 8) | quint8(all[5]));
+    version = quint16((quint8(all[4]) << 8) | quint8(all[5]));
     if (version > kVersion)
         throw Error(ErrFileTooNew, QStringLiteral("The workbook %1 was written by a newer version").arg(path));
     // The packed body starts with its unpacked size: no deflate stream unpacks
     // to more than 1032 times its own size.
-    const QByteArray packed = all.mid(6);
-    const quint64 unpackedSize = packed.size() < 4 ? 0 : qFromBigEndian<quint32>(packed.constData());
+    const QByteArrayView packed = QByteArrayView(all).sliced(6);
+    const quint64 unpackedSize = packed.size() < 4 ? 0 : qFromBigEndian<quint32>(packed.data());
     if (unpackedSize > quint64(packed.size()) * MaxDeflateRatio)
         Unreadable(path);
-    const QByteArray body = qUncompress(packed);
+    QByteArray body = qUncompress(reinterpret_cast<const uchar*>(packed.data()), packed.size());
     if (body.isEmpty())
         Unreadable(path);
+    return body;
+}
+
+// Reads the unpacked workbook into `wb`.
+void ReadVtsBody(Workbook& wb, const QByteArray& body, quint16 version, const FormatSettings& settings,
+                 const QString& path)
+{
     QDataStream s(body);
     s.setVersion(QDataStream::Qt_6_4);
-
-    Workbook wb; // read aside, so a damaged file leaves the target as it was
     VtsAccess::BeginLoad(wb);
     qint32 current, maxIter;
     bool tabs, autoCalc, iter;
     double maxChange;
     s >> current >> tabs >> autoCalc >> iter >> maxIter >> maxChange;
     // texts follow the program's separators, not those of the machine that wrote the file
-    VtsAccess::SetSettings(wb, target.formatSettings());
+    VtsAccess::SetSettings(wb, settings);
     for (int i = 0; i < 56; ++i) {
         quint32 c;
         s >> c;
@@ -567,6 +576,18 @@ void ReadVts(Workbook& target, const QString& path)
         Unreadable(path);
     VtsAccess::SetCalc(wb, std::clamp(current, 1, wb.sheetCount()), tabs, autoCalc, iter, maxIter, maxChange);
     VtsAccess::EndLoad(wb, false);
+}
+
+} // namespace
+
+void ReadVts(Workbook& target, const QString& path)
+{
+    Workbook wb; // read aside, so a damaged file leaves the target as it was
+    {
+        quint16 version = 0;
+        const QByteArray body = UnpackVts(path, version);
+        ReadVtsBody(wb, body, version, target.formatSettings(), path);
+    } // the unpacked bytes are given back before the dependencies are built
     VtsAccess::Adopt(target, wb);
 }
 

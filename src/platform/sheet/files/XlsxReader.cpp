@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace sheet {
 
@@ -113,7 +114,8 @@ QString BuiltinFormat(int id)
 
 QString FormulaText(QString f)
 {
-    f.remove(QLatin1String("_xlfn."));
+    if (f.contains(QLatin1Char('_'))) // a quick look first: nearly no formula has one
+        f.remove(QLatin1String("_xlfn."));
     return f;
 }
 
@@ -705,7 +707,8 @@ private:
         // cached results of other programs may be stale, and errors come as texts: recalculate
         if (!f.text.isEmpty())
             needsRecalc = true;
-        if (const auto err = ParseErrorText(f.text); err && f.text.size() == ErrorText(*err).size()) {
+        if (const auto err = f.text.startsWith(QLatin1Char('#')) ? ParseErrorText(f.text) : std::nullopt;
+            err && f.text.size() == ErrorText(*err).size()) {
             value = Value::error(*err); // an error constant
             f = {};
         }

@@ -360,6 +360,10 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
         s.setFormula(2, 3, QStringLiteral("C1+1"));
         wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$B$1"));
         s.setFormula(1, 4, QStringLiteral("Rate*10"));
+        // a long range, a small one (linked cell by cell) and a reference from another sheet
+        s.setFormula(3, 3, QStringLiteral("SUM(A1:A40)"));
+        s.setFormula(4, 3, QStringLiteral("SUM(A1:B2)"));
+        wb.insertSheet(2, QStringLiteral("Other")).setFormula(1, 1, QStringLiteral("Sheet1!A1*2"));
         const QString path = testsupport::Home() +
                              (format == FileFormat::Vts ? QStringLiteral("live.vts") : QStringLiteral("live.xlsx"));
         wb.write(path, format);
@@ -372,6 +376,11 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
         b.setNumber(1, 1, 10);
         EXPECT_EQ(b.number(1, 3), 30) << int(format);
         EXPECT_EQ(b.number(2, 3), 31) << int(format);
+        EXPECT_EQ(b.number(3, 3), 10) << int(format);
+        EXPECT_EQ(b.number(4, 3), 13) << int(format);
+        EXPECT_EQ(back.sheet(2).number(1, 1), 20) << int(format);
+        b.setNumber(40, 1, 5);
+        EXPECT_EQ(b.number(3, 3), 15) << int(format);
         // the loaded formulas using names follow a name edit
         EXPECT_EQ(b.number(1, 4), 30) << int(format);
         back.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$A$1"));
@@ -539,7 +548,7 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
   <x:c r="D1"><x:f t="shared" ref="D1:D3" si="0">_xlfn.ROUND(A1*2,0)</x:f><x:v>3</x:v></x:c>
 </x:row>
 <x:row r="2"><x:c r="A2"><x:v>2</x:v></x:c><x:c r="D2"><x:f t="shared" si="0"/></x:c></x:row>
-<x:row r="3" hidden="1"><x:c r="A3"><x:v>7</x:v></x:c><x:c r="D3"><x:f t="shared" si="0"></x:f></x:c><x:c r="E3" t="b"><x:v>1</x:v></x:c><x:c r="F3" t="e"><x:v>#DIV/0!</x:v></x:c><x:c r="G3"/></x:row>
+<x:row r="3" hidden="1"><x:c r="A3"><x:v>7</x:v></x:c><x:c r="D3"><x:f t="shared" si="0"></x:f></x:c><x:c r="E3" t="b"><x:v>1</x:v></x:c><x:c r="F3" t="e"><x:v>#DIV/0!</x:v></x:c><x:c r="G3"/><x:c r="H3"><x:f>#N/A</x:f><x:v>0</x:v></x:c><x:c r="I3"><x:f>_xlfn.IFERROR(1/0,"z")</x:f></x:c></x:row>
 <x:row r="4"><x:c r="A4"><x:v><![CDATA[12]]></x:v></x:c><x:c r="B4" t="inlineStr"><x:is><x:t><![CDATA[<b> & </b>]]></x:t></x:is></x:c></x:row>
 </x:sheetData>
 <x:pageMargins left="0.5" right="0.5" top="1" bottom="1" header="0.3" footer="0.3"/>
@@ -558,6 +567,11 @@ TEST(FilesTest, XlsxCellDataAsOtherProgramsWriteIt)
     }
     EXPECT_TRUE(SameValue(s.value(3, 5), B(true)));
     EXPECT_TRUE(SameValue(s.value(3, 6), E(CellError::Div0)));
+    // an error constant is a value; a function new to the format loses its prefix
+    EXPECT_TRUE(SameValue(s.value(3, 8), E(CellError::NA)));
+    EXPECT_FALSE(s.hasFormula(3, 8));
+    EXPECT_EQ(s.formula(3, 9), QStringLiteral("IFERROR(1/0,\"z\")"));
+    EXPECT_TRUE(SameValue(s.value(3, 9), T("z")));
     EXPECT_TRUE(SameValue(s.value(4, 1), N(12)));
     EXPECT_TRUE(SameValue(s.value(4, 2), T("<b> & </b>")));
     EXPECT_EQ(s.cellAt(9, 26), nullptr);
