@@ -19,6 +19,7 @@ using startup::Text;
 
 constexpr int UpdateLineNumberBound = 10000; // line numbers stay below it
 constexpr int UpdateLastDirectory = 10;
+constexpr int UpdateProgressStep = 6;
 constexpr int UpdateRequestMarkPosition = 3; // of FreeField: "R" or "S" on a line asking for a price
 constexpr int UpdateUnknownCurrency = 99;
 
@@ -90,8 +91,14 @@ bool LineUpdateRun::Run()
 {
     const int first = std::min(call_.FirstLine, call_.LastLine);
     const int last = std::min(std::max(call_.FirstLine, call_.LastLine), TaskLastLine());
-    for (int line = first; line <= last; ++line)
+    const auto stopped = [&](int line) { return call_.Progress && call_.Progress(line, last); };
+    if (last > 0 && stopped(0))
+        return labelWritten_;
+    for (int line = first; line <= last; ++line) {
+        if (line % UpdateProgressStep == 0 && stopped(line))
+            break;
         UpdateLine(line);
+    }
     if (lineWritten_)
         ResetHeaderLine();
     return labelWritten_;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 namespace transfer {
 
@@ -52,6 +53,9 @@ struct LineUpdateCall {
     bool KeepDescriptions = false;
     // The estimate's currency codes, by currency index (from 1).
     QStringList CurrencyCodes;
+    // Shown at the start and every six lines (line, last line), letting events run; true
+    // stops the run after the line at hand. None: the run goes to the end.
+    std::function<bool(int line, int lastLine)> Progress;
 };
 
 // Rewrites the lines of the call's range of `estimate`'s Minute table whose

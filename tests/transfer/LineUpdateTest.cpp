@@ -161,4 +161,26 @@ TEST_F(LineUpdate, ChosenFieldsAreWrittenAndKeptDescriptionsAreNot)
     EXPECT_TRUE(log.isEmpty());
 }
 
+// The progress shows at the start and every six lines; a stop ends the run before the line at
+// hand, the lines written before it staying written.
+TEST_F(LineUpdate, AStopSeenAtTheProgressEndsTheRunAndKeepsTheLinesWritten)
+{
+    makeBase({{"Prise", "P1", 9, ""}});
+    std::vector<MinuteLine> lines;
+    for (int n = 1; n <= 8; ++n)
+        lines.push_back({n, "Prise", "P1", "01 - Electricite.trb"});
+    makeEstimate(lines);
+    QList<std::pair<int, int>> shown;
+    call.Progress = [&](int line, int last) {
+        shown << std::pair{line, last};
+        return line == 6;
+    };
+    EXPECT_FALSE(transfer::UpdateLineFromDatabase(estimate, call, log));
+    EXPECT_EQ(shown, (QList<std::pair<int, int>>{{0, 8}, {6, 8}}));
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_DOUBLE_EQ(line(n, "PricePerUnit").toDouble(), n < 6 ? 9 : 1) << n;
+    EXPECT_EQ(transfer::G().UpdatedLineCount, 5);
+    EXPECT_DOUBLE_EQ(line(0, "FreeDouble2").toDouble(), 0);
+}
+
 } // namespace

@@ -446,6 +446,10 @@ void TaskRun::UpdateFromDatabases()
         if (!line.startsWith(QLatin1String("([")))
             call.ChosenBases << line;
     call.CurrencyCodes = c_.CurrencyCodes;
+    call.Progress = [this](int line, int last) {
+        Progress(FourDigits(line) + QLatin1Char('/') + FourDigits(last));
+        return c_.GlobalCancel;
+    };
     if (c_.FourthEnvirWord & kFourthAskKeepDescriptions)
         call.KeepDescriptions = ui::MsgBox(Text(8058), ui::vbYesNo | ui::vbQuestion, Text(8057)) == ui::vbYes;
     if (c_.CloseOpenMinute)
