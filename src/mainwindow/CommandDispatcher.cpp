@@ -448,6 +448,13 @@ void MaintenanceToolCommand(const Command& c)
     ui::EndProcess(0);
 }
 
+// The price update from the article bases: Data item 1, or 101 for the fast update.
+template <qint16 Item> void PriceUpdateCommand(const Command& c)
+{
+    if (c.in("ABE"))
+        c.dataItem(Item);
+}
+
 void ReindexCommand(const Command& c)
 {
     if (!c.in("ABEM"))
@@ -1078,8 +1085,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_GestionRemises"), NotBuilt()},
         {QStringLiteral("ID_InsertXLArticles"), NotBuilt()},
         {QStringLiteral("ID_Conversionenbased'articles"), NotBuilt()},
-        {QStringLiteral("ID_Actualisertoutledevis"), NotBuilt()},
-        {QStringLiteral("ID_FastUpdate"), NotBuilt()},
+        {QStringLiteral("ID_Actualisertoutledevis"), {&PriceUpdateCommand<1>, WindowCommand::PriceUpdate}},
+        {QStringLiteral("ID_FastUpdate"), {&PriceUpdateCommand<101>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_Genererbasespecifique"), NotBuilt()},
         {QStringLiteral("ID_Enregistrerarticle(s)senbase"), NotBuilt()},
         {QStringLiteral("ID_Actualiserarticle(s)enbase"), NotBuilt()},

@@ -72,6 +72,7 @@ enum class WindowCommand {
     WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
     Bookmarks,          // AddBookmark and RemoveZeBookmark, in view M
     LoadParameters,     // MMnuVentilItem_Click(8) in M, MnuVentilItem_Click(8) in A, B and E
+    PriceUpdate,        // MnuDataItem_Click(1, 101): the prices from the article bases, in views A, B and E
 };
 
 // What the registry reads and writes on an estimate window; the estimate

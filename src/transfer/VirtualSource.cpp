@@ -207,11 +207,7 @@ SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
         openFailed = dao::ErrorNumberOf([&] {
                          run.articles = run.database.OpenRecordset(QStringLiteral("Articles"), dao::dbOpenTable);
                          empty = run.articles.RecordCount() == 0;
-                         const int fields = run.articles.Fields().Count();
-                         run.kind = fields == ExtendedSourceFields   ? SourceKind::Extended
-                                    : fields >= PriceBookLeastFields ? SourceKind::PriceBook
-                                    : fields == ForcedPriceFields    ? SourceKind::ForcedPrice
-                                                                     : SourceKind::Plain;
+                         run.kind = SourceKindOf(run.articles.Fields().Count());
                      }) != 0;
     if (!openFailed && run.kind == SourceKind::Extended)
         ReadSourceExtendedNames(run);
@@ -228,7 +224,7 @@ SourceOutcome OpenSourceBase(VirtualSourceRun& run, const QString& path)
     return SourceOutcome::Ready;
 }
 
-bool SourceKeyMatches(const dao::Recordset& articles, const std::array<QString, 5>& keys)
+bool SourceKeyMatches(const dao::Recordset& articles, const ArticleKeys& keys)
 {
     static const char* const fields[] = {"Description", "Reference", "Familly", "Supplier", "UserDefinedField"};
     for (std::size_t i = 0; i < keys.size(); ++i)
@@ -238,7 +234,7 @@ bool SourceKeyMatches(const dao::Recordset& articles, const std::array<QString, 
 }
 
 // Up to 101 records from the current one, backwards or forwards.
-bool ScanForSourceArticle(dao::Recordset& articles, const std::array<QString, 5>& keys, bool forwards)
+bool ScanForSourceArticle(dao::Recordset& articles, const ArticleKeys& keys, bool forwards)
 {
     for (int n = 0; n < SourceScanLength && !articles.BOF() && !articles.EOF_(); ++n) {
         if (SourceKeyMatches(articles, keys))
@@ -249,6 +245,47 @@ bool ScanForSourceArticle(dao::Recordset& articles, const std::array<QString, 5>
 }
 
 } // namespace
+
+SourceKind SourceKindOf(int fieldCount)
+{
+    return fieldCount == ExtendedSourceFields   ? SourceKind::Extended
+           : fieldCount >= PriceBookLeastFields ? SourceKind::PriceBook
+           : fieldCount == ForcedPriceFields    ? SourceKind::ForcedPrice
+                                                : SourceKind::Plain;
+}
+
+bool HasMatchReferenceTable(const dao::Database& base)
+{
+    return dao::ErrorNumberOf(
+               [&] { base.OpenRecordset(QStringLiteral("MatchReference"), dao::dbOpenTable).Close(); }) == 0;
+}
+
+bool SeekArticleByKeys(dao::Recordset& articles, const ArticleKeys& keys, int first)
+{
+    enum Key { Description, Reference, Family, Supplier, UserField };
+    static const char* const indexes[] = {"IndexOnDescription", "IndexOnReference", "IndexOnFamilly", "IndexOnSupplier",
+                                          "IndexOnUserDefinedKey"};
+    // Each index's key fields: its own first, then the others in the order
+    // description, reference, supplier, family, user field.
+    std::vector<Key> order = {Description, Reference, Supplier, Family, UserField};
+    const Key chosen = Key(first);
+    order.erase(std::find(order.begin(), order.end(), chosen));
+    order.insert(order.begin(), chosen);
+    QVariantList values;
+    for (Key key : order)
+        values << keys[std::size_t(key)];
+    articles.setIndex(QLatin1String(indexes[chosen]));
+    articles.Seek(u">=", values);
+    if (articles.NoMatch())
+        articles.Seek(u"<=", values);
+    if (articles.NoMatch())
+        return false;
+    const QByteArray sought = articles.Bookmark();
+    if (ScanForSourceArticle(articles, keys, false))
+        return true;
+    articles.setBookmark(sought);
+    return ScanForSourceArticle(articles, keys, true);
+}
 
 SourceOutcome AskSourceQuestion(const QString& text)
 {
@@ -348,12 +385,7 @@ SourceOutcome FindVirtualSourceArticle(VirtualSourceRun& run, const dao::Records
                                    RecordText(record, "Reference").trimmed(), RecordText(record, "Familly").trimmed(),
                                    RecordText(record, "Supplier").trimmed(),
                                    RecordText(record, "UserDefinedField").trimmed()};
-    bool byReference = run.dated || run.kind == SourceKind::PriceBook;
-    if (!byReference)
-        dao::ErrorNumberOf([&] {
-            run.database.OpenRecordset(QStringLiteral("MatchReference"), dao::dbOpenTable).Close();
-            byReference = true;
-        });
+    const bool byReference = run.dated || run.kind == SourceKind::PriceBook || HasMatchReferenceTable(run.database);
     if (byReference)
         for (Key key : {Description, Family, Supplier, UserField})
             keys[key].clear();
@@ -377,33 +409,9 @@ SourceOutcome FindVirtualSourceArticle(VirtualSourceRun& run, const dao::Records
         ui::MsgBox(Text(5987) + QLatin1Char('\r') + Text(1487), ui::vbExclamation, Text(5245));
         return AskSourceQuestion(Text(3706));
     }
-    static const char* const indexes[] = {"IndexOnDescription", "IndexOnReference", "IndexOnFamilly", "IndexOnSupplier",
-                                          "IndexOnUserDefinedKey"};
-    // Each index's key fields: its own first, then the others in the order
-    // description, reference, supplier, family, user field.
-    std::vector<Key> order = {Description, Reference, Supplier, Family, UserField};
-    const Key chosen = Key(first - keys.begin());
-    order.erase(std::find(order.begin(), order.end(), chosen));
-    order.insert(order.begin(), chosen);
-    QVariantList values;
-    for (Key key : order)
-        values << keys[key];
     bool found = false;
-    const int error = dao::ErrorNumberOf([&] {
-        dao::Recordset& articles = run.articles;
-        articles.setIndex(QLatin1String(indexes[chosen]));
-        articles.Seek(u">=", values);
-        if (articles.NoMatch())
-            articles.Seek(u"<=", values);
-        if (articles.NoMatch())
-            return;
-        const QByteArray sought = articles.Bookmark();
-        found = ScanForSourceArticle(articles, keys, false);
-        if (!found) {
-            articles.setBookmark(sought);
-            found = ScanForSourceArticle(articles, keys, true);
-        }
-    });
+    const int error =
+        dao::ErrorNumberOf([&] { found = SeekArticleByKeys(run.articles, keys, int(first - keys.begin())); });
     if (error != 0)
         return AskSourceQuestion(Text(3706));
     return found ? SourceOutcome::Ready : AskSourceQuestion(Text(3705));

@@ -23,6 +23,10 @@ SourceOutcome AskSourceQuestion(const QString& text);
 // The source's kind from the field count of its Articles table.
 enum class SourceKind { Plain, ForcedPrice, PriceBook, Extended };
 
+SourceKind SourceKindOf(int articleFieldCount);
+// Whether the base has a MatchReference table: its articles go by reference.
+bool HasMatchReferenceTable(const dao::Database& base);
+
 inline constexpr char UnknownSourceName[] = "X-X-X-X-X.trb";
 
 // The newest issue of each dated base of a directory: by base name (upper case).
@@ -69,6 +73,15 @@ struct VirtualSourceRun {
 // The stamp of a dated name ("Base [MMYY].TRB") as year * 10000 + month; 0
 // when it does not read as numbers (years 00 to 25 are 20YY, later 19YY).
 int DatedIssueKey(const QString& fileName);
+
+// An article's keys, in the order Description, Reference, Familly, Supplier,
+// UserDefinedField; an empty key matches any value.
+using ArticleKeys = std::array<QString, 5>;
+
+// Makes current in `articles` (table-type Articles) an article whose keys match
+// `keys`: sought with ">=" (else "<=") on the index of key number `first`, then
+// looked for among the 101 records before and the 101 after. False when none matches.
+bool SeekArticleByKeys(dao::Recordset& articles, const ArticleKeys& keys, int first);
 
 // Ties the virtual record current in `record` to its source base and opens it
 // (or keeps the one open). Records without a usable source name are skipped

@@ -256,7 +256,10 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Coefficientsbordereau", "T", {}},
         {"ID_FreezeCalculatedCoefficients", "E", {"Est.FreezeCoeffs"}},
         {"ID_FreezeCalculatedCoefficients", "A", {}},
-        // Data
+        // Data: the price updates in views A, B and E
+        {"ID_Actualisertoutledevis", "A", {"Est.Data1"}},
+        {"ID_FastUpdate", "E", {"Est.Data101"}},
+        {"ID_FastUpdate", "M", {}},
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},
         {"ID_SetPrefix", "T", {"database::Prefix"}},

@@ -2,17 +2,22 @@
 
 #include "estimate/calc/KindColumns.h"
 #include "estimate/calc/MinuteTotals.h"
+#include "estimate/calc/UpdateParameters.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/TextFiles.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
+#include "transfer/LineUpdate.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +32,7 @@ using startup::Text;
 constexpr int kFirstUncountedLine = 10000; // lines numbered from here on are never visited
 constexpr int kMaxProgressStep = 23;
 constexpr int kPathCaptionLength = 45;
+constexpr int kUpdatePathCaptionLength = 43;
 
 QString FourDigits(qint64 number)
 {
@@ -236,7 +242,9 @@ public:
 
 private:
     bool StartChecks();
-    void Walk();
+    // Every leaf task in screen order, then the hat minute when the estimate has one.
+    void Walk(const std::function<void(dao::Recordset& task, const QString& key, bool hat)>& visit);
+    void UpdateFromDatabases();
     void VisitTask(dao::Recordset& task, const QString& key, bool hat);
     void FillTaskKindRow(dao::Recordset& task);
     bool NeedsWork(dao::Recordset* task, const QString& key);
@@ -311,7 +319,11 @@ void TaskRun::Execute()
     if (c_.Window)
         c_.Window->SetNeedToSave();
     const bool guarded = (c_.FromCalculGlobal || c_.FromCalculPR) && g.DialogValue6 == 0;
-    // Only the minute modes are built here; the price update has its own run.
+    if (!guarded && mode_ == kModeUpdate) {
+        UpdateFromDatabases();
+        g.DialogParam4.clear();
+        return;
+    }
     if (guarded || (mode_ != kModeRecalc && mode_ != kModeDisplayPV)) {
         g.DialogValue6 = 0;
         return;
@@ -332,7 +344,7 @@ void TaskRun::Execute()
             if (!kindColumns_.empty())
                 kindSums_.emplace(kindColumns_);
         }
-        Walk();
+        Walk([this](dao::Recordset& task, const QString& key, bool hat) { VisitTask(task, key, hat); });
         c_.SharedFlagForcedMinute = c_.GlobalCancel ? forcedBefore : anyForcedMinute_;
         if (numberingAccepted_)
             g.DialogValue6 = 0;
@@ -383,7 +395,7 @@ bool TaskRun::StartChecks()
     return true;
 }
 
-void TaskRun::Walk()
+void TaskRun::Walk(const std::function<void(dao::Recordset& task, const QString& key, bool hat)>& visit)
 {
     dao::Recordset tasks = c_.Estimate.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
     tasks.setIndex(QStringLiteral("ScreenIndex"));
@@ -407,15 +419,61 @@ void TaskRun::Walk()
         }
         if (c_.IsChapter && c_.IsChapter(position.Value().toInt()))
             continue;
-        VisitTask(tasks, key, false);
+        visit(tasks, key, false);
         if (c_.GlobalCancel) {
             if (mode_ == kModeDisplayPV)
                 c_.GlobalCancel = false;
             break;
         }
     }
-    if (c_.FourthEnvirWord & kFourthHatMinute)
-        VisitTask(tasks, kHatMinuteKey, true);
+    if ((c_.FourthEnvirWord & kFourthHatMinute) && !c_.GlobalCancel)
+        visit(tasks, kHatMinuteKey, true);
+}
+
+// The price update: each task's lines from their article bases with the choices
+// the update dialog left; every problem goes into the log UDTERROR.TMP.
+void TaskRun::UpdateFromDatabases()
+{
+    auto& g = G();
+    UpdateParameters parameters;
+    const QString logPath = g.TempFolder + QStringLiteral("UDTERROR.TMP");
+    QFile::remove(logPath);
+    if (!ReadUpdateParameters(parameters))
+        return;
+    transfer::LineUpdateCall call;
+    std::copy(parameters.Choices.begin(), parameters.Choices.end(), call.Choices.begin());
+    for (const QString& line : parameters.Lines)
+        if (!line.startsWith(QLatin1String("([")))
+            call.ChosenBases << line;
+    call.CurrencyCodes = c_.CurrencyCodes;
+    call.Progress = [this](int line, int last) {
+        Progress(FourDigits(line) + QLatin1Char('/') + FourDigits(last));
+        return c_.GlobalCancel;
+    };
+    if (c_.FourthEnvirWord & kFourthAskKeepDescriptions)
+        call.KeepDescriptions = ui::MsgBox(Text(8058), ui::vbYesNo | ui::vbQuestion, Text(8057)) == ui::vbYes;
+    if (c_.CloseOpenMinute)
+        c_.CloseOpenMinute();
+    ui::BusyCursor hourglass;
+    QStringList log;
+    bool logged = false;
+    Walk([&](dao::Recordset&, const QString& key, bool hat) {
+        QString path = hat ? Text(8141) : TaskPathOf(key);
+        if (path.size() > kUpdatePathCaptionLength)
+            path = QStringLiteral("...") + path.right(40);
+        Stage(Text(4677) + QLatin1Char(' ') + path);
+        call.TaskKey = key;
+        call.TaskLabel = hat ? Text(8141) : Text(5354) + QLatin1Char(' ') + TaskPathOf(key);
+        if (transfer::UpdateLineFromDatabase(c_.Estimate, call, log)) {
+            log << QString();
+            logged = true;
+        }
+    });
+    if (!logged)
+        log << QString() << Text(1168);
+    // A cancelled run leaves no log.
+    if (!c_.GlobalCancel)
+        startup::WriteTextLines(logPath, log);
 }
 
 void TaskRun::VisitTask(dao::Recordset& task, const QString& key, bool hat)

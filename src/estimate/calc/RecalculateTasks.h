@@ -35,10 +35,11 @@ inline const QString kRecalcMark = QStringLiteral("RECALC!");
 
 // Option bits the run reads.
 enum : qint32 {
-    kEnvirLinksOff = 0x800,       // EnvirWord: links between tasks off
-    kEnvirPriceGroups = 0x2000,   // EnvirWord: price groups, two-decimal unit prices
-    kFourthWriteVariables = 0x10, // FourthEnvirWord: estimate variables from the environment first
-    kFourthHatMinute = 0x1000,    // FourthEnvirWord: the hat minute follows a walk
+    kEnvirLinksOff = 0x800,             // EnvirWord: links between tasks off
+    kEnvirPriceGroups = 0x2000,         // EnvirWord: price groups, two-decimal unit prices
+    kFourthWriteVariables = 0x10,       // FourthEnvirWord: estimate variables from the environment first
+    kFourthAskKeepDescriptions = 0x200, // FourthEnvirWord: the price update asks whether descriptions stay
+    kFourthHatMinute = 0x1000,          // FourthEnvirWord: the hat minute follows a walk
 };
 
 // Where the run shows its progress (the Recalcul window's LabelCalc3 and
@@ -102,6 +103,8 @@ struct CalcContext {
     // of the minutes alone.
     sheet::Workbook* EstimateBook = nullptr;
     int TaskNodeCount = 0;
+    // The estimate's currency codes by currency index (CurrencyCodes), for the price update.
+    QStringList CurrencyCodes;
     // The currency of each labour kind's hourly rate (HoursRateCurrencies).
     std::array<int, startup::KindCount> HoursRateCurrencies{};
 

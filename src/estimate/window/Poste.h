@@ -892,6 +892,11 @@ private:
     void SetEstimateSheetCellTools();
     void SetBordereauCellTools(toolbar::ToolBarModel& bar);
     void FollowLinkOfTaskRow(int taskRow);
+    // The sheet's multi-line entry: on only while the selection is one cell of a text column
+    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
+    void SetTextEntryForSelection(int index);
+    // Whether a minute sheet column shows Description or the free user text.
+    bool IsMinuteTextColumn(int col) const;
     // --- environment workbook
     void SetUpEnvironment();
     void LeaveEnvironmentView();

@@ -73,8 +73,10 @@ calc::CalcContext Poste::EstimateRunContext()
         if (TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("H"))
             CloseTheTask(true);
     };
-    for (int k = 0; k < startup::KindCount; ++k)
+    for (int k = 0; k < startup::KindCount; ++k) {
         context.HoursRateCurrencies[std::size_t(k)] = g.Estimates.HoursRateCurrencies[s][std::size_t(k)];
+        context.CurrencyCodes << g.Estimates.CurrencyCodes[s][std::size_t(k)].text();
+    }
     return context;
 }
 

@@ -258,8 +258,7 @@ void Poste::MinuteDelete(int& keyCode, int shift)
     if (cancel != 0)
         return;
     StoreTypedMinuteValue(text);
-    const int description = Minute.Map.GetTheColFromField(minute::SlotDescription);
-    if (col == description || col == Minute.Map.GetTheColFromField(minute::SlotFreeUSERTextField))
+    if (IsMinuteTextColumn(col))
         sheet.autoFitRows(row, row);
 }
 
@@ -361,6 +360,8 @@ void Poste::F1Book1_KeyUp(int index, int& keyCode, int& shift)
             keyCode = 0;
             return;
         }
+        // The window's own moves select without the sheet's selection change.
+        SetTextEntryForSelection(MinuteSheetIndex);
         // Holding an arrow key opens the task of the line once, after the last key.
         if (TheWhereAmIString == QLatin1String("M") && shift == 0 &&
             (keyCode == ui::vbKeyDown || keyCode == ui::vbKeyUp)) {

@@ -89,6 +89,7 @@ void Poste::F1Book2_SelChange()
 {
     if (TheWhereAmIString != QLatin1String("N"))
         Quietly([&] { ShapeMinuteSelection(); });
+    SetTextEntryForSelection(MinuteSheetIndex);
     // The keys' own moves open the task once, after the last key.
     if (!RunningRecall && !viewSwitchRunning_ && !Keys.MinuteVerticalMove && !Keys.MinuteKeyBusy)
         FollowMinuteSelection();

@@ -1,11 +1,12 @@
 // Selection changes: the task link tools of the estimate sheet; on the environment
 // sheet the selection kept in the shape its page allows, and the value objects of
-// the free pages named.
+// the free pages named; multi-line entry in the minute's text cells only.
 #include "estimate/window/Poste.h"
 
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -278,6 +279,22 @@ void Poste::FollowLinkOfTaskRow(int taskRow)
     TimerLink.start();
 }
 
+void Poste::SetTextEntryForSelection(int index)
+{
+    sheet::SheetView* view = views_[std::size_t(index)];
+    view->setMultiLineEntry(false);
+    if (index != MinuteSheetIndex)
+        return;
+    const sheet::Range area = view->sheet().selection().areas.front();
+    view->setMultiLineEntry(area.row1 == area.row2 && area.col1 == area.col2 && IsMinuteTextColumn(area.col1));
+}
+
+bool Poste::IsMinuteTextColumn(int col) const
+{
+    return col > 0 && (col == Minute.Map.GetTheColFromField(minute::SlotDescription) ||
+                       col == Minute.Map.GetTheColFromField(minute::SlotFreeUSERTextField));
+}
+
 void Poste::TimerLink_Timer()
 {
     TimerLink.stop();
@@ -315,6 +332,7 @@ void Poste::EnvironSheet_SelChange()
         Quietly([&] { KeepEnvironTabOnSheet(); });
         Quietly([&] { WriteSelectionSum(book); });
         Quietly([&] { SetEnvironSheetTools(); });
+        SetTextEntryForSelection(EnvironSheetIndex);
         Quietly([&] { SetEnvironSelectionTools(); });
         if (bar)
             bar->setRedraw(redraw);

@@ -562,6 +562,8 @@ void Poste::Frame3_DblClick()
 void Poste::F1Book1_SelChange()
 {
     KeepFirstSelectedRange(EstimateBook().current());
+    if (!G().WindowsDisabled && !Keys.EditInProgress)
+        SetTextEntryForSelection(EstimateSheetIndex);
     if (RunningRecall)
         return;
     // The tools wait while the windows are busy, a cell is edited or the highlighter marks.

@@ -154,6 +154,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::BordereauCoeffs:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);
     case startup::WindowCommand::FreezeCoeffs: return TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::PriceUpdate:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABE").contains(TheWhereAmIString);
     case startup::WindowCommand::WriteVariable:
         return TheWhereAmIString == QLatin1String("E") || TheWhereAmIString == QLatin1String("B");
     default: return false;

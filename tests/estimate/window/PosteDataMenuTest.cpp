@@ -2,7 +2,11 @@
 // every task it starts, and the stale file it never lets start one.
 #include "PosteFixture.h"
 
+#include "../../articles/ArticleTestSupport.h"
+#include "../calc/CalcFixture.h"
+#include "articles/ListArtMatrix.h"
 #include "estimate/calc/Recalcul.h"
+#include "platform/shell/Processes.h"
 #include "transfer/Globals.h"
 #include "transfer/Transfer.h"
 
@@ -42,6 +46,17 @@ public:
 
 class PosteDataMenuTest : public PosteFixture {
 protected:
+    void SetUp() override
+    {
+        PosteFixture::SetUp();
+        // The log the update leaves is shown by a desktop handler that does not exist here.
+        shell::SetDesktopOpener(testsupport::Home() + QStringLiteral("no-opener"));
+    }
+    void TearDown() override
+    {
+        shell::SetDesktopOpener({});
+        PosteFixture::TearDown();
+    }
     Poste* makeWindow() override { return new UpdatePoste; }
     UpdatePoste& openWithBases()
     {
@@ -95,6 +110,58 @@ TEST_F(PosteDataMenuTest, AConfirmedDialogWritesItsChoicesAndRunsTheUpdateOverEv
     EXPECT_FALSE(QFileInfo::exists(parameterFile()));
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_TRUE(Ui().pending().isEmpty());
+}
+
+// The whole-estimate update through the Data command: a price changed in the base reaches
+// its minute line, and the task's cost once the estimate is recalculated; a line whose
+// article left the base is logged under its task.
+TEST_F(PosteDataMenuTest, TheUpdateBringsBasePricesIntoTheMinuteAndLogsArticlesNotFound)
+{
+    const QString task11 = SmallTree[2].key;
+    articletest::SetUpArticleFolders();
+    articletest::MakeArticleBase(1, QStringLiteral("ELECTRICITE.TRB"),
+                                 {{QStringLiteral("Cable 3G1.5"), QStringLiteral("C315"), {}, {}, {}, 4, 10}});
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Update"), SmallTree);
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        calc::test::AddHeader(db, task11);
+        calc::test::AddLine(db, {task11, 1, 10, 2.5});
+        calc::test::AddLine(db, {task11, 2, 1, 7});
+        const auto describe = [&](int line, const char* description, const char* reference) {
+            db.Execute(QStringLiteral("UPDATE Minute SET Description = ?, Reference = ?, DatabaseSource = ? "
+                                      "WHERE TaskIndex = ? AND LineNumber = ?"),
+                       {QString::fromUtf8(description), QString::fromUtf8(reference),
+                        QStringLiteral("01 - Electricite.trb"), task11, line});
+        };
+        describe(1, "CABLE 3G1.5", "C315");
+        describe(2, "Gaine ICTA", "G20"); // no longer in the base
+        db.Close();
+    }
+    auto& w = static_cast<UpdatePoste&>(open(path));
+    w.Options.PVMode = 0;
+    startup::G().Estimates.CurrencyRates[std::size_t(slot_)][0] = 1;
+    w.onTransfer = [](transfer::Transfer& dialog) {
+        dialog.Command1[transfer::Transfer::MovePlain]->click();
+        dialog.Command1[transfer::Transfer::Confirm]->click();
+    };
+    Ui().expectBox(QStringLiteral("1 ") + startup::Text(4493));
+    qint16 item = Poste::UpdateFromDatabases;
+    w.MnuDataItem_Click(item);
+    EXPECT_TRUE(Ui().pending().isEmpty());
+    EXPECT_EQ(transfer::G().UpdatedLineCount, 1);
+    EXPECT_DOUBLE_EQ(calc::test::Line(w.WPRObject, task11, 1, "PricePerUnit"), 4);
+    EXPECT_DOUBLE_EQ(calc::test::Line(w.WPRObject, task11, 1, "PriceOff"), 10);
+    EXPECT_DOUBLE_EQ(calc::test::Line(w.WPRObject, task11, 2, "PricePerUnit"), 7);
+    const QStringList log =
+        QString::fromUtf8(testsupport::ReadFile(startup::G().TempFolder + QStringLiteral("UDTERROR.TMP")))
+            .split(QStringLiteral("\r\n"));
+    ASSERT_GE(log.size(), 2);
+    EXPECT_TRUE(log[0].startsWith(startup::Text(5354) + QLatin1Char(' ')));
+    EXPECT_EQ(log[1], startup::Text(2528) + QStringLiteral(" 0002 ") + startup::Text(587));
+
+    // The tasks were marked: the cost recalculation takes the new price (10 x 4 less 10 %, and 7).
+    w.MnuCalcItem_Click(4);
+    EXPECT_NEAR(calc::test::Task(w.WPRObject, task11, "WPRPRDataFromMinute"), 43, 0.005);
 }
 
 TEST_F(PosteDataMenuTest, OkWithoutAChosenBaseKeepsTheDialogOpenAndWritesNothing)

@@ -988,6 +988,41 @@ TEST_F(PosteMinuteTest, MinuteSelectionsTakeTheShapesTheMinuteAllows)
     EXPECT_EQ(sheet.activeCell().row, row + 1);
 }
 
+// A single cell of the description column takes multi-line text (Alt+Enter types a line
+// break); the next column and a whole-line selection do not.
+TEST_F(PosteMinuteTest, TheDescriptionCellTakesLineBreaksAndOtherSelectionsDoNot)
+{
+    Poste& w = openMinutes();
+    selectTask(w, 2);
+    w.MenuStrip(QStringLiteral("M"));
+    sheet::SheetView& view = *w.F1Book1(2);
+    view.setEnabled(true);
+    sheet::Sheet& sheet = w.MinuteBook().sheet(1);
+    const int row = rowOf(w, Task11, 3);
+    const int description = column(w, minute::SlotDescription);
+    sheet.setTopLeft(row, 4);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.layout().cellRect(row, description, row, description).center());
+    EXPECT_TRUE(view.MultiLineEntry());
+    QTest::keyClick(&view, Qt::Key_Right); // the next column shown
+    EXPECT_GT(sheet.activeCell().col, description);
+    EXPECT_FALSE(view.MultiLineEntry());
+
+    QTest::keyClick(&view, Qt::Key_Left); // back to the description
+    EXPECT_TRUE(view.MultiLineEntry());
+    QTest::keyClicks(&view, QStringLiteral("Tube"));
+    QTest::keyClick(&view, Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClicks(&view, QStringLiteral("3/4"));
+    EXPECT_TRUE(view.isEditing());
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(StoredValue(w, Task11, 3, "Description").toString(), QStringLiteral("Tube\n3/4"));
+
+    sheet.setSelection(sheet::Range{row, description, row + 1, description}); // as a drag down the column
+    Q_EMIT view.SelChange();
+    EXPECT_EQ(sheet.selection().areas.front(), (sheet::Range{row, 1, row + 1, sheet::MaxCols}));
+    EXPECT_FALSE(view.MultiLineEntry());
+}
+
 // In a shared estimate a line of a task another user owns is not typed into.
 TEST_F(PosteMinuteTest, TypingIntoATaskOfAnotherSharingUserIsRefused)
 {

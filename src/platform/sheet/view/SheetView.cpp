@@ -674,6 +674,10 @@ bool SheetView::keyDownAndAct(QKeyEvent* event, bool inEditor)
     }
     if (!editing_)
         return true;
+    if (code == ui::vbKeyReturn && multiLineEntry_ && (shift & ui::vbAltMask)) {
+        (editInBar_ ? editBar_ : editor_)->insert(QStringLiteral("\n"));
+        return true;
+    }
     switch (code) {
     case ui::vbKeyReturn:
     case ui::vbKeyTab:

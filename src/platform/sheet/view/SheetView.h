@@ -100,6 +100,10 @@ public:
     // Selection display: 0 hidden, 1 shown, 2 shown while the view has the focus.
     int ShowSelections() const { return showSelections_; }
     void setShowSelections(int mode);
+    // Entry of long, multi-line texts: while on, Alt+Enter in an in-cell edit types a line
+    // break instead of ending the edit. Off by default.
+    bool MultiLineEntry() const { return multiLineEntry_; }
+    void setMultiLineEntry(bool on) { multiLineEntry_ = on; }
 
     // Writes the workbook (WriteWorkbookFile); a control may write its own way.
     virtual void WriteEx(const QString& path, int formatCode);
@@ -261,6 +265,7 @@ private:
     QCursor mouseIcon_;
     int charSet_ = 0;
     int showSelections_ = 1;
+    bool multiLineEntry_ = false;
 
     // edit in progress
     bool editing_ = false;

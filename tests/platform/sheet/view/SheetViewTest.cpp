@@ -152,6 +152,32 @@ TEST_F(SheetViewTest, TypedEntryRaisesTheEventsInOrderAndIsStored)
     EXPECT_EQ(take(), QStringList({QStringLiteral("KeyPress %1").arg(QChar(u'é').unicode()), "StartEdit é"}));
 }
 
+TEST_F(SheetViewTest, MultiLineEntryTypesLineBreaksWithAltEnterOnlyWhileOn)
+{
+    // Off, Alt+Enter ends the edit like Enter.
+    QTest::keyClicks(&view, QStringLiteral("ab"));
+    QTest::keyClick(&view, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_FALSE(view.isEditing());
+    EXPECT_EQ(s().text(1, 1), QStringLiteral("ab"));
+
+    view.setMultiLineEntry(true);
+    view.setRow(1);
+    QTest::keyClicks(&view, QStringLiteral("long"));
+    QTest::keyClick(&view, Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClicks(&view, QStringLiteral("text"));
+    EXPECT_TRUE(view.isEditing());
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_FALSE(view.isEditing());
+    EXPECT_EQ(s().text(1, 1), QStringLiteral("long\ntext"));
+    EXPECT_EQ(view.Row(), 2);
+    // a cell's line breaks survive an edit of its content
+    view.setRow(1);
+    QTest::keyClick(&view, Qt::Key_F2);
+    QTest::keyClicks(&view, QStringLiteral("s"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(s().text(1, 1), QStringLiteral("long\ntexts"));
+}
+
 TEST_F(SheetViewTest, HandlersChangeKeysCharactersAndEditTexts)
 {
     // Enter becomes Right; the X key is consumed; "a" types "b"
