@@ -120,19 +120,18 @@ bool KeyPass(dao::Recordset& tasks, RepairQuestions& questions, bool& marked)
 // alike (compared case- and accent-blind, more blindly than the pass does).
 bool KeysMayNeedRepair(const dao::Database& database)
 {
-    const QString padded = QStringLiteral("substr(WPRIndex || '%1', 1, 16)").arg(QString(16, QLatin1Char('0')));
+    // A gap: a "00" pair before a pair that is not "00" (the missing pairs of a short key are "00").
     QString gaps;
     for (int pair = 0; pair < 7; ++pair)
-        gaps += QStringLiteral(" OR (substr(%1, %2, 2) = '00' AND substr(%1, %3) <> '%4')")
-                    .arg(padded)
+        gaps += QStringLiteral("%1(substr(WPRIndex, %2, 2) = '00' AND rtrim(substr(WPRIndex, %3), '0') <> '')")
+                    .arg(pair == 0 ? QString() : QStringLiteral(" OR "))
                     .arg(2 * pair + 1)
-                    .arg(2 * pair + 3)
-                    .arg(QString(14 - 2 * pair, QLatin1Char('0')));
-    dao::Recordset faults =
-        database.OpenRecordset(QStringLiteral("SELECT count(*) FROM WordProc WHERE coalesce(WPRIndex, '') <> '' "
-                                              "AND (substr(WPRIndex, 1, 2) <> '01'%1)")
-                                   .arg(gaps),
-                               {}, dao::dbOpenSnapshot);
+                    .arg(2 * pair + 3);
+    dao::Recordset faults = database.OpenRecordset(
+        QStringLiteral("SELECT count(*) FROM WordProc WHERE coalesce(WPRIndex, '') <> '' AND "
+                       "(substr(WPRIndex, 1, 2) <> '01' OR (instr(rtrim(WPRIndex, '0'), '00') > 0 AND (%1)))")
+            .arg(gaps),
+        {}, dao::dbOpenSnapshot);
     dao::Recordset alike = database.OpenRecordset(
         QStringLiteral("SELECT count(WPRIndex) - count(DISTINCT WPRIndex) FROM WordProc"), {}, dao::dbOpenSnapshot);
     return faults(0).Value().toLongLong() > 0 || alike(0).Value().toLongLong() > 0;
