@@ -788,12 +788,13 @@ void MakeKey(const QString& text, const std::vector<Token>& toks, int row, int c
     key += QStringView(text).mid(last);
 }
 
-// The key of a plain formula (ASCII; no strings, sheet prefixes, errors, arrays, whole rows or
-// columns, nor exponents), built straight from its text without tokenizing it: the text with
-// each cell reference written relative to (row, col). Every word of such a text reads as the
-// tokenizer reads it (a cell reference, a function or name, or a number), so two texts of one
-// key compile to the same code. False for any other text, whose key needs its tokens.
-bool MakePlainKey(const QString& text, int row, int col, QString& key)
+// The key of a plain formula (ASCII; no strings, quoted sheet names, errors, arrays, whole rows
+// or columns, nor exponents), built straight from its text without tokenizing it: the text with
+// each cell reference written relative to (row, col), a sheet prefix by the sheet it names.
+// Every word of such a text reads as the tokenizer reads it (a cell reference, a function or
+// name, or a number), so two texts of one key compile to the same code. False for any other
+// text, whose key needs its tokens.
+bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QString& key)
 {
     const QStringView s(text);
     const qsizetype n = s.size();
@@ -812,6 +813,27 @@ bool MakePlainKey(const QString& text, int row, int col, QString& key)
         qsizetype j = i;
         while (j < n && IsWordChar(s[j]))
             ++j;
+        if (j < n && s[j] == QLatin1Char('!')) {
+            // A sheet prefix, as the tokenizer takes it, before a lone cell reference.
+            const Sheet* sheet = c == u'.' ? nullptr : wb.findSheet(s.mid(i, j - i));
+            qsizetype end = j + 1;
+            while (end < n && IsWordChar(s[end]))
+                ++end;
+            qsizetype p = j + 1;
+            bool absCol = false, absRow = false;
+            const int refCol = ScanCol(s, p, absCol);
+            const int refRow = refCol ? ScanRow(s, p, absRow) : 0;
+            if (!sheet || !refRow || p != end || (end < n && QStringView(u":( ").contains(s[end])))
+                return false;
+            key += QLatin1Char('\x06');
+            AppendNumber(key, (long long)quintptr(sheet));
+            key += QLatin1Char('\x01');
+            AppendCoord(key, refRow, absRow, row);
+            AppendCoord(key, refCol, absCol, col);
+            key += QLatin1Char('\x02');
+            i = end;
+            continue;
+        }
         qsizetype k = j;
         while (k < n && s[k] == QLatin1Char(' '))
             ++k;
@@ -899,7 +921,7 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
 {
     thread_local std::vector<Token> toks;
     thread_local QString key;
-    const bool plain = cache && MakePlainKey(text, row, col, key);
+    const bool plain = cache && MakePlainKey(text, wb, row, col, key);
     if (plain)
         if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
             if (auto hit = it.value().lock())
