@@ -263,8 +263,11 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
                        "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) COLLATE BINARY)"));
     db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 FROM temp.RepairLeaf l "
                               "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.IndexForWholeMinute IS NOT 0"));
-    db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
-                              "AND NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = Minute.TaskIndex)"));
+    // The keys of other tasks are sought once each, not once per line.
+    db.Execute(QStringLiteral(
+        "UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 AND (TaskIndex IS NULL "
+        "OR TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
+        "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex)))"));
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
 }
 
