@@ -504,9 +504,8 @@ TEST(FormulaCacheTest, AFormulaInAnotherCellComputesForItsOwnCell)
     const char* formulas[] = {"A1+B2",         "SUM(1:2)",      "SUM(A:B)",   "SUM(A1:B2)", "A1:B2 B2:C3",
                               "LOG10(100)+A1", "$A$1+A$2+$B3",  "sum(a1:a3)", "1.5E1+A1",   "IF(A1>5,\"A1\",B2)",
                               "Rate*A1",       "SUM(A1:B2)/.5", "SUM($1:2)",  "SUM(A:$B)",  "ROUND(A1/3,2)"};
-    const char* prefixed[] = {"Sheet2!A1+A1", "sheet2!$B$2*B2", "Sheet2!B3-Sheet1!A1+3",
-                              "Sheet1!C2",    "Sheet2!A1:B2",   "SUM(Sheet2!A1:A3)",
-                              "Sheet3!A1"};
+    const char* prefixed[] = {"Sheet2!A1+A1", "sheet2!$B$2*B2", "Sheet2!B3-Sheet1!A1+3", "Sheet1!C2",
+                              "Sheet2!C2",    "Sheet2!A1:B2",   "SUM(Sheet2!A1:A3)",     "Sheet3!A1"};
     std::vector<const char*> all(std::begin(formulas), std::end(formulas));
     all.insert(all.end(), std::begin(prefixed), std::end(prefixed));
     Workbook shared;
