@@ -43,6 +43,18 @@ void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold)
     });
 }
 
+// Whether every cell of row `row`, columns col1..col2, already shows Arial 8 in that weight
+// (a new row of the template does): such cells are not made for their format alone.
+bool RowShowsArial8(const sheet::Sheet& s, int row, int col1, int col2, bool bold)
+{
+    for (int col = col1; col <= col2; ++col) {
+        const sheet::Font& font = s.format(row, col).font;
+        if (font.name != QLatin1String("Arial") || font.size != 160 || font.bold != bold)
+            return false;
+    }
+    return true;
+}
+
 void Unlock(sheet::Sheet& s, const sheet::Range& range)
 {
     s.modifyFormat(range, [](sheet::CellFormat& f) { f.locked = false; });
@@ -273,7 +285,8 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     const int i = place.taskRow;
     int w = place.bordereauRow;
     const bool parent = place.parent;
-    Arial8(tasks, {i, ColA, i, ColI}, parent);
+    if (!RowShowsArial8(tasks, i, ColA, ColI, parent))
+        Arial8(tasks, {i, ColA, i, ColI}, parent);
     sheet::BorderSpec sides;
     sides.left = sides.right = int(sheet::LineStyle::Thin);
     sides.insideVertical = int(sheet::LineStyle::Thin);

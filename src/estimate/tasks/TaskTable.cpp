@@ -115,6 +115,38 @@ bool KeyPass(dao::Recordset& tasks, RepairQuestions& questions, bool& marked)
     return false;
 }
 
+// False proves, in two aggregate queries, that the key pass would find nothing:
+// no key that does not begin "01" or has a pair after a "00" pair, no two keys
+// alike (compared case- and accent-blind, more blindly than the pass does).
+bool KeysMayNeedRepair(const dao::Database& database)
+{
+    // A gap: a "00" pair before a pair that is not "00" (the missing pairs of a short key are "00").
+    QString gaps;
+    for (int pair = 0; pair < 7; ++pair)
+        gaps += QStringLiteral("%1(substr(WPRIndex, %2, 2) = '00' AND rtrim(substr(WPRIndex, %3), '0') <> '')")
+                    .arg(pair == 0 ? QString() : QStringLiteral(" OR "))
+                    .arg(2 * pair + 1)
+                    .arg(2 * pair + 3);
+    dao::Recordset faults = database.OpenRecordset(
+        QStringLiteral("SELECT count(*) FROM WordProc WHERE coalesce(WPRIndex, '') <> '' AND "
+                       "(substr(WPRIndex, 1, 2) <> '01' OR (instr(rtrim(WPRIndex, '0'), '00') > 0 AND (%1)))")
+            .arg(gaps),
+        {}, dao::dbOpenSnapshot);
+    dao::Recordset alike = database.OpenRecordset(
+        QStringLiteral("SELECT count(WPRIndex) - count(DISTINCT WPRIndex) FROM WordProc"), {}, dao::dbOpenSnapshot);
+    return faults(0).Value().toLongLong() > 0 || alike(0).Value().toLongLong() > 0;
+}
+
+// False proves that the positions are 0, 1, 2 ... in screen order.
+bool PositionsMayHaveGaps(const dao::Database& database)
+{
+    dao::Recordset counts = database.OpenRecordset(
+        QStringLiteral("SELECT count(*) = count(WPRPosOnScreen) AND count(*) = count(DISTINCT WPRPosOnScreen) "
+                       "AND min(WPRPosOnScreen) = 0 AND max(WPRPosOnScreen) = count(*) - 1 FROM WordProc"),
+        {}, dao::dbOpenSnapshot);
+    return counts(0).Value().toInt() != 1;
+}
+
 bool PositionsHaveGaps(dao::Recordset& tasks)
 {
     int counter = 0;
@@ -213,9 +245,10 @@ TaskTableCheck CheckTaskTable(TaskRecordsets& records, qint64 fileKb)
 
     tasks.setIndex(QStringLiteral("MasterIndex"));
     bool marked = false;
+    const bool keysToCheck = KeysMayNeedRepair(records.WPRObject);
     for (;;) {
         marked = false;
-        const bool repaired = KeyPass(tasks, questions, marked);
+        const bool repaired = keysToCheck && KeyPass(tasks, questions, marked);
         SizeCheck(tasks, fileKb);
         if (!repaired)
             break;
@@ -228,7 +261,7 @@ TaskTableCheck CheckTaskTable(TaskRecordsets& records, qint64 fileKb)
         AddDefaultRootRecord(records.WPRObject);
 
     tasks.setIndex(QStringLiteral("ScreenIndex"));
-    if (PositionsHaveGaps(tasks)) {
+    if (PositionsMayHaveGaps(records.WPRObject) && PositionsHaveGaps(tasks)) {
         questions.ask(6555, tasks("WPRLabel").Value(), tasks("WPRThirdLines").Value(), false);
         RenumberPositions(records);
         result.positionsRenumbered = true;

@@ -28,8 +28,6 @@ struct TaskNode {
     int image = 0;
     int selectedImage = 0;
     int expandedImage = 0;
-
-    bool operator==(const TaskNode&) const = default;
 };
 
 // A node could not be attached (number 32001: no node at the parent's depth).
@@ -59,8 +57,6 @@ public:
     void clear();
     // Adds a node under the last node added at depth - 1 (TreeFillError 32001 when none).
     void add(int position, const QString& key, const QString& text, int option);
-    // The same nodes in the same order (the lookups follow from them).
-    bool operator==(const TaskTree& other) const { return nodes == other.nodes; }
 
 private:
     QHash<int, int> byPosition_;

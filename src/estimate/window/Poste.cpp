@@ -317,6 +317,8 @@ void Poste::CloseBecauseOf(const QString& message, int style, const QString& tit
 
 void Poste::FillTreeOrFail(bool annotated)
 {
+    if (treeReadAtOpen_ && !annotated && !items_.empty())
+        return;
     tasks::TaskTree filled;
     try {
         filled = tasks::FillTaskTree(TaskRecordset, annotated);
@@ -329,8 +331,6 @@ void Poste::FillTreeOrFail(bool annotated)
         }
         throw;
     }
-    if (keepSameTreeItems_ && !annotated && !items_.empty() && filled == tree_)
-        return;
     tree_ = std::move(filled);
     const bool syncing = TreeSyncRunning;
     TreeSyncRunning = true;
@@ -413,7 +413,7 @@ void Poste::EmulateFormLoading()
         // that alone is no change; the rebuild of a damaged file is one.
         const bool changed = NeedToSave || ErrorWhileLoadingIt;
         {
-            const QScopedValueRollback<bool> keepingItems(keepSameTreeItems_, true);
+            const QScopedValueRollback<bool> treeRead(treeReadAtOpen_, true);
             ReindexCurrentFile(0, -1, -1);
         }
         NeedToSave = changed;

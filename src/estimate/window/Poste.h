@@ -1168,8 +1168,9 @@ private:
 
     tasks::TaskTree tree_;
     std::vector<QTreeWidgetItem*> items_; // tree items by position
-    // While the open rebuilds the file it has just shown: a fill giving the same tree keeps the items.
-    bool keepSameTreeItems_ = false;
+    // While the open rebuilds the file it has just shown: the tree read at the open stands, as
+    // nothing since has written a key, position, label or option (only WPRDataIsWrong).
+    bool treeReadAtOpen_ = false;
     bool layoutReady_ = false;
     bool viewSwitchRunning_ = false;
     bool tabClickBusy_ = false;

@@ -237,7 +237,10 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
     db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
                               "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
     db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.RepairLeaf"));
-    db.Execute(QStringLiteral("CREATE TEMP TABLE RepairLeaf (Place INTEGER PRIMARY KEY, TaskIndex TEXT, Header TEXT)"));
+    // Keys compared as the Minute table compares them, through an index.
+    db.Execute(QStringLiteral(
+        "CREATE TEMP TABLE RepairLeaf (Place INTEGER PRIMARY KEY, TaskIndex TEXT COLLATE JETTEXT, Header TEXT)"));
+    db.Execute(QStringLiteral("CREATE INDEX temp.RepairLeafKey ON RepairLeaf (TaskIndex)"));
     constexpr size_t rowsPerStatement = 200;
     for (size_t first = 0; first < leaves.size(); first += rowsPerStatement) {
         const size_t end = std::min(leaves.size(), first + rowsPerStatement);
@@ -261,10 +264,13 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
                        "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.LineNumber = 0 "
                        "AND (Minute.Description IS NOT l.Header COLLATE BINARY "
                        "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) COLLATE BINARY)"));
-    const QString used =
-        QStringLiteral("(CASE WHEN TaskIndex IN (SELECT TaskIndex FROM temp.RepairLeaf) THEN 0 ELSE -1 END)");
-    db.Execute(
-        QStringLiteral("UPDATE Minute SET IndexForWholeMinute = %1 WHERE IndexForWholeMinute IS NOT %1").arg(used));
+    db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 FROM temp.RepairLeaf l "
+                              "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.IndexForWholeMinute IS NOT 0"));
+    // The keys of other tasks are sought once each, not once per line.
+    db.Execute(QStringLiteral(
+        "UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 AND (TaskIndex IS NULL "
+        "OR TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
+        "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex)))"));
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
 }
 

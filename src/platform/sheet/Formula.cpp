@@ -829,13 +829,15 @@ bool BreaksPlainKey(char16_t c)
     }
 }
 
-// The key of a plain formula (ASCII; no strings, sheet prefixes, errors, arrays, whole rows or
-// columns, nor exponents), built straight from its text without tokenizing it: the text with
-// each cell reference written relative to (row, col). Every word of such a text reads as the
-// tokenizer reads it (a cell reference, a function or name, or a number), so two texts of one
-// key compile to the same code. False for any other text, whose key needs its tokens. The key
-// is written in place, with room to spare: a reference (two characters or more) takes at most 18.
-bool MakePlainKey(const QString& text, int row, int col, QString& key)
+// The key of a plain formula (ASCII; no strings, quoted sheet names, errors, arrays, whole rows
+// or columns, nor exponents), built straight from its text without tokenizing it: the text with
+// each cell reference written relative to (row, col), a sheet prefix by the sheet it names.
+// Every word of such a text reads as the tokenizer reads it (a cell reference, a function or
+// name, or a number), so two texts of one key compile to the same code. False for any other
+// text, whose key needs its tokens. The key is written in place, with room to spare: a
+// reference (two characters or more) takes at most 18, one behind a sheet prefix (four or
+// more) at most 36.
+bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QString& key)
 {
     const QStringView s(text);
     const qsizetype n = s.size();
@@ -855,6 +857,27 @@ bool MakePlainKey(const QString& text, int row, int col, QString& key)
         qsizetype j = i;
         while (j < n && IsWordChar(s[j]))
             ++j;
+        if (j < n && s[j] == QLatin1Char('!')) {
+            // A sheet prefix, as the tokenizer takes it, before a lone cell reference.
+            const Sheet* sheet = c == u'.' ? nullptr : wb.findSheet(s.mid(i, j - i));
+            qsizetype end = j + 1;
+            while (end < n && IsWordChar(s[end]))
+                ++end;
+            qsizetype p = j + 1;
+            bool absCol = false, absRow = false;
+            const int refCol = ScanCol(s, p, absCol);
+            const int refRow = refCol ? ScanRow(s, p, absRow) : 0;
+            if (!sheet || !refRow || p != end || (end < n && QStringView(u":( ").contains(s[end])))
+                return false;
+            *to++ = u'\x06';
+            to = PutKeyNumber(to, (long long)quintptr(sheet));
+            *to++ = u'\x01';
+            to = PutKeyCoord(to, refRow, absRow, row);
+            to = PutKeyCoord(to, refCol, absCol, col);
+            *to++ = u'\x02';
+            i = end;
+            continue;
+        }
         qsizetype k = j;
         while (k < n && s[k] == QLatin1Char(' '))
             ++k;
@@ -943,7 +966,7 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
 {
     thread_local std::vector<Token> toks;
     thread_local QString key;
-    const bool plain = cache && MakePlainKey(text, row, col, key);
+    const bool plain = cache && MakePlainKey(text, wb, row, col, key);
     if (plain)
         if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
             if (auto hit = it.value().lock())

@@ -83,6 +83,38 @@ TEST_F(TaskTableTest, RepairsAskOnceThenGoOn)
     }
 }
 
+// A sound table is left unread; each single fault among sound tasks is still found and repaired.
+TEST_F(TaskTableTest, EachSingleFaultIsRepaired)
+{
+    const QString root = RootKey + "@0", a = QStringLiteral("0101000000000000"), b = QStringLiteral("010A000000000000");
+    const QString c = QStringLiteral("0103000000000000");
+    struct Case {
+        const char* name;
+        TaskSpec fault;
+        int question; // 0: none asked
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"none", {c, 3, "C"}, 0, {root, a + "@1", b + "@2", c + "@3"}},
+        {"gap", {QStringLiteral("0103000001000000"), 3, "C"}, 6553, {root, a + "@1", b + "@2", c + "@3"}},
+        {"duplicate in another case", {QStringLiteral("010a000000000000"), 3, "C"}, 6554, {root, a + "@1", b + "@2"}},
+        {"key of another root", {QStringLiteral("0201000000000000"), 3, "C"}, 6556, {root, a + "@1", b + "@2"}},
+        {"position gap", {c, 5, "C"}, 6555, {root, a + "@1", b + "@2", c + "@3"}},
+        {"position twice", {c, 2, "C"}, 6555, {root, a + "@1", c + "@2", b + "@3"}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        records_.CloseWPRForQuit();
+        if (one.question)
+            testsupport::Ui().expectBox(startup::Text(one.question), ui::vbOK);
+        const std::vector<TaskSpec> specs = {{RootKey, 0, QString()}, {a, 1, "A"}, {b, 2, "B"}, one.fault};
+        records_.open(workspace_, test::MakeEstimate(QString::fromLatin1(one.name), specs));
+        const TaskTableCheck result = CheckTaskTable(records_, 0);
+        EXPECT_EQ(result.positionsRenumbered, one.question == 6555);
+        EXPECT_EQ(Table(records_), one.after);
+    }
+}
+
 TEST_F(TaskTableTest, CancelStopsTheOpeningAndKeepsEarlierRepairs)
 {
     testsupport::Ui().expectBox(startup::Text(6556), ui::vbCancel);

@@ -485,12 +485,15 @@ TEST_F(FormulaTest, TypedEntries)
 
 namespace {
 
-// Rows 1 to 12, columns A to F: row * 10 + column; Rate = Sheet1!$B$1.
+// Rows 1 to 12, columns A to F: row * 10 + column, on Sheet2 row * 100 + column; Rate = Sheet1!$B$1.
 void FillCacheGrid(Workbook& wb)
 {
+    wb.insertSheet(2, QStringLiteral("Sheet2"));
     for (int r = 1; r <= 12; ++r)
-        for (int c = 1; c <= 6; ++c)
+        for (int c = 1; c <= 6; ++c) {
             wb.sheet(1).setNumber(r, c, r * 10 + c);
+            wb.sheet(2).setNumber(r, c, r * 100 + c);
+        }
     wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$B$1"));
 }
 
@@ -503,9 +506,13 @@ TEST(FormulaCacheTest, AFormulaInAnotherCellComputesForItsOwnCell)
     const char* formulas[] = {"A1+B2",         "SUM(1:2)",      "SUM(A:B)",   "SUM(A1:B2)", "A1:B2 B2:C3",
                               "LOG10(100)+A1", "$A$1+A$2+$B3",  "sum(a1:a3)", "1.5E1+A1",   "IF(A1>5,\"A1\",B2)",
                               "Rate*A1",       "SUM(A1:B2)/.5", "SUM($1:2)",  "SUM(A:$B)",  "ROUND(A1/3,2)"};
+    const char* prefixed[] = {"Sheet2!A1+A1", "sheet2!$B$2*B2", "Sheet2!B3-Sheet1!A1+3", "Sheet1!C2",
+                              "Sheet2!C2",    "Sheet2!A1:B2",   "SUM(Sheet2!A1:A3)",     "Sheet3!A1"};
+    std::vector<const char*> all(std::begin(formulas), std::end(formulas));
+    all.insert(all.end(), std::begin(prefixed), std::end(prefixed));
     Workbook shared;
     FillCacheGrid(shared);
-    for (const char* f : formulas) {
+    for (const char* f : all) {
         const QString text = QString::fromLatin1(f);
         shared.sheet(1).setFormula(20, 8, text);
         shared.sheet(1).setFormula(25, 9, text);
@@ -553,4 +560,18 @@ TEST(FormulaCacheTest, OffsetsOfOppositeSignsOrFarApartDoNotShareCode)
         EXPECT_TRUE(SameValue(s.value(c.row2, c.col2), alone.sheet(1).value(c.row2, c.col2))) << c.text2;
         EXPECT_TRUE(alone.sheet(1).value(c.row2, c.col2).isNumber()) << c.text2;
     }
+}
+
+// A sheet prefix stands for the sheet it names when the formula is written: the same text
+// written again once that sheet exists reads it.
+TEST(FormulaCacheTest, APrefixReadsTheSheetItNamesWhenWritten)
+{
+    Workbook wb;
+    FillCacheGrid(wb);
+    wb.sheet(1).setFormula(20, 8, QStringLiteral("Later!A2*2"));
+    EXPECT_TRUE(wb.sheet(1).value(20, 8).isError());
+    wb.insertSheet(3, QStringLiteral("Later"));
+    wb.sheet(3).setNumber(2, 1, 7);
+    wb.sheet(1).setFormula(21, 9, QStringLiteral("Later!A2*2"));
+    EXPECT_EQ(wb.sheet(1).number(21, 9), 14);
 }
