@@ -9,7 +9,10 @@
 #include "database/FieldFiles.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/files/Files.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
@@ -197,7 +200,8 @@ TEST_F(VirtualTransfer, SkippedArticlesAreLeftOutAndCancelTransfersNothing)
 
 // A source article whose workbook file cannot be read: the warning, then the
 // source question on the same text. Yes sends the virtual record as it
-// stands, No leaves it out, Cancel sends nothing.
+// stands, No leaves it out, Cancel sends nothing. Values that cannot be read
+// after the recalculation ask the question without the warning.
 TEST_F(VirtualTransfer, AnUnreadableSourceWorkbookWarnsThenAsksWhatBecomesOfTheArticle)
 {
     EstimateStandIn estimate(QStringLiteral("M"));
@@ -236,6 +240,26 @@ TEST_F(VirtualTransfer, AnUnreadableSourceWorkbookWarnsThenAsksWhatBecomesOfTheA
         w->DeselectAllBmks();
     }
     EXPECT_EQ(Stored(path).at("C25").at(1), "9.99");
+
+    // A price workbook whose values cannot be read after the recalculation: the question alone.
+    sheet::Workbook book;
+    sheet::Sheet& first = book.sheet(1);
+    first.setText(1, 1, Text(3512));
+    first.setText(1, 2, Text(5756));
+    first.setText(1, 3, Text(6277));
+    first.setText(2, 1, QStringLiteral("abc"));
+    const QString workbook = testsupport::Home() + QStringLiteral("prix.VTS");
+    sheet::WriteVts(book, workbook);
+    articletest::EditArticle(source, QStringLiteral("C25"), [&](dao::Recordset& record) {
+        EXPECT_EQ(database::StoreFileInField(record(QStringLiteral("SpreadSheet")), workbook), "");
+    });
+    const qsizetype shown = testsupport::Ui().shownBoxes().size();
+    testsupport::Ui().expectBox(question, ui::vbNo);
+    SelectRows(*w, {1});
+    w->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertSelection"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().size(), shown + 1);
+    EXPECT_TRUE(FileRecords().empty());
 }
 
 // When the source changed a value that the keep mode takes from it (here the

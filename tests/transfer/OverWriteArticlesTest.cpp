@@ -84,7 +84,11 @@ TEST_F(OverWriteArticlesTest, EachGestureGivesItsAnswer)
 
 TEST_F(OverWriteArticlesTest, ShowsTheKeysAndTheEstimatesWholeUserColumnName)
 {
-    Ask([](auto& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    Ask([](auto& d) {
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            d.grab().save(QStringLiteral("/tmp/OverWriteArticles.png"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
     const QStringList expected{Text(2079) + QStringLiteral(" Câble 3G2,5"), Text(5723) + QStringLiteral(" C25"),
                                Text(2769) + QStringLiteral(" ELEC"), Text(2757) + QStringLiteral(" NEX"),
                                QStringLiteral("Repère chantier : Lot 2")};

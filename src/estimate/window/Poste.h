@@ -692,6 +692,7 @@ public:
     void ConfigTimer_Timer();
     void AwaitOutsideProgram(const QString& caller, int firstInterval) override;
     bool ImportingConfiguratorAnswer = false; // a tick meanwhile imports nothing
+    bool ConfiguratorPanelShown = false;      // SSPanel5 covers the window while the configurator runs
     // The records of the transfer file as new lines at the current minute line
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
@@ -1050,6 +1051,8 @@ private:
     void ConnectMinuteViewControls();
     void ConnectBookmarks();
     void ConnectConfigTimer();
+    // SSPanel5 with the configurator's notice while it runs, hidden once it has gone.
+    void ShowConfiguratorPanel(bool running);
     // The configurator's answer made a block of minute lines, its files kept in the header line.
     void ImportConfiguratorAnswer();
     void KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line);

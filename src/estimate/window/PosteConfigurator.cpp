@@ -66,9 +66,22 @@ void Poste::ConfigTimer_Timer()
     const attachments::ConfigurationExchange& x = attachments::Exchange();
     // The wait check starts the timer again while the configurator runs.
     attachments::LaunchConfigurationTool(true, true, x.ConfigFile, false);
+    ShowConfiguratorPanel(x.OutsideProgramTaskId != 0);
     // Events run during an import: a tick then must not import the same answer again.
     if (!ImportingConfiguratorAnswer && QFileInfo::exists(x.ExchangeFile))
         ImportConfiguratorAnswer();
+}
+
+void Poste::ShowConfiguratorPanel(bool running)
+{
+    if (running) {
+        panel5_->setText(Text(6500));
+        panel5_->show();
+        panel5_->raise();
+    } else if (ConfiguratorPanelShown) {
+        panel5_->hide();
+    }
+    ConfiguratorPanelShown = running;
 }
 
 void Poste::ImportConfiguratorAnswer()

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <signal.h>
@@ -175,12 +176,20 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
 
     // The estimate is usable again; the timer keeps watching the configurator
     // while it stays open, and nothing is imported twice.
+    // A panel with the configurator's notice covers the window until it is closed.
     EXPECT_FALSE(G().OperationRunning);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.ConfigTimer.isActive(); }, 5000));
     QTest::qWait(1500);
     EXPECT_EQ(Lines(w).size(), 6u);
+    auto* panel = dynamic_cast<QLabel*>(w.SSPanel5());
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->text(), Text(6500));
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+        w.grab().save(QStringLiteral("/tmp/ConfiguratorWait.png"));
     EndConfigurator();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.ConfigTimer.isActive(); }, 5000));
+    EXPECT_TRUE(panel->isHidden());
 }
 
 // With every change allowed the lines are not locked and no file is kept; an
