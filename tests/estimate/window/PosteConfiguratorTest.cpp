@@ -161,7 +161,7 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     const QString supplier = QStringLiteral("09 - Tarif [0105].TRB");
     const std::vector<BlockLine> expected{
         {"L1", "", "", "", 0, 0},
-        {"Armoire A1", "", "09 - Trv-test.cfg", "   S", 0, 0},
+        {"Armoire A1", "", "09 - Trv-test.cfg", "   T X", 0, 0}, // the block's header, bold
         {"Disjoncteur 16A", "DJ16", supplier, "   S", 12.5, 1},
         {"Cable 3G2,5", "CAB", supplier, "   S", 3.2, 1},
         {"L2", "", "", "", 0, 0},
@@ -203,7 +203,7 @@ TEST_F(PosteConfiguratorTest, AnUnlockedAnswerKeepsNoFilesAndABadAnswerIsRefused
     WriteAnswer("Prix\tReference\tDesignation\n7\tV1\tVis\n");
     w.AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(w).size() == 5; }, 10000));
-    EXPECT_EQ(Lines(w).at(1).flags, QString());
+    EXPECT_EQ(Lines(w).at(1).flags, QStringLiteral("     X"));
     EXPECT_EQ(Lines(w).at(2), (BlockLine{"Vis", "V1", "09 - Tarif [0105].TRB", "", 7, 1}));
     EXPECT_TRUE(KeptFiles(w, 2).isEmpty());
     EXPECT_TRUE(testsupport::Files(exchange).isEmpty());
