@@ -117,8 +117,10 @@ void Poste::ImportConfiguratorAnswer()
     if (inserted && locked && !x.BinaryFiles[0].isEmpty() && key.size() == minute::TaskKeyLength && line >= 1 &&
         line <= LastKeptBlockLine)
         KeepConfiguratorFiles(x, key, line);
-    // An answer taken in, or refused, is not read again.
-    attachments::ClearConfiguratorAnswer(x);
+    // An answer taken in, or refused, is not read again; one the minute could
+    // not take (another view shown) waits for the next tick.
+    if (inserted || !answer)
+        attachments::ClearConfiguratorAnswer(x);
     if (inserted)
         SelectConfiguratorBlock(key, line);
     G().OperationRunning = false;

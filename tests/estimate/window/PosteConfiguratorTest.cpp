@@ -86,12 +86,17 @@ protected:
                        {BlockTask, line, line ? QStringLiteral("L%1").arg(line) : QString()});
         db.Close();
         Poste& w = open(path);
+        ShowLine2(w);
+        return w;
+    }
+    // The minute of task 1.1 with the cursor on line 2.
+    static void ShowLine2(Poste& w)
+    {
         showMinuteOf(w, 2);
         sheet::Sheet& s = w.MinuteBook().sheet(1);
         for (int row = 1; row <= s.rowCount(); ++row)
             if (s.text(row, minute::TaskKeyColumn) == BlockTask && s.number(row, minute::LineNumberSheetColumn) == 2)
                 s.setActiveCell(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription));
-        return w;
     }
     // What the configurator leaves in its exchange folder.
     void WriteAnswer(const QByteArray& answer)
@@ -193,14 +198,22 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
 }
 
 // With every change allowed the lines are not locked and no file is kept; an
-// answer that is no text is refused, nothing inserted and the file not read again.
-TEST_F(PosteConfiguratorTest, AnUnlockedAnswerKeepsNoFilesAndABadAnswerIsRefused)
+// answer shown outside the minute waits; an answer that is no text is
+// refused, nothing inserted and the file not read again.
+TEST_F(PosteConfiguratorTest, AnUnlockedAnswerKeepsNoFilesAnAnswerOutsideTheMinuteWaitsAndABadOneIsRefused)
 {
     Poste& w = OpenMinute();
     ASSERT_TRUE(ini::WritePrivateProfileString(QStringLiteral("RIGHTS"), QStringLiteral("allowchangeall"),
                                                QStringLiteral("YES"), ConfigFile()));
     attachments::LaunchConfigurationTool(false, false, QStringLiteral("TRV-TEST.ini"), true);
     WriteAnswer("Prix\tReference\tDesignation\n7\tV1\tVis\n");
+    // Outside the minute view the answer waits, whole, for a tick in the minute.
+    w.MenuStrip(QStringLiteral("A"));
+    w.AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ConfigTimer.isActive(); }, 10000));
+    EXPECT_EQ(Lines(w).size(), 3u);
+    EXPECT_EQ(testsupport::Files(exchange), (QStringList{"config.dat", "plan.dat", "reponse.txt"}));
+    ShowLine2(w);
     w.AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(w).size() == 5; }, 10000));
     EXPECT_EQ(Lines(w).at(1).flags, QStringLiteral("     X"));
