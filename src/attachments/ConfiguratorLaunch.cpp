@@ -23,6 +23,8 @@ namespace {
 
 constexpr int MaxConfiguredLines = 100;
 constexpr int ConfiguredLineSize = 256;
+constexpr int ConfigurationFirstPollMs = 4000;
+constexpr int ConfigurationPollMs = 1000;
 
 // The numbered lines line1, line2 ... of `section`, up to the first absent
 // one (read "NOTHING"); `trimmedEnd` compares that word trimmed.
@@ -309,9 +311,12 @@ void LaunchConfigurationTool(bool waitOnly, bool clearExchangeFolder, const QStr
             return;
         }
     }
-    // The configurator gone already: nothing waits for it.
+    // The wait check: while the configurator runs, the estimate window polls for its answer.
     if (x.OutsideProgramTaskId == 0)
         EndConfiguratorWait();
+    else if (estimateOpen && startup::ActiveEstimateWindow())
+        startup::ActiveEstimateWindow()->AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"),
+                                                             waitOnly ? ConfigurationPollMs : ConfigurationFirstPollMs);
 }
 
 void EmptyConfigurationExchangeFolder(const QString& configFile, bool& failed)

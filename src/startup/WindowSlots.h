@@ -270,6 +270,9 @@ public:
     virtual void WriteVariableInBordereau() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
+    // The window waits for the outside program `caller` names ("CONFIGTOOL"):
+    // its exchange timer ConfigTimer ticks first after `firstInterval` ms.
+    virtual void AwaitOutsideProgram(const QString& /*caller*/, int /*firstInterval*/) {}
     // Where the minute's selection stands against the configuration blocks:
     // 0 outside any, 1 on one line of a block, -2 a whole block; other values cut a block.
     virtual int OnAconfig() { return 0; }

@@ -172,7 +172,7 @@ TransferArticle ArticleRecordOf(ArticleWindowBase& window, const QString& quanti
     a.discount = number(11);
     std::optional<WorkbookValues> computed;
     if (!window.IsPriceBook() && HasWorkbookToEvaluate(records))
-        computed = EvaluateArticleWorkbook(records, window.SendsWorkbooks());
+        computed = EvaluateArticleWorkbook(records, window.SendsWorkbooks(), true).values;
     if (computed) {
         a.workTime = computed->workTime;
         a.unitPrice = computed->unitPrice;

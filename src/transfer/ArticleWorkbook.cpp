@@ -167,52 +167,55 @@ bool HasWorkbookToEvaluate(const dao::Recordset& article)
     return !carriedOnly && !WorkbookArticleField(article, QStringLiteral("SpreadSheet")).toByteArray().isEmpty();
 }
 
-std::optional<WorkbookValues> EvaluateArticleWorkbook(const dao::Recordset& article, bool takeQuantity)
+WorkbookEvaluation EvaluateArticleWorkbook(const dao::Recordset& article, bool takeQuantity, bool warnUnreadableValues)
 {
     const QString fileName = QStringLiteral("HGenSpread.tmp");
     const QString path = startup::G().TempFolder + fileName;
-    const bool dumped = !DumpArticleFile(article, QStringLiteral("SpreadSheet"), fileName, 7233).name.isEmpty();
-    std::optional<WorkbookValues> values;
-    bool failed = !dumped;
-    if (dumped) {
-        try {
+    WorkbookEvaluation result;
+    if (DumpArticleFile(article, QStringLiteral("SpreadSheet"), fileName, 7233).name.isEmpty())
+        result.failure = WorkbookFailure::Unreadable;
+    try {
+        if (result.failure == WorkbookFailure::None)
             startup::WithBufferWorkbook([&](sheet::Workbook& workbook) {
-                workbook.read(path);
+                try {
+                    workbook.read(path);
+                } catch (...) {
+                    result.failure = WorkbookFailure::Unreadable;
+                    return;
+                }
                 const sheet::Sheet& first = workbook.sheet(1);
                 if (!IsPriceWorkbook(first))
                     return;
+                // From here a value that cannot be read fails the evaluation.
+                result.failure = WorkbookFailure::ValuesUnreadable;
                 FillBufferNamesFromArticle(workbook, article);
                 workbook.recalcAll();
                 const std::optional<double> price = WorkbookCellNumber(first, 2, 1);
                 const std::optional<double> discount = WorkbookCellNumber(first, 2, 2);
                 const std::optional<double> time = WorkbookCellNumber(first, 2, 3);
-                if (!price || !discount || !time) {
-                    failed = true;
+                if (!price || !discount || !time)
                     return;
-                }
                 WorkbookValues read;
                 read.unitPrice = std::clamp(*price, 0.0, WorkbookValueCeiling);
                 read.discount = std::clamp(*discount * 100, 0.0, WorkbookDiscountCeiling);
                 read.workTime = std::clamp(*time, 0.0, WorkbookValueCeiling);
                 if (takeQuantity && first.text(1, 4) == Text(5558)) {
                     const std::optional<double> quantity = WorkbookCellNumber(first, 2, 4);
-                    if (!quantity) {
-                        failed = true;
+                    if (!quantity)
                         return;
-                    }
                     read.quantity = std::clamp(*quantity, WorkbookQuantityFloor, WorkbookValueCeiling);
                 }
-                values = read;
+                result.values = read;
+                result.failure = WorkbookFailure::None;
             });
-        } catch (...) {
-            failed = true;
-        }
+    } catch (...) {
+        if (result.failure == WorkbookFailure::None)
+            result.failure = WorkbookFailure::ValuesUnreadable;
     }
-    if (failed) {
+    if (result.failure == WorkbookFailure::Unreadable ||
+        (result.failure == WorkbookFailure::ValuesUnreadable && warnUnreadableValues))
         ui::MsgBox(Text(2480), ui::vbExclamation, Text(2440));
-        return std::nullopt;
-    }
-    return values;
+    return result;
 }
 
 } // namespace transfer

@@ -39,10 +39,19 @@ struct WorkbookValues {
     std::optional<double> quantity; // when the workbook gives one and it is taken
 };
 
+// Why an evaluation gave no values though the workbook is a price workbook.
+enum class WorkbookFailure { None, Unreadable, ValuesUnreadable };
+
+struct WorkbookEvaluation {
+    std::optional<WorkbookValues> values;
+    WorkbookFailure failure = WorkbookFailure::None;
+};
+
 // EvaluateArticleWorkbook: the article's workbook (its SpreadSheet field) run
-// in the buffer workbook; nothing when it is no price workbook or fails (a
-// failure is shown).
-std::optional<WorkbookValues> EvaluateArticleWorkbook(const dao::Recordset& article, bool takeQuantity);
+// in the buffer workbook; no values when it is no price workbook or fails. A
+// workbook that cannot be read is warned of; values that cannot be read after
+// the recalculation only with `warnUnreadableValues`.
+WorkbookEvaluation EvaluateArticleWorkbook(const dao::Recordset& article, bool takeQuantity, bool warnUnreadableValues);
 
 // Whether the article's workbook gives its values at transfer: it holds a
 // workbook and RealDotHeight is not -1.

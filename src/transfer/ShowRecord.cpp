@@ -24,8 +24,9 @@ QLabel* ShowRecordValueLabel(QWidget* parent)
     return label;
 }
 
-// The active estimate's own name of the user-defined column (entry 21 of its columns).
-QString ShowRecordUserColumnName()
+} // namespace
+
+QString EstimateUserColumnName()
 {
     constexpr std::size_t userFieldColumn = 21;
     const startup::Globals& g = startup::G();
@@ -34,8 +35,6 @@ QString ShowRecordUserColumnName()
         return QString();
     return defs[std::size_t(g.CurrentQuotationID)][userFieldColumn].ShownFieldName;
 }
-
-} // namespace
 
 ShowRecord::ShowRecord(QWidget* owner) : QDialog(owner)
 {
@@ -49,7 +48,7 @@ ShowRecord::ShowRecord(QWidget* owner) : QDialog(owner)
     grid->addWidget(Label12, 1, 0);
     grid->addWidget(Label13, 1, 1);
     // The estimate names its user-defined column itself.
-    const QString userColumn = ShowRecordUserColumnName().left(10).trimmed() + QStringLiteral(" :");
+    const QString userColumn = EstimateUserColumnName().left(10).trimmed() + QStringLiteral(" :");
     const QString captions[] = {Text(2079), Text(5723), Text(2769), Text(2757), userColumn};
     for (std::size_t i = 0; i < Values.size(); ++i) {
         grid->addWidget(new QLabel(captions[i], this), int(i) + 2, 0);

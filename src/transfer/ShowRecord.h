@@ -11,6 +11,9 @@ class QLabel;
 
 namespace transfer {
 
+// The active estimate's own name of its user-defined column (entry 21 of its columns).
+QString EstimateUserColumnName();
+
 class ShowRecord : public QDialog {
     Q_OBJECT
 

@@ -15,6 +15,8 @@ namespace {
 constexpr int TransferDescriptionSize = 255;
 constexpr int TransferCommentSize = 250;
 constexpr int TransferLabelSize = 40;
+constexpr int GroupHeadFieldSize = 10;
+constexpr int GroupHeadBaseSize = 80;
 
 // One text line: no double quote (the minute reader quotes its texts with
 // them) and no line break (it would shift every line after it).
@@ -60,11 +62,22 @@ QString TransferNumberText(double value)
     return (value >= 0 || text == QLatin1String("0") ? QStringLiteral(" ") : QString()) + text + QLatin1Char(' ');
 }
 
-bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& records)
+QString GroupRecordHead(double quantity, int directory, const QString& baseFile, const QString& description)
 {
+    QString number = QString::number(std::isfinite(quantity) ? quantity : 0, 'f', 3);
+    number.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+    return number.leftJustified(GroupHeadFieldSize, u' ', true) +
+           QStringLiteral("%1").arg(directory, 2, 10, QLatin1Char('0')).leftJustified(GroupHeadFieldSize, u' ', true) +
+           baseFile.leftJustified(GroupHeadBaseSize, u' ', true) + description;
+}
+
+bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& records, TransferLayout layout)
+{
+    const int firstLineSize =
+        TransferDescriptionSize + (layout == TransferLayout::Group ? 2 * GroupHeadFieldSize + GroupHeadBaseSize : 0);
     QStringList lines{QLatin1String(TransferFileTitle), TransferNumberText(double(records.size()))};
     for (const TransferArticle& a : records) {
-        lines << TransferTextLine(a.description, TransferDescriptionSize) << TransferTextLine(a.reference)
+        lines << TransferTextLine(a.description, firstLineSize) << TransferTextLine(a.reference)
               << TransferTextLine(a.family) << TransferTextLine(a.userField) << TransferTextLine(a.supplier)
               << TransferTextLine(a.unit) << TransferTextLine(a.currency) << TransferNumberText(a.supplyKind)
               << TransferNumberText(a.workTime) << TransferNumberText(a.labourKind) << TransferNumberText(a.unitPrice)

@@ -48,10 +48,19 @@ QString TransferFilePath();
 // thousands separator, a leading blank where a minus sign would stand.
 QString TransferNumberText(double value);
 
+// The record layout the reader is told to use: in the group layout line 1
+// holds GroupRecordHead's 100 columns before the description.
+enum class TransferLayout { Article, Group };
+
+// Line 1 of a group-layout record: columns 1 to 10 the quantity, 11 to 20 the
+// base's directory in two digits, 21 to 100 the base's file name, then the description.
+QString GroupRecordHead(double quantity, int directory, const QString& baseFile, const QString& description);
+
 // Writes the file whole through a temporary file renamed over the old one.
 // Texts lose their double quotes (made apostrophes) and line breaks, and are
 // cut to the sizes above. False when it could not be written.
-bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& records);
+bool WriteTransferFile(const QString& path, const std::vector<TransferArticle>& records,
+                       TransferLayout layout = TransferLayout::Article);
 
 // The records of the file; nothing when it cannot be read. Lines that are not
 // numbers read 0; a file that ends inside a record gives the complete ones.

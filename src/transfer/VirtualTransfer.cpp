@@ -62,15 +62,23 @@ double NumberOrZero(const QVariant& value)
     return value.isValid() ? value.toDouble() : 0;
 }
 
-SourceValues WorkOutSourceValues(const VirtualSourceRun& run)
+// A workbook that gives no values asks whether the record goes as it stands;
+// `outcome` says what becomes of the article.
+SourceValues WorkOutSourceValues(const VirtualSourceRun& run, SourceOutcome& outcome)
 {
     SourceValues v;
+    outcome = SourceOutcome::Ready;
     if (HasWorkbookToEvaluate(run.articles)) {
-        if (const std::optional<WorkbookValues> computed = EvaluateArticleWorkbook(run.articles, false)) {
+        const WorkbookEvaluation evaluation = EvaluateArticleWorkbook(run.articles, false, false);
+        if (const std::optional<WorkbookValues>& computed = evaluation.values) {
             v.price = startup::RoundToDecimals(computed->unitPrice, 2);
             v.discount = std::clamp(startup::RoundToDecimals(computed->discount, 2), 0.0, 99.99);
             v.time = startup::RoundToDecimals(computed->workTime, 4);
             v.fromWorkbook = true;
+            return v;
+        }
+        if (evaluation.failure != WorkbookFailure::None) {
+            outcome = AskSourceQuestion(Text(2480));
             return v;
         }
     }
@@ -383,11 +391,12 @@ RefreshResult TieVirtualRecord(ArticleWindowBase& window, dao::Recordset& record
     result.outcome = OpenVirtualSource(run, record, mayWrite);
     if (result.outcome == SourceOutcome::Ready)
         result.outcome = FindVirtualSourceArticle(run, record, window.VirtualKeepMode(), window.TreeFieldOfBase());
+    if (result.outcome == SourceOutcome::Ready)
+        values = WorkOutSourceValues(run, result.outcome);
     if (result.outcome != SourceOutcome::Ready) {
         result.shape = VirtualShape::Unchanged;
         return result;
     }
-    values = WorkOutSourceValues(run);
     if (run.discountCoded)
         ApplySourceDiscountRate(run, values);
     result = CompareAndRefresh(window, record, run, values, mayWrite);

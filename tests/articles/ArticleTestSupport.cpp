@@ -48,6 +48,18 @@ void ArticleWindowFixture::TearDown()
     QCoreApplication::processEvents();
 }
 
+void EditArticle(const QString& path, const QString& reference, const std::function<void(dao::Recordset&)>& edit)
+{
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    dao::Recordset record =
+        base.OpenRecordset(QStringLiteral("SELECT * FROM Articles WHERE Reference = ?"), {reference});
+    record.Edit();
+    edit(record);
+    record.Update();
+    record.Close();
+    base.Close();
+}
+
 QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles)
 {
     EXPECT_FALSE(database::CreateArticleDatabase(DirectoryPath(directory), fileName, {}));

@@ -10,12 +10,16 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace articles {
 class ListArtMatrix;
+}
+namespace dao {
+class Recordset;
 }
 
 namespace articletest {
@@ -33,6 +37,8 @@ QString DirectoryPath(int directory);
 
 // A plain article base with these articles.
 QString MakeArticleBase(int directory, const QString& fileName, const std::vector<Article>& articles);
+// Edits the article of `reference` in the base at `path`.
+void EditArticle(const QString& path, const QString& reference, const std::function<void(dao::Recordset&)>& edit);
 // `count` articles "ART00001" ... with a description from a few words.
 std::vector<Article> NumberedArticles(int count);
 

@@ -53,18 +53,6 @@ protected:
         return transfer::ReadTransferFile(transfer::TransferFilePath())
             .value_or(std::vector<transfer::TransferArticle>());
     }
-    static void EditArticle(const QString& path, const QString& reference,
-                            const std::function<void(dao::Recordset&)>& edit)
-    {
-        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        dao::Recordset record =
-            base.OpenRecordset(QStringLiteral("SELECT * FROM Articles WHERE Reference = ?"), {reference});
-        record.Edit();
-        edit(record);
-        record.Update();
-        record.Close();
-        base.Close();
-    }
 
     transfer::MinuteInsertRequest received;
 };
@@ -213,6 +201,34 @@ TEST_F(ArticleTransfer, APriceWorkbookGivesTheTransferredValues)
         EXPECT_DOUBLE_EQ(sent[0].discount, discount) << reference;
         EXPECT_DOUBLE_EQ(sent[0].quantity, 1) << reference;
     }
+}
+
+// A workbook file that cannot be read is warned of once, and the article
+// goes with its stored values.
+TEST_F(ArticleTransfer, AnUnreadableWorkbookIsWarnedOfAndTheStoredValuesGo)
+{
+    EstimateStandIn estimate(QStringLiteral("M"));
+    const QString path =
+        MakeArticleBase(3, QStringLiteral("Illisible.trb"), {{"Coffret", "K1", "F1", "", "SUP", 40, 5}});
+    const QString file = testsupport::Home() + QStringLiteral("garbage.bin");
+    QFile garbage(file);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("no workbook here\0\1\2", 19));
+    garbage.close();
+    EditArticle(path, QStringLiteral("K1"), [&](dao::Recordset& record) {
+        EXPECT_EQ(database::StoreFileInField(record(QStringLiteral("SpreadSheet")), file), "");
+    });
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    testsupport::Ui().expectBox(Text(2480));
+    const auto sent = Send(*w, 1);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_DOUBLE_EQ(sent[0].unitPrice, 40);
+    EXPECT_DOUBLE_EQ(sent[0].discount, 5);
+    const ui::MessageBoxRequest& warning = testsupport::Ui().shownBoxes().last();
+    EXPECT_EQ(warning.title, Text(2440));
+    EXPECT_EQ(warning.icon(), ui::vbExclamation);
 }
 
 // The names of a price workbook: the reserved ones reset, the print names of

@@ -6,9 +6,13 @@
 #include "ArticleTestSupport.h"
 #include "database/ArticleDatabase.h"
 #include "database/DiscountDatabase.h"
+#include "database/FieldFiles.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/files/Files.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
@@ -192,6 +196,70 @@ TEST_F(VirtualTransfer, SkippedArticlesAreLeftOutAndCancelTransfersNothing)
     EXPECT_EQ(insertions, 0);
     EXPECT_FALSE(QFile::exists(transfer::TransferFilePath()));
     EXPECT_EQ(Stored(path).at("C25").at(1), "12.5");
+}
+
+// A source article whose workbook file cannot be read: the warning, then the
+// source question on the same text. Yes sends the virtual record as it
+// stands, No leaves it out, Cancel sends nothing. Values that cannot be read
+// after the recalculation ask the question without the warning.
+TEST_F(VirtualTransfer, AnUnreadableSourceWorkbookWarnsThenAsksWhatBecomesOfTheArticle)
+{
+    EstimateStandIn estimate(QStringLiteral("M"));
+    const QString file = testsupport::Home() + QStringLiteral("garbage.bin");
+    QFile garbage(file);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("no workbook here\0\1\2", 19));
+    garbage.close();
+    articletest::EditArticle(source, QStringLiteral("C25"), [&](dao::Recordset& record) {
+        EXPECT_EQ(database::StoreFileInField(record(QStringLiteral("SpreadSheet")), file), "");
+    });
+    const QString path = MakeVirtualBase(QStringLiteral("Calcul.vdb"), {{"CABLE 3G2,5", "C25", 9.99}});
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    const QString question = Text(2480) + QStringLiteral("\r\n\r\n") + Text(2112);
+    for (const auto& [answer, records, inserted] :
+         {std::tuple{ui::vbYes, 1u, 1}, std::tuple{ui::vbNo, 0u, 1}, std::tuple{ui::vbCancel, 0u, 0}}) {
+        insertions = 0;
+        QFile::remove(transfer::TransferFilePath());
+        testsupport::Ui().expectBox(Text(2480)).expectBox(question, answer);
+        SelectRows(*w, {1});
+        w->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertSelection"));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << answer;
+        const QList<ui::MessageBoxRequest>& boxes = testsupport::Ui().shownBoxes();
+        ASSERT_GE(boxes.size(), 2);
+        EXPECT_EQ(boxes.at(boxes.size() - 2).prompt, Text(2480)) << answer;
+        EXPECT_EQ(boxes.at(boxes.size() - 2).title, Text(2440)) << answer;
+        EXPECT_EQ(boxes.last().prompt, question) << answer;
+        EXPECT_EQ(boxes.last().title, Text(2440)) << answer;
+        EXPECT_EQ(insertions, inserted) << answer;
+        const auto sent = FileRecords();
+        ASSERT_EQ(sent.size(), std::size_t(records)) << answer;
+        if (records) {
+            EXPECT_DOUBLE_EQ(sent[0].unitPrice, 9.99); // the virtual record's own price
+        }
+        w->DeselectAllBmks();
+    }
+    EXPECT_EQ(Stored(path).at("C25").at(1), "9.99");
+
+    // A price workbook whose values cannot be read after the recalculation: the question alone.
+    sheet::Workbook book;
+    sheet::Sheet& first = book.sheet(1);
+    first.setText(1, 1, Text(3512));
+    first.setText(1, 2, Text(5756));
+    first.setText(1, 3, Text(6277));
+    first.setText(2, 1, QStringLiteral("abc"));
+    const QString workbook = testsupport::Home() + QStringLiteral("prix.VTS");
+    sheet::WriteVts(book, workbook);
+    articletest::EditArticle(source, QStringLiteral("C25"), [&](dao::Recordset& record) {
+        EXPECT_EQ(database::StoreFileInField(record(QStringLiteral("SpreadSheet")), workbook), "");
+    });
+    const qsizetype shown = testsupport::Ui().shownBoxes().size();
+    testsupport::Ui().expectBox(question, ui::vbNo);
+    SelectRows(*w, {1});
+    w->SSActiveToolBars1->clickTool(QStringLiteral("ID_InsertSelection"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().size(), shown + 1);
+    EXPECT_TRUE(FileRecords().empty());
 }
 
 // When the source changed a value that the keep mode takes from it (here the

@@ -147,6 +147,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     SetUpViewControls();
     SetUpPriceControls();
     ConnectCellEdits();
+    ConnectConfigTimer();
 
     // Defaults of the public state.
     Options.Scenario1 = Text(8064) + QStringLiteral(" 1");

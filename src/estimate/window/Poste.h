@@ -53,6 +53,10 @@ class QScrollBar;
 class QTabBar;
 class QTreeWidgetItem;
 
+namespace attachments {
+struct ConfigurationExchange;
+}
+
 namespace toolbar {
 class ToolBarModel;
 }
@@ -691,6 +695,15 @@ public:
     int TheBMKToReach = 0; // the entry chosen in the toolbar box, reached by Timer12
     QTimer Timer12{this};
     void Timer12_Timer();
+    // --- outside programs
+    // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator.
+    QString MyXTRNCaller;
+    // Stopped at load; polls once a second while the outside program runs.
+    QTimer ConfigTimer{this};
+    void ConfigTimer_Timer();
+    void AwaitOutsideProgram(const QString& caller, int firstInterval) override;
+    bool ImportingConfiguratorAnswer = false; // a tick meanwhile imports nothing
+    bool ConfiguratorPanelShown = false;      // SSPanel5 covers the window while the configurator runs
     // The records of the transfer file as new lines at the current minute line
     // (in place of the selected lines, or of the current one, for a replacing
     // request); true when lines were inserted. Article windows reach the active window's.
@@ -1058,6 +1071,14 @@ private:
     QTimer mTimer2_{this}; // opens the task of the clicked minute line
     void ConnectMinuteViewControls();
     void ConnectBookmarks();
+    void ConnectConfigTimer();
+    // SSPanel5 with the configurator's notice while it runs, hidden once it has gone.
+    void ShowConfiguratorPanel(bool running);
+    // The configurator's answer made a block of minute lines, its files kept in the header line.
+    void ImportConfiguratorAnswer();
+    void KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line);
+    // The estimate marked changed and the cursor put on the block's header line.
+    void SelectConfiguratorBlock(const QString& key, int line);
     // tasks::BookmarkHost
     std::span<QString> BookmarkEntries() override { return Options.Bookmarks; }
     bool BookmarkLineRefused() override { return OnLineZero(); }
