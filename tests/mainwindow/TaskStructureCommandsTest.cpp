@@ -312,8 +312,7 @@ TEST_F(TaskStructureCommands, PastedRowsTakeTheStoredLevelStylesAsARebuildGivesT
     w.LevelStyles.SimpleTask.font.size = 180;
     sheet::Workbook& book = w.EstimateBook();
     sheet::Sheet& bordereau = book.sheet(2);
-    // Trailing settings after the last used row and column, which the paste trims.
-    bordereau.setColWidth(200, 200, 3000);
+    // A height of an empty row after the last used one, which the paste trims.
     bordereau.setRowHeight(5000, 5000, 900);
 
     // Branch 1 pasted under the leaf 2: 2 gets a sub-total row of its own.
@@ -325,8 +324,8 @@ TEST_F(TaskStructureCommands, PastedRowsTakeTheStoredLevelStylesAsARebuildGivesT
     ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
     ExpectInStep(w);
 
-    EXPECT_NE(bordereau.colWidthSetting(200), 3000);
     EXPECT_NE(bordereau.rowHeightSetting(5000), 900);
+    EXPECT_TRUE(bordereau.canEdit(5000, 100)) << "the user's free columns keep their format";
     const int newSubTotal = int(book.sheet(1).number(4 + 3, 12));
     ASSERT_GT(newSubTotal, int(book.sheet(1).number(4 + 3, 13))) << "2 is a parent";
     EXPECT_EQ(bordereau.format(newSubTotal, 2).font.name, "Times New Roman");

@@ -3,9 +3,7 @@
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
-#include <functional>
-#include <utility>
-#include <vector>
+#include <map>
 
 namespace sheetcommands {
 
@@ -15,40 +13,25 @@ constexpr int TrimLastRow = 65536;
 constexpr int TrimLastCol = 256;
 constexpr int SpareEnvironmentCols = 5;
 
-// The runs of hidden lines among first..last, as pairs of first and last line.
-std::vector<std::pair<int, int>> HiddenRuns(int first, int last, const std::function<bool(int)>& hidden)
+// The last line holding a cell or, though empty, a setting the user sees (a
+// format of the whole line, a heading, a hidden flag).
+int LastUsedLine(int lastCellLine, const std::map<int, sheet::LineInfo>& lines)
 {
-    std::vector<std::pair<int, int>> runs;
-    for (int line = first; line <= last; ++line) {
-        if (!hidden(line))
-            continue;
-        if (!runs.empty() && runs.back().second == line - 1)
-            runs.back().second = line;
-        else
-            runs.emplace_back(line, line);
-    }
-    return runs;
+    for (auto it = lines.rbegin(); it != lines.rend() && it->first > lastCellLine; ++it)
+        if (it->second.format >= 0 || it->second.hidden || !it->second.heading.isEmpty())
+            return it->first;
+    return lastCellLine;
 }
 
-// Deleted lines come back empty and shown: the hidden ones are hidden again,
-// so that the trim changes nothing the user sees.
 void TrimSheet(sheet::Sheet& s, int spareCols)
 {
-    const int lastCol = s.lastCol();
+    const int lastCol = LastUsedLine(s.lastCol(), s.colInfos());
     const int firstDeletedCol = lastCol + 1 + spareCols;
-    if (lastCol <= TrimLastCol - spareCols && firstDeletedCol <= TrimLastCol) {
-        const auto runs = HiddenRuns(firstDeletedCol, TrimLastCol, [&s](int col) { return s.colHidden(col); });
+    if (lastCol <= TrimLastCol - spareCols && firstDeletedCol <= TrimLastCol)
         s.deleteCols(firstDeletedCol, TrimLastCol - firstDeletedCol + 1);
-        for (const auto& [first, last] : runs)
-            s.setColHidden(first, last, true);
-    }
-    const int lastRow = s.lastRow();
-    if (lastRow < TrimLastRow) {
-        const auto runs = HiddenRuns(lastRow + 1, TrimLastRow, [&s](int row) { return s.rowHidden(row); });
+    const int lastRow = LastUsedLine(s.lastRow(), s.rowInfos());
+    if (lastRow < TrimLastRow)
         s.deleteRows(lastRow + 1, TrimLastRow - lastRow);
-        for (const auto& [first, last] : runs)
-            s.setRowHidden(first, last, true);
-    }
 }
 
 } // namespace

@@ -9,7 +9,7 @@ using namespace sheetcommands;
 
 namespace {
 
-TEST(TrailingRows, TrailingLinesGoHiddenOnesStayHiddenAndSpareEnvironmentColumnsStay)
+TEST(TrailingRows, SizesOfTheLinesAfterTheLastUsedOnesGoSpareEnvironmentColumnsStay)
 {
     struct Case {
         const char* name;
@@ -36,8 +36,6 @@ TEST(TrailingRows, TrailingLinesGoHiddenOnesStayHiddenAndSpareEnvironmentColumns
         s.setText(20, 1, "last row");
         s.setColWidth(c.widenedCol, c.widenedCol, 3000);
         s.setRowHeight(40, 40, 900);
-        s.setColHidden(230, 256, true);
-        s.setRowHidden(60, 70, true);
         s.setProtected(true);
         book.setCurrentSheet(5);
 
@@ -47,11 +45,34 @@ TEST(TrailingRows, TrailingLinesGoHiddenOnesStayHiddenAndSpareEnvironmentColumns
         EXPECT_NE(s.rowHeightSetting(40), 900) << "rows below the last used row go";
         EXPECT_EQ(s.text(20, 1), "last row");
         EXPECT_EQ(s.text(1, c.lastCol), "last column");
-        EXPECT_TRUE(s.colHidden(230) && s.colHidden(256) && !s.colHidden(229)) << "what the user sees stays";
-        EXPECT_TRUE(s.rowHidden(60) && s.rowHidden(70) && !s.rowHidden(71));
         EXPECT_TRUE(s.isProtected());
         EXPECT_EQ(book.currentSheet(), 5);
     }
+}
+
+TEST(TrailingRows, EmptyLinesThatShowASettingCountAsUsed)
+{
+    sheet::Workbook book;
+    book.insertSheets(2, 1);
+    sheet::Sheet& s = book.sheet(2);
+    s.setText(3, 3, "last cell");
+    s.setColHidden(10, 26, true);
+    s.modifyFormat(sheet::Range::cols(27, 40), [](sheet::CellFormat& f) { f.locked = false; });
+    s.setColWidth(30, 30, 2000);
+    s.setColWidth(45, 45, 2000);
+    s.setRowHidden(50, 50, true);
+    s.setRowHeight(45, 45, 900);
+    s.setRowHeight(60, 60, 900);
+
+    RemoveBottomLinesRightCols(book, EstimateBookIndex);
+
+    EXPECT_TRUE(s.colHidden(10) && s.colHidden(26));
+    EXPECT_FALSE(s.format(100, 40).locked) << "a column's own format stays";
+    EXPECT_EQ(s.colWidthSetting(30), 2000);
+    EXPECT_NE(s.colWidthSetting(45), 2000);
+    EXPECT_TRUE(s.rowHidden(50));
+    EXPECT_EQ(s.rowHeightSetting(45), 900);
+    EXPECT_NE(s.rowHeightSetting(60), 900);
 }
 
 TEST(TrailingRows, TheEstimateWorkbookTrimsOnlyItsTwoSheets)
