@@ -9,6 +9,7 @@
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 
