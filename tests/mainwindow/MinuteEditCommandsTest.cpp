@@ -477,12 +477,14 @@ TEST_F(MinuteBookmarks, ReachingALineNearTheEndBringsTheTopRowBackToFillTheView)
         return sum;
     };
 
-    // Scrolled to the last row: the view is mostly empty.
+    // Rows of one height, scrolled to the last row: the view is mostly empty.
+    s.setRowHeight(1, last, 255);
     s.setTopLeft(last, 1);
-    choose(w, 0);
     const int height = w.F1Book1(2)->Height();
     ASSERT_GT(height, 10 * 255) << "the view shows ten rows at least";
     ASSERT_GT(heightFrom(1), height) << "the lines overflow the view";
+    choose(w, 0);
+    ASSERT_EQ(w.F1Book1(2)->Height(), height);
     EXPECT_EQ(s.activeCell().row, lineRow);
     EXPECT_GE(heightFrom(s.topRow()), height) << "the rows fill the view";
     EXPECT_LT(heightFrom(s.topRow() + 1), height) << "and no more than needed";

@@ -120,12 +120,13 @@ void Poste::ShowBookmarkedLine(const QString& task, int line)
     if (row > 0) {
         startup::EnableEstimateWindows(true);
         sheet.setSelection(sheet::Range::cell(row, column));
-        if (alreadyShown)
-            FillViewDownToLastRow(sheet, views_[2]->Height());
     }
     views_[2]->setRepaint(true);
     sheet.setTopLeft(sheet.topRow(), leftColumn);
     views_[2]->ShowActiveCell();
+    // Last: scrolling the active cell into view may leave the rows short of the view's bottom.
+    if (alreadyShown && row > 0)
+        FillViewDownToLastRow(sheet, views_[2]->Height());
     OpenTaskOfCurrentLine();
 }
 
