@@ -2,6 +2,7 @@
 
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
+#include "estimate/sheet/TrailingRows.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/sheet/References.h"
@@ -112,6 +113,11 @@ bool StoreSheetsInEnvironTable(const dao::Database& database, const EnvironStore
     if (!window.bordereau) {
         records.Close();
         return false;
+    }
+    // The stored workbook carries no empty trailing rows and columns; a failed trim stores it as it is.
+    try {
+        sheetcommands::RemoveBottomLinesRightCols(*window.bordereau, sheetcommands::EstimateBookIndex);
+    } catch (const std::exception&) {
     }
     QString billFile = BordereauWorkFile();
     if (!WriteWorkFile(*window.bordereau, billFile)) {

@@ -29,6 +29,7 @@
 #include "toolbars/Customize.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "transfer/BasePrefixes.h"
 #include "transfer/OpenDatabaseWindow.h"
 
 #include <QCoreApplication>
@@ -909,7 +910,11 @@ const QHash<QString, CommandEntry>& Commands()
          [](const Command&) { toolbars::RunCustomization(nullptr, &database::RunModal); }},
         // Data
         {QStringLiteral("ID_AccessData"), &AccessDataCommand},
-        {QStringLiteral("ID_SetPrefix"), [](const Command& c) { ShowDialog<database::Prefix>(c.frame); }},
+        {QStringLiteral("ID_SetPrefix"),
+         [](const Command& c) {
+             ShowDialog<database::Prefix>(c.frame);
+             transfer::LoadBasePrefixes();
+         }},
         // File, printing, macros and exports
         {QStringLiteral("ID_Apercuavantimpression"), NotBuilt()},
         {QStringLiteral("ID_Zoned'impression"), NotBuilt()},

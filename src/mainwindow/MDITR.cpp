@@ -1,8 +1,10 @@
 #include "mainwindow/MDITR.h"
 
 #include "articles/ListArtMatrix.h"
+#include "attachments/ConfigurationTools.h"
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
+#include "estimate/bordereau/AnomalySearch.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
@@ -12,6 +14,7 @@
 #include "mainwindow/MainWindowStart.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/OpenEstimate.h"
+#include "nomenclature/NomenclatureSortKeys.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -28,6 +31,7 @@
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/UserInterfaceSettings.h"
+#include "transfer/BasePrefixes.h"
 #include "transfer/Globals.h"
 
 #include <QApplication>
@@ -202,6 +206,7 @@ void MDITR::Form_Load()
     startup::Globals& sg = startup::G();
     DeleteHandOverFile();
     SetStatusText(QStringLiteral(" "));
+    transfer::G().NomenclatureReplaceFields = transfer::NomenclatureReplaceFieldsAtStart;
 
     if (!TakeInstanceLock())
         HandOverAndEnd(sg.CommandLineFile);
@@ -214,6 +219,7 @@ void MDITR::Form_Load()
     G().LockedColumnColor = colors.lockedColumn;
 
     toolbars::SetToolCaptionsAndTips();
+    bordereau::AnomalySearch().BordereauAnomalySearchFlags = bordereau::BordereauAnomalySearchFlagsAtStart;
     setWindowTitle(QStringLiteral("Zeraderu Z6 Enterprise Edition"));
     sg.WindowsDisabled = false;
 
@@ -230,6 +236,7 @@ void MDITR::Form_Load()
     ProgressBar1->setVisible(false);
     estimatefile::ShowRecentFiles();
 
+    attachments::AddConfigurationTools(*SSToolBarsMDITR);
     OpenBufferDatabaseWithRetries();
     ReadSavedBufferSheet(F1BookBuffer[0]->workbook());
     DeleteWorkFilesOfPreviousRun();
@@ -247,6 +254,7 @@ void MDITR::Form_Load()
         for (const char* kind : {"stg", "sts", "tim"})
             database::RemoveOrphanBaseFiles(QString::fromLatin1(kind));
     SetMacroToolLabels();
+    transfer::LoadBasePrefixes();
     toolbars::ShowRightMenus();
 
     Timer2->start();
@@ -282,6 +290,10 @@ void MDITR::FillToolbarCombos()
     }
     FillCombo(model, "ID_GroupedStatus", Texts({4498, 3063, 6340}));
     FillCombo(model, "ID_DisplayWhat", Texts({8155, 8156, 8157, 8158, 8159, 8160, 8146, 8148, 8149, 8150, 8151, 8152}));
+    // No estimate yet: the sort keys list only the "no second key" entry.
+    qint16 keyOne = 0;
+    qint16 keyTwo = 0;
+    nomenclature::FillNomenclatureSortKeys(model, -1, keyOne, keyTwo);
     FillCombo(model, "ID_SelectTheTree", {Text(2177)});
 }
 

@@ -2,6 +2,8 @@
 // opens and of the minute it fills, set by their owners.
 #pragma once
 
+#include "transfer/BasePrefixes.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,6 +11,8 @@
 class QWidget;
 
 namespace transfer {
+
+inline constexpr qint32 NomenclatureReplaceFieldsAtStart = 3903;
 
 // What the minute's insertion receives (MinuteInsertArticles).
 struct MinuteInsertRequest {
@@ -39,6 +43,11 @@ struct Globals {
     QString UpdateFieldChoices;
     // The minute lines the price update from the databases rewrote.
     long UpdatedLineCount = 0;
+    // The values replaced when an article replaces another in the nomenclature
+    // (bit i: box i of the replace dialog), set again by the main window's load.
+    qint32 NomenclatureReplaceFields = NomenclatureReplaceFieldsAtStart;
+    // Built by LoadBasePrefixes at start and after the base-prefix dialog; a single empty row until then.
+    BasePrefixRows BasePrefixTable{BasePrefixRow{}};
 };
 
 Globals& G();

@@ -1,14 +1,20 @@
 #include "MainWindowTestSupport.h"
 
+#include "attachments/ConfigurationTools.h"
 #include "database/BufferDatabase.h"
 #include "database/Globals.h"
+#include "estimate/bordereau/AnomalySearch.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "nomenclature/Globals.h"
+#include "nomenclature/NomenclatureSortKeys.h"
 #include "platform/shell/FileLock.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
 #include "startup/Presentation.h"
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "transfer/BasePrefixes.h"
+#include "transfer/Globals.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +78,114 @@ TEST_F(MainFrame, LoadPreparesTheFrameAndStartsTheHandOverTimer)
     EXPECT_TRUE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
     frame.Form_Unload();
     EXPECT_FALSE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
+}
+
+TEST_F(MainFrame, LoadSetsTheSearchFlagsTheSortKeysAndTheBasePrefixes)
+{
+    transfer::G().NomenclatureReplaceFields = 1;
+    bordereau::AnomalySearch().BordereauAnomalySearchFlags = 2;
+    WriteFile(startup::G().UserSettingsFolder + "DatePrefix.ini", "RXT 109 - CABLES.TRB\r\n");
+    frame.Form_Load();
+
+    EXPECT_EQ(transfer::G().NomenclatureReplaceFields, 3903);
+    EXPECT_EQ(bordereau::AnomalySearch().BordereauAnomalySearchFlags, 91);
+    const toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    // No estimate yet: no field caption to offer, only "no second key".
+    EXPECT_EQ(model.tool("ID_KeyOne")->itemCount(), 0);
+    EXPECT_EQ(model.tool("ID_KeyTwo")->items(), QStringList{startup::Text(1162)});
+    EXPECT_EQ(nomenclature::G().SortKeyNames2[0], startup::Text(1162));
+    EXPECT_TRUE(nomenclature::G().SortKeyNames1[0].isEmpty());
+    const transfer::BasePrefixRows& prefixes = transfer::G().BasePrefixTable;
+    ASSERT_EQ(prefixes.size(), 2u);
+    EXPECT_EQ(prefixes[0].prefix, "RXT");
+    EXPECT_EQ(prefixes[0].base, "09 - CABLES.TRB");
+    frame.Form_Unload();
+}
+
+TEST_F(MainFrame, SortKeysOfAnEstimateOfferItsShownUserFields)
+{
+    frame.Form_Load();
+    const int slot = 0;
+    auto& defs = startup::G().Estimates.ViewColumnDefs[slot];
+    for (int field : {18, 20, 19, 2, 21, 7, 13})
+        defs[size_t(field)].ShownFieldName = QString("F%1").arg(field);
+    for (int field = 36; field <= 95; ++field) {
+        defs[size_t(field)].ShownFieldName = QString("U%1").arg(field);
+        defs[size_t(field)].PositionOfField = 0;
+    }
+    defs[36].PositionOfField = 3;
+    defs[40].PositionOfField = 4;
+    toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+
+    qint16 keyOne = 11; // field 40
+    qint16 keyTwo = 10; // field 38, not shown
+    nomenclature::FillNomenclatureSortKeys(model, slot, keyOne, keyTwo);
+    EXPECT_EQ(model.tool("ID_KeyOne")->items(),
+              (QStringList{"F18", "F20", "F19", "F2", "F21", "F7", "F13", "U36", "U40"}));
+    EXPECT_EQ(model.tool("ID_KeyTwo")->itemCount(), 10);
+    EXPECT_EQ(model.tool("ID_KeyTwo")->item(0), startup::Text(1162));
+    EXPECT_EQ(model.tool("ID_KeyOne")->text(), "U40");
+    EXPECT_EQ(keyOne, 11);
+    EXPECT_EQ(keyTwo, 0) << "a key no longer shown falls back to the first";
+    EXPECT_EQ(model.tool("ID_KeyTwo")->listIndex(), 0);
+    EXPECT_EQ(nomenclature::G().SortKeyNames1[9], "U38") << "hidden user fields keep their caption";
+    EXPECT_EQ(nomenclature::G().SortKeyNames2[12], "U40");
+    EXPECT_TRUE(nomenclature::G().SortKeyNames1[67].isEmpty());
+
+    // At start-up (-1) no user field is offered.
+    nomenclature::FillNomenclatureSortKeys(model, -1, keyOne, keyTwo);
+    EXPECT_EQ(model.tool("ID_KeyOne")->itemCount(), 0);
+    EXPECT_EQ(keyOne, 0);
+    frame.Form_Unload();
+}
+
+TEST_F(MainFrame, LoadAddsTheToolsOfTheSupplierConfigurations)
+{
+    const QString windows = testsupport::Home() + "Windows/";
+    startup::G().WindowsFolder = windows;
+    WriteFile(windows + "configurator", "");
+    const auto config = [&](const QString& name, const QString& program, const QString& handler,
+                            const QString& shortcut) {
+        WriteFile(windows + name,
+                  ("[INSTALL]\r\nprogram=" + program + "\r\n[MENUS]\r\nmenuhandler=" + handler +
+                   "\r\nmenushortcut=" + shortcut + "\r\n[UPGRADE]\r\nallowlocalupgrade=YES\r\ndatabasename=base" +
+                   shortcut + "\r\n[EXCHANGE]\r\nshortname=x" + shortcut + "\r\n")
+                      .toUtf8());
+    };
+    config("TRV-ACME.INI", windows + "configurator", "Acme", "Configurer");
+    config("TRV-ACME2.INI", windows + "configurator", " ACME ", "Autre"); // the same sub-menu
+    config("TRV-NOPROGRAM.INI", windows + "missing", "Other", "Lost");
+    frame.Form_Load();
+
+    toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    const auto configTools = [&] {
+        QStringList ids;
+        for (const toolbar::Tool* tool : model.tools())
+            if (tool->id().startsWith("ID_ConfigBranch") || tool->id().startsWith("ID_ConfigMenu") ||
+                tool->id().startsWith("ID_ConfigUpgrade"))
+                ids << tool->id() + " " + tool->caption() + " " + tool->toolTip();
+        ids.sort();
+        return ids;
+    };
+    const QStringList tools = configTools();
+    EXPECT_EQ(tools, (QStringList{"ID_ConfigBranch00 Acme ", "ID_ConfigMenu00 Configurer TRV-ACME.INI",
+                                  "ID_ConfigMenu01 Autre TRV-ACME2.INI",
+                                  "ID_ConfigUpgrade00 " + startup::Text(4655) + " TRV-ACME.INI"}));
+    EXPECT_EQ(model.tool("ID_ConfigBranch00")->menuBand()->toolIds(),
+              (QStringList{"ID_ConfigUpgrade00", "ID_ConfigMenu00", "ID_ConfigMenu01"}));
+    for (const char* menu : {"ID_OutilsMDI", "ID_Outils"})
+        EXPECT_GE(model.tool(menu)->menuBand()->indexOf("ID_ConfigBranch00"), 0) << menu;
+    const auto& configs = database::G().SupplierConfigs;
+    EXPECT_EQ(configs[0].menuText, "Configurer");
+    EXPECT_EQ(configs[0].fileName, "TRV-ACME.INI");
+    EXPECT_EQ(configs[0].exchangeName, "XCONFIGURER");
+    EXPECT_EQ(configs[0].databaseName, "BASECONFIGURER");
+    EXPECT_EQ(configs[1].fileName, "TRV-ACME2.INI");
+    EXPECT_TRUE(configs[2].fileName.isEmpty()) << "no program, no tools";
+
+    attachments::AddConfigurationTools(model);
+    EXPECT_EQ(configTools(), tools) << "a second run leaves the same tools";
+    frame.Form_Unload();
 }
 
 // Long file work of the estimate files writes its progress in the frame's

@@ -6,6 +6,8 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/tasks/Bookmarks.h"
 #include "mainwindow/CommandDispatcher.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/MainSettings.h"
@@ -16,6 +18,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace mainwindowtest;
 
@@ -450,6 +454,40 @@ TEST_F(MinuteBookmarks, ChoosingABookmarkGoesToItsLineInAnyTask)
     EXPECT_EQ(box().itemCount(), 2);
     EXPECT_TRUE(w.Options.Bookmarks[2].isEmpty());
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+TEST_F(MinuteBookmarks, ReachingALineNearTheEndBringsTheTopRowBackToFillTheView)
+{
+    QString key;
+    estimatewindow::Poste& w = openWithLines("Long", "line ", 80, key);
+    activate(w);
+    toolbars::UpdateMenusForCurrentView(0);
+    w.F1Book1(2)->resize(600, 400);
+    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const int last = std::min(s.rowCount(), s.lastRow());
+    int lineRow = last; // the last minute line of the sheet
+    while (lineRow > 1 && s.number(lineRow, 3) < 1)
+        --lineRow;
+    ASSERT_GT(lineRow, last - 5);
+    addOn(w, s.text(lineRow, 2), int(s.number(lineRow, 3)));
+    const auto heightFrom = [&](int top) {
+        int sum = 0;
+        for (int row = top; row <= last; ++row)
+            sum += s.rowHeight(row) * s.zoom() / 100;
+        return sum;
+    };
+
+    // Rows of one height, scrolled to the last row: the view is mostly empty.
+    s.setRowHeight(1, last, 255);
+    s.setTopLeft(last, 1);
+    const int height = w.F1Book1(2)->Height();
+    ASSERT_GT(height, 10 * 255) << "the view shows ten rows at least";
+    ASSERT_GT(heightFrom(1), height) << "the lines overflow the view";
+    choose(w, 0);
+    ASSERT_EQ(w.F1Book1(2)->Height(), height);
+    EXPECT_EQ(s.activeCell().row, lineRow);
+    EXPECT_GE(heightFrom(s.topRow()), height) << "the rows fill the view";
+    EXPECT_LT(heightFrom(s.topRow() + 1), height) << "and no more than needed";
 }
 
 TEST_F(MinuteBookmarks, RemovalDialogRemovesOneOrAll)

@@ -280,6 +280,141 @@ TEST_F(TaskStructureCommands, PasteIntoASecondEstimateAndAfterARestart)
     ExpectInStep(second);
 }
 
+// The face of the bordereau's rows A..I (its text colour aside) and the alignment of B.
+QStringList RowLooks(const sheet::Sheet& bordereau)
+{
+    QStringList looks;
+    for (int row = 3; row <= int(bordereau.number(1, 11)); ++row)
+        for (int col = 1; col <= 9; ++col) {
+            const sheet::CellFormat& f = bordereau.format(row, col);
+            looks << QString("%1,%2 %3 %4 %5 %6 %7")
+                         .arg(row)
+                         .arg(col)
+                         .arg(f.font.name)
+                         .arg(f.font.size)
+                         .arg(f.font.bold)
+                         .arg(f.font.italic)
+                         .arg(col == 2 ? int(f.alignment.horizontal) : 0);
+        }
+    return looks;
+}
+
+TEST_F(TaskStructureCommands, PastedRowsTakeTheStoredLevelStylesAsARebuildGivesThem)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("Styled", Tree));
+    w.LevelStyles.SubTotal.font.name = "Times New Roman";
+    w.LevelStyles.SubTotal.font.size = 240;
+    w.LevelStyles.SubTotal.font.italic = true;
+    w.LevelStyles.SubTotal.alignment.horizontal = sheet::HAlign::Center;
+    w.LevelStyles.GrandTotal.font.name = "Courier New";
+    w.LevelStyles.GrandTotal.alignment.horizontal = sheet::HAlign::Left;
+    w.LevelStyles.SimpleTask.font.name = "Verdana";
+    w.LevelStyles.SimpleTask.font.size = 180;
+    sheet::Workbook& book = w.EstimateBook();
+    sheet::Sheet& bordereau = book.sheet(2);
+    // A height of an empty row after the last used one, which the paste trims.
+    bordereau.setRowHeight(5000, 5000, 900);
+
+    // Branch 1 pasted under the leaf 2: 2 gets a sub-total row of its own.
+    Select(w, 1);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    Select(w, 4);
+    placement = 2;
+    testsupport::Ui().expectBox(startup::Text(4390), ui::vbYes);
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    ExpectInStep(w);
+
+    EXPECT_NE(bordereau.rowHeightSetting(5000), 900);
+    EXPECT_TRUE(bordereau.canEdit(5000, 100)) << "the user's free columns keep their format";
+    const int newSubTotal = int(book.sheet(1).number(4 + 3, 12));
+    ASSERT_GT(newSubTotal, int(book.sheet(1).number(4 + 3, 13))) << "2 is a parent";
+    EXPECT_EQ(bordereau.format(newSubTotal, 2).font.name, "Times New Roman");
+    EXPECT_TRUE(bordereau.format(newSubTotal, 9).font.italic);
+    EXPECT_EQ(bordereau.format(newSubTotal, 2).alignment.horizontal, sheet::HAlign::Center);
+    const int grandTotal = int(bordereau.number(1, 13));
+    EXPECT_EQ(bordereau.format(grandTotal, 2).font.name, "Courier New");
+    EXPECT_EQ(bordereau.format(grandTotal, 2).alignment.horizontal, sheet::HAlign::Left);
+    const int pastedLeaf = int(book.sheet(1).number(6 + 3, 13)); // the pasted 1.1
+    EXPECT_EQ(bordereau.format(pastedLeaf, 1).font.name, "Verdana");
+    EXPECT_EQ(bordereau.format(pastedLeaf, 5).font.size, 180);
+    // The samples hold the styles: size text and the pattern 5 marking.
+    EXPECT_EQ(bordereau.text(1, 17), "12");
+    EXPECT_EQ(bordereau.format(1, 17).fill.pattern, 5);
+    EXPECT_EQ(bordereau.format(1, 19).font.name, "Verdana");
+
+    const QStringList pasted = RowLooks(bordereau);
+    w.ReindexCurrentFile(0, 0, 0);
+    const QStringList rebuilt = RowLooks(bordereau);
+    ASSERT_EQ(pasted.size(), rebuilt.size());
+    for (qsizetype i = 0; i < pasted.size(); ++i)
+        EXPECT_EQ(pasted.at(i).toStdString(), rebuilt.at(i).toStdString());
+}
+
+TEST_F(TaskStructureCommands, ATaskTakingSubTasksShowsItsPricesPlainWhite)
+{
+    // Tree: 0 root, 1 "1" (parent of 1.1 and 1.2), 2 "1.1", 3 "1.2", 4 "2".
+    struct Case {
+        const char* name;
+        int selected;
+        const char* tool;
+        int placement;
+    };
+    const Case cases[] = {
+        {"paste under a leaf", 4, "ID_Collerunposteouunebranche", 2},
+        {"paste under a parent", 1, "ID_Collerunposteouunebranche", 2},
+        {"new sub-task of a leaf", 3, "ID_Nouveausous-poste", 0},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        estimatewindow::Poste& w = OpenWindow(Make(QStringLiteral("White%1").arg(run++), Tree));
+        sheet::Sheet& taskSheet = w.EstimateBook().sheet(1);
+        Select(w, 2);
+        ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+        const int row = c.selected + 3;
+        taskSheet.modifyFormat({row, 5, row, 9}, [](sheet::CellFormat& f) {
+            f.fill = {1, 0xC0FFFF, sheet::AutoColor};
+            f.font.bold = true;
+            f.font.color = 0x0000FF;
+        });
+        Select(w, c.selected);
+        placement = c.placement;
+        if (c.placement == 2 && c.selected == 4)
+            testsupport::Ui().expectBox(startup::Text(4390), ui::vbYes);
+        ASSERT_TRUE(Click(c.tool));
+        ExpectInStep(w);
+        for (int col = 5; col <= 9; ++col) {
+            const sheet::CellFormat& f = taskSheet.format(row, col);
+            EXPECT_EQ(f.fill.pattern, 1) << col;
+            EXPECT_EQ(f.fill.foreground, 0xFFFFFFu) << col;
+            EXPECT_FALSE(f.font.bold) << col;
+            EXPECT_EQ(f.font.color, 0u) << col;
+        }
+    }
+}
+
+TEST_F(TaskStructureCommands, PastedTaskRowsRunOnFromTheRowAboveAndCloseTheFrame)
+{
+    estimatewindow::Poste& w = OpenWindow(Make("Frame", Tree));
+    sheet::Sheet& taskSheet = w.EstimateBook().sheet(1);
+    Select(w, 2);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    // The task 1.1 closes a frame of its own, which the pasted row must not keep apart.
+    sheet::BorderSpec closed;
+    closed.top = closed.bottom = int(sheet::LineStyle::Thin);
+    taskSheet.setBorders({5, 1, 5, 9}, closed);
+    Select(w, 2);
+    placement = 1;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    ExpectInStep(w);
+    for (int col = 1; col <= 9; ++col) {
+        EXPECT_EQ(taskSheet.format(5, col).borders.top.style, sheet::LineStyle::None) << col;
+        EXPECT_EQ(taskSheet.format(5, col).borders.bottom.style, sheet::LineStyle::None) << col;
+        EXPECT_EQ(taskSheet.format(8, col).borders.bottom.style, sheet::LineStyle::Thin) << "the last task row";
+        EXPECT_EQ(taskSheet.format(8, col).borders.left.style, sheet::LineStyle::Thin);
+    }
+}
+
 TEST_F(TaskStructureCommands, ATaskCommandClosesTheOpenMinuteIntoItsTaskAndLink)
 {
     // 1.2 (supplies 2 x 10, labour 2 x 5) is the master of link 7; 2 is linked to it.

@@ -1,6 +1,9 @@
 #include "estimate/sheet/LevelFonts.h"
 
 #include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+
+#include <algorithm>
 
 namespace sheetcommands {
 
@@ -32,6 +35,59 @@ void TakeWidth(const sheet::Sheet& bordereau, int row, int col, int& width)
         width = int(stored);
 }
 
+constexpr int LevelColA = 1, LevelColB = 2, LevelColC = 3, LevelColE = 5, LevelColF = 6, LevelColI = 9;
+constexpr int LevelColJ = 10, LevelColM = 13;
+constexpr sheet::Color LevelRed = 0x0000FF;
+constexpr sheet::Color LevelBlack = 0;
+
+// A sample cell: the style's face (and alignment), its point size as its text,
+// marked with pattern 5 (red on white).
+void MarkSample(sheet::Sheet& bordereau, int col, const LevelStyle& style, bool withAlignment)
+{
+    bordereau.setText(1, col, QString::number(style.font.size / 20.0));
+    bordereau.modifyFormat(sheet::Range::cell(1, col), [&](sheet::CellFormat& f) {
+        f.font = style.font;
+        if (withAlignment)
+            f.alignment = style.alignment;
+        f.fill = {5, LevelRed, 0xFFFFFF};
+    });
+}
+
+void CopyFormatToSample(sheet::Sheet& bordereau, int row, int col, int sampleCol)
+{
+    bordereau.setFormat(sheet::Range::cell(1, sampleCol), bordereau.format(row, col));
+}
+
+void GiveFont(sheet::Sheet& bordereau, const sheet::Range& range, const sheet::Font& font)
+{
+    bordereau.modifyFormat(range, [&font](sheet::CellFormat& f) { f.font = font; });
+}
+
+void GiveAlignment(sheet::Sheet& bordereau, const sheet::Range& range, const sheet::Alignment& alignment)
+{
+    bordereau.modifyFormat(range, [&alignment](sheet::CellFormat& f) { f.alignment = alignment; });
+}
+
+// A simple task's row: A the whole font; C..I its face with their own colour,
+// red and bold where forced (red with the style's bold in E and F when already red).
+void StyleSimpleTaskRow(sheet::Sheet& bordereau, int row, const sheet::Font& font, sheet::Color forced)
+{
+    GiveFont(bordereau, sheet::Range::cell(row, LevelColA), font);
+    for (int col = LevelColC; col <= LevelColI; ++col)
+        bordereau.modifyFormat(sheet::Range::cell(row, col), [&](sheet::CellFormat& f) {
+            const bool wasRed = f.font.color == LevelRed;
+            const sheet::Color colour = f.font.color;
+            f.font = font;
+            f.font.color = colour;
+            if (col >= LevelColE && f.fill.foreground == forced && f.fill.pattern != 0) {
+                f.font.color = LevelRed;
+                f.font.bold = true;
+            } else if ((col == LevelColE || col == LevelColF) && wasRed) {
+                f.font.color = LevelRed;
+            }
+        });
+}
+
 } // namespace
 
 LevelStyles::LevelStyles()
@@ -50,6 +106,64 @@ void ReadLevelFontsFromSheet(const sheet::Workbook& book, LevelStyles& styles, c
     TakeWidth(bordereau, 1, 21, widths.TaskView);
     TakeWidth(bordereau, 1, 22, widths.Bordereau);
     TakeWidth(bordereau, 2, 23, widths.Minute);
+}
+
+void X_AssignFontsAndAlignment(sheet::Workbook& book, const LevelStyles& styles, const LevelBands& bands)
+{
+    if (book.sheetCount() < 2)
+        return;
+    book.setCurrentSheet(2);
+    sheet::Sheet& bordereau = book.sheet(2);
+    const int last = bordereau.lastRow();
+    const QString subTotalCaption = startup::Text(6130);
+    const auto isSubTotal = [&](int row) {
+        return !subTotalCaption.isEmpty() && bordereau.text(row, LevelColB).trimmed().startsWith(subTotalCaption);
+    };
+
+    bool subTotalMet = false;
+    for (int row = last; row >= 3; --row) {
+        if (!isSubTotal(row))
+            continue;
+        GiveAlignment(bordereau, sheet::Range::cell(row, LevelColB), styles.SubTotal.alignment);
+        GiveFont(bordereau, {row, LevelColA, row, LevelColI}, styles.SubTotal.font);
+        if (!subTotalMet)
+            CopyFormatToSample(bordereau, row, LevelColB, SubTotalSampleColumn);
+        subTotalMet = true;
+    }
+    MarkSample(bordereau, SubTotalSampleColumn, styles.SubTotal, true);
+
+    const int grandTotal = int(bordereau.number(1, LevelColM));
+    if (grandTotal >= 3) {
+        const int lastTotal = grandTotal + std::max(0, bands.MaxiTotalLine);
+        GiveAlignment(bordereau, {grandTotal, LevelColB, lastTotal, LevelColB}, styles.GrandTotal.alignment);
+        GiveFont(bordereau, {grandTotal, LevelColA, lastTotal, LevelColI}, styles.GrandTotal.font);
+        CopyFormatToSample(bordereau, grandTotal, LevelColB, GrandTotalSampleColumn);
+        MarkSample(bordereau, GrandTotalSampleColumn, styles.GrandTotal, true);
+    }
+
+    // The grand total, its free rows and the row after them keep their look.
+    const auto excluded = [&](int row) {
+        return grandTotal >= 3 && row >= grandTotal && row <= grandTotal + bands.FreeBottomLines + 1;
+    };
+    bool simpleTaskMet = false;
+    for (int row = 3; row <= last; ++row) {
+        if (excluded(row))
+            continue;
+        if (bordereau.text(row, LevelColJ).trimmed().isEmpty()) {
+            GiveFont(bordereau, sheet::Range::cell(row, LevelColA), styles.SimpleTask.font);
+            continue;
+        }
+        if (isSubTotal(row))
+            continue;
+        StyleSimpleTaskRow(bordereau, row, styles.SimpleTask.font, bands.ForcedCellsColor);
+        if (simpleTaskMet)
+            continue;
+        simpleTaskMet = true;
+        CopyFormatToSample(bordereau, row, LevelColA, SimpleTaskSampleColumn);
+        MarkSample(bordereau, SimpleTaskSampleColumn, styles.SimpleTask, false);
+        bordereau.modifyFormat(sheet::Range::cell(1, SimpleTaskSampleColumn),
+                               [](sheet::CellFormat& f) { f.font.color = LevelBlack; });
+    }
 }
 
 } // namespace sheetcommands

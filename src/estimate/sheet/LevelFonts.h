@@ -41,4 +41,21 @@ struct TreeWidths {
 // and 22, row 2 column 23). A workbook without a bordereau changes nothing.
 void ReadLevelFontsFromSheet(const sheet::Workbook& book, LevelStyles& styles, const TreeWidths& widths);
 
+// What the level styles need of the estimate window beside the workbook.
+struct LevelBands {
+    int MaxiTotalLine = 0;   // total rows under the grand total
+    int FreeBottomLines = 0; // free rows under the grand total
+    sheet::Color ForcedCellsColor = 0xFFFF;
+};
+
+// Applies the three level styles to the rows of the bordereau (sheet 2 of
+// `book`): sub-total rows (column B beginning with text 6130), the grand-total
+// rows (from the row in M1, MaxiTotalLine more) and the simple-task and blank
+// rows outside the grand total and its free rows. Price cells E..I of a simple
+// task keep their text colour, red and bold where filled with the forced-cell
+// colour; the lowest sub-total, the grand total and the first simple task
+// become the samples Q1, R1 and S1 (their point size as text, marked with
+// pattern 5). The bordereau becomes the current sheet.
+void X_AssignFontsAndAlignment(sheet::Workbook& book, const LevelStyles& styles, const LevelBands& bands);
+
 } // namespace sheetcommands

@@ -88,6 +88,15 @@ QString TaskSheetCell(int col, int row)
 
 } // namespace
 
+void PaintParentPricesWhite(sheet::Sheet& taskSheet, int row)
+{
+    taskSheet.modifyFormat({row, ColE, row, ColI}, [](sheet::CellFormat& f) {
+        f.fill = {1, 0xFFFFFF, f.fill.background};
+        f.font.bold = false;
+        f.font.color = 0;
+    });
+}
+
 void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w)
 {
     tasks.setFormula(r, ColL, RowFormula(QLatin1String("Edition!M"), w));
@@ -598,6 +607,8 @@ void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const Tas
         }
     });
     Unlock(tasks, {t, ColA, t, ColD});
+    if (place.subTask)
+        PaintParentPricesWhite(tasks, referenceRow);
     if (!settings.SetRowManual)
         bordereau.autoFitRows(w, w);
     int first = TaskSheetFirstRow;

@@ -81,6 +81,10 @@ struct NewTaskPlace {
 void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskTree& tree,
                        const RebuildSettings& settings, const NewTaskPlace& place);
 
+// A task taking sub-tasks: its price cells E..I on task-sheet row `row` are
+// no longer typed, plain white with regular black text.
+void PaintParentPricesWhite(sheet::Sheet& taskSheet, int row);
+
 // The sub-total row `w` of the bordereau for the parent task of task-sheet row `r`.
 void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w);
 

@@ -13,7 +13,7 @@ namespace tasks {
 
 namespace {
 
-constexpr int InPlaceColC = 3, InPlaceColI = 9, InPlaceColJ = 10, InPlaceColK = 11, InPlaceColL = 12;
+constexpr int InPlaceColA = 1, InPlaceColC = 3, InPlaceColI = 9, InPlaceColJ = 10, InPlaceColK = 11, InPlaceColL = 12;
 constexpr int InPlaceColM = 13, InPlaceColAA = 27, InPlaceColAJ = 36, InPlaceLastCol = 256;
 constexpr int LastTaskSheetRow = 65535;
 constexpr int LastBordereauRow = 65533;
@@ -91,6 +91,18 @@ void MakePastedParentHeading(sheet::Workbook& book, const RebuildSettings& setti
     bordereau.clear({own, InPlaceColC, own, InPlaceColI}, sheet::ClearKind::All);
     bordereau.clear({own, InPlaceColAA, own, InPlaceLastCol}, sheet::ClearKind::All);
     WriteSubTotalRow(book.sheet(1), bordereau, settings, taskRow, plan.mainAt + plan.mainRows + 1);
+}
+
+// The row above the pasted block runs on into it (no top or bottom line); the
+// last task row closes the frame with a bottom line.
+void CloseTaskSheetFrame(sheet::Sheet& taskSheet, int anchorRow, int lastTaskRow)
+{
+    sheet::BorderSpec open;
+    open.top = open.bottom = int(sheet::LineStyle::None);
+    taskSheet.setBorders({anchorRow, InPlaceColA, anchorRow, InPlaceColI}, open);
+    sheet::BorderSpec closed;
+    closed.bottom = int(sheet::LineStyle::Thin);
+    taskSheet.setBorders({lastTaskRow, InPlaceColA, lastTaskRow, InPlaceColI}, closed);
 }
 
 } // namespace
@@ -186,6 +198,9 @@ PastedRowsRefusal InsertPastedRows(sheet::Workbook& book, const sheet::Workbook&
         CopyRowsInPlace(aligned.sheet(2), plan.optionAt, plan.optionAt + plan.optionRows - 1, bordereau);
     if (plan.newParent)
         MakePastedParentHeading(book, settings, taskRow, plan);
+    if (target.asChildren)
+        PaintParentPricesWhite(taskSheet, taskRow);
+    CloseTaskSheetFrame(taskSheet, plan.taskAnchor, tree.count() + TaskSheetFirstRow - 1 + plan.taskRows);
     book.setAutoRecalc(autoRecalc);
     return PastedRowsRefusal::None;
 }

@@ -424,6 +424,11 @@ public:
     // grand-total rows, read from its sample cells with the tree widths.
     sheetcommands::LevelStyles LevelStyles;
     void ReadLevelFontsFromSheet();
+    // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
+    void X_AssignFontsAndAlignment();
+    // The empty rows and columns after the last used ones taken out of workbook
+    // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
+    void RemoveBottomLinesRightCols(int book);
     // The VAT and free rows under the bordereau's grand total.
     bool CheckTVAAndEuro();
     void ImplanteTVAAndEuro(bool justForData);

@@ -12,6 +12,8 @@
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <algorithm>
+
 namespace estimatewindow {
 
 using namespace detail;
@@ -24,6 +26,24 @@ toolbar::Tool* BookmarkBox()
 {
     toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     return bar ? bar->tool(QStringLiteral("ID_Bookmark")) : nullptr;
+}
+
+// A sheet scrolled so far down that its rows leave the view (`height` twips)
+// partly empty: the top row goes back up until the rows down to the last fill it.
+void FillViewDownToLastRow(sheet::Sheet& sheet, int height)
+{
+    const int last = std::min(sheet.rowCount(), std::max(1, sheet.lastRow()));
+    const int zoom = std::max(1, sheet.zoom());
+    const auto shownHeight = [&](int row) { return sheet.rowHeight(row) * zoom / 100; };
+    int shown = 0;
+    for (int row = sheet.topRow(); row <= last && shown < height; ++row)
+        shown += shownHeight(row);
+    if (shown >= height)
+        return;
+    int top = last;
+    for (int sum = shownHeight(last); top > 1 && sum < height;)
+        sum += shownHeight(--top);
+    sheet.setTopLeft(top, sheet.leftCol());
 }
 
 } // namespace
@@ -89,7 +109,8 @@ void Poste::ShowBookmarkedLine(const QString& task, int line)
     const int leftColumn = sheet.leftCol();
     views_[2]->setRepaint(false);
     int row = SearchRowOfLine(sheet, task, line);
-    if (row == 0) {
+    const bool alreadyShown = row > 0;
+    if (!alreadyShown) {
         // The line belongs to a task the sheet does not show: the sheet shows it.
         calc::MinutePosition position = KeptMinutePosition();
         position.SelectLines = false;
@@ -103,6 +124,9 @@ void Poste::ShowBookmarkedLine(const QString& task, int line)
     views_[2]->setRepaint(true);
     sheet.setTopLeft(sheet.topRow(), leftColumn);
     views_[2]->ShowActiveCell();
+    // Last: scrolling the active cell into view may leave the rows short of the view's bottom.
+    if (alreadyShown && row > 0)
+        FillViewDownToLastRow(sheet, views_[2]->Height());
     OpenTaskOfCurrentLine();
 }
 

@@ -8,6 +8,7 @@
 #include "database/Globals.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/sheet/BlankRows.h"
+#include "estimate/sheet/TrailingRows.h"
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/PasteTree.h"
@@ -468,6 +469,7 @@ void Poste::InsertPastedTaskRows(int& w, bool& children, bool& failed)
         return;
     }
     ShowStructureBusy(1615);
+    RemoveBottomLinesRightCols(sheetcommands::EstimateBookIndex);
     // Written from a copy: the estimate workbook keeps its own file name.
     if (!Completes([&] {
             sheet::Workbook copy;
@@ -628,6 +630,10 @@ void Poste::ResyncTaskSheetAfterChange(bool& removed)
         }
         book.setCurrentSheet(1);
         tasks::WriteTaskKeysAndPositions(book.sheet(1), WPRCloneRecordset);
+        if (!removed) {
+            X_AssignFontsAndAlignment();
+            book.setCurrentSheet(1);
+        }
         int first = tasks::TaskSheetFirstRow;
         int lastTask = tree_.count() + tasks::TaskSheetFirstRow - 1;
         if (lastTask >= first)

@@ -6,6 +6,8 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/sheet/LevelFonts.h"
+#include "estimate/sheet/TrailingRows.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -37,6 +39,8 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace estimatewindow {
 
@@ -182,6 +186,40 @@ void Poste::ColourParentRowsByDepth()
 void Poste::WriteSubTotalCaptions()
 {
     tasks::WriteSubTotalCaptions(EstimateBook(), tree_, G().ChineseLanguage);
+}
+
+void Poste::X_AssignFontsAndAlignment()
+{
+    const bool running = RunningRecall;
+    RunningRecall = true;
+    WriteSubTotalCaptions();
+    Quietly([&] {
+        sheetcommands::X_AssignFontsAndAlignment(
+            EstimateBook(), LevelStyles,
+            {MaxiTotalLine, Options.FreeBottomLines, sheet::Color(Options.ForcedCellsColor)});
+    });
+    RunningRecall = running;
+}
+
+void Poste::RemoveBottomLinesRightCols(int book)
+{
+    sheet::SheetView* view = views_[size_t(std::clamp(book, 0, 2))];
+    const bool viewShown = view->isVisible();
+    const bool treeShown = catalog_->isVisible();
+    const bool withTree = book == 0 && TheWhereAmIString == QLatin1String("A");
+    if (withTree) {
+        catalog_->hide();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    view->hide();
+    sheet::Workbook& workbook = *books_[size_t(std::clamp(book, 0, 2))];
+    const bool repaint = workbook.repaint();
+    workbook.setRepaint(false);
+    Quietly([&] { sheetcommands::RemoveBottomLinesRightCols(workbook, book); });
+    workbook.setRepaint(repaint);
+    view->setVisible(viewShown);
+    if (withTree || TheWhereAmIString == QLatin1String("T"))
+        catalog_->setVisible(treeShown);
 }
 
 void Poste::AsianTimer_Timer()

@@ -572,6 +572,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
             bordereau.autoFitRows(3, int(bordereau.number(1, 13)) - 1);
     }
 
+    X_AssignFontsAndAlignment();
     SetHeaderTexts();
     book.recalc();
     ShowProgress(false);

@@ -1,0 +1,11 @@
+#include "estimate/bordereau/AnomalySearch.h"
+
+namespace bordereau {
+
+AnomalySearchSettings& AnomalySearch()
+{
+    static AnomalySearchSettings settings;
+    return settings;
+}
+
+} // namespace bordereau

@@ -1,0 +1,28 @@
+// The base-prefix table: a minute line's text may begin with a three-character
+// prefix naming the article or group base it is looked up in.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace transfer {
+
+// One row: the prefix and its base as "NN - FILE.TRB"; a dated base carries
+// the stamp " [0101]" (any date) before ".TRB".
+struct BasePrefixRow {
+    QString prefix;
+    QString base;
+};
+
+// The table: one row per prefix and one empty row after them.
+using BasePrefixRows = std::vector<BasePrefixRow>;
+
+// Rebuilds G().BasePrefixTable from DatePrefix.ini of the user settings folder
+// (lines whose first three characters are not blank; kinds 2 and 3 stand for
+// the newest dated copy), else from the supplier codes of the discount base
+// of directory 9. An unreadable DatePrefix.ini is set aside as
+// OLD-<seconds>DatePrefix.ini, said, and the table left empty.
+void LoadBasePrefixes();
+
+} // namespace transfer
