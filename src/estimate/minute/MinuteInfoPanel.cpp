@@ -181,6 +181,13 @@ void MinuteInfoPanel::showTask(const QVariant& quantity, const QVariant& interna
     tasks_[PriceModeTask]->setText(Text(byTotal ? 6316 : 6603));
 }
 
+void MinuteInfoPanel::clearTask()
+{
+    for (QLabel* label : tasks_)
+        label->clear();
+    owner_->clear();
+}
+
 void MinuteInfoPanel::setInfoWidths(int descriptionWidth, int infoWidth)
 {
     infos_[DescriptionInfo]->setMaximumWidth(descriptionWidth);

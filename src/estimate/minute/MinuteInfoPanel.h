@@ -75,6 +75,8 @@ public:
     // The task's quantity and internal quantity ("0.00", blank when Null) and whether
     // it is priced by total (text 6316) or by unit (text 6603).
     void showTask(const QVariant& quantity, const QVariant& internalQuantity, bool byTotal);
+    // No task's figures nor owner: the minute shown belongs to no task.
+    void clearTask();
     // The description at most `descriptionWidth` pixels wide; the reference, the time
     // kind and the price mode at most `infoWidth`, unchanged when it is 0.
     void setInfoWidths(int descriptionWidth, int infoWidth);

@@ -526,6 +526,7 @@ void Poste::MinuteRecalcTask()
     g.DialogParam4.clear();
     if (Minute.ODBCIsBinded)
         QuicklyRebindTheODBC();
+    ShowMinuteTotals();
 }
 
 void Poste::CloseTheTask(bool giveBackControl, bool fromSaving)
@@ -921,8 +922,10 @@ void Poste::OpenMinuteInSheet(const QString& key, bool openTheHat)
     BindToODBC(false);
     views_[2]->show();
     PlaceMinuteCursorAtOpen();
-    if (opened && openTheHat)
+    if (opened && openTheHat) {
+        minuteInfo_->clearTask();
         MinuteRecalcTask(true, true);
+    }
     if (opened)
         EmulateMinuteForm_Activate();
     SetMinuteScrollRange();
