@@ -612,6 +612,12 @@ template <void (startup::EstimateWindowBase::*Run)()> void BookmarkCommand(const
         (c.window->*Run)();
 }
 
+void HatMinuteCommand(const Command& c)
+{
+    if (c.window && c.in("ABEM"))
+        c.window->OpenHat();
+}
+
 void KillOptionsCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
@@ -983,7 +989,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RemoveBookmark"),
          {&BookmarkCommand<&startup::EstimateWindowBase::RemoveZeBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_ReachParent"), NotBuilt()},
-        {QStringLiteral("ID_Hat"), NotBuilt()},
+        {QStringLiteral("ID_Hat"), {&HatMinuteCommand, WindowCommand::HatMinute}},
         {QStringLiteral("ID_Simulation"), NotBuilt()},
         {QStringLiteral("ID_Partage"), NotBuilt()},
         {QStringLiteral("ID_Transfer2Detail"), NotBuilt()},

@@ -73,6 +73,7 @@ enum class WindowCommand {
     Bookmarks,          // AddBookmark and RemoveZeBookmark, in view M
     LoadParameters,     // MMnuVentilItem_Click(8) in M, MnuVentilItem_Click(8) in A, B and E
     PriceUpdate,        // MnuDataItem_Click(1, 101): the prices from the article bases, in views A, B and E
+    HatMinute,          // OpenHat, in views A, B, E and M
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -156,6 +157,9 @@ public:
     virtual void AddBookmark() {}
     virtual void RemoveZeBookmark() {}
     virtual void ReachBookmarkLater(int /*index*/) {}
+    // The estimate's hat minute: from views A, B and E the switch to it, from the
+    // minute view the open minute closed and the hat minute opened in its place.
+    virtual void OpenHat() {}
     // The minute's File menu: 4 saves, 5 saves under another name, 8 prints the minute's rows.
     virtual void MMnuFileItem_Click(qint16 /*index*/) {}
     // Data menu: 20 reindexes the estimate.

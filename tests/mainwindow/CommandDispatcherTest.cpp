@@ -131,6 +131,10 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_HideNonQtyRows", "M", {"Est.HideLines0"}},
         {"ID_HiddenRows", "B", {"Est.HideLines1"}},
         {"ID_HideNonQtyRows", "X", {}},
+        {"ID_Hat", "E", {"Est.Hat"}},
+        {"ID_Hat", "M", {"Est.Hat"}},
+        {"ID_Hat", "T", {}},
+        {"ID_Hat", "N", {}},
         // Views and windows
         {"ID_Gestionnairedeposte", "M", {"Est.ViewA"}},
         {"ID_Bordereau", "A", {"Est.ViewB"}},

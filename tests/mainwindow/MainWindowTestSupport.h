@@ -57,6 +57,7 @@ public:
         Log() << name_ + ".Commit" + QString::number(mode) + text;
     }
     void MenuStrip(const QString& letter) override { Log() << name_ + ".View" + letter; }
+    void OpenHat() override { Log() << name_ + ".Hat"; }
     void OptionMenu() override { Log() << name_ + ".Options" + QString::number(startup::G().DialogValue10); }
     void MnuToolsItem_Click(qint16& index) override { Log() << name_ + ".Tools" + QString::number(index); }
     void MenuRecordToManagement() override { Log() << name_ + ".Record"; }

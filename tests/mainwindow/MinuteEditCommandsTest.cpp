@@ -4,6 +4,8 @@
 #include "database/Globals.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteSheetState.h"
 #include "estimate/tasks/Bookmarks.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/sheet/view/SheetView.h"
@@ -13,6 +15,7 @@
 #include "startup/MainSettings.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -313,6 +316,77 @@ TEST_F(MinuteEditCommands, SelectAllTakesTheWholeRowsOfTheActiveTasksBlock)
     EXPECT_EQ(s.activeCell().row, row);
     EXPECT_EQ(s.activeCell().col, 6);
     EXPECT_EQ(w.Minute.FirstSelLine, 0); // counted before the block was selected
+}
+
+// Types `text` into the minute cell of line `line` of `key`, in the column of `slot`.
+void TypeInMinute(estimatewindow::Poste& w, const QString& key, int line, int slot, const QString& text)
+{
+    sheet::SheetView& view = *w.F1Book1(2);
+    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    int row = 1;
+    while (row < s.rowCount() && !(s.text(row, 2) == key && s.number(row, 3) == line))
+        ++row;
+    w.MinuteBook().sheet(1).setActiveCell(row, w.Minute.Map.GetTheColFromField(slot));
+    ASSERT_TRUE(view.beginEdit(true));
+    view.cellEditor()->setText(text);
+    view.finishEdit();
+}
+
+// The hat tool of an estimate with a hat minute opens it from the task view; the
+// lines typed there are saved with the estimate, which closes the hat minute into
+// its header line, and come back when the estimate is opened again.
+TEST_F(MinuteEditCommands, TheHatMinuteTypedIntoIsSavedAndFoundAgain)
+{
+    minute::BuildMinuteFieldTable();
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    const QString archive = Archive("Hat");
+    const QString hat = minute::OwnMinuteKey;
+    const auto openWithHat = [&] {
+        Open(archive);
+        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        window->Options.FourthEnvirWord |= 0x1000; // the estimate has a hat minute
+        toolbars::UpdateMenusForCurrentView(0);
+        return window;
+    };
+    estimatewindow::Poste* w = openWithHat();
+    ASSERT_EQ(w->TheWhereAmIString, QStringLiteral("A"));
+    ASSERT_TRUE(tools.tool("ID_Hat")->visible());
+    ASSERT_TRUE(tools.tool("ID_Hat")->enabled());
+    EXPECT_TRUE(tools.clickTool("ID_Hat"));
+    EXPECT_EQ(w->TheWhereAmIString, QStringLiteral("M"));
+    EXPECT_EQ(w->Minute.TaskCurrentlyOpen, hat);
+    EXPECT_GT(rowOf(*w, hat, 1), 0); // an empty hat minute gets its first line
+
+    TypeInMinute(*w, hat, 1, minute::SlotDescription, "Installation de chantier");
+    TypeInMinute(*w, hat, 1, minute::SlotQuantity, "2");
+    TypeInMinute(*w, hat, 1, minute::SlotPricePerUnit, "150");
+    w->MinuteBook().sheet(1).setActiveCell(rowOf(*w, hat, 1), w->Minute.Map.GetTheColFromField(minute::SlotQuantity));
+    w->MMnuEditItem_Click(70); // an empty line after line 1
+    TypeInMinute(*w, hat, 2, minute::SlotDescription, "Nettoyage");
+    TypeInMinute(*w, hat, 2, minute::SlotQuantity, "1");
+    TypeInMinute(*w, hat, 2, minute::SlotPricePerUnit, "80");
+    EXPECT_DOUBLE_EQ(w->Minute.PRtotal, 380);
+    EXPECT_TRUE(tools.clickTool("ID_Save"));
+    EXPECT_FALSE(w->NeedToSave);
+    EXPECT_EQ(descriptions(w->WPRObject, hat), (QStringList{"Installation de chantier", "Nettoyage"}));
+    qint16 close = 3;
+    w->MnuFileItem_Click(close);
+    ASSERT_EQ(OpenCount(), 0);
+
+    w = openWithHat();
+    dao::Recordset header = w->WPRObject.OpenRecordset(
+        "SELECT Familly, TotalCost FROM Minute WHERE TaskIndex = ? AND LineNumber = 0", {hat}, dao::dbOpenSnapshot);
+    EXPECT_EQ(header(0).Value().toString(), "+");
+    EXPECT_DOUBLE_EQ(header(1).Value().toDouble(), 380);
+    header.Close();
+    EXPECT_TRUE(tools.clickTool("ID_Hat"));
+    EXPECT_EQ(w->Minute.TaskCurrentlyOpen, hat);
+    EXPECT_EQ(descriptions(w->WPRObject, hat), (QStringList{"Installation de chantier", "Nettoyage"}));
+    EXPECT_EQ(
+        w->MinuteBook().sheet(1).text(rowOf(*w, hat, 2), w->Minute.Map.GetTheColFromField(minute::SlotDescription)),
+        "Nettoyage");
+    EXPECT_DOUBLE_EQ(w->Minute.PRtotal, 380);
+    EXPECT_FALSE(w->Minute.MinuteInErrorCalc);
 }
 
 // The bookmark stamp (FreeUSERNumField60) of line `line` of `key`.

@@ -135,8 +135,11 @@ MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
         tasks_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(tasks_[std::size_t(i)], i + 1, 7);
     }
+    ownerCaption_ = new QLabel(Text(6616), this);
+    ownerCaption_->setFont(bold);
+    grid->addWidget(ownerCaption_, 0, 2, Qt::AlignLeft);
     owner_ = new QLabel(this);
-    grid->addWidget(owner_, 0, 2, 1, 4);
+    grid->addWidget(owner_, 0, 3, 1, 3);
     grid->setHorizontalSpacing(12);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
@@ -178,6 +181,13 @@ void MinuteInfoPanel::showTask(const QVariant& quantity, const QVariant& interna
     tasks_[PriceModeTask]->setText(Text(byTotal ? 6316 : 6603));
 }
 
+void MinuteInfoPanel::clearTask()
+{
+    for (QLabel* label : tasks_)
+        label->clear();
+    owner_->clear();
+}
+
 void MinuteInfoPanel::setInfoWidths(int descriptionWidth, int infoWidth)
 {
     infos_[DescriptionInfo]->setMaximumWidth(descriptionWidth);
@@ -210,6 +220,7 @@ void MinuteInfoPanel::showLine(const MinuteLineInfo& line, bool debugModeActive)
 
 void MinuteInfoPanel::setOwnerShown(bool shown)
 {
+    ownerCaption_->setVisible(shown);
     owner_->setVisible(shown);
 }
 

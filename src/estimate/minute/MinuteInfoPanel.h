@@ -67,7 +67,7 @@ public:
     void showTotals(const MinuteTotalsOfTask& totals, bool notUpToDate, const QString& money);
     // In the debug mode of the rows-in-columns display the line number gives way to its notice, in red.
     void showLine(const MinuteLineInfo& line, bool debugModeActive = false);
-    // The task owner label, hidden where the estimate's options say so.
+    // The task owner label and its caption (Label8), hidden where the estimate's options say so.
     void setOwnerShown(bool shown);
     // The caption of the user-defined field, as the estimate names it.
     void setUserFieldCaption(const QString& caption);
@@ -75,10 +75,13 @@ public:
     // The task's quantity and internal quantity ("0.00", blank when Null) and whether
     // it is priced by total (text 6316) or by unit (text 6603).
     void showTask(const QVariant& quantity, const QVariant& internalQuantity, bool byTotal);
+    // No task's figures nor owner: the minute shown belongs to no task.
+    void clearTask();
     // The description at most `descriptionWidth` pixels wide; the reference, the time
     // kind and the price mode at most `infoWidth`, unchanged when it is 0.
     void setInfoWidths(int descriptionWidth, int infoWidth);
     const QLabel* owner() const { return owner_; }
+    const QLabel* ownerCaption() const { return ownerCaption_; }
     const QLabel* total(TotalLabel which) const { return totals_[std::size_t(which)]; }
     const QLabel* info(InfoLabel which) const { return infos_[std::size_t(which)]; }
     const QLabel* task(TaskLabel which) const { return tasks_[std::size_t(which)]; }
@@ -88,7 +91,8 @@ private:
     std::array<QLabel*, InfoLabelCount> infos_{};
     std::array<QLabel*, TaskLabelCount> tasks_{};
     QLabel* userFieldCaption_ = nullptr;
-    QLabel* owner_ = nullptr; // TheUserLabel
+    QLabel* ownerCaption_ = nullptr; // Label8
+    QLabel* owner_ = nullptr;        // TheUserLabel
 };
 
 } // namespace minute

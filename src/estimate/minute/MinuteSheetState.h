@@ -93,6 +93,8 @@ struct MinuteSheetState {
     // An opening is under way: a nested one (from events it lets run) does nothing.
     bool OpeningMinute = false;
     int ColumnAtClose = 0; // the sheet's current column when the last minute closed
+    // Screen position of the last task, read at each opening of a task's minute.
+    qint32 MasterLastTask = 0;
     // The current row and column of the minute sheet kept across a save.
     int SavedMinuteRow = 1;
     int SavedMinuteColumn = FirstFieldColumn;

@@ -622,7 +622,9 @@ public:
     void EmulateMinuteForm_Activate();
     // Opens the minute of `key`: its totals, its header line marked open. itsWrong:
     // the task's figures are known to be wrong (its totals then wait for a recalculation).
-    void OpenQuotation(const QString& key, bool itsWrong = false);
+    // openTheHat: the estimate's hat minute, which has no task record and is never
+    // recalculated for a header left open.
+    void OpenQuotation(const QString& key, bool itsWrong = false, bool openTheHat = false);
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
     void MinuteRecalcTask();
@@ -691,6 +693,11 @@ public:
     QString GetFirstMinuteInDevis();
     // Selects the whole rows of the block of lines around the active row of the minute sheet.
     void SelectAllMinute() override;
+    // --- task navigation
+    void OpenHat() override;
+    // The minute of the next (or previous) task without sub-tasks in screen order;
+    // a beep past the last task opened (MasterLastTask) or before the first.
+    void MoveWard(bool backward);
     // --- bookmarks
     void AddBookmark() override;
     void RemoveZeBookmark() override;
@@ -1141,8 +1148,13 @@ private:
     void F1Book2_EndEdit(QString& editString, int& cancel);
     // A text or number column of the line itself; false when refused.
     void RestoreCurrentLineValues();
-    void EnterMinuteView();
+    void EnterMinuteView(bool openTheHat);
     void LeaveMinuteView();
+    // The minute of `key` opened and shown in the minute sheet; the hat minute is
+    // recalculated once its sheet is built.
+    void OpenMinuteInSheet(const QString& key, bool openTheHat);
+    // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
+    void SwitchMinuteTo(const QString& key, bool openTheHat);
     void LayOutMinutePanel(int left, int width, int height);
     // --- minute Edit menu (PosteMinuteEdit.cpp)
     // True, after its message, when the current row is no line of an editable task

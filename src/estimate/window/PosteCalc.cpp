@@ -290,9 +290,17 @@ bool Poste::RecalculateMinutesWithPrices()
 
 void Poste::MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping)
 {
-    Q_UNUSED(fromRequest);
-    Q_UNUSED(speedUpModeForTyping);
-    MinuteRecalcTask();
+    if (fromRequest || !Options.DoNotCalcAutoMinutes) {
+        MinuteRecalcTask();
+        return;
+    }
+    // Automatic recalculation is off: the minute only waits for one.
+    if (TheWhereAmIString == QLatin1String("N"))
+        return;
+    if (!speedUpModeForTyping && Minute.ODBCIsBinded)
+        QuicklyRebindTheODBC();
+    Minute.MinuteInErrorCalc = true;
+    ShowMinuteTotals();
 }
 
 void Poste::CopyColumnDefinitions(const QString& mode)

@@ -439,7 +439,7 @@ void Poste::FullyRebindTheODBC()
     QuicklyRebindTheODBC();
 }
 
-void Poste::OpenQuotation(const QString& key, bool itsWrong)
+void Poste::OpenQuotation(const QString& key, bool itsWrong, bool openTheHat)
 {
     if (Minute.OpeningMinute)
         return;
@@ -448,6 +448,12 @@ void Poste::OpenQuotation(const QString& key, bool itsWrong)
         return;
     }
     Minute.OpeningMinute = true;
+    if (!openTheHat)
+        Quietly([&] {
+            const dao::Recordset last = WPRObject.OpenRecordset(
+                QStringLiteral("SELECT MAX(WPRPosOnScreen) FROM WordProc"), {}, dao::dbOpenSnapshot);
+            Minute.MasterLastTask = last(0).Value().toInt();
+        });
     auto& e = G().Estimates;
     e.MinuteTaskKeys[std::size_t(QuotationID)] = key;
     e.MinuteTaskKeysQuoted[std::size_t(QuotationID)] = QLatin1Char('"') + key + QLatin1Char('"');
@@ -459,6 +465,10 @@ void Poste::OpenQuotation(const QString& key, bool itsWrong)
     Minute.MinuteInErrorCalc = false;
     bool leftOpen = false;
     Quietly([&] {
+        // The recordsets of the estimate serve every opening; a save or an undo may have closed them.
+        if (!minute::IsOpen(Minute.MinuteRecordset) || !minute::IsOpen(Minute.MCloneRecordset) ||
+            !minute::IsOpen(Minute.TableRecordset))
+            minute::OpenMinuteRecordsets(WPRObject, Minute);
         // A minute always has its header line 0 and a first line to type into.
         for (int line : {0, 1})
             if (Minute.TableRecordset.Seek("=", {key, line}); Minute.TableRecordset.NoMatch())
@@ -470,11 +480,14 @@ void Poste::OpenQuotation(const QString& key, bool itsWrong)
         Minute.MinuteInErrorCalc =
             itsWrong || header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0;
         // "-": the minute was left open by a run that ended without closing it.
-        leftOpen = !Minute.MinuteInErrorCalc && header("Familly").Value().toString() == QLatin1String("-");
+        // The hat minute is recalculated once its sheet is built.
+        leftOpen =
+            !openTheHat && !Minute.MinuteInErrorCalc && header("Familly").Value().toString() == QLatin1String("-");
         Minute.MinuteInErrorCalc = Minute.MinuteInErrorCalc || leftOpen;
         header.Edit();
         header("Familly").setValue(QStringLiteral("-"));
         header.Update();
+        Minute.MinuteRecordset.Seek("=", {key, 0});
     });
     if (leftOpen)
         MinuteRecalcTask();
@@ -514,6 +527,7 @@ void Poste::MinuteRecalcTask()
     g.DialogParam4.clear();
     if (Minute.ODBCIsBinded)
         QuicklyRebindTheODBC();
+    ShowMinuteTotals();
 }
 
 void Poste::CloseTheTask(bool giveBackControl, bool fromSaving)
@@ -885,28 +899,54 @@ void Poste::RollBackTheTrans()
     ShowMinuteTotals();
 }
 
-void Poste::EnterMinuteView()
+void Poste::EnterMinuteView(bool openTheHat)
 {
-    QString key;
-    if (QTreeWidgetItem* item = catalog_->currentItem()) {
+    QString key = openTheHat ? minute::OwnMinuteKey : QString();
+    if (QTreeWidgetItem* item = catalog_->currentItem(); item && !openTheHat) {
         const int position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
         if (const tasks::TaskNode* node = tree_.node(position))
             // A chapter's minute is that of its first task without sub-tasks.
             key = tree_.hasChildren(position) ? GetNextLeafTaskKey(node->key) : node->key;
     }
-    Minute.TaskCurrentlyOpen = key;
-    TaskCurrentlyOpen = key;
     calc::CopyColumnDefinitions(*this, calc::MinuteToCurrent);
     Minute.ODBCIsBinded = false;
-    if (key.size() == TaskKeyLength)
-        OpenQuotation(key, TaskDataIsWrong(key));
+    OpenMinuteInSheet(key, openTheHat);
+}
+
+void Poste::OpenMinuteInSheet(const QString& key, bool openTheHat)
+{
+    Minute.TaskCurrentlyOpen = key;
+    TaskCurrentlyOpen = key;
+    const bool opened = key.size() == TaskKeyLength;
+    if (opened)
+        OpenQuotation(key, !openTheHat && TaskDataIsWrong(key), openTheHat);
     BindToODBC(false);
     views_[2]->show();
     PlaceMinuteCursorAtOpen();
-    if (key.size() == TaskKeyLength)
+    if (opened && openTheHat) {
+        minuteInfo_->clearTask();
+        MinuteRecalcTask(true, true);
+    }
+    if (opened)
         EmulateMinuteForm_Activate();
     SetMinuteScrollRange();
     SetUndoTool(QString());
+}
+
+void Poste::SwitchMinuteTo(const QString& key, bool openTheHat)
+{
+    if (!Minute.TaskCurrentlyOpen.trimmed().isEmpty())
+        CloseTheTask(!openTheHat);
+    CommitAndBeginTrans(-1, QString());
+    OpenMinuteInSheet(key, openTheHat);
+}
+
+void Poste::OpenHat()
+{
+    if (TheWhereAmIString.size() == 1 && QStringLiteral("ABE").contains(TheWhereAmIString))
+        MenuStrip(QStringLiteral("H"));
+    else if (TheWhereAmIString == QLatin1String("M"))
+        SwitchMinuteTo(minute::OwnMinuteKey, true);
 }
 
 void Poste::LeaveMinuteView()

@@ -3,12 +3,17 @@
 #include "estimate/window/Poste.h"
 
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskTree.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
 
 #include <QScopedValueRollback>
+#include <QTreeWidget>
 
 namespace estimatewindow {
 
@@ -545,6 +550,36 @@ void Poste::MinutePage(int direction, bool extend)
         reach = walk(sheet.activeCell().row, page - reach.height);
     }
     sheet.setSelection(sheet::Range::cell(reach.row, col));
+}
+
+// ---------------------------------------------------------------- across tasks
+
+void Poste::MoveWard(bool backward)
+{
+    if (startup::G().WindowsDisabled)
+        return;
+    const QTreeWidgetItem* item = catalog_->currentItem();
+    int position = item ? tasks::NodePosition(item->data(0, Qt::UserRole).toString()) : 0;
+    do {
+        position += backward ? -1 : 1;
+        if (backward ? position < 1 : position > Minute.MasterLastTask) {
+            ui::Beep();
+            GiveFocusTOActiveControl();
+            return;
+        }
+    } while (tree_.hasChildren(position));
+    const int index = tree_.indexOf(position);
+    const tasks::TaskNode* node = tree_.node(position);
+    if (index < 0 || !node || !items_[std::size_t(index)]) {
+        GiveFocusTOActiveControl();
+        return;
+    }
+    catalog_->setCurrentItem(items_[std::size_t(index)]);
+    if (TheWhereAmIString == QLatin1String("M"))
+        SwitchMinuteTo(node->key, false);
+    else
+        MenuStrip(QStringLiteral("M"));
+    GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

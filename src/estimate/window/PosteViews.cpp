@@ -125,6 +125,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::Bookmarks:
     case startup::WindowCommand::EstimateVariables: return true;
     case startup::WindowCommand::LoadParameters:
+    case startup::WindowCommand::HatMinute:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);
     case startup::WindowCommand::EnvironImportCSV:
     case startup::WindowCommand::EnvironLoad:
@@ -268,7 +269,9 @@ void Poste::LeaveReorganiseView()
 void Poste::MenuStrip(const QString& letter)
 {
     QString wanted = letter.toUpper();
-    if (wanted == QLatin1String("H"))
+    // The hat minute is shown in the minute view.
+    const bool hatRequested = wanted == QLatin1String("H");
+    if (hatRequested)
         wanted = QStringLiteral("M");
     if (!startup::IsViewAccessAllowed(wanted)) {
         GiveFocusTOActiveControl();
@@ -357,7 +360,7 @@ void Poste::MenuStrip(const QString& letter)
     });
     catalog_->show();
     if (wanted == QLatin1String("M")) {
-        EnterMinuteView();
+        EnterMinuteView(hatRequested);
     } else if (wanted == QLatin1String("T")) {
         views_[0]->hide();
     } else {

@@ -300,6 +300,8 @@ public:
     // statement takes effect whole or not at all.
     qint64 Execute(const QString& sql, const QVariantList& parameters = {}, int options = 0) const;
     qint64 RecordsAffected() const;
+    // The recordsets of the database still open, of every type (Recordsets.Count).
+    int RecordsetsCount() const;
 
     // Closes the database and its recordsets.
     void Close();

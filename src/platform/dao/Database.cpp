@@ -160,6 +160,16 @@ qint64 Database::RecordsAffected() const
     return impl().recordsAffected;
 }
 
+int Database::RecordsetsCount() const
+{
+    impl().conn();
+    int count = 0;
+    for (const auto& weak : impl().recordsets)
+        if (const auto recordset = weak.lock(); recordset && !recordset->closed())
+            ++count;
+    return count;
+}
+
 void Database::Close()
 {
     impl().close();

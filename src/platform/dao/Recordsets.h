@@ -31,6 +31,7 @@ public:
     const QString& name() const { return name_; }
     bool updatable() const;
     void close();
+    bool closed() const { return closed_; }
     // Puts the recordset in its database's list, so that closing the database closes it.
     void enlist();
     Connection& conn() const; // 3420 when closed

@@ -203,6 +203,31 @@ TEST(DaoTableRecordset, BookmarksClonesAndSharedReferences)
     EXPECT_EQ(Number([&] { rs.Bookmark(); }), 3021);
 }
 
+// The database counts the recordsets still open: closed ones, dropped ones and
+// those of a closed database no longer count; a second reference is no new recordset.
+TEST(DaoTableRecordset, TheDatabaseCountsItsOpenRecordsets)
+{
+    dao::Database db = MinuteDatabase();
+    EXPECT_EQ(db.RecordsetsCount(), 0);
+    dao::Recordset table = db.OpenRecordset("Minute");
+    dao::Recordset same = table;
+    dao::Recordset clone = table.Clone();
+    EXPECT_EQ(db.RecordsetsCount(), 2);
+    {
+        dao::Recordset query = db.OpenRecordset("SELECT * FROM Minute", {}, dao::dbOpenSnapshot);
+        EXPECT_EQ(db.RecordsetsCount(), 3);
+    }
+    EXPECT_EQ(db.RecordsetsCount(), 2);
+    clone.Close();
+    EXPECT_EQ(db.RecordsetsCount(), 1);
+    table = db.OpenRecordset("Minute"); // replaces the first; `same` still holds it
+    EXPECT_EQ(db.RecordsetsCount(), 2);
+    same = table;
+    EXPECT_EQ(db.RecordsetsCount(), 1);
+    db.Close();
+    EXPECT_EQ(Number([&] { db.RecordsetsCount(); }), 3420);
+}
+
 TEST(DaoTableRecordset, WritesAndTheCurrentRecord)
 {
     dao::Database db = MinuteDatabase();
