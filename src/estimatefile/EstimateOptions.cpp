@@ -160,17 +160,7 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     ReadOption(v, QStringLiteral("SecondEnvir_Word"), o.SecondEnvirWord);
     ReadOption(v, QStringLiteral("ThirdEnvir_Word"), o.ThirdEnvirWord);
     ReadOption(v, QStringLiteral("FourthEnvir_Word"), o.FourthEnvirWord);
-    ReadOption(v, QStringLiteral("NOMKeyOne"), o.TheKeyOne);
-    ReadOption(v, QStringLiteral("NOMKeyTwo"), o.TheKeyTwo);
-    ReadOption(v, QStringLiteral("NomTakeEnvirIntoAccount"), o.NomTakeEnvirIntoAccount);
-    o.DisplayWhatInNoms = 0;
-    ReadOption(v, QStringLiteral("DisplayWhatInNoms"), o.DisplayWhatInNoms);
-    ReadOption(v, QStringLiteral("NOMRowMode"), o.NomRowMode);
-    ReadOption(v, QStringLiteral("NOMGroupTheRows"), o.NomGroupTheRows);
-    if (o.NomGroupTheRows < 0)
-        o.NomGroupTheRows = 1;
-    ClampOption<qint16>(o.TheKeyOne, 0, 66, 0);
-    ClampOption<qint16>(o.TheKeyTwo, 0, 67, 0);
+    LoadNomenclatureOptions(v, o);
     o.EnvironIsLocked = o.GroupChangeIsLocked = o.ModeChangeIsLocked = false;
     ReadOption(v, QStringLiteral("EnvironIsLocked"), o.EnvironIsLocked);
     ReadOption(v, QStringLiteral("GroupChangeIsLocked"), o.GroupChangeIsLocked);
@@ -849,6 +839,21 @@ void WriteEstimateOption(const dao::Database& database, const QString& key, doub
     OptionWriter writer(records, QStringLiteral("OptionLabel"), QStringLiteral("OptionValue"));
     writer.write(key, value);
     writer.close();
+}
+
+void LoadNomenclatureOptions(const OptionValues& v, EstimateOptions& o)
+{
+    ReadOption(v, QStringLiteral("NOMKeyOne"), o.TheKeyOne);
+    ReadOption(v, QStringLiteral("NOMKeyTwo"), o.TheKeyTwo);
+    ReadOption(v, QStringLiteral("NomTakeEnvirIntoAccount"), o.NomTakeEnvirIntoAccount);
+    o.DisplayWhatInNoms = 0;
+    ReadOption(v, QStringLiteral("DisplayWhatInNoms"), o.DisplayWhatInNoms);
+    ReadOption(v, QStringLiteral("NOMRowMode"), o.NomRowMode);
+    ReadOption(v, QStringLiteral("NOMGroupTheRows"), o.NomGroupTheRows);
+    if (o.NomGroupTheRows < 0)
+        o.NomGroupTheRows = 1;
+    ClampOption<qint16>(o.TheKeyOne, 0, 66, 0);
+    ClampOption<qint16>(o.TheKeyTwo, 0, 67, 0);
 }
 
 void LoadLevelFonts(const OptionValues& v, EstimateOptions& o)

@@ -223,6 +223,9 @@ std::optional<QString> ReadEstimateTextOption(const dao::Database& database, con
 // Sets the numeric option `key`, adding its record when missing; errors are ignored.
 void WriteEstimateOption(const dao::Database& database, const QString& key, double value);
 
+// The nomenclature's sort keys, display and row settings, each kept in its range.
+void LoadNomenclatureOptions(const OptionValues& values, EstimateOptions& options);
+
 // The attributes of the row-level fonts ("FontSizeX" + level ...) but their
 // names; a missing key leaves its attribute.
 void LoadLevelFonts(const OptionValues& values, EstimateOptions& options);

@@ -340,7 +340,7 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
     if (Ticked(LoadParamBox::QuantityRounding))
         reformat = LoadQuantityRounding(numbers, o) || reformat;
     if (Ticked(LoadParamBox::Nomenclature))
-        LoadNomenclatureOptions(numbers, o);
+        estimatefile::LoadNomenclatureOptions(numbers, o);
     if (Ticked(LoadParamBox::Presentation))
         reformat = LoadPresentationOptions(numbers, o, slot, target_.EstimateBook()) || reformat;
     if (Ticked(LoadParamBox::DiscountContext))

@@ -123,21 +123,6 @@ bool LoadQuantityRounding(const OptionValues& v, estimatefile::EstimateOptions& 
            o.AlignTheQuantity != before.AlignTheQuantity;
 }
 
-void LoadNomenclatureOptions(const OptionValues& v, estimatefile::EstimateOptions& o)
-{
-    ReadOption(v, QStringLiteral("NOMKeyOne"), o.TheKeyOne);
-    ReadOption(v, QStringLiteral("NOMKeyTwo"), o.TheKeyTwo);
-    ReadOption(v, QStringLiteral("NomTakeEnvirIntoAccount"), o.NomTakeEnvirIntoAccount);
-    o.DisplayWhatInNoms = 0;
-    ReadOption(v, QStringLiteral("DisplayWhatInNoms"), o.DisplayWhatInNoms);
-    ReadOption(v, QStringLiteral("NOMRowMode"), o.NomRowMode);
-    ReadOption(v, QStringLiteral("NOMGroupTheRows"), o.NomGroupTheRows);
-    if (o.NomGroupTheRows < 0)
-        o.NomGroupTheRows = 1;
-    ClampOption<qint16>(o.TheKeyOne, 0, 66, 0);
-    ClampOption<qint16>(o.TheKeyTwo, 0, 67, 0);
-}
-
 void LoadDiscountContextDate(const OptionValues& v, estimatefile::EstimateOptions& o)
 {
     o.ContextDate = 0;

@@ -23,7 +23,6 @@ void LoadOptionWords(const estimatefile::OptionValues& v, estimatefile::Estimate
 void LoadManagementOptions(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
 bool LoadPriceRounding(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
 bool LoadQuantityRounding(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
-void LoadNomenclatureOptions(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
 void LoadDiscountContextDate(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
 void LoadDefaultKinds(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
 void LoadCurrencyWords(const estimatefile::OptionValues& v, estimatefile::EstimateOptions& o);
