@@ -16,6 +16,7 @@
 #include "toolbars/ViewTables.h"
 
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QWidget>
 
 #include <iterator>
@@ -30,6 +31,8 @@ namespace {
 toolbar::ToolBarModel* Registered = nullptr;
 toolbar::ToolBarView* RegisteredView = nullptr;
 std::function<bool(const QString&)> CommandAvailable;
+// The tools DisableToolsWithoutCommand turned off since the last view table.
+QSet<QString> ToolsOffForLackOfCommand;
 
 // The window-list tool of an estimate slot: "ID_" and the slot in two digits.
 QString WindowListToolId(int slot)
@@ -200,6 +203,15 @@ void SetEstimateWindowIcon(const char* key)
     window->setWindowIcon(IconList(QString::fromLatin1(key)));
 }
 
+// Gives back the tools turned off only for want of a command, so that a flag a
+// view table leaves untouched is what the tables made it, not stuck off by the
+// view before; the table ends by turning off again those still without one.
+void RestoreToolsOffForLackOfCommand(toolbar::ToolBarModel& model)
+{
+    for (const QString& id : std::exchange(ToolsOffForLackOfCommand, {}))
+        EnableTool(model, id, true);
+}
+
 // One view table: the format tools start enabled (view E sets them last, by
 // the sheet lock), then the fixed lists, the conditional rows, the shared
 // procedures, the toolbars and the captions. The highlighter toolbar follows
@@ -211,6 +223,7 @@ void SetToolStatesForView(toolbar::ToolBarModel& model, QChar view, const ViewTa
     const bool estimateView = view != QLatin1Char('X');
     const bool environmentView = view == QLatin1Char('E');
     const ToolContext context = ReadToolContext(view);
+    RestoreToolsOffForLackOfCommand(model);
     if (estimateView && !environmentView)
         UpdateFormatToolsForSheetLock(false);
     Apply(model, table.lists);
@@ -256,8 +269,10 @@ void DisableToolsWithoutCommand(toolbar::ToolBarModel& model)
     if (!CommandAvailable)
         return;
     for (toolbar::Tool* tool : model.tools())
-        if (tool->enabled() && IsCommandTool(*tool) && !CommandAvailable(tool->id()))
+        if (tool->enabled() && IsCommandTool(*tool) && !CommandAvailable(tool->id())) {
             tool->setEnabled(false);
+            ToolsOffForLackOfCommand.insert(tool->id());
+        }
 }
 
 void ShowTool(toolbar::ToolBarModel& model, const QString& id, bool show)
@@ -305,6 +320,7 @@ int CurrentEnvironSheet(const startup::EstimateWindowBase* window)
 void SetMainToolBarModel(toolbar::ToolBarModel* model)
 {
     Registered = model;
+    ToolsOffForLackOfCommand.clear();
     ResetToolbarChangeTracking();
 }
 

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 using namespace mainwindowtest;
 
@@ -127,6 +128,64 @@ TEST_F(MinuteEditCommands, LinesCopiedInOneEstimatePasteIntoAnotherAndUndoKeepsT
     toolbars::UpdateMenusForCurrentView(0);
     EXPECT_FALSE(tools.tool("ID_Paste")->enabled());
     EXPECT_FALSE(mainwindow::CommandAvailable("ID_InsererAvant"));
+}
+
+// Leaving the minute for another view (which turns its line tools off) and
+// coming back, or opening another minute, leaves the line tools enabled: a
+// click on "insert before" inserts an empty line before the selected one.
+TEST_F(MinuteEditCommands, TheLineToolsWorkAgainAfterAnyWayBackToTheMinute)
+{
+    struct WayBack {
+        const char* name;
+        const char* archive;
+        std::vector<const char*> clicks; // from view M, ending in a minute
+    };
+    const WayBack ways[] = {
+        {"M-A-M", "Way1", {"ID_Gestionnairedeposte", "ID_Minutes"}},
+        {"M-B-M", "Way2", {"ID_Bordereau", "ID_Minutes"}},
+        {"M-E-M", "Way3", {"ID_Feuilled'environnement", "ID_Minutes"}},
+        {"M-T-B-A-M", "Way4", {"ID_Reorganiser", "ID_Bordereau", "ID_Gestionnairedeposte", "ID_Minutes"}},
+        {"hat minute", "Way5", {"ID_Hat"}},
+        {"hat minute from the task view", "Way7", {"ID_Gestionnairedeposte", "ID_Hat"}},
+        {"hat minute, then the task's", "Way6", {"ID_Hat", "ID_Gestionnairedeposte", "ID_Minutes"}},
+    };
+    const char* const lineTools[] = {
+        "ID_InsererAvant", "ID_Inserer_minutes_Button", "ID_Detruireligne_Minutes", "ID_EditSelection",
+        "ID_AdjustQty",    "ID_Grouperal'impression",   "ID_Separeral'impression"};
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    for (const WayBack& way : ways) {
+        SCOPED_TRACE(way.name);
+        QString key;
+        estimatewindow::Poste& w = openWithLines(QString::fromLatin1(way.archive), "L", 3, key);
+        w.Options.FourthEnvirWord |= 0x1000; // the estimate has a hat minute
+        toolbars::UpdateMenusForCurrentView(0);
+        for (const char* id : way.clicks) {
+            ASSERT_TRUE(tools.tool(id)->enabled()) << id;
+            EXPECT_TRUE(tools.clickTool(id)) << id;
+        }
+        ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+        for (const char* id : lineTools)
+            EXPECT_TRUE(tools.tool(id)->enabled() && tools.tool(id)->visible()) << id;
+
+        const QString open = w.Minute.TaskCurrentlyOpen;
+        const QStringList before = descriptions(w.WPRObject, open);
+        ASSERT_FALSE(before.isEmpty());
+        const int row = rowOf(w, open, 1);
+        ASSERT_GT(row, 0);
+        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        s.setActiveCell(row, 5);
+        s.setSelection(sheet::Range{row, 1, row, sheet::MaxCols});
+        EXPECT_TRUE(tools.clickTool("ID_InsererAvant"));
+        EXPECT_EQ(descriptions(w.WPRObject, open), QStringList{QString()} + before);
+        EXPECT_TRUE(w.NeedToSave);
+        // The task view offers its pricing tool again, whichever minute was shown.
+        EXPECT_TRUE(tools.clickTool("ID_Gestionnairedeposte"));
+        EXPECT_TRUE(tools.tool("ID_Total_Unite")->enabled());
+        qint16 close = 3;
+        w.NeedToSave = false;
+        w.MnuFileItem_Click(close);
+        ASSERT_EQ(OpenCount(), 0);
+    }
 }
 
 // The print-group mark (FreeField position 3) of each line of `key`, a blank for none.
