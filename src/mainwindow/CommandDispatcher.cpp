@@ -314,7 +314,8 @@ template <void (startup::EstimateWindowBase::*Run)()> void EnvironCommand(const 
         (c.window->*Run)();
 }
 
-// "ID_InsertCheckBox", "ID_InsertListBox": a control drawn on the environment's sheet.
+// "ID_Chart", "ID_InsertCheckBox", "ID_InsertListBox": a chart or a control drawn on the
+// environment's sheet.
 template <startup::SheetObjectParm Parm> void EnvironObjectCommand(const Command& c)
 {
     if (c.window && c.in("E"))
@@ -967,7 +968,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_InsertPageBreak"), NotBuilt()},
         {QStringLiteral("ID_RemovePageBreak"), NotBuilt()},
         {QStringLiteral("ID_WriteVar"), {&WriteVariableCommand, WindowCommand::WriteVariable}},
-        {QStringLiteral("ID_Chart"), NotBuilt()},
+        {QStringLiteral("ID_Chart"), {&EnvironObjectCommand<startup::InsertChartParm>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_InsertCheckBox"),
          {&EnvironObjectCommand<startup::InsertCheckBoxParm>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_InsertListBox"),

@@ -21,8 +21,8 @@ class SheetView;
 
 namespace startup {
 
-// What InsertANewChart draws. Charts have no model in the sheet engine yet.
-enum SheetObjectParm : qint16 { InsertCheckBoxParm = 1, InsertListBoxParm = 2 };
+// What InsertANewChart draws.
+enum SheetObjectParm : qint16 { InsertChartParm = 0, InsertCheckBoxParm = 1, InsertListBoxParm = 2 };
 // The item of the environment's Tools menu that EMnuToolsItem_Click carries out.
 enum EnvironToolsItem : qint16 { EnvironToolsVariablesItem = 5 };
 

@@ -191,6 +191,8 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Remplissage", "E", {"Est.EFill"}},
         {"ID_Couleurdecaracteres", "E", {"Est.EFontColor"}},
         {"ID_Couleurdecaracteres", "A", {}},
+        {"ID_Chart", "E", {"Est.InsertObject0"}},
+        {"ID_Chart", "B", {}},
         {"ID_InsertCheckBox", "E", {"Est.InsertObject1"}},
         {"ID_InsertListBox", "E", {"Est.InsertObject2"}},
         {"ID_InsertListBox", "B", {}},

@@ -38,13 +38,25 @@ constexpr int EnvironColumnWidthText = 1221; // "Largeur des colonnes"
 constexpr int EnvironNumberFormatText = 2942;
 constexpr int EnvironProtectedCellsText = 3162;
 constexpr int EnvironFormatFailedText = 3277;
-// A new check box spans two columns; a list box also four rows.
-constexpr double EnvironObjectWidth = 2;
-constexpr double EnvironCheckBoxHeight = 1;
-constexpr double EnvironListBoxHeight = 4;
-constexpr int EnvironObjectTitleText = 2297;
-constexpr int EnvironCheckBoxText = 1558, EnvironCheckBoxHintText = 5411;
-constexpr int EnvironListBoxText = 1559, EnvironListBoxHintText = 5412;
+constexpr int EnvironChartLineText = 5936, EnvironChartLineTitleText = 5254;
+
+// What InsertANewChart places: its kind, its size in columns and rows, and the message
+// telling of it.
+struct EnvironNewObject {
+    sheet::DrawingObject::Kind kind;
+    double width, height;
+    int title, text, hint;
+};
+
+EnvironNewObject EnvironObjectToPlace(qint16 passedParm)
+{
+    using Kind = sheet::DrawingObject::Kind;
+    switch (passedParm) {
+    case startup::InsertChartParm: return {Kind::Chart, 6, 15, 2303, 5405, 5396};
+    case startup::InsertCheckBoxParm: return {Kind::CheckBox, 2, 1, 2297, 1558, 5411};
+    default: return {Kind::ListBox, 2, 4, 2297, 1559, 5412};
+    }
+}
 // The colour palette opens this far below and right of its tool, in twips.
 constexpr int EnvironPaletteBelowTool = 320;
 constexpr int EnvironPaletteRightOfTool = 20;
@@ -238,25 +250,32 @@ void Poste::WriteEnvironFontColor(sheet::Color color)
     views_[1]->setFocus();
 }
 
-// The control is defined before the protection goes back on; cancelled, it is removed.
+// The object is defined before the protection goes back on; cancelled, it is removed. A chart
+// draws the values of the selection's first area, which needs two rows and two columns.
 void Poste::InsertANewChart(qint16 passedParm)
 {
-    const bool list = passedParm == startup::InsertListBoxParm;
-    if (!list && passedParm != startup::InsertCheckBoxParm)
+    if (passedParm < startup::InsertChartParm || passedParm > startup::InsertListBoxParm)
         return;
     sheet::Sheet& s = EnvironWorkbook().current();
     const sheet::Range first = s.selection().areas.front().normalized();
+    const bool chart = passedParm == startup::InsertChartParm;
+    if (chart && (first.row1 == first.row2 || first.col1 == first.col2)) {
+        ui::MsgBox(Text(EnvironChartLineText), ui::vbExclamation, Text(EnvironChartLineTitleText));
+        views_[1]->setFocus();
+        return;
+    }
+    const EnvironNewObject placed = EnvironObjectToPlace(passedParm);
     sheet::DrawingObject object;
-    object.kind = list ? sheet::DrawingObject::Kind::ListBox : sheet::DrawingObject::Kind::CheckBox;
+    object.kind = placed.kind;
     object.x1 = first.col1 - 1;
     object.y1 = first.row1 - 1;
-    object.x2 = object.x1 + EnvironObjectWidth;
-    object.y2 = object.y1 + (list ? EnvironListBoxHeight : EnvironCheckBoxHeight);
+    object.x2 = object.x1 + placed.width;
+    object.y2 = object.y1 + placed.height;
+    if (chart)
+        object.source = first;
     views_[1]->setEnableProtection(false);
     const int id = s.addObject(object);
-    ui::MsgBox(Text(list ? EnvironListBoxText : EnvironCheckBoxText) + QStringLiteral("\n\n") +
-                   Text(list ? EnvironListBoxHintText : EnvironCheckBoxHintText),
-               ui::vbInformation, Text(EnvironObjectTitleText));
+    ui::MsgBox(Text(placed.text) + QStringLiteral("\n\n") + Text(placed.hint), ui::vbInformation, Text(placed.title));
     sheetcommands::ObjectDefinition dialog(*s.object(id), this);
     database::RunModal(dialog);
     if (dialog.result() == QDialog::Accepted) {

@@ -766,7 +766,7 @@ int Sheet::addObject(DrawingObject object)
     object.id = nextObjectId_++;
     if (object.name.isEmpty()) {
         static const char* const kinds[] = {"", "Line", "Rectangle", "Oval", "Text Box", "Check Box", "List Box",
-                                            "Picture"};
+                                            "Picture", "Chart"};
         object.name = QStringLiteral("%1 %2").arg(QLatin1String(kinds[int(object.kind)])).arg(object.id);
     }
     objects_.push_back(std::move(object));

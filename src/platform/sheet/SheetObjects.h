@@ -54,12 +54,22 @@ struct PageSetup {
 // Drawn objects are placed in sheet units: x = c - 1 is the left edge of column c,
 // y = r - 1 the top edge of row r (fractions go into the cell).
 struct DrawingObject {
-    enum class Kind { Line = 1, Rectangle = 2, Ellipse = 3, TextBox = 4, CheckBox = 5, ListBox = 6, Picture = 7 };
+    enum class Kind {
+        Line = 1,
+        Rectangle = 2,
+        Ellipse = 3,
+        TextBox = 4,
+        CheckBox = 5,
+        ListBox = 6,
+        Picture = 7,
+        Chart = 8
+    };
+    enum class ChartType { Columns = 1, Lines = 2 };
     int id = 0;
     Kind kind = Kind::Rectangle;
     QString name;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    QString text;                // text box, check box caption
+    QString text;                // text box, check box caption, chart title
     Color lineColor = AutoColor;
     int lineStyle = 1;           // 0 none, 1 solid, 2 dash, 3 dot
     int lineWeight = 15;         // twips
@@ -68,6 +78,8 @@ struct DrawingObject {
     QStringList items;           // list box entries
     int selectedItem = 0;        // list box: 1.., 0 none
     QByteArray picture;          // image file bytes (PNG, JPEG ...)
+    Range source;                // chart: its values, a series per column, a category per row
+    ChartType chartType = ChartType::Columns;
     Font font;
     bool visible = true;
     bool operator==(const DrawingObject&) const = default;

@@ -891,6 +891,68 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
     EXPECT_EQ(std::tie(list.x1, list.y1), std::make_tuple(3.0, 5.0)) << "at D6, the first cell of the selection";
 }
 
+// A chart needs two rows and two columns; it is placed at the selection, draws its values,
+// takes its title and type from the definition and comes back with the estimate.
+TEST_F(PosteEnvironmentTest, AChartOfTheSelectionIsDefinedDrawnAndSaved)
+{
+    const QString path = tasks::test::MakeEstimate(QStringLiteral("Chart"), test::SmallTree);
+    Poste& w = open(path);
+    w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
+    clickView(5);
+    clickSheet(25);
+    EXPECT_TRUE(tool("ID_Chart").enabled());
+    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    page.setProtected(true);
+    for (int row = 3; row <= 6; ++row) {
+        page.setNumber(row, 2, row * 10);
+        page.setNumber(row, 3, 100 - row * 10);
+    }
+    int definitions = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        ++definitions;
+        auto& definition = dynamic_cast<sheetcommands::ObjectDefinition&>(dialog);
+        EXPECT_FALSE(w.F1Book1(1)->EnableProtection());
+        EXPECT_TRUE(definition.Combo1->isVisibleTo(&definition));
+        EXPECT_FALSE(definition.Text2->isVisibleTo(&definition));
+        definition.Text1->setText(QStringLiteral("Main-d'œuvre par lot"));
+        definition.Combo1->setCurrentIndex(1);
+        screenshot(dialog, "EnvironChartDefinition");
+        definition.Command1->click();
+    };
+    for (const sheet::Range line : {sheet::Range{3, 2, 3, 4}, sheet::Range{3, 2, 6, 2}}) {
+        page.setSelection(line);
+        testsupport::Ui().expectBox(Text(5936));
+        w.InsertANewChart(startup::InsertChartParm);
+        EXPECT_TRUE(page.objects().empty()) << "one row or one column is refused";
+        EXPECT_EQ(definitions, 0);
+        EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    }
+    page.setSelection(sheet::Range{3, 2, 6, 3});
+    w.NeedToSave = false;
+    testsupport::Ui().expectBox(Text(5405) + QStringLiteral("\n\n") + Text(5396));
+    w.InsertANewChart(startup::InsertChartParm);
+    EXPECT_EQ(definitions, 1);
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
+    database::G().RunModal = nullptr;
+    screenshot(*w.F1Book1(1), "EnvironChart");
+    w.RecordEnvironSheet = true;
+    ASSERT_TRUE(w.SaveByFileCommand());
+
+    w.Quitting = true;
+    startup::ReleaseEstimateSlot(slot_);
+    const auto& objects = open(path).EnvironWorkbook().sheet(25).objects();
+    ASSERT_EQ(objects.size(), 1u);
+    const sheet::DrawingObject& chart = objects[0];
+    EXPECT_EQ(chart.kind, sheet::DrawingObject::Kind::Chart);
+    EXPECT_EQ(chart.source, (sheet::Range{3, 2, 6, 3}));
+    EXPECT_EQ(chart.text, QStringLiteral("Main-d'œuvre par lot"));
+    EXPECT_EQ(chart.chartType, sheet::DrawingObject::ChartType::Lines);
+    EXPECT_EQ(std::tie(chart.x1, chart.y1), std::make_tuple(1.0, 2.0)) << "at B3";
+    EXPECT_EQ(chart.y2, 17.0) << "fifteen rows high";
+    EXPECT_GT(chart.x2, chart.x1 + 1);
+}
+
 TEST_F(PosteEnvironmentTest, TheCalcMenuOfViewERunsThePartialRecalculationAndClearsTheNotice)
 {
     Poste& w = open(test::SmallTree);

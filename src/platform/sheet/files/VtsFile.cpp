@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <vector>
@@ -19,6 +20,8 @@ namespace {
 constexpr char kMagic[4] = {'Z', 'V', 'T', 'S'};
 // Version 2 adds the font outline and shadow flags after the formats, and each sheet's row
 // and column counts after the names; version 1 files read with plain fonts and full sheets.
+// Charts come last, when there are any, after everything a reader of an earlier program reads,
+// which skips them.
 constexpr quint16 kVersion = 2;
 constexpr quint64 MaxDeflateRatio = 1032;
 
@@ -225,6 +228,39 @@ DrawingObject ReadObject(QDataStream& s)
     return o;
 }
 
+bool HasCharts(const Workbook& wb)
+{
+    for (int n = 1; n <= wb.sheetCount(); ++n)
+        if (std::ranges::count(wb.sheet(n).objects(), DrawingObject::Kind::Chart, &DrawingObject::kind) > 0)
+            return true;
+    return false;
+}
+
+// A chart, with its place among its sheet's objects.
+void WriteChart(QDataStream& s, const DrawingObject& o, size_t place)
+{
+    WriteObject(s, o);
+    s << quint32(place);
+    WriteRange(s, o.source);
+    s << qint32(o.chartType);
+}
+
+void ReadCharts(QDataStream& s, std::vector<DrawingObject>& objects)
+{
+    const quint32 charts = ReadCount(s, 1);
+    for (quint32 k = 0; k < charts && s.status() == QDataStream::Ok; ++k) {
+        DrawingObject o = ReadObject(s);
+        quint32 place;
+        qint32 type;
+        s >> place;
+        o.source = ReadRange(s);
+        s >> type;
+        o.kind = DrawingObject::Kind::Chart;
+        o.chartType = DrawingObject::ChartType(std::clamp(type, 1, 2));
+        objects.insert(objects.begin() + std::min<qint64>(place, qint64(objects.size())), std::move(o));
+    }
+}
+
 // The cell records of a sheet, read straight from the unpacked body (the bulk of a
 // file, where a QDataStream read per field costs more than the rest of the load).
 class VtsCellReader {
@@ -378,9 +414,11 @@ void WriteVts(const Workbook& wbc, const QString& path)
                     WriteValue(s, c.value);
                     s << (c.formula ? c.formula->text.toString() : QString());
                 }
-            s << quint32(sh.objects().size());
+            const auto charts = std::ranges::count(sh.objects(), DrawingObject::Kind::Chart, &DrawingObject::kind);
+            s << quint32(sh.objects().size() - size_t(charts));
             for (const DrawingObject& o : sh.objects())
-                WriteObject(s, o);
+                if (o.kind != DrawingObject::Kind::Chart)
+                    WriteObject(s, o);
             s << qint32(VtsAccess::NextObjectId(std::as_const(sh)));
         }
         s << qint32(wb.nameCount());
@@ -390,6 +428,14 @@ void WriteVts(const Workbook& wbc, const QString& path)
         }
         for (int n = 1; n <= wb.sheetCount(); ++n)
             s << qint32(wb.sheet(n).rowCount()) << qint32(wb.sheet(n).colCount());
+        if (HasCharts(wb))
+            for (int n = 1; n <= wb.sheetCount(); ++n) {
+                const std::vector<DrawingObject>& objects = wb.sheet(n).objects();
+                s << quint32(std::ranges::count(objects, DrawingObject::Kind::Chart, &DrawingObject::kind));
+                for (size_t k = 0; k < objects.size(); ++k)
+                    if (objects[k].kind == DrawingObject::Kind::Chart)
+                        WriteChart(s, objects[k], k);
+            }
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -572,6 +618,9 @@ void ReadVtsBody(Workbook& wb, const QByteArray& body, quint16 version, const Fo
             wb.sheet(n).setRowCount(rows);
             wb.sheet(n).setColCount(cols);
         }
+    if (version >= 2 && !s.atEnd())
+        for (int n = 1; n <= wb.sheetCount() && s.status() == QDataStream::Ok; ++n)
+            ReadCharts(s, VtsAccess::Objects(wb.sheet(n)));
     if (s.status() != QDataStream::Ok)
         Unreadable(path);
     VtsAccess::SetCalc(wb, std::clamp(current, 1, wb.sheetCount()), tabs, autoCalc, iter, maxIter, maxChange);

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace sheet {
 
@@ -21,6 +24,10 @@ const QColor SelectionTint(40, 100, 210, 50);
 const QColor ActiveFrame(20, 60, 140);
 const QColor SplitColor(90, 90, 90);
 constexpr int Padding = 2;
+const QColor ChartSeriesColors[] = {QColor(70, 110, 190), QColor(200, 80, 60),  QColor(100, 160, 80),
+                                    QColor(220, 160, 40), QColor(130, 90, 170), QColor(60, 160, 170)};
+// The categories, and the series, a chart draws at most, however large its source.
+constexpr int ChartMaxLines = 500;
 
 // A frozen or scrolled pane: the rows and columns it shows and where.
 struct Pane {
@@ -504,8 +511,60 @@ private:
                 p_.drawRect(rect);
             break;
         }
+        case DrawingObject::Kind::Chart: chart(o, rect); break;
         }
         p_.restore();
+    }
+
+    // A chart of its source's current values: a series per column, a category per row, on a
+    // scale that always holds zero.
+    void chart(const DrawingObject& o, const QRectF& rect)
+    {
+        p_.setPen(Qt::black);
+        p_.setBrush(Qt::white);
+        p_.drawRect(rect);
+        QRectF plot = rect.adjusted(6, 6, -6, -6);
+        if (!o.text.isEmpty()) {
+            const qreal titleHeight = QFontMetrics(p_.font()).height();
+            p_.drawText(QRectF(plot.topLeft(), QSizeF(plot.width(), titleHeight)), Qt::AlignCenter, o.text);
+            plot.setTop(plot.top() + titleHeight + 4);
+        }
+        if (!o.source.isValid() || plot.height() < 4 || plot.width() < 4)
+            return;
+        const int categories = std::min(o.source.row2 - o.source.row1 + 1, ChartMaxLines);
+        const int series = std::min(o.source.col2 - o.source.col1 + 1, ChartMaxLines);
+        std::vector<double> values;
+        for (int r = 0; r < categories; ++r)
+            for (int c = 0; c < series; ++c)
+                values.push_back(sheet_.value(o.source.row1 + r, o.source.col1 + c).asNumber());
+        const auto [low, high] = std::ranges::minmax(values);
+        const double bottom = std::min(0.0, low);
+        const double span = std::max(0.0, high) - bottom;
+        const auto yOf = [&](double v) { return plot.bottom() - (span > 0 ? (v - bottom) / span : 0) * plot.height(); };
+        const qreal slot = plot.width() / categories;
+        p_.setPen(Qt::gray);
+        p_.drawLine(QPointF(plot.left(), yOf(0)), QPointF(plot.right(), yOf(0)));
+        p_.drawLine(plot.topLeft(), plot.bottomLeft());
+        for (int c = 0; c < series; ++c) {
+            const QColor color = ChartSeriesColors[size_t(c) % std::size(ChartSeriesColors)];
+            QPolygonF points;
+            for (int r = 0; r < categories; ++r) {
+                const double v = values[size_t(r * series + c)];
+                if (o.chartType == DrawingObject::ChartType::Lines) {
+                    points << QPointF(plot.left() + slot * (r + 0.5), yOf(v));
+                    continue;
+                }
+                const qreal width = slot * 0.8 / series;
+                p_.fillRect(QRectF(QPointF(plot.left() + slot * (r + 0.1) + width * c, yOf(std::max(v, 0.0))),
+                                   QPointF(plot.left() + slot * (r + 0.1) + width * (c + 1), yOf(std::min(v, 0.0)))),
+                            color);
+            }
+            if (!points.isEmpty()) {
+                p_.setRenderHint(QPainter::Antialiasing);
+                p_.setPen(QPen(color, 2));
+                p_.drawPolyline(points);
+            }
+        }
     }
 
     void splits()

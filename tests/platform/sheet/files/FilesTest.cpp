@@ -234,6 +234,63 @@ TEST(FilesTest, VtsBodyCutAnywhereIsRefused)
     EXPECT_TRUE(SameValue(target.sheet(1).value(7, 1), T("libellé 7")));
 }
 
+// A line, a chart and a list box on the first sheet; without `chart`, the chart is added
+// and deleted again, so that the other objects and the ids are the same.
+void DrawObjectsAroundAChart(Workbook& wb, bool chart)
+{
+    Sheet& s = wb.sheet(1);
+    DrawingObject line;
+    line.kind = DrawingObject::Kind::Line;
+    line.x2 = 3;
+    s.addObject(line);
+    DrawingObject totals;
+    totals.kind = DrawingObject::Kind::Chart;
+    totals.x1 = 4;
+    totals.x2 = 9;
+    totals.y2 = 16;
+    totals.text = QStringLiteral("Totaux par lot");
+    totals.source = Range{2, 2, 6, 3};
+    totals.chartType = DrawingObject::ChartType::Lines;
+    const int id = s.addObject(totals);
+    DrawingObject box;
+    box.kind = DrawingObject::Kind::ListBox;
+    box.items = {QStringLiteral("un")};
+    s.addObject(box);
+    if (!chart)
+        s.deleteObject(id);
+}
+
+// A chart reads back in its place among the objects. It is written after everything else,
+// so the file of an earlier program reads the same and earlier readers stop before it.
+TEST(FilesTest, VtsChartsKeepTheirPlaceAfterWhatEarlierReadersRead)
+{
+    Workbook withChart, without;
+    withChart.insertSheet(2, QStringLiteral("Autre"));
+    without.insertSheet(2, QStringLiteral("Autre"));
+    DrawObjectsAroundAChart(withChart, true);
+    DrawObjectsAroundAChart(without, false);
+    const QString a = testsupport::Home() + QStringLiteral("chart.vts");
+    const QString b = testsupport::Home() + QStringLiteral("plain.vts");
+    withChart.write(a);
+    without.write(b);
+    Workbook back;
+    back.read(a);
+    ASSERT_EQ(back.sheet(1).objects().size(), 3u);
+    const DrawingObject line = back.sheet(1).objects()[0];
+    EXPECT_EQ(back.sheet(1).objects()[1].kind, DrawingObject::Kind::Chart);
+    EXPECT_EQ(back.sheet(1).objects(), withChart.sheet(1).objects());
+    EXPECT_EQ(back.sheet(1).addObject(line), 4) << "the next id";
+    const QByteArray chartBody = qUncompress(testsupport::ReadFile(a).mid(6));
+    const QByteArray plainBody = qUncompress(testsupport::ReadFile(b).mid(6));
+    ASSERT_GT(chartBody.size(), plainBody.size());
+    EXPECT_TRUE(chartBody.startsWith(plainBody));
+    back.read(b);
+    EXPECT_EQ(back.sheet(1).objects(), without.sheet(1).objects());
+    // the charts cut short: damaged, not read as far as they go
+    testsupport::WriteFile(a, testsupport::ReadFile(b).left(6) + qCompress(chartBody.chopped(3), 6));
+    EXPECT_EQ(ErrorOf([&] { back.read(a); }), ErrFileUnreadable);
+}
+
 TEST(FilesTest, VtsCountsAreBoundedByTheBytesOfTheFile)
 {
     QByteArray body;

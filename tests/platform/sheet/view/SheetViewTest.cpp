@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/view/SheetViewPainter.h"
 #include "platform/ui/KeyCodes.h"
 
 #include <QApplication>
@@ -572,6 +573,38 @@ TEST_F(SheetViewTest, CentreAcrossSpansTheFollowingBlankCells)
     const int own = view.layout().cellRect(4, 1, 4, 1).translated(offset).center().x();
     EXPECT_NEAR(inkCentre(3), across, 4);
     EXPECT_NEAR(inkCentre(4), own, 4);
+}
+
+// A column chart drawn from its source's values of the moment: a bar follows its cell,
+// a text counts as nothing, a negative value hangs under the zero line.
+TEST_F(SheetViewTest, ChartColumnsFollowTheirSourceCells)
+{
+    s().setNumber(1, 1, 40);
+    s().setNumber(2, 1, 40);
+    s().setText(3, 1, QStringLiteral("lot"));
+    DrawingObject chart = Object(DrawingObject::Kind::Chart, QString(), 2, 0, 8, 15);
+    chart.source = Range{1, 1, 3, 1};
+    s().addObject(chart);
+    const QPoint offset = view.viewport()->geometry().topLeft();
+    const QRectF box = ObjectRect(chart, view.layout()).translated(offset);
+    // the rows of the bar of category `index` (of 3) painted in the series' colour
+    const auto barPixels = [&](int index) {
+        const QImage image = view.grab().toImage();
+        const int x = int(box.left() + 6 + (box.width() - 12) / 3 * (index + 0.5));
+        int count = 0;
+        for (int y = int(box.top()); y < int(box.bottom()); ++y)
+            count += image.pixelColor(x, y) == QColor(70, 110, 190);
+        return count;
+    };
+    const int full = barPixels(0);
+    EXPECT_GT(full, 100);
+    EXPECT_EQ(barPixels(1), full);
+    EXPECT_EQ(barPixels(2), 0);
+    s().setNumber(2, 1, 20);
+    EXPECT_NEAR(barPixels(1), full / 2, 2);
+    s().setNumber(3, 1, -40);
+    EXPECT_NEAR(barPixels(2), barPixels(0), 2);
+    EXPECT_LT(barPixels(0), full);
 }
 
 TEST_F(SheetViewTest, FormattedSheetLooksLikeASpreadsheet)
