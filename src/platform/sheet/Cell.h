@@ -5,12 +5,16 @@
 #include "platform/sheet/Formula.h"
 #include "platform/sheet/Value.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -26,70 +30,12 @@ struct RangeNumbers {
     std::vector<std::pair<int, int>> changed; // (row, col) changed since
 };
 
-// A formula's text as written, kept as UTF-8 behind one pointer (a sheet holds hundreds of
-// thousands of formulas: a QString would take three times the room); read as a QString.
-class PackedText {
-public:
-    PackedText() = default;
-    PackedText(const QString& text) { assignText(text); } // NOLINT(google-explicit-constructor)
-    PackedText(const PackedText& other) { assign(other.bytes()); }
-    PackedText(PackedText&&) noexcept = default;
-    PackedText& operator=(const PackedText& other)
-    {
-        if (this != &other)
-            assign(other.bytes());
-        return *this;
-    }
-    PackedText& operator=(PackedText&&) noexcept = default;
-    ~PackedText() = default;
-
-    operator QString() const { return toString(); } // NOLINT(google-explicit-constructor)
-    QString toString() const { return QString::fromUtf8(bytes()); }
-
-private:
-    QByteArrayView bytes() const
-    {
-        if (!data_)
-            return {};
-        std::uint32_t size = 0;
-        std::memcpy(&size, data_.get(), sizeof size);
-        return {data_.get() + sizeof size, qsizetype(size)};
-    }
-    // ASCII (nearly every formula) narrowed straight into place, without a UTF-8 copy first
-    void assignText(QStringView text)
-    {
-        if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-            assign(text.toUtf8());
-            return;
-        }
-        char* to = allocate(std::uint32_t(text.size()));
-        std::transform(text.begin(), text.end(), to, [](QChar c) { return char(c.unicode()); });
-    }
-    void assign(QByteArrayView utf8)
-    {
-        if (char* to = allocate(std::uint32_t(utf8.size())))
-            std::memcpy(to, utf8.data(), size_t(utf8.size()));
-    }
-    // Room for `size` bytes after their count (none for an empty text); answers where they go.
-    char* allocate(std::uint32_t size)
-    {
-        if (size == 0) {
-            data_.reset();
-            return nullptr;
-        }
-        auto data = std::make_unique_for_overwrite<char[]>(sizeof size + size);
-        std::memcpy(data.get(), &size, sizeof size);
-        data_ = std::move(data);
-        return data_.get() + sizeof size;
-    }
-
-    std::unique_ptr<char[]> data_; // the byte count (4 bytes), then the bytes
-};
-
 // A formula placed in a cell; it knows where it sits so the recalculation can find it.
+// Its text as written (without "=") follows it in the same block, as UTF-8 after its
+// byte count: a sheet holds hundreds of thousands of formulas, and a block of their own
+// would take a third more room. A formula given another text is made anew.
 struct FormulaCell {
     std::shared_ptr<const CompiledFormula> code;
-    PackedText text; // as written, without "="
     Sheet* sheet = nullptr;
     int row = 0;
     int col = 0;
@@ -99,6 +45,56 @@ struct FormulaCell {
     bool dirty = false;
     bool inProgress = false;
     std::unique_ptr<RangeNumbers> sums; // a SUM of one long range, between incremental passes
+
+    static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col)
+    {
+        // ASCII (nearly every formula) narrowed straight into place, without a UTF-8 copy first
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const QByteArray utf8 = ascii ? QByteArray() : text.toUtf8();
+        const auto size = std::uint32_t(ascii ? text.size() : utf8.size());
+        std::unique_ptr<FormulaCell> f(new (TextRoom{sizeof size + size}) FormulaCell);
+        f->sheet = sheet;
+        f->row = row;
+        f->col = col;
+        char* to = f->textBytes();
+        std::memcpy(to, &size, sizeof size);
+        to += sizeof size;
+        if (ascii)
+            std::transform(text.begin(), text.end(), to, [](QChar c) { return char(c.unicode()); });
+        else
+            std::memcpy(to, utf8.constData(), size);
+        return f;
+    }
+    // The same formula, where it sits, with another text (compiled again by the caller).
+    std::unique_ptr<FormulaCell> withText(QStringView text) const
+    {
+        auto f = create(text, sheet, row, col);
+        f->code = code;
+        return f;
+    }
+
+    QString text() const
+    {
+        std::uint32_t size = 0;
+        const char* from = textBytes();
+        std::memcpy(&size, from, sizeof size);
+        return QString::fromUtf8(from + sizeof size, qsizetype(size));
+    }
+
+    FormulaCell(const FormulaCell&) = delete; // the text would be left behind
+    FormulaCell& operator=(const FormulaCell&) = delete;
+    ~FormulaCell() = default;
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
+
+private:
+    struct TextRoom {
+        std::size_t bytes;
+    };
+    FormulaCell() = default;
+    static void* operator new(std::size_t size, TextRoom room) { return ::operator new(size + room.bytes); }
+    static void operator delete(void* p, TextRoom) noexcept { ::operator delete(p); }
+    char* textBytes() { return reinterpret_cast<char*>(this + 1); }
+    const char* textBytes() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 struct Cell {

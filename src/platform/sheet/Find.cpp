@@ -44,7 +44,7 @@ int ReenterSheetFormulas(Sheet& sheet)
     std::vector<std::pair<CellRef, QString>> formulas;
     sheet.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
         if (cell.hasFormula())
-            formulas.push_back({{row, cell.col}, cell.formula->text});
+            formulas.push_back({{row, cell.col}, cell.formula->text()});
     });
     for (const auto& [at, text] : formulas) {
         try {

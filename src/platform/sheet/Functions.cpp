@@ -87,14 +87,43 @@ Operand Num(double d)
     return Value::number(d);
 }
 
-// The number rounded to 15 significant digits, as the spreadsheet keeps them.
+// Round15 of a number too large or too small for the exact scaling below.
+double Round15Printed(double x)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    return std::strtod(buf, nullptr);
+}
+
+// The number rounded to 15 significant digits, as the spreadsheet keeps them: the exact
+// binary value rounded half to even, as printing it to 15 digits would.
 double Round15(double x)
 {
     if (x == 0 || !std::isfinite(x))
         return x;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", x);
-    return std::strtod(buf, nullptr);
+    const double a = std::fabs(x);
+    if (a < 1e15 && a == std::trunc(a))
+        return x;
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMaxShift = int(std::size(kTens)) - 1; // the powers of ten held exactly
+    // the power of ten that brings the digits to [1e14, 1e15]; log10 may be one off
+    int shift = 14 - int(std::floor(std::log10(a)));
+    if (shift >= 0 && shift <= kMaxShift && a * kTens[shift] >= 1e15)
+        --shift;
+    else if (shift >= 0 && shift <= kMaxShift && a * kTens[shift] < 1e14)
+        ++shift;
+    if (shift < 0 || shift > kMaxShift)
+        return Round15Printed(x);
+    const double scale = kTens[shift];
+    const double high = a * scale;                // the scaled value, rounded
+    const double low = std::fma(a, scale, -high); // and what the rounding lost, exactly
+    double digits = std::floor(high);
+    // `high` keeps a few bits after the point and |low| is under half of its last one
+    const double past = (high - digits) - 0.5;
+    if (past > 0 || (past == 0 && (low > 0 || (low == 0 && std::fmod(digits, 2) != 0))))
+        digits += 1;
+    return std::copysign(digits / scale, x);
 }
 
 // A number argument used as a count, a position or a number of digits: truncated

@@ -183,7 +183,7 @@ void Workbook::recompileAll()
                 if (cell.formula) {
                     FormulaCell& f = *cell.formula;
                     try {
-                        f.code = compile(f.text, s.get(), f.row, f.col);
+                        f.code = compile(f.text(), s.get(), f.row, f.col);
                     } catch (const Error&) {
                         // a text made invalid: keep it, evaluate to #NAME?
                         f.code = compile(QStringLiteral("#NAME?"), s.get(), f.row, f.col);

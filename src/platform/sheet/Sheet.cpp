@@ -128,7 +128,7 @@ QString Sheet::text(int row, int col) const
 QString Sheet::formula(int row, int col) const
 {
     const Cell* c = cellAt(row, col);
-    return c && c->formula ? c->formula->text.toString() : QString();
+    return c && c->formula ? c->formula->text() : QString();
 }
 
 bool Sheet::hasFormula(int row, int col) const
@@ -143,7 +143,7 @@ QString Sheet::entryText(int row, int col) const
     if (!c)
         return {};
     if (c->formula)
-        return QLatin1Char('=') + c->formula->text;
+        return QLatin1Char('=') + c->formula->text();
     const Value& v = c->value;
     if (v.isNumber()) {
         const QString& nf = workbook_->formats().at(c->format).numberFormat;
@@ -193,13 +193,8 @@ void Sheet::setFormulaCell(Cell& cell, int row, int col, const QString& body,
 {
     if (cell.formula)
         workbook_->formulaRemoved(cell.formula.get());
-    auto f = std::make_unique<FormulaCell>();
-    f->code = std::move(code);
-    f->text = body;
-    f->sheet = this;
-    f->row = row;
-    f->col = col;
-    cell.formula = std::move(f);
+    cell.formula = FormulaCell::create(body, this, row, col);
+    cell.formula->code = std::move(code);
     workbook_->formulaAdded(cell.formula.get());
 }
 

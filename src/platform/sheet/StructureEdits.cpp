@@ -87,7 +87,7 @@ public:
 
     // New texts of every formula and name for a reference edit; applied by Apply.
     struct Rewrite {
-        std::vector<std::pair<FormulaCell*, QString>> formulas;
+        std::vector<std::pair<Cell*, QString>> formulas;
         std::vector<QString> names;
     };
 
@@ -99,10 +99,10 @@ public:
                 for (Cell& cell : cells)
                     if (cell.formula) {
                         Sheet* host = s.get();
-                        QString t = RewriteFormula(cell.formula->text, wb,
-                                                   [&](const RefInfo& r) { return edit(r, host); });
-                        if (t != cell.formula->text)
-                            out.formulas.emplace_back(cell.formula.get(), t);
+                        QString t =
+                            RewriteFormula(cell.formula->text(), wb, [&](const RefInfo& r) { return edit(r, host); });
+                        if (t != cell.formula->text())
+                            out.formulas.emplace_back(&cell, t);
                     }
         for (const auto& n : wb.names_) {
             Sheet* host = n->scope;
@@ -113,8 +113,8 @@ public:
 
     static void Apply(Workbook& wb, const Rewrite& rw)
     {
-        for (const auto& [f, t] : rw.formulas)
-            f->text = t;
+        for (const auto& [cell, t] : rw.formulas)
+            cell->formula = cell->formula->withText(t);
         for (size_t i = 0; i < rw.names.size() && i < wb.names_.size(); ++i)
             wb.names_[i]->definition = rw.names[i];
     }
@@ -162,7 +162,7 @@ public:
         }
         const Rewrite rw = Collect(wb, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); });
         ++wb.bulk_;
-        // The new texts go in while every collected formula is alive: a deletion frees some.
+        // The new texts go in while every collected cell is in place: a deletion frees some.
         Apply(wb, rw);
         // move the cells
         if (s.alongRows && s.whole()) {
@@ -442,7 +442,7 @@ public:
             cell.col = col;
             if (cell.formula) {
                 const int d = to - t.along;
-                cell.formula->text = Offset(wb, cell.formula->text, byRows ? d : 0, byRows ? 0 : d);
+                cell.formula = cell.formula->withText(Offset(wb, cell.formula->text(), byRows ? d : 0, byRows ? 0 : d));
                 cell.formula->row = row;
                 cell.formula->col = col;
             }
@@ -511,7 +511,7 @@ int Sheet::replaceInFormulas(const QString& find, const QString& replace, const 
         return 0;
     std::vector<std::pair<int, int>> targets;
     forEachCell(range.normalized(), [&](int row, const Cell& c) {
-        if (c.formula && c.formula->text.toString().contains(find, Qt::CaseInsensitive))
+        if (c.formula && c.formula->text().contains(find, Qt::CaseInsensitive))
             targets.emplace_back(row, c.col);
     });
     int changedCount = 0;

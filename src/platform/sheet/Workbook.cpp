@@ -150,7 +150,7 @@ void Workbook::deleteSheets(int position, int count)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 if (cell.formula)
-                    cell.formula->text = RewriteFormula(cell.formula->text, *this, edit);
+                    cell.formula = cell.formula->withText(RewriteFormula(cell.formula->text(), *this, edit));
     }
     names_.erase(std::remove_if(names_.begin(), names_.end(), [&](const auto& n) { return n->scope && isGone(n->scope); }),
                  names_.end());
@@ -188,18 +188,18 @@ void Workbook::renameSheet(int number, const QString& name)
         }
         return e;
     };
-    std::vector<std::pair<FormulaCell*, QString>> texts;
+    std::vector<std::pair<Cell*, QString>> texts;
     for (const auto& sh : sheets_)
         for (auto& cells : sh->rows_)
             for (Cell& cell : cells)
                 if (cell.formula)
-                    texts.emplace_back(cell.formula.get(), RewriteFormula(cell.formula->text, *this, edit));
+                    texts.emplace_back(&cell, RewriteFormula(cell.formula->text(), *this, edit));
     std::vector<QString> defs;
     for (auto& n : names_)
         defs.push_back(RewriteFormula(n->definition, *this, edit));
     s.name_ = name;
-    for (auto& [f, t] : texts)
-        f->text = t;
+    for (auto& [cell, t] : texts)
+        cell->formula = cell->formula->withText(t);
     for (size_t i = 0; i < names_.size(); ++i)
         names_[i]->definition = defs[i];
     structureChanged();
@@ -440,12 +440,7 @@ void Workbook::copyFrom(const Workbook& other)
                 cell.format = c.format;
                 cell.value = c.value;
                 if (c.formula) {
-                    auto f = std::make_unique<FormulaCell>();
-                    f->text = c.formula->text;
-                    f->sheet = &d;
-                    f->row = int(r) + 1;
-                    f->col = c.col;
-                    cell.formula = std::move(f);
+                    cell.formula = FormulaCell::create(c.formula->text(), &d, int(r) + 1, c.col);
                 }
                 out.push_back(std::move(cell));
             }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -36,16 +37,19 @@ TEST(CellStorageTest, TextValuesCopyMoveAndCompareAsTheirText)
     EXPECT_EQ(a.asNumber(), 3);
 }
 
+// The text kept in the formula's own block: any length and any character, and a new
+// text giving a new formula where the old one sat, the old one unchanged.
 TEST(CellStorageTest, FormulaTextsReadBackAsWritten)
 {
-    for (const QString& text :
-         {QString(), QStringLiteral("A1*2"), QStringLiteral("\"été\"&\"€\"&\"𝄞\""), QStringLiteral("LEN(\"a\0b\")")}) {
-        PackedText packed = text;
-        EXPECT_EQ(packed.toString(), text);
-        const PackedText copy = packed;
-        packed = QStringLiteral("B2");
-        EXPECT_EQ(QString(copy), text);
-        EXPECT_EQ(packed.toString(), QStringLiteral("B2"));
+    for (const QString& text : {QString(), QStringLiteral("A1*2"), QStringLiteral("\"été\"&\"€\"&\"𝄞\""),
+                                QStringLiteral("LEN(\"a\0b\")"), QStringLiteral("1+").repeated(40000) + u'1'}) {
+        const auto f = FormulaCell::create(text, nullptr, 3, 4);
+        EXPECT_EQ(f->text(), text);
+        const auto moved = f->withText(QStringLiteral("B2"));
+        EXPECT_EQ(moved->text(), QStringLiteral("B2"));
+        EXPECT_EQ(std::pair(moved->row, moved->col), std::pair(3, 4));
+        EXPECT_EQ(f->text(), text);
+        EXPECT_EQ(f->withText(text)->text(), text);
     }
 }
 
@@ -53,14 +57,16 @@ TEST(CellStorageTest, FormulaTextsReadBackAsWritten)
 // not linked twice in a row, every link of a formula to a cell removed at once.
 TEST(CellDependentsTest, LinksFollowAddsAndRemovesInOrder)
 {
-    std::vector<FormulaCell> formulas(5);
+    std::vector<std::unique_ptr<FormulaCell>> formulas;
+    for (int i = 0; i < 5; ++i)
+        formulas.push_back(FormulaCell::create(QStringLiteral("A1"), nullptr, i + 1, 1));
     CellDependents index;
     std::map<std::uint64_t, std::vector<FormulaCell*>> model;
     std::mt19937 random(21);
     const std::uint64_t keys[] = {1, 2, (std::uint64_t(7) << 32) | 1, 4096};
     for (int step = 0; step < 4000; ++step) {
         const std::uint64_t key = keys[random() % 4];
-        FormulaCell* f = &formulas[random() % formulas.size()];
+        FormulaCell* f = formulas[random() % formulas.size()].get();
         auto& links = model[key];
         if (random() % 3 != 0) {
             index.add(key, f);

@@ -4,6 +4,10 @@
 
 #include <QDate>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <utility>
 
 using namespace sheet;
@@ -425,6 +429,114 @@ TEST_F(FormulaTest, ArgumentsFarOutOfRange)
     };
     for (const Case& c : cases)
         EXPECT_TRUE(SameValue(eval(QString::fromUtf8(c.formula)), c.expected)) << c.formula;
+}
+
+// ROUND, ROUNDUP and ROUNDDOWN as they were computed through printed digits: the
+// product rounded to 15 significant digits, rounded to a whole, divided back and
+// rounded to 15 digits again.
+double PrintedRound15(double x)
+{
+    if (x == 0 || !std::isfinite(x))
+        return x;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    return std::strtod(buf, nullptr);
+}
+
+double PrintedRound(double x, int digits, const char* function)
+{
+    const double p = std::pow(10.0, digits);
+    const double v = PrintedRound15(x * p);
+    const double a = std::fabs(v);
+    const double r = function[5] == 0 ? std::floor(a + 0.5) : function[5] == 'U' ? std::ceil(a) : std::floor(a);
+    return PrintedRound15(std::copysign(r, v) / p);
+}
+
+class RoundTest : public FormulaTest {
+protected:
+    void expectAsPrinted(double x, int digits)
+    {
+        wb.sheet(1).setNumber(60, 1, x);
+        for (const char* function : {"ROUND", "ROUNDUP", "ROUNDDOWN"}) {
+            const double expected = PrintedRound(x, digits, function);
+            const Value v = eval(QStringLiteral("%1(A60,%2)").arg(QLatin1String(function)).arg(digits));
+            const auto shown = [&] { return QString::asprintf("%s(%.17g,%d)", function, x, digits).toStdString(); };
+            if (!std::isfinite(expected)) {
+                EXPECT_TRUE(SameValue(v, E(CellError::Num))) << shown();
+                continue;
+            }
+            ASSERT_TRUE(v.isNumber()) << shown();
+            EXPECT_EQ(v.asNumber(), expected) << shown() << ": " << v.asNumber() << " instead of " << expected;
+        }
+    }
+};
+
+TEST_F(RoundTest, HardCasesRoundAsThroughPrintedDigits)
+{
+    const std::pair<double, int> cases[] = {
+        // halves, exact and not, both signs
+        {0.5, 0},
+        {1.5, 0},
+        {2.5, 0},
+        {-2.5, 0},
+        {-0.5, 0},
+        {2.675, 2},
+        {-2.675, 2},
+        {1.005, 2},
+        {-1.005, 2},
+        {0.285, 2},
+        {8.345, 2},
+        {0.125, 2},
+        {1.0049999999999999, 2},
+        {1.4999999999999998, 0},
+        {4.35, 1},
+        {1234.5678, 2},
+        {-1234.5678, -2},
+        {1234.5, -2},
+        {0.45, 1},
+        {1.45, 1},
+        {99999.995, 2},
+        // many digits
+        {0.1 + 0.2, 15},
+        {1.0 / 3, 10},
+        {2.0 / 3, 14},
+        {123.45678901234568, 12},
+        {0.30000000000000004, 16},
+        {999999999999999.4, 0},
+        {99999999999999.95, 1},
+        {9.999999999999995, 14},
+        {0.9999999999999999, 15},
+        // large and small
+        {1e14 + 0.5, 0},
+        {1e15 + 0.5, 0},
+        {-4503599627370495.5, 0},
+        {9007199254740991.0, -3},
+        {1e300, 2},
+        {1e308, 2},
+        {-1e308, 1},
+        {1.7976931348623157e308, -300},
+        {1e-9, 10},
+        {1.23456789e-5, 12},
+        {-7.5e-9, 9},
+        {5e-324, 0},
+        {2.2250738585072014e-308, 310},
+        {123456789.123456789, -20},
+    };
+    for (const auto& [x, digits] : cases)
+        expectAsPrinted(x, digits);
+}
+
+TEST_F(RoundTest, ManyNumbersRoundAsThroughPrintedDigits)
+{
+    std::mt19937_64 random(21);
+    std::uniform_int_distribution<int> digitsOf(-3, 8);
+    std::uniform_real_distribution<double> exponent(-10, 16);
+    for (int i = 0; i < 400; ++i) {
+        // thousandths and their halves sit on the ties; random magnitudes fill the rest
+        expectAsPrinted((i - 200) * 0.005, 2);
+        const double x = std::copysign(std::pow(10.0, exponent(random)), i % 2 ? 1.0 : -1.0);
+        expectAsPrinted(x, digitsOf(random));
+    }
 }
 
 TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)

@@ -31,11 +31,7 @@ struct VtsAccess {
         cell.format = format;
         if (formula.isEmpty())
             return nullptr;
-        auto f = std::make_unique<FormulaCell>();
-        f->text = formula;
-        f->sheet = &sheet;
-        f->row = row;
-        f->col = col;
+        auto f = FormulaCell::create(formula, &sheet, row, col);
         if (code) {
             f->code = std::move(code);
         } else {

@@ -412,7 +412,7 @@ void WriteVts(const Workbook& wbc, const QString& path)
                 for (const Cell& c : rows[r]) {
                     s << qint32(r + 1) << qint16(c.col) << quint32(c.format);
                     WriteValue(s, c.value);
-                    s << (c.formula ? c.formula->text.toString() : QString());
+                    s << (c.formula ? c.formula->text() : QString());
                 }
             const auto charts = std::ranges::count(sh.objects(), DrawingObject::Kind::Chart, &DrawingObject::kind);
             s << quint32(sh.objects().size() - size_t(charts));

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace sheet {
 
@@ -349,6 +350,18 @@ QByteArrayView XmlAttr(QByteArrayView attrs, QByteArrayView name, bool* found = 
     return {};
 }
 
+// An index written in an attribute or a value (a shared text, a shared formula), read
+// in place; none when it is not a whole number.
+std::optional<std::uint32_t> XlsxIndex(QByteArrayView raw)
+{
+    raw = raw.trimmed();
+    std::uint32_t i = 0;
+    const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), i);
+    if (ec != std::errc() || end != raw.data() + raw.size() || raw.isEmpty())
+        return std::nullopt;
+    return i;
+}
+
 // XML character data as text: entities, character references, CDATA sections and line
 // ends resolved as an XML reader does.
 QString XmlText(QByteArrayView raw)
@@ -622,14 +635,14 @@ private:
 
     ReadFormula formula(QByteArrayView attrs, QByteArrayView raw, CellRef at)
     {
-        const QByteArrayView si = XmlAttr(attrs, "si");
+        const std::optional<std::uint32_t> si = XlsxIndex(XmlAttr(attrs, "si"));
         const bool isShared = XmlAttr(attrs, "t") == QByteArrayView("shared");
         ReadFormula f;
         f.text = FormulaText(XmlText(raw));
-        if (!isShared)
+        if (!isShared || !si)
             return f;
         if (!f.text.isEmpty()) {
-            SharedFormula& shared = shared_[si.toByteArray()];
+            SharedFormula& shared = shared_[*si];
             shared = SharedFormula{};
             shared.origin = at;
             shared.text = f.text;
@@ -641,18 +654,20 @@ private:
             f.origin = &shared;
             return f;
         }
-        const auto it = shared_.find(si.toByteArray());
-        if (it == shared_.end())
+        const auto found = shared_.find(*si);
+        if (found == shared_.end())
             return f;
-        if (!it->placed) {
+        const SharedFormula& shared = found->second;
+        if (!shared.placed) {
             f.text = QStringLiteral("#REF!");
             return f;
         }
         // the same code as the origin's (references relative to the cell), unless a reference falls off the sheet
         bool refLost = false;
-        f.text = OffsetFormula(it->text, it->refs, at.row - it->origin.row, at.col - it->origin.col, &refLost);
+        f.text =
+            OffsetFormula(shared.text, shared.refs, at.row - shared.origin.row, at.col - shared.origin.col, &refLost);
         if (!refLost)
-            f.code = it->code;
+            f.code = shared.code;
         return f;
     }
 
@@ -691,7 +706,7 @@ private:
         }
         Value value;
         if (type == QByteArrayView("s")) {
-            const size_t i = XmlText(v).toUInt();
+            const size_t i = XlsxIndex(v).value_or(0);
             value = Value::text(i < strings_.size() ? strings_[i] : QString());
         } else if (type == QByteArrayView("inlineStr")) {
             value = Value::text(inlineText);
@@ -732,7 +747,7 @@ private:
     int defaultRow_;
     int nextRow_ = 1;
     int rowCells_ = 0; // the cells the current row spans
-    QHash<QByteArray, SharedFormula> shared_;
+    std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
 };
 
 void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,

@@ -146,7 +146,7 @@ public:
             lxw_format* fmt = format(c.format);
             const Value& v = c.value;
             if (c.formula) {
-                const QByteArray f = (QLatin1Char('=') + c.formula->text).toUtf8();
+                const QByteArray f = (QLatin1Char('=') + c.formula->text()).toUtf8();
                 if (v.isText() || v.isError())
                     worksheet_write_formula_str(
                         ws, r, col, f.constData(), fmt,

@@ -28,7 +28,7 @@ ClipData CopyRange(const Sheet& sheet, const Range& range0)
         cc.col = c.col - range.col1;
         cc.value = c.value;
         if (c.formula)
-            cc.formula = c.formula->text;
+            cc.formula = c.formula->text();
         cc.format = sheet.workbook().formats().at(c.format);
         d.cells.push_back(std::move(cc));
     });
