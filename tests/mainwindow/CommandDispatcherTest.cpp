@@ -1,6 +1,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "attachments/ConfigurationTools.h"
+#include "attachments/ConfiguratorLaunch.h"
 #include "database/Globals.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/ini/IniFile.h"
@@ -508,7 +509,8 @@ TEST_F(Dispatcher, ToolsWhoseOwnerIsNotBuiltStayDisabledAndSaySo)
 
 // The menu tool that a supplier configuration file adds at start-up runs the configurator
 // of its file: the configuration's article base is first made present in directory 9
-// (copied from the configuration's own when missing), and without it nothing runs.
+// (copied from the configuration's own when missing), and without it nothing runs; with
+// it, the configuration's rights decide, then its program starts.
 TEST_F(Dispatcher, ConfigurationMenuToolRunsItsConfigurator)
 {
     const QString windows = testsupport::Home() + "Windows/";
@@ -555,6 +557,22 @@ TEST_F(Dispatcher, ConfigurationMenuToolRunsItsConfigurator)
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
         EXPECT_EQ(QFileInfo::exists(bases + "acme.TRB"), c.baseAfter);
     }
+
+    // Allowed outside the minute and confirmed, the configurator starts with its command line.
+    const QString started = testsupport::Home() + "lance.txt";
+    QFile(bases + "acme.TRB").open(QIODevice::WriteOnly);
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n: > \"$1\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    ini::WritePrivateProfileString("RIGHTS", "cancalloutsidedetail", "YES", config);
+    ini::WritePrivateProfileString("EXCHANGE", "commandlineoutsidedetail", started, config);
+    testsupport::Ui().expectBox(startup::Text(6876), ui::vbYes);
+    EXPECT_EQ(Click("ID_ConfigMenu00", "X"), QStringList());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return attachments::Exchange().OutsideProgramTaskId == 0; }, 20000));
 }
 
 // The highlighter mode shows the markers while its tool is down, except in a minute whose
