@@ -1,5 +1,7 @@
 #include "mainwindow/CommandDispatcher.h"
 
+#include "attachments/ConfiguratorLaunch.h"
+#include "attachments/SupplierConfigurations.h"
 #include "database/BufferDatabase.h"
 #include "database/DirectoryFiles.h"
 #include "database/GetDataF.h"
@@ -27,6 +29,7 @@
 #include "startup/Presentation.h"
 #include "startup/ViewState.h"
 #include "toolbars/Customize.h"
+#include "toolbars/EstimateToolState.h"
 #include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "transfer/BasePrefixes.h"
@@ -150,6 +153,25 @@ template <int Colour, int Icon, int UndoText> void HighlighterCommand(const Comm
     if (c.in("M"))
         c.window->CommitAndBeginTrans(0, Text(UndoText));
     c.window->SetStabilo(qint16(Colour), qint16(Icon));
+}
+
+// "ID_MarquageauStabilo": the highlighter mode follows the tool, except in a minute whose
+// priced lines are painted in a marker's colour, where the tool is released again.
+void HighlighterModeCommand(const Command& c)
+{
+    const auto* owner = dynamic_cast<const toolbars::ToolStateWindow*>(c.window);
+    if (!c.in("M") || !owner || owner->ToolState().Minute.SurlinedPVLines < 1) {
+        toolbars::UpdateMenusForCurrentView(0);
+        return;
+    }
+    ui::MsgBox(Text(3883) + QStringLiteral("\n\n") + Text(1729), ui::vbInformation, Text(4596));
+    startup::Globals& g = startup::G();
+    const bool ready = g.MenusReady;
+    g.MenusReady = false;
+    if (toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_MarquageauStabilo")))
+        tool->setState(0);
+    g.MenusReady = ready;
+    c.window->GiveFocusTOActiveControl();
 }
 
 // The bold, italic and underline tools, by the tool's state after the click: in view M
@@ -342,6 +364,21 @@ void DefineNameCommand(const Command& c)
         c.window->NameMnu_Click();
     else if (c.in("E"))
         c.window->ENameMnu_Click();
+}
+
+// "ID_RemoveFlagProgress": after two confirmations the estimate goes back into quotation management.
+void RemoveProgressFlagCommand(const Command& c)
+{
+    auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
+    if (c.in("X") || !owner)
+        return;
+    for (const int question : {8248, 8250})
+        if (ui::MsgBox(Text(question) + QStringLiteral("\n\n") + Text(8249),
+                       ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion) != ui::vbYes)
+            return;
+    owner->ReturnToManagement();
+    c.window->SetNeedToSave();
+    toolbars::UpdateMenusForCurrentView(0);
 }
 
 void RecordToManagementCommand(const Command& c)
@@ -995,7 +1032,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Partage"), NotBuilt()},
         {QStringLiteral("ID_Transfer2Detail"), NotBuilt()},
         {QStringLiteral("ID_ColorMarkers"), NotBuilt()},
-        {QStringLiteral("ID_MarquageauStabilo"), NotBuilt()},
+        {QStringLiteral("ID_MarquageauStabilo"), &HighlighterModeCommand},
         {QStringLiteral("ID_PremiereLigne"), &FullBordereauLineCommand},
         {QStringLiteral("ID_Masquerledetaildesgroupes"), &GroupedDisplayCommand},
         {QStringLiteral("ID_HideNonQtyRows"), &HideLinesCommand},
@@ -1029,7 +1066,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_TransformTracking"), NotBuilt()},
         {QStringLiteral("ID_BoutonSituationSuivante"), NotBuilt()},
         {QStringLiteral("ID_TransformEstimate"), NotBuilt()},
-        {QStringLiteral("ID_RemoveFlagProgress"), NotBuilt()},
+        {QStringLiteral("ID_RemoveFlagProgress"), &RemoveProgressFlagCommand},
         // Format and sheet layout
         {QStringLiteral("ID_SetDefaultWidths"), &DefaultTaskWidthsCommand},
         {QStringLiteral("ID_Bold"), {&FontToolCommand<BoldTool>, WindowCommand::FontFormat}},
@@ -1063,7 +1100,8 @@ const QHash<QString, CommandEntry>& Commands()
          {&EnvironCommand<&startup::EstimateWindowBase::EFmnNumberMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Largeurdecolonne"),
          {&EnvironCommand<&startup::EstimateWindowBase::EColumnWidth>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_ColWidthGP"), NotBuilt()},
+        {QStringLiteral("ID_ColWidthGP"),
+         {&EnvironCommand<&startup::EstimateWindowBase::EColumnWidth>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Hauteur..."), NotBuilt()},
         {QStringLiteral("ID_Hauteurenviron"),
          {&EnvironCommand<&startup::EstimateWindowBase::ERowHeight>, WindowCommand::EnvironFormat}},
@@ -1227,9 +1265,27 @@ bool IsSupplierConfigurationTool(const QString& id)
     return upper.contains(QLatin1String("CONFIGMENU")) || upper.contains(QLatin1String("CONFIGUPGRADE"));
 }
 
-// The supplier configurations' own tools and their price updates are not built yet; the
-// dialog parameters of the update are left empty as after it.
-void SupplierConfigurationCommand()
+bool IsConfigurationMenuTool(const QString& id)
+{
+    return id.toUpper().contains(QLatin1String("CONFIGMENU"));
+}
+
+// A supplier configuration's menu tool runs its configurator, once its article base is there.
+void ConfigurationMenuCommand(const MDITR& frame, const QString& id)
+{
+    const toolbar::Tool* tool = frame.SSToolBarsMDITR->tool(id);
+    if (!tool)
+        return;
+    const QString configFile = attachments::ConfigurationFilePath(tool->toolTip().trimmed());
+    bool failed = false;
+    attachments::EnsureConfigurationDatabase(configFile, failed);
+    if (!failed)
+        attachments::RunConfigurationCommand(configFile);
+}
+
+// The price update of a supplier configuration is not built yet; the dialog parameters
+// of the update are left empty as after it.
+void ConfigurationUpgradeCommand()
 {
     ShowCommandNotAvailable();
     startup::Globals& g = startup::G();
@@ -1288,8 +1344,10 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
 
-    if (IsSupplierConfigurationTool(tool.id))
-        SupplierConfigurationCommand();
+    if (IsConfigurationMenuTool(tool.id))
+        ConfigurationMenuCommand(frame, tool.id);
+    else if (IsSupplierConfigurationTool(tool.id))
+        ConfigurationUpgradeCommand();
     else if (const auto entry = Commands().constFind(tool.id); entry != Commands().constEnd() && entry->run)
         entry->run(Command{frame, window, view});
     Epilogue(frame, tool);
@@ -1305,7 +1363,7 @@ CommandRoute RouteOf(const QString& id)
     if (const CommandRoute combo = ComboRouteOf(id); combo != CommandRoute::None)
         return combo;
     if (IsSupplierConfigurationTool(id))
-        return CommandRoute::NotBuiltYet;
+        return IsConfigurationMenuTool(id) ? CommandRoute::Command : CommandRoute::NotBuiltYet;
     const auto entry = Commands().constFind(id);
     if (entry == Commands().constEnd())
         return CommandRoute::None;
@@ -1320,6 +1378,8 @@ bool CommandAvailable(const QString& id)
         return false;
     if (ComboRouteOf(id) != CommandRoute::None)
         return ComboChangeAvailable(id);
+    if (IsSupplierConfigurationTool(id))
+        return true;
     const auto entry = Commands().constFind(id);
     if (!entry->needs)
         return true;

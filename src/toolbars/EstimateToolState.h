@@ -16,6 +16,7 @@ struct MinuteDisplayState {
     qint16 FreezedCol = 0;               // frozen columns of the minute sheet
     bool DisplayFullBord = false;        // ID_PremiereLigne is down
     bool ThereAreRowInColsShown = false; // the minute sheet shows kind columns
+    qint16 SurlinedPVLines = 0;          // 1..6: priced lines painted in that marker's colour
 };
 
 // The nomenclature settings of the estimate (its options).
@@ -59,6 +60,8 @@ public:
     virtual bool IsThatSheetLocked() = 0;
     // Takes back the nomenclature settings that view N corrected or its boxes chose.
     virtual void SetNomenclatureSettings(const NomenclatureSettings& settings) = 0;
+    // Clears the progress flag: the estimate goes back into quotation management.
+    virtual void ReturnToManagement() = 0;
 };
 
 } // namespace toolbars

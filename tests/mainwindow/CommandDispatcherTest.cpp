@@ -1,5 +1,7 @@
 #include "MainWindowTestSupport.h"
 
+#include "attachments/ConfigurationTools.h"
+#include "attachments/ConfiguratorLaunch.h"
 #include "database/Globals.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/ini/IniFile.h"
@@ -8,6 +10,9 @@
 #include "toolbars/EstimateToolState.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace mainwindow;
@@ -38,6 +43,7 @@ public:
     }
     bool IsThatSheetLocked() override { return false; }
     void SetNomenclatureSettings(const toolbars::NomenclatureSettings& chosen) override { settings = chosen; }
+    void ReturnToManagement() override {}
 
     toolbars::NomenclatureSettings settings;
 };
@@ -47,6 +53,25 @@ class WordEstimate : public TestEstimate {
 public:
     using TestEstimate::TestEstimate;
     void RecordAndCloseMinuteWord() override { Log() << "Est.RecordWord"; }
+};
+
+// An estimate whose minute may paint its priced lines in a marker's colour, and that may
+// be a progress statement kept out of quotation management.
+class MarkedEstimate : public TestEstimate, public toolbars::ToolStateWindow {
+public:
+    using TestEstimate::TestEstimate;
+    toolbars::EstimateToolState ToolState() const override
+    {
+        toolbars::EstimateToolState state;
+        state.Minute.SurlinedPVLines = surlined;
+        return state;
+    }
+    bool IsThatSheetLocked() override { return false; }
+    void SetNomenclatureSettings(const toolbars::NomenclatureSettings&) override {}
+    void GiveFocusTOActiveControl() override { Log() << "Est.Focus"; }
+    void ReturnToManagement() override { Log() << "Est.ReturnToManagement"; }
+
+    qint16 surlined = 0;
 };
 
 // A command tool of the design: not a menu, a label or a separator.
@@ -184,6 +209,8 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_Police", "B", {}},
         {"ID_Hauteurenviron", "E", {"Est.ERowHeight"}},
         {"ID_Largeurdecolonne", "E", {"Est.EColumnWidth"}},
+        {"ID_ColWidthGP", "E", {"Est.EColumnWidth"}},
+        {"ID_ColWidthGP", "M", {}},
         {"ID_Formatnombre", "E", {"Est.ENumberFormat"}},
         {"ID_Alignement", "E", {"Est.EAlign"}},
         {"ID_Alignement", "B", {}},
@@ -448,7 +475,8 @@ TEST_F(Dispatcher, EveryToolOfTheDesignHasARoute)
     EXPECT_EQ(RouteOf("ID_Copy"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_EditSelection"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_Miseenpage"), CommandRoute::NotBuiltYet);
-    EXPECT_EQ(RouteOf("ID_ConfigMenu02"), CommandRoute::NotBuiltYet);
+    EXPECT_EQ(RouteOf("ID_ConfigMenu02"), CommandRoute::Command);
+    EXPECT_EQ(RouteOf("ID_ConfigUpgrade02"), CommandRoute::NotBuiltYet);
     EXPECT_EQ(RouteOf("ID_Nothing"), CommandRoute::None);
 }
 
@@ -479,6 +507,132 @@ TEST_F(Dispatcher, ToolsWhoseOwnerIsNotBuiltStayDisabledAndSaySo)
     EXPECT_EQ(Click("ID_ConfigUpgrade03", "X"), QStringList());
     EXPECT_EQ(startup::G().DialogReply, "");
     EXPECT_EQ(startup::G().DialogParam1, "");
+}
+
+// The menu tool that a supplier configuration file adds at start-up runs the configurator
+// of its file: the configuration's article base is first made present in directory 9
+// (copied from the configuration's own when missing), and without it nothing runs; with
+// it, the configuration's rights decide, then its program starts.
+TEST_F(Dispatcher, ConfigurationMenuToolRunsItsConfigurator)
+{
+    const QString windows = testsupport::Home() + "Windows/";
+    const QString bases = testsupport::Home() + "Bases9/";
+    const QString program = testsupport::Home() + "configurateur";
+    QDir().mkpath(windows);
+    QDir().mkpath(bases);
+    QFile(program).open(QIODevice::WriteOnly);
+    startup::G().WindowsFolder = windows;
+    startup::G().DatabaseDirectories[9] = bases;
+    const QString config = windows + "TRV-ACME.INI";
+    ini::WritePrivateProfileString("INSTALL", "program", program, config);
+    ini::WritePrivateProfileString("MENUS", "menuhandler", "Acme", config);
+    ini::WritePrivateProfileString("MENUS", "menushortcut", "Configurer", config);
+    ini::WritePrivateProfileString("UPGRADE", "databasename", "acme", config);
+    attachments::AddConfigurationTools(*frame.SSToolBarsMDITR);
+    ASSERT_NE(frame.SSToolBarsMDITR->tool("ID_ConfigMenu00"), nullptr);
+    EXPECT_TRUE(CommandAvailable("ID_ConfigMenu00"));
+
+    struct Case {
+        const char* name;
+        bool basePresent;
+        const char* source; // [INIDATABASE] pathandfile, under the test's home
+        QString box;
+        bool baseAfter;
+    };
+    const Case cases[] = {
+        // Outside the minute the configuration must allow a call: the configurator was reached.
+        {"base present", true, "", startup::Text(537), true},
+        {"base copied", false, "origine.TRB", startup::Text(537), true},
+        {"no base", false, "", startup::Text(3404), false},
+        {"source missing", false, "absente.TRB", startup::Text(3404), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bases + "acme.TRB");
+        if (c.basePresent)
+            QFile(bases + "acme.TRB").open(QIODevice::WriteOnly);
+        QFile(testsupport::Home() + "origine.TRB").open(QIODevice::WriteOnly);
+        const QString source = *c.source ? testsupport::Home() + c.source : QString();
+        ini::WritePrivateProfileString("INIDATABASE", "pathandfile", source, config);
+        testsupport::Ui().expectBox(c.box);
+        EXPECT_EQ(Click("ID_ConfigMenu00", "X"), QStringList());
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(QFileInfo::exists(bases + "acme.TRB"), c.baseAfter);
+    }
+
+    // Allowed outside the minute and confirmed, the configurator starts with its command line.
+    const QString started = testsupport::Home() + "lance.txt";
+    QFile(bases + "acme.TRB").open(QIODevice::WriteOnly);
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n: > \"$1\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    ini::WritePrivateProfileString("RIGHTS", "cancalloutsidedetail", "YES", config);
+    ini::WritePrivateProfileString("EXCHANGE", "commandlineoutsidedetail", started, config);
+    testsupport::Ui().expectBox(startup::Text(6876), ui::vbYes);
+    EXPECT_EQ(Click("ID_ConfigMenu00", "X"), QStringList());
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return attachments::Exchange().OutsideProgramTaskId == 0; }, 20000));
+}
+
+// The highlighter mode shows the markers while its tool is down, except in a minute whose
+// priced lines carry a marker's colour: the user is told and the tool is released.
+TEST_F(Dispatcher, HighlighterModeFollowsItsToolUnlessTheMinutePaintsPrices)
+{
+    struct Case {
+        const char* view;
+        qint16 surlined;
+        bool refused;
+    };
+    const Case cases[] = {{"A", 0, false}, {"A", 2, false}, {"M", 0, false}, {"M", 2, true}};
+    toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    auto* window = OpenEstimate<MarkedEstimate>("Est");
+    window->closes = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + std::to_string(c.surlined));
+        window->surlined = c.surlined;
+        startup::G().MenusReady = false;
+        model.tool("ID_MarquageauStabilo")->setState(1);
+        model.band("Marqueurs")->setVisible(false);
+        startup::G().MenusReady = true;
+        if (c.refused)
+            testsupport::Ui().expectBox(startup::Text(3883));
+        EXPECT_EQ(Click("ID_MarquageauStabilo", c.view), c.refused ? QStringList{"Est.Focus"} : QStringList());
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(model.tool("ID_MarquageauStabilo")->state(), c.refused ? 0 : 1);
+        EXPECT_EQ(model.band("Marqueurs")->visible(), !c.refused);
+        EXPECT_TRUE(startup::G().MenusReady);
+    }
+}
+
+// A progress statement goes back into quotation management only after two confirmations;
+// then it needs a save.
+TEST_F(Dispatcher, ProgressFlagRemovedAfterTwoConfirmations)
+{
+    struct Case {
+        const char* view;
+        std::vector<int> answers;
+        QStringList calls;
+    };
+    const QStringList done{"Est.ReturnToManagement", "Est.NeedToSave"};
+    const Case cases[] = {
+        {"A", {ui::vbNo}, {}},
+        {"M", {ui::vbYes, ui::vbNo}, {}},
+        {"B", {ui::vbYes, ui::vbYes}, done},
+        {"E", {ui::vbYes, ui::vbYes}, done},
+        {"X", {}, {}},
+    };
+    OpenEstimate<MarkedEstimate>("Est")->closes = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        const int questions[] = {8248, 8250};
+        for (std::size_t i = 0; i < c.answers.size(); ++i)
+            testsupport::Ui().expectBox(startup::Text(questions[i]) + "\n\n" + startup::Text(8249), c.answers[i]);
+        EXPECT_EQ(Click("ID_RemoveFlagProgress", c.view), c.calls);
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
 }
 
 // The nomenclature and environment views save, and the minute, nomenclature and environment

@@ -54,6 +54,7 @@ public:
         {
             state.Nomenclature = settings;
         }
+        void ReturnToManagement() override { state.DoNotRecordToManagement = false; }
         sheet::SheetView* book = new sheet::SheetView(const_cast<EstimateWindow*>(this));
         sheet::SheetView* environment = new sheet::SheetView(const_cast<EstimateWindow*>(this));
         toolbars::EstimateToolState state;

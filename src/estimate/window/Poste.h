@@ -444,6 +444,7 @@ public:
     toolbars::EstimateToolState ToolState() const override;
     bool IsThatSheetLocked() override;
     void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
+    void ReturnToManagement() override { Options.DoNotRecordToManagement = false; }
     // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
     void EnvironSheetChanged();
 

@@ -34,6 +34,7 @@ toolbars::EstimateToolState Poste::ToolState() const
     state.Minute.FreezedCol = Minute.FreezedCol;
     state.Minute.DisplayFullBord = Minute.DisplayFullBord;
     state.Minute.ThereAreRowInColsShown = Minute.Map.ThereAreRowInColsShown;
+    state.Minute.SurlinedPVLines = Options.SurlinedPVLines;
     if (const int field = minute::ShownUserColumnField(QuotationID, minute::GroupLevelCaption); field >= 0)
         state.Minute.SHAREDColGroupStructure = qint16(std::max(0, Minute.Map.GetTheColFromField(field)));
     state.Nomenclature = {Options.TheKeyOne,
