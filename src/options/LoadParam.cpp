@@ -98,6 +98,12 @@ private:
     std::function<void()> choose_;
 };
 
+// The source's stored task and bordereau workbook, extracted for the load.
+QString LoadParamStoredTaskFile()
+{
+    return startup::G().TempFolder + QStringLiteral("TEMPSH.TMP");
+}
+
 // The combo's text of a path: beyond 30 characters, "..." and its last 27.
 QString LoadParamShownPath(const QString& path)
 {
@@ -312,9 +318,8 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
     calc_.CalcAllAndUpdate(messageShown, false);
     if (reformat)
         target_.ReindexCurrentFile(-1, 0, -1);
-    if (Ticked(LoadParamBox::SpecialColumns) && !Ticked(LoadParamBox::WholeContent) &&
-        ui::MsgBox(Text(915), ui::vbYesNo | ui::vbQuestion, Text(1811)) == ui::vbYes)
-        bordereau::FillSpecialColumnsDown(target_.EstimateBook());
+    if (Ticked(LoadParamBox::SpecialColumns) && !Ticked(LoadParamBox::WholeContent))
+        LoadSpecialColumnsEnd();
     if (Ticked(LoadParamBox::ColumnLayout)) {
         ui::WaitSeconds(1);
         TakeColumnDefinitionsIntoView();
@@ -410,7 +415,7 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
 
 bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source, const estimatefile::OptionValues& texts)
 {
-    const QString file = startup::G().TempFolder + QStringLiteral("TEMPSH.TMP");
+    const QString file = LoadParamStoredTaskFile();
     QFile::remove(file);
     dao::Recordset records = source.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
     if (records.RecordCount() < 2) {
@@ -438,6 +443,7 @@ bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source, const estima
         ui::MsgBox(failure.isEmpty() ? Text(4006) : failure, ui::vbCritical);
         return true;
     }
+    SourceWorkbookRead = true;
     if (Ticked(LoadParamBox::WholeContent)) {
         target_.ReplaceWholeContent(file, source);
         return true;
@@ -451,6 +457,23 @@ bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source, const estima
                                       bordereau::SpecialColumnWordsOf(texts.text(QStringLiteral("TheString_7004"))));
     book.setCurrentSheet(current);
     return true;
+}
+
+void LoadParam::LoadSpecialColumnsEnd()
+{
+    const bool sums = ui::MsgBox(Text(915), ui::vbYesNo | ui::vbQuestion, Text(1811)) == ui::vbYes;
+    sheet::Workbook& book = target_.EstimateBook();
+    if (sums)
+        bordereau::FillSpecialColumnsDown(book);
+    if (!SourceWorkbookRead)
+        return;
+    sheet::Workbook stored;
+    try {
+        stored.read(LoadParamStoredTaskFile());
+    } catch (const std::exception&) {
+        return;
+    }
+    bordereau::LoadSpecialTotalsBlock(stored, book, sums);
 }
 
 void LoadParam::LoadEnvironWorkbook(const dao::Database& source, const estimatefile::OptionValues& numbers,

@@ -85,6 +85,8 @@ private:
     // The source's stored task and bordereau workbook read for the ticked sheet kinds (the whole
     // content: it and the source's tasks replace the target's); false when it is empty.
     bool LoadStoredTaskWorkbook(const dao::Database& source, const estimatefile::OptionValues& texts);
+    // The question on the special columns' formulas, then their totals block from the source.
+    void LoadSpecialColumnsEnd();
     // The column definitions of the minute (of the nomenclature in view N) become the view's.
     void TakeColumnDefinitionsIntoView();
     void ResetActiveScenario();
@@ -105,6 +107,7 @@ private:
     bool QuantityRoundingWarned = false;
     bool WholeContentWarned = false;
     bool WholeContentTicked = false;
+    bool SourceWorkbookRead = false;
 };
 
 } // namespace options

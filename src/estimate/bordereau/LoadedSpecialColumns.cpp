@@ -3,6 +3,7 @@
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
@@ -73,6 +74,40 @@ void FormatKindColumn(sheet::Sheet& sheet, int col)
     sheet.setBorders(rows, thin);
 }
 
+struct SpecialTotalsLines {
+    int totals = 0;
+    int end = 0; // 0 when either is missing
+    int firstFree = 0;
+    int lastFree = 0;
+};
+
+// The totals line (B begins with entry 4795, C and D empty) and the line
+// after it (A begins with entry 5139), with the free rows between.
+SpecialTotalsLines FindSpecialTotalsLines(const sheet::Sheet& bill)
+{
+    SpecialTotalsLines lines;
+    const int last = bill.lastRow();
+    for (int row = 3; row <= last && !lines.totals; ++row) {
+        if (bill.text(row, 2).startsWith(startup::Text(4795)) && bill.text(row, 3).isEmpty() &&
+            bill.text(row, 4).isEmpty())
+            lines.totals = row;
+    }
+    for (int row = lines.totals + 1; lines.totals && row <= last && !lines.end; ++row) {
+        if (bill.text(row, 1).startsWith(startup::Text(5139)))
+            lines.end = row;
+    }
+    if (!lines.end)
+        return {};
+    lines.firstFree = lines.totals + (bill.text(lines.totals + 2, 2).startsWith(startup::Text(4804)) ? 3 : 1);
+    lines.lastFree = lines.end - 1;
+    return lines;
+}
+
+void CopySpecialRows(const sheet::Sheet& from, sheet::Sheet& to, int fromRow, int toRow, int rows, int col1, int col2)
+{
+    sheet::PasteRange(to, sheet::CopyRange(from, {fromRow, col1, fromRow + rows - 1, col2}), toRow, col1);
+}
+
 } // namespace
 
 SpecialColumnWords SpecialColumnWordsOf(const std::optional<QString>& sourceList)
@@ -123,6 +158,32 @@ void FillSpecialColumnsDown(sheet::Workbook& target)
     for (int row = 5; row <= to.lastRow(); ++row)
         sheet::PasteRange(to, row4, row, FirstSpecialCol);
     to.clear({3, FirstSpecialCol, 3, LastSpecialCol}, sheet::ClearKind::Contents);
+    to.setProtected(wasProtected);
+}
+
+void LoadSpecialTotalsBlock(const sheet::Workbook& source, sheet::Workbook& target, bool sums)
+{
+    const sheet::Sheet& from = source.sheet(SpecialBordereauSheet);
+    sheet::Sheet& to = target.sheet(SpecialBordereauSheet);
+    const SpecialTotalsLines f = FindSpecialTotalsLines(from);
+    const SpecialTotalsLines t = FindSpecialTotalsLines(to);
+    if (!f.end || !t.end || f.end - f.totals != t.end - t.totals)
+        return;
+    const bool wasProtected = to.isProtected();
+    to.setProtected(false);
+    CopySpecialRows(from, to, f.totals, t.totals, f.end - f.totals + 1, FirstSpecialCol, LastSpecialCol);
+    CopySpecialRows(from, to, from.lastRow(), to.lastRow(), 1, FirstSpecialCol, LastSpecialCol);
+    const int freeRows = f.lastFree - f.firstFree + 1;
+    if (freeRows > 0 && freeRows == t.lastFree - t.firstFree + 1)
+        CopySpecialRows(from, to, f.firstFree, t.firstFree, freeRows, 1, 9);
+    for (int col = FirstSpecialCol; sums && col <= LastSpecialCol; ++col) {
+        if (to.formula(t.totals, col).contains(QLatin1String("SUM"), Qt::CaseInsensitive)) {
+            const QString letters = startup::ColumnNumberToLetters(col);
+            to.setFormula(t.totals, col,
+                          QStringLiteral("SUM(") + letters + QStringLiteral("3:") + letters +
+                              QString::number(t.totals - 1) + QLatin1Char(')'));
+        }
+    }
     to.setProtected(wasProtected);
 }
 

@@ -36,4 +36,11 @@ void LoadSpecialColumns(const sheet::Workbook& source, sheet::Workbook& target, 
 // of row 3 cleared.
 void FillSpecialColumnsDown(sheet::Workbook& target);
 
+// The special columns of the rows from the totals line to the line after the
+// totals (the options heading), the last row's, and columns 1 to 9 of the free
+// rows between, copied from `source` when both bordereaux have those lines the
+// same distance apart; with `sums`, the totals of the special columns that sum
+// cover rows 3 to the one above the totals line.
+void LoadSpecialTotalsBlock(const sheet::Workbook& source, sheet::Workbook& target, bool sums);
+
 } // namespace bordereau

@@ -17,7 +17,6 @@
 #include <QPushButton>
 
 #include <functional>
-#include <set>
 
 namespace estimatewindow {
 namespace {
@@ -740,6 +739,74 @@ TEST_F(PosteLoadParamTest, AFrenchSourceKeepsItsHeadingsAndNoLeavesTheColumnsAsC
     EXPECT_DOUBLE_EQ(bill.number(3, 27), 12);
     EXPECT_EQ(bill.text(3, 28), QStringLiteral("titre"));
     EXPECT_FALSE(bill.hasFormula(5, 28));
+}
+
+// The first row of `bill` from row 3 whose column `col` begins with `text`, or 0.
+int LoaderRowBeginning(const sheet::Sheet& bill, int col, const QString& text)
+{
+    for (int row = 3; row <= bill.lastRow(); ++row)
+        if (bill.text(row, col).startsWith(text))
+            return row;
+    return 0;
+}
+
+class PosteLoadParamTotalsTest : public PosteLoadParamTest {
+protected:
+    // A source made from the target's bordereau (with a row more after its totals line when
+    // `extraRow`): a sum in AB of the totals line, a text in AD of the options heading.
+    void loadTotalsBlock(Poste& w, bool extraRow)
+    {
+        const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+        totals = LoaderRowBeginning(bill, 2, Text(4795));
+        ASSERT_GT(totals, 0);
+        end = LoaderRowBeginning(bill, 1, Text(5139));
+        ASSERT_GT(end, totals);
+        const QString source = MakeSpecialColumnsSource(w);
+        const QString file = testsupport::Home() + QStringLiteral("source-tasks.tmp");
+        sheet::Workbook book;
+        book.read(file);
+        if (extraRow)
+            book.sheet(2).insertRows(totals + 1, 1);
+        book.sheet(2).setFormula(totals, 28, QStringLiteral("SUM(AB3:AB4)"));
+        book.sheet(2).setText(end + int(extraRow), 30, QStringLiteral("fin du bloc"));
+        book.write(file);
+        StoreTaskWorkbook(source, file);
+        whenLoaderShown([source](options::LoadParam& loader) {
+            testsupport::Ui().expectOpenFiles({source}).expectBox(Text(915), ui::vbYes);
+            loader.Combo1()->showPopup();
+            loader.SSCheck(LoadParamBox::SpecialColumns)->click();
+            loader.Command1()->click();
+        });
+    }
+    int totals = 0;
+    int end = 0;
+};
+
+TEST_F(PosteLoadParamTotalsTest, TheTotalsBlockOfTheSpecialColumnsComesFromABordereauOfTheSameShape)
+{
+    Poste& w = open(test::SmallTree);
+    loadTotalsBlock(w, false);
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    EXPECT_EQ(bill.formula(totals, 28), QStringLiteral("SUM(AB3:AB%1)").arg(totals - 1)) << "Yes: rows 3 to the total";
+    EXPECT_EQ(bill.text(end, 30), QStringLiteral("fin du bloc"));
+}
+
+TEST_F(PosteLoadParamTotalsTest, ASourceWithAnotherDistanceToTheOptionsHeadingGivesNoTotalsBlock)
+{
+    Poste& w = open(test::SmallTree);
+    loadTotalsBlock(w, true);
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    EXPECT_FALSE(bill.formula(totals, 28).contains(QLatin1String("SUM")));
+    EXPECT_NE(bill.text(end, 30), QStringLiteral("fin du bloc"));
+    EXPECT_EQ(bill.text(1, 28), QStringLiteral("Remarque")) << "the columns are copied all the same";
 }
 
 } // namespace
