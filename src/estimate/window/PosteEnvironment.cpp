@@ -260,8 +260,9 @@ void Poste::ReplaceWholeContent(const QString& workbookFile, const dao::Database
     for (int row = 1; row <= 2; ++row)
         for (int col = keptFirstCol; col <= keptLastCol; ++col)
             kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)] = environ.text(row, col);
-    EstimateBook().read(workbookFile);
+    // The records first: a source that cannot be read leaves the estimate whole.
     tasks::ReplaceWholeContent(EstimateStore(), source);
+    EstimateBook().read(workbookFile);
     ReloadingTree();
     for (int row = 1; row <= 2; ++row)
         for (int col = keptFirstCol; col <= keptLastCol; ++col)
