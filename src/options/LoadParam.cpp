@@ -4,6 +4,7 @@
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
 #include "estimate/bordereau/LoadedPresentation.h"
+#include "estimate/bordereau/LoadedSpecialColumns.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -49,8 +50,7 @@ using startup::Text;
 
 namespace {
 
-// The boxes top to bottom with their caption; the kinds not listed in
-// LoadParamBuiltKinds stay disabled.
+// The boxes top to bottom with their caption.
 struct LoadParamRow {
     LoadParamBox box;
     int caption;
@@ -75,13 +75,10 @@ constexpr std::array<LoadParamRow, LoadParamBoxCount> LoadParamRows{{
     {LoadParamBox::WholeContent, 8347},
 }};
 
-bool LoadParamKindBuilt(LoadParamBox box)
+// Ticked and locked while the whole content is ticked.
+bool LockedByWholeContent(LoadParamBox box)
 {
-    switch (box) {
-    case LoadParamBox::SpecialColumns:
-    case LoadParamBox::WholeContent: return false;
-    default: return true;
-    }
+    return box == LoadParamBox::Presentation || box == LoadParamBox::SpecialColumns;
 }
 
 // The source combo: a list the user cannot type in; opening it or a key runs `choose`.
@@ -100,6 +97,12 @@ protected:
 private:
     std::function<void()> choose_;
 };
+
+// The source's stored task and bordereau workbook, extracted for the load.
+QString LoadParamStoredTaskFile()
+{
+    return startup::G().TempFolder + QStringLiteral("TEMPSH.TMP");
+}
 
 // The combo's text of a path: beyond 30 characters, "..." and its last 27.
 QString LoadParamShownPath(const QString& path)
@@ -151,6 +154,23 @@ void LoadParam::SSCheck_Click(LoadParamBox box, bool ticked)
 {
     if (box == LoadParamBox::QuantityRounding && ticked && !std::exchange(QuantityRoundingWarned, true))
         ui::MsgBox(Text(4115) + QLatin1Char('\n') + Text(1390), ui::vbInformation, Text(1093));
+    const bool whole = Ticked(LoadParamBox::WholeContent);
+    if (whole == WholeContentTicked)
+        return;
+    WholeContentTicked = whole;
+    if (whole) {
+        if (!std::exchange(WholeContentWarned, true))
+            ui::MsgBox(Text(8348), ui::vbExclamation, Text(8349));
+        for (int i = 0; i < int(LoadParamBox::WholeContent); ++i)
+            boxes_[std::size_t(i)]->setChecked(false);
+    }
+    // The presentation and the special columns go with the whole content.
+    for (int i = 0; i < LoadParamBoxCount; ++i) {
+        if (LockedByWholeContent(LoadParamBox(i))) {
+            boxes_[std::size_t(i)]->setChecked(whole);
+            boxes_[std::size_t(i)]->setEnabled(!whole);
+        }
+    }
 }
 
 void LoadParam::SetLoadParamCaptions()
@@ -165,7 +185,7 @@ void LoadParam::SetLoadParamCaptions()
 void LoadParam::EnableLoadParamControls(bool enabled)
 {
     for (int i = 0; i < LoadParamBoxCount; ++i)
-        boxes_[std::size_t(i)]->setEnabled(enabled && LoadParamKindBuilt(LoadParamBox(i)));
+        boxes_[std::size_t(i)]->setEnabled(enabled && !(WholeContentTicked && LockedByWholeContent(LoadParamBox(i))));
     combo_->setEnabled(enabled);
     ok_->setEnabled(enabled);
     cancel_->setEnabled(enabled);
@@ -298,6 +318,8 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
     calc_.CalcAllAndUpdate(messageShown, false);
     if (reformat)
         target_.ReindexCurrentFile(-1, 0, -1);
+    if (Ticked(LoadParamBox::SpecialColumns) && !Ticked(LoadParamBox::WholeContent))
+        LoadSpecialColumnsEnd();
     if (Ticked(LoadParamBox::ColumnLayout)) {
         ui::WaitSeconds(1);
         TakeColumnDefinitionsIntoView();
@@ -349,9 +371,10 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
         LoadDefaultKinds(numbers, o);
     if (Ticked(LoadParamBox::Currencies))
         LoadCurrencyWords(numbers, o);
-    if (Ticked(LoadParamBox::Presentation)) {
+    if (Ticked(LoadParamBox::Presentation) || Ticked(LoadParamBox::SpecialColumns) ||
+        Ticked(LoadParamBox::WholeContent)) {
         reformat = true;
-        if (!LoadStoredTaskWorkbook(source)) {
+        if (!LoadStoredTaskWorkbook(source, texts)) {
             target_.TakeWindowValuesFromOptions();
             return false;
         }
@@ -390,9 +413,9 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
     return true;
 }
 
-bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source)
+bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source, const estimatefile::OptionValues& texts)
 {
-    const QString file = startup::G().TempFolder + QStringLiteral("TEMPSH.TMP");
+    const QString file = LoadParamStoredTaskFile();
     QFile::remove(file);
     dao::Recordset records = source.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
     if (records.RecordCount() < 2) {
@@ -420,11 +443,37 @@ bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source)
         ui::MsgBox(failure.isEmpty() ? Text(4006) : failure, ui::vbCritical);
         return true;
     }
+    SourceWorkbookRead = true;
+    if (Ticked(LoadParamBox::WholeContent)) {
+        target_.ReplaceWholeContent(file, source);
+        return true;
+    }
     sheet::Workbook& book = target_.EstimateBook();
     const int current = book.currentSheet();
-    bordereau::LoadBordereauPresentation(stored, book, Ticked(LoadParamBox::VatRate));
+    if (Ticked(LoadParamBox::Presentation))
+        bordereau::LoadBordereauPresentation(stored, book, Ticked(LoadParamBox::VatRate));
+    if (Ticked(LoadParamBox::SpecialColumns))
+        bordereau::LoadSpecialColumns(stored, book,
+                                      bordereau::SpecialColumnWordsOf(texts.text(QStringLiteral("TheString_7004"))));
     book.setCurrentSheet(current);
     return true;
+}
+
+void LoadParam::LoadSpecialColumnsEnd()
+{
+    const bool sums = ui::MsgBox(Text(915), ui::vbYesNo | ui::vbQuestion, Text(1811)) == ui::vbYes;
+    sheet::Workbook& book = target_.EstimateBook();
+    if (sums)
+        bordereau::FillSpecialColumnsDown(book);
+    if (!SourceWorkbookRead)
+        return;
+    sheet::Workbook stored;
+    try {
+        stored.read(LoadParamStoredTaskFile());
+    } catch (const std::exception&) {
+        return;
+    }
+    bordereau::LoadSpecialTotalsBlock(stored, book, sums);
 }
 
 void LoadParam::LoadEnvironWorkbook(const dao::Database& source, const estimatefile::OptionValues& numbers,

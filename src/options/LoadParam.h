@@ -72,7 +72,8 @@ public:
     void LoadDataEffective(const QString& sourcePath);
 
 private:
-    // The first tick of the quantity rounding in this dialog shows a notice.
+    // The first tick of the quantity rounding in this dialog shows a notice; ticking the whole
+    // content unticks the other kinds but the presentation and special columns, ticked and locked.
     void SSCheck_Click(LoadParamBox box, bool ticked);
     void SetLoadParamCaptions();
     void EnableLoadParamControls(bool enabled);
@@ -81,8 +82,11 @@ private:
     // when the sheets must be laid out again. False when the load stops (an empty stored task workbook).
     bool LoadOptionKinds(const dao::Database& source, const estimatefile::OptionValues& numbers,
                          const estimatefile::OptionValues& texts, int slot, bool& reformat);
-    // The source's stored task and bordereau workbook read for the ticked sheet kinds; false when it is empty.
-    bool LoadStoredTaskWorkbook(const dao::Database& source);
+    // The source's stored task and bordereau workbook read for the ticked sheet kinds (the whole
+    // content: it and the source's tasks replace the target's); false when it is empty.
+    bool LoadStoredTaskWorkbook(const dao::Database& source, const estimatefile::OptionValues& texts);
+    // The question on the special columns' formulas, then their totals block from the source.
+    void LoadSpecialColumnsEnd();
     // The column definitions of the minute (of the nomenclature in view N) become the view's.
     void TakeColumnDefinitionsIntoView();
     void ResetActiveScenario();
@@ -101,6 +105,9 @@ private:
     QString SourceEstimatePath;
     QString CacheCopyPath;
     bool QuantityRoundingWarned = false;
+    bool WholeContentWarned = false;
+    bool WholeContentTicked = false;
+    bool SourceWorkbookRead = false;
 };
 
 } // namespace options

@@ -3,11 +3,17 @@
 
 #include "estimatefile/EstimateOptions.h"
 
+#include <QString>
+
 class QTabBar;
 class QTreeWidget;
 
 namespace sheet {
 class Workbook;
+}
+
+namespace dao {
+class Database;
 }
 
 namespace tasks {
@@ -67,6 +73,9 @@ public:
     // The estimate variables and the active scenario defined again in the workbooks.
     virtual void LoadENVVar() = 0;
     virtual void UpdateScenarioDefinedName() = 0;
+    // The task and bordereau workbook read from `workbookFile`, the tasks and minute lines those of
+    // `source`, the tree reloaded; the environment's AP1:AT2 stay as they were.
+    virtual void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) = 0;
 };
 
 } // namespace options

@@ -564,6 +564,7 @@ public:
     void StartRepricing() override { Timer15.start(); }
     void StartAsianTimer() override { asianTimer_.start(); }
     void UpdateScenarioDefinedName() override;
+    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override;
     void ShowBordereauCellInfo() override;
     void StartPriceDetails() override { Timer3.start(); }
     void RecalculateCosts() override;

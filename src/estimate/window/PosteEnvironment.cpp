@@ -24,6 +24,7 @@
 #include "estimate/environment/TypedEntries.h"
 #include "estimate/minute/KindSheetRows.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/tasks/EstimateContent.h"
 #include "estimate/window/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -248,6 +249,25 @@ void Poste::LoadENVVar()
 void Poste::UpdateScenarioDefinedName()
 {
     environment::UpdateScenarioDefinedName(EnvironWorkbook(), Options.TheActiveScenario);
+}
+
+void Poste::ReplaceWholeContent(const QString& workbookFile, const dao::Database& source)
+{
+    // AP1:AT2 of the environment's first sheet belong to the target.
+    constexpr int keptFirstCol = 42, keptLastCol = 46;
+    sheet::Sheet& environ = EnvironWorkbook().sheet(1);
+    std::array<std::array<QString, keptLastCol - keptFirstCol + 1>, 2> kept;
+    for (int row = 1; row <= 2; ++row)
+        for (int col = keptFirstCol; col <= keptLastCol; ++col)
+            kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)] = environ.text(row, col);
+    // The records first: a source that cannot be read leaves the estimate whole.
+    tasks::ReplaceWholeContent(EstimateStore(), source);
+    EstimateBook().read(workbookFile);
+    ReloadingTree();
+    for (int row = 1; row <= 2; ++row)
+        for (int col = keptFirstCol; col <= keptLastCol; ++col)
+            environ.setText(row, col, kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)]);
+    environment::WriteActiveScenarioHeader(EstimateBook(), EnvironWorkbook(), Options.TheActiveScenario);
 }
 
 void Poste::ShowEstimateVariablesDialog()

@@ -17,7 +17,6 @@
 #include <QPushButton>
 
 #include <functional>
-#include <set>
 
 namespace estimatewindow {
 namespace {
@@ -136,10 +135,8 @@ TEST_F(PosteLoadParamTest, RatesCurrenciesAndSupplyKindsOfTheChosenEstimateReach
     Poste& w = open(test::SmallTree);
     showMinuteOf(w, 2);
     whenLoaderShown([&](options::LoadParam& loader) {
-        const std::set<LoadParamBox> unbuilt{LoadParamBox::SpecialColumns, LoadParamBox::WholeContent};
         for (int box = 0; box < options::LoadParamBoxCount; ++box) {
-            const bool built = !unbuilt.contains(LoadParamBox(box));
-            EXPECT_EQ(loader.SSCheck(LoadParamBox(box))->isEnabled(), built) << box;
+            EXPECT_TRUE(loader.SSCheck(LoadParamBox(box))->isEnabled()) << box;
             EXPECT_FALSE(loader.SSCheck(LoadParamBox(box))->isChecked()) << box;
         }
         testsupport::Ui().expectOpenFiles({source});
@@ -470,13 +467,16 @@ TEST_F(PosteLoadParamTest, TheVatRateAloneLeavesThePageSetUpAndAnEmptyStoredWork
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
 }
 
-// The workbook stored in the first record of the EnvironTable of `path`, read into `book`.
-void ReadStoredEnvironment(const QString& path, sheet::Workbook& book)
+// The workbook stored in record `record` (0: the environment, 1: the tasks and bordereau) of the
+// EnvironTable of `path`, read into `book`.
+void ReadStoredEnvironment(const QString& path, sheet::Workbook& book, int record = 0)
 {
     const QString file = testsupport::Home() + QStringLiteral("stored.tmp");
     dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
     dao::Recordset records = db.OpenRecordset(QStringLiteral("EnvironTable"), dao::dbOpenTable);
     records.MoveFirst();
+    for (int i = 0; i < record; ++i)
+        records.MoveNext();
     EXPECT_EQ(database::ExtractFieldToFile(records(u"DataString"), file), QString());
     records.Close();
     db.Close();
@@ -556,6 +556,257 @@ TEST_F(PosteLoadParamTest, AnUnreadableEnvironmentWorkbookGivesTheMasterAfterAWa
     sheet::Workbook master;
     environment::ReadMasterWorkbook(master);
     EXPECT_EQ(w.EnvironWorkbook().sheet(21).text(40, 2), master.sheet(21).text(40, 2));
+}
+
+TEST_F(PosteLoadParamTest, TheWholeContentTicksAndLocksThePresentationAndSpecialColumnsOnly)
+{
+    Poste& w = open(test::SmallTree);
+    const auto expectLockedWithWholeContent = [](options::LoadParam& loader, bool whole) {
+        for (LoadParamBox box : {LoadParamBox::Presentation, LoadParamBox::SpecialColumns}) {
+            EXPECT_EQ(loader.SSCheck(box)->isChecked(), whole) << int(box);
+            EXPECT_EQ(loader.SSCheck(box)->isEnabled(), !whole) << int(box);
+        }
+    };
+    whenLoaderShown([&](options::LoadParam& loader) {
+        for (LoadParamBox box : {LoadParamBox::OptionWords, LoadParamBox::VatRate, LoadParamBox::HoursRates})
+            loader.SSCheck(box)->click();
+        testsupport::Ui().expectBox(Text(8348));
+        loader.SSCheck(LoadParamBox::WholeContent)->click();
+        for (int box = 0; box < int(LoadParamBox::WholeContent); ++box) {
+            const LoadParamBox b = LoadParamBox(box);
+            if (b != LoadParamBox::Presentation && b != LoadParamBox::SpecialColumns) {
+                EXPECT_FALSE(loader.SSCheck(b)->isChecked()) << box;
+            }
+        }
+        expectLockedWithWholeContent(loader, true);
+        loader.SSCheck(LoadParamBox::EstimateVariables)->click(); // other kinds may be ticked again
+        EXPECT_TRUE(loader.SSCheck(LoadParamBox::EstimateVariables)->isChecked());
+
+        loader.SSCheck(LoadParamBox::WholeContent)->click();
+        expectLockedWithWholeContent(loader, false);
+        EXPECT_TRUE(loader.SSCheck(LoadParamBox::EstimateVariables)->isChecked());
+        loader.SSCheck(LoadParamBox::WholeContent)->click(); // the warning comes once per dialog
+        expectLockedWithWholeContent(loader, true);
+        loader.reject();
+    });
+    w.MnuVentilItem_Click(8);
+    EXPECT_FALSE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+}
+
+// Root; tasks 1, 2 and 3 without sub-tasks.
+const std::vector<tasks::test::TaskSpec> LoaderFlatTree = {
+    {tasks::RootKey, 0, QString()},
+    {QStringLiteral("0101000000000000"), 1, QStringLiteral("Terrassement")},
+    {QStringLiteral("0102000000000000"), 2, QStringLiteral("Maçonnerie")},
+    {QStringLiteral("0103000000000000"), 3, QStringLiteral("Toiture")},
+};
+
+// The keys and labels of the task records of `db`, in key order.
+QStringList LoaderTaskKeys(const dao::Database& db)
+{
+    QStringList keys;
+    dao::Recordset records =
+        db.OpenRecordset(QStringLiteral("SELECT WPRIndex, WPRLabel FROM WordProc ORDER BY WPRIndex"));
+    for (; !records.EOF_(); records.MoveNext())
+        keys << records(u"WPRIndex").Value().toString() + records(u"WPRLabel").Value().toString();
+    records.Close();
+    return keys;
+}
+
+TEST_F(PosteLoadParamTest, TheWholeContentReplacesTheTasksAndWorkbookAndKeepsTheEnvironmentHeading)
+{
+    Poste& w = open(test::SmallTree);
+    const QString source = tasks::test::MakeEstimate(QStringLiteral("Source"), LoaderFlatTree);
+    {
+        const QString file = testsupport::Home() + QStringLiteral("source-tasks.tmp");
+        w.EstimateBook().write(file);
+        sheet::Workbook book;
+        book.read(file);
+        book.sheet(2).setText(1, 40, QStringLiteral("Marque source"));
+        book.write(file);
+        StoreTaskWorkbook(source, file);
+    }
+    dao::Database sourceDb = dao::DBEngine::DefaultWorkspace().OpenDatabase(source);
+    const QStringList sourceKeys = LoaderTaskKeys(sourceDb);
+    sourceDb.Close();
+    ASSERT_NE(LoaderTaskKeys(w.EstimateDatabase()), sourceKeys);
+    w.EnvironWorkbook().sheet(1).setText(1, 42, QStringLiteral("garde"));
+    w.EnvironWorkbook().sheet(1).setText(2, 46, QStringLiteral("fin"));
+    whenLoaderShown([&](options::LoadParam& loader) {
+        testsupport::Ui().expectOpenFiles({source}).expectBox(Text(8348));
+        loader.Combo1()->showPopup();
+        loader.SSCheck(LoadParamBox::WholeContent)->click();
+        loader.Command1()->click();
+    });
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    EXPECT_EQ(LoaderTaskKeys(w.EstimateDatabase()), sourceKeys);
+    EXPECT_EQ(w.Tree().count(), int(sourceKeys.size()));
+    EXPECT_EQ(w.EstimateBook().sheet(2).text(1, 40), QStringLiteral("Marque source"));
+    EXPECT_EQ(w.EnvironWorkbook().sheet(1).text(1, 42), QStringLiteral("garde"));
+    EXPECT_EQ(w.EnvironWorkbook().sheet(1).text(2, 46), QStringLiteral("fin"));
+
+    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(w.WPRObject, w.EnvironStore(), false));
+    const QString target = startup::G().Estimates.EstimateFileNames[std::size_t(w.QuotationID)];
+    sheet::Workbook stored;
+    ReadStoredEnvironment(target, stored, 1);
+    EXPECT_EQ(stored.sheet(2).text(1, 40), QStringLiteral("Marque source"));
+}
+
+// A source whose bordereau has, from AA: a kind column headed in another language's word, a
+// formula column, a hidden column; the target has an old special column in AD.
+QString MakeSpecialColumnsSource(Poste& w)
+{
+    const QString source = tasks::test::MakeEstimate(QStringLiteral("Source"), test::SmallTree);
+    const QString file = testsupport::Home() + QStringLiteral("source-tasks.tmp");
+    w.EstimateBook().write(file);
+    sheet::Workbook book;
+    book.read(file);
+    sheet::Sheet& bill = book.sheet(2);
+    bill.setText(1, 27, QStringLiteral("MT-CR"));
+    bill.setText(2, 27, QStringLiteral("ID:1"));
+    bill.setNumber(3, 27, 12);
+    bill.setText(1, 28, QStringLiteral("Remarque"));
+    bill.setText(3, 28, QStringLiteral("titre"));
+    bill.setFormula(4, 28, QStringLiteral("B4"));
+    bill.setColWidth(28, 28, 2000);
+    bill.setColHidden(29, 29, true);
+    book.write(file);
+    StoreTaskWorkbook(source, file);
+    w.EstimateBook().sheet(2).setText(1, 30, QStringLiteral("ancienne"));
+    return source;
+}
+
+TEST_F(PosteLoadParamTest, TheSpecialColumnsOfTheSourceReplaceTheTargetsRenamedAndFilledDownOnYes)
+{
+    Poste& w = open(test::SmallTree);
+    const QString source = MakeSpecialColumnsSource(w);
+    setTextOption(source, QStringLiteral("TheString_7004"),
+                  QStringLiteral("/MT-CR/MT-PV/MT-PF/MT-PP/LB-PF/MT-QT/LB-QT/LB-CR/LB-PV/MN-CR/MN-PV/LB-HR/"));
+    whenLoaderShown([&](options::LoadParam& loader) {
+        testsupport::Ui().expectOpenFiles({source}).expectBox(Text(915), ui::vbYes);
+        loader.Combo1()->showPopup();
+        loader.SSCheck(LoadParamBox::SpecialColumns)->click();
+        loader.Command1()->click();
+    });
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const auto expectLoaded = [](const sheet::Sheet& bill, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(bill.text(1, 27), Text(2915)) << "the source's word of FO-PR";
+        const sheet::CellFormat& kind = bill.format(5, 27);
+        EXPECT_EQ(kind.fill.pattern, 1);
+        EXPECT_EQ(kind.fill.foreground, sheet::Color(0xE0E0E0));
+        EXPECT_EQ(kind.numberFormat, QStringLiteral("0.00"));
+        EXPECT_FALSE(kind.locked);
+        EXPECT_EQ(kind.borders.left.style, sheet::LineStyle::Thin);
+        EXPECT_EQ(bill.text(1, 28), QStringLiteral("Remarque"));
+        EXPECT_EQ(bill.colWidthSetting(28), 2000);
+        EXPECT_TRUE(bill.colHidden(29));
+        EXPECT_EQ(bill.text(1, 30), QString()) << "the target's own special columns are cleared";
+        EXPECT_EQ(bill.text(3, 28), QString()) << "Yes clears the values of row 3";
+        EXPECT_EQ(bill.formula(5, 28), QStringLiteral("B5")) << "and copies row 4 down";
+    };
+    expectLoaded(w.EstimateBook().sheet(2), "loaded");
+    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(w.WPRObject, w.EnvironStore(), false));
+    sheet::Workbook stored;
+    ReadStoredEnvironment(startup::G().Estimates.EstimateFileNames[std::size_t(w.QuotationID)], stored, 1);
+    expectLoaded(stored.sheet(2), "saved");
+}
+
+TEST_F(PosteLoadParamTest, AFrenchSourceKeepsItsHeadingsAndNoLeavesTheColumnsAsCopied)
+{
+    Poste& w = open(test::SmallTree);
+    const QString source = MakeSpecialColumnsSource(w);
+    whenLoaderShown([&](options::LoadParam& loader) {
+        testsupport::Ui().expectOpenFiles({source}).expectBox(Text(915), ui::vbNo);
+        loader.Combo1()->showPopup();
+        loader.SSCheck(LoadParamBox::SpecialColumns)->click();
+        loader.Command1()->click();
+    });
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    EXPECT_EQ(bill.text(1, 27), QStringLiteral("MT-CR")) << "no word of the French list";
+    EXPECT_NE(bill.format(5, 27).fill.pattern, 1) << "not a kind column";
+    EXPECT_DOUBLE_EQ(bill.number(3, 27), 12);
+    EXPECT_EQ(bill.text(3, 28), QStringLiteral("titre"));
+    EXPECT_FALSE(bill.hasFormula(5, 28));
+}
+
+// The first row of `bill` from row 3 whose column `col` begins with `text`, or 0.
+int LoaderRowBeginning(const sheet::Sheet& bill, int col, const QString& text)
+{
+    for (int row = 3; row <= bill.lastRow(); ++row)
+        if (bill.text(row, col).startsWith(text))
+            return row;
+    return 0;
+}
+
+class PosteLoadParamTotalsTest : public PosteLoadParamTest {
+protected:
+    // A source made from the target's bordereau (with a row more after its totals line when
+    // `extraRow`): a sum in AB of the totals line, a text in AD of the options heading.
+    void loadTotalsBlock(Poste& w, bool extraRow)
+    {
+        const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+        totals = LoaderRowBeginning(bill, 2, Text(4795));
+        ASSERT_GT(totals, 0);
+        end = LoaderRowBeginning(bill, 1, Text(5139));
+        ASSERT_GT(end, totals);
+        const QString source = MakeSpecialColumnsSource(w);
+        const QString file = testsupport::Home() + QStringLiteral("source-tasks.tmp");
+        sheet::Workbook book;
+        book.read(file);
+        if (extraRow)
+            book.sheet(2).insertRows(totals + 1, 1);
+        book.sheet(2).setFormula(totals, 28, QStringLiteral("SUM(AB3:AB4)"));
+        book.sheet(2).setText(end + int(extraRow), 30, QStringLiteral("fin du bloc"));
+        book.write(file);
+        StoreTaskWorkbook(source, file);
+        whenLoaderShown([source](options::LoadParam& loader) {
+            testsupport::Ui().expectOpenFiles({source}).expectBox(Text(915), ui::vbYes);
+            loader.Combo1()->showPopup();
+            loader.SSCheck(LoadParamBox::SpecialColumns)->click();
+            loader.Command1()->click();
+        });
+    }
+    int totals = 0;
+    int end = 0;
+};
+
+TEST_F(PosteLoadParamTotalsTest, TheTotalsBlockOfTheSpecialColumnsComesFromABordereauOfTheSameShape)
+{
+    Poste& w = open(test::SmallTree);
+    loadTotalsBlock(w, false);
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    EXPECT_EQ(bill.formula(totals, 28), QStringLiteral("SUM(AB3:AB%1)").arg(totals - 1)) << "Yes: rows 3 to the total";
+    EXPECT_EQ(bill.text(end, 30), QStringLiteral("fin du bloc"));
+}
+
+TEST_F(PosteLoadParamTotalsTest, ASourceWithAnotherDistanceToTheOptionsHeadingGivesNoTotalsBlock)
+{
+    Poste& w = open(test::SmallTree);
+    loadTotalsBlock(w, true);
+    w.MnuVentilItem_Click(8);
+
+    ASSERT_TRUE(accepted_);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
+    const sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    EXPECT_FALSE(bill.formula(totals, 28).contains(QLatin1String("SUM")));
+    EXPECT_NE(bill.text(end, 30), QStringLiteral("fin du bloc"));
+    EXPECT_EQ(bill.text(1, 28), QStringLiteral("Remarque")) << "the columns are copied all the same";
 }
 
 } // namespace
