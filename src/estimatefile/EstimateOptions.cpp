@@ -96,15 +96,7 @@ void LoadNumericOptions(const OptionValues& v, EstimateOptions& o, int slot, con
     ReadOption(v, QStringLiteral("Path_One_GroupBase"), o.PathOneGroupBase);
     ReadOption(v, QStringLiteral("Image_Of_Envir_PR"), o.ImageOfEnvirPR);
     ReadOption(v, QStringLiteral("MainUnforcedPR"), o.MainUnforcedPRDevisPrice);
-    ReadOption(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
-    if (o.GenHeaderColor == 0)
-        o.GenHeaderColor = qint32(startup::GetSystemColor(startup::SystemColorButtonFace));
-    ReadOption(v, QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
-    if (o.ForcedCellsColor == 0)
-        o.ForcedCellsColor = 0x00FFFF;
-    ReadOption(v, QStringLiteral("UnForced_Cells_Color"), o.UnForcedCellsColor);
-    if (o.UnForcedCellsColor == 0)
-        o.UnForcedCellsColor = 0xC0FFFF;
+    LoadCellColors(v, o);
     if (o.ForcedCellsColor == o.UnForcedCellsColor) {
         o.ForcedCellsColor -= 0x444444;
         if (o.ForcedCellsColor <= 0)
@@ -839,6 +831,19 @@ void WriteEstimateOption(const dao::Database& database, const QString& key, doub
     OptionWriter writer(records, QStringLiteral("OptionLabel"), QStringLiteral("OptionValue"));
     writer.write(key, value);
     writer.close();
+}
+
+void LoadCellColors(const OptionValues& v, EstimateOptions& o)
+{
+    ReadOption(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
+    if (o.GenHeaderColor == 0)
+        o.GenHeaderColor = qint32(startup::GetSystemColor(startup::SystemColorButtonFace));
+    ReadOption(v, QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
+    if (o.ForcedCellsColor == 0)
+        o.ForcedCellsColor = 0x00FFFF;
+    ReadOption(v, QStringLiteral("UnForced_Cells_Color"), o.UnForcedCellsColor);
+    if (o.UnForcedCellsColor == 0)
+        o.UnForcedCellsColor = 0xC0FFFF;
 }
 
 void LoadNomenclatureOptions(const OptionValues& v, EstimateOptions& o)

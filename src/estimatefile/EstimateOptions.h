@@ -223,6 +223,10 @@ std::optional<QString> ReadEstimateTextOption(const dao::Database& database, con
 // Sets the numeric option `key`, adding its record when missing; errors are ignored.
 void WriteEstimateOption(const dao::Database& database, const QString& key, double value);
 
+// The header, forced-cell and unforced-cell colours; a missing or zero colour
+// takes its default.
+void LoadCellColors(const OptionValues& values, EstimateOptions& options);
+
 // The nomenclature's sort keys, display and row settings, each kept in its range.
 void LoadNomenclatureOptions(const OptionValues& values, EstimateOptions& options);
 

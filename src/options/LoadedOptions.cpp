@@ -171,15 +171,7 @@ bool LoadPresentationOptions(const OptionValues& v, estimatefile::EstimateOption
         ClampOption<qint16>(size, 4, 24, 8);
     ReadOption(v, QStringLiteral("Shared_FontFlag"), o.SharedFontFlag);
     const std::array<qint32, 3> colorsBefore{o.GenHeaderColor, o.ForcedCellsColor, o.UnForcedCellsColor};
-    ReadOption(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);
-    if (o.GenHeaderColor == 0)
-        o.GenHeaderColor = qint32(startup::GetSystemColor(startup::SystemColorButtonFace));
-    ReadOption(v, QStringLiteral("Forced_Cells_Color"), o.ForcedCellsColor);
-    if (o.ForcedCellsColor == 0)
-        o.ForcedCellsColor = 0x00FFFF;
-    ReadOption(v, QStringLiteral("UnForced_Cells_Color"), o.UnForcedCellsColor);
-    if (o.UnForcedCellsColor == 0)
-        o.UnForcedCellsColor = 0xC0FFFF;
+    estimatefile::LoadCellColors(v, o);
     estimatefile::ApplyPalette(bordereau, o);
     qint32 bottomLines = 0;
     ReadOption(v, QStringLiteral("Free_Bottom_Lines"), bottomLines);

@@ -65,6 +65,17 @@ protected:
             accepted_ = dialog.result() == QDialog::Accepted;
         };
     }
+    // The special columns of `source` loaded into `w`, `fillDown` answering the fill-down question.
+    void loadSpecialColumns(Poste& w, const QString& source, int fillDown)
+    {
+        whenLoaderShown([&](options::LoadParam& loader) {
+            testsupport::Ui().expectOpenFiles({source}).expectBox(Text(915), fillDown);
+            loader.Combo1()->showPopup();
+            loader.SSCheck(LoadParamBox::SpecialColumns)->click();
+            loader.Command1()->click();
+        });
+        w.MnuVentilItem_Click(8);
+    }
     // Another estimate holding every option and column layout of `w`, changed afterwards by the test.
     static QString makeSourceLike(Poste& w)
     {
@@ -686,13 +697,7 @@ TEST_F(PosteLoadParamTest, TheSpecialColumnsOfTheSourceReplaceTheTargetsRenamedA
     const QString source = MakeSpecialColumnsSource(w);
     setTextOption(source, QStringLiteral("TheString_7004"),
                   QStringLiteral("/MT-CR/MT-PV/MT-PF/MT-PP/LB-PF/MT-QT/LB-QT/LB-CR/LB-PV/MN-CR/MN-PV/LB-HR/"));
-    whenLoaderShown([&](options::LoadParam& loader) {
-        testsupport::Ui().expectOpenFiles({source}).expectBox(Text(915), ui::vbYes);
-        loader.Combo1()->showPopup();
-        loader.SSCheck(LoadParamBox::SpecialColumns)->click();
-        loader.Command1()->click();
-    });
-    w.MnuVentilItem_Click(8);
+    loadSpecialColumns(w, source, ui::vbYes);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
@@ -723,13 +728,7 @@ TEST_F(PosteLoadParamTest, AFrenchSourceKeepsItsHeadingsAndNoLeavesTheColumnsAsC
 {
     Poste& w = open(test::SmallTree);
     const QString source = MakeSpecialColumnsSource(w);
-    whenLoaderShown([&](options::LoadParam& loader) {
-        testsupport::Ui().expectOpenFiles({source}).expectBox(Text(915), ui::vbNo);
-        loader.Combo1()->showPopup();
-        loader.SSCheck(LoadParamBox::SpecialColumns)->click();
-        loader.Command1()->click();
-    });
-    w.MnuVentilItem_Click(8);
+    loadSpecialColumns(w, source, ui::vbNo);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
