@@ -93,6 +93,8 @@ void Poste::F1Book2_SelChange()
     // The keys' own moves open the task once, after the last key.
     if (!RunningRecall && !viewSwitchRunning_ && !Keys.MinuteVerticalMove && !Keys.MinuteKeyBusy)
         FollowMinuteSelection();
+    if (Minute.Map.ThereAreRowInColsShown)
+        GiveFocusTOActiveControl();
     ShowMinuteTotals();
     if (books_[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
         SetMinuteScrollRange();

@@ -11,6 +11,7 @@
 #include "startup/LanguageTable.h"
 #include "TestSupport.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -438,6 +439,30 @@ TEST_F(PosteMinuteDisplayTest, TheScenarioAndSharingColumnsFollowTheOptions)
     EXPECT_EQ(tasks.colCount(), 46);
     EXPECT_EQ(tasks.text(1, 42), QStringLiteral("Option base"));
     EXPECT_FALSE(w.PriceState.InternalQTIsOk);
+}
+
+// With lines shown through their kind columns, a selection in the minute brings the focus back to it.
+TEST_F(PosteMinuteDisplayTest, ASelectionAmongKindColumnsGivesTheFocusBackToTheMinute)
+{
+    minute::BuildMinuteFieldTable();
+    Poste& w = open(MakeKindEstimate());
+    G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {3, 4, 102};
+    showMinute(w);
+    ASSERT_TRUE(w.Minute.Map.ThereAreRowInColsShown);
+    sheet::SheetView& view = *w.F1Book1(2);
+    QLineEdit elsewhere(&w);
+    elsewhere.show();
+    elsewhere.setFocus();
+    ASSERT_EQ(w.focusWidget(), &elsewhere);
+    minuteSheet(w).setSelection(sheet::Range::cell(rowOf(w, 1), 5));
+    Q_EMIT view.SelChange();
+    EXPECT_EQ(w.focusWidget(), &view);
+
+    // Without kind columns the focus stays where it is.
+    w.Minute.Map.ThereAreRowInColsShown = false;
+    elsewhere.setFocus();
+    Q_EMIT view.SelChange();
+    EXPECT_EQ(w.focusWidget(), &elsewhere);
 }
 
 TEST_F(PosteMinuteDisplayTest, ARunOfLinesShowsOnOneRowThroughItsKindColumns)
