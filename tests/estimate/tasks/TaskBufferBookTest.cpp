@@ -12,16 +12,9 @@ namespace {
 using test::TaskSpec;
 
 // Root; A with A.1 and the option A.OPT; B.
-class TaskBufferBookTest : public testing::Test {
+class TaskBufferBookTest : public test::BranchWithOptionBook {
 protected:
-    void SetUp() override
-    {
-        const QString path = test::MakeEstimate(QStringLiteral("Buffer"), test::BranchWithOption);
-        records_.open(workspace_, path);
-        records_.assign();
-        tree_ = FillTaskTree(records_.TaskRecordset);
-        X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_, test::TemplatePath());
-    }
+    void SetUp() override { openBranchWithOption(QStringLiteral("Buffer")); }
     // The labels of column A of the bordereau rows first..last that hold one.
     QStringList Labels(int first, int last) const
     {
@@ -31,12 +24,6 @@ protected:
                 labels << label;
         return labels;
     }
-
-    dao::Workspace workspace_ = dao::DBEngine::DefaultWorkspace();
-    TaskRecordsets records_;
-    TaskTree tree_;
-    RebuildSettings settings_;
-    sheet::Workbook book_;
 };
 
 TEST_F(TaskBufferBookTest, ABranchTakesItsTaskRowsItsBlockAndItsOptionRows)

@@ -5,6 +5,7 @@
 #include "database/EstimateDatabase.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/TaskRecordsets.h"
 #include "platform/sheet/Workbook.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,8 @@
 #include <QString>
 
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace tasks::test {
 
@@ -76,5 +79,23 @@ inline const std::vector<TaskSpec> BranchWithOption = {
     {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1"), 1, 4},
     {QStringLiteral("0101020000000000"), 3, QStringLiteral("A.OPT"), 1, 7, 1},
     {QStringLiteral("0102000000000000"), 4, QStringLiteral("B"), 1, 1}};
+
+// The estimate of `BranchWithOption` (named `name`) opened, its tree read and its sheets rebuilt.
+class BranchWithOptionBook : public testing::Test {
+protected:
+    void openBranchWithOption(const QString& name)
+    {
+        records_.open(workspace_, MakeEstimate(name, BranchWithOption));
+        records_.assign();
+        tree_ = FillTaskTree(records_.TaskRecordset);
+        X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_, TemplatePath());
+    }
+
+    dao::Workspace workspace_ = dao::DBEngine::DefaultWorkspace();
+    TaskRecordsets records_;
+    TaskTree tree_;
+    RebuildSettings settings_;
+    sheet::Workbook book_;
+};
 
 } // namespace tasks::test

@@ -10,15 +10,11 @@ namespace tasks {
 namespace {
 
 // Root; A with A.1 and the option A.OPT; B. Branch A is in the buffer workbook.
-class TaskRowsInPlaceTest : public testing::Test {
+class TaskRowsInPlaceTest : public test::BranchWithOptionBook {
 protected:
     void SetUp() override
     {
-        const QString path = test::MakeEstimate(QStringLiteral("InPlace"), test::BranchWithOption);
-        records_.open(workspace_, path);
-        records_.assign();
-        tree_ = FillTaskTree(records_.TaskRecordset);
-        X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_, test::TemplatePath());
+        openBranchWithOption(QStringLiteral("InPlace"));
         BranchRows rows;
         ASSERT_TRUE(FindBranchRows(book_, tree_, 1, settings_.FreeBottomLines, rows));
         FillTaskBufferBook(book_, rows, buffer_);
@@ -41,11 +37,6 @@ protected:
         return cells;
     }
 
-    dao::Workspace workspace_ = dao::DBEngine::DefaultWorkspace();
-    TaskRecordsets records_;
-    TaskTree tree_;
-    RebuildSettings settings_;
-    sheet::Workbook book_;
     sheet::Workbook buffer_;
 };
 
