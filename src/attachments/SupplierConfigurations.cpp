@@ -58,6 +58,15 @@ bool ConfigurationSwitch(const QString& section, const QString& key, const QStri
     return ConfigurationValue(section, key, configFile).toUpper() == QLatin1String("YES");
 }
 
+QString ConfigurationBaseFile(const QString& configFile, const QString& extension)
+{
+    const QString name = ConfigurationValue(QStringLiteral("UPGRADE"), QStringLiteral("databasename"), configFile);
+    const QString folder = startup::G().DatabaseDirectories[SupplierBaseDirectory].trimmed();
+    if (folder.isEmpty() || !IsBareFileName(name) || !IsBareFileName(name + extension))
+        return QString();
+    return folder + name + extension;
+}
+
 void EnsureConfigurationDatabase(const QString& configFile, bool& failed)
 {
     failed = false;

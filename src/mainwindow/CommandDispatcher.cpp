@@ -15,6 +15,7 @@
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
+#include "mainwindow/InternetCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
 #include "options/OptionForm.h"
@@ -1176,7 +1177,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Spigao"), NotBuilt()},
         // Views, tools and help
         {QStringLiteral("ID_Affichertouteslesminutes"), {&ShowAllMinutesCommand, WindowCommand::ShowAllMinutes}},
-        {QStringLiteral("ID_AdressesWeb"), NotBuilt()},
+        {QStringLiteral("ID_AdressesWeb"), [](const Command& c) { ShowInternetSettings(c.frame); }},
         {QStringLiteral("ID_Aproposde"), NotBuilt()},
         {QStringLiteral("ID_Forum"), NotBuilt()},
         {QStringLiteral("ID_Aide"), NotBuilt()},
@@ -1283,18 +1284,6 @@ void ConfigurationMenuCommand(const MDITR& frame, const QString& id)
         attachments::RunConfigurationCommand(configFile);
 }
 
-// The price update of a supplier configuration is not built yet; the dialog parameters
-// of the update are left empty as after it.
-void ConfigurationUpgradeCommand()
-{
-    ShowCommandNotAvailable();
-    startup::Globals& g = startup::G();
-    g.DialogReply.clear();
-    g.DialogParam1.clear();
-    g.DialogParam2.clear();
-    g.DialogParam3.clear();
-}
-
 void Epilogue(MDITR& frame, const ClickedTool& tool)
 {
     if (tool.category == QLatin1String(toolbars::RecentFileCategory)) {
@@ -1347,7 +1336,7 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (IsConfigurationMenuTool(tool.id))
         ConfigurationMenuCommand(frame, tool.id);
     else if (IsSupplierConfigurationTool(tool.id))
-        ConfigurationUpgradeCommand();
+        ConfigurationUpgradeCommand(frame, tool.id);
     else if (const auto entry = Commands().constFind(tool.id); entry != Commands().constEnd() && entry->run)
         entry->run(Command{frame, window, view});
     Epilogue(frame, tool);
@@ -1363,7 +1352,7 @@ CommandRoute RouteOf(const QString& id)
     if (const CommandRoute combo = ComboRouteOf(id); combo != CommandRoute::None)
         return combo;
     if (IsSupplierConfigurationTool(id))
-        return IsConfigurationMenuTool(id) ? CommandRoute::Command : CommandRoute::NotBuiltYet;
+        return CommandRoute::Command;
     const auto entry = Commands().constFind(id);
     if (entry == Commands().constEnd())
         return CommandRoute::None;

@@ -28,8 +28,6 @@ const QString SettingsTempName = QStringLiteral("TRWINV6.TMP");
 const QString InstallMarkerName = QStringLiteral("TR-INSTALL.INI");
 // The executable whose presence marks the program folder.
 const QString ProgramFileName = QStringLiteral("zeraderu");
-const QString HiddenServerValue = QStringLiteral("****************");
-const QString HiddenServerPort = QStringLiteral("**");
 // Stands in the file for a password kept in the system keyring.
 const QString KeyringMarker = QStringLiteral("{keyring}");
 

@@ -12,6 +12,11 @@ namespace startup {
 // The program version written into line 44 of the settings file.
 inline const QString ProgramVersionText = QStringLiteral("6.10");
 
+// What a server's user, password and folder lines (16 asterisks) and port line
+// hold for the maker's hidden account.
+inline const QString HiddenServerValue = QStringLiteral("****************");
+inline const QString HiddenServerPort = QStringLiteral("**");
+
 // Built-in host of the maker's first (n = 1) or second (n = 2) update server.
 QString MakerServerHost(int n);
 

@@ -476,7 +476,7 @@ TEST_F(Dispatcher, EveryToolOfTheDesignHasARoute)
     EXPECT_EQ(RouteOf("ID_EditSelection"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_Miseenpage"), CommandRoute::NotBuiltYet);
     EXPECT_EQ(RouteOf("ID_ConfigMenu02"), CommandRoute::Command);
-    EXPECT_EQ(RouteOf("ID_ConfigUpgrade02"), CommandRoute::NotBuiltYet);
+    EXPECT_EQ(RouteOf("ID_ConfigUpgrade02"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_Nothing"), CommandRoute::None);
 }
 
@@ -500,10 +500,10 @@ TEST_F(Dispatcher, ToolsWhoseOwnerIsNotBuiltStayDisabledAndSaySo)
             EXPECT_EQ(Click(id, "A"), QStringList());
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     }
-    // A supplier configuration's tools, recognised by their ID, leave the update's replies empty.
+    // A supplier configuration's update tool, recognised by its ID, leaves the update's replies
+    // empty, even when no tool of that ID is there to name a configuration.
     startup::G().DialogReply = "INTERNET";
     startup::G().DialogParam1 = "TRV-ACME.INI";
-    testsupport::Ui().expectBox(startup::Text(9926));
     EXPECT_EQ(Click("ID_ConfigUpgrade03", "X"), QStringList());
     EXPECT_EQ(startup::G().DialogReply, "");
     EXPECT_EQ(startup::G().DialogParam1, "");

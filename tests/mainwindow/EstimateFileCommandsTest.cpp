@@ -219,6 +219,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     };
     const Case cases[] = {
         {"ID_SetPrefix", "database::Prefix", "XATB"},
+        {"ID_AdressesWeb", "mainwindow::GetInternetAddress", "XATB"},
         {"ID_AccessData", "database::GetDataF", "XAB"},
         {"ID_Aproposde", nullptr},
         {"ID_Forum", nullptr},

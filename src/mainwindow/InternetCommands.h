@@ -1,0 +1,26 @@
+// Commands of the web update: the internet settings, and the price update of
+// a supplier configuration's base from the web or a local file.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace mainwindow {
+
+class MDITR;
+
+// "ID_AdressesWeb": the internet settings window, modal.
+void ShowInternetSettings(MDITR& frame);
+
+// A supplier configuration's update tool `id`: the source chooser, the checks
+// of a local file (language of a price file, its date against the base's last
+// update), then the update window. The dialog replies are emptied afterwards.
+void ConfigurationUpgradeCommand(MDITR& frame, const QString& id);
+
+// The date a price file's name holds between "[" and "]" as two pairs of
+// digits and a year ("[01022005]"): the date of the text "second pair, first
+// pair, year" read in the locale's order of day and month. Null when the
+// name holds no such date.
+QDate BracketDateOfFileName(const QString& fileName);
+
+} // namespace mainwindow

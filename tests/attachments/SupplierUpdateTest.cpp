@@ -1,0 +1,94 @@
+#include "TestSupport.h"
+
+#include "attachments/SupplierUpdate.h"
+#include "platform/ini/IniFile.h"
+#include "startup/Globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SupplierUpdate : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        startup::G().WindowsFolder = testsupport::Home() + "Windows/";
+        QDir().mkpath(startup::G().WindowsFolder);
+        config = startup::G().WindowsFolder + "TRV-ACME.INI";
+        ini::WritePrivateProfileString("INSTALL", "program", testsupport::Home() + "configurateur", config);
+        ini::WritePrivateProfileString("UPGRADE", "databasename", "acme", config);
+        ini::WritePrivateProfileString("UPGRADE", "allowremoteupgrade", "YES", config);
+        ini::WritePrivateProfileString("EXCHANGE", "shortname", "Acme", config);
+    }
+    // The chooser as the update tool opens it, with its configuration read.
+    void Read(attachments::UpgradeConfig& chooser)
+    {
+        startup::G().DialogReply = "TRV-ACME.INI";
+        chooser.Timer1_Timer();
+        EXPECT_EQ(startup::G().DialogReply, "");
+    }
+    QString config;
+};
+
+// The chooser offers only the sources the configuration allows; a configuration
+// without its program or missing altogether is refused and the chooser closes.
+TEST_F(SupplierUpdate, ChooserOffersTheAllowedSourcesOnly)
+{
+    {
+        attachments::UpgradeConfig chooser;
+        EXPECT_FALSE(chooser.SSPanel1->isEnabled());
+        Read(chooser);
+        EXPECT_EQ(chooser.Label2->text(), "ACME.TRB");
+        EXPECT_FALSE(chooser.SSPanel2->isEnabled());
+        EXPECT_TRUE(chooser.SSPanel1->isEnabled());
+        // The web without an address leaves the chooser open and the reply empty.
+        chooser.SSPanel1->click();
+        EXPECT_EQ(chooser.result(), 0);
+        EXPECT_EQ(startup::G().DialogReply, "");
+    }
+    ini::WritePrivateProfileString("INSTALL", "program", "", config);
+    {
+        attachments::UpgradeConfig chooser;
+        testsupport::Ui().expectBox(startup::Text(7195) + startup::G().WindowsFolder + "TRV-ACME.INI");
+        Read(chooser);
+        EXPECT_EQ(chooser.result(), int(QDialog::Rejected));
+    }
+    QFile::remove(config);
+    attachments::UpgradeConfig chooser;
+    testsupport::Ui().expectBox(startup::Text(7194));
+    Read(chooser);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// A local file is chosen among the configuration's price files and workbooks; a
+// cancelled file dialog keeps the chooser open.
+TEST_F(SupplierUpdate, LocalFileIsTheReply)
+{
+    ini::WritePrivateProfileString("UPGRADE", "allowlocalupgrade", "yes", config);
+    ini::WritePrivateProfileString("UPGRADE", "localfilereferences", "ACMEREF.TXT", config);
+    ini::WritePrivateProfileString("UPGRADE", "localfilesuffix", "ACM", config);
+    ini::WritePrivateProfileString("UPGRADE", "defaultdirectory", testsupport::Home(), config);
+    attachments::UpgradeConfig chooser;
+    Read(chooser);
+    ASSERT_TRUE(chooser.SSPanel2->isEnabled());
+    testsupport::Ui().expectOpenFiles({});
+    chooser.SSPanel2->click();
+    EXPECT_EQ(chooser.result(), 0);
+    EXPECT_TRUE(chooser.SSPanel2->isEnabled());
+    const ui::FileDialogRequest& request = testsupport::Ui().shownFileDialogs().last();
+    EXPECT_EQ(request.filter, "Acme, Ms Excel (ACMEREF*.TXT,*.acm,*.xls)|ACMEREF*.TXT;*.acm;*.xls");
+    EXPECT_EQ(request.folder, testsupport::Home());
+    EXPECT_EQ(request.title, startup::Text(7202) + " Acme");
+
+    testsupport::Ui().expectOpenFiles({testsupport::Home() + "ACMEREF [01022005].TXT"});
+    chooser.SSPanel2->click();
+    EXPECT_EQ(chooser.result(), int(QDialog::Accepted));
+    EXPECT_EQ(startup::G().DialogReply, testsupport::Home() + "ACMEREF [01022005].TXT");
+}
+
+} // namespace
