@@ -1,7 +1,9 @@
 #include "printing/EraseMarkers.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/minute/MinuteLineAttributes.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/CellFormat.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintWindow.h"
@@ -41,8 +43,6 @@ constexpr std::array<MarkerColour, EraseMarkers::ColourCount> MarkerColours{{
 constexpr int FirstTaskRow = 3;
 constexpr int KeyColumn = 10;
 constexpr int TaskKeyLength = 16;
-constexpr int FreeFieldLength = 10;
-constexpr int MarkerCharacter = 7; // from 0
 
 // The key of a task row on the task sheet; empty when the row holds none.
 QString TaskKeyOfRow(const sheet::Sheet& tasks, int row)
@@ -75,12 +75,12 @@ void MarkMinuteLines(dao::Recordset& lines, const QString& key, QChar letter)
         const QVariant task = lines(QStringLiteral("TaskIndex")).Value();
         if (task.isNull() || task.toString() != key)
             break;
-        QString field = lines(QStringLiteral("FreeField")).Value().toString().leftJustified(FreeFieldLength, ' ', true);
-        if (field.at(MarkerCharacter) == letter)
+        const QString field = minute::AttributeText(lines(QStringLiteral("FreeField")).Value().toString());
+        const QString marked = minute::WithMark(field, letter);
+        if (marked == field)
             continue;
-        field[MarkerCharacter] = letter;
         lines.Edit();
-        lines(QStringLiteral("FreeField")).setValue(field);
+        lines(QStringLiteral("FreeField")).setValue(marked);
         lines.Update();
     }
 }
@@ -106,10 +106,10 @@ EraseMarkers::EraseMarkers(PrintWindow& window, QWidget* parent) : QDialog(paren
         colours->addWidget(ColourTools[i]);
         connect(ColourTools[i], &QToolButton::clicked, this, [this, i] { ColourTool_Click(i); });
     }
-    static constexpr std::array<Qt::GlobalColor, ColourCount> Shown{Qt::white, Qt::yellow,  Qt::green,      Qt::blue,
-                                                                    Qt::red,   Qt::magenta, Qt::darkMagenta};
-    for (std::size_t i = 0; i < ColourCount; ++i)
-        ColourTools[i]->setStyleSheet(QStringLiteral("background-color: %1").arg(QColor(Shown[i]).name()));
+    for (std::size_t i = 0; i < ColourCount; ++i) {
+        const QColor shown = sheet::ToQColor(minute::HighlighterFill(QLatin1Char(MarkerColours[i].letter)));
+        ColourTools[i]->setStyleSheet(QStringLiteral("background-color: %1").arg(shown.name()));
+    }
     Command2 = new QPushButton(this);
     Command3 = new QPushButton(this);
     Command2->setDefault(true);

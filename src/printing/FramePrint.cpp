@@ -35,6 +35,7 @@ FramePrint::FramePrint(PrintWindow& window, QWidget* parent) : QDialog(parent), 
     Command2 = new QPushButton(this);
     Command4 = new QPushButton(this);
     Command4->hide();
+    Button[1]->hide(); // stops a listing; the sheet prints run to their end
     for (QPushButton* button : {Button[0], Button[2], Command4, Button[1], Command2})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);

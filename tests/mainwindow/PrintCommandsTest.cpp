@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
@@ -96,6 +97,8 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
     sheet::PageSetup whilePrinting;
     database::G().RunModal = [&](QDialog& dialog) {
         if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                print->grab().save("/tmp/FramePrint.png");
             for (int row = 0; row < print->List1->count(); ++row)
                 entries << print->List1->item(row)->text();
             EXPECT_TRUE(reports::G().PrintDialogOpen);
@@ -251,6 +254,8 @@ TEST_F(PrintCommands, TheMarkerColourGoesOnEveryMinuteLineOfTheChosenPosition)
         auto& dialogShown = dynamic_cast<reports::EraseMarkers&>(dialog);
         position = dialogShown.Label3->text();
         dialogShown.ClickColourTool("ID_Green");
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            dialogShown.grab().save("/tmp/EraseMarkers.png");
         EXPECT_EQ(dialogShown.Command2->text(), Text(8272) + " " + Text(6708));
         dialogShown.Command2->click();
     };
@@ -286,6 +291,66 @@ TEST_F(PrintCommands, TheReportGeneratorToolSaysThatItsProgramIsMissing)
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(1687));
     EXPECT_EQ(window.NeedToSave, needToSave);
     EXPECT_FALSE(startup::G().WindowsDisabled);
+}
+
+// The printer set-up of the bordereau gives the program's printer the chosen paper and
+// orientation; with the option on, the estimate's sheets take that paper. The page set-up
+// changes the bordereau's own page and marks the estimate as needing a save.
+TEST_F(PrintCommands, PrinterAndPageSetUpChangeThePrinterAndTheBordereauPage)
+{
+    startup::G().ApplyEstimatePageSetup = true;
+    estimatewindow::Poste& window = open(Archive(), "B");
+    const auto choose = [](QDialog& dialog, QPageSize::PageSizeId size, QPageLayout::Orientation orientation) {
+        auto& setup = dynamic_cast<QPageSetupDialog&>(dialog);
+        setup.done(QDialog::Accepted);
+        setup.printer()->setPageSize(QPageSize(size));
+        setup.printer()->setPageOrientation(orientation);
+    };
+    database::G().RunModal = [&](QDialog& dialog) { choose(dialog, QPageSize::A3, QPageLayout::Landscape); };
+    EXPECT_TRUE(click("ID_Configurerl'imprimante"));
+    EXPECT_EQ(reports::G().Printer.Orientation, 2);
+    EXPECT_EQ(reports::G().Printer.PaperSize, 8);
+    EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().paperSize, 8);
+    EXPECT_FALSE(window.EstimateBook().sheet(2).pageSetup().landscape) << "the orientation stays the sheet's";
+
+    window.NeedToSave = false;
+    database::G().RunModal = [&](QDialog& dialog) { choose(dialog, QPageSize::Letter, QPageLayout::Landscape); };
+    EXPECT_TRUE(click("ID_Miseenpage"));
+    EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().paperSize, 1);
+    EXPECT_TRUE(window.EstimateBook().sheet(2).pageSetup().landscape);
+    EXPECT_TRUE(window.NeedToSave);
+
+    // A cancelled set-up changes nothing.
+    database::G().RunModal = [](QDialog& dialog) { dialog.reject(); };
+    EXPECT_TRUE(click("ID_Configurerl'imprimante"));
+    EXPECT_EQ(reports::G().Printer.PaperSize, 8);
+}
+
+// The preview tool shows the bordereau as it is set up, and the environment's current page
+// with the program's footer.
+TEST_F(PrintCommands, ThePreviewToolShowsTheBordereauOrTheEnvironmentPage)
+{
+    estimatewindow::Poste& window = open(Archive(), "B");
+    int previews = 0;
+    QString footer;
+    sheet::Sheet* shown = &window.EstimateBook().sheet(2);
+    database::G().RunModal = [&](QDialog& dialog) {
+        ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+        ++previews;
+        footer = shown->pageSetup().footer;
+    };
+    EXPECT_TRUE(click("ID_Apercuavantimpression"));
+    EXPECT_EQ(previews, 1);
+
+    window.MenuStrip("E");
+    toolbars::UpdateMenusForCurrentView(0);
+    window.EnvironWorkbook().setCurrentSheet(1);
+    shown = &window.EnvironWorkbook().sheet(1);
+    shown->pageSetup().footer.clear();
+    EXPECT_TRUE(click("ID_Apercuavantimpression"));
+    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(footer.startsWith("&08 &B &C      ")) << qPrintable(footer);
+    EXPECT_TRUE(shown->pageSetup().footer.isEmpty()) << "the footer is the user's again";
 }
 
 } // namespace
