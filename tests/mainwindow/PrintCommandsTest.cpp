@@ -353,4 +353,58 @@ TEST_F(PrintCommands, ThePreviewToolShowsTheBordereauOrTheEnvironmentPage)
     EXPECT_TRUE(shown->pageSetup().footer.isEmpty()) << "the footer is the user's again";
 }
 
+// A branch takes the colour on the lines of its own tasks only; with no current task the
+// dialog names none and cannot colour.
+TEST_F(PrintCommands, TheMarkerColourStaysInsideTheChosenBranch)
+{
+    estimatewindow::Poste& window = open(Archive(), "A");
+    dao::Recordset& tasks = window.WPRCloneRecordset;
+    tasks.setIndex("ScreenIndex");
+    int branch = 1;
+    for (tasks.Seek(">=", {1}); !tasks.EOF_() && !window.HasSubTasks(branch); tasks.MoveNext())
+        branch = tasks("WPRPosOnScreen").Value().toInt();
+    ASSERT_TRUE(window.HasSubTasks(branch)) << "the sample has a branch";
+    tasks.Seek("=", {branch});
+    const QString key = tasks("WPRIndex").Value().toString();
+    QString prefix = key;
+    for (int pair = 0; pair < 16; pair += 2)
+        if (key.mid(pair, 2) == "00") {
+            prefix = key.left(pair);
+            break;
+        }
+    QString position;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& dialogShown = dynamic_cast<reports::EraseMarkers&>(dialog);
+        position = dialogShown.Label3->text();
+        dialogShown.ClickColourTool("ID_Blue");
+        dialogShown.Command2->click();
+    };
+    EXPECT_TRUE(click("ID_ColorMarkers"));
+    EXPECT_TRUE(position.startsWith(Text(4028) + " ")) << qPrintable(position);
+    dao::Recordset lines = window.WPRObject.OpenRecordset(
+        "SELECT TaskIndex, LineNumber, FreeField FROM Minute WHERE LineNumber > 0", {}, dao::dbOpenSnapshot);
+    int inside = 0, outside = 0;
+    for (; !lines.EOF_(); lines.MoveNext()) {
+        const bool under = lines(0).Value().toString().startsWith(prefix);
+        (under ? inside : outside) += 1;
+        EXPECT_EQ(lines(2).Value().toString().leftJustified(10).mid(7, 1), under ? "B" : " ")
+            << qPrintable(lines(0).Value().toString());
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+
+    tasks.MoveLast();
+    tasks.MoveNext();
+    bool okEnabled = true;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& dialogShown = dynamic_cast<reports::EraseMarkers&>(dialog);
+        position = dialogShown.Label3->text();
+        okEnabled = dialogShown.Command2->isEnabled();
+        dialogShown.Command3->click();
+    };
+    EXPECT_TRUE(click("ID_ColorMarkers"));
+    EXPECT_EQ(position, Text(2495));
+    EXPECT_FALSE(okEnabled);
+}
+
 } // namespace
