@@ -191,7 +191,6 @@ TEST_F(PrintCommands, TheBordereauPrintAreaIsKeptWithTheEstimate)
     EXPECT_TRUE(click("ID_Zoned'impression"));
     EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().printArea, (sheet::Range{1, 1, 12, 9}));
     EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
-    window.SetNeedToSave();
     closeAndReopen(path, "B");
     EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
 
@@ -219,7 +218,6 @@ TEST_F(PrintCommands, AnEnvironmentPageBreakIsSavedWithTheEstimate)
     environ.current().setSelection(sheet::Range{3, 3, 3, 3});
     testsupport::Ui().expectBox("Sélectionnez une ligne entière ou une colonne entière SVP !");
     EXPECT_TRUE(click("ID_InsertPageBreak"));
-    window.SetNeedToSave();
 
     closeAndReopen(path, "E");
     EXPECT_EQ(Window(startup::G().CurrentQuotationID)->EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
@@ -405,6 +403,32 @@ TEST_F(PrintCommands, TheMarkerColourStaysInsideTheChosenBranch)
     EXPECT_TRUE(click("ID_ColorMarkers"));
     EXPECT_EQ(position, Text(2495));
     EXPECT_FALSE(okEnabled);
+}
+
+// The print dialog's page set-up, offered on the first document, changes the bordereau's
+// page without marking the estimate.
+TEST_F(PrintCommands, ThePrintDialogsPageSetUpChangesTheBordereauPage)
+{
+    estimatewindow::Poste& window = open(Archive(), "B");
+    window.GlobalPVIsWrong = true;
+    window.NeedToSave = false;
+    bool offered = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            print->List1->setCurrentRow(0);
+            offered = !print->Command4->isHidden() && print->Command4->isEnabled();
+            print->Command4->click();
+            print->Command2->click();
+            return;
+        }
+        auto& setup = dynamic_cast<QPageSetupDialog&>(dialog);
+        setup.done(QDialog::Accepted);
+        setup.printer()->setPageOrientation(QPageLayout::Landscape);
+    };
+    EXPECT_TRUE(click("ID_Imprimer"));
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(window.EstimateBook().sheet(2).pageSetup().landscape);
+    EXPECT_FALSE(window.NeedToSave);
 }
 
 } // namespace
