@@ -30,7 +30,6 @@ constexpr int TenCharacters = 2560; // column width in 1/256 of a character
 constexpr int SqueezedWidth = 20;
 constexpr int FirstUserObject = 7; // objects 1 to 6 are the sheet's own
 constexpr qint32 PriceGroupsBit = 0x2000;
-const QString PrintTitlesRows = QStringLiteral("A1:IV2");
 const QString ArialHeader = QStringLiteral("&\"Arial\"&8 ");
 
 struct KeptColumn {
@@ -75,11 +74,11 @@ void SetPrintAreaText(sheet::Sheet& sheet, const QString& text)
         sheet.pageSetup().printArea = *area;
 }
 
+// Rows 1 and 2 repeated on every page.
 void SetTitleRows(sheet::Sheet& sheet)
 {
-    const std::optional<sheet::Range> titles = sheet::ParseRange(PrintTitlesRows);
-    sheet.pageSetup().titleRow1 = titles->row1;
-    sheet.pageSetup().titleRow2 = titles->row2;
+    sheet.pageSetup().titleRow1 = 1;
+    sheet.pageSetup().titleRow2 = 2;
 }
 
 // Asks whether the user's pictures print; hides them on No. True when hidden.

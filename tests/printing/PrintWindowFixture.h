@@ -70,7 +70,7 @@ inline int PdfPageCount(const QString& path)
     return int(QString::fromLatin1(file.readAll()).count(page));
 }
 
-// Answers the print dialog: the printer writes `pdf`; `whilePrinting` runs before.
+// Answers the print dialog: the printer writes `pdf`.
 inline void AcceptPrintDialogInto(QDialog& dialog, const QString& pdf)
 {
     auto& print = dynamic_cast<QPrintDialog&>(dialog);
