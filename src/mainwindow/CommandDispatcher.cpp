@@ -18,6 +18,7 @@
 #include "mainwindow/InternetCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
+#include "mainwindow/PrintCommands.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -880,7 +881,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Separeral'impression"), {&MinuteEditCommand<14, 5951>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Rechercher"), {&FindCommand, WindowCommand::SheetFind}},
         {QStringLiteral("ID_Glossaire"), {&MinuteGlossaryCommand, WindowCommand::MinuteEdit}},
-        {QStringLiteral("ID_Imprimer"), {[](const Command& c) { MinuteFileItem(c, 8); }, WindowCommand::MinutePrint}},
+        {QStringLiteral("ID_Imprimer"), &PrintCommand},
         // Views and windows
         {QStringLiteral("ID_Gestionnairedeposte"), &ViewCommand<'A'>},
         {QStringLiteral("ID_Bordereau"), &ViewCommand<'B'>},
@@ -961,12 +962,12 @@ const QHash<QString, CommandEntry>& Commands()
              transfer::LoadBasePrefixes();
          }},
         // File, printing, macros and exports
-        {QStringLiteral("ID_Apercuavantimpression"), NotBuilt()},
-        {QStringLiteral("ID_Zoned'impression"), NotBuilt()},
-        {QStringLiteral("ID_Impressiondestitres"), NotBuilt()},
-        {QStringLiteral("ID_Miseenpage"), NotBuilt()},
-        {QStringLiteral("ID_Configurerl'imprimante"), NotBuilt()},
-        {QStringLiteral("ID_Generateuretats"), NotBuilt()},
+        {QStringLiteral("ID_Apercuavantimpression"), &PrintPreviewCommand},
+        {QStringLiteral("ID_Zoned'impression"), &PrintAreaCommand},
+        {QStringLiteral("ID_Impressiondestitres"), &PrintTitlesCommand},
+        {QStringLiteral("ID_Miseenpage"), &PageSetupCommand},
+        {QStringLiteral("ID_Configurerl'imprimante"), &PrinterSetupCommand},
+        {QStringLiteral("ID_Generateuretats"), &ReportGeneratorCommand},
         {QStringLiteral("ID_Macro"), NotBuilt()},
         {QStringLiteral("ID_Macro1"), NotBuilt()},
         {QStringLiteral("ID_Macro2"), NotBuilt()},
@@ -1003,8 +1004,8 @@ const QHash<QString, CommandEntry>& Commands()
          {&EnvironCommand<&startup::EstimateWindowBase::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_KillCLC"),
          {&EnvironCommand<&startup::EstimateWindowBase::EKillMnu_Click>, WindowCommand::EnvironStructure}},
-        {QStringLiteral("ID_InsertPageBreak"), NotBuilt()},
-        {QStringLiteral("ID_RemovePageBreak"), NotBuilt()},
+        {QStringLiteral("ID_InsertPageBreak"), &InsertPageBreakCommand},
+        {QStringLiteral("ID_RemovePageBreak"), &RemovePageBreakCommand},
         {QStringLiteral("ID_WriteVar"), {&WriteVariableCommand, WindowCommand::WriteVariable}},
         {QStringLiteral("ID_Chart"), {&EnvironObjectCommand<startup::InsertChartParm>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_InsertCheckBox"),
@@ -1032,7 +1033,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Simulation"), NotBuilt()},
         {QStringLiteral("ID_Partage"), NotBuilt()},
         {QStringLiteral("ID_Transfer2Detail"), NotBuilt()},
-        {QStringLiteral("ID_ColorMarkers"), NotBuilt()},
+        {QStringLiteral("ID_ColorMarkers"), &ColorMarkersCommand},
         {QStringLiteral("ID_MarquageauStabilo"), &HighlighterModeCommand},
         {QStringLiteral("ID_PremiereLigne"), &FullBordereauLineCommand},
         {QStringLiteral("ID_Masquerledetaildesgroupes"), &GroupedDisplayCommand},

@@ -474,7 +474,7 @@ TEST_F(Dispatcher, EveryToolOfTheDesignHasARoute)
     EXPECT_EQ(RouteOf("ID_Fusionner"), CommandRoute::MenuOnly);
     EXPECT_EQ(RouteOf("ID_Copy"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_EditSelection"), CommandRoute::Command);
-    EXPECT_EQ(RouteOf("ID_Miseenpage"), CommandRoute::NotBuiltYet);
+    EXPECT_EQ(RouteOf("ID_Miseenpage"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_ConfigMenu02"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_ConfigUpgrade02"), CommandRoute::Command);
     EXPECT_EQ(RouteOf("ID_Nothing"), CommandRoute::None);

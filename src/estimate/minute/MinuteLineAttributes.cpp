@@ -171,6 +171,12 @@ QChar HighlighterLetter(int colour)
     return colour >= Purple && colour <= Pink ? MarkTable[std::size_t(colour - 1)].letter : QLatin1Char(' ');
 }
 
+quint32 HighlighterFill(QChar letter)
+{
+    const MarkColours* mark = MarkOfLetter(letter);
+    return mark ? mark->row : 0xFFFFFF;
+}
+
 QString AttributeText(const QString& freeField)
 {
     return freeField.leftJustified(AttributeLength).left(AttributeLength);

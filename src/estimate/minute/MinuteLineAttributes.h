@@ -26,6 +26,9 @@ constexpr int EraserMarker = 7;
 // The colour letter of FreeField position 8 for a colour number ("R" purple ... "P" pink; blank: none).
 QChar HighlighterLetter(int colour);
 
+// The colour (0x00BBGGRR) a line marked with `letter` is painted in; white for none.
+quint32 HighlighterFill(QChar letter);
+
 // FreeField as the attribute text: 10 characters, blank padded.
 QString AttributeText(const QString& freeField);
 // Positions 5, 6, 7 set ("X") for 1, cleared for 0, kept for any other value.

@@ -29,6 +29,7 @@
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
+#include "printing/PrintWindow.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/EstimateToolState.h"
 
@@ -96,7 +97,8 @@ class Poste : public QWidget,
               public calc::MinuteSheetHost,
               public calc::CalcWindow,
               public columns::PresentationWindow,
-              public tasks::BookmarkHost {
+              public tasks::BookmarkHost,
+              public reports::PrintWindow {
     Q_OBJECT
 
 public:
@@ -1101,6 +1103,18 @@ private:
     const dao::Database& BookmarkDatabase() const override { return WPRObject; }
     dao::Recordset& BookmarkMinuteTable() override { return TableRecordset; }
     void BookmarksChanged() override { SetNeedToSave(); }
+
+    // --- what the printing of the sheets needs
+    startup::EstimateWindowBase& PrintBase() override { return *this; }
+    sheet::Workbook& PrintEstimateBook() override { return EstimateBook(); }
+    sheet::Workbook& PrintEnvironBook() override { return EnvironWorkbook(); }
+    reports::PrintEstimateSettings PrintSettings() const override;
+    bool EnvironPricesDiffer() override;
+    bool& PrintRunningRecall() override { return RunningRecall; }
+    void MarkEnvironChanged() override;
+    dao::Recordset& PrintTaskRecords() override { return WPRCloneRecordset; }
+    dao::Recordset& PrintMinuteRecords() override { return TableRecordset; }
+    bool PrintTaskHasSubTasks(int position) const override { return HasSubTasks(position); }
     void ShowBookmarkedLine(const QString& task, int line) override;
     std::array<QString, startup::KindCount> previousKindNames_; // as RememberKindDescriptions found them
     void RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours);

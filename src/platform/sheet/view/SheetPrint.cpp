@@ -178,7 +178,7 @@ int PrintSheet(const Sheet& sheet, QPrinter& printer)
     return int(pagination.pages.size());
 }
 
-void PreviewSheet(const Sheet& sheet, QWidget* parent)
+void PreviewSheet(const Sheet& sheet, QWidget* parent, const std::function<void(QDialog&)>& run)
 {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPageSetup(printer, sheet.pageSetup());
@@ -190,7 +190,10 @@ void PreviewSheet(const Sheet& sheet, QWidget* parent)
             // the preview stays empty
         }
     });
-    dialog.exec();
+    if (run)
+        run(dialog);
+    else
+        dialog.exec();
 }
 
 } // namespace sheet

@@ -2,6 +2,9 @@
 // cuts them, with their headers, footers, repeated titles, grid lines and headings.
 #pragma once
 
+#include <functional>
+
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -15,7 +18,7 @@ void ApplyPageSetup(QPrinter& printer, const PageSetup& setup);
 // Prints every page; answers the number printed. Error(ErrFileUnwritable) when the printer
 // cannot begin (a PDF file that cannot be written ...).
 int PrintSheet(const Sheet& sheet, QPrinter& printer);
-// The print preview of the sheet, printing when the user asks; modal.
-void PreviewSheet(const Sheet& sheet, QWidget* parent = nullptr);
+// The print preview of the sheet, printing when the user asks; modal, through `run` when given.
+void PreviewSheet(const Sheet& sheet, QWidget* parent = nullptr, const std::function<void(QDialog&)>& run = {});
 
 } // namespace sheet

@@ -1,0 +1,41 @@
+#include "printing/SheetOutput.h"
+
+#include "database/DirectoryFiles.h"
+#include "platform/sheet/References.h"
+#include "platform/sheet/view/SheetPrint.h"
+#include "printing/PrintModule.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace reports {
+
+int PrintSheetOnDefaultPrinter(const sheet::Sheet& sheet, QWidget* parent)
+{
+    int orientation = PortraitOrientation;
+    int paper = A4Paper;
+    GetPrinterOrientationAndPaper(orientation, paper);
+    ApplySheetPageSetupToPrinter(sheet);
+    int printed = 0;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, parent);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted) {
+            try {
+                printed = sheet::PrintSheet(sheet, printer);
+            } catch (const sheet::Error&) {
+                printed = -1;
+            }
+        }
+    }
+    SetPrinterOrientationAndPaper(orientation, paper);
+    return printed;
+}
+
+void PreviewSheetModal(const sheet::Sheet& sheet, QWidget* parent)
+{
+    sheet::PreviewSheet(sheet, parent, [](QDialog& dialog) { database::RunModal(dialog); });
+}
+
+} // namespace reports

@@ -1,0 +1,20 @@
+// A sheet printed on the default printer through the print dialog, or shown in the print
+// preview; both dialogs are modal and shown through the program's modal runner.
+#pragma once
+
+class QWidget;
+
+namespace sheet {
+class Sheet;
+}
+
+namespace reports {
+
+// Remembers the default printer's orientation and paper, gives it the sheet's, prints the
+// sheet after the print dialog and gives the printer its values back. The pages printed,
+// 0 when the dialog was cancelled, -1 when the printer failed.
+int PrintSheetOnDefaultPrinter(const sheet::Sheet& sheet, QWidget* parent);
+// The print preview of the sheet; the default printer is left alone.
+void PreviewSheetModal(const sheet::Sheet& sheet, QWidget* parent);
+
+} // namespace reports

@@ -1,0 +1,434 @@
+#include "EstimateFilesFixture.h"
+
+#include "database/Globals.h"
+#include "estimatefile/Globals.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/SheetPages.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "printing/EraseMarkers.h"
+#include "printing/FramePrint.h"
+#include "printing/PrintingGlobals.h"
+#include "printing/SheetPrinting.h"
+#include "startup/Globals.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+using namespace mainwindowtest;
+
+namespace {
+
+using startup::Text;
+
+int PdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(file.readAll()).count(page));
+}
+
+class PrintCommands : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        PrepareTempFolderAndSettings();
+        reports::ResetPrintingGlobals();
+        estimatefile::G().BordereauPrintArea.clear();
+    }
+    void TearDown() override
+    {
+        database::G().RunModal = nullptr;
+        EstimateFilesTest::TearDown();
+    }
+    estimatewindow::Poste& open(const QString& path, const char* view)
+    {
+        Open(path);
+        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        EXPECT_NE(window, nullptr);
+        window->MenuStrip(view);
+        startup::G().MenusReady = true;
+        toolbars::UpdateMenusForCurrentView(0);
+        return *window;
+    }
+    bool click(const char* id)
+    {
+        toolbar::Tool* tool = frame->SSToolBarsMDITR->tool(id);
+        EXPECT_TRUE(tool && tool->enabled()) << id;
+        return frame->SSToolBarsMDITR->clickTool(id);
+    }
+    void closeAndReopen(const QString& path, const char* view)
+    {
+        Window(startup::G().CurrentQuotationID)->MenuStrip("A");
+        toolbars::UpdateMenusForCurrentView(0);
+        EXPECT_TRUE(click("ID_Save"));
+        frame->SSToolBarsMDITR_ToolClick("ID_Fermerdevis");
+        ASSERT_EQ(OpenCount(), 0);
+        estimatefile::G().BordereauPrintArea.clear();
+        open(path, view);
+    }
+    static QString pdf(const char* name) { return testsupport::Home() + name + ".pdf"; }
+};
+
+// The Print tool of the bordereau opens the print dialog; the second document prints the
+// bill lines into the printer (a PDF file here) with rows 1 and 2 on every page, and the
+// dialog stays open for another print until it is closed.
+TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPage)
+{
+    estimatewindow::Poste& window = open(Archive(), "B");
+    sheet::Sheet& bordereau = window.EstimateBook().sheet(2);
+    ASSERT_EQ(window.EstimateBook().currentSheet(), 2);
+    bordereau.setRowHeight(3, bordereau.lastRow(), 2000);
+    const sheet::PageSetup kept = bordereau.pageSetup();
+    QStringList entries;
+    sheet::Pagination pages;
+    sheet::PageSetup whilePrinting;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                print->grab().save("/tmp/FramePrint.png");
+            for (int row = 0; row < print->List1->count(); ++row)
+                entries << print->List1->item(row)->text();
+            EXPECT_TRUE(reports::G().PrintDialogOpen);
+            print->List1->setCurrentRow(1);
+            EXPECT_FALSE(print->Command4->isEnabled()) << "page set-up on the first entry only";
+            print->Button[0]->click();
+            print->Command2->click();
+            return;
+        }
+        whilePrinting = bordereau.pageSetup();
+        pages = sheet::Paginate(bordereau);
+        auto& printDialog = dynamic_cast<QPrintDialog&>(dialog);
+        printDialog.done(QDialog::Accepted);
+        printDialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        printDialog.printer()->setOutputFileName(pdf("bordereau"));
+    };
+    // The sample's prices are not recalculated: the first click only warns and marks the
+    // selling price wrong; the second prints without checking them again.
+    testsupport::Ui().expectBox(Text(1111)).expectBox(Text(4208));
+    EXPECT_TRUE(click("ID_Imprimer"));
+    EXPECT_TRUE(entries.isEmpty());
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+    EXPECT_TRUE(click("ID_Imprimer"));
+
+    EXPECT_EQ(entries, (QStringList{Text(1283), Text(1276), Text(1277), Text(1278)}));
+    EXPECT_FALSE(reports::G().PrintDialogOpen);
+    const int lastBillLine = int(bordereau.value(1, 13).asNumber());
+    const int last = reports::BordereauLastPrintedRow(int(bordereau.value(1, 11).asNumber()), lastBillLine,
+                                                      window.Options.FreeBottomLines);
+    EXPECT_EQ(whilePrinting.printArea, (sheet::Range{1, 1, last, 9}));
+    EXPECT_TRUE(whilePrinting.header.endsWith(QFileInfo(UserFile(0)).fileName()) ||
+                whilePrinting.header.endsWith(QFileInfo(Working(0)).fileName()))
+        << qPrintable(whilePrinting.header);
+    ASSERT_GT(pages.pages.size(), 1u);
+    for (std::size_t p = 1; p < pages.pages.size(); ++p)
+        EXPECT_EQ(pages.pages[p].titleRows, (sheet::LineBand{1, 2})) << p;
+    EXPECT_EQ(PdfPages(pdf("bordereau")), int(pages.pages.size()));
+    EXPECT_EQ(bordereau.pageSetup(), kept);
+    EXPECT_FALSE(window.RunningRecall);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
+}
+
+// In the task view the print dialog offers three documents; the preview of the third
+// shows the sheet without its price columns, which come back afterwards.
+TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
+{
+    estimatewindow::Poste& window = open(Archive(), "A");
+    sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+    std::vector<std::pair<int, bool>> columns;
+    for (int c = 1; c <= 9; ++c)
+        columns.emplace_back(tasks.colWidthSetting(c), tasks.colHidden(c));
+    int entries = 0;
+    bool hiddenSeven = false;
+    int widthFive = 0, widthEight = -1;
+    QString header;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            entries = print->List1->count();
+            print->List1->setCurrentRow(1);
+            print->Button[2]->click();
+            print->Command2->click();
+            return;
+        }
+        ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+        hiddenSeven = tasks.colHidden(7);
+        widthFive = tasks.colWidthChars256(5);
+        widthEight = tasks.colWidth(8);
+        header = tasks.pageSetup().header;
+    };
+    window.GlobalPVIsWrong = true;
+    EXPECT_TRUE(click("ID_Imprimer"));
+    EXPECT_EQ(entries, 3);
+    EXPECT_TRUE(hiddenSeven);
+    EXPECT_EQ(widthFive, 2560);
+    EXPECT_EQ(widthEight, 0);
+    EXPECT_TRUE(header.contains(Text(2293)));
+    for (int c = 1; c <= 9; ++c) {
+        EXPECT_EQ(tasks.colWidthSetting(c), columns[std::size_t(c - 1)].first) << c;
+        EXPECT_EQ(tasks.colHidden(c), columns[std::size_t(c - 1)].second) << c;
+    }
+}
+
+// The bordereau's print area chosen with the tool is stored with the estimate and found
+// again when it is opened anew.
+TEST_F(PrintCommands, TheBordereauPrintAreaIsKeptWithTheEstimate)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& window = open(path, "B");
+    window.EstimateBook().sheet(2).setSelection(sheet::Range{1, 1, 12, 9});
+    EXPECT_TRUE(click("ID_Zoned'impression"));
+    EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().printArea, (sheet::Range{1, 1, 12, 9}));
+    EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
+    closeAndReopen(path, "B");
+    EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
+
+    // Print titles need whole rows.
+    Window(startup::G().CurrentQuotationID)->EstimateBook().sheet(2).setSelection(sheet::Range{4, 2, 5, 3});
+    testsupport::Ui().expectBox(Text(6866));
+    EXPECT_TRUE(click("ID_Impressiondestitres"));
+}
+
+// A page break put on a whole row of the environment's free page is saved with it.
+TEST_F(PrintCommands, AnEnvironmentPageBreakIsSavedWithTheEstimate)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& window = open(path, "E");
+    sheet::Workbook& environ = window.EnvironWorkbook();
+    environ.setCurrentSheet(1);
+    toolbars::UpdateMenusForCurrentView(0);
+    environ.current().setSelection(sheet::Range::rows(9, 9));
+    EXPECT_TRUE(click("ID_InsertPageBreak"));
+    environ.current().setSelection(sheet::Range::rows(20, 20));
+    EXPECT_TRUE(click("ID_InsertPageBreak"));
+    EXPECT_EQ(environ.sheet(1).pageSetup().rowBreaks, (std::vector<int>{9, 20}));
+    environ.current().setSelection(sheet::Range::rows(9, 9));
+    EXPECT_TRUE(click("ID_RemovePageBreak"));
+    environ.current().setSelection(sheet::Range{3, 3, 3, 3});
+    testsupport::Ui().expectBox("Sélectionnez une ligne entière ou une colonne entière SVP !");
+    EXPECT_TRUE(click("ID_InsertPageBreak"));
+
+    closeAndReopen(path, "E");
+    EXPECT_EQ(Window(startup::G().CurrentQuotationID)->EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
+              (std::vector<int>{20}));
+}
+
+// The marker dialog on the whole estimate colours every line of every task without
+// sub-tasks (a Null field included), never a header line; white takes the colour away.
+TEST_F(PrintCommands, TheMarkerColourGoesOnEveryMinuteLineOfTheChosenPosition)
+{
+    estimatewindow::Poste& window = open(Archive(), "A");
+    window.WPRObject.Execute("UPDATE Minute SET FreeField = NULL WHERE LineNumber = 1");
+    const auto markers = [&] {
+        std::vector<std::pair<QString, int>> found; // (marker, line) of the lines of tasks without sub-tasks
+        dao::Recordset lines = window.WPRObject.OpenRecordset(
+            "SELECT m.FreeField, m.LineNumber, w.WPRPosOnScreen FROM Minute m JOIN WordProc w "
+            "ON m.TaskIndex = w.WPRIndex",
+            {}, dao::dbOpenSnapshot);
+        for (; !lines.EOF_(); lines.MoveNext())
+            if (!window.HasSubTasks(lines(2).Value().toInt()))
+                found.emplace_back(lines(0).Value().toString().leftJustified(10).mid(7, 1), lines(1).Value().toInt());
+        return found;
+    };
+    const auto chooseWholeEstimate = [&] {
+        window.WPRCloneRecordset.setIndex("ScreenIndex");
+        window.WPRCloneRecordset.Seek("=", {0});
+        ASSERT_FALSE(window.WPRCloneRecordset.NoMatch());
+    };
+    chooseWholeEstimate();
+    QString position;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& dialogShown = dynamic_cast<reports::EraseMarkers&>(dialog);
+        position = dialogShown.Label3->text();
+        dialogShown.ClickColourTool("ID_Green");
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            dialogShown.grab().save("/tmp/EraseMarkers.png");
+        EXPECT_EQ(dialogShown.Command2->text(), Text(8272) + " " + Text(6708));
+        dialogShown.Command2->click();
+    };
+    EXPECT_TRUE(click("ID_ColorMarkers"));
+    EXPECT_EQ(position, Text(4080));
+    int coloured = 0;
+    for (const auto& [marker, line] : markers()) {
+        EXPECT_EQ(marker, line == 0 ? " " : "G") << line;
+        coloured += line > 0;
+    }
+    EXPECT_GT(coloured, 1);
+
+    chooseWholeEstimate();
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& dialogShown = dynamic_cast<reports::EraseMarkers&>(dialog);
+        dialogShown.ClickColourTool("ID_White");
+        EXPECT_EQ(dialogShown.Command2->text(), Text(8271));
+        dialogShown.Command2->click();
+    };
+    EXPECT_TRUE(click("ID_ColorMarkers"));
+    for (const auto& [marker, line] : markers())
+        EXPECT_EQ(marker, " ") << line;
+}
+
+// The report generator cannot run here: the tool says that its program cannot be found and
+// leaves the estimate as it was.
+TEST_F(PrintCommands, TheReportGeneratorToolSaysThatItsProgramIsMissing)
+{
+    estimatewindow::Poste& window = open(Archive(), "B");
+    const bool needToSave = window.NeedToSave;
+    testsupport::Ui().expectBox("TR6RGN.EXE " + Text(2600));
+    EXPECT_TRUE(click("ID_Generateuretats"));
+    EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(1687));
+    EXPECT_EQ(window.NeedToSave, needToSave);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
+}
+
+// The printer set-up of the bordereau gives the program's printer the chosen paper and
+// orientation; with the option on, the estimate's sheets take that paper. The page set-up
+// changes the bordereau's own page and marks the estimate as needing a save.
+TEST_F(PrintCommands, PrinterAndPageSetUpChangeThePrinterAndTheBordereauPage)
+{
+    startup::G().ApplyEstimatePageSetup = true;
+    estimatewindow::Poste& window = open(Archive(), "B");
+    const auto choose = [](QDialog& dialog, QPageSize::PageSizeId size, QPageLayout::Orientation orientation) {
+        auto& setup = dynamic_cast<QPageSetupDialog&>(dialog);
+        setup.done(QDialog::Accepted);
+        setup.printer()->setPageSize(QPageSize(size));
+        setup.printer()->setPageOrientation(orientation);
+    };
+    database::G().RunModal = [&](QDialog& dialog) { choose(dialog, QPageSize::A3, QPageLayout::Landscape); };
+    EXPECT_TRUE(click("ID_Configurerl'imprimante"));
+    EXPECT_EQ(reports::G().Printer.Orientation, 2);
+    EXPECT_EQ(reports::G().Printer.PaperSize, 8);
+    EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().paperSize, 8);
+    EXPECT_FALSE(window.EstimateBook().sheet(2).pageSetup().landscape) << "the orientation stays the sheet's";
+
+    window.NeedToSave = false;
+    database::G().RunModal = [&](QDialog& dialog) { choose(dialog, QPageSize::Letter, QPageLayout::Landscape); };
+    EXPECT_TRUE(click("ID_Miseenpage"));
+    EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().paperSize, 1);
+    EXPECT_TRUE(window.EstimateBook().sheet(2).pageSetup().landscape);
+    EXPECT_TRUE(window.NeedToSave);
+
+    // A cancelled set-up changes nothing.
+    database::G().RunModal = [](QDialog& dialog) { dialog.reject(); };
+    EXPECT_TRUE(click("ID_Configurerl'imprimante"));
+    EXPECT_EQ(reports::G().Printer.PaperSize, 8);
+}
+
+// The preview tool shows the bordereau as it is set up, and the environment's current page
+// with the program's footer.
+TEST_F(PrintCommands, ThePreviewToolShowsTheBordereauOrTheEnvironmentPage)
+{
+    estimatewindow::Poste& window = open(Archive(), "B");
+    int previews = 0;
+    QString footer;
+    sheet::Sheet* shown = &window.EstimateBook().sheet(2);
+    database::G().RunModal = [&](QDialog& dialog) {
+        ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+        ++previews;
+        footer = shown->pageSetup().footer;
+    };
+    EXPECT_TRUE(click("ID_Apercuavantimpression"));
+    EXPECT_EQ(previews, 1);
+
+    window.MenuStrip("E");
+    toolbars::UpdateMenusForCurrentView(0);
+    window.EnvironWorkbook().setCurrentSheet(1);
+    shown = &window.EnvironWorkbook().sheet(1);
+    shown->pageSetup().footer.clear();
+    EXPECT_TRUE(click("ID_Apercuavantimpression"));
+    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(footer.startsWith("&08 &B &C      ")) << qPrintable(footer);
+    EXPECT_TRUE(shown->pageSetup().footer.isEmpty()) << "the footer is the user's again";
+}
+
+// A branch takes the colour on the lines of its own tasks only; with no current task the
+// dialog names none and cannot colour.
+TEST_F(PrintCommands, TheMarkerColourStaysInsideTheChosenBranch)
+{
+    estimatewindow::Poste& window = open(Archive(), "A");
+    dao::Recordset& tasks = window.WPRCloneRecordset;
+    tasks.setIndex("ScreenIndex");
+    int branch = 1;
+    for (tasks.Seek(">=", {1}); !tasks.EOF_() && !window.HasSubTasks(branch); tasks.MoveNext())
+        branch = tasks("WPRPosOnScreen").Value().toInt();
+    ASSERT_TRUE(window.HasSubTasks(branch)) << "the sample has a branch";
+    tasks.Seek("=", {branch});
+    const QString key = tasks("WPRIndex").Value().toString();
+    QString prefix = key;
+    for (int pair = 0; pair < 16; pair += 2)
+        if (key.mid(pair, 2) == "00") {
+            prefix = key.left(pair);
+            break;
+        }
+    QString position;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& dialogShown = dynamic_cast<reports::EraseMarkers&>(dialog);
+        position = dialogShown.Label3->text();
+        dialogShown.ClickColourTool("ID_Blue");
+        dialogShown.Command2->click();
+    };
+    EXPECT_TRUE(click("ID_ColorMarkers"));
+    EXPECT_TRUE(position.startsWith(Text(4028) + " ")) << qPrintable(position);
+    dao::Recordset lines = window.WPRObject.OpenRecordset(
+        "SELECT TaskIndex, LineNumber, FreeField FROM Minute WHERE LineNumber > 0", {}, dao::dbOpenSnapshot);
+    int inside = 0, outside = 0;
+    for (; !lines.EOF_(); lines.MoveNext()) {
+        const bool under = lines(0).Value().toString().startsWith(prefix);
+        (under ? inside : outside) += 1;
+        EXPECT_EQ(lines(2).Value().toString().leftJustified(10).mid(7, 1), under ? "B" : " ")
+            << qPrintable(lines(0).Value().toString());
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+
+    tasks.MoveLast();
+    tasks.MoveNext();
+    bool okEnabled = true;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& dialogShown = dynamic_cast<reports::EraseMarkers&>(dialog);
+        position = dialogShown.Label3->text();
+        okEnabled = dialogShown.Command2->isEnabled();
+        dialogShown.Command3->click();
+    };
+    EXPECT_TRUE(click("ID_ColorMarkers"));
+    EXPECT_EQ(position, Text(2495));
+    EXPECT_FALSE(okEnabled);
+}
+
+// The print dialog's page set-up, offered on the first document, changes the bordereau's
+// page without marking the estimate.
+TEST_F(PrintCommands, ThePrintDialogsPageSetUpChangesTheBordereauPage)
+{
+    estimatewindow::Poste& window = open(Archive(), "B");
+    window.GlobalPVIsWrong = true;
+    window.NeedToSave = false;
+    bool offered = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            print->List1->setCurrentRow(0);
+            offered = !print->Command4->isHidden() && print->Command4->isEnabled();
+            print->Command4->click();
+            print->Command2->click();
+            return;
+        }
+        auto& setup = dynamic_cast<QPageSetupDialog&>(dialog);
+        setup.done(QDialog::Accepted);
+        setup.printer()->setPageOrientation(QPageLayout::Landscape);
+    };
+    EXPECT_TRUE(click("ID_Imprimer"));
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(window.EstimateBook().sheet(2).pageSetup().landscape);
+    EXPECT_FALSE(window.NeedToSave);
+}
+
+} // namespace
