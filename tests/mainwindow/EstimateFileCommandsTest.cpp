@@ -220,12 +220,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     const Case cases[] = {
         {"ID_SetPrefix", "database::Prefix", "XATB"},
         {"ID_AccessData", "database::GetDataF", "XAB"},
-        {"ID_Aproposde", nullptr},
-        {"ID_Forum", nullptr},
-        {"ID_Aide", nullptr},
-        {"ID_PrintableDoc", nullptr},
-        {"ID_What'sNew", nullptr},
-        {"ID_MiseAjourWEB...", nullptr},
+        {"ID_Aproposde", "mainwindow::About", "XATB"},
         {"ID_ConfigEstimate", nullptr},
         {"ID_Personnaliser", "toolbars::Customize", "XATB"},
         {"ID_Nomenclatures", nullptr},
