@@ -166,8 +166,14 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     sg.StartStabiloTimer = [this] { StabiloTimer->start(); };
     sg.MainHelpMenu = [this](qint16 index) { MnuHelpItem_Click(index); };
     sg.ShowWhatsNewWindow = [this] {
-        if (!startup::G().WhatsNewShown)
-            (new WhatsNew(this))->show();
+        if (startup::G().WhatsNewShown)
+            return;
+        whatsNew_ = new WhatsNew(this);
+        whatsNew_->show();
+    };
+    sg.CloseWhatsNewWindow = [this] {
+        if (whatsNew_)
+            whatsNew_->close();
     };
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
@@ -201,6 +207,7 @@ MDITR::~MDITR()
     sg.StartStabiloTimer = nullptr;
     sg.MainHelpMenu = nullptr;
     sg.ShowWhatsNewWindow = nullptr;
+    sg.CloseWhatsNewWindow = nullptr;
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;

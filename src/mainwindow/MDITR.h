@@ -107,6 +107,7 @@ protected:
 private:
     void CloseAllEstimates();
     QPointer<QMdiSubWindow> activeChild_;
+    QPointer<QWidget> whatsNew_; // the What's New window while it lives
     bool zipShowsProgress_ = false;
     void FillToolbarCombos();
     void RunCommandLineFile(const QString& commandLine);

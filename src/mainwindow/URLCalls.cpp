@@ -30,7 +30,7 @@ constexpr char CatalogueFile[] = "Catalogue.ini";
 constexpr char16_t HighBaseLetter = u'A';
 constexpr char16_t LowBaseLetter = u'a';
 
-QString InProgramFolder(const char* name)
+QString ProgramFolderFile(const char* name)
 {
     return startup::G().ProgramFolder + QLatin1String(name);
 }
@@ -38,7 +38,7 @@ QString InProgramFolder(const char* name)
 QString MakerValue(const char* key, const char* fallback)
 {
     const QString value =
-        startup::ReadIniValue(QLatin1String(MakerSection), QLatin1String(key), InProgramFolder(MakerAddressesFile))
+        startup::ReadIniValue(QLatin1String(MakerSection), QLatin1String(key), ProgramFolderFile(MakerAddressesFile))
             .trimmed();
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
@@ -86,10 +86,10 @@ bool OpenDocument(const QString& target)
 
 void OpenEnterpriseHelp()
 {
-    const QString marker = InProgramFolder(DocumentationUpdateMarker);
+    const QString marker = ProgramFolderFile(DocumentationUpdateMarker);
     const bool newerDocumentation = QFileInfo::exists(marker);
-    const QString page = InProgramFolder(EnterpriseHelpPage);
-    const QString archive = InProgramFolder(EnterpriseHelpArchive);
+    const QString page = ProgramFolderFile(EnterpriseHelpPage);
+    const QString archive = ProgramFolderFile(EnterpriseHelpArchive);
     if (!QFileInfo::exists(page) && !QFileInfo::exists(archive)) {
         if (AskToInstallDocumentation(7601, 7603))
             OpenDocument(DocumentationInstallPage());
@@ -109,10 +109,10 @@ void OpenEnterpriseHelp()
 
 void ShowWhatsNewPage()
 {
-    const QString archive = InProgramFolder(WhatsNewArchive);
+    const QString archive = ProgramFolderFile(WhatsNewArchive);
     if (QFileInfo::exists(archive))
         UnpackHelpArchive(archive);
-    if (!OpenDocument(InProgramFolder(WhatsNewPage))) {
+    if (!OpenDocument(ProgramFolderFile(WhatsNewPage))) {
         const QString& folder = startup::G().ProgramFolder;
         ui::MsgBox(Text(3500) + startup::Space + folder + Text(6979) + startup::Space + folder +
                        QLatin1String(WhatsNewPage) + QStringLiteral(" !"),
@@ -132,7 +132,7 @@ void OpenMakerWebSite()
 
 void OpenSupplierCatalogue(const QString& manufacturer, const QString& code, const QString& date)
 {
-    QFile file(InProgramFolder(CatalogueFile));
+    QFile file(ProgramFolderFile(CatalogueFile));
     QString base;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         base = QString::fromUtf8(file.readLine()).trimmed();

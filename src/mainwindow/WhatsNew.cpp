@@ -94,9 +94,7 @@ void WhatsNew::Form_Load()
     Label1->setText(Text(5623) + startup::Space + startup::ProgramVersionText);
     Label2->setText(Text(4940));
     Label3->setText(Text(4503));
-    startup::Globals& g = startup::G();
-    g.WhatsNewShown = true;
-    g.CloseWhatsNewWindow = [this] { close(); };
+    startup::G().WhatsNewShown = true;
     Timer1->start();
 }
 
@@ -124,9 +122,7 @@ void WhatsNew::MarkWhatsNewShown()
 void WhatsNew::closeEvent(QCloseEvent* event)
 {
     Timer1->stop();
-    startup::Globals& g = startup::G();
-    g.WhatsNewShown = false;
-    g.CloseWhatsNewWindow = nullptr;
+    startup::G().WhatsNewShown = false;
     event->accept();
 }
 

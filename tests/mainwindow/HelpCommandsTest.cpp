@@ -338,6 +338,7 @@ TEST_F(Help, WhatsNewWindowRecordsTheVersionOnlyWhenDismissedForGood)
     startup::SaveMainSettings();
     ASSERT_TRUE(startup::WhatsNewIsDue());
     const auto show = [&]() -> QPointer<WhatsNew> {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed one goes
         frame.ManageUnloadPres();
         WhatsNew* window = frame.findChild<WhatsNew*>();
         EXPECT_NE(window, nullptr);
@@ -367,7 +368,6 @@ TEST_F(Help, WhatsNewWindowRecordsTheVersionOnlyWhenDismissedForGood)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !g.WhatsNewShown; }, 5000));
     EXPECT_EQ(g.WhatsNewShownVersion, "6.00");
     EXPECT_EQ(settingsLine43(), "6.00");
-    EXPECT_FALSE(g.CloseWhatsNewWindow);
     EXPECT_TRUE(startup::WhatsNewIsDue());
 
     WriteFile(Program("wn.htm"), "<html>nouveautés</html>");
@@ -375,6 +375,13 @@ TEST_F(Help, WhatsNewWindowRecordsTheVersionOnlyWhenDismissedForGood)
     QTest::mouseClick(window->Label3, Qt::LeftButton);
     EXPECT_FALSE(g.WhatsNewShown);
     EXPECT_EQ(Opened(1), QStringList{Program("wn.htm")});
+    EXPECT_EQ(g.WhatsNewShownVersion, "6.00");
+
+    // Any command closes it first, recording nothing.
+    window = show();
+    DispatchToolClick(frame, {"ID_Cascade", {}, {}});
+    EXPECT_FALSE(g.WhatsNewShown);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
     EXPECT_EQ(g.WhatsNewShownVersion, "6.00");
 
     window = show();
