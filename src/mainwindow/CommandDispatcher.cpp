@@ -15,6 +15,7 @@
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
+#include "mainwindow/HelpCommands.h"
 #include "mainwindow/InternetCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
@@ -1179,12 +1180,12 @@ const QHash<QString, CommandEntry>& Commands()
         // Views, tools and help
         {QStringLiteral("ID_Affichertouteslesminutes"), {&ShowAllMinutesCommand, WindowCommand::ShowAllMinutes}},
         {QStringLiteral("ID_AdressesWeb"), [](const Command& c) { ShowInternetSettings(c.frame); }},
-        {QStringLiteral("ID_Aproposde"), NotBuilt()},
-        {QStringLiteral("ID_Forum"), NotBuilt()},
-        {QStringLiteral("ID_Aide"), NotBuilt()},
-        {QStringLiteral("ID_PrintableDoc"), NotBuilt()},
-        {QStringLiteral("ID_What'sNew"), NotBuilt()},
-        {QStringLiteral("ID_MiseAjourWEB..."), NotBuilt()},
+        {QStringLiteral("ID_Aproposde"), &AboutCommand},
+        {QStringLiteral("ID_Forum"), &ForumCommand},
+        {QStringLiteral("ID_Aide"), &EnterpriseHelpCommand},
+        {QStringLiteral("ID_PrintableDoc"), &PrintableDocumentationCommand},
+        {QStringLiteral("ID_What'sNew"), &WhatsNewPagesCommand},
+        {QStringLiteral("ID_MiseAjourWEB..."), &ProgramUpdateCommand},
         {QStringLiteral("ID_Afficherqu'uneminute"), MenuOnly()},
         {QStringLiteral("ID_Language"), MenuOnly()},
         // Tools of the design that reach no command

@@ -8,12 +8,15 @@
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
+#include "mainwindow/About.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MainWindowStart.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/OpenEstimate.h"
+#include "mainwindow/URLCalls.h"
+#include "mainwindow/WhatsNew.h"
 #include "nomenclature/NomenclatureSortKeys.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -42,6 +45,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -58,6 +62,7 @@ constexpr char ConfiguratorMarker[] = "{VAZ}";
 constexpr char PlacementSection[] = "MainWindow";
 constexpr char PlacementKey[] = "Geometry";
 constexpr int MaxOpenEstimatesForHandOver = 25;
+constexpr int StatusLinkText = 3091;
 
 QWidget* FrameOf(QWidget* window)
 {
@@ -126,6 +131,10 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     ProgressBar1->setMaximumWidth(200);
     ProgressBar1->setVisible(false);
     statusBar()->addPermanentWidget(ProgressBar1);
+    StatusPanel7 = new QLabel(this);
+    StatusPanel7->setCursor(Qt::PointingHandCursor);
+    StatusPanel7->installEventFilter(this);
+    statusBar()->addPermanentWidget(StatusPanel7);
 
     for (auto& book : F1BookBuffer) {
         book = new sheet::SheetView(this);
@@ -156,6 +165,16 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     sg.DefaultSheetIcon = [this] { return CursorIcons.defaulticon; };
     sg.StartStabiloTimer = [this] { StabiloTimer->start(); };
     sg.MainHelpMenu = [this](qint16 index) { MnuHelpItem_Click(index); };
+    sg.ShowWhatsNewWindow = [this] {
+        if (startup::G().WhatsNewShown)
+            return;
+        whatsNew_ = new WhatsNew(this);
+        whatsNew_->show();
+    };
+    sg.CloseWhatsNewWindow = [this] {
+        if (whatsNew_)
+            whatsNew_->close();
+    };
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = [this] { return ReadOnlyModeActive; };
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
@@ -187,6 +206,8 @@ MDITR::~MDITR()
     sg.DefaultSheetIcon = nullptr;
     sg.StartStabiloTimer = nullptr;
     sg.MainHelpMenu = nullptr;
+    sg.ShowWhatsNewWindow = nullptr;
+    sg.CloseWhatsNewWindow = nullptr;
     database::Globals& dg = database::G();
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;
@@ -219,6 +240,7 @@ void MDITR::Form_Load()
     G().LockedColumnColor = colors.lockedColumn;
 
     toolbars::SetToolCaptionsAndTips();
+    StatusPanel7->setText(Text(StatusLinkText));
     bordereau::AnomalySearch().BordereauAnomalySearchFlags = bordereau::BordereauAnomalySearchFlagsAtStart;
     setWindowTitle(QStringLiteral("Zeraderu Z6 Enterprise Edition"));
     sg.WindowsDisabled = false;
@@ -449,9 +471,40 @@ void MDITR::ManageUnloadPres()
 
 void MDITR::MnuHelpItem_Click(qint16 index)
 {
-    // The About box is not built yet.
-    if (index == 3)
-        ShowCommandNotAvailable();
+    if (index == 1)
+        OpenEnterpriseHelp();
+    else if (index == 3)
+        ShowAboutBox();
+}
+
+void MDITR::ShowAboutBox()
+{
+    About box(this);
+    database::RunModal(box);
+}
+
+void MDITR::CallTheUpdateWebPage()
+{
+    const QString page =
+        startup::G().LockingDisplay == 1 ? QStringLiteral("/upgrade/upgradebeta") : QStringLiteral("/upgrade/upgrade");
+    OpenDocument(ReadMakerAddresses().UpdateSite + page + Text(7078).trimmed().toLower() + QStringLiteral(".htm"));
+    ui::EndProcess(0);
+}
+
+void MDITR::StatusBar_PanelClick(int panel)
+{
+    if (panel == 7)
+        OpenDocument(Text(StatusLinkText));
+}
+
+bool MDITR::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == StatusPanel7 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        StatusBar_PanelClick(7);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MDITR::ArrangeEstimateWindows(qint16 kind)

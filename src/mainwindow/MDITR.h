@@ -43,6 +43,7 @@ public:
     toolbar::ToolBarModel* SSToolBarsMDITR = nullptr;
     toolbar::ToolBarView* ToolBarView = nullptr;
     QLabel* StatusPanel1 = nullptr; // the status line: first panel of the status bar
+    QLabel* StatusPanel7 = nullptr; // seventh panel: a click opens the address of text 3091
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* Timer1 = nullptr;       // 1 s: status line and progress bar
     QTimer* Timer2 = nullptr;       // 2 s: hand-over from a second copy
@@ -86,18 +87,27 @@ public:
     virtual void ArrangeEstimateWindows(qint16 kind);
     // Closes every estimate, each with its question, then ends the program.
     virtual void QuitAnyway();
-    // Help menu: 1 the contents of the help file (the program has none), 3 the About box.
+    // Help menu: 1 the program's help pages, 3 the About box.
     void MnuHelpItem_Click(qint16 index);
+    // The About box, modal, owned by this window.
+    void ShowAboutBox();
+    // Opens the maker's update page (its beta page when LockingDisplay is 1) and
+    // ends the program at once, saving nothing: every estimate is closed before.
+    void CallTheUpdateWebPage();
+    // A click on panel `panel` (1-based) of the status bar.
+    void StatusBar_PanelClick(int panel);
     // File commands of the main window: 0 and 1 new estimate, 2 Open, 11..19
     // open FileToOpen, 100 open the scribe import's estimate, 21 the exit step.
     virtual void MnuFileItem_Click(qint16 index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CloseAllEstimates();
     QPointer<QMdiSubWindow> activeChild_;
+    QPointer<QWidget> whatsNew_; // the What's New window while it lives
     bool zipShowsProgress_ = false;
     void FillToolbarCombos();
     void RunCommandLineFile(const QString& commandLine);

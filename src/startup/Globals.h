@@ -158,8 +158,9 @@ struct Globals {
     bool SplashShown = false; // from the splash window's load until its unload
     // Shows the What's New window modeless over the main window; set by the main window.
     std::function<void()> ShowWhatsNewWindow;
-    // From the What's New window's load until its unload; the window's unload, set with it.
+    // From the What's New window's load until its unload.
     bool WhatsNewShown = false;
+    // Unloads the What's New window when it is shown; set by the main window.
     std::function<void()> CloseWhatsNewWindow;
 
     // Spreadsheet services: sheets show the insertion cursor at their current cell.

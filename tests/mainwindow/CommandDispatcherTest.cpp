@@ -829,12 +829,12 @@ TEST_F(Dispatcher, HousekeepingClosesWhatsNewAndTheMinutesWordDocument)
     }
 }
 
-// The Help menu: the program has no help file; the About box is not built yet.
+// The Help menu: item 3 is the About box, owned by the main window; item 2 does nothing.
 TEST_F(Dispatcher, HelpMenu)
 {
-    frame.MnuHelpItem_Click(1);
-    testsupport::Ui().expectBox(startup::Text(9926));
+    frame.MnuHelpItem_Click(2);
+    EXPECT_TRUE(Log().isEmpty());
     frame.MnuHelpItem_Click(3);
-    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    EXPECT_TRUE(testsupport::Ui().shownBoxes().size() == 1);
+    EXPECT_EQ(Log(), QStringList{"mainwindow::About"});
+    EXPECT_TRUE(testsupport::Ui().shownBoxes().isEmpty());
 }

@@ -16,6 +16,7 @@
 #include "transfer/BasePrefixes.h"
 #include "transfer/Globals.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -468,7 +469,12 @@ TEST_F(MainFrame, WindowsShowTheProgramsIcon)
 TEST_F(MainFrame, TheEstimateWindowsHelpMenusReachTheFramesHelpMenu)
 {
     ASSERT_TRUE(startup::G().MainHelpMenu);
-    testsupport::Ui().expectBox(startup::Text(9926));
-    startup::G().MainHelpMenu(3); // the About box, not built yet
-    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    QStringList shown;
+    database::G().RunModal = [&](QDialog& dialog) {
+        shown << dialog.metaObject()->className();
+        dialog.reject();
+    };
+    startup::G().MainHelpMenu(3);
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(shown, QStringList{"mainwindow::About"});
 }

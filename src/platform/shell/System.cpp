@@ -4,10 +4,12 @@
 #include <QFile>
 
 #include <clocale>
+#include <grp.h>
 #include <langinfo.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace shell {
@@ -71,9 +73,48 @@ QString AccountUserName()
     return QFile::decodeName(found->pw_name);
 }
 
+namespace {
+
+QString GroupName(gid_t id)
+{
+    const long hint = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 16384);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->gr_name)
+        return {};
+    return QFile::decodeName(found->gr_name);
+}
+
+// The names of the process's effective and supplementary groups.
+QStringList ProcessGroupNames()
+{
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> ids(static_cast<size_t>(std::max(count, 0)));
+    if (count > 0 && ::getgroups(count, ids.data()) < 0)
+        ids.clear();
+    ids.push_back(::getegid());
+    QStringList names;
+    for (const gid_t id : ids)
+        names << GroupName(id);
+    return names;
+}
+
+} // namespace
+
+bool IsAdministratorAccount(unsigned userId, const QStringList& groupNames)
+{
+    if (userId == 0)
+        return true;
+    for (const char* administrators : {"sudo", "wheel", "admin"})
+        if (groupNames.contains(QLatin1String(administrators)))
+            return true;
+    return false;
+}
+
 bool IsAdministrator()
 {
-    return geteuid() == 0;
+    return IsAdministratorAccount(::geteuid(), ProcessGroupNames());
 }
 
 } // namespace shell

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace shell {
 
@@ -17,8 +18,11 @@ QString SessionUserName();
 // of the rules); empty when the account has no entry.
 QString AccountUserName();
 
-// True when the process runs with the system administrator's rights (the
-// "Windows administrator" of the rules): its effective user is root.
+// True when the process's user administers the system (the "Windows
+// administrator" of the rules): IsAdministratorAccount of its effective user
+// and the names of its groups.
 bool IsAdministrator();
+// True for root (user id 0) or a member of group "sudo", "wheel" or "admin".
+bool IsAdministratorAccount(unsigned userId, const QStringList& groupNames);
 
 } // namespace shell

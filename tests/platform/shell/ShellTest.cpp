@@ -2,6 +2,7 @@
 
 #include "platform/shell/Drives.h"
 #include "platform/shell/Processes.h"
+#include "platform/shell/System.h"
 
 #include <gtest/gtest.h>
 
@@ -137,3 +138,26 @@ TEST(Drives, MountPointsAreTheDriveRoots)
 }
 
 } // namespace
+
+// Root and the members of the groups that administer the system are administrators.
+TEST(System, AdministratorsAreRootAndTheAdministeringGroups)
+{
+    struct Case {
+        unsigned user;
+        QStringList groups;
+        bool administrator;
+    };
+    const Case cases[] = {
+        {0, {}, true},
+        {0, {"users"}, true},
+        {1000, {"users", "sudo"}, true},
+        {1000, {"wheel"}, true},
+        {1000, {"admin", "users"}, true},
+        {1000, {"users", "adm", "sudoers", "Wheel", ""}, false},
+        {1000, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.groups.join(",").toStdString());
+        EXPECT_EQ(shell::IsAdministratorAccount(c.user, c.groups), c.administrator);
+    }
+}
