@@ -9,6 +9,7 @@
 #include "startup/ViewState.h"
 #include "toolbars/EstimateToolState.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -517,7 +518,8 @@ TEST_F(Dispatcher, ConfigurationMenuToolRunsItsConfigurator)
 {
     const QString windows = testsupport::Home() + "Windows/";
     const QString bases = testsupport::Home() + "Bases9/";
-    const QString program = testsupport::Home() + "configurateur";
+    // A name of this run's own: the refusal looks for any running program of that name.
+    const QString program = testsupport::Home() + QStringLiteral("cfg%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(windows);
     QDir().mkpath(bases);
     QFile(program).open(QIODevice::WriteOnly);
