@@ -19,6 +19,7 @@
 #include "startup/LanguageTable.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -177,6 +178,26 @@ TEST_F(TaskLinkCommands, ClicksAfterLinkThisTaskGroupTasksUnderTheUpperOneAndThe
     EXPECT_EQ(Lines(again, Keys[2]), (QStringList{"1.1", "3 line 1", "3 line 2"}));
 }
 
+// In the bordereau the lines clicked name the tasks; a source below the clicked task
+// gives up its own minute and points at the clicked one.
+TEST_F(TaskLinkCommands, LinkingFromTheBordereauLinksTheLeafOfTheLineClicked)
+{
+    estimatewindow::Poste& w = OpenWindow(Make());
+    ASSERT_TRUE(Click("ID_Bordereau"));
+    ASSERT_EQ(w.TheWhereAmIString, "B");
+    const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+    ClickCell(w, int(tasks.number(Row3, 13)));
+    ASSERT_TRUE(Click("ID_LinkThisTask"));
+    testsupport::Ui().expectBox(Text(7149), ui::vbOK);
+    ClickCell(w, int(tasks.number(Row12, 13)));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(Link(w, Keys[3]), "1 " + Keys[3] + " LINKED");
+    EXPECT_EQ(Link(w, Keys[5]), "1 " + Keys[3] + " LINKED");
+    EXPECT_EQ(Lines(w, Keys[3]), (QStringList{"1.2", "1.2 line 1", "1.2 line 2"}));
+    EXPECT_EQ(Lines(w, Keys[5]), (QStringList{"3", ""}));
+    EXPECT_EQ(LinkColumn(w), (QList<double>{0, 0, 0, 1, 0, 1}));
+}
+
 TEST_F(TaskLinkCommands, LinkingRefusesTheSourceItselfAndATaskPricedByItsTotal)
 {
     estimatewindow::Poste& w = OpenWindow(Make(
@@ -317,6 +338,8 @@ TEST_F(TaskLinkCommands, DisplayLinksListsTheGroupAndMovesToTheTaskChosen)
             for (int i = 0; i < links.List1->count(); ++i)
                 listed << links.List1->item(i)->text().section("  ", 0, 0);
             links.List1->setCurrentRow(2);
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                links.grab().save("/tmp/DisplayTheLinks.png");
             (cancel ? links.Command1 : links.Command2)->click();
         };
         ASSERT_TRUE(Click("ID_DisplayLinks"));
@@ -325,6 +348,8 @@ TEST_F(TaskLinkCommands, DisplayLinksListsTheGroupAndMovesToTheTaskChosen)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.EstimateBook().sheet(1).objects().empty(); }, 5000))
         << "the group's link marks are drawn";
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+        w.grab().save("/tmp/LinkMarks.png");
 }
 
 TEST_F(TaskLinkCommands, LinkToolsAreRefusedWhileTheBordereauCoefficientsAreInUse)
@@ -361,6 +386,8 @@ TEST_F(TaskLinkCommands, AutomaticLinksGroupTheLeavesWhoseTextsRepeat)
         database::G().RunModal = [&](QDialog& dialog) {
             auto& links = dynamic_cast<bordereau::AutoLinks&>(dialog);
             links.Check3->setChecked(units);
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                links.grab().save("/tmp/AutoLinks.png");
             links.Command2->click();
         };
         testsupport::Ui().expectBox(Text(7174), ui::vbYes);
@@ -416,6 +443,8 @@ TEST_F(TaskLinkCommands, SimulationsStoreLoadAndClearQuantitySets)
             auto& simulations = dynamic_cast<calc::Simulations&>(dialog);
             EXPECT_FALSE(simulations.Command1[0]->isEnabled()) << "load and store wait 250 ms";
             EXPECT_TRUE(QTest::qWaitFor([&] { return simulations.Command1[0]->isEnabled(); }, 5000));
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                simulations.grab().save("/tmp/Simulations.png");
             act(simulations);
             simulations.Command3->click();
         };
@@ -459,8 +488,9 @@ TEST_F(TaskLinkCommands, SimulationsStoreLoadAndClearQuantitySets)
 TEST_F(TaskLinkCommands, TransferWritesTheFirstLineOfEveryLeafUnderTheCurrentTask)
 {
     estimatewindow::Poste& w = OpenWindow(Make([](dao::Database& db) {
-        db.Execute("UPDATE Minute SET Description = '', Quantity = 0 WHERE TaskIndex = ? AND LineNumber = 1",
-                   {Keys[3]});
+        for (int i : {3, 4})
+            db.Execute("UPDATE Minute SET Description = '', Quantity = 0 WHERE TaskIndex = ? AND LineNumber = 1",
+                       {Keys[i]});
     }));
     // The bordereau texts of the four leaves, as typed in view B.
     sheet::Workbook& book = w.EstimateBook();
@@ -480,14 +510,17 @@ TEST_F(TaskLinkCommands, TransferWritesTheFirstLineOfEveryLeafUnderTheCurrentTas
     w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 1));
     database::G().RunModal = [&](QDialog& dialog) {
         auto& transfer = dynamic_cast<minute::TransferMinutes&>(dialog);
+        EXPECT_TRUE(transfer.Label3->text().startsWith(Text(4028) + " 1 - ")) << qPrintable(transfer.Label3->text());
         transfer.Check3->setChecked(true);
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            transfer.grab().save("/tmp/TransferMinutes.png");
         transfer.Command2->click();
     };
     testsupport::Ui().expectBox(Text(5122), ui::vbOK);
     ASSERT_TRUE(Click("ID_Transfer2Detail"));
     EXPECT_EQ(lineOne(Keys[3]), "Câble 'U'|U|1|1.2");
     EXPECT_EQ(lineOne(Keys[2]), "1.1 line 1||1|");
-    EXPECT_EQ(lineOne(Keys[4]), "2 line 1||1|");
+    EXPECT_EQ(lineOne(Keys[4]), "||0|") << "2 is outside the branch";
 
     // Overwriting from the root, after the question: every leaf.
     w.Catalog()->setCurrentItem(tasks::FindTreeItem(*w.Catalog(), 0));

@@ -66,7 +66,7 @@ void Poste::F1Book1_Click(int row, int /*col*/)
 
 void Poste::TransferBord2Detail()
 {
-    minute::TransferMinutes dialog(*this, *this, GetPosOnScreen(), this);
+    minute::TransferMinutes dialog(*this, *this, SelectedTask().position, this);
     database::RunModal(dialog);
 }
 
