@@ -9,6 +9,7 @@
 #include "estimate/bordereau/LinksList.h"
 #include "estimate/calc/Simulations.h"
 #include "estimate/minute/TransferMinutes.h"
+#include "estimate/tasks/SelectTree.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
 #include "mainwindow/MainWindowStart.h"
@@ -404,6 +405,34 @@ TEST_F(TaskLinkCommands, AutomaticLinksGroupTheLeavesWhoseTextsRepeat)
         "SELECT WPRBordText03, WPRBordValue03 FROM WordProc WHERE WPRIndex = ?", {Keys[3]}, dao::dbOpenSnapshot);
     EXPECT_EQ(r(0).Value().toString(), "") << "the run clears bordereau coefficients 3 to 5";
     EXPECT_EQ(r(1).Value().toDouble(), 0);
+}
+
+// A run over the branch of task 1 links 1.1 and 1.2 under a number above those outside it;
+// the former group of 1.1, 2 and 3 keeps its two members outside the branch.
+TEST_F(TaskLinkCommands, AutomaticLinksOverABranchKeepTheGroupsOutsideIt)
+{
+    estimatewindow::Poste& w = OpenWindow(Make(&TaskLinkCommands::LinkThree));
+    sheet::Workbook& book = w.EstimateBook();
+    for (int row : {Row11, Row12, Row2, Row3})
+        book.sheet(2).setText(int(book.sheet(1).number(row, 13)), 2, row <= Row12 ? "Prise" : "Gaine");
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* chooser = dynamic_cast<tasks::SelectTree*>(&dialog)) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return chooser->Command1->isEnabled(); }, 5000));
+            chooser->TreeView1->setCurrentItem(tasks::FindTreeItem(*chooser->TreeView1, 1));
+            chooser->Command1->click();
+            return;
+        }
+        auto& links = dynamic_cast<bordereau::AutoLinks&>(dialog);
+        links.Command1->click();
+        EXPECT_TRUE(links.Text1->text().startsWith(Text(5353) + " 1")) << qPrintable(links.Text1->text());
+        links.Command2->click();
+    };
+    testsupport::Ui().expectBox(Text(7174), ui::vbYes);
+    ASSERT_TRUE(Click("ID_CreateAutoLinks"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(LinkColumn(w), (QList<double>{0, 0, 5, 5, 4, 4}));
+    EXPECT_EQ(Link(w, Keys[3]), "5 " + Keys[2] + " LINKED");
+    EXPECT_EQ(Link(w, Keys[4]), "4 " + Keys[2] + " LINKED") << "the outside members keep their group";
 }
 
 // Declining the question of automatic links leaves the dialog open and the links as they were.
