@@ -134,6 +134,12 @@ public:
     void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
+    bordereau::LinkingState& Linking() override { return linking; }
+    dao::Workspace& EstimateWorkspace() override { return workspace; }
+    void ForgetNomenclatureBranch() override {}
+    void ShowLinkMarksLater(int, double) override {}
+    void RefreshSheetSelection() override {}
+    bool ChooseLinkBranch(QString&, QString&) override { return false; }
 
     QTemporaryDir folder;
     QString path;
@@ -145,6 +151,8 @@ public:
     sheet::Workbook book;
     bool runningRecall = false;
     bordereau::TypedEntryState typedEntry;
+    bordereau::LinkingState linking;
+    dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
 };
 
 Estimate& Data()

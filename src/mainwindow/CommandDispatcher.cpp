@@ -17,6 +17,7 @@
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/HelpCommands.h"
 #include "mainwindow/InternetCommands.h"
+#include "mainwindow/LinkCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/PrintCommands.h"
@@ -1031,9 +1032,9 @@ const QHash<QString, CommandEntry>& Commands()
          {&BookmarkCommand<&startup::EstimateWindowBase::RemoveZeBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_ReachParent"), NotBuilt()},
         {QStringLiteral("ID_Hat"), {&HatMinuteCommand, WindowCommand::HatMinute}},
-        {QStringLiteral("ID_Simulation"), NotBuilt()},
+        {QStringLiteral("ID_Simulation"), {&SimulationsCommand, WindowCommand::Simulations}},
         {QStringLiteral("ID_Partage"), NotBuilt()},
-        {QStringLiteral("ID_Transfer2Detail"), NotBuilt()},
+        {QStringLiteral("ID_Transfer2Detail"), {&TransferToMinutesCommand, WindowCommand::TransferToMinutes}},
         {QStringLiteral("ID_ColorMarkers"), &ColorMarkersCommand},
         {QStringLiteral("ID_MarquageauStabilo"), &HighlighterModeCommand},
         {QStringLiteral("ID_PremiereLigne"), &FullBordereauLineCommand},
@@ -1055,11 +1056,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Variante"),
          {[](const Command& c) { PriceToolCommand<4, 5>(c, QStringLiteral("ID_Variante")); },
           WindowCommand::PriceEntry}},
-        {QStringLiteral("ID_CreateAutoLinks"), NotBuilt()},
-        {QStringLiteral("ID_LinkThisTask"), NotBuilt()},
-        {QStringLiteral("ID_DisplayLinks"), NotBuilt()},
-        {QStringLiteral("ID_RemoveLink"), NotBuilt()},
-        {QStringLiteral("ID_RemoveAllLinks"), NotBuilt()},
+        {QStringLiteral("ID_CreateAutoLinks"), {&CreateAutoLinksCommand, WindowCommand::TaskLinks}},
+        {QStringLiteral("ID_LinkThisTask"), {&LinkThisTaskCommand, WindowCommand::TaskLinks}},
+        {QStringLiteral("ID_DisplayLinks"), {&DisplayLinksCommand, WindowCommand::TaskLinks}},
+        {QStringLiteral("ID_RemoveLink"), {&RemoveLinkCommand, WindowCommand::TaskLinks}},
+        {QStringLiteral("ID_RemoveAllLinks"), {&RemoveAllLinksCommand, WindowCommand::TaskLinks}},
         {QStringLiteral("ID_FixInMin"), NotBuilt()},
         {QStringLiteral("ID_FreezeCalculatedCoefficients"), {&FreezeCoefficientsCommand, WindowCommand::FreezeCoeffs}},
         {QStringLiteral("ID_Coefficientsbordereau"), {&BordereauCoefficientsCommand, WindowCommand::BordereauCoeffs}},

@@ -74,6 +74,9 @@ enum class WindowCommand {
     LoadParameters,     // MMnuVentilItem_Click(8) in M, MnuVentilItem_Click(8) in A, B and E
     PriceUpdate,        // MnuDataItem_Click(1, 101): the prices from the article bases, in views A, B and E
     HatMinute,          // OpenHat, in views A, B, E and M
+    TaskLinks,          // LinkThisTask, RemoveLink, RemoveAllLinks, DisplayLinks and CreateAutoLinks, in views A and B
+    TransferToMinutes,  // TransferBord2Detail, in views A and B
+    Simulations,        // ShowSimulationsDialog, in view A
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -272,6 +275,18 @@ public:
     virtual void EProtectMnu_Click() {}
     // The bordereau's selected free-area cell bound to an estimate variable.
     virtual void WriteVariableInBordereau() {}
+    // The task links of the task and bordereau views: linking started on the task of the
+    // cursor, its link removed, every link of the estimate removed, the list of its group.
+    virtual void LinkThisTask() {}
+    virtual void RemoveLink() {}
+    virtual void RemoveAllLinks() {}
+    virtual void DisplayLinks() {}
+    // Links every leaf whose texts repeat an earlier task's, after the user's choices.
+    virtual void CreateAutoLinks() {}
+    // The positions from the current task down carried into the first lines of their minutes.
+    virtual void TransferBord2Detail() {}
+    // The quantity simulations dialog (Simulations), then the focus back to the window.
+    virtual void ShowSimulationsDialog() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
     // The window waits for the outside program `caller` names ("CONFIGTOOL"):

@@ -46,6 +46,12 @@ struct TypedEntryState {
     bool ForcedSellingCleared = false; // a forced selling price was removed (the clear command stops there)
 };
 
+// The linking run of the estimate sheet (CurrentlyLinking and LastLinkValue are the window's).
+struct LinkingState {
+    int LinkSourceRow = 0; // task-sheet row of the task being linked, moved to its group's first row
+    int LastLinkedRow = 0; // the source row when the run began
+};
+
 class PricingWindow {
 public:
     virtual ~PricingWindow() = default;
@@ -109,6 +115,19 @@ public:
     virtual void MinutePricesUnfixed() = 0;
     // The task records changed under the window: tree and sheets rebuilt from them.
     virtual void RebuildFromRecords() = 0;
+
+    // --- what the task links need
+    virtual LinkingState& Linking() = 0;
+    // The workspace of the estimate database's transactions.
+    virtual dao::Workspace& EstimateWorkspace() = 0;
+    // The nomenclature's branch choice (TheNomTreeSelector) is forgotten.
+    virtual void ForgetNomenclatureBranch() = 0;
+    // The link marks of group `number` drawn at task-sheet row `taskRow` after 500 ms (TimerLink).
+    virtual void ShowLinkMarksLater(int taskRow, double number) = 0;
+    // The estimate sheet's selection change handled again (tools and marks of the active cell).
+    virtual void RefreshSheetSelection() = 0;
+    // The task-tree chooser of the branch of automatic links: its name and its key; false when cancelled.
+    virtual bool ChooseLinkBranch(QString& name, QString& key) = 0;
 };
 
 // The pricing side of an estimate window; throws std::logic_error for a window that does not price.

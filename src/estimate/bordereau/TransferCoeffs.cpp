@@ -8,6 +8,7 @@
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 

@@ -43,6 +43,18 @@ void AddEmptyMinuteLine(const dao::Database& estimate, const QString& taskIndex,
                      {taskIndex, line});
 }
 
+bool IsTaskMinuteFilled(const dao::Database& estimate, const QString& taskIndex)
+{
+    dao::Recordset line = estimate.OpenRecordset(
+        QStringLiteral("SELECT Description, Reference, Quantity, PricePerUnit, TimePerUnit FROM Minute "
+                       "WHERE TaskIndex = ? AND LineNumber = 1"),
+        {taskIndex}, dao::dbOpenSnapshot);
+    if (line.EOF_())
+        return false;
+    return !line(0).Value().toString().isEmpty() || !line(1).Value().toString().isEmpty() ||
+           line(2).Value().toDouble() != 0 || line(3).Value().toDouble() != 0 || line(4).Value().toDouble() != 0;
+}
+
 void ShiftMinuteLines(const dao::Database& estimate, const QString& taskIndex, int from, int offset)
 {
     if (offset == 0)

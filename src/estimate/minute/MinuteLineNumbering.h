@@ -22,6 +22,10 @@ int LastLineOf(const dao::Database& estimate, const QString& taskIndex);
 // IndexForWholeMinute 0, every other field at its default.
 void AddEmptyMinuteLine(const dao::Database& estimate, const QString& taskIndex, int line);
 
+// True when line 1 of the minute of `taskIndex` exists and carries a description or a
+// reference, or a quantity, unit price or time per unit other than 0.
+bool IsTaskMinuteFilled(const dao::Database& estimate, const QString& taskIndex);
+
 // Moves the lines numbered `from` and above (below 10000) by `offset`, which
 // may be negative; the caller makes sure no two lines meet.
 void ShiftMinuteLines(const dao::Database& estimate, const QString& taskIndex, int from, int offset);

@@ -140,6 +140,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { F1Book1_StartEdit(text, cancel); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
+    connect(views_[0], &sheet::SheetView::Click, this, &Poste::F1Book1_Click);
     SetUpEnvironment();
     ConnectSheetKeys();
     ConnectMinuteSheet();

@@ -7,6 +7,7 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
+#include "estimate/calc/Simulations.h"
 #include "estimate/columns/MinutePresentation.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
@@ -96,6 +97,7 @@ class Poste : public QWidget,
               public minute::MinuteStoreWindow,
               public calc::MinuteSheetHost,
               public calc::CalcWindow,
+              public calc::ScenarioWindow,
               public columns::PresentationWindow,
               public tasks::BookmarkHost,
               public reports::PrintWindow {
@@ -404,6 +406,32 @@ public:
     void TimerLink_Timer();
     int LinkedTaskRow = 0;
     double CurrentLinkNumber = 0;
+    // --- task links (the owner is the bordereau folder)
+    bordereau::LinkingState LinkState;
+    bordereau::LinkingState& Linking() override { return LinkState; }
+    void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
+    void ShowLinkMarksLater(int taskRow, double number) override;
+    void RefreshSheetSelection() override { F1Book1_SelChange(); }
+    bool ChooseLinkBranch(QString& name, QString& key) override;
+    void CreateAutoLinks() override;
+    void LinkThisTask() override;
+    void RemoveLink() override;
+    void RemoveAllLinks() override;
+    void DisplayLinks() override;
+    // A click on the estimate sheet: while linking, the task clicked joins the source's group.
+    void F1Book1_Click(int row, int col);
+    void TransferBord2Detail() override;
+    // --- quantity simulations (the owner is the calculation folder)
+    void ShowSimulationsDialog() override;
+    startup::EstimateWindowBase& ScenarioEstimate() override { return *this; }
+    dao::Recordset& ScenarioTaskRecords() override { return WPRCloneRecordset; }
+    dao::Database ScenarioDatabase() override { return WPRObject; }
+    sheet::Sheet& ScenarioTaskSheet() override;
+    QString& ScenarioTitle(int k) override;
+    QString& ActiveScenario() override { return Options.TheActiveScenario; }
+    bool& SimulationColumnsShown() override { return Options.TheSimColsAreShown; }
+    void WriteActiveScenarioHeader() override;
+    void QuantitiesChanged() override { PriceState.InternalQTIsOk = false; }
     // Names and variables read again; armed when the task sheet's first task row is written.
     QTimer Timer14{this};
     void Timer14_Timer();
@@ -676,7 +704,7 @@ public:
     // bordereau.
     void SheetShowGridLines(qint16 show) override;
     // Shows the sharing and scenario columns of the estimate sheet as the options say.
-    void ShowScenarioAndShareColumns();
+    void ShowScenarioAndShareColumns() override;
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
     // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
     void MMnuEditItem_Click(qint16 index) override;

@@ -148,7 +148,10 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::PriceEntry:
     case startup::WindowCommand::ForcedPrices:
     case startup::WindowCommand::KillOptions:
+    case startup::WindowCommand::TaskLinks:
+    case startup::WindowCommand::TransferToMinutes:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::Simulations: return TheWhereAmIString == QLatin1String("A");
     // The minute saves through its own File menu; the environment writes its workbook back before a Save As.
     case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);
     case startup::WindowCommand::SaveAs: return QStringLiteral("ABME").contains(TheWhereAmIString);

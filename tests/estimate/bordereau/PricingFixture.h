@@ -76,6 +76,12 @@ public:
     void NeedAnEnvironRefresh(bool) override {}
     void MinutePricesUnfixed() override {}
     void RebuildFromRecords() override {}
+    LinkingState& Linking() override { return linking; }
+    dao::Workspace& EstimateWorkspace() override { return workspace; }
+    void ForgetNomenclatureBranch() override {}
+    void ShowLinkMarksLater(int, double) override {}
+    void RefreshSheetSelection() override {}
+    bool ChooseLinkBranch(QString&, QString&) override { return false; }
 
     // Makes the estimate; `prepare` may change its records before they are opened.
     void make(const std::vector<tasks::test::TaskSpec>& specs,
@@ -135,6 +141,7 @@ public:
     sheet::Workbook environment;
     bool runningRecall = false;
     TypedEntryState typedEntry;
+    LinkingState linking;
     bool compensationRefused = false;
     int minuteRecalculations = 0;
 };
