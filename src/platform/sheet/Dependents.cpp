@@ -25,10 +25,14 @@ void CellDependents::reserve(size_t cells, size_t links)
         rehash(std::bit_ceil(std::max<size_t>(16, cells * 10 / 7 + 1)));
 }
 
+// The cells of a row are keyed by their column in the low bits: sixteen columns of a row hash
+// together and take slots side by side, so that the references of a formula, most often to
+// its own row, fall in one or two cache lines.
 size_t CellDependents::find(std::uint64_t key) const
 {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask)
+    const size_t start = size_t(((key >> 4) * 0x9E3779B97F4A7C15ull) >> shift_) + size_t(key & 15);
+    for (size_t i = start & mask;; i = (i + 1) & mask)
         if (const std::uint64_t k = slots_[i].key(); k == key || k == 0)
             return i;
 }
