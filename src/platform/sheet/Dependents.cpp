@@ -3,7 +3,25 @@
 #include <algorithm>
 #include <bit>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace sheet {
+
+void AdviseHugePages(void* block, size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (std::uintptr_t(block) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 void CellDependents::clear()
 {
@@ -39,7 +57,7 @@ size_t CellDependents::find(std::uint64_t key) const
 
 void CellDependents::rehash(size_t capacity)
 {
-    std::vector<Slot> old;
+    decltype(slots_) old;
     old.swap(slots_);
     slots_.assign(capacity, Slot{});
     shift_ = 64 - std::countr_zero(capacity);
