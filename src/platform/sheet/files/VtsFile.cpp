@@ -629,6 +629,8 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
         const quint32 count = ReadCount(s, 15);
         if (s.status() != QDataStream::Ok)
             Unreadable(path);
+        // on the last sheet, every sheet a formula may name exists: compiled as read
+        const bool lastSheet = n == sheetCount - 1;
         VtsCellReader cells(body, path);
         for (quint32 k = 0; k < count; ++k) {
             qint32 row;
@@ -637,7 +639,9 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
             cells.read(row, col, format, value, formula);
             if (row < 1 || row > MaxRows || col < 1 || col > MaxCols || format >= formatCount)
                 Unreadable(path);
-            VtsAccess::SetUncompiledCell(sh, row, col, value, formula, formatMap[format]);
+            FormulaCell* f = VtsAccess::SetUncompiledCell(sh, row, col, value, formula, formatMap[format]);
+            if (f && lastSheet)
+                VtsAccess::Compile(*f, formula);
         }
         const quint32 objects = ReadCount(s, 1);
         for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
@@ -648,12 +652,13 @@ void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatS
     }
     if (s.status() != QDataStream::Ok)
         Unreadable(path);
-    // the formulas compiled once every sheet they may name exists
+    // the formulas of the other sheets compiled once every sheet they may name exists
     for (const auto& sheet : sheets)
-        for (auto& cells : VtsAccess::Rows(*sheet))
-            for (Cell& cell : cells)
-                if (cell.formula)
-                    VtsAccess::Compile(*cell.formula, cell.formula->text());
+        if (sheet != sheets.back())
+            for (auto& cells : VtsAccess::Rows(*sheet))
+                for (Cell& cell : cells)
+                    if (cell.formula)
+                        VtsAccess::Compile(*cell.formula, cell.formula->text());
     const quint32 names = ReadCount(s, 12);
     for (quint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
         QString name, def;
