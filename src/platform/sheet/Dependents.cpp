@@ -3,7 +3,25 @@
 #include <algorithm>
 #include <bit>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace sheet {
+
+void AdviseHugePages(void* block, size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (std::uintptr_t(block) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (std::uintptr_t(block) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 void CellDependents::clear()
 {
@@ -25,17 +43,21 @@ void CellDependents::reserve(size_t cells, size_t links)
         rehash(std::bit_ceil(std::max<size_t>(16, cells * 10 / 7 + 1)));
 }
 
+// The cells of a row are keyed by their column in the low bits: sixteen columns of a row hash
+// together and take slots side by side, so that the references of a formula, most often to
+// its own row, fall in one or two cache lines.
 size_t CellDependents::find(std::uint64_t key) const
 {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = size_t((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask)
+    const size_t start = size_t(((key >> 4) * 0x9E3779B97F4A7C15ull) >> shift_) + size_t(key & 15);
+    for (size_t i = start & mask;; i = (i + 1) & mask)
         if (const std::uint64_t k = slots_[i].key(); k == key || k == 0)
             return i;
 }
 
 void CellDependents::rehash(size_t capacity)
 {
-    std::vector<Slot> old;
+    decltype(slots_) old;
     old.swap(slots_);
     slots_.assign(capacity, Slot{});
     shift_ = 64 - std::countr_zero(capacity);

@@ -4,13 +4,35 @@
 
 #include "platform/sheet/References.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace sheet {
 
 struct FormulaCell;
+
+// Asks that the whole huge pages (2 MB) inside a large block be mapped as such: a table of
+// many megabytes, written at once when a workbook is loaded, then takes a page fault per
+// huge page instead of one per 4 KB. Does nothing where the system has no such advice.
+void AdviseHugePages(void* block, size_t bytes);
+
+// The allocator of the indexes' large tables: the standard one, with that advice.
+template <class T> struct HugePageAllocator {
+    using value_type = T;
+    HugePageAllocator() = default;
+    template <class U> HugePageAllocator(const HugePageAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        T* block = std::allocator<T>().allocate(n);
+        AdviseHugePages(block, n * sizeof(T));
+        return block;
+    }
+    void deallocate(T* block, size_t n) { std::allocator<T>().deallocate(block, n); }
+    template <class U> bool operator==(const HugePageAllocator<U>&) const { return true; }
+};
 
 // Formulas by the cell they refer to (a 64-bit cell key, never 0): an open-addressing
 // table of cells, each holding the last link of a circular chain of links (the first
@@ -58,12 +80,12 @@ private:
     size_t find(std::uint64_t key) const; // the key's slot, or the free slot where it would go
     void rehash(size_t capacity);
 
-    std::vector<Slot> slots_; // a power of two long
+    std::vector<Slot, HugePageAllocator<Slot>> slots_; // a power of two long
     int shift_ = 64;
     size_t used_ = 0; // slots holding a key
     // links: a formula and the next link of its chain (link 0 is never used)
-    std::vector<FormulaCell*> formulas_{nullptr};
-    std::vector<std::uint32_t> next_{0};
+    std::vector<FormulaCell*, HugePageAllocator<FormulaCell*>> formulas_{nullptr};
+    std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> next_{0};
     std::uint32_t freeLinks_ = 0; // chain of links given back
 };
 

@@ -90,6 +90,45 @@ TEST(CellDependentsTest, LinksFollowAddsAndRemovesInOrder)
     EXPECT_EQ(left, 0);
 }
 
+// Cells of whole rows, which the index keeps side by side: every cell of two sheets full
+// from edge to edge keeps its own links while the table grows, and after half are removed.
+TEST(CellDependentsTest, FullRowsKeepTheirLinksWhileTheTableGrows)
+{
+    std::vector<std::unique_ptr<FormulaCell>> formulas;
+    for (int i = 0; i < 3; ++i)
+        formulas.push_back(FormulaCell::create(QStringLiteral("A1"), nullptr, i + 1, 1));
+    const auto key = [](std::uint64_t sheet, int row, int col) {
+        return (sheet << 32) | (std::uint64_t(row) << 9) | std::uint64_t(col);
+    };
+    const auto formulaOf = [&](int row, int col) { return formulas[size_t(row + col) % 3].get(); };
+    CellDependents index;
+    for (std::uint64_t sheet = 1; sheet <= 2; ++sheet)
+        for (int row = 1; row <= 300; ++row)
+            for (int col = 1; col <= MaxCols; ++col) {
+                index.add(key(sheet, row, col), formulaOf(row, col));
+                if (sheet == 2)
+                    index.add(key(sheet, row, col), formulas[0].get());
+            }
+    for (std::uint64_t sheet = 1; sheet <= 2; ++sheet)
+        for (int row = 1; row <= 300; ++row)
+            for (int col = 1; col <= MaxCols; ++col) {
+                if (sheet == 2 && row % 2 == 0)
+                    index.remove(key(sheet, row, col), formulaOf(row, col));
+                std::vector<FormulaCell*> want{formulaOf(row, col)};
+                if (sheet == 2 && want[0] != formulas[0].get())
+                    want.push_back(formulas[0].get());
+                if (sheet == 2 && row % 2 == 0)
+                    want.erase(want.begin());
+                std::vector<FormulaCell*> seen;
+                index.forEach(key(sheet, row, col), [&](FormulaCell* f) { seen.push_back(f); });
+                ASSERT_EQ(seen, want) << sheet << " " << row << " " << col;
+            }
+    int none = 0;
+    index.forEach(key(1, 301, 1), [&](FormulaCell*) { ++none; });
+    index.forEach(key(3, 1, 1), [&](FormulaCell*) { ++none; });
+    EXPECT_EQ(none, 0);
+}
+
 TEST(CellStorageTest, BordersOfARangeFollowEachCellsEdgesAndKeepTheRestOfItsFormat)
 {
     Workbook wb;

@@ -26,23 +26,37 @@ struct VtsAccess {
     static const FormulaCell* SetCell(Sheet& sheet, int row, int col, const Value& value, const QString& formula,
                                       std::uint32_t format, std::shared_ptr<const CompiledFormula> code = nullptr)
     {
+        FormulaCell* f = SetUncompiledCell(sheet, row, col, value, formula, format);
+        if (!f)
+            return nullptr;
+        if (code)
+            f->code = std::move(code);
+        else
+            Compile(*f, formula);
+        return f;
+    }
+    // The same without compiling the formula: a reader that meets the sheets a formula may
+    // name only later compiles its formulas once every sheet exists (Compile).
+    static FormulaCell* SetUncompiledCell(Sheet& sheet, int row, int col, const Value& value, QStringView formula,
+                                          std::uint32_t format)
+    {
         Cell& cell = sheet.cellForWrite(row, col);
         cell.value = value;
         cell.format = format;
         if (formula.isEmpty())
             return nullptr;
-        auto f = FormulaCell::create(formula, &sheet, row, col);
-        if (code) {
-            f->code = std::move(code);
-        } else {
-            try {
-                f->code = sheet.workbook().compile(formula, &sheet, row, col);
-            } catch (const Error&) {
-                f->code = sheet.workbook().compile(QStringLiteral("#NAME?"), &sheet, row, col);
-            }
-        }
-        cell.formula = std::move(f);
+        cell.formula = FormulaCell::create(formula, &sheet, row, col);
         return cell.formula.get();
+    }
+    // Compiles the formula's text; a text that does not compile evaluates to #NAME?.
+    static void Compile(FormulaCell& f, const QString& text)
+    {
+        Workbook& wb = f.sheet->workbook();
+        try {
+            f.code = wb.compile(text, f.sheet, f.row, f.col);
+        } catch (const Error&) {
+            f.code = wb.compile(QStringLiteral("#NAME?"), f.sheet, f.row, f.col);
+        }
     }
     static void Adopt(Workbook& target, Workbook& loaded) { target.adopt(loaded); }
     static std::vector<std::vector<Cell>>& Rows(Sheet& s) { return s.rows_; }

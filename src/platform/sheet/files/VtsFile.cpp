@@ -8,8 +8,11 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -261,16 +264,116 @@ void ReadCharts(QDataStream& s, std::vector<DrawingObject>& objects)
     }
 }
 
-// The cell records of a sheet, read straight from the unpacked body (the bulk of a
-// file, where a QDataStream read per field costs more than the rest of the load).
+// The workbook's bytes unpacked from the file as they are read, a piece at a time: the whole
+// unpacked workbook, several times the file, is never held. Its size is the one the file
+// declares; a stream that unpacks to anything else is damaged.
+class VtsInflater : public QIODevice {
+public:
+    VtsInflater(QFile& file, quint64 size, const QString& path) : file_(file), size_(size), path_(path)
+    {
+        if (inflateInit(&zip_) != Z_OK)
+            throw Error(ErrFileUnreadable, QStringLiteral("Cannot unpack %1").arg(path));
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~VtsInflater() override { inflateEnd(&zip_); }
+    VtsInflater(const VtsInflater&) = delete;
+    VtsInflater& operator=(const VtsInflater&) = delete;
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return qint64(size_ - taken_); }
+
+    // `n` unpacked bytes in a row, valid until the next call; nullptr when the workbook ends first.
+    const char* need(qint64 n)
+    {
+        if (quint64(n) > size_ - taken_)
+            return nullptr;
+        while (end_ - begin_ < n)
+            if (!fill(n))
+                return nullptr;
+        return out_.data() + begin_;
+    }
+    void advance(qint64 n)
+    {
+        begin_ += n;
+        taken_ += quint64(n);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, bytesAvailable());
+        for (qint64 done = 0; done < n;) {
+            if (begin_ == end_ && !fill(1))
+                return done;
+            const qint64 k = std::min(n - done, end_ - begin_);
+            std::memcpy(data + done, out_.data() + begin_, size_t(k));
+            advance(k);
+            done += k;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // Unpacks more, so that at least `n` bytes wait; false at the end of the stream.
+    bool fill(qint64 n)
+    {
+        if (begin_ > 0) {
+            std::memmove(out_.data(), out_.data() + begin_, size_t(end_ - begin_));
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        // room for what is asked, grown only as far as bytes really come
+        const qint64 room = std::max<qint64>({kPiece, n, qint64(out_.size())});
+        if (qint64(out_.size()) < room)
+            out_.resize(size_t(std::min<qint64>(std::max(room, 2 * qint64(out_.size())), qint64(size_) + 1)));
+        while (end_ < qint64(out_.size()) && !done_) {
+            if (zip_.avail_in == 0) {
+                in_.resize(kPiece);
+                const qint64 got = file_.read(in_.data(), kPiece);
+                if (got <= 0)
+                    Unreadable(path_);
+                zip_.next_in = reinterpret_cast<Bytef*>(in_.data());
+                zip_.avail_in = uInt(got);
+            }
+            zip_.next_out = reinterpret_cast<Bytef*>(out_.data() + end_);
+            zip_.avail_out = uInt(qint64(out_.size()) - end_);
+            const int status = inflate(&zip_, Z_NO_FLUSH);
+            end_ = qint64(out_.size()) - qint64(zip_.avail_out);
+            done_ = status == Z_STREAM_END;
+            if (status != Z_OK && !done_)
+                Unreadable(path_);
+            if (end_ - begin_ >= n)
+                break;
+        }
+        if (taken_ + quint64(end_ - begin_) > size_ || (done_ && taken_ + quint64(end_ - begin_) != size_))
+            Unreadable(path_);
+        return end_ - begin_ >= n;
+    }
+
+    static constexpr qint64 kPiece = 256 * 1024;
+    QFile& file_;
+    const quint64 size_; // declared by the file
+    quint64 taken_ = 0;  // bytes of the workbook read
+    const QString& path_;
+    z_stream zip_{};
+    bool done_ = false;
+    QByteArray in_;
+    std::vector<char> out_;
+    qint64 begin_ = 0, end_ = 0; // the unpacked bytes not yet read
+};
+
+// The cell records of a sheet, read straight from the unpacked bytes (the bulk of a file,
+// where a QDataStream read per field costs more than the rest of the load).
 class VtsCellReader {
 public:
-    VtsCellReader(const QByteArray& body, qint64 at, const QString& path) : body_(body), at_(at), path_(path) {}
-    qint64 pos() const { return at_; }
+    VtsCellReader(VtsInflater& in, const QString& path) : in_(in), path_(path) {}
 
     void read(qint32& row, qint16& col, quint32& format, Value& value, QString& formula)
     {
-        readPlace(row, col, format);
+        row = qint32(take<quint32>());
+        col = qint16(take<quint16>());
+        format = take<quint32>();
         switch (Value::Type(take<quint8>())) {
         case Value::Type::Empty: value = {}; break;
         case Value::Type::Number: value = Value::storedNumber(std::bit_cast<double>(take<quint64>())); break;
@@ -286,38 +389,18 @@ public:
         readText(formula);
     }
 
-    // Steps over a record, answering its place and format only.
-    void skip(qint32& row, qint16& col, quint32& format)
-    {
-        readPlace(row, col, format);
-        switch (Value::Type(take<quint8>())) {
-        case Value::Type::Empty: break;
-        case Value::Type::Number: take<quint64>(); break;
-        case Value::Type::Text: skipText(); break;
-        case Value::Type::Boolean:
-        case Value::Type::Error: take<quint8>(); break;
-        default: Unreadable(path_);
-        }
-        skipText();
-    }
-
 private:
     template <class T> T take()
     {
-        if (body_.size() - at_ < qint64(sizeof(T)))
+        const char* at = in_.need(qint64(sizeof(T)));
+        if (!at)
             Unreadable(path_);
-        const T v = qFromBigEndian<T>(body_.constData() + at_);
-        at_ += qint64(sizeof(T));
+        const T v = qFromBigEndian<T>(at);
+        in_.advance(qint64(sizeof(T)));
         return v;
     }
-    void readPlace(qint32& row, qint16& col, quint32& format)
-    {
-        row = qint32(take<quint32>());
-        col = qint16(take<quint16>());
-        format = take<quint32>();
-    }
     // A QString as QDataStream writes it: its byte count (all ones: a null string), UTF-16
-    // big-endian. Answers the byte count, checked against the bytes left; false for a null string.
+    // big-endian. Answers the byte count; false for a null string.
     bool textBytes(quint32& bytes)
     {
         bytes = take<quint32>();
@@ -325,7 +408,7 @@ private:
             bytes = 0;
             return false;
         }
-        if ((bytes & 1) || body_.size() - at_ < qint64(bytes))
+        if (bytes & 1)
             Unreadable(path_);
         return true;
     }
@@ -348,18 +431,16 @@ private:
     }
     void copyText(quint32 bytes, QString& out)
     {
-        qFromBigEndian<char16_t>(body_.constData() + at_, bytes / 2, out.data());
-        at_ += bytes;
-    }
-    void skipText()
-    {
-        quint32 bytes = 0;
-        textBytes(bytes);
-        at_ += bytes;
+        if (bytes == 0)
+            return;
+        const char* at = in_.need(qint64(bytes));
+        if (!at)
+            Unreadable(path_);
+        qFromBigEndian<char16_t>(at, bytes / 2, out.data());
+        in_.advance(qint64(bytes));
     }
 
-    const QByteArray& body_;
-    qint64 at_;
+    VtsInflater& in_;
     const QString& path_;
 };
 
@@ -451,36 +532,30 @@ void WriteVts(const Workbook& wbc, const QString& path)
 
 namespace {
 
-// The workbook's bytes unpacked from the file, and the file's format version; the file's own
-// bytes are given back before the workbook is read from them.
-QByteArray UnpackVts(const QString& path, quint16& version)
+// The file's format version and the unpacked size of the workbook it holds, read from its head;
+// the packed workbook follows.
+quint16 OpenVts(QFile& file, const QString& path, quint64& unpackedSize)
 {
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(ErrFileUnreadable, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray all = file.readAll();
-    if (all.size() < 6 || all.left(4) != QByteArray(kMagic, 4))
+    const QByteArray head = file.read(10);
+    if (head.size() < 10 || !head.startsWith(QByteArrayView(kMagic, 4)))
         Unreadable(path);
-    version = quint16((quint8(all[4]) << 8) | quint8(all[5]));
+    const quint16 version = qFromBigEndian<quint16>(head.constData() + 4);
     if (version > kVersion)
         throw Error(ErrFileTooNew, QStringLiteral("The workbook %1 was written by a newer version").arg(path));
     // The packed body starts with its unpacked size: no deflate stream unpacks
     // to more than 1032 times its own size.
-    const QByteArrayView packed = QByteArrayView(all).sliced(6);
-    const quint64 unpackedSize = packed.size() < 4 ? 0 : qFromBigEndian<quint32>(packed.data());
-    if (unpackedSize > quint64(packed.size()) * MaxDeflateRatio)
+    unpackedSize = qFromBigEndian<quint32>(head.constData() + 6);
+    if (unpackedSize == 0 || unpackedSize > quint64(file.size() - 6) * MaxDeflateRatio)
         Unreadable(path);
-    QByteArray body = qUncompress(reinterpret_cast<const uchar*>(packed.data()), packed.size());
-    if (body.isEmpty())
-        Unreadable(path);
-    return body;
+    return version;
 }
 
 // Reads the unpacked workbook into `wb`.
-void ReadVtsBody(Workbook& wb, const QByteArray& body, quint16 version, const FormatSettings& settings,
-                 const QString& path)
+void ReadVtsBody(Workbook& wb, VtsInflater& body, quint16 version, const FormatSettings& settings, const QString& path)
 {
-    QDataStream s(body);
+    QDataStream s(&body);
     s.setVersion(QDataStream::Qt_6_4);
     VtsAccess::BeginLoad(wb);
     qint32 current, maxIter;
@@ -517,14 +592,8 @@ void ReadVtsBody(Workbook& wb, const QByteArray& body, quint16 version, const Fo
     // sheets first, so that formulas find the sheets they name
     auto& sheets = VtsAccess::Sheets(wb);
     sheets.clear();
-    // each sheet's cell records, placed once every sheet exists
-    struct SheetCells {
-        Sheet* sheet;
-        qint64 at;
-        quint32 count;
-        std::vector<int> rowCells; // cells per row
-    };
-    std::vector<SheetCells> sheetCells;
+    Value value;
+    QString formula;
     for (int n = 0; n < sheetCount && s.status() == QDataStream::Ok; ++n) {
         QString name;
         qint32 defRow, defCol, zoom, fr, fc, top, left;
@@ -560,20 +629,20 @@ void ReadVtsBody(Workbook& wb, const QByteArray& body, quint16 version, const Fo
         const quint32 count = ReadCount(s, 15);
         if (s.status() != QDataStream::Ok)
             Unreadable(path);
-        SheetCells& placed = sheetCells.emplace_back(SheetCells{&sh, s.device()->pos(), count, {}});
-        VtsCellReader cells(body, placed.at, path);
+        // on the last sheet, every sheet a formula may name exists: compiled as read
+        const bool lastSheet = n == sheetCount - 1;
+        VtsCellReader cells(body, path);
         for (quint32 k = 0; k < count; ++k) {
             qint32 row;
             qint16 col;
             quint32 format;
-            cells.skip(row, col, format);
+            cells.read(row, col, format, value, formula);
             if (row < 1 || row > MaxRows || col < 1 || col > MaxCols || format >= formatCount)
                 Unreadable(path);
-            if (int(placed.rowCells.size()) < row)
-                placed.rowCells.resize(size_t(row));
-            ++placed.rowCells[size_t(row - 1)];
+            FormulaCell* f = VtsAccess::SetUncompiledCell(sh, row, col, value, formula, formatMap[format]);
+            if (f && lastSheet)
+                VtsAccess::Compile(*f, formula);
         }
-        s.device()->seek(cells.pos());
         const quint32 objects = ReadCount(s, 1);
         for (quint32 k = 0; k < objects && s.status() == QDataStream::Ok; ++k)
             VtsAccess::Objects(sh).push_back(ReadObject(s));
@@ -583,23 +652,13 @@ void ReadVtsBody(Workbook& wb, const QByteArray& body, quint16 version, const Fo
     }
     if (s.status() != QDataStream::Ok)
         Unreadable(path);
-    // rows and each row's cells sized once
-    Value value;
-    QString formula;
-    for (const SheetCells& placed : sheetCells) {
-        auto& rows = VtsAccess::Rows(*placed.sheet);
-        rows.resize(placed.rowCells.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            rows[r].reserve(size_t(placed.rowCells[r]));
-        VtsCellReader cells(body, placed.at, path);
-        for (quint32 k = 0; k < placed.count; ++k) {
-            qint32 row;
-            qint16 col;
-            quint32 format;
-            cells.read(row, col, format, value, formula);
-            VtsAccess::SetCell(*placed.sheet, row, col, value, formula, formatMap[format]);
-        }
-    }
+    // the formulas of the other sheets compiled once every sheet they may name exists
+    for (const auto& sheet : sheets)
+        if (sheet != sheets.back())
+            for (auto& cells : VtsAccess::Rows(*sheet))
+                for (Cell& cell : cells)
+                    if (cell.formula)
+                        VtsAccess::Compile(*cell.formula, cell.formula->text());
     const quint32 names = ReadCount(s, 12);
     for (quint32 i = 0; i < names && s.status() == QDataStream::Ok; ++i) {
         QString name, def;
@@ -633,10 +692,12 @@ void ReadVts(Workbook& target, const QString& path)
 {
     Workbook wb; // read aside, so a damaged file leaves the target as it was
     {
-        quint16 version = 0;
-        const QByteArray body = UnpackVts(path, version);
+        QFile file(path);
+        quint64 size = 0;
+        const quint16 version = OpenVts(file, path, size);
+        VtsInflater body(file, size, path);
         ReadVtsBody(wb, body, version, target.formatSettings(), path);
-    } // the unpacked bytes are given back before the dependencies are built
+    }
     VtsAccess::Adopt(target, wb);
 }
 

@@ -113,11 +113,11 @@ QString BuiltinFormat(int id)
     return QLatin1String(it != f.end() ? it->second : "General");
 }
 
-QString FormulaText(QString f)
+// A formula as written in the file, without the prefix of functions newer than the format.
+void StripFunctionPrefixes(QString& f)
 {
     if (f.contains(QLatin1Char('_'))) // a quick look first: nearly no formula has one
         f.remove(QLatin1String("_xlfn."));
-    return f;
 }
 
 struct Styles {
@@ -422,6 +422,17 @@ QString XmlText(QByteArrayView raw)
     return out;
 }
 
+// The same into `out`, reusing its room: plain ASCII (nearly every formula) is widened in place.
+void XmlTextInto(QByteArrayView raw, QString& out)
+{
+    if (std::any_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '<' || c == '\r' || c & 0x80; })) {
+        out = XmlText(raw);
+        return;
+    }
+    out.resize(raw.size());
+    std::copy(raw.begin(), raw.end(), reinterpret_cast<char16_t*>(out.data()));
+}
+
 XlsxSpan FindXlsxSheetData(const QByteArray& xml)
 {
     qsizetype at = 0;
@@ -638,7 +649,10 @@ private:
         const std::optional<std::uint32_t> si = XlsxIndex(XmlAttr(attrs, "si"));
         const bool isShared = XmlAttr(attrs, "t") == QByteArrayView("shared");
         ReadFormula f;
-        f.text = FormulaText(XmlText(raw));
+        // read into the room of the last cell's text, given back by then
+        XmlTextInto(raw, formulaText_);
+        StripFunctionPrefixes(formulaText_);
+        f.text = formulaText_;
         if (!isShared || !si)
             return f;
         if (!f.text.isEmpty()) {
@@ -748,6 +762,7 @@ private:
     int nextRow_ = 1;
     int rowCells_ = 0; // the cells the current row spans
     std::unordered_map<std::uint32_t, SharedFormula> shared_; // by their index
+    QString formulaText_;                                      // the room the formula texts are read into
 };
 
 void ReadWorksheet(const QByteArray& xml, Sheet& sh, Workbook& wb, const Styles& styles,
@@ -927,7 +942,8 @@ void ReadXlsx(Workbook& target, const QString& path)
                 n.name = a.value(QLatin1String("name")).toString();
                 if (a.hasAttribute(QLatin1String("localSheetId")))
                     n.localSheet = a.value(QLatin1String("localSheetId")).toInt();
-                n.definition = FormulaText(x.readElementText());
+                n.definition = x.readElementText();
+                StripFunctionPrefixes(n.definition);
                 names.push_back(n);
             }
         }

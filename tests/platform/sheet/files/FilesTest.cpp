@@ -234,6 +234,38 @@ TEST(FilesTest, VtsBodyCutAnywhereIsRefused)
     EXPECT_TRUE(SameValue(target.sheet(1).value(7, 1), T("libellé 7")));
 }
 
+// The file is unpacked a piece at a time: records and a text longer than a piece read back
+// whole, and a workbook that unpacks to another size than the file declares is damaged.
+TEST(FilesTest, VtsReadsAcrossThePiecesItIsUnpackedIn)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    const QString longText(300000, QChar(u'é'));
+    s.setText(1, 1, longText);
+    for (int r = 2; r <= 20000; ++r) {
+        s.setText(r, 1, QStringLiteral("ligne %1").arg(r));
+        s.setFormula(r, 2, QStringLiteral("LEN(A%1)+B%2").arg(r).arg(r - 1));
+    }
+    const QString path = testsupport::Home() + QStringLiteral("pieces.vts");
+    wb.write(path);
+    Workbook back;
+    back.read(path);
+    EXPECT_EQ(back.sheet(1).value(1, 1).asText(), longText);
+    EXPECT_EQ(back.sheet(1).formula(20000, 2), QStringLiteral("LEN(A20000)+B19999"));
+    EXPECT_TRUE(SameValue(back.sheet(1).value(20000, 2), wb.sheet(1).value(20000, 2)));
+    back.sheet(1).setText(2, 1, QStringLiteral("l"));
+    EXPECT_TRUE(SameValue(back.sheet(1).value(20000, 2), N(wb.sheet(1).value(20000, 2).asNumber() - 6)));
+    const QByteArray bytes = testsupport::ReadFile(path);
+    const quint32 size = qFromBigEndian<quint32>(bytes.constData() + 6);
+    ASSERT_EQ(qsizetype(size), qUncompress(bytes.mid(6)).size());
+    for (const quint32 declared : {size - 1, size + 1}) {
+        QByteArray wrong = bytes;
+        qToBigEndian<quint32>(declared, wrong.data() + 6);
+        testsupport::WriteFile(path, wrong);
+        EXPECT_EQ(ErrorOf([&] { back.read(path); }), ErrFileUnreadable) << declared;
+    }
+}
+
 // A line, a chart and a list box on the first sheet; without `chart`, the chart is added
 // and deleted again, so that the other objects and the ids are the same.
 void DrawObjectsAroundAChart(Workbook& wb, bool chart)
