@@ -731,3 +731,25 @@ TEST(FormulaCacheTest, FormulasDifferingByTheirRowsReadTheirOwnRows)
         EXPECT_TRUE(aloneBook.sheet(1).value(c.row2, c.col2).isNumber()) << c.text2;
     }
 }
+
+// A sheet prefix names its sheet in any case, accented letters too; a longer or shorter
+// name is another sheet.
+TEST(FormulaCacheTest, APrefixNamesItsSheetInAnyCase)
+{
+    Workbook wb;
+    wb.insertSheet(2, QStringLiteral("Édition")).setNumber(1, 1, 7);
+    wb.insertSheet(3, QStringLiteral("Arborescence")).setNumber(1, 1, 5);
+    Sheet& s = wb.sheet(1);
+    const std::pair<const char16_t*, double> found[] = {
+        {u"Édition!A1*2", 14}, {u"éDITION!A1*2", 14}, {u"Arborescence!A1*2", 10}, {u"ARBORESCENCE!A1*2", 10}};
+    for (const auto& [text, expected] : found) {
+        s.setFormula(1, 1, QString::fromUtf16(text));
+        EXPECT_EQ(s.value(1, 1), Value::number(expected)) << QString::fromUtf16(text).toStdString();
+    }
+    for (const char16_t* other : {u"Arbo!A1*2", u"Arborescences!A1*2", u"Editio!A1*2"}) {
+        s.setFormula(1, 1, QString::fromUtf16(other));
+        EXPECT_TRUE(s.value(1, 1).isError()) << QString::fromUtf16(other).toStdString();
+    }
+    EXPECT_EQ(wb.findSheet(u"édition"), &wb.sheet(2));
+    EXPECT_EQ(wb.findSheet(u"Arborescence "), nullptr);
+}
