@@ -812,6 +812,25 @@ char16_t* PutKeyCoord(char16_t* to, int value, bool abs, int base)
     return PutKeyNumber(to, abs ? value : value - base);
 }
 
+// The row of a cell reference of a plain formula, and where its coordinate's digits stand
+// in the formula's key.
+struct PlainRow {
+    qsizetype at = 0;
+    qsizetype length = 0;
+    int row = 0;
+    bool abs = false;
+};
+
+// A reference's row in a plain key, noted in `rows`.
+char16_t* PutPlainRow(char16_t* to, const char16_t* begin, int refRow, bool abs, int base, std::vector<PlainRow>& rows)
+{
+    *to++ = abs ? u'a' : u'r';
+    char16_t* const digits = to;
+    to = PutKeyNumber(to, abs ? refRow : refRow - base);
+    rows.push_back({digits - begin, to - digits, refRow, abs});
+    return to;
+}
+
 // Characters that end the plain form: strings, sheet prefixes, errors, arrays, separators.
 bool BreaksPlainKey(char16_t c)
 {
@@ -836,9 +855,10 @@ bool BreaksPlainKey(char16_t c)
 // name, or a number), so two texts of one key compile to the same code. False for any other
 // text, whose key needs its tokens. The key is written in place, with room to spare: a
 // reference (two characters or more) takes at most 18, one behind a sheet prefix (four or
-// more) at most 36.
-bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QString& key)
+// more) at most 36. `rows`: the rows of its cell references, in the order of the text.
+bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QString& key, std::vector<PlainRow>& rows)
 {
+    rows.clear();
     const QStringView s(text);
     const qsizetype n = s.size();
     key.resize(1 + 18 * n); // keeps the buffer's capacity
@@ -872,7 +892,7 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
             *to++ = u'\x06';
             to = PutKeyNumber(to, (long long)quintptr(sheet));
             *to++ = u'\x01';
-            to = PutKeyCoord(to, refRow, absRow, row);
+            to = PutPlainRow(to, begin, refRow, absRow, row, rows);
             to = PutKeyCoord(to, refCol, absCol, col);
             *to++ = u'\x02';
             i = end;
@@ -888,7 +908,7 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
         const int refRow = refCol ? ScanRow(s, p, absRow) : 0;
         if (!function && refRow && p == j) {
             *to++ = u'\x01';
-            to = PutKeyCoord(to, refRow, absRow, row);
+            to = PutPlainRow(to, begin, refRow, absRow, row, rows);
             to = PutKeyCoord(to, refCol, absCol, col);
             *to++ = u'\x02';
             i = j;
@@ -906,6 +926,47 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
     }
     key.resize(to - begin);
     return true;
+}
+
+// The key shared by the plain formulas that differ from the one of `key` by the rows of
+// their cell references alone: the key without those rows.
+void MakeShapeKey(const QString& key, const std::vector<PlainRow>& rows, QString& shape)
+{
+    shape.resize(0); // keeps the buffer's capacity
+    qsizetype last = 0;
+    for (const PlainRow& r : rows) {
+        shape += QStringView(key).mid(last, r.at - last);
+        last = r.at + r.length;
+    }
+    shape += QStringView(key).mid(last);
+}
+
+// The code of a plain formula at `row` made from the code of another of its shape: the
+// same code with the rows of its references, the only references of such a formula.
+std::shared_ptr<CompiledFormula> CodeOfShape(const CompiledFormula& shape, const std::vector<PlainRow>& rows, int row)
+{
+    if (shape.refs.size() != rows.size())
+        return nullptr;
+    auto code = std::make_shared<CompiledFormula>(shape);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        CompiledRef& ref = code->refs[k];
+        ref.r1 = ref.r2 = rows[k].abs ? rows[k].row : rows[k].row - row;
+    }
+    return code;
+}
+
+// Keeps `code` under `key`, dropping the entries whose code no cell holds any more when the
+// cache has doubled since the last sweep.
+void KeepCode(FormulaCache& cache, const QString& key, const std::shared_ptr<const CompiledFormula>& code)
+{
+    if (cache.codes.size() > cache.sweepAt) {
+        for (auto it = cache.codes.begin(); it != cache.codes.end();)
+            it = it.value().expired() ? cache.codes.erase(it) : std::next(it);
+        for (auto it = cache.shapes.begin(); it != cache.shapes.end();)
+            it = it.value().expired() ? cache.shapes.erase(it) : std::next(it);
+        cache.sweepAt = std::max<qsizetype>(65536, 2 * cache.codes.size());
+    }
+    cache.codes.insert(QString(key.constData(), key.size()), code); // without the key buffer's spare room
 }
 
 } // namespace
@@ -965,12 +1026,22 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
                                                       FormulaCache* cache)
 {
     thread_local std::vector<Token> toks;
+    thread_local std::vector<PlainRow> rows;
     thread_local QString key;
-    const bool plain = cache && MakePlainKey(text, wb, row, col, key);
-    if (plain)
+    thread_local QString shape;
+    const bool plain = cache && MakePlainKey(text, wb, row, col, key, rows);
+    if (plain) {
         if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
             if (auto hit = it.value().lock())
                 return hit;
+        MakeShapeKey(key, rows, shape);
+        if (const auto it = cache->shapes.constFind(shape); it != cache->shapes.constEnd())
+            if (const auto same = it.value().lock())
+                if (auto code = CodeOfShape(*same, rows, row)) {
+                    KeepCode(*cache, key, code);
+                    return code;
+                }
+    }
     Tokenize(text, wb, toks);
     if (cache && !plain) {
         MakeKey(text, toks, row, col, key);
@@ -981,12 +1052,9 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     auto out = std::make_shared<CompiledFormula>();
     Parser(text, toks, row, col, *out).run();
     if (cache) {
-        if (cache->codes.size() > cache->sweepAt) {
-            for (auto it = cache->codes.begin(); it != cache->codes.end();)
-                it = it.value().expired() ? cache->codes.erase(it) : std::next(it);
-            cache->sweepAt = std::max<qsizetype>(65536, 2 * cache->codes.size());
-        }
-        cache->codes.insert(QString(key.constData(), key.size()), out); // without the key buffer's spare room
+        KeepCode(*cache, key, out);
+        if (plain)
+            cache->shapes.insert(QString(shape.constData(), shape.size()), out);
     }
     return out;
 }

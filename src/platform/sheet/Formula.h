@@ -92,15 +92,19 @@ struct CompiledFormula {
 };
 
 // Compiled formulas shared between cells, by a key equal for all formulas that compile
-// to the same code (same text up to references relative to their cell). Entries whose
-// code no cell holds any more are dropped when the cache has doubled since the last sweep.
+// to the same code (same text up to references relative to their cell). `shapes`: by plain
+// formula texts that differ only by the rows of their cell references, one code to copy
+// with other rows instead of parsing the text. Entries whose code no cell holds any more
+// are dropped when the cache has doubled since the last sweep.
 struct FormulaCache {
     QHash<QString, std::weak_ptr<const CompiledFormula>> codes;
+    QHash<QString, std::weak_ptr<const CompiledFormula>> shapes;
     qsizetype sweepAt = 65536;
 
     void clear()
     {
         codes.clear();
+        shapes.clear();
         sweepAt = 65536;
     }
 };

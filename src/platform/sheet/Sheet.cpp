@@ -5,6 +5,7 @@
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -17,6 +18,32 @@ constexpr int kPaddingPixels = 5;
 constexpr int kTwipsPerPixel = 15;
 
 auto ColLess = [](const Cell& cell, int col) { return cell.col < col; };
+
+// What each format met by one edit of a range becomes. An edit meets a few formats, nearly
+// always: those are kept in place, without a hash table to allocate.
+template <class Key> class FormatEditMemo {
+public:
+    const std::uint32_t* find(Key key) const
+    {
+        for (size_t i = 0; i < count_; ++i)
+            if (few_[i].first == key)
+                return &few_[i].second;
+        const auto it = many_.find(key);
+        return it != many_.end() ? &it->second : nullptr;
+    }
+    void add(Key key, std::uint32_t format)
+    {
+        if (count_ < few_.size())
+            few_[count_++] = {key, format};
+        else
+            many_.emplace(key, format);
+    }
+
+private:
+    std::array<std::pair<Key, std::uint32_t>, 16> few_;
+    size_t count_ = 0;
+    std::unordered_map<Key, std::uint32_t> many_;
+};
 } // namespace
 
 Sheet::Sheet(Workbook& workbook, const QString& name) : workbook_(&workbook), name_(name), uid_(workbook.nextSheetUid())
@@ -289,15 +316,15 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
     if (!range.isValid())
         throw Error(ErrBadReference, QStringLiteral("Invalid range"));
     FormatTable& table = workbook_->formats();
-    std::unordered_map<std::uint32_t, std::uint32_t> mapped;
+    FormatEditMemo<std::uint32_t> mapped;
     auto apply = [&](std::uint32_t index) {
-        const auto it = mapped.find(index);
-        if (it != mapped.end())
-            return it->second;
+        if (const std::uint32_t* known = mapped.find(index))
+            return *known;
         CellFormat f = table.at(index);
         change(f);
-        const std::uint32_t out = table.intern(f);
-        mapped.emplace(index, out);
+        // an edit that leaves the format as it was needs no search of the table
+        const std::uint32_t out = f == table.at(index) ? index : table.intern(f);
+        mapped.add(index, out);
         return out;
     };
     const bool byRows = range.isWholeRows() && !range.isWholeCols();
@@ -366,7 +393,7 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
         line.color = style == 0 ? AutoColor : spec.color;
     };
     // A cell's new format follows from its old one and the edges of the range it is on.
-    std::unordered_map<std::uint64_t, std::uint32_t> mapped;
+    FormatEditMemo<std::uint64_t> mapped;
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
     for (int row = range.row1; row <= rowEnd; ++row)
         for (int col = range.col1; col <= range.col2; ++col) {
@@ -374,8 +401,8 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
             const unsigned edges = unsigned(col == range.col1) | unsigned(col == range.col2) << 1 |
                                    unsigned(row == range.row1) << 2 | unsigned(row == range.row2) << 3;
             const std::uint64_t key = std::uint64_t(cell.format) << 4 | edges;
-            if (const auto it = mapped.find(key); it != mapped.end()) {
-                cell.format = it->second;
+            if (const std::uint32_t* known = mapped.find(key)) {
+                cell.format = *known;
                 continue;
             }
             CellFormat f = table.at(cell.format);
@@ -384,7 +411,7 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
             set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
             set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
             cell.format = table.intern(f);
-            mapped.emplace(key, cell.format);
+            mapped.add(key, cell.format);
         }
     changed(range);
 }

@@ -69,9 +69,12 @@ const Sheet& Workbook::sheet(int number) const
 
 Sheet* Workbook::findSheet(QStringView name) const
 {
-    for (const auto& s : sheets_)
-        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+    for (const auto& s : sheets_) {
+        // a name of another length matches in no case; the same text needs no case folding
+        const QString& own = s->name();
+        if (own.size() == name.size() && (own == name || own.compare(name, Qt::CaseInsensitive) == 0))
             return s.get();
+    }
     return nullptr;
 }
 

@@ -151,3 +151,32 @@ TEST(CellStorageTest, BordersOfARangeFollowEachCellsEdgesAndKeepTheRestOfItsForm
             EXPECT_EQ(f.font.bold, col == 2);
         }
 }
+
+// An edit of a range goes through each distinct format once, however many the range holds
+// (here more than it keeps without a table of its own); an edit that changes nothing leaves
+// every cell on its format and adds none to the workbook.
+TEST(CellStorageTest, EditsOfARangeOfManyFormatsKeepEachCellsOwn)
+{
+    constexpr int kCols = 40;
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    for (int col = 1; col <= kCols; ++col)
+        s.modifyFormat(Range::cell(1, col), [col](CellFormat& f) { f.font.size = 100 + 20 * col; });
+    s.modifyFormat({1, 1, 2, kCols}, [](CellFormat& f) { f.font.bold = true; });
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thin);
+    spec.insideVertical = int(LineStyle::Dotted);
+    s.setBorders({1, 1, 2, kCols}, spec);
+    const std::uint32_t formats = wb.formats().size();
+    s.modifyFormat({1, 1, 2, kCols}, [](CellFormat& f) { f.font.bold = true; });
+    EXPECT_EQ(wb.formats().size(), formats);
+    for (int row = 1; row <= 2; ++row)
+        for (int col = 1; col <= kCols; ++col) {
+            SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(row).arg(col).toStdString());
+            const CellFormat& f = s.format(row, col);
+            EXPECT_EQ(f.font.size, row == 1 ? 100 + 20 * col : CellFormat().font.size);
+            EXPECT_TRUE(f.font.bold);
+            EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thin : LineStyle::Dotted);
+            EXPECT_EQ(f.borders.top.style, row == 1 ? LineStyle::Thin : LineStyle::None);
+        }
+}

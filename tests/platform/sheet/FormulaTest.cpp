@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <tuple>
 #include <utility>
 
 using namespace sheet;
@@ -686,4 +687,69 @@ TEST(FormulaCacheTest, APrefixReadsTheSheetItNamesWhenWritten)
     wb.sheet(3).setNumber(2, 1, 7);
     wb.sheet(1).setFormula(21, 9, QStringLiteral("Later!A2*2"));
     EXPECT_EQ(wb.sheet(1).number(21, 9), 14);
+}
+
+// Plain formulas that differ only by the rows of their cell references share one compiled
+// shape: each copy reads the rows its own text names, relative or absolute, in the order
+// written, as the same text compiled alone does. Numbers and columns are not rows.
+TEST(FormulaCacheTest, FormulasDifferingByTheirRowsReadTheirOwnRows)
+{
+    struct Case {
+        int row1, col1;
+        const char* text1;
+        int row2, col2;
+        const char* text2;
+    };
+    const Case cases[] = {
+        {20, 8, "A5*2", 31, 9, "A9*2"},
+        {20, 8, "$A$5+A$6+$B7+B8", 26, 8, "$A$9+A$2+$B11+B1"},
+        {20, 8, "Sheet2!A3+A4-Sheet2!$C$1", 22, 10, "Sheet2!A10+A1-Sheet2!$C$12"},
+        {20, 8, "IF(A1>5,B2,C3)", 40, 8, "IF(A7>5,B1,C12)"},
+        {20, 8, "A3*12", 21, 8, "A3*7"},
+        {20, 8, "A3+B3", 21, 8, "A3+C3"},
+        {20, 8, "Rate*A3", 1048576, 8, "Rate*A11"},
+    };
+    for (const Case& c : cases) {
+        const QString text1 = QString::fromLatin1(c.text1), text2 = QString::fromLatin1(c.text2);
+        Workbook wb;
+        FillCacheGrid(wb);
+        wb.sheet(1).setFormula(c.row1, c.col1, text1);
+        wb.sheet(1).setFormula(c.row2, c.col2, text2);
+        const CompiledFormula& shared = *wb.sheet(1).cellAt(c.row2, c.col2)->formula->code;
+        const auto alone = CompileFormula(text2, wb, c.row2, c.col2);
+        ASSERT_EQ(shared.refs.size(), alone->refs.size()) << c.text2;
+        for (size_t k = 0; k < shared.refs.size(); ++k) {
+            const CompiledRef &a = shared.refs[k], &b = alone->refs[k];
+            EXPECT_EQ(std::tuple(a.sheet, a.r1, a.c1, a.r2, a.c2, a.absFlags, a.bad),
+                      std::tuple(b.sheet, b.r1, b.c1, b.r2, b.c2, b.absFlags, b.bad))
+                << c.text2 << " reference " << k;
+        }
+        Workbook aloneBook;
+        FillCacheGrid(aloneBook);
+        aloneBook.sheet(1).setFormula(c.row2, c.col2, text2);
+        EXPECT_TRUE(SameValue(wb.sheet(1).value(c.row2, c.col2), aloneBook.sheet(1).value(c.row2, c.col2))) << c.text2;
+        EXPECT_TRUE(aloneBook.sheet(1).value(c.row2, c.col2).isNumber()) << c.text2;
+    }
+}
+
+// A sheet prefix names its sheet in any case, accented letters too; a longer or shorter
+// name is another sheet.
+TEST(FormulaCacheTest, APrefixNamesItsSheetInAnyCase)
+{
+    Workbook wb;
+    wb.insertSheet(2, QStringLiteral("Édition")).setNumber(1, 1, 7);
+    wb.insertSheet(3, QStringLiteral("Arborescence")).setNumber(1, 1, 5);
+    Sheet& s = wb.sheet(1);
+    const std::pair<const char16_t*, double> found[] = {
+        {u"Édition!A1*2", 14}, {u"éDITION!A1*2", 14}, {u"Arborescence!A1*2", 10}, {u"ARBORESCENCE!A1*2", 10}};
+    for (const auto& [text, expected] : found) {
+        s.setFormula(1, 1, QString::fromUtf16(text));
+        EXPECT_EQ(s.value(1, 1), Value::number(expected)) << QString::fromUtf16(text).toStdString();
+    }
+    for (const char16_t* other : {u"Arbo!A1*2", u"Arborescences!A1*2", u"Editio!A1*2"}) {
+        s.setFormula(1, 1, QString::fromUtf16(other));
+        EXPECT_TRUE(s.value(1, 1).isError()) << QString::fromUtf16(other).toStdString();
+    }
+    EXPECT_EQ(wb.findSheet(u"édition"), &wb.sheet(2));
+    EXPECT_EQ(wb.findSheet(u"Arborescence "), nullptr);
 }
