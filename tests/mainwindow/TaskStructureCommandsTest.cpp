@@ -10,6 +10,7 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
 #include "mainwindow/MainWindowStart.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "toolbars/ToolbarConfiguration.h"
@@ -688,8 +689,6 @@ TEST_F(TaskStructureCommands, AnAbandonedPasteLeavesTheSheetsAsTheyWere)
     ExpectInStep(w);
 }
 
-} // namespace
-} // namespace mainwindowtest
 
 TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
 {
@@ -758,3 +757,6 @@ TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
         ExpectInStep(w);
     }
 }
+
+} // namespace
+} // namespace mainwindowtest
