@@ -144,7 +144,7 @@ void SetProgressPercentage(ProgressPercentageWindow& window)
             first = 1;
             last = ProgressLastLine;
         }
-        parameters << first << last << g.Estimates.OpenTaskKeys[std::size_t(slot)].text();
+        parameters << first << last << window.OpenProgressTask();
         sql += QStringLiteral(" AND TaskIndex = ?");
     } else {
         parameters << 1 << ProgressLastLine;

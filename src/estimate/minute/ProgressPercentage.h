@@ -32,6 +32,8 @@ public:
     virtual QString ProgressView() const = 0;
     // View M: the selection widened to whole groups of lines.
     virtual void WidenSelectionToGroups() = 0;
+    // View M: the key of the task whose minute is open.
+    virtual QString OpenProgressTask() const = 0;
     // View M: the first and last selected lines, 0 when no whole line is selected.
     virtual std::pair<int, int> SelectedLines() = 0;
     // Views A and B: the key of the current task (empty when none) and its caption for the question.

@@ -1148,6 +1148,7 @@ private:
     QString ProgressView() const override { return TheWhereAmIString; }
     void WidenSelectionToGroups() override;
     std::pair<int, int> SelectedLines() override;
+    QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
     QString ProgressTaskKey() override;
     QString ProgressTaskCaption(const QString& key) override;
     dao::Database ProgressDatabase() override { return WPRObject; }
