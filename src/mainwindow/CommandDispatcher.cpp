@@ -1066,7 +1066,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_FrozenArea"), NotBuilt()},
         {QStringLiteral("ID_TrackToTrack"), {&NextStatementCommand, WindowCommand::ProgressStatements}},
         {QStringLiteral("ID_TransformTracking"), {&TransformTrackingCommand, WindowCommand::ProgressStatements}},
-        {QStringLiteral("ID_BoutonSituationSuivante"), {&NextStatementButtonCommand, WindowCommand::ProgressStatements}},
+        {QStringLiteral("ID_BoutonSituationSuivante"),
+         {&NextStatementButtonCommand, WindowCommand::ProgressStatements}},
         {QStringLiteral("ID_TransformEstimate"), {&TransformEstimateCommand, WindowCommand::ProgressStatements}},
         {QStringLiteral("ID_RemoveFlagProgress"), &RemoveProgressFlagCommand},
         // Format and sheet layout

@@ -689,7 +689,6 @@ TEST_F(TaskStructureCommands, AnAbandonedPasteLeavesTheSheetsAsTheyWere)
     ExpectInStep(w);
 }
 
-
 TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
 {
     // Tree: 0 root, 1 "1" (parent of 1.1 and 1.2), 2 "1.1", 3 "1.2", 4 "2".
