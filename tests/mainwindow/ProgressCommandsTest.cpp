@@ -307,6 +307,8 @@ void AnswerProgressDialogWith(const QString& typed)
         progress.Command1->click();
         EXPECT_EQ(progress.result(), QDialog::Rejected); // still open
         progress.Text1->setText(typed);
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            progress.grab().save("/tmp/Progress.png");
         progress.Command1->click();
         EXPECT_EQ(progress.result(), QDialog::Accepted);
     };
@@ -368,6 +370,8 @@ void AnswerFixDialogWith(int option)
         auto& fix = dynamic_cast<minute::FixPVInMin&>(dialog);
         EXPECT_FALSE(fix.Option1[2]->isEnabled()); // the transposition is not offered
         fix.Option1[std::size_t(option)]->click();
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            fix.grab().save("/tmp/FixPVInMin.png");
         fix.Command1->click();
     };
 }
