@@ -38,7 +38,9 @@ Progress::Progress(QWidget* parent) : QDialog(parent)
     const std::array<int, 3> rows{1, 0, 2};
     for (int i = 0; i < 3; ++i) {
         QRadioButton* option = Option1[std::size_t(i)] = new QRadioButton(Text(captions[std::size_t(i)]), this);
-        option->setGeometry(8, rows[std::size_t(i)] * rowHeight + 4, w * 2 / 3, rowHeight - 4);
+        // The typed value's option leaves its row to the value box.
+        const int optionWidth = i == ProgressValueOption ? w * 2 / 3 - 8 : w - 16;
+        option->setGeometry(8, rows[std::size_t(i)] * rowHeight + 4, optionWidth, rowHeight - 4);
         connect(option, &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
     }
     Text1 = new QLineEdit(QStringLiteral("100"), this);
