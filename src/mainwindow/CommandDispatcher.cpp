@@ -15,12 +15,14 @@
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
+#include "mainwindow/EditTaskCommands.h"
 #include "mainwindow/HelpCommands.h"
 #include "mainwindow/InternetCommands.h"
 #include "mainwindow/LinkCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/PrintCommands.h"
+#include "mainwindow/ProgressCommands.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -993,10 +995,10 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Fermerlaminute"), MenuOnly()},
         {QStringLiteral("ID_Fermerl'environnement"), MenuOnly()},
         // Editing: clipboard, cells, rows, names and search
-        {QStringLiteral("ID_CopyCell"), NotBuilt()},
-        {QStringLiteral("ID_PasteCell"), NotBuilt()},
-        {QStringLiteral("ID_EffacerTout"), NotBuilt()},
-        {QStringLiteral("ID_Premierelignedubordereau"), NotBuilt()},
+        {QStringLiteral("ID_CopyCell"), {&CopyCellCommand, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_PasteCell"), {&PasteCellCommand, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_EffacerTout"), {&ClearBordereauCommand, WindowCommand::BordereauClear}},
+        {QStringLiteral("ID_Premierelignedubordereau"), {&BordereauLineToMinuteCommand, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
         {QStringLiteral("ID_Inserer"),
          {&EnvironCommand<&startup::EstimateWindowBase::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
@@ -1030,7 +1032,7 @@ const QHash<QString, CommandEntry>& Commands()
          {&BookmarkCommand<&startup::EstimateWindowBase::AddBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_RemoveBookmark"),
          {&BookmarkCommand<&startup::EstimateWindowBase::RemoveZeBookmark>, WindowCommand::Bookmarks}},
-        {QStringLiteral("ID_ReachParent"), NotBuilt()},
+        {QStringLiteral("ID_ReachParent"), {&ReachParentCommand, WindowCommand::ReachParent}},
         {QStringLiteral("ID_Hat"), {&HatMinuteCommand, WindowCommand::HatMinute}},
         {QStringLiteral("ID_Simulation"), {&SimulationsCommand, WindowCommand::Simulations}},
         {QStringLiteral("ID_Partage"), NotBuilt()},
@@ -1061,15 +1063,16 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_DisplayLinks"), {&DisplayLinksCommand, WindowCommand::TaskLinks}},
         {QStringLiteral("ID_RemoveLink"), {&RemoveLinkCommand, WindowCommand::TaskLinks}},
         {QStringLiteral("ID_RemoveAllLinks"), {&RemoveAllLinksCommand, WindowCommand::TaskLinks}},
-        {QStringLiteral("ID_FixInMin"), NotBuilt()},
+        {QStringLiteral("ID_FixInMin"), {&FixInMinutesCommand, WindowCommand::FixForcedPrices}},
         {QStringLiteral("ID_FreezeCalculatedCoefficients"), {&FreezeCoefficientsCommand, WindowCommand::FreezeCoeffs}},
         {QStringLiteral("ID_Coefficientsbordereau"), {&BordereauCoefficientsCommand, WindowCommand::BordereauCoeffs}},
-        {QStringLiteral("ID_Reach100"), NotBuilt()},
+        {QStringLiteral("ID_Reach100"), {&Reach100Command, WindowCommand::ProgressPercentage}},
         {QStringLiteral("ID_FrozenArea"), NotBuilt()},
-        {QStringLiteral("ID_TrackToTrack"), NotBuilt()},
-        {QStringLiteral("ID_TransformTracking"), NotBuilt()},
-        {QStringLiteral("ID_BoutonSituationSuivante"), NotBuilt()},
-        {QStringLiteral("ID_TransformEstimate"), NotBuilt()},
+        {QStringLiteral("ID_TrackToTrack"), {&NextStatementCommand, WindowCommand::ProgressStatements}},
+        {QStringLiteral("ID_TransformTracking"), {&TransformTrackingCommand, WindowCommand::ProgressStatements}},
+        {QStringLiteral("ID_BoutonSituationSuivante"),
+         {&NextStatementButtonCommand, WindowCommand::ProgressStatements}},
+        {QStringLiteral("ID_TransformEstimate"), {&TransformEstimateCommand, WindowCommand::ProgressStatements}},
         {QStringLiteral("ID_RemoveFlagProgress"), &RemoveProgressFlagCommand},
         // Format and sheet layout
         {QStringLiteral("ID_SetDefaultWidths"), &DefaultTaskWidthsCommand},

@@ -77,7 +77,15 @@ enum class WindowCommand {
     TaskLinks,          // LinkThisTask, RemoveLink, RemoveAllLinks, DisplayLinks and CreateAutoLinks, in views A and B
     TransferToMinutes,  // TransferBord2Detail, in views A and B
     Simulations,        // ShowSimulationsDialog, in view A
+    ProgressStatements, // TransformTracking and the Save As of the next statement, in views A, B, M, N and E
+    ProgressPercentage, // SetProgressPercentage, in views A, B and M
+    BordereauClear,     // ClearAllData in view B: the user's data of the bill of quantities
+    ReachParent,        // ReachParent, in views A, B and M
+    FixForcedPrices,    // FixForcedPricesInMinutes, in every view of an estimate
 };
+
+// DialogParam14 while the Save As of an estimate window makes the next progress statement.
+inline const QString NextStatementRequest = QStringLiteral("TRACKTOTRACK");
 
 // What the registry reads and writes on an estimate window; the estimate
 // window derives from it beside QWidget.
@@ -155,6 +163,13 @@ public:
     virtual void MMnuEditItem_Click(qint16 /*index*/) {}
     // Selects the block of minute lines around the active row.
     virtual void SelectAllMinute() {}
+    // One minute cell copied, and its value pasted into the current cell as if typed.
+    virtual void CopyOneCell() {}
+    // From a linked task (its row or its minute) to its master task.
+    virtual void ReachParent() {}
+    virtual void PasteOneCell() {}
+    // The task's bordereau wording (description, unit, quantity 1) written into the current minute line.
+    virtual void TransferLineFromBordToMin() {}
     // The bookmarks: one added on the current minute line, the removal dialog, and the
     // line of entry `index` reached once the toolbar box has finished its change.
     virtual void AddBookmark() {}
@@ -211,6 +226,12 @@ public:
     virtual void MnuSubEditItem_Click(qint16 /*index*/) {}
     // Freezes the present selling prices (or margin rates) into forced values, after confirmation.
     virtual void FreezePrices(bool /*lockIncidencesOnly*/) {}
+    // The selling prices of the minute lines written into their forced prices (dialog and questions its own).
+    virtual void FixForcedPricesInMinutes() {}
+    // Turns the estimate into a progress statement (true) or a statement back into an estimate.
+    virtual void TransformTracking(bool /*toWorkTrack*/) {}
+    // The progress percentage of the minute lines of a progress statement (asked, then set).
+    virtual void SetProgressPercentage() {}
     // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
     virtual void ECboModeCheck() {}
     // The branch chooser of the nomenclature (SelectTree), opened from the ID_SelectTheTree list.
@@ -227,7 +248,7 @@ public:
     virtual void ImportCSVIntoEnviron() {}
     // The environment workbook (or its current sheet) taken from another estimate file.
     virtual void LoadEnvironFromEstimate() {}
-    // Delete and Clear all of the environment view.
+    // Delete of the environment view; Clear all of the environment and bordereau views.
     virtual void EDeleteMnu_Click() {}
     virtual void ClearAllData() {}
     // Cut, copy, paste, insert cells and delete cells of the environment view.

@@ -106,12 +106,7 @@ void ClearAllUnderProtection(EnvironmentWindow& window)
         window.Base().SetNeedToSave();
         return;
     }
-    // Under protection: locked cells keep their content.
-    for (int r = range.row1; r <= std::min(range.row2, s.lastRow()); ++r)
-        for (int c = range.col1; c <= std::min(range.col2, s.lastCol()); ++c)
-            if (s.canEdit(r, c))
-                s.clear(sheet::Range::cell(r, c), sheet::ClearKind::All);
-    UnlockedAfter(s, range);
+    ClearSelectionUnderProtection(s, range);
     window.Base().SetNeedToSave();
 }
 
@@ -241,6 +236,33 @@ void EC_Clear(EnvironmentWindow& window)
     s.clear(range, sheet::ClearKind::Contents);
     UnlockedAfter(s, range);
     base.EGiveFocusToGrid();
+}
+
+void ClearSelectionUnderProtection(sheet::Sheet& s, const sheet::Range& range)
+{
+    s.setProtected(true);
+    for (int r = range.row1; r <= std::min(range.row2, s.lastRow()); ++r)
+        for (int c = range.col1; c <= std::min(range.col2, s.lastCol()); ++c)
+            if (s.canEdit(r, c))
+                s.clear(sheet::Range::cell(r, c), sheet::ClearKind::All);
+    UnlockedAfter(s, range);
+}
+
+bool ClearAllBordereau(sheet::Sheet& bill, bool inFreeArea)
+{
+    try {
+        if (bill.activeCell().col <= LastBordereauColumn && !inFreeArea) {
+            ui::MsgBox(Text(3130), ui::vbExclamation, QString());
+            return false;
+        }
+        if (bill.selection().areas.empty())
+            return false;
+        ClearSelectionUnderProtection(bill, bill.selection().areas.front().normalized());
+        return true;
+    } catch (const std::exception&) {
+        ui::MsgBox(Text(3128), ui::vbExclamation, QString());
+        return false;
+    }
 }
 
 void ClearAllEnviron(EnvironmentWindow& window)

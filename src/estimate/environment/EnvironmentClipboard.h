@@ -7,6 +7,11 @@
 
 class QDialog;
 
+namespace sheet {
+class Sheet;
+struct Range;
+} // namespace sheet
+
 namespace environment {
 
 class EnvironmentWindow;
@@ -14,6 +19,18 @@ class EnvironmentWindow;
 // EC_Clear: the values of the selection cleared (formats stay) and its cells
 // unlocked; selected drawing objects deleted when no cell range is selected.
 void EC_Clear(EnvironmentWindow& window);
+
+// Every cell of `range` that the sheet's protection lets change cleared, the
+// range then unlocked; the protection stays on.
+void ClearSelectionUnderProtection(sheet::Sheet& s, const sheet::Range& range);
+
+// The bordereau's columns the program fills (A to Z); the user's data lie beyond or in the free area.
+inline constexpr int LastBordereauColumn = 26;
+
+// ClearAllData in view B: the selection of the bill-of-quantities sheet `bill`
+// cleared under protection and unlocked when its active cell lies beyond column
+// 26 or in the free area; else entry 3130. False when nothing was cleared.
+bool ClearAllBordereau(sheet::Sheet& bill, bool inFreeArea);
 
 // ClearAllData in view E: the whole sheet (but sheet 2) emptied and unlocked,
 // or the selection cleared under protection, so that locked cells keep their content.

@@ -3,6 +3,8 @@
 
 #include "estimate/minute/MinuteFieldDictionary.h"
 
+#include <QString>
+
 namespace minute {
 
 struct Globals {
@@ -16,6 +18,8 @@ struct Globals {
     // The criteria of the minute searches, kept for F3 and F9 (MinuteSearch.h).
     int MinuteFindOptions = 1;
     int MinuteAnomalySearchFlags = 35;
+    // The value of one minute cell copied for a paste into another (MinuteCellClipboard).
+    QString MinuteCellClipboard;
     // The glossary window's order (GlossarySortOrder), kept between uses.
     int GlossarySortMode = 0;
     // An entry was written or deleted since the glossary file was saved or switched in.

@@ -84,16 +84,17 @@ bool StoreTypedListEntry(MinuteStoreWindow& window, int field, double value, QSt
 
 } // namespace
 
-int ShownUserColumnField(int slot, int caption)
+int ShownUserColumnField(int slot, int caption, bool last)
 {
     const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
     const QString wanted = Text(caption).trimmed().toUpper();
-    for (int field = FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
+    int found = -1;
+    for (int field = FirstUserColumnSlot; field < startup::MinuteFieldCount && (last || found < 0); ++field) {
         const ColumnDefinition& d = defs[std::size_t(field)];
         if (d.PositionOfField > 0 && d.ShownFieldName.trimmed().toUpper() == wanted)
-            return field;
+            found = field;
     }
-    return -1;
+    return found;
 }
 
 bool IsDateColumnFormat(const QString& numberFormat)

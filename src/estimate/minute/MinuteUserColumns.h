@@ -18,8 +18,9 @@ enum UserColumnCaption : int {
 };
 
 // The field (36..95) of the shown user column of estimate `slot` whose caption,
-// trimmed and upper-cased, equals language text `caption`; -1 when none.
-int ShownUserColumnField(int slot, int caption);
+// trimmed and upper-cased, equals language text `caption` (the first one, or the
+// last with `last`); -1 when none.
+int ShownUserColumnField(int slot, int caption, bool last = false);
 
 // True for a date number format of a user column.
 bool IsDateColumnFormat(const QString& numberFormat);

@@ -84,11 +84,7 @@ void InsertFirstMinuteLines(const dao::Database& db, const QString& key, const Q
     QString description = label;
     description.replace(QLatin1Char('"'), QLatin1Char('\''));
     for (int line = 0; line <= 1; ++line)
-        writes.Run(db,
-                   QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
-                                  "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
-                                  "IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)"),
-                   {key, line, line == 0 ? description : QString()});
+        writes.Run(db, EmptyMinuteLineInsert(), {key, line, line == 0 ? description : QString()});
 }
 
 // The forced prices of a new task start as its prices.
@@ -108,6 +104,13 @@ QString PairText(int pair)
 }
 
 } // namespace
+
+QString EmptyMinuteLineInsert()
+{
+    return QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
+                          "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                          "IndexForWholeMinute) VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)");
+}
 
 QString KeyAtLevel(const QString& parentPrefix, int level, int pair)
 {

@@ -33,6 +33,10 @@ struct TaskStore {
     dao::Database database;
 };
 
+// The statement that adds a minute line with its texts empty: parameters key,
+// line number and description.
+QString EmptyMinuteLineInsert();
+
 // Positions from here on are buffer copies (position + 20000).
 constexpr int BufferPositionOffset = 20000;
 

@@ -799,19 +799,30 @@ void Poste::SaveAsByFileCommand()
 {
     QString chosen;
     QString unused;
-    estimatefile::SaveAs(*this, chosen, unused, false);
+    estimatefile::SaveAs(*this, chosen, unused, SaveAsNewVersion && !Options.ThisEstimateIsASituation);
     if (chosen.isEmpty())
         return;
     const bool inTemp = estimatefile::IsEstimateInTempFolder();
     const QString previous = G().Estimates.EstimateFileNames[size_t(QuotationID)];
+    // The next progress statement: the current one is saved first, kept out of management.
+    const bool nextStatement = G().DialogParam14 == startup::NextStatementRequest;
+    if (nextStatement) {
+        NeedToSave = Options.DoNotRecordToManagement = true;
+        SaveByFileCommand();
+    }
     bool underNewName = true;
     bool failed = true;
     estimatefile::SaveEstimate(*this, underNewName, chosen, failed);
+    if (nextStatement)
+        Options.DoNotRecordToManagement = false;
     if (failed) {
         if (G().DialogValue7 != -12345)
             ui::MsgBox(Text(4091), ui::vbCritical);
+        NeedToSave = true;
         return;
     }
+    if (nextStatement && Options.ThisEstimateIsASituation)
+        StartNextStatementPeriod();
     if (inTemp && estimatefile::SaveEstimatePlain(*this))
         estimatefile::DeleteFileSilently(previous);
 }

@@ -11,15 +11,18 @@
 #include "estimate/columns/MinutePresentation.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
+#include "estimate/minute/FixForcedPrices.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSearch.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
+#include "estimate/minute/ProgressPercentage.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/Bookmarks.h"
 #include "estimate/tasks/EstimateSheet.h"
+#include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
@@ -100,7 +103,10 @@ class Poste : public QWidget,
               public calc::ScenarioWindow,
               public columns::PresentationWindow,
               public tasks::BookmarkHost,
-              public reports::PrintWindow {
+              public reports::PrintWindow,
+              public tasks::ProgressStatementWindow,
+              public minute::ProgressPercentageWindow,
+              public minute::FixForcedPricesWindow {
     Q_OBJECT
 
 public:
@@ -240,6 +246,8 @@ public:
     void CloseByFileCommand();
     bool SaveByFileCommand();
     void SaveAsByFileCommand();
+    // The period column (text 8234) of every minute line emptied for the next progress statement.
+    void StartNextStatementPeriod();
     void ResetPosteAsUnload();
 
     const tasks::TaskTree& Tree() const { return tree_; }
@@ -603,6 +611,13 @@ public:
     // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
     void MnuSubEditItem_Click(qint16 index) override;
     void FreezePrices(bool lockIncidencesOnly) override;
+    void TransformTracking(bool toWorkTrack) override;
+    void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
+    void CopyOneCell() override;
+    void ReachParent() override;
+    void TransferLineFromBordToMin() override;
+    void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
+    void PasteOneCell() override;
     void MnuEditItemKillOptions_Click() override;
     void Command2_Click() override;
     void RealignRecordsets() override { AssignRecordsets(); }
@@ -1144,6 +1159,52 @@ private:
     dao::Recordset& PrintMinuteRecords() override { return TableRecordset; }
     bool PrintTaskHasSubTasks(int position) const override { return HasSubTasks(position); }
     void ShowBookmarkedLine(const QString& task, int line) override;
+    // tasks::ProgressStatementWindow
+    int StatementSlot() const override { return QuotationID; }
+    QString StatementView() const override { return TheWhereAmIString; }
+    void CommitStatementMinute() override { CommitAndBeginTrans(-1, QString()); }
+    bool TasksCarryLinks() override;
+    dao::Database StatementDatabase() override { return WPRObject; }
+    dao::Workspace StatementWorkspace() override { return MyWorkspace; }
+    dao::Recordset& StatementMinuteTable() override { return TableRecordset; }
+    bool& StatementNeedsSave() override { return NeedToSave; }
+    bool& StatementOutOfManagement() override { return Options.DoNotRecordToManagement; }
+    bool& StatementIsSituation() override { return Options.ThisEstimateIsASituation; }
+    bool KeepsHatMinuteLines() const override;
+    void SaveStatement() override { SaveByFileCommand(); }
+    void SaveStatementAs(bool newVersion) override;
+    void LeaveStatementEnvironment() override { EOverUnload(); }
+    double StatementUnitValue(const dao::Recordset& line, const QString& name) override;
+    void FreezeStatementAreas() override;
+    std::vector<QString> LeafTaskKeys() override;
+    void MarkAllTasksForRecalc() override { WriteRecalcInAllWPRRecords(); }
+    void ReloadEstimateVariables() override { LoadENVVar(); }
+    void ShowStatementView(const QString& letter) override { MenuStrip(letter); }
+    void SetStatementQuantityColumn(qint16 column) override;
+    void RefreshStatementTools() override;
+    void GiveStatementFocus() override { GiveFocusTOActiveControl(); }
+    // Save As asks for a name proposal for a new version (the estimate turned into a statement).
+    bool SaveAsNewVersion = false;
+    // minute::ProgressPercentageWindow
+    int ProgressSlot() const override { return QuotationID; }
+    QString ProgressView() const override { return TheWhereAmIString; }
+    void WidenSelectionToGroups() override;
+    std::pair<int, int> SelectedLines() override;
+    QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
+    QString ProgressTaskKey() override;
+    QString ProgressTaskCaption(const QString& key) override;
+    dao::Database ProgressDatabase() override { return WPRObject; }
+    dao::Recordset& ProgressMinuteTable() override { return TableRecordset; }
+    void RecalculateProgressMinute() override { MinuteRecalcTask(false, false); }
+    void GiveProgressFocus() override { GiveFocusTOActiveControl(); }
+    // minute::FixForcedPricesWindow
+    int FixSlot() const override { return QuotationID; }
+    dao::Database FixDatabase() override { return WPRObject; }
+    dao::Recordset& FixMinuteTable() override { return TableRecordset; }
+    int FixPriceDigits() const override { return GetNbDecRoundedPriceInMinutes(); }
+    bool FixExplanationSkipped() const override { return (Options.EnvirWord & minute::FixExplanationSkippedBit) != 0; }
+    void FixDone() override { SetNeedToSave(); }
+    void GiveFixFocus() override { GiveFocusTOActiveControl(); }
     std::array<QString, startup::KindCount> previousKindNames_; // as RememberKindDescriptions found them
     void RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours);
     struct MinuteScrollState {
@@ -1185,6 +1246,8 @@ private:
     bool TaskOfAnotherSharingUser(const QString& key);
     // A task whose prices are linked to another task's.
     bool TaskLinkedToAnother(const QString& key);
+    // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
+    QString MasterTaskOf(const QString& key);
     // The bookkeeping of a cell edit, its undo point and the line kept for a
     // restore; false, after its message, when the row's line cannot be found.
     bool BeginMinuteCellEdit();

@@ -2,6 +2,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/bordereau/TypedValues.h"
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/Iterate.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -321,7 +322,14 @@ void Poste::EDeleteMnu_Click()
 
 void Poste::ClearAllData()
 {
-    environment::ClearAllEnviron(*this);
+    if (TheWhereAmIString == QLatin1String("E")) {
+        environment::ClearAllEnviron(*this);
+    } else if (TheWhereAmIString == QLatin1String("B")) {
+        sheet::Workbook& book = EstimateBook();
+        sheet::Sheet& bill = book.sheet(EstimateBordereauSheet);
+        if (environment::ClearAllBordereau(bill, bordereau::InFreeArea(book, bill.activeCell().row)))
+            SetNeedToSave();
+    }
 }
 
 void Poste::ECutMnu_Click()

@@ -32,7 +32,12 @@ bool Poste::TaskOfAnotherSharingUser(const QString& key)
 
 bool Poste::TaskLinkedToAnother(const QString& key)
 {
-    bool linked = false;
+    return !MasterTaskOf(key).isEmpty();
+}
+
+QString Poste::MasterTaskOf(const QString& key)
+{
+    QString found;
     Quietly([&] {
         dao::Recordset r = WPRObject.OpenRecordset(
             QStringLiteral("SELECT WPRBordText02, WPRBordText01 FROM WordProc WHERE WPRIndex = ?"), {key},
@@ -40,10 +45,11 @@ bool Poste::TaskLinkedToAnother(const QString& key)
         if (r.EOF_())
             return;
         const QString master = r(1).Value().toString();
-        linked = r(0).Value().toString() == QLatin1String("LINKED") && master.size() == minute::TaskKeyLength &&
-                 master != key;
+        if (r(0).Value().toString() == QLatin1String("LINKED") && master.size() == minute::TaskKeyLength &&
+            master != key)
+            found = master;
     });
-    return linked;
+    return found;
 }
 
 } // namespace estimatewindow

@@ -160,6 +160,13 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::FreezeCoeffs: return TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::PriceUpdate:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABE").contains(TheWhereAmIString);
+    case startup::WindowCommand::BordereauClear: return TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::FixForcedPrices: return true;
+    case startup::WindowCommand::ReachParent:
+    case startup::WindowCommand::ProgressPercentage:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABM").contains(TheWhereAmIString);
+    case startup::WindowCommand::ProgressStatements:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABMNE").contains(TheWhereAmIString);
     case startup::WindowCommand::WriteVariable:
         return TheWhereAmIString == QLatin1String("E") || TheWhereAmIString == QLatin1String("B");
     default: return false;
