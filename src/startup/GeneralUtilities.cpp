@@ -347,6 +347,11 @@ int GetTaskIndexDepth(const QString& key)
     return depth;
 }
 
+QString TaskBranchPrefix(const QString& key)
+{
+    return key.left(2 * GetTaskIndexDepth(key));
+}
+
 QString DetectColumnSeparator(const QString& path)
 {
     const QFileInfo source(path);

@@ -61,6 +61,10 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 // length is shown in two boxes and gives 0.
 int GetTaskIndexDepth(const QString& key);
 
+// The leading pairs of a 16-character task key up to its first "00": the prefix
+// every key of its branch starts with.
+QString TaskBranchPrefix(const QString& key);
+
 // Turns a ";" or "|" delimited text file into a tab-separated copy in the
 // temporary folder and returns its path; returns the path itself when the
 // file is already tab-separated; empty on failure.

@@ -16,6 +16,7 @@
 namespace mainwindowtest {
 
 using startup::Text;
+using testsupport::Ui;
 
 namespace {
 

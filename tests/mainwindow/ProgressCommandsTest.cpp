@@ -28,6 +28,7 @@
 namespace mainwindowtest {
 
 using startup::Text;
+using testsupport::Ui;
 
 namespace {
 

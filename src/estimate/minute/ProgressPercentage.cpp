@@ -5,6 +5,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/Progress.h"
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
@@ -25,15 +26,6 @@ const QString ProgressRootKey = QStringLiteral("0100000000000000");
 QString ProgressField(int slot)
 {
     return G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
-}
-
-// The key's leading pairs up to its first "00": the prefix of its branch.
-QString BranchPrefixOf(const QString& key)
-{
-    int length = 0;
-    while (length + 2 <= key.size() && key.mid(length, 2) != QLatin1String("00"))
-        length += 2;
-    return key.left(length);
 }
 
 QString PercentText(double percent, bool decimals)
@@ -153,7 +145,7 @@ void SetProgressPercentage(ProgressPercentageWindow& window)
             scope = Text(7489);
         } else {
             scope = Text(7925) + QStringLiteral(" (") + window.ProgressTaskCaption(key) + QLatin1Char(')');
-            const QString prefix = BranchPrefixOf(key);
+            const QString prefix = startup::TaskBranchPrefix(key);
             sql += QStringLiteral(" AND substr(TaskIndex, 1, ?) = ?");
             parameters << prefix.size() << prefix;
         }

@@ -36,16 +36,6 @@ QString TransferredText(const QString& text)
     return startup::ReplaceQuotesWithApostrophes(text).trimmed();
 }
 
-// The significant pairs of a task key: the key up to its first "00" pair; empty
-// for a key of the eighth level, which has none.
-QString BranchPrefixOf(const QString& key)
-{
-    for (int pair = 0; pair < key.size(); pair += 2)
-        if (key.mid(pair, 2) == QLatin1String("00"))
-            return key.left(pair);
-    return {};
-}
-
 // "item - label" of task-sheet row `row` after the wording `text`.
 QString TaskCaption(const sheet::Sheet& tasks, int row, int text)
 {
@@ -138,8 +128,8 @@ void TransferMinutes::Transfer(bool overwrite)
     for (QPushButton* button : {Command1, Command2, Command3})
         button->setEnabled(false);
     const QString key = window_.TaskBook().sheet(1).text(position_ + TransferFirstRow, TransferKeyColumn);
-    const QString branch = BranchPrefixOf(key);
-    if (key.size() != 16 || branch.isEmpty()) {
+    const QString branch = key.size() == 16 ? startup::TaskBranchPrefix(key) : QString();
+    if (branch.isEmpty()) {
         ui::Beep();
         reject();
         return;
