@@ -15,6 +15,7 @@
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
+#include "mainwindow/FormatCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
 #include "options/OptionForm.h"
@@ -1076,10 +1077,13 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_AlignRight"), {&AlignCommand<1>, WindowCommand::Alignment}},
         {QStringLiteral("ID_Center"), {&AlignCommand<2>, WindowCommand::Alignment}},
         {QStringLiteral("ID_Fusionneretcentrer"), {&AlignCommand<3>, WindowCommand::Alignment}},
-        {QStringLiteral("ID_Currency"), NotBuilt()},
-        {QStringLiteral("ID_Percent"), NotBuilt()},
-        {QStringLiteral("ID_Virgule"), NotBuilt()},
-        {QStringLiteral("ID_Date"), NotBuilt()},
+        {QStringLiteral("ID_Currency"),
+         {[](const Command& c) { NumberFormatCommand(c, 0); }, WindowCommand::NumberFormat}},
+        {QStringLiteral("ID_Percent"),
+         {[](const Command& c) { NumberFormatCommand(c, 1); }, WindowCommand::NumberFormat}},
+        {QStringLiteral("ID_Virgule"),
+         {[](const Command& c) { NumberFormatCommand(c, 2); }, WindowCommand::NumberFormat}},
+        {QStringLiteral("ID_Date"), {[](const Command& c) { NumberFormatCommand(c, 3); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Couleurdecaracteres"),
          {&EnvironCommand<&startup::EstimateWindowBase::EFontColorMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Appliquerdespolices"), NotBuilt()},
@@ -1102,18 +1106,20 @@ const QHash<QString, CommandEntry>& Commands()
          {&EnvironCommand<&startup::EstimateWindowBase::EColumnWidth>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_ColWidthGP"),
          {&EnvironCommand<&startup::EstimateWindowBase::EColumnWidth>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_Hauteur..."), NotBuilt()},
+        {QStringLiteral("ID_Hauteur..."), {&RowHeightCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Hauteurenviron"),
          {&EnvironCommand<&startup::EstimateWindowBase::ERowHeight>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_Ajustementautomatique"), NotBuilt()},
-        {QStringLiteral("ID_Ajustementmanuel"), NotBuilt()},
-        {QStringLiteral("ID_Interligne"), NotBuilt()},
+        {QStringLiteral("ID_Ajustementautomatique"),
+         {[](const Command& c) { RowHeightModeCommand(c, false); }, WindowCommand::RowHeights}},
+        {QStringLiteral("ID_Ajustementmanuel"),
+         {[](const Command& c) { RowHeightModeCommand(c, true); }, WindowCommand::RowHeights}},
+        {QStringLiteral("ID_Interligne"), {&LineSpacingCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Protectiondescellules..."),
          {&EnvironCommand<&startup::EstimateWindowBase::EProtectMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
-        {QStringLiteral("ID_SpreadsheetGrid"), NotBuilt()},
-        {QStringLiteral("ID_Figerlesvolets"), NotBuilt()},
-        {QStringLiteral("ID_Libererlesvolets"), NotBuilt()},
+        {QStringLiteral("ID_SpreadsheetGrid"), {&SheetSizeCommand, WindowCommand::EnvironFormat}},
+        {QStringLiteral("ID_Figerlesvolets"), {&FrozenPanesCommand, WindowCommand::FrozenPanes}},
+        {QStringLiteral("ID_Libererlesvolets"), {&FrozenPanesCommand, WindowCommand::FrozenPanes}},
         {QStringLiteral("ID_Colonnesadonneesspecifiques"), NotBuilt()},
         {QStringLiteral("ID_SpecCols"), NotBuilt()},
         {QStringLiteral("ID_FormulesSpecifiques"), NotBuilt()},

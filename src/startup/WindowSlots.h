@@ -74,6 +74,9 @@ enum class WindowCommand {
     LoadParameters,     // MMnuVentilItem_Click(8) in M, MnuVentilItem_Click(8) in A, B and E
     PriceUpdate,        // MnuDataItem_Click(1, 101): the prices from the article bases, in views A, B and E
     HatMinute,          // OpenHat, in views A, B, E and M
+    NumberFormat,       // ToolFormatCell: the number-format buttons, in every view
+    RowHeights,         // RowHeight, AutoRowSettings and SetInterligne, in view B
+    FrozenPanes,        // FreesPanesToggle, in views B and M
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -313,6 +316,19 @@ public:
     virtual void TheToolFormat(const QString& /*code*/) {}
     // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
     virtual void ToolAlign(qint16 /*index*/) {}
+    // The number-format buttons on the estimate workbook's selection: 0 currency, 1 percent,
+    // 2 thousands separator, 3 date.
+    virtual void ToolFormatCell(qint16 /*code*/) {}
+    // The bordereau's row heights: the row-height dialog on the selection, manual (true) or
+    // automatic heights, the line-spacing dialog.
+    virtual void RowHeight() {}
+    virtual void AutoRowSettings(bool /*manual*/) {}
+    virtual void SetInterligne() {}
+    // Freezes the bordereau's title rows or the minute's columns up to the current one, or
+    // releases them.
+    virtual void FreesPanesToggle() {}
+    // The size and grid lines of the environment's current sheet (the SheetGrid dialog).
+    virtual void TheSheetGrid() {}
 };
 
 constexpr int EstimateVariableCount = 100;

@@ -3,6 +3,7 @@
 #include "platform/shell/FileLock.h"
 #include "startup/ArchiveComment.h"
 #include "startup/MainSettings.h"
+#include "startup/ZipService.h"
 
 #include <algorithm>
 #include <functional>

@@ -138,14 +138,17 @@ void Poste::EFontMnu_Click()
     });
 }
 
+void Poste::AskSelectedRowsHeight(sheet::Sheet& s)
+{
+    const double points = double(s.rowHeightSetting(s.activeCell().row)) / EnvironTwipsPerPoint;
+    if (const std::optional<double> height = AskEnvironNumber(this, EnvironRowHeightText, points, 409))
+        for (const sheet::Range& area : s.selection().areas)
+            s.setRowHeight(area.row1, area.row2, int(std::lround(*height * EnvironTwipsPerPoint)));
+}
+
 void Poste::ERowHeight()
 {
-    EnvironFormatDialog([this](sheet::Sheet& s) {
-        const double points = double(s.rowHeightSetting(s.activeCell().row)) / EnvironTwipsPerPoint;
-        if (const std::optional<double> height = AskEnvironNumber(this, EnvironRowHeightText, points, 409))
-            for (const sheet::Range& area : s.selection().areas)
-                s.setRowHeight(area.row1, area.row2, int(std::lround(*height * EnvironTwipsPerPoint)));
-    });
+    EnvironFormatDialog([this](sheet::Sheet& s) { AskSelectedRowsHeight(s); });
 }
 
 void Poste::EColumnWidth()

@@ -1,0 +1,290 @@
+#include "EstimateFilesFixture.h"
+
+#include "database/Globals.h"
+#include "estimate/sheet/Interligne.h"
+#include "estimate/sheet/SheetGrid.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/ScriptedUi.h"
+#include "startup/LanguageTable.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace mainwindowtest;
+
+namespace {
+
+// The number-format buttons, the row-height, line-spacing, sheet-size and frozen-pane
+// tools of the main window on an estimate it opened.
+class SheetLayoutCommands : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        PrepareTempFolderAndSettings();
+        startup::G().MenusReady = true;
+    }
+    estimatewindow::Poste& openIn(const QString& path, const char* view)
+    {
+        Open(path);
+        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        EXPECT_NE(window, nullptr);
+        window->MenuStrip(QLatin1String(view));
+        EXPECT_EQ(window->TheWhereAmIString, QLatin1String(view));
+        toolbars::UpdateMenusForCurrentView(0);
+        return *window;
+    }
+    // Saved by the tool, closed by the tool and opened again from the user's file.
+    estimatewindow::Poste& saveAndReopen(const QString& path, const char* view)
+    {
+        EXPECT_TRUE(tools().clickTool("ID_Save"));
+        EXPECT_TRUE(tools().clickTool("ID_Fermerdevis"));
+        EXPECT_EQ(OpenCount(), 0);
+        return openIn(path, view);
+    }
+    // The first row of a task of the bordereau at `from` or below (its column L names the task row).
+    static int FirstTaskRow(const sheet::Sheet& bill, int from = 3)
+    {
+        for (int row = from; row <= bill.lastRow(); ++row)
+            if (bill.number(row, 12) > 0)
+                return row;
+        return 0;
+    }
+    // A row of the free area under the grand total.
+    static int FreeRow(const estimatewindow::Poste& w)
+    {
+        return int(w.EstimateBook().sheet(2).number(1, 13)) + w.MaxiTotalLine + 1;
+    }
+    toolbar::ToolBarModel& tools() { return *frame->SSToolBarsMDITR; }
+};
+
+TEST_F(SheetLayoutCommands, NumberFormatButtonsFormatTheFreeCellsOfTheBordereauAndTheFormatsAreSaved)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& w = openIn(path, "B");
+    w.Options.FreeBottomLines = w.MaxiTotalLine + 6; // six free rows under the grand total
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    const int task = FirstTaskRow(bill);
+    const int free = FreeRow(w);
+    ASSERT_GT(task, 0);
+    struct Case {
+        const char* tool;
+        int row, col;
+        const char* shown; // of 1234.5 (a date: of the serial 45000)
+    };
+    const Case cases[] = {
+        {"ID_Currency", task, 27, "1,234.50 \u20AC"},
+        {"ID_Percent", task, 28, "123450%"},
+        {"ID_Virgule", free, 3, "1,234.50"},
+        {"ID_Date", free, 4, "15/03/2023"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        EXPECT_TRUE(tools().tool(QLatin1String(c.tool))->enabled());
+        bill.setNumber(c.row, c.col, QLatin1String(c.tool) == QLatin1String("ID_Date") ? 45000 : 1234.5);
+        bill.setSelection(sheet::Range::cell(c.row, c.col));
+        w.NeedToSave = false;
+        ASSERT_TRUE(tools().clickTool(QLatin1String(c.tool)));
+        EXPECT_TRUE(w.NeedToSave);
+        EXPECT_EQ(bill.text(c.row, c.col), QString::fromUtf8(c.shown));
+    }
+
+    // The fixed columns of a task row, or a selection running out of the free area: refused.
+    const QString quantityFormat = bill.format(task, 4).numberFormat;
+    for (const sheet::Range& refused : {sheet::Range::cell(task, 4), sheet::Range{free - 3, 3, free, 3}}) {
+        bill.setSelection(refused);
+        testsupport::Ui().expectBox(startup::Text(1418));
+        ASSERT_TRUE(tools().clickTool("ID_Currency"));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
+    EXPECT_EQ(bill.format(task, 4).numberFormat, quantityFormat);
+    EXPECT_NE(bill.format(free - 3, 3).numberFormat, bill.format(task, 27).numberFormat);
+
+    const QString currency = bill.format(task, 27).numberFormat;
+    const QString date = bill.format(free, 4).numberFormat;
+    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    const sheet::Sheet& kept = again.EstimateBook().sheet(2);
+    EXPECT_EQ(kept.format(task, 27).numberFormat, currency);
+    EXPECT_EQ(kept.format(free, 4).numberFormat, date);
+}
+
+TEST_F(SheetLayoutCommands, InTheEnvironmentViewTheButtonsFormatTheEstimateWorkbook)
+{
+    estimatewindow::Poste& w = openIn(Archive(), "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    const int task = FirstTaskRow(bill);
+    bill.setSelection(sheet::Range::cell(task, 30));
+    w.MenuStrip("E");
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::Sheet& page = w.EnvironWorkbook().current();
+    const sheet::CellRef at = page.activeCell();
+    const QString pageFormat = page.format(at.row, at.col).numberFormat;
+    ASSERT_TRUE(tools().clickTool("ID_Percent"));
+    EXPECT_EQ(bill.format(task, 30).numberFormat, QStringLiteral("0%"));
+    EXPECT_EQ(page.format(at.row, at.col).numberFormat, pageFormat);
+}
+
+TEST_F(SheetLayoutCommands, ManualAndAutomaticRowHeightsFollowTheToolsAndSurviveAReopen)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& w = openIn(path, "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    const int task = FirstTaskRow(bill);
+    ASSERT_FALSE(w.SetRowManual);
+    EXPECT_FALSE(tools().tool("ID_Hauteur...")->enabled());
+    EXPECT_TRUE(tools().tool("ID_Ajustementmanuel")->visible());
+    EXPECT_FALSE(tools().tool("ID_Ajustementautomatique")->visible());
+
+    ASSERT_TRUE(tools().clickTool("ID_Ajustementmanuel"));
+    EXPECT_TRUE(w.SetRowManual);
+    EXPECT_EQ(bill.number(1, 20), -1);
+    EXPECT_TRUE(tools().tool("ID_Hauteur...")->enabled());
+    EXPECT_FALSE(tools().tool("ID_Ajustementmanuel")->visible());
+    EXPECT_TRUE(tools().tool("ID_Ajustementautomatique")->visible());
+
+    // The row-height dialog sizes the selected rows: 30 points.
+    database::G().RunModal = [](QDialog& dialog) {
+        auto* input = dynamic_cast<QInputDialog*>(&dialog);
+        ASSERT_NE(input, nullptr);
+        input->setDoubleValue(30);
+        dialog.accept();
+    };
+    bill.setSelection(sheet::Range{task, 2, task + 1, 2});
+    ASSERT_TRUE(tools().clickTool("ID_Hauteur..."));
+    EXPECT_EQ(bill.rowHeight(task), 600);
+    EXPECT_EQ(bill.rowHeight(task + 1), 600);
+
+    estimatewindow::Poste& manual = saveAndReopen(path, "B");
+    EXPECT_TRUE(manual.SetRowManual);
+    sheet::Sheet& kept = manual.EstimateBook().sheet(2);
+    EXPECT_EQ(kept.rowHeight(task), 600);
+    EXPECT_TRUE(tools().tool("ID_Ajustementautomatique")->visible());
+
+    // Automatic again: the rows are fitted to their labels at once.
+    ASSERT_TRUE(tools().clickTool("ID_Ajustementautomatique"));
+    EXPECT_FALSE(manual.SetRowManual);
+    EXPECT_EQ(kept.number(1, 20), 0);
+    EXPECT_LT(kept.rowHeight(task), 600);
+    EXPECT_FALSE(tools().tool("ID_Hauteur...")->enabled());
+    EXPECT_FALSE(saveAndReopen(path, "B").SetRowManual);
+}
+
+TEST_F(SheetLayoutCommands, TheLineSpacingDialogSizesTheSeparatorRowsAndTheSpacingIsSaved)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& w = openIn(path, "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    const int task = FirstTaskRow(bill, 5); // its separator row is at least row 4
+    ASSERT_GT(task, 0);
+    ASSERT_TRUE(tools().tool("ID_Interligne")->enabled());
+    int chosen = 4;
+    bool cancel = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* spacing = dynamic_cast<sheetcommands::Interligne*>(&dialog);
+        ASSERT_NE(spacing, nullptr);
+        if (cancel) {
+            spacing->Option1[0]->setChecked(true);
+            spacing->Command2->click();
+            return;
+        }
+        spacing->Option1[std::size_t(chosen)]->setChecked(true);
+        spacing->Command1->click();
+    };
+    // Even with manual heights the dialog fits the rows.
+    ASSERT_TRUE(tools().clickTool("ID_Ajustementmanuel"));
+    bill.setRowHeight(task, task, 1000);
+    const int titleHeights[] = {bill.rowHeight(1), bill.rowHeight(2)};
+    ASSERT_TRUE(tools().clickTool("ID_Interligne"));
+    EXPECT_EQ(w.Options.GlobalInterligne, 4);
+    EXPECT_EQ(bill.rowHeight(task - 1), 0); // the separator above the task
+    EXPECT_LT(bill.rowHeight(task), 1000);
+    EXPECT_EQ(bill.rowHeight(1), titleHeights[0]); // the title rows are no separators
+    EXPECT_EQ(bill.rowHeight(2), titleHeights[1]);
+
+    chosen = 1;
+    ASSERT_TRUE(tools().clickTool("ID_Interligne"));
+    EXPECT_EQ(bill.rowHeight(task - 1), 128);
+    cancel = true;
+    ASSERT_TRUE(tools().clickTool("ID_Interligne"));
+    EXPECT_EQ(w.Options.GlobalInterligne, 1);
+
+    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    EXPECT_EQ(again.Options.GlobalInterligne, 1);
+    EXPECT_EQ(again.EstimateBook().sheet(2).rowHeight(task - 1), 128);
+}
+
+TEST_F(SheetLayoutCommands, TheBordereauReleasesItsTitleRowsAsPrintTitlesAndFreezesThemAgain)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& w = openIn(path, "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    // The bordereau comes with its title rows frozen: the release tool stands.
+    ASSERT_EQ(bill.frozenRows(), 2);
+    EXPECT_FALSE(tools().tool("ID_Figerlesvolets")->visible());
+    EXPECT_TRUE(tools().tool("ID_Libererlesvolets")->visible());
+    EXPECT_TRUE(tools().tool("ID_Libererlesvolets")->enabled());
+
+    bill.setTopLeft(3, 1);
+    ASSERT_TRUE(tools().clickTool("ID_Libererlesvolets"));
+    EXPECT_EQ(bill.frozenRows(), 0);
+    EXPECT_EQ(bill.topRow(), 1);
+    EXPECT_EQ(bill.pageSetup().titleRow1, 1);
+    EXPECT_EQ(bill.pageSetup().titleRow2, 2);
+    EXPECT_TRUE(tools().tool("ID_Figerlesvolets")->visible());
+    EXPECT_FALSE(tools().tool("ID_Libererlesvolets")->visible());
+
+    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    sheet::Sheet& kept = again.EstimateBook().sheet(2);
+    EXPECT_EQ(kept.frozenRows(), 0);
+    EXPECT_TRUE(tools().tool("ID_Figerlesvolets")->visible());
+
+    // Frozen from a title row, the cursor goes below them.
+    kept.setSelection(sheet::Range::cell(1, 2));
+    ASSERT_TRUE(tools().clickTool("ID_Figerlesvolets"));
+    EXPECT_EQ(kept.frozenRows(), 2);
+    EXPECT_EQ(kept.activeCell().row, 3);
+    EXPECT_FALSE(tools().tool("ID_Figerlesvolets")->visible());
+    toolbars::UpdateMenusForCurrentView(0); // a refresh of the tools agrees
+    EXPECT_TRUE(tools().tool("ID_Libererlesvolets")->visible());
+    EXPECT_FALSE(tools().tool("ID_Figerlesvolets")->visible());
+}
+
+TEST_F(SheetLayoutCommands, TheSheetSizeDialogRefusesABadRowCountAndSizesTheEnvironmentSheet)
+{
+    estimatewindow::Poste& w = openIn(Archive(), "E");
+    sheet::Sheet& page = w.EnvironWorkbook().current();
+    ASSERT_TRUE(tools().tool("ID_SpreadsheetGrid")->enabled());
+    QStringList refused;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* size = dynamic_cast<sheetcommands::SheetGrid*>(&dialog);
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->Combo1->count(), 256);
+        EXPECT_EQ(size->Combo1->itemText(255), QStringLiteral("IV"));
+        for (const char* bad : {"0", "65537", ""}) {
+            size->Text1->setText(QLatin1String(bad));
+            testsupport::Ui().expectBox(startup::Text(5015));
+            size->Command1->click();
+            if (testsupport::Ui().pending().isEmpty() && size->result() != QDialog::Accepted)
+                refused << QLatin1String(bad);
+        }
+        size->Text1->setText(QStringLiteral("65536"));
+        size->Combo1->setCurrentIndex(9); // J
+        size->Check1->setChecked(false);
+        size->Command1->click();
+    };
+    w.NeedToSave = false;
+    ASSERT_TRUE(tools().clickTool("ID_SpreadsheetGrid"));
+    EXPECT_EQ(refused, (QStringList{"0", "65537", ""}));
+    EXPECT_EQ(page.rowCount(), 65536);
+    EXPECT_EQ(page.colCount(), 10);
+    EXPECT_FALSE(page.showGrid());
+    EXPECT_TRUE(w.NeedToSave);
+}
+
+} // namespace
