@@ -1062,7 +1062,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_FreezeCalculatedCoefficients"), {&FreezeCoefficientsCommand, WindowCommand::FreezeCoeffs}},
         {QStringLiteral("ID_Coefficientsbordereau"), {&BordereauCoefficientsCommand, WindowCommand::BordereauCoeffs}},
         {QStringLiteral("ID_Reach100"), NotBuilt()},
-        {QStringLiteral("ID_FrozenArea"), NotBuilt()},
+        {QStringLiteral("ID_FrozenArea"), {&FrozenAreasCommand, WindowCommand::FrozenAreas}},
         {QStringLiteral("ID_TrackToTrack"), NotBuilt()},
         {QStringLiteral("ID_TransformTracking"), NotBuilt()},
         {QStringLiteral("ID_BoutonSituationSuivante"), NotBuilt()},

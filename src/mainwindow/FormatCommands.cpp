@@ -43,4 +43,10 @@ void FrozenPanesCommand(const Command& c)
         c.window->FreesPanesToggle();
 }
 
+void FrozenAreasCommand(const Command& c)
+{
+    if (c.window)
+        c.window->ShowFreezeArea();
+}
+
 } // namespace mainwindow

@@ -20,5 +20,7 @@ void LineSpacingCommand(const Command& c);
 void SheetSizeCommand(const Command& c);
 // "ID_Figerlesvolets", "ID_Libererlesvolets": the panes of views B and M.
 void FrozenPanesCommand(const Command& c);
+// "ID_FrozenArea": the areas frozen at the next progress statement, in every estimate view.
+void FrozenAreasCommand(const Command& c);
 
 } // namespace mainwindow

@@ -77,6 +77,7 @@ enum class WindowCommand {
     NumberFormat,       // ToolFormatCell: the number-format buttons, in every view
     RowHeights,         // RowHeight, AutoRowSettings and SetInterligne, in view B
     FrozenPanes,        // FreesPanesToggle, in views B and M
+    FrozenAreas,        // ShowFreezeArea: the areas frozen at the next progress statement
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -329,6 +330,8 @@ public:
     virtual void FreesPanesToggle() {}
     // The size and grid lines of the environment's current sheet (the SheetGrid dialog).
     virtual void TheSheetGrid() {}
+    // The areas frozen at the next progress statement (the FreezeArea dialog).
+    virtual void ShowFreezeArea() {}
 };
 
 constexpr int EstimateVariableCount = 100;

@@ -1,6 +1,7 @@
 #include "EstimateFilesFixture.h"
 
 #include "database/Globals.h"
+#include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/SheetGrid.h"
 #include "platform/sheet/Workbook.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace mainwindowtest;
 
@@ -285,6 +287,119 @@ TEST_F(SheetLayoutCommands, TheSheetSizeDialogRefusesABadRowCountAndSizesTheEnvi
     EXPECT_EQ(page.colCount(), 10);
     EXPECT_FALSE(page.showGrid());
     EXPECT_TRUE(w.NeedToSave);
+}
+
+TEST_F(SheetLayoutCommands, TheMinuteFreezesItsColumnsUpToTheCurrentOneWhenTheUserAgrees)
+{
+    // The minute of the first task with lines, laid out in view M.
+    estimatewindow::Poste& w = openIn(Archive(), "A");
+    dao::Recordset first = w.WPRObject.OpenRecordset(
+        "SELECT TaskIndex FROM Minute WHERE LineNumber = 1 ORDER BY TaskIndex", {}, dao::dbOpenSnapshot);
+    ASSERT_FALSE(first.EOF_());
+    first.Close();
+    w.MenuStrip("M");
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::Sheet& minute = w.MinuteBook().current();
+    ASSERT_EQ(minute.frozenCols(), 0);
+    EXPECT_TRUE(tools().tool("ID_Figerlesvolets")->visible());
+    const int row = minute.activeCell().row;
+    // Columns A to C hold the keys; the shown columns get a width as the column layout gives them.
+    minute.setColWidth(4, minute.colCount(), 1000);
+
+    // A frozen part wider than the view, or nothing shown on the right of the column: refused.
+    minute.setSelection(sheet::Range::cell(row, minute.colCount() - 1));
+    testsupport::Ui().expectBox(startup::Text(1683));
+    ASSERT_TRUE(tools().clickTool("ID_Figerlesvolets"));
+    minute.setColHidden(6, minute.colCount(), true);
+    minute.setSelection(sheet::Range::cell(row, 5));
+    testsupport::Ui().expectBox(startup::Text(3442));
+    ASSERT_TRUE(tools().clickTool("ID_Figerlesvolets"));
+    minute.setColHidden(6, minute.colCount(), false);
+    EXPECT_EQ(minute.frozenCols(), 0);
+
+    // Several columns selected: refused; one column and No: nothing frozen.
+    minute.setSelection(sheet::Range{row, 3, row, 4});
+    testsupport::Ui().expectBox(startup::Text(6596));
+    ASSERT_TRUE(tools().clickTool("ID_Figerlesvolets"));
+    minute.setSelection(sheet::Range::cell(row, 3));
+    testsupport::Ui().expectBox(startup::Text(3827), ui::vbNo);
+    ASSERT_TRUE(tools().clickTool("ID_Figerlesvolets"));
+    EXPECT_EQ(minute.frozenCols(), 0);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    testsupport::Ui().expectBox(startup::Text(3827), ui::vbYes);
+    ASSERT_TRUE(tools().clickTool("ID_Figerlesvolets"));
+    EXPECT_EQ(minute.frozenCols(), 3);
+    EXPECT_EQ(minute.activeCell().col, 4);
+    EXPECT_EQ(w.Minute.FreezedCol, 3);
+    EXPECT_FALSE(tools().tool("ID_Figerlesvolets")->visible());
+    toolbars::UpdateMenusForCurrentView(0);
+    EXPECT_TRUE(tools().tool("ID_Libererlesvolets")->visible());
+
+    // Released whatever the current column.
+    minute.setSelection(sheet::Range::cell(row, 8));
+    ASSERT_TRUE(tools().clickTool("ID_Libererlesvolets"));
+    EXPECT_EQ(minute.frozenCols(), 0);
+    EXPECT_EQ(minute.leftCol(), 1);
+    EXPECT_EQ(w.Minute.FreezedCol, 0);
+    EXPECT_TRUE(tools().tool("ID_Figerlesvolets")->visible());
+}
+
+TEST_F(SheetLayoutCommands, TheFrozenAreasAreCheckedStoredInUpperCaseAndSaved)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& w = openIn(path, "B");
+    ASSERT_TRUE(tools().tool("ID_FrozenArea")->enabled());
+    QStringList refusals;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* areas = dynamic_cast<sheetcommands::FreezeArea*>(&dialog);
+        ASSERT_NE(areas, nullptr);
+        const int bordereau = areas->Combo[0]->count() - 1;
+        EXPECT_EQ(areas->Combo[0]->itemText(bordereau), "[" + startup::Text(1274).trimmed() + "]");
+        EXPECT_EQ(areas->Combo[0]->currentIndex(), 0);
+        // The lines are checked in order: the first faulty one is named, the values stay.
+        areas->Combo[0]->setCurrentIndex(bordereau);
+        areas->Text[0]->setText("c5:f40"); // the fixed part of the bordereau
+        areas->Text[1]->setText("not an area");
+        areas->Check[1]->setChecked(true);
+        for (const char* refusal : {"7792", "2445"}) {
+            testsupport::Ui().expectBox(startup::Text(QByteArray(refusal).toInt()));
+            areas->Command1->click();
+            if (areas->result() != QDialog::Accepted && testsupport::Ui().pending().isEmpty())
+                refusals << QLatin1String(refusal);
+            areas->Text[0]->setText("ab5:ac40");
+        }
+        EXPECT_EQ(areas->Text[1]->text(), QStringLiteral("not an area"));
+        areas->Text[1]->setText(" b2:c3 ");
+        areas->Command1->click();
+        EXPECT_EQ(areas->result(), QDialog::Accepted);
+    };
+    w.NeedToSave = false;
+    ASSERT_TRUE(tools().clickTool("ID_FrozenArea"));
+    EXPECT_EQ(refusals, (QStringList{"7792", "2445"}));
+    EXPECT_EQ(w.Options.SharedSheet1ToFreeze, 38);
+    EXPECT_EQ(w.Options.SharedArea1ToFreeze, QStringLiteral("AB5:AC40"));
+    EXPECT_EQ(w.Options.SharedSheet2ToFreeze, 1);
+    EXPECT_EQ(w.Options.SharedArea2ToFreeze, QStringLiteral("B2:C3"));
+    EXPECT_TRUE(w.Options.SharedLockArea2);
+    EXPECT_FALSE(w.Options.SharedLockArea1);
+    EXPECT_TRUE(w.NeedToSave);
+
+    estimatewindow::Poste& again = saveAndReopen(path, "A");
+    EXPECT_EQ(again.Options.SharedSheet1ToFreeze, 38);
+    EXPECT_EQ(again.Options.SharedArea1ToFreeze, QStringLiteral("AB5:AC40"));
+    EXPECT_TRUE(again.Options.SharedLockArea2);
+
+    // With the environment locked the dialog closes at once with a warning, nothing stored.
+    again.Options.EnvironIsLocked = true;
+    database::G().RunModal = [](QDialog& dialog) {
+        testsupport::Ui().expectBox(startup::Text(7495));
+        EXPECT_TRUE(QTest::qWaitFor([] { return testsupport::Ui().pending().isEmpty(); }, 5000));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    };
+    ASSERT_TRUE(tools().tool("ID_FrozenArea")->enabled());
+    ASSERT_TRUE(tools().clickTool("ID_FrozenArea"));
+    EXPECT_EQ(again.Options.SharedArea1ToFreeze, QStringLiteral("AB5:AC40"));
 }
 
 } // namespace

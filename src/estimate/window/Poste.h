@@ -156,6 +156,7 @@ public:
     void SetInterligne() override;
     void FreesPanesToggle() override;
     void TheSheetGrid() override;
+    void ShowFreezeArea() override;
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     void F1Book1_GotFocus(int index);

@@ -3,6 +3,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/NumberFormatButtons.h"
 #include "estimate/sheet/RowHeights.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
+
+#include <tuple>
 
 namespace estimatewindow {
 
@@ -111,6 +114,25 @@ void Poste::TheSheetGrid()
     if (dialog.result() == QDialog::Accepted)
         MarkEnvironFormatted();
     GiveFocusTOActiveControl();
+}
+
+void Poste::ShowFreezeArea()
+{
+    sheetcommands::FrozenAreas areas{
+        {Options.SharedSheet1ToFreeze, Options.SharedSheet2ToFreeze, Options.SharedSheet3ToFreeze},
+        {Options.SharedArea1ToFreeze, Options.SharedArea2ToFreeze, Options.SharedArea3ToFreeze},
+        {Options.SharedLockArea1, Options.SharedLockArea2, Options.SharedLockArea3}};
+    sheetcommands::FreezeArea dialog(EstimateBook(), EnvironWorkbook(), areas, Options.EnvironIsLocked, this);
+    database::RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    std::tie(Options.SharedSheet1ToFreeze, Options.SharedSheet2ToFreeze, Options.SharedSheet3ToFreeze) =
+        std::tuple(areas.sheets[0], areas.sheets[1], areas.sheets[2]);
+    std::tie(Options.SharedArea1ToFreeze, Options.SharedArea2ToFreeze, Options.SharedArea3ToFreeze) =
+        std::tuple(areas.areas[0], areas.areas[1], areas.areas[2]);
+    std::tie(Options.SharedLockArea1, Options.SharedLockArea2, Options.SharedLockArea3) =
+        std::tuple(areas.locks[0], areas.locks[1], areas.locks[2]);
+    SetNeedToSave();
 }
 
 void Poste::ShowPaneTools(bool frozen)

@@ -119,7 +119,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::FontFormat: return QStringLiteral("BEM").contains(TheWhereAmIString);
     case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
     case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
-    case startup::WindowCommand::NumberFormat: return true;
+    case startup::WindowCommand::NumberFormat:
+    case startup::WindowCommand::FrozenAreas: return true;
     case startup::WindowCommand::RowHeights: return TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::FrozenPanes:
         return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
