@@ -49,4 +49,10 @@ void FrozenAreasCommand(const Command& c)
         c.window->ShowFreezeArea();
 }
 
+void LevelFontCommand(const Command& c, qint16 level, bool forAlignment)
+{
+    if (c.window)
+        c.window->SetTheFontsMenu(level, forAlignment);
+}
+
 } // namespace mainwindow

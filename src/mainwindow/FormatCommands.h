@@ -22,5 +22,8 @@ void SheetSizeCommand(const Command& c);
 void FrozenPanesCommand(const Command& c);
 // "ID_FrozenArea": the areas frozen at the next progress statement, in every estimate view.
 void FrozenAreasCommand(const Command& c);
+// "ID_Policesdespostessimples" ... "ID_Alignementdutotalgeneral": SetTheFontsMenu(level,
+// forAlignment), in every estimate view.
+void LevelFontCommand(const Command& c, qint16 level, bool forAlignment);
 
 } // namespace mainwindow

@@ -78,6 +78,7 @@ enum class WindowCommand {
     RowHeights,         // RowHeight, AutoRowSettings and SetInterligne, in view B
     FrozenPanes,        // FreesPanesToggle, in views B and M
     FrozenAreas,        // ShowFreezeArea: the areas frozen at the next progress statement
+    LevelFonts,         // SetTheFontsMenu: the fonts and alignments of the bordereau's row levels
 };
 
 // What the registry reads and writes on an estimate window; the estimate
@@ -332,6 +333,9 @@ public:
     virtual void TheSheetGrid() {}
     // The areas frozen at the next progress statement (the FreezeArea dialog).
     virtual void ShowFreezeArea() {}
+    // The font (forAlignment false) or alignment dialog of a bordereau row level: 0 simple
+    // tasks, 1 subtotals, 2 grand total.
+    virtual void SetTheFontsMenu(qint16 /*kind*/, bool /*forAlignment*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

@@ -1,6 +1,7 @@
 #include "EstimateFilesFixture.h"
 
 #include "database/Globals.h"
+#include "estimate/sheet/CellAlignment.h"
 #include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/SheetGrid.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -400,6 +402,57 @@ TEST_F(SheetLayoutCommands, TheFrozenAreasAreCheckedStoredInUpperCaseAndSaved)
     ASSERT_TRUE(tools().tool("ID_FrozenArea")->enabled());
     ASSERT_TRUE(tools().clickTool("ID_FrozenArea"));
     EXPECT_EQ(again.Options.SharedArea1ToFreeze, QStringLiteral("AB5:AC40"));
+}
+
+TEST_F(SheetLayoutCommands, TheLevelToolsChangeTheSampleAndEveryRowOfTheLevelAndTheStyleIsSaved)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& w = openIn(path, "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    const int grandTotal = int(bill.number(1, 13));
+    ASSERT_GE(grandTotal, 3);
+    QFont asked(QStringLiteral("Courier"));
+    asked.setPointSize(14);
+    asked.setItalic(true);
+    QFont chosen;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* fonts = dynamic_cast<QFontDialog*>(&dialog)) {
+            fonts->setCurrentFont(asked);
+            chosen = fonts->selectedFont(); // as the fonts of the machine allow
+            dialog.accept();
+        } else if (auto* alignment = dynamic_cast<sheetcommands::CellAlignment*>(&dialog)) {
+            alignment->Combo1->setCurrentIndex(alignment->Combo1->findData(int(sheet::HAlign::Left)));
+            dialog.accept();
+        } else {
+            ADD_FAILURE() << "unexpected dialog";
+        }
+    };
+    ASSERT_TRUE(tools().tool("ID_Policesdutotalgeneral")->enabled());
+    w.NeedToSave = false;
+    ASSERT_TRUE(tools().clickTool("ID_Policesdutotalgeneral"));
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_EQ(bill.format(1, 18).font.name, chosen.family());
+    EXPECT_TRUE(bill.format(1, 18).font.italic);
+    EXPECT_EQ(bill.format(grandTotal, 1).font.name, chosen.family()); // the grand total's row takes it
+    EXPECT_TRUE(bill.format(grandTotal, 1).font.italic);
+    EXPECT_EQ(bill.format(1, 18).fill.pattern, 5);
+
+    ASSERT_TRUE(tools().clickTool("ID_Alignementdutotalgeneral"));
+    EXPECT_EQ(bill.format(1, 18).alignment.horizontal, sheet::HAlign::Left);
+    EXPECT_EQ(bill.format(grandTotal, 2).alignment.horizontal, sheet::HAlign::Left);
+    EXPECT_EQ(w.LevelStyles.GrandTotal.alignment.horizontal, sheet::HAlign::Left);
+
+    // The simple tasks take the face, never a colour.
+    const int task = FirstTaskRow(bill);
+    ASSERT_GT(task, 0);
+    ASSERT_TRUE(tools().clickTool("ID_Policesdespostessimples"));
+    EXPECT_EQ(bill.format(task, 1).font.name, chosen.family());
+    EXPECT_EQ(w.LevelStyles.SimpleTask.font.color, 0u);
+
+    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    EXPECT_EQ(again.LevelStyles.GrandTotal.alignment.horizontal, sheet::HAlign::Left);
+    EXPECT_EQ(again.LevelStyles.GrandTotal.font.name, chosen.family());
+    EXPECT_TRUE(again.LevelStyles.GrandTotal.font.italic);
 }
 
 } // namespace

@@ -157,6 +157,9 @@ public:
     void FreesPanesToggle() override;
     void TheSheetGrid() override;
     void ShowFreezeArea() override;
+    // The font (forAlignment false) or alignment dialog of a row level's sample (0 simple tasks,
+    // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
+    void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     void F1Book1_GotFocus(int index);
@@ -1074,6 +1077,8 @@ private:
     // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
     // modified and the environment asks for a refresh whatever the answer.
     void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
+    // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
+    std::optional<sheet::Font> AskFont(const sheet::Font& current);
     // The row-height dialog on the selected rows of `sheet`.
     void AskSelectedRowsHeight(sheet::Sheet& sheet);
     // The two pane tools: the release tool shown when `frozen`, the freeze tool otherwise.

@@ -3,6 +3,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/sheet/CellAlignment.h"
 #include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/NumberFormatButtons.h"
@@ -133,6 +134,43 @@ void Poste::ShowFreezeArea()
     std::tie(Options.SharedLockArea1, Options.SharedLockArea2, Options.SharedLockArea3) =
         std::tuple(areas.locks[0], areas.locks[1], areas.locks[2]);
     SetNeedToSave();
+}
+
+void Poste::SetTheFontsMenu(qint16 kind, bool forAlignment)
+{
+    sheet::Workbook& book = EstimateBook();
+    sheet::Sheet& bill = book.sheet(2);
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    const sheet::Selection selection = book.current().selection();
+    sheetcommands::MarkUnsetLevelSamples(book, LevelStyles);
+    const int sample = sheetcommands::SampleColumnOfLevel(kind);
+    const sheet::CellFormat current = bill.format(1, sample);
+    views_[0]->setEnableProtection(false);
+    if (forAlignment && kind != sheetcommands::SimpleTaskLevel) {
+        sheetcommands::CellAlignment dialog(current, this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { dialog.apply(f); });
+    } else if (!forAlignment) {
+        sheet::Font start = current.font;
+        if (kind == sheetcommands::SimpleTaskLevel) {
+            // The simple tasks' sample shows their face in black with the style's own bold.
+            start = LevelStyles.SimpleTask.font;
+            start.color = 0;
+            bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = start; });
+        }
+        if (const std::optional<sheet::Font> chosen = AskFont(start))
+            bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = *chosen; });
+    }
+    views_[0]->setEnableProtection(true);
+    ReadLevelFontsFromSheet();
+    // Simple tasks are written in black: their colour comes from the prices' state.
+    LevelStyles.SimpleTask.font.color = 0;
+    X_AssignFontsAndAlignment();
+    SetNeedToSave();
+    book.current().setSelection(selection);
+    book.setRepaint(repaint);
 }
 
 void Poste::ShowPaneTools(bool frozen)

@@ -120,7 +120,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
     case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
     case startup::WindowCommand::NumberFormat:
-    case startup::WindowCommand::FrozenAreas: return true;
+    case startup::WindowCommand::FrozenAreas:
+    case startup::WindowCommand::LevelFonts: return true;
     case startup::WindowCommand::RowHeights: return TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::FrozenPanes:
         return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
