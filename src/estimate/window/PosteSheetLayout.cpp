@@ -1,5 +1,6 @@
 // The number-format buttons, the bordereau's row heights and line spacing, the frozen
-// panes of the bordereau and the minute, and the size of the environment's sheets.
+// panes of the bordereau and the minute, the size of the environment's sheets, the areas
+// frozen at the next progress statement and the fonts and alignments of the row levels.
 #include "estimate/window/Poste.h"
 
 #include "database/DirectoryFiles.h"
