@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace mainwindowtest;
 
 namespace {
@@ -270,6 +272,7 @@ TEST_F(SheetLayoutCommands, TheSheetSizeDialogRefusesABadRowCountAndSizesTheEnvi
         ASSERT_NE(size, nullptr);
         EXPECT_EQ(size->Combo1->count(), 256);
         EXPECT_EQ(size->Combo1->itemText(255), QStringLiteral("IV"));
+        EXPECT_EQ(size->Text1->text(), QString::number(std::min(page.rowCount(), 65536)));
         for (const char* bad : {"0", "65537", ""}) {
             size->Text1->setText(QLatin1String(bad));
             testsupport::Ui().expectBox(startup::Text(5015));

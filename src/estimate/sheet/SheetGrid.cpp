@@ -40,7 +40,8 @@ SheetGrid::SheetGrid(sheet::Sheet& page, bool sizeLocked, QWidget* parent) : QDi
     setWindowTitle(Text(SheetGridTitleText));
     Label1 = new QLabel(Text(SheetGridColumnsText), this);
     Label2 = new QLabel(Text(SheetGridRowsText), this);
-    Text1 = new QLineEdit(QString::number(page.rowCount()), this);
+    // A sheet larger than the dialog offers shows the largest count it takes.
+    Text1 = new QLineEdit(QString::number(std::min(page.rowCount(), SheetGridMaxRows)), this);
     Text1->setMaxLength(SheetGridRowDigits);
     Text1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Text1));
     Combo1 = new QComboBox(this);
