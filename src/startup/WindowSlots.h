@@ -82,6 +82,11 @@ enum class WindowCommand {
     BordereauClear,     // ClearAllData in view B: the user's data of the bill of quantities
     ReachParent,        // ReachParent, in views A, B and M
     FixForcedPrices,    // FixForcedPricesInMinutes, in every view of an estimate
+    NumberFormat,       // ToolFormatCell: the number-format buttons, in every view
+    RowHeights,         // RowHeight, AutoRowSettings and SetInterligne, in view B
+    FrozenPanes,        // FreesPanesToggle, in views B and M
+    FrozenAreas,        // ShowFreezeArea: the areas frozen at the next progress statement
+    LevelFonts,         // SetTheFontsMenu: the fonts and alignments of the bordereau's row levels
 };
 
 // DialogParam14 while the Save As of an estimate window makes the next progress statement.
@@ -349,6 +354,24 @@ public:
     virtual void TheToolFormat(const QString& /*code*/) {}
     // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
     virtual void ToolAlign(qint16 /*index*/) {}
+    // The number-format buttons on the estimate workbook's selection: 0 currency, 1 percent,
+    // 2 thousands separator, 3 date.
+    virtual void ToolFormatCell(qint16 /*code*/) {}
+    // The bordereau's row heights: the row-height dialog on the selection, manual (true) or
+    // automatic heights, the line-spacing dialog.
+    virtual void RowHeight() {}
+    virtual void AutoRowSettings(bool /*manual*/) {}
+    virtual void SetInterligne() {}
+    // Freezes the bordereau's title rows or the minute's columns up to the current one, or
+    // releases them.
+    virtual void FreesPanesToggle() {}
+    // The size and grid lines of the environment's current sheet (the SheetGrid dialog).
+    virtual void TheSheetGrid() {}
+    // The areas frozen at the next progress statement (the FreezeArea dialog).
+    virtual void ShowFreezeArea() {}
+    // The font (forAlignment false) or alignment dialog of a bordereau row level: 0 simple
+    // tasks, 1 subtotals, 2 grand total.
+    virtual void SetTheFontsMenu(qint16 /*kind*/, bool /*forAlignment*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

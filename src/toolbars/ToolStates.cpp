@@ -150,7 +150,7 @@ ToolContext ReadToolContext(QChar view)
     context.ownWebSite = IsOwnWebSite(startup::G().Server1Address);
     if (const sheet::SheetView* book = window->F1Book1(0)) {
         context.mainSheetGrid = book->sheet().showGrid();
-        context.mainSheetFrozen = book->sheet().frozenCols() != 0;
+        context.mainSheetFrozen = book->sheet().frozenCols() != 0 || book->sheet().frozenRows() != 0;
     }
     context.environSheet = CurrentEnvironSheet(window);
     if (view == QLatin1Char('N')) {
@@ -332,6 +332,12 @@ void SetCommandAvailability(std::function<bool(const QString& id)> available)
 toolbar::ToolBarModel* MainToolBarModel()
 {
     return Registered;
+}
+
+bool ToolEnabledByView(const QString& id)
+{
+    const toolbar::Tool* tool = Registered ? Registered->tool(id) : nullptr;
+    return !tool || tool->enabled() || ToolsOffForLackOfCommand.contains(id);
 }
 
 void SetMainToolBarView(toolbar::ToolBarView* view)

@@ -59,6 +59,9 @@ void HandleToolbarChange(int code, const QString& bandName);
 // view disables the command tools that reach none (menus, labels, recent-file
 // and window-list tools are not commands). Unset, no tool is disabled for it.
 void SetCommandAvailability(std::function<bool(const QString& id)> available);
+// Whether the main toolbar's tool `id` is enabled by its view's state: a tool that is off
+// only because its command is not built counts as enabled; true without a toolbar.
+bool ToolEnabledByView(const QString& id);
 
 // Recomputes every tool for the active view; `flag` non-zero keeps the
 // control's redraw off afterwards.

@@ -30,7 +30,7 @@ struct ToolContext {
     bool manualManagementRecord = false; // IsAutoRecordToManagement and record mode 0
     bool ownWebSite = false;             // Server1Address is a host of the program's own site
     bool mainSheetGrid = false;          // F1Book1(0) shows its grid lines
-    bool mainSheetFrozen = false;        // F1Book1(0) has frozen columns
+    bool mainSheetFrozen = false;        // F1Book1(0) has frozen rows or columns
     int environSheet = 0;                // current sheet of F1Book1(1), from 1; 0 when none
 };
 

@@ -4,6 +4,7 @@
 #include "startup/Globals.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sheetcommands {
 
@@ -164,6 +165,30 @@ void X_AssignFontsAndAlignment(sheet::Workbook& book, const LevelStyles& styles,
         bordereau.modifyFormat(sheet::Range::cell(1, SimpleTaskSampleColumn),
                                [](sheet::CellFormat& f) { f.font.color = LevelBlack; });
     }
+}
+
+int SampleColumnOfLevel(qint16 level)
+{
+    switch (level) {
+    case SubTotalLevel: return SubTotalSampleColumn;
+    case GrandTotalLevel: return GrandTotalSampleColumn;
+    default: return SimpleTaskSampleColumn;
+    }
+}
+
+void MarkUnsetLevelSamples(sheet::Workbook& book, const LevelStyles& styles)
+{
+    constexpr int SampleMarkPattern = 5;
+    sheet::Sheet& bordereau = book.sheet(2);
+    LevelStyle simple = styles.SimpleTask;
+    simple.font.color = LevelBlack;
+    simple.font.bold = true;
+    const std::pair<int, const LevelStyle*> samples[] = {{SubTotalSampleColumn, &styles.SubTotal},
+                                                         {GrandTotalSampleColumn, &styles.GrandTotal},
+                                                         {SimpleTaskSampleColumn, &simple}};
+    for (const auto& [col, style] : samples)
+        if (bordereau.format(1, col).fill.pattern != SampleMarkPattern)
+            MarkSample(bordereau, col, *style, col != SimpleTaskSampleColumn);
 }
 
 } // namespace sheetcommands

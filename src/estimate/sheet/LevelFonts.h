@@ -58,4 +58,14 @@ struct LevelBands {
 // pattern 5). The bordereau becomes the current sheet.
 void X_AssignFontsAndAlignment(sheet::Workbook& book, const LevelStyles& styles, const LevelBands& bands);
 
+// The three row levels, as SetTheFontsMenu names them.
+enum RowLevel : qint16 { SimpleTaskLevel = 0, SubTotalLevel = 1, GrandTotalLevel = 2 };
+
+// The sample column of a level.
+int SampleColumnOfLevel(qint16 level);
+
+// Writes the styles into the samples not marked with pattern 5 (the simple task's in
+// black, bold), so that each sample shows its level's look before it is changed.
+void MarkUnsetLevelSamples(sheet::Workbook& book, const LevelStyles& styles);
+
 } // namespace sheetcommands

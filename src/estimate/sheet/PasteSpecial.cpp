@@ -1,13 +1,11 @@
 #include "estimate/sheet/PasteSpecial.h"
 
-#include "startup/GeneralUtilities.h"
+#include "estimate/sheet/SheetDialogParts.h"
 #include "startup/Globals.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace sheetcommands {
@@ -56,12 +54,7 @@ void PasteSpecial::Form_Load()
             Option1[std::size_t(locked)]->setEnabled(false);
         Option1[3]->setChecked(true);
     }
-    adjustSize();
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(startup::GetCenteredLeft(area.left(), area.width(), width()),
-             startup::GetCenteredTop(area.top(), area.height(), height()));
-    }
+    CenterDialogOnScreen(*this);
     g.DialogParam1.clear();
 }
 

@@ -1,12 +1,16 @@
 #include "estimate/sheet/SheetDialogParts.h"
 
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+
+#include <QApplication>
 
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace sheetcommands {
@@ -60,6 +64,16 @@ void AddDialogButtons(QDialog& dialog, QVBoxLayout& layout, QPushButton*& ok, QP
     layout.addLayout(buttons);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
+void CenterDialogOnScreen(QDialog& dialog)
+{
+    dialog.adjustSize();
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        dialog.move(startup::GetCenteredLeft(area.left(), area.width(), dialog.width()),
+                    startup::GetCenteredTop(area.top(), area.height(), dialog.height()));
+    }
 }
 
 } // namespace sheetcommands

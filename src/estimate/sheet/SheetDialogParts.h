@@ -44,4 +44,7 @@ sheet::Color ChosenColor(const QComboBox& combo);
 // The OK and cancel buttons of a sheet dialog, at the bottom right of `layout`.
 void AddDialogButtons(QDialog& dialog, QVBoxLayout& layout, QPushButton*& ok, QPushButton*& cancel);
 
+// Sizes `dialog` to its content and centres it on the primary screen.
+void CenterDialogOnScreen(QDialog& dialog);
+
 } // namespace sheetcommands

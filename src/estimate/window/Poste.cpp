@@ -7,6 +7,7 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteViewSetup.h"
+#include "estimate/sheet/RowHeights.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -625,6 +626,7 @@ void Poste::ReadLevelFontsFromSheet()
 {
     sheetcommands::ReadLevelFontsFromSheet(EstimateBook(), LevelStyles,
                                            {TreeWidthTaskView, TreeWidthBordereau, TreeWidthMinute});
+    SetRowManual = sheetcommands::RowHeightsSetByHand(EstimateBook());
 }
 
 bool Poste::CheckTVAAndEuro()

@@ -19,6 +19,7 @@
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
+#include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/Bookmarks.h"
 #include "estimate/tasks/EstimateSheet.h"
@@ -153,6 +154,22 @@ public:
     // and the columns beyond Z directly) or of the environment sheet; other views nothing.
     void TheToolFormat(const QString& code) override;
     void ToolAlign(qint16 index) override;
+    // --- number formats, row heights and panes of the sheets
+    // The four number-format buttons: on the estimate workbook's selection beyond column Z or
+    // wholly in the bordereau's free area, else refused with a warning.
+    void ToolFormatCell(qint16 code) override;
+    // Where the estimate workbook's selection stands against the bordereau's free area.
+    sheetcommands::FreeAreaAnswer InFreeArea();
+    void RowHeight() override;
+    // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
+    void AutoRowSettings(bool manual) override;
+    void SetInterligne() override;
+    void FreesPanesToggle() override;
+    void TheSheetGrid() override;
+    void ShowFreezeArea() override;
+    // The font (forAlignment false) or alignment dialog of a row level's sample (0 simple tasks,
+    // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
+    void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     void F1Book1_GotFocus(int index);
@@ -1105,6 +1122,17 @@ private:
     // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
     // modified and the environment asks for a refresh whatever the answer.
     void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
+    // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
+    std::optional<sheet::Font> AskFont(const sheet::Font& current);
+    // The row-height dialog on the selected rows of `sheet`.
+    void AskSelectedRowsHeight(sheet::Sheet& sheet);
+    // The two pane tools: the release tool shown when `frozen`, the freeze tool otherwise.
+    static void ShowPaneTools(bool frozen);
+    void FreezeBordereauPanes();
+    void FreezeMinutePanes();
+    // Freezes the minute's columns up to the current one when the user agrees; refused
+    // when nothing wide enough stays on the right or the frozen part is wider than the view.
+    void AskMinuteFreeze(sheet::Sheet& sheet);
     // Runs `apply` on the environment; a change the sheet refuses is told (entry 3277).
     void ApplyEnvironFormat(const std::function<void()>& apply);
     // The estimate modified, the environment to refresh and to record.

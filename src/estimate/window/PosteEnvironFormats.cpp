@@ -111,41 +111,53 @@ void Poste::EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog
     GiveFocusTOActiveControl();
 }
 
+std::optional<sheet::Font> Poste::AskFont(const sheet::Font& current)
+{
+    QFont font(current.name);
+    font.setPointSizeF(double(current.size) / EnvironTwipsPerPoint);
+    font.setBold(current.bold);
+    font.setItalic(current.italic);
+    font.setUnderline(current.underline);
+    font.setStrikeOut(current.strikeout);
+    QFontDialog dialog(font, this);
+    database::RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    sheet::Font answer = current;
+    answer.name = chosen.family();
+    answer.size = int(std::lround(chosen.pointSizeF() * EnvironTwipsPerPoint));
+    answer.bold = chosen.bold();
+    answer.italic = chosen.italic();
+    answer.underline = chosen.underline();
+    answer.strikeout = chosen.strikeOut();
+    return answer;
+}
+
 void Poste::EFontMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
-        const sheet::Font& current = s.format(at.row, at.col).font;
-        QFont font(current.name);
-        font.setPointSizeF(double(current.size) / EnvironTwipsPerPoint);
-        font.setBold(current.bold);
-        font.setItalic(current.italic);
-        font.setUnderline(current.underline);
-        font.setStrikeOut(current.strikeout);
-        QFontDialog dialog(font, this);
-        database::RunModal(dialog);
-        if (dialog.result() != QDialog::Accepted)
-            return;
-        const QFont chosen = dialog.selectedFont();
-        FormatSelection([&](sheet::CellFormat& f) {
-            f.font.name = chosen.family();
-            f.font.size = int(std::lround(chosen.pointSizeF() * EnvironTwipsPerPoint));
-            f.font.bold = chosen.bold();
-            f.font.italic = chosen.italic();
-            f.font.underline = chosen.underline();
-            f.font.strikeout = chosen.strikeOut();
-        });
+        if (const std::optional<sheet::Font> chosen = AskFont(s.format(at.row, at.col).font))
+            FormatSelection([&](sheet::CellFormat& f) {
+                const sheet::Color colour = f.font.color;
+                f.font = *chosen;
+                f.font.color = colour;
+            });
     });
+}
+
+void Poste::AskSelectedRowsHeight(sheet::Sheet& s)
+{
+    const double points = double(s.rowHeightSetting(s.activeCell().row)) / EnvironTwipsPerPoint;
+    if (const std::optional<double> height = AskEnvironNumber(this, EnvironRowHeightText, points, 409))
+        for (const sheet::Range& area : s.selection().areas)
+            s.setRowHeight(area.row1, area.row2, int(std::lround(*height * EnvironTwipsPerPoint)));
 }
 
 void Poste::ERowHeight()
 {
-    EnvironFormatDialog([this](sheet::Sheet& s) {
-        const double points = double(s.rowHeightSetting(s.activeCell().row)) / EnvironTwipsPerPoint;
-        if (const std::optional<double> height = AskEnvironNumber(this, EnvironRowHeightText, points, 409))
-            for (const sheet::Range& area : s.selection().areas)
-                s.setRowHeight(area.row1, area.row2, int(std::lround(*height * EnvironTwipsPerPoint)));
-    });
+    EnvironFormatDialog([this](sheet::Sheet& s) { AskSelectedRowsHeight(s); });
 }
 
 void Poste::EColumnWidth()

@@ -119,6 +119,12 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::FontFormat: return QStringLiteral("BEM").contains(TheWhereAmIString);
     case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
     case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
+    case startup::WindowCommand::NumberFormat:
+    case startup::WindowCommand::FrozenAreas:
+    case startup::WindowCommand::LevelFonts: return true;
+    case startup::WindowCommand::RowHeights: return TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::FrozenPanes:
+        return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::MinuteEdit:
     case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
     // The view tables show the bookmark tools in the minute view only, their enabled state untouched.
