@@ -283,9 +283,14 @@ QString CacheCopyPath(const QString& archive)
 
 QString WorkingCopyPath(const QString& userFile, const QTime& time)
 {
-    const int seconds = qRound(time.msecsSinceStartOfDay() / 1000.0);
-    return CacheFolderPath(CacheFolderWorking) + QFileInfo(userFile.trimmed()).completeBaseName() + QLatin1Char('~') +
-           QString::number(seconds) + QStringLiteral(".dev");
+    const QString stem =
+        CacheFolderPath(CacheFolderWorking) + QFileInfo(userFile.trimmed()).completeBaseName() + QLatin1Char('~');
+    // A copy made by an earlier open within the same second keeps its name.
+    for (int seconds = qRound(time.msecsSinceStartOfDay() / 1000.0);; ++seconds) {
+        const QString path = stem + QString::number(seconds) + QStringLiteral(".dev");
+        if (!QFileInfo::exists(path))
+            return path;
+    }
 }
 
 QString WorkingCopyBaseName(const QString& fileName)

@@ -34,7 +34,8 @@ QString PackOrUnpackEstimate(const QString& database, const QString& archive, co
 QString CacheCopyPath(const QString& archive);
 
 // The name the open command gives a working copy in the cache folder: the
-// user's file base name, "~", the seconds since midnight of `time`, ".dev".
+// user's file base name, "~", the seconds since midnight of `time` (moved on
+// past a name an existing file holds), ".dev".
 QString WorkingCopyPath(const QString& userFile, const QTime& time);
 
 // The base name of a working copy's file name ("Devis~4521.dev" gives

@@ -1191,7 +1191,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Exporterscribe"), NotBuilt()},
         {QStringLiteral("ID_Importerscribe"), NotBuilt()},
         {QStringLiteral("ID_Commanderuneprestation"), NotBuilt()},
-        {QStringLiteral("ID_Spigao"), NotBuilt()},
+        {QStringLiteral("ID_Spigao"), &TenderServiceCommand},
         // Views, tools and help
         {QStringLiteral("ID_Affichertouteslesminutes"), {&ShowAllMinutesCommand, WindowCommand::ShowAllMinutes}},
         {QStringLiteral("ID_AdressesWeb"), [](const Command& c) { ShowInternetSettings(c.frame); }},

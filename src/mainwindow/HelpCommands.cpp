@@ -22,6 +22,11 @@ void ForumCommand(const Command&)
     OpenDocument(ReadMakerAddresses().Forum);
 }
 
+void TenderServiceCommand(const Command&)
+{
+    OpenDocument(ReadMakerAddresses().TenderService);
+}
+
 void EnterpriseHelpCommand(const Command&)
 {
     OpenEnterpriseHelp();

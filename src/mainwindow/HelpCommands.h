@@ -8,6 +8,7 @@ struct Command;
 
 void AboutCommand(const Command& c);
 void ForumCommand(const Command& c);
+void TenderServiceCommand(const Command& c);
 void EnterpriseHelpCommand(const Command& c);
 void PrintableDocumentationCommand(const Command& c);
 void WhatsNewPagesCommand(const Command& c);

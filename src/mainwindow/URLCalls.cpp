@@ -76,7 +76,8 @@ MakerAddresses ReadMakerAddresses()
             MakerValue("UpdateSite", "https://www.virazevu.fr"),
             MakerValue("Forum", "https://forum.virazevu.fr"),
             MakerValue("SupportMail", "support@virazevu.fr"),
-            MakerValue("SecondSupportMail", "assistance@virazevu.fr")};
+            MakerValue("SecondSupportMail", "assistance@virazevu.fr"),
+            MakerValue("TenderService", "https://www.spigao.fr")};
 }
 
 bool OpenDocument(const QString& target)

@@ -20,6 +20,7 @@ struct MakerAddresses {
     QString Forum;
     QString SupportMail;
     QString SecondSupportMail;
+    QString TenderService; // the outside public-tender service
 };
 MakerAddresses ReadMakerAddresses();
 

@@ -10,6 +10,7 @@
 #include "startup/Globals.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -333,6 +334,11 @@ TEST(WorkingCopyNameTest, TheCacheNameOfAnOpenEstimateIsRecognisedAgain)
     const QString copy = WorkingCopyPath("/home/u/Devis Mairie.DVZ", QTime(1, 15, 21, 600));
     EXPECT_EQ(copy, Home() + "Cache/CacheTRV/Devis Mairie~4522.dev");
     EXPECT_EQ(WorkingCopyBaseName(QFileInfo(copy).fileName()), "Devis Mairie");
+    // An estimate opened again within the same second gets a name of its own.
+    QDir().mkpath(QFileInfo(copy).path());
+    QFile(copy).open(QIODevice::WriteOnly);
+    EXPECT_EQ(WorkingCopyPath("/home/u/Devis Mairie.DVZ", QTime(1, 15, 21, 600)),
+              Home() + "Cache/CacheTRV/Devis Mairie~4523.dev");
     EXPECT_EQ(WorkingCopyBaseName("Devis~7.DEV"), "Devis");
     for (const char* other : {"Devis.dev", "Devis~.dev", "Devis~12.dvz", "~12.dev"})
         EXPECT_EQ(WorkingCopyBaseName(other), "") << other;

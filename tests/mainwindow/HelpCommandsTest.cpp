@@ -203,6 +203,7 @@ TEST_F(Help, HelpToolsOpenTheirPagesInEveryView)
     };
     const Case cases[] = {
         {"ID_Forum", "https://forum.virazevu.fr"},
+        {"ID_Spigao", "https://www.spigao.fr"},
         {"ID_PrintableDoc", "https://doc.virazevu.fr/documentation/documentation.htm"},
         {"ID_Aide", "program/HelpEnterprise.htm"},
         {"ID_What'sNew", "program/wn.htm"},

@@ -510,7 +510,10 @@ void Workbook::adopt(Workbook& other)
     passStamp_ = std::max(passStamp_, other.passStamp_);
     formats_ = std::move(other.formats_);
     takeSettings(other);
-    codeCache_ = std::move(other.codeCache_);
+    // Cache keys hold the addresses of the other workbook's sheets, which are freed
+    // here: a sheet made later at one of them must not find their code.
+    codeCache_.clear();
+    other.codeCache_.clear();
     pendingChanges_.clear();
     pendingAll_ = false;
     changedValues_.clear();
