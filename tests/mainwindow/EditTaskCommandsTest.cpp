@@ -37,10 +37,7 @@ protected:
     }
     estimatewindow::Poste& open()
     {
-        Open(Archive());
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
-        EXPECT_NE(window, nullptr);
-        return *window;
+        return OpenWindow(Archive());
     }
     // The minute of task 3.1 in view M.
     estimatewindow::Poste& openCableMinute()

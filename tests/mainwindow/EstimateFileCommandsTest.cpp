@@ -109,7 +109,7 @@ TEST_F(EstimateFileCommands, ClearPasswordsOfAnOlderEstimateAreSavedAsHashes)
     Ui().expectInput(Text(2418), "secret");
     Open(database);
     ASSERT_EQ(OpenCount(), 1);
-    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     window->NeedToSave = true;
     qint16 save = 4, close = 3;
@@ -174,7 +174,7 @@ TEST_F(EstimateFileCommands, OnlyAChangedEstimateAsksToSaveAndAnUnchangedArchive
 
     Open(archive);
     ASSERT_EQ(OpenCount(), 1);
-    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->NeedToSave);
     window->MnuFileItem_Click(close); // a save question would be an unexpected box
@@ -185,7 +185,7 @@ TEST_F(EstimateFileCommands, OnlyAChangedEstimateAsksToSaveAndAnUnchangedArchive
 
     Open(archive);
     ASSERT_EQ(OpenCount(), 1);
-    window = Window(startup::G().CurrentQuotationID);
+    window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     window->MenuStrip("B");
     sheet::SheetView* view = window->F1Book1(0);
@@ -261,7 +261,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
 
     Open(Archive());
     ASSERT_EQ(OpenCount(), 1);
-    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     for (const char* view : {"A", "T", "B"}) {
         window->MenuStrip(view);
@@ -318,7 +318,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
 TEST_F(EstimateFileCommands, TheEstimateKeepsTheNomenclatureBoxesChoices)
 {
     Open(Archive());
-    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     toolbars::NomenclatureSettings chosen = window->ToolState().Nomenclature;
     chosen.TheKeyOne = 5;

@@ -87,6 +87,16 @@ protected:
             return nullptr;
         return qobject_cast<estimatewindow::Poste*>(e.EstimateWindows[std::size_t(slot)].data());
     }
+    // The window of the current estimate.
+    static estimatewindow::Poste* CurrentWindow() { return Window(startup::G().CurrentQuotationID); }
+    // Opens `path` and gives its window, which the test expects.
+    estimatewindow::Poste& OpenWindow(const QString& path)
+    {
+        Open(path);
+        estimatewindow::Poste* window = CurrentWindow();
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
     static int OpenCount()
     {
         int count = 0;

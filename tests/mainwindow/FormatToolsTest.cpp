@@ -22,7 +22,7 @@ protected:
     estimatewindow::Poste& openBill()
     {
         Open(Archive());
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        estimatewindow::Poste* window = CurrentWindow();
         EXPECT_NE(window, nullptr);
         window->MenuStrip("B");
         EXPECT_EQ(window->TheWhereAmIString, QStringLiteral("B"));

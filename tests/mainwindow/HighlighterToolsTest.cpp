@@ -26,7 +26,7 @@ protected:
 TEST_F(HighlighterTools, TheMarkerToolMarksTheRowsDraggedOverOnTheTaskSheet)
 {
     Open(Archive());
-    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     window->MenuStrip("A");
     toolbar::ToolBarModel& model = *frame->SSToolBarsMDITR;

@@ -68,10 +68,7 @@ class LargeEstimateTest : public EstimateFilesTest {
 protected:
     estimatewindow::Poste& OpenLarge(const QString& archive)
     {
-        Open(archive);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
-        EXPECT_NE(window, nullptr);
-        return *window;
+        return OpenWindow(archive);
     }
 };
 

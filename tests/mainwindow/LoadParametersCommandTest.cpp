@@ -32,7 +32,7 @@ TEST_P(LoadParametersCommand, TheToolOpensTheLoaderAndTheChosenKindReachesTheOpe
     db.Execute("UPDATE SupplyKind SET SupplyKindDescription = 'Gaines' WHERE LineNumberSupplyKind = 7");
     db.Close();
     Open(Database("Target"));
-    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     window->MenuStrip(GetParam());
     ASSERT_EQ(window->TheWhereAmIString, GetParam());

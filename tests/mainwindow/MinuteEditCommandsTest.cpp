@@ -44,7 +44,7 @@ protected:
     estimatewindow::Poste& openWithLines(const QString& name, const QString& prefix, int count, QString& key)
     {
         Open(Archive(name));
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        estimatewindow::Poste* window = CurrentWindow();
         EXPECT_NE(window, nullptr);
         dao::Recordset first = window->WPRObject.OpenRecordset(
             "SELECT TaskIndex FROM Minute WHERE LineNumber = 1 ORDER BY TaskIndex", {}, dao::dbOpenSnapshot);
@@ -402,7 +402,7 @@ TEST_F(MinuteEditCommands, TheHatMinuteTypedIntoIsSavedAndFoundAgain)
     const QString hat = minute::OwnMinuteKey;
     const auto openWithHat = [&] {
         Open(archive);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        estimatewindow::Poste* window = CurrentWindow();
         window->Options.FourthEnvirWord |= 0x1000; // the estimate has a hat minute
         toolbars::UpdateMenusForCurrentView(0);
         return window;

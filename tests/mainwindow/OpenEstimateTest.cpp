@@ -81,7 +81,7 @@ TEST_F(OpenEstimate, MixedCasePathsAreShownAndRecordedAsOnDisk)
     // The window's title while the estimate is open.
     const auto openAndClose = [&](const QString& path) {
         Open(path);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        estimatewindow::Poste* window = CurrentWindow();
         if (!window)
             return QString("not open");
         const QString title = window->windowTitle();

@@ -56,7 +56,7 @@ protected:
     estimatewindow::Poste& open(const QString& path, const char* view)
     {
         Open(path);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        estimatewindow::Poste* window = CurrentWindow();
         EXPECT_NE(window, nullptr);
         window->MenuStrip(view);
         startup::G().MenusReady = true;
@@ -71,7 +71,7 @@ protected:
     }
     void closeAndReopen(const QString& path, const char* view)
     {
-        Window(startup::G().CurrentQuotationID)->MenuStrip("A");
+        CurrentWindow()->MenuStrip("A");
         toolbars::UpdateMenusForCurrentView(0);
         EXPECT_TRUE(click("ID_Save"));
         frame->SSToolBarsMDITR_ToolClick("ID_Fermerdevis");
@@ -195,7 +195,7 @@ TEST_F(PrintCommands, TheBordereauPrintAreaIsKeptWithTheEstimate)
     EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
 
     // Print titles need whole rows.
-    Window(startup::G().CurrentQuotationID)->EstimateBook().sheet(2).setSelection(sheet::Range{4, 2, 5, 3});
+    CurrentWindow()->EstimateBook().sheet(2).setSelection(sheet::Range{4, 2, 5, 3});
     testsupport::Ui().expectBox(Text(6866));
     EXPECT_TRUE(click("ID_Impressiondestitres"));
 }
@@ -220,7 +220,7 @@ TEST_F(PrintCommands, AnEnvironmentPageBreakIsSavedWithTheEstimate)
     EXPECT_TRUE(click("ID_InsertPageBreak"));
 
     closeAndReopen(path, "E");
-    EXPECT_EQ(Window(startup::G().CurrentQuotationID)->EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
+    EXPECT_EQ(CurrentWindow()->EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
               (std::vector<int>{20}));
 }
 

@@ -62,7 +62,7 @@ protected:
     estimatewindow::Poste& openWithProgressColumns(const QString& archive)
     {
         Open(archive);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        estimatewindow::Poste* window = CurrentWindow();
         EXPECT_NE(window, nullptr);
         auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(window->QuotationID)];
         qint16 last = 0;

@@ -27,10 +27,7 @@ protected:
     {
         QLocale::setDefault(locale);
         startup::SetSystemSeparators(startup::FormatSamples(QLocale()));
-        Open(Archive(name));
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
-        EXPECT_NE(window, nullptr);
-        return *window;
+        return OpenWindow(Archive(name));
     }
 };
 

@@ -39,7 +39,7 @@ protected:
     estimatewindow::Poste& openIn(const QString& path, const char* view)
     {
         Open(path);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+        estimatewindow::Poste* window = CurrentWindow();
         EXPECT_NE(window, nullptr);
         window->MenuStrip(QLatin1String(view));
         EXPECT_EQ(window->TheWhereAmIString, QLatin1String(view));

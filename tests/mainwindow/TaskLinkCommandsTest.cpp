@@ -76,13 +76,6 @@ protected:
         db.Close();
         return path;
     }
-    estimatewindow::Poste& OpenWindow(const QString& path)
-    {
-        Open(path);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
-        EXPECT_NE(window, nullptr);
-        return *window;
-    }
     bool Click(const char* id) { return frame->SSToolBarsMDITR->clickTool(id); }
     bool Enabled(const char* id) { return frame->SSToolBarsMDITR->tool(id)->enabled(); }
     // A click of the left button on a cell of the sheet shown.

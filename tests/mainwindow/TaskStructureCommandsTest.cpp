@@ -68,13 +68,6 @@ protected:
         db.Close();
         return path;
     }
-    estimatewindow::Poste& OpenWindow(const QString& path)
-    {
-        Open(path);
-        estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
-        EXPECT_NE(window, nullptr);
-        return *window;
-    }
     void Select(estimatewindow::Poste& window, int position)
     {
         window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), position));

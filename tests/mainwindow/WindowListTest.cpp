@@ -69,7 +69,7 @@ TEST_F(WindowList, EstimateWindowTitleShowsThePictureOfItsView)
 {
     Open(Archive());
     ASSERT_EQ(OpenCount(), 1);
-    estimatewindow::Poste* window = Window(startup::G().CurrentQuotationID);
+    estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Frame(window)->windowIcon().cacheKey(), toolbars::IconList("ARB").cacheKey());
 
