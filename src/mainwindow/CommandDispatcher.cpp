@@ -23,6 +23,7 @@
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/PrintCommands.h"
+#include "mainwindow/RepairCommands.h"
 #include "mainwindow/ProgressCommands.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/Sheet.h"
@@ -1161,10 +1162,14 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Mettreajourligne(s)"), NotBuilt()},
         {QStringLiteral("ID_Enregistrerungroupe"), NotBuilt()},
         {QStringLiteral("ID_Chargerparametres"), {&LoadParametersCommand, WindowCommand::LoadParameters}},
-        {QStringLiteral("ID_Reparerundevisouunebase..."), NotBuilt()},
-        {QStringLiteral("ID_Optimiserundevisouunebase..."), NotBuilt()},
-        {QStringLiteral("ID_ConvertirenVirazevu3.x(16bits)"), NotBuilt()},
-        {QStringLiteral("ID_ConvertirenVirazevu4.x(32bits)"), NotBuilt()},
+        {QStringLiteral("ID_Reparerundevisouunebase..."),
+         [](const Command& c) { RepairCommand(c, database::RepairMode::Repair); }},
+        {QStringLiteral("ID_Optimiserundevisouunebase..."),
+         [](const Command& c) { RepairCommand(c, database::RepairMode::Optimise); }},
+        {QStringLiteral("ID_ConvertirenVirazevu3.x(16bits)"),
+         [](const Command& c) { RepairCommand(c, database::RepairMode::ConvertTo16Bits); }},
+        {QStringLiteral("ID_ConvertirenVirazevu4.x(32bits)"),
+         [](const Command& c) { RepairCommand(c, database::RepairMode::RebuildIn32Bits); }},
         {QStringLiteral("ID_Trismultiples"), NotBuilt()},
         {QStringLiteral("ID_TakeEnvirIntoAccount"), NotBuilt()},
         {QStringLiteral("ID_Modeligne"), NotBuilt()},

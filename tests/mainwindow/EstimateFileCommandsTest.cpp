@@ -227,7 +227,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_Nomenclatures", nullptr},
         {"ID_OPTCalcs", "options::OptionForm", "AB"},
         {"ID_Gestiondesdevis...", nullptr},
-        {"ID_Reparerundevisouunebase...", nullptr},
     };
     // Every command tool the view leaves enabled reaches a command of the dispatcher.
     const auto checkEnabledTools = [&] {

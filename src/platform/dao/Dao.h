@@ -365,6 +365,9 @@ public:
     // dbVersion30/dbVersion20 set the version (0 keeps it).
     static void CompactDatabase(const QString& source, const QString& destination, QStringView locale = {},
                                 int options = 0);
+    // Runs the engine's integrity check of the file at `path` (which nobody may
+    // hold open); throws 3049 when it finds damage.
+    static void CheckDatabase(const QString& path);
 
     // How long an operation of connections opened from now on waits for
     // another user's lock before failing with 3218 (5000 ms unless set).

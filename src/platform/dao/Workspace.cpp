@@ -247,6 +247,16 @@ void DBEngine::CompactDatabase(const QString& source, const QString& destination
     temporary.setAutoRemove(false);
 }
 
+void DBEngine::CheckDatabase(const QString& path)
+{
+    const auto connection = Connection::Open(CanonicalDatabasePath(path), true, false);
+    const qint64 faults =
+        connection->queryNumber("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'");
+    connection->close();
+    if (faults != 0)
+        Fail(3049, {path});
+}
+
 void DBEngine::SetLockTimeout(int milliseconds)
 {
     detail::SetLockTimeout(milliseconds);
