@@ -181,6 +181,29 @@ TEST_F(SharingCommands, OwnersAreListedOnceInUpperCaseAndTheCopyIsTheSavedArchiv
     EXPECT_EQ(testsupport::ReadFile(copy), QByteArray("older copy"));
 }
 
+TEST_F(SharingCommands, AnUnmodifiedPlainDatabaseIsPackedIntoTheUsersCopy)
+{
+    const QString archive = MakeArchive("Plain", "keeper");
+    ASSERT_EQ(estimatefile::PackOrUnpackEstimate({}, archive, estimatefile::KillArchive), "");
+    const QString database = estimatefile::SiblingPath(archive, ".DEV");
+    estimatewindow::Poste& w = OpenWindow(database);
+    // Locked structure and nothing to save: the copy is made without a save.
+    w.Options.LockTheStructure = true;
+    w.NeedToSave = false;
+    const QString copy = testsupport::Home() + "jobs/Plain {MARIE}.dvz";
+
+    RunSharing([&](estimatefile::Sharing& s) { s.Command2[1]->click(); });
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(database)) << "the estimate stays a plain database";
+    ASSERT_EQ(estimatefile::PackOrUnpackEstimate({}, copy, estimatefile::DezipInCache), "");
+    dao::Database unpacked = dao::DBEngine::OpenDatabase(estimatefile::CacheCopyPath(copy));
+    dao::Recordset r = unpacked.OpenRecordset("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?", {SharingKeys[4]},
+                                              dao::dbOpenSnapshot);
+    EXPECT_EQ(r(0).Value().toString(), " Marie ");
+    r.Close();
+    unpacked.Close();
+}
+
 TEST_F(SharingCommands, AnEstimateWithoutOwnersListsNobodyAndOffersNoCommand)
 {
     const QString archive = MakeArchive("Alone", "keeper", QStringList(SharingKeys.size(), QString()));
