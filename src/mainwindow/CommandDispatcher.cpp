@@ -25,6 +25,7 @@
 #include "mainwindow/PrintCommands.h"
 #include "mainwindow/RepairCommands.h"
 #include "mainwindow/ProgressCommands.h"
+#include "mainwindow/SharingCommands.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -1037,7 +1038,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ReachParent"), {&ReachParentCommand, WindowCommand::ReachParent}},
         {QStringLiteral("ID_Hat"), {&HatMinuteCommand, WindowCommand::HatMinute}},
         {QStringLiteral("ID_Simulation"), {&SimulationsCommand, WindowCommand::Simulations}},
-        {QStringLiteral("ID_Partage"), NotBuilt()},
+        {QStringLiteral("ID_Partage"), {&SharingCommand, WindowCommand::Sharing}},
         {QStringLiteral("ID_Transfer2Detail"), {&TransferToMinutesCommand, WindowCommand::TransferToMinutes}},
         {QStringLiteral("ID_ColorMarkers"), &ColorMarkersCommand},
         {QStringLiteral("ID_MarquageauStabilo"), &HighlighterModeCommand},

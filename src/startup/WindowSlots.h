@@ -77,6 +77,7 @@ enum class WindowCommand {
     TaskLinks,          // LinkThisTask, RemoveLink, RemoveAllLinks, DisplayLinks and CreateAutoLinks, in views A and B
     TransferToMinutes,  // TransferBord2Detail, in views A and B
     Simulations,        // ShowSimulationsDialog, in view A
+    Sharing,            // ShowSharingDialog, in view A
     ProgressStatements, // TransformTracking and the Save As of the next statement, in views A, B, M, N and E
     ProgressPercentage, // SetProgressPercentage, in views A, B and M
     BordereauClear,     // ClearAllData in view B: the user's data of the bill of quantities
@@ -313,6 +314,8 @@ public:
     virtual void TransferBord2Detail() {}
     // The quantity simulations dialog (Simulations), then the focus back to the window.
     virtual void ShowSimulationsDialog() {}
+    // The estimate sharing dialog (Sharing), then the focus back to the window.
+    virtual void ShowSharingDialog() {}
     // True when the window carries out `command`.
     virtual bool Offers(WindowCommand /*command*/) const { return false; }
     // The window waits for the outside program `caller` names ("CONFIGTOOL"):

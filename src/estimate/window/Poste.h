@@ -31,6 +31,7 @@
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
+#include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
@@ -107,7 +108,8 @@ class Poste : public QWidget,
               public reports::PrintWindow,
               public tasks::ProgressStatementWindow,
               public minute::ProgressPercentageWindow,
-              public minute::FixForcedPricesWindow {
+              public minute::FixForcedPricesWindow,
+              public estimatefile::SharingWindow {
     Q_OBJECT
 
 public:
@@ -261,7 +263,7 @@ public:
     bool CancelCheckRecord15mn();
     // The File commands: close with the save question, save, save under another name.
     void CloseByFileCommand();
-    bool SaveByFileCommand();
+    bool SaveByFileCommand() override;
     void SaveAsByFileCommand();
     // The period column (text 8234) of every minute line emptied for the next progress statement.
     void StartNextStatementPeriod();
@@ -457,6 +459,12 @@ public:
     bool& SimulationColumnsShown() override { return Options.TheSimColsAreShown; }
     void WriteActiveScenarioHeader() override;
     void QuantitiesChanged() override { PriceState.InternalQTIsOk = false; }
+    // --- sharing between users (the owner is the estimate files folder)
+    void ShowSharingDialog() override;
+    estimatefile::EstimateFileWindow& SharingFile() override { return *this; }
+    dao::Recordset& SharingTaskRecords() override { return WPRCloneRecordset; }
+    bool& StructureLockFlag() override { return Options.LockTheStructure; }
+    bool& ShareColumnsShown() override { return Options.TheShareColsAreShown; }
     // Names and variables read again; armed when the task sheet's first task row is written.
     QTimer Timer14{this};
     void Timer14_Timer();

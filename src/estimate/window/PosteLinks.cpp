@@ -1,6 +1,6 @@
-// The estimate window's task links, the transfer of positions into the minutes
-// and the quantity simulations; their owners are the bordereau, minute and
-// calculation folders.
+// The estimate window's task links, the transfer of positions into the minutes,
+// the quantity simulations and the sharing dialog; their owners are the
+// bordereau, minute, calculation and estimate files folders.
 #include "estimate/window/Poste.h"
 
 #include "estimate/bordereau/AutoLinks.h"
@@ -74,6 +74,15 @@ void Poste::ShowSimulationsDialog()
 {
     {
         calc::Simulations dialog(*this, this);
+        database::RunModal(dialog);
+    }
+    GiveFocusTOActiveControl();
+}
+
+void Poste::ShowSharingDialog()
+{
+    {
+        estimatefile::Sharing dialog(*this, this);
         database::RunModal(dialog);
     }
     GiveFocusTOActiveControl();

@@ -157,7 +157,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::TaskLinks:
     case startup::WindowCommand::TransferToMinutes:
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
-    case startup::WindowCommand::Simulations: return TheWhereAmIString == QLatin1String("A");
+    case startup::WindowCommand::Simulations:
+    case startup::WindowCommand::Sharing: return TheWhereAmIString == QLatin1String("A");
     // The minute saves through its own File menu; the environment writes its workbook back before a Save As.
     case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);
     case startup::WindowCommand::SaveAs: return QStringLiteral("ABME").contains(TheWhereAmIString);

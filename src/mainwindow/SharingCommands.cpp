@@ -1,0 +1,13 @@
+#include "mainwindow/SharingCommands.h"
+
+#include "mainwindow/DispatchContext.h"
+
+namespace mainwindow {
+
+void SharingCommand(const Command& c)
+{
+    if (c.window && c.in("A"))
+        c.window->ShowSharingDialog();
+}
+
+} // namespace mainwindow
