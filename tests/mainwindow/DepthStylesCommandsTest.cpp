@@ -96,6 +96,8 @@ protected:
             Choose(police->FontBox, QStringLiteral("Courier New"));
             Choose(police->SizeBox, QStringLiteral("14"));
             police->Tool(QStringLiteral("ID_Couleurdecaracteres"))->click();
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                police->grab().save(QStringLiteral("/tmp/Police.png"));
             (ok ? police->Command3 : police->Command2)->click();
         };
     }

@@ -16,7 +16,9 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -66,6 +68,41 @@ constexpr PoliceTool PoliceButtons[] = {
 QString PoliceSizeText(double size)
 {
     return QString::number(std::lround(size));
+}
+
+constexpr int PoliceIconSize = 16;
+
+// A tool picture drawn here when the program folder has none.
+QIcon PolicePaintedIcon(const QString& id, const QColor& colour)
+{
+    QPixmap pixmap(PoliceIconSize, PoliceIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const auto letter = [&](const char* glyph, auto style) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(PoliceIconSize - 2);
+        style(font);
+        painter.setFont(font);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, QLatin1String(glyph));
+    };
+    if (id == QLatin1String("ID_Bold"))
+        letter("G", [](QFont& f) { f.setBold(true); });
+    else if (id == QLatin1String("ID_Italic"))
+        letter("I", [](QFont& f) { f.setItalic(true); });
+    else if (id == QLatin1String("ID_Underline"))
+        letter("S", [](QFont& f) { f.setUnderline(true); });
+    else if (id == QLatin1String("ID_Couleurdecaracteres"))
+        painter.fillRect(pixmap.rect().adjusted(1, 1, -1, -1), colour);
+    else
+        // The alignment tools: four lines set left, centred or right.
+        for (int line = 0; line < 4; ++line) {
+            const int width = line % 2 ? 9 : 14;
+            const int left = id == QLatin1String("ID_AlignLeft") ? 1
+                             : id == QLatin1String("ID_Center")  ? (PoliceIconSize - width) / 2
+                                                                 : PoliceIconSize - 1 - width;
+            painter.fillRect(left, 2 + 4 * line, width, 2, Qt::black);
+        }
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -194,8 +231,8 @@ void Police::BuildToolbar()
         button->setObjectName(id);
         button->setToolTip(Text(t.tip));
         button->setText(Text(t.tip));
-        if (t.icon)
-            button->setIcon(QIcon(folder + QLatin1String(t.icon)));
+        const QIcon picture = t.icon ? QIcon(folder + QLatin1String(t.icon)) : QIcon();
+        button->setIcon(picture.availableSizes().isEmpty() ? PolicePaintedIcon(id, Qt::black) : picture);
         const bool twoState = id != QLatin1String("ID_Couleurdecaracteres");
         button->setCheckable(twoState);
         SSActiveToolBars1->addWidget(button);
@@ -248,6 +285,7 @@ void Police::ChooseColor()
     if (g.DialogValue10 != NoColorChosen) {
         style.color = sheet::Color(std::llabs(std::llround(g.DialogValue10)));
         ShowSample(current_);
+        ShowSampleInToolbar();
     }
 }
 
@@ -277,6 +315,8 @@ void Police::ShowSampleInToolbar()
     Tool(QStringLiteral("ID_AlignLeft"))->setChecked(style.alignment == DepthAlignLeft);
     Tool(QStringLiteral("ID_Center"))->setChecked(style.alignment == DepthAlignCenter);
     Tool(QStringLiteral("ID_AlignRight"))->setChecked(style.alignment == DepthAlignRight);
+    Tool(QStringLiteral("ID_Couleurdecaracteres"))
+        ->setIcon(PolicePaintedIcon(QStringLiteral("ID_Couleurdecaracteres"), sheet::ToQColor(style.color)));
     ready_ = ready;
 }
 
