@@ -55,4 +55,16 @@ void LevelFontCommand(const Command& c, qint16 level, bool forAlignment)
         c.window->SetTheFontsMenu(level, forAlignment);
 }
 
+void DepthStylesCommand(const Command& c)
+{
+    if (c.window && c.in("B"))
+        c.window->ShowDepthStyles();
+}
+
+void SpecialFormulasCommand(const Command& c, bool fromTheMainMenu)
+{
+    if (c.window && c.in("B"))
+        c.window->InsertSpecialFormulas(fromTheMainMenu);
+}
+
 } // namespace mainwindow

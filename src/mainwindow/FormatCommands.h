@@ -25,5 +25,10 @@ void FrozenAreasCommand(const Command& c);
 // "ID_Policesdespostessimples" ... "ID_Alignementdutotalgeneral": SetTheFontsMenu(level,
 // forAlignment), in every estimate view.
 void LevelFontCommand(const Command& c, qint16 level, bool forAlignment);
+// "ID_Appliquerdespolices": the styles dialog of the task depths, in view B.
+void DepthStylesCommand(const Command& c);
+// "ID_FormulesSpecifiques" (the active column) and "ID_SpecFormulas" (the last one): the
+// roll-up formulas of a special column, in view B.
+void SpecialFormulasCommand(const Command& c, bool fromTheMainMenu);
 
 } // namespace mainwindow

@@ -88,6 +88,8 @@ enum class WindowCommand {
     FrozenPanes,        // FreesPanesToggle, in views B and M
     FrozenAreas,        // ShowFreezeArea: the areas frozen at the next progress statement
     LevelFonts,         // SetTheFontsMenu: the fonts and alignments of the bordereau's row levels
+    DepthStyles,        // ShowDepthStyles: the styles dialog of the task depths, in view B
+    SpecialFormulas,    // InsertSpecialFormulas: the roll-up formulas of a special column, in view B
 };
 
 // DialogParam14 while the Save As of an estimate window makes the next progress statement.
@@ -375,6 +377,10 @@ public:
     // The font (forAlignment false) or alignment dialog of a bordereau row level: 0 simple
     // tasks, 1 subtotals, 2 grand total.
     virtual void SetTheFontsMenu(qint16 /*kind*/, bool /*forAlignment*/) {}
+    // The styles dialog of the eight task depths, stamping them onto the tasks' labels.
+    virtual void ShowDepthStyles() {}
+    // The roll-up formulas of the active special column (remembered) or of the last one.
+    virtual void InsertSpecialFormulas(bool /*fromTheMainMenu*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

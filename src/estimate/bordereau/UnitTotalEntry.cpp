@@ -20,12 +20,12 @@ namespace {
 using namespace columns;
 using startup::Text;
 
-constexpr int TaskKeyLength = 16;
+constexpr int UnitTotalKeyLength = 16;
 
 bool IsLinkedTask(const dao::Recordset& r)
 {
     return r(QStringLiteral("WPRBordText02")).Value().toString() == QLatin1String("LINKED") &&
-           r(QStringLiteral("WPRBordText01")).Value().toString().size() == TaskKeyLength;
+           r(QStringLiteral("WPRBordText01")).Value().toString().size() == UnitTotalKeyLength;
 }
 
 // Plain, locked and black: what the old entry cell and the selling cells are before the row is written again.

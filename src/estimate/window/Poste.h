@@ -172,6 +172,10 @@ public:
     // The font (forAlignment false) or alignment dialog of a row level's sample (0 simple tasks,
     // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
     void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
+    void ShowDepthStyles() override;
+    // The roll-up formulas of a special column: the active one (remembered), or the last one.
+    void InsertSpecialFormulas(bool fromTheMainMenu) override;
+    int LastSpecialColumn = 0; // the special column chosen last, 0 when none
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     void F1Book1_GotFocus(int index);

@@ -8,6 +8,7 @@
 #include "estimate/bordereau/OptionalTasks.h"
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/bordereau/PriceLocks.h"
+#include "estimate/bordereau/SpecialFormulas.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/bordereau/UnitTotalEntry.h"
 #include "estimate/calc/LineCosting.h"
@@ -39,6 +40,8 @@ constexpr int FirstTaskRow = 3;
 constexpr int DepthColumnBase = 18; // column 18 + d: the row's price at depth d
 constexpr int DetailsBoxWidth = 1700;
 constexpr int DetailsBoxGap = 50, DetailsBoxMargin = 300;
+constexpr int SpecialColumnRefusedText = 4371;
+constexpr int SpecialMultiplyText = 6086, SpecialMultiplyTitle = 5575;
 constexpr int TimerDetailsShow = 500, TimerDetailsHide = 1500, TimerDrag = 500, TimerReprice = 250;
 
 QString FormatPrice(double value, int decimals)
@@ -421,6 +424,32 @@ void Poste::F1Book1_MouseUp(int row, int col)
         if (G().StartStabiloTimer)
             G().StartStabiloTimer();
     }
+}
+
+void Poste::InsertSpecialFormulas(bool fromTheMainMenu)
+{
+    if (fromTheMainMenu)
+        LastSpecialColumn = EstimateBook().current().activeCell().col;
+    if (LastSpecialColumn < bordereau::FirstSpecialColumn) {
+        ui::MsgBox(Text(SpecialColumnRefusedText), ui::vbExclamation, QString());
+        LastSpecialColumn = 0;
+        GiveFocusTOActiveControl();
+        return;
+    }
+    RecallInternalQuantities(false, false);
+    const int answer = ui::MsgBox(Text(SpecialMultiplyText), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2,
+                                  Text(SpecialMultiplyTitle));
+    if (answer == ui::vbCancel) {
+        GiveFocusTOActiveControl();
+        return;
+    }
+    startup::EnableEstimateWindows(false);
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    bordereau::WriteSpecialFormulas(EstimateBook(), LastSpecialColumn, answer == ui::vbYes,
+                                    [this](int position) { return tree_.hasChildren(position); });
+    startup::EnableEstimateWindows(true);
+    ui::SetMousePointer(ui::MousePointer::Default);
+    GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

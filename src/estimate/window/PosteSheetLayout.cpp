@@ -4,10 +4,12 @@
 #include "estimate/window/Poste.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/sheet/BlankRows.h"
 #include "estimate/sheet/CellAlignment.h"
 #include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/NumberFormatButtons.h"
+#include "estimate/sheet/Police.h"
 #include "estimate/sheet/RowHeights.h"
 #include "estimate/sheet/SheetGrid.h"
 #include "platform/sheet/view/SheetView.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr int FormatOnlyInFreeAreaText = 1418;
 constexpr int LayoutLastFixedColumn = 26; // Z
 constexpr int BordereauTitleRows = 2;
+constexpr int BordereauLastRowColumn = 11; // K1: the bordereau's last row
+constexpr int DepthStylesRunningText = 1014;
 constexpr int FirstColumnSummedForFreeze = 4;    // D
 constexpr int NarrowestColumnRightOfFreeze = 50; // 1/256 of a character
 constexpr int MinuteLockedText = 6054;
@@ -172,6 +176,51 @@ void Poste::SetTheFontsMenu(qint16 kind, bool forAlignment)
     SetNeedToSave();
     book.current().setSelection(selection);
     book.setRepaint(repaint);
+}
+
+void Poste::ShowDepthStyles()
+{
+    sheet::Workbook& book = EstimateBook();
+    sheet::Sheet& bill = book.sheet(2);
+    const sheetcommands::DepthStyleAccess access{
+        [this](const QString& code, int index) { return GetWhatFont(code, index); },
+        [this](const QString& code, int index, const QVariant& value) { WriteWhatFont(code, index, value); }};
+    sheetcommands::Police dialog(
+        access, bill, [](QDialog& palette) { database::RunModal(palette); }, this);
+    database::RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    SetNeedToSave();
+    dialog.StoreStyles();
+    const std::optional<std::pair<int, int>> rows = dialog.RowsToProcess();
+    if (!rows)
+        return;
+    const sheet::CellRef active = bill.activeCell();
+    const int topRow = bill.topRow();
+    RunningRecall = true;
+    const bool treeShown = !catalog_->isHidden();
+    const bool sheetShown = !views_[0]->isHidden();
+    catalog_->hide();
+    views_[0]->hide();
+    panel5_->setText(Text(DepthStylesRunningText));
+    panel5_->show();
+    panel5_->raise();
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    sheetcommands::StampDepthStyles(book, dialog.Styles(), rows->first, rows->second,
+                                    [this](int row, const QString& key) {
+                                        QString bookmark = key;
+                                        X_RecInWPRMemo(row, bookmark);
+                                    });
+    if (!SetRowManual)
+        bill.autoFitRows(BordereauTitleRows + 1, int(bill.number(1, BordereauLastRowColumn)));
+    RunningRecall = false;
+    bill.setActiveCell(active.row, active.col);
+    bill.setTopLeft(topRow, bill.leftCol());
+    panel5_->hide();
+    views_[0]->setVisible(sheetShown);
+    catalog_->setVisible(treeShown);
+    ui::SetMousePointer(ui::MousePointer::Default);
+    sheetcommands::HideBlankRows(book, Options.GlobalInterligne, BordereauTitleRows + 1, bill.lastRow());
 }
 
 void Poste::ShowPaneTools(bool frozen)
