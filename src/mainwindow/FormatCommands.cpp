@@ -55,4 +55,20 @@ void LevelFontCommand(const Command& c, qint16 level, bool forAlignment)
         c.window->SetTheFontsMenu(level, forAlignment);
 }
 
+void SummaryColumnCommand(const Command& c, bool fromMainMenu)
+{
+    if (!c.window || !c.in("B"))
+        return;
+    if (fromMainMenu)
+        c.window->AssignSpecCols();
+    else
+        c.window->InsertSpecialCols();
+}
+
+void MergeColumnCommand(const Command& c, startup::MergeColumn kind, bool fromMainMenu)
+{
+    if (c.window && c.in("B"))
+        c.window->InsertSpecialColumn(kind, fromMainMenu);
+}
+
 } // namespace mainwindow

@@ -2,6 +2,8 @@
 // size and frozen panes: each reaches its owner in the views that have one.
 #pragma once
 
+#include "startup/WindowSlots.h"
+
 #include <QtGlobal>
 
 namespace mainwindow {
@@ -25,5 +27,11 @@ void FrozenAreasCommand(const Command& c);
 // "ID_Policesdespostessimples" ... "ID_Alignementdutotalgeneral": SetTheFontsMenu(level,
 // forAlignment), in every estimate view.
 void LevelFontCommand(const Command& c, qint16 level, bool forAlignment);
+// "ID_Colonnesadonneesspecifiques" (main menu, current column) and "ID_SpecCols" (pop-up,
+// picked column): a summary column of the bordereau, in view B.
+void SummaryColumnCommand(const Command& c, bool fromMainMenu);
+// "ID_MergingDate", "ID_MergingFileName" (main menu) and their "ID_Context..." twins
+// (pop-up): a merge column of the bordereau, in view B.
+void MergeColumnCommand(const Command& c, startup::MergeColumn kind, bool fromMainMenu);
 
 } // namespace mainwindow

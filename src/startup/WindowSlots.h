@@ -87,7 +87,11 @@ enum class WindowCommand {
     FrozenPanes,        // FreesPanesToggle, in views B and M
     FrozenAreas,        // ShowFreezeArea: the areas frozen at the next progress statement
     LevelFonts,         // SetTheFontsMenu: the fonts and alignments of the bordereau's row levels
+    SpecialColumns,     // AssignSpecCols, InsertSpecialCols and InsertSpecialColumn, in view B
 };
+
+// The merge columns of the bordereau, filled by the merge of shared copies.
+enum class MergeColumn { Date, FileName };
 
 // DialogParam14 while the Save As of an estimate window makes the next progress statement.
 inline const QString NextStatementRequest = QStringLiteral("TRACKTOTRACK");
@@ -372,6 +376,12 @@ public:
     // The font (forAlignment false) or alignment dialog of a bordereau row level: 0 simple
     // tasks, 1 subtotals, 2 grand total.
     virtual void SetTheFontsMenu(qint16 /*kind*/, bool /*forAlignment*/) {}
+    // The bordereau's special columns: a summary column in the current column (main
+    // menu) or in the column picked by a right click on the headings (pop-up), and a
+    // merge column in either.
+    virtual void AssignSpecCols() {}
+    virtual void InsertSpecialCols() {}
+    virtual void InsertSpecialColumn(MergeColumn /*kind*/, bool /*fromMainMenu*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

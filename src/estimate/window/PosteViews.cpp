@@ -122,7 +122,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::NumberFormat:
     case startup::WindowCommand::FrozenAreas:
     case startup::WindowCommand::LevelFonts: return true;
-    case startup::WindowCommand::RowHeights: return TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::RowHeights:
+    case startup::WindowCommand::SpecialColumns: return TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::FrozenPanes:
         return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::MinuteEdit:
