@@ -67,4 +67,20 @@ void SpecialFormulasCommand(const Command& c, bool fromTheMainMenu)
         c.window->InsertSpecialFormulas(fromTheMainMenu);
 }
 
+void SummaryColumnCommand(const Command& c, bool fromMainMenu)
+{
+    if (!c.window || !c.in("B"))
+        return;
+    if (fromMainMenu)
+        c.window->AssignSpecCols();
+    else
+        c.window->InsertSpecialCols();
+}
+
+void MergeColumnCommand(const Command& c, startup::MergeColumn kind, bool fromMainMenu)
+{
+    if (c.window && c.in("B"))
+        c.window->InsertSpecialColumn(kind, fromMainMenu);
+}
+
 } // namespace mainwindow

@@ -2,6 +2,8 @@
 // size and frozen panes: each reaches its owner in the views that have one.
 #pragma once
 
+#include "startup/WindowSlots.h"
+
 #include <QtGlobal>
 
 namespace mainwindow {
@@ -30,5 +32,11 @@ void DepthStylesCommand(const Command& c);
 // "ID_FormulesSpecifiques" (the active column) and "ID_SpecFormulas" (the last one): the
 // roll-up formulas of a special column, in view B.
 void SpecialFormulasCommand(const Command& c, bool fromTheMainMenu);
+// "ID_Colonnesadonneesspecifiques" (main menu, current column) and "ID_SpecCols" (pop-up,
+// picked column): a summary column of the bordereau, in view B.
+void SummaryColumnCommand(const Command& c, bool fromMainMenu);
+// "ID_MergingDate", "ID_MergingFileName" (main menu) and their "ID_Context..." twins
+// (pop-up): a merge column of the bordereau, in view B.
+void MergeColumnCommand(const Command& c, startup::MergeColumn kind, bool fromMainMenu);
 
 } // namespace mainwindow

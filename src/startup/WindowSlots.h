@@ -90,7 +90,11 @@ enum class WindowCommand {
     LevelFonts,         // SetTheFontsMenu: the fonts and alignments of the bordereau's row levels
     DepthStyles,        // ShowDepthStyles: the styles dialog of the task depths, in view B
     SpecialFormulas,    // InsertSpecialFormulas: the roll-up formulas of a special column, in view B
+    SpecialColumns,     // AssignSpecCols, InsertSpecialCols and InsertSpecialColumn, in view B
 };
+
+// The merge columns of the bordereau, filled by the merge of shared copies.
+enum class MergeColumn { Date, FileName };
 
 // DialogParam14 while the Save As of an estimate window makes the next progress statement.
 inline const QString NextStatementRequest = QStringLiteral("TRACKTOTRACK");
@@ -381,6 +385,12 @@ public:
     virtual void ShowDepthStyles() {}
     // The roll-up formulas of the active special column (remembered) or of the last one.
     virtual void InsertSpecialFormulas(bool /*fromTheMainMenu*/) {}
+    // The bordereau's special columns: a summary column in the current column (main
+    // menu) or in the column picked by a right click on the headings (pop-up), and a
+    // merge column in either.
+    virtual void AssignSpecCols() {}
+    virtual void InsertSpecialCols() {}
+    virtual void InsertSpecialColumn(MergeColumn /*kind*/, bool /*fromMainMenu*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

@@ -176,6 +176,9 @@ public:
     // The roll-up formulas of a special column: the active one (remembered), or the last one.
     void InsertSpecialFormulas(bool fromTheMainMenu) override;
     int LastSpecialColumn = 0; // the special column chosen last, 0 when none
+    void AssignSpecCols() override;
+    void InsertSpecialCols() override;
+    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override;
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
     void F1Book1_GotFocus(int index);
@@ -954,6 +957,13 @@ protected:
 
 private:
     QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
+    // The column last picked by a right click on the bordereau's headings (0: none).
+    int PickedSpecialColumn = 0;
+    // A right click on the headings of a free column: the column picked, the pop-up shown.
+    void PickSpecialColumn(int button, int y, int col);
+    // The summary-column dialog on `col` of the bordereau, and the column written when it
+    // applies; false when nothing changed.
+    bool AskSummaryColumn(int col);
     // The format of the cell the format tools mirror: the active cell of the bordereau in
     // view B, of the environment sheet in view E; none in other views.
     std::optional<sheet::CellFormat> FormatToolsCell() const;

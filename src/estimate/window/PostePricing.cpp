@@ -80,10 +80,11 @@ void Poste::SetUpPriceControls()
     connect(views_[0], &sheet::SheetView::EndEdit, this,
             [this](QString& text, int& cancel) { F1Book1_EndEdit(text, cancel); });
     auto cellAt = [this](int x, int y, int& row, int& col) { views_[0]->TwipsToRC(x, y, row, col); };
-    connect(views_[0], &sheet::SheetView::MouseDown, this, [this, cellAt](int, int, int x, int y) {
+    connect(views_[0], &sheet::SheetView::MouseDown, this, [this, cellAt](int button, int, int x, int y) {
         int row = 0, col = 0;
         cellAt(x, y, row, col);
         F1Book1_MouseDown(row, col);
+        PickSpecialColumn(button, y, col);
     });
     connect(views_[0], &sheet::SheetView::MouseUp, this, [this, cellAt](int, int, int x, int y) {
         int row = 0, col = 0;

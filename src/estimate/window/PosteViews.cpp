@@ -124,7 +124,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::LevelFonts: return true;
     case startup::WindowCommand::RowHeights:
     case startup::WindowCommand::DepthStyles:
-    case startup::WindowCommand::SpecialFormulas: return TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::SpecialFormulas:
+    case startup::WindowCommand::SpecialColumns: return TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::FrozenPanes:
         return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::MinuteEdit:
