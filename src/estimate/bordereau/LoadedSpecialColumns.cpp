@@ -18,25 +18,6 @@ constexpr int FirstSpecialCol = 27; // AA
 constexpr int LastSpecialCol = 256; // IV
 constexpr int KindColumnShadeColor = 0xE0E0E0;
 
-struct KindColumnCode {
-    const char* code;
-    int word; // its heading word in this program's language
-};
-constexpr std::array<KindColumnCode, KindColumnCodeCount> KindColumnCodeWords{{
-    {"FO-PR", 2915},
-    {"FO-PV", 2916},
-    {"MO-PR", 4722},
-    {"MO-PV", 4723},
-    {"MN-PR", 4711},
-    {"MN-PV", 4712},
-    {"MO-HR", 4720},
-    {"FO-PF", 2913},
-    {"FO-QT", 2917},
-    {"MO-QT", 4724},
-    {"MO-PF", 4721},
-    {"FO-PP", 2914},
-}};
-
 // The index of `heading` among the source words, or -1.
 int SpecialKindIndex(const SpecialColumnWords& words, const QString& heading)
 {

@@ -15,6 +15,26 @@ namespace bordereau {
 
 inline constexpr int KindColumnCodeCount = 12;
 
+// A kind-column code as this program spells it, with its heading word.
+struct KindColumnCode {
+    const char* code;
+    int word; // its heading word in this program's language
+};
+inline constexpr std::array<KindColumnCode, KindColumnCodeCount> KindColumnCodeWords{{
+    {"FO-PR", 2915},
+    {"FO-PV", 2916},
+    {"MO-PR", 4722},
+    {"MO-PV", 4723},
+    {"MN-PR", 4711},
+    {"MN-PV", 4712},
+    {"MO-HR", 4720},
+    {"FO-PF", 2913},
+    {"FO-QT", 2917},
+    {"MO-QT", 4724},
+    {"MO-PF", 4721},
+    {"FO-PP", 2914},
+}};
+
 // The heading words of the kind columns as the source writes them, in the
 // order of `KindColumnCodeWords`, and whether they become this program's words.
 struct SpecialColumnWords {

@@ -4,6 +4,7 @@
 
 #include "database/Globals.h"
 #include "estimate/bordereau/LinkTools.h"
+#include "estimate/bordereau/LoadedSpecialColumns.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteViewSetup.h"
@@ -579,17 +580,13 @@ void Poste::MarkOptionsCaption()
 
 void Poste::ConvertKindCaptions()
 {
-    // The kind codes as this program spells them, with the text of each.
-    static const std::pair<const char*, int> kinds[] = {
-        {"FO-PR", 2915}, {"FO-PV", 2916}, {"MO-PR", 4722}, {"MO-PV", 4723}, {"MN-PR", 4711}, {"MN-PV", 4712},
-        {"MO-HR", 4720}, {"FO-PF", 2913}, {"FO-QT", 2917}, {"MO-QT", 4724}, {"MO-PF", 4721}, {"FO-PP", 2914}};
     const std::optional<QString> stored =
         estimatefile::ReadEstimateTextOption(WPRObject, QStringLiteral("TheString_7004"));
     const QString list = stored.value_or(startup::KindColumnCodes);
     if (stored ? *stored == Text(7004) : Text(7002) == QLatin1String("French"))
         return;
     std::vector<std::pair<QString, QString>> spellings; // as the estimate spells it, as the program does
-    for (const auto& [code, text] : kinds)
+    for (const auto& [code, text] : bordereau::KindColumnCodeWords)
         spellings.emplace_back(startup::CVMULTILANG(QLatin1String(code), list), Text(text));
     sheet::Sheet& bordereau = EstimateBook().sheet(2);
     for (int col = 27; col <= 255; ++col) {
