@@ -36,22 +36,6 @@ protected:
         PrepareTempFolderAndSettings();
         startup::G().MenusReady = true;
     }
-    estimatewindow::Poste& openIn(const QString& path, const char* view)
-    {
-        Open(path);
-        estimatewindow::Poste* window = CurrentWindow();
-        EXPECT_NE(window, nullptr);
-        window->MenuStrip(QLatin1String(view));
-        toolbars::UpdateMenusForCurrentView(0);
-        return *window;
-    }
-    estimatewindow::Poste& saveAndReopen(const QString& path)
-    {
-        EXPECT_TRUE(tools().clickTool("ID_Save"));
-        EXPECT_TRUE(tools().clickTool("ID_Fermerdevis"));
-        EXPECT_EQ(OpenCount(), 0);
-        return openIn(path, "B");
-    }
     toolbar::ToolBarModel& tools() { return *frame->SSToolBarsMDITR; }
 
     struct Task {
@@ -114,7 +98,7 @@ protected:
 TEST_F(DepthStylesCommands, TheStyleOfADepthIsStampedOnItsTasksLabelsAndKeptAfterReopen)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     ASSERT_TRUE(tools().tool("ID_Appliquerdespolices")->enabled());
     const std::vector<Task> tasks = Tasks(w);
     ASSERT_FALSE(tasks.empty());
@@ -140,7 +124,7 @@ TEST_F(DepthStylesCommands, TheStyleOfADepthIsStampedOnItsTasksLabelsAndKeptAfte
         EXPECT_EQ(bill.format(t.bordereauRow, 2).font.bold, t.depth == task.depth) << t.taskRow;
     EXPECT_EQ(w.Catalog()->isVisibleTo(&w), treeShown);
 
-    estimatewindow::Poste& again = saveAndReopen(path);
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     ExpectStamped(again.EstimateBook().sheet(2).format(task.bordereauRow, 2).font);
     const int level = task.depth - 1;
     EXPECT_EQ(again.GetWhatFont(QStringLiteral("FontNameX"), level).toString(), QStringLiteral("Courier New"));
@@ -152,7 +136,7 @@ TEST_F(DepthStylesCommands, TheStyleOfADepthIsStampedOnItsTasksLabelsAndKeptAfte
 
 TEST_F(DepthStylesCommands, WholeRowsStampOnlyTheirTasksWithoutAsking)
 {
-    estimatewindow::Poste& w = openIn(Archive(), "B");
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
     const std::vector<Task> tasks = Tasks(w);
     ASSERT_GE(tasks.size(), 3u);
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
@@ -188,7 +172,7 @@ TEST_F(DepthStylesCommands, CancelAnsweringNoOrAnotherViewLeaveTheSheetUntouched
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        estimatewindow::Poste& w = openIn(Archive(), "B");
+        estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
         const Task task = Tasks(w).front();
         sheet::Sheet& bill = w.EstimateBook().sheet(2);
         bill.setSelection(sheet::Range::cell(task.bordereauRow, 2));

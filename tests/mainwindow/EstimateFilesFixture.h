@@ -13,7 +13,9 @@
 #include "mainwindow/SampleEstimates.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
 #include "startup/MainSettings.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,23 @@ protected:
         estimatewindow::Poste* window = CurrentWindow();
         EXPECT_NE(window, nullptr);
         return *window;
+    }
+    // Opens `path` and shows its window in `view`, the tools following the view.
+    estimatewindow::Poste& OpenWindowIn(const QString& path, const char* view)
+    {
+        estimatewindow::Poste& window = OpenWindow(path);
+        window.MenuStrip(QLatin1String(view));
+        EXPECT_EQ(window.TheWhereAmIString, QLatin1String(view));
+        toolbars::UpdateMenusForCurrentView(0);
+        return window;
+    }
+    // Saved by the tool, closed by the tool and opened again from the user's file.
+    estimatewindow::Poste& SaveCloseAndReopen(const QString& path, const char* view)
+    {
+        EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Save"));
+        EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Fermerdevis"));
+        EXPECT_EQ(OpenCount(), 0);
+        return OpenWindowIn(path, view);
     }
     static int OpenCount()
     {

@@ -36,24 +36,6 @@ protected:
         PrepareTempFolderAndSettings();
         startup::G().MenusReady = true;
     }
-    estimatewindow::Poste& openIn(const QString& path, const char* view)
-    {
-        Open(path);
-        estimatewindow::Poste* window = CurrentWindow();
-        EXPECT_NE(window, nullptr);
-        window->MenuStrip(QLatin1String(view));
-        EXPECT_EQ(window->TheWhereAmIString, QLatin1String(view));
-        toolbars::UpdateMenusForCurrentView(0);
-        return *window;
-    }
-    // Saved by the tool, closed by the tool and opened again from the user's file.
-    estimatewindow::Poste& saveAndReopen(const QString& path, const char* view)
-    {
-        EXPECT_TRUE(tools().clickTool("ID_Save"));
-        EXPECT_TRUE(tools().clickTool("ID_Fermerdevis"));
-        EXPECT_EQ(OpenCount(), 0);
-        return openIn(path, view);
-    }
     // The first row of a task of the bordereau at `from` or below (its column L names the task row).
     static int FirstTaskRow(const sheet::Sheet& bill, int from = 3)
     {
@@ -73,7 +55,7 @@ protected:
 TEST_F(SheetLayoutCommands, NumberFormatButtonsFormatTheFreeCellsOfTheBordereauAndTheFormatsAreSaved)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     w.Options.FreeBottomLines = w.MaxiTotalLine + 6; // six free rows under the grand total
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
     const int task = FirstTaskRow(bill);
@@ -114,7 +96,7 @@ TEST_F(SheetLayoutCommands, NumberFormatButtonsFormatTheFreeCellsOfTheBordereauA
 
     const QString currency = bill.format(task, 27).numberFormat;
     const QString date = bill.format(free, 4).numberFormat;
-    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     const sheet::Sheet& kept = again.EstimateBook().sheet(2);
     EXPECT_EQ(kept.format(task, 27).numberFormat, currency);
     EXPECT_EQ(kept.format(free, 4).numberFormat, date);
@@ -122,7 +104,7 @@ TEST_F(SheetLayoutCommands, NumberFormatButtonsFormatTheFreeCellsOfTheBordereauA
 
 TEST_F(SheetLayoutCommands, InTheEnvironmentViewTheButtonsFormatTheEstimateWorkbook)
 {
-    estimatewindow::Poste& w = openIn(Archive(), "B");
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
     const int task = FirstTaskRow(bill);
     bill.setSelection(sheet::Range::cell(task, 30));
@@ -139,7 +121,7 @@ TEST_F(SheetLayoutCommands, InTheEnvironmentViewTheButtonsFormatTheEstimateWorkb
 TEST_F(SheetLayoutCommands, ManualAndAutomaticRowHeightsFollowTheToolsAndSurviveAReopen)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
     const int task = FirstTaskRow(bill);
     ASSERT_FALSE(w.SetRowManual);
@@ -166,7 +148,7 @@ TEST_F(SheetLayoutCommands, ManualAndAutomaticRowHeightsFollowTheToolsAndSurvive
     EXPECT_EQ(bill.rowHeight(task), 600);
     EXPECT_EQ(bill.rowHeight(task + 1), 600);
 
-    estimatewindow::Poste& manual = saveAndReopen(path, "B");
+    estimatewindow::Poste& manual = SaveCloseAndReopen(path, "B");
     EXPECT_TRUE(manual.SetRowManual);
     sheet::Sheet& kept = manual.EstimateBook().sheet(2);
     EXPECT_EQ(kept.rowHeight(task), 600);
@@ -178,13 +160,13 @@ TEST_F(SheetLayoutCommands, ManualAndAutomaticRowHeightsFollowTheToolsAndSurvive
     EXPECT_EQ(kept.number(1, 20), 0);
     EXPECT_LT(kept.rowHeight(task), 600);
     EXPECT_FALSE(tools().tool("ID_Hauteur...")->enabled());
-    EXPECT_FALSE(saveAndReopen(path, "B").SetRowManual);
+    EXPECT_FALSE(SaveCloseAndReopen(path, "B").SetRowManual);
 }
 
 TEST_F(SheetLayoutCommands, TheLineSpacingDialogSizesTheSeparatorRowsAndTheSpacingIsSaved)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
     const int task = FirstTaskRow(bill, 5); // its separator row is at least row 4
     ASSERT_GT(task, 0);
@@ -220,7 +202,7 @@ TEST_F(SheetLayoutCommands, TheLineSpacingDialogSizesTheSeparatorRowsAndTheSpaci
     ASSERT_TRUE(tools().clickTool("ID_Interligne"));
     EXPECT_EQ(w.Options.GlobalInterligne, 1);
 
-    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     EXPECT_EQ(again.Options.GlobalInterligne, 1);
     EXPECT_EQ(again.EstimateBook().sheet(2).rowHeight(task - 1), 128);
 }
@@ -228,7 +210,7 @@ TEST_F(SheetLayoutCommands, TheLineSpacingDialogSizesTheSeparatorRowsAndTheSpaci
 TEST_F(SheetLayoutCommands, TheBordereauReleasesItsTitleRowsAsPrintTitlesAndFreezesThemAgain)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
     // The bordereau comes with its title rows frozen: the release tool stands.
     ASSERT_EQ(bill.frozenRows(), 2);
@@ -245,7 +227,7 @@ TEST_F(SheetLayoutCommands, TheBordereauReleasesItsTitleRowsAsPrintTitlesAndFree
     EXPECT_TRUE(tools().tool("ID_Figerlesvolets")->visible());
     EXPECT_FALSE(tools().tool("ID_Libererlesvolets")->visible());
 
-    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     sheet::Sheet& kept = again.EstimateBook().sheet(2);
     EXPECT_EQ(kept.frozenRows(), 0);
     EXPECT_TRUE(tools().tool("ID_Figerlesvolets")->visible());
@@ -263,7 +245,7 @@ TEST_F(SheetLayoutCommands, TheBordereauReleasesItsTitleRowsAsPrintTitlesAndFree
 
 TEST_F(SheetLayoutCommands, TheSheetSizeDialogRefusesABadRowCountAndSizesTheEnvironmentSheet)
 {
-    estimatewindow::Poste& w = openIn(Archive(), "E");
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "E");
     sheet::Sheet& page = w.EnvironWorkbook().current();
     ASSERT_TRUE(tools().tool("ID_SpreadsheetGrid")->enabled());
     QStringList refused;
@@ -297,7 +279,7 @@ TEST_F(SheetLayoutCommands, TheSheetSizeDialogRefusesABadRowCountAndSizesTheEnvi
 TEST_F(SheetLayoutCommands, TheMinuteFreezesItsColumnsUpToTheCurrentOneWhenTheUserAgrees)
 {
     // The minute of the first task with lines, laid out in view M.
-    estimatewindow::Poste& w = openIn(Archive(), "A");
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
     dao::Recordset first = w.WPRObject.OpenRecordset(
         "SELECT TaskIndex FROM Minute WHERE LineNumber = 1 ORDER BY TaskIndex", {}, dao::dbOpenSnapshot);
     ASSERT_FALSE(first.EOF_());
@@ -353,7 +335,7 @@ TEST_F(SheetLayoutCommands, TheMinuteFreezesItsColumnsUpToTheCurrentOneWhenTheUs
 TEST_F(SheetLayoutCommands, TheFrozenAreasAreCheckedStoredInUpperCaseAndSaved)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     ASSERT_TRUE(tools().tool("ID_FrozenArea")->enabled());
     QStringList refusals;
     database::G().RunModal = [&](QDialog& dialog) {
@@ -390,7 +372,7 @@ TEST_F(SheetLayoutCommands, TheFrozenAreasAreCheckedStoredInUpperCaseAndSaved)
     EXPECT_FALSE(w.Options.SharedLockArea1);
     EXPECT_TRUE(w.NeedToSave);
 
-    estimatewindow::Poste& again = saveAndReopen(path, "A");
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "A");
     EXPECT_EQ(again.Options.SharedSheet1ToFreeze, 38);
     EXPECT_EQ(again.Options.SharedArea1ToFreeze, QStringLiteral("AB5:AC40"));
     EXPECT_TRUE(again.Options.SharedLockArea2);
@@ -410,7 +392,7 @@ TEST_F(SheetLayoutCommands, TheFrozenAreasAreCheckedStoredInUpperCaseAndSaved)
 TEST_F(SheetLayoutCommands, TheLevelToolsChangeTheSampleAndEveryRowOfTheLevelAndTheStyleIsSaved)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
     const int grandTotal = int(bill.number(1, 13));
     ASSERT_GE(grandTotal, 3);
@@ -452,7 +434,7 @@ TEST_F(SheetLayoutCommands, TheLevelToolsChangeTheSampleAndEveryRowOfTheLevelAnd
     EXPECT_EQ(bill.format(task, 1).font.name, chosen.family());
     EXPECT_EQ(w.LevelStyles.SimpleTask.font.color, 0u);
 
-    estimatewindow::Poste& again = saveAndReopen(path, "B");
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     EXPECT_EQ(again.LevelStyles.GrandTotal.alignment.horizontal, sheet::HAlign::Left);
     EXPECT_EQ(again.LevelStyles.GrandTotal.font.name, chosen.family());
     EXPECT_TRUE(again.LevelStyles.GrandTotal.font.italic);

@@ -40,22 +40,6 @@ protected:
         database::G().RunModal = nullptr;
         EstimateFilesTest::TearDown();
     }
-    estimatewindow::Poste& openIn(const QString& path, const char* view)
-    {
-        Open(path);
-        estimatewindow::Poste* window = CurrentWindow();
-        EXPECT_NE(window, nullptr);
-        window->MenuStrip(QLatin1String(view));
-        toolbars::UpdateMenusForCurrentView(0);
-        return *window;
-    }
-    estimatewindow::Poste& saveAndReopen(const QString& path)
-    {
-        EXPECT_TRUE(tools().clickTool("ID_Save"));
-        EXPECT_TRUE(tools().clickTool("ID_Fermerdevis"));
-        EXPECT_EQ(OpenCount(), 0);
-        return openIn(path, "B");
-    }
     toolbar::ToolBarModel& tools() { return *frame->SSToolBarsMDITR; }
     // The summary-column dialog answered by `answer`; fails when no such dialog shows.
     void scriptDialog(const std::function<void(sheetcommands::ScriptInHeader&)>& answer)
@@ -92,7 +76,7 @@ void Pick(sheetcommands::ScriptInHeader& dialog, std::initializer_list<int> kind
 TEST_F(SpecialColumnsCommands, TheMainMenuToolWritesASummaryColumnThatReopensWithItsKindsAndIsSaved)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(BordereauSheet);
     ASSERT_TRUE(tools().tool("ID_Colonnesadonneesspecifiques")->enabled());
     const int last = bill.lastRow();
@@ -152,7 +136,7 @@ TEST_F(SpecialColumnsCommands, TheMainMenuToolWritesASummaryColumnThatReopensWit
         EXPECT_TRUE(startup::G().DialogReply.isEmpty());
     }
 
-    estimatewindow::Poste& again = saveAndReopen(path);
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     const sheet::Sheet& kept = again.EstimateBook().sheet(BordereauSheet);
     EXPECT_EQ(kept.text(1, 28), Text(4724));
     EXPECT_EQ(kept.text(2, 28), QStringLiteral("ID:05"));
@@ -161,7 +145,7 @@ TEST_F(SpecialColumnsCommands, TheMainMenuToolWritesASummaryColumnThatReopensWit
 
 TEST_F(SpecialColumnsCommands, StoredTitlesTheDialogCannotShowOpenItAsForANewColumn)
 {
-    estimatewindow::Poste& w = openIn(Archive(), "B");
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(BordereauSheet);
     const struct {
         const char* code;
@@ -195,7 +179,7 @@ TEST_F(SpecialColumnsCommands, StoredTitlesTheDialogCannotShowOpenItAsForANewCol
 
 TEST_F(SpecialColumnsCommands, ColumnsLeftOfAAAreRefusedByTheMainMenuTools)
 {
-    estimatewindow::Poste& w = openIn(Archive(), "B");
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(BordereauSheet);
     const QString title = bill.text(1, 26), format = bill.format(5, 26).numberFormat;
     for (const char* tool : {"ID_Colonnesadonneesspecifiques", "ID_MergingDate", "ID_MergingFileName"}) {
@@ -216,7 +200,7 @@ TEST_F(SpecialColumnsCommands, MergeColumnsFromTheMainMenuAndFromTheHeadingsPopU
     const QString path = Archive();
     frame->resize(1200, 800);
     frame->show();
-    estimatewindow::Poste& w = openIn(path, "B");
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     sheet::Sheet& bill = w.EstimateBook().sheet(BordereauSheet);
     const int last = bill.lastRow();
     bill.setText(last, 29, QStringLiteral("kept"));
@@ -265,7 +249,7 @@ TEST_F(SpecialColumnsCommands, MergeColumnsFromTheMainMenuAndFromTheHeadingsPopU
     EXPECT_EQ(bill.text(1, 32), Text(2915));
     EXPECT_EQ(bill.text(2, 32), QStringLiteral("ID:02"));
 
-    estimatewindow::Poste& again = saveAndReopen(path);
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     const sheet::Sheet& kept = again.EstimateBook().sheet(BordereauSheet);
     EXPECT_EQ(kept.text(1, 29), Text(8345));
     EXPECT_EQ(kept.format(last, 29).numberFormat, QStringLiteral("dd/mm/yyyy hh:mm:ss"));

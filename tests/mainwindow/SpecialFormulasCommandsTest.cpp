@@ -22,15 +22,6 @@ protected:
         PrepareTempFolderAndSettings();
         startup::G().MenusReady = true;
     }
-    estimatewindow::Poste& openInB(const QString& path)
-    {
-        Open(path);
-        estimatewindow::Poste* window = CurrentWindow();
-        EXPECT_NE(window, nullptr);
-        window->MenuStrip(QStringLiteral("B"));
-        toolbars::UpdateMenusForCurrentView(0);
-        return *window;
-    }
     toolbar::ToolBarModel& tools() { return *frame->SSToolBarsMDITR; }
     // Closing rows of parents below the top level, and leaf rows, of the bordereau.
     static void TaskRows(const estimatewindow::Poste& w, int& parent, int& leaf)
@@ -58,7 +49,7 @@ protected:
 TEST_F(SpecialFormulasCommands, TheActiveSpecialColumnIsRolledUpAndRememberedForTheSecondTool)
 {
     const QString path = Archive();
-    estimatewindow::Poste& w = openInB(path);
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
     EXPECT_TRUE(tools().tool("ID_FormulesSpecifiques")->enabled());
     EXPECT_TRUE(tools().tool("ID_SpecFormulas")->enabled());
     int parent = 0, leaf = 0;
