@@ -50,6 +50,8 @@ protected:
             ASSERT_NE(summary, nullptr);
             ++shown_;
             answer(*summary);
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                summary->grab().save("/tmp/ScriptInHeader.png");
         };
     }
     int shown_ = 0;
