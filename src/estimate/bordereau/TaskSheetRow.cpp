@@ -139,6 +139,32 @@ int GetLastRowInBordereau(const sheet::Workbook& book)
     return book.sheet(book.currentSheet()).lastRow();
 }
 
+qint64 NormaliseForcedStates(const dao::Database& db, const std::vector<int>& parentPositions)
+{
+    // The row writer's test below on the stored values (a flag is set when not
+    // Null and not 0), for the records it leaves in a state it keeps: a task
+    // forced without a coefficient or own price but with the other price is
+    // left to it.
+    QString parents = QStringLiteral("[");
+    for (const int position : parentPositions) {
+        if (parents.size() > 1)
+            parents += QLatin1Char(',');
+        parents += QString::number(position);
+    }
+    parents += QLatin1Char(']');
+    return db.Execute(QStringLiteral("UPDATE WordProc SET WPRForcedCoeff = NULL, WPRForcedPricePerUnit = NULL, "
+                                     "WPRForcedTotalPrice = NULL, WPRForcedMode = 0 "
+                                     "WHERE WPRPosOnScreen < coalesce((SELECT min(WPRPosOnScreen) FROM WordProc "
+                                     "WHERE upper(substr(coalesce(WPRIndex, ''), 1, 2)) = 'FF'), 9223372036854775807) "
+                                     "AND WPRPosOnScreen NOT IN (SELECT value FROM json_each(?)) "
+                                     "AND CASE WHEN coalesce(WPRForcedMode, 0) = 0 "
+                                     "THEN WPRForcedCoeff IS NOT NULL OR WPRForcedPricePerUnit IS NOT NULL "
+                                     "OR WPRForcedTotalPrice IS NOT NULL "
+                                     "ELSE WPRForcedCoeff IS NULL AND WPRForcedPricePerUnit IS NULL "
+                                     "AND WPRForcedTotalPrice IS NULL END"),
+                      {parents});
+}
+
 void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
                              bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& s)
 {
@@ -174,7 +200,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             SetCellsLocked(tasks, row, ColAO, ColAO + 5, false);
         }
     } else {
-        // Normalise the forced state.
+        // Normalise the forced state (NormaliseForcedStates does it for a whole rebuild).
         const bool byTotal = IsTrue(V(records, "WPRByTotal"));
         QVariant forcedMode = V(records, "WPRForcedMode");
         const QVariant forcedOwn = V(records, byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit");

@@ -6,6 +6,7 @@
 #include "platform/sheet/CellFormat.h"
 
 #include <functional>
+#include <vector>
 
 namespace sheet {
 class Workbook;
@@ -32,9 +33,16 @@ using HasChildren = std::function<bool(int position)>;
 // sought on "ScreenIndex") into task-sheet `row` of `book` (sheet 1).
 // `fill` also sets the formats and locks of the price cells; `bordereauRow`
 // is the task's bordereau row when known, and receives column L in positioning mode.
-void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren,
-                             int row, bool fill, int& bordereauRow, bool positioning,
-                             const RowWriterSettings& settings);
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
+                             bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& settings);
+
+// The forced states the row writer normalises, written in one statement for
+// every leaf task before the first end key ("FF"): a task not forced keeps no
+// forced values, a task forced with nothing forced has its mode off. What is
+// left, the writer does record by record as before. `parentPositions`: the
+// screen positions of the tasks with sub-tasks, which keep theirs. Returns the
+// records changed.
+qint64 NormaliseForcedStates(const dao::Database& db, const std::vector<int>& parentPositions);
 
 // The value shown in the coefficient column for the current record.
 float GetCoeffColumnValue(const dao::Recordset& records);

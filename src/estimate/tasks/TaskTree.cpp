@@ -21,6 +21,15 @@ bool TaskTree::hasChildren(int position) const
     return n && n->childCount > 0;
 }
 
+std::vector<int> TaskTree::parentPositions() const
+{
+    std::vector<int> positions;
+    for (const TaskNode& n : nodes)
+        if (n.childCount > 0)
+            positions.push_back(n.position);
+    return positions;
+}
+
 int TaskTree::lastDescendant(int position) const
 {
     int i = indexOf(position);

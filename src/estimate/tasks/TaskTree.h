@@ -52,6 +52,8 @@ public:
     int indexOf(int position) const { return byPosition_.value(position, -1); }
     const TaskNode* node(int position) const;
     bool hasChildren(int position) const;
+    // The positions of the nodes with children, in node order.
+    std::vector<int> parentPositions() const;
     // The position of the last descendant of a position (itself when it has none).
     int lastDescendant(int position) const;
     void clear();

@@ -2,6 +2,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/bordereau/TaskSheetRow.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteBuffer.h"
@@ -111,6 +112,7 @@ void Poste::X_ScanDataFillSpreadSheet()
     events.run(true);
     // The records the pass normalises are written in one transaction, not one each.
     minute::Transaction transaction(MyWorkspace);
+    bordereau::NormaliseForcedStates(WPRObject, tree_.parentPositions());
     const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
         EstimateBook(), WPRCloneRecordset, tree_, Settings(), templatePath_,
         [this, &events](int position, const QString& label) {

@@ -175,6 +175,52 @@ TEST_F(TaskSheetRowTest, NullSellingPricesLeaveTheirCellsAsTheyWere)
     EXPECT_DOUBLE_EQ(tasks().number(4, 40), 0.0);
 }
 
+// The whole-rebuild normalisation before the row writer leaves every forced
+// state as the row writer alone does; a task with sub-tasks keeps its own.
+TEST_F(TaskSheetRowTest, ForcedStatesNormalisedBeforehandEndAsTheRowWriterLeavesThem)
+{
+    const QVariant null;
+    struct Case {
+        QVariant mode, byTotal, coeff, unit, total;
+        qint64 changed; // by the statement
+    };
+    const Case cases[] = {
+        {0, 0, 0.0, 0.0, 0.0, 1},       {null, 0, null, 0.0, null, 1}, {0, 0, null, null, null, 0},
+        {null, 0, null, null, null, 0}, {-1, 0, null, null, null, 1},  {-1, 0, 1.2, null, null, 0},
+        {-1, 0, null, 7.0, null, 0},    {-1, 0, null, null, 9.0, 0},   {-1, -1, null, null, 9.0, 0},
+        {-1, -1, null, 7.0, null, 0},   {1, 0, 0.0, null, null, 0},    {null, -1, 2.0, 3.0, 4.0, 1},
+    };
+    const char* const fields[] = {"WPRForcedMode", "WPRByTotal", "WPRForcedCoeff", "WPRForcedPricePerUnit",
+                                  "WPRForcedTotalPrice"};
+    const auto shape = [&](const Case& c) {
+        const QVariant values[] = {c.mode, c.byTotal, c.coeff, c.unit, c.total};
+        records_.Edit();
+        for (int f = 0; f < 5; ++f)
+            records_(QLatin1String(fields[f])).setValue(values[f]);
+        records_.Update();
+    };
+    const auto stored = [&] {
+        QVariantList values;
+        for (const char* field : fields)
+            values << records_(QLatin1String(field)).Value();
+        return values;
+    };
+    const int position = records_("WPRPosOnScreen").Value().toInt();
+    for (const Case& c : cases) {
+        const int at = int(&c - cases);
+        shape(c);
+        write();
+        const QVariantList byRowWriter = stored();
+        shape(c);
+        const QVariantList shaped = stored();
+        EXPECT_EQ(NormaliseForcedStates(db_, {position}), 0) << "case " << at;
+        EXPECT_EQ(stored(), shaped) << "a parent keeps its state, case " << at;
+        EXPECT_EQ(NormaliseForcedStates(db_, {}), c.changed) << "case " << at;
+        write();
+        EXPECT_EQ(stored(), byRowWriter) << "case " << at;
+    }
+}
+
 TEST(TaskSheetRowSettingsTest, QuantityDecimals)
 {
     const int expected[] = {2, 1, 0, 6, 3, 4, 5, 6};
