@@ -7,6 +7,10 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QList>
+
+#include <algorithm>
+#include <cstring>
 
 namespace dao::detail {
 
@@ -29,6 +33,47 @@ char32_t FoldChar(char32_t c)
     return QChar::toCaseFolded(c);
 }
 
+constexpr quint64 kEachByte = 0x0101010101010101ull;
+
+// Eight bytes below 0x80 with their ASCII capitals lower-cased.
+quint64 LowerAscii(quint64 word)
+{
+    const quint64 fromA = word + kEachByte * (0x80 - 'A');     // top bit set from 'A' up
+    const quint64 pastZ = word + kEachByte * (0x80 - 'Z' - 1); // top bit set past 'Z'
+    return word | ((fromA & ~pastZ & (kEachByte * 0x80)) >> 2);
+}
+
+// A hash of folded bytes, eight at a time.
+size_t HashBytes(QByteArrayView bytes)
+{
+    quint64 hash = quint64(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes.data() + i, size_t(std::min<qsizetype>(8, bytes.size() - i)));
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
+    }
+    return size_t(hash);
+}
+
+// The hash of a name folded code point by code point; a name that folds to
+// ASCII hashes as its folded bytes, so that it meets its ASCII spellings.
+size_t HashFolded(QAnyStringView name)
+{
+    QList<uint> folded = name.toString().toUcs4();
+    bool ascii = true;
+    for (uint& c : folded) {
+        c = FoldChar(c);
+        ascii = ascii && c < 0x80;
+    }
+    if (!ascii)
+        return HashBytes(
+            QByteArrayView(reinterpret_cast<const char*>(folded.constData()), folded.size() * sizeof(uint)));
+    QByteArray bytes(folded.size(), Qt::Uninitialized);
+    std::copy(folded.cbegin(), folded.cend(), bytes.begin());
+    return HashBytes(bytes);
+}
+
 QByteArray Constraint(int number, const FieldSchema& field, const QByteArray& check)
 {
     return " CONSTRAINT " + QuoteIdentifier(QString::number(number) + u'|' + field.name) + " CHECK(" + check + ")";
@@ -36,57 +81,47 @@ QByteArray Constraint(int number, const FieldSchema& field, const QByteArray& ch
 
 } // namespace
 
-size_t NameHash(QAnyStringView name)
+NameTable::Folded::Folded(QAnyStringView name)
 {
-    size_t hash = 1469598103934665603ull;
-    auto add = [&hash](char32_t c) {
-        hash ^= FoldChar(c);
-        hash *= 1099511628211ull;
-    };
-    name.visit([&](auto view) {
-        using View = decltype(view);
-        if constexpr (std::is_same_v<View, QUtf8StringView>) {
-            for (const char c : view) {
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    hash = NameHash(QString::fromUtf8(view.data(), view.size()));
-                    return;
-                }
+    static_assert(kLongest % 8 == 0);
+    name.visit([this](auto view) {
+        const qsizetype size = view.size();
+        if (size > kLongest)
+            return;
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            char16_t seen = 0;
+            for (qsizetype i = 0; i < size; ++i) {
+                const char16_t c = view.utf16()[i];
+                seen |= c;
+                buffer[i] = char(FoldChar(c & 0x7F));
             }
-            for (const char c : view)
-                add(static_cast<unsigned char>(c));
-        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
-            for (const char c : view)
-                add(static_cast<unsigned char>(c));
+            if (seen < 0x80)
+                length = size;
         } else {
-            for (const char32_t c : view.toUcs4())
-                add(c);
+            quint64 seen = 0;
+            for (qsizetype i = 0; i < size; i += 8) {
+                quint64 word = 0;
+                std::memcpy(&word, view.data() + i, size_t(std::min<qsizetype>(8, size - i)));
+                seen |= word;
+                word = LowerAscii(word & (kEachByte * 0x7F));
+                std::memcpy(buffer + i, &word, 8);
+            }
+            if (!(seen & (kEachByte * 0x80)))
+                length = size;
         }
     });
-    return hash;
+    hash = ascii() ? HashBytes(bytes()) : HashFolded(name);
 }
 
-bool SameName(QAnyStringView a, const QString& b)
+NameTable::Entry NameTable::Entry::of(const QString& name)
 {
-    const char16_t* other = reinterpret_cast<const char16_t*>(b.utf16());
-    const qsizetype length = b.size();
-    return a.visit([&](auto view) {
-        using View = decltype(view);
-        if (view.size() != length)
-            return QAnyStringView::compare(a, b, Qt::CaseInsensitive) == 0;
-        for (qsizetype i = 0; i < length; ++i) {
-            char32_t c;
-            if constexpr (std::is_same_v<View, QUtf8StringView>)
-                c = static_cast<unsigned char>(view[i]);
-            else
-                c = QChar(view[i]).unicode();
-            const char32_t d = other[i];
-            if (c >= 0x80 || d >= 0x80)
-                return QAnyStringView::compare(a, b, Qt::CaseInsensitive) == 0;
-            if (c != d && FoldChar(c) != FoldChar(d))
-                return false;
-        }
-        return true;
-    });
+    const Folded folded(name);
+    Entry entry;
+    entry.hash = folded.hash;
+    entry.ascii = folded.ascii();
+    if (entry.ascii)
+        entry.folded = folded.bytes().toByteArray();
+    return entry;
 }
 
 void TableSchema::finish()

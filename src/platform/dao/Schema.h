@@ -19,6 +19,7 @@
 
 #include <QAnyStringView>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -32,22 +33,24 @@ class Connection;
 // The file's application id: "ZDAO".
 inline constexpr int kApplicationId = 0x5A44414F;
 
-size_t NameHash(QAnyStringView name);
-// Case-blind equality of names (ASCII compared directly).
-bool SameName(QAnyStringView a, const QString& b);
-
 // Names looked up case-blind without building a string: an open-addressing
-// table of positions, filled from a list of names.
+// table of positions, filled from a list of names. A short ASCII name is
+// lower-cased into a buffer and compared as bytes; other names are compared
+// as Qt compares them case-blind (some characters fold to ASCII letters).
 class NameTable {
 public:
     template <class NameAt> void build(int count, NameAt nameAt)
     {
+        entries_.clear();
+        entries_.reserve(count);
+        for (int i = 0; i < count; ++i)
+            entries_.push_back(Entry::of(nameAt(i)));
         size_t size = 8;
         while (size < size_t(count) * 2)
             size *= 2;
         buckets_.assign(size, -1);
         for (int i = 0; i < count; ++i) {
-            size_t slot = NameHash(nameAt(i)) & (size - 1);
+            size_t slot = entries_[i].hash & (size - 1);
             while (buckets_[slot] >= 0)
                 slot = (slot + 1) & (size - 1);
             buckets_[slot] = i;
@@ -59,15 +62,44 @@ public:
     {
         if (buckets_.empty())
             return -1;
+        const Folded folded(name);
         const size_t mask = buckets_.size() - 1;
-        for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
+        for (size_t slot = folded.hash & mask;; slot = (slot + 1) & mask) {
             const int candidate = buckets_[slot];
-            if (candidate < 0 || SameName(name, nameAt(candidate)))
+            if (candidate < 0)
+                return -1;
+            const Entry& entry = entries_[candidate];
+            if (entry.hash != folded.hash)
+                continue;
+            if (folded.ascii() && entry.ascii) {
+                if (entry.folded == folded.bytes())
+                    return candidate;
+            } else if (QAnyStringView::compare(name, nameAt(candidate), Qt::CaseInsensitive) == 0) {
                 return candidate;
+            }
         }
     }
 
 private:
+    // A name's hash and, when it is short and ASCII, its lower-cased bytes.
+    struct Folded {
+        explicit Folded(QAnyStringView name);
+        bool ascii() const { return length >= 0; }
+        QByteArrayView bytes() const { return QByteArrayView(buffer, length); }
+
+        static constexpr int kLongest = 64;
+        char buffer[kLongest];
+        qsizetype length = -1;
+        size_t hash = 0;
+    };
+    struct Entry {
+        static Entry of(const QString& name);
+        size_t hash = 0;
+        bool ascii = false;
+        QByteArray folded;
+    };
+
+    std::vector<Entry> entries_;
     std::vector<int> buckets_;
 };
 

@@ -362,51 +362,53 @@ QVariant FromStored(const Stored& stored, DataType type)
 namespace {
 
 // A column by its storage class; whole numbers as int when they fit (for the program).
-QVariant ReadByStorage(sqlite3_stmt* statement, int column, int storage, bool narrow)
+QVariant ReadByStorage(sqlite3_value* value, bool narrow)
 {
-    switch (storage) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: return QVariant();
     case SQLITE_INTEGER: {
-        const qint64 value = sqlite3_column_int64(statement, column);
-        if (narrow && value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
-            return int(value);
-        return value;
+        const qint64 number = sqlite3_value_int64(value);
+        if (narrow && number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+            return int(number);
+        return number;
     }
-    case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(text, sqlite3_value_bytes(value));
     }
     default: {
-        const void* blob = sqlite3_column_blob(statement, column);
-        return QByteArray(static_cast<const char*>(blob), sqlite3_column_bytes(statement, column));
+        const void* blob = sqlite3_value_blob(value);
+        return QByteArray(static_cast<const char*>(blob), sqlite3_value_bytes(value));
     }
     }
 }
 
 } // namespace
 
+// A column is read through one call into the statement, then from its value
+// (a connection is used by one thread at a time, as sqlite3_value_* asks).
 QVariant ReadColumn(sqlite3_stmt* statement, int column, int type)
 {
-    const int storage = sqlite3_column_type(statement, column);
-    if (storage == SQLITE_NULL)
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return QVariant();
     switch (type) {
-    case dbBoolean: return sqlite3_column_int64(statement, column) != 0 ? -1 : 0;
+    case dbBoolean: return sqlite3_value_int64(value) != 0 ? -1 : 0;
     case dbByte:
     case dbInteger:
-    case dbLong: return int(sqlite3_column_int64(statement, column));
-    case dbSingle: return float(sqlite3_column_double(statement, column));
+    case dbLong: return int(sqlite3_value_int64(value));
+    case dbSingle: return float(sqlite3_value_double(value));
     case dbDouble:
-    case dbCurrency: return sqlite3_column_double(statement, column);
-    case dbDate: return SerialToDate(sqlite3_column_double(statement, column));
-    default: return ReadByStorage(statement, column, storage, true);
+    case dbCurrency: return sqlite3_value_double(value);
+    case dbDate: return SerialToDate(sqlite3_value_double(value));
+    default: return ReadByStorage(value, true);
     }
 }
 
 Stored ReadStored(sqlite3_stmt* statement, int column)
 {
-    return ReadByStorage(statement, column, sqlite3_column_type(statement, column), false);
+    return ReadByStorage(sqlite3_column_value(statement, column), false);
 }
 
 bool StoredEqual(const Stored& a, const Stored& b)

@@ -3,6 +3,10 @@
 
 #include <QFileInfo>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace daotest;
@@ -303,4 +307,63 @@ TEST(DaoSchema, VersionAndCompaction)
     EXPECT_EQ(Number([&] { dao::DBEngine::CompactDatabase(PathOf("none.dev"), PathOf("x.dev")); }), 3024);
     EXPECT_EQ(Number([&] { dao::DBEngine::CreateDatabase(PathOf("new.dev"), dao::dbLangGeneral); }), 3204);
     EXPECT_EQ(Number([&] { dao::DBEngine::CreateDatabase(PathOf("no/such/folder.dev"), dao::dbLangGeneral); }), 3044);
+}
+
+TEST(DaoSchema, FieldNamesAreFoundCaseBlindWhateverTheStringType)
+{
+    dao::Database db = NewDatabase("names.dev");
+    MakeTable(db, "T",
+              {{"WPRPosOnScreen", dao::dbLong},
+               {"Quantité", dao::dbDouble},
+               {"Kelvin", dao::dbLong},
+               {"Straße", dao::dbText, 10},
+               {"WPRPos", dao::dbLong}});
+    db.Execute("INSERT INTO T (WPRPosOnScreen) VALUES (1)");
+    const QString longName = QString("Column_").repeated(10); // longer than a field name may be
+    const dao::Recordset query =
+        db.OpenRecordset("SELECT *, 1 AS \"" + longName + "\" FROM T", {}, dao::dbOpenSnapshot);
+    const dao::Recordset table = db.OpenRecordset("T");
+    const dao::TableDef definition = db.TableDefs()["T"];
+    // The name of the field found, or the error number of the lookup.
+    const auto found = [](const std::function<dao::Field()>& lookup) {
+        QString name;
+        const int error = Number([&] { name = lookup().Name(); });
+        return error ? QString::number(error) : name;
+    };
+
+    // The name asked for and what the lookups find.
+    const std::pair<QString, QString> cases[] = {
+        {"wprposonscreen", "WPRPosOnScreen"},
+        {"WPRPOSONSCREEN", "WPRPosOnScreen"},
+        {"WPRPosOnScreeN", "WPRPosOnScreen"},
+        {"wprPos", "WPRPos"},
+        {"WPRPosOnScreen ", "3265"},
+        {"WPRPosOnScree", "3265"},
+        {"QUANTITÉ", "Quantité"},
+        {"quantité", "Quantité"},
+        {"Quantite", "3265"},      // names are not accent-blind
+        {"\u212Aelvin", "Kelvin"}, // the Kelvin sign folds to k
+        {"KELVIN", "Kelvin"},
+        {"STRA\u1E9EE", "Straße"},
+        {"STRASSE", "3265"},
+        {"", "3265"},
+        {longName.toUpper(), longName},
+        {longName.chopped(1) + "X", "3265"},
+    };
+    for (const auto& [asked, expected] : cases) {
+        const QByteArray utf8 = asked.toUtf8();
+        const QByteArray latin1 = asked.toLatin1();
+        std::vector<std::pair<const char*, QAnyStringView>> views = {{"UTF-16", QStringView(asked)},
+                                                                     {"UTF-8", QUtf8StringView(utf8)}};
+        if (QString::fromLatin1(latin1) == asked)
+            views.push_back({"Latin-1", QLatin1StringView(latin1)});
+        for (const auto& [kind, view] : views) {
+            SCOPED_TRACE(kind + (" " + asked.toStdString()));
+            EXPECT_EQ(found([&] { return query(view); }), expected);
+            if (expected == longName)
+                continue;
+            EXPECT_EQ(found([&] { return table(view); }), expected);
+            EXPECT_EQ(found([&] { return definition.Fields()[view]; }), expected);
+        }
+    }
 }
