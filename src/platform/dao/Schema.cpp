@@ -43,15 +43,20 @@ quint64 LowerAscii(quint64 word)
     return word | ((fromA & ~pastZ & (kEachByte * 0x80)) >> 2);
 }
 
-// A hash of folded bytes, eight at a time.
+quint64 MixWord(quint64 hash, quint64 word)
+{
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 32);
+}
+
+// A hash of folded bytes, eight at a time (the last word padded with zeros).
 size_t HashBytes(QByteArrayView bytes)
 {
     quint64 hash = quint64(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); i += 8) {
         quint64 word = 0;
         std::memcpy(&word, bytes.data() + i, size_t(std::min<qsizetype>(8, bytes.size() - i)));
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 32;
+        hash = MixWord(hash, word);
     }
     return size_t(hash);
 }
@@ -83,34 +88,43 @@ QByteArray Constraint(int number, const FieldSchema& field, const QByteArray& ch
 
 NameTable::Folded::Folded(QAnyStringView name)
 {
-    static_assert(kLongest % 8 == 0);
+    // The code units into the buffer, then eight at a time: the ASCII check,
+    // the lower-casing and the hash (as HashBytes gives it).
     name.visit([this](auto view) {
-        const qsizetype size = view.size();
-        if (size > kLongest)
+        if (view.size() > kLongest)
             return;
         if constexpr (std::is_same_v<decltype(view), QStringView>) {
             char16_t seen = 0;
-            for (qsizetype i = 0; i < size; ++i) {
-                const char16_t c = view.utf16()[i];
-                seen |= c;
-                buffer[i] = char(FoldChar(c & 0x7F));
+            for (qsizetype i = 0; i < view.size(); ++i) {
+                seen |= view.utf16()[i];
+                buffer[i] = char(view.utf16()[i]);
             }
-            if (seen < 0x80)
-                length = size;
+            if (seen >= 0x80)
+                return;
         } else {
-            quint64 seen = 0;
-            for (qsizetype i = 0; i < size; i += 8) {
-                quint64 word = 0;
-                std::memcpy(&word, view.data() + i, size_t(std::min<qsizetype>(8, size - i)));
-                seen |= word;
-                word = LowerAscii(word & (kEachByte * 0x7F));
-                std::memcpy(buffer + i, &word, 8);
-            }
-            if (!(seen & (kEachByte * 0x80)))
-                length = size;
+            std::copy_n(view.data(), view.size(), buffer);
         }
+        length = view.size();
     });
-    hash = ascii() ? HashBytes(bytes()) : HashFolded(name);
+    if (ascii()) {
+        std::memset(buffer + length, 0, 8);
+        quint64 seen = 0;
+        quint64 sum = quint64(length);
+        for (qsizetype i = 0; i < length; i += 8) {
+            quint64 word;
+            std::memcpy(&word, buffer + i, 8);
+            seen |= word;
+            word = LowerAscii(word);
+            std::memcpy(buffer + i, &word, 8);
+            sum = MixWord(sum, word);
+        }
+        if (!(seen & (kEachByte * 0x80))) {
+            hash = size_t(sum);
+            return;
+        }
+        length = -1;
+    }
+    hash = HashFolded(name);
 }
 
 NameTable::Entry NameTable::Entry::of(const QString& name)

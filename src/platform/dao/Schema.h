@@ -88,7 +88,7 @@ private:
         QByteArrayView bytes() const { return QByteArrayView(buffer, length); }
 
         static constexpr int kLongest = 64;
-        char buffer[kLongest];
+        char buffer[kLongest + 8]; // room for the zeros after the last word
         qsizetype length = -1;
         size_t hash = 0;
     };

@@ -317,7 +317,8 @@ TEST(DaoSchema, FieldNamesAreFoundCaseBlindWhateverTheStringType)
                {"Quantité", dao::dbDouble},
                {"Kelvin", dao::dbLong},
                {"Straße", dao::dbText, 10},
-               {"WPRPos", dao::dbLong}});
+               {"WPRPos", dao::dbLong},
+               {"A@Z^", dao::dbLong}});
     db.Execute("INSERT INTO T (WPRPosOnScreen) VALUES (1)");
     const QString longName = QString("Column_").repeated(10); // longer than a field name may be
     const dao::Recordset query =
@@ -337,6 +338,9 @@ TEST(DaoSchema, FieldNamesAreFoundCaseBlindWhateverTheStringType)
         {"WPRPOSONSCREEN", "WPRPosOnScreen"},
         {"WPRPosOnScreeN", "WPRPosOnScreen"},
         {"wprPos", "WPRPos"},
+        {"a@z^", "A@Z^"},
+        {"a`z^", "3265"}, // only letters fold: not the characters beside them
+        {"A@Z~", "3265"},
         {"WPRPosOnScreen ", "3265"},
         {"WPRPosOnScree", "3265"},
         {"QUANTITÉ", "Quantité"},
