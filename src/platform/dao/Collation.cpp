@@ -3,7 +3,10 @@
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -90,6 +93,26 @@ char32_t NextUtf8(const unsigned char*& p, const unsigned char* end)
     return c;
 }
 
+// The number of leading bytes `a` and `b` share, among their first `length`.
+int SharedBytes(const char* a, const char* b, int length)
+{
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (const quint64 differ = x ^ y) {
+            const int bits =
+                std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+            return i + bits / 8;
+        }
+    }
+    while (i < length && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 } // namespace
 
 uint32_t TextWeight(char32_t c)
@@ -103,10 +126,18 @@ uint32_t TextWeight(char32_t c)
 
 int CompareUtf8(const char* a, int aLength, const char* b, int bLength)
 {
+    // Equal bytes weigh the same: the comparison starts after the bytes both
+    // texts share, backed up to follow an ASCII byte (where a character
+    // starts in both, whatever the bytes after it).
+    int start = SharedBytes(a, b, std::min(aLength, bLength));
+    while (start > 0 && static_cast<unsigned char>(a[start - 1]) >= 0x80)
+        --start;
     auto pa = reinterpret_cast<const unsigned char*>(a);
     auto pb = reinterpret_cast<const unsigned char*>(b);
     const unsigned char* const ea = pa + aLength;
     const unsigned char* const eb = pb + bLength;
+    pa += start;
+    pb += start;
     while (pa < ea && pb < eb) {
         uint32_t wa;
         uint32_t wb;

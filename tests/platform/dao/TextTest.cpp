@@ -33,6 +33,38 @@ TEST(DaoText, CompareTextIgnoresCaseAndAccents)
     }
 }
 
+TEST(DaoText, CompareUtf8AfterASharedStartAsFromTheFirstByte)
+{
+    // Bytes as the database hands them to the collation; shared starts of
+    // every length, ending inside a character or after invalid bytes.
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"0001000200030000", "0001000200030001", -1},
+        {"ABCDEFGHIJKLMNOP", "abcdefghijklmnop", 0},
+        {"abcdefghé", "abcdefghÉ", 0},         // é and É share their first byte
+        {"abcdefgÉclair", "abcdefgeclair", 0}, // É and e
+        {"xxxxxxxéz", "xxxxxxxéa", 1},
+        {"abc\xC3Z", "abcé", 1},        // an invalid byte weighs more than a letter
+        {"abcdefg\xC3", "abcdefgé", 1}, // cut short at the end
+        {"abcdefghij", "ABCDEFGHIJK", -1},
+        {"Garçon de 17 ans", "GARÇON DE 17 ANS", 0},
+        {"ÉÉÉÉÉa", "ÉÉÉÉéb", -1},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        const int aLength = int(std::strlen(c.a));
+        const int bLength = int(std::strlen(c.b));
+        const int result = dao::detail::CompareUtf8(c.a, aLength, c.b, bLength);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+        const int reverse = dao::detail::CompareUtf8(c.b, bLength, c.a, aLength);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.b << " vs " << c.a;
+    }
+}
+
 TEST(DaoText, JetLikeWildcards)
 {
     struct Case {
