@@ -132,8 +132,11 @@ bool KeysMayNeedRepair(const dao::Database& database)
                        "(substr(WPRIndex, 1, 2) <> '01' OR (instr(rtrim(WPRIndex, '0'), '00') > 0 AND (%1)))")
             .arg(gaps),
         {}, dao::dbOpenSnapshot);
+    // The distinct values are counted along the index, in its order, without a sort.
     dao::Recordset alike = database.OpenRecordset(
-        QStringLiteral("SELECT count(WPRIndex) - count(DISTINCT WPRIndex) FROM WordProc"), {}, dao::dbOpenSnapshot);
+        QStringLiteral("SELECT count(WPRIndex) - (SELECT count(*) FROM (SELECT DISTINCT WPRIndex FROM WordProc "
+                       "WHERE WPRIndex IS NOT NULL)) FROM WordProc"),
+        {}, dao::dbOpenSnapshot);
     return faults(0).Value().toLongLong() > 0 || alike(0).Value().toLongLong() > 0;
 }
 
@@ -141,7 +144,8 @@ bool KeysMayNeedRepair(const dao::Database& database)
 bool PositionsMayHaveGaps(const dao::Database& database)
 {
     dao::Recordset counts = database.OpenRecordset(
-        QStringLiteral("SELECT count(*) = count(WPRPosOnScreen) AND count(*) = count(DISTINCT WPRPosOnScreen) "
+        QStringLiteral("SELECT count(*) = count(WPRPosOnScreen) AND count(*) = (SELECT count(*) FROM (SELECT "
+                       "DISTINCT WPRPosOnScreen FROM WordProc WHERE WPRPosOnScreen IS NOT NULL)) "
                        "AND min(WPRPosOnScreen) = 0 AND max(WPRPosOnScreen) = count(*) - 1 FROM WordProc"),
         {}, dao::dbOpenSnapshot);
     return counts(0).Value().toInt() != 1;
@@ -227,11 +231,10 @@ void AddDefaultRootRecord(const dao::Database& database)
     tasks("WPRQuantity").setValue(1);
     tasks("WPRCoeff").setValue(1);
     tasks("WPRInternalQuantity").setValue(1);
-    for (const char* zero :
-         {"WPRPricePerUnit", "WPRTotalPrice", "WPRByTotal", "WPRForcedMode", "WPRForcedPricePerUnit",
-          "WPRForcedTotalPrice", "WPRForcedCoeff", "WPRDataIsWrong", "WPRPRDataFromMinute", "WPRIsAMinute",
-          "WPRSellingPricePerUnit", "WPRSellingTotalPrice", "WPRForcedSellingPricePerUnit",
-          "WPRForcedSellingTotalPrice"})
+    for (const char* zero : {"WPRPricePerUnit", "WPRTotalPrice", "WPRByTotal", "WPRForcedMode", "WPRForcedPricePerUnit",
+                             "WPRForcedTotalPrice", "WPRForcedCoeff", "WPRDataIsWrong", "WPRPRDataFromMinute",
+                             "WPRIsAMinute", "WPRSellingPricePerUnit", "WPRSellingTotalPrice",
+                             "WPRForcedSellingPricePerUnit", "WPRForcedSellingTotalPrice"})
         tasks(QLatin1String(zero)).setValue(0);
     tasks.Update();
     tasks.Close();
@@ -254,8 +257,7 @@ TaskTableCheck CheckTaskTable(TaskRecordsets& records, qint64 fileKb)
             break;
     }
     if (marked)
-        records.WPRObject.Execute(QStringLiteral("DELETE FROM WordProc WHERE WPRPRDataFromMinute = ?"),
-                                  {DeletionMark});
+        records.WPRObject.Execute(QStringLiteral("DELETE FROM WordProc WHERE WPRPRDataFromMinute = ?"), {DeletionMark});
 
     if (tasks.RecordCount() == 0)
         AddDefaultRootRecord(records.WPRObject);

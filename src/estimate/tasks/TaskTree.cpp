@@ -97,14 +97,19 @@ TaskTree FillTaskTree(dao::Recordset& tasks, bool annotated)
     TaskTree tree;
     if (tasks.RecordCount() == 0)
         return tree;
+    // The fields are found once; each reads the current record.
+    const dao::Field positionField = tasks("WPRPosOnScreen");
+    const dao::Field keyField = tasks("WPRIndex");
+    const dao::Field labelField = tasks("WPRLabel");
+    const dao::Field optionField = tasks("WPRIsAnOption");
     tasks.MoveFirst();
     while (!tasks.EOF_() && tree.count() < MaxTreeNodes) {
-        const int position = tasks("WPRPosOnScreen").Value().toInt();
+        const int position = positionField.Value().toInt();
         if (position >= MaxTreeNodes)
             break;
-        const QVariant label = tasks("WPRLabel").Value();
+        const QVariant label = labelField.Value();
         const QString text = annotated ? AnnotatedText(label, tasks("WPRThirdLines").Value()) : label.toString();
-        tree.add(position, tasks("WPRIndex").Value().toString(), text, tasks("WPRIsAnOption").Value().toInt());
+        tree.add(position, keyField.Value().toString(), text, optionField.Value().toInt());
         tasks.MoveNext();
     }
     return tree;

@@ -43,6 +43,7 @@
 #include <QTabBar>
 
 #include <utility>
+#include <vector>
 
 namespace estimatewindow {
 
@@ -57,6 +58,24 @@ namespace {
 int ItemPosition(const QTreeWidgetItem* item)
 {
     return item ? tasks::NodePosition(item->data(0, tasks::NodeKeyRole).toString()) : -1;
+}
+
+// Shows a branch opened or closed: the f-th node (the node itself after a full
+// fill, f the position of the branch's first child) takes its open or closed
+// image for when it is selected. Answers f, -1 for an item without children.
+int ShowBranchImages(const std::vector<QTreeWidgetItem*>& items, QTreeWidgetItem* item, bool expand)
+{
+    const int f = item->childCount() > 0 ? ItemPosition(item->child(0)) : -1;
+    if (f >= 1 && size_t(f) <= items.size() && items[size_t(f - 1)]) {
+        QTreeWidgetItem* node = items[size_t(f - 1)];
+        const int selected = node->data(0, tasks::SelectedImageRole).toInt();
+        for (const auto& [closed, open] : {std::pair{1, 2}, std::pair{11, 12}, std::pair{15, 16}})
+            if (selected == (expand ? closed : open))
+                node->setData(0, tasks::SelectedImageRole, expand ? open : closed);
+        tasks::ShowNodeImage(node);
+    }
+    tasks::ShowNodeImage(item);
+    return f;
 }
 
 } // namespace
@@ -305,17 +324,7 @@ void Poste::Catalog_Expand(QTreeWidgetItem* item, bool expand)
 {
     if (!item)
         return;
-    const int f = item->childCount() > 0 ? ItemPosition(item->child(0)) : -1;
-    // The f-th node (the node itself after a full fill) shows its branch open or closed when selected.
-    if (f >= 1 && size_t(f) <= items_.size() && items_[size_t(f - 1)]) {
-        QTreeWidgetItem* node = items_[size_t(f - 1)];
-        const int selected = node->data(0, tasks::SelectedImageRole).toInt();
-        for (const auto& [closed, open] : {std::pair{1, 2}, std::pair{11, 12}, std::pair{15, 16}})
-            if (selected == (expand ? closed : open))
-                node->setData(0, tasks::SelectedImageRole, expand ? open : closed);
-        tasks::ShowNodeImage(node);
-    }
-    tasks::ShowNodeImage(item);
+    const int f = ShowBranchImages(items_, item, expand);
     // Nodes expanded or collapsed by program leave the sheet to their caller.
     if (f < 0 || TreeSyncRunning || TheWhereAmIString != QLatin1String("A") || OpeningTask)
         return;
@@ -412,10 +421,16 @@ void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
     TreeSyncRunning = true;
     const sheet::Sheet& tasksSheet = book.sheet(1);
     try {
-        if (expandAll)
-            for (int i = int(items_.size()) - 1; i >= 0; --i)
-                if (items_[size_t(i)] && items_[size_t(i)]->childCount() > 0 && !items_[size_t(i)]->isExpanded())
-                    items_[size_t(i)]->setExpanded(true);
+        if (expandAll) {
+            // One layout of the whole tree; the branches it opens show it as if opened one by one.
+            std::vector<QTreeWidgetItem*> opened;
+            for (auto item = items_.rbegin(); item != items_.rend(); ++item)
+                if (*item && (*item)->childCount() > 0 && !(*item)->isExpanded())
+                    opened.push_back(*item);
+            catalog_->expandAll();
+            for (QTreeWidgetItem* item : opened)
+                ShowBranchImages(items_, item, true);
+        }
         bool hiddenBelow = false;
         for (int i = int(items_.size()) - 1; i >= 0; --i) {
             QTreeWidgetItem* item = items_[size_t(i)];
@@ -720,8 +735,9 @@ void Poste::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPas
         return;
     tasks::MinuteResultWrite result;
     if (dao::ErrorNumberOf([&] {
-            result = tasks::WriteValidDataInWPR(TaskRecordset, WPRMouseRecordset, taskToWriteIn, prTotalPassed,
-                                                dataIsWrong, {(Options.EnvirWord & 0x800) != 0, PriceState.MasterDoNotCalcTree});
+            result =
+                tasks::WriteValidDataInWPR(TaskRecordset, WPRMouseRecordset, taskToWriteIn, prTotalPassed, dataIsWrong,
+                                           {(Options.EnvirWord & 0x800) != 0, PriceState.MasterDoNotCalcTree});
         }) != 0) {
         ui::MsgBox(Text(6748), ui::vbCritical, QString());
         return;

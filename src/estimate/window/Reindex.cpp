@@ -252,11 +252,14 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
         }
         db.Execute(sql, values);
     }
+    // A leaf with both lines (one row each at most, the index being unique) is passed by one look at the index.
     db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
                               "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) "
                               "SELECT l.TaskIndex, n.Line, '', '', '', '', '', '', '', '', '', 0 "
-                              "FROM temp.RepairLeaf l, (SELECT 0 AS Line UNION ALL SELECT 1) n "
-                              "WHERE NOT EXISTS (SELECT 1 FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
+                              "FROM temp.RepairLeaf l CROSS JOIN (SELECT 0 AS Line UNION ALL SELECT 1) n "
+                              "WHERE (SELECT count(*) FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
+                              "AND m.LineNumber BETWEEN 0 AND 1) < 2 "
+                              "AND NOT EXISTS (SELECT 1 FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
                               "AND m.LineNumber = n.Line) ORDER BY l.Place, n.Line"));
     db.Execute(
         QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Minute.Description, ''), 1, 20), "
@@ -287,27 +290,28 @@ void Poste::ShowProgress(bool visible)
 
 void Poste::RepairMinutes()
 {
-    dao::Recordset& tasks = WPRCloneRecordset;
-    const QString keptIndex = tasks.Index();
-    const QByteArray keptBookmark = tasks.Bookmark();
     label2_->setText(Text(5759));
     bool leafMet = false;
     MyWorkspace.BeginTrans();
     try {
-        tasks.setIndex(QStringLiteral("ScreenIndex"));
+        // The four fields the repair reads, in screen order.
+        dao::Recordset tasks = WPRObject.OpenRecordset(
+            QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRLabel, WPRThirdLines FROM WordProc "
+                           "ORDER BY WPRPosOnScreen, WPRIndex"),
+            {}, dao::dbOpenSnapshot);
         std::vector<RepairLeaf> leaves;
         std::unordered_map<QString, size_t> placeOfKey;
         int counter = 0;
-        for (tasks.MoveFirst(); !tasks.EOF_(); tasks.MoveNext()) {
-            const QString key = tasks("WPRIndex").Value().toString();
+        for (; !tasks.EOF_(); tasks.MoveNext()) {
+            const QString key = tasks(0).Value().toString();
             // Buffer copies are skipped, never an end: the tasks after them keep their minutes.
             if (tasks::IsBufferKey(key))
                 continue;
             ++counter;
-            if (tree_.hasChildren(tasks("WPRPosOnScreen").Value().toInt()))
+            if (tree_.hasChildren(tasks(1).Value().toInt()))
                 continue;
-            const QString label = tasks("WPRLabel").Value().toString().trimmed();
-            const QString third = tasks("WPRThirdLines").Value().toString();
+            const QString label = tasks(2).Value().toString().trimmed();
+            const QString third = tasks(3).Value().toString();
             QString header = label;
             if (!third.isEmpty())
                 header += QStringLiteral(" - ") + startup::ShortenTextAtWord(third, 46 - int(label.size()));
@@ -319,6 +323,7 @@ void Poste::RepairMinutes()
             else
                 leaves[placed.first->second].header = header;
         }
+        tasks.Close();
         label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(counter));
         leafMet = !leaves.empty();
         RepairMinutesOfLeaves(WPRObject, leaves);
@@ -336,18 +341,11 @@ void Poste::RepairMinutes()
             MyWorkspace.Rollback();
         } catch (const dao::Error&) {
         }
-        try {
-            tasks.setIndex(keptIndex);
-            tasks.setBookmark(keptBookmark);
-        } catch (const dao::Error&) {
-        }
         throw;
     }
     if (!leafMet)
         ui::MsgBox(Text(5597), ui::vbCritical);
     try {
-        tasks.setIndex(keptIndex);
-        tasks.setBookmark(keptBookmark);
         TaskRecordset.MoveFirst();
     } catch (const dao::Error&) {
     }

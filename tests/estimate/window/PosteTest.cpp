@@ -271,6 +271,29 @@ TEST_F(PosteTest, ReindexRepairsTheMinutesOfEveryLeaf)
     EXPECT_EQ(whole(0).Value().toInt(), 0);
 }
 
+// A minute that lacks one of its first two lines gets that one alone, its other lines kept.
+TEST_F(PosteTest, ReindexAddsOnlyTheFirstLineAMinuteLacks)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Description = 'kept' WHERE LineNumber = 1"));
+    w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, "
+                                       "IndexForWholeMinute) VALUES ('0101020000000000', 2, 'third', 0)"));
+    w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = '0101010000000000' AND LineNumber = 0"));
+    w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = '0101020000000000' AND LineNumber = 1"));
+    w.AvoidSavingRequest = true;
+    w.ReindexCurrentFile(-1, 0, 0);
+
+    dao::Recordset lines = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT TaskIndex, LineNumber, Description FROM Minute ORDER BY TaskIndex, LineNumber"), {},
+        dao::dbOpenSnapshot);
+    QStringList seen;
+    for (; !lines.EOF_(); lines.MoveNext())
+        seen << lines(0).Value().toString() + QLatin1Char('/') + lines(1).Value().toString() + QLatin1Char('/') +
+                    lines(2).Value().toString();
+    EXPECT_EQ(seen, QStringList({"0101010000000000/0/1.1", "0101010000000000/1/kept", "0101020000000000/0/1.2",
+                                 "0101020000000000/1/", "0101020000000000/2/third"}));
+}
+
 TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
 {
     Poste& w = open(makeEstimate(TwoLevels));

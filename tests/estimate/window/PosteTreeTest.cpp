@@ -158,6 +158,30 @@ TEST_F(PosteTreeTest, CollapseExpandAndDevelopInTheTaskView)
     EXPECT_EQ(node(1)->data(0, tasks::SelectedImageRole).toInt(), 1);
 }
 
+// The tree follows the task sheet: every branch opens, with its open pictures,
+// but a branch over hidden rows, which closes with its closed pictures.
+TEST_F(PosteTreeTest, SyncWithTheSheetOpensBranchesButThoseOverHiddenRows)
+{
+    Poste& w = open(Tasks);
+    w.MenuStrip(QStringLiteral("B")); // closed in the bordereau view, the rows stay shown
+    node(1)->setExpanded(false);
+    w.MenuStrip(QStringLiteral("A"));
+    const struct {
+        bool rowsHidden; // the rows of 1.1 and 1.2
+        bool expanded;
+        int image; // selected and shown
+    } cases[] = {{false, true, 2}, {true, false, 1}, {false, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rowsHidden);
+        tasksSheet().setRowHidden(5, 6, c.rowsHidden);
+        w.SyncTreeWithHiddenRows(-1, -1);
+        EXPECT_EQ(node(1)->isExpanded(), c.expanded);
+        EXPECT_EQ(node(1)->data(0, tasks::SelectedImageRole).toInt(), c.image);
+        EXPECT_EQ(shownImage(node(1)), c.image);
+        EXPECT_TRUE(node(0)->isExpanded());
+    }
+}
+
 TEST_F(PosteTreeTest, TreeMouseAndKeys)
 {
     Poste& w = open(Tasks);
