@@ -10,8 +10,10 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
+#include <QByteArray>
+
 #include <array>
-#include <charconv>
+#include <vector>
 
 namespace tasks {
 
@@ -65,25 +67,45 @@ QString Column(int col)
     return startup::ColumnNumberToLetters(col);
 }
 
-// `before`, the row number, `after`: the formulas written on every task row are
-// made without a pattern to parse.
-QString RowFormula(QLatin1String before, int row, QLatin1String after = {})
-{
-    std::array<char, 12> digits{};
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), row).ptr;
-    const QLatin1String number(digits.data(), end);
-    QString text;
-    text.reserve(before.size() + number.size() + after.size());
-    text.append(before).append(number).append(after);
-    return text;
-}
+// The formulas written on the rows of every task and sub-total, each compiled once per column:
+// the row of the other sheet they show is the number written in them.
+struct RowFormulas {
+    RowFormulas()
+    {
+        for (int col = ColA; col <= ColK; ++col)
+            taskSheetCells.emplace_back(QStringLiteral("Arborescence!") + QChar(u'A' + col - 1));
+    }
+    // "Arborescence!<column><row>": a cell of the task sheet in columns A..K.
+    sheet::RowFormula& taskSheetCell(int col) { return taskSheetCells[size_t(col - ColA)]; }
 
-// "Arborescence!<column><row>": a cell of the task sheet in columns A..Z.
-QString TaskSheetCell(int col, int row)
+    sheet::RowFormula bordereauLabel{QStringLiteral("Edition!B")};
+    sheet::RowFormula bordereauRow{QStringLiteral("Edition!M")};
+    sheet::RowFormula taskSheetRow{QStringLiteral("Arborescence!K"), QStringLiteral("+3")};
+    std::vector<sheet::RowFormula> taskSheetCells;
+};
+
+void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w,
+                      RowFormulas& formulas)
 {
-    std::array<char, 15> before{"Arborescence!?"};
-    before[13] = char('A' + col - 1);
-    return RowFormula(QLatin1String(before.data(), 14), row);
+    tasks.setFormula(r, ColL, formulas.bordereauRow, w);
+    if (settings.ChineseLanguage)
+        bordereau.setText(w, ColB, Text(6130));
+    else
+        bordereau.setFormula(w, ColB, QStringLiteral("\"%1 \" & Arborescence!A%2").arg(Text(6130)).arg(r));
+    for (int col = ColC; col <= ColK; ++col)
+        bordereau.setFormula(w, col, formulas.taskSheetCell(col), r);
+    bordereau.setFormula(w, ColL, formulas.taskSheetRow, r);
+    bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
+    bordereau.modifyFormat({w, ColA, w, ColI}, [](sheet::CellFormat& f) {
+        f.alignment.horizontal = sheet::HAlign::Right;
+        f.alignment.wrap = true;
+        f.alignment.vertical = sheet::VAlign::Bottom;
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = 160;
+        f.font.bold = true;
+    });
+    bordereau.setNumberFormat({w, ColD, w, ColI}, PriceFormat);
+    Unlock(bordereau, {w, ColC, w, ColD});
 }
 
 } // namespace
@@ -99,27 +121,8 @@ void PaintParentPricesWhite(sheet::Sheet& taskSheet, int row)
 
 void WriteSubTotalRow(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int r, int w)
 {
-    tasks.setFormula(r, ColL, RowFormula(QLatin1String("Edition!M"), w));
-    if (settings.ChineseLanguage)
-        bordereau.setText(w, ColB, Text(6130));
-    else
-        bordereau.setFormula(w, ColB, QStringLiteral("\"%1 \" & Arborescence!A%2").arg(Text(6130)).arg(r));
-    for (int col = ColC; col <= ColI; ++col)
-        bordereau.setFormula(w, col, TaskSheetCell(col, r));
-    bordereau.setFormula(w, ColJ, TaskSheetCell(ColJ, r));
-    bordereau.setFormula(w, ColK, TaskSheetCell(ColK, r));
-    bordereau.setFormula(w, ColL, RowFormula(QLatin1String("Arborescence!K"), r, QLatin1String("+3")));
-    bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
-    bordereau.modifyFormat({w, ColA, w, ColI}, [](sheet::CellFormat& f) {
-        f.alignment.horizontal = sheet::HAlign::Right;
-        f.alignment.wrap = true;
-        f.alignment.vertical = sheet::VAlign::Bottom;
-        f.font.name = QStringLiteral("Arial");
-        f.font.size = 160;
-        f.font.bold = true;
-    });
-    bordereau.setNumberFormat({w, ColD, w, ColI}, PriceFormat);
-    Unlock(bordereau, {w, ColC, w, ColD});
+    RowFormulas formulas;
+    WriteSubTotalRow(tasks, bordereau, settings, r, w, formulas);
 }
 
 namespace {
@@ -128,8 +131,9 @@ namespace {
 // sub-total is due (0: none).
 class SubTotals {
 public:
-    SubTotals(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, int& w)
-        : tasks_(tasks), bordereau_(bordereau), settings_(settings), w_(w)
+    SubTotals(sheet::Sheet& tasks, sheet::Sheet& bordereau, const RebuildSettings& settings, RowFormulas& formulas,
+              int& w)
+        : tasks_(tasks), bordereau_(bordereau), settings_(settings), formulas_(formulas), w_(w)
     {
     }
     void reset()
@@ -177,13 +181,14 @@ private:
     {
         if (r == 0)
             return;
-        WriteSubTotalRow(tasks_, bordereau_, settings_, r, w_);
+        WriteSubTotalRow(tasks_, bordereau_, settings_, r, w_, formulas_);
         w_ += 2;
     }
 
     sheet::Sheet& tasks_;
     sheet::Sheet& bordereau_;
     const RebuildSettings& settings_;
+    RowFormulas& formulas_;
     int& w_;
     std::array<int, 9> entries_{};
     int top_ = 0;
@@ -287,7 +292,7 @@ struct TaskRowPlace {
 // was compacted. The selling prices H and I come from WriteTaskRowFormulas,
 // which every caller runs over the task rows afterwards.
 int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const bordereau::HasChildren& hasChildren,
-                     const RebuildSettings& settings, const TaskRowPlace& place, bool& compacted)
+                     const RebuildSettings& settings, const TaskRowPlace& place, RowFormulas& formulas, bool& compacted)
 {
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
@@ -308,21 +313,21 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setNumber(i, ColD, records("WPRQuantity").Value().toDouble());
     int b = w;
     bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, i, true, b, false, settings.Row);
-    tasks.setFormula(i, ColB, RowFormula(QLatin1String("Edition!B"), w));
-    tasks.setFormula(i, ColL, RowFormula(QLatin1String("Edition!M"), w));
-    tasks.setFormula(i, ColM, RowFormula(QLatin1String("Edition!M"), w));
-    bordereau.setFormula(w, ColA, TaskSheetCell(ColA, i));
+    tasks.setFormula(i, ColB, formulas.bordereauLabel, w);
+    tasks.setFormula(i, ColL, formulas.bordereauRow, w);
+    tasks.setFormula(i, ColM, formulas.bordereauRow, w);
+    bordereau.setFormula(w, ColA, formulas.taskSheetCell(ColA), i);
     Unlock(bordereau, sheet::Range::cell(w, ColA));
     Arial8(bordereau, {w, ColA, w, ColI}, false);
     if (parent) {
         bordereau.setText(w, ColJ, QStringLiteral("NODE"));
     } else {
-        bordereau.setFormula(w, ColC, TaskSheetCell(ColC, i));
-        bordereau.setFormula(w, ColD, TaskSheetCell(ColD, i));
+        bordereau.setFormula(w, ColC, formulas.taskSheetCell(ColC), i);
+        bordereau.setFormula(w, ColD, formulas.taskSheetCell(ColD), i);
         Unlock(bordereau, {w, ColC, w, ColD});
         bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
         for (int col = ColE; col <= ColI; ++col) {
-            bordereau.setFormula(w, col, TaskSheetCell(col, i));
+            bordereau.setFormula(w, col, formulas.taskSheetCell(col), i);
             const sheet::CellFormat& source = tasks.format(i, col);
             bordereau.modifyFormat(sheet::Range::cell(w, col), [&](sheet::CellFormat& f) {
                 f.font.name = QStringLiteral("Arial");
@@ -334,10 +339,10 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
                 f.numberFormat = source.numberFormat;
             });
         }
-        bordereau.setFormula(w, ColJ, TaskSheetCell(ColJ, i));
+        bordereau.setFormula(w, ColJ, formulas.taskSheetCell(ColJ), i);
     }
-    bordereau.setFormula(w, ColK, TaskSheetCell(ColK, i));
-    bordereau.setFormula(w, ColL, RowFormula(QLatin1String("Arborescence!K"), i, QLatin1String("+3")));
+    bordereau.setFormula(w, ColK, formulas.taskSheetCell(ColK), i);
+    bordereau.setFormula(w, ColL, formulas.taskSheetRow, i);
     bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
     const QString formatString = ReadRowFormatString(records, &compacted);
     ApplyRowFormatString(bordereau, w, formatString, Text(5139));
@@ -388,7 +393,8 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     int i = 2;
     int g = 0;
     int lastOrdinaryRow = 2;
-    SubTotals subTotals(tasks, bordereau, settings, w);
+    RowFormulas formulas;
+    SubTotals subTotals(tasks, bordereau, settings, formulas, w);
 
     auto writeTask = [&](bool parent, int position, const QString& key) {
         ++i;
@@ -397,57 +403,80 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
         else
             subTotals.leaf(ReturnIndent(key));
         bool compacted = false;
-        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, compacted);
+        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, formulas, compacted);
         result.formatsCompacted = result.formatsCompacted || compacted;
     };
-
-    for (int pass = 1; pass <= 2; ++pass) {
-        subTotals.reset();
-        i = 2;
-        if (records.RecordCount() > 0) {
-            for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
-                const QString key = records("WPRIndex").Value().toString();
-                if (key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
-                    break;
-                const int position = records("WPRPosOnScreen").Value().toInt();
-                if (progress)
-                    progress(position, records("WPRLabel").Value().toString().trimmed());
-                const bool option = records("WPRIsAnOption").Value().toInt() != 0;
-                const bool parent = tree.hasChildren(position);
-                if (pass == 1) {
-                    if (option)
-                        ++i;
-                    else
-                        writeTask(parent, position, key);
-                } else if (option) {
-                    while (!tasks.text(i + 1, ColJ).isEmpty())
-                        ++i;
-                    writeTask(parent, position, key);
-                } else if (parent) {
-                    subTotals.parent(ReturnIndent(key), 0);
-                }
-            }
-        }
+    const auto closePass = [&] {
         subTotals.close();
-        tasks.setFormula(3, ColL, RowFormula(QLatin1String("Edition!M"), w));
-        if (pass == 1) {
-            bordereau.setText(w, ColB, bordereau::GrandTotalCaption(settings.MasterMoney));
-            bordereau.modifyFormat(sheet::Range::cell(w, ColB), [&](sheet::CellFormat& f) {
-                f.alignment.horizontal = settings.GrandTotalAlignment;
-                f.alignment.vertical = sheet::VAlign::Center; // as the amounts beside it
-            });
-            bordereau.setFormula(w, ColF, QStringLiteral("Arborescence!F3"));
-            bordereau.setFormula(w, ColI, QStringLiteral("Arborescence!I3"));
-            bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J3"));
-            bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K3"));
-            bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K3+3"));
-            bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
-            bordereau.setFormula(1, ColM, RowFormula(QLatin1String("Edition!M"), w));
-            g = w;
-            lastOrdinaryRow = i;
-            w += settings.FreeBottomLines + 4;
+        tasks.setFormula(3, ColL, formulas.bordereauRow, w);
+    };
+
+    // Pass 1 writes every task but the options, keeping a task-sheet row for each.
+    struct TaskSeen {
+        QString key;
+        QString label; // read for the progress only
+        int position = 0;
+        bool option = false;
+        bool parent = false;
+        QByteArray bookmark; // options only
+    };
+    std::vector<TaskSeen> seen;
+    if (records.RecordCount() > 0) {
+        for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
+            TaskSeen task;
+            task.key = records("WPRIndex").Value().toString();
+            if (task.key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
+                break;
+            task.position = records("WPRPosOnScreen").Value().toInt();
+            if (progress) {
+                task.label = records("WPRLabel").Value().toString().trimmed();
+                progress(task.position, task.label);
+            }
+            task.option = records("WPRIsAnOption").Value().toInt() != 0;
+            task.parent = tree.hasChildren(task.position);
+            if (task.option) {
+                task.bookmark = records.Bookmark();
+                ++i;
+            } else {
+                writeTask(task.parent, task.position, task.key);
+            }
+            seen.push_back(std::move(task));
         }
     }
+    closePass();
+    bordereau.setText(w, ColB, bordereau::GrandTotalCaption(settings.MasterMoney));
+    bordereau.modifyFormat(sheet::Range::cell(w, ColB), [&](sheet::CellFormat& f) {
+        f.alignment.horizontal = settings.GrandTotalAlignment;
+        f.alignment.vertical = sheet::VAlign::Center; // as the amounts beside it
+    });
+    bordereau.setFormula(w, ColF, QStringLiteral("Arborescence!F3"));
+    bordereau.setFormula(w, ColI, QStringLiteral("Arborescence!I3"));
+    bordereau.setFormula(w, ColJ, QStringLiteral("Arborescence!J3"));
+    bordereau.setFormula(w, ColK, QStringLiteral("Arborescence!K3"));
+    bordereau.setFormula(w, ColL, QStringLiteral("Arborescence!K3+3"));
+    bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
+    bordereau.setFormula(1, ColM, formulas.bordereauRow, w);
+    g = w;
+    lastOrdinaryRow = i;
+    w += settings.FreeBottomLines + 4;
+
+    // Pass 2, over what pass 1 read: the options in the rows kept for them, their bordereau
+    // rows after the grand total with the sub-totals of their parents; only their records are read.
+    subTotals.reset();
+    i = 2;
+    for (const TaskSeen& task : seen) {
+        if (progress)
+            progress(task.position, task.label);
+        if (task.option) {
+            records.setBookmark(task.bookmark);
+            while (!tasks.text(i + 1, ColJ).isEmpty())
+                ++i;
+            writeTask(task.parent, task.position, task.key);
+        } else if (task.parent) {
+            subTotals.parent(ReturnIndent(task.key), 0);
+        }
+    }
+    closePass();
 
     // Finishing.
     const int last = w;
@@ -570,9 +599,11 @@ void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const Tas
     const bool autoRecalc = book.autoRecalc();
     book.setAutoRecalc(false);
     const bordereau::HasChildren hasChildren = [&tree](int p) { return tree.hasChildren(p); };
+    RowFormulas formulas;
     const auto writePair = [&](int taskRow, int bordereauRow, bool parent, int p, const QString& key) {
         bool compacted = false;
-        WriteTaskRowPair(book, records, hasChildren, settings, {taskRow, bordereauRow, parent, p, key}, compacted);
+        WriteTaskRowPair(book, records, hasChildren, settings, {taskRow, bordereauRow, parent, p, key}, formulas,
+                         compacted);
     };
     int newRows = 0;
     KeepingPlace(records, [&] {
@@ -602,7 +633,7 @@ void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const Tas
             bordereau.clear({referenceBordereauRow, ColC, referenceBordereauRow, ColI});
             writePair(referenceRow, referenceBordereauRow, true, place.referencePosition,
                       records("WPRIndex").Value().toString());
-            WriteSubTotalRow(tasks, bordereau, settings, referenceRow, w + newRows);
+            WriteSubTotalRow(tasks, bordereau, settings, referenceRow, w + newRows, formulas);
             break;
         }
     });
@@ -630,10 +661,11 @@ void RewriteTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskT
         if (records.NoMatch() || records("WPRPosOnScreen").Value().toInt() != position)
             return;
         bool compacted = false;
+        RowFormulas formulas;
         WriteTaskRowPair(
             book, records, hasChildren, settings,
             {taskRow, bordereauRow, tree.hasChildren(position), position, records("WPRIndex").Value().toString()},
-            compacted);
+            formulas, compacted);
     });
 }
 
@@ -658,6 +690,8 @@ void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow)
                    QStringLiteral("DEBUGGING"));
     std::array<int, 10> bottom{};
     int previousDepth = 0;
+    sheet::RowFormula formulaH(QStringLiteral("IF($M$1=0,AM"), QStringLiteral(",NA())"));
+    sheet::RowFormula formulaI(QStringLiteral("IF($M$1=0,AN"), QStringLiteral(",NA())"));
     for (int r = lastRow; r >= std::max(firstRow, 1); --r) {
         const QString key = taskSheet.text(r, ColJ);
         if (key.isEmpty())
@@ -677,8 +711,8 @@ void WriteTaskRowFormulas(sheet::Sheet& taskSheet, int& firstRow, int& lastRow)
             }
             bottom[size_t(d + 1)] = 0;
         }
-        taskSheet.setFormula(r, ColH, RowFormula(QLatin1String("IF($M$1=0,AM"), r, QLatin1String(",NA())")));
-        taskSheet.setFormula(r, ColI, RowFormula(QLatin1String("IF($M$1=0,AN"), r, QLatin1String(",NA())")));
+        taskSheet.setFormula(r, ColH, formulaH, r);
+        taskSheet.setFormula(r, ColI, formulaI, r);
         if (bottom[size_t(d)] == 0)
             bottom[size_t(d)] = r;
         previousDepth = d;

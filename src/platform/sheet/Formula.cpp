@@ -5,6 +5,8 @@
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 
 namespace sheet {
 
@@ -812,22 +814,24 @@ char16_t* PutKeyCoord(char16_t* to, int value, bool abs, int base)
     return PutKeyNumber(to, abs ? value : value - base);
 }
 
-// The row of a cell reference of a plain formula, and where its coordinate's digits stand
-// in the formula's key.
+// The row of a cell reference of a plain formula, where its coordinate's digits stand in the
+// formula's key, and where the reference ends in the text.
 struct PlainRow {
     qsizetype at = 0;
     qsizetype length = 0;
     int row = 0;
     bool abs = false;
+    qsizetype textEnd = 0;
 };
 
 // A reference's row in a plain key, noted in `rows`.
-char16_t* PutPlainRow(char16_t* to, const char16_t* begin, int refRow, bool abs, int base, std::vector<PlainRow>& rows)
+char16_t* PutPlainRow(char16_t* to, const char16_t* begin, int refRow, bool abs, int base, qsizetype textEnd,
+                      std::vector<PlainRow>& rows)
 {
     *to++ = abs ? u'a' : u'r';
     char16_t* const digits = to;
     to = PutKeyNumber(to, abs ? refRow : refRow - base);
-    rows.push_back({digits - begin, to - digits, refRow, abs});
+    rows.push_back({digits - begin, to - digits, refRow, abs, textEnd});
     return to;
 }
 
@@ -892,7 +896,7 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
             *to++ = u'\x06';
             to = PutKeyNumber(to, (long long)quintptr(sheet));
             *to++ = u'\x01';
-            to = PutPlainRow(to, begin, refRow, absRow, row, rows);
+            to = PutPlainRow(to, begin, refRow, absRow, row, end, rows);
             to = PutKeyCoord(to, refCol, absCol, col);
             *to++ = u'\x02';
             i = end;
@@ -908,7 +912,7 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
         const int refRow = refCol ? ScanRow(s, p, absRow) : 0;
         if (!function && refRow && p == j) {
             *to++ = u'\x01';
-            to = PutPlainRow(to, begin, refRow, absRow, row, rows);
+            to = PutPlainRow(to, begin, refRow, absRow, row, j, rows);
             to = PutKeyCoord(to, refCol, absCol, col);
             *to++ = u'\x02';
             i = j;
@@ -953,6 +957,24 @@ std::shared_ptr<CompiledFormula> CodeOfShape(const CompiledFormula& shape, const
         ref.r1 = ref.r2 = rows[k].abs ? rows[k].row : rows[k].row - row;
     }
     return code;
+}
+
+// The key of a plain formula at `row` from its key without the rows of its references
+// (MakeShapeKey) and those rows, each placed in `shape`: the key MakePlainKey writes.
+void MakeKeyOfShape(const QString& shape, const std::vector<PlainRow>& rows, int row, QString& key)
+{
+    key.resize(shape.size() + 18 * qsizetype(rows.size())); // keeps the buffer's capacity
+    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+    const auto* const from = reinterpret_cast<const char16_t*>(shape.constData());
+    char16_t* to = begin;
+    qsizetype last = 0;
+    for (const PlainRow& r : rows) {
+        to = std::copy(from + last, from + r.at, to);
+        to = PutKeyNumber(to, r.abs ? r.row : r.row - row);
+        last = r.at;
+    }
+    to = std::copy(from + last, from + shape.size(), to);
+    key.resize(to - begin);
 }
 
 // Keeps `code` under `key`, dropping the entries whose code no cell holds any more when the
@@ -1057,6 +1079,115 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
             cache->shapes.insert(QString(shape.constData(), shape.size()), out);
     }
     return out;
+}
+
+std::uint64_t FormulaCache::NewStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+// What the first text of a row formula compiled in a column gives the next cells of that
+// column: its code and, for a plain formula whose number is the row of one of its cell
+// references, its key without the rows of its references and those rows, placed in that key.
+struct RowFormula::Column {
+    // Compiles `text`, whose number stands between `numberStart` and `numberEnd`.
+    Column(const QString& text, qsizetype numberStart, qsizetype numberEnd, Workbook& wb, FormulaCache& cache, int row,
+           int col);
+    // The code of the text with `number` at `row` of this column.
+    std::shared_ptr<const CompiledFormula> moved(FormulaCache& cache, int row, int number);
+
+    int col = 0;
+    bool plain = false;
+    size_t slot = 0; // the reference whose row is the number
+    QString shape;
+    std::vector<PlainRow> rows;
+    std::shared_ptr<const CompiledFormula> first;
+    std::shared_ptr<const CompiledFormula> last; // of the last cell written
+};
+
+RowFormula::Column::Column(const QString& text, qsizetype numberStart, qsizetype numberEnd, Workbook& wb,
+                           FormulaCache& cache, int row, int col)
+    : col(col), first(CompileFormula(text, wb, row, col, &cache)), last(first)
+{
+    thread_local QString key;
+    // The number is a row when a reference's row digits end where it does and start where it
+    // does, after a letter or '$'.
+    if (numberStart == 0 || IsAsciiDigit(text[numberStart - 1]) || !MakePlainKey(text, wb, row, col, key, rows) ||
+        first->refs.size() != rows.size())
+        return;
+    const auto ref = std::find_if(rows.begin(), rows.end(), [&](const PlainRow& r) { return r.textEnd == numberEnd; });
+    if (ref == rows.end())
+        return;
+    plain = true;
+    slot = size_t(ref - rows.begin());
+    MakeShapeKey(key, rows, shape);
+    qsizetype cut = 0;
+    for (PlainRow& r : rows) {
+        r.at -= cut;
+        cut += r.length;
+    }
+}
+
+std::shared_ptr<const CompiledFormula> RowFormula::Column::moved(FormulaCache& cache, int row, int number)
+{
+    rows[slot].row = number;
+    // The rows of the last cell's references, relative to it, are the code it was given.
+    const bool same =
+        std::equal(rows.begin(), rows.end(), last->refs.begin(), [row](const PlainRow& r, const CompiledRef& ref) {
+            return ref.r1 == (r.abs ? r.row : r.row - row);
+        });
+    if (same)
+        return last;
+    thread_local QString key;
+    MakeKeyOfShape(shape, rows, row, key);
+    if (const auto it = cache.codes.constFind(key); it != cache.codes.constEnd())
+        if (auto hit = it.value().lock())
+            return last = std::move(hit);
+    auto code = CodeOfShape(*first, rows, row);
+    KeepCode(cache, key, code);
+    return last = std::move(code);
+}
+
+RowFormula::RowFormula(QString before, QString after)
+    : before_(std::move(before)), after_(std::move(after)), text_(before_ + QLatin1Char('0') + after_)
+{
+}
+RowFormula::RowFormula(RowFormula&&) noexcept = default;
+RowFormula::~RowFormula() = default;
+
+const QString& RowFormula::text(int number)
+{
+    if (number == number_)
+        return text_;
+    // The text keeps its beginning; the number and the end are written over the rest.
+    char digits[12];
+    char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text_.resize(before_.size() + (end - digits) + after_.size());
+    char16_t* const to = std::copy(digits, end, reinterpret_cast<char16_t*>(text_.data()) + before_.size());
+    std::copy(after_.cbegin(), after_.cend(), reinterpret_cast<QChar*>(to));
+    number_ = number;
+    return text_;
+}
+
+std::shared_ptr<const CompiledFormula> RowFormula::compile(Workbook& wb, FormulaCache& cache, int row, int col,
+                                                           int number)
+{
+    const QString& written = text(number);
+    // A number out of the sheet's rows would not read as a row.
+    if (number < 1 || number > MaxRows)
+        return CompileFormula(written, wb, row, col, &cache);
+    if (stamp_ != cache.stamp) {
+        columns_.clear();
+        stamp_ = cache.stamp;
+    }
+    const auto at = std::find_if(columns_.begin(), columns_.end(), [col](const Column& c) { return c.col == col; });
+    if (at == columns_.end())
+        return columns_.emplace_back(written, before_.size(), written.size() - after_.size(), wb, cache, row, col)
+            .first;
+    if (!at->plain)
+        return CompileFormula(written, wb, row, col, &cache);
+    return at->moved(cache, row, number);
 }
 
 std::vector<PlacedRef> PlaceReferences(const QString& text, Workbook& wb)

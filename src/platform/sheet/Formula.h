@@ -100,18 +100,53 @@ struct FormulaCache {
     QHash<QString, std::weak_ptr<const CompiledFormula>> codes;
     QHash<QString, std::weak_ptr<const CompiledFormula>> shapes;
     qsizetype sweepAt = 65536;
+    // Never the same twice, from one cache to another either: what was compiled with the
+    // entries of one stamp (the sheets that prefixes named) holds for that stamp only.
+    std::uint64_t stamp = NewStamp();
 
     void clear()
     {
         codes.clear();
         shapes.clear();
         sweepAt = 65536;
+        stamp = NewStamp();
     }
+    static std::uint64_t NewStamp();
 };
 
 // Compiles `text` for a formula at (row, col). Throws Error(ErrBadFormula).
 std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workbook& workbook, int row, int col,
                                                       FormulaCache* cache = nullptr);
+
+// A formula written on many cells whose texts differ by one number only, the row of one of
+// its cell references: the text before that number and after it ("Edition!B" and "" for
+// Edition!B7). A cell given it with a number takes that text and the code CompileFormula
+// makes of it: after the first cell of a column, the code of the first one with other rows,
+// found in the cache by a key made without reading the text. Any other text (the number
+// not such a row, or the formula not plain) is compiled as written, cell by cell.
+class RowFormula {
+public:
+    explicit RowFormula(QString before, QString after = {});
+    RowFormula(RowFormula&&) noexcept;
+    ~RowFormula();
+
+    // The text with `number`.
+    const QString& text(int number);
+    // The code of text(number) for a formula at (row, col), shared through the workbook's `cache`.
+    // Throws Error(ErrBadFormula).
+    std::shared_ptr<const CompiledFormula> compile(Workbook& workbook, FormulaCache& cache, int row, int col,
+                                                   int number);
+
+private:
+    struct Column; // what the first text compiled in a column gives the others
+
+    QString before_;
+    QString after_;
+    QString text_;            // before_, number_ and after_
+    int number_ = 0;          // the number text_ holds
+    std::uint64_t stamp_ = 0; // the cache stamp `columns_` were compiled with
+    std::vector<Column> columns_;
+};
 
 // What to do with one reference when rewriting a formula.
 struct RefEdit {

@@ -234,7 +234,18 @@ void Sheet::setFormula(int row, int col, const QString& formula)
         return;
     }
     // compile before touching the cell, so that a bad formula leaves it as it was
-    auto code = workbook_->compile(body, this, row, col);
+    placeFormula(row, col, body, workbook_->compile(body, this, row, col));
+}
+
+void Sheet::setFormula(int row, int col, RowFormula& formula, int number)
+{
+    checkCell(row, col);
+    auto code = formula.compile(*workbook_, workbook_->codeCache_, row, col, number);
+    placeFormula(row, col, formula.text(number), std::move(code));
+}
+
+void Sheet::placeFormula(int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code)
+{
     Cell& cell = cellForWrite(row, col);
     setFormulaCell(cell, row, col, body, std::move(code));
     workbook_->cellChanged(this, row, col);

@@ -55,6 +55,8 @@ public:
     void setNumber(int row, int col, double number) { setValue(row, col, Value::number(number)); }
     void setText(int row, int col, const QString& text); // literal text; empty text empties the cell
     void setFormula(int row, int col, const QString& formula); // with or without "="; Error(ErrBadFormula)
+    // The text of `formula` with `number`, compiled as the row formula compiles it; Error(ErrBadFormula).
+    void setFormula(int row, int col, RowFormula& formula, int number);
     // Text as the user types it: "=..." a formula, numbers, percentages, dates and times,
     // TRUE/FALSE, error values; a leading apostrophe keeps the rest as text. A cell whose
     // number format shows only numbers refuses text: Error(ErrNotANumber), the cell unchanged.
@@ -202,6 +204,8 @@ private:
     void viewChanged();
     void setFormulaCell(Cell& cell, int row, int col, const QString& body,
                         std::shared_ptr<const CompiledFormula> code);
+    // Gives the cell, made when missing, a formula compiled beforehand.
+    void placeFormula(int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code);
     // Takes everything `other` holds (cells, name, rows and columns, settings, objects);
     // this sheet stays the same object of the same workbook.
     void takeContent(Sheet&& other);

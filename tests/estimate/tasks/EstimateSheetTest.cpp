@@ -136,6 +136,54 @@ TEST_F(EstimateSheetTest, DeeperBranchClosesWithTwoSubTotalsAndOptionsGoBelow)
     EXPECT_EQ(r.lastTaskRow, 8);
 }
 
+// Options of several branches keep their task-sheet rows and get their bordereau rows under the
+// grand total, in their order, each from its own record; both passes report every task.
+TEST_F(EstimateSheetTest, OptionsOfSeveralBranchesAreWrittenFromTheirOwnRecords)
+{
+    const std::vector<TaskSpec> specs = {{Root, 0, QString()},
+                                         {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
+                                         {QStringLiteral("0101010000000000"), 2, QStringLiteral("A.1"), 1, 4},
+                                         {QStringLiteral("0101020000000000"), 3, QStringLiteral("A.OPT"), 2, 7, 1},
+                                         {QStringLiteral("0102000000000000"), 4, QStringLiteral("B")},
+                                         {QStringLiteral("0102010000000000"), 5, QStringLiteral("B.OPT"), 3, 5, 1},
+                                         {QStringLiteral("0102020000000000"), 6, QStringLiteral("B.1"), 1, 2},
+                                         {QStringLiteral("0103000000000000"), 7, QStringLiteral("C.OPT"), 1, 9, 1}};
+    records_.open(workspace_, test::MakeEstimate(QStringLiteral("Options"), specs));
+    records_.assign();
+    tree_ = FillTaskTree(records_.TaskRecordset);
+    std::vector<std::pair<int, QString>> reported;
+    const RebuildResult r = X_ScanDataFillSpreadSheet(
+        book_, records_.WPRCloneRecordset, tree_, settings_, test::TemplatePath(),
+        [&reported](int position, const QString& label) { reported.emplace_back(position, label); });
+
+    std::vector<std::pair<int, QString>> tasksInOrder;
+    for (const TaskSpec& spec : specs) {
+        tasksInOrder.emplace_back(spec.position, spec.label);
+        EXPECT_EQ(tasks().text(spec.position + 3, 1), spec.label);
+        EXPECT_EQ(tasks().text(spec.position + 3, 10), spec.key);
+        if (!tree_.hasChildren(spec.position)) {
+            EXPECT_DOUBLE_EQ(tasks().number(spec.position + 3, 6), spec.quantity * spec.costPerUnit) << spec.position;
+        }
+    }
+    std::vector<std::pair<int, QString>> twice = tasksInOrder;
+    twice.insert(twice.end(), tasksInOrder.begin(), tasksInOrder.end());
+    EXPECT_EQ(reported, twice);
+
+    // Under the grand total: the options' heading, then each option's row pointing at its task row.
+    std::vector<QString> below;
+    for (int row = r.grandTotalRow + 1; row <= r.lastRow; ++row) {
+        const QString formula = bordereau().formula(row, 1);
+        if (formula.isEmpty())
+            continue;
+        below.push_back(bordereau().text(row, 1));
+        const int taskRow = formula.mid(QStringLiteral("Arborescence!A").size()).toInt();
+        EXPECT_EQ(bordereau().text(row, 1), tasks().text(taskRow, 1));
+        EXPECT_DOUBLE_EQ(bordereau().number(row, 6), tasks().number(taskRow, 6)) << taskRow;
+        EXPECT_EQ(int(tasks().number(taskRow, 13)), row);
+    }
+    EXPECT_EQ(below, (std::vector<QString>{QStringLiteral("A.OPT"), QStringLiteral("B.OPT"), QStringLiteral("C.OPT")}));
+}
+
 TEST_F(EstimateSheetTest, MissingTemplateIsReported)
 {
     EXPECT_THROW(X_ScanDataFillSpreadSheet(book_, records_.WPRCloneRecordset, tree_, settings_,

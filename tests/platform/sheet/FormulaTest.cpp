@@ -10,6 +10,7 @@
 #include <random>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 using namespace sheet;
 
@@ -610,6 +611,15 @@ void FillCacheGrid(Workbook& wb)
     wb.defineName(QStringLiteral("Rate"), QStringLiteral("Sheet1!$B$1"));
 }
 
+// The references of compiled code, comparable.
+std::vector<std::tuple<Sheet*, int, int, int, int, int, bool>> RefsOf(const CompiledFormula& code)
+{
+    std::vector<std::tuple<Sheet*, int, int, int, int, int, bool>> refs;
+    for (const CompiledRef& r : code.refs)
+        refs.emplace_back(r.sheet, r.r1, r.c1, r.r2, r.c2, r.absFlags, r.bad);
+    return refs;
+}
+
 } // namespace
 
 // Compiled code is shared between cells whose formulas differ only by references relative to
@@ -716,20 +726,111 @@ TEST(FormulaCacheTest, FormulasDifferingByTheirRowsReadTheirOwnRows)
         wb.sheet(1).setFormula(c.row1, c.col1, text1);
         wb.sheet(1).setFormula(c.row2, c.col2, text2);
         const CompiledFormula& shared = *wb.sheet(1).cellAt(c.row2, c.col2)->formula->code;
-        const auto alone = CompileFormula(text2, wb, c.row2, c.col2);
-        ASSERT_EQ(shared.refs.size(), alone->refs.size()) << c.text2;
-        for (size_t k = 0; k < shared.refs.size(); ++k) {
-            const CompiledRef &a = shared.refs[k], &b = alone->refs[k];
-            EXPECT_EQ(std::tuple(a.sheet, a.r1, a.c1, a.r2, a.c2, a.absFlags, a.bad),
-                      std::tuple(b.sheet, b.r1, b.c1, b.r2, b.c2, b.absFlags, b.bad))
-                << c.text2 << " reference " << k;
-        }
+        EXPECT_EQ(RefsOf(shared), RefsOf(*CompileFormula(text2, wb, c.row2, c.col2))) << c.text2;
         Workbook aloneBook;
         FillCacheGrid(aloneBook);
         aloneBook.sheet(1).setFormula(c.row2, c.col2, text2);
         EXPECT_TRUE(SameValue(wb.sheet(1).value(c.row2, c.col2), aloneBook.sheet(1).value(c.row2, c.col2))) << c.text2;
         EXPECT_TRUE(aloneBook.sheet(1).value(c.row2, c.col2).isNumber()) << c.text2;
     }
+}
+
+// A row formula gives each cell its text with the number, and the code and value of that text
+// written alone: where the number is the row of a reference, the other references keep theirs;
+// where it is out of the sheet's rows, another row or no row at all, the text reads as written.
+TEST(FormulaCacheTest, ARowFormulaGivesEachCellWhatItsTextSays)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+        std::vector<std::tuple<int, int, int>> cells; // row, column, number
+    };
+    const Case cases[] = {
+        {"Sheet2!B", "", {{20, 2, 3}, {21, 2, 5}, {22, 3, 5}, {23, 2, 12}, {24, 2, 1}}},
+        {"A1+B", "*2", {{20, 8, 4}, {25, 8, 4}, {26, 8, 9}}},           // A1 relative: its offset moves
+        {"IF($A$1=11,B", ",0)", {{20, 8, 1}, {21, 8, 1}, {30, 8, 11}}}, // row 1 twice, the number second
+        {"$B$", "+Rate", {{20, 8, 2}, {40, 9, 7}, {41, 9, 7}}},
+        {"A", "", {{22, 8, 3}, {20, 8, 0}, {21, 8, 1048577}, {30, 8, 1048576}, {23, 8, -4}}},
+        {"A1", "", {{20, 8, 2}, {21, 8, 3}}},           // the number ends another row
+        {"A", "0", {{20, 8, 1}, {21, 8, 2}}},           // the number starts another row
+        {"2*", "+A1", {{20, 8, 5}, {21, 8, 6}}},        // a number, not a row
+        {"SUM(A1:A", ")", {{20, 8, 3}, {21, 8, 5}}},    // an area: not a plain formula
+        {"LEN(\"B\")+B", "", {{20, 8, 3}, {21, 8, 5}}}, // a string: not a plain formula
+    };
+    for (const Case& c : cases) {
+        Workbook wb;
+        FillCacheGrid(wb);
+        RowFormula formula(QString::fromLatin1(c.before), QString::fromLatin1(c.after));
+        for (const auto& [row, col, number] : c.cells) {
+            wb.sheet(1).setFormula(row, col, formula, number);
+            const QString text = QString::fromLatin1(c.before) + QString::number(number) + QString::fromLatin1(c.after);
+            EXPECT_EQ(wb.sheet(1).formula(row, col), text);
+            EXPECT_EQ(RefsOf(*wb.sheet(1).cellAt(row, col)->formula->code), RefsOf(*CompileFormula(text, wb, row, col)))
+                << text.toStdString() << " at " << row;
+            Workbook alone;
+            FillCacheGrid(alone);
+            alone.sheet(1).setFormula(row, col, text);
+            EXPECT_TRUE(SameValue(wb.sheet(1).value(row, col), alone.sheet(1).value(row, col)))
+                << text.toStdString() << " at " << row;
+        }
+    }
+}
+
+// Cells given the same code share one compiled formula, whether a row formula or their text
+// gave it, from one column or row formula to another.
+TEST(FormulaCacheTest, ARowFormulaSharesCodeWithTheTextsOfTheSameCode)
+{
+    Workbook wb;
+    FillCacheGrid(wb);
+    Sheet& s = wb.sheet(1);
+    RowFormula columnC(QStringLiteral("Sheet2!C")), columnD(QStringLiteral("Sheet2!D"));
+    s.setFormula(20, 3, columnC, 4); // 16 rows up, in its own column
+    s.setFormula(20, 4, columnD, 4);
+    s.setFormula(21, 3, columnC, 5);
+    s.setFormula(22, 3, QStringLiteral("Sheet2!C6"));
+    s.setFormula(23, 4, columnD, 7);
+    s.setFormula(24, 3, columnC, 9); // 15 rows up
+    const auto code = [&s](int row, int col) { return s.cellAt(row, col)->formula->code; };
+    for (const auto& [row, col] : {std::pair(20, 4), std::pair(21, 3), std::pair(22, 3), std::pair(23, 4)})
+        EXPECT_EQ(code(row, col), code(20, 3)) << row << "," << col;
+    EXPECT_NE(code(24, 3), code(20, 3));
+    EXPECT_EQ(s.number(24, 3), 903);
+}
+
+// A row formula reads the sheet its prefix names when each cell is written: after sheets are
+// renamed, inserted or deleted, and in another workbook.
+TEST(FormulaCacheTest, ARowFormulaReadsTheSheetItsPrefixNamesWhenWritten)
+{
+    Workbook wb;
+    FillCacheGrid(wb);
+    wb.insertSheet(3, QStringLiteral("Later")).setNumber(3, 1, 8);
+    RowFormula later(QStringLiteral("Later!A"), QStringLiteral("*2"));
+    wb.sheet(1).setFormula(20, 8, later, 3);
+    EXPECT_EQ(wb.sheet(1).number(20, 8), 16);
+    wb.renameSheet(3, QStringLiteral("Earlier"));
+    wb.insertSheet(4, QStringLiteral("Later")).setNumber(4, 1, 9);
+    wb.sheet(1).setFormula(21, 8, later, 4);
+    EXPECT_EQ(wb.sheet(1).number(21, 8), 18);
+    Workbook other;
+    other.insertSheet(2, QStringLiteral("Later")).setNumber(5, 1, 10);
+    other.sheet(1).setFormula(22, 8, later, 5);
+    EXPECT_EQ(other.sheet(1).number(22, 8), 20);
+    wb.sheet(1).setFormula(23, 8, later, 4);
+    EXPECT_EQ(wb.sheet(1).number(23, 8), 18);
+    wb.deleteSheets(4, 1);
+    wb.sheet(1).setFormula(24, 8, later, 4);
+    EXPECT_TRUE(wb.sheet(1).value(24, 8).isError());
+}
+
+// A row formula whose text does not compile leaves the cell as it was.
+TEST(FormulaCacheTest, ARowFormulaThatDoesNotCompileLeavesTheCell)
+{
+    Workbook wb;
+    wb.sheet(1).setNumber(2, 2, 5);
+    RowFormula broken(QStringLiteral("SUM(A"), QStringLiteral(",,"));
+    EXPECT_THROW(wb.sheet(1).setFormula(2, 2, broken, 1), Error);
+    EXPECT_FALSE(wb.sheet(1).hasFormula(2, 2));
+    EXPECT_EQ(wb.sheet(1).number(2, 2), 5);
 }
 
 // A sheet prefix names its sheet in any case, accented letters too; a longer or shorter
