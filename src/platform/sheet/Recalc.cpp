@@ -129,24 +129,21 @@ void Workbook::formulaRemoved(FormulaCell* f)
         unlinkFormula(f);
 }
 
-// The index sized once from the references written, about a link each (a short range takes
-// more, and the index then grows), and a slot for each cell referred to (no more than the
-// links, nor, nearly always, than the cells).
+// The links reserved once from the references written, about a link each (a short range
+// takes more, and the pool then grows).
 void Workbook::rebuildDependencies()
 {
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    size_t cells = 0, links = 0;
+    size_t links = 0;
     for (const auto& s : sheets_)
-        for (const auto& row : s->rows_) {
-            cells += row.size();
+        for (const auto& row : s->rows_)
             for (const Cell& cell : row)
                 if (cell.formula)
                     links += cell.formula->code->refs.size();
-        }
-    cellDeps_.reserve(std::min(cells, links), links);
+    cellDeps_.reserve(links);
     for (const auto& s : sheets_)
         for (auto& row : s->rows_)
             for (Cell& cell : row)
