@@ -40,8 +40,8 @@ template <class T> struct HugePageAllocator {
 class CellDependents {
 public:
     void clear();
-    // Room for this many more links, and a slot for each: many links share a cell, so that
-    // the table rarely fills to where it grows, and is not sized for the links to stay sparse.
+    // Room for this many more links, and a slot for each (links often share a cell: the
+    // table seldom fills to where it grows).
     void reserve(size_t links);
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
