@@ -35,21 +35,22 @@ void CellDependents::clear()
     freeLinks_ = 0;
 }
 
-void CellDependents::reserve(size_t cells, size_t links)
+void CellDependents::reserve(size_t links)
 {
     formulas_.reserve(formulas_.size() + links);
     next_.reserve(next_.size() + links);
-    if (cells * 10 > slots_.size() * 7)
-        rehash(std::bit_ceil(std::max<size_t>(16, cells * 10 / 7 + 1)));
+    if (used_ + links > slots_.size())
+        rehash(std::bit_ceil(std::max<size_t>(16, used_ + links)));
 }
 
-// The cells of a row are keyed by their column in the low bits: sixteen columns of a row hash
+// The cells of a row are keyed by their column in the low bits: four columns of a row hash
 // together and take slots side by side, so that the references of a formula, most often to
-// its own row, fall in one or two cache lines.
+// its own row, fall in one or two cache lines. Wider groups would overlap the groups of
+// other rows and lengthen the runs searched.
 size_t CellDependents::find(std::uint64_t key) const
 {
     const size_t mask = slots_.size() - 1;
-    const size_t start = size_t(((key >> 4) * 0x9E3779B97F4A7C15ull) >> shift_) + size_t(key & 15);
+    const size_t start = size_t(((key >> 2) * 0x9E3779B97F4A7C15ull) >> shift_) + size_t(key & 3);
     for (size_t i = start & mask;; i = (i + 1) & mask)
         if (const std::uint64_t k = slots_[i].key(); k == key || k == 0)
             return i;

@@ -40,7 +40,9 @@ template <class T> struct HugePageAllocator {
 class CellDependents {
 public:
     void clear();
-    void reserve(size_t cells, size_t links);
+    // Room for this many more links, and a slot for each (links often share a cell: the
+    // table seldom fills to where it grows).
+    void reserve(size_t links);
     void add(std::uint64_t key, FormulaCell* formula);
     void remove(std::uint64_t key, FormulaCell* formula); // every link of the formula to the cell
     // Gives back the pool's spare room.

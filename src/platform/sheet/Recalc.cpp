@@ -41,18 +41,6 @@ bool LongSumRange(const FormulaCell& f, Sheet*& sheet, Range& range)
     return double(range.rowCount()) * range.colCount() >= kLongSumRange;
 }
 
-// The links a formula's own references take in the cell index (names not followed).
-size_t DependencyLinkCount(const FormulaCell& f)
-{
-    size_t links = 0;
-    for (const CompiledRef& ref : f.code->refs) {
-        Range r;
-        if (ref.resolve(f.row, f.col, r) && double(r.rowCount()) * r.colCount() <= kSmallRange)
-            links += size_t(r.rowCount()) * size_t(r.colCount());
-    }
-    return links;
-}
-
 } // namespace
 
 std::shared_ptr<const CompiledFormula> Workbook::compile(const QString& body, Sheet*, int row, int col)
@@ -141,23 +129,21 @@ void Workbook::formulaRemoved(FormulaCell* f)
         unlinkFormula(f);
 }
 
-// The index sized once: room for every link, counted before they are added, and a slot for
-// each cell referred to (no more than the links, nor, nearly always, than the cells).
+// The links reserved once from the references written, about a link each (a short range
+// takes more, and the pool then grows).
 void Workbook::rebuildDependencies()
 {
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    size_t cells = 0, links = 0;
+    size_t links = 0;
     for (const auto& s : sheets_)
-        for (const auto& row : s->rows_) {
-            cells += row.size();
+        for (const auto& row : s->rows_)
             for (const Cell& cell : row)
                 if (cell.formula)
-                    links += DependencyLinkCount(*cell.formula);
-        }
-    cellDeps_.reserve(std::min(cells, links), links);
+                    links += cell.formula->code->refs.size();
+    cellDeps_.reserve(links);
     for (const auto& s : sheets_)
         for (auto& row : s->rows_)
             for (Cell& cell : row)
@@ -205,6 +191,8 @@ void Workbook::evaluate(FormulaCell* f)
     ++evaluations_;
     if (Cell* cell = f->sheet->findCell(f->row, f->col))
         cell->value = std::move(v);
+    if (!tellsViews())
+        return;
     const Range here = Range::cell(f->row, f->col);
     for (auto& [s, box] : changedValues_)
         if (s == f->sheet) {
@@ -350,14 +338,22 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         });
     };
     auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
-    for (FormulaCell* root : list) {
-        if (state(root) != 0)
-            continue;
-        root->visit = passStamp_;
-        root->walk = 1;
+    // a formula with no formula to calculate first is ordered at once, without a frame
+    auto enter = [&](FormulaCell* f) {
+        f->visit = passStamp_;
         const size_t b = precs.size();
-        collect(root);
-        stack.push_back({root, b, precs.size(), b});
+        collect(f);
+        if (precs.size() == b) {
+            f->walk = 2;
+            order.push_back(f);
+        } else {
+            f->walk = 1;
+            stack.push_back({f, b, precs.size(), b});
+        }
+    };
+    for (FormulaCell* root : list) {
+        if (state(root) == 0)
+            enter(root);
         while (!stack.empty()) {
             Frame& fr = stack.back();
             if (fr.next < fr.end) {
@@ -367,11 +363,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                     circular = true;
                     circular_ = {p->sheet->index(), p->row, p->col};
                 } else if (st == 0) {
-                    p->visit = passStamp_;
-                    p->walk = 1;
-                    const size_t pb = precs.size();
-                    collect(p);
-                    stack.push_back({p, pb, precs.size(), pb});
+                    enter(p);
                 }
                 continue;
             }

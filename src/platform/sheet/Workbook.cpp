@@ -370,7 +370,7 @@ void Workbook::setRepaint(bool on)
 
 void Workbook::emitCells(Sheet* sheet, const Range& range)
 {
-    if (repaint_ && !bulk_)
+    if (tellsViews())
         Q_EMIT cellsChanged(sheetNumber(sheet), range);
 }
 
@@ -532,7 +532,9 @@ void Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
     for (size_t i = 0; i < from.size(); ++i)
         ours.emplace(from[i].get(), sheets_[i].get());
     auto retarget = [&](Sheet*& s) {
-        if (const auto it = ours.find(s); s && it != ours.end())
+        if (!s) // the sheet of the formula itself
+            return;
+        if (const auto it = ours.find(s); it != ours.end())
             s = it->second;
     };
     // Compiled code is shared by the formulas of one workbook and was built as mutable

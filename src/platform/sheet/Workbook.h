@@ -169,6 +169,8 @@ private:
     void structureChanged();
 
     void emitCells(Sheet* sheet, const Range& range);
+    // Whether views are told of changed cells now (so that the changes are worth gathering).
+    bool tellsViews() const { return repaint_ && !bulk_; }
     std::vector<std::unique_ptr<DefinedName>>::iterator nameEntry(const QString& name, const Sheet* scope);
     // Before names change: the formulas using names, their links taken out.
     std::vector<FormulaCell*> unlinkNameUsers();

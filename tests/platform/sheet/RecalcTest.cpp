@@ -1,0 +1,120 @@
+#include "SheetTestSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
+
+using namespace sheet;
+
+namespace {
+
+// Built aside in one bulk and taken over, as a rebuilt workbook is: calculated in full
+// inside the bulk, its dependencies made by the workbook that takes it over.
+void TakeOverBuiltAside(Workbook& book, const std::function<void(Workbook&)>& build)
+{
+    Workbook aside;
+    aside.beginBulkWrite();
+    build(aside);
+    aside.recalcAll();
+    book.takeOver(aside);
+    aside.endBulkWrite();
+}
+
+} // namespace
+
+// Formulas referring to formulas further down, on another sheet or inside a range are
+// calculated after them, however long the chain; the workbook taking them over then
+// follows every link.
+TEST(RecalcTest, AFullPassCalculatesPrecedentsFirstAndTheTakenOverLinksFollow)
+{
+    constexpr int chain = 500; // deeper than a formula brings its precedents up to date itself
+    Workbook book;
+    TakeOverBuiltAside(book, [](Workbook& wb) {
+        Sheet& s = wb.sheet(1);
+        Sheet& other = wb.insertSheet(2, QStringLiteral("Other"));
+        for (int row = 1; row < chain; ++row)
+            s.setFormula(row, 1, QStringLiteral("A%1+1").arg(row + 1));
+        s.setFormula(chain, 1, QStringLiteral("Other!B1*2"));
+        other.setFormula(1, 2, QStringLiteral("B2+B3"));
+        other.setNumber(2, 2, 3);
+        other.setNumber(3, 2, 4);
+        s.setFormula(1, 3, QStringLiteral("SUM(A1:A%1)").arg(chain));
+        s.setFormula(1, 4, QStringLiteral("C1-A1"));
+    });
+    Sheet& s = book.sheet(1);
+    Sheet& other = book.sheet(2);
+    const auto sumOfChain = [](double last) { return chain * last + double(chain) * (chain - 1) / 2; };
+    EXPECT_EQ(s.number(1, 1), 14 + chain - 1);
+    EXPECT_EQ(s.number(1, 3), sumOfChain(14));
+    EXPECT_EQ(s.number(1, 4), sumOfChain(14) - (14 + chain - 1));
+    EXPECT_EQ(book.circularReference().sheet, 0);
+
+    other.setNumber(3, 2, 5);
+    EXPECT_EQ(s.number(chain, 1), 16);
+    EXPECT_EQ(s.number(1, 1), 16 + chain - 1);
+    EXPECT_EQ(s.number(1, 4), sumOfChain(16) - (16 + chain - 1));
+}
+
+// Short ranges take a link per cell, more than the references counted when the index
+// is sized: it grows as they are added, and every cell reaches its formulas.
+TEST(RecalcTest, ShortRangesTakenOverInNumbersReachTheirFormulas)
+{
+    constexpr int formulas = 3000;
+    Workbook book;
+    TakeOverBuiltAside(book, [](Workbook& wb) {
+        Sheet& s = wb.sheet(1);
+        for (int row = 1; row <= formulas + 15; ++row)
+            s.setNumber(row, 1, 1);
+        for (int row = 1; row <= formulas; ++row)
+            s.setFormula(row, 2, QStringLiteral("SUM(A%1:A%2)").arg(row).arg(row + 15));
+    });
+    Sheet& s = book.sheet(1);
+    EXPECT_EQ(s.number(formulas, 2), 16);
+    for (const int row : {1, 16, formulas / 2, formulas + 15}) {
+        SCOPED_TRACE(row);
+        s.setNumber(row, 1, 101);
+        const int first = std::max(1, row - 15), last = std::min(row, formulas);
+        EXPECT_EQ(s.number(first, 2), 116);
+        EXPECT_EQ(s.number(last, 2), 116);
+        if (first > 1) {
+            EXPECT_EQ(s.number(first - 1, 2), 16);
+        }
+        if (last < formulas) {
+            EXPECT_EQ(s.number(last + 1, 2), 16);
+        }
+        s.setNumber(row, 1, 1);
+    }
+}
+
+// A formula referring to itself, or to one that refers back to it, is found circular
+// by a full pass and calculated once, or iterated up to the limit.
+TEST(RecalcTest, AFullPassFindsCircularReferencesAndIteratesThem)
+{
+    struct Case {
+        const char* a1;
+        const char* b1;
+        bool iterate;
+        double a1Value, b1Value;
+    };
+    const Case cases[] = {
+        {"A1+1", "A1*2", false, 1, 2},
+        {"A1+1", "A1*2", true, 10, 20},
+        {"B1+1", "A1+1", false, 1, 2},
+        {"B1+1", "A1+1", true, 19, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a1) + " " + c.b1 + (c.iterate ? " iterated" : ""));
+        Workbook wb;
+        wb.setIteration(c.iterate, 10, 0.001);
+        Sheet& s = wb.sheet(1);
+        wb.beginBulkWrite();
+        s.setFormula(1, 1, QString::fromLatin1(c.a1));
+        s.setFormula(1, 2, QString::fromLatin1(c.b1));
+        wb.endBulkWrite();
+        const Workbook::CircularRef found = wb.circularReference();
+        EXPECT_EQ(std::tuple(found.sheet, found.row, found.col), std::tuple(1, 1, 1));
+        EXPECT_EQ(s.number(1, 1), c.a1Value);
+        EXPECT_EQ(s.number(1, 2), c.b1Value);
+    }
+}
