@@ -87,11 +87,12 @@ void PrepareTemplateCells(sheet::Sheet& bordereau)
 
 } // namespace
 
-float GetCoeffColumnValue(const dao::Recordset& records)
+namespace {
+
+// The coefficient column of a task, given its forced mode, coefficient and unit price.
+float CoeffColumnValue(const dao::Recordset& records, const QVariant& forcedMode, const QVariant& forcedCoeff,
+                       const QVariant& forcedUnit)
 {
-    const QVariant forcedMode = V(records, "WPRForcedMode");
-    const QVariant forcedCoeff = V(records, "WPRForcedCoeff");
-    const QVariant forcedUnit = V(records, "WPRForcedPricePerUnit");
     const QVariant sellingUnit = V(records, "WPRForcedSellingPricePerUnit");
     const double selling = sellingUnit.toDouble();
     auto margin = [&](double price) -> float {
@@ -113,6 +114,14 @@ float GetCoeffColumnValue(const dao::Recordset& records)
     if (IsTrue(forcedMode) && !IsNull(forcedUnit))
         price = forcedUnit.toDouble();
     return margin(price);
+}
+
+} // namespace
+
+float GetCoeffColumnValue(const dao::Recordset& records)
+{
+    return CoeffColumnValue(records, V(records, "WPRForcedMode"), V(records, "WPRForcedCoeff"),
+                            V(records, "WPRForcedPricePerUnit"));
 }
 
 int GetNbDecRoundedQtyInBordereau(qint16 setting)
@@ -175,6 +184,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     const int noted = book.currentSheet();
     const bool links = (s.EnvirWord & 0x800) == 0;
     const bool costShown = (s.EHPrintWord & 0x200) != 0;
+    const QString rowNumber = QString::number(row);
 
     int b = 0;
     if (positioning) {
@@ -191,6 +201,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     const int position = V(records, "WPRPosOnScreen").toInt();
     const bool parent = hasChildren(position);
     const QVariant option = V(records, "WPRIsAnOption");
+    // Fields read more than once below, each read once (the normalisation keeps them up to date).
+    const bool byTotal = IsTrue(V(records, "WPRByTotal"));
+    QVariant forcedMode = V(records, "WPRForcedMode");
+    const bool wrong = IsTrue(V(records, "WPRDataIsWrong"));
+    const bool totalFromMinute = IsTrue(V(records, "WPRTotalPVFromMinute"));
 
     if (parent) {
         if (fill) {
@@ -201,19 +216,19 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         }
     } else {
         // Normalise the forced state (NormaliseForcedStates does it for a whole rebuild).
-        const bool byTotal = IsTrue(V(records, "WPRByTotal"));
-        QVariant forcedMode = V(records, "WPRForcedMode");
-        const QVariant forcedOwn = V(records, byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit");
-        if (!IsTrue(forcedMode) || (IsNull(V(records, "WPRForcedCoeff")) && IsNull(forcedOwn))) {
-            const bool changes = IsTrue(forcedMode) || !IsNull(V(records, "WPRForcedCoeff")) ||
-                                 !IsNull(V(records, "WPRForcedPricePerUnit")) ||
-                                 !IsNull(V(records, "WPRForcedTotalPrice"));
+        QVariant forcedCoeff = V(records, "WPRForcedCoeff");
+        QVariant forcedUnit = V(records, "WPRForcedPricePerUnit");
+        QVariant forcedTotal = V(records, "WPRForcedTotalPrice");
+        if (!IsTrue(forcedMode) || (IsNull(forcedCoeff) && IsNull(byTotal ? forcedTotal : forcedUnit))) {
+            const bool changes =
+                IsTrue(forcedMode) || !IsNull(forcedCoeff) || !IsNull(forcedUnit) || !IsNull(forcedTotal);
             if (changes) {
                 records.Edit();
                 if (!IsTrue(forcedMode)) {
-                    records("WPRForcedCoeff").setValue(QVariant());
-                    records("WPRForcedPricePerUnit").setValue(QVariant());
-                    records("WPRForcedTotalPrice").setValue(QVariant());
+                    forcedCoeff = forcedUnit = forcedTotal = QVariant();
+                    records("WPRForcedCoeff").setValue(forcedCoeff);
+                    records("WPRForcedPricePerUnit").setValue(forcedUnit);
+                    records("WPRForcedTotalPrice").setValue(forcedTotal);
                 }
                 records("WPRForcedMode").setValue(0);
                 records.Update();
@@ -236,16 +251,15 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         const int givenSelling = byTotal ? ColI : ColH;
         auto writeOther = [&] {
             SetRowFormula(tasks, row, other,
-                          byTotal ? QStringLiteral("F%1/D%1").arg(row) : QStringLiteral("E%1*D%1").arg(row));
+                          byTotal ? u'F' + rowNumber + QLatin1String("/D") + rowNumber
+                                  : u'E' + rowNumber + QLatin1String("*D") + rowNumber);
         };
-        const bool wrong = IsTrue(V(records, "WPRDataIsWrong"));
         auto writeCost = [&](int col) {
             if (wrong)
                 SetRowFormula(tasks, row, col, QStringLiteral("NA()"));
             else
                 WriteNumber(tasks, row, col, V(records, "WPRPRDataFromMinute"));
         };
-        const QVariant forcedCoeff = V(records, "WPRForcedCoeff");
         const bool coeffForced = !IsNull(forcedCoeff) && forcedCoeff.toDouble() != 0;
 
         if (!IsTrue(forcedMode)) {
@@ -266,8 +280,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                     TemplateFormat(bordereau, b, ColG, 2, 21);
                 }
             }
-            tasks.setNumber(row, ColG, GetCoeffColumnValue(records));
-            if (b > 0 && IsTrue(V(records, "WPRTotalPVFromMinute"))) {
+            tasks.setNumber(row, ColG, CoeffColumnValue(records, forcedMode, forcedCoeff, forcedUnit));
+            if (b > 0 && totalFromMinute) {
                 TemplateFormat(tasks.workbook().sheet(2), b, given, 1, 24);
                 tasks.setFormat(sheet::Range::cell(row, given), bordereau.format(1, 22));
             } else if (tasks.number(row, ColQ) == -1) {
@@ -285,7 +299,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 }
             }
         } else {
-            const QVariant forcedPrice = V(records, byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit");
+            const QVariant& forcedPrice = byTotal ? forcedTotal : forcedUnit;
             const bool sellingForced =
                 links && !IsNull(forcedCoeff) && forcedCoeff.toDouble() == 0 && !IsNull(forcedPrice);
             const int coeffTemplate = (sellingForced || !coeffForced) ? 21 : 22;
@@ -344,7 +358,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                     SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
                     SetCellsLocked(tasks, row, ColG, ColG, false);
                 }
-                tasks.setNumber(row, ColG, GetCoeffColumnValue(records));
+                tasks.setNumber(row, ColG, CoeffColumnValue(records, forcedMode, forcedCoeff, forcedUnit));
             }
         }
         // Owner.
@@ -358,26 +372,28 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     }
 
     // Every row.
-    for (int q = 1; q <= 5; ++q) {
-        const QVariant value = records(QStringLiteral("TheAlternateQty%1").arg(q)).Value();
-        tasks.setNumber(row, ColAP + q - 1, (IsNull(value) || option.toInt() == 1) ? 0 : value.toDouble());
+    const char* const quantities[] = {"TheAlternateQty1", "TheAlternateQty2", "TheAlternateQty3", "TheAlternateQty4",
+                                      "TheAlternateQty5"};
+    for (int q = 0; q < 5; ++q) {
+        const QVariant value = V(records, quantities[q]);
+        tasks.setNumber(row, ColAP + q, (IsNull(value) || option.toInt() == 1) ? 0 : value.toDouble());
     }
     for (int d = 1; d <= 8; ++d) {
         if (d == depth && !parent) {
-            if (IsTrue(V(records, "WPRDataIsWrong")))
+            if (wrong)
                 SetRowFormula(tasks, row, 18 + d, QStringLiteral("NA()"));
             else
                 WriteNumber(tasks, row, 18 + d, V(records, "WPRTotalPrice"));
-            SetRowFormula(tasks, row, 27 + d, QStringLiteral("F%1").arg(row));
+            SetRowFormula(tasks, row, 27 + d, u'F' + rowNumber);
         } else if (d != depth) {
             tasks.setNumber(row, 18 + d, 0);
             tasks.setNumber(row, 27 + d, 0);
         }
     }
-    tasks.setNumber(row, ColN, IsTrue(V(records, "WPRByTotal")) ? -1 : 0);
-    tasks.setNumber(row, ColO, IsTrue(V(records, "WPRForcedMode")) ? -1 : 0);
+    tasks.setNumber(row, ColN, byTotal ? -1 : 0);
+    tasks.setNumber(row, ColO, IsTrue(forcedMode) ? -1 : 0);
     tasks.setNumber(row, ColP, option.toInt() != 0 ? -1 : 0);
-    tasks.setNumber(row, ColQ, IsTrue(V(records, "WPRTotalPVFromMinute")) ? -1 : 0);
+    tasks.setNumber(row, ColQ, totalFromMinute ? -1 : 0);
     try {
         if (!links) {
             const double quantity = V(records, "WPRQuantity").toDouble();
@@ -397,9 +413,10 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 } else {
                     double coefficient = 1;
                     bool known = true;
-                    for (int v = 1; v <= 5 && known; ++v) {
-                        const QVariant value =
-                            records(QStringLiteral("WPRBordValue%1").arg(v, 2, 10, QLatin1Char('0'))).Value();
+                    const char* const factors[] = {"WPRBordValue01", "WPRBordValue02", "WPRBordValue03",
+                                                   "WPRBordValue04", "WPRBordValue05"};
+                    for (int v = 0; v < 5 && known; ++v) {
+                        const QVariant value = V(records, factors[v]);
                         known = !IsNull(value);
                         coefficient *= value.toDouble();
                     }

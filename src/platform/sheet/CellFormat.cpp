@@ -1,5 +1,7 @@
 #include "platform/sheet/CellFormat.h"
 
+#include <algorithm>
+
 namespace sheet {
 
 QColor ToQColor(Color c, const QColor& automatic)
@@ -47,6 +49,7 @@ FormatTable::FormatTable()
 void FormatTable::clear()
 {
     formats_.assign(1, CellFormat{});
+    edits_.assign(1, {});
     index_.clear();
     index_.insert(formats_.front(), 0);
 }
@@ -58,7 +61,24 @@ std::uint32_t FormatTable::intern(const CellFormat& format)
         return it.value();
     const auto index = static_cast<std::uint32_t>(formats_.size());
     formats_.push_back(format);
+    edits_.push_back({index, index, index, index});
     index_.insert(format, index);
+    return index;
+}
+
+std::uint32_t FormatTable::internEdit(std::uint32_t from, const CellFormat& format)
+{
+    if (format == formats_[from])
+        return from;
+    const auto& seen = edits_[from];
+    const auto at =
+        std::find_if(seen.begin(), seen.end(), [&](std::uint32_t i) { return formats_[i] == format; }) - seen.begin();
+    const bool found = at < std::ssize(seen);
+    const std::uint32_t index = found ? seen[size_t(at)] : intern(format); // intern may grow edits_
+    auto& recent = edits_[from];
+    const auto slot = recent.begin() + (found ? at : std::ssize(recent) - 1);
+    std::move_backward(recent.begin(), slot, slot + 1);
+    recent.front() = index;
     return index;
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -72,7 +73,12 @@ struct CellFormat {
     QString numberFormat = QStringLiteral("General");
     bool locked = true;
     bool hidden = false;
-    bool operator==(const CellFormat&) const = default;
+    // Every member; the small ones first, where formats that differ nearly always do.
+    bool operator==(const CellFormat& o) const
+    {
+        return locked == o.locked && hidden == o.hidden && borders == o.borders && fill == o.fill &&
+               alignment == o.alignment && font == o.font && numberFormat == o.numberFormat;
+    }
 };
 
 size_t qHash(const CellFormat& f, size_t seed = 0);
@@ -83,12 +89,18 @@ public:
     FormatTable();
     const CellFormat& at(std::uint32_t index) const { return formats_[index]; }
     std::uint32_t intern(const CellFormat& format);
+    // The index of `format`, made by an edit of the format at `from`.
+    std::uint32_t internEdit(std::uint32_t from, const CellFormat& format);
     std::uint32_t size() const { return static_cast<std::uint32_t>(formats_.size()); }
     void clear();
 
 private:
     std::vector<CellFormat> formats_;
     QHash<CellFormat, std::uint32_t> index_;
+    // For each format, the last formats its edits made, newest first. The same edits meet
+    // the same formats again and again: a comparison with these finds the result without
+    // hashing the whole format. Every entry is a valid index (a new format starts with its own).
+    std::vector<std::array<std::uint32_t, 4>> edits_;
 };
 
 // Which sides of each cell of a range a border setting touches: -1 leaves a side as it is.

@@ -86,16 +86,21 @@ Cell* Sheet::findCell(int row, int col)
     return const_cast<Cell*>(cellAt(row, col));
 }
 
-std::uint32_t Sheet::inheritedFormat(int row, int col) const
+int Sheet::lineFormat(const std::map<int, LineInfo>& lines, int index)
 {
-    if (const auto it = rows_info_.find(row); it != rows_info_.end() && it->second.format >= 0)
-        return std::uint32_t(it->second.format);
-    if (const auto it = cols_info_.find(col); it != cols_info_.end() && it->second.format >= 0)
-        return std::uint32_t(it->second.format);
-    return 0;
+    const auto it = lines.find(index);
+    return it != lines.end() ? it->second.format : -1;
 }
 
-Cell& Sheet::cellForWrite(int row, int col)
+std::uint32_t Sheet::inheritedFormat(int row, int col) const
+{
+    int format = lineFormat(rows_info_, row);
+    if (format < 0)
+        format = lineFormat(cols_info_, col);
+    return std::uint32_t(std::max(format, 0));
+}
+
+std::vector<Cell>& Sheet::rowForWrite(int row)
 {
     if (int(rows_.size()) < row)
         rows_.resize(size_t(row));
@@ -104,6 +109,30 @@ Cell& Sheet::cellForWrite(int row, int col)
     // one after another are alike, and grow once instead of cell by cell.
     if (cells.capacity() == 0 && row > 1)
         cells.reserve(rows_[size_t(row - 2)].size());
+    return cells;
+}
+
+template <class F> void Sheet::editCells(const Range& range, F&& fn)
+{
+    for (int row = range.row1; row <= range.row2; ++row) {
+        auto& cells = rowForWrite(row);
+        const int rowFormat = lineFormat(rows_info_, row);
+        auto it = std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
+        for (int col = range.col1; col <= range.col2; ++col, ++it) {
+            if (it == cells.end() || it->col != col) {
+                Cell cell;
+                cell.col = col;
+                cell.format = std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : lineFormat(cols_info_, col), 0));
+                it = cells.insert(it, std::move(cell));
+            }
+            fn(row, *it);
+        }
+    }
+}
+
+Cell& Sheet::cellForWrite(int row, int col)
+{
+    auto& cells = rowForWrite(row);
     auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     if (it != cells.end() && it->col == col)
         return *it;
@@ -194,7 +223,8 @@ QString Sheet::entryText(int row, int col) const
 void Sheet::setValue(int row, int col, const Value& value)
 {
     checkCell(row, col);
-    Cell* existing = findCell(row, col);
+    // a value is written through one search of the row; only an empty one may remove the cell
+    Cell* existing = value.isEmpty() ? findCell(row, col) : nullptr;
     if (value.isEmpty() && (!existing || existing->format == inheritedFormat(row, col))) {
         if (existing)
             removeCell(row, col);
@@ -333,8 +363,7 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
             return *known;
         CellFormat f = table.at(index);
         change(f);
-        // an edit that leaves the format as it was needs no search of the table
-        const std::uint32_t out = f == table.at(index) ? index : table.intern(f);
+        const std::uint32_t out = table.internEdit(index, f);
         mapped.add(index, out);
         return out;
     };
@@ -342,11 +371,7 @@ void Sheet::modifyFormat(const Range& range0, const std::function<void(CellForma
     // Whole columns, or their tail down to the last row: a column format, never a cell per row.
     const bool byCols = !byRows && range.row2 == MaxRows && range.row1 - 1 <= MaxRows - range.row1;
     if (!byRows && !byCols) {
-        for (int row = range.row1; row <= range.row2; ++row)
-            for (int col = range.col1; col <= range.col2; ++col) {
-                Cell& cell = cellForWrite(row, col);
-                cell.format = apply(cell.format);
-            }
+        editCells(range, [&](int, Cell& cell) { cell.format = apply(cell.format); });
         changed(range);
         return;
     }
@@ -406,24 +431,23 @@ void Sheet::setBorders(const Range& range0, const BorderSpec& spec)
     // A cell's new format follows from its old one and the edges of the range it is on.
     FormatEditMemo<std::uint64_t> mapped;
     const int rowEnd = range.isWholeCols() ? std::max(range.row1, std::min(range.row2, lastRow())) : range.row2;
-    for (int row = range.row1; row <= rowEnd; ++row)
-        for (int col = range.col1; col <= range.col2; ++col) {
-            Cell& cell = cellForWrite(row, col);
-            const unsigned edges = unsigned(col == range.col1) | unsigned(col == range.col2) << 1 |
-                                   unsigned(row == range.row1) << 2 | unsigned(row == range.row2) << 3;
-            const std::uint64_t key = std::uint64_t(cell.format) << 4 | edges;
-            if (const std::uint32_t* known = mapped.find(key)) {
-                cell.format = *known;
-                continue;
-            }
-            CellFormat f = table.at(cell.format);
-            set(f.borders.left, col == range.col1 ? left : spec.insideVertical);
-            set(f.borders.right, col == range.col2 ? right : spec.insideVertical);
-            set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
-            set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
-            cell.format = table.intern(f);
-            mapped.add(key, cell.format);
+    editCells({range.row1, range.col1, rowEnd, range.col2}, [&](int row, Cell& cell) {
+        const int col = cell.col;
+        const unsigned edges = unsigned(col == range.col1) | unsigned(col == range.col2) << 1 |
+                               unsigned(row == range.row1) << 2 | unsigned(row == range.row2) << 3;
+        const std::uint64_t key = std::uint64_t(cell.format) << 4 | edges;
+        if (const std::uint32_t* known = mapped.find(key)) {
+            cell.format = *known;
+            return;
         }
+        CellFormat f = table.at(cell.format);
+        set(f.borders.left, col == range.col1 ? left : spec.insideVertical);
+        set(f.borders.right, col == range.col2 ? right : spec.insideVertical);
+        set(f.borders.top, row == range.row1 ? top : spec.insideHorizontal);
+        set(f.borders.bottom, row == range.row2 ? bottom : spec.insideHorizontal);
+        cell.format = table.internEdit(cell.format, f);
+        mapped.add(key, cell.format);
+    });
     changed(range);
 }
 
@@ -798,8 +822,8 @@ int Sheet::addObject(DrawingObject object)
 {
     object.id = nextObjectId_++;
     if (object.name.isEmpty()) {
-        static const char* const kinds[] = {"", "Line", "Rectangle", "Oval", "Text Box", "Check Box", "List Box",
-                                            "Picture", "Chart"};
+        static const char* const kinds[] = {"",          "Line",     "Rectangle", "Oval", "Text Box",
+                                            "Check Box", "List Box", "Picture",   "Chart"};
         object.name = QStringLiteral("%1 %2").arg(QLatin1String(kinds[int(object.kind)])).arg(object.id);
     }
     objects_.push_back(std::move(object));

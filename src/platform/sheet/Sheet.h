@@ -194,10 +194,14 @@ private:
     friend struct VtsAccess;
 
     Cell* findCell(int row, int col);
+    std::vector<Cell>& rowForWrite(int row);
     Cell& cellForWrite(int row, int col);
+    // Calls fn(row, cell) for every cell of the range, row by row, making the missing ones.
+    template <class F> void editCells(const Range& range, F&& fn);
     void removeCell(int row, int col);
     void checkCell(int row, int col) const;
     std::uint32_t inheritedFormat(int row, int col) const;
+    static int lineFormat(const std::map<int, LineInfo>& lines, int index); // -1 when none
     void setLine(std::map<int, LineInfo>& lines, int first, int last, const std::function<void(LineInfo&)>& change);
     void changed(const Range& range);
     void layoutChanged();

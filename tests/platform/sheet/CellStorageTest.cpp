@@ -1,6 +1,7 @@
 // The compact forms the cells are kept in: values, formula texts and the index of the
 // formulas that refer to each cell.
 #include "platform/sheet/Cell.h"
+#include "platform/sheet/CellFormat.h"
 #include "platform/sheet/Dependents.h"
 
 #include "SheetTestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -179,4 +181,102 @@ TEST(CellStorageTest, EditsOfARangeOfManyFormatsKeepEachCellsOwn)
             EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thin : LineStyle::Dotted);
             EXPECT_EQ(f.borders.top.style, row == 1 ? LineStyle::Thin : LineStyle::None);
         }
+}
+
+// An edit finds its result among the formats the same format was edited into before; what it
+// finds is what a search of the whole table finds, for formats that differ in any one member
+// and for more edits of one format than it remembers.
+TEST(CellStorageTest, EditedFormatsAreTheOnesTheTableHolds)
+{
+    const std::vector<std::function<void(CellFormat&)>> edits = {
+        [](CellFormat& f) { f.font.name = QStringLiteral("Times"); },
+        [](CellFormat& f) { f.font.size = 160; },
+        [](CellFormat& f) { f.font.bold = true; },
+        [](CellFormat& f) { f.font.italic = true; },
+        [](CellFormat& f) { f.font.underline = true; },
+        [](CellFormat& f) { f.font.strikeout = true; },
+        [](CellFormat& f) { f.font.color = 0x0000FF; },
+        [](CellFormat& f) { f.font.charset = 2; },
+        [](CellFormat& f) { f.font.outline = true; },
+        [](CellFormat& f) { f.font.shadow = true; },
+        [](CellFormat& f) { f.alignment.horizontal = HAlign::Right; },
+        [](CellFormat& f) { f.alignment.vertical = VAlign::Top; },
+        [](CellFormat& f) { f.alignment.wrap = true; },
+        [](CellFormat& f) { f.alignment.orientation = 90; },
+        [](CellFormat& f) { f.fill.pattern = 1; },
+        [](CellFormat& f) { f.fill.foreground = 0xFFFFFF; },
+        [](CellFormat& f) { f.fill.background = 0x00FF00; },
+        [](CellFormat& f) { f.borders.left.style = LineStyle::Thin; },
+        [](CellFormat& f) { f.borders.right.color = 0xFF0000; },
+        [](CellFormat& f) { f.borders.top.style = LineStyle::Double; },
+        [](CellFormat& f) { f.borders.bottom.style = LineStyle::Hair; },
+        [](CellFormat& f) { f.numberFormat = QStringLiteral("0.00"); },
+        [](CellFormat& f) { f.locked = false; },
+        [](CellFormat& f) { f.hidden = true; },
+    };
+    FormatTable table;
+    const std::uint32_t bold = table.intern([] {
+        CellFormat f;
+        f.font.bold = true;
+        return f;
+    }());
+    // Three rounds over every edit from two starting formats, then back and forth between two.
+    std::vector<size_t> order;
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < edits.size(); ++i)
+            order.push_back(i);
+    for (int k = 0; k < 6; ++k)
+        order.push_back(k % 2 ? size_t(3) : edits.size() - 1);
+    for (const size_t i : order)
+        for (const std::uint32_t from : {0u, bold}) {
+            SCOPED_TRACE(testing::Message() << "edit " << i << " from " << from);
+            CellFormat f = table.at(from);
+            edits[i](f);
+            const std::uint32_t index = table.internEdit(from, f);
+            const std::uint32_t size = table.size();
+            EXPECT_EQ(table.at(index), f);
+            EXPECT_EQ(table.intern(f), index);
+            EXPECT_EQ(table.size(), size);
+        }
+    // each edit but the bold one made a format of its own from each start: from the default
+    // format the bold edit makes the bold one, from the bold one it changes nothing
+    EXPECT_EQ(table.size(), 2 + 2 * (edits.size() - 1));
+}
+
+// A range edit over cells that exist and cells that do not: the cells it makes start from
+// the format of their row, else of their column, and the cells that were there keep their
+// values and formulas.
+TEST(CellStorageTest, RangeEditsMakeMissingCellsFromTheirRowOrColumnFormat)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.modifyFormat(Range::cols(2, 2), [](CellFormat& f) { f.font.italic = true; });
+    s.modifyFormat(Range::rows(3, 3), [](CellFormat& f) { f.numberFormat = QStringLiteral("0.0"); });
+    s.setNumber(2, 1, 5);
+    s.setText(3, 3, QStringLiteral("x"));
+    s.setFormula(4, 2, QStringLiteral("A2*2"));
+    s.setNumber(4, 5, 7); // beyond the range: stays where it is
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Medium);
+    s.setBorders({2, 1, 4, 3}, spec);
+    s.modifyFormat({2, 1, 4, 3}, [](CellFormat& f) { f.locked = false; });
+    for (int row = 2; row <= 4; ++row)
+        for (int col = 1; col <= 3; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            const CellFormat& f = s.format(row, col);
+            EXPECT_NE(s.cellAt(row, col), nullptr);
+            EXPECT_EQ(f.font.italic, col == 2 && row != 3);
+            EXPECT_EQ(f.numberFormat, row == 3 ? QStringLiteral("0.0") : QStringLiteral("General"));
+            EXPECT_EQ(f.borders.top.style, row == 2 ? LineStyle::Medium : LineStyle::None);
+            EXPECT_EQ(f.borders.right.style, col == 3 ? LineStyle::Medium : LineStyle::None);
+            EXPECT_FALSE(f.locked);
+        }
+    EXPECT_EQ(s.number(2, 1), 5);
+    EXPECT_EQ(s.text(3, 3), QStringLiteral("x"));
+    EXPECT_EQ(s.formula(4, 2), QStringLiteral("A2*2"));
+    EXPECT_EQ(s.number(4, 2), 10);
+    EXPECT_EQ(s.number(4, 5), 7);
+    EXPECT_TRUE(s.format(4, 5).locked);
+    EXPECT_EQ(s.cellAt(4, 4), nullptr);
+    EXPECT_EQ(s.cellAt(1, 2), nullptr);
 }
