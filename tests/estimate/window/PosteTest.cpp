@@ -78,6 +78,18 @@ protected:
     }
     sheet::Sheet& tasksSheet() { return window_->EstimateBook().sheet(1); }
     sheet::Sheet& bordereau() { return window_->EstimateBook().sheet(2); }
+    // The minute lines of the open estimate as "task/line/description", in key and line order.
+    QStringList minuteLines()
+    {
+        dao::Recordset lines = window_->WPRObject.OpenRecordset(
+            QStringLiteral("SELECT TaskIndex, LineNumber, Description FROM Minute ORDER BY TaskIndex, LineNumber"),
+            {}, dao::dbOpenSnapshot);
+        QStringList seen;
+        for (; !lines.EOF_(); lines.MoveNext())
+            seen << lines(0).Value().toString() + QLatin1Char('/') + lines(1).Value().toString() + QLatin1Char('/') +
+                        lines(2).Value().toString();
+        return seen;
+    }
 };
 
 const std::vector<Task> TwoLevels = {{"0100000000000000", 0, "", 1, 0},
@@ -104,14 +116,7 @@ TEST_F(PosteTest, OpensWithTreeSheetsAndRollUps)
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
     EXPECT_FALSE(w.SSPanel5()->isVisible());
     // Every leaf has its minute header line with its label; the parent's lines are gone.
-    dao::Recordset lines = w.WPRObject.OpenRecordset(
-        QStringLiteral("SELECT TaskIndex, LineNumber, Description FROM Minute ORDER BY TaskIndex, LineNumber"), {},
-        dao::dbOpenSnapshot);
-    QStringList seen;
-    for (; !lines.EOF_(); lines.MoveNext())
-        seen << lines(0).Value().toString() + QLatin1Char('/') + lines(1).Value().toString() + QLatin1Char('/') +
-                    lines(2).Value().toString();
-    EXPECT_EQ(seen, QStringList({"0101010000000000/0/1.1", "0101010000000000/1/", "0101020000000000/0/1.2",
+    EXPECT_EQ(minuteLines(), QStringList({"0101010000000000/0/1.1", "0101010000000000/1/", "0101020000000000/0/1.2",
                                  "0101020000000000/1/"}));
 
     const QImage shot = w.grab().toImage();
@@ -283,14 +288,7 @@ TEST_F(PosteTest, ReindexAddsOnlyTheFirstLineAMinuteLacks)
     w.AvoidSavingRequest = true;
     w.ReindexCurrentFile(-1, 0, 0);
 
-    dao::Recordset lines = w.WPRObject.OpenRecordset(
-        QStringLiteral("SELECT TaskIndex, LineNumber, Description FROM Minute ORDER BY TaskIndex, LineNumber"), {},
-        dao::dbOpenSnapshot);
-    QStringList seen;
-    for (; !lines.EOF_(); lines.MoveNext())
-        seen << lines(0).Value().toString() + QLatin1Char('/') + lines(1).Value().toString() + QLatin1Char('/') +
-                    lines(2).Value().toString();
-    EXPECT_EQ(seen, QStringList({"0101010000000000/0/1.1", "0101010000000000/1/kept", "0101020000000000/0/1.2",
+    EXPECT_EQ(minuteLines(), QStringList({"0101010000000000/0/1.1", "0101010000000000/1/kept", "0101020000000000/0/1.2",
                                  "0101020000000000/1/", "0101020000000000/2/third"}));
 }
 
