@@ -5,11 +5,14 @@
 
 #include "MainWindowTestSupport.h"
 
+#include "database/EstimateDatabase.h"
+#include "database/Globals.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/window/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateSave.h"
+#include "mainwindow/MainWindowStart.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
@@ -19,6 +22,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace mainwindowtest {
 
@@ -47,6 +52,7 @@ protected:
                 startup::ReleaseEstimateSlot(slot);
             }
         }
+        database::G().RunModal = nullptr;
         frame.reset();
         MainWindowTest::TearDown();
     }
@@ -57,6 +63,26 @@ protected:
         startup::G().TempFolder = testsupport::Home() + "Temp/";
         QDir().mkpath(startup::G().TempFolder);
         startup::SaveMainSettings();
+    }
+
+    // The tools ready to be clicked: the buffer database open and the menus made.
+    static void PrepareTools()
+    {
+        mainwindow::OpenBufferDatabaseWithRetries();
+        startup::G().MenusReady = true;
+    }
+    // A database "<name>.DEV" in the jobs folder, its tasks and minute lines those `fill` writes; its path.
+    static QString MakeEstimateDatabase(const QString& name, const std::function<void(dao::Database&)>& fill)
+    {
+        QDir().mkpath(testsupport::Home() + "jobs");
+        const QString path = testsupport::Home() + "jobs/" + name + ".DEV";
+        database::CreateEstimateDatabase(path, true, false, false);
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        db.Execute("DELETE FROM WordProc");
+        db.Execute("DELETE FROM Minute");
+        fill(db);
+        db.Close();
+        return path;
     }
 
     // A copy of the shipped sample (an archive) under `name` in the jobs folder.

@@ -39,14 +39,8 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        mainwindow::OpenBufferDatabaseWithRetries();
-        startup::G().MenusReady = true;
+        PrepareTools();
         frame->show();
-    }
-    void TearDown() override
-    {
-        database::G().RunModal = nullptr;
-        EstimateFilesTest::TearDown();
     }
 
     // An archive "<name>.dvz" in the jobs folder with the first `taskCount` tasks; each leaf
@@ -54,13 +48,7 @@ protected:
     static QString MakeArchive(const QString& name, const QString& prefix, const QStringList& owners = SharingOwners,
                                int taskCount = int(SharingKeys.size()))
     {
-        QDir().mkpath(testsupport::Home() + "jobs");
-        const QString database = testsupport::Home() + "jobs/" + name + ".DEV";
-        database::CreateEstimateDatabase(database, true, false, false);
-        {
-            dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(database);
-            db.Execute("DELETE FROM WordProc");
-            db.Execute("DELETE FROM Minute");
+        const QString database = MakeEstimateDatabase(name, [&](dao::Database& db) {
             for (int i = 0; i < taskCount; ++i) {
                 db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity, "
                            "TheTaskOwner) VALUES (?, ?, ?, 'U', 1, ?)",
@@ -69,8 +57,7 @@ protected:
                     db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity) VALUES (?, ?, ?, 1)",
                                {SharingKeys[i], line, QString("%1 %2 %3").arg(prefix, SharingLabels[i]).arg(line)});
             }
-            db.Close();
-        }
+        });
         EXPECT_EQ(estimatefile::PackOrUnpackEstimate(database, {}, {}), "");
         const QString packed = estimatefile::SiblingPath(database, ".DVZ");
         const QString archive = testsupport::Home() + "jobs/" + name + ".dvz";

@@ -43,38 +43,26 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        mainwindow::OpenBufferDatabaseWithRetries();
-        startup::G().MenusReady = true;
+        PrepareTools();
         frame->show();
-    }
-    void TearDown() override
-    {
-        database::G().RunModal = nullptr;
-        EstimateFilesTest::TearDown();
     }
     // Each leaf has minute lines 0 to 2 ("<label> line <n>"; the window shows the label in the
     // header line 0); `prepare` may change the records.
     QString Make(const std::function<void(dao::Database&)>& prepare = {}, const QString& name = "Links")
     {
-        const QString path = testsupport::Home() + "jobs/" + name + ".DEV";
-        QDir().mkpath(testsupport::Home() + "jobs");
-        database::CreateEstimateDatabase(path, true, false, false);
-        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        db.Execute("DELETE FROM WordProc");
-        db.Execute("DELETE FROM Minute");
-        for (int i = 0; i < Keys.size(); ++i) {
-            db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
-                       "VALUES (?, ?, ?, 'U', 1)",
-                       {Keys[i], i, Labels[i]});
-            const bool leaf = i > 1;
-            for (int line = 0; leaf && line <= 2; ++line)
-                db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity) VALUES (?, ?, ?, 1)",
-                           {Keys[i], line, Labels[i] + QString(" line %1").arg(line)});
-        }
-        if (prepare)
-            prepare(db);
-        db.Close();
-        return path;
+        return MakeEstimateDatabase(name, [&](dao::Database& db) {
+            for (int i = 0; i < Keys.size(); ++i) {
+                db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                           "VALUES (?, ?, ?, 'U', 1)",
+                           {Keys[i], i, Labels[i]});
+                const bool leaf = i > 1;
+                for (int line = 0; leaf && line <= 2; ++line)
+                    db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Quantity) VALUES (?, ?, ?, 1)",
+                               {Keys[i], line, Labels[i] + QString(" line %1").arg(line)});
+            }
+            if (prepare)
+                prepare(db);
+        });
     }
     bool Click(const char* id) { return frame->SSToolBarsMDITR->clickTool(id); }
     bool Enabled(const char* id) { return frame->SSToolBarsMDITR->tool(id)->enabled(); }

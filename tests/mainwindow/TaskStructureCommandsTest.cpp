@@ -10,8 +10,8 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
 #include "mainwindow/MainWindowStart.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -33,40 +33,28 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        mainwindow::OpenBufferDatabaseWithRetries();
-        startup::G().MenusReady = true;
+        PrepareTools();
         database::G().RunModal = [this](QDialog& dialog) {
             auto& paste = dynamic_cast<tasks::PasteTree&>(dialog);
             paste.Button[size_t(placement - 1)]->click();
         };
     }
-    void TearDown() override
-    {
-        database::G().RunModal = nullptr;
-        EstimateFilesTest::TearDown();
-    }
     // An estimate of these tasks (in screen order); each task without sub-tasks has minute lines 0 to 2.
     QString Make(const QString& name, const std::vector<Task>& tasks)
     {
-        const QString path = testsupport::Home() + "jobs/" + name + ".DEV";
-        QDir().mkpath(testsupport::Home() + "jobs");
-        database::CreateEstimateDatabase(path, true, false, false);
-        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        db.Execute("DELETE FROM WordProc");
-        db.Execute("DELETE FROM Minute");
-        for (size_t i = 0; i < tasks.size(); ++i) {
-            const QString key = tasks[i].key;
-            db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
-                       "VALUES (?, ?, ?, 'U', 1)",
-                       {key, int(i), QString(tasks[i].label)});
-            const bool leaf =
-                i + 1 == tasks.size() || tasks::ReturnIndent(tasks[i + 1].key) <= tasks::ReturnIndent(key);
-            for (int line = 0; leaf && i > 0 && line <= 2; ++line)
-                db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)",
-                           {key, line, QString(tasks[i].label) + QString(" line %1").arg(line)});
-        }
-        db.Close();
-        return path;
+        return MakeEstimateDatabase(name, [&](dao::Database& db) {
+            for (size_t i = 0; i < tasks.size(); ++i) {
+                const QString key = tasks[i].key;
+                db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                           "VALUES (?, ?, ?, 'U', 1)",
+                           {key, int(i), QString(tasks[i].label)});
+                const bool leaf =
+                    i + 1 == tasks.size() || tasks::ReturnIndent(tasks[i + 1].key) <= tasks::ReturnIndent(key);
+                for (int line = 0; leaf && i > 0 && line <= 2; ++line)
+                    db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)",
+                               {key, line, QString(tasks[i].label) + QString(" line %1").arg(line)});
+            }
+        });
     }
     void Select(estimatewindow::Poste& window, int position)
     {
@@ -681,7 +669,6 @@ TEST_F(TaskStructureCommands, AnAbandonedPasteLeavesTheSheetsAsTheyWere)
     EXPECT_FALSE(startup::G().OperationRunning);
     ExpectInStep(w);
 }
-
 
 TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
 {
