@@ -412,7 +412,7 @@ void Poste::EmulateFormLoading()
     bool rebuildWanted = false;
     bool reindexDeclined = false;
     if (mustRebuild) {
-        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+        // The reindex marks the minutes' workbooks to be calculated first thing.
         // A file that keeps no sheets gets them from its records at every open:
         // that alone is no change; the rebuild of a damaged file is one.
         const bool changed = NeedToSave || ErrorWhileLoadingIt;
