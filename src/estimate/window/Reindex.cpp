@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <optional>
 #include <unordered_map>
 
 namespace estimatewindow {
@@ -231,8 +232,11 @@ struct RepairLeaf {
 // The minutes' bookkeeping in a few statements: every task but the buffer copies
 // without a whole minute, the leaves' minutes given their lines 0 and 1 where
 // missing and headed by their task, and every minute marked used (0) when of a
-// leaf, unused (-1) otherwise. Rows already right are not written again.
-void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf>& leaves)
+// leaf, unused (-1) otherwise. When there are leaves, the unused lines are
+// deleted but for those of `keptKey` and of no task when it is given. Rows
+// already right are not written again.
+void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf>& leaves,
+                           const std::optional<QString>& keptKey)
 {
     db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
                               "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
@@ -269,11 +273,21 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
                        "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) COLLATE BINARY)"));
     db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 FROM temp.RepairLeaf l "
                               "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.IndexForWholeMinute IS NOT 0"));
-    // The keys of other tasks are sought once each, not once per line.
-    db.Execute(QStringLiteral(
-        "UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 AND (TaskIndex IS NULL "
-        "OR TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
-        "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex)))"));
+    // The keys of other tasks are sought once each, not once per line; their
+    // lines are deleted through those look-ups rather than by a pass over every line.
+    const QString otherTask =
+        QStringLiteral("TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
+                       "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex))");
+    if (!leaves.empty()) {
+        if (keptKey)
+            db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ? AND ") + otherTask, {*keptKey});
+        else
+            db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IS NULL OR ") + otherTask);
+    }
+    if (leaves.empty() || keptKey)
+        db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
+                                  "AND (TaskIndex IS NULL OR ") +
+                   otherTask + QLatin1Char(')'));
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
 }
 
@@ -326,15 +340,8 @@ void Poste::RepairMinutes()
         tasks.Close();
         label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(counter));
         leafMet = !leaves.empty();
-        RepairMinutesOfLeaves(WPRObject, leaves);
-        if (leafMet) {
-            if (Options.FourthEnvirWord & 0x1000)
-                WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE [IndexForWholeMinute] = -1 AND "
-                                                 "[TaskIndex] <> ?"),
-                                  {HatKey});
-            else
-                WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE [IndexForWholeMinute] = -1"));
-        }
+        RepairMinutesOfLeaves(WPRObject, leaves,
+                              (Options.FourthEnvirWord & 0x1000) ? std::optional(HatKey) : std::nullopt);
         MyWorkspace.CommitTrans();
     } catch (...) {
         try {

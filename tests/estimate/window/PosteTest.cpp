@@ -78,11 +78,12 @@ protected:
     }
     sheet::Sheet& tasksSheet() { return window_->EstimateBook().sheet(1); }
     sheet::Sheet& bordereau() { return window_->EstimateBook().sheet(2); }
-    // The minute lines of the open estimate as "task/line/description", in key and line order.
-    QStringList minuteLines()
+    // The minute lines of the open estimate as "task/line/description" (or another
+    // field than the description), in key and line order.
+    QStringList minuteLines(const QString& field = QStringLiteral("Description"))
     {
         dao::Recordset lines = window_->WPRObject.OpenRecordset(
-            QStringLiteral("SELECT TaskIndex, LineNumber, Description FROM Minute ORDER BY TaskIndex, LineNumber"),
+            QStringLiteral("SELECT TaskIndex, LineNumber, %1 FROM Minute ORDER BY TaskIndex, LineNumber").arg(field),
             {}, dao::dbOpenSnapshot);
         QStringList seen;
         for (; !lines.EOF_(); lines.MoveNext())
@@ -290,6 +291,31 @@ TEST_F(PosteTest, ReindexAddsOnlyTheFirstLineAMinuteLacks)
 
     EXPECT_EQ(minuteLines(), QStringList({"0101010000000000/0/1.1", "0101010000000000/1/kept", "0101020000000000/0/1.2",
                                  "0101020000000000/1/", "0101020000000000/2/third"}));
+}
+
+// The lines of tasks that are no leaf go at a reindex; the option that keeps the
+// buffer's lines keeps those of its key (in any case) and of no task, marked unused.
+TEST_F(PosteTest, ReindexDropsTheLinesOfNoLeafButThoseTheBufferOptionKeeps)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    const QString insert =
+        QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, IndexForWholeMinute) VALUES (?, ?, ?)");
+    w.WPRObject.Execute(insert, {QStringLiteral("0101000000000000"), 0, 0});
+    w.WPRObject.Execute(insert, {QStringLiteral("ZZZZZZZZZZZZZZZZ"), 3, 0});
+    w.WPRObject.Execute(insert, {QStringLiteral("zzzzzzzzzzzzzzzz"), 4, -1});
+    w.WPRObject.Execute(insert, {QVariant(), 5, 0});
+    w.WPRObject.Execute(insert, {QStringLiteral("0101020000000000"), 2, -1});
+    const auto linesAfterReindex = [&](int fourthEnvirWord) {
+        w.Options.FourthEnvirWord = fourthEnvirWord;
+        w.AvoidSavingRequest = true;
+        w.ReindexCurrentFile(-1, 0, 0);
+        return minuteLines(QStringLiteral("IndexForWholeMinute"));
+    };
+    const QStringList leaves = {"0101010000000000/0/0", "0101010000000000/1/0", "0101020000000000/0/0",
+                                "0101020000000000/1/0", "0101020000000000/2/0"};
+    EXPECT_EQ(linesAfterReindex(0x1000),
+              QStringList({"/5/-1"}) + leaves + QStringList({"ZZZZZZZZZZZZZZZZ/3/-1", "zzzzzzzzzzzzzzzz/4/-1"}));
+    EXPECT_EQ(linesAfterReindex(0), leaves);
 }
 
 TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
