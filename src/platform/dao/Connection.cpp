@@ -22,6 +22,10 @@ namespace {
 
 int lockTimeout = 5000;
 
+// The most of a database file read through a mapping (the working copy of a
+// large estimate is about 30 MB).
+constexpr qint64 kMappedBytes = 64 * 1024 * 1024;
+
 QString ErrorTarget(const QString& message, const QString& prefix)
 {
     return message.mid(prefix.size()).trimmed();
@@ -236,8 +240,8 @@ void Connection::configure()
         exec("PRAGMA locking_mode=EXCLUSIVE");
     if (queryNumber("PRAGMA application_id") != kApplicationId || !HasMetadataTables(*this))
         Fail(3049, {path_});
+    const bool network = IsNetworkFileSystem(path_);
     if (!readOnlyFile_) {
-        const bool network = IsNetworkFileSystem(path_);
         const QByteArray wanted = network ? "delete" : "wal";
         Stmt current = prepare("PRAGMA journal_mode");
         const bool same = current.step() &&
@@ -252,6 +256,13 @@ void Connection::configure()
         exec(network ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     }
     exec("PRAGMA cache_size=-8000");
+    // A local file is read through a mapping: pages come straight from the
+    // system's cache instead of being copied by each read (a few percent of a
+    // large estimate's open). Bounded, as the mapped pages count in the
+    // process's memory; never on a network file system, whose mappings other
+    // hosts' writes do not reach.
+    if (!network)
+        exec("PRAGMA mmap_size=" + QByteArray::number(kMappedBytes));
     schemaCookie_ = int(queryNumber("PRAGMA schema_version"));
 }
 
