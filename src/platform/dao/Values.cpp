@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -488,7 +489,9 @@ void ParseDeclaredType(const QString& declared, DataType& type, int& size)
 {
     static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
     const QString d = declared.simplified().toLower();
-    const QString word = d.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    // The first word ends at a blank (a single space once simplified) or a bracket.
+    const QStringView word(d.cbegin(),
+                           std::find_if(d.cbegin(), d.cend(), [](QChar c) { return c == u' ' || c == u'('; }));
     size = 0;
     if (word == u"text" || word == u"varchar" || word == u"char" || word == u"nvarchar") {
         type = dbText;

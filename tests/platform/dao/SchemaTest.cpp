@@ -309,6 +309,49 @@ TEST(DaoSchema, VersionAndCompaction)
     EXPECT_EQ(Number([&] { dao::DBEngine::CreateDatabase(PathOf("no/such/folder.dev"), dao::dbLangGeneral); }), 3044);
 }
 
+// A table made by SQL outside the layer: each declared type reads as the
+// nearest type of the engine, by its first word, then by what it contains.
+TEST(DaoSchema, DeclaredTypesOfOtherTablesReadAsTheNearestType)
+{
+    const struct {
+        const char* declared;
+        dao::DataType type;
+        int size;
+    } cases[] = {
+        {"VARCHAR(20)", dao::dbText, 20},
+        {"nvarchar  ( 300 )", dao::dbText, 255},
+        {"text", dao::dbText, 255},
+        {"Text(0)", dao::dbText, 1},
+        {"CHAR\t(4)", dao::dbText, 4},
+        {"clob", dao::dbMemo, 0},
+        {"character varying(8)", dao::dbMemo, 0},
+        {"Long binary", dao::dbLongBinary, 0},
+        {"", dao::dbLongBinary, 0},
+        {"\"Yes/No\"", dao::dbBoolean, 1},
+        {"TINYINT", dao::dbByte, 1},
+        {"smallint(5)", dao::dbInteger, 2},
+        {"Long", dao::dbLong, 4},
+        {"unsigned big int", dao::dbLong, 4},
+        {"Single", dao::dbSingle, 4},
+        {"DOUBLE PRECISION", dao::dbDouble, 8},
+        {"numeric", dao::dbDouble, 8},
+        {"DateTime", dao::dbDate, 8},
+        {"money", dao::dbCurrency, 8},
+    };
+    dao::Database db = NewDatabase("declared.dev");
+    QString columns;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        columns += QString(i ? ", C%1 %2" : "C%1 %2").arg(i).arg(QString::fromUtf8(cases[i].declared));
+    db.Execute("CREATE TABLE Other (" + columns + ")");
+    const dao::TableDef table = db.TableDefs()["Other"];
+    ASSERT_EQ(table.Fields().Count(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].declared);
+        EXPECT_EQ(table.Fields()[i].Type(), cases[i].type);
+        EXPECT_EQ(table.Fields()[i].Size(), cases[i].size);
+    }
+}
+
 TEST(DaoSchema, FieldNamesAreFoundCaseBlindWhateverTheStringType)
 {
     dao::Database db = NewDatabase("names.dev");
