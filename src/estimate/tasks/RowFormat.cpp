@@ -3,6 +3,8 @@
 #include "platform/sheet/Sheet.h"
 #include "startup/GeneralUtilities.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <cmath>
 
@@ -121,8 +123,12 @@ QString ReadRowFormatString(dao::Recordset& records, bool* compacted)
 
 void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading)
 {
-    if (formatString.isEmpty() ||
-        (!optionHeading.isEmpty() && formatString.contains(optionHeading, Qt::CaseInsensitive)))
+    ApplyRowFormatString(bordereau, row, std::move(formatString), QStringMatcher(optionHeading, Qt::CaseInsensitive));
+}
+
+void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QStringMatcher& optionHeading)
+{
+    if (formatString.isEmpty() || (!optionHeading.pattern().isEmpty() && optionHeading.indexIn(formatString) >= 0))
         formatString = DefaultRowFormatString;
     // Views into the string: a row's fields are read without a copy each.
     const QList<QStringView> fields = QStringView(formatString).split(RowFormatSeparator);
