@@ -4,6 +4,7 @@
 #include "startup/GeneralUtilities.h"
 
 #include <QStringMatcher>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,17 @@ QString ReadPieces(const dao::Field& memo, qint64 size)
 }
 
 constexpr int RowFormatValuesPerRow = 14;
+
+// The fields of a row format string, as views into it: a row's fields are read
+// without a copy each, and the list is sized once for the most fields the text can hold.
+QList<QStringView> SplitFields(QStringView text)
+{
+    QList<QStringView> fields;
+    fields.reserve(text.size() / RowFormatSeparator.size() + 1);
+    for (const QStringView field : QStringTokenizer(text, QStringView(RowFormatSeparator)))
+        fields.append(field);
+    return fields;
+}
 
 // The rows of a split row format string that have at least their text: the
 // fields after the count (the empty one after a last separator left out), by
@@ -130,8 +142,7 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
 {
     if (formatString.isEmpty() || (!optionHeading.pattern().isEmpty() && optionHeading.indexIn(formatString) >= 0))
         formatString = DefaultRowFormatString;
-    // Views into the string: a row's fields are read without a copy each.
-    const QList<QStringView> fields = QStringView(formatString).split(RowFormatSeparator);
+    const QList<QStringView> fields = SplitFields(formatString);
     // The stored count is never trusted beyond the rows whose text is present.
     const int rows = std::min(fields.value(0).trimmed().toInt(), RowGroupsPresent(fields));
     const int first = row;
