@@ -6,8 +6,6 @@
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 
-#include <optional>
-
 namespace bordereau {
 
 namespace {
@@ -61,9 +59,7 @@ bool IsNull(const QVariant& v)
 
 enum class Style { Forced, Typeable, Plain, Linked };
 
-// The style's fill and font; `locked`, when given, then locks the cells or not.
-void SetStyle(sheet::Sheet& tasks, int row, int col1, int col2, Style style, const RowWriterSettings& s,
-              std::optional<bool> locked = std::nullopt)
+void SetStyle(sheet::Sheet& tasks, int row, int col1, int col2, Style style, const RowWriterSettings& s)
 {
     tasks.modifyFormat({row, col1, row, col2}, [&](sheet::CellFormat& f) {
         f.font.name = QStringLiteral("Arial");
@@ -78,8 +74,6 @@ void SetStyle(sheet::Sheet& tasks, int row, int col1, int col2, Style style, con
             f.locked = true;
         else if (style != Style::Plain)
             f.locked = false;
-        if (locked)
-            f.locked = *locked;
     });
 }
 
@@ -329,7 +323,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             writeOther();
             if (fill) {
                 SetStyle(tasks, row, given, given, linkedChild ? Style::Linked : Style::Typeable, s);
-                SetStyle(tasks, row, ColG, ColG, Style::Plain, s, linkedChild && !byTotal);
+                SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
+                SetCellsLocked(tasks, row, ColG, ColG, linkedChild && !byTotal);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, given, 1, linkedChild ? 26 : 25);
                     TemplateFormat(bordereau, b, ColG, 2, 21);
@@ -343,14 +338,15 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 tasks.setFormat(sheet::Range::cell(row, given), bordereau.format(1, 23));
                 TemplateFormat(bordereau, b, given, 1, 25);
             }
+            if (links)
+                SetCellsLocked(tasks, row, ColH, ColI, false);
             if (fill) {
-                SetStyle(tasks, row, ColH, ColI, Style::Plain, s, !links);
+                SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
+                SetCellsLocked(tasks, row, ColH, ColI, !links);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
                 }
-            } else if (links) {
-                SetCellsLocked(tasks, row, ColH, ColI, false);
             }
         } else {
             const QVariant& forcedPrice = byTotal ? forcedTotal : forcedUnit;
@@ -393,22 +389,25 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 }
             }
             writeOther();
+            if (links)
+                SetCellsLocked(tasks, row, ColH, ColI, false);
             if (!sellingForced && fill) {
-                SetStyle(tasks, row, ColH, ColI, Style::Plain, s, !links);
+                SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
+                SetCellsLocked(tasks, row, ColH, ColI, !links);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
                 }
-            } else if (links) {
-                SetCellsLocked(tasks, row, ColH, ColI, false);
             }
             if (!sellingForced && coeffForced) {
                 tasks.setNumber(row, ColG, forcedCoeff.toDouble());
                 if (fill)
                     SetStyle(tasks, row, ColG, ColG, linkedChild ? Style::Linked : Style::Forced, s);
             } else {
-                if (fill)
-                    SetStyle(tasks, row, ColG, ColG, Style::Plain, s, false);
+                if (fill) {
+                    SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
+                    SetCellsLocked(tasks, row, ColG, ColG, false);
+                }
                 tasks.setNumber(row, ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
             }
         }

@@ -37,14 +37,12 @@ sheet::BorderSpec Thin(bool outline, bool insideVertical = false)
     return spec;
 }
 
-void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold, bool unlock = false)
+void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold)
 {
-    s.modifyFormat(range, [bold, unlock](sheet::CellFormat& f) {
+    s.modifyFormat(range, [bold](sheet::CellFormat& f) {
         f.font.name = QStringLiteral("Arial");
         f.font.size = 160;
         f.font.bold = bold;
-        if (unlock)
-            f.locked = false;
     });
 }
 
@@ -288,7 +286,6 @@ struct TaskRowPlace {
     bool parent = false;
     int position = 0;
     QString key;
-    bool sidesLater = false; // the sides of the task-sheet row are drawn with those of every task row
 };
 
 // What the writer of task rows makes once for all the rows it writes from `records`.
@@ -343,12 +340,10 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     const bool parent = place.parent;
     if (!RowShowsArial8(tasks, i, ColA, ColI, parent))
         Arial8(tasks, {i, ColA, i, ColI}, parent);
-    if (!place.sidesLater) {
-        sheet::BorderSpec sides;
-        sides.left = sides.right = int(sheet::LineStyle::Thin);
-        sides.insideVertical = int(sheet::LineStyle::Thin);
-        tasks.setBorders({i, ColA, i, ColI}, sides);
-    }
+    sheet::BorderSpec sides;
+    sides.left = sides.right = int(sheet::LineStyle::Thin);
+    sides.insideVertical = int(sheet::LineStyle::Thin);
+    tasks.setBorders({i, ColA, i, ColI}, sides);
     tasks.setText(i, ColA, fields(bordereau::TaskFields::Label).toString().trimmed());
     tasks.setText(i, ColJ, place.key);
     tasks.setNumber(i, ColK, place.position);
@@ -361,15 +356,14 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setFormula(i, ColL, formulas.bordereauRow, w);
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
     bordereau.setFormula(w, ColA, formulas.taskSheetCell(ColA), i);
-    // Arial 8, A (and C, D of a leaf) editable; a leaf's E to I take their fonts from the task sheet.
-    Arial8(bordereau, sheet::Range::cell(w, ColA), false, true);
-    Arial8(bordereau, {w, ColB, w, parent ? ColI : ColB}, false);
+    Unlock(bordereau, sheet::Range::cell(w, ColA));
+    Arial8(bordereau, {w, ColA, w, ColI}, false);
     if (parent) {
         bordereau.setText(w, ColJ, QStringLiteral("NODE"));
     } else {
         bordereau.setFormula(w, ColC, formulas.taskSheetCell(ColC), i);
         bordereau.setFormula(w, ColD, formulas.taskSheetCell(ColD), i);
-        Arial8(bordereau, {w, ColC, w, ColD}, false, true);
+        Unlock(bordereau, {w, ColC, w, ColD});
         bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
         for (int col = ColE; col <= ColI; ++col)
             bordereau.setFormula(w, col, formulas.taskSheetCell(col), i);
@@ -439,9 +433,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
         else
             subTotals.leaf(ReturnIndent(key));
         bool compacted = false;
-        // The sides of every task row are drawn once at the end.
-        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key, true}, writer,
-                             compacted);
+        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, writer, compacted);
         result.formatsCompacted = result.formatsCompacted || compacted;
     };
     const auto closePass = [&] {
