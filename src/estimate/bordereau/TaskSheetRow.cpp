@@ -12,10 +12,42 @@ namespace {
 
 using namespace columns;
 
-QVariant V(const dao::Recordset& records, const char* name)
-{
-    return records(QLatin1String(name)).Value();
-}
+constexpr std::array<const char*, TaskFields::Count> FieldNames = {"WPRIndex",
+                                                                   "WPRPosOnScreen",
+                                                                   "WPRLabel",
+                                                                   "WPRUnit",
+                                                                   "WPRQuantity",
+                                                                   "WPRIsAnOption",
+                                                                   "WPRByTotal",
+                                                                   "WPRDataIsWrong",
+                                                                   "WPRTotalPVFromMinute",
+                                                                   "WPRForcedMode",
+                                                                   "WPRForcedCoeff",
+                                                                   "WPRForcedPricePerUnit",
+                                                                   "WPRForcedTotalPrice",
+                                                                   "WPRForcedSellingPricePerUnit",
+                                                                   "WPRForcedSellingTotalPrice",
+                                                                   "WPRSellingPricePerUnit",
+                                                                   "WPRSellingTotalPrice",
+                                                                   "WPRPricePerUnit",
+                                                                   "WPRTotalPrice",
+                                                                   "WPRCoeff",
+                                                                   "WPRPRDataFromMinute",
+                                                                   "WPRPVAfterCoeffs",
+                                                                   "WPRBordText01",
+                                                                   "WPRBordText02",
+                                                                   "WPRBordValue01",
+                                                                   "WPRBordValue02",
+                                                                   "WPRBordValue03",
+                                                                   "WPRBordValue04",
+                                                                   "WPRBordValue05",
+                                                                   "TheTaskOwner",
+                                                                   "TheAlternateQty1",
+                                                                   "TheAlternateQty2",
+                                                                   "TheAlternateQty3",
+                                                                   "TheAlternateQty4",
+                                                                   "TheAlternateQty5"};
+
 bool IsTrue(const QVariant& v)
 {
     return v.isValid() && v.toDouble() != 0;
@@ -90,10 +122,10 @@ void PrepareTemplateCells(sheet::Sheet& bordereau)
 namespace {
 
 // The coefficient column of a task, given its forced mode, coefficient and unit price.
-float CoeffColumnValue(const dao::Recordset& records, const QVariant& forcedMode, const QVariant& forcedCoeff,
+float CoeffColumnValue(const TaskFields& fields, const QVariant& forcedMode, const QVariant& forcedCoeff,
                        const QVariant& forcedUnit)
 {
-    const QVariant sellingUnit = V(records, "WPRForcedSellingPricePerUnit");
+    const QVariant sellingUnit = fields(TaskFields::ForcedSellingPricePerUnit);
     const double selling = sellingUnit.toDouble();
     auto margin = [&](double price) -> float {
         if (selling == 0)
@@ -103,14 +135,14 @@ float CoeffColumnValue(const dao::Recordset& records, const QVariant& forcedMode
     if (IsTrue(forcedMode) && !IsNull(forcedCoeff) && forcedCoeff.toDouble() == 0 && !IsNull(forcedUnit)) {
         if (IsNull(sellingUnit) || selling == 0)
             return 0;
-        return margin(V(records, "WPRPricePerUnit").toDouble());
+        return margin(fields(TaskFields::PricePerUnit).toDouble());
     }
-    const QVariant coeff = V(records, "WPRCoeff");
+    const QVariant coeff = fields(TaskFields::Coeff);
     if (!IsNull(coeff) && coeff.toDouble() != 0)
         return coeff.toFloat();
     if (IsNull(sellingUnit) || selling == 0)
         return 0;
-    double price = V(records, "WPRPricePerUnit").toDouble();
+    double price = fields(TaskFields::PricePerUnit).toDouble();
     if (IsTrue(forcedMode) && !IsNull(forcedUnit))
         price = forcedUnit.toDouble();
     return margin(price);
@@ -118,10 +150,20 @@ float CoeffColumnValue(const dao::Recordset& records, const QVariant& forcedMode
 
 } // namespace
 
+QVariant TaskFields::operator()(Name name) const
+{
+    if (!found_[name]) {
+        fields_[name] = records_(QLatin1String(FieldNames[name]));
+        found_[name] = true;
+    }
+    return fields_[name].Value();
+}
+
 float GetCoeffColumnValue(const dao::Recordset& records)
 {
-    return CoeffColumnValue(records, V(records, "WPRForcedMode"), V(records, "WPRForcedCoeff"),
-                            V(records, "WPRForcedPricePerUnit"));
+    const TaskFields fields(records);
+    return CoeffColumnValue(fields, fields(TaskFields::ForcedMode), fields(TaskFields::ForcedCoeff),
+                            fields(TaskFields::ForcedPricePerUnit));
 }
 
 int GetNbDecRoundedQtyInBordereau(qint16 setting)
@@ -177,6 +219,13 @@ qint64 NormaliseForcedStates(const dao::Database& db, const std::vector<int>& pa
 void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
                              bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& s)
 {
+    X_PullBasicDataInSheet1(book, records, TaskFields(records), hasChildren, row, fill, bordereauRow, positioning, s);
+}
+
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const TaskFields& fields,
+                             const HasChildren& hasChildren, int row, bool fill, int& bordereauRow, bool positioning,
+                             const RowWriterSettings& s)
+{
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     const bool repaint = book.repaint();
@@ -196,16 +245,16 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     } else {
         b = fill ? bordereauRow : int(tasks.number(row, ColM));
     }
-    const QString key = V(records, "WPRIndex").toString();
+    const QString key = fields(TaskFields::Index).toString();
     const int depth = startup::GetTaskIndexDepth(key);
-    const int position = V(records, "WPRPosOnScreen").toInt();
+    const int position = fields(TaskFields::PosOnScreen).toInt();
     const bool parent = hasChildren(position);
-    const QVariant option = V(records, "WPRIsAnOption");
+    const QVariant option = fields(TaskFields::IsAnOption);
     // Fields read more than once below, each read once (the normalisation keeps them up to date).
-    const bool byTotal = IsTrue(V(records, "WPRByTotal"));
-    QVariant forcedMode = V(records, "WPRForcedMode");
-    const bool wrong = IsTrue(V(records, "WPRDataIsWrong"));
-    const bool totalFromMinute = IsTrue(V(records, "WPRTotalPVFromMinute"));
+    const bool byTotal = IsTrue(fields(TaskFields::ByTotal));
+    QVariant forcedMode = fields(TaskFields::ForcedMode);
+    const bool wrong = IsTrue(fields(TaskFields::DataIsWrong));
+    const bool totalFromMinute = IsTrue(fields(TaskFields::TotalPVFromMinute));
 
     if (parent) {
         if (fill) {
@@ -216,9 +265,9 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         }
     } else {
         // Normalise the forced state (NormaliseForcedStates does it for a whole rebuild).
-        QVariant forcedCoeff = V(records, "WPRForcedCoeff");
-        QVariant forcedUnit = V(records, "WPRForcedPricePerUnit");
-        QVariant forcedTotal = V(records, "WPRForcedTotalPrice");
+        QVariant forcedCoeff = fields(TaskFields::ForcedCoeff);
+        QVariant forcedUnit = fields(TaskFields::ForcedPricePerUnit);
+        QVariant forcedTotal = fields(TaskFields::ForcedTotalPrice);
         if (!IsTrue(forcedMode) || (IsNull(forcedCoeff) && IsNull(byTotal ? forcedTotal : forcedUnit))) {
             const bool changes =
                 IsTrue(forcedMode) || !IsNull(forcedCoeff) || !IsNull(forcedUnit) || !IsNull(forcedTotal);
@@ -237,11 +286,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         }
         // Link number.
         bool linkedChild = false;
-        const QVariant linkText = V(records, "WPRBordText02");
-        const QVariant linkNumber = V(records, "WPRBordValue01");
+        const QVariant linkText = fields(TaskFields::BordText02);
+        const QVariant linkNumber = fields(TaskFields::BordValue01);
         if (!links || IsNull(linkText) || linkText.toString() != QLatin1String("LINKED") || IsNull(linkNumber)) {
             tasks.setNumber(row, ColAU, 0);
-        } else if (const QVariant master = V(records, "WPRBordText01"); !IsNull(master)) {
+        } else if (const QVariant master = fields(TaskFields::BordText01); !IsNull(master)) {
             tasks.setNumber(row, ColAU, startup::RoundToDecimals(linkNumber.toDouble(), 0));
             linkedChild = key != master.toString();
         }
@@ -258,7 +307,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             if (wrong)
                 SetRowFormula(tasks, row, col, QStringLiteral("NA()"));
             else
-                WriteNumber(tasks, row, col, V(records, "WPRPRDataFromMinute"));
+                WriteNumber(tasks, row, col, fields(TaskFields::PRDataFromMinute));
         };
         const bool coeffForced = !IsNull(forcedCoeff) && forcedCoeff.toDouble() != 0;
 
@@ -266,10 +315,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             if (wrong)
                 SetRowFormula(tasks, row, given, QStringLiteral("NA()"));
             else if (!links && !costShown)
-                WriteNumber(tasks, row, given,
-                            V(records, byTotal ? "WPRForcedSellingTotalPrice" : "WPRForcedSellingPricePerUnit"));
+                WriteNumber(
+                    tasks, row, given,
+                    fields(byTotal ? TaskFields::ForcedSellingTotalPrice : TaskFields::ForcedSellingPricePerUnit));
             else
-                WriteNumber(tasks, row, given, V(records, "WPRPRDataFromMinute"));
+                WriteNumber(tasks, row, given, fields(TaskFields::PRDataFromMinute));
             writeOther();
             if (fill) {
                 SetStyle(tasks, row, given, given, linkedChild ? Style::Linked : Style::Typeable, s);
@@ -280,7 +330,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                     TemplateFormat(bordereau, b, ColG, 2, 21);
                 }
             }
-            tasks.setNumber(row, ColG, CoeffColumnValue(records, forcedMode, forcedCoeff, forcedUnit));
+            tasks.setNumber(row, ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
             if (b > 0 && totalFromMinute) {
                 TemplateFormat(tasks.workbook().sheet(2), b, given, 1, 24);
                 tasks.setFormat(sheet::Range::cell(row, given), bordereau.format(1, 22));
@@ -358,11 +408,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                     SetStyle(tasks, row, ColG, ColG, Style::Plain, s);
                     SetCellsLocked(tasks, row, ColG, ColG, false);
                 }
-                tasks.setNumber(row, ColG, CoeffColumnValue(records, forcedMode, forcedCoeff, forcedUnit));
+                tasks.setNumber(row, ColG, CoeffColumnValue(fields, forcedMode, forcedCoeff, forcedUnit));
             }
         }
         // Owner.
-        const QVariant owner = V(records, "TheTaskOwner");
+        const QVariant owner = fields(TaskFields::TaskOwner);
         QString ownerText = IsNull(owner) ? QString() : owner.toString();
         const int cut = ownerText.indexOf(QLatin1String("[\\"));
         if (cut >= 0)
@@ -372,10 +422,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     }
 
     // Every row.
-    const char* const quantities[] = {"TheAlternateQty1", "TheAlternateQty2", "TheAlternateQty3", "TheAlternateQty4",
-                                      "TheAlternateQty5"};
+    const TaskFields::Name quantities[] = {TaskFields::AlternateQty1, TaskFields::AlternateQty2,
+                                           TaskFields::AlternateQty3, TaskFields::AlternateQty4,
+                                           TaskFields::AlternateQty5};
     for (int q = 0; q < 5; ++q) {
-        const QVariant value = V(records, quantities[q]);
+        const QVariant value = fields(quantities[q]);
         tasks.setNumber(row, ColAP + q, (IsNull(value) || option.toInt() == 1) ? 0 : value.toDouble());
     }
     for (int d = 1; d <= 8; ++d) {
@@ -383,7 +434,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             if (wrong)
                 SetRowFormula(tasks, row, 18 + d, QStringLiteral("NA()"));
             else
-                WriteNumber(tasks, row, 18 + d, V(records, "WPRTotalPrice"));
+                WriteNumber(tasks, row, 18 + d, fields(TaskFields::TotalPrice));
             SetRowFormula(tasks, row, 27 + d, u'F' + rowNumber);
         } else if (d != depth) {
             tasks.setNumber(row, 18 + d, 0);
@@ -396,10 +447,10 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     tasks.setNumber(row, ColQ, totalFromMinute ? -1 : 0);
     try {
         if (!links) {
-            const double quantity = V(records, "WPRQuantity").toDouble();
+            const double quantity = fields(TaskFields::Quantity).toDouble();
             if (quantity != 0) {
                 // A null value leaves the cells it feeds as they were.
-                if (const QVariant after = V(records, "WPRPVAfterCoeffs"); !IsNull(after)) {
+                if (const QVariant after = fields(TaskFields::PVAfterCoeffs); !IsNull(after)) {
                     const double u = startup::RoundToDecimals(after.toDouble() / quantity, 2);
                     tasks.setNumber(row, 37, u);
                     tasks.setNumber(row, 39, u);
@@ -413,10 +464,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 } else {
                     double coefficient = 1;
                     bool known = true;
-                    const char* const factors[] = {"WPRBordValue01", "WPRBordValue02", "WPRBordValue03",
-                                                   "WPRBordValue04", "WPRBordValue05"};
+                    const TaskFields::Name factors[] = {TaskFields::BordValue01, TaskFields::BordValue02,
+                                                        TaskFields::BordValue03, TaskFields::BordValue04,
+                                                        TaskFields::BordValue05};
                     for (int v = 0; v < 5 && known; ++v) {
-                        const QVariant value = V(records, factors[v]);
+                        const QVariant value = fields(factors[v]);
                         known = !IsNull(value);
                         coefficient *= value.toDouble();
                     }
@@ -429,10 +481,11 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
             }
         } else {
             // A null price leaves its cell as it was.
-            const char* fields[] = {"WPRSellingPricePerUnit", "WPRSellingTotalPrice", "WPRForcedSellingPricePerUnit",
-                                    "WPRForcedSellingTotalPrice"};
+            const TaskFields::Name prices[] = {TaskFields::SellingPricePerUnit, TaskFields::SellingTotalPrice,
+                                               TaskFields::ForcedSellingPricePerUnit,
+                                               TaskFields::ForcedSellingTotalPrice};
             for (int k = 0; k < 4; ++k)
-                if (const QVariant value = V(records, fields[k]); !IsNull(value))
+                if (const QVariant value = fields(prices[k]); !IsNull(value))
                     tasks.setNumber(row, 37 + k, value.toDouble());
         }
     } catch (const dao::Error&) {

@@ -5,6 +5,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,57 @@ struct RowWriterSettings {
     std::function<void()> FirstTaskRowWritten; // the window's names and variables refresh
 };
 
+// The WordProc fields the row writer reads from a recordset: each found by its
+// name at its first read, then read by position for the current record.
+class TaskFields {
+public:
+    enum Name {
+        Index,
+        PosOnScreen,
+        Label,
+        Unit,
+        Quantity,
+        IsAnOption,
+        ByTotal,
+        DataIsWrong,
+        TotalPVFromMinute,
+        ForcedMode,
+        ForcedCoeff,
+        ForcedPricePerUnit,
+        ForcedTotalPrice,
+        ForcedSellingPricePerUnit,
+        ForcedSellingTotalPrice,
+        SellingPricePerUnit,
+        SellingTotalPrice,
+        PricePerUnit,
+        TotalPrice,
+        Coeff,
+        PRDataFromMinute,
+        PVAfterCoeffs,
+        BordText01,
+        BordText02,
+        BordValue01,
+        BordValue02,
+        BordValue03,
+        BordValue04,
+        BordValue05,
+        TaskOwner,
+        AlternateQty1,
+        AlternateQty2,
+        AlternateQty3,
+        AlternateQty4,
+        AlternateQty5,
+        Count
+    };
+    explicit TaskFields(const dao::Recordset& records) : records_(records) {}
+    QVariant operator()(Name name) const;
+
+private:
+    const dao::Recordset& records_;
+    mutable std::array<dao::Field, Count> fields_;
+    mutable std::array<bool, Count> found_{};
+};
+
 // Whether the task at a screen position has sub-tasks (its tree node has children).
 using HasChildren = std::function<bool(int position)>;
 
@@ -35,6 +87,10 @@ using HasChildren = std::function<bool(int position)>;
 // is the task's bordereau row when known, and receives column L in positioning mode.
 void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
                              bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& settings);
+// The same, reading the fields of `records` through `fields` (kept by a caller that writes many rows).
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const TaskFields& fields,
+                             const HasChildren& hasChildren, int row, bool fill, int& bordereauRow, bool positioning,
+                             const RowWriterSettings& settings);
 
 // The forced states the row writer normalises, written in one statement for
 // every leaf task before the first end key ("FF"): a task not forced keeps no

@@ -11,6 +11,7 @@
 #include "startup/Globals.h"
 
 #include <QByteArray>
+#include <QStringMatcher>
 
 #include <array>
 #include <vector>
@@ -287,13 +288,51 @@ struct TaskRowPlace {
     QString key;
 };
 
+// What the writer of task rows makes once for all the rows it writes from `records`.
+struct RowPairWriter {
+    explicit RowPairWriter(const dao::Recordset& records) : fields(records) {}
+    RowFormulas formulas;
+    QStringMatcher optionHeading{Text(5139), Qt::CaseInsensitive};
+    bordereau::TaskFields fields;
+};
+
+// Whether two price cells look alike where a bordereau row shows its task-sheet row.
+bool PricesLookAlike(const sheet::CellFormat& a, const sheet::CellFormat& b)
+{
+    return a.font.bold == b.font.bold && a.font.color == b.font.color && a.fill == b.fill && a.locked == b.locked &&
+           a.numberFormat == b.numberFormat;
+}
+
+// Bordereau row `w`, E to I, in Arial 8 with the weight, colour, fill, lock and number
+// format of task-sheet row `i`: one edit for each run of cells looking alike there.
+void ShowPricesAsTaskSheet(sheet::Sheet& bordereau, int w, const sheet::Sheet& tasks, int i)
+{
+    for (int first = ColE, last = ColE; first <= ColI; first = ++last) {
+        // A copy: the edit may add formats to the table holding the source.
+        const sheet::CellFormat source = tasks.format(i, first);
+        while (last < ColI && PricesLookAlike(tasks.format(i, last + 1), source))
+            ++last;
+        bordereau.modifyFormat({w, first, w, last}, [&source](sheet::CellFormat& f) {
+            f.font.name = QStringLiteral("Arial");
+            f.font.size = 160;
+            f.font.bold = source.font.bold;
+            f.font.color = source.font.color;
+            f.fill = source.fill;
+            f.locked = source.locked;
+            f.numberFormat = source.numberFormat;
+        });
+    }
+}
+
 // Writes the task-sheet row and the bordereau rows of the task `records` stands
 // on; answers the bordereau row after them and whether its stored row format
 // was compacted. The selling prices H and I come from WriteTaskRowFormulas,
 // which every caller runs over the task rows afterwards.
 int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const bordereau::HasChildren& hasChildren,
-                     const RebuildSettings& settings, const TaskRowPlace& place, RowFormulas& formulas, bool& compacted)
+                     const RebuildSettings& settings, const TaskRowPlace& place, RowPairWriter& writer, bool& compacted)
 {
+    RowFormulas& formulas = writer.formulas;
+    const bordereau::TaskFields& fields = writer.fields;
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     const int i = place.taskRow;
@@ -305,14 +344,14 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     sides.left = sides.right = int(sheet::LineStyle::Thin);
     sides.insideVertical = int(sheet::LineStyle::Thin);
     tasks.setBorders({i, ColA, i, ColI}, sides);
-    tasks.setText(i, ColA, records("WPRLabel").Value().toString().trimmed());
+    tasks.setText(i, ColA, fields(bordereau::TaskFields::Label).toString().trimmed());
     tasks.setText(i, ColJ, place.key);
     tasks.setNumber(i, ColK, place.position);
-    const QVariant unit = records("WPRUnit").Value();
+    const QVariant unit = fields(bordereau::TaskFields::Unit);
     tasks.setText(i, ColC, unit.isValid() ? unit.toString().trimmed() : QString());
-    tasks.setNumber(i, ColD, records("WPRQuantity").Value().toDouble());
+    tasks.setNumber(i, ColD, fields(bordereau::TaskFields::Quantity).toDouble());
     int b = w;
-    bordereau::X_PullBasicDataInSheet1(book, records, hasChildren, i, true, b, false, settings.Row);
+    bordereau::X_PullBasicDataInSheet1(book, records, fields, hasChildren, i, true, b, false, settings.Row);
     tasks.setFormula(i, ColB, formulas.bordereauLabel, w);
     tasks.setFormula(i, ColL, formulas.bordereauRow, w);
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
@@ -326,26 +365,16 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
         bordereau.setFormula(w, ColD, formulas.taskSheetCell(ColD), i);
         Unlock(bordereau, {w, ColC, w, ColD});
         bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
-        for (int col = ColE; col <= ColI; ++col) {
+        for (int col = ColE; col <= ColI; ++col)
             bordereau.setFormula(w, col, formulas.taskSheetCell(col), i);
-            const sheet::CellFormat& source = tasks.format(i, col);
-            bordereau.modifyFormat(sheet::Range::cell(w, col), [&](sheet::CellFormat& f) {
-                f.font.name = QStringLiteral("Arial");
-                f.font.size = 160;
-                f.font.bold = source.font.bold;
-                f.font.color = source.font.color;
-                f.fill = source.fill;
-                f.locked = source.locked;
-                f.numberFormat = source.numberFormat;
-            });
-        }
+        ShowPricesAsTaskSheet(bordereau, w, tasks, i);
         bordereau.setFormula(w, ColJ, formulas.taskSheetCell(ColJ), i);
     }
     bordereau.setFormula(w, ColK, formulas.taskSheetCell(ColK), i);
     bordereau.setFormula(w, ColL, formulas.taskSheetRow, i);
     bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
     const QString formatString = ReadRowFormatString(records, &compacted);
-    ApplyRowFormatString(bordereau, w, formatString, Text(5139));
+    ApplyRowFormatString(bordereau, w, formatString, writer.optionHeading);
     return w + 1;
 }
 
@@ -393,7 +422,8 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     int i = 2;
     int g = 0;
     int lastOrdinaryRow = 2;
-    RowFormulas formulas;
+    RowPairWriter writer(records);
+    RowFormulas& formulas = writer.formulas;
     SubTotals subTotals(tasks, bordereau, settings, formulas, w);
 
     auto writeTask = [&](bool parent, int position, const QString& key) {
@@ -403,7 +433,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
         else
             subTotals.leaf(ReturnIndent(key));
         bool compacted = false;
-        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, formulas, compacted);
+        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, writer, compacted);
         result.formatsCompacted = result.formatsCompacted || compacted;
     };
     const auto closePass = [&] {
@@ -424,15 +454,15 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     if (records.RecordCount() > 0) {
         for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
             TaskSeen task;
-            task.key = records("WPRIndex").Value().toString();
+            task.key = writer.fields(bordereau::TaskFields::Index).toString();
             if (task.key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
                 break;
-            task.position = records("WPRPosOnScreen").Value().toInt();
+            task.position = writer.fields(bordereau::TaskFields::PosOnScreen).toInt();
             if (progress) {
-                task.label = records("WPRLabel").Value().toString().trimmed();
+                task.label = writer.fields(bordereau::TaskFields::Label).toString().trimmed();
                 progress(task.position, task.label);
             }
-            task.option = records("WPRIsAnOption").Value().toInt() != 0;
+            task.option = writer.fields(bordereau::TaskFields::IsAnOption).toInt() != 0;
             task.parent = tree.hasChildren(task.position);
             if (task.option) {
                 task.bookmark = records.Bookmark();
@@ -599,10 +629,10 @@ void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const Tas
     const bool autoRecalc = book.autoRecalc();
     book.setAutoRecalc(false);
     const bordereau::HasChildren hasChildren = [&tree](int p) { return tree.hasChildren(p); };
-    RowFormulas formulas;
+    RowPairWriter writer(records);
     const auto writePair = [&](int taskRow, int bordereauRow, bool parent, int p, const QString& key) {
         bool compacted = false;
-        WriteTaskRowPair(book, records, hasChildren, settings, {taskRow, bordereauRow, parent, p, key}, formulas,
+        WriteTaskRowPair(book, records, hasChildren, settings, {taskRow, bordereauRow, parent, p, key}, writer,
                          compacted);
     };
     int newRows = 0;
@@ -633,7 +663,7 @@ void InsertNewTaskRows(sheet::Workbook& book, dao::Recordset& records, const Tas
             bordereau.clear({referenceBordereauRow, ColC, referenceBordereauRow, ColI});
             writePair(referenceRow, referenceBordereauRow, true, place.referencePosition,
                       records("WPRIndex").Value().toString());
-            WriteSubTotalRow(tasks, bordereau, settings, referenceRow, w + newRows, formulas);
+            WriteSubTotalRow(tasks, bordereau, settings, referenceRow, w + newRows, writer.formulas);
             break;
         }
     });
@@ -661,11 +691,11 @@ void RewriteTaskRows(sheet::Workbook& book, dao::Recordset& records, const TaskT
         if (records.NoMatch() || records("WPRPosOnScreen").Value().toInt() != position)
             return;
         bool compacted = false;
-        RowFormulas formulas;
+        RowPairWriter writer(records);
         WriteTaskRowPair(
             book, records, hasChildren, settings,
             {taskRow, bordereauRow, tree.hasChildren(position), position, records("WPRIndex").Value().toString()},
-            formulas, compacted);
+            writer, compacted);
     });
 }
 

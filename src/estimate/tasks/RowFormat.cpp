@@ -3,6 +3,9 @@
 #include "platform/sheet/Sheet.h"
 #include "startup/GeneralUtilities.h"
 
+#include <QStringMatcher>
+#include <QStringTokenizer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +42,17 @@ QString ReadPieces(const dao::Field& memo, qint64 size)
 }
 
 constexpr int RowFormatValuesPerRow = 14;
+
+// The fields of a row format string, as views into it: a row's fields are read
+// without a copy each, and the list is sized once for the most fields the text can hold.
+QList<QStringView> SplitFields(QStringView text)
+{
+    QList<QStringView> fields;
+    fields.reserve(text.size() / RowFormatSeparator.size() + 1);
+    for (const QStringView field : QStringTokenizer(text, QStringView(RowFormatSeparator)))
+        fields.append(field);
+    return fields;
+}
 
 // The rows of a split row format string that have at least their text: the
 // fields after the count (the empty one after a last separator left out), by
@@ -121,11 +135,14 @@ QString ReadRowFormatString(dao::Recordset& records, bool* compacted)
 
 void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading)
 {
-    if (formatString.isEmpty() ||
-        (!optionHeading.isEmpty() && formatString.contains(optionHeading, Qt::CaseInsensitive)))
+    ApplyRowFormatString(bordereau, row, std::move(formatString), QStringMatcher(optionHeading, Qt::CaseInsensitive));
+}
+
+void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QStringMatcher& optionHeading)
+{
+    if (formatString.isEmpty() || (!optionHeading.pattern().isEmpty() && optionHeading.indexIn(formatString) >= 0))
         formatString = DefaultRowFormatString;
-    // Views into the string: a row's fields are read without a copy each.
-    const QList<QStringView> fields = QStringView(formatString).split(RowFormatSeparator);
+    const QList<QStringView> fields = SplitFields(formatString);
     // The stored count is never trusted beyond the rows whose text is present.
     const int rows = std::min(fields.value(0).trimmed().toInt(), RowGroupsPresent(fields));
     const int first = row;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QStringMatcher;
+
 namespace sheet {
 class Sheet;
 }
@@ -35,6 +37,8 @@ QString ReadRowFormatString(dao::Recordset& records, bool* compacted = nullptr);
 // first) of the bordereau from `row` on, and advances `row` past its rows.
 // A string holding `optionHeading` (text 5139, any case) counts as the default.
 void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading);
+// The same, the option heading given as a case-blind matcher made once for many rows.
+void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QStringMatcher& optionHeading);
 
 // The row format string of the bordereau rows first..last (column B: text,
 // alignment and font; column A of the rows after the first), and in

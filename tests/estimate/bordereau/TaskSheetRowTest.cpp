@@ -221,6 +221,32 @@ TEST_F(TaskSheetRowTest, ForcedStatesNormalisedBeforehandEndAsTheRowWriterLeaves
     }
 }
 
+// Fields kept for a recordset read whichever record is current, a saved edit
+// included; a field the recordset lacks fails when it is read.
+TEST_F(TaskSheetRowTest, KeptFieldsReadTheCurrentRecord)
+{
+    const TaskFields fields(records_);
+    int seen = 0;
+    for (records_.MoveFirst(); !records_.EOF_(); records_.MoveNext(), ++seen) {
+        EXPECT_EQ(fields(TaskFields::Index), records_("WPRIndex").Value());
+        EXPECT_EQ(fields(TaskFields::PosOnScreen), records_("WPRPosOnScreen").Value());
+    }
+    EXPECT_GE(seen, 2);
+    records_.MoveFirst();
+    set("WPRLabel", QStringLiteral("changed"));
+    EXPECT_EQ(fields(TaskFields::Label).toString(), QStringLiteral("changed"));
+
+    dao::Recordset keys = db_.OpenRecordset(QStringLiteral("SELECT WPRIndex FROM WordProc"));
+    const TaskFields partial(keys);
+    EXPECT_EQ(partial(TaskFields::Index), keys("WPRIndex").Value());
+    try {
+        partial(TaskFields::Label);
+        ADD_FAILURE() << "a missing field was read";
+    } catch (const dao::Error& error) {
+        EXPECT_EQ(error.Number(), 3265);
+    }
+}
+
 TEST(TaskSheetRowSettingsTest, QuantityDecimals)
 {
     const int expected[] = {2, 1, 0, 6, 3, 4, 5, 6};

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 namespace tasks {
 namespace {
 
@@ -16,7 +19,10 @@ class EstimateSheetTest : public testing::Test {
 protected:
     RebuildResult rebuild(const std::vector<TaskSpec>& specs, int freeBottomLines = 0)
     {
-        const QString path = test::MakeEstimate(QStringLiteral("Sheet"), specs);
+        return rebuildFrom(test::MakeEstimate(QStringLiteral("Sheet"), specs), freeBottomLines);
+    }
+    RebuildResult rebuildFrom(const QString& path, int freeBottomLines = 0)
+    {
         records_.open(workspace_, path);
         records_.assign();
         tree_ = FillTaskTree(records_.TaskRecordset);
@@ -110,6 +116,60 @@ TEST_F(EstimateSheetTest, TwoLevelEstimateRollsUp)
     book_.recalc();
     EXPECT_DOUBLE_EQ(bordereau().number(15, 6), 80.0);
     EXPECT_EQ(bordereau().number(1, 13), 15);
+}
+
+// Leaves in each price state: every task row keeps its sides, a price cell given a
+// template's format included, and each bordereau row shows its prices as the task sheet does.
+TEST_F(EstimateSheetTest, TaskRowsKeepTheirSidesAndTheBordereauShowsTheirPriceStyles)
+{
+    const QString path = test::MakeEstimate(QStringLiteral("Styles"),
+                                            {{Root, 0, QString()},
+                                             {QStringLiteral("0101000000000000"), 1, QStringLiteral("plain"), 2, 10},
+                                             {QStringLiteral("0102000000000000"), 2, QStringLiteral("coeff"), 1, 10},
+                                             {QStringLiteral("0103000000000000"), 3, QStringLiteral("sell"), 1, 10},
+                                             {QStringLiteral("0104000000000000"), 4, QStringLiteral("price"), 1, 10},
+                                             {QStringLiteral("0105000000000000"), 5, QStringLiteral("total"), 3, 10},
+                                             {QStringLiteral("0106000000000000"), 6, QStringLiteral("minute"), 1, 10}});
+    {
+        dao::Database db = workspace_.OpenDatabase(path);
+        const auto set = [&](int position, const QString& assignments) {
+            db.Execute(QStringLiteral("UPDATE WordProc SET %1 WHERE WPRPosOnScreen = ?").arg(assignments), {position});
+        };
+        set(2, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 1.5"));
+        set(3, QStringLiteral("WPRForcedMode = -1, WPRForcedCoeff = 0, WPRForcedPricePerUnit = 12.5, "
+                              "WPRForcedSellingPricePerUnit = 20"));
+        set(4, QStringLiteral("WPRForcedMode = -1, WPRForcedPricePerUnit = 9"));
+        set(5, QStringLiteral("WPRByTotal = -1, WPRForcedMode = -1, WPRForcedTotalPrice = 50"));
+        set(6, QStringLiteral("WPRTotalPVFromMinute = -1"));
+        db.Close();
+    }
+    const RebuildResult r = rebuildFrom(path);
+    ASSERT_EQ(r.lastTaskRow, 9);
+    const auto thin = sheet::LineStyle::Thin;
+    for (int row = 3; row <= r.lastTaskRow; ++row)
+        for (int col = 1; col <= 9; ++col) {
+            SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(row).arg(col).toStdString());
+            EXPECT_EQ(tasks().format(row, col).borders.left.style, thin);
+            EXPECT_EQ(tasks().format(row, col).borders.right.style, thin);
+        }
+    std::set<std::tuple<bool, sheet::Color, bool>> looks; // weight, fill, lock of the price cells
+    for (int row = 4; row <= r.lastTaskRow; ++row) {
+        const int w = int(tasks().number(row, 13));
+        for (int col = 5; col <= 9; ++col) {
+            SCOPED_TRACE(QStringLiteral("row %1 col %2").arg(row).arg(col).toStdString());
+            const sheet::CellFormat& shown = bordereau().format(w, col);
+            const sheet::CellFormat& task = tasks().format(row, col);
+            EXPECT_EQ(shown.font.name, QStringLiteral("Arial"));
+            EXPECT_EQ(shown.font.size, 160);
+            EXPECT_EQ(shown.font.bold, task.font.bold);
+            EXPECT_EQ(shown.font.color, task.font.color);
+            EXPECT_EQ(shown.fill, task.fill);
+            EXPECT_EQ(shown.locked, task.locked);
+            EXPECT_EQ(shown.numberFormat, task.numberFormat);
+            looks.insert({task.font.bold, task.fill.foreground, task.locked});
+        }
+    }
+    EXPECT_GE(looks.size(), 4u); // the states give the price cells several looks
 }
 
 TEST_F(EstimateSheetTest, DeeperBranchClosesWithTwoSubTotalsAndOptionsGoBelow)

@@ -150,6 +150,34 @@ TEST(ApplyRowFormatTest, RowsTextsFontsAndAlignment)
     EXPECT_EQ(s.text(30, 2), QStringLiteral(" ")); // a string holding the option heading counts as the default
 }
 
+// A string holding the option heading in any case counts as the default; an empty heading never matches.
+TEST(ApplyRowFormatTest, OptionHeadingCountsInAnyCase)
+{
+    const QString heading = startup::Text(5139);
+    ASSERT_FALSE(heading.isEmpty());
+    struct Case {
+        QString text;
+        QString heading;
+        bool counts;
+    };
+    const Case cases[] = {
+        {heading, heading, true},
+        {heading.toLower(), heading, true},
+        {heading.toUpper(), heading, true},
+        {QStringLiteral("before ") + heading.toLower() + QStringLiteral(" after"), heading, true},
+        {heading.left(heading.size() - 1), heading, false},
+        {QStringLiteral("own text"), heading, false},
+        {QStringLiteral("own text"), QString(), false},
+    };
+    for (const Case& c : cases) {
+        sheet::Workbook book;
+        sheet::Sheet& s = book.sheet(1);
+        int row = 5;
+        ApplyRowFormatString(s, row, OneRowFormatString(c.text), c.heading);
+        EXPECT_EQ(s.text(5, 2), c.counts ? QStringLiteral(" ") : c.text) << c.text.toStdString();
+    }
+}
+
 // A stored count is never trusted: the rows written are at most those whose
 // text the string holds, whatever the count says.
 TEST(ApplyRowFormatTest, CountBeyondTheFieldsIsBoundedByThem)
