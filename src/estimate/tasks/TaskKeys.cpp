@@ -8,9 +8,9 @@ int ReturnIndent(const QString& key)
 {
     int depth = 0;
     for (int pair = 0; pair < 8; ++pair) {
-        const QString digits = key.mid(2 * pair, 2);
-        const bool used = digits.compare(QLatin1String("FF"), Qt::CaseInsensitive) == 0 ||
-                          (!digits.isEmpty() && startup::HexToByte(digits) > 0);
+        const QStringView digits = QStringView(key).mid(2 * pair, 2);
+        const bool used =
+            digits.compare(u"FF", Qt::CaseInsensitive) == 0 || (!digits.isEmpty() && startup::HexToByte(digits) > 0);
         if (!used)
             break;
         ++depth;
