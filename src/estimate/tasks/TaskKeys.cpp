@@ -2,6 +2,8 @@
 
 #include "startup/GeneralUtilities.h"
 
+#include <charconv>
+
 namespace tasks {
 
 int ReturnIndent(const QString& key)
@@ -26,7 +28,11 @@ bool IsBufferKey(const QString& key)
 
 QString NodeKey(int position)
 {
-    return QString::number(position) + QLatin1Char('A');
+    // One per tree node: the digits without the locale-aware number formatting.
+    char key[16];
+    char* end = std::to_chars(key, key + sizeof key - 1, position).ptr;
+    *end++ = 'A';
+    return QString::fromLatin1(key, end - key);
 }
 
 int NodePosition(const QString& nodeKey)

@@ -31,6 +31,8 @@ TEST(TaskKeysTest, NodeKeys)
 {
     EXPECT_EQ(NodeKey(0), QStringLiteral("0A"));
     EXPECT_EQ(NodeKey(12), QStringLiteral("12A"));
+    EXPECT_EQ(NodeKey(19999), QStringLiteral("19999A"));
+    EXPECT_EQ(NodeKey(-1), QStringLiteral("-1A"));
     EXPECT_EQ(NodePosition(QStringLiteral("12A")), 12);
 }
 
