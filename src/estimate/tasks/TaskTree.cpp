@@ -263,7 +263,11 @@ std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tr
     else
         for (QTreeWidgetItem* item : top)
             item->setExpanded(true);
-    ShowNodeImages(view);
+    // Each item shows its image already: only an opened branch or the current item shows another.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (tree.nodes[i].childCount > 0)
+            ShowNodeImage(items[i]);
+    ShowNodeImage(view.currentItem());
     view.setUpdatesEnabled(true);
     return items;
 }

@@ -217,6 +217,12 @@ TEST(TaskTreeTest, ShownItemsKeepTheirRolesAndSignalChanges)
     EXPECT_EQ(items[1]->data(0, ShownImageRole).toInt(), items[1]->data(0, ExpandedImageRole).toInt());
     EXPECT_FALSE(option->data(1, ImageRole).isValid());
 
+    QTreeWidget topOpened;
+    const std::vector<QTreeWidgetItem*> closed = ShowTaskTree(topOpened, tree, false);
+    EXPECT_EQ(closed[0]->data(0, ShownImageRole).toInt(), 2); // the root, opened
+    EXPECT_EQ(closed[1]->data(0, ShownImageRole).toInt(), 1); // a closed branch
+    EXPECT_EQ(closed[2]->data(0, ShownImageRole).toInt(), 7);
+
     QSignalSpy changes(&view, &QTreeWidget::itemChanged);
     option->setData(0, SelectedImageRole, 7); // as it is
     EXPECT_EQ(changes.count(), 0);
