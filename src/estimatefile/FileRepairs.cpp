@@ -99,6 +99,23 @@ struct TaskFieldGroup {
     QStringList names;
 };
 
+// The fields of `present` in the order of `schemaNames`, those the schema does not know last.
+QStringList InSchemaOrder(const QStringList& schemaNames, const QStringList& present)
+{
+    QStringList order;
+    for (const QString& name : schemaNames) {
+        for (const QString& field : present) {
+            if (field.compare(name, Qt::CaseInsensitive) == 0)
+                order << field;
+        }
+    }
+    for (const QString& field : present) {
+        if (!schemaNames.contains(field, Qt::CaseInsensitive))
+            order << field;
+    }
+    return order;
+}
+
 } // namespace
 
 void RepairManagementTables(const dao::Database& database, const std::function<void()>& setNeedToSave)
@@ -170,18 +187,7 @@ bool RepairTaskTableFields(dao::Database& database, bool& needToSave)
 
     // Added fields go to their place in the current field order, so that the
     // table matches the schema position for position.
-    QStringList order;
-    for (const QString& name : schemaNames) {
-        for (const QString& field : present) {
-            if (field.compare(name, Qt::CaseInsensitive) == 0)
-                order << field;
-        }
-    }
-    for (const QString& field : present) {
-        if (!schemaNames.contains(field, Qt::CaseInsensitive))
-            order << field;
-    }
-    if (added && order != present) {
+    if (const QStringList order = added ? InSchemaOrder(schemaNames, present) : present; order != present) {
         dao::Workspace& workspace = startup::G().TheWorkspace;
         workspace.BeginTrans();
         if (dao::ErrorNumberOf([&] { ReorderFields(database, kTasks, order); }) == 0) {

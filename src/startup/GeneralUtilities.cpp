@@ -613,12 +613,11 @@ QString GetTaskPathWithoutCodes(const QTreeWidget& tree, int position, const QSt
     return RemoveBracketedCodes(texts.join(separator));
 }
 
-int HexToByte(const QString& digits)
+int HexToByte(QStringView digits)
 {
-    const QString pair = digits.size() == 1 ? QLatin1Char('0') + digits : digits;
-    const int high = pair.size() > 0 ? HexDigitValue(pair[0]) : 0;
-    const int low = pair.size() > 1 ? HexDigitValue(pair[1]) : 0;
-    return 16 * high + low;
+    if (digits.size() < 2)
+        return digits.isEmpty() ? 0 : HexDigitValue(digits[0]);
+    return 16 * HexDigitValue(digits[0]) + HexDigitValue(digits[1]);
 }
 
 } // namespace startup

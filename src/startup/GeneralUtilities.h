@@ -121,6 +121,6 @@ QString RemoveBracketedCodes(const QString& text);
 QString GetTaskPathWithoutCodes(const QTreeWidget& tree, int position, const QString& separator);
 
 // Value 0..255 of one or two upper-case hexadecimal digits; other characters count 0.
-int HexToByte(const QString& digits);
+int HexToByte(QStringView digits);
 
 } // namespace startup

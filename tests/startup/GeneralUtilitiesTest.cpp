@@ -424,5 +424,5 @@ TEST(HexToByte, OneOrTwoUpperCaseDigits)
     } cases[] = {{"00", 0}, {"FE", 254}, {"FF", 255}, {"A", 10}, {"1F", 31},
                  {"fe", 0}, {"G1", 1},   {"1FX", 31}, {"", 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(HexToByte(QLatin1String(c.digits)), c.value) << c.digits;
+        EXPECT_EQ(HexToByte(QString::fromLatin1(c.digits)), c.value) << c.digits;
 }

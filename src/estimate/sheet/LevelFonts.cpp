@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace sheetcommands {
 
@@ -69,24 +70,30 @@ void GiveAlignment(sheet::Sheet& bordereau, const sheet::Range& range, const she
     bordereau.modifyFormat(range, [&alignment](sheet::CellFormat& f) { f.alignment = alignment; });
 }
 
-// A simple task's row: A the whole font; C..I its face with their own colour,
-// red and bold where forced (red with the style's bold in E and F when already red).
+// Simple-task cells: their face with their own colour; with `forced`, red and bold
+// where filled with the forced-cell colour.
+void GiveTaskFont(sheet::Sheet& bordereau, const sheet::Range& range, const sheet::Font& font,
+                  const sheet::Color* forced)
+{
+    bordereau.modifyFormat(range, [&font, forced](sheet::CellFormat& f) {
+        const sheet::Color colour = f.font.color;
+        f.font = font;
+        f.font.color = colour;
+        if (forced && f.fill.foreground == *forced && f.fill.pattern != 0) {
+            f.font.color = LevelRed;
+            f.font.bold = true;
+        }
+    });
+}
+
+// A simple task's row: A the whole font, C..I its face with their own colour,
+// from E on red and bold where forced. Three range edits: the cells, and so the
+// formats each edit adds, come in row order.
 void StyleSimpleTaskRow(sheet::Sheet& bordereau, int row, const sheet::Font& font, sheet::Color forced)
 {
     GiveFont(bordereau, sheet::Range::cell(row, LevelColA), font);
-    for (int col = LevelColC; col <= LevelColI; ++col)
-        bordereau.modifyFormat(sheet::Range::cell(row, col), [&](sheet::CellFormat& f) {
-            const bool wasRed = f.font.color == LevelRed;
-            const sheet::Color colour = f.font.color;
-            f.font = font;
-            f.font.color = colour;
-            if (col >= LevelColE && f.fill.foreground == forced && f.fill.pattern != 0) {
-                f.font.color = LevelRed;
-                f.font.bold = true;
-            } else if ((col == LevelColE || col == LevelColF) && wasRed) {
-                f.font.color = LevelRed;
-            }
-        });
+    GiveTaskFont(bordereau, {row, LevelColC, row, LevelColE - 1}, font, nullptr);
+    GiveTaskFont(bordereau, {row, LevelColE, row, LevelColI}, font, &forced);
 }
 
 } // namespace
@@ -117,13 +124,14 @@ void X_AssignFontsAndAlignment(sheet::Workbook& book, const LevelStyles& styles,
     sheet::Sheet& bordereau = book.sheet(2);
     const int last = bordereau.lastRow();
     const QString subTotalCaption = startup::Text(6130);
-    const auto isSubTotal = [&](int row) {
-        return !subTotalCaption.isEmpty() && bordereau.text(row, LevelColB).trimmed().startsWith(subTotalCaption);
-    };
+    std::vector<bool> subTotal(size_t(std::max(last, 2)) + 1, false);
+    if (!subTotalCaption.isEmpty())
+        for (int row = 3; row <= last; ++row)
+            subTotal[size_t(row)] = bordereau.text(row, LevelColB).trimmed().startsWith(subTotalCaption);
 
     bool subTotalMet = false;
     for (int row = last; row >= 3; --row) {
-        if (!isSubTotal(row))
+        if (!subTotal[size_t(row)])
             continue;
         GiveAlignment(bordereau, sheet::Range::cell(row, LevelColB), styles.SubTotal.alignment);
         GiveFont(bordereau, {row, LevelColA, row, LevelColI}, styles.SubTotal.font);
@@ -154,7 +162,7 @@ void X_AssignFontsAndAlignment(sheet::Workbook& book, const LevelStyles& styles,
             GiveFont(bordereau, sheet::Range::cell(row, LevelColA), styles.SimpleTask.font);
             continue;
         }
-        if (isSubTotal(row))
+        if (subTotal[size_t(row)])
             continue;
         StyleSimpleTaskRow(bordereau, row, styles.SimpleTask.font, bands.ForcedCellsColor);
         if (simpleTaskMet)

@@ -2,15 +2,17 @@
 
 #include "startup/GeneralUtilities.h"
 
+#include <charconv>
+
 namespace tasks {
 
 int ReturnIndent(const QString& key)
 {
     int depth = 0;
     for (int pair = 0; pair < 8; ++pair) {
-        const QString digits = key.mid(2 * pair, 2);
-        const bool used = digits.compare(QLatin1String("FF"), Qt::CaseInsensitive) == 0 ||
-                          (!digits.isEmpty() && startup::HexToByte(digits) > 0);
+        const QStringView digits = QStringView(key).mid(2 * pair, 2);
+        const bool used =
+            digits.compare(u"FF", Qt::CaseInsensitive) == 0 || (!digits.isEmpty() && startup::HexToByte(digits) > 0);
         if (!used)
             break;
         ++depth;
@@ -26,7 +28,11 @@ bool IsBufferKey(const QString& key)
 
 QString NodeKey(int position)
 {
-    return QString::number(position) + QLatin1Char('A');
+    // One per tree node: the digits without the locale-aware number formatting.
+    char key[16];
+    char* end = std::to_chars(key, key + sizeof key - 1, position).ptr;
+    *end++ = 'A';
+    return QString::fromLatin1(key, end - key);
 }
 
 int NodePosition(const QString& nodeKey)

@@ -7,6 +7,9 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <array>
+#include <utility>
+
 namespace tasks {
 
 const TaskNode* TaskTree::node(int position) const
@@ -157,6 +160,45 @@ QIcon TreeImage(int number)
     return *cache.insert(number, QIcon(pixmap));
 }
 
+// A task tree item keeps its node key and image numbers beside the item's own
+// roles: QTreeWidgetItem copies every role of a column to add or change one.
+class TaskTreeItem : public QTreeWidgetItem {
+public:
+    QVariant data(int column, int role) const override
+    {
+        if (const QVariant* kept = nodeRole(column, role))
+            return *kept;
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        QVariant* kept = nodeRole(column, role);
+        if (!kept) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        if (kept->isValid() && *kept == value)
+            return;
+        *kept = value;
+        if (treeWidget())
+            emitDataChanged();
+    }
+
+private:
+    const QVariant* nodeRole(int column, int role) const
+    {
+        return column == 0 && role >= NodeKeyRole && role <= ShownImageRole ? &roles_[size_t(role - NodeKeyRole)]
+                                                                            : nullptr;
+    }
+    QVariant* nodeRole(int column, int role)
+    {
+        return const_cast<QVariant*>(std::as_const(*this).nodeRole(column, role));
+    }
+
+    std::array<QVariant, ShownImageRole - NodeKeyRole + 1> roles_;
+};
+
 void Decorate(QTreeWidgetItem* item, const TaskNode& n)
 {
     item->setText(0, n.text);
@@ -207,7 +249,7 @@ std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tr
     QList<QTreeWidgetItem*> top;
     for (size_t i = 0; i < tree.nodes.size(); ++i) {
         const TaskNode& n = tree.nodes[i];
-        auto* item = new QTreeWidgetItem;
+        auto* item = new TaskTreeItem;
         Decorate(item, n);
         items[i] = item;
         if (n.parent < 0)
@@ -221,7 +263,11 @@ std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tr
     else
         for (QTreeWidgetItem* item : top)
             item->setExpanded(true);
-    ShowNodeImages(view);
+    // Each item shows its image already: only an opened branch or the current item shows another.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (tree.nodes[i].childCount > 0)
+            ShowNodeImage(items[i]);
+    ShowNodeImage(view.currentItem());
     view.setUpdatesEnabled(true);
     return items;
 }
@@ -236,7 +282,7 @@ void InsertTreeItem(QTreeWidget& view, std::vector<QTreeWidgetItem*>& items, con
     for (int i = n.parent + 1; i < index; ++i)
         if (tree.nodes[size_t(i)].parent == n.parent)
             ++siblingsBefore;
-    auto* item = new QTreeWidgetItem;
+    auto* item = new TaskTreeItem;
     Decorate(item, n);
     if (n.parent < 0) {
         view.insertTopLevelItem(siblingsBefore, item);

@@ -1,11 +1,12 @@
 #include "estimate/tasks/TaskTable.h"
 
-#include "TaskFixture.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "TaskFixture.h"
 
+#include <QSignalSpy>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -74,8 +75,8 @@ TEST_F(TaskTableTest, RepairsAskOnceThenGoOn)
                                     {QStringLiteral("FF01000000000000"), 20001, QStringLiteral("COPY")}});
     EXPECT_TRUE(c.positionsRenumbered);
     EXPECT_FALSE(c.firstTaskCreated);
-    EXPECT_EQ(Table(records_),
-              QStringList({RootKey + "@0", QStringLiteral("0101000000000000@1"), QStringLiteral("0102000000000000@2")}));
+    EXPECT_EQ(Table(records_), QStringList({RootKey + "@0", QStringLiteral("0101000000000000@1"),
+                                            QStringLiteral("0102000000000000@2")}));
     dao::Recordset& t = records_.TaskRecordset;
     for (t.MoveFirst(); !t.EOF_(); t.MoveNext()) {
         EXPECT_NE(t("WPRDataIsWrong").Value().toInt(), 0);
@@ -118,7 +119,8 @@ TEST_F(TaskTableTest, EachSingleFaultIsRepaired)
 TEST_F(TaskTableTest, CancelStopsTheOpeningAndKeepsEarlierRepairs)
 {
     testsupport::Ui().expectBox(startup::Text(6556), ui::vbCancel);
-    EXPECT_THROW(check({{RootKey, 0, QString()}, {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
+    EXPECT_THROW(check({{RootKey, 0, QString()},
+                        {QStringLiteral("0101000000000000"), 1, QStringLiteral("A")},
                         {QStringLiteral("0201000000000000"), 2, QStringLiteral("B")}}),
                  RepairRefused);
     EXPECT_EQ(Table(records_).size(), 3);
@@ -193,6 +195,43 @@ TEST(TaskTreeTest, FillStopsAtBufferPositionsAndShowsKeys)
     EXPECT_EQ(FindTreeItem(view, 1)->data(0, Qt::UserRole).toString(), QStringLiteral("1A"));
     EXPECT_EQ(FindTreeItem(view, 1)->parent(), FindTreeItem(view, 0));
     EXPECT_EQ(AnnotatedText(QStringLiteral("A"), QStringLiteral(" one\r\ntwo ")), QStringLiteral("A [one  two] "));
+}
+
+// The items keep their node roles as any item would: read back, changed with the
+// view told once per real change, beside the item's other roles.
+TEST(TaskTreeTest, ShownItemsKeepTheirRolesAndSignalChanges)
+{
+    TaskTree tree;
+    tree.add(0, RootKey, QStringLiteral("R"), 0);
+    tree.add(1, FirstTaskKey, QStringLiteral("A"), 0);
+    tree.add(2, QStringLiteral("0101010000000000"), QStringLiteral("B"), 1);
+    QTreeWidget view;
+    const std::vector<QTreeWidgetItem*> items = ShowTaskTree(view, tree, true);
+    ASSERT_EQ(items.size(), size_t(3));
+    QTreeWidgetItem* option = items[2];
+    EXPECT_EQ(option->text(0), QStringLiteral("B"));
+    EXPECT_EQ(option->data(0, NodeKeyRole).toString(), QStringLiteral("2A"));
+    EXPECT_EQ(option->data(0, ImageRole).toInt(), 7);
+    EXPECT_EQ(option->data(0, ShownImageRole).toInt(), 7);
+    EXPECT_FALSE(option->icon(0).isNull());
+    EXPECT_EQ(items[1]->data(0, ShownImageRole).toInt(), items[1]->data(0, ExpandedImageRole).toInt());
+    EXPECT_FALSE(option->data(1, ImageRole).isValid());
+
+    QTreeWidget topOpened;
+    const std::vector<QTreeWidgetItem*> closed = ShowTaskTree(topOpened, tree, false);
+    EXPECT_EQ(closed[0]->data(0, ShownImageRole).toInt(), 2); // the root, opened
+    EXPECT_EQ(closed[1]->data(0, ShownImageRole).toInt(), 1); // a closed branch
+    EXPECT_EQ(closed[2]->data(0, ShownImageRole).toInt(), 7);
+
+    QSignalSpy changes(&view, &QTreeWidget::itemChanged);
+    option->setData(0, SelectedImageRole, 7); // as it is
+    EXPECT_EQ(changes.count(), 0);
+    option->setData(0, SelectedImageRole, 13);
+    option->setData(0, Qt::ToolTipRole, QStringLiteral("tip"));
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(option->data(0, SelectedImageRole).toInt(), 13);
+    EXPECT_EQ(option->data(0, Qt::ToolTipRole).toString(), QStringLiteral("tip"));
+    EXPECT_EQ(option->data(0, ImageRole).toInt(), 7);
 }
 
 } // namespace
