@@ -44,6 +44,7 @@ struct Member {
     QByteArray name;
     QByteArray data;
     bool link = false;
+    int method = ZIP_CM_DEFAULT;
 };
 
 // An archive made directly with libzip, for names and kinds our writer never makes.
@@ -56,6 +57,7 @@ void MakeArchive(const QString& path, const std::vector<Member>& members)
         libzip::zip_source_t* src = libzip::zip_source_buffer(za, m.data.constData(), m.data.size(), 0);
         const libzip::zip_int64_t index = libzip::zip_file_add(za, m.name.constData(), src, ZIP_FL_ENC_RAW);
         ASSERT_GE(index, 0) << m.name.constData();
+        ASSERT_EQ(libzip::zip_set_file_compression(za, libzip::zip_uint64_t(index), m.method, 0), 0);
         if (m.link)
             libzip::zip_file_set_external_attributes(za, libzip::zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                                      libzip::zip_uint32_t(S_IFLNK | 0777) << 16);
@@ -472,7 +474,66 @@ void DeclareFirstMemberSize(const QString& path, quint32 size)
     WriteFile(path, bytes);
 }
 
+// Gives the first member another check sum, in its local header and in the directory.
+void DeclareFirstMemberCrc(const QString& path, quint32 crc)
+{
+    QByteArray bytes = ReadFile(path);
+    ASSERT_TRUE(bytes.startsWith(QByteArray("PK\x03\x04", 4)));
+    qToLittleEndian(crc, bytes.data() + 14);
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(central, 0);
+    qToLittleEndian(crc, bytes.data() + central + 16);
+    WriteFile(path, bytes);
+}
+
 } // namespace
+
+// Stored, deflated and other members come back as they were; a stored member's
+// changed byte or a member's wrong check sum is damage.
+TEST_F(ZipTest, EachKindOfMemberComesBackOrIsFoundDamaged)
+{
+    const QByteArray text = TextBytes(3000);
+    const struct {
+        const char* what;
+        int method;
+        QByteArray data;
+        bool flipByte;
+        bool wrongCrc;
+        int code;
+    } cases[] = {
+        {"stored", ZIP_CM_STORE, text, false, false, zip::UnzipOk},
+        {"deflated", ZIP_CM_DEFLATE, text + RandomBytes(200'000), false, false, zip::UnzipOk},
+        {"empty", ZIP_CM_DEFLATE, QByteArray(), false, false, zip::UnzipOk},
+        {"empty, stored", ZIP_CM_STORE, QByteArray(), false, false, zip::UnzipOk},
+        {"bzip2", ZIP_CM_BZIP2, text, false, false, zip::UnzipOk},
+        {"stored, a byte changed", ZIP_CM_STORE, text, true, false, zip::UnzipDamagedData},
+        {"stored, wrong check sum", ZIP_CM_STORE, text, false, true, zip::UnzipDamagedData},
+        {"deflated, wrong check sum", ZIP_CM_DEFLATE, text, false, true, zip::UnzipDamagedData},
+        {"bzip2, wrong check sum", ZIP_CM_BZIP2, text, false, true, zip::UnzipDamagedData},
+    };
+    const QString out = Home() + "out/member.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!libzip::zip_compression_method_supported(c.method, 1))
+            continue;
+        MakeArchive(archive, {{"member.txt", c.data, false, c.method}});
+        if (c.flipByte) {
+            QByteArray bytes = ReadFile(archive);
+            const qsizetype at = bytes.indexOf("Ligne 2000");
+            ASSERT_GT(at, 0);
+            bytes[at] = 'l';
+            WriteFile(archive, bytes);
+        }
+        if (c.wrongCrc)
+            DeclareFirstMemberCrc(archive, 12345);
+        EXPECT_EQ(zip::ExtractToFile(archive, out), c.code);
+        EXPECT_EQ(QFileInfo::exists(out), c.code == zip::UnzipOk);
+        if (c.code == zip::UnzipOk) {
+            EXPECT_EQ(ReadFile(out), c.data);
+        }
+        QFile::remove(out);
+    }
+}
 
 TEST_F(ZipTest, ExtractionPastTheLimitIsRefusedBeforeAnythingIsWritten)
 {
