@@ -316,26 +316,36 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     std::vector<Frame> stack;
     std::vector<FormulaCell*> precs;
     bool circular = false;
+    // A full pass calculates each formula as soon as it is ordered, while it is still in the
+    // cache: those it refers to are done by then. Every formula was due when the pass began,
+    // so the walk goes the same way whether or not one is calculated yet.
+    const auto due = [all](const FormulaCell* f) { return all || f->dirty; };
     auto collect = [&](FormulaCell* f) {
         forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
             if (r.row1 == r.row2 && r.col1 == r.col2) {
                 const Cell* c = s->cellAt(r.row1, r.col1);
-                if (c && c->formula && c->formula->dirty)
+                if (c && c->formula && due(c->formula.get()))
                     precs.push_back(c->formula.get());
                 return;
             }
             // a large range: look among the few formulas to calculate rather than at every cell
             if (double(r.rowCount()) * r.colCount() > double(list.size())) {
                 for (FormulaCell* d : list)
-                    if (d->dirty && d->sheet == s && r.contains(d->row, d->col))
+                    if (due(d) && d->sheet == s && r.contains(d->row, d->col))
                         precs.push_back(d);
                 return;
             }
             s->visitCells(r, [&](int, const Cell& c) {
-                if (c.formula && c.formula->dirty)
+                if (c.formula && due(c.formula.get()))
                     precs.push_back(c.formula.get());
             });
         });
+    };
+    const auto ordered = [&](FormulaCell* f) {
+        f->walk = 2;
+        order.push_back(f);
+        if (all && f->dirty)
+            evaluate(f);
     };
     auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // a formula with no formula to calculate first is ordered at once, without a frame
@@ -344,13 +354,13 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         const size_t b = precs.size();
         collect(f);
         if (precs.size() == b) {
-            f->walk = 2;
-            order.push_back(f);
+            ordered(f);
         } else {
             f->walk = 1;
             stack.push_back({f, b, precs.size(), b});
         }
     };
+    passActive_ = all;
     for (FormulaCell* root : list) {
         if (state(root) == 0)
             enter(root);
@@ -367,18 +377,19 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                 }
                 continue;
             }
-            fr.f->walk = 2;
-            order.push_back(fr.f);
+            ordered(fr.f);
             precs.resize(fr.begin);
             stack.pop_back();
         }
     }
-    passActive_ = true;
-    keptSums_ = !all && !circular;
-    for (FormulaCell* f : order)
-        if (f->dirty)
-            evaluate(f);
-    keptSums_ = false;
+    if (!all) {
+        passActive_ = true;
+        keptSums_ = !circular;
+        for (FormulaCell* f : order)
+            if (f->dirty)
+                evaluate(f);
+        keptSums_ = false;
+    }
     if (circular && iteration_) {
         for (int it = 1; it < maxIterations_; ++it) {
             double change = 0;
@@ -394,8 +405,6 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         }
     }
     passActive_ = false;
-    for (FormulaCell* f : order)
-        f->dirty = false;
     notifyValues();
 }
 
