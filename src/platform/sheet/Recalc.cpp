@@ -129,21 +129,26 @@ void Workbook::formulaRemoved(FormulaCell* f)
         unlinkFormula(f);
 }
 
+size_t Workbook::referenceCount() const
+{
+    size_t refs = 0;
+    for (const auto& s : sheets_)
+        for (const auto& row : s->rows_)
+            for (const Cell& cell : row)
+                if (cell.formula)
+                    refs += cell.formula->code->refs.size();
+    return refs;
+}
+
 // The links reserved once from the references written, about a link each (a short range
 // takes more, and the pool then grows).
-void Workbook::rebuildDependencies()
+void Workbook::rebuildDependencies(size_t references)
 {
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    size_t links = 0;
-    for (const auto& s : sheets_)
-        for (const auto& row : s->rows_)
-            for (const Cell& cell : row)
-                if (cell.formula)
-                    links += cell.formula->code->refs.size();
-    cellDeps_.reserve(links);
+    cellDeps_.reserve(references);
     for (const auto& s : sheets_)
         for (auto& row : s->rows_)
             for (Cell& cell : row)
