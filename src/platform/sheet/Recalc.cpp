@@ -182,8 +182,27 @@ void Workbook::recompileAll()
                 }
 }
 
+// A formula first met by the pass running: its walk and calculation start afresh.
+void Workbook::meet(FormulaCell* f) const
+{
+    if (f->visit != passStamp_) {
+        f->visit = passStamp_;
+        f->walk = 0;
+        f->calculated = false;
+    }
+}
+
+bool Workbook::due(const FormulaCell* f) const
+{
+    return f->dirty || (fullPass_ && !(f->visit == passStamp_ && f->calculated));
+}
+
 void Workbook::evaluate(FormulaCell* f)
 {
+    if (fullPass_) {
+        meet(f);
+        f->calculated = true;
+    }
     f->inProgress = true;
     Value v;
     if (!keptSums_ || !sumFromNumbers(*f, v)) {
@@ -252,7 +271,7 @@ bool Workbook::sumFromNumbers(FormulaCell& f, Value& out)
 const Value& Workbook::valueForEvaluation(Sheet*, const Cell& cell)
 {
     FormulaCell* f = cell.formula.get();
-    if (f->dirty && passActive_ && !f->inProgress && evalDepth_ < 200) {
+    if (passActive_ && due(f) && !f->inProgress && evalDepth_ < 200) {
         ++evalDepth_;
         evaluate(f);
         --evalDepth_;
@@ -322,26 +341,26 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     std::vector<FormulaCell*> precs;
     bool circular = false;
     // A full pass calculates each formula as soon as it is ordered, while it is still in the
-    // cache: those it refers to are done by then. Every formula was due when the pass began,
-    // so the walk goes the same way whether or not one is calculated yet.
-    const auto due = [all](const FormulaCell* f) { return all || f->dirty; };
+    // cache: those it refers to are done by then. Every formula is ordered, so the walk goes
+    // the same way whether or not one is calculated yet.
+    const auto toOrder = [all](const FormulaCell* f) { return all || f->dirty; };
     auto collect = [&](FormulaCell* f) {
         forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
             if (r.row1 == r.row2 && r.col1 == r.col2) {
                 const Cell* c = s->cellAt(r.row1, r.col1);
-                if (c && c->formula && due(c->formula.get()))
+                if (c && c->formula && toOrder(c->formula.get()))
                     precs.push_back(c->formula.get());
                 return;
             }
             // a large range: look among the few formulas to calculate rather than at every cell
             if (double(r.rowCount()) * r.colCount() > double(list.size())) {
                 for (FormulaCell* d : list)
-                    if (due(d) && d->sheet == s && r.contains(d->row, d->col))
+                    if (toOrder(d) && d->sheet == s && r.contains(d->row, d->col))
                         precs.push_back(d);
                 return;
             }
             s->visitCells(r, [&](int, const Cell& c) {
-                if (c.formula && due(c.formula.get()))
+                if (c.formula && toOrder(c.formula.get()))
                     precs.push_back(c.formula.get());
             });
         });
@@ -349,13 +368,13 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     const auto ordered = [&](FormulaCell* f) {
         f->walk = 2;
         order.push_back(f);
-        if (all && f->dirty)
+        if (all && due(f))
             evaluate(f);
     };
     auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // a formula with no formula to calculate first is ordered at once, without a frame
     auto enter = [&](FormulaCell* f) {
-        f->visit = passStamp_;
+        meet(f);
         const size_t b = precs.size();
         collect(f);
         if (precs.size() == b) {
@@ -365,7 +384,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             stack.push_back({f, b, precs.size(), b});
         }
     };
-    passActive_ = all;
+    passActive_ = fullPass_ = all;
     for (FormulaCell* root : list) {
         if (state(root) == 0)
             enter(root);
@@ -387,6 +406,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             stack.pop_back();
         }
     }
+    fullPass_ = false;
     if (!all) {
         passActive_ = true;
         keptSums_ = !circular;
@@ -458,10 +478,8 @@ void Workbook::recalcAll()
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
-                if (cell.formula) {
-                    cell.formula->dirty = true;
+                if (cell.formula)
                     list.push_back(cell.formula.get());
-                }
     runPass(list, true);
 }
 

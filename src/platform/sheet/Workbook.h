@@ -166,6 +166,9 @@ private:
     void linkFormula(FormulaCell* f);
     void unlinkFormula(FormulaCell* f);
     void evaluate(FormulaCell* f);
+    // Whether the pass running must still calculate the formula.
+    bool due(const FormulaCell* f) const;
+    void meet(FormulaCell* f) const;
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     void structureChanged();
@@ -219,6 +222,7 @@ private:
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;
+    bool fullPass_ = false; // every formula is due until calculated, dirty or not
     bool keptSums_ = false; // an incremental pass without circular references: kept range numbers serve
     std::uint32_t passStamp_ = 0;
     int evalDepth_ = 0;
