@@ -18,6 +18,23 @@ std::uint64_t Key(std::uint32_t sheetUid, int row, int col)
     return (std::uint64_t(sheetUid) << 32) | (std::uint64_t(row) << 9) | std::uint64_t(col);
 }
 
+// A formula first met by the pass of `stamp`: its walk and calculation start afresh.
+void Meet(FormulaCell& f, std::uint32_t stamp)
+{
+    if (f.visit != stamp) {
+        f.visit = stamp;
+        f.walk = 0;
+        f.calculated = false;
+    }
+}
+
+// Whether the pass of `stamp` must still calculate the formula: a dirty one, or in a full
+// pass any it has not calculated yet.
+bool Due(const FormulaCell& f, bool fullPass, std::uint32_t stamp)
+{
+    return f.dirty || (fullPass && !(f.visit == stamp && f.calculated));
+}
+
 // Ranges up to this many cells are kept cell by cell in the dependency index.
 constexpr double kSmallRange = 16;
 // A SUM of one range of at least this many cells keeps the range's numbers.
@@ -182,25 +199,10 @@ void Workbook::recompileAll()
                 }
 }
 
-// A formula first met by the pass running: its walk and calculation start afresh.
-void Workbook::meet(FormulaCell* f) const
-{
-    if (f->visit != passStamp_) {
-        f->visit = passStamp_;
-        f->walk = 0;
-        f->calculated = false;
-    }
-}
-
-bool Workbook::due(const FormulaCell* f) const
-{
-    return f->dirty || (fullPass_ && !(f->visit == passStamp_ && f->calculated));
-}
-
 void Workbook::evaluate(FormulaCell* f)
 {
     if (fullPass_) {
-        meet(f);
+        Meet(*f, passStamp_);
         f->calculated = true;
     }
     f->inProgress = true;
@@ -271,7 +273,7 @@ bool Workbook::sumFromNumbers(FormulaCell& f, Value& out)
 const Value& Workbook::valueForEvaluation(Sheet*, const Cell& cell)
 {
     FormulaCell* f = cell.formula.get();
-    if (passActive_ && due(f) && !f->inProgress && evalDepth_ < 200) {
+    if (passActive_ && Due(*f, fullPass_, passStamp_) && !f->inProgress && evalDepth_ < 200) {
         ++evalDepth_;
         evaluate(f);
         --evalDepth_;
@@ -368,13 +370,13 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     const auto ordered = [&](FormulaCell* f) {
         f->walk = 2;
         order.push_back(f);
-        if (all && due(f))
+        if (all && Due(*f, true, passStamp_))
             evaluate(f);
     };
     auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // a formula with no formula to calculate first is ordered at once, without a frame
     auto enter = [&](FormulaCell* f) {
-        meet(f);
+        Meet(*f, passStamp_);
         const size_t b = precs.size();
         collect(f);
         if (precs.size() == b) {

@@ -166,9 +166,6 @@ private:
     void linkFormula(FormulaCell* f);
     void unlinkFormula(FormulaCell* f);
     void evaluate(FormulaCell* f);
-    // Whether the pass running must still calculate the formula.
-    bool due(const FormulaCell* f) const;
-    void meet(FormulaCell* f) const;
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     void structureChanged();
