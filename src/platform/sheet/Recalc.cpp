@@ -332,9 +332,12 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         return;
     ++passStamp_;
     circular_ = {};
-    // order: precedents first (depth-first walk over precedents that are dirty)
+    // order: precedents first (depth-first walk over precedents that are dirty); a full pass
+    // calculates as it walks and needs it only to iterate
+    const bool keepOrder = !all || iteration_;
     std::vector<FormulaCell*> order;
-    order.reserve(list.size());
+    if (keepOrder)
+        order.reserve(list.size());
     struct Frame {
         FormulaCell* f;
         size_t begin, end, next;
@@ -369,7 +372,8 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     };
     const auto ordered = [&](FormulaCell* f) {
         f->walk = 2;
-        order.push_back(f);
+        if (keepOrder)
+            order.push_back(f);
         if (all && Due(*f, true, passStamp_))
             evaluate(f);
     };
