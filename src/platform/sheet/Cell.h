@@ -44,6 +44,7 @@ struct FormulaCell {
     std::uint8_t walk = 0;   // 1 on the walk's stack, 2 ordered
     bool dirty = false;
     bool inProgress = false;
+    bool calculated = false;            // by the full pass of `visit`
     std::unique_ptr<RangeNumbers> sums; // a SUM of one long range, between incremental passes
 
     static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col)

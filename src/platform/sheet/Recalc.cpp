@@ -18,6 +18,23 @@ std::uint64_t Key(std::uint32_t sheetUid, int row, int col)
     return (std::uint64_t(sheetUid) << 32) | (std::uint64_t(row) << 9) | std::uint64_t(col);
 }
 
+// A formula first met by the pass of `stamp`: its walk and calculation start afresh.
+void Meet(FormulaCell& f, std::uint32_t stamp)
+{
+    if (f.visit != stamp) {
+        f.visit = stamp;
+        f.walk = 0;
+        f.calculated = false;
+    }
+}
+
+// Whether the pass of `stamp` must still calculate the formula: a dirty one, or in a full
+// pass any it has not calculated yet.
+bool Due(const FormulaCell& f, bool fullPass, std::uint32_t stamp)
+{
+    return f.dirty || (fullPass && !(f.visit == stamp && f.calculated));
+}
+
 // Ranges up to this many cells are kept cell by cell in the dependency index.
 constexpr double kSmallRange = 16;
 // A SUM of one range of at least this many cells keeps the range's numbers.
@@ -129,21 +146,26 @@ void Workbook::formulaRemoved(FormulaCell* f)
         unlinkFormula(f);
 }
 
+size_t Workbook::referenceCount() const
+{
+    size_t refs = 0;
+    for (const auto& s : sheets_)
+        for (const auto& row : s->rows_)
+            for (const Cell& cell : row)
+                if (cell.formula)
+                    refs += cell.formula->code->refs.size();
+    return refs;
+}
+
 // The links reserved once from the references written, about a link each (a short range
 // takes more, and the pool then grows).
-void Workbook::rebuildDependencies()
+void Workbook::rebuildDependencies(size_t references)
 {
     cellDeps_.clear();
     rangeDeps_.clear();
     volatiles_.clear();
     nameUsers_.clear();
-    size_t links = 0;
-    for (const auto& s : sheets_)
-        for (const auto& row : s->rows_)
-            for (const Cell& cell : row)
-                if (cell.formula)
-                    links += cell.formula->code->refs.size();
-    cellDeps_.reserve(links);
+    cellDeps_.reserve(references);
     for (const auto& s : sheets_)
         for (auto& row : s->rows_)
             for (Cell& cell : row)
@@ -179,6 +201,10 @@ void Workbook::recompileAll()
 
 void Workbook::evaluate(FormulaCell* f)
 {
+    if (fullPass_) {
+        Meet(*f, passStamp_);
+        f->calculated = true;
+    }
     f->inProgress = true;
     Value v;
     if (!keptSums_ || !sumFromNumbers(*f, v)) {
@@ -247,7 +273,7 @@ bool Workbook::sumFromNumbers(FormulaCell& f, Value& out)
 const Value& Workbook::valueForEvaluation(Sheet*, const Cell& cell)
 {
     FormulaCell* f = cell.formula.get();
-    if (f->dirty && passActive_ && !f->inProgress && evalDepth_ < 200) {
+    if (passActive_ && Due(*f, fullPass_, passStamp_) && !f->inProgress && evalDepth_ < 200) {
         ++evalDepth_;
         evaluate(f);
         --evalDepth_;
@@ -306,9 +332,12 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         return;
     ++passStamp_;
     circular_ = {};
-    // order: precedents first (depth-first walk over precedents that are dirty)
+    // order: precedents first (depth-first walk over precedents that are dirty); a full pass
+    // calculates as it walks and needs it only to iterate
+    const bool keepOrder = !all || iteration_;
     std::vector<FormulaCell*> order;
-    order.reserve(list.size());
+    if (keepOrder)
+        order.reserve(list.size());
     struct Frame {
         FormulaCell* f;
         size_t begin, end, next;
@@ -316,41 +345,52 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     std::vector<Frame> stack;
     std::vector<FormulaCell*> precs;
     bool circular = false;
+    // A full pass calculates each formula as soon as it is ordered, while it is still in the
+    // cache: those it refers to are done by then. Every formula is ordered, so the walk goes
+    // the same way whether or not one is calculated yet.
+    const auto toOrder = [all](const FormulaCell* f) { return all || f->dirty; };
     auto collect = [&](FormulaCell* f) {
         forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
             if (r.row1 == r.row2 && r.col1 == r.col2) {
                 const Cell* c = s->cellAt(r.row1, r.col1);
-                if (c && c->formula && c->formula->dirty)
+                if (c && c->formula && toOrder(c->formula.get()))
                     precs.push_back(c->formula.get());
                 return;
             }
             // a large range: look among the few formulas to calculate rather than at every cell
             if (double(r.rowCount()) * r.colCount() > double(list.size())) {
                 for (FormulaCell* d : list)
-                    if (d->dirty && d->sheet == s && r.contains(d->row, d->col))
+                    if (toOrder(d) && d->sheet == s && r.contains(d->row, d->col))
                         precs.push_back(d);
                 return;
             }
             s->visitCells(r, [&](int, const Cell& c) {
-                if (c.formula && c.formula->dirty)
+                if (c.formula && toOrder(c.formula.get()))
                     precs.push_back(c.formula.get());
             });
         });
     };
+    const auto ordered = [&](FormulaCell* f) {
+        f->walk = 2;
+        if (keepOrder)
+            order.push_back(f);
+        if (all && Due(*f, true, passStamp_))
+            evaluate(f);
+    };
     auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // a formula with no formula to calculate first is ordered at once, without a frame
     auto enter = [&](FormulaCell* f) {
-        f->visit = passStamp_;
+        Meet(*f, passStamp_);
         const size_t b = precs.size();
         collect(f);
         if (precs.size() == b) {
-            f->walk = 2;
-            order.push_back(f);
+            ordered(f);
         } else {
             f->walk = 1;
             stack.push_back({f, b, precs.size(), b});
         }
     };
+    passActive_ = fullPass_ = all;
     for (FormulaCell* root : list) {
         if (state(root) == 0)
             enter(root);
@@ -367,18 +407,20 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                 }
                 continue;
             }
-            fr.f->walk = 2;
-            order.push_back(fr.f);
+            ordered(fr.f);
             precs.resize(fr.begin);
             stack.pop_back();
         }
     }
-    passActive_ = true;
-    keptSums_ = !all && !circular;
-    for (FormulaCell* f : order)
-        if (f->dirty)
-            evaluate(f);
-    keptSums_ = false;
+    fullPass_ = false;
+    if (!all) {
+        passActive_ = true;
+        keptSums_ = !circular;
+        for (FormulaCell* f : order)
+            if (f->dirty)
+                evaluate(f);
+        keptSums_ = false;
+    }
     if (circular && iteration_) {
         for (int it = 1; it < maxIterations_; ++it) {
             double change = 0;
@@ -394,8 +436,6 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         }
     }
     passActive_ = false;
-    for (FormulaCell* f : order)
-        f->dirty = false;
     notifyValues();
 }
 
@@ -444,10 +484,8 @@ void Workbook::recalcAll()
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
-                if (cell.formula) {
-                    cell.formula->dirty = true;
+                if (cell.formula)
                     list.push_back(cell.formula.get());
-                }
     runPass(list, true);
 }
 

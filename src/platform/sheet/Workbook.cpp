@@ -503,7 +503,7 @@ void Workbook::adopt(Workbook& other)
         sheets_[i]->takeContent(std::move(*other.sheets_[i]));
     names_ = std::move(other.names_);
     other.names_.clear();
-    retargetSheets(other.sheets_);
+    const size_t references = retargetSheets(other.sheets_);
     other.sheets_.clear();
     // The adopted formulas carry the other workbook's pass stamps: the next
     // pass must not take them for visited.
@@ -523,10 +523,10 @@ void Workbook::adopt(Workbook& other)
     other.sheets_.push_back(std::make_unique<Sheet>(other, QStringLiteral("Sheet1")));
     other.formats_.clear();
     --other.bulk_;
-    rebuildDependencies();
+    rebuildDependencies(references);
 }
 
-void Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
+size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
 {
     std::unordered_map<const Sheet*, Sheet*> ours;
     for (size_t i = 0; i < from.size(); ++i)
@@ -552,13 +552,16 @@ void Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
         retarget(n->scope);
         retargetCode(n->code);
     }
+    size_t references = 0;
     for (const auto& s : sheets_)
         for (auto& cells : s->rows_)
             for (Cell& cell : cells)
                 if (cell.formula) {
                     cell.formula->sheet = s.get();
                     retargetCode(cell.formula->code);
+                    references += cell.formula->code->refs.size();
                 }
+    return references;
 }
 
 void Workbook::takeOver(Workbook& other)

@@ -151,7 +151,9 @@ private:
     void formulaAdded(FormulaCell* f);
     void formulaRemoved(FormulaCell* f);
     void cellChanged(Sheet* sheet, int row, int col);
-    void rebuildDependencies();
+    void rebuildDependencies() { rebuildDependencies(referenceCount()); }
+    void rebuildDependencies(size_t references); // the references of all formulas, counted by the caller
+    size_t referenceCount() const;
     void recompileAll();
     void evaluateNow(FormulaCell* f);
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
@@ -184,8 +186,9 @@ private:
     void reset(const QStringList& sheetNames);
     // Keeps this workbook's first `count` sheets, removes the others, adds new ones up to `count`.
     void resizeSheets(size_t count);
-    // Formulas and names moved in from `from[i]` now point at sheets_[i].
-    void retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from);
+    // Formulas and names moved in from `from[i]` now point at sheets_[i]; gives the
+    // references of the formulas, counted on the way.
+    size_t retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from);
     std::uint32_t nextSheetUid() { return ++sheetUid_; }
     QString freshSheetName() const;
 
@@ -216,6 +219,7 @@ private:
     std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;
+    bool fullPass_ = false; // every formula is due until calculated, dirty or not
     bool keptSums_ = false; // an incremental pass without circular references: kept range numbers serve
     std::uint32_t passStamp_ = 0;
     int evalDepth_ = 0;

@@ -118,3 +118,29 @@ TEST(RecalcTest, AFullPassFindsCircularReferencesAndIteratesThem)
         EXPECT_EQ(s.number(1, 2), c.b1Value);
     }
 }
+
+// A full pass also brings up to date, once, the formulas a formula reaches only as it is
+// calculated (through INDIRECT, further down the sheet): it reads their new values, and
+// they are not calculated again when their turn comes.
+TEST(RecalcTest, AFullPassCalculatesFormulasReachedOnlyWhenCalculatedOnce)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    wb.beginBulkWrite();
+    s.setFormula(1, 1, QStringLiteral("INDIRECT(\"B\"&3)*2"));
+    s.setFormula(2, 1, QStringLiteral("A1+B2"));
+    s.setFormula(2, 2, QStringLiteral("INDIRECT(\"B3\")+1"));
+    s.setFormula(3, 2, QStringLiteral("B4+B5"));
+    s.setNumber(4, 2, 3);
+    s.setFormula(5, 2, QStringLiteral("B4*10"));
+    const quint64 before = wb.evaluationCount();
+    wb.endBulkWrite();
+    EXPECT_EQ(wb.evaluationCount() - before, 5u);
+    EXPECT_EQ(s.number(1, 1), 66);
+    EXPECT_EQ(s.number(2, 2), 34);
+    EXPECT_EQ(s.number(2, 1), 100);
+
+    s.setNumber(4, 2, 1);
+    EXPECT_EQ(s.number(1, 1), 22);
+    EXPECT_EQ(s.number(2, 1), 34);
+}
