@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <unordered_map>
 
 namespace sheet {
@@ -18,6 +20,24 @@ constexpr int kPaddingPixels = 5;
 constexpr int kTwipsPerPixel = 15;
 
 auto ColLess = [](const Cell& cell, int col) { return cell.col < col; };
+
+// Makes a cell at `at` of a row, for column `col` with format `format`. The cells after it
+// move up one slot as bytes: a cell (a value, the address of its formula) holds nothing that
+// points into the row, and moving them one by one made writing columns out of order cost as
+// much as the rest of the write.
+std::vector<Cell>::iterator InsertCell(std::vector<Cell>& cells, std::vector<Cell>::iterator at, int col,
+                                       std::uint32_t format)
+{
+    const auto index = at - cells.begin();
+    cells.emplace_back(); // a new cell owns nothing: its bytes may be written over
+    Cell* const slot = cells.data() + index;
+    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
+                 (cells.size() - 1 - size_t(index)) * sizeof(Cell));
+    Cell* const cell = new (slot) Cell; // the bytes left there belong to the next cell now
+    cell->col = col;
+    cell->format = format;
+    return cells.begin() + index;
+}
 
 // What each format met by one edit of a range becomes. An edit meets a few formats, nearly
 // always: those are kept in place, without a hash table to allocate.
@@ -105,10 +125,14 @@ std::vector<Cell>& Sheet::rowForWrite(int row)
     if (int(rows_.size()) < row)
         rows_.resize(size_t(row));
     auto& cells = rows_[size_t(row - 1)];
-    // A new row without room of its own takes that of the row above: rows written
-    // one after another are alike, and grow once instead of cell by cell.
-    if (cells.capacity() == 0 && row > 1)
-        cells.reserve(rows_[size_t(row - 2)].size());
+    // A new row without room of its own takes that of the row two above, else of the row
+    // above: rows written one after another are alike or alternate (a row and the one under
+    // it), and the row just above may still wait for cells written after this one.
+    if (cells.capacity() == 0 && row > 1) {
+        const size_t above = rows_[size_t(row - 2)].size();
+        const size_t twoAbove = row > 2 ? rows_[size_t(row - 3)].size() : 0;
+        cells.reserve(twoAbove > 0 ? twoAbove : above);
+    }
     return cells;
 }
 
@@ -119,12 +143,9 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
         const int rowFormat = lineFormat(rows_info_, row);
         auto it = std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
         for (int col = range.col1; col <= range.col2; ++col, ++it) {
-            if (it == cells.end() || it->col != col) {
-                Cell cell;
-                cell.col = col;
-                cell.format = std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : lineFormat(cols_info_, col), 0));
-                it = cells.insert(it, std::move(cell));
-            }
+            if (it == cells.end() || it->col != col)
+                it = InsertCell(cells, it, col,
+                                std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : lineFormat(cols_info_, col), 0)));
             fn(row, *it);
         }
     }
@@ -136,10 +157,7 @@ Cell& Sheet::cellForWrite(int row, int col)
     auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     if (it != cells.end() && it->col == col)
         return *it;
-    Cell cell;
-    cell.col = col;
-    cell.format = inheritedFormat(row, col);
-    return *cells.insert(it, std::move(cell));
+    return *InsertCell(cells, it, col, inheritedFormat(row, col));
 }
 
 void Sheet::removeCell(int row, int col)
@@ -549,7 +567,8 @@ int Sheet::colWidthChars256(int col) const
 
 void Sheet::setColWidthChars256(int col1, int col2, int width)
 {
-    const int twips = width <= 0 ? 0 : int(std::lround((width / 256.0 * kDigitPixels + kPaddingPixels))) * kTwipsPerPixel;
+    const int twips =
+        width <= 0 ? 0 : int(std::lround((width / 256.0 * kDigitPixels + kPaddingPixels))) * kTwipsPerPixel;
     setColWidth(col1, col2, twips);
 }
 
