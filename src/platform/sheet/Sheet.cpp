@@ -154,7 +154,9 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
 Cell& Sheet::cellForWrite(int row, int col)
 {
     auto& cells = rowForWrite(row);
-    auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
+    // a row written from left to right grows at its end
+    auto it = cells.empty() || cells.back().col < col ? cells.end()
+                                                      : std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     if (it != cells.end() && it->col == col)
         return *it;
     return *InsertCell(cells, it, col, inheritedFormat(row, col));
