@@ -1132,20 +1132,27 @@ RowFormula::Column::Column(const QString& text, qsizetype numberStart, qsizetype
 std::shared_ptr<const CompiledFormula> RowFormula::Column::moved(FormulaCache& cache, int row, int number)
 {
     rows[slot].row = number;
-    // The rows of the last cell's references, relative to it, are the code it was given.
-    const bool same =
-        std::equal(rows.begin(), rows.end(), last->refs.begin(), [row](const PlainRow& r, const CompiledRef& ref) {
-            return ref.r1 == (r.abs ? r.row : r.row - row);
-        });
-    if (same)
+    // A code of this shape whose references have these rows, relative to the cell, is the code
+    // of the cell: that of the last cell of the column, or the last one the cache gave.
+    const auto fits = [&](const CompiledFormula& code) {
+        return std::equal(
+            rows.begin(), rows.end(), code.refs.begin(),
+            [row](const PlainRow& r, const CompiledRef& ref) { return ref.r1 == (r.abs ? r.row : r.row - row); });
+    };
+    if (fits(*last))
         return last;
+    if (cache.movedFrom == first && fits(*cache.moved))
+        return last = cache.moved;
     thread_local QString key;
     MakeKeyOfShape(shape, rows, row, key);
-    if (const auto it = cache.codes.constFind(key); it != cache.codes.constEnd())
-        if (auto hit = it.value().lock())
-            return last = std::move(hit);
-    auto code = CodeOfShape(*first, rows, row);
-    KeepCode(cache, key, code);
+    const auto it = cache.codes.constFind(key);
+    auto code = it != cache.codes.constEnd() ? it.value().lock() : nullptr;
+    if (!code) {
+        code = CodeOfShape(*first, rows, row);
+        KeepCode(cache, key, code);
+    }
+    cache.movedFrom = first;
+    cache.moved = code;
     return last = std::move(code);
 }
 
