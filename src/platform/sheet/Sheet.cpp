@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace sheet {
@@ -140,12 +141,15 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
 {
     for (int row = range.row1; row <= range.row2; ++row) {
         auto& cells = rowForWrite(row);
-        const int rowFormat = lineFormat(rows_info_, row);
+        std::optional<int> rowFormat; // looked up for the first cell made in the row
         auto it = std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
         for (int col = range.col1; col <= range.col2; ++col, ++it) {
-            if (it == cells.end() || it->col != col)
+            if (it == cells.end() || it->col != col) {
+                if (!rowFormat)
+                    rowFormat = lineFormat(rows_info_, row);
                 it = InsertCell(cells, it, col,
-                                std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : lineFormat(cols_info_, col), 0)));
+                                std::uint32_t(std::max(*rowFormat >= 0 ? *rowFormat : lineFormat(cols_info_, col), 0)));
+            }
             fn(row, *it);
         }
     }
