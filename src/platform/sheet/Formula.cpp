@@ -1167,12 +1167,16 @@ const QString& RowFormula::text(int number)
 {
     if (number == number_)
         return text_;
-    // The text keeps its beginning; the number and the end are written over the rest.
+    // The text keeps its beginning, and its end while the number keeps its width; the number
+    // is written over the rest.
     char digits[12];
     char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text_.resize(before_.size() + (end - digits) + after_.size());
-    char16_t* const to = std::copy(digits, end, reinterpret_cast<char16_t*>(text_.data()) + before_.size());
-    std::copy(after_.cbegin(), after_.cend(), reinterpret_cast<QChar*>(to));
+    const qsizetype size = before_.size() + (end - digits) + after_.size();
+    if (size != text_.size()) {
+        text_.resize(size);
+        std::copy(after_.cbegin(), after_.cend(), text_.end() - after_.size());
+    }
+    std::copy(digits, end, reinterpret_cast<char16_t*>(text_.data()) + before_.size());
     number_ = number;
     return text_;
 }
