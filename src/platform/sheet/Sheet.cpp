@@ -22,24 +22,6 @@ constexpr int kTwipsPerPixel = 15;
 
 auto ColLess = [](const Cell& cell, int col) { return cell.col < col; };
 
-// Makes a cell at `at` of a row, for column `col` with format `format`. The cells after it
-// move up one slot as bytes: a cell (a value, the address of its formula) holds nothing that
-// points into the row, and moving them one by one made writing columns out of order cost as
-// much as the rest of the write.
-std::vector<Cell>::iterator InsertCell(std::vector<Cell>& cells, std::vector<Cell>::iterator at, int col,
-                                       std::uint32_t format)
-{
-    const auto index = at - cells.begin();
-    cells.emplace_back(); // a new cell owns nothing: its bytes may be written over
-    Cell* const slot = cells.data() + index;
-    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
-                 (cells.size() - 1 - size_t(index)) * sizeof(Cell));
-    Cell* const cell = new (slot) Cell; // the bytes left there belong to the next cell now
-    cell->col = col;
-    cell->format = format;
-    return cells.begin() + index;
-}
-
 // What each format met by one edit of a range becomes. An edit meets a few formats, nearly
 // always: those are kept in place, without a hash table to allocate.
 template <class Key> class FormatEditMemo {
@@ -137,6 +119,32 @@ std::vector<Cell>& Sheet::rowForWrite(int row)
     return cells;
 }
 
+std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator at, int col, std::uint32_t format)
+{
+    auto& cells = rows_[size_t(row - 1)];
+    const auto index = at - cells.begin();
+    // A full row grows to the size of the row above or the one above it when larger, else by a
+    // quarter: a row given the room of its neighbours lacks at most a few cells written late.
+    if (cells.size() == cells.capacity()) {
+        const size_t size = cells.size();
+        const size_t above = row > 1 ? rows_[size_t(row - 2)].size() : 0;
+        const size_t twoAbove = row > 2 ? rows_[size_t(row - 3)].size() : 0;
+        const size_t beside = std::max(above, twoAbove);
+        cells.reserve(beside > size ? beside : size + std::max<size_t>(size / 4, 4));
+    }
+    // The cells after the new one move up one slot as bytes: a cell (a value, the address of
+    // its formula) holds nothing that points into the row, and moving them one by one made
+    // writing columns out of order cost as much as the rest of the write.
+    cells.emplace_back(); // a new cell owns nothing: its bytes may be written over
+    Cell* const slot = cells.data() + index;
+    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
+                 (cells.size() - 1 - size_t(index)) * sizeof(Cell));
+    Cell* const cell = new (slot) Cell; // the bytes left there belong to the next cell now
+    cell->col = col;
+    cell->format = format;
+    return cells.begin() + index;
+}
+
 template <class F> void Sheet::editCells(const Range& range, F&& fn)
 {
     for (int row = range.row1; row <= range.row2; ++row) {
@@ -147,8 +155,8 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
             if (it == cells.end() || it->col != col) {
                 if (!rowFormat)
                     rowFormat = lineFormat(rows_info_, row);
-                it = InsertCell(cells, it, col,
-                                std::uint32_t(std::max(*rowFormat >= 0 ? *rowFormat : lineFormat(cols_info_, col), 0)));
+                it = makeCell(row, it, col,
+                              std::uint32_t(std::max(*rowFormat >= 0 ? *rowFormat : lineFormat(cols_info_, col), 0)));
             }
             fn(row, *it);
         }
@@ -163,7 +171,7 @@ Cell& Sheet::cellForWrite(int row, int col)
                                                       : std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     if (it != cells.end() && it->col == col)
         return *it;
-    return *InsertCell(cells, it, col, inheritedFormat(row, col));
+    return *makeCell(row, it, col, inheritedFormat(row, col));
 }
 
 void Sheet::removeCell(int row, int col)
