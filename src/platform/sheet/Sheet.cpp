@@ -136,12 +136,14 @@ std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator
     // its formula) holds nothing that points into the row, and moving them one by one made
     // writing columns out of order cost as much as the rest of the write.
     cells.emplace_back(); // a new cell owns nothing: its bytes may be written over
-    Cell* const slot = cells.data() + index;
-    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
-                 (cells.size() - 1 - size_t(index)) * sizeof(Cell));
-    Cell* const cell = new (slot) Cell; // the bytes left there belong to the next cell now
-    cell->col = col;
-    cell->format = format;
+    Cell* slot = cells.data() + index;
+    if (slot != &cells.back()) {
+        std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
+                     (cells.size() - 1 - size_t(index)) * sizeof(Cell));
+        slot = new (slot) Cell; // the bytes left there belong to the next cell now
+    }
+    slot->col = col;
+    slot->format = format;
     return cells.begin() + index;
 }
 
