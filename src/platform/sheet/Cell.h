@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,21 +48,20 @@ struct FormulaCell {
 
     static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col)
     {
-        // ASCII (nearly every formula) narrowed straight into place, without a UTF-8 copy first
-        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-        const QByteArray utf8 = ascii ? QByteArray() : text.toUtf8();
-        const auto size = std::uint32_t(ascii ? text.size() : utf8.size());
-        std::unique_ptr<FormulaCell> f(new (TextRoom{sizeof size + size}) FormulaCell);
-        f->sheet = sheet;
-        f->row = row;
-        f->col = col;
-        char* to = f->textBytes();
-        std::memcpy(to, &size, sizeof size);
-        to += sizeof size;
-        if (ascii)
-            std::transform(text.begin(), text.end(), to, [](QChar c) { return char(c.unicode()); });
-        else
-            std::memcpy(to, utf8.constData(), size);
+        // ASCII (nearly every formula) is narrowed straight into place as it is checked; any
+        // other text goes in as UTF-8, in a block of its size
+        std::unique_ptr<FormulaCell> f = withRoom(std::uint32_t(text.size()), sheet, row, col);
+        char* const to = f->textBytes() + sizeof(std::uint32_t);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                const QByteArray utf8 = text.toUtf8();
+                f = withRoom(std::uint32_t(utf8.size()), sheet, row, col);
+                std::memcpy(f->textBytes() + sizeof(std::uint32_t), utf8.constData(), size_t(utf8.size()));
+                break;
+            }
+            to[i] = char(c);
+        }
         return f;
     }
     // The same formula, where it sits, with another text (compiled again by the caller).
@@ -92,6 +90,16 @@ private:
         std::size_t bytes;
     };
     FormulaCell() = default;
+    // A formula with room for a text of `size` bytes, that size written before it.
+    static std::unique_ptr<FormulaCell> withRoom(std::uint32_t size, Sheet* sheet, int row, int col)
+    {
+        std::unique_ptr<FormulaCell> f(new (TextRoom{sizeof size + size}) FormulaCell);
+        f->sheet = sheet;
+        f->row = row;
+        f->col = col;
+        std::memcpy(f->textBytes(), &size, sizeof size);
+        return f;
+    }
     static void* operator new(std::size_t size, TextRoom room) { return ::operator new(size + room.bytes); }
     static void operator delete(void* p, TextRoom) noexcept { ::operator delete(p); }
     char* textBytes() { return reinterpret_cast<char*>(this + 1); }

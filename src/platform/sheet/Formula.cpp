@@ -1132,20 +1132,27 @@ RowFormula::Column::Column(const QString& text, qsizetype numberStart, qsizetype
 std::shared_ptr<const CompiledFormula> RowFormula::Column::moved(FormulaCache& cache, int row, int number)
 {
     rows[slot].row = number;
-    // The rows of the last cell's references, relative to it, are the code it was given.
-    const bool same =
-        std::equal(rows.begin(), rows.end(), last->refs.begin(), [row](const PlainRow& r, const CompiledRef& ref) {
-            return ref.r1 == (r.abs ? r.row : r.row - row);
-        });
-    if (same)
+    // A code of this shape whose references have these rows, relative to the cell, is the code
+    // of the cell: that of the last cell of the column, or the last one the cache gave.
+    const auto fits = [&](const CompiledFormula& code) {
+        return std::equal(
+            rows.begin(), rows.end(), code.refs.begin(),
+            [row](const PlainRow& r, const CompiledRef& ref) { return ref.r1 == (r.abs ? r.row : r.row - row); });
+    };
+    if (fits(*last))
         return last;
+    if (cache.movedFrom == first && fits(*cache.moved))
+        return last = cache.moved;
     thread_local QString key;
     MakeKeyOfShape(shape, rows, row, key);
-    if (const auto it = cache.codes.constFind(key); it != cache.codes.constEnd())
-        if (auto hit = it.value().lock())
-            return last = std::move(hit);
-    auto code = CodeOfShape(*first, rows, row);
-    KeepCode(cache, key, code);
+    const auto it = cache.codes.constFind(key);
+    auto code = it != cache.codes.constEnd() ? it.value().lock() : nullptr;
+    if (!code) {
+        code = CodeOfShape(*first, rows, row);
+        KeepCode(cache, key, code);
+    }
+    cache.movedFrom = first;
+    cache.moved = code;
     return last = std::move(code);
 }
 
@@ -1160,12 +1167,16 @@ const QString& RowFormula::text(int number)
 {
     if (number == number_)
         return text_;
-    // The text keeps its beginning; the number and the end are written over the rest.
+    // The text keeps its beginning, and its end while the number keeps its width; the number
+    // is written over the rest.
     char digits[12];
     char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text_.resize(before_.size() + (end - digits) + after_.size());
-    char16_t* const to = std::copy(digits, end, reinterpret_cast<char16_t*>(text_.data()) + before_.size());
-    std::copy(after_.cbegin(), after_.cend(), reinterpret_cast<QChar*>(to));
+    const qsizetype size = before_.size() + (end - digits) + after_.size();
+    if (size != text_.size()) {
+        text_.resize(size);
+        std::copy(after_.cbegin(), after_.cend(), text_.end() - after_.size());
+    }
+    std::copy(digits, end, reinterpret_cast<char16_t*>(text_.data()) + before_.size());
     number_ = number;
     return text_;
 }

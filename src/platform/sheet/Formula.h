@@ -103,6 +103,11 @@ struct FormulaCache {
     // Never the same twice, from one cache to another either: what was compiled with the
     // entries of one stamp (the sheets that prefixes named) holds for that stamp only.
     std::uint64_t stamp = NewStamp();
+    // The last code a RowFormula gave with other rows than the code of its shape, and that
+    // code: the cells of one row that show one row elsewhere find it without a key. Held,
+    // it stays the entry of its key.
+    std::shared_ptr<const CompiledFormula> movedFrom;
+    std::shared_ptr<const CompiledFormula> moved;
 
     void clear()
     {
@@ -110,6 +115,8 @@ struct FormulaCache {
         shapes.clear();
         sweepAt = 65536;
         stamp = NewStamp();
+        movedFrom.reset();
+        moved.reset();
     }
     static std::uint64_t NewStamp();
 };

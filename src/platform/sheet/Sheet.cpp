@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace sheet {
@@ -105,25 +108,57 @@ std::vector<Cell>& Sheet::rowForWrite(int row)
     if (int(rows_.size()) < row)
         rows_.resize(size_t(row));
     auto& cells = rows_[size_t(row - 1)];
-    // A new row without room of its own takes that of the row above: rows written
-    // one after another are alike, and grow once instead of cell by cell.
-    if (cells.capacity() == 0 && row > 1)
-        cells.reserve(rows_[size_t(row - 2)].size());
+    // A new row without room of its own takes that of the row two above, else of the row
+    // above: rows written one after another are alike or alternate (a row and the one under
+    // it), and the row just above may still wait for cells written after this one.
+    if (cells.capacity() == 0 && row > 1) {
+        const size_t above = rows_[size_t(row - 2)].size();
+        const size_t twoAbove = row > 2 ? rows_[size_t(row - 3)].size() : 0;
+        cells.reserve(twoAbove > 0 ? twoAbove : above);
+    }
     return cells;
+}
+
+std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator at, int col, std::uint32_t format)
+{
+    auto& cells = rows_[size_t(row - 1)];
+    const auto index = at - cells.begin();
+    // A full row grows to the size of the row above or the one above it when larger, else by a
+    // quarter: a row given the room of its neighbours lacks at most a few cells written late.
+    if (cells.size() == cells.capacity()) {
+        const size_t size = cells.size();
+        const size_t above = row > 1 ? rows_[size_t(row - 2)].size() : 0;
+        const size_t twoAbove = row > 2 ? rows_[size_t(row - 3)].size() : 0;
+        const size_t beside = std::max(above, twoAbove);
+        cells.reserve(beside > size ? beside : size + std::max<size_t>(size / 4, 4));
+    }
+    // The cells after the new one move up one slot as bytes: a cell (a value, the address of
+    // its formula) holds nothing that points into the row, and moving them one by one made
+    // writing columns out of order cost as much as the rest of the write.
+    cells.emplace_back(); // a new cell owns nothing: its bytes may be written over
+    Cell* slot = cells.data() + index;
+    if (slot != &cells.back()) {
+        std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
+                     (cells.size() - 1 - size_t(index)) * sizeof(Cell));
+        slot = new (slot) Cell; // the bytes left there belong to the next cell now
+    }
+    slot->col = col;
+    slot->format = format;
+    return cells.begin() + index;
 }
 
 template <class F> void Sheet::editCells(const Range& range, F&& fn)
 {
     for (int row = range.row1; row <= range.row2; ++row) {
         auto& cells = rowForWrite(row);
-        const int rowFormat = lineFormat(rows_info_, row);
+        std::optional<int> rowFormat; // looked up for the first cell made in the row
         auto it = std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
         for (int col = range.col1; col <= range.col2; ++col, ++it) {
             if (it == cells.end() || it->col != col) {
-                Cell cell;
-                cell.col = col;
-                cell.format = std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : lineFormat(cols_info_, col), 0));
-                it = cells.insert(it, std::move(cell));
+                if (!rowFormat)
+                    rowFormat = lineFormat(rows_info_, row);
+                it = makeCell(row, it, col,
+                              std::uint32_t(std::max(*rowFormat >= 0 ? *rowFormat : lineFormat(cols_info_, col), 0)));
             }
             fn(row, *it);
         }
@@ -133,13 +168,12 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
 Cell& Sheet::cellForWrite(int row, int col)
 {
     auto& cells = rowForWrite(row);
-    auto it = std::lower_bound(cells.begin(), cells.end(), col, ColLess);
+    // a row written from left to right grows at its end
+    auto it = cells.empty() || cells.back().col < col ? cells.end()
+                                                      : std::lower_bound(cells.begin(), cells.end(), col, ColLess);
     if (it != cells.end() && it->col == col)
         return *it;
-    Cell cell;
-    cell.col = col;
-    cell.format = inheritedFormat(row, col);
-    return *cells.insert(it, std::move(cell));
+    return *makeCell(row, it, col, inheritedFormat(row, col));
 }
 
 void Sheet::removeCell(int row, int col)
@@ -549,7 +583,8 @@ int Sheet::colWidthChars256(int col) const
 
 void Sheet::setColWidthChars256(int col1, int col2, int width)
 {
-    const int twips = width <= 0 ? 0 : int(std::lround((width / 256.0 * kDigitPixels + kPaddingPixels))) * kTwipsPerPixel;
+    const int twips =
+        width <= 0 ? 0 : int(std::lround((width / 256.0 * kDigitPixels + kPaddingPixels))) * kTwipsPerPixel;
     setColWidth(col1, col2, twips);
 }
 

@@ -196,6 +196,8 @@ private:
     Cell* findCell(int row, int col);
     std::vector<Cell>& rowForWrite(int row);
     Cell& cellForWrite(int row, int col);
+    // Makes a cell of `row` at `at` for column `col` with format `format`.
+    std::vector<Cell>::iterator makeCell(int row, std::vector<Cell>::iterator at, int col, std::uint32_t format);
     // Calls fn(row, cell) for every cell of the range, row by row, making the missing ones.
     template <class F> void editCells(const Range& range, F&& fn);
     void removeCell(int row, int col);

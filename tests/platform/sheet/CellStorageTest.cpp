@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -279,4 +280,87 @@ TEST(CellStorageTest, RangeEditsMakeMissingCellsFromTheirRowOrColumnFormat)
     EXPECT_TRUE(s.format(4, 5).locked);
     EXPECT_EQ(s.cellAt(4, 4), nullptr);
     EXPECT_EQ(s.cellAt(1, 2), nullptr);
+}
+
+// Cells written in any column order, on rows of alternating widths: each holds what was
+// written to its column, a row lists its cells by column, formulas know where they are
+// (their values follow a change of the cells they read), and cells emptied then written
+// again come back. Texts and formulas carry blocks of their own through every move.
+TEST(CellStorageTest, CellsWrittenInAnyColumnOrderKeepTheirContentAndOrder)
+{
+    constexpr int kWide = 60;
+    std::mt19937 random(7);
+    std::vector<int> shuffled(kWide);
+    std::iota(shuffled.begin(), shuffled.end(), 1);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::vector<int> descending(kWide);
+    std::iota(descending.rbegin(), descending.rend(), 1);
+    std::vector<int> ends; // from the edges inward
+    for (int k = 0; k < kWide / 2; ++k)
+        ends.insert(ends.end(), {k + 1, kWide - k});
+    const std::vector<std::vector<int>> orders = {descending, shuffled, ends};
+
+    Workbook wb;
+    wb.setAutoRecalc(false);
+    Sheet& s = wb.sheet(1);
+    constexpr int kRows = 24;
+    const auto width = [](int row) { return row % 2 ? kWide : 9; };
+    // column 1 a number, even columns a text, others a formula reading column 1 of the row
+    const auto expected = [](int row, int col) {
+        if (col == 1)
+            return N(row);
+        if (col % 2 == 0)
+            return Value::text(QStringLiteral("r%1c%2").arg(row).arg(col));
+        return N(row * col);
+    };
+    for (int row = 1; row <= kRows; ++row) {
+        const std::vector<int>& order = orders[size_t(row) % orders.size()];
+        for (const int col : order) {
+            if (col > width(row))
+                continue;
+            if (col == 1)
+                s.setNumber(row, col, row);
+            else if (col % 2 == 0)
+                s.setText(row, col, expected(row, col).asText());
+            else
+                s.setFormula(row, col, QStringLiteral("A%1*%2").arg(row).arg(col));
+        }
+        // a range edit through the written cells and past the row's end
+        s.modifyFormat({row, 5, row, kWide + 3}, [](CellFormat& f) { f.font.italic = true; });
+    }
+    // emptied cells written again, in the middle of full rows
+    for (int row = 1; row <= kRows; row += 2)
+        for (const int col : {30, 2, 31}) {
+            s.setValue(row, col, Value());
+            s.clear(Range::cell(row, col));
+        }
+    for (int row = 1; row <= kRows; row += 2) {
+        s.setText(row, 30, expected(row, 30).asText());
+        s.setFormula(row, 31, QStringLiteral("A%1*31").arg(row));
+        s.setText(row, 2, expected(row, 2).asText());
+        s.modifyFormat({row, 30, row, 31}, [](CellFormat& f) { f.font.italic = true; });
+    }
+    for (int row = 1; row <= kRows; ++row)
+        s.setNumber(row, 1, row); // the formulas of the row now read it as written
+    wb.recalcAll();
+
+    for (int row = 1; row <= kRows; ++row) {
+        std::vector<int> cols;
+        s.visitCells(Range{row, 1, row, MaxCols}, [&](int, const Cell& cell) { cols.push_back(cell.col); });
+        std::vector<int> want(kWide + 3); // the range edit made the cells after the row's own
+        std::iota(want.begin(), want.end(), 1);
+        ASSERT_EQ(cols, want) << "row " << row;
+        for (int col = 1; col <= width(row); ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            EXPECT_TRUE(SameValue(s.value(row, col), expected(row, col)));
+            const bool formula = col > 1 && col % 2 == 1;
+            EXPECT_EQ(s.formula(row, col), formula ? QStringLiteral("A%1*%2").arg(row).arg(col) : QString());
+            EXPECT_EQ(s.format(row, col).font.italic, col >= 5);
+        }
+    }
+    // a change of column 1 reaches the formulas of its row only
+    wb.setAutoRecalc(true);
+    s.setNumber(3, 1, 10);
+    EXPECT_TRUE(SameValue(s.value(3, 31), N(310)));
+    EXPECT_TRUE(SameValue(s.value(5, 31), N(5 * 31)));
 }

@@ -797,6 +797,38 @@ TEST(FormulaCacheTest, ARowFormulaSharesCodeWithTheTextsOfTheSameCode)
     EXPECT_EQ(s.number(24, 3), 903);
 }
 
+// Row formulas of one code written across rows that each show another row than the row above
+// (their code changes from row to row), with a formula of another code between them and the
+// cache emptied on the way: the cells of a row share one code, that of their text.
+TEST(FormulaCacheTest, RowFormulasOfOneCodeShareItAlongARow)
+{
+    Workbook wb;
+    FillCacheGrid(wb);
+    Sheet& s = wb.sheet(1);
+    std::vector<RowFormula> columns;
+    for (const char* column : {"C", "D", "E"})
+        columns.emplace_back(QStringLiteral("Sheet2!") + QLatin1String(column));
+    RowFormula other(QStringLiteral("Sheet2!A"), QStringLiteral("*2"));
+    const auto code = [&s](int row, int col) { return s.cellAt(row, col)->formula->code; };
+    for (int row = 20; row <= 31; ++row) {
+        if (row == 26)
+            wb.insertSheet(3, QStringLiteral("Later")); // a new sheet empties the cache
+        const int number = row * 5 % 12 + 1;
+        s.setFormula(row, 3, columns[0], number);
+        s.setFormula(row, 6, other, number);
+        s.setFormula(row, 4, columns[1], number);
+        s.setFormula(row, 5, columns[2], number);
+        for (int col = 3; col <= 5; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            EXPECT_EQ(code(row, col), code(row, 3));
+            EXPECT_EQ(RefsOf(*code(row, col)), RefsOf(*CompileFormula(s.formula(row, col), wb, row, col)));
+            EXPECT_EQ(s.number(row, col), number * 100 + col);
+        }
+        EXPECT_EQ(s.number(row, 6), (number * 100 + 1) * 2);
+        EXPECT_TRUE(row == 20 || code(row, 3) != code(row - 1, 3));
+    }
+}
+
 // A row formula reads the sheet its prefix names when each cell is written: after sheets are
 // renamed, inserted or deleted, and in another workbook.
 TEST(FormulaCacheTest, ARowFormulaReadsTheSheetItsPrefixNamesWhenWritten)
