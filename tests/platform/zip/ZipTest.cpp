@@ -461,29 +461,29 @@ TEST_F(ZipTest, EncryptedMembersAreRefused)
 
 namespace {
 
-// Writes `size` as the uncompressed size of the first member, in its local
-// header and in the central directory: an archive that lies about its sizes.
-void DeclareFirstMemberSize(const QString& path, quint32 size)
+// Writes `value` into a field of the first member, in its local header (at
+// `local`) and in the central directory (at `central`).
+void RewriteFirstMemberField(const QString& path, quint32 value, int local, int central)
 {
     QByteArray bytes = ReadFile(path);
     ASSERT_TRUE(bytes.startsWith(QByteArray("PK\x03\x04", 4)));
-    qToLittleEndian(size, bytes.data() + 22);
-    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
-    ASSERT_GT(central, 0);
-    qToLittleEndian(size, bytes.data() + central + 24);
+    qToLittleEndian(value, bytes.data() + local);
+    const qsizetype directory = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(directory, 0);
+    qToLittleEndian(value, bytes.data() + directory + central);
     WriteFile(path, bytes);
 }
 
-// Gives the first member another check sum, in its local header and in the directory.
+// An archive that lies about the uncompressed size of its first member.
+void DeclareFirstMemberSize(const QString& path, quint32 size)
+{
+    RewriteFirstMemberField(path, size, 22, 24);
+}
+
+// An archive that gives its first member another check sum.
 void DeclareFirstMemberCrc(const QString& path, quint32 crc)
 {
-    QByteArray bytes = ReadFile(path);
-    ASSERT_TRUE(bytes.startsWith(QByteArray("PK\x03\x04", 4)));
-    qToLittleEndian(crc, bytes.data() + 14);
-    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
-    ASSERT_GT(central, 0);
-    qToLittleEndian(crc, bytes.data() + central + 16);
-    WriteFile(path, bytes);
+    RewriteFirstMemberField(path, crc, 14, 16);
 }
 
 } // namespace
