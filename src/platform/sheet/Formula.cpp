@@ -1028,14 +1028,11 @@ void KeepShapeCode(FormulaCache& cache, FormulaCache::Shape& shape, const std::v
                    const std::shared_ptr<const CompiledFormula>& code)
 {
     for (std::uint64_t hash = RowsHash(rows, row);; ++hash) {
-        const auto it = shape.codes.find(hash);
-        if (it == shape.codes.end()) {
-            shape.codes.emplace(hash, code);
-            ++cache.shapeCodes;
-            return;
-        }
-        if (it.value().expired()) {
-            it.value() = code;
+        const qsizetype size = shape.codes.size();
+        std::weak_ptr<const CompiledFormula>& kept = shape.codes[hash]; // a new entry is expired
+        if (kept.expired()) {
+            kept = code;
+            cache.shapeCodes += shape.codes.size() - size;
             return;
         }
     }
