@@ -814,24 +814,21 @@ char16_t* PutKeyCoord(char16_t* to, int value, bool abs, int base)
     return PutKeyNumber(to, abs ? value : value - base);
 }
 
-// The row of a cell reference of a plain formula, where its coordinate's digits stand in the
-// formula's key, and where the reference ends in the text.
+// The row of a cell reference of a plain formula, where its coordinate's digits would stand
+// in the formula's shape, and where the reference ends in the text.
 struct PlainRow {
     qsizetype at = 0;
-    qsizetype length = 0;
     int row = 0;
     bool abs = false;
     qsizetype textEnd = 0;
 };
 
-// A reference's row in a plain key, noted in `rows`.
-char16_t* PutPlainRow(char16_t* to, const char16_t* begin, int refRow, bool abs, int base, qsizetype textEnd,
+// A reference's row in a plain formula's shape: its kind there, the row noted in `rows`.
+char16_t* PutPlainRow(char16_t* to, const char16_t* begin, int refRow, bool abs, qsizetype textEnd,
                       std::vector<PlainRow>& rows)
 {
     *to++ = abs ? u'a' : u'r';
-    char16_t* const digits = to;
-    to = PutKeyNumber(to, abs ? refRow : refRow - base);
-    rows.push_back({digits - begin, to - digits, refRow, abs, textEnd});
+    rows.push_back({to - begin, refRow, abs, textEnd});
     return to;
 }
 
@@ -852,21 +849,23 @@ bool BreaksPlainKey(char16_t c)
     }
 }
 
-// The key of a plain formula (ASCII; no strings, quoted sheet names, errors, arrays, whole rows
-// or columns, nor exponents), built straight from its text without tokenizing it: the text with
-// each cell reference written relative to (row, col), a sheet prefix by the sheet it names.
-// Every word of such a text reads as the tokenizer reads it (a cell reference, a function or
-// name, or a number), so two texts of one key compile to the same code. False for any other
-// text, whose key needs its tokens. The key is written in place, with room to spare: a
-// reference (two characters or more) takes at most 18, one behind a sheet prefix (four or
-// more) at most 36. `rows`: the rows of its cell references, in the order of the text.
-bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QString& key, std::vector<PlainRow>& rows)
+// The shape of a plain formula (ASCII; no strings, quoted sheet names, errors, arrays, whole
+// rows or columns, nor exponents), built straight from its text without tokenizing it: the text
+// with each cell reference written by its column relative to `col` and without its row, a sheet
+// prefix by the sheet it names. Its key (MakeKeyOfShape) adds the rows of its references,
+// relative to the formula's row. Every word of such a text reads as the tokenizer reads it (a
+// cell reference, a function or name, or a number), so two texts of one key compile to the
+// same code. False for any other text, whose key needs its tokens. The shape is written in
+// place, with room to spare: a reference (two characters or more) takes at most 18, one
+// behind a sheet prefix (four or more) at most 36. `rows`: the rows of its cell references,
+// in the order of the text.
+bool MakePlainShape(const QString& text, const Workbook& wb, int col, QString& shape, std::vector<PlainRow>& rows)
 {
     rows.clear();
     const QStringView s(text);
     const qsizetype n = s.size();
-    key.resize(1 + 18 * n); // keeps the buffer's capacity
-    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+    shape.resize(1 + 18 * n); // keeps the buffer's capacity
+    char16_t* const begin = reinterpret_cast<char16_t*>(shape.data());
     char16_t* to = begin;
     *to++ = u'\x05'; // never the start of a key made from tokens
     for (qsizetype i = 0; i < n;) {
@@ -896,7 +895,7 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
             *to++ = u'\x06';
             to = PutKeyNumber(to, (long long)quintptr(sheet));
             *to++ = u'\x01';
-            to = PutPlainRow(to, begin, refRow, absRow, row, end, rows);
+            to = PutPlainRow(to, begin, refRow, absRow, end, rows);
             to = PutKeyCoord(to, refCol, absCol, col);
             *to++ = u'\x02';
             i = end;
@@ -912,7 +911,7 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
         const int refRow = refCol ? ScanRow(s, p, absRow) : 0;
         if (!function && refRow && p == j) {
             *to++ = u'\x01';
-            to = PutPlainRow(to, begin, refRow, absRow, row, j, rows);
+            to = PutPlainRow(to, begin, refRow, absRow, j, rows);
             to = PutKeyCoord(to, refCol, absCol, col);
             *to++ = u'\x02';
             i = j;
@@ -928,21 +927,8 @@ bool MakePlainKey(const QString& text, const Workbook& wb, int row, int col, QSt
         to = std::copy(word.utf16(), word.utf16() + word.size(), to);
         i = j;
     }
-    key.resize(to - begin);
+    shape.resize(to - begin);
     return true;
-}
-
-// The key shared by the plain formulas that differ from the one of `key` by the rows of
-// their cell references alone: the key without those rows.
-void MakeShapeKey(const QString& key, const std::vector<PlainRow>& rows, QString& shape)
-{
-    shape.resize(0); // keeps the buffer's capacity
-    qsizetype last = 0;
-    for (const PlainRow& r : rows) {
-        shape += QStringView(key).mid(last, r.at - last);
-        last = r.at + r.length;
-    }
-    shape += QStringView(key).mid(last);
 }
 
 // The code of a plain formula at `row` made from the code of another of its shape: the
@@ -959,11 +945,10 @@ std::shared_ptr<CompiledFormula> CodeOfShape(const CompiledFormula& shape, const
     return code;
 }
 
-// The key of a plain formula at `row` from its key without the rows of its references
-// (MakeShapeKey) and those rows, each placed in `shape`: the key MakePlainKey writes.
+// The key of a plain formula at `row` from its shape and the rows of its references.
 void MakeKeyOfShape(const QString& shape, const std::vector<PlainRow>& rows, int row, QString& key)
 {
-    key.resize(shape.size() + 18 * qsizetype(rows.size())); // keeps the buffer's capacity
+    key.resize(shape.size() + 17 * qsizetype(rows.size())); // keeps the buffer's capacity
     char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
     const auto* const from = reinterpret_cast<const char16_t*>(shape.constData());
     char16_t* to = begin;
@@ -977,18 +962,90 @@ void MakeKeyOfShape(const QString& shape, const std::vector<PlainRow>& rows, int
     key.resize(to - begin);
 }
 
-// Keeps `code` under `key`, dropping the entries whose code no cell holds any more when the
-// cache has doubled since the last sweep.
+// The row of a plain formula's reference as its code holds it for a formula at `row`.
+int CodeRow(const PlainRow& r, int row)
+{
+    return r.abs ? r.row : r.row - row;
+}
+
+// Whether `code` is the code of the plain formula at `row` with references on `rows`, given
+// that it is a code of the formula's shape.
+bool HasRows(const CompiledFormula& code, const std::vector<PlainRow>& rows, int row)
+{
+    return std::equal(rows.begin(), rows.end(), code.refs.begin(), code.refs.end(),
+                      [row](const PlainRow& r, const CompiledRef& ref) { return ref.r1 == CodeRow(r, row); });
+}
+
+// The hash of the rows of a plain formula at `row` among the codes of its shape.
+std::uint64_t RowsHash(const std::vector<PlainRow>& rows, int row)
+{
+    std::uint64_t hash = rows.size();
+    for (const PlainRow& r : rows)
+        hash = (hash ^ std::uint32_t(CodeRow(r, row))) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+
+std::shared_ptr<const CompiledFormula> FindShapeCode(const FormulaCache::Shape& shape,
+                                                     const std::vector<PlainRow>& rows, int row)
+{
+    std::uint64_t hash = RowsHash(rows, row);
+    for (auto it = shape.codes.constFind(hash); it != shape.codes.constEnd(); it = shape.codes.constFind(++hash))
+        if (auto code = it.value().lock(); code && HasRows(*code, rows, row))
+            return code;
+    return nullptr;
+}
+
+// Drops the entries whose code no cell holds any more when the cache has doubled since the
+// last sweep, and the shapes left without code.
+void SweepIfGrown(FormulaCache& cache)
+{
+    if (cache.codes.size() + cache.shapeCodes <= cache.sweepAt)
+        return;
+    const auto dropExpired = [](auto& codes) {
+        for (auto it = codes.begin(); it != codes.end();)
+            it = it.value().expired() ? codes.erase(it) : std::next(it);
+    };
+    dropExpired(cache.codes);
+    cache.shapeCodes = 0;
+    for (auto it = cache.shapes.begin(); it != cache.shapes.end();) {
+        FormulaCache::Shape& shape = **it;
+        dropExpired(shape.codes);
+        cache.shapeCodes += shape.codes.size();
+        it = shape.codes.isEmpty() && shape.first.expired() ? cache.shapes.erase(it) : std::next(it);
+    }
+    cache.sweepAt = std::max<qsizetype>(65536, 2 * (cache.codes.size() + cache.shapeCodes));
+}
+
+// Keeps `code` under `key`.
 void KeepCode(FormulaCache& cache, const QString& key, const std::shared_ptr<const CompiledFormula>& code)
 {
-    if (cache.codes.size() > cache.sweepAt) {
-        for (auto it = cache.codes.begin(); it != cache.codes.end();)
-            it = it.value().expired() ? cache.codes.erase(it) : std::next(it);
-        for (auto it = cache.shapes.begin(); it != cache.shapes.end();)
-            it = it.value().expired() ? cache.shapes.erase(it) : std::next(it);
-        cache.sweepAt = std::max<qsizetype>(65536, 2 * cache.codes.size());
-    }
     cache.codes.insert(QString(key.constData(), key.size()), code); // without the key buffer's spare room
+}
+
+// Keeps `code`, found in none of its shape's codes, among them: in the place of a code no
+// cell holds any more, or under a free number.
+void KeepShapeCode(FormulaCache& cache, FormulaCache::Shape& shape, const std::vector<PlainRow>& rows, int row,
+                   const std::shared_ptr<const CompiledFormula>& code)
+{
+    for (std::uint64_t hash = RowsHash(rows, row);; ++hash) {
+        const qsizetype size = shape.codes.size();
+        std::weak_ptr<const CompiledFormula>& kept = shape.codes[hash]; // a new entry is expired
+        if (kept.expired()) {
+            kept = code;
+            cache.shapeCodes += shape.codes.size() - size;
+            return;
+        }
+    }
+}
+
+// The codes of shape `shape` (MakePlainShape), made when there are none.
+std::shared_ptr<FormulaCache::Shape> ShapeOf(FormulaCache& cache, const QString& shape)
+{
+    if (const auto it = cache.shapes.constFind(shape); it != cache.shapes.constEnd())
+        return *it;
+    auto made = std::make_shared<FormulaCache::Shape>();
+    cache.shapes.emplace(QString(shape.constData(), shape.size()), made); // without the buffer's spare room
+    return made;
 }
 
 } // namespace
@@ -1051,33 +1108,48 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     thread_local std::vector<PlainRow> rows;
     thread_local QString key;
     thread_local QString shape;
-    const bool plain = cache && MakePlainKey(text, wb, row, col, key, rows);
+    const bool plain = cache && MakePlainShape(text, wb, col, shape, rows);
+    if (cache)
+        SweepIfGrown(*cache);
     if (plain) {
-        if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
-            if (auto hit = it.value().lock())
+        if (const auto it = cache->shapes.constFind(shape); it != cache->shapes.constEnd()) {
+            FormulaCache::Shape& same = **it;
+            if (auto hit = FindShapeCode(same, rows, row))
                 return hit;
-        MakeShapeKey(key, rows, shape);
-        if (const auto it = cache->shapes.constFind(shape); it != cache->shapes.constEnd())
-            if (const auto same = it.value().lock())
-                if (auto code = CodeOfShape(*same, rows, row)) {
-                    KeepCode(*cache, key, code);
+            if (const auto first = same.first.lock())
+                if (auto code = CodeOfShape(*first, rows, row)) {
+                    KeepShapeCode(*cache, same, rows, row, code);
                     return code;
                 }
+        }
+        MakeKeyOfShape(shape, rows, row, key);
     }
-    Tokenize(text, wb, toks);
-    if (cache && !plain) {
+    const bool tokenized = cache && !plain;
+    if (tokenized) {
+        Tokenize(text, wb, toks);
         MakeKey(text, toks, row, col, key);
+    }
+    // A plain formula whose code does not hold one reference per row of its text is kept by
+    // its whole key, as any other formula.
+    if (cache)
         if (const auto it = cache->codes.constFind(key); it != cache->codes.constEnd())
             if (auto hit = it.value().lock())
                 return hit;
-    }
+    if (!tokenized)
+        Tokenize(text, wb, toks);
     auto out = std::make_shared<CompiledFormula>();
     Parser(text, toks, row, col, *out).run();
-    if (cache) {
-        KeepCode(*cache, key, out);
-        if (plain)
-            cache->shapes.insert(QString(shape.constData(), shape.size()), out);
+    if (!cache)
+        return out;
+    if (plain) {
+        const auto same = ShapeOf(*cache, shape);
+        same->first = out;
+        if (out->refs.size() == rows.size()) {
+            KeepShapeCode(*cache, *same, rows, row, out);
+            return out;
+        }
     }
+    KeepCode(*cache, key, out);
     return out;
 }
 
@@ -1089,7 +1161,7 @@ std::uint64_t FormulaCache::NewStamp()
 
 // What the first text of a row formula compiled in a column gives the next cells of that
 // column: its code and, for a plain formula whose number is the row of one of its cell
-// references, its key without the rows of its references and those rows, placed in that key.
+// references, the codes of its shape and the rows of its references.
 struct RowFormula::Column {
     // Compiles `text`, whose number stands between `numberStart` and `numberEnd`.
     Column(const QString& text, qsizetype numberStart, qsizetype numberEnd, Workbook& wb, FormulaCache& cache, int row,
@@ -1100,7 +1172,7 @@ struct RowFormula::Column {
     int col = 0;
     bool plain = false;
     size_t slot = 0; // the reference whose row is the number
-    QString shape;
+    std::shared_ptr<FormulaCache::Shape> shape;
     std::vector<PlainRow> rows;
     std::shared_ptr<const CompiledFormula> first;
     std::shared_ptr<const CompiledFormula> last; // of the last cell written
@@ -1113,7 +1185,7 @@ RowFormula::Column::Column(const QString& text, qsizetype numberStart, qsizetype
     thread_local QString key;
     // The number is a row when a reference's row digits end where it does and start where it
     // does, after a letter or '$'.
-    if (numberStart == 0 || IsAsciiDigit(text[numberStart - 1]) || !MakePlainKey(text, wb, row, col, key, rows) ||
+    if (numberStart == 0 || IsAsciiDigit(text[numberStart - 1]) || !MakePlainShape(text, wb, col, key, rows) ||
         first->refs.size() != rows.size())
         return;
     const auto ref = std::find_if(rows.begin(), rows.end(), [&](const PlainRow& r) { return r.textEnd == numberEnd; });
@@ -1121,35 +1193,23 @@ RowFormula::Column::Column(const QString& text, qsizetype numberStart, qsizetype
         return;
     plain = true;
     slot = size_t(ref - rows.begin());
-    MakeShapeKey(key, rows, shape);
-    qsizetype cut = 0;
-    for (PlainRow& r : rows) {
-        r.at -= cut;
-        cut += r.length;
-    }
+    shape = ShapeOf(cache, key);
 }
 
 std::shared_ptr<const CompiledFormula> RowFormula::Column::moved(FormulaCache& cache, int row, int number)
 {
     rows[slot].row = number;
-    // A code of this shape whose references have these rows, relative to the cell, is the code
-    // of the cell: that of the last cell of the column, or the last one the cache gave.
-    const auto fits = [&](const CompiledFormula& code) {
-        return std::equal(
-            rows.begin(), rows.end(), code.refs.begin(),
-            [row](const PlainRow& r, const CompiledRef& ref) { return ref.r1 == (r.abs ? r.row : r.row - row); });
-    };
-    if (fits(*last))
+    // The code of the last cell of the column, or the last one the cache gave, when its
+    // references have these rows.
+    if (HasRows(*last, rows, row))
         return last;
-    if (cache.movedFrom == first && fits(*cache.moved))
+    if (cache.movedFrom == first && HasRows(*cache.moved, rows, row))
         return last = cache.moved;
-    thread_local QString key;
-    MakeKeyOfShape(shape, rows, row, key);
-    const auto it = cache.codes.constFind(key);
-    auto code = it != cache.codes.constEnd() ? it.value().lock() : nullptr;
+    SweepIfGrown(cache);
+    auto code = FindShapeCode(*shape, rows, row);
     if (!code) {
         code = CodeOfShape(*first, rows, row);
-        KeepCode(cache, key, code);
+        KeepShapeCode(cache, *shape, rows, row, code);
     }
     cache.movedFrom = first;
     cache.moved = code;

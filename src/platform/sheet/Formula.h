@@ -92,20 +92,29 @@ struct CompiledFormula {
 };
 
 // Compiled formulas shared between cells, by a key equal for all formulas that compile
-// to the same code (same text up to references relative to their cell). `shapes`: by plain
-// formula texts that differ only by the rows of their cell references, one code to copy
-// with other rows instead of parsing the text. Entries whose code no cell holds any more
-// are dropped when the cache has doubled since the last sweep.
+// to the same code (same text up to references relative to their cell). `shapes`: plain
+// formula texts that differ only by the rows of their cell references, by their key without
+// those rows; the first code of a shape is copied with other rows instead of parsing the
+// text. Entries whose code no cell holds any more are dropped when the cache has doubled
+// since the last sweep.
 struct FormulaCache {
+    // The codes of one shape by a hash of the rows of their references, relative to their
+    // cell: a code is taken after checking its own rows, and one whose hash is taken goes
+    // under the next free number.
+    struct Shape {
+        std::weak_ptr<const CompiledFormula> first;
+        QHash<std::uint64_t, std::weak_ptr<const CompiledFormula>> codes;
+    };
     QHash<QString, std::weak_ptr<const CompiledFormula>> codes;
-    QHash<QString, std::weak_ptr<const CompiledFormula>> shapes;
+    QHash<QString, std::shared_ptr<Shape>> shapes; // held by the row formulas of a shape too
+    qsizetype shapeCodes = 0;                      // entries of the shapes' codes
     qsizetype sweepAt = 65536;
     // Never the same twice, from one cache to another either: what was compiled with the
     // entries of one stamp (the sheets that prefixes named) holds for that stamp only.
     std::uint64_t stamp = NewStamp();
     // The last code a RowFormula gave with other rows than the code of its shape, and that
     // code: the cells of one row that show one row elsewhere find it without a key. Held,
-    // it stays the entry of its key.
+    // it stays the entry of its rows.
     std::shared_ptr<const CompiledFormula> movedFrom;
     std::shared_ptr<const CompiledFormula> moved;
 
@@ -113,6 +122,7 @@ struct FormulaCache {
     {
         codes.clear();
         shapes.clear();
+        shapeCodes = 0;
         sweepAt = 65536;
         stamp = NewStamp();
         movedFrom.reset();

@@ -886,3 +886,31 @@ TEST(FormulaCacheTest, APrefixNamesItsSheetInAnyCase)
     EXPECT_EQ(wb.findSheet(u"édition"), &wb.sheet(2));
     EXPECT_EQ(wb.findSheet(u"Arborescence "), nullptr);
 }
+
+// Codes no cell holds any more are dropped as the cache grows past what it keeps, and made
+// again when asked for: cells written again over many rows, each with its own code, share it
+// with the same text written on another column and read their own rows.
+TEST(FormulaCacheTest, CodesNoCellHoldsAreMadeAgainAndShared)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    const int samples[] = {2, 3, 1000, 65538, 70001}; // one code per row: more than a sweep keeps
+    for (const int row : samples)
+        s.setNumber(2 * row, 1, row);
+    // Each pass writes rows of other codes, dropped as the next one starts, but the last.
+    RowFormula formula(QStringLiteral("$A"));
+    for (const int times : {5, 4, 3, 2}) {
+        for (int row = 2; row <= samples[4]; ++row)
+            s.setNumber(row, 2, 0);
+        for (int row = 2; row <= samples[4]; ++row)
+            s.setFormula(row, 2, formula, times * row);
+    }
+    const auto code = [&s](int row, int col) { return s.cellAt(row, col)->formula->code; };
+    for (const int row : samples) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        s.setFormula(row, 3, QStringLiteral("$A%1").arg(2 * row));
+        EXPECT_EQ(code(row, 3), code(row, 2));
+        EXPECT_TRUE(row == 2 || code(row, 2) != code(row - 1, 2));
+        EXPECT_EQ(s.number(row, 2), row);
+    }
+}
