@@ -931,6 +931,12 @@ bool MakePlainShape(const QString& text, const Workbook& wb, int col, QString& s
     return true;
 }
 
+// The row of a plain formula's reference as its code holds it for a formula at `row`.
+int CodeRow(const PlainRow& r, int row)
+{
+    return r.abs ? r.row : r.row - row;
+}
+
 // The code of a plain formula at `row` made from the code of another of its shape: the
 // same code with the rows of its references, the only references of such a formula.
 std::shared_ptr<CompiledFormula> CodeOfShape(const CompiledFormula& shape, const std::vector<PlainRow>& rows, int row)
@@ -940,7 +946,7 @@ std::shared_ptr<CompiledFormula> CodeOfShape(const CompiledFormula& shape, const
     auto code = std::make_shared<CompiledFormula>(shape);
     for (size_t k = 0; k < rows.size(); ++k) {
         CompiledRef& ref = code->refs[k];
-        ref.r1 = ref.r2 = rows[k].abs ? rows[k].row : rows[k].row - row;
+        ref.r1 = ref.r2 = CodeRow(rows[k], row);
     }
     return code;
 }
@@ -955,17 +961,11 @@ void MakeKeyOfShape(const QString& shape, const std::vector<PlainRow>& rows, int
     qsizetype last = 0;
     for (const PlainRow& r : rows) {
         to = std::copy(from + last, from + r.at, to);
-        to = PutKeyNumber(to, r.abs ? r.row : r.row - row);
+        to = PutKeyNumber(to, CodeRow(r, row));
         last = r.at;
     }
     to = std::copy(from + last, from + shape.size(), to);
     key.resize(to - begin);
-}
-
-// The row of a plain formula's reference as its code holds it for a formula at `row`.
-int CodeRow(const PlainRow& r, int row)
-{
-    return r.abs ? r.row : r.row - row;
 }
 
 // Whether `code` is the code of the plain formula at `row` with references on `rows`, given

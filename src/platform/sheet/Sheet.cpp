@@ -97,10 +97,17 @@ int Sheet::lineFormat(const std::map<int, LineInfo>& lines, int index)
 
 std::uint32_t Sheet::inheritedFormat(int row, int col) const
 {
-    int format = lineFormat(rows_info_, row);
-    if (format < 0)
-        format = lineFormat(cols_info_, col);
-    return std::uint32_t(std::max(format, 0));
+    return formatUnder(lineFormat(rows_info_, row), col);
+}
+
+std::uint32_t Sheet::formatUnder(int rowFormat, int col) const
+{
+    return std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : lineFormat(cols_info_, col), 0));
+}
+
+std::pair<size_t, size_t> Sheet::sizesAbove(int row) const
+{
+    return {row > 1 ? rows_[size_t(row - 2)].size() : 0, row > 2 ? rows_[size_t(row - 3)].size() : 0};
 }
 
 std::vector<Cell>& Sheet::rowForWrite(int row)
@@ -112,8 +119,7 @@ std::vector<Cell>& Sheet::rowForWrite(int row)
     // above: rows written one after another are alike or alternate (a row and the one under
     // it), and the row just above may still wait for cells written after this one.
     if (cells.capacity() == 0 && row > 1) {
-        const size_t above = rows_[size_t(row - 2)].size();
-        const size_t twoAbove = row > 2 ? rows_[size_t(row - 3)].size() : 0;
+        const auto [above, twoAbove] = sizesAbove(row);
         cells.reserve(twoAbove > 0 ? twoAbove : above);
     }
     return cells;
@@ -127,8 +133,7 @@ std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator
     // quarter: a row given the room of its neighbours lacks at most a few cells written late.
     if (cells.size() == cells.capacity()) {
         const size_t size = cells.size();
-        const size_t above = row > 1 ? rows_[size_t(row - 2)].size() : 0;
-        const size_t twoAbove = row > 2 ? rows_[size_t(row - 3)].size() : 0;
+        const auto [above, twoAbove] = sizesAbove(row);
         const size_t beside = std::max(above, twoAbove);
         cells.reserve(beside > size ? beside : size + std::max<size_t>(size / 4, 4));
     }
@@ -157,8 +162,7 @@ template <class F> void Sheet::editCells(const Range& range, F&& fn)
             if (it == cells.end() || it->col != col) {
                 if (!rowFormat)
                     rowFormat = lineFormat(rows_info_, row);
-                it = makeCell(row, it, col,
-                              std::uint32_t(std::max(*rowFormat >= 0 ? *rowFormat : lineFormat(cols_info_, col), 0)));
+                it = makeCell(row, it, col, formatUnder(*rowFormat, col));
             }
             fn(row, *it);
         }
