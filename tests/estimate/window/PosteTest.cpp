@@ -78,17 +78,21 @@ protected:
     }
     sheet::Sheet& tasksSheet() { return window_->EstimateBook().sheet(1); }
     sheet::Sheet& bordereau() { return window_->EstimateBook().sheet(2); }
-    // The minute lines of the open estimate as "task/line/description" (or another
-    // field than the description), in key and line order.
-    QStringList minuteLines(const QString& field = QStringLiteral("Description"))
+    // The minute lines of the open estimate as "task/line/description" (or other fields
+    // than the description, each after a '/'), in key and line order.
+    QStringList minuteLines(const QStringList& fields = {QStringLiteral("Description")})
     {
         dao::Recordset lines = window_->WPRObject.OpenRecordset(
-            QStringLiteral("SELECT TaskIndex, LineNumber, %1 FROM Minute ORDER BY TaskIndex, LineNumber").arg(field),
+            QStringLiteral("SELECT TaskIndex, LineNumber, %1 FROM Minute ORDER BY TaskIndex, LineNumber")
+                .arg(fields.join(QStringLiteral(", "))),
             {}, dao::dbOpenSnapshot);
         QStringList seen;
-        for (; !lines.EOF_(); lines.MoveNext())
-            seen << lines(0).Value().toString() + QLatin1Char('/') + lines(1).Value().toString() + QLatin1Char('/') +
-                        lines(2).Value().toString();
+        for (; !lines.EOF_(); lines.MoveNext()) {
+            QStringList values;
+            for (int field = 0; field < fields.size() + 2; ++field)
+                values << lines(field).Value().toString();
+            seen << values.join(QLatin1Char('/'));
+        }
         return seen;
     }
 };
@@ -258,17 +262,8 @@ TEST_F(PosteTest, ReindexRepairsTheMinutesOfEveryLeaf)
     w.AvoidSavingRequest = true;
     w.ReindexCurrentFile(-1, 0, 0);
 
-    dao::Recordset lines = w.WPRObject.OpenRecordset(
-        QStringLiteral("SELECT TaskIndex, LineNumber, Description, Familly, IndexForWholeMinute FROM Minute "
-                       "ORDER BY TaskIndex, LineNumber"),
-        {}, dao::dbOpenSnapshot);
-    QStringList seen;
-    for (; !lines.EOF_(); lines.MoveNext()) {
-        QStringList fields;
-        for (int field = 0; field < 5; ++field)
-            fields << lines(field).Value().toString();
-        seen << fields.join(QLatin1Char('/'));
-    }
+    const QStringList seen = minuteLines({QStringLiteral("Description"), QStringLiteral("Familly"),
+                                          QStringLiteral("IndexForWholeMinute")});
     EXPECT_EQ(seen.join(QLatin1Char('|')).toStdString(),
               "0101010000000000/0/1.1/Ancienne description/0|0101010000000000/1//gardée/0|"
               "0101020000000000/0/1.2 - Pose 'collée' sur chape//0|0101020000000000/1///0");
@@ -309,7 +304,7 @@ TEST_F(PosteTest, ReindexDropsTheLinesOfNoLeafButThoseTheBufferOptionKeeps)
         w.Options.FourthEnvirWord = fourthEnvirWord;
         w.AvoidSavingRequest = true;
         w.ReindexCurrentFile(-1, 0, 0);
-        return minuteLines(QStringLiteral("IndexForWholeMinute"));
+        return minuteLines({QStringLiteral("IndexForWholeMinute")});
     };
     const QStringList leaves = {"0101010000000000/0/0", "0101010000000000/1/0", "0101020000000000/0/0",
                                 "0101020000000000/1/0", "0101020000000000/2/0"};
