@@ -273,21 +273,33 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
                        "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) COLLATE BINARY)"));
     db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 FROM temp.RepairLeaf l "
                               "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.IndexForWholeMinute IS NOT 0"));
-    // The keys of other tasks are sought once each, not once per line; their
-    // lines are deleted through those look-ups rather than by a pass over every line.
-    const QString otherTask =
-        QStringLiteral("TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
-                       "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex))");
-    if (!leaves.empty()) {
-        if (keptKey)
-            db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ? AND ") + otherTask, {*keptKey});
-        else
-            db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IS NULL OR ") + otherTask);
+    // Every leaf has lines now: the minutes hold lines of another task (or of
+    // none) exactly when they have more distinct keys than the leaves, which
+    // two scans of the key indexes tell without a look-up per key.
+    const bool otherLinesMet =
+        db.OpenRecordset(QStringLiteral("SELECT (SELECT count(DISTINCT TaskIndex) FROM Minute) > "
+                                        "(SELECT count(DISTINCT TaskIndex) FROM temp.RepairLeaf) "
+                                        "OR EXISTS (SELECT 1 FROM Minute WHERE TaskIndex IS NULL)"),
+                         {}, dao::dbOpenSnapshot)(0)
+            .Value()
+            .toBool();
+    if (otherLinesMet) {
+        // The keys of other tasks are sought once each, not once per line; their
+        // lines are deleted through those look-ups rather than by a pass over every line.
+        const QString otherTask =
+            QStringLiteral("TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
+                           "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex))");
+        if (!leaves.empty()) {
+            if (keptKey)
+                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ? AND ") + otherTask, {*keptKey});
+            else
+                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IS NULL OR ") + otherTask);
+        }
+        if (leaves.empty() || keptKey)
+            db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
+                                      "AND (TaskIndex IS NULL OR ") +
+                       otherTask + QLatin1Char(')'));
     }
-    if (leaves.empty() || keptKey)
-        db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
-                                  "AND (TaskIndex IS NULL OR ") +
-                   otherTask + QLatin1Char(')'));
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
 }
 
