@@ -349,6 +349,39 @@ TEST_F(PosteTest, ReindexDropsOnlyTheLinesOfKeysNoLeafHas)
     }
 }
 
+// The open's rebuild marks every minute's workbook to be calculated (line 0's
+// FreeDouble2 cleared, other lines kept): a leaf's line 0 whose header is
+// already right, and the lines the buffer option keeps.
+TEST_F(PosteTest, RebuildAtOpenMarksEveryMinuteToBeCalculated)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    const QString a = QStringLiteral("0101010000000000");
+    const QString b = QStringLiteral("0101020000000000");
+    const QString hat = QStringLiteral("ZZZZZZZZZZZZZZZZ");
+    const struct {
+        int fourthEnvirWord;
+        QStringList expected; // key/line/FreeDouble2
+    } cases[] = {
+        {0, {a + "/0/0", a + "/1/5", b + "/0/0", b + "/1/0"}},
+        {0x1000, {a + "/0/0", a + "/1/5", b + "/0/0", b + "/1/0", hat + "/0/0"}},
+    };
+    for (const auto& c : cases) {
+        w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO Minute (TaskIndex, LineNumber, Description, Familly, FreeDouble2) VALUES (?, ?, ?, ?, ?)");
+        w.WPRObject.Execute(insert, {a, 0, QStringLiteral("1.1"), QStringLiteral("1.1"), 5.0});
+        w.WPRObject.Execute(insert, {a, 1, QString(), QString(), 5.0});
+        w.WPRObject.Execute(insert, {b, 0, QStringLiteral("1.2"), QStringLiteral("1.2"), QVariant()});
+        w.WPRObject.Execute(insert, {b, 1, QString(), QString(), 0.0});
+        w.WPRObject.Execute(insert, {hat, 0, QString(), QString(), 5.0});
+        w.WPRObject.Execute(insert, {QStringLiteral("0101000000000000"), 0, QString(), QString(), 5.0});
+        w.Options.FourthEnvirWord = c.fourthEnvirWord;
+        w.AvoidSavingRequest = true;
+        w.ReindexCurrentFile(0, -1, -1);
+        EXPECT_EQ(minuteLines({QStringLiteral("FreeDouble2")}), c.expected) << c.fourthEnvirWord;
+    }
+}
+
 TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
 {
     Poste& w = open(makeEstimate(TwoLevels));
