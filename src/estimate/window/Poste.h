@@ -1062,6 +1062,7 @@ private:
     void ShowProgress(bool visible);
     void SetHeaderTexts();
     void RepairMinutes();
+    void MarkPendingMinuteWorkbooks();
     // The reindex from its progress box to its restored layout; false when the estimate was closed.
     // `alwaysRebuild`: the estimate workbook is rebuilt even when no leaf was walked.
     bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild);
@@ -1373,6 +1374,10 @@ private:
     bool RowFormatsReset = false; // a too-long row format was reset by the rebuild: offer a save
     bool bordereauVisited_ = false;
     bool leafMetInLastReindex_ = false;
+    // The minutes' workbooks wait to be marked for calculation: the open's
+    // rebuild marks them with the minute repair, or where the repair fails or
+    // does not run.
+    bool minuteMarksPending_ = false;
     QString templatePath_;
     // --- estimate sheet
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt

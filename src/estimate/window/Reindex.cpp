@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace estimatewindow {
 
@@ -233,10 +234,11 @@ struct RepairLeaf {
 // without a whole minute, the leaves' minutes given their lines 0 and 1 where
 // missing and headed by their task, and every minute marked used (0) when of a
 // leaf, unused (-1) otherwise. When there are leaves, the unused lines are
-// deleted but for those of `keptKey` and of no task when it is given. Rows
-// already right are not written again.
+// deleted but for those of `keptKey` and of no task when it is given. With
+// `markWorkbooks`, every minute's workbook is also marked to be calculated
+// (line 0's FreeDouble2 cleared). Rows already right are not written again.
 void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf>& leaves,
-                           const std::optional<QString>& keptKey)
+                           const std::optional<QString>& keptKey, bool markWorkbooks)
 {
     db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
                               "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
@@ -265,29 +267,48 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
                               "AND m.LineNumber BETWEEN 0 AND 1) < 2 "
                               "AND NOT EXISTS (SELECT 1 FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
                               "AND m.LineNumber = n.Line) ORDER BY l.Place, n.Line"));
-    db.Execute(
-        QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Minute.Description, ''), 1, 20), "
-                       "Description = l.Header FROM temp.RepairLeaf l "
-                       "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.LineNumber = 0 "
-                       "AND (Minute.Description IS NOT l.Header COLLATE BINARY "
-                       "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) COLLATE BINARY)"));
+    // The leaves' lines 0 take their marks with their headers.
+    db.Execute(QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Minute.Description, ''), 1, 20), "
+                              "Description = l.Header%1 FROM temp.RepairLeaf l "
+                              "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.LineNumber = 0 "
+                              "AND (Minute.Description IS NOT l.Header COLLATE BINARY "
+                              "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) "
+                              "COLLATE BINARY%2)")
+                   .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(),
+                        markWorkbooks ? QStringLiteral(" OR Minute.FreeDouble2 IS NOT 0") : QString()));
     db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 FROM temp.RepairLeaf l "
                               "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.IndexForWholeMinute IS NOT 0"));
-    // The keys of other tasks are sought once each, not once per line; their
-    // lines are deleted through those look-ups rather than by a pass over every line.
-    const QString otherTask =
-        QStringLiteral("TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
-                       "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex))");
-    if (!leaves.empty()) {
-        if (keptKey)
-            db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ? AND ") + otherTask, {*keptKey});
-        else
-            db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IS NULL OR ") + otherTask);
+    // Every leaf has lines now: the minutes hold lines of another task (or of
+    // none) exactly when they have more distinct keys than the leaves, which
+    // two scans of the key indexes tell without a look-up per key.
+    const bool otherLinesMet =
+        db.OpenRecordset(QStringLiteral("SELECT (SELECT count(DISTINCT TaskIndex) FROM Minute) > "
+                                        "(SELECT count(DISTINCT TaskIndex) FROM temp.RepairLeaf) "
+                                        "OR EXISTS (SELECT 1 FROM Minute WHERE TaskIndex IS NULL)"),
+                         {}, dao::dbOpenSnapshot)(0)
+            .Value()
+            .toBool();
+    if (otherLinesMet) {
+        // The keys of other tasks are sought once each, not once per line; their
+        // lines are deleted through those look-ups rather than by a pass over every line.
+        const QString otherTask =
+            QStringLiteral("TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
+                           "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex))");
+        if (!leaves.empty()) {
+            if (keptKey)
+                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ? AND ") + otherTask, {*keptKey});
+            else
+                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IS NULL OR ") + otherTask);
+        }
+        if (leaves.empty() || keptKey) {
+            db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
+                                      "AND (TaskIndex IS NULL OR ") +
+                       otherTask + QLatin1Char(')'));
+            // Lines of no leaf are left: their minutes too.
+            if (markWorkbooks)
+                minute::MarkWorkbooksToBeCalculated(db);
+        }
     }
-    if (leaves.empty() || keptKey)
-        db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
-                                  "AND (TaskIndex IS NULL OR ") +
-                   otherTask + QLatin1Char(')'));
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
 }
 
@@ -341,8 +362,10 @@ void Poste::RepairMinutes()
         label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(counter));
         leafMet = !leaves.empty();
         RepairMinutesOfLeaves(WPRObject, leaves,
-                              (Options.FourthEnvirWord & 0x1000) ? std::optional(HatKey) : std::nullopt);
+                              (Options.FourthEnvirWord & 0x1000) ? std::optional(HatKey) : std::nullopt,
+                              minuteMarksPending_);
         MyWorkspace.CommitTrans();
+        minuteMarksPending_ = false;
     } catch (...) {
         try {
             MyWorkspace.Rollback();
@@ -361,6 +384,12 @@ void Poste::RepairMinutes()
         catalog_->scrollToItem(items_[0]);
     }
     leafMetInLastReindex_ = leafMet;
+}
+
+void Poste::MarkPendingMinuteWorkbooks()
+{
+    if (std::exchange(minuteMarksPending_, false))
+        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
 }
 
 void Poste::SetHeaderTexts()
@@ -405,11 +434,12 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
         return;
     const QScopedValueRollback<bool> reindexing(reindexRunning_, true);
     const bool keepUserLayout = fromOrder == -1;
-    try {
-        minute::MarkWorkbooksToBeCalculated(WPRObject);
-    } catch (const dao::Error&) {
-    }
+    // The minutes' workbooks are marked to be calculated first thing: before the
+    // user's reindex, which may save, and with the minute repair otherwise (it
+    // rewrites their header lines anyway).
+    minuteMarksPending_ = true;
     if (keepUserLayout) {
+        MarkPendingMinuteWorkbooks();
         if (CancelCheckRecord15mn())
             return;
         if (TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E")) {
@@ -418,6 +448,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
         }
     }
     RebuildFromRecords(fromOrder, keepHidden, false);
+    MarkPendingMinuteWorkbooks();
 }
 
 void Poste::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
@@ -524,6 +555,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
         G().OperationRunning = false;
         startup::EnableEstimateWindows(true);
         const FailureMessage message = TreeFillFailureMessage(error);
+        MarkPendingMinuteWorkbooks();
         CloseBecauseOf(message.text, message.style, message.title);
         return false;
     }
@@ -533,6 +565,7 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
         RepairMinutes();
         leafMet = leafMetInLastReindex_;
     } catch (const dao::Error& error) {
+        MarkPendingMinuteWorkbooks();
         if (!ErrorWhileLoadingIt)
             ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
     }

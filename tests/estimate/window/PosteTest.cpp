@@ -122,7 +122,7 @@ TEST_F(PosteTest, OpensWithTreeSheetsAndRollUps)
     EXPECT_FALSE(w.SSPanel5()->isVisible());
     // Every leaf has its minute header line with its label; the parent's lines are gone.
     EXPECT_EQ(minuteLines(), QStringList({"0101010000000000/0/1.1", "0101010000000000/1/", "0101020000000000/0/1.2",
-                                 "0101020000000000/1/"}));
+                                          "0101020000000000/1/"}));
 
     const QImage shot = w.grab().toImage();
     shot.save(testsupport::Home() + QStringLiteral("poste.png"));
@@ -262,8 +262,8 @@ TEST_F(PosteTest, ReindexRepairsTheMinutesOfEveryLeaf)
     w.AvoidSavingRequest = true;
     w.ReindexCurrentFile(-1, 0, 0);
 
-    const QStringList seen = minuteLines({QStringLiteral("Description"), QStringLiteral("Familly"),
-                                          QStringLiteral("IndexForWholeMinute")});
+    const QStringList seen =
+        minuteLines({QStringLiteral("Description"), QStringLiteral("Familly"), QStringLiteral("IndexForWholeMinute")});
     EXPECT_EQ(seen.join(QLatin1Char('|')).toStdString(),
               "0101010000000000/0/1.1/Ancienne description/0|0101010000000000/1//gardée/0|"
               "0101020000000000/0/1.2 - Pose 'collée' sur chape//0|0101020000000000/1///0");
@@ -285,7 +285,7 @@ TEST_F(PosteTest, ReindexAddsOnlyTheFirstLineAMinuteLacks)
     w.ReindexCurrentFile(-1, 0, 0);
 
     EXPECT_EQ(minuteLines(), QStringList({"0101010000000000/0/1.1", "0101010000000000/1/kept", "0101020000000000/0/1.2",
-                                 "0101020000000000/1/", "0101020000000000/2/third"}));
+                                          "0101020000000000/1/", "0101020000000000/2/third"}));
 }
 
 // The lines of tasks that are no leaf go at a reindex; the option that keeps the
@@ -311,6 +311,75 @@ TEST_F(PosteTest, ReindexDropsTheLinesOfNoLeafButThoseTheBufferOptionKeeps)
     EXPECT_EQ(linesAfterReindex(0x1000),
               QStringList({"/5/-1"}) + leaves + QStringList({"ZZZZZZZZZZZZZZZZ/3/-1", "zzzzzzzzzzzzzzzz/4/-1"}));
     EXPECT_EQ(linesAfterReindex(0), leaves);
+}
+
+// A reindex drops the lines of a key no leaf has and of no task, and only
+// those; a leaf that had no line counts among the leaves it is given lines for.
+TEST_F(PosteTest, ReindexDropsOnlyTheLinesOfKeysNoLeafHas)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    const QString a = QStringLiteral("0101010000000000");
+    const QString b = QStringLiteral("0101020000000000");
+    const QString parent = QStringLiteral("0101000000000000");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QVariant, int>> lines; // key, line number
+        QStringList expected;                        // key/line/description
+    };
+    const Case cases[] = {
+        {"every key a leaf's",
+         {{a, 0}, {a, 1}, {a, 2}, {b, 0}, {b, 1}},
+         {a + "/0/1.1", a + "/1/", a + "/2/", b + "/0/1.2", b + "/1/"}},
+        {"a leaf without lines, a parent with as many",
+         {{a, 0}, {a, 1}, {parent, 0}},
+         {a + "/0/1.1", a + "/1/", b + "/0/1.2", b + "/1/"}},
+        {"a line of no task",
+         {{a, 0}, {a, 1}, {b, 0}, {b, 1}, {QVariant(), 3}},
+         {a + "/0/1.1", a + "/1/", b + "/0/1.2", b + "/1/"}},
+    };
+    for (const Case& c : cases) {
+        w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute"));
+        for (const auto& [key, line] : c.lines)
+            w.WPRObject.Execute(
+                QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, IndexForWholeMinute) VALUES (?, ?, 0)"),
+                {key, line});
+        w.AvoidSavingRequest = true;
+        w.ReindexCurrentFile(-1, 0, 0);
+        EXPECT_EQ(minuteLines(), c.expected) << c.name;
+    }
+}
+
+// The open's rebuild marks every minute's workbook to be calculated (line 0's
+// FreeDouble2 cleared, other lines kept): a leaf's line 0 whose header is
+// already right, and the lines the buffer option keeps.
+TEST_F(PosteTest, RebuildAtOpenMarksEveryMinuteToBeCalculated)
+{
+    Poste& w = open(makeEstimate(TwoLevels));
+    const QString a = QStringLiteral("0101010000000000");
+    const QString b = QStringLiteral("0101020000000000");
+    const QString hat = QStringLiteral("ZZZZZZZZZZZZZZZZ");
+    const struct {
+        int fourthEnvirWord;
+        QStringList expected; // key/line/FreeDouble2
+    } cases[] = {
+        {0, {a + "/0/0", a + "/1/5", b + "/0/0", b + "/1/0"}},
+        {0x1000, {a + "/0/0", a + "/1/5", b + "/0/0", b + "/1/0", hat + "/0/0"}},
+    };
+    for (const auto& c : cases) {
+        w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO Minute (TaskIndex, LineNumber, Description, Familly, FreeDouble2) VALUES (?, ?, ?, ?, ?)");
+        w.WPRObject.Execute(insert, {a, 0, QStringLiteral("1.1"), QStringLiteral("1.1"), 5.0});
+        w.WPRObject.Execute(insert, {a, 1, QString(), QString(), 5.0});
+        w.WPRObject.Execute(insert, {b, 0, QStringLiteral("1.2"), QStringLiteral("1.2"), QVariant()});
+        w.WPRObject.Execute(insert, {b, 1, QString(), QString(), 0.0});
+        w.WPRObject.Execute(insert, {hat, 0, QString(), QString(), 5.0});
+        w.WPRObject.Execute(insert, {QStringLiteral("0101000000000000"), 0, QString(), QString(), 5.0});
+        w.Options.FourthEnvirWord = c.fourthEnvirWord;
+        w.AvoidSavingRequest = true;
+        w.ReindexCurrentFile(0, -1, -1);
+        EXPECT_EQ(minuteLines({QStringLiteral("FreeDouble2")}), c.expected) << c.fourthEnvirWord;
+    }
 }
 
 TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
