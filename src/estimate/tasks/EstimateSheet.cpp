@@ -11,7 +11,6 @@
 #include "startup/Globals.h"
 
 #include <QByteArray>
-#include <QStringMatcher>
 
 #include <array>
 #include <vector>
@@ -292,7 +291,7 @@ struct TaskRowPlace {
 struct RowPairWriter {
     explicit RowPairWriter(const dao::Recordset& records) : fields(records) {}
     RowFormulas formulas;
-    QStringMatcher optionHeading{Text(5139), Qt::CaseInsensitive};
+    RowFormatWriter rowFormats{Text(5139)};
     bordereau::TaskFields fields;
 };
 
@@ -374,7 +373,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     bordereau.setFormula(w, ColL, formulas.taskSheetRow, i);
     bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
     const QString formatString = ReadRowFormatString(records, &compacted);
-    ApplyRowFormatString(bordereau, w, formatString, writer.optionHeading);
+    writer.rowFormats.apply(bordereau, w, formatString);
     return w + 1;
 }
 
