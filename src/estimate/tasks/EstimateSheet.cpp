@@ -356,7 +356,8 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
     bordereau.setFormula(w, ColA, formulas.taskSheetCell(ColA), i);
     Unlock(bordereau, sheet::Range::cell(w, ColA));
-    Arial8(bordereau, {w, ColA, w, ColI}, false);
+    if (!RowShowsArial8(bordereau, w, ColA, ColI, false))
+        Arial8(bordereau, {w, ColA, w, ColI}, false);
     if (parent) {
         bordereau.setText(w, ColJ, QStringLiteral("NODE"));
     } else {
