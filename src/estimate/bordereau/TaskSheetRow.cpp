@@ -342,7 +342,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 SetCellsLocked(tasks, row, ColH, ColI, false);
             if (fill) {
                 SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
-                SetCellsLocked(tasks, row, ColH, ColI, !links);
+                if (!links) // else unlocked just above
+                    SetCellsLocked(tasks, row, ColH, ColI, true);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
@@ -393,7 +394,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 SetCellsLocked(tasks, row, ColH, ColI, false);
             if (!sellingForced && fill) {
                 SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
-                SetCellsLocked(tasks, row, ColH, ColI, !links);
+                if (!links) // else unlocked just above
+                    SetCellsLocked(tasks, row, ColH, ColI, true);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
