@@ -13,6 +13,8 @@
 #include <QByteArray>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tasks {
@@ -49,10 +51,15 @@ void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold)
 // (a new row of the template does): such cells are not made for their format alone.
 bool RowShowsArial8(const sheet::Sheet& s, int row, int col1, int col2, bool bold)
 {
+    std::optional<std::uint32_t> seen; // neighbours nearly always share their format
     for (int col = col1; col <= col2; ++col) {
-        const sheet::Font& font = s.format(row, col).font;
+        const std::uint32_t index = s.formatIndex(row, col);
+        if (index == seen)
+            continue;
+        const sheet::Font& font = s.workbook().formats().at(index).font;
         if (font.name != QLatin1String("Arial") || font.size != 160 || font.bold != bold)
             return false;
+        seen = index;
     }
     return true;
 }
