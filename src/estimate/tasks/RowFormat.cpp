@@ -218,10 +218,11 @@ void RowFormatWriter::apply(sheet::Sheet& bordereau, int& row, QString formatStr
             }
         }
         bordereau.setFormat(sheet::Range::cell(row, 2), format);
-        bordereau.modifyFormat(sheet::Range::cell(row, 1), [](sheet::CellFormat& f) {
-            f.locked = false;
-            f.hidden = false;
-        });
+        if (const sheet::CellFormat& a = bordereau.format(row, 1); a.locked || a.hidden)
+            bordereau.modifyFormat(sheet::Range::cell(row, 1), [](sheet::CellFormat& f) {
+                f.locked = false;
+                f.hidden = false;
+            });
         at += RowFormatValuesPerRow;
         ++row;
     }
