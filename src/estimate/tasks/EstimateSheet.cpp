@@ -371,7 +371,10 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
         bordereau.setFormula(w, ColC, formulas.taskSheetCell(ColC), i);
         bordereau.setFormula(w, ColD, formulas.taskSheetCell(ColD), i);
         Unlock(bordereau, {w, ColC, w, ColD});
-        bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
+        // Both columns D nearly always show quantities alike already.
+        if (const QString quantity = tasks.format(i, ColD).numberFormat;
+            bordereau.format(w, ColD).numberFormat != quantity)
+            bordereau.setNumberFormat(sheet::Range::cell(w, ColD), quantity);
         for (int col = ColE; col <= ColI; ++col)
             bordereau.setFormula(w, col, formulas.taskSheetCell(col), i);
         ShowPricesAsTaskSheet(bordereau, w, tasks, i);
