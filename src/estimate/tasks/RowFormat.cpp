@@ -218,7 +218,8 @@ void RowFormatWriter::apply(sheet::Sheet& bordereau, int& row, QString formatStr
             }
         }
         bordereau.setFormat(sheet::Range::cell(row, 2), format);
-        if (const sheet::CellFormat& a = bordereau.format(row, 1); a.locked || a.hidden)
+        // A cell is made where there is none: the row's height counts its font.
+        if (const sheet::CellFormat& a = bordereau.format(row, 1); !bordereau.cellAt(row, 1) || a.locked || a.hidden)
             bordereau.modifyFormat(sheet::Range::cell(row, 1), [](sheet::CellFormat& f) {
                 f.locked = false;
                 f.hidden = false;

@@ -260,5 +260,22 @@ TEST(ApplyRowFormatTest, OneWriterForManyRowsWritesWhatEachStringGivesAlone)
     EXPECT_TRUE(many.sheet(1).format(6, 2).font.bold);
 }
 
+// Column A of each row is unlocked as a cell of its own, even where the column is
+// unlocked already: a row's fitted height counts the fonts of its cells.
+TEST(ApplyRowFormatTest, EveryRowHasItsOwnUnlockedCellInColumnA)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    s.modifyFormat(sheet::Range::cols(1, 1), [](sheet::CellFormat& f) { f.locked = false; });
+    const QString group = QStringLiteral("%1|~| 2|~|-1|~| 3|~| 0|~|Arial|~| 120|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~|");
+    int row = 5;
+    RowFormatWriter writer(startup::Text(5139));
+    writer.apply(s, row, QStringLiteral(" 2|~|") + group.arg(QStringLiteral("a")) + group.arg(QStringLiteral("b")));
+    for (int r = 5; r <= 6; ++r) {
+        EXPECT_NE(s.cellAt(r, 1), nullptr) << r;
+        EXPECT_FALSE(s.format(r, 1).locked) << r;
+    }
+}
+
 } // namespace
 } // namespace tasks
