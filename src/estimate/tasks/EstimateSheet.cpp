@@ -363,6 +363,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
     bordereau.setFormula(w, ColA, formulas.taskSheetCell(ColA), i);
     Unlock(bordereau, sheet::Range::cell(w, ColA));
+    // Cell A, in Arial 8 as well, gives the row's fitted height what the cells not made would.
     if (!RowShowsArial8(bordereau, w, ColA, ColI, false))
         Arial8(bordereau, {w, ColA, w, ColI}, false);
     if (parent) {
