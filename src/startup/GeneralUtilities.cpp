@@ -342,7 +342,7 @@ int GetTaskIndexDepth(const QString& key)
         return 0;
     }
     int depth = 0;
-    while (depth < TaskKeyLength / 2 && key.mid(2 * depth, 2) != QLatin1String("00"))
+    while (depth < TaskKeyLength / 2 && QStringView(key).mid(2 * depth, 2) != u"00")
         ++depth;
     return depth;
 }

@@ -6,6 +6,8 @@
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 
+#include <QStringBuilder>
+
 namespace bordereau {
 
 namespace {
@@ -299,9 +301,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
         const int other = byTotal ? ColE : ColF;
         const int givenSelling = byTotal ? ColI : ColH;
         auto writeOther = [&] {
-            SetRowFormula(tasks, row, other,
-                          byTotal ? u'F' + rowNumber + QLatin1String("/D") + rowNumber
-                                  : u'E' + rowNumber + QLatin1String("*D") + rowNumber);
+            const QLatin1String times = byTotal ? QLatin1String("/D") : QLatin1String("*D");
+            SetRowFormula(tasks, row, other, QChar(byTotal ? u'F' : u'E') % rowNumber % times % rowNumber);
         };
         auto writeCost = [&](int col) {
             if (wrong)
@@ -342,7 +343,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 SetCellsLocked(tasks, row, ColH, ColI, false);
             if (fill) {
                 SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
-                SetCellsLocked(tasks, row, ColH, ColI, !links);
+                if (!links) // else unlocked just above
+                    SetCellsLocked(tasks, row, ColH, ColI, true);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);
@@ -393,7 +395,8 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 SetCellsLocked(tasks, row, ColH, ColI, false);
             if (!sellingForced && fill) {
                 SetStyle(tasks, row, ColH, ColI, Style::Plain, s);
-                SetCellsLocked(tasks, row, ColH, ColI, !links);
+                if (!links) // else unlocked just above
+                    SetCellsLocked(tasks, row, ColH, ColI, true);
                 if (positioning && b > 0) {
                     TemplateFormat(bordereau, b, ColH, 2, 26);
                     TemplateFormat(bordereau, b, ColI, 2, 26);

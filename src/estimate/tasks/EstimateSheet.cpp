@@ -11,9 +11,10 @@
 #include "startup/Globals.h"
 
 #include <QByteArray>
-#include <QStringMatcher>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tasks {
@@ -50,10 +51,15 @@ void Arial8(sheet::Sheet& s, const sheet::Range& range, bool bold)
 // (a new row of the template does): such cells are not made for their format alone.
 bool RowShowsArial8(const sheet::Sheet& s, int row, int col1, int col2, bool bold)
 {
+    std::optional<std::uint32_t> seen; // neighbours nearly always share their format
     for (int col = col1; col <= col2; ++col) {
-        const sheet::Font& font = s.format(row, col).font;
+        const std::uint32_t index = s.formatIndex(row, col);
+        if (index == seen)
+            continue;
+        const sheet::Font& font = s.workbook().formats().at(index).font;
         if (font.name != QLatin1String("Arial") || font.size != 160 || font.bold != bold)
             return false;
+        seen = index;
     }
     return true;
 }
@@ -292,7 +298,7 @@ struct TaskRowPlace {
 struct RowPairWriter {
     explicit RowPairWriter(const dao::Recordset& records) : fields(records) {}
     RowFormulas formulas;
-    QStringMatcher optionHeading{Text(5139), Qt::CaseInsensitive};
+    RowFormatWriter rowFormats{Text(5139)};
     bordereau::TaskFields fields;
 };
 
@@ -357,14 +363,19 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
     bordereau.setFormula(w, ColA, formulas.taskSheetCell(ColA), i);
     Unlock(bordereau, sheet::Range::cell(w, ColA));
-    Arial8(bordereau, {w, ColA, w, ColI}, false);
+    // Cell A, in Arial 8 as well, gives the row's fitted height what the cells not made would.
+    if (!RowShowsArial8(bordereau, w, ColA, ColI, false))
+        Arial8(bordereau, {w, ColA, w, ColI}, false);
     if (parent) {
         bordereau.setText(w, ColJ, QStringLiteral("NODE"));
     } else {
         bordereau.setFormula(w, ColC, formulas.taskSheetCell(ColC), i);
         bordereau.setFormula(w, ColD, formulas.taskSheetCell(ColD), i);
         Unlock(bordereau, {w, ColC, w, ColD});
-        bordereau.setNumberFormat(sheet::Range::cell(w, ColD), tasks.format(i, ColD).numberFormat);
+        // Both columns D nearly always show quantities alike already.
+        if (const QString quantity = tasks.format(i, ColD).numberFormat;
+            bordereau.format(w, ColD).numberFormat != quantity)
+            bordereau.setNumberFormat(sheet::Range::cell(w, ColD), quantity);
         for (int col = ColE; col <= ColI; ++col)
             bordereau.setFormula(w, col, formulas.taskSheetCell(col), i);
         ShowPricesAsTaskSheet(bordereau, w, tasks, i);
@@ -374,7 +385,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     bordereau.setFormula(w, ColL, formulas.taskSheetRow, i);
     bordereau.setFormula(w, ColM, QStringLiteral("Row()"));
     const QString formatString = ReadRowFormatString(records, &compacted);
-    ApplyRowFormatString(bordereau, w, formatString, writer.optionHeading);
+    writer.rowFormats.apply(bordereau, w, formatString);
     return w + 1;
 }
 

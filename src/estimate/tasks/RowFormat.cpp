@@ -4,10 +4,10 @@
 #include "startup/GeneralUtilities.h"
 
 #include <QStringMatcher>
-#include <QStringTokenizer>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace tasks {
 
@@ -47,11 +47,17 @@ constexpr int RowFormatValuesPerRow = 14;
 // without a copy each, and the list is sized once for the most fields the text can hold.
 QList<QStringView> SplitFields(QStringView text)
 {
+    const std::u16string_view all(text.utf16(), size_t(text.size()));
+    const std::u16string_view separator(QStringView(RowFormatSeparator).utf16(), size_t(RowFormatSeparator.size()));
     QList<QStringView> fields;
     fields.reserve(text.size() / RowFormatSeparator.size() + 1);
-    for (const QStringView field : QStringTokenizer(text, QStringView(RowFormatSeparator)))
-        fields.append(field);
-    return fields;
+    for (size_t start = 0;;) {
+        const size_t end = all.find(separator, start);
+        fields.append(text.sliced(qsizetype(start), qsizetype(std::min(end, all.size()) - start)));
+        if (end == std::u16string_view::npos)
+            return fields;
+        start = end + separator.size();
+    }
 }
 
 // The rows of a split row format string that have at least their text: the
@@ -64,6 +70,46 @@ int RowGroupsPresent(const QList<QStringView>& fields)
         --present;
     const qsizetype afterCount = std::max<qsizetype>(0, present - 1);
     return int((afterCount + RowFormatValuesPerRow - 1) / RowFormatValuesPerRow);
+}
+
+// The 13 values of the row whose text is field `at`, as written, separators included;
+// empty when the string ends before them.
+QStringView RowValues(QStringView text, const QList<QStringView>& fields, int at)
+{
+    const int last = at + RowFormatValuesPerRow - 1;
+    if (last >= fields.size())
+        return {};
+    const QStringView first = fields.at(at + 1);
+    return text.sliced(first.data() - text.data(), fields.at(last).data() + fields.at(last).size() - first.data());
+}
+
+// The format of the row whose text is field `at`, from its values over `format`, the
+// previous row's: a value that does not convert keeps the previous row's.
+void ReadRowValues(const QList<QStringView>& fields, int at, sheet::CellFormat& format)
+{
+    auto number = [&](int offset, int current) {
+        bool ok = false;
+        const int value = fields.value(at + offset).trimmed().toInt(&ok);
+        return ok ? value : current;
+    };
+    format.alignment.horizontal = sheet::HAlign(std::clamp(number(1, int(format.alignment.horizontal)), 1, 7));
+    format.alignment.wrap = true;
+    format.alignment.vertical = sheet::VAlign(std::clamp(number(3, int(format.alignment.vertical)), 1, 3));
+    format.alignment.orientation = 0;
+    if (at + 5 < fields.size() && !fields.value(at + 5).isEmpty())
+        format.font.name = fields.value(at + 5).toString();
+    const int size = number(6, format.font.size);
+    format.font.size = int(std::lround(size / 20.0)) * 20;
+    format.font.bold = number(7, format.font.bold ? -1 : 0) != 0;
+    format.font.italic = number(8, format.font.italic ? -1 : 0) != 0;
+    format.font.underline = number(9, format.font.underline ? -1 : 0) != 0;
+    format.font.strikeout = number(10, format.font.strikeout ? -1 : 0) != 0;
+    bool ok = false;
+    const qint64 colour = fields.value(at + 11).trimmed().toLongLong(&ok);
+    if (ok)
+        format.font.color = colour == 0xFFFFFF ? 0 : sheet::Color(colour);
+    format.locked = false;
+    format.hidden = false;
 }
 
 // Empties the field, then writes back the non-blank pieces of the trimmed string.
@@ -135,12 +181,14 @@ QString ReadRowFormatString(dao::Recordset& records, bool* compacted)
 
 void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading)
 {
-    ApplyRowFormatString(bordereau, row, std::move(formatString), QStringMatcher(optionHeading, Qt::CaseInsensitive));
+    RowFormatWriter(optionHeading).apply(bordereau, row, std::move(formatString));
 }
 
-void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QStringMatcher& optionHeading)
+RowFormatWriter::RowFormatWriter(const QString& optionHeading) : optionHeading_(optionHeading, Qt::CaseInsensitive) {}
+
+void RowFormatWriter::apply(sheet::Sheet& bordereau, int& row, QString formatString)
 {
-    if (formatString.isEmpty() || (!optionHeading.pattern().isEmpty() && optionHeading.indexIn(formatString) >= 0))
+    if (formatString.isEmpty() || (!optionHeading_.pattern().isEmpty() && optionHeading_.indexIn(formatString) >= 0))
         formatString = DefaultRowFormatString;
     const QList<QStringView> fields = SplitFields(formatString);
     // The stored count is never trusted beyond the rows whose text is present.
@@ -157,35 +205,25 @@ void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatStrin
             text = rest;
         }
         bordereau.setText(row, 2, text.toString());
-        // The 13 values; one that does not convert keeps the previous row's value.
-        auto number = [&](int offset, int current) {
-            bool ok = false;
-            const int value = fields.value(at + offset).trimmed().toInt(&ok);
-            return ok ? value : current;
-        };
-        format.alignment.horizontal = sheet::HAlign(std::clamp(number(1, int(format.alignment.horizontal)), 1, 7));
-        format.alignment.wrap = true;
-        format.alignment.vertical = sheet::VAlign(std::clamp(number(3, int(format.alignment.vertical)), 1, 3));
-        format.alignment.orientation = 0;
-        if (at + 5 < fields.size() && !fields.value(at + 5).isEmpty())
-            format.font.name = fields.value(at + 5).toString();
-        const int size = number(6, format.font.size);
-        format.font.size = int(std::lround(size / 20.0)) * 20;
-        format.font.bold = number(7, format.font.bold ? -1 : 0) != 0;
-        format.font.italic = number(8, format.font.italic ? -1 : 0) != 0;
-        format.font.underline = number(9, format.font.underline ? -1 : 0) != 0;
-        format.font.strikeout = number(10, format.font.strikeout ? -1 : 0) != 0;
-        bool ok = false;
-        const qint64 colour = fields.value(at + 11).trimmed().toLongLong(&ok);
-        if (ok)
-            format.font.color = colour == 0xFFFFFF ? 0 : sheet::Color(colour);
-        format.locked = false;
-        format.hidden = false;
+        const QStringView values = RowValues(formatString, fields, at);
+        if (!values.isEmpty() && values == lastValues_ && format == lastFrom_) {
+            format = lastTo_;
+        } else {
+            const sheet::CellFormat from = format;
+            ReadRowValues(fields, at, format);
+            if (!values.isEmpty()) {
+                lastValues_ = values.toString();
+                lastFrom_ = from;
+                lastTo_ = format;
+            }
+        }
         bordereau.setFormat(sheet::Range::cell(row, 2), format);
-        bordereau.modifyFormat(sheet::Range::cell(row, 1), [](sheet::CellFormat& f) {
-            f.locked = false;
-            f.hidden = false;
-        });
+        // A cell is made where there is none: the row's height counts its font.
+        if (const sheet::CellFormat& a = bordereau.format(row, 1); !bordereau.cellAt(row, 1) || a.locked || a.hidden)
+            bordereau.modifyFormat(sheet::Range::cell(row, 1), [](sheet::CellFormat& f) {
+                f.locked = false;
+                f.hidden = false;
+            });
         at += RowFormatValuesPerRow;
         ++row;
     }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/dao/Dao.h"
+#include "platform/sheet/CellFormat.h"
 
 #include <QString>
-
-class QStringMatcher;
+#include <QStringMatcher>
 
 namespace sheet {
 class Sheet;
@@ -37,8 +37,22 @@ QString ReadRowFormatString(dao::Recordset& records, bool* compacted = nullptr);
 // first) of the bordereau from `row` on, and advances `row` past its rows.
 // A string holding `optionHeading` (text 5139, any case) counts as the default.
 void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QString& optionHeading);
-// The same, the option heading given as a case-blind matcher made once for many rows.
-void ApplyRowFormatString(sheet::Sheet& bordereau, int& row, QString formatString, const QStringMatcher& optionHeading);
+
+// ApplyRowFormatString for the rows of many tasks: the option heading is matched
+// through one case-blind matcher, and a row whose values (alignment and font)
+// are written as those of the last row read, over the same format, takes the
+// format they gave without reading them again.
+class RowFormatWriter {
+public:
+    explicit RowFormatWriter(const QString& optionHeading);
+    void apply(sheet::Sheet& bordereau, int& row, QString formatString);
+
+private:
+    QStringMatcher optionHeading_;
+    QString lastValues_; // empty: none read yet
+    sheet::CellFormat lastFrom_;
+    sheet::CellFormat lastTo_;
+};
 
 // The row format string of the bordereau rows first..last (column B: text,
 // alignment and font; column A of the rows after the first), and in

@@ -12,7 +12,7 @@ int ReturnIndent(const QString& key)
     for (int pair = 0; pair < 8; ++pair) {
         const QStringView digits = QStringView(key).mid(2 * pair, 2);
         const bool used =
-            digits.compare(u"FF", Qt::CaseInsensitive) == 0 || (!digits.isEmpty() && startup::HexToByte(digits) > 0);
+            (!digits.isEmpty() && startup::HexToByte(digits) > 0) || digits.compare(u"FF", Qt::CaseInsensitive) == 0;
         if (!used)
             break;
         ++depth;

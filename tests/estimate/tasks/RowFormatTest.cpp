@@ -1,8 +1,8 @@
 #include "estimate/tasks/RowFormat.h"
 
-#include "TaskFixture.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "startup/Globals.h"
+#include "TaskFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ TEST_F(RowFormatTest, OversizedValueIsCompactedWhenRead)
 {
     QString big = QStringLiteral("1|~|") + QString(200, QLatin1Char('y'));
     records_.Edit();
-    records_("WPRDataMemo").setValue(big + QString(128 - big.size() % 128, QLatin1Char(' ')) + QString(16500, QLatin1Char(' ')));
+    records_("WPRDataMemo")
+        .setValue(big + QString(128 - big.size() % 128, QLatin1Char(' ')) + QString(16500, QLatin1Char(' ')));
     records_.Update();
     bool compacted = false;
     EXPECT_EQ(ReadRowFormatString(records_, &compacted), big);
@@ -119,16 +120,19 @@ TEST(ApplyRowFormatTest, RowsTextsFontsAndAlignment)
     sheet::Workbook book;
     sheet::Sheet& s = book.sheet(1);
     // Three rows: the second with &PB&, the third white and bold; column-1 texts of rows 2 and 3.
-    const QString group1 = QStringLiteral("first|~| 4|~| 0|~| 1|~| 90|~|Times|~| 230|~| 0|~| 0|~| 0|~| 0|~| 255|~| 0|~| 0|~|");
-    const QString group2 = QStringLiteral("&PB&second  |~| 2|~|-1|~| 3|~| 0|~|Arial|~| 200|~| 0|~|-1|~| 0|~| 0|~| 0|~| 0|~| 0|~|");
-    const QString group3 = QStringLiteral("third|~| 3|~|-1|~| 2|~| 0|~|Arial|~| 200|~|-1|~| 0|~| 0|~| 0|~| 16777215|~| 0|~| 0|~|");
+    const QString group1 =
+        QStringLiteral("first|~| 4|~| 0|~| 1|~| 90|~|Times|~| 230|~| 0|~| 0|~| 0|~| 0|~| 255|~| 0|~| 0|~|");
+    const QString group2 =
+        QStringLiteral("&PB&second  |~| 2|~|-1|~| 3|~| 0|~|Arial|~| 200|~| 0|~|-1|~| 0|~| 0|~| 0|~| 0|~| 0|~|");
+    const QString group3 =
+        QStringLiteral("third|~| 3|~|-1|~| 2|~| 0|~|Arial|~| 200|~|-1|~| 0|~| 0|~| 0|~| 16777215|~| 0|~| 0|~|");
     int row = 10;
     ApplyRowFormatString(s, row, QStringLiteral(" 3|~|") + group1 + group2 + group3 + QStringLiteral("a2|~|a3|~|"),
                          startup::Text(5139));
     EXPECT_EQ(row, 13);
     EXPECT_EQ(s.text(10, 2), QStringLiteral("first"));
     EXPECT_EQ(s.format(10, 2).alignment.horizontal, sheet::HAlign::Right);
-    EXPECT_TRUE(s.format(10, 2).alignment.wrap);       // always wrapped
+    EXPECT_TRUE(s.format(10, 2).alignment.wrap);         // always wrapped
     EXPECT_EQ(s.format(10, 2).alignment.orientation, 0); // orientation not used
     EXPECT_EQ(s.format(10, 2).font.name, QStringLiteral("Times"));
     EXPECT_EQ(s.format(10, 2).font.size, 240); // 11.5 points rounded to 12
@@ -146,7 +150,8 @@ TEST(ApplyRowFormatTest, RowsTextsFontsAndAlignment)
     EXPECT_EQ(row, 21);
     EXPECT_EQ(s.format(20, 2).font.size, 200);
     row = 30;
-    ApplyRowFormatString(s, row, QStringLiteral(" 1|~|") + startup::Text(5139) + QStringLiteral("|~|"), startup::Text(5139));
+    ApplyRowFormatString(s, row, QStringLiteral(" 1|~|") + startup::Text(5139) + QStringLiteral("|~|"),
+                         startup::Text(5139));
     EXPECT_EQ(s.text(30, 2), QStringLiteral(" ")); // a string holding the option heading counts as the default
 }
 
@@ -208,6 +213,67 @@ TEST(ApplyRowFormatTest, CountBeyondTheFieldsIsBoundedByThem)
         if (c.rows > 0) {
             EXPECT_EQ(s.text(5 + c.rows - 1, 2), c.lastText) << c.stored.toStdString();
         }
+    }
+}
+
+// One writer over many tasks' rows writes what each string gives alone: a row with
+// the values of the row before, over another format (a value that does not convert
+// keeps that format's), or cut short, is read for itself.
+TEST(ApplyRowFormatTest, OneWriterForManyRowsWritesWhatEachStringGivesAlone)
+{
+    const QString values = QStringLiteral("|~| 4|~| 0|~| 1|~| 0|~|Times|~| x|~|-1|~| 0|~| 0|~| 0|~| 255|~| 0|~| 0|~|");
+    const QString italic = QStringLiteral("|~| 2|~|-1|~| 3|~| 0|~||~| 240|~| 0|~|-1|~| 0|~| 0|~| 0|~| 0|~| 0|~|");
+    struct Case {
+        QString stored;
+        int startSize; // the font size on column B before the row is written
+    };
+    const Case cases[] = {
+        {QStringLiteral(" 1|~|a") + values, 200},
+        {QStringLiteral(" 1|~|b") + values, 200},
+        {QStringLiteral(" 1|~|c") + values, 300}, // the size kept is this row's
+        {QStringLiteral(" 2|~|d") + values + QStringLiteral("e") + values + QStringLiteral("f|~|"), 200},
+        {QStringLiteral(" 2|~|g") + italic + QStringLiteral("h") + values.left(20), 300},
+        {QStringLiteral(" 1|~|i") + italic, 200},
+        {QStringLiteral(" 1|~|j") + values, 300},
+    };
+    sheet::Workbook many;
+    RowFormatWriter writer(startup::Text(5139));
+    int row = 3;
+    for (const Case& c : cases) {
+        sheet::Workbook alone;
+        for (sheet::Workbook* book : {&many, &alone})
+            book->sheet(1).modifyFormat(sheet::Range::cell(row, 2),
+                                        [&](sheet::CellFormat& f) { f.font.size = c.startSize; });
+        int aloneRow = row;
+        ApplyRowFormatString(alone.sheet(1), aloneRow, c.stored, startup::Text(5139));
+        const int first = row;
+        writer.apply(many.sheet(1), row, c.stored);
+        ASSERT_EQ(row, aloneRow) << c.stored.toStdString();
+        for (int r = first; r < row; ++r)
+            for (int col = 1; col <= 2; ++col) {
+                EXPECT_EQ(many.sheet(1).text(r, col), alone.sheet(1).text(r, col)) << c.stored.toStdString();
+                EXPECT_TRUE(many.sheet(1).format(r, col) == alone.sheet(1).format(r, col))
+                    << c.stored.toStdString() << " row " << r << " column " << col;
+            }
+    }
+    EXPECT_EQ(many.sheet(1).format(5, 2).font.size, 300);
+    EXPECT_TRUE(many.sheet(1).format(6, 2).font.bold);
+}
+
+// Column A of each row is unlocked as a cell of its own, even where the column is
+// unlocked already: a row's fitted height counts the fonts of its cells.
+TEST(ApplyRowFormatTest, EveryRowHasItsOwnUnlockedCellInColumnA)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    s.modifyFormat(sheet::Range::cols(1, 1), [](sheet::CellFormat& f) { f.locked = false; });
+    const QString group = QStringLiteral("%1|~| 2|~|-1|~| 3|~| 0|~|Arial|~| 120|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~| 0|~|");
+    int row = 5;
+    RowFormatWriter writer(startup::Text(5139));
+    writer.apply(s, row, QStringLiteral(" 2|~|") + group.arg(QStringLiteral("a")) + group.arg(QStringLiteral("b")));
+    for (int r = 5; r <= 6; ++r) {
+        EXPECT_NE(s.cellAt(r, 1), nullptr) << r;
+        EXPECT_FALSE(s.format(r, 1).locked) << r;
     }
 }
 
