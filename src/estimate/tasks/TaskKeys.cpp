@@ -11,6 +11,7 @@ int ReturnIndent(const QString& key)
     int depth = 0;
     for (int pair = 0; pair < 8; ++pair) {
         const QStringView digits = QStringView(key).mid(2 * pair, 2);
+        // The value first: the case-blind comparison is left for the pair that ends the key.
         const bool used =
             (!digits.isEmpty() && startup::HexToByte(digits) > 0) || digits.compare(u"FF", Qt::CaseInsensitive) == 0;
         if (!used)

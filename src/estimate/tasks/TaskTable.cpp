@@ -2,9 +2,11 @@
 
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "platform/dao/Collation.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tasks {
@@ -115,40 +117,71 @@ bool KeyPass(dao::Recordset& tasks, RepairQuestions& questions, bool& marked)
     return false;
 }
 
-// False proves, in two aggregate queries, that the key pass would find nothing:
-// no key that does not begin "01" or has a pair after a "00" pair, no two keys
-// alike (compared case- and accent-blind, more blindly than the pass does).
-bool KeysMayNeedRepair(const dao::Database& database)
+// True when a pair of `key` (pairs of code points) after a "00" pair holds a
+// code point other than '0'.
+template <typename CodePoints> bool HasGap(const CodePoints& key)
 {
-    // A gap: a "00" pair before a pair that is not "00" (the missing pairs of a short key are "00").
-    QString gaps;
-    for (int pair = 0; pair < 7; ++pair)
-        gaps += QStringLiteral("%1(substr(WPRIndex, %2, 2) = '00' AND rtrim(substr(WPRIndex, %3), '0') <> '')")
-                    .arg(pair == 0 ? QString() : QStringLiteral(" OR "))
-                    .arg(2 * pair + 1)
-                    .arg(2 * pair + 3);
-    dao::Recordset faults = database.OpenRecordset(
-        QStringLiteral("SELECT count(*) FROM WordProc WHERE coalesce(WPRIndex, '') <> '' AND "
-                       "(substr(WPRIndex, 1, 2) <> '01' OR (instr(rtrim(WPRIndex, '0'), '00') > 0 AND (%1)))")
-            .arg(gaps),
-        {}, dao::dbOpenSnapshot);
-    // The distinct values are counted along the index, in its order, without a sort.
-    dao::Recordset alike = database.OpenRecordset(
-        QStringLiteral("SELECT count(WPRIndex) - (SELECT count(*) FROM (SELECT DISTINCT WPRIndex FROM WordProc "
-                       "WHERE WPRIndex IS NOT NULL)) FROM WordProc"),
-        {}, dao::dbOpenSnapshot);
-    return faults(0).Value().toLongLong() > 0 || alike(0).Value().toLongLong() > 0;
+    for (qsizetype at = 0; at + 2 <= key.size() && at < 14; at += 2)
+        if (key[at] == u'0' && key[at + 1] == u'0' &&
+            std::any_of(key.begin() + at + 2, key.end(), [](auto c) { return c != u'0'; }))
+            return true;
+    return false;
 }
 
-// False proves that the positions are 0, 1, 2 ... in screen order.
-bool PositionsMayHaveGaps(const dao::Database& database)
+// A key the key pass would repair or delete: it does not begin "01", or it has
+// a pair in use after a "00" pair.
+bool FaultyKey(QStringView key)
 {
-    dao::Recordset counts = database.OpenRecordset(
-        QStringLiteral("SELECT count(*) = count(WPRPosOnScreen) AND count(*) = (SELECT count(*) FROM (SELECT "
-                       "DISTINCT WPRPosOnScreen FROM WordProc WHERE WPRPosOnScreen IS NOT NULL)) "
-                       "AND min(WPRPosOnScreen) = 0 AND max(WPRPosOnScreen) = count(*) - 1 FROM WordProc"),
-        {}, dao::dbOpenSnapshot);
-    return counts(0).Value().toInt() != 1;
+    if (key.isEmpty())
+        return false;
+    if (!key.startsWith(u"01"))
+        return true;
+    const bool surrogates = std::any_of(key.begin(), key.end(), [](QChar c) { return c.isSurrogate(); });
+    return surrogates ? HasGap(key.toUcs4()) : HasGap(key);
+}
+
+// What one walk of the keys in index order proves about the table.
+struct TableFacts {
+    // False proves that the key pass would find nothing: no faulty key, no two
+    // keys alike (compared case- and accent-blind, more blindly than the pass does).
+    bool keysMayNeedRepair = false;
+    // False proves that the positions are 0, 1, 2 ... in screen order.
+    bool positionsMayHaveGaps = false;
+};
+
+TableFacts ReadTableFacts(const dao::Database& database)
+{
+    TableFacts facts;
+    dao::Recordset rows = database.OpenRecordset(
+        QStringLiteral("SELECT WPRIndex, WPRPosOnScreen FROM WordProc ORDER BY WPRIndex"), {}, dao::dbOpenSnapshot);
+    const dao::Field keyField = rows(0);
+    const dao::Field positionField = rows(1);
+    std::vector<qint64> positions; // -1 for none
+    QString previous;
+    bool previousIsKey = false;
+    for (; !rows.EOF_(); rows.MoveNext()) {
+        const QVariant key = keyField.Value();
+        const QVariant position = positionField.Value();
+        positions.push_back(position.isNull() ? -1 : position.toLongLong());
+        if (key.isNull() || facts.keysMayNeedRepair)
+            continue;
+        QString text = key.toString();
+        // Keys alike sort next to each other.
+        facts.keysMayNeedRepair = FaultyKey(text) || (previousIsKey && dao::CompareText(previous, text) == 0);
+        previous = std::move(text);
+        previousIsKey = true;
+    }
+    // The positions are 0 .. n - 1 when each is a distinct number below n.
+    std::vector<bool> seen(positions.size(), false);
+    facts.positionsMayHaveGaps = positions.empty();
+    for (const qint64 position : positions) {
+        if (position < 0 || position >= qint64(seen.size()) || seen[size_t(position)]) {
+            facts.positionsMayHaveGaps = true;
+            break;
+        }
+        seen[size_t(position)] = true;
+    }
+    return facts;
 }
 
 bool PositionsHaveGaps(dao::Recordset& tasks)
@@ -248,10 +281,12 @@ TaskTableCheck CheckTaskTable(TaskRecordsets& records, qint64 fileKb)
 
     tasks.setIndex(QStringLiteral("MasterIndex"));
     bool marked = false;
-    const bool keysToCheck = KeysMayNeedRepair(records.WPRObject);
+    const TableFacts facts = ReadTableFacts(records.WPRObject);
+    bool changed = false;
     for (;;) {
         marked = false;
-        const bool repaired = keysToCheck && KeyPass(tasks, questions, marked);
+        const bool repaired = facts.keysMayNeedRepair && KeyPass(tasks, questions, marked);
+        changed = changed || repaired || marked;
         SizeCheck(tasks, fileKb);
         if (!repaired)
             break;
@@ -259,11 +294,14 @@ TaskTableCheck CheckTaskTable(TaskRecordsets& records, qint64 fileKb)
     if (marked)
         records.WPRObject.Execute(QStringLiteral("DELETE FROM WordProc WHERE WPRPRDataFromMinute = ?"), {DeletionMark});
 
-    if (tasks.RecordCount() == 0)
+    if (tasks.RecordCount() == 0) {
         AddDefaultRootRecord(records.WPRObject);
+        changed = true;
+    }
 
+    // After a repair only the walk can tell.
     tasks.setIndex(QStringLiteral("ScreenIndex"));
-    if (PositionsMayHaveGaps(records.WPRObject) && PositionsHaveGaps(tasks)) {
+    if ((changed || facts.positionsMayHaveGaps) && PositionsHaveGaps(tasks)) {
         questions.ask(6555, tasks("WPRLabel").Value(), tasks("WPRThirdLines").Value(), false);
         RenumberPositions(records);
         result.positionsRenumbered = true;

@@ -164,6 +164,16 @@ QIcon TreeImage(int number)
 // roles: QTreeWidgetItem copies every role of a column to add or change one.
 class TaskTreeItem : public QTreeWidgetItem {
 public:
+    // The item of a node, outside any view: neither expanded nor current, it
+    // shows the node's own image.
+    explicit TaskTreeItem(const TaskNode& n)
+        : roles_{QVariant(NodeKey(n.position)), QVariant(n.image), QVariant(n.selectedImage), QVariant(n.expandedImage),
+                 QVariant(n.image)}
+    {
+        setText(0, n.text);
+        setIcon(0, TreeImage(n.image));
+    }
+
     QVariant data(int column, int role) const override
     {
         if (const QVariant* kept = nodeRole(column, role))
@@ -249,8 +259,7 @@ std::vector<QTreeWidgetItem*> ShowTaskTree(QTreeWidget& view, const TaskTree& tr
     QList<QTreeWidgetItem*> top;
     for (size_t i = 0; i < tree.nodes.size(); ++i) {
         const TaskNode& n = tree.nodes[i];
-        auto* item = new TaskTreeItem;
-        Decorate(item, n);
+        auto* item = new TaskTreeItem(n);
         items[i] = item;
         if (n.parent < 0)
             top.append(item);
@@ -282,8 +291,7 @@ void InsertTreeItem(QTreeWidget& view, std::vector<QTreeWidgetItem*>& items, con
     for (int i = n.parent + 1; i < index; ++i)
         if (tree.nodes[size_t(i)].parent == n.parent)
             ++siblingsBefore;
-    auto* item = new TaskTreeItem;
-    Decorate(item, n);
+    auto* item = new TaskTreeItem(n);
     if (n.parent < 0) {
         view.insertTopLevelItem(siblingsBefore, item);
     } else {

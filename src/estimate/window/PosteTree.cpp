@@ -322,7 +322,8 @@ void Poste::HideTreeTip()
 
 void Poste::Catalog_Expand(QTreeWidgetItem* item, bool expand)
 {
-    if (!item)
+    // A leaf (expanded by expandAll) shows the same image either way.
+    if (!item || item->childCount() == 0)
         return;
     const int f = ShowBranchImages(items_, item, expand);
     // Nodes expanded or collapsed by program leave the sheet to their caller.

@@ -443,7 +443,9 @@ void ToolBarView::applyInstance(const Tool& tool, Instance& instance)
     if (QAction* action = instance.action) {
         action->setText(caption);
         action->setToolTip(tip);
-        action->setIcon(tool.picture());
+        // A new icon repaints the action's buttons and menu entries: only a changed one is set.
+        if (const QIcon& picture = tool.picture(); action->icon().cacheKey() != picture.cacheKey())
+            action->setIcon(picture);
         action->setVisible(tool.visible());
         action->setEnabled(tool.enabled());
         if (tool.kind() == ToolKind::StateButton || action->isCheckable()) {

@@ -98,10 +98,15 @@ TEST_F(TaskTableTest, EachSingleFaultIsRepaired)
     const Case cases[] = {
         {"none", {c, 3, "C"}, 0, {root, a + "@1", b + "@2", c + "@3"}},
         {"gap", {QStringLiteral("0103000001000000"), 3, "C"}, 6553, {root, a + "@1", b + "@2", c + "@3"}},
+        {"gap in the last pair",
+         {QStringLiteral("0103000000000001"), 3, "C"},
+         6553,
+         {root, a + "@1", b + "@2", c + "@3"}},
         {"duplicate in another case", {QStringLiteral("010a000000000000"), 3, "C"}, 6554, {root, a + "@1", b + "@2"}},
         {"key of another root", {QStringLiteral("0201000000000000"), 3, "C"}, 6556, {root, a + "@1", b + "@2"}},
         {"position gap", {c, 5, "C"}, 6555, {root, a + "@1", b + "@2", c + "@3"}},
         {"position twice", {c, 2, "C"}, 6555, {root, a + "@1", c + "@2", b + "@3"}},
+        {"position below zero", {c, -1, "C"}, 6555, {c + "@0", RootKey + "@1", a + "@2", b + "@3"}},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
