@@ -13,7 +13,23 @@ namespace sheet {
 namespace {
 
 struct Token {
-    enum class T { Number, String, Boolean, Error, Ref, Name, Func, Op, LParen, RParen, Comma, Semicolon, LBrace, RBrace, End };
+    enum class T {
+        Number,
+        String,
+        Boolean,
+        Error,
+        Ref,
+        Name,
+        Func,
+        Op,
+        LParen,
+        RParen,
+        Comma,
+        Semicolon,
+        LBrace,
+        RBrace,
+        End
+    };
     T t = T::End;
     qsizetype start = 0;
     qsizetype len = 0;
@@ -454,7 +470,8 @@ private:
         node.op = op;
         node.argc = std::uint8_t(kids.size());
         node.index = int(out_.kids.size());
-        out_.kids.insert(out_.kids.end(), kids);
+        for (const int kid : kids)
+            out_.kids.push_back(kid);
         return add(node);
     }
 
@@ -673,7 +690,8 @@ private:
         node.func = std::int16_t(id);
         node.argc = std::uint8_t(args.size());
         node.index = int(out_.kids.size());
-        out_.kids.insert(out_.kids.end(), args.begin(), args.end());
+        for (const int arg : args)
+            out_.kids.push_back(arg);
         return add(node);
     }
     int arrayConstant()
@@ -937,11 +955,18 @@ int CodeRow(const PlainRow& r, int row)
     return r.abs ? r.row : r.row - row;
 }
 
+// Whether `code` holds one reference per cell reference of its plain formula, as the codes
+// of a shape do.
+bool HasRefPerRow(const CompiledFormula& code, const std::vector<PlainRow>& rows)
+{
+    return size_t(code.refs.size()) == rows.size();
+}
+
 // The code of a plain formula at `row` made from the code of another of its shape: the
 // same code with the rows of its references, the only references of such a formula.
 std::shared_ptr<CompiledFormula> CodeOfShape(const CompiledFormula& shape, const std::vector<PlainRow>& rows, int row)
 {
-    if (shape.refs.size() != rows.size())
+    if (!HasRefPerRow(shape, rows))
         return nullptr;
     auto code = std::make_shared<CompiledFormula>(shape);
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -1144,7 +1169,7 @@ std::shared_ptr<const CompiledFormula> CompileFormula(const QString& text, Workb
     if (plain) {
         const auto same = ShapeOf(*cache, shape);
         same->first = out;
-        if (out->refs.size() == rows.size()) {
+        if (HasRefPerRow(*out, rows)) {
             KeepShapeCode(*cache, *same, rows, row, out);
             return out;
         }
@@ -1186,7 +1211,7 @@ RowFormula::Column::Column(const QString& text, qsizetype numberStart, qsizetype
     // The number is a row when a reference's row digits end where it does and start where it
     // does, after a letter or '$'.
     if (numberStart == 0 || IsAsciiDigit(text[numberStart - 1]) || !MakePlainShape(text, wb, col, key, rows) ||
-        first->refs.size() != rows.size())
+        !HasRefPerRow(*first, rows))
         return;
     const auto ref = std::find_if(rows.begin(), rows.end(), [&](const PlainRow& r) { return r.textEnd == numberEnd; });
     if (ref == rows.end())

@@ -78,7 +78,8 @@ TEST_F(FormulaTest, OperatorsAndErrors)
         {"A1*10%", N(1)},
         {"+A1", N(10)},
         {"--A1", N(10)},
-        {"\"a\"&\"b\"&1.5", T("a" "b1.5")},
+        {"\"a\"&\"b\"&1.5", T("a"
+                              "b1.5")},
         {"A1&A5", T("10TRUE")},
         {"A1=10", B(true)},
         {"A1<>10", B(false)},
@@ -88,7 +89,7 @@ TEST_F(FormulaTest, OperatorsAndErrors)
         {"A2>=20", B(true)},
         {"\"abc\"=\"ABC\"", B(true)},
         {"\"b\">\"a\"", B(true)},
-        {"1<\"a\"", B(true)},  // numbers sort before texts
+        {"1<\"a\"", B(true)},    // numbers sort before texts
         {"\"z\"<TRUE", B(true)}, // texts before booleans
         {"A6=0", B(true)},       // an empty cell is 0 against a number
         {"A6=\"\"", B(true)},    // and "" against a text
@@ -549,9 +550,9 @@ TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
     EXPECT_EQ(s.entryText(10, 10), QStringLiteral("=sum( a1:a3 ) + 'Data Two'!b2"));
     EXPECT_TRUE(SameValue(s.value(10, 10), N(67)));
     const QString deep = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
-    for (const QString& bad : {QStringLiteral("1+"), QStringLiteral("SUM(1"), QStringLiteral("\"open"),
-                               QStringLiteral("1 2"), QStringLiteral("A1:"), QStringLiteral(")"),
-                               QStringLiteral("SUM(1,2))"), QStringLiteral("{1,2;3}"), deep}) {
+    for (const QString& bad :
+         {QStringLiteral("1+"), QStringLiteral("SUM(1"), QStringLiteral("\"open"), QStringLiteral("1 2"),
+          QStringLiteral("A1:"), QStringLiteral(")"), QStringLiteral("SUM(1,2))"), QStringLiteral("{1,2;3}"), deep}) {
         s.setNumber(11, 10, 5);
         try {
             s.setFormula(11, 10, bad);
@@ -559,7 +560,8 @@ TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), ErrBadFormula) << bad.left(20).toStdString();
         }
-        EXPECT_TRUE(SameValue(s.value(11, 10), N(5))) << "the cell keeps its value after " << bad.left(20).toStdString();
+        EXPECT_TRUE(SameValue(s.value(11, 10), N(5)))
+            << "the cell keeps its value after " << bad.left(20).toStdString();
     }
     EXPECT_THROW(s.setFormula(0, 1, QStringLiteral("1")), Error);
 }
@@ -826,6 +828,35 @@ TEST(FormulaCacheTest, RowFormulasOfOneCodeShareItAlongARow)
         }
         EXPECT_EQ(s.number(row, 6), (number * 100 + 1) * 2);
         EXPECT_TRUE(row == 20 || code(row, 3) != code(row - 1, 3));
+    }
+}
+
+// Codes of one shape, one per row where each row shows another row elsewhere, share all but
+// their references: built aside and taken over by another workbook, each reads its own row
+// of that workbook's sheets and follows their edits and the name's.
+TEST(FormulaCacheTest, CodesOfOneShapeTakenOverReadTheirRowsOfTheNewWorkbook)
+{
+    Workbook aside;
+    aside.beginBulkWrite();
+    FillCacheGrid(aside);
+    RowFormula formula(QStringLiteral("Rate*Sheet2!B"));
+    for (int row = 1; row <= 12; ++row)
+        aside.sheet(1).setFormula(row, 8, formula, 13 - row);
+    aside.recalcAll();
+    Workbook book;
+    book.takeOver(aside);
+    aside.endBulkWrite();
+    Sheet& s = book.sheet(1);
+    const auto code = [&s](int row) { return s.cellAt(row, 8)->formula->code; };
+    for (int row = 2; row <= 12; ++row) {
+        EXPECT_NE(code(row), code(row - 1)) << row;
+        EXPECT_EQ(code(row)->nodes.constData(), code(1)->nodes.constData()) << row;
+    }
+    book.sheet(2).setNumber(4, 2, 7);
+    s.setNumber(1, 2, 3); // Rate
+    for (int row = 1; row <= 12; ++row) {
+        const int number = 13 - row;
+        EXPECT_EQ(s.number(row, 8), 3 * (number == 4 ? 7 : number * 100 + 2)) << row;
     }
 }
 
