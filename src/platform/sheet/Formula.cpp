@@ -13,23 +13,7 @@ namespace sheet {
 namespace {
 
 struct Token {
-    enum class T {
-        Number,
-        String,
-        Boolean,
-        Error,
-        Ref,
-        Name,
-        Func,
-        Op,
-        LParen,
-        RParen,
-        Comma,
-        Semicolon,
-        LBrace,
-        RBrace,
-        End
-    };
+    enum class T { Number, String, Boolean, Error, Ref, Name, Func, Op, LParen, RParen, Comma, Semicolon, LBrace, RBrace, End };
     T t = T::End;
     qsizetype start = 0;
     qsizetype len = 0;

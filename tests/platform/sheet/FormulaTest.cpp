@@ -78,8 +78,7 @@ TEST_F(FormulaTest, OperatorsAndErrors)
         {"A1*10%", N(1)},
         {"+A1", N(10)},
         {"--A1", N(10)},
-        {"\"a\"&\"b\"&1.5", T("a"
-                              "b1.5")},
+        {"\"a\"&\"b\"&1.5", T("a" "b1.5")},
         {"A1&A5", T("10TRUE")},
         {"A1=10", B(true)},
         {"A1<>10", B(false)},
@@ -89,7 +88,7 @@ TEST_F(FormulaTest, OperatorsAndErrors)
         {"A2>=20", B(true)},
         {"\"abc\"=\"ABC\"", B(true)},
         {"\"b\">\"a\"", B(true)},
-        {"1<\"a\"", B(true)},    // numbers sort before texts
+        {"1<\"a\"", B(true)},  // numbers sort before texts
         {"\"z\"<TRUE", B(true)}, // texts before booleans
         {"A6=0", B(true)},       // an empty cell is 0 against a number
         {"A6=\"\"", B(true)},    // and "" against a text
@@ -550,9 +549,9 @@ TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
     EXPECT_EQ(s.entryText(10, 10), QStringLiteral("=sum( a1:a3 ) + 'Data Two'!b2"));
     EXPECT_TRUE(SameValue(s.value(10, 10), N(67)));
     const QString deep = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
-    for (const QString& bad :
-         {QStringLiteral("1+"), QStringLiteral("SUM(1"), QStringLiteral("\"open"), QStringLiteral("1 2"),
-          QStringLiteral("A1:"), QStringLiteral(")"), QStringLiteral("SUM(1,2))"), QStringLiteral("{1,2;3}"), deep}) {
+    for (const QString& bad : {QStringLiteral("1+"), QStringLiteral("SUM(1"), QStringLiteral("\"open"),
+                               QStringLiteral("1 2"), QStringLiteral("A1:"), QStringLiteral(")"),
+                               QStringLiteral("SUM(1,2))"), QStringLiteral("{1,2;3}"), deep}) {
         s.setNumber(11, 10, 5);
         try {
             s.setFormula(11, 10, bad);
@@ -560,8 +559,7 @@ TEST_F(FormulaTest, TextReadsBackAsWrittenAndBadFormulasAreRefused)
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), ErrBadFormula) << bad.left(20).toStdString();
         }
-        EXPECT_TRUE(SameValue(s.value(11, 10), N(5)))
-            << "the cell keeps its value after " << bad.left(20).toStdString();
+        EXPECT_TRUE(SameValue(s.value(11, 10), N(5))) << "the cell keeps its value after " << bad.left(20).toStdString();
     }
     EXPECT_THROW(s.setFormula(0, 1, QStringLiteral("1")), Error);
 }
