@@ -73,21 +73,32 @@ std::unique_ptr<FormulaCell> FormulaCell::create(QStringView text, Sheet* sheet,
 {
     static FormulaBlocks loose; // formulas of no sheet
     FormulaBlocks& blocks = sheet ? sheet->formulaBlocks_ : loose;
-    // ASCII (nearly every formula) is narrowed straight into place; any other text goes in as UTF-8
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QByteArray utf8 = ascii ? QByteArray() : text.toUtf8();
-    const auto size = std::uint32_t(ascii ? text.size() : utf8.size());
+    // ASCII (nearly every formula) is narrowed straight into place as it is checked; any
+    // other text is made again as UTF-8, in room of its size
+    std::unique_ptr<FormulaCell> f = withRoom(blocks, std::uint32_t(text.size()), sheet, row, col);
+    char* const to = f->textBytes() + sizeof(std::uint32_t);
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        seen |= c;
+        to[i] = char(c);
+    }
+    if (seen >= 0x80) {
+        const QByteArray utf8 = text.toUtf8();
+        f = withRoom(blocks, std::uint32_t(utf8.size()), sheet, row, col);
+        std::memcpy(f->textBytes() + sizeof(std::uint32_t), utf8.constData(), size_t(utf8.size()));
+    }
+    return f;
+}
+
+std::unique_ptr<FormulaCell> FormulaCell::withRoom(FormulaBlocks& blocks, std::uint32_t size, Sheet* sheet, int row,
+                                                   int col)
+{
     std::unique_ptr<FormulaCell> f(new (Room{blocks, sizeof size + size}) FormulaCell);
     f->sheet = sheet;
     f->row = row;
     f->col = col;
-    char* to = f->textBytes();
-    std::memcpy(to, &size, sizeof size);
-    to += sizeof size;
-    if (ascii)
-        std::transform(text.begin(), text.end(), to, [](QChar c) { return char(c.unicode()); });
-    else
-        std::memcpy(to, utf8.constData(), size);
+    std::memcpy(f->textBytes(), &size, sizeof size);
     return f;
 }
 

@@ -102,6 +102,9 @@ private:
         std::size_t textBytes;
     };
     FormulaCell() = default;
+    // A formula with room for a text of `size` bytes, that size written before it.
+    static std::unique_ptr<FormulaCell> withRoom(FormulaBlocks& blocks, std::uint32_t size, Sheet* sheet, int row,
+                                                 int col);
     static void* operator new(std::size_t size, Room room) { return room.blocks.take(size + room.textBytes); }
     static void operator delete(void* p, Room) noexcept { FormulaBlocks::give(p); }
     char* textBytes() { return reinterpret_cast<char*>(this + 1); }

@@ -378,8 +378,8 @@ TEST(CellStorageTest, CellsWrittenInAnyColumnOrderKeepTheirContentAndOrder)
 // others as they were, whatever their text (one longer than a block included).
 TEST(CellStorageTest, FormulasKeepTheirTextsThroughTakeOverRewritesAndRemovals)
 {
-    constexpr int kRows = 2000; // formulas for several blocks
-    const QString longText = QStringLiteral("1+").repeated(40000) + u'1';
+    constexpr int kRows = 2000;                                                       // formulas for several blocks
+    const QString longText = QStringLiteral("LEN(\"%1\")").arg(QString(70000, u'x')); // longer than a block
     Workbook book;
     {
         Workbook aside;
@@ -407,5 +407,5 @@ TEST(CellStorageTest, FormulasKeepTheirTextsThroughTakeOverRewritesAndRemovals)
         EXPECT_TRUE(SameValue(s.value(row, 3), row % 2 ? Value::text(QStringLiteral("é%1").arg(2 * number)) : Value()));
     }
     EXPECT_EQ(s.formula(kRows / 2 + 1, 4), longText);
-    EXPECT_TRUE(SameValue(s.value(kRows / 2 + 1, 4), N(40001)));
+    EXPECT_TRUE(SameValue(s.value(kRows / 2 + 1, 4), N(70000)));
 }
