@@ -5,7 +5,6 @@
 #include "platform/sheet/Formula.h"
 #include "platform/sheet/Value.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -13,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -29,10 +27,40 @@ struct RangeNumbers {
     std::vector<std::pair<int, int>> changed; // (row, col) changed since
 };
 
+// The room formulas are carved from: blocks of 64 KiB, each aligned to its size, so that a
+// formula finds its block from its own address. A block counts the formulas in it, plus one
+// while it is the block its owner carves from; the last of them frees it. Formulas so
+// outlive the owner that made them (a workbook takes over another's sheets), and blocks of
+// rewritten formulas go back as soon as they are empty. The counts are not atomic: a
+// workbook's formulas are made and freed on one thread.
+class FormulaBlocks {
+public:
+    static constexpr std::size_t BlockBytes = 64 * 1024;
+
+    FormulaBlocks() = default;
+    FormulaBlocks(FormulaBlocks&& other) noexcept : current_(std::exchange(other.current_, nullptr)), used_(other.used_)
+    {
+    }
+    FormulaBlocks& operator=(FormulaBlocks&& other) noexcept;
+    ~FormulaBlocks() { letGo(); }
+
+    // Room for `bytes`, 8-aligned; a formula larger than a block gets a block of its own.
+    void* take(std::size_t bytes);
+    // Gives back the room of one formula made by take().
+    static void give(void* room) noexcept;
+
+private:
+    struct Block;
+    void letGo() noexcept;
+
+    Block* current_ = nullptr;
+    std::size_t used_ = 0; // bytes of the current block taken, its header included
+};
+
 // A formula placed in a cell; it knows where it sits so the recalculation can find it.
-// Its text as written (without "=") follows it in the same block, as UTF-8 after its
-// byte count: a sheet holds hundreds of thousands of formulas, and a block of their own
-// would take a third more room. A formula given another text is made anew.
+// Its text as written (without "=") follows it in the same room, as UTF-8 after its byte
+// count: a sheet holds hundreds of thousands of formulas, carved from its FormulaBlocks
+// (those of no sheet from blocks of their own). A formula given another text is made anew.
 struct FormulaCell {
     std::shared_ptr<const CompiledFormula> code;
     Sheet* sheet = nullptr;
@@ -46,24 +74,7 @@ struct FormulaCell {
     bool calculated = false;            // by the full pass of `visit`
     std::unique_ptr<RangeNumbers> sums; // a SUM of one long range, between incremental passes
 
-    static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col)
-    {
-        // ASCII (nearly every formula) is narrowed straight into place as it is checked; any
-        // other text goes in as UTF-8, in a block of its size
-        std::unique_ptr<FormulaCell> f = withRoom(std::uint32_t(text.size()), sheet, row, col);
-        char* const to = f->textBytes() + sizeof(std::uint32_t);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 0x80) {
-                const QByteArray utf8 = text.toUtf8();
-                f = withRoom(std::uint32_t(utf8.size()), sheet, row, col);
-                std::memcpy(f->textBytes() + sizeof(std::uint32_t), utf8.constData(), size_t(utf8.size()));
-                break;
-            }
-            to[i] = char(c);
-        }
-        return f;
-    }
+    static std::unique_ptr<FormulaCell> create(QStringView text, Sheet* sheet, int row, int col);
     // The same formula, where it sits, with another text (compiled again by the caller).
     std::unique_ptr<FormulaCell> withText(QStringView text) const
     {
@@ -83,25 +94,19 @@ struct FormulaCell {
     FormulaCell(const FormulaCell&) = delete; // the text would be left behind
     FormulaCell& operator=(const FormulaCell&) = delete;
     ~FormulaCell() = default;
-    static void operator delete(void* p) noexcept { ::operator delete(p); }
+    static void operator delete(void* p) noexcept { FormulaBlocks::give(p); }
 
 private:
-    struct TextRoom {
-        std::size_t bytes;
+    struct Room {
+        FormulaBlocks& blocks;
+        std::size_t textBytes;
     };
     FormulaCell() = default;
     // A formula with room for a text of `size` bytes, that size written before it.
-    static std::unique_ptr<FormulaCell> withRoom(std::uint32_t size, Sheet* sheet, int row, int col)
-    {
-        std::unique_ptr<FormulaCell> f(new (TextRoom{sizeof size + size}) FormulaCell);
-        f->sheet = sheet;
-        f->row = row;
-        f->col = col;
-        std::memcpy(f->textBytes(), &size, sizeof size);
-        return f;
-    }
-    static void* operator new(std::size_t size, TextRoom room) { return ::operator new(size + room.bytes); }
-    static void operator delete(void* p, TextRoom) noexcept { ::operator delete(p); }
+    static std::unique_ptr<FormulaCell> withRoom(FormulaBlocks& blocks, std::uint32_t size, Sheet* sheet, int row,
+                                                 int col);
+    static void* operator new(std::size_t size, Room room) { return room.blocks.take(size + room.textBytes); }
+    static void operator delete(void* p, Room) noexcept { FormulaBlocks::give(p); }
     char* textBytes() { return reinterpret_cast<char*>(this + 1); }
     const char* textBytes() const { return reinterpret_cast<const char*>(this + 1); }
 };

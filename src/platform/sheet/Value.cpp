@@ -33,7 +33,7 @@ bool Value::operator==(const Value& other) const
     case Type::Empty: return true;
     case Type::Number:
     case Type::Boolean: return num_ == other.num_;
-    case Type::Text: return *text_ == *other.text_;
+    case Type::Text: return text_->text == other.text_->text;
     case Type::Error: return error_ == other.error_;
     }
     return false;

@@ -1,6 +1,7 @@
 // Cell values: empty, number, text, boolean or one of the spreadsheet errors.
 #pragma once
 
+#include <QSharedData>
 #include <QString>
 
 #include <cmath>
@@ -48,11 +49,11 @@ public:
         v.num_ = d;
         return v;
     }
-    static Value text(const QString& s)
+    static Value text(QString s)
     {
         Value v;
         v.type_ = Type::Text;
-        v.text_ = new QString(s);
+        v.text_ = new SharedText(std::move(s));
         return v;
     }
     static Value boolean(bool b)
@@ -82,7 +83,7 @@ public:
     // The number of a number; 1/0 for a boolean; 0 otherwise.
     double asNumber() const { return type_ == Type::Number || type_ == Type::Boolean ? num_ : 0.0; }
     // The text of a text value; empty otherwise.
-    const QString& asText() const { return type_ == Type::Text ? *text_ : EmptyText(); }
+    const QString& asText() const { return type_ == Type::Text ? text_->text : EmptyText(); }
     bool asBoolean() const { return (type_ == Type::Number || type_ == Type::Boolean) && num_ != 0; }
     CellError asError() const { return error_; }
 
@@ -90,15 +91,24 @@ public:
     bool operator!=(const Value& other) const { return !(*this == other); }
 
 private:
+    // A text, shared by the copies of its value: values are copied into cells and out of
+    // them far more often than texts are made.
+    struct SharedText : QSharedData {
+        explicit SharedText(QString s) : text(std::move(s)) { ref.storeRelaxed(1); } // held by its first value
+        const QString text;
+    };
+
     static const QString& EmptyText();
     void copyFrom(const Value& other)
     {
         type_ = other.type_;
         error_ = other.error_;
-        if (type_ == Type::Text)
-            text_ = new QString(*other.text_);
-        else
+        if (type_ == Type::Text) {
+            text_ = other.text_;
+            text_->ref.ref();
+        } else {
             num_ = other.num_;
+        }
     }
     void takeFrom(Value& other)
     {
@@ -113,7 +123,7 @@ private:
     }
     void release()
     {
-        if (type_ == Type::Text)
+        if (type_ == Type::Text && !text_->ref.deref())
             delete text_;
     }
 
@@ -122,7 +132,7 @@ private:
     CellError error_ = CellError::None;
     union {
         double num_ = 0;
-        QString* text_;
+        SharedText* text_;
     };
 };
 

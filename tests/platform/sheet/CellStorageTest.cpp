@@ -35,9 +35,17 @@ TEST(CellStorageTest, TextValuesCopyMoveAndCompareAsTheirText)
     const Value& same = c;
     c = same; // self-assignment keeps the text
     EXPECT_EQ(c.asText(), QStringLiteral("prix unitaire"));
+    // copies share the text: each outlives the others, whichever goes first
+    Value d = c;
+    Value e = d;
     c = Value::boolean(true);
     EXPECT_TRUE(c.asBoolean());
     EXPECT_EQ(a.asNumber(), 3);
+    d = e; // two holders of one text
+    e = Value::text(QStringLiteral("autre"));
+    EXPECT_EQ(d.asText(), QStringLiteral("prix unitaire"));
+    e = std::move(d);
+    EXPECT_EQ(e.asText(), QStringLiteral("prix unitaire"));
 }
 
 // The text kept in the formula's own block: any length and any character, and a new
@@ -363,4 +371,41 @@ TEST(CellStorageTest, CellsWrittenInAnyColumnOrderKeepTheirContentAndOrder)
     s.setNumber(3, 1, 10);
     EXPECT_TRUE(SameValue(s.value(3, 31), N(310)));
     EXPECT_TRUE(SameValue(s.value(5, 31), N(5 * 31)));
+}
+
+// Formulas are carved from blocks shared by many of them: formulas taken over by another
+// workbook, made anew by a structure edit, removed with their rows or cleared keep the
+// others as they were, whatever their text (one longer than a block included).
+TEST(CellStorageTest, FormulasKeepTheirTextsThroughTakeOverRewritesAndRemovals)
+{
+    constexpr int kRows = 2000;                                                       // formulas for several blocks
+    const QString longText = QStringLiteral("LEN(\"%1\")").arg(QString(70000, u'x')); // longer than a block
+    Workbook book;
+    {
+        Workbook aside;
+        Sheet& s = aside.sheet(1);
+        for (int row = 1; row <= kRows; ++row) {
+            s.setNumber(row, 1, row);
+            s.setFormula(row, 2, QStringLiteral("A%1*2").arg(row));
+            s.setFormula(row, 3, QStringLiteral("\"é\"&B%1").arg(row));
+        }
+        s.setFormula(kRows, 4, longText);
+        book.takeOver(aside);
+        aside.sheet(1).setFormula(1, 1, QStringLiteral("1+1")); // the emptied workbook's own
+    }
+    Sheet& s = book.sheet(1);
+    s.insertRows(1, 1);         // every formula made anew with its new text
+    s.deleteRows(2, kRows / 2); // and half of them gone with their rows
+    for (int row = 2; row <= kRows / 2 + 1; row += 2)
+        s.clear(Range::cell(row, 3));
+    for (int row = 2; row <= kRows / 2 + 1; ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        const int number = row + kRows / 2 - 1; // as first written
+        EXPECT_EQ(s.formula(row, 2), QStringLiteral("A%1*2").arg(row));
+        EXPECT_TRUE(SameValue(s.value(row, 2), N(2 * number)));
+        EXPECT_EQ(s.formula(row, 3), row % 2 ? QStringLiteral("\"é\"&B%1").arg(row) : QString());
+        EXPECT_TRUE(SameValue(s.value(row, 3), row % 2 ? Value::text(QStringLiteral("é%1").arg(2 * number)) : Value()));
+    }
+    EXPECT_EQ(s.formula(kRows / 2 + 1, 4), longText);
+    EXPECT_TRUE(SameValue(s.value(kRows / 2 + 1, 4), N(70000)));
 }

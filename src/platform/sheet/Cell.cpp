@@ -1,0 +1,105 @@
+#include "platform/sheet/Cell.h"
+
+#include "platform/sheet/Sheet.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <new>
+
+namespace sheet {
+
+namespace {
+constexpr std::align_val_t kBlockAlign{FormulaBlocks::BlockBytes};
+
+std::size_t RoundUp(std::size_t bytes)
+{
+    constexpr std::size_t align = alignof(FormulaCell);
+    return (bytes + align - 1) / align * align;
+}
+} // namespace
+
+struct FormulaBlocks::Block {
+    std::size_t live; // formulas in the block, and 1 while it is a current block
+};
+
+FormulaBlocks& FormulaBlocks::operator=(FormulaBlocks&& other) noexcept
+{
+    if (this != &other) {
+        letGo();
+        current_ = std::exchange(other.current_, nullptr);
+        used_ = other.used_;
+    }
+    return *this;
+}
+
+void* FormulaBlocks::take(std::size_t bytes)
+{
+    bytes = RoundUp(bytes);
+    if (current_ && used_ + bytes <= BlockBytes) {
+        ++current_->live;
+        void* room = reinterpret_cast<char*>(current_) + used_;
+        used_ += bytes;
+        return room;
+    }
+    const std::size_t needed = sizeof(Block) + bytes;
+    auto* block = static_cast<Block*>(::operator new(std::max(needed, BlockBytes), kBlockAlign));
+    if (needed > BlockBytes) { // a block of its own, freed with the formula
+        block->live = 1;
+        return block + 1;
+    }
+    letGo();
+    block->live = 2;
+    current_ = block;
+    used_ = needed;
+    return block + 1;
+}
+
+void FormulaBlocks::give(void* room) noexcept
+{
+    // the room starts inside the first BlockBytes of its block, a block of its own included
+    auto* block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(room) & ~std::uintptr_t(BlockBytes - 1));
+    if (--block->live == 0)
+        ::operator delete(block, kBlockAlign);
+}
+
+void FormulaBlocks::letGo() noexcept
+{
+    if (current_)
+        give(std::exchange(current_, nullptr) + 1);
+}
+
+std::unique_ptr<FormulaCell> FormulaCell::create(QStringView text, Sheet* sheet, int row, int col)
+{
+    static FormulaBlocks loose; // formulas of no sheet
+    FormulaBlocks& blocks = sheet ? sheet->formulaBlocks_ : loose;
+    // ASCII (nearly every formula) is narrowed straight into place as it is checked; any
+    // other text is made again as UTF-8, in room of its size
+    std::unique_ptr<FormulaCell> f = withRoom(blocks, std::uint32_t(text.size()), sheet, row, col);
+    char* const to = f->textBytes() + sizeof(std::uint32_t);
+    char16_t seen = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        seen |= c;
+        to[i] = char(c);
+    }
+    if (seen >= 0x80) {
+        const QByteArray utf8 = text.toUtf8();
+        f = withRoom(blocks, std::uint32_t(utf8.size()), sheet, row, col);
+        std::memcpy(f->textBytes() + sizeof(std::uint32_t), utf8.constData(), size_t(utf8.size()));
+    }
+    return f;
+}
+
+std::unique_ptr<FormulaCell> FormulaCell::withRoom(FormulaBlocks& blocks, std::uint32_t size, Sheet* sheet, int row,
+                                                   int col)
+{
+    std::unique_ptr<FormulaCell> f(new (Room{blocks, sizeof size + size}) FormulaCell);
+    f->sheet = sheet;
+    f->row = row;
+    f->col = col;
+    std::memcpy(f->textBytes(), &size, sizeof size);
+    return f;
+}
+
+} // namespace sheet
