@@ -25,7 +25,7 @@ enum class PasteKind { All, Formulas, Values, Formats };
 enum class Shift { Rows, Columns }; // insert/delete cells: move cells down/up or right/left
 
 struct SortKey {
-    int index = 0; // column (sorting rows) or row (sorting columns), absolute
+    int index = 0;         // column (sorting rows) or row (sorting columns), absolute
     bool ascending = true;
 };
 
@@ -54,7 +54,7 @@ public:
     // Cells: writing. Each throws Error(ErrBadReference) outside the sheet.
     void setValue(int row, int col, const Value& value);
     void setNumber(int row, int col, double number) { setValue(row, col, Value::number(number)); }
-    void setText(int row, int col, const QString& text);       // literal text; empty text empties the cell
+    void setText(int row, int col, const QString& text); // literal text; empty text empties the cell
     void setFormula(int row, int col, const QString& formula); // with or without "="; Error(ErrBadFormula)
     // The text of `formula` with `number`, compiled as the row formula compiles it; Error(ErrBadFormula).
     void setFormula(int row, int col, RowFormula& formula, int number);
@@ -77,10 +77,10 @@ public:
     void setDefaultRowHeight(int twips);
     int defaultColWidth() const { return defaultColWidth_; }
     void setDefaultColWidth(int twips);
-    int rowHeight(int row) const;                     // 0 when hidden
-    int rowHeightSetting(int row) const;              // the height kept for the row, hidden or not
+    int rowHeight(int row) const;         // 0 when hidden
+    int rowHeightSetting(int row) const;  // the height kept for the row, hidden or not
     void setRowHeight(int row1, int row2, int twips); // -1: back to the default
-    int colWidth(int col) const;                      // 0 when hidden
+    int colWidth(int col) const;          // 0 when hidden
     int colWidthSetting(int col) const;
     void setColWidth(int col1, int col2, int twips);
     // Widths in 1/256 of the width of a character of the default font.
@@ -111,7 +111,8 @@ public:
 
     // Cells with content or format in a range, row by row; fn(row, cell).
     void forEachCell(const Range& range, const std::function<void(int, const Cell&)>& fn) const;
-    template <class F> void visitCells(const Range& range, F&& fn) const
+    template <class F>
+    void visitCells(const Range& range, F&& fn) const
     {
         const int last = std::min(range.row2, int(rows_.size()));
         for (int row = std::max(range.row1, 1); row <= last; ++row) {
@@ -213,7 +214,8 @@ private:
     void changed(const Range& range);
     void layoutChanged();
     void viewChanged();
-    void setFormulaCell(Cell& cell, int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code);
+    void setFormulaCell(Cell& cell, int row, int col, const QString& body,
+                        std::shared_ptr<const CompiledFormula> code);
     // Gives the cell, made when missing, a formula compiled beforehand.
     void placeFormula(int row, int col, const QString& body, std::shared_ptr<const CompiledFormula> code);
     // Takes everything `other` holds (cells, name, rows and columns, settings, objects);
