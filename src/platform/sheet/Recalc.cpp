@@ -199,7 +199,7 @@ void Workbook::recompileAll()
                 }
 }
 
-void Workbook::evaluate(FormulaCell* f)
+void Workbook::evaluate(FormulaCell* f, Cell* cell)
 {
     if (fullPass_) {
         Meet(*f, passStamp_);
@@ -215,7 +215,9 @@ void Workbook::evaluate(FormulaCell* f)
     f->inProgress = false;
     f->dirty = false;
     ++evaluations_;
-    if (Cell* cell = f->sheet->findCell(f->row, f->col))
+    if (!cell)
+        cell = f->sheet->findCell(f->row, f->col);
+    if (cell)
         cell->value = std::move(v);
     if (!tellsViews())
         return;
@@ -320,16 +322,19 @@ void Workbook::markDependents(std::vector<FormulaCell*>& list)
 
 void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
 {
-    if (!all) {
+    if (all) {
+        if (!hasFormulas())
+            return;
+    } else {
         for (FormulaCell* v : volatiles_)
             if (!v->dirty) {
                 v->dirty = true;
                 list.push_back(v);
             }
         markDependents(list);
+        if (list.empty())
+            return;
     }
-    if (list.empty())
-        return;
     ++passStamp_;
     circular_ = {};
     // order: precedents first (depth-first walk over precedents that are dirty); a full pass
@@ -340,6 +345,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         order.reserve(list.size());
     struct Frame {
         FormulaCell* f;
+        Cell* cell; // nullptr: looked up when calculated
         size_t begin, end, next;
     };
     std::vector<Frame> stack;
@@ -358,7 +364,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                 return;
             }
             // a large range: look among the few formulas to calculate rather than at every cell
-            if (double(r.rowCount()) * r.colCount() > double(list.size())) {
+            if (!all && double(r.rowCount()) * r.colCount() > double(list.size())) {
                 for (FormulaCell* d : list)
                     if (toOrder(d) && d->sheet == s && r.contains(d->row, d->col))
                         precs.push_back(d);
@@ -370,30 +376,29 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             });
         });
     };
-    const auto ordered = [&](FormulaCell* f) {
+    const auto ordered = [&](FormulaCell* f, Cell* cell) {
         f->walk = 2;
         if (keepOrder)
             order.push_back(f);
         if (all && Due(*f, true, passStamp_))
-            evaluate(f);
+            evaluate(f, cell);
     };
     auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // a formula with no formula to calculate first is ordered at once, without a frame
-    auto enter = [&](FormulaCell* f) {
+    auto enter = [&](FormulaCell* f, Cell* cell) {
         Meet(*f, passStamp_);
         const size_t b = precs.size();
         collect(f);
         if (precs.size() == b) {
-            ordered(f);
+            ordered(f, cell);
         } else {
             f->walk = 1;
-            stack.push_back({f, b, precs.size(), b});
+            stack.push_back({f, cell, b, precs.size(), b});
         }
     };
-    passActive_ = fullPass_ = all;
-    for (FormulaCell* root : list) {
+    const auto walkFrom = [&](FormulaCell* root, Cell* cell) {
         if (state(root) == 0)
-            enter(root);
+            enter(root, cell);
         while (!stack.empty()) {
             Frame& fr = stack.back();
             if (fr.next < fr.end) {
@@ -403,14 +408,26 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                     circular = true;
                     circular_ = {p->sheet->index(), p->row, p->col};
                 } else if (st == 0) {
-                    enter(p);
+                    enter(p, nullptr);
                 }
                 continue;
             }
-            ordered(fr.f);
+            ordered(fr.f, fr.cell);
             precs.resize(fr.begin);
             stack.pop_back();
         }
+    };
+    passActive_ = fullPass_ = all;
+    // a full pass starts from every formula in sheet, row and column order, as their cells come
+    if (all) {
+        for (const auto& s : sheets_)
+            for (auto& cells : s->rows_)
+                for (Cell& cell : cells)
+                    if (cell.formula)
+                        walkFrom(cell.formula.get(), &cell);
+    } else {
+        for (FormulaCell* root : list)
+            walkFrom(root, nullptr);
     }
     fullPass_ = false;
     if (!all) {
@@ -480,13 +497,18 @@ void Workbook::recalcAll()
 {
     pendingAll_ = false;
     pendingChanges_.clear();
-    std::vector<FormulaCell*> list;
+    std::vector<FormulaCell*> none;
+    runPass(none, true);
+}
+
+bool Workbook::hasFormulas() const
+{
     for (const auto& s : sheets_)
-        for (auto& cells : s->rows_)
-            for (Cell& cell : cells)
+        for (const auto& cells : s->rows_)
+            for (const Cell& cell : cells)
                 if (cell.formula)
-                    list.push_back(cell.formula.get());
-    runPass(list, true);
+                    return true;
+    return false;
 }
 
 void Workbook::beginBulkWrite()

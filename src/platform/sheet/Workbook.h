@@ -156,7 +156,9 @@ private:
     size_t referenceCount() const;
     void recompileAll();
     void evaluateNow(FormulaCell* f);
+    // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
+    bool hasFormulas() const;
     void markDependents(std::vector<FormulaCell*>& out);
     // fn(sheet, range) for each reference of the formula, those reached through names too.
     template <class F> void forEachPrecedent(const FormulaCell& f, F&& fn) const;
@@ -165,7 +167,7 @@ private:
     // The formula's links in the dependency indexes: added, or taken out.
     void linkFormula(FormulaCell* f);
     void unlinkFormula(FormulaCell* f);
-    void evaluate(FormulaCell* f);
+    void evaluate(FormulaCell* f, Cell* cell = nullptr); // cell: the formula's, when known
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     void structureChanged();
@@ -216,7 +218,7 @@ private:
     RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
     std::unordered_set<FormulaCell*> nameUsers_; // linked formulas whose code uses defined names
-    std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
+    std::vector<std::uint64_t> pendingChanges_;  // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;
     bool fullPass_ = false; // every formula is due until calculated, dirty or not

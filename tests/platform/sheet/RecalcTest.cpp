@@ -56,6 +56,26 @@ TEST(RecalcTest, AFullPassCalculatesPrecedentsFirstAndTheTakenOverLinksFollow)
     EXPECT_EQ(s.number(1, 4), sumOfChain(16) - (16 + chain - 1));
 }
 
+// A whole column holds more cells than the workbook has formulas: a full pass still finds
+// the formulas in it, however long their chain, and calculates each once, before the SUM.
+TEST(RecalcTest, AFullPassCalculatesTheFormulasOfAWholeColumnFirst)
+{
+    constexpr int chain = 300; // deeper than a formula brings its precedents up to date itself
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    wb.beginBulkWrite();
+    s.setFormula(1, 1, QStringLiteral("SUM(B:B)"));
+    for (int row = 1; row < chain; ++row)
+        s.setFormula(row, 2, QStringLiteral("B%1+1").arg(row + 1));
+    s.setFormula(chain, 2, QStringLiteral("C1"));
+    s.setNumber(1, 3, 1);
+    const quint64 before = wb.evaluationCount();
+    wb.endBulkWrite();
+    EXPECT_EQ(wb.evaluationCount() - before, quint64(chain) + 1);
+    EXPECT_EQ(s.number(1, 2), chain);
+    EXPECT_EQ(s.number(1, 1), chain * (chain + 1) / 2);
+}
+
 // Short ranges take a link per cell, more than the references counted when the index
 // is sized: it grows as they are added, and every cell reaches its formulas.
 TEST(RecalcTest, ShortRangesTakenOverInNumbersReachTheirFormulas)
