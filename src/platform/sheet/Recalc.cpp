@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace sheet {
@@ -33,6 +34,12 @@ void Meet(FormulaCell& f, std::uint32_t stamp)
 bool Due(const FormulaCell& f, bool fullPass, std::uint32_t stamp)
 {
     return f.dirty || (fullPass && !(f.visit == stamp && f.calculated));
+}
+
+// A formula that is one reference and nothing else ("Sheet2!B7").
+bool IsPlainReference(const CompiledFormula& code)
+{
+    return code.nodes.size() == 1 && code.nodes[0].op == Op::Ref;
 }
 
 // Ranges up to this many cells are kept cell by cell in the dependency index.
@@ -213,6 +220,18 @@ void Workbook::evaluate(FormulaCell* f, Cell* cell)
         v = ev.run(*f->code);
     }
     f->inProgress = false;
+    store(f, cell, std::move(v));
+}
+
+void Workbook::copyReference(FormulaCell* f, Cell* cell, const Cell* source)
+{
+    Meet(*f, passStamp_);
+    f->calculated = true;
+    store(f, cell, Evaluator::ForCell(source ? source->value : Value()));
+}
+
+void Workbook::store(FormulaCell* f, Cell* cell, Value v)
+{
     f->dirty = false;
     ++evaluations_;
     if (!cell)
@@ -351,14 +370,18 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
     std::vector<Frame> stack;
     std::vector<FormulaCell*> precs;
     bool circular = false;
+    auto state = [&](const FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // A full pass calculates each formula as soon as it is ordered, while it is still in the
     // cache: those it refers to are done by then. Every formula is ordered, so the walk goes
-    // the same way whether or not one is calculated yet.
-    const auto toOrder = [all](const FormulaCell* f) { return all || f->dirty; };
+    // the same way whether or not one is calculated yet; one ordered already is passed over.
+    const auto toOrder = [&](const FormulaCell* f) { return (all || f->dirty) && state(f) != 2; };
+    // the cell read by the last reference to one cell collected (nullptr: none there)
+    std::optional<const Cell*> cellRead;
     auto collect = [&](FormulaCell* f) {
         forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
             if (r.row1 == r.row2 && r.col1 == r.col2) {
                 const Cell* c = s->cellAt(r.row1, r.col1);
+                cellRead = c;
                 if (c && c->formula && toOrder(c->formula.get()))
                     precs.push_back(c->formula.get());
                 return;
@@ -376,21 +399,26 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             });
         });
     };
-    const auto ordered = [&](FormulaCell* f, Cell* cell) {
+    // `source`: the one cell a plain reference reads, its value final
+    const auto ordered = [&](FormulaCell* f, Cell* cell, std::optional<const Cell*> source) {
         f->walk = 2;
         if (keepOrder)
             order.push_back(f);
-        if (all && Due(*f, true, passStamp_))
+        if (!all || !Due(*f, true, passStamp_))
+            return;
+        if (source)
+            copyReference(f, cell, *source);
+        else
             evaluate(f, cell);
     };
-    auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // a formula with no formula to calculate first is ordered at once, without a frame
     auto enter = [&](FormulaCell* f, Cell* cell) {
         Meet(*f, passStamp_);
         const size_t b = precs.size();
+        cellRead.reset();
         collect(f);
         if (precs.size() == b) {
-            ordered(f, cell);
+            ordered(f, cell, IsPlainReference(*f->code) ? cellRead : std::nullopt);
         } else {
             f->walk = 1;
             stack.push_back({f, cell, b, precs.size(), b});
@@ -412,7 +440,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                 }
                 continue;
             }
-            ordered(fr.f, fr.cell);
+            ordered(fr.f, fr.cell, std::nullopt);
             precs.resize(fr.begin);
             stack.pop_back();
         }

@@ -168,6 +168,10 @@ private:
     void linkFormula(FormulaCell* f);
     void unlinkFormula(FormulaCell* f);
     void evaluate(FormulaCell* f, Cell* cell = nullptr); // cell: the formula's, when known
+    // A formula of a full pass that reads one cell whose value is final (nullptr: an empty cell).
+    void copyReference(FormulaCell* f, Cell* cell, const Cell* source);
+    // The value calculated for a formula, written to its cell.
+    void store(FormulaCell* f, Cell* cell, Value v);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     void structureChanged();
