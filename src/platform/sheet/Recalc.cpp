@@ -364,7 +364,8 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         order.reserve(list.size());
     struct Frame {
         FormulaCell* f;
-        Cell* cell; // nullptr: looked up when calculated
+        Cell* cell;                        // nullptr: looked up when calculated
+        std::optional<const Cell*> source; // the cell a plain reference reads
         size_t begin, end, next;
     };
     std::vector<Frame> stack;
@@ -399,14 +400,16 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             });
         });
     };
-    // `source`: the one cell a plain reference reads, its value final
+    // `source`: the one cell a plain reference reads; its value is taken as it is once final
+    // (a formula there calculated, not left out by a circular reference)
     const auto ordered = [&](FormulaCell* f, Cell* cell, std::optional<const Cell*> source) {
         f->walk = 2;
         if (keepOrder)
             order.push_back(f);
         if (!all || !Due(*f, true, passStamp_))
             return;
-        if (source)
+        const auto final = [&](const Cell* c) { return !c || !c->formula || !Due(*c->formula, true, passStamp_); };
+        if (source && final(*source))
             copyReference(f, cell, *source);
         else
             evaluate(f, cell);
@@ -417,11 +420,12 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         const size_t b = precs.size();
         cellRead.reset();
         collect(f);
+        const std::optional<const Cell*> source = IsPlainReference(*f->code) ? cellRead : std::nullopt;
         if (precs.size() == b) {
-            ordered(f, cell, IsPlainReference(*f->code) ? cellRead : std::nullopt);
+            ordered(f, cell, source);
         } else {
             f->walk = 1;
-            stack.push_back({f, cell, b, precs.size(), b});
+            stack.push_back({f, cell, source, b, precs.size(), b});
         }
     };
     const auto walkFrom = [&](FormulaCell* root, Cell* cell) {
@@ -440,7 +444,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                 }
                 continue;
             }
-            ordered(fr.f, fr.cell, std::nullopt);
+            ordered(fr.f, fr.cell, fr.source);
             precs.resize(fr.begin);
             stack.pop_back();
         }

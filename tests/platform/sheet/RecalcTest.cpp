@@ -149,8 +149,9 @@ TEST(RecalcTest, ShortRangesTakenOverInNumbersReachTheirFormulas)
     }
 }
 
-// A formula referring to itself, or to one that refers back to it, is found circular
-// by a full pass and calculated once, or iterated up to the limit.
+// A formula referring to itself, or to one that refers back to it (with or without
+// arithmetic of its own), is found circular by a full pass and calculated once, or
+// iterated up to the limit.
 TEST(RecalcTest, AFullPassFindsCircularReferencesAndIteratesThem)
 {
     struct Case {
@@ -160,10 +161,9 @@ TEST(RecalcTest, AFullPassFindsCircularReferencesAndIteratesThem)
         double a1Value, b1Value;
     };
     const Case cases[] = {
-        {"A1+1", "A1*2", false, 1, 2},
-        {"A1+1", "A1*2", true, 10, 20},
-        {"B1+1", "A1+1", false, 1, 2},
-        {"B1+1", "A1+1", true, 19, 18},
+        {"A1+1", "A1*2", false, 1, 2},  {"A1+1", "A1*2", true, 10, 20}, {"B1+1", "A1+1", false, 1, 2},
+        {"B1+1", "A1+1", true, 19, 18}, {"B1+1", "A1", false, 1, 1}, // B1 reads A1 once A1 is brought up to date
+        {"B1+1", "A1", true, 10, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a1) + " " + c.b1 + (c.iterate ? " iterated" : ""));
