@@ -400,7 +400,7 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             });
         });
     };
-    // `source`: the one cell a plain reference reads; its value is taken as it is once final
+    // `source`: the one cell a plain reference reads; its value is taken as it is once settled
     // (a formula there calculated, not left out by a circular reference)
     const auto ordered = [&](FormulaCell* f, Cell* cell, std::optional<const Cell*> source) {
         f->walk = 2;
@@ -408,8 +408,8 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             order.push_back(f);
         if (!all || !Due(*f, true, passStamp_))
             return;
-        const auto final = [&](const Cell* c) { return !c || !c->formula || !Due(*c->formula, true, passStamp_); };
-        if (source && final(*source))
+        const auto settled = [&](const Cell* c) { return !c || !c->formula || !Due(*c->formula, true, passStamp_); };
+        if (source && settled(*source))
             copyReference(f, cell, *source);
         else
             evaluate(f, cell);

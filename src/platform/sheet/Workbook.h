@@ -222,7 +222,7 @@ private:
     RangeDependents rangeDeps_;
     std::vector<FormulaCell*> volatiles_;
     std::unordered_set<FormulaCell*> nameUsers_; // linked formulas whose code uses defined names
-    std::vector<std::uint64_t> pendingChanges_;  // changed cells not yet recalculated (manual mode)
+    std::vector<std::uint64_t> pendingChanges_; // changed cells not yet recalculated (manual mode)
     bool pendingAll_ = false;
     bool passActive_ = false;
     bool fullPass_ = false; // every formula is due until calculated, dirty or not
