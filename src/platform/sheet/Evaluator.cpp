@@ -55,7 +55,11 @@ const FormatSettings& Evaluator::settings() const
 Value Evaluator::run(const CompiledFormula& code)
 {
     code_ = &code;
-    Value v = value(code.root);
+    return ForCell(value(code.root));
+}
+
+Value Evaluator::ForCell(Value v)
+{
     if (v.isEmpty())
         return Value::number(0);
     if (v.isNumber() && !std::isfinite(v.asNumber()))
@@ -354,8 +358,7 @@ Operand Evaluator::elementwise(const Node& n)
                 else if (!v)
                     out->values.push_back(Fail(e));
                 else
-                    out->values.push_back(
-                        Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
+                    out->values.push_back(Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
             } else {
                 out->values.push_back(binary(n.op, x, pick(*mb, r, c)));
             }

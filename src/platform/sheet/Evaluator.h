@@ -64,6 +64,8 @@ public:
 
     // The value of a formula for its cell (arrays give their first element).
     Value run(const CompiledFormula& code);
+    // What a formula whose expression gives `v` holds: 0 for an empty value, #NUM! for no finite number.
+    static Value ForCell(Value v);
 
     // For functions.
     Workbook& workbook() const { return wb_; }

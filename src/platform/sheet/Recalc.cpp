@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace sheet {
@@ -33,6 +34,12 @@ void Meet(FormulaCell& f, std::uint32_t stamp)
 bool Due(const FormulaCell& f, bool fullPass, std::uint32_t stamp)
 {
     return f.dirty || (fullPass && !(f.visit == stamp && f.calculated));
+}
+
+// A formula that is one reference and nothing else ("Sheet2!B7").
+bool IsPlainReference(const CompiledFormula& code)
+{
+    return code.nodes.size() == 1 && code.nodes[0].op == Op::Ref;
 }
 
 // Ranges up to this many cells are kept cell by cell in the dependency index.
@@ -199,7 +206,7 @@ void Workbook::recompileAll()
                 }
 }
 
-void Workbook::evaluate(FormulaCell* f)
+void Workbook::evaluate(FormulaCell* f, Cell* cell)
 {
     if (fullPass_) {
         Meet(*f, passStamp_);
@@ -213,9 +220,23 @@ void Workbook::evaluate(FormulaCell* f)
         v = ev.run(*f->code);
     }
     f->inProgress = false;
+    store(f, cell, std::move(v));
+}
+
+void Workbook::copyReference(FormulaCell* f, Cell* cell, const Cell* source)
+{
+    Meet(*f, passStamp_);
+    f->calculated = true;
+    store(f, cell, Evaluator::ForCell(source ? source->value : Value()));
+}
+
+void Workbook::store(FormulaCell* f, Cell* cell, Value v)
+{
     f->dirty = false;
     ++evaluations_;
-    if (Cell* cell = f->sheet->findCell(f->row, f->col))
+    if (!cell)
+        cell = f->sheet->findCell(f->row, f->col);
+    if (cell)
         cell->value = std::move(v);
     if (!tellsViews())
         return;
@@ -320,16 +341,19 @@ void Workbook::markDependents(std::vector<FormulaCell*>& list)
 
 void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
 {
-    if (!all) {
+    if (all) {
+        if (!hasFormulas())
+            return;
+    } else {
         for (FormulaCell* v : volatiles_)
             if (!v->dirty) {
                 v->dirty = true;
                 list.push_back(v);
             }
         markDependents(list);
+        if (list.empty())
+            return;
     }
-    if (list.empty())
-        return;
     ++passStamp_;
     circular_ = {};
     // order: precedents first (depth-first walk over precedents that are dirty); a full pass
@@ -340,25 +364,31 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
         order.reserve(list.size());
     struct Frame {
         FormulaCell* f;
+        Cell* cell;                        // nullptr: looked up when calculated
+        std::optional<const Cell*> source; // the cell a plain reference reads
         size_t begin, end, next;
     };
     std::vector<Frame> stack;
     std::vector<FormulaCell*> precs;
     bool circular = false;
+    auto state = [&](const FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // A full pass calculates each formula as soon as it is ordered, while it is still in the
     // cache: those it refers to are done by then. Every formula is ordered, so the walk goes
-    // the same way whether or not one is calculated yet.
-    const auto toOrder = [all](const FormulaCell* f) { return all || f->dirty; };
+    // the same way whether or not one is calculated yet; one ordered already is passed over.
+    const auto toOrder = [&](const FormulaCell* f) { return (all || f->dirty) && state(f) != 2; };
+    // the cell read by the last reference to one cell collected (nullptr: none there)
+    std::optional<const Cell*> cellRead;
     auto collect = [&](FormulaCell* f) {
         forEachPrecedent(*f, [&](Sheet* s, const Range& r) {
             if (r.row1 == r.row2 && r.col1 == r.col2) {
                 const Cell* c = s->cellAt(r.row1, r.col1);
+                cellRead = c;
                 if (c && c->formula && toOrder(c->formula.get()))
                     precs.push_back(c->formula.get());
                 return;
             }
             // a large range: look among the few formulas to calculate rather than at every cell
-            if (double(r.rowCount()) * r.colCount() > double(list.size())) {
+            if (!all && double(r.rowCount()) * r.colCount() > double(list.size())) {
                 for (FormulaCell* d : list)
                     if (toOrder(d) && d->sheet == s && r.contains(d->row, d->col))
                         precs.push_back(d);
@@ -370,30 +400,37 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
             });
         });
     };
-    const auto ordered = [&](FormulaCell* f) {
+    // `source`: the one cell a plain reference reads; its value is taken as it is once settled
+    // (a formula there calculated, not left out by a circular reference)
+    const auto ordered = [&](FormulaCell* f, Cell* cell, std::optional<const Cell*> source) {
         f->walk = 2;
         if (keepOrder)
             order.push_back(f);
-        if (all && Due(*f, true, passStamp_))
-            evaluate(f);
+        if (!all || !Due(*f, true, passStamp_))
+            return;
+        const auto settled = [&](const Cell* c) { return !c || !c->formula || !Due(*c->formula, true, passStamp_); };
+        if (source && settled(*source))
+            copyReference(f, cell, *source);
+        else
+            evaluate(f, cell);
     };
-    auto state = [&](FormulaCell* f) { return f->visit == passStamp_ ? f->walk : std::uint8_t(0); };
     // a formula with no formula to calculate first is ordered at once, without a frame
-    auto enter = [&](FormulaCell* f) {
+    auto enter = [&](FormulaCell* f, Cell* cell) {
         Meet(*f, passStamp_);
         const size_t b = precs.size();
+        cellRead.reset();
         collect(f);
+        const std::optional<const Cell*> source = IsPlainReference(*f->code) ? cellRead : std::nullopt;
         if (precs.size() == b) {
-            ordered(f);
+            ordered(f, cell, source);
         } else {
             f->walk = 1;
-            stack.push_back({f, b, precs.size(), b});
+            stack.push_back({f, cell, source, b, precs.size(), b});
         }
     };
-    passActive_ = fullPass_ = all;
-    for (FormulaCell* root : list) {
+    const auto walkFrom = [&](FormulaCell* root, Cell* cell) {
         if (state(root) == 0)
-            enter(root);
+            enter(root, cell);
         while (!stack.empty()) {
             Frame& fr = stack.back();
             if (fr.next < fr.end) {
@@ -403,14 +440,26 @@ void Workbook::runPass(std::vector<FormulaCell*>& list, bool all)
                     circular = true;
                     circular_ = {p->sheet->index(), p->row, p->col};
                 } else if (st == 0) {
-                    enter(p);
+                    enter(p, nullptr);
                 }
                 continue;
             }
-            ordered(fr.f);
+            ordered(fr.f, fr.cell, fr.source);
             precs.resize(fr.begin);
             stack.pop_back();
         }
+    };
+    passActive_ = fullPass_ = all;
+    // a full pass starts from every formula in sheet, row and column order, as their cells come
+    if (all) {
+        for (const auto& s : sheets_)
+            for (auto& cells : s->rows_)
+                for (Cell& cell : cells)
+                    if (cell.formula)
+                        walkFrom(cell.formula.get(), &cell);
+    } else {
+        for (FormulaCell* root : list)
+            walkFrom(root, nullptr);
     }
     fullPass_ = false;
     if (!all) {
@@ -480,13 +529,18 @@ void Workbook::recalcAll()
 {
     pendingAll_ = false;
     pendingChanges_.clear();
-    std::vector<FormulaCell*> list;
+    std::vector<FormulaCell*> none;
+    runPass(none, true);
+}
+
+bool Workbook::hasFormulas() const
+{
     for (const auto& s : sheets_)
-        for (auto& cells : s->rows_)
-            for (Cell& cell : cells)
+        for (const auto& cells : s->rows_)
+            for (const Cell& cell : cells)
                 if (cell.formula)
-                    list.push_back(cell.formula.get());
-    runPass(list, true);
+                    return true;
+    return false;
 }
 
 void Workbook::beginBulkWrite()

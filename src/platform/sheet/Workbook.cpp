@@ -528,14 +528,15 @@ void Workbook::adopt(Workbook& other)
 
 size_t Workbook::retargetSheets(const std::vector<std::unique_ptr<Sheet>>& from)
 {
-    std::unordered_map<const Sheet*, Sheet*> ours;
-    for (size_t i = 0; i < from.size(); ++i)
-        ours.emplace(from[i].get(), sheets_[i].get());
+    // a workbook has few sheets: a reference's is sought among them one by one
     auto retarget = [&](Sheet*& s) {
         if (!s) // the sheet of the formula itself
             return;
-        if (const auto it = ours.find(s); it != ours.end())
-            s = it->second;
+        for (size_t i = 0; i < from.size(); ++i)
+            if (s == from[i].get()) {
+                s = sheets_[i].get();
+                return;
+            }
     };
     // Compiled code is shared by the formulas of one workbook and was built as mutable
     // (CompileFormula); retargeting twice changes nothing.

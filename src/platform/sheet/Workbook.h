@@ -156,7 +156,9 @@ private:
     size_t referenceCount() const;
     void recompileAll();
     void evaluateNow(FormulaCell* f);
+    // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
+    bool hasFormulas() const;
     void markDependents(std::vector<FormulaCell*>& out);
     // fn(sheet, range) for each reference of the formula, those reached through names too.
     template <class F> void forEachPrecedent(const FormulaCell& f, F&& fn) const;
@@ -165,7 +167,11 @@ private:
     // The formula's links in the dependency indexes: added, or taken out.
     void linkFormula(FormulaCell* f);
     void unlinkFormula(FormulaCell* f);
-    void evaluate(FormulaCell* f);
+    void evaluate(FormulaCell* f, Cell* cell = nullptr); // cell: the formula's, when known
+    // A formula of a full pass that reads one cell whose value is final (nullptr: an empty cell).
+    void copyReference(FormulaCell* f, Cell* cell, const Cell* source);
+    // The value calculated for a formula, written to its cell.
+    void store(FormulaCell* f, Cell* cell, Value v);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
     void structureChanged();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -56,6 +57,67 @@ TEST(RecalcTest, AFullPassCalculatesPrecedentsFirstAndTheTakenOverLinksFollow)
     EXPECT_EQ(s.number(1, 4), sumOfChain(16) - (16 + chain - 1));
 }
 
+// A whole column holds more cells than the workbook has formulas: a full pass still finds
+// the formulas in it, however long their chain, and calculates each once, before the SUM.
+TEST(RecalcTest, AFullPassCalculatesTheFormulasOfAWholeColumnFirst)
+{
+    constexpr int chain = 300; // deeper than a formula brings its precedents up to date itself
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    wb.beginBulkWrite();
+    s.setFormula(1, 1, QStringLiteral("SUM(B:B)"));
+    for (int row = 1; row < chain; ++row)
+        s.setFormula(row, 2, QStringLiteral("B%1+1").arg(row + 1));
+    s.setFormula(chain, 2, QStringLiteral("C1"));
+    s.setNumber(1, 3, 1);
+    const quint64 before = wb.evaluationCount();
+    wb.endBulkWrite();
+    EXPECT_EQ(wb.evaluationCount() - before, quint64(chain) + 1);
+    EXPECT_EQ(s.number(1, 2), chain);
+    EXPECT_EQ(s.number(1, 1), chain * (chain + 1) / 2);
+}
+
+// A formula that only reads one cell holds that cell's value once a full pass is done,
+// whether the cell is a constant, empty, or a formula calculated before or after it.
+TEST(RecalcTest, AFullPassGivesAReferenceTheValueOfItsCell)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    Sheet& other = wb.insertSheet(2, QStringLiteral("Other"));
+    wb.beginBulkWrite();
+    s.setNumber(1, 1, 5);
+    s.setText(2, 1, QStringLiteral("text"));
+    s.setFormula(4, 1, QStringLiteral("1/0"));
+    s.setFormula(5, 1, QStringLiteral("A1*2"));
+    s.setFormula(6, 3, QStringLiteral("A1+1"));
+    other.setFormula(1, 1, QStringLiteral("Sheet1!A1*3"));
+    s.setNumber(8, 1, 42);
+    const struct {
+        int row;
+        const char* formula;
+        Value expected;
+    } cases[] = {
+        {1, "A1", N(5)},               // a number
+        {2, "A2", T("text")},          // a text
+        {3, "A3", N(0)},               // an empty cell
+        {4, "A4", E(CellError::Div0)}, // an error calculated before it
+        {5, "A5", N(10)},              // a formula calculated before it
+        {6, "C6", N(6)},               // a formula further on
+        {7, "Other!A1", N(15)},        // a formula of a later sheet
+        {8, "$A$7:$A$9", N(42)},       // a range: the cell of its row
+        {9, "Z100", N(0)},             // no row there
+    };
+    for (const auto& c : cases)
+        s.setFormula(c.row, 2, QString::fromLatin1(c.formula));
+    const quint64 before = wb.evaluationCount();
+    wb.endBulkWrite();
+    EXPECT_EQ(wb.evaluationCount() - before, std::size(cases) + 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_TRUE(SameValue(s.value(c.row, 2), c.expected));
+    }
+}
+
 // Short ranges take a link per cell, more than the references counted when the index
 // is sized: it grows as they are added, and every cell reaches its formulas.
 TEST(RecalcTest, ShortRangesTakenOverInNumbersReachTheirFormulas)
@@ -87,8 +149,9 @@ TEST(RecalcTest, ShortRangesTakenOverInNumbersReachTheirFormulas)
     }
 }
 
-// A formula referring to itself, or to one that refers back to it, is found circular
-// by a full pass and calculated once, or iterated up to the limit.
+// A formula referring to itself, or to one that refers back to it (with or without
+// arithmetic of its own), is found circular by a full pass and calculated once, or
+// iterated up to the limit.
 TEST(RecalcTest, AFullPassFindsCircularReferencesAndIteratesThem)
 {
     struct Case {
@@ -98,10 +161,9 @@ TEST(RecalcTest, AFullPassFindsCircularReferencesAndIteratesThem)
         double a1Value, b1Value;
     };
     const Case cases[] = {
-        {"A1+1", "A1*2", false, 1, 2},
-        {"A1+1", "A1*2", true, 10, 20},
-        {"B1+1", "A1+1", false, 1, 2},
-        {"B1+1", "A1+1", true, 19, 18},
+        {"A1+1", "A1*2", false, 1, 2},  {"A1+1", "A1*2", true, 10, 20}, {"B1+1", "A1+1", false, 1, 2},
+        {"B1+1", "A1+1", true, 19, 18}, {"B1+1", "A1", false, 1, 1}, // B1 reads A1 once A1 is brought up to date
+        {"B1+1", "A1", true, 10, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a1) + " " + c.b1 + (c.iterate ? " iterated" : ""));
