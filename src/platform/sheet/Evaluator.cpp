@@ -358,7 +358,8 @@ Operand Evaluator::elementwise(const Node& n)
                 else if (!v)
                     out->values.push_back(Fail(e));
                 else
-                    out->values.push_back(Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
+                    out->values.push_back(
+                        Value::number(n.op == Op::Neg ? -*v : n.op == Op::Pos ? *v : *v / 100));
             } else {
                 out->values.push_back(binary(n.op, x, pick(*mb, r, c)));
             }
