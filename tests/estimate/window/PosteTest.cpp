@@ -20,8 +20,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace estimatewindow {
 namespace {
@@ -94,6 +97,16 @@ protected:
             seen << values.join(QLatin1Char('/'));
         }
         return seen;
+    }
+    // Replaces the minute lines of the open estimate by `rows`, each the values of `fields`.
+    void setMinuteLines(const QStringList& fields, const std::vector<QVariantList>& rows)
+    {
+        window_->WPRObject.Execute(QStringLiteral("DELETE FROM Minute"));
+        const QString insert =
+            QStringLiteral("INSERT INTO Minute (%1) VALUES (?%2)")
+                .arg(fields.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(int(fields.size()) - 1));
+        for (const QVariantList& row : rows)
+            window_->WPRObject.Execute(insert, row);
     }
 };
 
@@ -338,11 +351,10 @@ TEST_F(PosteTest, ReindexDropsOnlyTheLinesOfKeysNoLeafHas)
          {a + "/0/1.1", a + "/1/", b + "/0/1.2", b + "/1/"}},
     };
     for (const Case& c : cases) {
-        w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute"));
+        std::vector<QVariantList> rows;
         for (const auto& [key, line] : c.lines)
-            w.WPRObject.Execute(
-                QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, IndexForWholeMinute) VALUES (?, ?, 0)"),
-                {key, line});
+            rows.push_back({key, line, 0});
+        setMinuteLines({"TaskIndex", "LineNumber", "IndexForWholeMinute"}, rows);
         w.AvoidSavingRequest = true;
         w.ReindexCurrentFile(-1, 0, 0);
         EXPECT_EQ(minuteLines(), c.expected) << c.name;
@@ -366,15 +378,13 @@ TEST_F(PosteTest, RebuildAtOpenMarksEveryMinuteToBeCalculated)
         {0x1000, {a + "/0/0", a + "/1/5", b + "/0/0", b + "/1/0", hat + "/0/0"}},
     };
     for (const auto& c : cases) {
-        w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute"));
-        const QString insert = QStringLiteral(
-            "INSERT INTO Minute (TaskIndex, LineNumber, Description, Familly, FreeDouble2) VALUES (?, ?, ?, ?, ?)");
-        w.WPRObject.Execute(insert, {a, 0, QStringLiteral("1.1"), QStringLiteral("1.1"), 5.0});
-        w.WPRObject.Execute(insert, {a, 1, QString(), QString(), 5.0});
-        w.WPRObject.Execute(insert, {b, 0, QStringLiteral("1.2"), QStringLiteral("1.2"), QVariant()});
-        w.WPRObject.Execute(insert, {b, 1, QString(), QString(), 0.0});
-        w.WPRObject.Execute(insert, {hat, 0, QString(), QString(), 5.0});
-        w.WPRObject.Execute(insert, {QStringLiteral("0101000000000000"), 0, QString(), QString(), 5.0});
+        setMinuteLines({"TaskIndex", "LineNumber", "Description", "Familly", "FreeDouble2"},
+                       {{a, 0, QStringLiteral("1.1"), QStringLiteral("1.1"), 5.0},
+                        {a, 1, QString(), QString(), 5.0},
+                        {b, 0, QStringLiteral("1.2"), QStringLiteral("1.2"), QVariant()},
+                        {b, 1, QString(), QString(), 0.0},
+                        {hat, 0, QString(), QString(), 5.0},
+                        {QStringLiteral("0101000000000000"), 0, QString(), QString(), 5.0}});
         w.Options.FourthEnvirWord = c.fourthEnvirWord;
         w.AvoidSavingRequest = true;
         w.ReindexCurrentFile(0, -1, -1);
