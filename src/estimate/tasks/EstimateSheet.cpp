@@ -296,10 +296,10 @@ struct TaskRowPlace {
 
 // What the writer of task rows makes once for all the rows it writes from `records`.
 struct RowPairWriter {
-    explicit RowPairWriter(const dao::Recordset& records) : fields(records) {}
+    explicit RowPairWriter(const dao::Recordset& records) : row(records) {}
     RowFormulas formulas;
     RowFormatWriter rowFormats{Text(5139)};
-    bordereau::TaskFields fields;
+    bordereau::RowWriterState row;
 };
 
 // Whether two price cells look alike where a bordereau row shows its task-sheet row.
@@ -338,7 +338,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
                      const RebuildSettings& settings, const TaskRowPlace& place, RowPairWriter& writer, bool& compacted)
 {
     RowFormulas& formulas = writer.formulas;
-    const bordereau::TaskFields& fields = writer.fields;
+    const bordereau::TaskFields& fields = writer.row.fields;
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     const int i = place.taskRow;
@@ -357,7 +357,8 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     tasks.setText(i, ColC, unit.isValid() ? unit.toString().trimmed() : QString());
     tasks.setNumber(i, ColD, fields(bordereau::TaskFields::Quantity).toDouble());
     int b = w;
-    bordereau::X_PullBasicDataInSheet1(book, records, fields, hasChildren, i, true, b, false, settings.Row);
+    bordereau::X_PullBasicDataInSheet1(book, records, writer.row, hasChildren, place.key, place.position, i, true, b,
+                                       false, settings.Row);
     tasks.setFormula(i, ColB, formulas.bordereauLabel, w);
     tasks.setFormula(i, ColL, formulas.bordereauRow, w);
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
@@ -465,15 +466,15 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     if (records.RecordCount() > 0) {
         for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
             TaskSeen task;
-            task.key = writer.fields(bordereau::TaskFields::Index).toString();
+            task.key = writer.row.fields(bordereau::TaskFields::Index).toString();
             if (task.key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
                 break;
-            task.position = writer.fields(bordereau::TaskFields::PosOnScreen).toInt();
+            task.position = writer.row.fields(bordereau::TaskFields::PosOnScreen).toInt();
             if (progress) {
-                task.label = writer.fields(bordereau::TaskFields::Label).toString().trimmed();
+                task.label = writer.row.fields(bordereau::TaskFields::Label).toString().trimmed();
                 progress(task.position, task.label);
             }
-            task.option = writer.fields(bordereau::TaskFields::IsAnOption).toInt() != 0;
+            task.option = writer.row.fields(bordereau::TaskFields::IsAnOption).toInt() != 0;
             task.parent = tree.hasChildren(task.position);
             if (task.option) {
                 task.bookmark = records.Bookmark();
