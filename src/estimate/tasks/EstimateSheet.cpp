@@ -292,6 +292,7 @@ struct TaskRowPlace {
     bool parent = false;
     int position = 0;
     QString key;
+    const QString* label = nullptr; // trimmed, when the caller read it
 };
 
 // What the writer of task rows makes once for all the rows it writes from `records`.
@@ -350,7 +351,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     sides.left = sides.right = int(sheet::LineStyle::Thin);
     sides.insideVertical = int(sheet::LineStyle::Thin);
     tasks.setBorders({i, ColA, i, ColI}, sides);
-    tasks.setText(i, ColA, fields(bordereau::TaskFields::Label).toString().trimmed());
+    tasks.setText(i, ColA, place.label ? *place.label : fields(bordereau::TaskFields::Label).toString().trimmed());
     tasks.setText(i, ColJ, place.key);
     tasks.setNumber(i, ColK, place.position);
     const QVariant unit = fields(bordereau::TaskFields::Unit);
@@ -438,14 +439,15 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     RowFormulas& formulas = writer.formulas;
     SubTotals subTotals(tasks, bordereau, settings, formulas, w);
 
-    auto writeTask = [&](bool parent, int position, const QString& key) {
+    auto writeTask = [&](bool parent, int position, const QString& key, const QString* label) {
         ++i;
         if (parent)
             subTotals.parent(ReturnIndent(key), i);
         else
             subTotals.leaf(ReturnIndent(key));
         bool compacted = false;
-        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, writer, compacted);
+        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key, label}, writer,
+                             compacted);
         result.formatsCompacted = result.formatsCompacted || compacted;
     };
     const auto closePass = [&] {
@@ -480,7 +482,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
                 task.bookmark = records.Bookmark();
                 ++i;
             } else {
-                writeTask(task.parent, task.position, task.key);
+                writeTask(task.parent, task.position, task.key, progress ? &task.label : nullptr);
             }
             seen.push_back(std::move(task));
         }
@@ -513,7 +515,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
             records.setBookmark(task.bookmark);
             while (!tasks.text(i + 1, ColJ).isEmpty())
                 ++i;
-            writeTask(task.parent, task.position, task.key);
+            writeTask(task.parent, task.position, task.key, progress ? &task.label : nullptr);
         } else if (task.parent) {
             subTotals.parent(ReturnIndent(task.key), 0);
         }
