@@ -16,9 +16,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -548,33 +550,37 @@ QString ShortenTextAtWord(const QString& text, int length)
 {
     if (text.isEmpty())
         return {};
-    QString trimmed = text;
-    qsizetype first = 0;
-    qsizetype last = trimmed.size();
-    while (first < last && trimmed[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && trimmed[last - 1] == QLatin1Char(' '))
-        --last;
-    trimmed = trimmed.mid(first, last - first);
-    if (trimmed.size() < length)
-        trimmed += QLatin1Char(' ');
+    QStringView trimmed(text);
+    while (!trimmed.isEmpty() && trimmed.front() == u' ')
+        trimmed = trimmed.sliced(1);
+    while (!trimmed.isEmpty() && trimmed.back() == u' ')
+        trimmed.chop(1);
+    // A text shorter than the length is walked with one blank after it, which keeps its last word.
+    const qsizetype limit = std::max(length, 0);
+    const qsizetype walked = std::min(trimmed.size() + (trimmed.size() < limit ? 1 : 0), limit);
+    if (walked == 0)
+        return {};
 
-    QString result;
-    const qsizetype walked = std::min<qsizetype>(trimmed.size(), std::max(length, 0));
+    QString result(walked, Qt::Uninitialized);
+    QChar* const begin = result.data();
+    QChar* out = begin;
     for (qsizetype i = 0; i < walked; ++i) {
-        const QChar c = trimmed[i];
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (result.size() >= 2) {
-                result += QLatin1Char(' ');
+        const QChar c = i < trimmed.size() ? trimmed[i] : QChar(u' ');
+        if (c == u'\t' || c == u'\n' || c == u'\r') {
+            if (out - begin >= 2) {
+                *out++ = u' ';
                 break;
             }
         } else if (IsKeptCharacter(c)) {
-            result += c;
+            *out++ = c;
         }
     }
-    const qsizetype blank = result.lastIndexOf(QLatin1Char(' '));
-    if (blank > 0)
-        result.truncate(blank);
+    QChar* const blank = std::find(std::make_reverse_iterator(out), std::make_reverse_iterator(begin), u' ').base();
+    if (blank - begin > 1)
+        out = blank - 1;
+    if (out == begin)
+        return {};
+    result.truncate(out - begin);
     return result;
 }
 

@@ -377,6 +377,21 @@ TEST(ShortenTextAtWord, FirstLineCutAtAWord)
         {"Cœur de réseau", 40, "Cœur de réseau"},
         {"", 10, ""},
         {"word", 0, ""},
+        {"word", -3, ""},
+        // Exact lengths: a text that fits keeps its last word only with room for a blank after it.
+        {"Cable trays", 12, "Cable trays"},
+        {"Cable trays", 11, "Cable"},
+        {"Cable trays", 6, "Cable"},
+        {"Cable trays", 5, "Cable"},
+        {"Cabletrays", 10, "Cabletrays"},
+        {"Cabletrays", 11, "Cabletrays"},
+        {" x", 1, "x"},
+        {"   ", 20, " "},
+        {"é à ç", 4, "é à"},
+        {"Câble \"R2V\" 3G1,5 mm²", 12, "Câble \"R2V\""},
+        // A line break ends the text once two characters are kept, else it is skipped.
+        {"a\nb c", 10, "ab c"},
+        {"ab\ncd ef", 10, "ab"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShortenTextAtWord(QString::fromUtf8(c.text), c.length), QString::fromUtf8(c.expected)) << c.text;

@@ -52,6 +52,9 @@ constexpr std::array<const char*, TaskFields::Count> FieldNames = {"WPRIndex",
 
 bool IsTrue(const QVariant& v)
 {
+    // Flags and modes are read as int: tested without a conversion.
+    if (v.typeId() == QMetaType::Int)
+        return v.value<int>() != 0;
     return v.isValid() && v.toDouble() != 0;
 }
 bool IsNull(const QVariant& v)
@@ -97,6 +100,12 @@ void SetRowFormula(sheet::Sheet& tasks, int row, int col, const QString& formula
 {
     if (tasks.formula(row, col) != formula)
         tasks.setFormula(row, col, formula);
+}
+// The same for `formula` with the row's number.
+void SetRowFormula(sheet::Sheet& tasks, int row, int col, sheet::RowFormula& formula)
+{
+    if (tasks.formula(row, col) != formula.text(row))
+        tasks.setFormula(row, col, formula, row);
 }
 
 void WriteNumber(sheet::Sheet& tasks, int row, int col, const QVariant& value)
@@ -221,13 +230,20 @@ qint64 NormaliseForcedStates(const dao::Database& db, const std::vector<int>& pa
 void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
                              bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& s)
 {
-    X_PullBasicDataInSheet1(book, records, TaskFields(records), hasChildren, row, fill, bordereauRow, positioning, s);
+    if (positioning) {
+        records.setIndex(QStringLiteral("ScreenIndex"));
+        records.Seek(u">=", {row - 3, QString()});
+    }
+    RowWriterState state(records);
+    X_PullBasicDataInSheet1(book, records, state, hasChildren, state.fields(TaskFields::Index).toString(),
+                            state.fields(TaskFields::PosOnScreen).toInt(), row, fill, bordereauRow, positioning, s);
 }
 
-void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const TaskFields& fields,
-                             const HasChildren& hasChildren, int row, bool fill, int& bordereauRow, bool positioning,
-                             const RowWriterSettings& s)
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, RowWriterState& state,
+                             const HasChildren& hasChildren, const QString& key, int position, int row, bool fill,
+                             int& bordereauRow, bool positioning, const RowWriterSettings& s)
 {
+    const TaskFields& fields = state.fields;
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     const bool repaint = book.repaint();
@@ -240,18 +256,14 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     int b = 0;
     if (positioning) {
         PrepareTemplateCells(bordereau);
-        records.setIndex(QStringLiteral("ScreenIndex"));
-        records.Seek(u">=", {row - 3, QString()});
         bordereauRow = int(tasks.number(row, ColL));
         b = bordereauRow;
     } else {
         b = fill ? bordereauRow : int(tasks.number(row, ColM));
     }
-    const QString key = fields(TaskFields::Index).toString();
     const int depth = startup::GetTaskIndexDepth(key);
-    const int position = fields(TaskFields::PosOnScreen).toInt();
     const bool parent = hasChildren(position);
-    const QVariant option = fields(TaskFields::IsAnOption);
+    const int option = fields(TaskFields::IsAnOption).toInt();
     // Fields read more than once below, each read once (the normalisation keeps them up to date).
     const bool byTotal = IsTrue(fields(TaskFields::ByTotal));
     QVariant forcedMode = fields(TaskFields::ForcedMode);
@@ -430,7 +442,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                                            TaskFields::AlternateQty5};
     for (int q = 0; q < 5; ++q) {
         const QVariant value = fields(quantities[q]);
-        tasks.setNumber(row, ColAP + q, (IsNull(value) || option.toInt() == 1) ? 0 : value.toDouble());
+        tasks.setNumber(row, ColAP + q, (IsNull(value) || option == 1) ? 0 : value.toDouble());
     }
     for (int d = 1; d <= 8; ++d) {
         if (d == depth && !parent) {
@@ -438,7 +450,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
                 SetRowFormula(tasks, row, 18 + d, QStringLiteral("NA()"));
             else
                 WriteNumber(tasks, row, 18 + d, fields(TaskFields::TotalPrice));
-            SetRowFormula(tasks, row, 27 + d, u'F' + rowNumber);
+            SetRowFormula(tasks, row, 27 + d, state.depthTotal);
         } else if (d != depth) {
             tasks.setNumber(row, 18 + d, 0);
             tasks.setNumber(row, 27 + d, 0);
@@ -446,7 +458,7 @@ void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, con
     }
     tasks.setNumber(row, ColN, byTotal ? -1 : 0);
     tasks.setNumber(row, ColO, IsTrue(forcedMode) ? -1 : 0);
-    tasks.setNumber(row, ColP, option.toInt() != 0 ? -1 : 0);
+    tasks.setNumber(row, ColP, option != 0 ? -1 : 0);
     tasks.setNumber(row, ColQ, totalFromMinute ? -1 : 0);
     try {
         if (!links) {

@@ -4,6 +4,7 @@
 
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/Formula.h"
 
 #include <array>
 #include <functional>
@@ -78,6 +79,14 @@ private:
     mutable std::array<bool, Count> found_{};
 };
 
+// What a caller writing many rows from one recordset keeps between them: the
+// fields it reads and the formula of the task's total in the column of its depth.
+struct RowWriterState {
+    explicit RowWriterState(const dao::Recordset& records) : fields(records) {}
+    TaskFields fields;
+    sheet::RowFormula depthTotal{QStringLiteral("F")};
+};
+
 // Whether the task at a screen position has sub-tasks (its tree node has children).
 using HasChildren = std::function<bool(int position)>;
 
@@ -87,10 +96,11 @@ using HasChildren = std::function<bool(int position)>;
 // is the task's bordereau row when known, and receives column L in positioning mode.
 void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
                              bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& settings);
-// The same, reading the fields of `records` through `fields` (kept by a caller that writes many rows).
-void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const TaskFields& fields,
-                             const HasChildren& hasChildren, int row, bool fill, int& bordereauRow, bool positioning,
-                             const RowWriterSettings& settings);
+// The same for the task `key` at screen `position` on which `records` stands
+// (both as its caller read them), through the `state` that caller keeps.
+void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, RowWriterState& state,
+                             const HasChildren& hasChildren, const QString& key, int position, int row, bool fill,
+                             int& bordereauRow, bool positioning, const RowWriterSettings& settings);
 
 // The forced states the row writer normalises, written in one statement for
 // every leaf task before the first end key ("FF"): a task not forced keeps no

@@ -292,14 +292,15 @@ struct TaskRowPlace {
     bool parent = false;
     int position = 0;
     QString key;
+    const QString* label = nullptr; // trimmed, when the caller read it
 };
 
 // What the writer of task rows makes once for all the rows it writes from `records`.
 struct RowPairWriter {
-    explicit RowPairWriter(const dao::Recordset& records) : fields(records) {}
+    explicit RowPairWriter(const dao::Recordset& records) : row(records) {}
     RowFormulas formulas;
     RowFormatWriter rowFormats{Text(5139)};
-    bordereau::TaskFields fields;
+    bordereau::RowWriterState row;
 };
 
 // Whether two price cells look alike where a bordereau row shows its task-sheet row.
@@ -338,7 +339,7 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
                      const RebuildSettings& settings, const TaskRowPlace& place, RowPairWriter& writer, bool& compacted)
 {
     RowFormulas& formulas = writer.formulas;
-    const bordereau::TaskFields& fields = writer.fields;
+    const bordereau::TaskFields& fields = writer.row.fields;
     sheet::Sheet& tasks = book.sheet(1);
     sheet::Sheet& bordereau = book.sheet(2);
     const int i = place.taskRow;
@@ -350,14 +351,15 @@ int WriteTaskRowPair(sheet::Workbook& book, dao::Recordset& records, const borde
     sides.left = sides.right = int(sheet::LineStyle::Thin);
     sides.insideVertical = int(sheet::LineStyle::Thin);
     tasks.setBorders({i, ColA, i, ColI}, sides);
-    tasks.setText(i, ColA, fields(bordereau::TaskFields::Label).toString().trimmed());
+    tasks.setText(i, ColA, place.label ? *place.label : fields(bordereau::TaskFields::Label).toString().trimmed());
     tasks.setText(i, ColJ, place.key);
     tasks.setNumber(i, ColK, place.position);
     const QVariant unit = fields(bordereau::TaskFields::Unit);
     tasks.setText(i, ColC, unit.isValid() ? unit.toString().trimmed() : QString());
     tasks.setNumber(i, ColD, fields(bordereau::TaskFields::Quantity).toDouble());
     int b = w;
-    bordereau::X_PullBasicDataInSheet1(book, records, fields, hasChildren, i, true, b, false, settings.Row);
+    bordereau::X_PullBasicDataInSheet1(book, records, writer.row, hasChildren, place.key, place.position, i, true, b,
+                                       false, settings.Row);
     tasks.setFormula(i, ColB, formulas.bordereauLabel, w);
     tasks.setFormula(i, ColL, formulas.bordereauRow, w);
     tasks.setFormula(i, ColM, formulas.bordereauRow, w);
@@ -437,14 +439,15 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     RowFormulas& formulas = writer.formulas;
     SubTotals subTotals(tasks, bordereau, settings, formulas, w);
 
-    auto writeTask = [&](bool parent, int position, const QString& key) {
+    auto writeTask = [&](bool parent, int position, const QString& key, const QString* label) {
         ++i;
         if (parent)
             subTotals.parent(ReturnIndent(key), i);
         else
             subTotals.leaf(ReturnIndent(key));
         bool compacted = false;
-        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key}, writer, compacted);
+        w = WriteTaskRowPair(book, records, hasChildren, settings, {i, w, parent, position, key, label}, writer,
+                             compacted);
         result.formatsCompacted = result.formatsCompacted || compacted;
     };
     const auto closePass = [&] {
@@ -465,21 +468,21 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
     if (records.RecordCount() > 0) {
         for (records.MoveFirst(); !records.EOF_(); records.MoveNext()) {
             TaskSeen task;
-            task.key = writer.fields(bordereau::TaskFields::Index).toString();
+            task.key = writer.row.fields(bordereau::TaskFields::Index).toString();
             if (task.key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
                 break;
-            task.position = writer.fields(bordereau::TaskFields::PosOnScreen).toInt();
+            task.position = writer.row.fields(bordereau::TaskFields::PosOnScreen).toInt();
             if (progress) {
-                task.label = writer.fields(bordereau::TaskFields::Label).toString().trimmed();
+                task.label = writer.row.fields(bordereau::TaskFields::Label).toString().trimmed();
                 progress(task.position, task.label);
             }
-            task.option = writer.fields(bordereau::TaskFields::IsAnOption).toInt() != 0;
+            task.option = writer.row.fields(bordereau::TaskFields::IsAnOption).toInt() != 0;
             task.parent = tree.hasChildren(task.position);
             if (task.option) {
                 task.bookmark = records.Bookmark();
                 ++i;
             } else {
-                writeTask(task.parent, task.position, task.key);
+                writeTask(task.parent, task.position, task.key, progress ? &task.label : nullptr);
             }
             seen.push_back(std::move(task));
         }
@@ -512,7 +515,7 @@ RebuildResult FillEstimateBookAside(sheet::Workbook& book, dao::Recordset& recor
             records.setBookmark(task.bookmark);
             while (!tasks.text(i + 1, ColJ).isEmpty())
                 ++i;
-            writeTask(task.parent, task.position, task.key);
+            writeTask(task.parent, task.position, task.key, progress ? &task.label : nullptr);
         } else if (task.parent) {
             subTotals.parent(ReturnIndent(task.key), 0);
         }

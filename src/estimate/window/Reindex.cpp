@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QStringBuilder>
 
 #include <optional>
 #include <unordered_map>
@@ -347,10 +348,11 @@ void Poste::RepairMinutes()
                 continue;
             const QString label = tasks(2).Value().toString().trimmed();
             const QString third = tasks(3).Value().toString();
-            QString header = label;
-            if (!third.isEmpty())
-                header += QStringLiteral(" - ") + startup::ShortenTextAtWord(third, 46 - int(label.size()));
-            header = startup::ReplaceQuotesWithApostrophes(header).left(250);
+            QString header = third.isEmpty() ? label
+                                             : label % QLatin1String(" - ") %
+                                                   startup::ShortenTextAtWord(third, 46 - int(label.size()));
+            startup::ReplaceQuotesWithApostrophesInVariant(header);
+            header.truncate(250);
             // A key met again keeps its first place and takes the later header.
             const auto placed = placeOfKey.emplace(key.toUpper(), leaves.size());
             if (placed.second)
