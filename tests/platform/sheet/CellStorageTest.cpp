@@ -290,6 +290,37 @@ TEST(CellStorageTest, RangeEditsMakeMissingCellsFromTheirRowOrColumnFormat)
     EXPECT_EQ(s.cellAt(1, 2), nullptr);
 }
 
+// A range edit over rows that lack cells in different places, under columns with and without
+// formats of their own (the first and last columns of the range among them) and a row with
+// its own format: each cell made starts from the format of its row, else of its column.
+TEST(CellStorageTest, RangeEditsGiveEachMadeCellItsOwnColumnsFormat)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    const std::vector<int> formatted = {2, 4, 5, 8, 9};
+    for (const int col : formatted)
+        s.modifyFormat(Range::cols(col, col), [col](CellFormat& f) { f.font.size = 100 + 20 * col; });
+    s.modifyFormat(Range::rows(4, 4), [](CellFormat& f) { f.font.size = 90; });
+    s.setNumber(2, 2, 1);
+    s.setNumber(3, 5, 1);
+    s.setNumber(3, 8, 1);
+    s.setNumber(5, 3, 1);
+    s.setNumber(5, 9, 1);
+    s.modifyFormat({1, 2, 5, 8}, [](CellFormat& f) { f.locked = false; });
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thin);
+    s.setBorders({1, 1, 5, 9}, spec);
+    for (int row = 1; row <= 5; ++row)
+        for (int col = 1; col <= 9; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            const bool ownColumn = std::find(formatted.begin(), formatted.end(), col) != formatted.end();
+            const CellFormat& f = s.format(row, col);
+            EXPECT_EQ(f.font.size, row == 4 ? 90 : ownColumn ? 100 + 20 * col : CellFormat().font.size);
+            EXPECT_EQ(f.locked, col == 1 || col == 9);
+            EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thin : LineStyle::None);
+        }
+}
+
 // Cells written in any column order, on rows of alternating widths: each holds what was
 // written to its column, a row lists its cells by column, formulas know where they are
 // (their values follow a change of the cells they read), and cells emptied then written
