@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <unordered_map>
 
 namespace sheet {
 
@@ -29,7 +28,7 @@ template <class ColFormat> std::uint32_t FormatUnder(int rowFormat, ColFormat&& 
 }
 
 // What each format met by one edit of a range becomes. An edit meets a few formats, nearly
-// always: those are kept in place, without a hash table to allocate.
+// always: those are kept in place, without a table to allocate.
 template <class Key> class FormatEditMemo {
 public:
     const std::uint32_t* find(Key key) const
@@ -55,7 +54,7 @@ private:
     };
     std::array<Entry, 16> few_; // the first count_ are set
     size_t count_ = 0;
-    std::unordered_map<Key, std::uint32_t> many_;
+    std::map<Key, std::uint32_t> many_; // empty, it costs nothing to make and drop
 };
 } // namespace
 
