@@ -252,6 +252,32 @@ TEST(CellStorageTest, EditedFormatsAreTheOnesTheTableHolds)
     EXPECT_EQ(table.size(), 2 + 2 * (edits.size() - 1));
 }
 
+// Fonts, and formats through them, that differ in any one member differ; copies are equal.
+TEST(CellStorageTest, FontsDifferingInAnyOneMemberDiffer)
+{
+    const std::vector<std::function<void(Font&)>> edits = {
+        [](Font& f) { f.name = QStringLiteral("Times"); },
+        [](Font& f) { f.size = 160; },
+        [](Font& f) { f.bold = true; },
+        [](Font& f) { f.italic = true; },
+        [](Font& f) { f.underline = true; },
+        [](Font& f) { f.strikeout = true; },
+        [](Font& f) { f.color = 0x0000FF; },
+        [](Font& f) { f.charset = 2; },
+        [](Font& f) { f.outline = true; },
+        [](Font& f) { f.shadow = true; },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "edit " << i);
+        CellFormat format;
+        edits[i](format.font);
+        const CellFormat copy = format;
+        EXPECT_FALSE(format.font == Font());
+        EXPECT_FALSE(format == CellFormat());
+        EXPECT_TRUE(copy.font == format.font);
+    }
+}
+
 // A range edit over cells that exist and cells that do not: the cells it makes start from
 // the format of their row, else of their column, and the cells that were there keep their
 // values and formulas.
