@@ -30,7 +30,13 @@ struct Font {
     int charset = 0;
     bool outline = false; // hollow letters
     bool shadow = false;
-    bool operator==(const Font&) const = default;
+    // Every member; the name last, where fonts that differ seldom do.
+    bool operator==(const Font& o) const
+    {
+        return size == o.size && bold == o.bold && italic == o.italic && underline == o.underline &&
+               strikeout == o.strikeout && color == o.color && charset == o.charset && outline == o.outline &&
+               shadow == o.shadow && name == o.name;
+    }
 };
 
 enum class HAlign : std::uint8_t { General = 1, Left = 2, Center = 3, Right = 4, Fill = 5, Justify = 6, CenterAcross = 7 };

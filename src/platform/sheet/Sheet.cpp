@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <unordered_map>
 
 namespace sheet {
 
@@ -22,15 +21,21 @@ constexpr int kTwipsPerPixel = 15;
 
 auto ColLess = [](const Cell& cell, int col) { return cell.col < col; };
 
+// The format a new cell takes: its row's (-1: none), else its column's, given by colFormat().
+template <class ColFormat> std::uint32_t FormatUnder(int rowFormat, ColFormat&& colFormat)
+{
+    return std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : colFormat(), 0));
+}
+
 // What each format met by one edit of a range becomes. An edit meets a few formats, nearly
-// always: those are kept in place, without a hash table to allocate.
+// always: those are kept in place, without a table to allocate.
 template <class Key> class FormatEditMemo {
 public:
     const std::uint32_t* find(Key key) const
     {
         for (size_t i = 0; i < count_; ++i)
-            if (few_[i].first == key)
-                return &few_[i].second;
+            if (few_[i].key == key)
+                return &few_[i].format;
         const auto it = many_.find(key);
         return it != many_.end() ? &it->second : nullptr;
     }
@@ -43,9 +48,13 @@ public:
     }
 
 private:
-    std::array<std::pair<Key, std::uint32_t>, 16> few_;
+    struct Entry {
+        Key key;
+        std::uint32_t format;
+    };
+    std::array<Entry, 16> few_; // the first count_ are set
     size_t count_ = 0;
-    std::unordered_map<Key, std::uint32_t> many_;
+    std::map<Key, std::uint32_t> many_; // empty, it costs nothing to make and drop
 };
 } // namespace
 
@@ -89,20 +98,15 @@ Cell* Sheet::findCell(int row, int col)
     return const_cast<Cell*>(cellAt(row, col));
 }
 
-int Sheet::lineFormat(const std::map<int, LineInfo>& lines, int index)
+inline int Sheet::lineFormat(const std::map<int, LineInfo>& lines, int index)
 {
     const auto it = lines.find(index);
     return it != lines.end() ? it->second.format : -1;
 }
 
-std::uint32_t Sheet::inheritedFormat(int row, int col) const
+inline std::uint32_t Sheet::inheritedFormat(int row, int col) const
 {
-    return formatUnder(lineFormat(rows_info_, row), col);
-}
-
-std::uint32_t Sheet::formatUnder(int rowFormat, int col) const
-{
-    return std::uint32_t(std::max(rowFormat >= 0 ? rowFormat : lineFormat(cols_info_, col), 0));
+    return FormatUnder(lineFormat(rows_info_, row), [&] { return lineFormat(cols_info_, col); });
 }
 
 std::pair<size_t, size_t> Sheet::sizesAbove(int row) const
@@ -154,15 +158,27 @@ std::vector<Cell>::iterator Sheet::makeCell(int row, std::vector<Cell>::iterator
 
 template <class F> void Sheet::editCells(const Range& range, F&& fn)
 {
+    // The settings of the range's columns, found once: the edit changes cells only.
+    std::optional<std::map<int, LineInfo>::const_iterator> firstCol;
     for (int row = range.row1; row <= range.row2; ++row) {
         auto& cells = rowForWrite(row);
         std::optional<int> rowFormat; // looked up for the first cell made in the row
+        std::map<int, LineInfo>::const_iterator line;
         auto it = std::lower_bound(cells.begin(), cells.end(), range.col1, ColLess);
         for (int col = range.col1; col <= range.col2; ++col, ++it) {
             if (it == cells.end() || it->col != col) {
-                if (!rowFormat)
+                if (!rowFormat) {
                     rowFormat = lineFormat(rows_info_, row);
-                it = makeCell(row, it, col, formatUnder(*rowFormat, col));
+                    if (!firstCol)
+                        firstCol = cols_info_.lower_bound(range.col1);
+                    line = *firstCol;
+                }
+                const std::uint32_t format = FormatUnder(*rowFormat, [&] {
+                    while (line != cols_info_.end() && line->first < col)
+                        ++line;
+                    return line != cols_info_.end() && line->first == col ? line->second.format : -1;
+                });
+                it = makeCell(row, it, col, format);
             }
             fn(row, *it);
         }

@@ -205,8 +205,6 @@ private:
     void removeCell(int row, int col);
     void checkCell(int row, int col) const;
     std::uint32_t inheritedFormat(int row, int col) const;
-    // The format a new cell of column `col` takes in a row of format `rowFormat` (-1: none).
-    std::uint32_t formatUnder(int rowFormat, int col) const;
     // The number of cells of the row above `row` and of the one above it (0 above the sheet).
     std::pair<size_t, size_t> sizesAbove(int row) const;
     static int lineFormat(const std::map<int, LineInfo>& lines, int index); // -1 when none

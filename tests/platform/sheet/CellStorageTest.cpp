@@ -252,6 +252,32 @@ TEST(CellStorageTest, EditedFormatsAreTheOnesTheTableHolds)
     EXPECT_EQ(table.size(), 2 + 2 * (edits.size() - 1));
 }
 
+// Fonts, and formats through them, that differ in any one member differ; copies are equal.
+TEST(CellStorageTest, FontsDifferingInAnyOneMemberDiffer)
+{
+    const std::vector<std::function<void(Font&)>> edits = {
+        [](Font& f) { f.name = QStringLiteral("Times"); },
+        [](Font& f) { f.size = 160; },
+        [](Font& f) { f.bold = true; },
+        [](Font& f) { f.italic = true; },
+        [](Font& f) { f.underline = true; },
+        [](Font& f) { f.strikeout = true; },
+        [](Font& f) { f.color = 0x0000FF; },
+        [](Font& f) { f.charset = 2; },
+        [](Font& f) { f.outline = true; },
+        [](Font& f) { f.shadow = true; },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "edit " << i);
+        CellFormat format;
+        edits[i](format.font);
+        const CellFormat copy = format;
+        EXPECT_FALSE(format.font == Font());
+        EXPECT_FALSE(format == CellFormat());
+        EXPECT_TRUE(copy.font == format.font);
+    }
+}
+
 // A range edit over cells that exist and cells that do not: the cells it makes start from
 // the format of their row, else of their column, and the cells that were there keep their
 // values and formulas.
@@ -288,6 +314,37 @@ TEST(CellStorageTest, RangeEditsMakeMissingCellsFromTheirRowOrColumnFormat)
     EXPECT_TRUE(s.format(4, 5).locked);
     EXPECT_EQ(s.cellAt(4, 4), nullptr);
     EXPECT_EQ(s.cellAt(1, 2), nullptr);
+}
+
+// A range edit over rows that lack cells in different places, under columns with and without
+// formats of their own (the first and last columns of the range among them) and a row with
+// its own format: each cell made starts from the format of its row, else of its column.
+TEST(CellStorageTest, RangeEditsGiveEachMadeCellItsOwnColumnsFormat)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    const std::vector<int> formatted = {2, 4, 5, 8, 9};
+    for (const int col : formatted)
+        s.modifyFormat(Range::cols(col, col), [col](CellFormat& f) { f.font.size = 100 + 20 * col; });
+    s.modifyFormat(Range::rows(4, 4), [](CellFormat& f) { f.font.size = 90; });
+    s.setNumber(2, 2, 1);
+    s.setNumber(3, 5, 1);
+    s.setNumber(3, 8, 1);
+    s.setNumber(5, 3, 1);
+    s.setNumber(5, 9, 1);
+    s.modifyFormat({1, 2, 5, 8}, [](CellFormat& f) { f.locked = false; });
+    BorderSpec spec;
+    spec.outline = int(LineStyle::Thin);
+    s.setBorders({1, 1, 5, 9}, spec);
+    for (int row = 1; row <= 5; ++row)
+        for (int col = 1; col <= 9; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+            const bool ownColumn = std::find(formatted.begin(), formatted.end(), col) != formatted.end();
+            const CellFormat& f = s.format(row, col);
+            EXPECT_EQ(f.font.size, row == 4 ? 90 : ownColumn ? 100 + 20 * col : CellFormat().font.size);
+            EXPECT_EQ(f.locked, col == 1 || col == 9);
+            EXPECT_EQ(f.borders.left.style, col == 1 ? LineStyle::Thin : LineStyle::None);
+        }
 }
 
 // Cells written in any column order, on rows of alternating widths: each holds what was
