@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -170,6 +171,36 @@ TEST_F(ToolBarViewTest, OpeningTheListRaisesComboDropDown)
     EXPECT_TRUE(view->widgets("ID_Zoom").isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull());
+}
+
+// A tool's picture reaches every instance; a refresh that keeps the picture keeps the
+// icon its actions show, and a new picture replaces it.
+TEST_F(ToolBarViewTest, APictureReachesTheActionsAndAnotherReplacesIt)
+{
+    const auto picture = [](Qt::GlobalColor colour) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        return QIcon(pixmap);
+    };
+    Tool* save = model.tool("ID_Save");
+    const QIcon red = picture(Qt::red);
+    save->setPicture(red);
+    const QList<QAction*> saves = view->actions("ID_Save");
+    ASSERT_EQ(saves.size(), 2);
+    for (QAction* action : saves)
+        EXPECT_EQ(action->icon().cacheKey(), red.cacheKey());
+    save->setCaptionEverywhere("Sauver");
+    for (QAction* action : saves) {
+        EXPECT_EQ(action->text(), "Sauver");
+        EXPECT_EQ(action->icon().cacheKey(), red.cacheKey());
+    }
+    const QIcon blue = picture(Qt::blue);
+    save->setPicture(blue);
+    for (QAction* action : saves)
+        EXPECT_EQ(action->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    save->setPicture(QIcon());
+    for (QAction* action : saves)
+        EXPECT_TRUE(action->icon().isNull());
 }
 
 TEST_F(ToolBarViewTest, VisibleEnabledCaptionAndControlFlagsAreMirrored)
