@@ -97,7 +97,8 @@ using HasChildren = std::function<bool(int position)>;
 void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, const HasChildren& hasChildren, int row,
                              bool fill, int& bordereauRow, bool positioning, const RowWriterSettings& settings);
 // The same for the task `key` at screen `position` on which `records` stands
-// (both as its caller read them), through the `state` that caller keeps.
+// (both as its caller read them; positioning: the caller sought it), through
+// the `state` that caller keeps.
 void X_PullBasicDataInSheet1(sheet::Workbook& book, dao::Recordset& records, RowWriterState& state,
                              const HasChildren& hasChildren, const QString& key, int position, int row, bool fill,
                              int& bordereauRow, bool positioning, const RowWriterSettings& settings);

@@ -412,7 +412,7 @@ void Poste::EmulateFormLoading()
     bool rebuildWanted = false;
     bool reindexDeclined = false;
     if (mustRebuild) {
-        // The reindex marks the minutes' workbooks to be calculated first thing.
+        // The reindex marks the minutes' workbooks to be calculated.
         // A file that keeps no sheets gets them from its records at every open:
         // that alone is no change; the rebuild of a damaged file is one.
         const bool changed = NeedToSave || ErrorWhileLoadingIt;
