@@ -711,11 +711,12 @@ void RepairCommand(const Command& c)
         window->RepairEnvironFromMaster();
 }
 
-// In the minute view, the database of the current line: the minute's attachments, not built yet.
+// In the minute view, the base of the current line; elsewhere the chooser.
 void AccessDataCommand(const Command& c)
 {
     if (c.in("M")) {
-        NotBuiltInView(c, "");
+        if (c.window)
+            c.window->CallTheArticleBase();
         return;
     }
     database::G().DataFileKindFilter = QStringLiteral("ANY");

@@ -339,6 +339,8 @@ public:
     // The estimate's default article base (option bit 32 of EnvirWord): its
     // database directory and file name; false when none is in force.
     virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }
+    // The minute's database access: the base of the current line, or the chooser.
+    virtual void CallTheArticleBase() {}
     // True while the window inserts articles into a task of the bill of
     // quantities (view A or B), its minute closed.
     virtual bool InsertingFromBOQ() const { return false; }

@@ -296,6 +296,7 @@ TEST_F(Dispatcher, RoutesEachCommandToItsHandlerInItsViews)
         {"ID_FastUpdate", "M", {}},
         {"ID_AccessData", "X", {"database::GetDataF"}},
         {"ID_AccessData", "A", {"database::GetDataF"}},
+        {"ID_AccessData", "M", {"Est.ArticleBase"}},
         {"ID_SetPrefix", "T", {"database::Prefix"}},
         {"ID_BasesZizazuvo", "X", {}}, // the price-book tool is missing here: silently not started
         // Customise
@@ -671,7 +672,6 @@ TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
         {"ID_Somme", "E", {"Est.ECalc3"}, false},
         {"ID_SommePV", "E", {"Est.ECalc5"}, false},
         {"ID_SommePV", "T", {}, false},
-        {"ID_AccessData", "M", {}, true},
         {"ID_Gestiondesdevis...", "E", {}, true},
         {"ID_RemoveDeclaration", "M", {"Est.Commit-1"}, true},
         {"ID_Marchesaubordereau", "M", {"Est.Commit-1"}, true},

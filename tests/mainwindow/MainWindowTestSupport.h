@@ -58,6 +58,7 @@ public:
     }
     void MenuStrip(const QString& letter) override { Log() << name_ + ".View" + letter; }
     void OpenHat() override { Log() << name_ + ".Hat"; }
+    void CallTheArticleBase() override { Log() << name_ + ".ArticleBase"; }
     void OptionMenu() override { Log() << name_ + ".Options" + QString::number(startup::G().DialogValue10); }
     void MnuToolsItem_Click(qint16& index) override { Log() << name_ + ".Tools" + QString::number(index); }
     void MenuRecordToManagement() override { Log() << name_ + ".Record"; }

@@ -1,5 +1,6 @@
 #include "EstimateFilesFixture.h"
 
+#include "database/ArticleDatabase.h"
 #include "database/BufferDatabase.h"
 #include "database/Globals.h"
 #include "estimate/minute/MinuteClipboard.h"
@@ -15,6 +16,7 @@
 #include "startup/MainSettings.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -394,6 +396,51 @@ void TypeInMinute(estimatewindow::Poste& w, const QString& key, int line, int sl
 // The hat tool of an estimate with a hat minute opens it from the task view; the
 // lines typed there are saved with the estimate, which closes the hat minute into
 // its header line, and come back when the estimate is opened again.
+// The database access tool of the minute proposes the base the current line came from, with
+// the line's keys for the look-up; a line from no base, or naming a path outside its
+// directory, gets the plain chooser.
+TEST_F(MinuteEditCommands, DatabaseAccessProposesTheBaseOfTheCurrentLine)
+{
+    startup::Globals& g = startup::G();
+    g.DatabaseDirectories[3] = testsupport::Home() + "Bases/03/";
+    QDir().mkpath(g.DatabaseDirectories[3]);
+    ASSERT_FALSE(database::CreateArticleDatabase(g.DatabaseDirectories[3], "Catalogue.trb", {}));
+    QString key;
+    estimatewindow::Poste& w = openWithLines("Access", "L", 3, key);
+    w.WPRObject.Execute("UPDATE Minute SET DatabaseSource = ?, Reference = 'PR-16' WHERE TaskIndex = ? AND "
+                        "LineNumber = 2",
+                        {"03 - Catalogue.trb", key});
+    w.WPRObject.Execute("UPDATE Minute SET DatabaseSource = '03 - ../Catalogue.trb' WHERE TaskIndex = ? AND "
+                        "LineNumber = 3",
+                        {key});
+    toolbars::UpdateMenusForCurrentView(0);
+    toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
+    ASSERT_TRUE(tools.tool("ID_AccessData")->enabled());
+    struct Case {
+        int line;
+        QString proposed;
+        QString description;
+        QString reference;
+    };
+    const Case cases[] = {
+        {2, "03 - Catalogue.trb", "L2", "PR-16"},
+        {1, "", "", ""}, // no base
+        {3, "", "", ""}, // a path outside its directory
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        QStringList shown;
+        database::G().RunModal = [&](QDialog& dialog) {
+            shown << QString(dialog.metaObject()->className()) << g.DialogParam8 << g.DialogParam3 << g.DialogParam4;
+            dialog.reject();
+        };
+        w.MinuteBook().sheet(1).setActiveCell(rowOf(w, key, c.line), 5);
+        EXPECT_TRUE(tools.clickTool("ID_AccessData"));
+        EXPECT_EQ(shown, (QStringList{"database::GetDataF", c.proposed, c.description, c.reference}));
+    }
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
 TEST_F(MinuteEditCommands, TheHatMinuteTypedIntoIsSavedAndFoundAgain)
 {
     minute::BuildMinuteFieldTable();

@@ -375,9 +375,13 @@ int SheetBuilder::WriteHeaderRows(const QString& key, int first, const TaskFacts
 void SheetBuilder::WriteCodeText(int row, int slot, int number, const std::array<QString, 100>& names)
 {
     const int c = Column(slot);
-    if (c < 1 || number < 1 || number > 99)
+    if (c < 1)
         return;
-    Sheet().setText(row, c, CodeText(number, names[std::size_t(number)], NameFirst()));
+    // No kind or currency: the cell reads 0 and shows nothing, as after a typed 0.
+    if (number == 0)
+        Sheet().setText(row, c, QString());
+    else if (number >= 1 && number <= 99)
+        Sheet().setText(row, c, CodeText(number, names[std::size_t(number)], NameFirst()));
 }
 
 void SheetBuilder::StartKindRows()

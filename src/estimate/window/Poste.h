@@ -264,6 +264,9 @@ public:
     void UpdatePricesFromDatabases();
     bool Offers(startup::WindowCommand command) const override;
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
+    // View M's way into the article bases: the base the current line came from, proposed in
+    // the chooser with the line's keys to look it up; else the estimate's single base or the chooser.
+    void CallTheArticleBase() override;
     bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
     bool ClosesArticleWindowAfterInsert() const override;
     QString DatabaseLanguage() const override { return Options.TheDatabaseLanguage; }
@@ -1306,7 +1309,14 @@ private:
     void F1Book2_EndEdit(QString& editString, int& cancel);
     // A text or number column of the line itself; false when refused.
     void RestoreCurrentLineValues();
+    // The task whose minute the tree's selection shows: the selected task, or a
+    // chapter's first task without sub-tasks; empty when none.
+    QString MinuteKeyOfSelectedTask();
+    // "NN - file" of the base the current line came from, when it is there and one line is selected.
+    QString CurrentLineBaseSource();
     void EnterMinuteView(bool openTheHat);
+    // After a click in the tree, the minute view shows the clicked task's minute.
+    void FollowTreeInMinute();
     void LeaveMinuteView();
     // The minute of `key` opened and shown in the minute sheet; the hat minute is
     // recalculated once its sheet is built.

@@ -171,7 +171,8 @@ void Poste::MinuteSheetKeyDown(int& keyCode, int& shift)
     }
     const QScopedValueRollback<bool> busy(Keys.MinuteKeyBusy, true);
     const bool viewM = TheWhereAmIString != QLatin1String("N");
-    if (keyCode == ui::vbKeyTab) {
+    const bool tab = keyCode == ui::vbKeyTab;
+    if (tab) {
         keyCode = (shift & ui::vbShiftMask) ? ui::vbKeyLeft : ui::vbKeyRight;
         shift = 0;
     }
@@ -211,6 +212,16 @@ void Poste::MinuteSheetKeyDown(int& keyCode, int& shift)
         return;
     }
     if (IsNavigationKey(keyCode) && shift <= ui::vbShiftMask) {
+        if (views_[2]->isEditing()) {
+            // The move ends the typing as Enter does; an edit begun with F2 keeps the arrows for its text.
+            const bool paging = keyCode == ui::vbKeyPageUp || keyCode == ui::vbKeyPageDown;
+            if (!tab && !paging && !views_[2]->arrowsExitEdit())
+                return;
+            if (!views_[2]->finishEdit()) {
+                keyCode = 0;
+                return;
+            }
+        }
         NavigateMinuteSheet(keyCode, shift);
         keyCode = 0;
         return;

@@ -40,6 +40,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTreeWidget>
 
 namespace estimatewindow {
@@ -901,15 +902,36 @@ void Poste::RollBackTheTrans()
     ShowMinuteTotals();
 }
 
+QString Poste::MinuteKeyOfSelectedTask()
+{
+    const QTreeWidgetItem* item = catalog_->currentItem();
+    if (!item)
+        return {};
+    const int position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+    const tasks::TaskNode* node = tree_.node(position);
+    if (!node)
+        return {};
+    // A chapter's minute is that of its first task without sub-tasks.
+    return tree_.hasChildren(position) ? GetNextLeafTaskKey(node->key) : node->key;
+}
+
+void Poste::FollowTreeInMinute()
+{
+    if (TheWhereAmIString == QLatin1String("N")) {
+        GiveFocusTOActiveControl();
+        return;
+    }
+    if (FlagNoReadInfo)
+        return;
+    if (const QString key = MinuteKeyOfSelectedTask();
+        key.size() == TaskKeyLength && key != Minute.TaskCurrentlyOpen)
+        SwitchMinuteTo(key, false);
+    GiveFocusTOActiveControl();
+}
+
 void Poste::EnterMinuteView(bool openTheHat)
 {
-    QString key = openTheHat ? minute::OwnMinuteKey : QString();
-    if (QTreeWidgetItem* item = catalog_->currentItem(); item && !openTheHat) {
-        const int position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
-        if (const tasks::TaskNode* node = tree_.node(position))
-            // A chapter's minute is that of its first task without sub-tasks.
-            key = tree_.hasChildren(position) ? GetNextLeafTaskKey(node->key) : node->key;
-    }
+    const QString key = openTheHat ? minute::OwnMinuteKey : MinuteKeyOfSelectedTask();
     calc::CopyColumnDefinitions(*this, calc::MinuteToCurrent);
     Minute.ODBCIsBinded = false;
     OpenMinuteInSheet(key, openTheHat);

@@ -220,8 +220,10 @@ void Poste::Catalog_NodeClick(QTreeWidgetItem*)
 {
     if (TheWhereAmIString == QLatin1String("T"))
         return;
-    if (views_[0]->isEditing())
-        views_[0]->finishEdit();
+    // A cell being typed keeps its text before another task is read.
+    for (sheet::SheetView* view : {views_[0], views_[2]})
+        if (view->isEditing())
+            view->finishEdit();
     ReadInformation(0);
 }
 
@@ -651,6 +653,7 @@ void Poste::ReadInformation(int mode)
     }
     const int p = ItemPosition(item);
     const bool running = RunningRecall;
+    bool followInMinute = false;
     try {
         TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
         if (p == 0)
@@ -661,11 +664,13 @@ void Poste::ReadInformation(int mode)
             TaskRecordset.Seek(u">=", {p, QString()});
         if (TreeMouseDownFlag)
             Quietly([&] {
-                // Bring the task's row into view (the minute view follows the task once it is built).
+                // Bring the task's row into view; the minute view follows the task once it is read.
                 const bool minuteOrEnvironment = mode == -1 ? panel2_->isVisible() || panel3_->isVisible()
                                                             : views_[2]->isVisible() || views_[1]->isVisible();
-                if (minuteOrEnvironment)
+                if (minuteOrEnvironment) {
+                    followInMinute = mode == -1 ? panel2_->isVisible() : views_[2]->isVisible();
                     return;
+                }
                 sheet::Workbook& book = EstimateBook();
                 const int taskRow = p + (mode == -1 ? 4 : 3);
                 const int row = book.currentSheet() == 1 ? taskRow : int(book.sheet(1).number(taskRow, 13));
@@ -719,6 +724,8 @@ void Poste::ReadInformation(int mode)
         RunningRecall = running;
         ui::MsgBox(Text(1229) + QStringLiteral("\r\n"), ui::vbCritical);
     }
+    if (followInMinute)
+        FollowTreeInMinute();
     g.MenusReady = true;
     restoreBar();
 }

@@ -242,6 +242,38 @@ TEST_F(PosteMinuteTest, ClickingALineOfTheNextTaskOpensIt)
     EXPECT_EQ(w.Minute.MinuteRecordset("Description").Value().toString(), QStringLiteral("Prise"));
 }
 
+// A task clicked in the tree in view M brings its minute, so that what is typed next goes
+// into that task's lines; a chapter brings its first task's.
+TEST_F(PosteMinuteTest, ClickingATaskInTheTreeBringsItsMinuteUnderTheCursor)
+{
+    Poste& w = openMinutes();
+    showTypableTask11(w);
+    sheet::SheetView* view = w.F1Book1(2);
+    sheet::Sheet& s = minuteSheet(w);
+    const int quantity = column(w, minute::SlotQuantity);
+    s.setActiveCell(rowOf(w, Task11, 1), quantity);
+    const auto click = [&w](int position) {
+        QTreeWidget* tree = w.Catalog();
+        QTreeWidgetItem* item = tasks::FindTreeItem(*tree, position);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    click(3);
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
+    EXPECT_EQ(s.text(s.activeCell().row, minute::TaskKeyColumn), Task12);
+    s.setActiveCell(rowOf(w, Task12, 1), s.activeCell().col);
+    QTest::keyClicks(view, QStringLiteral("5"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(Stored(w, Task12, 1, "Quantity"), 5);
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 1, "Quantity"), 10);
+
+    click(4);
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task2);
+    click(1);
+    EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task11);
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
+}
+
 // A click into another task's lines shows that task on the estimate sheet, on the task
 // sheet or on the bordereau, whichever is current; a task sheet whose keys stop before
 // the task says so and the estimate sheet stays.
@@ -1249,6 +1281,86 @@ TEST_F(PosteMinuteTest, PageDownAtTheEndOfATaskGoesOnIntoTheNextTask)
     QTest::keyClick(w.F1Book1(2), Qt::Key_PageUp);
     EXPECT_GT(rowOf(w, Task11, 1), 0);
     EXPECT_EQ(s.text(s.activeCell().row, 2), Task11);
+}
+
+// Tab and Shift+Tab end the typing as Enter does and move across, so the next keys go into
+// the next cell; an arrow ends an edit begun by typing and moves inside one begun with F2.
+TEST_F(PosteMinuteTest, TabEndsTheTypingAndTheNextKeysGoIntoTheNextCell)
+{
+    Poste& w = openMinutes();
+    showTypableTask11(w);
+    sheet::SheetView* view = w.F1Book1(2);
+    sheet::Sheet& s = minuteSheet(w);
+    const int row = rowOf(w, Task11, 3);
+    const int unit = column(w, minute::SlotUnit);
+    s.setActiveCell(row, column(w, minute::SlotDescription));
+    QTest::keyClicks(view, QStringLiteral("Tube"));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(s.activeCell().col, unit);
+    QTest::keyClicks(view, QStringLiteral("m"));
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(s.activeCell().col, column(w, minute::SlotQuantity));
+    QTest::keyClicks(view, QStringLiteral("7"));
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(s.activeCell().col, unit);
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "Description").toString(), QStringLiteral("Tube"));
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "Unit").toString(), QStringLiteral("m"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 7);
+
+    // F2: Left moves in the text, the cell stays.
+    QTest::keyClick(view, Qt::Key_F2);
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClicks(view, QStringLiteral("2"));
+    EXPECT_TRUE(view->isEditing());
+    EXPECT_EQ(s.activeCell().col, unit);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "Unit").toString(), QStringLiteral("2m"));
+    // Typed, then Up: stored, and the cursor on the line above.
+    s.setActiveCell(row, unit);
+    QTest::keyClicks(view, QStringLiteral("u"));
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 2));
+    EXPECT_EQ(test::StoredValue(w, Task11, 3, "Unit").toString(), QStringLiteral("u"));
+    EXPECT_EQ(test::StoredValue(w, Task11, 2, "Unit").toString(), QString());
+}
+
+// A line without a currency or a kind, such as a line just inserted with Ctrl+Down, shows
+// nothing in those columns, as after a typed 0; a line with one shows its code text.
+TEST_F(PosteMinuteTest, ALineWithoutKindsShowsThoseCellsEmpty)
+{
+    Poste& w = openMinutes();
+    showTypableTask11(w);
+    sheet::Sheet& s = minuteSheet(w);
+    s.setActiveCell(rowOf(w, Task11, 3), column(w, minute::SlotDescription));
+    QTest::keyClick(w.F1Book1(2), Qt::Key_Down, Qt::ControlModifier);
+    const int inserted = rowOf(w, Task11, 4);
+    ASSERT_GT(inserted, 0);
+    const struct {
+        int row;
+        int slot;
+        QString shown;
+    } cases[] = {
+        {inserted, minute::SlotSupplyKind, {}},
+        {inserted, minute::SlotTimeKind, {}},
+        {inserted, minute::SlotLocalDouble, {}},
+        {rowOf(w, Task11, 3), minute::SlotSupplyKind, {}}, // labour only
+        {rowOf(w, Task11, 3), minute::SlotTimeKind, QStringLiteral("02 - Electricien")},
+        {rowOf(w, Task11, 1), minute::SlotSupplyKind, QStringLiteral("03 - Fournitures")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(s.text(c.row, column(w, c.slot)), c.shown);
+        if (c.shown.isEmpty()) {
+            EXPECT_EQ(s.number(c.row, column(w, c.slot)), 0);
+        }
+    }
+    // A typed 0 takes the line's currency away and empties the cell.
+    Type(w, rowOf(w, Task11, 1), column(w, minute::SlotLocalDouble), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(Stored(w, Task11, 1, "LocalDouble"), 0);
+    EXPECT_EQ(s.text(rowOf(w, Task11, 1), column(w, minute::SlotLocalDouble)), QString());
 }
 
 // Delete clears the cell of a line as if typed empty; on a row that is no line it changes nothing.

@@ -128,6 +128,8 @@ public:
     // From a DblClick handler: the double click starts no in-cell edit of its own.
     void cancelDoubleClickEdit() { doubleClickEditCancelled_ = true; }
     bool isEditing() const { return editing_; }
+    // True when the arrow keys end the edit in progress rather than move inside its text.
+    bool arrowsExitEdit() const { return arrowsExit_; }
     QString editText() const;
 
     // The edit bar and the in-cell editor (for the program's focus handling and tests).
