@@ -5,6 +5,7 @@
 
 #include "estimate/tasks/TaskTree.h"
 #include "mainwindow/SampleEstimates.h"
+#include "platform/sheet/view/SheetView.h"
 #include "startup/MainSettings.h"
 
 #include <QLocale>
@@ -98,6 +99,38 @@ TEST_F(SampleEstimateTest, TheSampleHasItsAccentsAndTheBordereauTotalIsOnOneLine
     window.grab().save(testsupport::Home() + "bordereau.png");
     if (const QByteArray keep = qgetenv("ZERADERU_BORDEREAU_TOTAL_SHOT"); !keep.isEmpty())
         window.grab().save(QString::fromLocal8Bit(keep));
+}
+
+// A sub-total row shows the parent's quantity and unit; an empty unit shows nothing.
+TEST_F(SampleEstimateTest, ASubTotalRowShowsNothingForAnEmptyUnit)
+{
+    estimatewindow::Poste& window = OpenWith(QLocale(QLocale::French, QLocale::France));
+    window.MenuStrip("B");
+    const sheet::Sheet& taskSheet = window.EstimateBook().sheet(1);
+    const sheet::Sheet& bordereau = window.EstimateBook().sheet(2);
+    const int chapter = 4; // task 1, a parent without a unit
+    ASSERT_TRUE(taskSheet.text(chapter, 3).isEmpty());
+    const int subTotal = int(taskSheet.number(chapter, 12));
+    ASSERT_GT(subTotal, int(taskSheet.number(chapter, 13)));
+    EXPECT_EQ(bordereau.text(subTotal, 3), "");
+    EXPECT_EQ(bordereau.number(subTotal, 4), taskSheet.number(chapter, 4));
+    const int leaf = int(taskSheet.number(chapter + 1, 13));
+    EXPECT_EQ(bordereau.text(leaf, 3), taskSheet.text(chapter + 1, 3));
+    EXPECT_FALSE(bordereau.text(leaf, 3).isEmpty());
+}
+
+// Saved, closed and opened again, the estimate shows its first columns on both sheets.
+TEST_F(SampleEstimateTest, AReopenedEstimateShowsItsFirstColumn)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& first = OpenWindowIn(path, "A");
+    EXPECT_EQ(first.F1Book1(0)->LeftCol(), 1);
+    for (const char* view : {"A", "B"}) {
+        SCOPED_TRACE(view);
+        estimatewindow::Poste& again = SaveCloseAndReopen(path, view);
+        EXPECT_EQ(again.F1Book1(0)->LeftCol(), 1);
+        EXPECT_EQ(again.EstimateBook().current().leftCol(), 1);
+    }
 }
 
 } // namespace

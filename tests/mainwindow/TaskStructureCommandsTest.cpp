@@ -13,6 +13,7 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Twips.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QPushButton>
@@ -260,6 +261,78 @@ TEST_F(TaskStructureCommands, PasteIntoASecondEstimateAndAfterARestart)
     EXPECT_EQ(Records(second).at(1), "0103000000000000 1") << "first under the root, the pair after 02";
     EXPECT_EQ(Records(second).size(), 8);
     ExpectInStep(second);
+}
+
+TEST_F(TaskStructureCommands, ACopyPastedAfterATaskGoesRightAfterItAndADeleteTakesTheClickedTask)
+{
+    // The sample's chapter 3 holds 3.1 (position 7) and 3.2 (position 8); a new task 3.3 follows 3.2.
+    frame->show();
+    estimatewindow::Poste& w = OpenWindow(Archive());
+    w.parentWidget()->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A click on the first cell of a task's row of the task sheet.
+    const auto clickRow = [&](int position) {
+        sheet::SheetView* view = w.F1Book1(0);
+        int x = 0, y = 0, width = 0, height = 0;
+        view->RangeToTwips(position + 3, 1, position + 3, 1, x, y, width, height);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->viewport()->mapFrom(view, QPoint(ui::TwipsToPixelsX(x + width / 2),
+                                                                 ui::TwipsToPixelsY(y + height / 2))));
+    };
+    clickRow(8);
+    ASSERT_TRUE(Click("ID_Nouveauposte"));
+    ASSERT_EQ(Records(w).at(9), "0103030000000000 3.3");
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    clickRow(8);
+    ASSERT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 8));
+    placement = 1;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    // The copy keeps its label (labels follow the tree again through the renumbering tool).
+    EXPECT_EQ(Records(w).mid(8), (QStringList{"0103020000000000 3.2", "0103040000000000 3.3", "0103030000000000 3.3"}));
+    ExpectInStep(w);
+    EXPECT_EQ(w.Catalog()->currentItem(), tasks::FindTreeItem(*w.Catalog(), 8)) << "the selected task stays selected";
+
+    // The lower 3.3, then the upper one: each time the clicked record goes.
+    clickRow(10);
+    testsupport::Ui().expectBox(startup::Text(6835), ui::vbOK);
+    ASSERT_TRUE(Click("ID_Detruireposte"));
+    EXPECT_EQ(Records(w).mid(8), (QStringList{"0103020000000000 3.2", "0103040000000000 3.3"}));
+    ExpectInStep(w);
+    clickRow(9);
+    testsupport::Ui().expectBox(startup::Text(6835), ui::vbOK);
+    ASSERT_TRUE(Click("ID_Detruireposte"));
+    EXPECT_EQ(Records(w).mid(8), (QStringList{"0103020000000000 3.2"}));
+    ExpectInStep(w);
+}
+
+TEST_F(TaskStructureCommands, APasteLeavesTheBranchesOpenOrClosedAsTheyWereAndShowsThePastedTasks)
+{
+    // The sample: 1 (position 1) with 1.1; 2 (3) with 2.1 and 2.2; 3 (6) with 3.1 and 3.2.
+    estimatewindow::Poste& w = OpenWindow(Archive());
+    const auto node = [&](int position) { return tasks::FindTreeItem(*w.Catalog(), position); };
+    node(1)->setExpanded(false);
+    node(3)->setExpanded(true);
+    node(6)->setExpanded(true);
+    Select(w, 8);
+    ASSERT_TRUE(Click("ID_Copierunposteouunebranche"));
+    Select(w, 7);
+    placement = 1;
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    ASSERT_EQ(Records(w).size(), 10);
+    EXPECT_FALSE(node(1)->isExpanded());
+    EXPECT_TRUE(node(3)->isExpanded());
+    EXPECT_TRUE(node(6)->isExpanded());
+
+    // Pasted under the leaf 2.1: the new sub-task shows, the closed branch stays closed.
+    Select(w, 4);
+    placement = 2;
+    testsupport::Ui().expectBox(startup::Text(4390), ui::vbYes);
+    ASSERT_TRUE(Click("ID_Collerunposteouunebranche"));
+    ASSERT_EQ(Records(w).size(), 11);
+    EXPECT_TRUE(node(4)->isExpanded());
+    EXPECT_TRUE(node(3)->isExpanded());
+    EXPECT_FALSE(node(1)->isExpanded());
+    ExpectInStep(w);
 }
 
 // The face of the bordereau's rows A..I (its text colour aside) and the alignment of B.

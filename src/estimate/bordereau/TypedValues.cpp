@@ -289,6 +289,7 @@ void StoreTaskSheetDescription(PricingWindow& w, const TypedCell& cell, QString&
     const int b = int(book.sheet(TaskSheetNumber).number(cell.row, ColM));
     if (b > 0) {
         book.sheet(BordereauSheetNumber).setText(b, ColB, text);
+        w.Base().SetNeedToSave();
         if (text != entry.EditStartText)
             RecordBordereauText(w, b);
         text = QStringLiteral("=Edition!B%1").arg(b);

@@ -247,8 +247,9 @@ void BuildPstSheetTemplate(sheet::Workbook& book)
     bordereau.setFrozen(2, 0);
     bordereau.setColHidden(ColJ, 26, true);
     minute::AddHighlighterTemplates(bordereau);
-    // An empty label shows nothing.
+    // An empty label shows nothing, nor an empty unit (of a task or of the parent a sub-total row shows).
     bordereau.setNumberFormat({1, ColA, sheet::MaxRows, ColA}, QStringLiteral("0;-0;;@"));
+    bordereau.setNumberFormat({1, ColC, sheet::MaxRows, ColC}, QStringLiteral("General;-General;;@"));
     // Level-font samples: sub-total (Q1), grand total (R1), simple task (S1).
     for (int col = 17; col <= 19; ++col)
         bordereau.modifyFormat(sheet::Range::cell(1, col), [col](sheet::CellFormat& f) {

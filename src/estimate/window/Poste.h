@@ -1109,7 +1109,13 @@ private:
     // The cover panel with text `caption` over the hidden tree and sheets, the windows disabled.
     void ShowStructureBusy(int caption);
     void EndStructureBusy();
+    // The task sheet ends with its last task: a move below it (Return on the last
+    // task, a click under it) stays on the last task shown.
+    void KeepActiveRowOnTasks();
+    // The tree read again from the records, its open branches kept open.
     void RefillTreeFromRecords();
+    // Opens the branches holding the pasted tasks at `firstPosition` onwards.
+    void ShowPastedTasks(int firstPosition, int count);
     void CloseOpenMinute();
     bool creatingTask_ = false;
     tasks::RebuildSettings Settings() const;

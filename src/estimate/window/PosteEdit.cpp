@@ -24,6 +24,7 @@
 #include "startup/ViewState.h"
 
 #include <QScopedValueRollback>
+#include <QSet>
 
 #include <algorithm>
 
@@ -440,6 +441,7 @@ void Poste::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
 {
     const bool failed = !Completes([&] {
         RefillTreeFromRecords();
+        ShowPastedTasks(result.firstPosition, result.count);
         tasks::WritePastedTaskValues(EstimateBook(), WPRCloneRecordset, tree_, Settings(), result.firstPosition,
                                      result.count);
     });
@@ -586,10 +588,28 @@ void Poste::EndStructureBusy()
 
 void Poste::RefillTreeFromRecords()
 {
+    // The branches open before stay open: tasks keep their keys through a structure change.
+    QSet<QString> opened;
+    for (size_t i = 0; i < items_.size() && i < tree_.nodes.size(); ++i)
+        if (items_[i] && items_[i]->isExpanded())
+            opened.insert(tree_.nodes[i].key);
     tasks::KeepingPlace(TaskRecordset, [&] {
         TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
         FillTreeOrFail(false);
     });
+    const QScopedValueRollback syncing(TreeSyncRunning, true);
+    for (size_t i = 0; i < items_.size() && i < tree_.nodes.size(); ++i)
+        if (items_[i] && items_[i]->childCount() > 0)
+            items_[i]->setExpanded(opened.contains(tree_.nodes[i].key));
+}
+
+void Poste::ShowPastedTasks(int firstPosition, int count)
+{
+    const QScopedValueRollback syncing(TreeSyncRunning, true);
+    for (int position = firstPosition; position < firstPosition + count; ++position)
+        if (QTreeWidgetItem* item = tasks::FindTreeItem(*catalog_, position))
+            for (QTreeWidgetItem* parent = item->parent(); parent && !parent->isExpanded(); parent = parent->parent())
+                parent->setExpanded(true);
 }
 
 void Poste::SelectRestoredPlace(bool removed)

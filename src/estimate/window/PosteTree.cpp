@@ -584,6 +584,7 @@ void Poste::F1Book1_SelChange()
         SetTextEntryForSelection(EstimateSheetIndex);
     if (RunningRecall)
         return;
+    KeepActiveRowOnTasks();
     // The tools wait while the windows are busy, a cell is edited or the highlighter marks.
     if (!G().WindowsDisabled && !Keys.EditInProgress && G().HighlighterActive <= 0) {
         SetLinkToolsForActiveCell();
@@ -602,6 +603,18 @@ void Poste::F1Book1_SelChange()
     ResetTreePosition(0, 0);
     RefreshFormatTools();
     ShowPriceDetailsLater();
+}
+
+void Poste::KeepActiveRowOnTasks()
+{
+    sheet::Workbook& book = EstimateBook();
+    sheet::Sheet& taskSheet = book.sheet(EstimateTaskSheet);
+    int lastTaskRow = tree_.count() + tasks::TaskSheetFirstRow - 1;
+    if (book.currentSheet() != EstimateTaskSheet || tree_.count() == 0 || taskSheet.activeCell().row <= lastTaskRow)
+        return;
+    while (lastTaskRow > tasks::TaskSheetFirstRow && taskSheet.rowHidden(lastTaskRow))
+        --lastTaskRow;
+    Quietly([&] { taskSheet.setActiveCell(lastTaskRow, taskSheet.activeCell().col); });
 }
 
 QString Poste::GetNextLeafTaskKey(const QString& key)

@@ -87,6 +87,28 @@ TEST_F(PosteKeysTest, TaskSheetKeysMoveOneCellAndRefuseCtrlAndNarrowColumns)
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
 }
 
+// Return moves down the task sheet but not past its last task, with or without a typed value.
+TEST_F(PosteKeysTest, ReturnOnTheLastTaskStaysOnIt)
+{
+    Poste& w = open(LongTree);
+    sheet::SheetView* view = w.F1Book1(0);
+    const QTreeWidgetItem* lastTask = tasks::FindTreeItem(*w.Catalog(), 8);
+    view->setSelection(QStringLiteral("A10"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->Row(), 11);
+    EXPECT_EQ(w.Catalog()->currentItem(), lastTask);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->Row(), 11);
+    EXPECT_EQ(w.Catalog()->currentItem(), lastTask);
+    QTest::keyClicks(view, QStringLiteral("Murs"));
+    ASSERT_TRUE(view->isEditing());
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(taskSheet().text(11, 1), QStringLiteral("Murs"));
+    EXPECT_EQ(view->Row(), 11);
+    EXPECT_EQ(w.Catalog()->currentItem(), lastTask);
+}
+
 // While a cell is edited the clipboard, editing and view commands are off and the
 // view tabs too; Enter or Escape gives the view its tools back.
 TEST_F(PosteKeysTest, EditingACellTurnsTheEditAndViewToolsOffUntilItEnds)

@@ -341,6 +341,46 @@ TEST_F(PosteTypedValuesTest, LabelsUnitsAndDescriptionsReachTheRecordTheTreeAndT
     EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf11Row), ColB), QString(300, QLatin1Char('y')));
 }
 
+// Whatever the user types that is kept with the estimate marks it changed, so that
+// closing it asks for the save.
+TEST_F(PosteTypedValuesTest, EveryTypedValueMarksTheEstimateChanged)
+{
+    Poste& w = openPriced();
+    w.MenuStrip(QStringLiteral("B"));
+    struct Case {
+        const char* name;
+        int sheet;
+        int taskRow; // the row typed into, on the task sheet or as the task's bordereau row
+        int col;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"label on the task sheet", 1, TypedLeaf11Row, ColA, "Mur"},
+        {"designation on the task sheet", 1, TypedLeaf11Row, ColB, "Mur en briques"},
+        {"unit on the task sheet", 1, TypedLeaf11Row, ColC, "m2"},
+        {"quantity on the task sheet", 1, TypedLeaf11Row, ColD, "4"},
+        {"price on the task sheet", 1, TypedLeaf11Row, ColE, "120"},
+        {"label on the bordereau", 2, TypedLeaf12Row, ColA, "Cloison"},
+        {"designation on the bordereau", 2, TypedLeaf12Row, ColB, "Cloison en plaques"},
+        {"unit on the bordereau", 2, TypedLeaf12Row, ColC, "m3"},
+        {"quantity on the bordereau", 2, TypedLeaf12Row, ColD, "5"},
+        {"price on the bordereau", 2, TypedLeaf12Row, ColH, "80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.NeedToSave = false;
+        const int row = c.sheet == 1 ? c.taskRow : bordereauRow(c.taskRow);
+        ASSERT_TRUE(typeByKey(c.sheet, row, c.col, QString::fromUtf8(c.text)));
+        EXPECT_TRUE(w.NeedToSave);
+    }
+    EXPECT_EQ(sheetOf(1).text(TypedLeaf11Row, ColB), QStringLiteral("Mur en briques"));
+    EXPECT_EQ(sheetOf(2).text(bordereauRow(TypedLeaf12Row), ColB), QStringLiteral("Cloison en plaques"));
+    // A note below the totals is kept with the estimate's workbook.
+    w.NeedToSave = false;
+    ASSERT_TRUE(typeByKey(2, int(sheetOf(2).number(1, ColM)) + 2, ColAA, QStringLiteral("Délai : 3 semaines")));
+    EXPECT_TRUE(w.NeedToSave);
+}
+
 TEST_F(PosteTypedValuesTest, ARenamedParentGetsItsSubTotalCaptionOnceTheLabelIsStored)
 {
     struct ChineseCaptions {

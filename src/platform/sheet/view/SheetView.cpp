@@ -1049,6 +1049,9 @@ void SheetView::pageMove(int direction, bool extend)
 
 void SheetView::ensureVisible(int row, int col)
 {
+    // A hidden view has no area yet: a scroll fitted to its stand-in size would stay once it shows.
+    if (!isVisible())
+        return;
     const ViewLayout& l = layout();
     // the first line of the scrolled pane that shows `line` whole, along one axis
     const auto firstShown = [](int line, int frozen, int first, int start, int end, auto sizeOf, auto posOf) {
