@@ -77,9 +77,9 @@ TEST_F(SampleEstimateTest, AmountsFollowTheUsersNumberForm)
     }
 }
 
-// With French separators the bordereau's grand total reads "1 508,34" on screen (and so
-// in print, which draws the same texts); a .xlsx file keeps its number and format, a CSV
-// file its shown text. Run under a French C library locale as well as under C.
+// With French separators the bordereau's grand total reads in French, grouped ("1 508,34"),
+// on screen and so in print, which draws the same texts; a .xlsx file keeps its number and
+// format, a CSV file its shown text. Run under a French C library locale as well as under C.
 TEST_F(SampleEstimateTest, BordereauAmountsReadInFrenchOnScreenAndInTheFilesWritten)
 {
     const QLocale french(QLocale::French, QLocale::France);
@@ -96,7 +96,7 @@ TEST_F(SampleEstimateTest, BordereauAmountsReadInFrenchOnScreenAndInTheFilesWrit
     const double value = bordereau.number(total, amount);
     ASSERT_GT(value, 1000);
     const QString shown = french.toString(value, 'f', 2);
-    ASSERT_EQ(shown.size(), 8) << "a grouped amount below ten thousand";
+    ASSERT_TRUE(shown.contains(french.groupSeparator()));
     EXPECT_EQ(bordereau.text(total, amount), shown);
     EXPECT_EQ(bordereau.displayText(total, amount).text, shown);
 
