@@ -4,9 +4,14 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Qt set the C library's locale from the environment; libraries that print numbers
+    // through it keep the C notation.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Zeraderu"));
     QApplication::setApplicationVersion(QStringLiteral(ZERADERU_VERSION));
 

@@ -5,6 +5,7 @@
 #include "estimate/tasks/TaskTree.h"
 
 #include <QAbstractItemModel>
+#include <QLocale>
 #include <QTreeWidget>
 
 #include <set>
@@ -66,6 +67,12 @@ private:
 
 class LargeEstimateTest : public EstimateFilesTest {
 protected:
+    // The separators the start takes from the machine, as the close reads them again.
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        startup::SetSystemSeparators(startup::FormatSamples(QLocale()));
+    }
     estimatewindow::Poste& OpenLarge(const QString& archive)
     {
         return OpenWindow(archive);

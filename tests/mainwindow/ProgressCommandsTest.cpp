@@ -297,16 +297,19 @@ int ProgressTaskRowOf(estimatewindow::Poste& window, const QString& key)
     return 0;
 }
 
-// The percentage dialog answered with `typed` %, after 150 %, which it refuses (text 7241).
+// The percentage dialog answered with `typed` %, after 150 % and "nan", which it refuses
+// (text 7241 each).
 void AnswerProgressDialogWith(const QString& typed)
 {
     database::G().RunModal = [typed](QDialog& dialog) {
         auto& progress = dynamic_cast<minute::Progress&>(dialog);
         progress.Option1[2]->click();
         EXPECT_TRUE(progress.Text1->isEnabled());
-        progress.Text1->setText("150");
-        progress.Command1->click();
-        EXPECT_EQ(progress.result(), QDialog::Rejected); // still open
+        for (const char* refused : {"150", "nan"}) {
+            progress.Text1->setText(refused);
+            progress.Command1->click();
+            EXPECT_EQ(progress.result(), QDialog::Rejected) << refused; // still open
+        }
         progress.Text1->setText(typed);
         if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
             progress.grab().save("/tmp/Progress.png");
@@ -331,6 +334,7 @@ TEST_F(ProgressCommands, Reach100SetsThePercentageOfTheTaskOrOfTheOpenMinute)
 
     AnswerProgressDialogWith("50");
     Ui().expectBox(Text(7241)); // 150 % refused first
+    Ui().expectBox(Text(7241)); // then "nan"
     Ui().expectBox(Text(7930) + " 50.00% " + Text(7925), ui::vbYes);
     EXPECT_TRUE(click("ID_Reach100"));
     EXPECT_TRUE(Ui().pending().isEmpty());

@@ -78,6 +78,48 @@ TEST_F(SampleEstimateTest, AmountsFollowTheUsersNumberForm)
     }
 }
 
+// With French separators the bordereau's grand total reads in French, grouped ("1 508,34"),
+// on screen and so in print, which draws the same texts; a .xlsx file keeps its number and
+// format, a CSV file its shown text. Run under a French C library locale as well as under C.
+TEST_F(SampleEstimateTest, BordereauAmountsReadInFrenchOnScreenAndInTheFilesWritten)
+{
+    const QLocale french(QLocale::French, QLocale::France);
+    estimatewindow::Poste& window = OpenWith(french);
+    window.MenuStrip("B");
+    sheet::Workbook& book = window.EstimateBook();
+    const sheet::Sheet& bordereau = book.sheet(2);
+    int total = 0;
+    for (int row = 3; row < 200 && !total; ++row)
+        if (bordereau.text(row, 2).startsWith(startup::Text(4796)))
+            total = row;
+    ASSERT_GT(total, 0);
+    const int amount = 6;
+    const double value = bordereau.number(total, amount);
+    ASSERT_GT(value, 1000);
+    const QString shown = french.toString(value, 'f', 2);
+    ASSERT_TRUE(shown.contains(french.groupSeparator()));
+    EXPECT_EQ(bordereau.text(total, amount), shown);
+    EXPECT_EQ(bordereau.displayText(total, amount).text, shown);
+
+    const QString xlsx = testsupport::Home() + "bordereau.xlsx";
+    window.F1Book1(0)->WriteEx(xlsx, int(sheet::FileFormat::Xlsx));
+    sheet::Workbook back;
+    back.setFormatSettings(book.formatSettings());
+    back.read(xlsx);
+    EXPECT_DOUBLE_EQ(back.sheet(2).number(total, amount), value);
+    EXPECT_EQ(back.sheet(2).text(total, amount), shown);
+
+    sheet::Workbook copy;
+    copy.copyFrom(book);
+    copy.setFormatSettings(book.formatSettings());
+    copy.setCurrentSheet(2);
+    const QString csv = testsupport::Home() + "bordereau.csv";
+    copy.write(csv, sheet::FileFormat::Csv);
+    const QStringList lines = QString::fromUtf8(testsupport::ReadFile(csv)).split("\r\n");
+    ASSERT_GE(lines.size(), total);
+    EXPECT_EQ(lines[total - 1].split(';').value(amount - 1), shown);
+}
+
 // The sample speaks French with its accents, and the bordereau's grand total
 // shows its label and its amount on one line.
 TEST_F(SampleEstimateTest, TheSampleHasItsAccentsAndTheBordereauTotalIsOnOneLine)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <cmath>
 
 namespace minute {
 
@@ -62,11 +63,16 @@ QString TextInUserNotation(QString text)
     return text;
 }
 
-// A number written in the user's notation; ok false when it is none.
+// A finite number written in the user's notation; ok false (and 0) when it is none.
 double ParseUserNumber(QString text, bool* ok)
 {
     text.replace(startup::G().DecimalSeparator, QStringLiteral("."));
-    return text.trimmed().toDouble(ok);
+    bool read = false;
+    const double value = text.trimmed().toDouble(&read);
+    const bool finite = read && std::isfinite(value);
+    if (ok)
+        *ok = finite;
+    return finite ? value : 0;
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void Progress::Command1_Click()
         QString typed = Text1->text().trimmed();
         typed.replace(g.DecimalSeparator, QStringLiteral("."));
         value = typed.toDouble(&ok);
-        if (!ok || value < 0 || value > 100) {
+        if (!ok || !(value >= 0 && value <= 100)) {
             ui::MsgBox(Text(7241), ui::vbExclamation);
             ui::Beep();
             Text1->setFocus();

@@ -5,8 +5,8 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace sheet {
 
@@ -26,8 +26,8 @@ QString NumberToText(double number, const FormatSettings& settings)
     if (number == 0)
         return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", number);
-    QString s = QString::fromLatin1(buf);
+    const char* const end = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::general, 15).ptr;
+    QString s = QString::fromLatin1(buf, end - buf);
     if (s.contains(QLatin1Char('e'))) {
         // 1.5e+20 -> 1.5E+20
         s = s.toUpper();
@@ -80,7 +80,7 @@ std::optional<double> Evaluator::ToNumber(const Value& v, const FormatSettings& 
         // "1.5" is read as a number whatever the separator
         bool ok = false;
         const double d = v.asText().trimmed().toDouble(&ok);
-        if (ok)
+        if (ok && std::isfinite(d))
             return d;
         error = CellError::Value;
         return std::nullopt;

@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace sheet {
@@ -91,8 +91,10 @@ Operand Num(double d)
 double Round15Printed(double x)
 {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", x);
-    return std::strtod(buf, nullptr);
+    const char* const end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14).ptr;
+    double rounded = x;
+    std::from_chars(buf, end, rounded);
+    return rounded;
 }
 
 // The number rounded to 15 significant digits, as the spreadsheet keeps them: the exact

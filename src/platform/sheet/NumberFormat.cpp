@@ -3,8 +3,10 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -68,7 +70,7 @@ QString FixedText(double v, int decimals)
     if (v == 0 || !std::isfinite(v))
         return decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
+    *std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, 14).ptr = '\0';
     // buf: d.dddddddddddddde[+-]xx
     QString mant;
     for (const char* p = buf; *p && *p != 'e'; ++p)

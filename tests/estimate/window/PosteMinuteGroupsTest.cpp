@@ -453,6 +453,8 @@ TEST_F(PosteMinuteGroupsTest, UserColumnsTakeNumbersDatesAndListEntries)
         {36, "-999999999999", {}, -999999999999.0, {}},
         {36, "-1000000000000", Text(6638), -999999999999.0, {}},
         {36, "1.23456", {}, 1.2346, {}},
+        {36, "NaN", "NaN " + Text(4866), 1.2346, {}},
+        {36, "-inf", "-inf " + Text(4866), 1.2346, {}},
         {39, "25/12/2024", {}, 45651, {}},
         {39, "pas une date", "Date invalide", 45651, {}},
         {39, "0", {}, 0, {}},
@@ -474,6 +476,10 @@ TEST_F(PosteMinuteGroupsTest, UserColumnsTakeNumbersDatesAndListEntries)
         else
             EXPECT_EQ(s.text(row, col), c.shown);
     }
+    // No cell of the number column, its totals included, holds an error.
+    const int numbers = column(w, 36);
+    for (int r = 1; r <= s.lastRow(); ++r)
+        EXPECT_FALSE(s.text(r, numbers).startsWith(QLatin1Char('#'))) << r;
     EXPECT_TRUE(w.NeedEnvirRefresh);
 }
 

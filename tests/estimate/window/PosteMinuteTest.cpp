@@ -627,6 +627,10 @@ TEST_F(PosteMinuteTest, TypedValuesAreCheckedStoredAndTheLineRecalculated)
     } cases[] = {
         {minute::SlotQuantity, "1,5", {}, "Quantity", 1.5, {}, 1.5},
         {minute::SlotQuantity, "12abc", "12abc " + Text(4866), "Quantity", 1.5, {}, 1.5},
+        // what the C library reads as "not a number" or infinite is no number here
+        {minute::SlotQuantity, "nan", "nan " + Text(4866), "Quantity", 1.5, {}, 1.5},
+        {minute::SlotQuantity, "-Infinity", "-Infinity " + Text(4866), "Quantity", 1.5, {}, 1.5},
+        {minute::SlotQuantity, "INF", "INF " + Text(4866), "Quantity", 1.5, {}, 1.5},
         {minute::SlotQuantity, "=2*3", {}, "Quantity", 6, {}, 6},
         {minute::SlotPriceOff, "100", Text(3963), "PriceOff", 0, {}, 0},
         {minute::SlotPriceOff, "99.99", {}, "PriceOff", 99.99, {}, 99.99},

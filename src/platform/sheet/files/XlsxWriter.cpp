@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <locale.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -250,6 +251,37 @@ private:
     std::vector<QByteArray> pictures_;
 };
 
+// The C notation of numbers for this thread while it lives: the library prints numbers
+// with the C library, whose locale follows the environment.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+    {
+        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        if (!base)
+            return;
+        c_ = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!c_) {
+            freelocale(base);
+            return;
+        }
+        previous_ = uselocale(c_);
+    }
+    ~CNumbersOnThisThread()
+    {
+        if (!c_)
+            return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+    locale_t c_ = nullptr;
+    locale_t previous_ = nullptr;
+};
+
 [[noreturn]] void CannotWrite(const QString& path, const QString& why)
 {
     throw Error(ErrFileUnwritable, QStringLiteral("Cannot write %1: %2").arg(path, why));
@@ -259,6 +291,7 @@ private:
 
 void WriteXlsx(const Workbook& wb, const QString& path)
 {
+    const CNumbersOnThisThread numbers;
     const QFileInfo info(path);
     const QString temp = info.absolutePath() + QStringLiteral("/.%1.%2.tmp").arg(info.fileName()).arg(qint64(::getpid()));
     const QByteArray tempName = QFile::encodeName(temp);
