@@ -179,7 +179,8 @@ bool OptionForm::ApplyEstimate()
         if (!recalculated)
             PriceTheTreeForOptions(base);
         recalculated = true;
-        sheetcommands::FormatTheColsRounded(book, {o.NbDecQty, o.NbDecPrice, o.AlignTheQuantity, o.AlignThePrices});
+        sheetcommands::FormatTheColsRounded(book, {o.NbDecQty, o.NbDecPrice, o.AlignTheQuantity, o.AlignThePrices,
+                                                   !o.TVAEuroString.startsWith(QLatin1Char('0'))});
     }
 
     o.TheDefaultCurrency = ChosenNumber(CUList);

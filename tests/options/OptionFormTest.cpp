@@ -278,6 +278,40 @@ TEST_F(OptionFormTest, ANewVatNumberReindexesTheEstimate)
     EXPECT_DOUBLE_EQ(window.EstimateBook().sheet(2).number(2, 11), 5.56);
 }
 
+// New decimals reach the bill's quantity and price cells; the formats the user gave
+// the free rows, the coefficient column and the free columns stay.
+TEST_F(OptionFormTest, NewDecimalsFormatTheBillAndKeepTheUsersFormats)
+{
+    WatchedPoste& window = openSmall();
+    window.Options.TVAEuroString = "1010000003";
+    {
+        OptionForm form(&window);
+        form.Text3->setText("4"); // the VAT rows and four free rows after the grand total
+        form.Command1->click();
+    }
+    window.Options.NbDecQty = 3;
+    sheet::Sheet& bill = window.EstimateBook().sheet(2);
+    const int total = int(bill.number(1, 13));
+    ASSERT_GT(total, 3);
+    const QString own = QStringLiteral("0.0%");
+    // Free rows after the VAT rows, column G beyond the bill, a free column.
+    const std::pair<int, int> userCells[] = {{total + 3, 4}, {total + 5, 9}, {bill.lastRow() + 20, 7}, {4, 27}};
+    for (const auto& [row, col] : userCells)
+        bill.setNumberFormat(sheet::Range::cell(row, col), own);
+    OptionForm form(&window);
+    form.ShowDecQty->setCurrentIndex(0);
+    Q_EMIT form.ShowDecQty->activated(0);
+    form.Command1->click();
+    ASSERT_NE(window.Options.NbDecQty, 3);
+    const QString quantity = sheetcommands::RoundedNumberFormat(window.Options.NbDecQty);
+    for (int row : {3, total, total + 2}) // a task, the grand total, the last VAT row
+        EXPECT_EQ(bill.format(row, 4).numberFormat, quantity) << row;
+    EXPECT_EQ(window.EstimateBook().sheet(1).format(4, 4).numberFormat, quantity);
+    EXPECT_EQ(bill.format(3, 9).numberFormat, sheetcommands::RoundedNumberFormat(window.Options.NbDecPrice));
+    for (const auto& [row, col] : userCells)
+        EXPECT_EQ(bill.format(row, col).numberFormat, own) << row << ',' << col;
+}
+
 TEST_F(OptionFormTest, ContractSwitchEmptiesTheBordereauTextsLinksAndForcedPrices)
 {
     const QString path = tasks::test::MakeEstimate("Contract", estimatewindow::test::SmallTree);

@@ -107,9 +107,7 @@ void BuildMasterWorkbook(sheet::Workbook& book)
     book.setShowTabs(false);
     sheet::Sheet& summary = book.sheet(SummarySheet);
     summary.setNumber(7, 3, 0);
-    summary.setNumber(7, 8, 0);
-    // The default coefficient: what the environment sells for over what it costs.
-    summary.setFormula(10, 3, QStringLiteral("IF(H7<>0,C7/H7,1)"));
+    summary.setFormula(10, 3, DefaultCoefficientFormula);
     summary.setNumberFormat(sheet::Range::cell(7, 3), QStringLiteral("#,##0.00"));
     summary.setNumberFormat(sheet::Range::cell(10, 3), QStringLiteral("0.0000"));
     summary.setColWidthChars256(1, 1, 9000);

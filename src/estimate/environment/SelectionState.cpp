@@ -56,8 +56,8 @@ CellBox EnvironCellBox(const sheet::Workbook& book, int priceMode)
     const int n = book.currentSheet();
     const sheet::CellRef at = book.sheet(n).activeCell();
     switch (n) {
-    case FreeSheet:
-    case SummarySheet: return CellBox::Hidden;
+    case FreeSheet: return CellBox::Hidden;
+    case SummarySheet: return book.sheet(n).canEdit(at.row, at.col) ? CellBox::Hidden : CellBox::Notice;
     case LabourSheet: return KindPage(book, at.row, at.col, priceMode, true);
     case SupplySheet: return KindPage(book, at.row, at.col, priceMode, false);
     case SupplierSheet:

@@ -28,6 +28,10 @@ enum Sheet : int {
     SheetCount = 37,
 };
 
+// Sheet 2 C10 of a new environment: the selling price set in C7 over the cost price in H7,
+// 1 while either is 0.
+inline const QString DefaultCoefficientFormula = QStringLiteral("IF(C7*H7<>0,C7/H7,1)");
+
 // Sheets whose structure the user may change and that take imported blocks: 1, 2 and 20 to 37.
 constexpr bool IsStructureSheet(int number)
 {

@@ -24,6 +24,8 @@ constexpr int TypedKindNameLength = 50;
 constexpr int EnvironDiscountCol = 6; // of a supply kind (sheet 4) and of a supplier (sheet 5)
 constexpr int EnvironSupplierNameCol = 1;
 constexpr int EnvironKindNameCol = 2;
+constexpr int SellingPriceRow = 7; // C7 of the summary, the environment's selling price
+constexpr int SellingPriceCol = 3;
 constexpr double LowestTypedDiscount = -400;
 constexpr double HighestTypedDiscount = 90;
 
@@ -70,6 +72,21 @@ bool CheckTypedEnvironNumber(const QString& text, int formulaMessage, double& va
         RefuseTypedEntry(3170, 6641);
         return false;
     }
+    return true;
+}
+
+// A selling price typed with "." or "," goes to the sheet in the program's form; a
+// formula and an emptied cell go as typed.
+bool CheckTypedSellingPrice(QString& text)
+{
+    if (text.trimmed().isEmpty() || text.trimmed().startsWith(QLatin1Char('=')))
+        return true;
+    double value = 0;
+    if (!ReadTypedEnvironNumber(text, value)) {
+        RefuseTypedEntry(3170, 6641);
+        return false;
+    }
+    text = EnvironNumberText(value, 13);
     return true;
 }
 
@@ -144,7 +161,7 @@ bool CheckTypedDiscount(EnvironmentWindow& window, sheet::Sheet& page, int sheet
     percent = startup::RoundToDecimals(percent, 4);
     const double coefficient = (100 - percent) / 100;
     const QString question = Text(1127) + QLatin1Char(' ') + subject + QLatin1Char(' ') + Text(6721) +
-                             QLatin1Char(' ') + QString::number(coefficient, 'f', 4) + QStringLiteral("\r\r") +
+                             QLatin1Char(' ') + EnvironNumberText(coefficient, 4) + QStringLiteral("\r\r") +
                              Text(1706);
     if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(5831)) != ui::vbYes)
         return false;
@@ -202,6 +219,8 @@ bool CheckTypedEnvironEntry(EnvironmentWindow& window, int sheetNumber, int row,
 {
     sheet::Sheet& page = window.EnvironWorkbook().sheet(sheetNumber);
     switch (sheetNumber) {
+    case SummarySheet:
+        return row != SellingPriceRow || col != SellingPriceCol || CheckTypedSellingPrice(text);
     case SupplySheet:
         if (col == EnvironKindNameCol)
             return CheckTypedDescription(text, TypedKindNameLength, 4198, 3321);

@@ -175,6 +175,8 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     // Cost totals: 307 + 2 x 459.34295 + 35.
     EXPECT_NEAR(shown(3, ColF), 918.69, 0.005);
     EXPECT_NEAR(shown(0, ColF), 1260.69, 0.005);
+    // The environment's summary states the same cost.
+    EXPECT_NEAR(w.EnvironWorkbook().sheet(environment::SummarySheet).number(7, 8), 1260.69, 0.005);
     EXPECT_FALSE(w.GlobalPVIsWrong);
     EXPECT_FALSE(w.PriceState.FromCalculGlobal);
     EXPECT_FALSE(w.PriceState.MasterDoNotCalcTree);

@@ -71,6 +71,23 @@ protected:
         QTest::keyClicks(view, text);
         QTest::keyClick(view, Qt::Key_Return);
     }
+    // A new estimate of the small tree opened in view E; `path` receives its file.
+    Poste& openInViewE(QString& path)
+    {
+        path = tasks::test::MakeEstimate(QStringLiteral("Env"), test::SmallTree);
+        Poste& w = open(path);
+        w.MenuStrip(QStringLiteral("E"));
+        return w;
+    }
+    // Saves the open estimate, kept at `path`, and opens it again.
+    Poste& saveAndReopen(const QString& path)
+    {
+        window_->SetNeedToSave();
+        EXPECT_TRUE(window_->SaveByFileCommand());
+        window_->Quitting = true;
+        startup::ReleaseEstimateSlot(slot_);
+        return open(path);
+    }
     QVariant rateField(const char* field, int kind)
     {
         dao::Recordset r = window_->WPRObject.OpenRecordset(
@@ -123,28 +140,80 @@ TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRates
 
 TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
 {
-    const QString path = tasks::test::MakeEstimate(QStringLiteral("Env"), test::SmallTree);
-    Poste& w = open(path);
-    w.MenuStrip(QStringLiteral("E"));
-    sheet::Workbook& book = w.EnvironWorkbook();
+    QString path;
+    sheet::Workbook& book = openInViewE(path).EnvironWorkbook();
     sheet::Sheet& free = book.sheet(environment::FreeSheet);
     free.setNumber(4, 2, 3.5);
     free.setFormula(5, 2, QStringLiteral("B4*4"));
     free.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xC0E0FF, 0xC0E0FF}; });
     book.setCurrentSheet(environment::FreeSheet);
-    w.SetNeedToSave();
-    ASSERT_TRUE(w.SaveByFileCommand());
-
-    w.Quitting = true;
-    startup::ReleaseEstimateSlot(slot_);
-    Poste& again = open(path);
-    const sheet::Workbook& read = again.EnvironWorkbook();
+    const sheet::Workbook& read = saveAndReopen(path).EnvironWorkbook();
     ASSERT_EQ(read.sheetCount(), environment::SheetCount);
     EXPECT_EQ(read.sheet(environment::FreeSheet).number(4, 2), 3.5);
     EXPECT_EQ(read.sheet(environment::FreeSheet).formula(5, 2), QStringLiteral("B4*4"));
     EXPECT_EQ(read.sheet(environment::FreeSheet).number(5, 2), 14);
     EXPECT_EQ(read.sheet(environment::FreeSheet).format(5, 2).fill.foreground, 0xC0E0FFu);
     EXPECT_EQ(read.currentSheet(), environment::FreeSheet);
+}
+
+// The summary's coefficient follows the selling price set over the cost price; the
+// selling price takes a number typed with either separator and refuses other text;
+// the coefficient cell is the program's and says so.
+TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
+{
+    startup::G().DecimalSeparator = QStringLiteral(",");
+    Poste& w = open(test::SmallTree);
+    clickView(5);
+    clickSheet(environment::SummarySheet);
+    sheet::Workbook& book = w.EnvironWorkbook();
+    const sheet::Sheet& summary = book.sheet(environment::SummarySheet);
+    book.sheet(environment::LabourSheet).setNumber(5, 3, 80); // costs as the collection writes them
+    book.sheet(environment::SupplySheet).setNumber(6, 3, 20);
+    book.recalc();
+    EXPECT_DOUBLE_EQ(summary.number(7, 8), 100);
+    EXPECT_DOUBLE_EQ(summary.number(10, 3), 1); // no selling price set yet
+
+    const struct {
+        const char* typed;
+        double price;
+    } cases[] = {{"150,5", 150.5}, {"125.25", 125.25}, {" 200 ", 200}};
+    for (const auto& c : cases) {
+        type(7, 3, QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(summary.number(7, 3), c.price) << c.typed;
+        EXPECT_NEAR(summary.number(10, 3), c.price / 100, 1e-12) << c.typed;
+    }
+    EXPECT_TRUE(w.NeedToSave);
+    testsupport::Ui().expectBox(Text(3170));
+    type(7, 3, QStringLiteral("1,2x"));
+    EXPECT_DOUBLE_EQ(summary.number(7, 3), 200);
+
+    const auto select = [&w](int row) {
+        w.F1Book1(1)->setRow(row);
+        w.F1Book1(1)->setCol(3);
+        w.EnvironF1Book1_SelChange();
+    };
+    screenshot(w, "EnvironSummary");
+    select(7);
+    EXPECT_FALSE(w.EnvironCellBox()->isVisible());
+    select(10);
+    EXPECT_TRUE(w.EnvironCellBox()->isVisible());
+    EXPECT_EQ(w.EnvironCellBox()->text(), Text(2305));
+    type(10, 3, QStringLiteral("1,25"));
+    EXPECT_DOUBLE_EQ(summary.number(10, 3), 2);
+}
+
+// A summary written by an earlier master (cost price a constant 0, a coefficient that
+// divides by it) gets the cost price formula and a coefficient of 1 when reopened.
+TEST_F(PosteEnvironmentTest, AnEarlierSummaryGetsItsCostPriceWhenReopened)
+{
+    QString path;
+    sheet::Workbook& earlier = openInViewE(path).EnvironWorkbook();
+    earlier.sheet(environment::SummarySheet).setNumber(7, 8, 0);
+    earlier.sheet(environment::SummarySheet).setFormula(10, 3, QStringLiteral("IF(H7<>0,C7/H7,1)"));
+    earlier.sheet(environment::SupplySheet).setNumber(5, 3, 40);
+    const sheet::Sheet& read = saveAndReopen(path).EnvironWorkbook().sheet(environment::SummarySheet);
+    EXPECT_DOUBLE_EQ(read.number(7, 8), 40);
+    EXPECT_DOUBLE_EQ(read.number(10, 3), 1);
 }
 
 TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
@@ -1231,6 +1300,7 @@ TEST_F(PosteEnvironmentTest, TypedKindDiscountUpdatesTheKindsMinuteLinesAfterYes
                        {line, kind});
         db.Close();
     }
+    startup::G().DecimalSeparator = QStringLiteral(",");
     Poste& w = open(path);
     clickView(5);
     clickSheet(environment::SupplySheet);
@@ -1254,9 +1324,12 @@ TEST_F(PosteEnvironmentTest, TypedKindDiscountUpdatesTheKindsMinuteLinesAfterYes
 
     testsupport::Ui().expectBox(Text(5831), ui::vbYes);
     type(row, 6, QStringLiteral("10,5"));
+    // The question gives the coefficient in the program's form.
+    EXPECT_TRUE(testsupport::Ui().shownBoxes().back().prompt.contains(QStringLiteral(" 0,8950\r")));
     EXPECT_NEAR(coefficient(1), 0.895, 1e-9);
     EXPECT_DOUBLE_EQ(coefficient(2), 1);
     EXPECT_NEAR(kinds.number(row, 6), 0.105, 1e-9);
+    screenshot(w, "EnvironSupplyKinds");
     EXPECT_EQ(w.MyWorkspace.TransactionLevel(), 0);
 }
 
