@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,7 +53,11 @@ protected:
     }
 
     // Qt's translations loaded by a test are not left to the next ones.
-    void TearDown() override { ui::LoadQtTranslations({}); }
+    void TearDown() override
+    {
+        ui::LoadQtTranslations({});
+        ui::SetQtSupplement({});
+    }
 
     static QString Settings() { return startup::GetUserSettingsFolder(); }
 
@@ -120,6 +126,28 @@ TEST_F(LoadResourceFileTest, QtButtonsSpeakTheLanguageOfTheTable)
     Install("TRResFR.dll", "French", texts("FR"));
     startup::LoadResourceFile();
     EXPECT_EQ(QtButtonTexts(), QStringList({"&Oui", "&Non", "Annuler", "&Ouvrir"}));
+}
+
+// The file dialogs' type column names a folder in the table's words, which Qt's own
+// catalogues lack; a table without them leaves Qt's English word.
+TEST_F(LoadResourceFileTest, FileDialogsNameFoldersInTheTablesWords)
+{
+    const struct {
+        const char* file;
+        const char* folderWord;
+        const char* shown;
+    } cases[] = {{"TRResFR.dll", "Dossier", "Dossier"}, {"TRResXX.dll", "", "Folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QStringList texts;
+        for (int n = 101; n <= 9971; ++n)
+            texts << (n == 7078 ? QString(c.file).mid(5, 2) : n == 9971 ? c.folderWord : QString());
+        for (const QString& old : QDir(folder_).entryList({"TRRes*.dll"}))
+            QFile::remove(folder_ + old);
+        Install(c.file, "Language", texts);
+        startup::LoadResourceFile();
+        EXPECT_EQ(QFileIconProvider().type(QFileInfo(folder_)), c.shown);
+    }
 }
 
 TEST_F(LoadResourceFileTest, ChineseTableSetsTheFlag)
