@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/sheet/References.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/Backend.h"
 #include "startup/CodePages.h"
@@ -128,25 +130,52 @@ TEST_F(LoadResourceFileTest, QtButtonsSpeakTheLanguageOfTheTable)
     EXPECT_EQ(QtButtonTexts(), QStringList({"&Oui", "&Non", "Annuler", "&Ouvrir"}));
 }
 
-// The file dialogs' type column names a folder in the table's words, which Qt's own
-// catalogues lack; a table without them leaves Qt's English word.
-TEST_F(LoadResourceFileTest, FileDialogsNameFoldersInTheTablesWords)
+// The file dialogs' type column names a folder, and the sheet engine refuses a missing file
+// or one it cannot open, in the table's words, which Qt's own catalogues lack; a table
+// without them leaves the English words.
+TEST_F(LoadResourceFileTest, FileDialogsAndTheSheetEngineSpeakTheTablesWords)
 {
     const struct {
         const char* file;
-        const char* folderWord;
-        const char* shown;
-    } cases[] = {{"TRResFR.dll", "Dossier", "Dossier"}, {"TRResXX.dll", "", "Folder"}};
+        QStringList words; // texts 9971, 9974 and 9975
+        const char* folder;
+        const char* missing;
+        const char* unopened;
+    } cases[] = {
+        {"TRResFR.dll",
+         {"Dossier", "Impossible d'ouvrir %1 : %2", "Fichier introuvable : %1"},
+         "Dossier",
+         "Fichier introuvable : %1",
+         "Impossible d'ouvrir %1 : "},
+        {"TRResXX.dll", {"", "", ""}, "Folder", "File not found: %1", "Cannot open %1: "},
+    };
+    const QString missing = folder_ + "absent.vts";
+    const QString unopened = folder_ + "dossier.csv";
+    QDir().mkpath(unopened);
+    const auto refusal = [](const QString& path) {
+        try {
+            sheet::Workbook().read(path);
+        } catch (const sheet::Error& error) {
+            return QString::fromStdString(error.what());
+        }
+        return QString();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         QStringList texts;
-        for (int n = 101; n <= 9971; ++n)
-            texts << (n == 7078 ? QString(c.file).mid(5, 2) : n == 9971 ? c.folderWord : QString());
+        for (int n = 101; n <= 9975; ++n)
+            texts << (n == 7078   ? QString(c.file).mid(5, 2)
+                      : n == 9971 ? c.words[0]
+                      : n == 9974 ? c.words[1]
+                      : n == 9975 ? c.words[2]
+                                  : QString());
         for (const QString& old : QDir(folder_).entryList({"TRRes*.dll"}))
             QFile::remove(folder_ + old);
         Install(c.file, "Language", texts);
         startup::LoadResourceFile();
-        EXPECT_EQ(QFileIconProvider().type(QFileInfo(folder_)), c.shown);
+        EXPECT_EQ(QFileIconProvider().type(QFileInfo(folder_)), c.folder);
+        EXPECT_EQ(refusal(missing), QString(c.missing).arg(missing));
+        EXPECT_TRUE(refusal(unopened).startsWith(QString(c.unopened).arg(unopened))) << qPrintable(refusal(unopened));
     }
 }
 
