@@ -14,6 +14,7 @@
 #include "startup/WindowSlots.h"
 #include "transfer/Globals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -379,6 +381,7 @@ void ListArtMatrix::ApplySettings(const ViewSettings& settings)
     const int top = ui::TwipsToPixelsY(settings.top), left = ui::TwipsToPixelsX(settings.left);
     if (settings.top == 0 || settings.left == 0) {
         move(screen.center() - QPoint(width() / 2, height() / 2));
+        KeepOnScreen();
         return;
     }
     QPoint place(left, top);
@@ -394,6 +397,27 @@ void ListArtMatrix::ApplySettings(const ViewSettings& settings)
             place.rx() += ui::TwipsToPixelsX(250);
     }
     move(place);
+    KeepOnScreen();
+}
+
+void ListArtMatrix::KeepOnScreen()
+{
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    const QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::min(width(), area.width() - frame.width()), std::min(height(), area.height() - frame.height()));
+    // A window wider than the area (its least size) keeps its top left corner on it.
+    const QSize whole = size() + frame;
+    move(std::max(area.left(), std::min(x(), area.right() + 1 - whole.width())),
+         std::max(area.top(), std::min(y(), area.bottom() + 1 - whole.height())));
+}
+
+void ListArtMatrix::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The frame is known once the window is shown.
+    if (!shrunk_)
+        KeepOnScreen();
 }
 
 ViewSettings ListArtMatrix::CurrentSettings() const
@@ -798,6 +822,7 @@ void ListArtMatrix::SetSize()
             break;
         default: resize(ui::TwipsToPixelsX(treeShown ? 15015 : 11015), ui::TwipsToPixelsY(7180)); break;
         }
+        KeepOnScreen();
     }
     SetToolState(QStringLiteral("ID_Reduced"), SharedModeEdit == ReducedMode ? 1 : 0);
     SetToolState(QStringLiteral("ID_Large"), SharedModeEdit == BrowseMode ? 1 : 0);

@@ -214,6 +214,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -231,6 +232,8 @@ private:
     QString PriceText(double value) const;
     void EnableControls(bool enable, bool toolbarToo);
     void ApplySettings(const ViewSettings& settings);
+    // The whole window on the screen that holds its centre: no larger than its free area, moved inside it.
+    void KeepOnScreen();
     void BuildChoiceControls(QWidget* parent);
     void ApplyChoiceSettings(const ViewSettings& settings);
     void ApplyBaseKindToChoices();

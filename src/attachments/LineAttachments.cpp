@@ -6,6 +6,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
+#include "startup/ZipService.h"
 
 #include <QFileInfo>
 
@@ -31,7 +32,7 @@ QString StoreAttachmentArchive(dao::Field memo, bool fromMemo, const QStringList
         return QStringLiteral("Error");
     for (const QString& file : files)
         if (const int code = zip::AddFile(archive, file); code != zip::ZipOk)
-            return QStringLiteral("zip error %1").arg(code);
+            return startup::ZipErrorText(code);
     return database::StoreFileInField(memo, archive);
 }
 

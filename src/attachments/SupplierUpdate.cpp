@@ -7,6 +7,7 @@
 #include "startup/Globals.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,8 +21,6 @@ using startup::Text;
 namespace {
 
 const QString UpgradeSection = QStringLiteral("UPGRADE");
-// The update window starts its run this long after it opens.
-constexpr int UpdateRunDelayMs = 50;
 constexpr int ConfigurationReadDelayMs = 100;
 
 // The file pattern of a configuration's price files: the stem of its
@@ -135,13 +134,17 @@ ConfigUpgrade::ConfigUpgrade(QWidget* parent) : QDialog(parent)
     Label3 = new QLabel(this);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(UpdateRunDelayMs);
+    StartButton = new QPushButton(this);
+    CloseButton = new QPushButton(this);
     auto* layout = new QVBoxLayout(this);
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, Label2, Label3, ProgressBar1})
         layout->addWidget(control);
-    connect(Timer1, &QTimer::timeout, this, &ConfigUpgrade::Timer1_Timer);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(StartButton);
+    buttons->addWidget(CloseButton);
+    layout->addLayout(buttons);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     Form_Load();
 }
 
@@ -152,16 +155,12 @@ void ConfigUpgrade::Form_Load()
     Label1->setText(ConfigurationValue(UpgradeSection, QStringLiteral("databasename"), config).toUpper() +
                     QStringLiteral(".TRB"));
     Label2->setText(g.DialogReply == QLatin1String("UPGFROMLOCAL") ? g.DialogParam2 + g.DialogParam3 : Text(7199));
+    StartButton->setText(Text(7200));
+    // The update run is not built yet.
+    StartButton->setEnabled(false);
+    CloseButton->setText(Text(244));
+    CloseButton->setDefault(true);
     database::CenterOnScreen(*this);
-    Timer1->start();
-}
-
-// The update run of a supplier base is not built yet: the window says so and closes.
-void ConfigUpgrade::Timer1_Timer()
-{
-    Timer1->stop();
-    ui::MsgBox(Text(9926), ui::vbInformation);
-    reject();
 }
 
 } // namespace attachments

@@ -38,7 +38,8 @@ private:
 
 // The update window of a configuration's supplier base. Reads DialogReply
 // ("INTERNET" or "UPGFROMLOCAL") and DialogParam1 to DialogParam3 (the
-// configuration file's name, the local file's folder and name).
+// configuration file's name, the local file's folder and name). It shows the
+// base and the source; its run is not built yet, so its start stays disabled.
 class ConfigUpgrade : public QDialog {
     Q_OBJECT
 
@@ -49,10 +50,10 @@ public:
     QLabel* Label2 = nullptr; // where the update comes from
     QLabel* Label3 = nullptr; // the step
     QProgressBar* ProgressBar1 = nullptr;
-    QTimer* Timer1 = nullptr; // starts the run once shown
+    QPushButton* StartButton = nullptr;
+    QPushButton* CloseButton = nullptr;
 
     void Form_Load();
-    void Timer1_Timer();
 };
 
 } // namespace attachments

@@ -197,15 +197,19 @@ void GetDataF::CreateDataFileFromChooser()
         s.DialogReply.clear();
     }
     FillDataFileList();
-    for (int i = 0; i < std::min(ListView1->topLevelItemCount(), MostRows); ++i) {
+    QTreeWidgetItem* created = nullptr;
+    for (int i = 0; i < std::min(ListView1->topLevelItemCount(), MostRows) && !created; ++i) {
         QTreeWidgetItem* row = ListView1->topLevelItem(i);
         if (row->text(ColFile).trimmed().toUpper() == selectName.toUpper()) {
             SelectRow(row);
             ListView1->scrollToItem(row);
-            break;
+            created = row;
         }
     }
     finish();
+    // A base of the default name is named at once, through the rename of its row.
+    if (created && !web)
+        ListView1->editItem(created, ColName);
 }
 
 void GetDataF::ButtonDelete_Click()

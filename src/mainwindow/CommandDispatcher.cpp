@@ -76,6 +76,9 @@ struct CommandEntry {
     Handler run = nullptr; // null: the tool only stands in the menus
     std::optional<startup::WindowCommand> needs;
     bool built = true; // false: its owner is not built yet, the tool stays disabled
+    const char* builtIn = nullptr; // the views where it is built; elsewhere the tool stays disabled
+
+    bool builtInView(const QString& view) const { return !builtIn || ViewIsOneOf(view, builtIn); }
 };
 
 // The row of a tool whose owner is not built yet: a click says so.
@@ -90,6 +93,13 @@ CommandEntry NotBuilt()
 CommandEntry MenuOnly()
 {
     return {};
+}
+
+// The row of a command built in the views `letters` only.
+CommandEntry BuiltIn(const char* letters, CommandEntry entry)
+{
+    entry.builtIn = letters;
+    return entry;
 }
 
 void FrameFileCommand(const Command& c, qint16 index)
@@ -131,15 +141,13 @@ void MinuteFileItem(const Command& c, qint16 index)
     c.window->MMnuFileItem_Click(index);
 }
 
-// The minute saves through its own File menu; the nomenclature and environment ones are not built.
+// The minute saves through its own File menu.
 void SaveCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.fileItem(4);
     else if (c.in("M"))
         MinuteFileItem(c, 4);
-    else if (c.in("NE"))
-        NotBuiltInView(c, "N");
 }
 
 void SaveAsCommand(const Command& c)
@@ -150,8 +158,6 @@ void SaveAsCommand(const Command& c)
         MinuteFileItem(c, 5);
     else if (c.in("E") && c.window)
         c.window->ESaveAS();
-    else if (c.in("N"))
-        NotBuiltInView(c, "N");
 }
 
 // A highlighter tool: colour (0 the eraser), marker icon and the text of its undo point in the minute.
@@ -279,14 +285,10 @@ template <int Page> void OptionsCommand(const Command& c)
         options::ShowOptionForm(nullptr, &c.frame);
 }
 
-// The minute and environment views reach the management database through their own
-// Tools menus, not built yet.
 void QuotationManagementCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.toolsItem(1);
-    else if (c.in("ME"))
-        NotBuiltInView(c, "M");
 }
 
 // "ID_Variablesd'environnement": the environment's Tools menu in view E.
@@ -398,8 +400,6 @@ void RecordToManagementCommand(const Command& c)
 
 void RemoveDeclarationCommand(const Command& c)
 {
-    if (c.in("ME"))
-        NotBuiltInView(c, "M");
     if (!c.in("AB") || !c.window)
         return;
     c.toolsItem(2);
@@ -443,13 +443,10 @@ template <bool Increment> void GroupLevelCommand(const Command& c)
         c.window->ChangeMinuteGroupLevel(Increment);
 }
 
-// The minute view's contract bordereau dialog is not built yet.
 void ContractBordereauCommand(const Command& c)
 {
     if (c.in("AB"))
         c.toolsItem(3);
-    else if (c.in("M"))
-        NotBuiltInView(c, "M");
 }
 
 void ContractDatabaseCommand(const Command& c)
@@ -526,8 +523,7 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
 }
 
 // The calculation commands: the task and bordereau views' Calc menu, the
-// minute's own after its undo point is closed. The nomenclature and
-// environment views calculate through their own Calc menus.
+// minute's own after its undo point is closed, the environment's own.
 template <qint16 Index> void CalcCommand(const Command& c)
 {
     if (c.window && c.in("AB")) {
@@ -537,8 +533,6 @@ template <qint16 Index> void CalcCommand(const Command& c)
         c.window->MMnuCalcItem_Click(Index);
     } else if (c.window && c.in("E")) {
         c.window->EMnuCalcItem_Click(Index);
-    } else if (c.in("N")) {
-        NotBuiltInView(c, "");
     }
 }
 
@@ -569,46 +563,35 @@ void ShowAllMinutesCommand(const Command& c)
     c.window->MmnuScreenItem_Click(11);
 }
 
-// View M: the automatic modifications of the minute, after an undo point. The
-// other views' own entries are not built yet.
+// The automatic modifications: the Calc menu of the view; in view M after an undo point.
 void AutomaticModificationsCommand(const Command& c)
 {
-    if (c.window && c.in("AB")) {
+    if (!c.window)
+        return;
+    if (c.in("AB")) {
         c.window->MnuCalcItem_Click(11);
-        return;
-    }
-    if (c.window && c.in("E")) {
+    } else if (c.in("E")) {
         c.window->EMnuCalcItem_Click(11);
-        return;
+    } else if (c.in("M")) {
+        c.window->CommitAndBeginTrans(0, Text(4737));
+        c.window->MMnuCalcItem_Click(11);
     }
-    if (!c.window || !c.in("M")) {
-        NotBuiltInView(c, "");
-        return;
-    }
-    c.window->CommitAndBeginTrans(0, Text(4737));
-    c.window->MMnuCalcItem_Click(11);
 }
 
 // View M: the next minute line breaking the rules chosen, after the undo point is closed.
-// The bordereau's own search is not built yet.
 void AnomalySearchCommand(const Command& c)
 {
-    if (!c.window || !c.in("M")) {
-        NotBuiltInView(c, "");
+    if (!c.window || !c.in("M"))
         return;
-    }
     c.closeUndoPoint();
     c.window->MMnuCalcItem_Click(12);
 }
 
-// View M: the group details folded away while the tool is down, shown again
-// when it is up. The nomenclature's own grouping is not built yet.
+// View M: the group details folded away while the tool is down, shown again when it is up.
 void GroupedDisplayCommand(const Command& c)
 {
-    if (!c.window || !c.in("M")) {
-        NotBuiltInView(c, "");
+    if (!c.window || !c.in("M"))
         return;
-    }
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Masquerledetaildesgroupes"));
     c.window->ShowTheRowsGrouped(tool && tool->state() != 0);
 }
@@ -848,8 +831,8 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Decompresserundevis"), [](const Command&) { DecompressEstimateFiles(); }},
         {QStringLiteral("ID_Quitter"), [](const Command& c) { c.frame.QuitAnyway(); }},
         {QStringLiteral("ID_Fermerdevis"), &CloseEstimateCommand},
-        {QStringLiteral("ID_Save"), {&SaveCommand, WindowCommand::Save}},
-        {QStringLiteral("ID_SAVE_AS"), {&SaveAsCommand, WindowCommand::SaveAs}},
+        {QStringLiteral("ID_Save"), BuiltIn("ATBM", {&SaveCommand, WindowCommand::Save})},
+        {QStringLiteral("ID_SAVE_AS"), BuiltIn("ABME", {&SaveAsCommand, WindowCommand::SaveAs})},
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
@@ -924,26 +907,27 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_OPTManagement"), {&OptionsCommand<10>, WindowCommand::Options}},
         {QStringLiteral("ID_OPTMethod"), {&OptionsCommand<11>, WindowCommand::Options}},
         // Tools
-        {QStringLiteral("ID_Gestiondesdevis..."), {&QuotationManagementCommand, WindowCommand::ToolsMenu}},
+        {QStringLiteral("ID_Gestiondesdevis..."),
+         BuiltIn("ATB", {&QuotationManagementCommand, WindowCommand::ToolsMenu})},
         {QStringLiteral("ID_RecordManage"), {&RecordToManagementCommand, WindowCommand::RecordToManagement}},
         {QStringLiteral("ID_Variablesd'environnement"), {&EstimateVariablesCommand, WindowCommand::EstimateVariables}},
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
         {QStringLiteral("ID_Effacer"), {&EnvironDeleteCommand, WindowCommand::EnvironClear}},
         {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
-        {QStringLiteral("ID_RemoveDeclaration"), {&RemoveDeclarationCommand, WindowCommand::ToolsMenu}},
-        {QStringLiteral("ID_Marchesaubordereau"), {&ContractBordereauCommand, WindowCommand::ToolsMenu}},
+        {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("AB", {&RemoveDeclarationCommand, WindowCommand::ToolsMenu})},
+        {QStringLiteral("ID_Marchesaubordereau"), BuiltIn("AB", {&ContractBordereauCommand, WindowCommand::ToolsMenu})},
         {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_NewQuotationParms"), &NewEstimateParametersCommand},
         {QStringLiteral("ID_Recover"), [](const Command& c) { ShowDialog<estimatefile::CacheContents>(c.frame); }},
         {QStringLiteral("ID_Performances"), &PerformancesCommand},
         {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
-        {QStringLiteral("ID_RepairCurrentEstimate"), &RepairCommand},
+        {QStringLiteral("ID_RepairCurrentEstimate"), BuiltIn("XATBM", {Handler(&RepairCommand)})},
         // Calculation
-        {QStringLiteral("ID_Somme"), {&CalcCommand<3>, WindowCommand::Calculate}},
-        {QStringLiteral("ID_SommePR"), {&CalcCommand<4>, WindowCommand::Recalculate}},
-        {QStringLiteral("ID_SommePV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
-        {QStringLiteral("ID_SommePRPV"), {&CalcCommand<5>, WindowCommand::Recalculate}},
+        {QStringLiteral("ID_Somme"), BuiltIn("ABME", {&CalcCommand<3>, WindowCommand::Calculate})},
+        {QStringLiteral("ID_SommePR"), BuiltIn("ABME", {&CalcCommand<4>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePV"), BuiltIn("ABME", {&CalcCommand<5>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePRPV"), BuiltIn("ABME", {&CalcCommand<5>, WindowCommand::Recalculate})},
         {QStringLiteral("ID_Reportersurtoutledevis"), {&CarryOverCommand, WindowCommand::MinuteCarryOver}},
         {QStringLiteral("ID_Total_Unite"),
          {[](const Command& c) { PriceToolCommand<0, 1>(c, QStringLiteral("ID_Total_Unite")); },
@@ -958,7 +942,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Iteration"), &IterationCommand},
-        {QStringLiteral("ID_Optimiserledeviscourant"), &SaveByCommandCommand<false>},
+        {QStringLiteral("ID_Optimiserledeviscourant"), BuiltIn("XATBM", {&SaveByCommandCommand<false>})},
         {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},
         {QStringLiteral("ID_Personnaliser"),
          [](const Command&) { toolbars::RunCustomization(nullptr, &database::RunModal); }},
@@ -1044,7 +1028,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ColorMarkers"), &ColorMarkersCommand},
         {QStringLiteral("ID_MarquageauStabilo"), &HighlighterModeCommand},
         {QStringLiteral("ID_PremiereLigne"), &FullBordereauLineCommand},
-        {QStringLiteral("ID_Masquerledetaildesgroupes"), &GroupedDisplayCommand},
+        {QStringLiteral("ID_Masquerledetaildesgroupes"), BuiltIn("M", {&GroupedDisplayCommand})},
         {QStringLiteral("ID_HideNonQtyRows"), &HideLinesCommand},
         {QStringLiteral("ID_HiddenRows"), &ShowHiddenLinesCommand},
         {QStringLiteral("ID_Nouveauposte_Minutes"), MenuOnly()},
@@ -1057,8 +1041,8 @@ const QHash<QString, CommandEntry>& Commands()
         // Calculation, prices, links and progress statements
         {QStringLiteral("ID_Calculatrice"), NotBuilt()},
         {QStringLiteral("ID_Statistiques"), {&StatisticsCommand, WindowCommand::MinuteStatistics}},
-        {QStringLiteral("ID_Modificationsautomatiques"), &AutomaticModificationsCommand},
-        {QStringLiteral("ID_Rechercherdesanomalies"), &AnomalySearchCommand},
+        {QStringLiteral("ID_Modificationsautomatiques"), BuiltIn("ABEM", {&AutomaticModificationsCommand})},
+        {QStringLiteral("ID_Rechercherdesanomalies"), BuiltIn("M", {&AnomalySearchCommand})},
         {QStringLiteral("ID_Variante"),
          {[](const Command& c) { PriceToolCommand<4, 5>(c, QStringLiteral("ID_Variante")); },
           WindowCommand::PriceEntry}},
@@ -1373,7 +1357,8 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
         ConfigurationMenuCommand(frame, tool.id);
     else if (IsSupplierConfigurationTool(tool.id))
         ConfigurationUpgradeCommand(frame, tool.id);
-    else if (const auto entry = Commands().constFind(tool.id); entry != Commands().constEnd() && entry->run)
+    else if (const auto entry = Commands().constFind(tool.id);
+             entry != Commands().constEnd() && entry->run && entry->builtInView(view))
         entry->run(Command{frame, window, view});
     Epilogue(frame, tool);
 }
@@ -1406,6 +1391,8 @@ bool CommandAvailable(const QString& id)
     if (IsSupplierConfigurationTool(id))
         return true;
     const auto entry = Commands().constFind(id);
+    if (!entry->builtInView(startup::GetWhereAmIString()))
+        return false;
     if (!entry->needs)
         return true;
     const startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();

@@ -13,6 +13,7 @@
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MainWindowStart.h"
+#include "mainwindow/NameAWebBase.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/OpenEstimate.h"
 #include "mainwindow/URLCalls.h"
@@ -121,6 +122,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     SSToolBarsMDITR->ComboChange = [this](const QString& id) { DispatchComboChange(*this, id); };
     SSToolBarsMDITR->ComboDropDown = [this](const QString& id) { DispatchComboDropDown(*this, id); };
     toolbars::SetCommandAvailability(&CommandAvailable);
+    InstallWebBaseNaming(this);
     SSToolBarsMDITR->ToolbarChange = &toolbars::HandleToolbarChange;
     SSToolBarsMDITR->CustomizeRequest = [this](bool& cancel) { SSToolBarsMDITR_CustomizeRequest(cancel); };
 

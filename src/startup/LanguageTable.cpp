@@ -116,6 +116,14 @@ void LoadResourceFile()
     G().ChineseLanguage = Text(7078) == QLatin1String("CN");
     // Qt's own buttons and dialogs speak the table's language when Qt has it.
     ui::LoadQtTranslations(G().ChineseLanguage ? QStringLiteral("zh_CN") : Text(7078).trimmed().toLower());
+    // The type words of the file dialogs, which Qt's catalogues leave in English, and the
+    // sheet engine's refusals of a file missing or that cannot be opened.
+    const QString iconProvider = QStringLiteral("QAbstractFileIconProvider|");
+    ui::SetQtSupplement({{iconProvider + QStringLiteral("Folder"), Text(9971)},
+                         {iconProvider + QStringLiteral("Drive"), Text(9972)},
+                         {iconProvider + QStringLiteral("Unknown"), Text(9973)},
+                         {QStringLiteral("sheet|Cannot open %1: %2"), Text(9974)},
+                         {QStringLiteral("sheet|File not found: %1"), Text(9975)}});
     CheckSupportedCodePage();
 }
 

@@ -18,10 +18,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -505,6 +507,22 @@ TEST_F(ArticleWindow, ViewSettingsFileIsNamedPerBaseAndDirectoryAndHeldOnScreen)
         EXPECT_EQ(s.mode, c.mode) << c.content;
     }
     EXPECT_EQ(articles::ReadViewSettings(file + "missing", 15360, 11520).mode, 0);
+}
+
+// A window kept at the screen's bottom right by its settings stands whole on the screen.
+TEST_F(ArticleWindow, TheWindowStandsWholeOnTheScreen)
+{
+    const QString path = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(3));
+    testsupport::WriteFile(articles::ViewSettingsPath(path, 3), " 0\r\n 30000\r\n 30000\r\n 0\r\n");
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->F1BookART->setRow(1);
+    w->F1BookART_SelChange();
+    w->show();
+    QCoreApplication::processEvents();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect whole = w->frameGeometry();
+    EXPECT_TRUE(area.contains(whole)) << whole.x() << "," << whole.y() << " " << whole.width() << "x" << whole.height();
 }
 
 TEST_F(ArticleWindow, ReducedAndEditModesShowTheirColumnsAndAreKept)

@@ -76,6 +76,16 @@ TEST(LineAttachments, StoreKeepsBothKindsAndWritesTheKindLetter)
     // A file that cannot be read stores nothing and leaves the letter.
     EXPECT_EQ(store(2, testsupport::Home() + QStringLiteral("missing.doc"), false), QStringLiteral("copy error"));
     EXPECT_EQ(lines("FreeField").Value().toString().at(8), QLatin1Char('Z'));
+
+    // A damaged archive in the memo is told in the zip service's words; nothing changes.
+    lines.Seek("=", {AttachTask, 2});
+    lines.Edit();
+    lines("DataTextString").setValue(QByteArray("PK\x03\x04 no longer an archive"));
+    lines.Update();
+    const QString failure = store(2, workbook, false);
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(failure.startsWith(QStringLiteral("zip error"))) << qPrintable(failure);
+    EXPECT_EQ(lines("FreeField").Value().toString().at(8), QLatin1Char('Z'));
     lines.Close();
     estimate.Close();
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,29 @@ TEST_F(SupplierUpdate, LocalFileIsTheReply)
     chooser.SSPanel2->click();
     EXPECT_EQ(chooser.result(), int(QDialog::Accepted));
     EXPECT_EQ(startup::G().DialogReply, testsupport::Home() + "ACMEREF [01022005].TXT");
+}
+
+// The update window shows the base and the source; its run is not built yet, so its start
+// stays disabled, no box comes, and Close ends it.
+TEST_F(SupplierUpdate, UpdateWindowCannotStartItsRunYet)
+{
+    startup::Globals& g = startup::G();
+    g.DialogReply = "UPGFROMLOCAL";
+    g.DialogParam1 = "TRV-ACME.INI";
+    g.DialogParam2 = testsupport::Home() + "prix/";
+    g.DialogParam3 = "ACMEREF.TXT";
+    attachments::ConfigUpgrade window;
+    window.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(testsupport::Ui().shownBoxes().isEmpty());
+    EXPECT_EQ(window.Label1->text(), "ACME.TRB");
+    EXPECT_EQ(window.Label2->text(), testsupport::Home() + "prix/ACMEREF.TXT");
+    EXPECT_FALSE(window.StartButton->isEnabled());
+    ASSERT_TRUE(window.CloseButton->isEnabled());
+    window.CloseButton->click();
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
+    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace

@@ -15,10 +15,13 @@
 #include "startup/Globals.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using choosertest::Rows;
@@ -86,6 +89,25 @@ TEST_F(ChooserFiles, NewCreatesTheChosenKindAndSelectsIt)
     AnswerKind(0);
     chooser->ButtonNew_Click();
     EXPECT_EQ(Rows(*chooser).size(), 2);
+}
+
+// A new base of the default name opens its name for editing at once: the name typed
+// renames the file, with no question for the default name.
+TEST_F(ChooserFiles, NewBaseAsksItsNameAtOnce)
+{
+    auto chooser = Open("ANY");
+    AnswerKind(1893);
+    chooser->ButtonNew->click();
+    auto* editor = chooser->ListView1->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "no name editor on the new row";
+    EXPECT_EQ(editor->text(), chooser->SelectedRow()->text(GetDataF::ColName));
+    editor->selectAll();
+    QTest::keyClicks(editor, "Chantier Dupont");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(Dir(3) + "Chantier Dupont.TRB"));
+    EXPECT_FALSE(QFile::exists(Dir(3) + Text(5077)));
+    EXPECT_EQ(chooser->SelectedRow()->text(GetDataF::ColFile), "Chantier Dupont.TRB");
 }
 
 TEST_F(ChooserFiles, NewIsRefusedWithoutTheRightOrOutsideDirectory9)

@@ -638,50 +638,55 @@ TEST_F(Dispatcher, ProgressFlagRemovedAfterTwoConfirmations)
     }
 }
 
-// The nomenclature and environment views save, and the minute, nomenclature and environment
-// views calculate, through their own menus, not built yet: the minute's changes are committed,
-// then the user is told. The minute saves through its File menu.
-TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
+// A command runs in the views where it is built: the minute saves through its File menu,
+// each view calculates through its own Calc menu. Where the view's own command is not built
+// (the nomenclature's and environment's save, the bordereau's anomaly search, ...) the tool
+// is disabled and a click reaches nothing: no commit, no box.
+TEST_F(Dispatcher, CommandsRunOnlyInTheViewsWhereTheyAreBuilt)
 {
     struct Case {
         const char* id;
         const char* view;
         QStringList calls;
-        bool told;
+        bool available = true;
     };
     const Case cases[] = {
-        {"ID_Save", "M", {"Est.Commit-1", "Est.MinuteFile4"}, false},
-        {"ID_Save", "E", {}, true},
-        {"ID_SAVE_AS", "N", {"Est.Commit-1"}, true},
+        {"ID_Save", "M", {"Est.Commit-1", "Est.MinuteFile4"}},
+        {"ID_Save", "E", {}, false},
+        {"ID_SAVE_AS", "N", {}, false},
         {"ID_SAVE_AS", "T", {}, false},
         {"ID_Save", "H", {}, false},
-        {"ID_Optimiserledeviscourant", "M", {"Est.Commit-1", "Est.MinuteFile4"}, false},
-        {"ID_Save", "A", {"Est.File4"}, false},
-        {"ID_Somme", "M", {"Est.Commit-1", "Est.MinuteCalc3"}, false},
-        {"ID_SommePRPV", "M", {"Est.Commit-1", "Est.MinuteCalc5"}, false},
-        {"ID_Modificationsautomatiques", "M", {"Est.Commit0" + startup::Text(4737), "Est.MinuteCalc11"}, false},
-        {"ID_Modificationsautomatiques", "A", {"Est.Calc11"}, false},
-        {"ID_Modificationsautomatiques", "E", {"Est.ECalc11"}, false},
-        {"ID_Rechercherdesanomalies", "M", {"Est.Commit-1", "Est.MinuteCalc12"}, false},
-        {"ID_Rechercherdesanomalies", "B", {}, true},
-        {"ID_Masquerledetaildesgroupes", "M", {"Est.Grouped0"}, false},
-        {"ID_Statistiques", "M", {"Est.Commit-1", "Est.MinuteCalc9"}, false},
-        {"ID_Affichertouteslesminutes", "M", {"Est.Commit-1", "Est.MinuteScreen11"}, false},
-        {"ID_SommePRPV", "N", {}, true},
-        {"ID_SommePR", "E", {"Est.ECalc4"}, false},
-        {"ID_Somme", "E", {"Est.ECalc3"}, false},
-        {"ID_SommePV", "E", {"Est.ECalc5"}, false},
+        {"ID_Optimiserledeviscourant", "M", {"Est.Commit-1", "Est.MinuteFile4"}},
+        {"ID_Optimiserledeviscourant", "E", {}, false},
+        {"ID_RepairCurrentEstimate", "N", {}, false},
+        {"ID_Save", "A", {"Est.File4"}},
+        {"ID_Somme", "M", {"Est.Commit-1", "Est.MinuteCalc3"}},
+        {"ID_SommePRPV", "M", {"Est.Commit-1", "Est.MinuteCalc5"}},
+        {"ID_Modificationsautomatiques", "M", {"Est.Commit0" + startup::Text(4737), "Est.MinuteCalc11"}},
+        {"ID_Modificationsautomatiques", "A", {"Est.Calc11"}},
+        {"ID_Modificationsautomatiques", "E", {"Est.ECalc11"}},
+        {"ID_Modificationsautomatiques", "N", {}, false},
+        {"ID_Rechercherdesanomalies", "M", {"Est.Commit-1", "Est.MinuteCalc12"}},
+        {"ID_Rechercherdesanomalies", "A", {}, false},
+        {"ID_Rechercherdesanomalies", "B", {}, false},
+        {"ID_Masquerledetaildesgroupes", "M", {"Est.Grouped0"}},
+        {"ID_Masquerledetaildesgroupes", "N", {}, false},
+        {"ID_Statistiques", "M", {"Est.Commit-1", "Est.MinuteCalc9"}},
+        {"ID_Affichertouteslesminutes", "M", {"Est.Commit-1", "Est.MinuteScreen11"}},
+        {"ID_SommePRPV", "N", {}, false},
+        {"ID_SommePR", "E", {"Est.ECalc4"}},
+        {"ID_Somme", "E", {"Est.ECalc3"}},
+        {"ID_SommePV", "E", {"Est.ECalc5"}},
         {"ID_SommePV", "T", {}, false},
-        {"ID_Gestiondesdevis...", "E", {}, true},
-        {"ID_RemoveDeclaration", "M", {"Est.Commit-1"}, true},
-        {"ID_Marchesaubordereau", "M", {"Est.Commit-1"}, true},
+        {"ID_Gestiondesdevis...", "E", {}, false},
+        {"ID_RemoveDeclaration", "M", {}, false},
+        {"ID_Marchesaubordereau", "M", {}, false},
         {"ID_Marchesaubordereau", "E", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " in " + c.view);
-        if (c.told)
-            testsupport::Ui().expectBox(startup::Text(9926));
         EXPECT_EQ(Click(c.id, c.view), c.calls);
+        EXPECT_EQ(CommandAvailable(c.id), c.available);
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     }
 }

@@ -3,10 +3,12 @@
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
 #include "database/RepairMe.h"
+#include "platform/ui/Backend.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -108,6 +110,18 @@ protected:
     }
     int optionsShown = 0;
 };
+
+// The repair's file dialog lists the estimates and bases, then every file.
+TEST_F(RepairCommands, TheFileDialogFiltersEstimatesAndBases)
+{
+    Ui().expectOpenFiles({});
+    frame->SSToolBarsMDITR_ToolClick(RepairTool);
+    ASSERT_FALSE(Ui().shownFileDialogs().isEmpty());
+    const auto dialog = ui::MakeFileDialog(Ui().shownFileDialogs().last(), false);
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList({"Devis et bases (*.dev *.dvz *.trb *.vdb *.trc *.grp)", "Tous les fichiers (*)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), dialog->nameFilters().value(0));
+}
 
 // Optimise keeps every record, the file still opens, and the original stays
 // beside it under its dated name when the user keeps it, else it goes.

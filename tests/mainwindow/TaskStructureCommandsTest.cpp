@@ -529,9 +529,14 @@ TEST_F(TaskStructureCommands, RefusalsChangeNothing)
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
         EXPECT_EQ(Records(w), before);
     }
-    // In the reorganise view the tools are the view's own.
+    // The reorganise view's own moves, marks and new nodes are not built: its structure tools stay disabled.
     w.MenuStrip("T");
-    EXPECT_FALSE(frame->SSToolBarsMDITR->tool("ID_Collerunposteouunebranche")->enabled());
+    for (const char* id : {"ID_Nouveauposte", "ID_Nouveausous-poste", "ID_Detruireposte",
+                           "ID_Couperunposteouunebranche", "ID_Copierunposteouunebranche",
+                           "ID_Collerunposteouunebranche", "ID_RenumAllTasks"}) {
+        EXPECT_FALSE(frame->SSToolBarsMDITR->tool(id)->enabled()) << id;
+        EXPECT_FALSE(Click(id)) << id;
+    }
 }
 
 TEST_F(TaskStructureCommands, CutAndCopyKeepTheBranchRowsInTheBufferWorkbookAndItsFile)

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/sheet/References.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/shell/Folders.h"
 #include "platform/ui/Backend.h"
 #include "startup/CodePages.h"
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,7 +55,11 @@ protected:
     }
 
     // Qt's translations loaded by a test are not left to the next ones.
-    void TearDown() override { ui::LoadQtTranslations({}); }
+    void TearDown() override
+    {
+        ui::LoadQtTranslations({});
+        ui::SetQtSupplement({});
+    }
 
     static QString Settings() { return startup::GetUserSettingsFolder(); }
 
@@ -120,6 +128,55 @@ TEST_F(LoadResourceFileTest, QtButtonsSpeakTheLanguageOfTheTable)
     Install("TRResFR.dll", "French", texts("FR"));
     startup::LoadResourceFile();
     EXPECT_EQ(QtButtonTexts(), QStringList({"&Oui", "&Non", "Annuler", "&Ouvrir"}));
+}
+
+// The file dialogs' type column names a folder, and the sheet engine refuses a missing file
+// or one it cannot open, in the table's words, which Qt's own catalogues lack; a table
+// without them leaves the English words.
+TEST_F(LoadResourceFileTest, FileDialogsAndTheSheetEngineSpeakTheTablesWords)
+{
+    const struct {
+        const char* file;
+        QStringList words; // texts 9971, 9974 and 9975
+        const char* folder;
+        const char* missing;
+        const char* unopened;
+    } cases[] = {
+        {"TRResFR.dll",
+         {"Dossier", "Impossible d'ouvrir %1 : %2", "Fichier introuvable : %1"},
+         "Dossier",
+         "Fichier introuvable : %1",
+         "Impossible d'ouvrir %1 : "},
+        {"TRResXX.dll", {"", "", ""}, "Folder", "File not found: %1", "Cannot open %1: "},
+    };
+    const QString missing = folder_ + "absent.vts";
+    const QString unopened = folder_ + "dossier.csv";
+    QDir().mkpath(unopened);
+    const auto refusal = [](const QString& path) {
+        try {
+            sheet::Workbook().read(path);
+        } catch (const sheet::Error& error) {
+            return QString::fromStdString(error.what());
+        }
+        return QString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QStringList texts;
+        for (int n = 101; n <= 9975; ++n)
+            texts << (n == 7078   ? QString(c.file).mid(5, 2)
+                      : n == 9971 ? c.words[0]
+                      : n == 9974 ? c.words[1]
+                      : n == 9975 ? c.words[2]
+                                  : QString());
+        for (const QString& old : QDir(folder_).entryList({"TRRes*.dll"}))
+            QFile::remove(folder_ + old);
+        Install(c.file, "Language", texts);
+        startup::LoadResourceFile();
+        EXPECT_EQ(QFileIconProvider().type(QFileInfo(folder_)), c.folder);
+        EXPECT_EQ(refusal(missing), QString(c.missing).arg(missing));
+        EXPECT_TRUE(refusal(unopened).startsWith(QString(c.unopened).arg(unopened))) << qPrintable(refusal(unopened));
+    }
 }
 
 TEST_F(LoadResourceFileTest, ChineseTableSetsTheFlag)

@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <utility>
 
 namespace ui {
 
@@ -113,10 +114,29 @@ QString LabelWithoutPatterns(const QString& label)
     return trimmed.left(open).trimmed();
 }
 
+// Answers from the wordings it holds, keyed "context|source text"; nothing for the others.
+class SupplementTranslator : public QTranslator {
+public:
+    explicit SupplementTranslator(QHash<QString, QString> wordings, QObject* parent)
+        : QTranslator(parent), wordings_(std::move(wordings))
+    {
+    }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return wordings_.value(QLatin1String(context) + QLatin1Char('|') + QLatin1String(source));
+    }
+    bool isEmpty() const override { return wordings_.isEmpty(); }
+
+private:
+    QHash<QString, QString> wordings_;
+};
+
 } // namespace
 
 QString ToQtFilter(const QString& filter)
 {
+    if (!filter.contains(QLatin1Char('|')))
+        return filter.trimmed();
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -148,6 +168,23 @@ bool LoadQtTranslations(const QString& language)
     }
     installed = translator;
     return true;
+}
+
+void SetQtSupplement(const QHash<QString, QString>& wordings)
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QHash<QString, QString> kept;
+    for (auto i = wordings.begin(); i != wordings.end(); ++i)
+        if (!i.value().isEmpty())
+            kept.insert(i.key(), i.value());
+    if (kept.isEmpty())
+        return;
+    installed = new SupplementTranslator(std::move(kept), QCoreApplication::instance());
+    QCoreApplication::installTranslator(installed);
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 // through the current Backend, so that tests can script the answers.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -92,7 +93,8 @@ void WaitSeconds(float seconds);
 
 // Converts a "Label (*.A;*.B)|*.A;*.B|Label2|*.*" filter to Qt's "Label (*.a *.b);;Label2 (*)":
 // the label loses its own pattern list, the patterns are shown in lower case
-// (the dialogs match them whatever the case of the names).
+// (the dialogs match them whatever the case of the names). A filter already in
+// Qt's form (no "|") is kept as it is.
 QString ToQtFilter(const QString& filter);
 
 // Puts Qt's own texts (standard buttons, file dialogs) in `language`, a Qt
@@ -100,5 +102,8 @@ QString ToQtFilter(const QString& filter);
 // False when Qt's translations of that language are not installed: Qt's texts
 // then stay in English.
 bool LoadQtTranslations(const QString& language);
+// Wordings that Qt's own catalogue lacks (the type words of the file dialogs), keyed
+// "context|source text", in place of those of an earlier call; empty wordings are left out.
+void SetQtSupplement(const QHash<QString, QString>& wordings);
 
 } // namespace ui

@@ -41,6 +41,8 @@ TEST(FileFilter, ShowsLowerCasePatternsOnceAfterTheLabel)
         {"Devis et bases|*.DEV; *.DVZ;*.TRB", "Devis et bases (*.dev *.dvz *.trb)"},
         // Parentheses without a pattern belong to the label.
         {"Feuilles (modèles)|*.VTS", "Feuilles (modèles) (*.vts)"},
+        // A filter already in Qt's form is kept.
+        {"Devis et bases (*.dev *.dvz);;Tous les fichiers (*)", "Devis et bases (*.dev *.dvz);;Tous les fichiers (*)"},
         {"", ""},
     };
     for (const auto& [filter, shown] : cases)

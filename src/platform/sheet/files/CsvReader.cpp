@@ -3,6 +3,7 @@
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -59,7 +60,7 @@ void ReadCsv(Workbook& target, const QString& path, QChar separator)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ErrFileUnreadable, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        throw Error(ErrFileUnreadable, QCoreApplication::translate("sheet", "Cannot open %1: %2").arg(path, file.errorString()));
     const QString text = Decode(file.readAll());
     Workbook wb;
     VtsAccess::BeginLoad(wb);

@@ -2,6 +2,7 @@
 #include "platform/sheet/files/FileAccess.h"
 #include "platform/sheet/files/Files.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
@@ -537,7 +538,7 @@ namespace {
 quint16 OpenVts(QFile& file, const QString& path, quint64& unpackedSize)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ErrFileUnreadable, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        throw Error(ErrFileUnreadable, QCoreApplication::translate("sheet", "Cannot open %1: %2").arg(path, file.errorString()));
     const QByteArray head = file.read(10);
     if (head.size() < 10 || !head.startsWith(QByteArrayView(kMagic, 4)))
         Unreadable(path);

@@ -2,6 +2,7 @@
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace sheet {
@@ -9,7 +10,7 @@ namespace sheet {
 void Workbook::read(const QString& path)
 {
     if (!QFileInfo::exists(path))
-        throw Error(ErrFileNotFound, QStringLiteral("File not found: %1").arg(path));
+        throw Error(ErrFileNotFound, QCoreApplication::translate("sheet", "File not found: %1").arg(path));
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (IsVtsFile(path))
         ReadVts(*this, path);
