@@ -121,17 +121,6 @@ void CloseEstimateCommand(const Command& c)
     c.fileItem(3);
 }
 
-// A command whose owner in the view is not built yet: in the views `commitIn` names the
-// minute's pending changes are committed first, then the user is told.
-void NotBuiltInView(const Command& c, const char* commitIn)
-{
-    if (!c.window)
-        return;
-    if (c.in(commitIn))
-        c.closeUndoPoint();
-    ShowCommandNotAvailable();
-}
-
 // An item of the minute's File menu, in view M, after the undo point is closed.
 void MinuteFileItem(const Command& c, qint16 index)
 {
