@@ -120,29 +120,34 @@ TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensati
     EXPECT_EQ(statusLine(), Text(ForcedPricesCompensatedText));
 }
 
-// A new task marks the selling prices to be recalculated: the status line
-// names the tools; in consultation mode the recalculation runs by itself.
-TEST_F(PricingCommands, PricesMarkedWrongAreRecalculatedInConsultationModeElseTheStatusLineSaysHow)
+// A new task marks the selling prices to be recalculated: outside consultation
+// mode the status line names the tools, typing on does not hide it, and
+// nothing reprices by itself.
+TEST_F(PricingCommands, PricesMarkedWrongAreToldInTheStatusLine)
 {
-    {
-        estimatewindow::Poste& window = OpenWindow(Archive("Normal"));
-        EXPECT_TRUE(click("ID_SommePV"));
-        ASSERT_FALSE(window.GlobalPVIsWrong);
-        const int row = newTask(window);
-        EXPECT_TRUE(window.GlobalPVIsWrong);
-        EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
-        EXPECT_EQ(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
-        type(window, row, QuantityColumn, QStringLiteral("4"));
-        EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
-        QTest::qWait(400);
-        EXPECT_TRUE(window.GlobalPVIsWrong) << "no recalculation outside consultation mode";
-    }
-    estimatewindow::Poste& window = OpenWindow(Archive("Consultation"));
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    EXPECT_TRUE(click("ID_SommePV"));
+    ASSERT_FALSE(window.GlobalPVIsWrong);
+    const int row = newTask(window);
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+    EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
+    EXPECT_EQ(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
+    type(window, row, QuantityColumn, QStringLiteral("4"));
+    EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
+    QTest::qWait(400);
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+}
+
+// In consultation mode the global recalculation follows by itself.
+TEST_F(PricingCommands, PricesMarkedWrongAreRecalculatedInConsultationMode)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
     frame->SSToolBarsMDITR->tool("ID_Mode")->setText(Text(1613));
     EXPECT_TRUE(click("ID_SommePV"));
     ASSERT_FALSE(window.GlobalPVIsWrong);
     const int row = newTask(window);
-    QTRY_VERIFY(!window.GlobalPVIsWrong);
+    ASSERT_EQ(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GlobalPVIsWrong; }));
     EXPECT_NE(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
     EXPECT_NE(statusLine(), Text(PricesToRecalculateText));
 }
