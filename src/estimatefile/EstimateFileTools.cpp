@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 
 namespace estimatefile {
 
@@ -45,6 +46,28 @@ void ShowStatusPanel(const QString& text)
 QString StatusPanelText()
 {
     return StatusHooks().PanelText ? StatusHooks().PanelText() : QString();
+}
+
+namespace {
+
+QString& GivenStatusNotice()
+{
+    static QString notice;
+    return notice;
+}
+
+} // namespace
+
+void ShowStatusNotice(const QString& text)
+{
+    GivenStatusNotice() = text;
+    ShowStatusPanel(text);
+}
+
+bool TakeStatusNotice()
+{
+    const QString notice = std::exchange(GivenStatusNotice(), QString());
+    return !notice.isEmpty() && StatusPanelText() == notice;
 }
 
 StatusText::StatusText(const QString& text)

@@ -700,12 +700,14 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     const int slot = base.QuotationID;
     startup::EstimateSlotArrays& e = startup::G().Estimates;
 
-    // The global recalculation belongs to the calculation engine; until it
-    // runs here, prices still marked wrong are saved only when the user agrees.
-    if ((options.FourthEnvirWord & 64) && base.GlobalPVIsWrong &&
-        ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827), ui::vbYesNo | ui::vbExclamation,
-                   QStringLiteral("Enregistrer ?")) != ui::vbYes)
-        return;
+    // Prices still wrong after the recalculation are saved only when the user agrees.
+    if ((options.FourthEnvirWord & 64) && base.GlobalPVIsWrong) {
+        window.RecalculateAllPrices();
+        if (base.GlobalPVIsWrong && ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827),
+                                               ui::vbYesNo | ui::vbExclamation,
+                                               QStringLiteral("Enregistrer ?")) != ui::vbYes)
+            return;
+    }
     startup::G().DialogParam4.clear();
     startup::G().DialogParam5.clear();
     if (base.MyFileIsReadOnly && !saveUnderNewName) {

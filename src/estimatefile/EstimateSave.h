@@ -47,6 +47,8 @@ public:
     virtual int TaskNodeCount() const = 0;
     // The repair command's reindex after its save: every task key rebuilt from the tree.
     virtual void ReindexAfterRepair() = 0;
+    // The global recalculation of every minute and task price.
+    virtual void RecalculateAllPrices() = 0;
 };
 
 // Program-wide flags of the save.

@@ -1314,7 +1314,8 @@ void Epilogue(MDITR& frame, const ClickedTool& tool)
     }
     if (tool.group == QLatin1String(toolbars::WindowListGroup))
         SwitchToWindowOfTool(frame, tool.id);
-    frame.SetStatusText(QStringLiteral(" "));
+    if (!estimatefile::TakeStatusNotice())
+        frame.SetStatusText(QStringLiteral(" "));
 }
 
 } // namespace
@@ -1332,6 +1333,7 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
         frame.ManageUnloadPres();
     if (!g.MenusReady)
         return;
+    estimatefile::TakeStatusNotice(); // a notice of an earlier command is not this one's
 
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
     const QString view = startup::GetWhereAmIString();

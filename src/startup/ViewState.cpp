@@ -214,6 +214,8 @@ void SetGlobalPVIsWrong(EstimateWindowBase& window, bool flag)
         if (tasks.hasFormula(1, 13) || tasks.value(1, 13) != mark)
             tasks.setValue(1, 13, mark);
     }
+    if (flag)
+        window.PricesMarkedWrong();
 }
 
 bool IsManagementEnabled()

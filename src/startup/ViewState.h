@@ -53,7 +53,8 @@ void ResetMarkerCursor();
 void AbandonTaskLink(EstimateWindowBase& window);
 
 // Marks the active estimate's selling prices as needing a global recalculation
-// (true) or not (false), and records it in the estimate workbook.
+// (true) or not (false), and records it in the estimate workbook; a window
+// whose prices are marked hears of it (PricesMarkedWrong).
 void SetGlobalPVIsWrong(bool flag);
 // The same for one estimate window, active or not (an estimate being opened).
 void SetGlobalPVIsWrong(EstimateWindowBase& window, bool flag);

@@ -154,6 +154,8 @@ public:
     virtual void MenuRecordToManagement() {}
     // Marks the estimate as modified.
     virtual void SetNeedToSave() {}
+    // The selling prices have just been marked as needing a global recalculation.
+    virtual void PricesMarkedWrong() {}
     // Expands every branch of the task tree and shows every task row.
     virtual void MnuEditItemDevelop_Click() {}
     // Marks every task record (and the task sheet's unit prices) as needing recalculation.

@@ -51,6 +51,7 @@ public:
     sheet::Workbook bordereau;
     std::set<int> collapsed;
     int reindexed = 0;
+    int recalculated = 0;
     QStringList views;
 
     startup::EstimateWindowBase& Base() override { return *this; }
@@ -82,6 +83,8 @@ public:
     bool IsTaskCollapsed(int position) const override { return collapsed.count(position) > 0; }
     int TaskNodeCount() const override { return 2; }
     void ReindexAfterRepair() override { ++reindexed; }
+    // A recalculation that cannot mend the prices: they stay marked wrong.
+    void RecalculateAllPrices() override { ++recalculated; }
     void SetNeedToSave() override { needToSave = true; }
     void MenuStrip(const QString& letter) override { views << letter; }
 };
@@ -269,6 +272,7 @@ TEST_F(EstimateSaveTest, RefusedSavesChangeNothing)
     window->GlobalPVIsWrong = true;
     Ui().expectBox(Text(7827), ui::vbNo);
     EXPECT_FALSE(SaveEstimatePlain(*window));
+    EXPECT_EQ(window->recalculated, 1);
 
     EXPECT_EQ(ReadFile(dvz), before);
     EXPECT_TRUE(window->needToSave);

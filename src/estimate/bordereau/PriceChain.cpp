@@ -26,6 +26,7 @@ using startup::Text;
 
 constexpr int TaskSheetFirstRow = 3;
 constexpr int QuantityColumn = 4;
+constexpr int ForcedPricesCompensatedText = 9942;
 
 // The recordset's index and bookmark, restored when the run ends.
 class KeptPlace {
@@ -298,8 +299,9 @@ void TellEmptyKindCoeffs(const EmptyKindCoeffs& empty)
     ui::MsgBox(text, ui::vbExclamation, Text(9872));
 }
 
-// Steps 4 to 15: every price of the tree, in memory.
-void PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDisp, bool noMessageAtAll,
+// Steps 4 to 15: every price of the tree, in memory. True when the forced-price
+// compensation changed the selling prices of other tasks.
+bool PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDisp, bool noMessageAtAll,
                RunReport& report)
 {
     estimatefile::EstimateOptions& o = w.PricingOptions();
@@ -337,7 +339,7 @@ void PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDi
         tasks, [&](TaskPrice& t) { quantityChanged = NormaliseQuantity(t, decimals) || quantityChanged; }, price,
         receive);
     if (tasks.empty())
-        return;
+        return false;
     ParentSums rootSums;
     price(tasks.front(), rootSums);
     bool noOptions = false;
@@ -347,10 +349,12 @@ void PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDi
     if (o.ProhibitsZeroInTasks && !noMessageAtAll)
         CheckZeroQuantities(tasks);
     bool forcedFound = false;
+    bool compensated = false;
     if (o.ForcedPriceHasToBeCompensated) {
         try {
             const CompensationResult compensation = CompensateForcedPrices(tasks);
             forcedFound = compensation.forcedFound;
+            compensated = compensation.moved;
             if (!compensation.spreadable && !msgErrorDisp && !state.NoMoreMessage) {
                 if (!noMessageAtAll)
                     ui::MsgBox(Text(6846) + QStringLiteral("\n\n") + Text(5880) + QLatin1Char('\n') + Text(6027),
@@ -384,6 +388,7 @@ void PriceTree(PricingWindow& w, std::vector<TaskPrice>& tasks, bool& msgErrorDi
         TellEmptyKindCoeffs(empty);
     if (quantityChanged && !noMessageAtAll)
         ui::MsgBox(Text(4216), ui::vbInformation);
+    return compensated;
 }
 
 // Step 16: the tasks written back and their rows rewritten.
@@ -429,6 +434,7 @@ void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, b
     const ui::BusyCursor busy;
     QCoreApplication::processEvents();
     dao::Recordset& records = w.TaskRecords();
+    bool compensated = false;
     {
         const KeptPlace kept(records);
         std::vector<TaskPrice> tasks = ReadTasksOf(w);
@@ -436,12 +442,15 @@ void CalcAllAndUpdate(startup::EstimateWindowBase& window, bool& MsgErrorDisp, b
             const std::vector<TaskPrice> asRead = tasks;
             const KeptStatus status(Text(5655));
             RunReport report(w, NoMessageAtAll);
-            PriceTree(w, tasks, MsgErrorDisp, NoMessageAtAll, report);
+            compensated = PriceTree(w, tasks, MsgErrorDisp, NoMessageAtAll, report);
             KeepOnlyRealChanges(tasks, asRead);
         }
         WriteBackAndShow(w, tasks);
     }
     w.ReadInformation(0);
+    // Told once the run's own status text is gone.
+    if (compensated && !NoMessageAtAll)
+        estimatefile::ShowStatusNotice(Text(ForcedPricesCompensatedText));
     QCoreApplication::processEvents();
 }
 

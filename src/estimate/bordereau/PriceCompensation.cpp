@@ -52,6 +52,9 @@ CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks)
         result.spreadable = false;
         return result;
     }
+    result.moved = k != 1.0f;
+    // A parent's effective cost stays the sum of its tasks' effective costs,
+    // forced ones included: only selling prices are compensated.
     for (TaskPrice& t : tasks) {
         t.changed = true;
         if (t.IsAMinute && !CountsAsForced(t)) {
@@ -59,11 +62,9 @@ CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks)
             t.SellingTotalPrice = Need(t.SellingTotalPrice) * k;
             t.Coeff = MarginOfTotals(*t.SellingTotalPrice, Need(t.TotalPrice));
         } else if (!t.IsAMinute) {
-            t.ForcedCoeff = t.Coeff;
-            t.ForcedPricePerUnit = t.PricePerUnit;
-            t.ForcedTotalPrice = t.TotalPrice;
             t.ForcedSellingPricePerUnit = t.SellingPricePerUnit;
             t.ForcedSellingTotalPrice = t.SellingTotalPrice;
+            t.ForcedCoeff = MarginOfTotals(Need(t.ForcedSellingTotalPrice), Need(t.ForcedTotalPrice));
         }
     }
     return result;

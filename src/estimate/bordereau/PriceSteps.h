@@ -70,10 +70,12 @@ bool CountsAsForced(const TaskPrice& task);
 
 // The forced-price compensation. Returns whether a forced task was found;
 // `spreadable` is false when the unforced tasks cannot take the difference
-// (none has a selling price, or they would be left below zero).
+// (none has a selling price, or they would be left below zero); `moved` when
+// the selling prices of the unforced tasks were changed.
 struct CompensationResult {
     bool forcedFound = false;
     bool spreadable = true;
+    bool moved = false;
 };
 CompensationResult CompensateForcedPrices(std::vector<TaskPrice>& tasks);
 

@@ -376,6 +376,7 @@ public:
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { ReindexCurrentFile(-1, -1, 0); }
+    void RecalculateAllPrices() override;
 
     // --- environment workbook (view E)
     estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
@@ -630,6 +631,13 @@ public:
     void Timer15_Timer();
     // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
     void QuantityStored() override;
+    // Prices marked wrong: in consultation mode the global recalculation runs
+    // 250 ms later (GlobalRepriceTimer), else the status line says which tool mends them.
+    void PricesMarkedWrong() override;
+    QTimer GlobalRepriceTimer{this};
+    void GlobalRepriceTimer_Timer();
+    // The toolbar's calculation mode is the consultation mode: edits reprice at once.
+    bool InConsultationMode() const;
     // What the typed values of the task sheet and the bordereau need.
     bordereau::TypedEntryState TypedState;
     bordereau::TypedEntryState& TypedEntry() override { return TypedState; }

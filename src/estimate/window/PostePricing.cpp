@@ -14,6 +14,7 @@
 #include "estimate/calc/LineCosting.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -43,6 +44,7 @@ constexpr int DetailsBoxGap = 50, DetailsBoxMargin = 300;
 constexpr int SpecialColumnRefusedText = 4371;
 constexpr int SpecialMultiplyText = 6086, SpecialMultiplyTitle = 5575;
 constexpr int TimerDetailsShow = 500, TimerDetailsHide = 1500, TimerDrag = 500, TimerReprice = 250;
+constexpr int PricesToRecalculateText = 9941;
 
 QString FormatPrice(double value, int decimals)
 {
@@ -68,7 +70,11 @@ void Poste::SetUpPriceControls()
     text2_->setStyleSheet(QStringLiteral("color: black; background: white;"));
     text2_->hide();
     const std::pair<QTimer*, int> timers[] = {
-        {&Timer2, TimerDrag}, {&Timer3, TimerDetailsShow}, {&Timer4, TimerDetailsHide}, {&Timer15, TimerReprice}};
+        {&Timer2, TimerDrag},
+        {&Timer3, TimerDetailsShow},
+        {&Timer4, TimerDetailsHide},
+        {&Timer15, TimerReprice},
+        {&GlobalRepriceTimer, TimerReprice}};
     for (const auto& [timer, interval] : timers) {
         timer->setSingleShot(true);
         timer->setInterval(interval);
@@ -77,6 +83,7 @@ void Poste::SetUpPriceControls()
     connect(&Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });
     connect(&Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
     connect(&Timer15, &QTimer::timeout, this, [this] { Timer15_Timer(); });
+    connect(&GlobalRepriceTimer, &QTimer::timeout, this, [this] { GlobalRepriceTimer_Timer(); });
     connect(views_[0], &sheet::SheetView::EndEdit, this,
             [this](QString& text, int& cancel) { F1Book1_EndEdit(text, cancel); });
     auto cellAt = [this](int x, int y, int& row, int& col) { views_[0]->TwipsToRC(x, y, row, col); };
@@ -194,17 +201,46 @@ void Poste::Timer15_Timer()
     }
 }
 
-void Poste::QuantityStored()
+bool Poste::InConsultationMode() const
 {
     const toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     const toolbar::Tool* mode = bar ? bar->tool(QStringLiteral("ID_Mode")) : nullptr;
-    if (!mode || mode->text() != Text(1613) || GlobalPVIsWrong) {
+    return mode && mode->text() == Text(1613);
+}
+
+void Poste::QuantityStored()
+{
+    if (!InConsultationMode() || GlobalPVIsWrong) {
         startup::SetGlobalPVIsWrong(*this, true);
         return;
     }
     NeedEnvirRefresh = true;
     NeedANomRefresh = true;
     Timer15.start();
+}
+
+void Poste::PricesMarkedWrong()
+{
+    // A recalculation that fails marks the prices itself and says why.
+    if (Quitting || !isOpen() || RunFlags.FromCalculGlobal || RunFlags.FromCalculPR || PriceState.FromCalculGlobal ||
+        PriceState.FromCalculPR)
+        return;
+    if (InConsultationMode())
+        GlobalRepriceTimer.start();
+    else
+        estimatefile::ShowStatusNotice(Text(PricesToRecalculateText));
+}
+
+void Poste::GlobalRepriceTimer_Timer()
+{
+    GlobalRepriceTimer.stop();
+    if (Quitting || !isOpen() || !GlobalPVIsWrong)
+        return;
+    if (DeferredWorkMustWait()) {
+        GlobalRepriceTimer.start();
+        return;
+    }
+    RecalculateAllPrices();
 }
 
 // ---------------------------------------------------------------- typed values
@@ -291,6 +327,11 @@ void Poste::SetTaskNodeText(int position, const QString& text)
 void Poste::RecalculateCosts()
 {
     RunDriver(&calc::CalculPr);
+}
+
+void Poste::RecalculateAllPrices()
+{
+    RunDriver(&calc::CalculGlobal);
 }
 
 // ---------------------------------------------------------------- price details box

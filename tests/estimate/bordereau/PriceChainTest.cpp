@@ -102,6 +102,22 @@ TEST_F(PriceChain, PricesTheFixtureCasesToTheCent)
           {"other leaf", Field(T1, "WPRSellingTotalPrice"), 130},
           {"other leaf effective", Field(T1, "WPRForcedSellingTotalPrice"), 130},
           {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 200}}},
+        {"a cost typed on a task without minute, compensated: counted in the estimate's cost",
+         {{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 800}, {T2, 2, QStringLiteral("2"), 4, 0}},
+         [](PricingEstimate& f) {
+             MainCoefficient(f, 20);
+             f.PricingOptions().ForcedPriceHasToBeCompensated = true;
+         },
+         [](const dao::Database& db) {
+             PricingEstimate::Set(db, T2, QStringLiteral("WPRForcedMode"), -1);
+             PricingEstimate::Set(db, T2, QStringLiteral("WPRForcedPricePerUnit"), 35.5);
+         },
+         {},
+         {{"forced leaf's cost", Field(T2, "WPRForcedTotalPrice"), 142},
+          {"forced leaf's selling (no minute: no margin)", Field(T2, "WPRForcedSellingTotalPrice"), 142},
+          {"other leaf", Field(T1, "WPRForcedSellingTotalPrice"), 858},
+          {"estimate total", Field(Root, "WPRForcedSellingTotalPrice"), 1000},
+          {"estimate's effective cost", Field(Root, "WPRForcedTotalPrice"), 942}}},
         {"bordereau coefficients 1.5 and 1.5 rounded to tens",
          {{Root, 0, QStringLiteral("ALL")}, {T1, 1, QStringLiteral("1"), 1, 500}},
          [](PricingEstimate& f) {

@@ -454,6 +454,9 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
     ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("12")));
     ASSERT_TRUE(type(1, TypedLeaf11Row, ColG, QStringLiteral("30")));
     waitForRepricing();
+    // The switches mark the prices wrong: outside consultation mode no global
+    // recalculation (which would cost these tasks without minute lines at 0) follows.
+    tool("ID_Mode").setText(Text(2433));
     // The tool on the bordereau: the forced unit price becomes the forced total.
     const int b11 = bordereauRow(TypedLeaf11Row);
     w.EstimateBook().setCurrentSheet(2);

@@ -1,0 +1,171 @@
+// Prices on the shipped sample through the main window's tools: a price typed
+// on a new task, selling prices marked to be recalculated, and the save that
+// recalculates them first.
+#include "EstimateFilesFixture.h"
+
+#include "estimate/minute/Globals.h"
+#include "estimate/tasks/TaskTree.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/ui/ScriptedUi.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+
+#include <QTest>
+
+namespace mainwindowtest {
+
+using startup::Text;
+
+namespace {
+
+const QString RootKey = QStringLiteral("0100000000000000");
+const QString NewTaskKey = QStringLiteral("0103030000000000"); // made after 3.2
+constexpr int KeyColumn = 10;
+constexpr int QuantityColumn = 4, UnitCostColumn = 5, TotalCostColumn = 6, TotalSellingColumn = 9;
+constexpr int PricesToRecalculateText = 9941, ForcedPricesCompensatedText = 9942;
+
+class PricingCommands : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        minute::BuildMinuteFieldTable();
+        PrepareTempFolderAndSettings();
+        PrepareTools();
+    }
+    bool click(const char* id)
+    {
+        toolbars::UpdateMenusForCurrentView(0);
+        toolbar::Tool* tool = frame->SSToolBarsMDITR->tool(QLatin1String(id));
+        EXPECT_TRUE(tool && tool->enabled()) << id;
+        return frame->SSToolBarsMDITR->clickTool(QLatin1String(id));
+    }
+    static int rowOf(estimatewindow::Poste& window, const QString& key)
+    {
+        const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+        for (int row = 3; row <= tasks.lastRow(); ++row)
+            if (tasks.text(row, KeyColumn) == key)
+                return row;
+        return 0;
+    }
+    static void select(estimatewindow::Poste& window, const QString& key)
+    {
+        window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), rowOf(window, key) - 3));
+    }
+    // `text` typed into a cell of the task sheet and ended with Return.
+    static void type(estimatewindow::Poste& window, int row, int col, const QString& text)
+    {
+        sheet::SheetView* view = window.F1Book1(0);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    // Task 3.3 made after 3.2 by the tool; its row.
+    int newTask(estimatewindow::Poste& window)
+    {
+        select(window, QStringLiteral("0103020000000000"));
+        EXPECT_TRUE(click("ID_Nouveauposte"));
+        const int row = rowOf(window, NewTaskKey);
+        EXPECT_GT(row, 0);
+        return row;
+    }
+    // The same with quantity 4 typed on the task sheet.
+    int newTaskOfFour(estimatewindow::Poste& window)
+    {
+        const int row = newTask(window);
+        type(window, row, QuantityColumn, QStringLiteral("4"));
+        return row;
+    }
+    static double field(const estimatewindow::Poste& window, const QString& key, const char* name)
+    {
+        dao::Recordset r = window.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT [%1] FROM WordProc WHERE WPRIndex = ?").arg(QLatin1String(name)), {key},
+            dao::dbOpenSnapshot);
+        return r.EOF_() ? 0 : r(0).Value().toDouble();
+    }
+    QString statusLine() const { return frame->StatusText(); }
+};
+
+// The sample compensates forced prices: a cost typed on a new task keeps the
+// estimate's selling total by lowering the other tasks, the user is told, and
+// the cost totals of the chapter and the estimate count the new task as the
+// sheet does.
+TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensationIsTold)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    ASSERT_TRUE(window.Options.ForcedPriceHasToBeCompensated);
+    EXPECT_TRUE(click("ID_SommePR"));
+    EXPECT_TRUE(click("ID_SommePV"));
+    const double sellingBefore = field(window, RootKey, "WPRForcedSellingTotalPrice");
+    const double otherTaskBefore = field(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice");
+    ASSERT_GT(sellingBefore, 1000);
+
+    const int row = newTaskOfFour(window);
+    type(window, row, UnitCostColumn, QStringLiteral("35") + startup::G().DecimalSeparator + QStringLiteral("50"));
+    EXPECT_TRUE(click("ID_SommePR"));
+    EXPECT_TRUE(click("ID_SommePV"));
+
+    EXPECT_NEAR(field(window, NewTaskKey, "WPRForcedTotalPrice"), 142, 0.005);
+    EXPECT_NEAR(field(window, NewTaskKey, "WPRForcedSellingTotalPrice"), 142, 0.005);
+    const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+    for (const QString& key : {QStringLiteral("0103000000000000"), RootKey}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_NEAR(field(window, key, "WPRForcedTotalPrice"), tasks.number(rowOf(window, key), TotalCostColumn),
+                    0.005);
+    }
+    // The selling total is kept; the other tasks carry the difference.
+    EXPECT_NEAR(field(window, RootKey, "WPRForcedSellingTotalPrice"), sellingBefore, 0.05);
+    EXPECT_LT(field(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice"), otherTaskBefore);
+    EXPECT_EQ(statusLine(), Text(ForcedPricesCompensatedText));
+}
+
+// A new task marks the selling prices to be recalculated: outside consultation
+// mode the status line names the tools, typing on does not hide it, and
+// nothing reprices by itself.
+TEST_F(PricingCommands, PricesMarkedWrongAreToldInTheStatusLine)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    EXPECT_TRUE(click("ID_SommePV"));
+    ASSERT_FALSE(window.GlobalPVIsWrong);
+    const int row = newTask(window);
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+    EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
+    EXPECT_EQ(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
+    type(window, row, QuantityColumn, QStringLiteral("4"));
+    EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
+    QTest::qWait(400);
+    EXPECT_TRUE(window.GlobalPVIsWrong);
+}
+
+// In consultation mode the global recalculation follows by itself.
+TEST_F(PricingCommands, PricesMarkedWrongAreRecalculatedInConsultationMode)
+{
+    estimatewindow::Poste& window = OpenWindow(Archive());
+    frame->SSToolBarsMDITR->tool("ID_Mode")->setText(Text(1613));
+    EXPECT_TRUE(click("ID_SommePV"));
+    ASSERT_FALSE(window.GlobalPVIsWrong);
+    const int row = newTask(window);
+    ASSERT_EQ(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GlobalPVIsWrong; }));
+    EXPECT_NE(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
+    EXPECT_NE(statusLine(), Text(PricesToRecalculateText));
+}
+
+// "Recalculate before saving": the save runs the global recalculation itself
+// and asks nothing when it mends the prices.
+TEST_F(PricingCommands, RecalculateBeforeSavingRecalculates)
+{
+    const QString archive = Archive();
+    estimatewindow::Poste& window = OpenWindow(archive);
+    window.Options.FourthEnvirWord = qint16(window.Options.FourthEnvirWord | 64);
+    newTaskOfFour(window);
+    ASSERT_TRUE(window.GlobalPVIsWrong);
+    EXPECT_TRUE(click("ID_Save")); // a question would be an unexpected box
+    EXPECT_FALSE(window.GlobalPVIsWrong);
+    EXPECT_FALSE(window.NeedToSave);
+    EXPECT_NE(window.EstimateBook().sheet(1).text(rowOf(window, NewTaskKey), TotalSellingColumn), "#N/A");
+}
+
+} // namespace
+} // namespace mainwindowtest
