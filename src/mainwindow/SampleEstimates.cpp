@@ -1,15 +1,24 @@
 #include "mainwindow/SampleEstimates.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/EstimateDatabase.h"
+#include "estimate/environment/SheetMap.h"
 #include "estimate/tasks/RowFormat.h"
+#include "estimate/window/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateOptions.h"
+#include "mainwindow/SampleArticleBase.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace mainwindow {
@@ -28,16 +37,18 @@ struct Kind {
 };
 
 struct Line {
-    const char* description;
-    const char* unit;
+    QString description;
+    QString unit;
     double quantity;
     double price;
     double discount; // percent
     int supplyKind;  // 0: a labour line only
     double hours;    // per unit
     int timeKind;
-    const char* supplier;
-    const char* reference;
+    QString supplier;
+    QString reference;
+    QString family;
+    QString source; // the article base, "01 - " and its file name
 };
 
 struct Task {
@@ -49,82 +60,118 @@ struct Task {
     std::vector<Line> lines; // none: a chapter
 };
 
+// `quantity` of the article `reference` of the sample base, as a transfer writes it.
+Line ArticleLine(const char* reference, double quantity)
+{
+    const SampleArticle* article = FindSampleArticle(QString::fromLatin1(reference));
+    if (!article)
+        throw std::logic_error(std::string("no sample article ") + reference);
+    return {article->description,
+            article->unit,
+            quantity,
+            article->price,
+            article->discount,
+            article->supplyKind,
+            article->hours,
+            article->timeKind,
+            article->supplier,
+            article->reference,
+            article->family,
+            database::TwoDigits(1) + QStringLiteral(" - ") + SampleArticleBaseName()};
+}
+
+// A line of no article: its supply kind and fitting time, no price.
+Line FreeLine(const char* description, const char* unit, double quantity, int supplyKind, double hours, int timeKind)
+{
+    Line line{};
+    line.description = QString::fromUtf8(description);
+    line.unit = QString::fromUtf8(unit);
+    line.quantity = quantity;
+    line.supplyKind = supplyKind;
+    line.hours = hours;
+    line.timeKind = timeKind;
+    return line;
+}
+
 const std::vector<Rate> Rates = {{1, "Électricien", 42.0}, {2, "Chef d'équipe", 51.0}};
-const std::vector<Kind> Kinds = {{1, "Câbles et conduits"}, {2, "Appareillage"}, {3, "Tableaux et protections"}};
+const std::vector<Kind> Kinds = {{1, "Câbles et conduits"},
+                                 {2, "Appareillage"},
+                                 {3, "Tableaux et protections"},
+                                 {4, "Éclairage"},
+                                 {5, "Chauffage et ventilation"}};
 
-const std::vector<Task> SampleTasks = {
-    {"0100000000000000", "", "Installation électrique - maison individuelle", "", 1, {}},
-    {"0101000000000000", "1", "Tableau de répartition", "", 1, {}},
-    {"0101010000000000",
-     "1.1",
-     "Tableau 3 rangées équipé",
-     "u",
-     1,
-     {{"Coffret 3 rangees 39 modules", "u", 1, 118.0, 30, 3, 0.8, 1, "Distrib", "COF-339"},
-      {"Interrupteur différentiel 40 A 30 mA type A", "u", 2, 96.5, 30, 3, 0.25, 1, "Distrib", "ID-40A-30"},
-      {"Disjoncteur 16 A courbe C", "u", 8, 9.8, 30, 3, 0.1, 1, "Distrib", "DJ-16C"},
-      {"Disjoncteur 20 A courbe C", "u", 4, 10.9, 30, 3, 0.1, 1, "Distrib", "DJ-20C"},
-      {"Mise en service et repérage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
-    {"0102000000000000", "2", "Éclairage", "", 1, {}},
-    {"0102010000000000",
-     "2.1",
-     "Point lumineux simple allumage",
-     "u",
-     8,
-     {{"Câble U-1000 R2V 3G1,5", "m", 12, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"},
-      {"Conduit ICTA 20", "m", 10, 0.35, 25, 1, 0.015, 1, "Distrib", "ICTA-20"},
-      {"Interrupteur simple allumage", "u", 1, 4.2, 35, 2, 0.25, 1, "Distrib", "INT-SA"},
-      {"Boîte de centre DCL", "u", 1, 3.1, 35, 2, 0.2, 1, "Distrib", "DCL-67"}}},
-    {"0102020000000000",
-     "2.2",
-     "Hublot LED extérieur",
-     "u",
-     2,
-     {{"Hublot LED 12 W IP65", "u", 1, 24.9, 20, 2, 0.5, 1, "Distrib", "HUB-12"},
-      {"Câble U-1000 R2V 3G1,5", "m", 8, 0.62, 25, 1, 0.02, 1, "Distrib", "R2V-3G15"}}},
-    {"0103000000000000", "3", "Prises de courant", "", 1, {}},
-    {"0103010000000000",
-     "3.1",
-     "Prise 2P+T 16 A encastrée",
-     "u",
-     12,
-     {{"Câble U-1000 R2V 3G2,5", "m", 10, 0.95, 25, 1, 0.02, 1, "Distrib", "R2V-3G25"},
-      {"Prise 2P+T 16 A", "u", 1, 5.4, 35, 2, 0.3, 1, "Distrib", "PC-16"},
-      {"Boîte d'encastrement", "u", 1, 0.45, 35, 2, 0.15, 1, "Distrib", "BE-67"}}},
-    {"0103020000000000",
-     "3.2",
-     "Circuit spécialisé cuisson 32 A",
-     "u",
-     1,
-     {{"Câble U-1000 R2V 3G6", "m", 15, 2.9, 25, 1, 0.03, 1, "Distrib", "R2V-3G6"},
-      {"Sortie de cable 32 A", "u", 1, 12.5, 35, 2, 0.4, 1, "Distrib", "SC-32"}}},
-};
+const std::vector<Task>& SampleTasks()
+{
+    static const std::vector<Task> tasks = {
+        {"0100000000000000", "", "Installation électrique - maison individuelle", "", 1, {}},
+        {"0101000000000000", "1", "Tableau de répartition", "", 1, {}},
+        {"0101010000000000",
+         "1.1",
+         "Tableau 3 rangées équipé",
+         "u",
+         1,
+         {ArticleLine("COF-339", 1), ArticleLine("ID-40A-30", 2), ArticleLine("DJ-16C", 8),
+          ArticleLine("DJ-20C", 4), FreeLine("Mise en service et repérage", "u", 1, 0, 1.5, 2)}},
+        {"0102000000000000", "2", "Éclairage", "", 1, {}},
+        {"0102010000000000",
+         "2.1",
+         "Point lumineux simple allumage",
+         "u",
+         8,
+         {ArticleLine("R2V-3G15", 12), ArticleLine("ICTA-20", 10), ArticleLine("INT-SA", 1),
+          ArticleLine("DCL-67", 1)}},
+        {"0102020000000000",
+         "2.2",
+         "Hublot LED extérieur",
+         "u",
+         2,
+         {ArticleLine("HUB-12", 1), ArticleLine("R2V-3G15", 8)}},
+        {"0103000000000000", "3", "Prises de courant", "", 1, {}},
+        {"0103010000000000",
+         "3.1",
+         "Prise 2P+T 16 A encastrée",
+         "u",
+         12,
+         {ArticleLine("R2V-3G25", 10), ArticleLine("PC-16", 1), ArticleLine("BE-67", 1)}},
+        {"0103020000000000",
+         "3.2",
+         "Circuit spécialisé cuisson 32 A",
+         "u",
+         1,
+         {ArticleLine("R2V-3G6", 15), ArticleLine("SC-32", 1)}},
+    };
+    return tasks;
+}
 
-const std::vector<Task> ModelTasks = {
-    {"0100000000000000", "", "Installation électrique", "", 1, {}},
-    {"0101000000000000", "1", "Tableau de répartition", "", 1, {}},
-    {"0101010000000000",
-     "1.1",
-     "Tableau équipé",
-     "u",
-     1,
-     {{"Coffret de repartition", "u", 1, 0, 0, 3, 0.8, 1, "", ""},
-      {"Mise en service et repérage", "u", 1, 0, 0, 0, 1.5, 2, "", ""}}},
-    {"0102000000000000", "2", "Éclairage", "", 1, {}},
-    {"0102010000000000",
-     "2.1",
-     "Point lumineux",
-     "u",
-     1,
-     {{"Câble 3G1,5", "m", 12, 0, 0, 1, 0.02, 1, "", ""}, {"Interrupteur", "u", 1, 0, 0, 2, 0.25, 1, "", ""}}},
-    {"0103000000000000", "3", "Prises de courant", "", 1, {}},
-    {"0103010000000000",
-     "3.1",
-     "Prise 2P+T 16 A",
-     "u",
-     1,
-     {{"Câble 3G2,5", "m", 10, 0, 0, 1, 0.02, 1, "", ""}, {"Prise 2P+T 16 A", "u", 1, 0, 0, 2, 0.3, 1, "", ""}}},
-};
+const std::vector<Task>& ModelTasks()
+{
+    static const std::vector<Task> tasks = {
+        {"0100000000000000", "", "Installation électrique", "", 1, {}},
+        {"0101000000000000", "1", "Tableau de répartition", "", 1, {}},
+        {"0101010000000000",
+         "1.1",
+         "Tableau équipé",
+         "u",
+         1,
+         {FreeLine("Coffret de répartition", "u", 1, 3, 0.8, 1),
+          FreeLine("Mise en service et repérage", "u", 1, 0, 1.5, 2)}},
+        {"0102000000000000", "2", "Éclairage", "", 1, {}},
+        {"0102010000000000",
+         "2.1",
+         "Point lumineux",
+         "u",
+         1,
+         {FreeLine("Câble 3G1,5", "m", 12, 1, 0.02, 1), FreeLine("Interrupteur", "u", 1, 2, 0.25, 1)}},
+        {"0103000000000000", "3", "Prises de courant", "", 1, {}},
+        {"0103010000000000",
+         "3.1",
+         "Prise 2P+T 16 A",
+         "u",
+         1,
+         {FreeLine("Câble 3G2,5", "m", 10, 1, 0.02, 1), FreeLine("Prise 2P+T 16 A", "u", 1, 2, 0.3, 1)}},
+    };
+    return tasks;
+}
 
 double RateOf(int kind)
 {
@@ -165,11 +212,11 @@ double WriteMinute(const dao::Database& db, const Task& task, const QString& key
                                   "TimeUnit, TimeKind, CoeffOnTime, TotalTime, TotalAmountForTime, TotalCost, "
                                   "Supplier, Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
                                   "KSPForSupply, KSPForTime, IndexForWholeMinute) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 'h', ?, 1, ?, ?, ?, ?, ?, '', '', '', "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 'h', ?, 1, ?, ?, ?, ?, ?, ?, '', ?, "
                                   "'', 1, 1, 0)"),
-                   {key, ++number, QString::fromUtf8(line.description), QString::fromUtf8(line.unit), line.quantity,
-                    line.price, line.supplyKind, line.discount, supply, line.hours, line.timeKind, hours, labour,
-                    supply + labour, QString::fromUtf8(line.supplier), QString::fromUtf8(line.reference)});
+                   {key, ++number, line.description, line.unit, line.quantity, line.price, line.supplyKind,
+                    line.discount, supply, line.hours, line.timeKind, hours, labour, supply + labour, line.supplier,
+                    line.reference, line.family, line.source});
     }
     return cost;
 }
@@ -242,7 +289,45 @@ void WriteTasks(const dao::Database& db, const std::vector<Task>& tasks, int cou
     records.Close();
 }
 
-bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& tasks, int count)
+// What the sample's environment states: a coefficient of 1.25 on every kind's
+// cost, which is a margin of 20 % of the selling price.
+constexpr double SampleCoefficient = 1.25;
+constexpr double SampleMargin = 20;
+
+// The global calculation run on the estimate database `path` in an estimate
+// window of its own, as the Calculate command runs it, then saved there. False
+// when the estimate could not be opened, priced or saved.
+bool PriceWithGlobalCalculation(const QString& path)
+{
+    startup::Globals& g = startup::G();
+    auto& e = g.Estimates;
+    const int current = g.CurrentQuotationID;
+    const int slot = startup::AllocateEstimateSlot();
+    const auto s = std::size_t(slot);
+    auto* window = new estimatewindow::Poste;
+    e.EstimateFileNames[s] = path;
+    e.EstimateWindows[s] = window;
+    e.EstimateSlotInUse[s] = true;
+    g.CurrentQuotationID = slot;
+    bool priced = !estimatefile::LoadEstimateOptions(window->Options, slot, window->OptionsLink());
+    if (priced) {
+        window->show();
+        window->EmulateFormLoading();
+        sheet::Sheet& summary = window->EnvironWorkbook().sheet(environment::SummarySheet);
+        summary.setNumber(10, 3, SampleCoefficient);
+        summary.setNumber(10, 8, SampleMargin);
+        window->WriteCoeffInTree();
+        window->MnuCalcItem_Click(qint16(estimatewindow::Poste::CalcCommand::GlobalSum));
+        priced = !window->GlobalPVIsWrong && window->SaveByFileCommand();
+    }
+    window->Quitting = true;
+    startup::ReleaseEstimateSlot(slot);
+    if (current < e.slotCount())
+        g.CurrentQuotationID = current;
+    return priced;
+}
+
+bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& tasks, int count, bool priced)
 {
     const QFileInfo info(archivePath);
     if (!QDir().mkpath(info.absolutePath()))
@@ -269,6 +354,10 @@ bool WriteEstimateArchive(const QString& archivePath, const std::vector<Task>& t
         QFile::remove(database);
         return false;
     }
+    if (priced && !PriceWithGlobalCalculation(database)) {
+        QFile::remove(database);
+        return false;
+    }
     // The packer writes the archive beside the database, under its name.
     if (!estimatefile::PackOrUnpackEstimate(database, QString(), QString()).isEmpty())
         return false;
@@ -289,12 +378,14 @@ QString ShippedEstimateName(ShippedEstimate kind)
 
 bool WriteShippedEstimate(ShippedEstimate kind, const QString& archivePath)
 {
-    return WriteEstimateArchive(archivePath, kind == ShippedEstimate::Sample ? SampleTasks : ModelTasks, 0);
+    // The sample opens priced; the model has no prices to calculate.
+    const bool sample = kind == ShippedEstimate::Sample;
+    return WriteEstimateArchive(archivePath, sample ? SampleTasks() : ModelTasks(), 0, sample);
 }
 
 bool WriteLargeSample(const QString& archivePath, int taskCount)
 {
-    return WriteEstimateArchive(archivePath, SampleTasks, taskCount);
+    return WriteEstimateArchive(archivePath, SampleTasks(), taskCount, false);
 }
 
 } // namespace mainwindow

@@ -27,6 +27,23 @@ bool HasFile(const QString& folder, const QString& name)
     return !GetFirstMatchingFile(folder + name).isEmpty();
 }
 
+// The bases of the program folder's "Bases/NN/" into database directory NN
+// (lines 3 to 12 of the settings), where the directory has none of that name.
+void CopyShippedBases(const QString& program, const QStringList& lines)
+{
+    for (int directory = 1; directory <= 10 && directory + 1 < lines.size(); ++directory) {
+        QString target = lines[directory + 1];
+        if (!target.endsWith(QLatin1Char('/')))
+            target += QLatin1Char('/');
+        const QDir source(program + ShippedBasesFolder + QStringLiteral("%1").arg(directory, 2, 10, QLatin1Char('0')));
+        if (!QDir::isAbsolutePath(target) || !source.exists())
+            continue;
+        for (const QString& name : source.entryList(QDir::Files))
+            if (!HasFile(target, name))
+                QFile::copy(source.filePath(name), target + name);
+    }
+}
+
 void CopyIfMissing(const QString& sourceFolder, const QString& name)
 {
     if (sourceFolder.isEmpty())
@@ -201,6 +218,7 @@ void InstallDefaultSettingsFile()
     for (int i = 1; i <= 11 && i < lines->size(); ++i)
         if (QDir::isAbsolutePath((*lines)[i]))
             QDir().mkpath((*lines)[i]);
+    CopyShippedBases(program, *lines);
 }
 
 void PrepareUserSettingsFolder()

@@ -40,9 +40,14 @@ void CopyFromSystemFolderIfMissing(const QString& name);
 void CopyFromWindowsFolderIfMissing(const QString& name);
 void CopyFromTempFolderIfMissing(const QString& name);
 
+// The folder of the program folder whose sub-folders "01" to "10" hold the
+// bases shipped for the database directories of those numbers.
+inline const QString ShippedBasesFolder = QStringLiteral("Bases/");
+
 // The default settings file of the program folder, installed in the settings
 // folder when it has neither TRWINV6.INI nor TRWINV5.INI: {HOME} becomes the root of the per-user folders and
-// {PROGRAM} the running program's folder; the folders of lines 2 to 12 are made.
+// {PROGRAM} the running program's folder; the folders of lines 2 to 12 are made
+// and the shipped bases copied into the database directories.
 void InstallDefaultSettingsFile();
 
 // "major.minor.revision" of the running program.

@@ -87,7 +87,10 @@ protected:
 // dialog stays open for another print until it is closed.
 TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPage)
 {
-    estimatewindow::Poste& window = open(Archive(), "B");
+    // An estimate of the sample's tasks whose prices were never calculated.
+    const QString path = testsupport::Home() + "jobs/Unpriced.dvz";
+    ASSERT_TRUE(mainwindow::WriteLargeSample(path, 20));
+    estimatewindow::Poste& window = open(path, "B");
     sheet::Sheet& bordereau = window.EstimateBook().sheet(2);
     ASSERT_EQ(window.EstimateBook().currentSheet(), 2);
     bordereau.setRowHeight(3, bordereau.lastRow(), 2000);
@@ -115,8 +118,8 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
         printDialog.printer()->setOutputFormat(QPrinter::PdfFormat);
         printDialog.printer()->setOutputFileName(pdf("bordereau"));
     };
-    // The sample's prices are not recalculated: the first click only warns and marks the
-    // selling price wrong; the second prints without checking them again.
+    // The prices are not calculated: the first click only warns and marks the selling
+    // price wrong; the second prints without checking them again.
     testsupport::Ui().expectBox(Text(1111)).expectBox(Text(4208));
     EXPECT_TRUE(click("ID_Imprimer"));
     EXPECT_TRUE(entries.isEmpty());

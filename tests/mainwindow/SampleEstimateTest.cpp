@@ -3,12 +3,21 @@
 // number form.
 #include "EstimateFilesFixture.h"
 
+#include "articles/ListArtMatrix.h"
+#include "database/GetDataF.h"
+#include "estimate/bordereau/Columns.h"
 #include "estimate/tasks/TaskTree.h"
+#include "mainwindow/CommandDispatcher.h"
+#include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
+#include "platform/shell/Folders.h"
 #include "platform/sheet/view/SheetView.h"
 #include "startup/MainSettings.h"
+#include "startup/UserSettingsFolder.h"
 
 #include <QLocale>
+#include <QTest>
+#include <QTreeWidget>
 
 namespace mainwindowtest {
 namespace {
@@ -173,6 +182,170 @@ TEST_F(SampleEstimateTest, AReopenedEstimateShowsItsFirstColumn)
         EXPECT_EQ(again.F1Book1(0)->LeftCol(), 1);
         EXPECT_EQ(again.EstimateBook().current().leftCol(), 1);
     }
+}
+
+// What the sample shows of its prices: per task, the record's coefficient and
+// selling prices and the task sheet's cost, coefficient and selling columns.
+struct ShownPrices {
+    QString label;
+    bool leaf;
+    double coefficient, unitPrice, totalPrice, sheetCost, sheetCoefficient, sheetUnitPrice, sheetTotal;
+};
+
+std::vector<ShownPrices> PricesOf(estimatewindow::Poste& window)
+{
+    using namespace bordereau::columns;
+    window.EstimateBook().recalc();
+    const sheet::Sheet& taskSheet = window.EstimateBook().sheet(1);
+    std::vector<ShownPrices> prices;
+    dao::Recordset records = window.WPRObject.OpenRecordset(
+        "SELECT WPRPosOnScreen, WPRLabel, WPRIsAMinute, WPRCoeff, WPRSellingPricePerUnit, WPRSellingTotalPrice "
+        "FROM WordProc ORDER BY WPRPosOnScreen",
+        {}, dao::dbOpenSnapshot);
+    for (; !records.EOF_(); records.MoveNext()) {
+        const int row = records(0).Value().toInt() + 3;
+        prices.push_back({records(1).Value().toString(), records(2).Value().toInt() != 0,
+                          records(3).Value().toDouble(), records(4).Value().toDouble(), records(5).Value().toDouble(),
+                          taskSheet.number(row, ColF), taskSheet.number(row, ColG), taskSheet.number(row, ColH),
+                          taskSheet.number(row, ColI)});
+    }
+    return prices;
+}
+
+// The sample opens with its selling prices and coefficients, those a global
+// calculation gives: Somme PV run at once changes none of them.
+TEST_F(SampleEstimateTest, TheSampleOpensPricedAsTheGlobalCalculationLeavesIt)
+{
+    PrepareTempFolderAndSettings();
+    PrepareTools();
+    estimatewindow::Poste& window = OpenWith(QLocale(QLocale::French, QLocale::France));
+    window.MenuStrip("B");
+    EXPECT_FALSE(window.GlobalPVIsWrong);
+    const std::vector<ShownPrices> opened = PricesOf(window);
+    ASSERT_EQ(opened.size(), 9u);
+    for (const ShownPrices& task : opened) {
+        SCOPED_TRACE(task.label.toStdString());
+        for (const double value :
+             {task.unitPrice, task.totalPrice, task.sheetCost, task.sheetUnitPrice, task.sheetTotal})
+            EXPECT_GT(value, 0);
+        EXPECT_GT(task.sheetTotal, task.sheetCost);
+        // The coefficients the global calculation applies to the tasks of minutes.
+        if (task.leaf) {
+            EXPECT_GT(task.coefficient, 0);
+            EXPECT_GT(task.sheetCoefficient, 0);
+        }
+    }
+
+    mainwindow::DispatchToolClick(*frame, {"ID_SommePV", {}, {}});
+    const std::vector<ShownPrices> recalculated = PricesOf(window);
+    ASSERT_EQ(recalculated.size(), opened.size());
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(opened[i].label.toStdString());
+        const ShownPrices& a = opened[i];
+        const ShownPrices& b = recalculated[i];
+        EXPECT_NEAR(a.coefficient, b.coefficient, 1e-9);
+        EXPECT_NEAR(a.unitPrice, b.unitPrice, 1e-9);
+        EXPECT_NEAR(a.totalPrice, b.totalPrice, 1e-9);
+        EXPECT_NEAR(a.sheetCoefficient, b.sheetCoefficient, 1e-9);
+        EXPECT_NEAR(a.sheetUnitPrice, b.sheetUnitPrice, 1e-9);
+        EXPECT_NEAR(a.sheetTotal, b.sheetTotal, 1e-9);
+    }
+}
+
+// Each article line of the sample names its base, in directory 1, and the
+// article there by its reference: a price update from that base finds it.
+TEST_F(SampleEstimateTest, TheSampleArticleLinesNameTheirArticlesInTheSampleBase)
+{
+    const QString directory = testsupport::Home() + "Bases/01/";
+    QDir().mkpath(directory);
+    ASSERT_TRUE(mainwindow::WriteSampleArticleBase(directory));
+    dao::Database estimate = dao::DBEngine::DefaultWorkspace().OpenDatabase(Database());
+    const QString basePath = directory + mainwindow::SampleArticleBaseName();
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(basePath);
+    dao::Recordset lines = estimate.OpenRecordset(
+        "SELECT DatabaseSource, Reference, Description, Unit, PricePerUnit, PriceOff, TimePerUnit, Supplier, Familly "
+        "FROM Minute WHERE LineNumber > 0 AND SupplyKind > 0",
+        {}, dao::dbOpenSnapshot);
+    int found = 0;
+    for (; !lines.EOF_(); lines.MoveNext(), ++found) {
+        const QString reference = lines(1).Value().toString();
+        SCOPED_TRACE(reference.toStdString());
+        const QString source = lines(0).Value().toString();
+        EXPECT_EQ(source.left(2), "01");
+        EXPECT_EQ(source.mid(4).trimmed(), mainwindow::SampleArticleBaseName());
+        dao::Recordset article = base.OpenRecordset(
+            "SELECT Description, Unit, HardPrice, PriceOff, WorkTime, Supplier, Familly FROM Articles "
+            "WHERE Reference = ?",
+            {reference}, dao::dbOpenSnapshot);
+        ASSERT_FALSE(article.EOF_());
+        for (int field = 0; field < 7; ++field)
+            EXPECT_EQ(article(field).Value().toString(), lines(field + 2).Value().toString()) << field;
+    }
+    EXPECT_EQ(found, 15);
+    base.Close();
+    estimate.Close();
+}
+
+class SampleBaseTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        database::G().RunModal = nullptr;
+        MainWindowTest::TearDown();
+    }
+};
+
+// A first start puts the shipped base in database directory 1, where the data
+// command's chooser lists it and opens it in the article window with its
+// articles and families.
+TEST_F(SampleBaseTest, AFirstStartPutsTheSampleBaseInDirectoryOneAndTheDataCommandOpensIt)
+{
+    const QString program = testsupport::Home() + "installed/";
+    const QString shipped = program + startup::ShippedBasesFolder + "01/";
+    QDir().mkpath(shipped);
+    ASSERT_TRUE(QFile::copy(testsupport::BinaryFolder() + "TRWINV6.INI", program + "TRWINV6.INI"));
+    ASSERT_TRUE(mainwindow::WriteSampleArticleBase(shipped));
+    shell::SetRunningProgramFolder(program);
+    startup::PrepareUserSettingsFolder();
+    startup::LoadMainSettings();
+    startup::G().MenusReady = true;
+    const QString directory = startup::G().DatabaseDirectories[1];
+    EXPECT_EQ(directory, testsupport::Home() + "Bases/01/");
+    ASSERT_TRUE(QFileInfo::exists(directory + mainwindow::SampleArticleBaseName()));
+
+    int listed = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* chooser = dynamic_cast<database::GetDataF*>(&dialog);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(startup::G().CurrentDatabaseDirectory, 1);
+        // The list is filled a moment after the chooser shows.
+        for (int wait = 0; wait < 100 && chooser->ListView1->topLevelItemCount() == 0; ++wait)
+            QTest::qWait(10);
+        for (int i = 0; i < chooser->ListView1->topLevelItemCount(); ++i)
+            if (QTreeWidgetItem* row = chooser->ListView1->topLevelItem(i);
+                row->text(2) == mainwindow::SampleArticleBaseName()) {
+                ++listed;
+                chooser->ListView1->setCurrentItem(row);
+            }
+        chooser->ButtonOpen_Click();
+    };
+    OpenEstimate("Est", "A");
+    mainwindow::MDITR frame;
+    mainwindow::DispatchToolClick(frame, {"ID_AccessData", {}, {}});
+    EXPECT_EQ(listed, 1);
+
+    const auto& g = startup::G();
+    ASSERT_EQ(g.ArticleWindowInUse.size(), 1u);
+    auto* window = qobject_cast<articles::ListArtMatrix*>(g.ArticleWindows[0].data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ZeFullBaseName, directory + mainwindow::SampleArticleBaseName());
+    EXPECT_EQ(window->MyPathNum, 1);
+    EXPECT_EQ(window->F1BookART->sheet().rowCount(), 50);
+    // The current article is one of the sample's, shown with its reference.
+    const QString reference = window->ShowInfo[1]->text();
+    EXPECT_NE(mainwindow::FindSampleArticle(reference), nullptr) << reference.toStdString();
+    EXPECT_EQ(window->TreeView1->topLevelItemCount(), 5);
+    window->close();
 }
 
 } // namespace

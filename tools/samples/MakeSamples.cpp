@@ -1,8 +1,14 @@
-// Writes the shipped sample estimate and model into the folder given as the
-// only argument (the program folder). No window is shown: a failure is
+// Writes the shipped sample estimate, its article base and the model into the
+// folder given as the only argument (the program folder, which holds the
+// language file and the sheet template). No window is shown: a failure is
 // printed and the exit code is 1.
+#include "mainwindow/SampleArticleBase.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/ui/Backend.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/StartProcedure.h"
+#include "startup/UserSettingsFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +52,22 @@ int main(int argc, char* argv[])
     ui::SetBackend(&printing);
 
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
+    if (startup::ReadLanguageFile(folder + QStringLiteral("TRResFR.dll")) != startup::LanguageFileRead::Loaded) {
+        std::fprintf(stderr, "the language file of %s cannot be read\n", qPrintable(folder));
+        return 1;
+    }
+    // The sample is priced in an estimate window, which takes its sheet template from the program folder.
+    startup::Globals& g = startup::G();
+    g.ProgramFolder = folder;
+    g.TempFolder = home.path() + QStringLiteral("/Temp/");
+    g.UserSettingsFolder = home.path() + QStringLiteral("/Settings/");
+    QDir().mkpath(g.TempFolder);
+    QDir().mkpath(g.UserSettingsFolder);
+    startup::SetSharedWorkspace();
+
+    const QString bases = folder + startup::ShippedBasesFolder + QStringLiteral("01/");
     const bool made =
+        QDir().mkpath(bases) && mainwindow::WriteSampleArticleBase(bases) &&
         mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Sample,
                                          folder +
                                              mainwindow::ShippedEstimateName(mainwindow::ShippedEstimate::Sample)) &&

@@ -48,7 +48,10 @@ protected:
         G().WindowsFolder = testsupport::Home() + QStringLiteral("Windows/");
         QDir().mkpath(G().WindowsFolder);
         exchange = testsupport::Home() + QStringLiteral("echange/");
-        program = testsupport::Home() + QStringLiteral("bin/configurateur");
+        // The launch refuses a configurator whose program name is running already: the name is
+        // the test's own, never that of an earlier test's or another test program's configurator.
+        program = testsupport::Home() + QStringLiteral("bin/configurateur-") +
+                  QFileInfo(testsupport::Home().chopped(1)).fileName();
         QDir().mkpath(QFileInfo(program).absolutePath());
         ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
         const std::pair<const char*, QStringList> values[] = {

@@ -5,6 +5,7 @@
 #include "estimate/window/Poste.h"
 
 #include "database/Globals.h"
+#include "estimate/minute/Globals.h"
 
 #include "../tasks/TaskFixture.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -36,6 +37,8 @@ class PosteFixture : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The minute's program-wide values start afresh: a test builds the field table it needs.
+        minute::ResetGlobals();
         startup::G().ProgramFolder = testsupport::Home();
         startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
         startup::G().TempFolder = testsupport::Home() + QStringLiteral("Temp/");

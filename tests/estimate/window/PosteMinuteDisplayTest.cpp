@@ -2,6 +2,7 @@
 
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
+#include "estimate/minute/MinuteLineAttributes.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -674,25 +675,55 @@ TEST_F(PosteKindColumnTypingTest, ALineWithoutSupplyTakesThePriceItselfAndItsKin
     EXPECT_EQ(stored(w, 4, "TotalSupply"), 9);
 }
 
-TEST_F(PosteMinuteDisplayTest, Screenshot)
+// The minute's picture, bracketed then grouped, with two lines marked by the
+// highlighter: each marked row that shows is painted in its marker's colour,
+// beside the level column. The pictures are kept in the test's folder.
+TEST_F(PosteMinuteDisplayTest, TheMinutePicturePaintsTheMarkedLinesInTheirColours)
 {
     Poste& w = openGrouped(MakeGroupedEstimate());
     w.Options.TheRowsAreShownGrouped = false;
     showMinute(w);
     selectLines(w, 2, 2);
-    w.SetStabilo(3, 1);
+    w.SetStabilo(minute::Yellow, 1);
     selectLines(w, 4, 4);
-    w.SetStabilo(5, 5);
+    w.SetStabilo(minute::Green, 5);
+    selectLines(w, 1, 1); // the selection's tint off the marked rows
     w.resize(1200, 500);
-    // The level column beside the description.
-    const auto look = [&](const char* file) {
+    const struct {
+        int line;
+        QColor colour;
+    } marks[] = {{2, QColor(255, 255, 0)}, {4, QColor(0, 255, 0)}};
+    // The level column beside the description; the picture saved, then its marked rows that show.
+    const auto look = [&](const char* file, int rowsShown) {
+        SCOPED_TRACE(file);
+        sheet::SheetView& view = *w.F1Book1(2);
         minuteSheet(w).setTopLeft(1, w.Minute.Map.SHAREDColGroupStructure - 1);
-        w.F1Book1(2)->grab().save(QString::fromLatin1(file));
+        const QImage image = view.grab().toImage();
+        ASSERT_TRUE(image.save(testsupport::Home() + QLatin1String(file)));
+        EXPECT_GE(image.width(), 600);
+        EXPECT_GE(image.height(), 200);
+        const QPoint offset = view.viewport()->geometry().topLeft();
+        int shown = 0;
+        for (const auto& mark : marks) {
+            const int row = rowOf(w, mark.line);
+            ASSERT_GT(row, 0) << mark.line;
+            if (minuteSheet(w).rowHidden(row))
+                continue;
+            ++shown;
+            // Across the row's band, whatever columns the view scrolled to.
+            const int y = view.layout().cellRect(row, 1, row, 1).translated(offset).center().y();
+            int painted = 0;
+            for (int x = offset.x(); x < image.width(); ++x)
+                painted += image.pixelColor(x, y) == mark.colour;
+            EXPECT_GT(painted, 100) << mark.line;
+        }
+        EXPECT_EQ(shown, rowsShown);
     };
-    look("/tmp/h37-minute-brackets.png");
+    look("minute-brackets.png", 2);
+    // Grouped, line 2 is folded under the head of its group.
     w.Options.TheRowsAreShownGrouped = true;
     w.FullyRebindTheODBC();
-    look("/tmp/h37-minute-grouped.png");
+    look("minute-grouped.png", 1);
 }
 
 } // namespace

@@ -472,10 +472,10 @@ TEST_F(PosteMinuteEditTest, GroupRecordsTakeTheirLineOneFieldsAndHeadingMarks)
     EXPECT_EQ(descriptions(w).size(), 10);
 }
 
-// Articles dropped on a task row of the task sheet go at the end of that task's
-// minute, which is not open: after its last line, or into it when it is blank;
-// the task then takes the minute's new cost.
-TEST_F(PosteMinuteEditTest, ArticlesDroppedOnATaskGoAtTheEndOfItsClosedMinute)
+// Articles inserted into a task whose minute is not open go at the end of that
+// minute: after its last line, or into it when it is blank; the task then takes
+// the minute's new cost.
+TEST_F(PosteMinuteEditTest, ArticlesInsertedIntoAClosedMinuteGoAtItsEnd)
 {
     minute::BuildMinuteFieldTable();
     Poste& w = open(MakeEditEstimate());
@@ -498,7 +498,7 @@ TEST_F(PosteMinuteEditTest, ArticlesDroppedOnATaskGoAtTheEndOfItsClosedMinute)
     records[1].unitPrice = 4;
     const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
     ASSERT_TRUE(transfer::WriteTransferFile(file, records));
-    const auto drop = [&](const QString& key) {
+    const auto insert = [&](const QString& key) {
         return w.InsertIntoTaskMinute(key, [&] {
             return transfer::G().MinuteInsertArticles({file, QStringLiteral("01 - Base.trb")});
         });
@@ -527,7 +527,7 @@ TEST_F(PosteMinuteEditTest, ArticlesDroppedOnATaskGoAtTheEndOfItsClosedMinute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
-        ASSERT_TRUE(drop(c.key));
+        ASSERT_TRUE(insert(c.key));
         EXPECT_EQ(lines(c.key), c.lines);
         dao::Recordset header = w.WPRObject.OpenRecordset(
             QStringLiteral("SELECT h.TotalCost, h.Familly, t.WPRPRDataFromMinute, t.WPRDataIsWrong, t.WPRPricePerUnit, "
@@ -550,14 +550,14 @@ TEST_F(PosteMinuteEditTest, ArticlesDroppedOnATaskGoAtTheEndOfItsClosedMinute)
     // A full minute takes nothing.
     w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, 9999, 'Z')"),
                         {task12});
-    EXPECT_FALSE(drop(task12));
+    EXPECT_FALSE(insert(task12));
     EXPECT_EQ(lines(task12).size(), 4);
     // Without a transfer file the minute is left as it was: no empty line after its last one.
     w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, FreeField) VALUES (?, "
                                        "12, 'L12', '')"),
                         {EditTask});
     ASSERT_TRUE(QFile::remove(file));
-    EXPECT_FALSE(drop(EditTask));
+    EXPECT_FALSE(insert(EditTask));
     EXPECT_EQ(lines(EditTask), cases[0].lines + QStringList{"L12|"});
 }
 
