@@ -455,7 +455,7 @@ void RebuildWindowListMenu()
             continue;
         QString name = startup::GetFileNamePart(startup::GetEstimateFileName(slot));
         name.chop(4);
-        const QString caption = QStringLiteral("    ") + startup::ProperCase(name);
+        const QString caption = QStringLiteral("    ") + name;
         tool->setCaptionEverywhere(caption);
         tool->setName(caption);
         tool->setGroup(QString::fromUtf8(WindowListGroup));
