@@ -131,14 +131,17 @@ void MinuteFileItem(const Command& c, qint16 index)
     c.window->MMnuFileItem_Click(index);
 }
 
-// The minute saves through its own File menu; the nomenclature and environment ones are not built.
+// The minute saves through its own File menu, the environment after writing its workbook back;
+// the nomenclature's is not built.
 void SaveCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.fileItem(4);
     else if (c.in("M"))
         MinuteFileItem(c, 4);
-    else if (c.in("NE"))
+    else if (c.in("E") && c.window)
+        c.window->ErecordMnu_Click();
+    else if (c.in("N"))
         NotBuiltInView(c, "N");
 }
 

@@ -650,7 +650,7 @@ TEST_F(Dispatcher, CommandsOfViewsWhoseOwnerIsNotBuiltSaySo)
     };
     const Case cases[] = {
         {"ID_Save", "M", {"Est.Commit-1", "Est.MinuteFile4"}, false},
-        {"ID_Save", "E", {}, true},
+        {"ID_Save", "E", {"Est.ERecord"}, false},
         {"ID_SAVE_AS", "N", {"Est.Commit-1"}, true},
         {"ID_SAVE_AS", "T", {}, false},
         {"ID_Save", "H", {}, false},
