@@ -410,18 +410,19 @@ TEST(FilesTest, VtsTextLengthsAreBoundedByTheBytesOfTheFile)
     wb.sheet(1).setFormula(3, 1, QStringLiteral("LEN(A2)"));
     const QString path = testsupport::Home() + QStringLiteral("texts.vts");
     wb.write(path);
-    const QByteArray body = qUncompress(testsupport::ReadFile(path).mid(6));
+    const QByteArray written = testsupport::ReadFile(path);
+    const QByteArray body = qUncompress(written.mid(6));
     for (const QString& text : {QStringLiteral("Câble"), QStringLiteral("LEN(A2)")}) {
         SCOPED_TRACE(text.toStdString());
         // the text as written: its byte count, then UTF-16 big-endian
-        QByteArray written(4 + text.size() * 2, Qt::Uninitialized);
-        qToBigEndian<quint32>(quint32(text.size() * 2), written.data());
-        qToBigEndian<char16_t>(text.utf16(), text.size(), written.data() + 4);
-        const qsizetype at = body.indexOf(written);
+        QByteArray stored(4 + text.size() * 2, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(text.size() * 2), stored.data());
+        qToBigEndian<char16_t>(text.utf16(), text.size(), stored.data() + 4);
+        const qsizetype at = body.indexOf(stored);
         ASSERT_GE(at, 0);
         QByteArray huge = body;
         huge.replace(at, 4, QByteArray("\xFF\xFF\xFF\xF0", 4));
-        testsupport::WriteFile(path, VtsBytes(huge));
+        testsupport::WriteFile(path, written.left(6) + qCompress(huge, 6));
         Workbook target;
         const AddressSpaceCap cap;
         EXPECT_EQ(ErrorOf([&] { target.read(path); }), ErrFileUnreadable);
