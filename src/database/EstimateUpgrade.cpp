@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -27,6 +28,8 @@ using startup::Text;
 
 const QString kDoNotCreateReplica = QStringLiteral("DoNotCreateReplica");
 const QString kFrench = QStringLiteral("French");
+// The engine's failure for a file that is damaged or no database of ours.
+constexpr int DamagedFileError = 3049;
 
 // The conversion chain, in order.
 constexpr ConversionStepId kChain[] = {
@@ -100,10 +103,34 @@ QString VersionText(int version)
     return digits.left(1) + QLatin1Char('.') + digits.right(2);
 }
 
-void ShowUnreadableVersion(int version)
+void ShowNewerVersion(int version)
 {
     ui::MsgBox(Text(4096) + QLatin1Char(' ') + VersionText(version) + QStringLiteral("\n\n") + Text(6929),
                ui::vbExclamation);
+}
+
+// An older file whose conversion this program cannot make.
+void ShowUnconvertibleVersion()
+{
+    ui::MsgBox(Text(4095) + QStringLiteral("\n\n") + Text(9432), ui::vbExclamation);
+}
+
+// The stored version as a whole number; none when the value is not one a
+// program can have written (a damaged file).
+std::optional<int> StoredVersion(const QVariant& value)
+{
+    constexpr double Highest = 99999;
+    bool isNumber = false;
+    const double version = value.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(version) || version < 0 || version > Highest)
+        return std::nullopt;
+    return int(version);
+}
+
+// Reports the estimate file as damaged.
+void ReportDamagedEstimate(const QString& path)
+{
+    ReportEstimateOpenError(path, dao::Error::Make(DamagedFileError, {path}));
 }
 
 // A language name as the language check compares it.
@@ -204,7 +231,13 @@ EstimateFileInfo ReadEstimateFileInfo(const QString& path)
         });
         if (!value || !value->isValid())
             return;
-        info.version = int(value->toDouble());
+        const std::optional<int> version = StoredVersion(*value);
+        if (!version) {
+            ReportDamagedEstimate(path);
+            info.openFailed = true;
+            return;
+        }
+        info.version = *version;
 
         std::optional<QVariant> damage;
         dao::ErrorNumberOf(
@@ -244,10 +277,21 @@ EstimateFileInfo ReadEstimateFileInfo(const QString& path)
         });
     };
     readOptions();
+    if (info.openFailed) {
+        dao::ErrorNumberOf([&] { db.Close(); });
+        return info;
+    }
 
-    // Whatever came before, a file whose first task cannot be read is of the oldest layout.
+    // Whatever came before, a file whose first task cannot be read is of the
+    // oldest layout; one without a task table is no estimate of any version.
+    dao::Recordset tasks;
+    if (dao::ErrorNumberOf([&] { tasks = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable); }) != 0) {
+        dao::ErrorNumberOf([&] { db.Close(); });
+        ReportDamagedEstimate(path);
+        info.openFailed = true;
+        return info;
+    }
     const int taskError = dao::ErrorNumberOf([&] {
-        dao::Recordset tasks = db.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
         tasks.setIndex(QStringLiteral("ScreenIndex"));
         if (tasks.EOF_())
             dao::Fail(3021);
@@ -275,7 +319,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     if (branch.kind == Branch::Accept)
         return false;
     if (branch.kind == Branch::Refuse) {
-        ShowUnreadableVersion(info.version);
+        ShowNewerVersion(info.version);
         return true;
     }
 
@@ -283,7 +327,7 @@ bool UpgradeEstimateFile(const QString& path, bool checkLanguage)
     for (int i = branch.firstStep; i < kChainLength; ++i) {
         const auto found = G().ConversionSteps.find(kChain[i]);
         if (found == G().ConversionSteps.end() || !found->second) {
-            ShowUnreadableVersion(info.version);
+            ShowUnconvertibleVersion();
             return true;
         }
         steps.emplace_back(kChain[i], found->second);

@@ -29,14 +29,16 @@ struct EstimateFileInfo {
 // (and no other estimate is being read), marks the current estimate window
 // and renames a backup file (".BAK") beside it to its dated name. A file that
 // cannot be opened is reported (ReportEstimateOpenError) and gives openFailed,
-// as does a backup that cannot be renamed (after its message).
+// as does a damaged one (a stored version no program writes, no task table)
+// and a backup that cannot be renamed (after its message).
 EstimateFileInfo ReadEstimateFileInfo(const QString& path);
 
 // Brings the estimate file at `path` up to the current format when it is
 // older, after asking the user once, and tells whether the caller must not
 // open it (true): it cannot be read, it is in another language (when
 // `checkLanguage`), the user said No, a step failed, a step it needs does not
-// exist, or a newer program wrote it.
+// exist (the user is told that the older file cannot be converted), or a newer
+// program wrote it.
 bool UpgradeEstimateFile(const QString& path, bool checkLanguage = false);
 
 // The version a conversion step brings a file to; the upgrade records it

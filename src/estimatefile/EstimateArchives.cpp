@@ -270,8 +270,11 @@ QString PackOrUnpackEstimate(const QString& database, const QString& archive, co
 {
     if (HasExtension(database, QStringLiteral(".DEV")))
         return Pack(database.trimmed(), archive, word);
-    if (!HasExtension(archive, QStringLiteral(".DVZ")))
-        return {};
+    if (!HasExtension(archive, QStringLiteral(".DVZ"))) {
+        const QString named = archive.trimmed().isEmpty() ? database.trimmed() : archive.trimmed();
+        Report(Text(4121) + QLatin1Char(' ') + named + QLatin1Char(' ') + Text(9431), ui::vbCritical);
+        return QStringLiteral("ERROR");
+    }
     return Unpack(archive, word);
 }
 

@@ -15,7 +15,7 @@ inline const QString KillArchive = QStringLiteral("KILLARCHIVE");
 inline const QString DezipInCache = QStringLiteral("DEZIPINCACHE");
 
 // Packs `database` when it ends with ".DEV", else unpacks `archive` (which
-// must end with ".DVZ"; anything else does nothing and gives success):
+// must end with ".DVZ"; anything else is reported and fails, nothing done):
 // - pack, empty word: X.DEV (and X.BAK beside it) into X.DVZ beside them;
 //   X.DEV and X.BAK are deleted once the archive has been checked;
 // - pack, ZIPCURRENTFILE: `database` into `archive`, kept; no backup member;

@@ -7,7 +7,6 @@
 #include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
 #include "platform/ui/Ui.h"
-#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
 #include "startup/ViewState.h"
@@ -116,7 +115,7 @@ QString DatedCopyPath(const QString& working, const QString& userFile, bool refu
     const QString name = QFileInfo(userFile.trimmed()).fileName() + QLatin1Char(' ') + Text(refused ? 487 : 486) +
                          QLatin1Char(' ') + when.toString(QStringLiteral("dd-MM-yy")) + QLatin1Char(' ') + Text(765) +
                          QLatin1Char(' ') + when.toString(QStringLiteral("hh-mm-ss")) + QStringLiteral(").DEV");
-    return QFileInfo(working).absolutePath() + QLatin1Char('/') + startup::ProperCase(name);
+    return QFileInfo(working).absolutePath() + QLatin1Char('/') + name;
 }
 
 void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)

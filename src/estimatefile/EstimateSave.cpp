@@ -689,7 +689,7 @@ QString LastSaveArchivePath(const QString& userFile, const QDateTime& when)
     const QString name = QFileInfo(userFile.trimmed()).completeBaseName() + QLatin1Char(' ') + Text(5904) +
                          QLatin1Char(' ') + when.toString(QStringLiteral("dd-MM-yyyy hh.mm.ss")) +
                          QStringLiteral(".dvz");
-    return CacheFolderPath(CacheFolderLastSave) + startup::ProperCase(name);
+    return CacheFolderPath(CacheFolderLastSave) + name;
 }
 
 void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& newFileName, bool& saveFailed)

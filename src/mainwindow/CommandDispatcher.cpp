@@ -130,13 +130,15 @@ void MinuteFileItem(const Command& c, qint16 index)
     c.window->MMnuFileItem_Click(index);
 }
 
-// The minute saves through its own File menu.
+// The minute saves through its own File menu, the environment after writing its workbook back.
 void SaveCommand(const Command& c)
 {
     if (c.in("ATB"))
         c.fileItem(4);
     else if (c.in("M"))
         MinuteFileItem(c, 4);
+    else if (c.in("E") && c.window)
+        c.window->ErecordMnu_Click();
 }
 
 void SaveAsCommand(const Command& c)
@@ -820,7 +822,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Decompresserundevis"), [](const Command&) { DecompressEstimateFiles(); }},
         {QStringLiteral("ID_Quitter"), [](const Command& c) { c.frame.QuitAnyway(); }},
         {QStringLiteral("ID_Fermerdevis"), &CloseEstimateCommand},
-        {QStringLiteral("ID_Save"), BuiltIn("ATBM", {&SaveCommand, WindowCommand::Save})},
+        {QStringLiteral("ID_Save"), BuiltIn("ATBME", {&SaveCommand, WindowCommand::Save})},
         {QStringLiteral("ID_SAVE_AS"), BuiltIn("ABME", {&SaveAsCommand, WindowCommand::SaveAs})},
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
@@ -911,7 +913,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Performances"), &PerformancesCommand},
         {QStringLiteral("ID_MaintTools"), &MaintenanceToolCommand},
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
-        {QStringLiteral("ID_RepairCurrentEstimate"), BuiltIn("XATBM", {Handler(&RepairCommand)})},
+        {QStringLiteral("ID_RepairCurrentEstimate"), BuiltIn("XATBME", {Handler(&RepairCommand)})},
         // Calculation
         {QStringLiteral("ID_Somme"), BuiltIn("ABME", {&CalcCommand<3>, WindowCommand::Calculate})},
         {QStringLiteral("ID_SommePR"), BuiltIn("ABME", {&CalcCommand<4>, WindowCommand::Recalculate})},
@@ -931,7 +933,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_WFKinds"), {&EnvironPageCommand<1>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Currencies"), {&EnvironPageCommand<2>, WindowCommand::EnvironmentView}},
         {QStringLiteral("ID_Iteration"), &IterationCommand},
-        {QStringLiteral("ID_Optimiserledeviscourant"), BuiltIn("XATBM", {&SaveByCommandCommand<false>})},
+        {QStringLiteral("ID_Optimiserledeviscourant"), BuiltIn("XATBME", {&SaveByCommandCommand<false>})},
         {QStringLiteral("ID_KillDvOrBs"), [](const Command&) { estimatefile::DeleteChosenDataFile(); }},
         {QStringLiteral("ID_Personnaliser"),
          [](const Command&) { toolbars::RunCustomization(nullptr, &database::RunModal); }},

@@ -208,7 +208,11 @@ void NewEstimate(MDITR& frame)
         return EndCommand(frame);
     if (base.endsWith(QLatin1Char('.')))
         base.chop(1);
-    QString target = base + QStringLiteral(".DEV");
+    // The user's archive keeps an extension the user typed, else gets the one
+    // the program writes; the database it is made from takes the same case.
+    const QString archive =
+        base + (estimatefile::HasExtension(name, QStringLiteral(".DVZ")) ? name.right(4) : QStringLiteral(".dvz"));
+    QString target = estimatefile::SiblingPath(archive, QStringLiteral(".DEV"));
     if (!startup::ValidateFilePath(target, QStringLiteral(".DEV")))
         return EndCommand(frame);
     frame.SetStatusText(Text(1495));
@@ -242,7 +246,7 @@ void NewEstimate(MDITR& frame)
     startup::EnableEstimateWindows(false);
     g.OperationRunning = true;
     if (estimatefile::HasExtension(model, QStringLiteral(".DVZ")))
-        target = base + QStringLiteral(".DVZ");
+        target = archive;
     if (!estimatefile::CopyFileChecked(model, target)) {
         ui::MsgBox(Text(3441) + startup::Space + model + startup::Space + Text(6694) + startup::Space + target + QStringLiteral("\r\r") +
                        Text(6675),

@@ -275,6 +275,8 @@ public:
     virtual void ImportFromExcel() {}
     // The environment written back, then the estimate's Save As.
     virtual void ESaveAS() {}
+    // The environment written back, then the estimate's save.
+    virtual void ErecordMnu_Click() {}
     // The environment's active cell bound to an estimate variable.
     virtual void WriteVariableInEnv() {}
     // A defined name pasted into the environment's active cell.

@@ -6,6 +6,23 @@
 
 namespace toolbars {
 
+namespace {
+
+QString RecentFileToolId(int n)
+{
+    return QStringLiteral("ID_RecentFile%1").arg(n);
+}
+
+} // namespace
+
+bool IsRecentFileTool(const QString& id)
+{
+    for (int n = 1; n <= RecentFileCount; ++n)
+        if (id == RecentFileToolId(n))
+            return true;
+    return false;
+}
+
 QString ShortenRecentFilePath(const QString& path)
 {
     constexpr int KeptWhole = 50;
@@ -27,7 +44,7 @@ void ShowRecentFileTools()
         return;
     const QStringList files = ReadRecentFiles();
     for (int n = 1; n <= RecentFileCount; ++n) {
-        toolbar::Tool* tool = model->tool(QStringLiteral("ID_RecentFile%1").arg(n));
+        toolbar::Tool* tool = model->tool(RecentFileToolId(n));
         if (!tool)
             continue;
         const QString& file = files.at(n - 1);

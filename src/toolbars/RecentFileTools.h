@@ -8,6 +8,9 @@ namespace toolbars {
 // Category by which the dispatcher recognises a recent-file tool.
 inline constexpr char RecentFileCategory[] = "Appel";
 
+// Whether `id` is that of one of the four recent-file tools.
+bool IsRecentFileTool(const QString& id);
+
 // A path shortened for a menu caption, at most 57 characters: paths of up to
 // 50 characters unchanged; else the start of the path, " ..." and the last
 // part from its "/" (at most 50 characters); empty for a long path ending in "/".

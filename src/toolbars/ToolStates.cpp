@@ -177,11 +177,12 @@ void RunSharedProcedures(QChar view)
 }
 
 // A tool a click runs a command through: not a menu, a label, a recent-file or a window-list tool.
+// A recent-file tool is known by its id from the start, before its first entry gives it its category.
 bool IsCommandTool(const toolbar::Tool& tool)
 {
     const toolbar::ToolKind kind = tool.kind();
     return kind != toolbar::ToolKind::Menu && kind != toolbar::ToolKind::Label &&
-           kind != toolbar::ToolKind::Separator && tool.category() != QLatin1String(RecentFileCategory) &&
+           kind != toolbar::ToolKind::Separator && !IsRecentFileTool(tool.id()) &&
            tool.group() != QLatin1String(WindowListGroup);
 }
 
@@ -455,7 +456,7 @@ void RebuildWindowListMenu()
             continue;
         QString name = startup::GetFileNamePart(startup::GetEstimateFileName(slot));
         name.chop(4);
-        const QString caption = QStringLiteral("    ") + startup::ProperCase(name);
+        const QString caption = QStringLiteral("    ") + name;
         tool->setCaptionEverywhere(caption);
         tool->setName(caption);
         tool->setGroup(QString::fromUtf8(WindowListGroup));

@@ -167,19 +167,23 @@ TEST_F(Upgrade, VersionsOfTheCurrentFamilyOpenAsTheyAre)
     EXPECT_FALSE(QFileInfo::exists(Replica()));
 }
 
+// A newer file names its version; an older one whose conversion does not
+// exist says that it is older, never that it is newer.
 TEST_F(Upgrade, NewerOrUnconvertibleVersionsAreRefused)
 {
     struct Case {
         int version;
-        const char* shown;
+        QString told;
         std::optional<ConversionStepId> missing;
     };
+    const QString older = Text(4095) + "\n\n" + Text(9432);
     const Case cases[] = {
-        {608, "6.08", std::nullopt},
-        {650, "6.50", std::nullopt},
-        {1000, "1.00", std::nullopt},
-        {601, "6.01", ConversionStepId::WidenMinuteReference},
-        {300, "3.00", ConversionStepId::ConvertTaskTexts},
+        {608, Text(4096) + " 6.08\n\n" + Text(6929), std::nullopt},
+        {650, Text(4096) + " 6.50\n\n" + Text(6929), std::nullopt},
+        {1000, Text(4096) + " 1.00\n\n" + Text(6929), std::nullopt},
+        {601, older, ConversionStepId::WidenMinuteReference},
+        {500, older, ConversionStepId::RestructureMinuteTable},
+        {300, older, ConversionStepId::ConvertTaskTexts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -187,8 +191,9 @@ TEST_F(Upgrade, NewerOrUnconvertibleVersionsAreRefused)
         const auto steps = database::G().ConversionSteps;
         if (c.missing)
             database::G().ConversionSteps.erase(*c.missing);
-        testsupport::Ui().expectBox(Text(4096) + " " + c.shown + "\n\n" + Text(6929));
+        testsupport::Ui().expectBox(c.told);
         EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+        EXPECT_EQ(testsupport::Ui().shownBoxes().last().prompt, c.told);
         database::G().ConversionSteps = steps;
         EXPECT_TRUE(calls_.empty());
         EXPECT_EQ(OptionValue(path_, "VersionIdentifier").toInt(), c.version);
@@ -335,6 +340,31 @@ TEST_F(Upgrade, WhatIsReadBeforeTheFileOpens)
         db.Close();
     }
     EXPECT_EQ(database::ReadEstimateFileInfo(path_).version, 0);
+}
+
+// A stored version no program writes, or no task table: the file is damaged,
+// said so in French, and nothing of it is converted.
+TEST_F(Upgrade, DamagedFilesAreReportedAsDamaged)
+{
+    const QString damaged = Text(4077) + " " + path_ + " " + Text(4857) + "\n\n" + Text(9461);
+    for (const double version : {1e10, -48.0}) {
+        SCOPED_TRACE(version);
+        MakeFile(603);
+        SetOptionValue(path_, "VersionIdentifier", version);
+        testsupport::Ui().expectBox(damaged);
+        EXPECT_TRUE(database::UpgradeEstimateFile(path_));
+        EXPECT_EQ(testsupport::Ui().shownBoxes().last().prompt, damaged);
+        EXPECT_TRUE(calls_.empty());
+    }
+    MakeFile(603);
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(path_);
+        db.TableDefs().Delete("WordProc");
+        db.Close();
+    }
+    testsupport::Ui().expectBox(damaged);
+    EXPECT_TRUE(database::ReadEstimateFileInfo(path_).openFailed);
+    EXPECT_EQ(testsupport::Ui().shownBoxes().last().prompt, damaged);
 }
 
 TEST_F(Upgrade, FilesThatCannotBeReadAreReportedAndRefused)

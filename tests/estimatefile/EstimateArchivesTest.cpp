@@ -93,8 +93,23 @@ TEST_F(EstimateArchivesTest, TheFirstArgumentChoosesTheDirection)
     EXPECT_EQ(Members(dated), QStringList({"Chantier~300.dev"}));
     EXPECT_EQ(Files(Home() + "Cache/CacheTRV/"), QStringList({"Chantier~300.BAK", "Chantier~300.dev"}));
 
-    // Neither a .DEV source nor a .DVZ archive: nothing happens.
-    EXPECT_EQ(PackOrUnpackEstimate(folder + "a.txt", folder + "b.zip", ""), "");
+    // Neither a .DEV source nor a .DVZ archive: a failure, said, and nothing done.
+    const struct {
+        QString database, archive, named;
+    } neither[] = {
+        {folder + "a.txt", folder + "b.zip", folder + "b.zip"},
+        {folder + "a.txt", "", folder + "a.txt"},
+        {"", folder + "Chantier.dev", folder + "Chantier.dev"},
+    };
+    for (const auto& c : neither) {
+        SCOPED_TRACE(c.named.toStdString());
+        WriteFile(folder + "a.txt", "text");
+        const QStringList before = Files(folder);
+        Ui().expectBox(Text(4121) + " " + c.named + " " + Text(9431));
+        EXPECT_EQ(PackOrUnpackEstimate(c.database, c.archive, ""), "ERROR");
+        EXPECT_EQ(Ui().shownBoxes().last().style, ui::vbCritical);
+        EXPECT_EQ(Files(folder), before);
+    }
 }
 
 TEST_F(EstimateArchivesTest, UnpackingModesAndTheirBackups)

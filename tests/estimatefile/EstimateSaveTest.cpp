@@ -434,7 +434,7 @@ TEST_F(EstimateCloseTest, RefusingToSaveKeepsTheWorkingCopyUnderItsDatedNameAndE
     EXPECT_FALSE(QFileInfo::exists(working));
     const QStringList kept = Files(cache);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(kept[0].contains(startup::ProperCase(Text(487)))) << kept[0].toStdString();
+    EXPECT_TRUE(kept[0].contains(Text(487))) << kept[0].toStdString();
     EXPECT_EQ(Query(cache + kept[0], "SELECT WPRThirdLines FROM WordProc").toString(), "not kept in the user's file");
 }
 
@@ -447,7 +447,7 @@ TEST_F(EstimateCloseTest, AnUnchangedEstimateClosesWithoutAQuestion)
     EXPECT_FALSE(cancelled);
     const QStringList kept = Files(cache);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(kept[0].contains(startup::ProperCase(Text(486)))) << kept[0].toStdString();
+    EXPECT_TRUE(kept[0].contains(Text(486))) << kept[0].toStdString();
 }
 
 TEST_F(EstimateCloseTest, CancelKeepsItOpenAndYesSavesThenCloses)

@@ -652,12 +652,11 @@ TEST_F(Dispatcher, CommandsRunOnlyInTheViewsWhereTheyAreBuilt)
     };
     const Case cases[] = {
         {"ID_Save", "M", {"Est.Commit-1", "Est.MinuteFile4"}},
-        {"ID_Save", "E", {}, false},
+        {"ID_Save", "E", {"Est.ERecord"}},
         {"ID_SAVE_AS", "N", {}, false},
         {"ID_SAVE_AS", "T", {}, false},
         {"ID_Save", "H", {}, false},
         {"ID_Optimiserledeviscourant", "M", {"Est.Commit-1", "Est.MinuteFile4"}},
-        {"ID_Optimiserledeviscourant", "E", {}, false},
         {"ID_RepairCurrentEstimate", "N", {}, false},
         {"ID_Save", "A", {"Est.File4"}},
         {"ID_Somme", "M", {"Est.Commit-1", "Est.MinuteCalc3"}},

@@ -11,7 +11,9 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 #include "startup/PasswordHash.h"
+#include "toolbars/RecentFileTools.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include "toolbars/UserInterfaceSettings.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -78,6 +80,35 @@ TEST_F(EstimateFileCommands, SaveCloseAndOpenAgainInTheSameRun)
     slot = startup::G().CurrentQuotationID;
     ASSERT_NE(Window(slot), nullptr);
     EXPECT_EQ(FirstTaskLabel(*Window(slot)), "Changed");
+}
+
+// The copies kept in the cache and the recent list name the user's file as it
+// is on disk, letter case included; a Save As name is in the list at once.
+TEST_F(EstimateFileCommands, CacheCopiesAndRecentFilesKeepTheFilesOwnName)
+{
+    PrepareTools();
+    const QString archive = Archive("salle de BAINS");
+    estimatewindow::Poste& window = OpenWindowIn(archive, "A");
+    toolbar::ToolBarModel& model = *frame->SSToolBarsMDITR;
+    window.NeedToSave = true;
+    ASSERT_TRUE(model.clickTool("ID_Save"));
+    EXPECT_FALSE(window.NeedToSave);
+    ASSERT_EQ(CacheFiles("LastSaveTRV").size(), 1);
+    EXPECT_TRUE(CacheFiles("LastSaveTRV").first().startsWith("salle de BAINS " + Text(5904) + " "))
+        << CacheFiles("LastSaveTRV").first().toStdString();
+
+    const QString renamed = testsupport::Home() + "jobs/cuisine ÉTÉ.dvz";
+    Ui().expectSaveFile(testsupport::Home() + "jobs/cuisine ÉTÉ");
+    ASSERT_TRUE(model.clickTool("ID_SAVE_AS"));
+    EXPECT_EQ(UserFile(window.QuotationID), renamed);
+    EXPECT_EQ(toolbars::ReadRecentFiles().first(), renamed);
+    EXPECT_EQ(model.tool("ID_RecentFile1")->caption(), "&1 " + toolbars::ShortenRecentFilePath(renamed));
+
+    ASSERT_TRUE(model.clickTool("ID_Fermerdevis"));
+    ASSERT_EQ(OpenCount(), 0);
+    const QStringList kept = CacheFiles();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().startsWith("cuisine ÉTÉ.dvz " + Text(486) + " ")) << kept.first().toStdString();
 }
 
 // The passwords of an older estimate are in clear in its option table: the
@@ -233,8 +264,8 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     const auto checkEnabledTools = [&] {
         for (toolbar::Tool* tool : model.tools()) {
             const bool command = tool->kind() != toolbar::ToolKind::Menu && tool->kind() != toolbar::ToolKind::Label &&
-                                 tool->kind() != toolbar::ToolKind::Separator && tool->category() != "Appel" &&
-                                 tool->group() != "WindowList";
+                                 tool->kind() != toolbar::ToolKind::Separator &&
+                                 !toolbars::IsRecentFileTool(tool->id()) && tool->group() != "WindowList";
             if (command && tool->enabled()) {
                 EXPECT_TRUE(mainwindow::CommandAvailable(tool->id())) << qPrintable(tool->id());
             }
@@ -290,11 +321,11 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         SCOPED_TRACE("view M");
         checkEnabledTools();
     }
-    // The minute view saves through its own File menu; the environment's is not built yet.
+    // The minute view saves through its own File menu, the environment view after writing its workbook back.
     EXPECT_TRUE(model.tool("ID_Save")->enabled());
     window->MenuStrip("E");
     ASSERT_EQ(window->TheWhereAmIString, QStringLiteral("E"));
-    EXPECT_FALSE(model.tool("ID_Save")->enabled());
+    EXPECT_TRUE(model.tool("ID_Save")->enabled());
     {
         SCOPED_TRACE("view E");
         checkEnabledTools();
@@ -311,6 +342,13 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     EXPECT_EQ(environ.format(at.row, at.col).font.name, "Courier New");
     EXPECT_EQ(environ.format(at.row, at.col).font.size, 240);
     EXPECT_TRUE(window->NeedToSave);
+    // Saved from the environment view: the changed estimate goes to the user's archive.
+    ASSERT_TRUE(model.tool("ID_Save")->enabled());
+    const qsizetype saves = CacheFiles("LastSaveTRV").size();
+    ASSERT_TRUE(model.clickTool("ID_Save"));
+    EXPECT_FALSE(window->NeedToSave);
+    EXPECT_EQ(CacheFiles("LastSaveTRV").size(), saves + 1);
+    EXPECT_EQ(window->TheWhereAmIString, QStringLiteral("E"));
     database::G().RunModal = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "estimate/bordereau/AnomalySearch.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "nomenclature/Globals.h"
+#include "platform/ini/IniFile.h"
 #include "nomenclature/NomenclatureSortKeys.h"
 #include "platform/shell/FileLock.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -79,6 +80,26 @@ TEST_F(MainFrame, LoadPreparesTheFrameAndStartsTheHandOverTimer)
     EXPECT_TRUE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
     frame.Form_Unload();
     EXPECT_FALSE(shell::FileLock::IsLockedByOther(database::BufferDatabasePath()));
+}
+
+// With no estimate open yet, the recent files of the last run are offered
+// and open their file; empty entries stay hidden.
+TEST_F(MainFrame, RecentFilesAreOfferedFromTheStart)
+{
+    const QString archive = testsupport::Home() + "jobs/Salle de bains.dvz";
+    WriteFile(archive, "archive");
+    const QString trv = startup::G().UserSettingsFolder + "TRV.INI";
+    ini::WritePrivateProfileString("Virazevu", "RecentFile1", archive, trv);
+    frame.Form_Load();
+    startup::G().MenusReady = true;
+
+    const toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
+    EXPECT_TRUE(model.tool("ID_RecentFile1")->enabled());
+    EXPECT_TRUE(model.tool("ID_RecentFile1")->visible());
+    EXPECT_FALSE(model.tool("ID_RecentFile2")->visible());
+    ASSERT_TRUE(frame.SSToolBarsMDITR->clickTool("ID_RecentFile1"));
+    EXPECT_EQ(Log(), QStringList({"Frame.File11 " + archive + " "}));
+    frame.Form_Unload();
 }
 
 TEST_F(MainFrame, LoadSetsTheSearchFlagsTheSortKeysAndTheBasePrefixes)

@@ -106,6 +106,7 @@ public:
     void EKillMnu_Click() override { Log() << name_ + ".EKill"; }
     void ImportFromExcel() override { Log() << name_ + ".ImportExcel"; }
     void ESaveAS() override { Log() << name_ + ".ESaveAS"; }
+    void ErecordMnu_Click() override { Log() << name_ + ".ERecord"; }
     void WriteVariableInEnv() override { Log() << name_ + ".WriteVar"; }
     void WriteVariableInBordereau() override { Log() << name_ + ".WriteVarBordereau"; }
     void EpasteNameMnu_Click() override { Log() << name_ + ".PasteName"; }

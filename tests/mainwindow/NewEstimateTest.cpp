@@ -76,15 +76,46 @@ TEST_F(NewEstimateTest, WithoutModelAnEmptyEstimateOpensUnderTheChosenName)
     // The user's file is an archive from the start, as the recent list names it.
     ASSERT_EQ(OpenCount(), 1);
     const int slot = startup::G().CurrentQuotationID;
-    EXPECT_EQ(UserFile(slot), Jobs() + "Chantier.DVZ");
+    EXPECT_EQ(UserFile(slot), Jobs() + "Chantier.dvz");
     EXPECT_TRUE(startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]);
     EXPECT_TRUE(estimatefile::IsInsideCacheFolder(Working(slot)));
-    EXPECT_EQ(testsupport::Files(Jobs()), QStringList({"Chantier.DVZ"}));
+    EXPECT_EQ(testsupport::Files(Jobs()), QStringList({"Chantier.dvz"}));
     EXPECT_EQ(toolbars::ReadRecentFiles().first().compare(UserFile(slot), Qt::CaseInsensitive), 0);
     EXPECT_EQ(TaskCount(slot), 2); // the first rows of a new estimate
     EXPECT_EQ(Window(slot)->TaskCurrentlyOpen, "");
     EXPECT_FALSE(startup::G().DefaultEstimatePending);
     EXPECT_FALSE(startup::G().OperationRunning);
+}
+
+// The new archive keeps an extension the user typed, else gets the one the
+// program writes everywhere; the name keeps its letters as typed.
+TEST_F(NewEstimateTest, TheNewArchiveIsNamedAsTypedWithTheProgramsExtension)
+{
+    const QString model = Model();
+    const struct {
+        bool fromModel;
+        const char* typed;
+        const char* made;
+    } cases[] = {
+        {false, "Salle de bains", "Salle de bains.dvz"},
+        {false, "Garage.DVZ", "Garage.DVZ"},
+        {true, "salle d'EAU", "salle d'EAU.dvz"},
+        {true, "Cave.dev", "Cave.dvz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ListModels(c.fromModel ? QStringList{model} : QStringList{});
+        Ui().expectSaveFile(Jobs() + c.typed);
+        frame->MnuFileItem_Click(1);
+        ASSERT_EQ(OpenCount(), 1);
+        EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + c.made);
+        EXPECT_EQ(testsupport::Files(Jobs()), QStringList({c.made}));
+        CurrentWindow()->NeedToSave = false;
+        qint16 close = 3;
+        CurrentWindow()->MnuFileItem_Click(close);
+        ASSERT_EQ(OpenCount(), 0);
+        QFile::remove(Jobs() + c.made);
+    }
 }
 
 TEST_F(NewEstimateTest, ASingleListedModelIsCopiedAndOpenedWithoutAChooser)
@@ -96,8 +127,8 @@ TEST_F(NewEstimateTest, ASingleListedModelIsCopiedAndOpenedWithoutAChooser)
 
     ASSERT_EQ(OpenCount(), 1);
     const int slot = startup::G().CurrentQuotationID;
-    EXPECT_EQ(UserFile(slot), Jobs() + "Maison.DVZ"); // a model archive makes an archive
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(Jobs() + "Maison.DVZ", true), Working(slot));
+    EXPECT_EQ(UserFile(slot), Jobs() + "Maison.dvz"); // a model archive makes an archive
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(Jobs() + "Maison.dvz", true), Working(slot));
     EXPECT_GT(TaskCount(slot), 2);
     EXPECT_TRUE(startup::G().DefaultEstimatePending);
     EXPECT_EQ(startup::G().DefaultEstimateFile, model);
@@ -125,7 +156,7 @@ TEST_F(NewEstimateTest, TheChooserPicksAModelOrNoneOrCancels)
     Ui().expectSaveFile(Jobs() + "Sans.DEV");
     frame->MnuFileItem_Click(1);
     ASSERT_EQ(OpenCount(), 2);
-    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Sans.DVZ");
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Sans.dvz");
     EXPECT_EQ(TaskCount(startup::G().CurrentQuotationID), 2);
 }
 
@@ -162,9 +193,8 @@ TEST_F(NewEstimateTest, AnExistingNameIsReplacedOnlyWhenTheUserAgrees)
     Ui().expectSaveFile(Jobs() + "Ancien.DEV").expectBox(Text(2092), ui::vbYes);
     frame->MnuFileItem_Click(1);
     ASSERT_EQ(OpenCount(), 1);
-    EXPECT_FALSE(QFileInfo::exists(Jobs() + "Ancien.DEV"));
-    EXPECT_NE(testsupport::ReadFile(Jobs() + "Ancien.DVZ"), "old archive");
-    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Ancien.DVZ");
+    EXPECT_EQ(testsupport::Files(Jobs()), QStringList({"Ancien.dvz"}));
+    EXPECT_EQ(UserFile(startup::G().CurrentQuotationID), Jobs() + "Ancien.dvz");
 }
 
 TEST_F(NewEstimateTest, NamesThatAreRefused)
@@ -196,7 +226,7 @@ TEST_F(NewEstimateTest, WithoutAFileDialogTheEstimateGoesToTheTemporaryFolder)
     ASSERT_EQ(OpenCount(), 1);
     const QString user = UserFile(startup::G().CurrentQuotationID);
     EXPECT_EQ(QFileInfo(user).absolutePath() + "/", startup::G().TempFolder);
-    EXPECT_TRUE(QFileInfo(user).fileName().contains(QRegularExpression("^VirazevuTempFile~\\d{6}~\\.DVZ$")))
+    EXPECT_TRUE(QFileInfo(user).fileName().contains(QRegularExpression("^VirazevuTempFile~\\d{6}~\\.dvz$")))
         << user.toStdString();
 
     // A second one at once (within the same second) gets a name of its own.

@@ -246,6 +246,51 @@ TEST_F(OpenEstimate, TheOpeningPasswordIsChecked)
     }
 }
 
+// An older file this program cannot convert yet is called older, a damaged one
+// damaged; neither opens nor changes. A file that lost its text options opens.
+TEST_F(OpenEstimate, OlderAndDamagedFilesSayWhatTheyAre)
+{
+    const auto told = [](const QString& database) -> QStringList {
+        return {Text(4095) + "\n\n" + Text(9432),
+                Text(4077) + " " + database + " " + Text(4857) + "\n\n" + Text(9461)};
+    };
+    const struct {
+        const char* name;
+        QVariant version;
+        int box; // of `told`
+    } cases[] = {{"Ancien", 500, 0}, {"Ancien 6", 601, 0}, {"Abime", 1e10, 1}, {"Abime moins", -1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString database = Database(c.name);
+        {
+            dao::Database db = dao::DBEngine::OpenDatabase(database);
+            db.Execute("UPDATE OptionsTable SET OptionValue = ? WHERE OptionLabel = 'VersionIdentifier'", {c.version});
+            db.Close();
+        }
+        const QByteArray before = testsupport::ReadFile(database);
+        const QString box = told(database).at(c.box);
+        Ui().expectBox(box);
+        Open(database);
+        EXPECT_EQ(Ui().shownBoxes().last().prompt, box);
+        EXPECT_EQ(OpenCount(), 0);
+        EXPECT_EQ(testsupport::ReadFile(database), before);
+        EXPECT_TRUE(CacheFiles().isEmpty());
+        EXPECT_FALSE(startup::IsFileLocked(database));
+    }
+
+    const QString database = Database("Sans textes");
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(database);
+        db.TableDefs().Delete("OptionsTextTable");
+        db.Close();
+    }
+    ASSERT_EQ(estimatefile::PackOrUnpackEstimate(database, {}, {}), "");
+    const qsizetype boxes = Ui().shownBoxes().size();
+    Open(estimatefile::SiblingPath(database, ".DVZ"));
+    EXPECT_EQ(OpenCount(), 1);
+    EXPECT_EQ(Ui().shownBoxes().size(), boxes);
+}
+
 TEST_F(OpenEstimate, ShortOrMissingFilesEndQuietlyOrWithTheirMessage)
 {
     Open("a.b");

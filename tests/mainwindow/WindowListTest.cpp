@@ -37,8 +37,9 @@ TEST_F(WindowList, TheActiveEstimateIsCheckedInTheWindowMenu)
     ASSERT_EQ(OpenCount(), 2);
     QList<QAction*> listed = ListedWindows();
     ASSERT_EQ(listed.size(), 2);
-    EXPECT_EQ(listed[0]->text(), "    Dupont Maison");
-    EXPECT_EQ(listed[1]->text(), "    Ecole");
+    // Named as their files are, letter case included.
+    EXPECT_EQ(listed[0]->text(), "    dupont maison");
+    EXPECT_EQ(listed[1]->text(), "    ECOLE");
     EXPECT_FALSE(listed[0]->isChecked());
     EXPECT_TRUE(listed[0]->icon().isNull());
     EXPECT_TRUE(listed[1]->isChecked());

@@ -153,8 +153,8 @@ TEST_F(ToolStates, WindowListHasOneToolPerOpenEstimateAfterTheSeparatorTheActive
     toolbars::RebuildWindowListMenu();
     ASSERT_EQ(windows.count(), 14);
     EXPECT_EQ(windows.toolIds().mid(10), (QStringList{"ID_Libererlesvolets", "separator", "ID_00", "ID_03"}));
-    EXPECT_EQ(tool("ID_00").caption(), "    Dupont Maison");
-    EXPECT_EQ(tool("ID_03").caption(), "    Ecole");
+    EXPECT_EQ(tool("ID_00").caption(), "    dupont maison");
+    EXPECT_EQ(tool("ID_03").caption(), "    ECOLE");
     EXPECT_EQ(tool("ID_03").group(), "WindowList");
     const qint64 check = toolbars::IconList("Check").cacheKey();
     EXPECT_EQ(tool("ID_03").state(), 1);

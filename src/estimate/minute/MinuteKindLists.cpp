@@ -159,8 +159,13 @@ bool Same(double a, double b)
 EstimateLanguage ReadEstimateLanguage(const dao::Database& estimate)
 {
     const QString current = Text(7005);
-    dao::Recordset options = estimate.OpenRecordset(QStringLiteral("OptionsTextTable"), dao::dbOpenTable);
-    options.setIndex(QStringLiteral("OptionTextIndex"));
+    // A file without its text options (the next save writes them again) holds no marker either.
+    dao::Recordset options;
+    if (dao::ErrorNumberOf([&] {
+            options = estimate.OpenRecordset(QStringLiteral("OptionsTextTable"), dao::dbOpenTable);
+            options.setIndex(QStringLiteral("OptionTextIndex"));
+        }) != 0)
+        return {current, false};
     options.Seek("=", {QStringLiteral("TheString_7005")});
     if (options.NoMatch())
         return {current, false};

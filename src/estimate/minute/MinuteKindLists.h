@@ -12,8 +12,8 @@ struct MinuteSheetState;
 
 // The language in which an estimate was last saved: the time-unit words of its
 // text 7005 ("/Heure/Minute/...", option "TheString_7005") and whether they
-// differ from the program's. A missing option is the program's language; an
-// unreadable one another language with no words.
+// differ from the program's. A missing option (or option table) is the
+// program's language; an unreadable one another language with no words.
 struct EstimateLanguage {
     QString TimeUnitWords;
     bool Differs = false;

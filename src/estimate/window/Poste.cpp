@@ -15,6 +15,7 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/view/Clipboard.h"
@@ -36,6 +37,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTabBar>
@@ -796,6 +798,11 @@ bool Poste::SaveByFileCommand()
 
 void Poste::SaveAsByFileCommand()
 {
+    // Whatever the outcome, the recent list names the file the estimate now has.
+    const auto recent = qScopeGuard([] {
+        estimatefile::AddRecentFile();
+        estimatefile::ShowRecentFiles();
+    });
     QString chosen;
     QString unused;
     estimatefile::SaveAs(*this, chosen, unused, SaveAsNewVersion && !Options.ThisEstimateIsASituation);

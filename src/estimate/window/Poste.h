@@ -424,6 +424,8 @@ public:
     // At each selection change: the protection, search and free-page tools.
     void SetEnvironSelectionTools();
     void EOverUnload();
+    // The environment's workbook written back, then the estimate's File item `index`.
+    void EnvironFileItem(qint16 index);
     // The price mode chosen in the toolbar's "ID_Mode".
     void ECboModeCheck() override;
     void GoDirectlyToEnviron(qint16 page) override;
@@ -585,6 +587,7 @@ public:
     void ImportFromExcel() override;
     QString YPortMyFile; // the last file imported into the environment
     void ESaveAS() override;
+    void ErecordMnu_Click() override;
     void WriteVariableInEnv() override;
     void EpasteNameMnu_Click() override;
     void EMnuCalcItem_Click(qint16 item) override;

@@ -385,10 +385,19 @@ void Poste::EpasteNameMnu_Click()
 
 void Poste::ESaveAS()
 {
+    EnvironFileItem(5);
+}
+
+void Poste::ErecordMnu_Click()
+{
+    EnvironFileItem(4);
+}
+
+void Poste::EnvironFileItem(qint16 index)
+{
     startup::EnableEstimateWindows(false);
     EOverUnload();
-    qint16 saveAs = 5;
-    MnuFileItem_Click(saveAs);
+    MnuFileItem_Click(index);
     startup::EnableEstimateWindows(true);
 }
 

@@ -162,8 +162,8 @@ bool Poste::Offers(startup::WindowCommand command) const
         return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
     case startup::WindowCommand::Simulations:
     case startup::WindowCommand::Sharing: return TheWhereAmIString == QLatin1String("A");
-    // The minute saves through its own File menu; the environment writes its workbook back before a Save As.
-    case startup::WindowCommand::Save: return QStringLiteral("ATBM").contains(TheWhereAmIString);
+    // The minute saves through its own File menu; the environment writes its workbook back first.
+    case startup::WindowCommand::Save: return QStringLiteral("ATBME").contains(TheWhereAmIString);
     case startup::WindowCommand::SaveAs: return QStringLiteral("ABME").contains(TheWhereAmIString);
     case startup::WindowCommand::BordereauCoeffs:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);

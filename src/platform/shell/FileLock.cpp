@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,12 @@ namespace shell {
 
 namespace {
 
+std::function<void()>& AfterOpenHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 bool TakeLock(int fd, FileLock::Mode mode)
 {
     struct flock fl {};
@@ -21,6 +28,15 @@ bool TakeLock(int fd, FileLock::Mode mode)
     fl.l_start = 0;
     fl.l_len = 0;
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Whether the open file `fd` is still the one the path names.
+bool StillAtPath(int fd, const QByteArray& native)
+{
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -49,17 +65,29 @@ bool FileLock::lock(const QString& path, Mode mode)
 {
     unlock();
     const QByteArray native = QFile::encodeName(path);
-    // A read lock needs read access, a write lock write access.
-    const int fd = ::open(native.constData(), (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (!TakeLock(fd, mode)) {
+    // A file renamed over the path between the open and the lock would leave
+    // us holding the file it replaced, while its writer holds the new one: the
+    // file at the path is opened again, a few times before giving up.
+    constexpr int Attempts = 8;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        // A read lock needs read access, a write lock write access.
+        const int fd = ::open(native.constData(), (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        if (AfterOpenHook())
+            AfterOpenHook()();
+        if (!TakeLock(fd, mode)) {
+            ::close(fd);
+            return false;
+        }
+        if (StillAtPath(fd, native)) {
+            fd_ = fd;
+            path_ = path;
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    fd_ = fd;
-    path_ = path;
-    return true;
+    return false;
 }
 
 void FileLock::unlock()
@@ -91,6 +119,11 @@ bool FileLock::moveTo(const QString& target)
         return false;
     path_ = target;
     return true;
+}
+
+void FileLock::SetAfterOpenHook(std::function<void()> hook)
+{
+    AfterOpenHook() = std::move(hook);
 }
 
 bool FileLock::IsLockedByOther(const QString& path, Mode mode)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace shell {
 
 class FileLock {
@@ -19,7 +21,9 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Takes the lock without waiting; false when another holder has a
-    // conflicting one or the file cannot be opened.
+    // conflicting one or the file cannot be opened. The lock is on the file
+    // at `path` once it is taken: a file renamed over the path meanwhile (a
+    // save replacing it) is locked in its turn.
     bool lock(const QString& path, Mode mode);
     void unlock();
     bool isLocked() const { return fd_ >= 0; }
@@ -35,6 +39,10 @@ public:
 
     // True when another holder's lock keeps us from taking `mode` on the file.
     static bool IsLockedByOther(const QString& path, Mode mode = Mode::Exclusive);
+
+    // Called by lock() between opening the file and taking its lock (tests
+    // replace the file there); none by default.
+    static void SetAfterOpenHook(std::function<void()> hook);
 
 private:
     int fd_ = -1;

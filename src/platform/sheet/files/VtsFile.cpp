@@ -401,7 +401,8 @@ private:
         return v;
     }
     // A QString as QDataStream writes it: its byte count (all ones: a null string), UTF-16
-    // big-endian. Answers the byte count; false for a null string.
+    // big-endian. Answers the byte count, which the bytes left must hold before any room is
+    // made for it; false for a null string.
     bool textBytes(quint32& bytes)
     {
         bytes = take<quint32>();
@@ -409,7 +410,7 @@ private:
             bytes = 0;
             return false;
         }
-        if (bytes & 1)
+        if ((bytes & 1) || qint64(bytes) > in_.bytesAvailable())
             Unreadable(path_);
         return true;
     }

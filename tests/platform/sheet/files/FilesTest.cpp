@@ -12,6 +12,10 @@
 
 #include <zip.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -364,6 +368,64 @@ TEST(FilesTest, VtsCountsAreBoundedByTheBytesOfTheFile)
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), ErrFileUnreadable);
         }
+    }
+}
+
+// Caps the address space of the process, while it lives, to what it maps now and
+// 1 GiB more: a reader that makes room for a length before checking it fails. Nothing
+// under AddressSanitizer, which maps far more.
+class AddressSpaceCap {
+public:
+    AddressSpaceCap()
+    {
+#ifndef __SANITIZE_ADDRESS__
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly) || getrlimit(RLIMIT_AS, &old_) != 0)
+            return;
+        const rlim_t mapped = statm.readAll().split(' ').value(0).toULongLong() * rlim_t(sysconf(_SC_PAGESIZE));
+        rlimit capped = old_;
+        capped.rlim_cur = std::min<rlim_t>(old_.rlim_max, mapped + (rlim_t(1) << 30));
+        set_ = setrlimit(RLIMIT_AS, &capped) == 0;
+#endif
+    }
+    ~AddressSpaceCap()
+    {
+        if (set_)
+            setrlimit(RLIMIT_AS, &old_);
+    }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    rlimit old_{};
+    bool set_ = false;
+};
+
+// A text length of 4 GiB in a file of a few hundred bytes, in a cell's value or its
+// formula: damaged, refused before any room is made for it.
+TEST(FilesTest, VtsTextLengthsAreBoundedByTheBytesOfTheFile)
+{
+    Workbook wb;
+    wb.sheet(1).setText(2, 1, QStringLiteral("Câble"));
+    wb.sheet(1).setFormula(3, 1, QStringLiteral("LEN(A2)"));
+    const QString path = testsupport::Home() + QStringLiteral("texts.vts");
+    wb.write(path);
+    const QByteArray written = testsupport::ReadFile(path);
+    const QByteArray body = qUncompress(written.mid(6));
+    for (const QString& text : {QStringLiteral("Câble"), QStringLiteral("LEN(A2)")}) {
+        SCOPED_TRACE(text.toStdString());
+        // the text as written: its byte count, then UTF-16 big-endian
+        QByteArray stored(4 + text.size() * 2, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(text.size() * 2), stored.data());
+        qToBigEndian<char16_t>(text.utf16(), text.size(), stored.data() + 4);
+        const qsizetype at = body.indexOf(stored);
+        ASSERT_GE(at, 0);
+        QByteArray huge = body;
+        huge.replace(at, 4, QByteArray("\xFF\xFF\xFF\xF0", 4));
+        testsupport::WriteFile(path, written.left(6) + qCompress(huge, 6));
+        Workbook target;
+        const AddressSpaceCap cap;
+        EXPECT_EQ(ErrorOf([&] { target.read(path); }), ErrFileUnreadable);
     }
 }
 
