@@ -98,6 +98,7 @@ TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensati
     EXPECT_TRUE(click("ID_SommePR"));
     EXPECT_TRUE(click("ID_SommePV"));
     const double sellingBefore = field(window, RootKey, "WPRForcedSellingTotalPrice");
+    const double costBefore = field(window, RootKey, "WPRForcedTotalPrice");
     const double otherTaskBefore = field(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice");
     ASSERT_GT(sellingBefore, 1000);
 
@@ -107,15 +108,16 @@ TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensati
     EXPECT_TRUE(click("ID_SommePV"));
 
     EXPECT_NEAR(field(window, NewTaskKey, "WPRForcedTotalPrice"), 142, 0.005);
-    EXPECT_NEAR(field(window, NewTaskKey, "WPRForcedSellingTotalPrice"), 142, 0.005);
+    // Priced at the estimate's margin, its unit price rounded to the cent.
+    EXPECT_NEAR(field(window, NewTaskKey, "WPRForcedSellingTotalPrice") / 142, sellingBefore / costBefore, 0.001);
     const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
     for (const QString& key : {QStringLiteral("0103000000000000"), RootKey}) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_NEAR(field(window, key, "WPRForcedTotalPrice"), tasks.number(rowOf(window, key), TotalCostColumn),
                     0.005);
     }
-    // The selling total is kept; the other tasks carry the difference.
-    EXPECT_NEAR(field(window, RootKey, "WPRForcedSellingTotalPrice"), sellingBefore, 0.05);
+    // The selling total is kept but for the rounding of unit prices; the other tasks carry the difference.
+    EXPECT_NEAR(field(window, RootKey, "WPRForcedSellingTotalPrice"), sellingBefore, 0.5);
     EXPECT_LT(field(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice"), otherTaskBefore);
     EXPECT_EQ(statusLine(), Text(ForcedPricesCompensatedText));
 }
