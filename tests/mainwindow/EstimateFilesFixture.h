@@ -21,6 +21,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -85,11 +86,26 @@ protected:
         return path;
     }
 
-    // A copy of the shipped sample (an archive) under `name` in the jobs folder.
+    // A copy of the shipped sample (an archive) under `name` in the jobs folder. Writing the
+    // sample prices it by a global calculation: its database is written once per run, then
+    // packed under each name.
     QString Archive(const QString& name = "Job")
     {
+        static QByteArray priced;
         const QString path = testsupport::Home() + "jobs/" + name + ".dvz";
-        EXPECT_TRUE(mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Sample, path));
+        const QString database = estimatefile::SiblingPath(path, ".DEV");
+        if (priced.isEmpty()) {
+            EXPECT_TRUE(mainwindow::WriteShippedEstimate(mainwindow::ShippedEstimate::Sample, path));
+            EXPECT_EQ(estimatefile::PackOrUnpackEstimate({}, path, estimatefile::KillArchive), "");
+            priced = testsupport::ReadFile(database);
+        } else {
+            QFile::remove(path);
+        }
+        testsupport::WriteFile(database, priced);
+        EXPECT_EQ(estimatefile::PackOrUnpackEstimate(database, QString(), QString()), "");
+        if (const QString packed = estimatefile::SiblingPath(database, ".DVZ"); packed != path) {
+            EXPECT_TRUE(QFile::rename(packed, path));
+        }
         return path;
     }
     // The sample as a plain database.
