@@ -259,6 +259,17 @@ double ParseLocalNumber(const QString& text)
     return value;
 }
 
+bool ReadTypedNumber(const QString& text, double& number)
+{
+    QString local = text.trimmed();
+    if (!G().DecimalSeparator.isEmpty())
+        local.replace(G().DecimalSeparator, QStringLiteral("."));
+    local.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    number = local.toDouble(&ok);
+    return ok && std::isfinite(number);
+}
+
 QString ReplaceQuotesWithApostrophes(const QString& text)
 {
     QString result = text;

@@ -26,6 +26,10 @@ double RoundToDecimals(double value, int decimals);
 // character; 0 when the text does not begin with a number.
 double ParseLocalNumber(const QString& text);
 
+// Reads a number the user typed, with DecimalSeparator, "," or "." before its
+// decimals; false for anything else, "nan" and "inf" included.
+bool ReadTypedNumber(const QString& text, double& number);
+
 // The text with every double quote replaced by an apostrophe.
 QString ReplaceQuotesWithApostrophes(const QString& text);
 // Same, on the variable itself; returns its new text.

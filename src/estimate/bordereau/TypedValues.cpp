@@ -61,16 +61,6 @@ QString CutTypedText(const QString& text, int limit, int message, int icon, cons
 }
 
 // A typed number, with either decimal separator; false for a text that is not one.
-bool ReadTypedNumber(const QString& text, double& number)
-{
-    QString local = text.trimmed();
-    if (!G().DecimalSeparator.isEmpty())
-        local.replace(G().DecimalSeparator, QStringLiteral("."));
-    local.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    number = local.toDouble(&ok);
-    return ok && std::isfinite(number);
-}
 
 // The value a formula typed into a cell gives there; the cell keeps its content.
 QString EvaluateTypedFormula(PricingWindow& w, sheet::Sheet& s, int row, int col, const QString& typed)
@@ -106,7 +96,7 @@ void CheckTypedNumber(PricingWindow& w, sheet::Sheet& s, const TypedCell& cell, 
         w.Pricing().InternalQTIsOk = false;
         text = EvaluateTypedFormula(w, s, cell.row, cell.col, text);
     }
-    if (ReadTypedNumber(text, number))
+    if (startup::ReadTypedNumber(text, number))
         return;
     ui::MsgBox(text + QLatin1Char(' ') + Text(4866), ui::vbCritical);
     text.clear();
@@ -236,7 +226,7 @@ std::optional<double> AcceptedQuantity(PricingWindow& w, int taskRow, double num
     }
     const qint16 rounded = w.PricingOptions().RoundedQtyInBordereau;
     double quantity = 0;
-    ReadTypedNumber(FormatTypedQuantity(std::abs(number), rounded), quantity);
+    startup::ReadTypedNumber(FormatTypedQuantity(std::abs(number), rounded), quantity);
     if (taskRow == FirstTaskSheetRow && quantity != 1) {
         ui::MsgBox(Text(4244), ui::vbExclamation);
         quantity = 1;

@@ -42,16 +42,6 @@ const HoursUnitRule HoursUnitRules[] = {
     {3654, 1, 24, 7, 4291}, {5947, 1, 168, 35, 4295},     {4759, 1, 744, 154, 4294},
 };
 
-// A typed number with "." or "," as separator; false when it is none.
-bool ReadTypedEnvironNumber(const QString& text, double& value)
-{
-    QString number = text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = number.toDouble(&ok);
-    return ok;
-}
-
 QString EnvironNumberText(double value, int decimals)
 {
     return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
@@ -68,7 +58,7 @@ bool CheckTypedEnvironNumber(const QString& text, int formulaMessage, double& va
         RefuseTypedEntry(formulaMessage, 2947);
         return false;
     }
-    if (!ReadTypedEnvironNumber(text, value)) {
+    if (!startup::ReadTypedNumber(text, value)) {
         RefuseTypedEntry(3170, 6641);
         return false;
     }
@@ -82,7 +72,7 @@ bool CheckTypedSellingPrice(QString& text)
     if (text.trimmed().isEmpty() || text.trimmed().startsWith(QLatin1Char('=')))
         return true;
     double value = 0;
-    if (!ReadTypedEnvironNumber(text, value)) {
+    if (!startup::ReadTypedNumber(text, value)) {
         RefuseTypedEntry(3170, 6641);
         return false;
     }
@@ -154,7 +144,7 @@ bool CheckTypedDiscount(EnvironmentWindow& window, sheet::Sheet& page, int sheet
     const QString subject = supplier ? Text(2758) + QLatin1Char(' ') + page.text(row, EnvironSupplierNameCol).toUpper()
                                      : Text(6453) + QLatin1Char(' ') + page.text(row, EnvironKindNameCol).toUpper();
     double percent = 0;
-    if (!ReadTypedEnvironNumber(text, percent) || percent < LowestTypedDiscount || percent > HighestTypedDiscount) {
+    if (!startup::ReadTypedNumber(text, percent) || percent < LowestTypedDiscount || percent > HighestTypedDiscount) {
         ui::MsgBox(Text(4395), ui::vbCritical);
         return false;
     }

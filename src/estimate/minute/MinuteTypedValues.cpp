@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 
 #include <array>
-#include <cmath>
 
 namespace minute {
 
@@ -64,15 +63,13 @@ QString TextInUserNotation(QString text)
 }
 
 // A finite number written in the user's notation; ok false (and 0) when it is none.
-double ParseUserNumber(QString text, bool* ok)
+double ParseUserNumber(const QString& text, bool* ok)
 {
-    text.replace(startup::G().DecimalSeparator, QStringLiteral("."));
-    bool read = false;
-    const double value = text.trimmed().toDouble(&read);
-    const bool finite = read && std::isfinite(value);
+    double value = 0;
+    const bool read = startup::ReadTypedNumber(text, value);
     if (ok)
-        *ok = finite;
-    return finite ? value : 0;
+        *ok = read;
+    return read ? value : 0;
 }
 
 } // namespace
@@ -133,7 +130,7 @@ QString InUserNotation(double value)
 
 double ReadUserNumber(QString text)
 {
-    return ParseUserNumber(std::move(text), nullptr);
+    return ParseUserNumber(text, nullptr);
 }
 
 QVariant ReadMinuteLineField(dao::Recordset& table, const QString& key, int line, int field)

@@ -183,9 +183,11 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
         EXPECT_NEAR(summary.number(10, 3), c.price / 100, 1e-12) << c.typed;
     }
     EXPECT_TRUE(w.NeedToSave);
-    testsupport::Ui().expectBox(Text(3170));
-    type(7, 3, QStringLiteral("1,2x"));
-    EXPECT_DOUBLE_EQ(summary.number(7, 3), 200);
+    for (const char* refused : {"1,2x", "nan", "-inf"}) {
+        testsupport::Ui().expectBox(Text(3170));
+        type(7, 3, QString::fromLatin1(refused));
+        EXPECT_DOUBLE_EQ(summary.number(7, 3), 200) << refused;
+    }
 
     const auto select = [&w](int row) {
         w.F1Book1(1)->setRow(row);
