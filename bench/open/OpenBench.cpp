@@ -6,7 +6,7 @@
 // time and its peak memory (VmHWM). The growth exponent between 5,000 and 20,000
 // tasks is printed at the end: 1 is linear.
 #include "estimate/tasks/EstimateSheet.h"
-#include "estimate/window/Poste.h"
+#include "estimatewindow/Poste.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/SampleEstimates.h"

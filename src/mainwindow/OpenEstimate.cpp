@@ -2,7 +2,7 @@
 
 #include "database/EstimateUpgrade.h"
 #include "database/Globals.h"
-#include "estimate/window/Poste.h"
+#include "estimatewindow/Poste.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"

@@ -4,7 +4,7 @@
 #include "database/EstimateDatabase.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/tasks/RowFormat.h"
-#include "estimate/window/Poste.h"
+#include "estimatewindow/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"

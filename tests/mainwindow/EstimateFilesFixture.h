@@ -8,7 +8,7 @@
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
 #include "estimate/tasks/EstimateSheet.h"
-#include "estimate/window/Poste.h"
+#include "estimatewindow/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateSave.h"

@@ -130,12 +130,12 @@ TEST_F(LargeEstimateTest, OpensAPackedEstimateFillingItsTreeOnce)
     TreeFillCounter counter;
     estimatewindow::Poste& window = OpenLarge(archive);
     EXPECT_EQ(counter.fills, 1);
-    EXPECT_EQ(window.TaskNodeCount(), window.Tree().count());
+    EXPECT_EQ(window.TaskNodeCount(), window.Tree.count());
     EXPECT_EQ(window.EstimateBook().sheet(1).lastRow(), 202);
     for (const int position : {0, 1, 100, 199}) {
         const QTreeWidgetItem* item = tasks::FindTreeItem(*window.Catalog(), position);
         ASSERT_NE(item, nullptr) << position;
-        EXPECT_EQ(item->text(0), window.Tree().node(position)->text);
+        EXPECT_EQ(item->text(0), window.Tree.node(position)->text);
     }
 }
 

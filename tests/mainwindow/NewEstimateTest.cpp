@@ -65,7 +65,7 @@ protected:
         };
     }
     QString Jobs() const { return testsupport::Home() + "jobs/"; }
-    int TaskCount(int slot) const { return int(Window(slot)->Tree().count()); }
+    int TaskCount(int slot) const { return int(Window(slot)->Tree.count()); }
 };
 
 TEST_F(NewEstimateTest, WithoutModelAnEmptyEstimateOpensUnderTheChosenName)

@@ -32,7 +32,7 @@ protected:
             const QString key = bill.text(row, 10);
             if (key.size() != 16)
                 continue;
-            if (!w.Tree().hasChildren(int(bill.number(row, 11))))
+            if (!w.Tree.hasChildren(int(bill.number(row, 11))))
                 leaf = leaf ? leaf : row;
             else if (startup::GetTaskIndexDepth(key) > 1)
                 parent = parent ? parent : row;

@@ -90,7 +90,7 @@ protected:
     static void ExpectInStep(estimatewindow::Poste& window)
     {
         const QStringList records = Records(window);
-        ASSERT_EQ(window.Tree().count(), records.size());
+        ASSERT_EQ(window.Tree.count(), records.size());
         const sheet::Sheet& tasksSheet = window.EstimateBook().sheet(1);
         for (int p = 0; p < records.size(); ++p) {
             EXPECT_EQ(tasksSheet.text(p + 3, 10), records[p].section(' ', 0, 0)) << "task-sheet row " << p + 3;

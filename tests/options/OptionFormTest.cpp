@@ -1,6 +1,6 @@
 #include "options/OptionForm.h"
 
-#include "../estimate/window/PosteFixture.h"
+#include "../estimatewindow/PosteFixture.h"
 
 #include "database/Globals.h"
 #include "estimate/environment/SheetNames.h"

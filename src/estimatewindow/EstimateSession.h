@@ -1,0 +1,110 @@
+// The open estimate as every part of its window sees it.
+#pragma once
+
+#include "estimate/bordereau/PricingWindow.h"
+#include "estimate/environment/Lifecycle.h"
+#include "estimate/minute/MinuteSheetState.h"
+#include "estimate/tasks/TaskRecordsets.h"
+#include "estimate/tasks/TaskTree.h"
+#include "estimatefile/EstimateOptions.h"
+#include "platform/dao/Dao.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace startup {
+class EstimateWindowBase;
+}
+
+namespace estimatewindow {
+
+// The estimate's database and recordsets, the workspace of its undo
+// transactions, its options, its three workbooks and the flags the window's
+// parts share (-1/0 in files; bool here). The frame owns the session and
+// hands it to each part; a part reaches the rest of the window only through
+// the session or an interface, never through the frame's members.
+struct EstimateSession : tasks::TaskRecordsets {
+    EstimateSession();
+    ~EstimateSession();
+    EstimateSession(const EstimateSession&) = delete;
+    EstimateSession& operator=(const EstimateSession&) = delete;
+
+    // The window's slot, view letter and the registry's fields of the window.
+    startup::EstimateWindowBase* Window = nullptr;
+    // 0 the task sheet and the bordereau, 1 the environment, 2 the minute.
+    std::array<std::unique_ptr<sheet::Workbook>, 3> Workbooks;
+
+    dao::Workspace MyWorkspace;
+    bool Quitting = false;
+    bool RunningRecall = false;
+    bool NeedToSave = false;
+    bool NeedANomRefresh = true;
+    bool NeedAStatisticRefresh = true;
+    bool MustRefreshOnceMoreNoms = true;
+    bool RecordEnvironSheet = false;
+    bool UnloadIsOver = false;
+    bool AddAMessageToSave = false;
+    bool AvoidSavingRequest = false;
+    QDateTime LastSaveTime;
+    bool AlreadyCollapsed = false;
+    bool KeepAbnormalTillReindex = false;
+    bool HasBeenCalcSinceLastLoad = false;
+    bool CalcReallyEverything = false;
+    bool SetRowManual = false;
+    bool EstimateLoaded = false;
+    bool NouvelleTache = false;
+    bool NouvelleSousTache = false;
+    bool NoReadInformation = false;
+    bool FlagNoReadInfo = false;
+    bool PastingTasks = false;
+    bool OpeningTask = false;
+    bool TreeSyncRunning = false;
+    bool TreeRepositionRunning = false;
+    bool FromTreeDisplayMinute = false;
+    bool TaskSheetHasMarks = false; // the task sheet carries highlighter marks
+    qint16 CurrentFillColorIndex = 0;
+    qint16 CurrentTextColorIndex = 0;
+    QString TaskCurrentlyOpen;
+    QString TheNomTreeSelector;
+
+    // The estimate's options (loaded by LoadEstimateOptions, written by the save).
+    estimatefile::EstimateOptions Options;
+    qint32 MaxiTotalLine = 0;
+    // The task tree's model, the open minute's sheet state, the price chain's
+    // and the environment's state: the estimate's models every part reads.
+    tasks::TaskTree Tree;
+    minute::MinuteSheetState Minute;
+    bordereau::PricingState PriceState;
+    environment::EnvironmentState Environment;
+    // The keys and edits under way on the three sheets.
+    struct KeyState {
+        bool MinuteKeyBusy = false;   // a minute-sheet key-down is at work: later keys are dropped
+        bool EditStartedByF2 = false; // the edit starts from the cell's content
+        bool EstimateKeyDown = false; // from key-down to key-up on the estimate sheet
+        bool WheelBusy = false;       // a wheel turn is being handled
+        int EstimateShiftAnchorRow = 0;
+        int EstimateShiftAnchorCol = 0;
+        int MouseDownHeaderRow = 0; // anchor of a minute line selection (0: none)
+        int LastMinuteSelRow = 0;   // first row and column of the minute's previous selection
+        int LastMinuteSelCol = 0;
+        QString MouseDownHeaderKey;
+        bool MinuteVerticalMove = false;
+        bool EditStartedByDoubleClick = false; // a list column then opens its picker list
+        bool OpeningPickerList = false;
+        // The estimate-sheet edit begun by start-edit: at this row and column.
+        bool EditInProgress = false;
+        int EditStartRow = 0;
+        int EditStartColumn = 0;
+        // A selection change of the estimate sheet waits for the key-up or mouse-up.
+        bool SelectionChangePending = false;
+    } Keys;
+};
+
+} // namespace estimatewindow

@@ -1,0 +1,170 @@
+// The window's exchange timer: while an outside program started for this
+// estimate runs, ConfigTimer polls for it; a configurator's answer found in its
+// exchange folder becomes a block of minute lines at the first selected line
+// (a header naming the configuration, one line per article), the
+// configurator's files kept in the header line.
+#include "estimatewindow/Poste.h"
+
+#include "attachments/ConfiguratorAnswer.h"
+#include "attachments/ConfiguratorLaunch.h"
+#include "attachments/SupplierConfigurations.h"
+#include "database/FieldFiles.h"
+#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimatewindow/PosteSupport.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "transfer/ConfiguratorTransfer.h"
+#include "transfer/TransferFile.h"
+
+#include <QFileInfo>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+using namespace detail;
+
+namespace {
+
+constexpr int ConfigTimerInterval = 1000;
+constexpr int LastKeptBlockLine = 9999;
+constexpr int ConfiguratorFocusColumn = 5;
+const QString ConfiguratorCaller = QStringLiteral("CONFIGTOOL");
+
+// The minute sheet's row of line `line` of task `key`; 0 when not shown.
+int ConfiguratorBlockRow(const sheet::Sheet& sheet, const QString& key, int line)
+{
+    for (int row = 1; row <= sheet.rowCount(); ++row)
+        if (sheet.text(row, minute::TaskKeyColumn) == key && sheet.number(row, minute::LineNumberSheetColumn) == line)
+            return row;
+    return 0;
+}
+
+} // namespace
+
+void Poste::ConnectConfigTimer()
+{
+    ConfigTimer.setSingleShot(true);
+    ConfigTimer.setInterval(ConfigTimerInterval);
+    connect(&ConfigTimer, &QTimer::timeout, this, [this] { ConfigTimer_Timer(); });
+}
+
+void Poste::AwaitOutsideProgram(const QString& caller, int firstInterval)
+{
+    MyXTRNCaller = caller;
+    ConfigTimer.start(firstInterval);
+}
+
+void Poste::ConfigTimer_Timer()
+{
+    ConfigTimer.stop();
+    ConfigTimer.setInterval(ConfigTimerInterval);
+    if (MyXTRNCaller != ConfiguratorCaller)
+        return;
+    const attachments::ConfigurationExchange& x = attachments::Exchange();
+    // The wait check starts the timer again while the configurator runs.
+    attachments::LaunchConfigurationTool(true, true, x.ConfigFile, false);
+    ShowConfiguratorPanel(x.OutsideProgramTaskId != 0);
+    // Events run during an import: a tick then must not import the same answer again.
+    if (!ImportingConfiguratorAnswer && QFileInfo::exists(x.ExchangeFile))
+        ImportConfiguratorAnswer();
+}
+
+void Poste::ShowConfiguratorPanel(bool running)
+{
+    if (running) {
+        panel5_->setText(Text(6500));
+        panel5_->show();
+        panel5_->raise();
+    } else if (ConfiguratorPanelShown) {
+        panel5_->hide();
+    }
+    ConfiguratorPanelShown = running;
+}
+
+void Poste::ImportConfiguratorAnswer()
+{
+    ImportingConfiguratorAnswer = true;
+    startup::EnableEstimateWindows(false);
+    const attachments::ConfigurationExchange x = attachments::Exchange();
+    const QString configFile = attachments::ConfigurationFilePath(x.ConfigFile);
+    const bool locked =
+        !attachments::ConfigurationSwitch(QStringLiteral("RIGHTS"), QStringLiteral("allowchangeall"), configFile);
+    const QString headerName =
+        attachments::ConfigurationValue(QStringLiteral("EXCHANGE"), QStringLiteral("headername"), configFile);
+    G().OperationRunning = true;
+    const std::optional<std::vector<attachments::AnswerLine>> answer =
+        attachments::ReadConfiguratorAnswer(x.ExchangeFile);
+    const QString transferFile = transfer::TransferFilePath();
+    bool inserted = false;
+    QString key;
+    int line = 0;
+    if (answer && !transfer::WriteConfiguratorTransferFile(transferFile, *answer, x, headerName))
+        ui::MsgBox(Text(9733) + QLatin1Char(' ') + transferFile, ui::vbCritical);
+    else if (answer) {
+        // The block takes the place of the first selected line: its header carries that line's number.
+        AssignSelLines();
+        key = Minute.TaskCurrentlyOpen;
+        line = Minute.FirstSelLine > 0 ? Minute.FirstSelLine : CurrentMinuteLine();
+        SetNeedToSave();
+        transfer::MinuteInsertRequest request{transferFile, transfer::ConfiguratorBaseLabel(x)};
+        request.groupInserting = true;
+        request.lockMode = locked ? 1 : 0;
+        inserted = MinuteInsertArticles(request);
+    }
+    if (inserted && locked && !x.BinaryFiles[0].isEmpty() && key.size() == minute::TaskKeyLength && line >= 1 &&
+        line <= LastKeptBlockLine)
+        KeepConfiguratorFiles(x, key, line);
+    // An answer taken in, or refused, is not read again; one the minute could
+    // not take (another view shown) waits for the next tick.
+    if (inserted || !answer)
+        attachments::ClearConfiguratorAnswer(x);
+    if (inserted)
+        SelectConfiguratorBlock(key, line);
+    G().OperationRunning = false;
+    startup::EnableEstimateWindows(true);
+    GiveFocusTOActiveControl();
+    ImportingConfiguratorAnswer = false;
+}
+
+void Poste::KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line)
+{
+    QString storeError;
+    bool failed = true;
+    const QString archive = attachments::ZipConfiguratorFiles(x);
+    if (!archive.isEmpty()) {
+        Quietly([&] {
+            dao::Recordset lines = WPRObject.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
+            lines.setIndex(QStringLiteral("IndexOnTaskAndLine"));
+            lines.Seek("=", {key, line});
+            if (!lines.NoMatch()) {
+                lines.Edit();
+                storeError = database::StoreFileInField(lines(QStringLiteral("DataTextString")), archive);
+                lines.Update();
+                failed = !storeError.isEmpty();
+            }
+            lines.Close();
+        });
+    }
+    if (failed)
+        attachments::RescueConfiguratorFiles(x, storeError);
+}
+
+void Poste::SelectConfiguratorBlock(const QString& key, int line)
+{
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    AddAMessageToSave = true;
+    if (Minute.MinuteInErrorCalc)
+        MinuteRecalcTask();
+    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const int first = ConfiguratorBlockRow(sheet, key, line);
+    if (first < 1)
+        return;
+    sheet.setSelection(sheet::Range::cell(first, ConfiguratorFocusColumn));
+    AssignSelLines();
+}
+
+} // namespace estimatewindow

@@ -1,0 +1,361 @@
+// The estimate window's environment view: its Calc and Tools menus and the dialogs of its selection.
+#include "estimatewindow/Poste.h"
+
+#include "database/DirectoryFiles.h"
+#include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/SheetNames.h"
+#include "estimate/sheet/CellAlignment.h"
+#include "estimate/sheet/CellBorder.h"
+#include "estimate/sheet/CellFill.h"
+#include "estimate/sheet/CellProtection.h"
+#include "estimate/sheet/CharColor.h"
+#include "estimate/sheet/DefineName.h"
+#include "estimate/sheet/FindDlg.h"
+#include "estimate/sheet/GotoCell.h"
+#include "estimate/sheet/ObjectDefinition.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QPointer>
+
+#include <cmath>
+
+namespace estimatewindow {
+
+using startup::Text;
+
+namespace {
+
+constexpr int EnvironCalcPartialItem = 3;
+constexpr int EnvironTwipsPerPoint = 20;
+constexpr int EnvironRowHeightText = 3073;   // "Hauteur des lignes sélectionnées"
+constexpr int EnvironColumnWidthText = 1221; // "Largeur des colonnes"
+constexpr int EnvironNumberFormatText = 2942;
+constexpr int EnvironProtectedCellsText = 3162;
+constexpr int EnvironFormatFailedText = 3277;
+constexpr int EnvironChartLineText = 5936, EnvironChartLineTitleText = 5254;
+
+// What InsertANewChart places: its kind, its size in columns and rows, and the message
+// telling of it.
+struct EnvironNewObject {
+    sheet::DrawingObject::Kind kind;
+    double width, height;
+    int title, text, hint;
+};
+
+EnvironNewObject EnvironObjectToPlace(qint16 passedParm)
+{
+    using Kind = sheet::DrawingObject::Kind;
+    switch (passedParm) {
+    case startup::InsertChartParm: return {Kind::Chart, 6, 15, 2303, 5405, 5396};
+    case startup::InsertCheckBoxParm: return {Kind::CheckBox, 2, 1, 2297, 1558, 5411};
+    default: return {Kind::ListBox, 2, 4, 2297, 1559, 5412};
+    }
+}
+// The colour palette opens this far below and right of its tool, in twips.
+constexpr int EnvironPaletteBelowTool = 320;
+constexpr int EnvironPaletteRightOfTool = 20;
+
+// A dialog asking one number, answered through the modal hand-over.
+std::optional<double> AskEnvironNumber(QWidget* parent, int label, double value, double maximum)
+{
+    QInputDialog dialog(parent);
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setLabelText(Text(label));
+    dialog.setDoubleRange(0, maximum);
+    dialog.setDoubleDecimals(2);
+    dialog.setDoubleValue(value);
+    database::RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.doubleValue();
+}
+
+} // namespace
+
+void Poste::EMnuCalcItem_Click(qint16 item)
+{
+    if (item == EnvironCalcPartialItem)
+        RunDriver(&calc::CalculPartiel);
+    else if (item == qint16(CalcCommand::CostSum) || item == qint16(CalcCommand::GlobalSum) ||
+             item == qint16(CalcCommand::AutomaticChanges))
+        Calc(item);
+}
+
+void Poste::EMnuToolsItem_Click(qint16 item)
+{
+    if (item != startup::EnvironToolsVariablesItem)
+        return;
+    ShowEstimateVariablesDialog();
+    LoadENVVar();
+}
+
+void Poste::MarkEnvironFormatted()
+{
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    MarkEnvironModified();
+}
+
+void Poste::EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog)
+{
+    MarkEnvironFormatted();
+    views_[1]->setEnableProtection(false);
+    dialog(EnvironWorkbook().current());
+    views_[1]->setEnableProtection(true);
+    GiveFocusTOActiveControl();
+}
+
+std::optional<sheet::Font> Poste::AskFont(const sheet::Font& current)
+{
+    QFont font(current.name);
+    font.setPointSizeF(double(current.size) / EnvironTwipsPerPoint);
+    font.setBold(current.bold);
+    font.setItalic(current.italic);
+    font.setUnderline(current.underline);
+    font.setStrikeOut(current.strikeout);
+    QFontDialog dialog(font, this);
+    database::RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    sheet::Font answer = current;
+    answer.name = chosen.family();
+    answer.size = int(std::lround(chosen.pointSizeF() * EnvironTwipsPerPoint));
+    answer.bold = chosen.bold();
+    answer.italic = chosen.italic();
+    answer.underline = chosen.underline();
+    answer.strikeout = chosen.strikeOut();
+    return answer;
+}
+
+void Poste::EFontMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        if (const std::optional<sheet::Font> chosen = AskFont(s.format(at.row, at.col).font))
+            FormatSelection([&](sheet::CellFormat& f) {
+                const sheet::Color colour = f.font.color;
+                f.font = *chosen;
+                f.font.color = colour;
+            });
+    });
+}
+
+void Poste::AskSelectedRowsHeight(sheet::Sheet& s)
+{
+    const double points = double(s.rowHeightSetting(s.activeCell().row)) / EnvironTwipsPerPoint;
+    if (const std::optional<double> height = AskEnvironNumber(this, EnvironRowHeightText, points, 409))
+        for (const sheet::Range& area : s.selection().areas)
+            s.setRowHeight(area.row1, area.row2, int(std::lround(*height * EnvironTwipsPerPoint)));
+}
+
+void Poste::ERowHeight()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) { AskSelectedRowsHeight(s); });
+}
+
+void Poste::EColumnWidth()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const double characters = double(s.colWidthChars256(s.activeCell().col)) / 256;
+        if (const std::optional<double> width = AskEnvironNumber(this, EnvironColumnWidthText, characters, 255))
+            for (const sheet::Range& area : s.selection().areas)
+                s.setColWidthChars256(area.col1, area.col2, int(std::lround(*width * 256)));
+    });
+}
+
+void Poste::EFmnNumberMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        QInputDialog dialog(this);
+        dialog.setLabelText(Text(EnvironNumberFormatText));
+        dialog.setTextValue(s.format(at.row, at.col).numberFormat);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = dialog.textValue(); });
+    });
+}
+
+void Poste::EAlignMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        sheetcommands::CellAlignment dialog(s.format(at.row, at.col), this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+    });
+}
+
+void Poste::EBorderMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        sheetcommands::CellBorder dialog(this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            ApplyEnvironFormat([&] {
+                for (const sheet::Range& area : s.selection().areas)
+                    s.setBorders(area, dialog.spec());
+            });
+    });
+}
+
+void Poste::EFillMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        sheetcommands::CellFill dialog(s.format(at.row, at.col), this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            ApplyEnvironFormat([&] { FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); }); });
+    });
+}
+
+void Poste::ApplyEnvironFormat(const std::function<void()>& apply)
+{
+    try {
+        apply();
+    } catch (const sheet::Error&) {
+        ui::MsgBox(Text(EnvironFormatFailedText), ui::vbExclamation);
+    }
+}
+
+void Poste::EFontColorMnu_Click()
+{
+    MarkEnvironFormatted();
+    views_[1]->setEnableProtection(false);
+    startup::Globals& g = startup::G();
+    const sheet::Sheet& s = EnvironWorkbook().current();
+    const sheet::CellRef at = s.activeCell();
+    g.DialogValue10 = sheet::FromQColor(sheet::ToQColor(s.format(at.row, at.col).font.color));
+    const QRect tool =
+        toolbars::MainToolRect(QLatin1String(toolbars::TaskBar), QStringLiteral("ID_Couleurdecaracteres"));
+    QWidget* main = window();
+    g.DialogValue9 = ui::PixelsToTwipsY(tool.top()) + EnvironPaletteBelowTool + ui::PixelsToTwipsY(main->y());
+    g.DialogValue8 = ui::PixelsToTwipsX(tool.left()) + EnvironPaletteRightOfTool + ui::PixelsToTwipsX(main->x());
+    g.DialogValue7 = sheetcommands::CharColorEnvironMode;
+    QPointer<Poste> self(this);
+    auto* palette = new sheetcommands::CharColor(
+        [self](sheet::Color color) {
+            if (self)
+                self->WriteEnvironFontColor(color);
+        },
+        main);
+    palette->show();
+    views_[1]->setEnableProtection(true);
+}
+
+void Poste::WriteEnvironFontColor(sheet::Color color)
+{
+    views_[1]->setEnableProtection(false);
+    sheet::Sheet& s = EnvironWorkbook().current();
+    for (const sheet::Range& area : s.selection().areas)
+        s.modifyFormat(area, [color](sheet::CellFormat& f) { f.font.color = color; });
+    views_[1]->setEnableProtection(true);
+    views_[1]->setFocus();
+}
+
+// The object is defined before the protection goes back on; cancelled, it is removed. A chart
+// draws the values of the selection's first area, which needs two rows and two columns.
+void Poste::InsertANewChart(qint16 passedParm)
+{
+    if (passedParm < startup::InsertChartParm || passedParm > startup::InsertListBoxParm)
+        return;
+    sheet::Sheet& s = EnvironWorkbook().current();
+    const sheet::Range first = s.selection().areas.front().normalized();
+    const bool chart = passedParm == startup::InsertChartParm;
+    if (chart && (first.row1 == first.row2 || first.col1 == first.col2)) {
+        ui::MsgBox(Text(EnvironChartLineText), ui::vbExclamation, Text(EnvironChartLineTitleText));
+        views_[1]->setFocus();
+        return;
+    }
+    const EnvironNewObject placed = EnvironObjectToPlace(passedParm);
+    sheet::DrawingObject object;
+    object.kind = placed.kind;
+    object.x1 = first.col1 - 1;
+    object.y1 = first.row1 - 1;
+    object.x2 = object.x1 + placed.width;
+    object.y2 = object.y1 + placed.height;
+    if (chart)
+        object.source = first;
+    views_[1]->setEnableProtection(false);
+    const int id = s.addObject(object);
+    ui::MsgBox(Text(placed.text) + QStringLiteral("\n\n") + Text(placed.hint), ui::vbInformation, Text(placed.title));
+    sheetcommands::ObjectDefinition dialog(*s.object(id), this);
+    database::RunModal(dialog);
+    if (dialog.result() == QDialog::Accepted) {
+        dialog.apply(*s.object(id));
+        MarkEnvironFormatted();
+    } else {
+        s.deleteObject(id);
+    }
+    views_[1]->viewport()->update();
+    views_[1]->setEnableProtection(true);
+    views_[1]->setFocus();
+}
+
+void Poste::EFindMnu_Click()
+{
+    startup::G().DialogParam8.clear();
+    sheetcommands::FindDlg dialog(EnvironWorkbook().current(), this);
+    database::RunModal(dialog);
+    EnvironF1Book1_SelChange();
+    views_[1]->setFocus();
+}
+
+// The workbook recalculates once the replacements are over. The protection stays on: locked
+// cells keep their formulas.
+void Poste::FindAndReplace()
+{
+    sheet::Workbook& book = EnvironWorkbook();
+    book.setAutoRecalc(false);
+    sheetcommands::FindReplace dialog(book.current(), this);
+    database::RunModal(dialog);
+    book.setAutoRecalc(true);
+    book.recalc();
+    if (dialog.replacedCells() > 0) {
+        NeedAnEnvironRefresh(true);
+        MarkEnvironModified();
+    }
+    GiveFocusTOActiveControl();
+}
+
+void Poste::EGotoMnu_Click()
+{
+    sheetcommands::GotoCell dialog(EnvironWorkbook().current(), this);
+    database::RunModal(dialog);
+}
+
+void Poste::ENameMnu_Click()
+{
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        sheetcommands::DefineName dialog(s, this);
+        database::RunModal(dialog);
+    });
+}
+
+void Poste::EProtectMnu_Click()
+{
+    if (environment::IsEnvironSelectionProtected(EnvironWorkbook(), Options.PVMode)) {
+        MarkEnvironFormatted();
+        ui::MsgBox(Text(EnvironProtectedCellsText), ui::vbExclamation);
+        views_[1]->setFocus();
+        return;
+    }
+    EnvironFormatDialog([this](sheet::Sheet& s) {
+        const sheet::CellRef at = s.activeCell();
+        sheetcommands::CellProtection dialog(s.format(at.row, at.col), this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+    });
+}
+
+} // namespace estimatewindow

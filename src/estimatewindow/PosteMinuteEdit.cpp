@@ -1,0 +1,657 @@
+// The minute's Edit menu: its busy frame and shared checks, and the line
+// commands it hands to estimate/minute (insertion, deletion, fill down, copy,
+// cut and paste through the buffer database).
+#include "estimatewindow/Poste.h"
+
+#include "database/DirectoryFiles.h"
+#include "database/Globals.h"
+#include "estimate/calc/AdjustQuantities.h"
+#include "estimate/minute/Globals.h"
+#include "estimate/minute/Glossary.h"
+#include "estimate/minute/GlossaryEntries.h"
+#include "estimate/minute/InsertDeleteLine.h"
+#include "estimate/minute/MinuteClipboard.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteKindColumns.h"
+#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/minute/MinutePrintGroups.h"
+#include "estimate/minute/MinuteTypedValues.h"
+#include "estimate/minute/MinuteUserColumns.h"
+#include "estimate/minute/ReportValues.h"
+#include "estimatewindow/PosteSupport.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
+
+#include <QPushButton>
+
+#include <cmath>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+using namespace detail;
+
+namespace {
+
+// Items of MMnuEditItem_Click.
+enum MinuteEditItem : qint16 {
+    EditCut = 3,
+    EditCopy = 4,
+    EditPaste = 5,
+    EditInsertBefore = 7,
+    EditDelete = 8,
+    EditFillDown = 9,
+    EditGlossary = 11,
+    EditGroupForPrinting = 13,
+    EditSeparateForPrinting = 14,
+    EditFind = 19,
+    EditCopyButton = 22,
+    EditPasteButton = 23,
+    EditCutButton = 24,
+    EditSelectedValues = 29,
+    EditAdjustQuantities = 30,
+    EditInsertAfter = 70,
+};
+
+constexpr int EditLockFlagPosition = 4; // 1-based in FreeField
+
+// The lock mark (4th flag) of line `line` of `key`; a blank when it has none.
+QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line)
+{
+    dao::Recordset row =
+        estimate.OpenRecordset(QStringLiteral("SELECT FreeField FROM Minute WHERE TaskIndex = ? AND LineNumber = ?"),
+                               {key, line}, dao::dbOpenSnapshot);
+    const QString flags = row.EOF_() ? QString() : row(0).Value().toString();
+    return flags.size() >= EditLockFlagPosition ? flags.at(EditLockFlagPosition - 1) : QLatin1Char(' ');
+}
+
+} // namespace
+
+void Poste::AssignSelLines()
+{
+    Minute.FirstSelLine = Minute.LastSelLine = 0;
+    Minute.VisibleSelectedRows = 0;
+    if (TheWhereAmIString == QLatin1String("N"))
+        return;
+    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    if (!sheet.selection().areas.front().isWholeRows())
+        return;
+    if (Minute.Map.ThereAreRowInColsShown)
+        KeepVisibleSelectedRows(sheet);
+    const sheet::Range selected = sheet.selection().areas.front();
+    int first = int(sheet.number(selected.row1, minute::LineNumberSheetColumn));
+    int last = int(sheet.number(selected.row2, minute::LineNumberSheetColumn));
+    if (last < first)
+        std::swap(first, last);
+    // A selection from a header line or a row that is no line gives no range.
+    if (first <= 0 || last >= minute::LineNumberBound)
+        return;
+    Minute.FirstSelLine = first;
+    Minute.LastSelLine = last;
+}
+
+// Rows merged into the row above ("H") go with the selection; the active row leaves them.
+void Poste::KeepVisibleSelectedRows(sheet::Sheet& sheet)
+{
+    const int status = Minute.Map.TheIndexForGroupedStatus;
+    const auto merged = [&](int row) { return status > 0 && sheet.text(row, status) == QLatin1String("H"); };
+    sheet::Selection selection = sheet.selection();
+    sheet::Range& area = selection.areas.front();
+    while (area.row2 < sheet.lastRow() && merged(area.row2 + 1))
+        ++area.row2;
+    while (selection.active.row > area.row1 && merged(selection.active.row))
+        --selection.active.row;
+    sheet.setSelection(selection);
+    for (int row = area.row1; row <= area.row2; ++row)
+        if (!sheet.rowHidden(row) && sheet.rowHeight(row) > 0)
+            ++Minute.VisibleSelectedRows;
+}
+
+void Poste::ReextendMinuteSelection()
+{
+    minute::ReextendMinuteSelection(Workbooks[2]->sheet(1), Minute.Map.ThereAreRowInColsShown, Minute.VisibleSelectedRows);
+}
+
+int Poste::CurrentMinuteLine() const
+{
+    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    return int(sheet.number(sheet.activeCell().row, minute::LineNumberSheetColumn));
+}
+
+bool Poste::OnLineZero()
+{
+    if (TheWhereAmIString == QLatin1String("N"))
+        return false;
+    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const int row = sheet.activeCell().row;
+    const QString key = sheet.text(row, minute::TaskKeyColumn);
+    const auto refuse = [this](int reason) {
+        if (!viewSwitchRunning_)
+            ui::MsgBox(Text(1424) + CR + CR + Text(reason), ui::vbInformation);
+        GiveFocusTOActiveControl();
+        return true;
+    };
+    if (key.trimmed().isEmpty() || CurrentMinuteLine() < 1)
+        return refuse(5317);
+    if (key != G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text() || Minute.TaskCurrentlyOpen.isEmpty())
+        OpenTaskOfCurrentLine();
+    if (!(Options.EnvirWord & calc::kEnvirLinksOff) && TaskLinkedToAnother(key))
+        return refuse(7156);
+    if (TaskOfAnotherSharingUser(key)) {
+        GiveFocusTOActiveControl();
+        return true;
+    }
+    return false;
+}
+
+int Poste::OnAconfig()
+{
+    if (TheWhereAmIString == QLatin1String("N"))
+        return 0;
+    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Range selected = sheet.selection().areas.front();
+    const int first = std::min(selected.row1, selected.row2);
+    const int last = std::max(selected.row1, selected.row2);
+    if (first < 1)
+        return 0;
+    // Configuration blocks are the runs the sheet outlines with dashed borders.
+    const int col = sheet.activeCell().col;
+    const auto dashedTop = [&](int row) {
+        return sheet.format(row, col).borders.top.style == sheet::LineStyle::Dashed;
+    };
+    const auto dashedBottom = [&](int row) {
+        return sheet.format(row, col).borders.bottom.style == sheet::LineStyle::Dashed;
+    };
+    const auto markOf = [&](int row) {
+        return EditLockMarkOf(WPRObject, sheet.text(row, minute::TaskKeyColumn),
+                              int(sheet.number(row, minute::LineNumberSheetColumn)));
+    };
+    const bool locked = Options.GroupChangeIsLocked;
+    int answer = 0;
+    Quietly([&] {
+        if (first == last) {
+            if (dashedTop(first) && dashedBottom(first)) {
+                answer = 1;
+                return;
+            }
+            const QChar mark = markOf(first);
+            if (mark == QLatin1Char('T') || (locked && mark == QLatin1Char('V'))) {
+                answer = -2;
+                return;
+            }
+        }
+        int blockStart = 0;
+        for (int row = first; row <= last && blockStart == 0; ++row) {
+            if (dashedTop(row))
+                blockStart = row;
+            else if (dashedBottom(row)) {
+                answer = -1; // the selection starts inside a block
+                return;
+            }
+        }
+        if (blockStart > 0) {
+            // Whole when the last block met closes inside the selection.
+            for (int row = last; row >= blockStart; --row) {
+                if (dashedBottom(row)) {
+                    answer = 1;
+                    return;
+                }
+                if (dashedTop(row)) {
+                    answer = -1;
+                    return;
+                }
+            }
+            return;
+        }
+        for (int row = first; row <= last && answer == 0; ++row) {
+            const QChar mark = markOf(row);
+            if (mark == QLatin1Char('S') || mark == QLatin1Char('R') || (locked && mark == QLatin1Char('U')))
+                answer = -1;
+        }
+    });
+    return answer;
+}
+
+int Poste::AskLineCount(const QString& caption)
+{
+    minute::G().InsertDeleteLineCount = 0;
+    minute::InsertDeleteLine dialog(caption, this);
+    dialog.move(mapToGlobal(QPoint((width() - dialog.width()) / 2, (height() - dialog.height()) / 2)));
+    database::RunModal(dialog);
+    return minute::G().InsertDeleteLineCount;
+}
+
+calc::MinutePosition Poste::KeptMinutePosition() const
+{
+    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    calc::MinutePosition position;
+    position.ActiveRow = sheet.activeCell().row;
+    position.ActiveCol = sheet.activeCell().col;
+    position.TopRow = sheet.topRow();
+    position.LeftCol = sheet.leftCol();
+    const sheet::Range selected = sheet.selection().areas.front();
+    position.SelectLines = selected.isWholeRows();
+    position.FirstRow = selected.row1;
+    position.LastRow = selected.row2;
+    return position;
+}
+
+void Poste::MMnuEditItem_Click(qint16 index)
+{
+    if (views_[2]->isEditing())
+        views_[2]->abandonEdit();
+    if (index != EditFind && OnLineZero())
+        return;
+    SetWindowBusy(true);
+    views_[2]->setEnabled(false);
+    if (Minute.HideNonQtyRows) {
+        ui::MsgBox(Text(7510), ui::vbExclamation);
+    } else if (index == EditFind) {
+        AssignSelLines();
+        FindTextInMinutesItem();
+    } else if (SetTheMinuteRecordset(false)) {
+        // Only a count taken by this command's own selection re-extends it afterwards.
+        Minute.VisibleSelectedRows = 0;
+        try {
+            switch (index) {
+            case EditCut:
+            case EditCutButton: CopyMinuteLinesItem(true); break;
+            case EditCopy:
+            case EditCopyButton: CopyMinuteLinesItem(false); break;
+            case EditPaste:
+            case EditPasteButton: PasteMinuteLinesItem(minute::CopyBufferKey, Text(4287)); break;
+            case EditGlossary: GlossaryItem(); break;
+            case EditGroupForPrinting: PrintGroupItem(true); break;
+            case EditSeparateForPrinting: PrintGroupItem(false); break;
+            case EditInsertBefore: InsertMinuteLines(false); break;
+            case EditInsertAfter: InsertMinuteLines(true); break;
+            case EditDelete: DeleteMinuteLinesItem(); break;
+            case EditFillDown: FillMinuteColumnDownItem(); break;
+            case EditSelectedValues: EditSelectedLineValuesItem(); break;
+            case EditAdjustQuantities: AdjustQuantitiesItem(); break;
+            default: break;
+            }
+            ReextendMinuteSelection();
+        } catch (const std::exception& error) {
+            ui::MsgBox(DescribeFailure(error), ui::vbCritical);
+        }
+    }
+    SetWindowBusy(false);
+    views_[2]->setEnabled(true);
+    GiveFocusTOActiveControl();
+}
+
+void Poste::EditSelectedLineValuesItem()
+{
+    AssignSelLines();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    if (Minute.FirstSelLine == 0) {
+        ui::Beep();
+        return;
+    }
+    G().DialogReply = QStringLiteral("CANCELED");
+    minute::ReportValues dialog(*this, this);
+    RunModal(dialog);
+    if (G().DialogReply != QLatin1String("CANCELED"))
+        MinuteRecalcTask();
+    G().DialogReply.clear();
+}
+
+void Poste::InsertMinuteLines(bool after)
+{
+    AssignSelLines();
+    const bool linesSelected = Minute.FirstSelLine > 0;
+    if (!after && OnAconfig() == -1) {
+        ui::MsgBox(Text(3346), ui::vbExclamation, Text(1694));
+        return;
+    }
+    calc::MinutePosition position = KeptMinutePosition();
+    const QString key = Minute.TaskCurrentlyOpen;
+    int line = linesSelected ? Minute.FirstSelLine : CurrentMinuteLine();
+    int count = 1;
+    if (after) {
+        // One line after the current one: the new line becomes the current row.
+        ++line;
+        ++position.ActiveRow;
+        position.SelectLines = false;
+        if (line > minute::LastLineOf(WPRObject, key)) {
+            if (line < minute::LineNumberBound)
+                minute::AddEmptyMinuteLine(WPRObject, key, line);
+            count = 0;
+        }
+    } else {
+        count = linesSelected ? Minute.LastSelLine - Minute.FirstSelLine + 1 : AskLineCount(Text(3616));
+    }
+    if (count > 0)
+        minute::InsertLinesFromHere(WPRObject, key, line, count);
+    Minute.LastLineInMinute = minute::LastLineOf(WPRObject, key);
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    calc::RebindMinuteRestoringPosition(*this, position, key);
+}
+
+minute::DeletedMinuteLines Poste::DeleteLinesOfOpenTask(int first, int count)
+{
+    const minute::DeletedMinuteLines deleted =
+        minute::DeleteMinuteLines(WPRObject, Minute.TaskCurrentlyOpen, first, count);
+    Minute.PxTotalFo -= deleted.Totals.PxTotalFo;
+    Minute.NbHrsTotal -= deleted.Totals.NbHrsTotal;
+    Minute.PxTotalMo -= deleted.Totals.PxTotalMo;
+    Minute.PRtotal -= deleted.Totals.PRtotal();
+    Minute.LastLineInMinute = minute::LastLineOf(WPRObject, Minute.TaskCurrentlyOpen);
+    return deleted;
+}
+
+void Poste::DeleteMinuteLinesItem()
+{
+    if (OnAconfig() != 0) {
+        ui::MsgBox(Text(3427), ui::vbExclamation, Text(1694));
+        return;
+    }
+    AssignSelLines();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    const bool linesSelected = Minute.FirstSelLine > 0;
+    const int count = linesSelected ? Minute.LastSelLine - Minute.FirstSelLine + 1 : AskLineCount(Text(2152));
+    const int first = linesSelected ? Minute.FirstSelLine : CurrentMinuteLine();
+    if (count > 0)
+        DeleteLinesOfOpenTask(first, count);
+    MinuteRecalcTask();
+}
+
+void Poste::FillMinuteColumnDownItem()
+{
+    AssignSelLines();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const int column = sheet.activeCell().col;
+    const int slot = column < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(column)] : -1;
+    const minute::FillDownKind kind = minute::FillDownKindOf(slot);
+    if (kind == minute::FillDownKind::Refused) {
+        ui::Beep();
+        return;
+    }
+    calc::MinutePosition position = KeptMinutePosition();
+    position.SelectLines = false;
+    if (Minute.Map.TheRowsAreShownGrouped) {
+        if (ui::MsgBox(Text(6859) + CR + CR + Text(6068), ui::vbQuestion | ui::vbYesNoCancel, Text(5694)) ==
+            ui::vbYes) {
+            Options.TheRowsAreShownGrouped = false;
+            FullyRebindTheODBC();
+        }
+        return;
+    }
+    const int count = AskLineCount(Text(5697));
+    const QString key = Minute.TaskCurrentlyOpen;
+    minute::FillDownLocks locks;
+    locks.GroupChangeIsLocked = Options.GroupChangeIsLocked;
+    locks.PriceColumn =
+        slot == minute::SlotPricePerUnit || slot == minute::SlotPriceOff || slot == minute::SlotTimePerUnit;
+    const minute::FillDownResult result =
+        minute::FillMinuteColumnDown(WPRObject, key, CurrentMinuteLine(), slot, count, locks);
+    if (result.Skipped)
+        ui::MsgBox(Text(2061), ui::vbInformation, Text(4497));
+    if (result.WorkbookLineSkipped)
+        minute::MarkWorkbooksToBeCalculated(WPRObject, key);
+    if (kind == minute::FillDownKind::Recalculated && count > 0)
+        Minute.MinuteInErrorCalc = true;
+    if (Minute.MinuteInErrorCalc)
+        MinuteRecalcTask();
+    else
+        calc::RebindMinuteRestoringPosition(*this, position, key);
+}
+
+void Poste::CopyMinuteLinesItem(bool cut)
+{
+    const int configuration = OnAconfig();
+    if (configuration == -2 || (cut && configuration == -1)) {
+        ui::MsgBox(Text(cut ? 3409 : 3405), ui::vbExclamation, Text(1694));
+        return;
+    }
+    calc::MinutePosition position = KeptMinutePosition();
+    AssignSelLines();
+    if (Minute.FirstSelLine == 0) {
+        ui::MsgBox(Text(cut ? 6868 : 6867), ui::vbExclamation);
+        if (cut)
+            MinuteRecalcTask();
+        return;
+    }
+    const QString key = Minute.TaskCurrentlyOpen;
+    minute::CopyLinesToBuffer(WPRObject, database::G().BufferDatabase, key, Minute.FirstSelLine, Minute.LastSelLine,
+                              minute::CopyBufferKey, configuration == -1, Minute.MinuteInErrorCalc);
+    if (!cut)
+        return;
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    DeleteLinesOfOpenTask(Minute.FirstSelLine, Minute.LastSelLine - Minute.FirstSelLine + 1);
+    position.SelectLines = false;
+    position.ActiveRow = position.FirstRow;
+    calc::RebindMinuteRestoringPosition(*this, position, key);
+    MinuteRecalcTask();
+}
+
+void Poste::PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage)
+{
+    if (OnAconfig() == -1) {
+        ui::MsgBox(Text(3374), ui::vbExclamation, Text(1694));
+        return;
+    }
+    calc::MinutePosition position = KeptMinutePosition();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    AssignSelLines();
+    const QString key = Minute.TaskCurrentlyOpen;
+    int line = CurrentMinuteLine();
+    minute::MinuteTotalsOfTask replaced;
+    if (Minute.FirstSelLine > 0) {
+        // The block replaces the selected lines; an empty line after the minute's last keeps it last.
+        const int last = minute::LastLineOf(WPRObject, key);
+        if (Minute.LastSelLine >= last && last < minute::LineNumberBound - 1) {
+            minute::AddEmptyMinuteLine(WPRObject, key, last + 1);
+            Minute.MinuteInErrorCalc = true;
+        }
+        replaced = DeleteLinesOfOpenTask(Minute.FirstSelLine, Minute.LastSelLine - Minute.FirstSelLine + 1).Totals;
+        line = Minute.FirstSelLine;
+        position.ActiveRow = position.FirstRow;
+    }
+    position.SelectLines = false;
+    const dao::Database& buffer = database::G().BufferDatabase;
+    const int size = minute::BufferBlockSize(buffer, blockKey);
+    if (minute::LastLineOf(WPRObject, key) >= minute::LineNumberBound - 1) {
+        ui::MsgBox(Text(6840) + CR + Text(3139), ui::vbExclamation);
+    } else if (size == 0) {
+        ui::MsgBox(emptyMessage, ui::vbExclamation);
+    } else {
+        Minute.MinuteInErrorCalc = true;
+        // Progress statements: the pasted lines' progress quantities start at 0.
+        QStringList zeroed;
+        if (Options.ThisEstimateIsASituation) {
+            const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+            const QString level = Text(7461).trimmed().toUpper();
+            const QString measured = Text(7831).trimmed().toUpper();
+            for (int slot = minute::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
+                const auto& def = defs[std::size_t(slot)];
+                const QString caption = def.ShownFieldName.trimmed().toUpper();
+                if (def.PositionOfField > 0 && (caption == level || caption == measured))
+                    zeroed << minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+            }
+        }
+        const int pasted = minute::PasteBufferLines(buffer, WPRObject, blockKey, key, line, zeroed);
+        if (pasted < size)
+            ui::MsgBox(Text(6838) + CR + Text(5971) + QLatin1Char(' ') + QString::number(pasted) + QLatin1Char(' ') +
+                           Text(4499),
+                       ui::vbExclamation);
+        // Until the recalculation the totals stand as before the command.
+        Minute.PxTotalFo += replaced.PxTotalFo;
+        Minute.NbHrsTotal += replaced.NbHrsTotal;
+        Minute.PxTotalMo += replaced.PxTotalMo;
+        Minute.PRtotal += replaced.PRtotal();
+        Minute.LastLineInMinute = minute::LastLineOf(WPRObject, key);
+    }
+    if (Minute.MinuteInErrorCalc && Minute.ODBCIsBinded)
+        MinuteRecalcTask();
+    else
+        calc::RebindMinuteRestoringPosition(*this, position, key);
+}
+
+void Poste::GlossaryItem()
+{
+    AssignSelLines();
+    const bool writing = Minute.FirstSelLine > 0;
+    const int configuration = OnAconfig();
+    if (writing && configuration == -2) {
+        ui::MsgBox(Text(3396), ui::vbExclamation, Text(1694));
+        return;
+    }
+    if (!writing && configuration == -1) {
+        ui::MsgBox(Text(3346), ui::vbExclamation, Text(1694));
+        return;
+    }
+    startup::Globals& g = G();
+    g.DialogParam4.clear();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    CommitAndBeginTrans(0, Text(writing ? 2274 : 4502));
+    g.DialogParam3 = writing ? QStringLiteral("WRITE") : QStringLiteral("READ");
+    const dao::Database& buffer = database::G().BufferDatabase;
+    minute::Glossary dialog(this);
+    dialog.setWindowTitle(Text(writing ? 2392 : 3605));
+    dialog.Command[0]->setText(Text(writing ? 221 : 300));
+    database::RunModal(dialog);
+    const QString code = g.DialogParam4;
+    g.DialogParam3.clear();
+    g.DialogParam4.clear();
+    if (code.isEmpty() || code == QLatin1String("00") || code == QLatin1String("000"))
+        return;
+    const int number = code.toInt();
+    if (writing) {
+        minute::WriteGlossaryEntry(WPRObject, buffer, Minute.TaskCurrentlyOpen, Minute.FirstSelLine, Minute.LastSelLine,
+                                   number, configuration == -1, Minute.MinuteInErrorCalc);
+        return;
+    }
+    const QString readKey = minute::GlossaryReadKey(buffer, number);
+    PasteMinuteLinesItem(readKey.isEmpty() ? minute::GlossaryEntryKey(number) : readKey,
+                         Text(3903) + QLatin1Char(' ') + code + QLatin1Char(' ') + Text(2254));
+}
+
+void Poste::PrintGroupItem(bool group)
+{
+    // With the rows shown grouped the user is only offered to show them one by one.
+    if (Minute.Map.TheRowsAreShownGrouped) {
+        if (ui::MsgBox(Text(2044) + CR + CR + Text(2043), ui::vbQuestion | ui::vbYesNo, Text(4374)) == ui::vbYes) {
+            Options.TheRowsAreShownGrouped = false;
+            FullyRebindTheODBC();
+        }
+        return;
+    }
+    AssignSelLines();
+    if (Minute.FirstSelLine == 0) {
+        ui::MsgBox(Text(1420), ui::vbExclamation);
+        return;
+    }
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    const QString key = Minute.TaskCurrentlyOpen;
+    const int first = Minute.FirstSelLine;
+    const int last = Minute.LastSelLine;
+    minute::SetPrintGrouping(WPRObject, key, first, last, group);
+    startup::SetGlobalPVIsWrong(*this, true);
+    const int perUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
+    if (group && perUnitField >= 0 && Minute.Map.SHAREDColGroupStructure <= 0) {
+        double heading = 0;
+        Quietly([&] {
+            heading = std::round(
+                minute::ReadMinuteLineField(Minute.TableRecordset, key, first, minute::SlotQuantity).toDouble());
+        });
+        if (heading != 0 &&
+            ui::MsgBox(Text(7979) + QLatin1Char(' ') + Text(minute::QuantityPerUnitCaption) + QStringLiteral(" ?"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, Text(7978)) == ui::vbYes)
+            minute::SetPrintGroupQuantitiesPerUnit(WPRObject, key, first, last, perUnitField, heading);
+    }
+    calc::MinutePosition position = KeptMinutePosition();
+    calc::RebindMinuteRestoringPosition(*this, position, key);
+}
+
+void Poste::AdjustQuantitiesItem()
+{
+    AssignSelLines();
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    startup::Globals& g = G();
+    g.DialogValue2 = 0;
+    g.DialogParam1.clear();
+    if (Minute.FirstSelLine == 0) {
+        ui::Beep();
+        return;
+    }
+    const QString key = Minute.TaskCurrentlyOpen;
+    const int first = Minute.FirstSelLine;
+    const int last = Minute.LastSelLine;
+    const auto lineValue = [&](int line, int slot) {
+        QVariant value;
+        Quietly([&] { value = minute::ReadMinuteLineField(Minute.TableRecordset, key, line, slot); });
+        return value;
+    };
+    for (int line = first; line <= last && g.DialogValue2 == 0; ++line)
+        g.DialogValue2 = lineValue(line, minute::SlotQuantity).toDouble();
+    if (g.DialogValue2 == 0) {
+        ui::MsgBox(Text(7976), ui::vbExclamation);
+        g.DialogReply.clear();
+        return;
+    }
+    // Lines all inside one print group: its heading's quantity divides the quantities per unit.
+    const int perUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
+    const auto markOf = [&](int line) {
+        return minute::FreeFieldFlags(lineValue(line, minute::SlotFreeField)).at(minute::GroupMarkFlag);
+    };
+    bool members = perUnitField >= 0;
+    for (int line = first; line <= last && members; ++line)
+        members = markOf(line) == minute::GroupMemberMark;
+    int heading = first - 1;
+    while (members && heading > 0 && markOf(heading) == minute::GroupMemberMark)
+        --heading;
+    if (members && heading > 0 && markOf(heading) == minute::GroupHeadingMark &&
+        lineValue(heading, minute::SlotQuantity).toDouble() != 0) {
+        g.DialogValue3 = lineValue(heading, minute::SlotQuantity).toDouble();
+        g.DialogParam1 = QLatin1String(calc::kAdjustWithQuantityPerUnit);
+    }
+    g.DialogReply = QStringLiteral("CANCELED");
+    calc::AdjustQuantities dialog(this);
+    database::RunModal(dialog);
+    if (g.DialogReply != QLatin1String("CANCELED")) {
+        minute::ScaleMinuteQuantities(WPRObject, key, AdjustableMinuteLines(), dialog.Factor(), perUnitField,
+                                      dialog.Divisor());
+        MinuteRecalcTask();
+    }
+    g.DialogReply.clear();
+    g.DialogParam1.clear();
+    g.DialogValue2 = 0;
+    g.DialogValue3 = 0;
+}
+
+std::vector<int> Poste::AdjustableMinuteLines() const
+{
+    // The selected rows shown whose quantity cell the user may change, up to the first row that is no line.
+    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Range selected = sheet.selection().areas.front();
+    const int column = Minute.Map.GetTheColFromField(minute::SlotQuantity);
+    std::vector<int> lines;
+    for (int row = selected.row1; row <= selected.row2; ++row) {
+        if (sheet.rowHidden(row) || sheet.rowHeight(row) < 1 || (column > 0 && !sheet.canEdit(row, column)))
+            continue;
+        if (sheet.text(row, minute::TaskKeyColumn).size() != minute::TaskKeyLength)
+            break;
+        lines.push_back(int(sheet.number(row, minute::LineNumberSheetColumn)));
+    }
+    return lines;
+}
+
+} // namespace estimatewindow

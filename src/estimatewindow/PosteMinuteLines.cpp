@@ -1,0 +1,85 @@
+// The estimate window's services on the lines of the open minute: its last
+// line, the clone recordset, its totals, the block of lines around the active
+// row and the first minute of the estimate.
+#include "estimatewindow/Poste.h"
+
+#include "estimatewindow/PosteSupport.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+
+#include <QTreeWidget>
+
+namespace estimatewindow {
+
+using startup::G;
+using namespace detail;
+
+void Poste::SetLastLineInMinute()
+{
+    dao::Recordset& table = Minute.TableRecordset;
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    QByteArray bookmark;
+    qint32 last = 0;
+    const int failure = dao::ErrorNumberOf([&] {
+        bookmark = table.Bookmark();
+        table.Seek("<=", {key, minute::LineNumberBound});
+        last = table("LineNumber").Value().toInt();
+    });
+    if (failure != 0)
+        return;
+    Minute.LastLineInMinute = last;
+    Quietly([&] { table.setBookmark(bookmark); });
+}
+
+void Poste::AssignCloneRecordset()
+{
+    Quietly([&] { Minute.MCloneRecordset.setBookmark(Minute.MinuteRecordset.Bookmark()); });
+    Pump();
+}
+
+void Poste::GetSummDataForWPR(double& total, bool& inError, QString& key) const
+{
+    total = Minute.PxTotalFo + Minute.PxTotalMo;
+    inError = Minute.MinuteInErrorCalc;
+    key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+}
+
+QString Poste::GetFirstMinuteInDevis()
+{
+    // In screen order, the first task after the root whose next task is not one of its sub-tasks.
+    for (int position = 1; Tree.node(position); ++position) {
+        if (Tree.hasChildren(position))
+            continue;
+        const int index = Tree.indexOf(position);
+        if (index >= 0 && items_[std::size_t(index)])
+            catalog_->setCurrentItem(items_[std::size_t(index)]);
+        Pump();
+        return Tree.node(position)->key;
+    }
+    return {};
+}
+
+void Poste::SelectAllMinute()
+{
+    ResetMinuteSelection();
+    Minute.FirstSelLine = Minute.LastSelLine = 0;
+    if (!SetTheMinuteRecordset(false)) {
+        AssignSelLines();
+        GiveFocusTOActiveControl();
+        return;
+    }
+    AssignSelLines();
+    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    const auto isGap = [&](int row) { return sheet.text(row, minute::TaskKeyColumn).trimmed().isEmpty(); };
+    int first = at.row;
+    while (first > 1 && !isGap(first - 1))
+        --first;
+    int last = at.row;
+    while (last < sheet.rowCount() && !isGap(last + 1))
+        ++last;
+    sheet.setSelection(sheet::Range::rows(first, last));
+    sheet.setActiveCell(at.row, at.col);
+}
+
+} // namespace estimatewindow

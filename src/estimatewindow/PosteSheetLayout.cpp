@@ -1,0 +1,315 @@
+// The number-format buttons, the bordereau's row heights and line spacing, the frozen
+// panes of the bordereau and the minute, the size of the environment's sheets, the areas
+// frozen at the next progress statement and the fonts and alignments of the row levels.
+#include "estimatewindow/Poste.h"
+
+#include "database/DirectoryFiles.h"
+#include "estimate/sheet/BlankRows.h"
+#include "estimate/sheet/CellAlignment.h"
+#include "estimate/sheet/FreezeArea.h"
+#include "estimate/sheet/Interligne.h"
+#include "estimate/sheet/NumberFormatButtons.h"
+#include "estimate/sheet/Police.h"
+#include "estimate/sheet/RowHeights.h"
+#include "estimate/sheet/SheetGrid.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <tuple>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+
+namespace {
+
+constexpr int FormatOnlyInFreeAreaText = 1418;
+constexpr int LayoutLastFixedColumn = 26; // Z
+constexpr int BordereauTitleRows = 2;
+constexpr int BordereauLastRowColumn = 11; // K1: the bordereau's last row
+constexpr int DepthStylesRunningText = 1014;
+constexpr int FirstColumnSummedForFreeze = 4;    // D
+constexpr int NarrowestColumnRightOfFreeze = 50; // 1/256 of a character
+constexpr int MinuteLockedText = 6054;
+constexpr int FreezeTooWideText = 1683, FreezeNothingRightText = 3442, FreezeOneColumnText = 6596;
+constexpr int FreezeRefusedTitle = 4628;
+constexpr int FreezeQuestionTitle = 2895, FreezeQuestionText = 3827, FreezeQuestionEndText = 471,
+              FreezeQuestionHintText = 2638;
+
+// The clear tool is disabled while the sheet of the view may not be changed.
+bool SheetOfViewChangeable()
+{
+    return toolbars::ToolEnabledByView(QStringLiteral("ID_Effacer"));
+}
+
+} // namespace
+
+sheetcommands::FreeAreaAnswer Poste::InFreeArea()
+{
+    return sheetcommands::InFreeArea(EstimateBook(), {MaxiTotalLine, Options.FreeBottomLines});
+}
+
+void Poste::ToolFormatCell(qint16 code)
+{
+    const QString format = sheetcommands::NumberFormatOfButton(code);
+    sheet::Workbook& book = EstimateBook();
+    if (format.isEmpty())
+        return;
+    if (book.current().activeCell().col <= LayoutLastFixedColumn && InFreeArea() != sheetcommands::InsideFreeArea) {
+        ui::MsgBox(Text(FormatOnlyInFreeAreaText), ui::vbExclamation);
+        GiveFocusTOActiveControl();
+        return;
+    }
+    if (!SheetOfViewChangeable())
+        return;
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    startup::Globals& g = G();
+    g.MenusReady = false;
+    views_[0]->setEnableProtection(false);
+    sheet::Sheet& shown = book.current();
+    for (const sheet::Range& area : shown.selection().areas)
+        shown.setNumberFormat(area, format);
+    views_[0]->setEnableProtection(true);
+    if (views_[0]->isVisible())
+        GiveFocusTOActiveControl();
+    g.MenusReady = true;
+}
+
+void Poste::RowHeight()
+{
+    SetNeedToSave();
+    NeedAnEnvironRefresh(true);
+    views_[0]->setEnableProtection(false);
+    AskSelectedRowsHeight(EstimateBook().current());
+    views_[0]->setEnableProtection(true);
+}
+
+void Poste::AutoRowSettings(bool manual)
+{
+    SetRowManual = manual;
+    SetNeedToSave();
+    const bool recall = RunningRecall;
+    RunningRecall = true;
+    sheetcommands::AutoRowSettings(EstimateBook(), manual, Options.GlobalInterligne);
+    RunningRecall = recall;
+}
+
+void Poste::SetInterligne()
+{
+    SetNeedToSave();
+    const bool recall = RunningRecall;
+    RunningRecall = true;
+    sheetcommands::Interligne dialog(EstimateBook(), Options.GlobalInterligne, this);
+    database::RunModal(dialog);
+    RunningRecall = recall;
+    GiveFocusTOActiveControl();
+}
+
+void Poste::TheSheetGrid()
+{
+    G().DialogParam6.clear();
+    sheetcommands::SheetGrid dialog(EnvironWorkbook().current(), Options.EnvironIsLocked, this);
+    database::RunModal(dialog);
+    if (dialog.result() == QDialog::Accepted)
+        MarkEnvironFormatted();
+    GiveFocusTOActiveControl();
+}
+
+void Poste::ShowFreezeArea()
+{
+    sheetcommands::FrozenAreas areas{
+        {Options.SharedSheet1ToFreeze, Options.SharedSheet2ToFreeze, Options.SharedSheet3ToFreeze},
+        {Options.SharedArea1ToFreeze, Options.SharedArea2ToFreeze, Options.SharedArea3ToFreeze},
+        {Options.SharedLockArea1, Options.SharedLockArea2, Options.SharedLockArea3}};
+    sheetcommands::FreezeArea dialog(EstimateBook(), EnvironWorkbook(), areas, Options.EnvironIsLocked, this);
+    database::RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    std::tie(Options.SharedSheet1ToFreeze, Options.SharedSheet2ToFreeze, Options.SharedSheet3ToFreeze) =
+        std::tuple(areas.sheets[0], areas.sheets[1], areas.sheets[2]);
+    std::tie(Options.SharedArea1ToFreeze, Options.SharedArea2ToFreeze, Options.SharedArea3ToFreeze) =
+        std::tuple(areas.areas[0], areas.areas[1], areas.areas[2]);
+    std::tie(Options.SharedLockArea1, Options.SharedLockArea2, Options.SharedLockArea3) =
+        std::tuple(areas.locks[0], areas.locks[1], areas.locks[2]);
+    SetNeedToSave();
+}
+
+void Poste::SetTheFontsMenu(qint16 kind, bool forAlignment)
+{
+    sheet::Workbook& book = EstimateBook();
+    sheet::Sheet& bill = book.sheet(2);
+    const bool repaint = book.repaint();
+    book.setRepaint(false);
+    const sheet::Selection selection = book.current().selection();
+    sheetcommands::MarkUnsetLevelSamples(book, LevelStyles);
+    const int sample = sheetcommands::SampleColumnOfLevel(kind);
+    const sheet::CellFormat current = bill.format(1, sample);
+    views_[0]->setEnableProtection(false);
+    if (forAlignment && kind != sheetcommands::SimpleTaskLevel) {
+        sheetcommands::CellAlignment dialog(current, this);
+        database::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted)
+            bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { dialog.apply(f); });
+    } else if (!forAlignment) {
+        sheet::Font start = current.font;
+        if (kind == sheetcommands::SimpleTaskLevel) {
+            // The simple tasks' sample shows their face in black with the style's own bold.
+            start = LevelStyles.SimpleTask.font;
+            start.color = 0;
+            bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = start; });
+        }
+        if (const std::optional<sheet::Font> chosen = AskFont(start))
+            bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = *chosen; });
+    }
+    views_[0]->setEnableProtection(true);
+    ReadLevelFontsFromSheet();
+    // Simple tasks are written in black: their colour comes from the prices' state.
+    LevelStyles.SimpleTask.font.color = 0;
+    X_AssignFontsAndAlignment();
+    SetNeedToSave();
+    book.current().setSelection(selection);
+    book.setRepaint(repaint);
+}
+
+void Poste::ShowDepthStyles()
+{
+    sheet::Workbook& book = EstimateBook();
+    sheet::Sheet& bill = book.sheet(2);
+    const sheetcommands::DepthStyleAccess access{
+        [this](const QString& code, int index) { return GetWhatFont(code, index); },
+        [this](const QString& code, int index, const QVariant& value) { WriteWhatFont(code, index, value); }};
+    sheetcommands::Police dialog(
+        access, bill, [](QDialog& palette) { database::RunModal(palette); }, this);
+    database::RunModal(dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    SetNeedToSave();
+    dialog.StoreStyles();
+    const std::optional<std::pair<int, int>> rows = dialog.RowsToProcess();
+    if (!rows)
+        return;
+    const sheet::CellRef active = bill.activeCell();
+    const int topRow = bill.topRow();
+    RunningRecall = true;
+    const bool treeShown = !catalog_->isHidden();
+    const bool sheetShown = !views_[0]->isHidden();
+    catalog_->hide();
+    views_[0]->hide();
+    panel5_->setText(Text(DepthStylesRunningText));
+    panel5_->show();
+    panel5_->raise();
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    sheetcommands::StampDepthStyles(book, dialog.Styles(), rows->first, rows->second,
+                                    [this](int row, const QString& key) {
+                                        QString bookmark = key;
+                                        X_RecInWPRMemo(row, bookmark);
+                                    });
+    if (!SetRowManual)
+        bill.autoFitRows(BordereauTitleRows + 1, int(bill.number(1, BordereauLastRowColumn)));
+    RunningRecall = false;
+    bill.setActiveCell(active.row, active.col);
+    bill.setTopLeft(topRow, bill.leftCol());
+    panel5_->hide();
+    views_[0]->setVisible(sheetShown);
+    catalog_->setVisible(treeShown);
+    ui::SetMousePointer(ui::MousePointer::Default);
+    sheetcommands::HideBlankRows(book, Options.GlobalInterligne, BordereauTitleRows + 1, bill.lastRow());
+}
+
+void Poste::ShowPaneTools(bool frozen)
+{
+    toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
+    if (!tools)
+        return;
+    if (toolbar::Tool* freeze = tools->tool(QStringLiteral("ID_Figerlesvolets")))
+        freeze->setVisible(!frozen);
+    if (toolbar::Tool* release = tools->tool(QStringLiteral("ID_Libererlesvolets")))
+        release->setVisible(frozen);
+}
+
+void Poste::FreesPanesToggle()
+{
+    const bool recall = RunningRecall;
+    RunningRecall = true;
+    if (TheWhereAmIString == QLatin1String("B"))
+        FreezeBordereauPanes();
+    else if (TheWhereAmIString == QLatin1String("M"))
+        FreezeMinutePanes();
+    RunningRecall = recall;
+    GiveFocusTOActiveControl();
+}
+
+void Poste::FreezeBordereauPanes()
+{
+    sheet::Sheet& bill = EstimateBook().current();
+    const sheet::CellRef at = bill.activeCell();
+    if (bill.frozenRows() == 0) {
+        bill.setFrozen(BordereauTitleRows, 0);
+        if (at.row <= BordereauTitleRows)
+            bill.setActiveCell(BordereauTitleRows + 1, at.col);
+        ShowPaneTools(true);
+        return;
+    }
+    bill.setFrozen(0, 0);
+    // Released, the title rows are printed on every page instead.
+    bill.pageSetup().titleRow1 = 1;
+    bill.pageSetup().titleRow2 = BordereauTitleRows;
+    if (bill.topRow() == BordereauTitleRows + 1)
+        bill.setTopLeft(1, bill.leftCol());
+    ShowPaneTools(false);
+}
+
+void Poste::FreezeMinutePanes()
+{
+    sheet::Sheet& sheet = MinuteBook().current();
+    if (!SheetOfViewChangeable()) {
+        ui::MsgBox(Text(MinuteLockedText), ui::vbExclamation, QString());
+    } else {
+        if (sheet.frozenCols() > 0) {
+            sheet.setFrozen(sheet.frozenRows(), 0);
+            sheet.setTopLeft(sheet.topRow(), 1);
+        } else {
+            AskMinuteFreeze(sheet);
+        }
+        Minute.FreezedCol = qint16(sheet.frozenCols());
+    }
+    ShowPaneTools(sheet.frozenCols() > 0);
+}
+
+void Poste::AskMinuteFreeze(sheet::Sheet& sheet)
+{
+    const sheet::CellRef at = sheet.activeCell();
+    bool columnRight = false;
+    for (int col = at.col + 1; col <= sheet.colCount() && !columnRight; ++col)
+        columnRight = !sheet.colHidden(col) && sheet.colWidthChars256(col) > NarrowestColumnRightOfFreeze;
+    int frozenWidth = 0; // hidden columns count 0
+    for (int col = FirstColumnSummedForFreeze; col <= at.col + 1; ++col)
+        frozenWidth += sheet.colWidth(col);
+    const sheet::Range selected = sheet.selection().areas.front();
+    int refusal = 0;
+    if (frozenWidth > ui::PixelsToTwipsX(views_[2]->width()))
+        refusal = FreezeTooWideText;
+    else if (!columnRight)
+        refusal = FreezeNothingRightText;
+    else if (selected.col1 != selected.col2)
+        refusal = FreezeOneColumnText;
+    if (refusal != 0) {
+        ui::MsgBox(Text(refusal), ui::vbExclamation, Text(FreezeRefusedTitle));
+        return;
+    }
+    const QString question = Text(FreezeQuestionText) + sheet.colHeading(at.col) + Text(FreezeQuestionEndText) +
+                             QStringLiteral("\n\n") + Text(FreezeQuestionHintText);
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, Text(FreezeQuestionTitle)) != ui::vbYes)
+        return;
+    sheet.setFrozen(sheet.frozenRows(), at.col);
+    sheet.setActiveCell(at.row, at.col + 1);
+}
+
+} // namespace estimatewindow

@@ -1,0 +1,658 @@
+// The estimate window's views, layout and busy state.
+#include "estimatewindow/Poste.h"
+
+#include "database/Globals.h"
+#include "estimate/bordereau/PriceChain.h"
+#include "estimate/calc/RecalcDrivers.h"
+#include "estimate/environment/SheetNames.h"
+#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/tasks/RowFormat.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimate/tasks/TaskTable.h"
+#include "estimatewindow/PosteSupport.h"
+#include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateClose.h"
+#include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/SaveAs.h"
+#include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTabBar>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+using namespace detail;
+
+// ---------------------------------------------------------------- views
+
+void Poste::SetNeedToSave()
+{
+    NeedToSave = true;
+    NeedANomRefresh = true;
+    NeedAStatisticRefresh = true;
+    if (startup::GetWhereAmIString() == QLatin1String("E")) {
+        UnloadIsOver = false;
+        RecordEnvironSheet = true;
+    }
+}
+
+void Poste::GiveFocusTOActiveControl()
+{
+    if (panel2_->isVisible())
+        views_[2]->setFocus();
+    else if (panel3_->isVisible())
+        views_[1]->setFocus();
+    else if (startup::GetWhereAmIString() != QLatin1String("T"))
+        views_[0]->setFocus();
+    else
+        catalog_->setFocus();
+}
+
+void Poste::SetWindowBusy(bool busy)
+{
+    if (busy) {
+        startup::EnableEstimateWindows(false);
+        G().OperationRunning = true;
+    } else {
+        G().OperationRunning = false;
+        if (EstimateLoaded)
+            startup::EnableEstimateWindows(true);
+    }
+}
+
+void Poste::SetUpViewControls()
+{
+    tabStrip_->installEventFilter(this);
+    connect(tabStrip_, &QTabBar::currentChanged, this, [this] {
+        if (!tabSelecting_)
+            SelectViewTab();
+    });
+    connect(catalog_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { LineUpTreeAndTaskSheet(true); });
+    connect(views_[0], &sheet::SheetView::TopLeftChanged, this, [this] { LineUpTreeAndTaskSheet(false); });
+    timer9_.setSingleShot(true);
+    timer9_.setInterval(1000);
+    connect(&timer9_, &QTimer::timeout, this, [this] { Timer9_Timer(); });
+    if (G().DefaultSheetIcon)
+        for (sheet::SheetView* view : views_)
+            view->setMouseIcon(G().DefaultSheetIcon());
+}
+
+bool Poste::Offers(startup::WindowCommand command) const
+{
+    switch (command) {
+    // The option tools do nothing in the reorganise view.
+    case startup::WindowCommand::Options: return TheWhereAmIString != QLatin1String("T");
+    case startup::WindowCommand::DevelopBranches:
+    case startup::WindowCommand::Reindex:
+    case startup::WindowCommand::Calculate: return true;
+    case startup::WindowCommand::Recalculate:
+        return !TheWhereAmIString.isEmpty() && QStringLiteral("ABE").contains(TheWhereAmIString);
+    case startup::WindowCommand::MinuteView: return ServedViewLetters.contains(QLatin1Char('M'));
+    case startup::WindowCommand::MinuteUndo:
+    case startup::WindowCommand::MinuteGroupLevel: return true;
+    case startup::WindowCommand::MinutePresentation:
+        return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("N");
+    case startup::WindowCommand::MinuteCarryOver:
+    case startup::WindowCommand::MinuteStatistics:
+    case startup::WindowCommand::ShowAllMinutes: return TheWhereAmIString == QLatin1String("M");
+    case startup::WindowCommand::FontFormat: return QStringLiteral("BEM").contains(TheWhereAmIString);
+    case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
+    case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
+    case startup::WindowCommand::NumberFormat:
+    case startup::WindowCommand::FrozenAreas:
+    case startup::WindowCommand::LevelFonts: return true;
+    case startup::WindowCommand::RowHeights:
+    case startup::WindowCommand::DepthStyles:
+    case startup::WindowCommand::SpecialFormulas:
+    case startup::WindowCommand::SpecialColumns: return TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::FrozenPanes:
+        return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
+    case startup::WindowCommand::MinuteEdit:
+    case startup::WindowCommand::MinutePrint: return TheWhereAmIString == QLatin1String("M");
+    // The view tables show the bookmark tools in the minute view only, their enabled state untouched.
+    case startup::WindowCommand::Bookmarks:
+    case startup::WindowCommand::EstimateVariables: return true;
+    case startup::WindowCommand::LoadParameters:
+    case startup::WindowCommand::HatMinute:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);
+    case startup::WindowCommand::EnvironImportCSV:
+    case startup::WindowCommand::EnvironLoad:
+    case startup::WindowCommand::EnvironEdit:
+    case startup::WindowCommand::EnvironClear:
+    case startup::WindowCommand::EnvironFormat: return TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::SheetGoTo:
+        return !TheWhereAmIString.isEmpty() && QStringLiteral("BE").contains(TheWhereAmIString);
+    case startup::WindowCommand::SheetDefineName:
+        return !TheWhereAmIString.isEmpty() && QStringLiteral("ABE").contains(TheWhereAmIString);
+    case startup::WindowCommand::EnvironStructure:
+        return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*Workbooks[1], Options);
+    case startup::WindowCommand::SheetFind:
+    case startup::WindowCommand::SheetClipboard:
+        return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
+    case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
+    // The structure commands of the reorganise view are its own.
+    case startup::WindowCommand::TaskStructure:
+    case startup::WindowCommand::PriceEntry:
+    case startup::WindowCommand::ForcedPrices:
+    case startup::WindowCommand::KillOptions:
+    case startup::WindowCommand::TaskLinks:
+    case startup::WindowCommand::TransferToMinutes:
+        return TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::Simulations:
+    case startup::WindowCommand::Sharing: return TheWhereAmIString == QLatin1String("A");
+    // The minute saves through its own File menu; the environment writes its workbook back first.
+    case startup::WindowCommand::Save: return QStringLiteral("ATBME").contains(TheWhereAmIString);
+    case startup::WindowCommand::SaveAs: return QStringLiteral("ABME").contains(TheWhereAmIString);
+    case startup::WindowCommand::BordereauCoeffs:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABEM").contains(TheWhereAmIString);
+    case startup::WindowCommand::FreezeCoeffs: return TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::PriceUpdate:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABE").contains(TheWhereAmIString);
+    case startup::WindowCommand::BordereauClear: return TheWhereAmIString == QLatin1String("B");
+    case startup::WindowCommand::FixForcedPrices: return true;
+    case startup::WindowCommand::ReachParent:
+    case startup::WindowCommand::ProgressPercentage:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABM").contains(TheWhereAmIString);
+    case startup::WindowCommand::ProgressStatements:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABMNE").contains(TheWhereAmIString);
+    case startup::WindowCommand::WriteVariable:
+        return TheWhereAmIString == QLatin1String("E") || TheWhereAmIString == QLatin1String("B");
+    default: return false;
+    }
+}
+
+bool Poste::DefaultArticleBase(int& directory, QString& fileName) const
+{
+    constexpr qint16 SingleBaseBit = 0x20;
+    directory = Options.PathOneDataBase;
+    fileName = Options.NameOneDataBase.trimmed();
+    return (Options.EnvirWord & SingleBaseBit) != 0 && !fileName.isEmpty() && directory >= 1 && directory <= 10;
+}
+
+bool Poste::ClosesArticleWindowAfterInsert() const
+{
+    constexpr qint16 CloseArticleManagerBit = 0x8;
+    return (Options.EnvirWord & CloseArticleManagerBit) != 0;
+}
+
+void Poste::SelectViewTab()
+{
+    const int tab = int(ViewLetters.indexOf(TheWhereAmIString));
+    if (tab < 0 || tabStrip_->currentIndex() == tab)
+        return;
+    const bool selecting = tabSelecting_;
+    tabSelecting_ = true;
+    tabStrip_->setCurrentIndex(tab);
+    tabSelecting_ = selecting;
+}
+
+bool Poste::eventFilter(QObject* watched, QEvent* event)
+{
+    if (EnvironRefreshNoticeEvent(watched, event) || SheetWheelEvent(watched, event))
+        return true;
+    if (watched == SSCheck1 && event->type() == QEvent::MouseButtonPress) {
+        SSCheck1_MouseDown(static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ? RightMouseButton
+                                                                                         : LeftMouseButton);
+        return false;
+    }
+    if (watched == frame10_ && event->type() == QEvent::MouseButtonRelease) {
+        Frame10_Click();
+        return true;
+    }
+    if (watched != tabStrip_) {
+        CatalogEvent(watched, event);
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Only a left click on a tab asks for a view; the strip itself never changes its tab.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int tab = tabStrip_->tabAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && tab >= 0 && tabStrip_->isTabEnabled(tab) && tabStrip_->isEnabled() &&
+            !tabClickBusy_ && QuotationID == G().CurrentQuotationID) {
+            const bool selecting = tabSelecting_;
+            tabSelecting_ = true;
+            tabStrip_->setCurrentIndex(tab);
+            tabSelecting_ = selecting;
+            TabStrip1_Click(1);
+            SelectViewTab();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu: return true;
+    case QEvent::FocusIn: TabStrip1_GotFocus(1); return false;
+    default: return false;
+    }
+}
+
+void Poste::TabStrip1_Click(int index)
+{
+    if (index != 1 || QuotationID != G().CurrentQuotationID || tabClickBusy_)
+        return;
+    const int tab = tabStrip_->currentIndex();
+    if (tab < 0 || tab >= int(ViewLetters.size()))
+        return;
+    tabClickBusy_ = true;
+    tabStrip_->setEnabled(false);
+    MenuStrip(QString(ViewLetters[tab]));
+    tabStrip_->setEnabled(true);
+    tabClickBusy_ = false;
+}
+
+void Poste::TabStrip1_GotFocus(int index)
+{
+    if (index == 1)
+        GiveFocusTOActiveControl();
+}
+
+void Poste::LeaveReorganiseView()
+{
+    int position = 0;
+    if (QTreeWidgetItem* item = catalog_->currentItem())
+        position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
+    TraceCatalog(0);
+    if (Quitting)
+        return;
+    const int index = Tree.indexOf(position);
+    if (index >= 0 && items_[size_t(index)])
+        catalog_->setCurrentItem(items_[size_t(index)]);
+}
+
+void Poste::MenuStrip(const QString& letter)
+{
+    QString wanted = letter.toUpper();
+    // The hat minute is shown in the minute view.
+    const bool hatRequested = wanted == QLatin1String("H");
+    if (hatRequested)
+        wanted = QStringLiteral("M");
+    if (!startup::IsViewAccessAllowed(wanted)) {
+        GiveFocusTOActiveControl();
+        return;
+    }
+    if (wanted == QLatin1String("T") && Options.LockTheStructure) {
+        startup::ShowStructureLockedWarning();
+        SelectViewTab();
+        return;
+    }
+    G().SheetCursorMode = false;
+    if (QuotationID != G().CurrentQuotationID)
+        return;
+    if (CurrentlyLinking || LastLinkValue != 0)
+        startup::AbandonTaskLink(*this);
+    if (wanted == TheWhereAmIString)
+        return;
+    TimerGroupStructure.stop();
+    if (wanted.size() != 1 || !ServedViewLetters.contains(wanted)) {
+        SelectViewTab();
+        return;
+    }
+    viewSwitchRunning_ = true;
+    HideTreeTip();
+    if (TheWhereAmIString == QLatin1String("T"))
+        LeaveReorganiseView();
+    if (TheWhereAmIString == QLatin1String("E"))
+        LeaveEnvironmentView();
+    if (Quitting)
+        return;
+    RunningRecall = true;
+    SetWindowBusy(true);
+    sheet::Workbook& book = EstimateBook();
+    int taskRow = 3;
+    if (QTreeWidgetItem* item = catalog_->currentItem())
+        taskRow = std::clamp(tasks::NodePosition(item->data(0, Qt::UserRole).toString()) + 3, 3,
+                             int(std::max<qint64>(1, TaskRecordset.RecordCount())) + 2);
+    const int bordereauRow = int(book.sheet(1).number(
+        taskRow, views_[0]->isVisible() && book.currentSheet() == 1 && book.current().activeCell().col > 2 ? 12 : 13));
+    if (wanted == QLatin1String("T"))
+        catalog_->hide();
+    if (TheWhereAmIString == QLatin1String("M"))
+        LeaveMinuteView();
+    TheWhereAmIString = wanted;
+    toolbars::UpdateMenusForCurrentView(0);
+    Pump();
+    UpdateCaption();
+    if (wanted == QLatin1String("E")) {
+        EnterEnvironmentView();
+        return;
+    }
+    if (wanted == QLatin1String("A")) {
+        book.setCurrentSheet(1);
+        SyncTreeWithHiddenRows(0, 0);
+    } else if (wanted == QLatin1String("T")) {
+        panel5_->setText(Text(860));
+        panel5_->show();
+        panel5_->raise();
+        panel5_->repaint();
+        catalog_->show();
+        Pump();
+        book.setCurrentSheet(1);
+        TraceCatalog(-1);
+        if (Quitting)
+            return;
+    } else if (wanted == QLatin1String("B")) {
+        book.setCurrentSheet(2);
+        sheet::Sheet& bordereau = book.sheet(2);
+        bordereau.setShowGrid(bordereau.number(1, 23) != 0);
+    }
+    Form_Resize();
+    Pump();
+    RunningRecall = false;
+    sheet::Sheet& shown = book.current();
+    Quietly([&] {
+        if (wanted == QLatin1String("B")) {
+            if (bordereauRow >= 3)
+                shown.setActiveCell(bordereauRow, bordereauVisited_ ? shown.activeCell().col : 2);
+            bordereauVisited_ = true;
+            CurrentBordereauRow = bordereauRow;
+        } else {
+            shown.setActiveCell(taskRow, std::max(1, shown.activeCell().col));
+            CurrentTaskSheetRow = taskRow;
+        }
+        ResetTreePosition(-1, -1);
+    });
+    catalog_->show();
+    if (wanted == QLatin1String("M")) {
+        EnterMinuteView(hatRequested);
+    } else if (wanted == QLatin1String("T")) {
+        views_[0]->hide();
+    } else {
+        if (shown.activeCell().col > 9 && !Options.TheSimColsAreShown && !Options.TheShareColsAreShown)
+            shown.setActiveCell(shown.activeCell().row, 2);
+        ShowScenarioAndShareColumns();
+        views_[0]->ShowActiveCell();
+    }
+    if (wanted == QLatin1String("B"))
+        ShowZoomInToolbar(shown.zoom());
+    if (!CaptionPanelPinned)
+        panel5_->hide();
+    F1Book1_SelChange();
+    SelectViewTab();
+    RefreshFormatTools();
+    SetWindowBusy(false);
+    viewSwitchRunning_ = false;
+    GiveFocusTOActiveControl();
+}
+
+void Poste::EnterEnvironmentView()
+{
+    if (!Environment.DataSheetIsLoaded)
+        LoadEnvironment();
+    SetActivatedTimePV();
+    LastEnvironSheetShown = -1;
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        if (toolbar::Tool* mode = tools->tool(QStringLiteral("ID_Mode"))) {
+            const QSignalBlocker quiet(tools);
+            mode->setListIndex(Options.PVMode);
+        }
+    environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
+    Form_Resize();
+    NeedAnEnvironRefresh(NeedEnvirRefresh);
+    RunningRecall = false;
+    if (!CaptionPanelPinned)
+        panel5_->hide();
+    SelectViewTab();
+    SetWindowBusy(false);
+    viewSwitchRunning_ = false;
+    GiveFocusTOActiveControl();
+}
+
+// The coefficients go into the tasks; a change since the view was entered makes the selling prices wrong.
+void Poste::LeaveEnvironmentView()
+{
+    WriteCoeffsOnLeavingEnviron();
+    if (!GlobalPVIsWrong && bordereau::ActivatedCoeffsChanged(*this))
+        startup::SetGlobalPVIsWrong(*this, true);
+}
+
+void Poste::UpdateAlignmentButtons()
+{
+    startup::Globals& g = G();
+    g.MenusReady = false;
+    if (FormatToolsWait())
+        return;
+    const std::optional<sheet::CellFormat> cell = FormatToolsCell();
+    const sheet::HAlign alignment = cell ? cell->alignment.horizontal : sheet::HAlign::General;
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
+        static const std::pair<const char*, sheet::HAlign> buttons[] = {
+            {"ID_AlignLeft", sheet::HAlign::Left},
+            {"ID_Center", sheet::HAlign::Center},
+            {"ID_AlignRight", sheet::HAlign::Right},
+            {"ID_Fusionneretcentrer", sheet::HAlign::CenterAcross}};
+        for (const auto& [id, pressedBy] : buttons)
+            if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
+                tool->setState(alignment == pressedBy ? 1 : 0);
+    }
+    g.MenusReady = true;
+}
+
+void Poste::LineUpTreeAndTaskSheet(bool fromTree)
+{
+    // Not while the tree is being refilled or the sheet rebuilt: the items may be stale then.
+    if (lineUpRunning_ || TreeSyncRunning || RunningRecall || TheWhereAmIString != QLatin1String("A") ||
+        EstimateBook().currentSheet() != 1 || int(items_.size()) != Tree.count())
+        return;
+    lineUpRunning_ = true;
+    if (fromTree) {
+        if (QTreeWidgetItem* top = catalog_->itemAt(0, 0)) {
+            const int row = tasks::NodePosition(top->data(0, Qt::UserRole).toString()) + 3;
+            if (row != views_[0]->TopRow())
+                EstimateBook().sheet(1).setTopLeft(row, views_[0]->LeftCol());
+        }
+    } else {
+        const int index = Tree.indexOf(views_[0]->TopRow() - 3);
+        if (index >= 0 && items_[size_t(index)])
+            catalog_->scrollToItem(items_[size_t(index)], QAbstractItemView::PositionAtTop);
+    }
+    lineUpRunning_ = false;
+}
+
+void Poste::GiveFocusToOtherWindow()
+{
+    const auto onTop = [](QWidget* window, bool on) {
+        if (!window)
+            return;
+        const bool shown = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (shown)
+            window->show();
+    };
+    onTop(G().MainWindow, true);
+    if (window() != G().MainWindow)
+        onTop(window(), true);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->raise();
+    Pump();
+    timer9_.start();
+}
+
+void Poste::Timer9_Timer()
+{
+    timer9_.stop();
+    for (QWidget* window : {static_cast<QWidget*>(G().MainWindow), window()}) {
+        if (!window || !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            continue;
+        const bool shown = window->isVisible();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        if (shown)
+            window->show();
+    }
+    Pump();
+    GiveFocusTOActiveControl();
+}
+
+void Poste::Frame10_Click()
+{
+    // Only a computed cell's content (in the highlight colour) is explained; a locked-cell notice is not.
+    if (frame10_->palette().color(QPalette::WindowText) != frame10_->palette().color(QPalette::Highlight))
+        return;
+    ui::MsgBox(Text(5893) + QLatin1Char('\r') + Text(5163), ui::vbInformation, QString());
+    GiveFocusTOActiveControl();
+}
+
+void Poste::Form_LostFocus()
+{
+    if (G().HighlighterActive > 0)
+        startup::ResetMarkerCursor();
+}
+
+void Poste::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    Form_LostFocus();
+}
+
+int Poste::TwipsX(int pixels) const
+{
+    return ui::PixelsToTwipsX(pixels);
+}
+
+void Poste::Place(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(ui::TwipsToPixelsX(left), ui::TwipsToPixelsY(top), std::max(0, ui::TwipsToPixelsX(width)),
+                        std::max(0, ui::TwipsToPixelsY(height)));
+}
+
+void Poste::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void Poste::Form_Resize()
+{
+    if (NoResize || Quitting)
+        return;
+    const int W = ui::PixelsToTwipsX(width());
+    const int H = ui::PixelsToTwipsY(height());
+    if (!layoutReady_) {
+        Place(panel5_, 0, 0, W, H);
+        panel5_->show();
+        panel5_->raise();
+        panel5_->repaint();
+        return;
+    }
+    if (isMinimized())
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->isMinimized())
+        return;
+    // Inside a frame of its own the caption and border are outside this widget.
+    const int CH = 0;
+    const int FW = 0;
+    label1_->move(0, 0);
+    Place(panel5_, 0, 0, W, H + 400);
+    TreeWidthTaskView = std::min(TreeWidthTaskView, 3500);
+    TreeWidthBordereau = std::min(TreeWidthBordereau, 3500);
+    TreeWidthMinute = std::min(TreeWidthMinute, 3500);
+    const int tabTop = H - 730 - CH + 365;
+    Place(tabStrip_, 0, tabTop, W - 120 - (FW - 80), H - tabTop);
+    tabStrip_->show();
+    if (!panel5_->isVisible())
+        tabStrip_->raise();
+    QPalette header = frame2_->palette();
+    const sheet::Color bgr = Options.GenHeaderColor ? sheet::Color(Options.GenHeaderColor) : SystemButtonFaceColour();
+    header.setColor(QPalette::Window, QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)));
+    frame2_->setPalette(header);
+    const int boxWidth = TwipsX(frame4_->width());
+    const int boxHeight = ui::PixelsToTwipsY(frame4_->height());
+    Place(frame4_, W / 2 - boxWidth / 2, H / 2 - boxHeight / 2, boxWidth, boxHeight);
+    panel2_->hide();
+    panel3_->hide();
+    ssPanel6_->hide();
+    frame3_->hide();
+    frame10_->hide();
+    const QString& view = TheWhereAmIString;
+    if (view == QLatin1String("E")) {
+        // The environment workbook over the whole window, its tab bar under it.
+        for (QWidget* widget : std::initializer_list<QWidget*>{views_[0], catalog_, frame1_, frame2_, frame5_})
+            widget->hide();
+        const int height = H - 365 - CH;
+        Place(panel3_, 0, 0, W - 20 - FW, height);
+        const int tabs = 330;
+        const int box = 300;
+        environCellBox_->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(box));
+        environTabs_->setGeometry(0, ui::TwipsToPixelsY(height - tabs), panel3_->width(), ui::TwipsToPixelsY(tabs));
+        views_[1]->setGeometry(0, ui::TwipsToPixelsY(box), panel3_->width(), ui::TwipsToPixelsY(height - tabs - box));
+        eLabel1_->setGeometry(views_[1]->geometry());
+        panel3_->show();
+        PlaceKindRowButtons();
+    } else if (view == QLatin1String("T")) {
+        views_[0]->hide();
+        frame1_->hide();
+        frame5_->hide();
+        Place(frame2_, 0, -100, W - 20 - FW, 600);
+        frame2_->show();
+        Place(label1_, 0, 100, W - 20 - FW - 100, 400);
+        Place(catalog_, 0, 515, W - 20 - FW, H - 855 - CH);
+    } else if (view == QLatin1String("M")) {
+        views_[0]->hide();
+        frame1_->hide();
+        frame5_->hide();
+        const int tree = TreeWidthMinute;
+        Place(frame2_, 0, -100, tree + 40, 600);
+        frame2_->show();
+        Place(label1_, 0, 100, tree + 40, 400);
+        const int treeHeight = H - 875 - CH;
+        Place(catalog_, 0, 515, tree + 40, treeHeight);
+        Place(frame3_, tree + 30, -100, 50, H + 160 - CH);
+        frame3_->show();
+        const int left = tree + 60;
+        LayOutMinutePanel(left, W - left - 50 - FW, treeHeight + 500);
+    } else if (view == QLatin1String("B")) {
+        views_[0]->show();
+        frame2_->hide();
+        const int tree = TreeWidthBordereau;
+        const int treeHeight = H - 365 - CH;
+        Place(catalog_, 0, 0, tree + 40, treeHeight);
+        const int splitterLeft = tree <= 400 ? 0 : tree + 30;
+        Place(frame5_, splitterLeft, -100, 50, H + 160 - CH);
+        frame5_->show();
+        frame1_->hide();
+        const int left = tree <= 400 ? 0 : tree + 60;
+        Place(views_[0], left, 0, W - left - 50 - FW, treeHeight - 10);
+    } else {
+        views_[0]->show();
+        const int tree = TreeWidthTaskView;
+        Place(frame2_, 0, -100, tree + 40, 600);
+        frame2_->show();
+        Place(label1_, 0, 100, tree + 40, 400);
+        const int treeHeight = H - 875 - CH;
+        Place(catalog_, 0, 515, tree + 40, treeHeight);
+        Place(frame1_, tree + 30, -100, 50, H + 160 - CH);
+        frame1_->show();
+        frame5_->hide();
+        const int left = tree + 60;
+        Place(views_[0], left, 0, W - left - 50 - FW, treeHeight + 500);
+    }
+    if (panel5_->isVisible())
+        panel5_->raise();
+}
+
+} // namespace estimatewindow

@@ -1,0 +1,642 @@
+// Rebuilding the estimate workbook and the minutes' bookkeeping of the open estimate from its records.
+#include "database/Globals.h"
+#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/tasks/TaskKeys.h"
+#include "estimatewindow/Poste.h"
+
+#include "estimatewindow/PosteSupport.h"
+#include "estimatefile/EnvironSheets.h"
+#include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
+#include "toolbars/ToolbarConfiguration.h"
+#include <QScopedValueRollback>
+
+#include <QApplication>
+#include <QLabel>
+#include <QStringBuilder>
+
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+using namespace detail;
+
+// What the reindex keeps of the user's layout of the bordereau.
+struct KeptLayout {
+    std::vector<int> taskWidths;                          // sheet 1, columns 1..9
+    std::vector<std::pair<int, sheet::Color>> rowColours; // sheet 1 rows from 3 whose column 1 is filled
+    std::vector<std::pair<int, bool>> bordereauCols;      // sheet 2: width and hidden, columns 1..9 and 27..256
+    int zoom = 100;
+    int userRows = 3;
+    sheet::Workbook userArea; // columns 27..256 of rows 1..userRows
+    std::vector<std::pair<QString, QString>> writeNames;
+    std::vector<sheet::DrawingObject> drawings; // sheet 2
+    sheet::ClipData freeArea;                   // the free rows under the totals, columns 1..9
+    sheet::ClipData presentationCells;          // sheet 2, P1:Z2 (the presentation settings)
+};
+
+namespace {
+
+const QString HatKey = QStringLiteral("ZZZZZZZZZZZZZZZZ");
+
+// What every reindex keeps of the bordereau's print settings and rows.
+struct KeptPrinting {
+    bool kept = false;
+    sheet::PageSetup page; // without the page breaks below the header rows
+    bool grid = true;
+    std::vector<std::pair<int, bool>> rowHeights; // rows 1.., height and hidden; kept with SetRowManual
+};
+
+KeptPrinting KeepPrinting(const sheet::Sheet& bordereau, bool rowManual)
+{
+    KeptPrinting kept;
+    kept.kept = true;
+    kept.page = bordereau.pageSetup();
+    std::erase_if(kept.page.rowBreaks, [](int row) { return row >= 3; });
+    kept.page.colBreaks.clear();
+    kept.grid = bordereau.showGrid();
+    if (rowManual)
+        for (int row = 1; row <= bordereau.lastRow(); ++row)
+            kept.rowHeights.emplace_back(bordereau.rowHeightSetting(row), bordereau.rowHidden(row));
+    return kept;
+}
+
+void RestorePrinting(sheet::Sheet& bordereau, const KeptPrinting& kept)
+{
+    if (!kept.kept)
+        return;
+    bordereau.pageSetup() = kept.page;
+    bordereau.setShowGrid(kept.grid);
+    for (int row = 1; row <= int(kept.rowHeights.size()); ++row) {
+        const auto& [height, hidden] = kept.rowHeights[size_t(row - 1)];
+        bordereau.setRowHeight(row, row, height);
+        bordereau.setRowHidden(row, row, hidden);
+    }
+}
+
+// The free rows between the VAT rows and the options heading (entry 5139 in
+// column 1), moved past the total rows of older files.
+sheet::ClipData KeepFreeArea(const sheet::Sheet& bordereau, int maxiTotalLine, int freeBottomLines)
+{
+    const int t = int(bordereau.number(1, 13));
+    if (freeBottomLines <= maxiTotalLine || t < 3)
+        return {};
+    int first = t + maxiTotalLine + 1;
+    int last = t + freeBottomLines;
+    for (int row = t + freeBottomLines + 1; row >= t + maxiTotalLine + 2; --row)
+        if (bordereau.text(row, 1) == Text(5139)) {
+            last = row - 1;
+            break;
+        }
+    if (bordereau.text(first, 2) == QLatin1String("MONTANT TOTAL (FRF)")) {
+        ++first;
+        ++last;
+    } else if (bordereau.text(first + 1, 2) == QLatin1String("MONTANT TOTAL HORS TAXES (FRF)") &&
+               bordereau.text(first + 2, 2) == QLatin1String("MONTANT TOTAL T.T.C. (FRF)")) {
+        first += 3;
+        last += 3;
+    }
+    if (last < first)
+        return {};
+    return sheet::CopyRange(bordereau, {first, 1, last, 9});
+}
+
+// Puts the kept free rows back under the new totals, as many as the free area
+// holds. A kept block that was the options area (no free rows before) stays out.
+void RestoreFreeArea(sheet::Sheet& bordereau, sheet::ClipData kept, int maxiTotalLine, int freeBottomLines)
+{
+    const int t = int(bordereau.number(1, 13));
+    const int room = freeBottomLines - maxiTotalLine;
+    if (kept.isEmpty() || t < 3 || room <= 0)
+        return;
+    const bool optionsArea = std::any_of(kept.cells.begin(), kept.cells.end(), [](const sheet::ClipCell& cell) {
+        return cell.row == 0 && cell.col == 0 && cell.value.isText() && cell.value.asText() == Text(5139);
+    });
+    if (optionsArea)
+        return;
+    if (kept.source.rowCount() > room) {
+        std::erase_if(kept.cells, [room](const sheet::ClipCell& cell) { return cell.row >= room; });
+        kept.source.row2 = kept.source.row1 + room - 1;
+    }
+    sheet::PasteRange(bordereau, kept, t + maxiTotalLine + 1, 1);
+}
+
+bool IsBordereauColumnKept(int col)
+{
+    return col <= 9 || col >= 27;
+}
+
+void KeepLayout(sheet::Workbook& book, KeptLayout& kept)
+{
+    const sheet::Sheet& tasks = book.sheet(1);
+    const sheet::Sheet& bordereau = book.sheet(2);
+    for (int col = 1; col <= 9; ++col)
+        kept.taskWidths.push_back(tasks.colWidthSetting(col));
+    for (int row = 3; row <= tasks.lastRow(); ++row)
+        if (const sheet::Fill& fill = tasks.format(row, 1).fill; fill.pattern != 0)
+            kept.rowColours.emplace_back(row, fill.foreground);
+    for (int col = 1; col <= 256; ++col)
+        if (IsBordereauColumnKept(col))
+            kept.bordereauCols.emplace_back(bordereau.colWidthSetting(col), bordereau.colHidden(col));
+    kept.presentationCells = sheet::CopyRange(bordereau, {1, 16, 2, 26});
+    kept.zoom = bordereau.zoom();
+    if (kept.zoom < 50 || kept.zoom > 150)
+        kept.zoom = 100;
+    kept.userRows = int(bordereau.number(1, 11));
+    if (kept.userRows <= 0)
+        kept.userRows = 3;
+    sheet::Sheet& area = kept.userArea.sheet(1);
+    for (int row = 1; row <= kept.userRows; ++row)
+        for (int col = 27; col <= 256; ++col) {
+            const QString entry = bordereau.entryText(row, col);
+            if (!entry.isEmpty())
+                area.setText(row, col, entry);
+            if (bordereau.cellAt(row, col))
+                area.setFormat(sheet::Range::cell(row, col), bordereau.format(row, col));
+        }
+    for (int i = book.nameCount() - 1; i >= 0 && kept.writeNames.size() < 500; --i) {
+        const sheet::DefinedName& name = book.nameAt(i);
+        if (name.name.left(6).compare(QLatin1String("WRITE_"), Qt::CaseInsensitive) == 0)
+            kept.writeNames.emplace_back(name.name, book.nameDefinition(name.name));
+    }
+    for (const auto& [name, definition] : kept.writeNames)
+        book.deleteName(name);
+    // Every drawing but the template's highlighter shapes is the user's (those the rebuild brings back stay single).
+    kept.drawings = bordereau.objects();
+}
+
+// Defines again the estimate variables ("WRITE_" names) the layout keeps, once.
+void RestoreWriteNames(sheet::Workbook& book, KeptLayout& kept)
+{
+    for (const auto& [name, definition] : kept.writeNames) {
+        try {
+            book.defineName(name, definition);
+        } catch (const sheet::Error&) {
+        }
+    }
+    kept.writeNames.clear();
+}
+
+void RestoreLayout(sheet::Workbook& book, const KeptLayout& kept)
+{
+    sheet::Sheet& tasks = book.sheet(1);
+    sheet::Sheet& bordereau = book.sheet(2);
+    for (int col = 1; col <= 9; ++col)
+        tasks.setColWidth(col, col, kept.taskWidths[size_t(col - 1)]);
+    for (const auto& [row, colour] : kept.rowColours)
+        tasks.modifyFormat({row, 1, row, 4}, [colour](sheet::CellFormat& f) {
+            f.fill.pattern = 1;
+            f.fill.foreground = colour;
+            f.fill.background = 0xFFFFFF;
+        });
+    size_t at = 0;
+    for (int col = 1; col <= 256; ++col) {
+        if (!IsBordereauColumnKept(col)) {
+            bordereau.setColHidden(col, col, true);
+            continue;
+        }
+        bordereau.setColWidth(col, col, kept.bordereauCols[at].first);
+        bordereau.setColHidden(col, col, kept.bordereauCols[at].second);
+        ++at;
+    }
+    const sheet::Sheet& area = kept.userArea.sheet(1);
+    for (int row = 1; row <= kept.userRows; ++row)
+        for (int col = 27; col <= 256; ++col) {
+            if (!area.cellAt(row, col))
+                continue;
+            const QString entry = area.entryText(row, col);
+            try {
+                bordereau.setEntry(row, col, entry);
+            } catch (const sheet::Error&) {
+                bordereau.setText(row, col, entry);
+            }
+            bordereau.setFormat(sheet::Range::cell(row, col), area.format(row, col));
+        }
+    sheet::PasteRange(bordereau, kept.presentationCells, 1, 16);
+    bordereau.setZoom(kept.zoom);
+}
+
+// A leaf task whose minute gets its first two lines and its header.
+struct RepairLeaf {
+    QString key;
+    QString header; // the task's label and third lines, as line 0 describes it
+};
+
+// The minutes' bookkeeping in a few statements: every task but the buffer copies
+// without a whole minute, the leaves' minutes given their lines 0 and 1 where
+// missing and headed by their task, and every minute marked used (0) when of a
+// leaf, unused (-1) otherwise. When there are leaves, the unused lines are
+// deleted but for those of `keptKey` and of no task when it is given. With
+// `markWorkbooks`, every minute's workbook is also marked to be calculated
+// (line 0's FreeDouble2 cleared). Rows already right are not written again.
+void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf>& leaves,
+                           const std::optional<QString>& keptKey, bool markWorkbooks)
+{
+    db.Execute(QStringLiteral("UPDATE WordProc SET WPRWholeMinuteIndex = 0 WHERE WPRWholeMinuteIndex IS NOT 0 "
+                              "AND upper(substr(coalesce(WPRIndex, ''), 1, 2)) NOT IN ('FF', 'ZZ')"));
+    db.Execute(QStringLiteral("DROP TABLE IF EXISTS temp.RepairLeaf"));
+    // Keys compared as the Minute table compares them, through an index.
+    db.Execute(QStringLiteral(
+        "CREATE TEMP TABLE RepairLeaf (Place INTEGER PRIMARY KEY, TaskIndex TEXT COLLATE JETTEXT, Header TEXT)"));
+    db.Execute(QStringLiteral("CREATE INDEX temp.RepairLeafKey ON RepairLeaf (TaskIndex)"));
+    constexpr size_t rowsPerStatement = 200;
+    for (size_t first = 0; first < leaves.size(); first += rowsPerStatement) {
+        const size_t end = std::min(leaves.size(), first + rowsPerStatement);
+        QString sql = QStringLiteral("INSERT INTO temp.RepairLeaf VALUES ");
+        QVariantList values;
+        for (size_t i = first; i < end; ++i) {
+            sql += i == first ? QStringLiteral("(?, ?, ?)") : QStringLiteral(", (?, ?, ?)");
+            values << qlonglong(i) << leaves[i].key << leaves[i].header;
+        }
+        db.Execute(sql, values);
+    }
+    // A leaf with both lines (one row each at most, the index being unique) is passed by one look at the index.
+    db.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
+                              "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) "
+                              "SELECT l.TaskIndex, n.Line, '', '', '', '', '', '', '', '', '', 0 "
+                              "FROM temp.RepairLeaf l CROSS JOIN (SELECT 0 AS Line UNION ALL SELECT 1) n "
+                              "WHERE (SELECT count(*) FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
+                              "AND m.LineNumber BETWEEN 0 AND 1) < 2 "
+                              "AND NOT EXISTS (SELECT 1 FROM Minute m WHERE m.TaskIndex = l.TaskIndex "
+                              "AND m.LineNumber = n.Line) ORDER BY l.Place, n.Line"));
+    // The leaves' lines 0 take their marks with their headers.
+    db.Execute(QStringLiteral("UPDATE Minute SET Familly = substr(coalesce(Minute.Description, ''), 1, 20), "
+                              "Description = l.Header%1 FROM temp.RepairLeaf l "
+                              "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.LineNumber = 0 "
+                              "AND (Minute.Description IS NOT l.Header COLLATE BINARY "
+                              "OR Minute.Familly IS NOT substr(coalesce(Minute.Description, ''), 1, 20) "
+                              "COLLATE BINARY%2)")
+                   .arg(markWorkbooks ? QStringLiteral(", FreeDouble2 = 0") : QString(),
+                        markWorkbooks ? QStringLiteral(" OR Minute.FreeDouble2 IS NOT 0") : QString()));
+    db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = 0 FROM temp.RepairLeaf l "
+                              "WHERE Minute.TaskIndex = l.TaskIndex AND Minute.IndexForWholeMinute IS NOT 0"));
+    // Every leaf has lines now: the minutes hold lines of another task (or of
+    // none) exactly when they have more distinct keys than the leaves, which
+    // two scans of the key indexes tell without a look-up per key.
+    const bool otherLinesMet =
+        db.OpenRecordset(QStringLiteral("SELECT (SELECT count(DISTINCT TaskIndex) FROM Minute) > "
+                                        "(SELECT count(DISTINCT TaskIndex) FROM temp.RepairLeaf) "
+                                        "OR EXISTS (SELECT 1 FROM Minute WHERE TaskIndex IS NULL)"),
+                         {}, dao::dbOpenSnapshot)(0)
+            .Value()
+            .toBool();
+    if (otherLinesMet) {
+        // The keys of other tasks are sought once each, not once per line; their
+        // lines are deleted through those look-ups rather than by a pass over every line.
+        const QString otherTask =
+            QStringLiteral("TaskIndex IN (SELECT k.TaskIndex FROM (SELECT DISTINCT TaskIndex FROM Minute) k "
+                           "WHERE NOT EXISTS (SELECT 1 FROM temp.RepairLeaf l WHERE l.TaskIndex = k.TaskIndex))");
+        if (!leaves.empty()) {
+            if (keptKey)
+                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ? AND ") + otherTask, {*keptKey});
+            else
+                db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex IS NULL OR ") + otherTask);
+        }
+        if (leaves.empty() || keptKey) {
+            db.Execute(QStringLiteral("UPDATE Minute SET IndexForWholeMinute = -1 WHERE IndexForWholeMinute IS NOT -1 "
+                                      "AND (TaskIndex IS NULL OR ") +
+                       otherTask + QLatin1Char(')'));
+            // Lines of no leaf are left: their minutes too.
+            if (markWorkbooks)
+                minute::MarkWorkbooksToBeCalculated(db);
+        }
+    }
+    db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
+}
+
+} // namespace
+
+void Poste::ShowProgress(bool visible)
+{
+    frame4_->setVisible(visible);
+    if (visible) {
+        frame4_->raise();
+        frame4_->repaint();
+    }
+}
+
+void Poste::RepairMinutes()
+{
+    label2_->setText(Text(5759));
+    bool leafMet = false;
+    MyWorkspace.BeginTrans();
+    try {
+        // The four fields the repair reads, in screen order.
+        dao::Recordset tasks = WPRObject.OpenRecordset(
+            QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRLabel, WPRThirdLines FROM WordProc "
+                           "ORDER BY WPRPosOnScreen, WPRIndex"),
+            {}, dao::dbOpenSnapshot);
+        std::vector<RepairLeaf> leaves;
+        std::unordered_map<QString, size_t> placeOfKey;
+        int counter = 0;
+        for (; !tasks.EOF_(); tasks.MoveNext()) {
+            const QString key = tasks(0).Value().toString();
+            // Buffer copies are skipped, never an end: the tasks after them keep their minutes.
+            if (tasks::IsBufferKey(key))
+                continue;
+            ++counter;
+            if (Tree.hasChildren(tasks(1).Value().toInt()))
+                continue;
+            const QString label = tasks(2).Value().toString().trimmed();
+            const QString third = tasks(3).Value().toString();
+            QString header = third.isEmpty() ? label
+                                             : label % QLatin1String(" - ") %
+                                                   startup::ShortenTextAtWord(third, 46 - int(label.size()));
+            startup::ReplaceQuotesWithApostrophesInVariant(header);
+            header.truncate(250);
+            // A key met again keeps its first place and takes the later header.
+            const auto placed = placeOfKey.emplace(key.toUpper(), leaves.size());
+            if (placed.second)
+                leaves.push_back({key, header});
+            else
+                leaves[placed.first->second].header = header;
+        }
+        tasks.Close();
+        label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(counter));
+        leafMet = !leaves.empty();
+        RepairMinutesOfLeaves(WPRObject, leaves,
+                              (Options.FourthEnvirWord & 0x1000) ? std::optional(HatKey) : std::nullopt,
+                              minuteMarksPending_);
+        MyWorkspace.CommitTrans();
+        minuteMarksPending_ = false;
+    } catch (...) {
+        try {
+            MyWorkspace.Rollback();
+        } catch (const dao::Error&) {
+        }
+        throw;
+    }
+    if (!leafMet)
+        ui::MsgBox(Text(5597), ui::vbCritical);
+    try {
+        TaskRecordset.MoveFirst();
+    } catch (const dao::Error&) {
+    }
+    if (!items_.empty()) {
+        catalog_->setCurrentItem(items_[0]);
+        catalog_->scrollToItem(items_[0]);
+    }
+    leafMetInLastReindex_ = leafMet;
+}
+
+void Poste::MarkPendingMinuteWorkbooks()
+{
+    if (std::exchange(minuteMarksPending_, false))
+        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+}
+
+void Poste::SetHeaderTexts()
+{
+    for (int number = 1; number <= 2; ++number) {
+        sheet::Sheet& s = EstimateBook().sheet(number);
+        const std::pair<int, int> row1[] = {{2, 4441}, {3, 6605}, {4, 5558}, {5, 1961}, {7, 3551}, {8, 5457}};
+        s.setText(1, 1, Text(7563).trimmed());
+        for (const auto& [col, text] : row1)
+            s.setText(1, col, Text(text));
+        const std::pair<int, int> row2[] = {{5, 6603}, {6, 6316}, {7, 112}, {8, 6603}, {9, 6316}};
+        s.setText(2, 1, QString());
+        s.setText(2, 4, QString());
+        for (const auto& [col, text] : row2)
+            s.setText(2, col, Text(text));
+        if (Options.EnvirWord & 0x800) {
+            s.setText(1, 7, Text(1602));
+            s.setText(2, 7, Text(4572));
+            s.setText(1, 5, Text((Options.EHPrintWord & 0x200) ? 1961 : 5525));
+        }
+    }
+    if (!Options.TheActiveScenario.isEmpty()) {
+        const QStringList scenarios = {Options.Scenario1, Options.Scenario2, Options.Scenario3, Options.Scenario4,
+                                       Options.Scenario5};
+        if (scenarios.contains(Options.TheActiveScenario)) {
+            EstimateBook().sheet(1).setText(1, 4, Options.TheActiveScenario);
+            EstimateBook().sheet(1).setText(2, 4, Options.TheActiveScenario);
+        } else {
+            Options.TheActiveScenario.clear();
+        }
+    }
+}
+
+void Poste::MnuDataItem_Click(qint16& index)
+{
+    Data(index);
+}
+
+void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer*/)
+{
+    if (!isOpen())
+        return;
+    const QScopedValueRollback<bool> reindexing(reindexRunning_, true);
+    const bool keepUserLayout = fromOrder == -1;
+    // The minutes' workbooks are marked to be calculated first thing: before the
+    // user's reindex, which may save, and with the minute repair otherwise (it
+    // rewrites their header lines anyway).
+    minuteMarksPending_ = true;
+    if (keepUserLayout) {
+        MarkPendingMinuteWorkbooks();
+        if (CancelCheckRecord15mn())
+            return;
+        if (TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E")) {
+            MenuStrip(QStringLiteral("A"));
+            QCoreApplication::processEvents();
+        }
+    }
+    RebuildFromRecords(fromOrder, keepHidden, false);
+    MarkPendingMinuteWorkbooks();
+}
+
+void Poste::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
+{
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    KeptLayout layout;
+    bool completed = false;
+    try {
+        completed = RebuildKeepingLayout(fromOrder, keepHidden, layout, alwaysRebuild);
+    } catch (const std::exception& error) {
+        // The estimate stays usable: windows enabled, sheets shown, its variables defined again.
+        RestoreWriteNames(EstimateBook(), layout);
+        RunningRecall = false;
+        ShowProgress(false);
+        catalog_->show();
+        views_[0]->show();
+        panel5_->hide();
+        SetWindowBusy(false);
+        label2_->clear();
+        label3_->clear();
+        ui::SetMousePointer(ui::MousePointer::Default);
+        if (!ErrorWhileLoadingIt)
+            ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
+        return;
+    }
+    ui::SetMousePointer(ui::MousePointer::Default);
+    if (!completed)
+        return;
+    CalcReallyEverything = true;
+    CurrentTaskSheetRow = 0;
+    SyncTreeWithHiddenRows(0, -1);
+    ResetTreePosition(-1, 0);
+    toolbars::UpdateMenusForCurrentView(0);
+    GiveFocusTOActiveControl();
+    ErrorWhileLoadingIt = false;
+    SetNeedToSave();
+    RunningRecall = false;
+
+    if (RowFormatsReset &&
+        ui::MsgBox(Text(3729) + CR + CR + Text(6110), ui::vbYesNo | ui::vbQuestion, Text(5132)) == ui::vbYes) {
+        estimatefile::SaveFlags& saving = estimatefile::Saving();
+        const estimatefile::SaveFlags kept = saving;
+        saving.ReindexOnSave = false;
+        saving.SaveByCommand = true;
+        qint16 save = 4;
+        MnuFileItem_Click(save);
+        saving.ReindexOnSave = kept.ReindexOnSave;
+        saving.SaveByCommand = kept.SaveByCommand;
+    }
+    WriteSubTotalCaptions();
+    if (KeepAbnormalTillReindex && !database::G().EstimateFileFlaggedInError)
+        ui::MsgBox(Text(7299) + CR + CR + Text(7300), ui::vbInformation, Text(7301));
+    KeepAbnormalTillReindex = false;
+}
+
+bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild)
+{
+    sheet::Workbook& book = EstimateBook();
+    const bool keepUserLayout = fromOrder == -1;
+    CheckTVAAndEuro();
+    if (Options.GenHeaderColor == 0)
+        Options.GenHeaderColor = SystemButtonFaceColour();
+    if (Options.ForcedCellsColor == 0)
+        Options.ForcedCellsColor = 0xFFFF;
+    if (Options.UnForcedCellsColor == 0)
+        Options.UnForcedCellsColor = 0xC0FFFF;
+    book.setPaletteColor(56, Options.GenHeaderColor);
+    book.setPaletteColor(55, Options.ForcedCellsColor);
+    book.setPaletteColor(54, Options.UnForcedCellsColor);
+    const int shownSheet = book.currentSheet();
+    const QString selection = book.current().selectionText();
+    const int topRow = book.current().topRow();
+    const int leftCol = book.current().leftCol();
+    RowFormatsReset = false;
+    RunningRecall = true;
+    catalog_->hide();
+    views_[0]->hide();
+    panel5_->show();
+    panel5_->raise();
+    SetWindowBusy(true);
+    label2_->setText(Text(4692) + QLatin1Char(' '));
+    label3_->setText(Text(2361));
+    ShowProgress(true);
+    const bool taskGrid = book.sheetCount() >= 2 && book.sheet(2).number(1, 24) != 0;
+    KeptPrinting printing;
+    if (book.sheetCount() >= 2)
+        printing = KeepPrinting(book.sheet(2), SetRowManual);
+    if (keepUserLayout && book.sheetCount() >= 2) {
+        KeepLayout(book, layout);
+        layout.freeArea = KeepFreeArea(book.sheet(2), MaxiTotalLine, Options.FreeBottomLines);
+    }
+
+    // The tree follows the records; then the minutes are put in order.
+    label2_->setText(Text(3110));
+    label3_->setText(Text(1952));
+    try {
+        tasks::KeepingPlace(TaskRecordset, [&] {
+            TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            FillTreeOrFail(false);
+        });
+    } catch (const std::exception& error) {
+        RunningRecall = false;
+        ShowProgress(false);
+        G().OperationRunning = false;
+        startup::EnableEstimateWindows(true);
+        const FailureMessage message = TreeFillFailureMessage(error);
+        MarkPendingMinuteWorkbooks();
+        CloseBecauseOf(message.text, message.style, message.title);
+        return false;
+    }
+    PriceState.MasterDoNotCalcTree = false;
+    bool leafMet = false;
+    try {
+        RepairMinutes();
+        leafMet = leafMetInLastReindex_;
+    } catch (const dao::Error& error) {
+        MarkPendingMinuteWorkbooks();
+        if (!ErrorWhileLoadingIt)
+            ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
+    }
+
+    const bool rebuilt = leafMet || fromOrder == 0 || alwaysRebuild;
+    if (rebuilt) {
+        try {
+            X_ScanDataFillSpreadSheet();
+        } catch (const tasks::TemplateUnusable&) {
+            RunningRecall = false;
+            ShowProgress(false);
+            G().OperationRunning = false;
+            startup::EnableEstimateWindows(true);
+            CloseBecauseOf(Text(3507) + QLatin1Char(' ') + G().ProgramFolder + Text(5510), ui::vbCritical, QString());
+            return false;
+        }
+    }
+
+    sheet::Sheet& bordereau = book.sheet(2);
+    bordereau.setNumber(2, 11, Options.TVADouble);
+    for (int number = 1; number <= 2; ++number)
+        book.sheet(number).modifyFormat({1, 1, 2, 9}, [this](sheet::CellFormat& f) {
+            f.fill.pattern = 1;
+            f.fill.foreground = Options.GenHeaderColor;
+        });
+    if (keepUserLayout)
+        RestoreLayout(book, layout);
+    book.sheet(1).setFormula(3, 12, QStringLiteral("Edition!M%1").arg(int(book.sheet(1).number(1, 12))));
+    startup::SetGlobalPVIsWrong(*this, GlobalPVIsWrong);
+    book.sheet(1).setShowGrid(taskGrid);
+    bordereau.setColHidden(10, 26, true);
+    ImplanteTVAAndEuro(false);
+    RestorePrinting(bordereau, printing);
+    if (keepUserLayout) {
+        RestoreFreeArea(bordereau, std::move(layout.freeArea), MaxiTotalLine, Options.FreeBottomLines);
+        if (rebuilt)
+            for (const sheet::DrawingObject& object : layout.drawings)
+                if (!bordereau.objectByName(object.name))
+                    bordereau.addObject(object);
+        // The task rows take their heights from the user's column widths.
+        if (!SetRowManual)
+            bordereau.autoFitRows(3, int(bordereau.number(1, 13)) - 1);
+    }
+
+    X_AssignFontsAndAlignment();
+    SetHeaderTexts();
+    book.recalc();
+    ShowProgress(false);
+    catalog_->show();
+    views_[0]->show();
+    ColourParentRowsByDepth();
+    estimatefile::TidyMainBookAfterLoad(book);
+    book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
+    try {
+        book.current().setSelectionText(selection);
+        if (book.current().selection().active.row < 3)
+            book.current().setActiveCell(3, book.current().activeCell().col);
+        book.current().setTopLeft(std::max(1, topRow), std::max(1, leftCol));
+    } catch (const sheet::Error&) {
+    }
+    if (keepHidden != -1)
+        panel5_->hide();
+    SetWindowBusy(false);
+    label2_->clear();
+    label3_->clear();
+    Form_Resize();
+    RestoreWriteNames(book, layout);
+    ShowScenarioAndShareColumns();
+    return true;
+}
+
+} // namespace estimatewindow
