@@ -2,6 +2,7 @@
 // sheet and bordereau), views, layout, reindex and close.
 #pragma once
 
+#include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/bordereau/VatRows.h"
 #include "estimate/calc/CalcWindow.h"
@@ -9,9 +10,11 @@
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/Simulations.h"
 #include "estimate/columns/MinutePresentation.h"
+#include "estimate/environment/EnvironmentCommands.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/FixForcedPrices.h"
+#include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSearch.h"
@@ -20,8 +23,10 @@
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
 #include "estimate/sheet/FreeArea.h"
+#include "estimate/sheet/SheetCommands.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/Bookmarks.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/TaskBufferBook.h"
@@ -91,6 +96,11 @@ struct KeptLayout;
 
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
+              public tasks::TaskCommands,
+              public bordereau::PricingCommands,
+              public minute::MinuteCommands,
+              public environment::EnvironmentCommands,
+              public sheetcommands::SheetCommands,
               public EstimateSession,
               public estimatefile::EstimateFileWindow,
               public toolbars::ToolStateWindow,

@@ -127,7 +127,7 @@ void MinuteFileItem(const Command& c, qint16 index)
     if (!c.in("M") || !c.window)
         return;
     c.closeUndoPoint();
-    c.window->MMnuFileItem_Click(index);
+    c.as<minute::MinuteCommands>().MMnuFileItem_Click(index);
 }
 
 // The minute saves through its own File menu, the environment after writing its workbook back.
@@ -138,7 +138,7 @@ void SaveCommand(const Command& c)
     else if (c.in("M"))
         MinuteFileItem(c, 4);
     else if (c.in("E") && c.window)
-        c.window->ErecordMnu_Click();
+        c.as<environment::EnvironmentCommands>().ErecordMnu_Click();
 }
 
 void SaveAsCommand(const Command& c)
@@ -148,7 +148,7 @@ void SaveAsCommand(const Command& c)
     else if (c.in("M"))
         MinuteFileItem(c, 5);
     else if (c.in("E") && c.window)
-        c.window->ESaveAS();
+        c.as<environment::EnvironmentCommands>().ESaveAS();
 }
 
 // A highlighter tool: colour (0 the eraser), marker icon and the text of its undo point in the minute.
@@ -158,7 +158,7 @@ template <int Colour, int Icon, int UndoText> void HighlighterCommand(const Comm
         return;
     if (c.in("M"))
         c.window->CommitAndBeginTrans(0, Text(UndoText));
-    c.window->SetStabilo(qint16(Colour), qint16(Icon));
+    c.as<sheetcommands::SheetCommands>().SetStabilo(qint16(Colour), qint16(Icon));
 }
 
 // "ID_MarquageauStabilo": the highlighter mode follows the tool, except in a minute whose
@@ -193,12 +193,12 @@ template <FontTool Style> void FontToolCommand(const Command& c)
         return;
     const bool pressed = tool->state() != 0;
     if (!c.in("M")) {
-        c.window->TheToolFormat(QLatin1String(pressed ? "" : "NO") + QLatin1String(Codes[Style]));
+        c.as<sheetcommands::SheetCommands>().TheToolFormat(QLatin1String(pressed ? "" : "NO") + QLatin1String(Codes[Style]));
         return;
     }
     c.window->CommitAndBeginTrans(0, Text(UndoTexts[Style]));
     const qint16 on = pressed ? 1 : 0;
-    c.window->MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
+    c.as<minute::MinuteCommands>().MinuteSetFont(Style == ItalicTool ? on : -1, Style == BoldTool ? on : -1,
                             Style == UnderlineTool ? on : -1);
 }
 
@@ -206,7 +206,7 @@ template <FontTool Style> void FontToolCommand(const Command& c)
 template <int Index> void AlignCommand(const Command& c)
 {
     if (c.window)
-        c.window->ToolAlign(qint16(Index));
+        c.as<sheetcommands::SheetCommands>().ToolAlign(qint16(Index));
 }
 
 // "ID_Afficherlagrille": the grid of the view's sheet shown while the tool is pressed.
@@ -217,9 +217,9 @@ void GridLinesCommand(const Command& c)
         return;
     const qint16 show = tool->state() != 0 ? -1 : 0;
     if (c.in("AB"))
-        c.window->SheetShowGridLines(show);
+        c.as<sheetcommands::SheetCommands>().SheetShowGridLines(show);
     else if (c.in("MN"))
-        c.window->MinShowGridLines(show);
+        c.as<minute::MinuteCommands>().MinShowGridLines(show);
     else
         return;
     toolbars::UpdateMenusForCurrentView(0);
@@ -235,14 +235,14 @@ template <char Letter> void ViewCommand(const Command& c)
 template <int Page> void EnvironPageCommand(const Command& c)
 {
     if (c.window)
-        c.window->GoDirectlyToEnviron(qint16(Page));
+        c.as<environment::EnvironmentCommands>().GoDirectlyToEnviron(qint16(Page));
 }
 
 // "ID_Iteration": the environment's iteration limits, in view E.
 void IterationCommand(const Command& c)
 {
     if (c.in("E"))
-        c.window->DefineIterations();
+        c.as<environment::EnvironmentCommands>().DefineIterations();
 }
 
 template <int Kind> void ArrangeCommand(const Command& c)
@@ -288,21 +288,21 @@ void EstimateVariablesCommand(const Command& c)
     if (!c.window || c.in("X"))
         return;
     if (c.in("E"))
-        c.window->EMnuToolsItem_Click(startup::EnvironToolsVariablesItem);
+        c.as<environment::EnvironmentCommands>().EMnuToolsItem_Click(startup::EnvironToolsVariablesItem);
     else
-        c.window->ShowEstimateVariablesDialog();
+        c.as<environment::EnvironmentCommands>().ShowEstimateVariablesDialog();
 }
 
 void EnvironImportCSVCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.window->ImportCSVIntoEnviron();
+        c.as<environment::EnvironmentCommands>().ImportCSVIntoEnviron();
 }
 
 void EnvironLoadCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.window->LoadEnvironFromEstimate();
+        c.as<environment::EnvironmentCommands>().LoadEnvironFromEstimate();
 }
 
 // "ID_Chargerparametres": parameters from another estimate, in views A, B, E and M.
@@ -313,29 +313,29 @@ void LoadParametersCommand(const Command& c)
     if (c.in("M")) {
         c.closeUndoPoint();
         startup::G().DialogValue10 = 0;
-        c.window->MMnuVentilItem_Click(8);
+        c.as<minute::MinuteCommands>().MMnuVentilItem_Click(8);
     } else if (c.in("ABE")) {
-        c.window->MnuVentilItem_Click(8);
+        c.as<bordereau::PricingCommands>().MnuVentilItem_Click(8);
     }
 }
 
 void EnvironDeleteCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.window->EDeleteMnu_Click();
+        c.as<environment::EnvironmentCommands>().EDeleteMnu_Click();
 }
 
 void EnvironClearAllCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.window->ClearAllData();
+        c.as<environment::EnvironmentCommands>().ClearAllData();
 }
 
 // A command of the environment view, through its window.
-template <void (startup::EstimateWindowBase::*Run)()> void EnvironCommand(const Command& c)
+template <void (environment::EnvironmentCommands::*Run)()> void EnvironCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        (c.window->*Run)();
+        (c.as<environment::EnvironmentCommands>().*Run)();
 }
 
 // "ID_Chart", "ID_InsertCheckBox", "ID_InsertListBox": a chart or a control drawn on the
@@ -343,7 +343,7 @@ template <void (startup::EstimateWindowBase::*Run)()> void EnvironCommand(const 
 template <startup::SheetObjectParm Parm> void EnvironObjectCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.window->InsertANewChart(Parm);
+        c.as<environment::EnvironmentCommands>().InsertANewChart(Parm);
 }
 
 // "ID_Allera": the estimate workbook's Go To in view B, the environment's in view E.
@@ -352,9 +352,9 @@ void GotoCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("B"))
-        c.window->GotoMnu_Click();
+        c.as<bordereau::PricingCommands>().GotoMnu_Click();
     else if (c.in("E"))
-        c.window->EGotoMnu_Click();
+        c.as<environment::EnvironmentCommands>().EGotoMnu_Click();
 }
 
 // "ID_Definirunnom": the estimate workbook's names in views A and B, the environment's in view E.
@@ -363,9 +363,9 @@ void DefineNameCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("AB"))
-        c.window->NameMnu_Click();
+        c.as<bordereau::PricingCommands>().NameMnu_Click();
     else if (c.in("E"))
-        c.window->ENameMnu_Click();
+        c.as<environment::EnvironmentCommands>().ENameMnu_Click();
 }
 
 // "ID_RemoveFlagProgress": after two confirmations the estimate goes back into quotation management.
@@ -401,7 +401,7 @@ void RemoveDeclarationCommand(const Command& c)
 void DevelopAllBranchesCommand(const Command& c)
 {
     if (c.in("AB") && c.window)
-        c.window->MnuEditItemDevelop_Click();
+        c.as<tasks::TaskCommands>().MnuEditItemDevelop_Click();
 }
 
 void UndoCommand(const Command& c)
@@ -417,21 +417,21 @@ void PresentationCommand(const Command& c)
         return;
     startup::G().DialogParam1 = c.in("N") ? QStringLiteral("NOMS") : QString();
     c.closeUndoPoint();
-    c.window->ShowMinutePresentationDialog();
+    c.as<minute::MinuteCommands>().ShowMinutePresentationDialog();
 }
 
 // An item of the minute's Edit menu, which only the minute view shows.
 void SelectAllMinuteCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        c.window->SelectAllMinute();
+        c.as<minute::MinuteCommands>().SelectAllMinute();
 }
 
 // In any view: the group level of the lines selected in the minute sheet.
 template <bool Increment> void GroupLevelCommand(const Command& c)
 {
     if (c.window)
-        c.window->ChangeMinuteGroupLevel(Increment);
+        c.as<minute::MinuteCommands>().ChangeMinuteGroupLevel(Increment);
 }
 
 void ContractBordereauCommand(const Command& c)
@@ -518,12 +518,12 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
 template <qint16 Index> void CalcCommand(const Command& c)
 {
     if (c.window && c.in("AB")) {
-        c.window->MnuCalcItem_Click(Index);
+        c.as<bordereau::PricingCommands>().MnuCalcItem_Click(Index);
     } else if (c.window && c.in("M")) {
         c.closeUndoPoint();
-        c.window->MMnuCalcItem_Click(Index);
+        c.as<minute::MinuteCommands>().MMnuCalcItem_Click(Index);
     } else if (c.window && c.in("E")) {
-        c.window->EMnuCalcItem_Click(Index);
+        c.as<environment::EnvironmentCommands>().EMnuCalcItem_Click(Index);
     }
 }
 
@@ -533,7 +533,7 @@ void CarryOverCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.window->CommitAndBeginTrans(0, Text(5830));
-    c.window->MMnuCalcItem_Click(13);
+    c.as<minute::MinuteCommands>().MMnuCalcItem_Click(13);
 }
 
 // View M: the statistics of the minute or of its selected lines, after the undo point is closed.
@@ -542,7 +542,7 @@ void StatisticsCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.closeUndoPoint();
-    c.window->MMnuCalcItem_Click(9);
+    c.as<minute::MinuteCommands>().MMnuCalcItem_Click(9);
 }
 
 // View M: every minute shown again, after the undo point is closed.
@@ -551,7 +551,7 @@ void ShowAllMinutesCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.closeUndoPoint();
-    c.window->MmnuScreenItem_Click(11);
+    c.as<minute::MinuteCommands>().MmnuScreenItem_Click(11);
 }
 
 // The automatic modifications: the Calc menu of the view; in view M after an undo point.
@@ -560,12 +560,12 @@ void AutomaticModificationsCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("AB")) {
-        c.window->MnuCalcItem_Click(11);
+        c.as<bordereau::PricingCommands>().MnuCalcItem_Click(11);
     } else if (c.in("E")) {
-        c.window->EMnuCalcItem_Click(11);
+        c.as<environment::EnvironmentCommands>().EMnuCalcItem_Click(11);
     } else if (c.in("M")) {
         c.window->CommitAndBeginTrans(0, Text(4737));
-        c.window->MMnuCalcItem_Click(11);
+        c.as<minute::MinuteCommands>().MMnuCalcItem_Click(11);
     }
 }
 
@@ -575,7 +575,7 @@ void AnomalySearchCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.closeUndoPoint();
-    c.window->MMnuCalcItem_Click(12);
+    c.as<minute::MinuteCommands>().MMnuCalcItem_Click(12);
 }
 
 // View M: the group details folded away while the tool is down, shown again when it is up.
@@ -584,7 +584,7 @@ void GroupedDisplayCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_Masquerledetaildesgroupes"));
-    c.window->ShowTheRowsGrouped(tool && tool->state() != 0);
+    c.as<minute::MinuteCommands>().ShowTheRowsGrouped(tool && tool->state() != 0);
 }
 
 // "ID_PremiereLigne": the minute shows the bordereau's first line in full while the tool is pressed.
@@ -592,7 +592,7 @@ void FullBordereauLineCommand(const Command& c)
 {
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_PremiereLigne"));
     if (c.window && tool)
-        c.window->ShowFullBordereauLine(tool->state() != 0);
+        c.as<minute::MinuteCommands>().ShowFullBordereauLine(tool->state() != 0);
 }
 
 // "ID_HideNonQtyRows": the minute's lines without quantity hidden while the tool is pressed.
@@ -600,7 +600,7 @@ void HideLinesCommand(const Command& c)
 {
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(QStringLiteral("ID_HideNonQtyRows"));
     if (c.window && tool)
-        c.window->HideLinesWithoutQuantity(tool->state() != 0);
+        c.as<minute::MinuteCommands>().HideLinesWithoutQuantity(tool->state() != 0);
 }
 
 // "ID_HiddenRows", the label shown while lines are hidden: a click acts as one on the tool
@@ -616,38 +616,38 @@ template <qint16 Pressed, qint16 Released> void PriceToolCommand(const Command& 
 {
     const toolbar::Tool* tool = c.frame.SSToolBarsMDITR->tool(id);
     if (c.window && tool && c.in("AB"))
-        c.window->ModeSelected(tool->state() != 0 ? Pressed : Released);
+        c.as<bordereau::PricingCommands>().ModeSelected(tool->state() != 0 ? Pressed : Released);
 }
 
 // The whole-estimate commands on forced prices, in the task and bordereau views.
 template <qint16 Index> void RemoveForcedPricesCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
-        c.window->MnuSubEditItem_Click(Index);
+        c.as<bordereau::PricingCommands>().MnuSubEditItem_Click(Index);
 }
 
 // The bookmark tools, in view M.
-template <void (startup::EstimateWindowBase::*Run)()> void BookmarkCommand(const Command& c)
+template <void (tasks::TaskCommands::*Run)()> void BookmarkCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        (c.window->*Run)();
+        (c.as<tasks::TaskCommands>().*Run)();
 }
 
 void HatMinuteCommand(const Command& c)
 {
     if (c.window && c.in("ABEM"))
-        c.window->OpenHat();
+        c.as<minute::MinuteCommands>().OpenHat();
 }
 
 void KillOptionsCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
-        c.window->MnuEditItemKillOptions_Click();
+        c.as<bordereau::PricingCommands>().MnuEditItemKillOptions_Click();
 }
 template <bool Incidences> void FreezePricesCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
-        c.window->FreezePrices(Incidences);
+        c.as<bordereau::PricingCommands>().FreezePrices(Incidences);
 }
 
 // The bordereau coefficients dialog; in the minute view after an undo point.
@@ -663,7 +663,7 @@ void BordereauCoefficientsCommand(const Command& c)
 void FreezeCoefficientsCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.window->FreezeCalculatedCoefficients();
+        c.as<environment::EnvironmentCommands>().FreezeCalculatedCoefficients();
 }
 
 // A cell bound to an estimate variable: the environment's in view E, the bordereau's in view B.
@@ -672,9 +672,9 @@ void WriteVariableCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("E"))
-        c.window->WriteVariableInEnv();
+        c.as<environment::EnvironmentCommands>().WriteVariableInEnv();
     else if (c.in("B"))
-        c.window->WriteVariableInBordereau();
+        c.as<bordereau::PricingCommands>().WriteVariableInBordereau();
 }
 
 // The repair: the save with a reindex, then the environment's formats from the master.
@@ -682,7 +682,7 @@ void RepairCommand(const Command& c)
 {
     SaveByCommandCommand<true>(c);
     if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow(); window && !c.in("X"))
-        window->RepairEnvironFromMaster();
+        CommandsOf<environment::EnvironmentCommands>(window).RepairEnvironFromMaster();
 }
 
 // In the minute view, the base of the current line; elsewhere the chooser.
@@ -690,14 +690,14 @@ void AccessDataCommand(const Command& c)
 {
     if (c.in("M")) {
         if (c.window)
-            c.window->CallTheArticleBase();
+            c.as<minute::MinuteCommands>().CallTheArticleBase();
         return;
     }
     database::G().DataFileKindFilter = QStringLiteral("ANY");
     transfer::OpenDatabaseWindow(QString(), false, &c.frame);
 }
 
-using StructureEdit = void (startup::EstimateWindowBase::*)();
+using StructureEdit = void (tasks::TaskCommands::*)();
 
 // A structure change of the task tree in views A and B: refused while the
 // estimate locks its structure; afterwards the estimate workbook is checked
@@ -706,11 +706,11 @@ void RunStructureEdit(const Command& c, StructureEdit edit, bool checked)
 {
     if (!c.in("AB") || !c.window)
         return;
-    if (checked && c.window->StructureIsLocked()) {
+    if (checked && c.as<tasks::TaskCommands>().StructureIsLocked()) {
         ui::MsgBox(Text(1437) + QStringLiteral("\r\r") + Text(6954), ui::vbExclamation, Text(6164));
         return;
     }
-    (c.window->*edit)();
+    (c.as<tasks::TaskCommands>().*edit)();
     if (checked && c.window->CheckBordereauMatchesTree(true))
         c.window->ReindexCurrentFile(-1, 0, 0);
     c.window->GiveFocusTOActiveControl();
@@ -775,15 +775,15 @@ template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
     if (!c.in("M") || !c.window)
         return;
     c.window->CommitAndBeginTrans(0, Text(Label));
-    c.window->MMnuEditItem_Click(Item);
+    c.as<minute::MinuteCommands>().MMnuEditItem_Click(Item);
 }
 
 // Cut, copy and paste: the minute's Edit item in view M, the environment's command in view E.
-template <qint16 Item, int Label, void (startup::EstimateWindowBase::*Environ)()>
+template <qint16 Item, int Label, void (environment::EnvironmentCommands::*Environ)()>
 void ClipboardCommand(const Command& c)
 {
     if (c.in("E") && c.window)
-        (c.window->*Environ)();
+        (c.as<environment::EnvironmentCommands>().*Environ)();
     else
         MinuteEditCommand<Item, Label>(c);
 }
@@ -794,10 +794,10 @@ void FindCommand(const Command& c)
     if (!c.window)
         return;
     if (c.in("E")) {
-        c.window->EFindMnu_Click();
+        c.as<environment::EnvironmentCommands>().EFindMnu_Click();
     } else if (c.in("M")) {
         c.closeUndoPoint();
-        c.window->MMnuEditItem_Click(19);
+        c.as<minute::MinuteCommands>().MMnuEditItem_Click(19);
     }
 }
 
@@ -805,7 +805,7 @@ void FindCommand(const Command& c)
 void MinuteGlossaryCommand(const Command& c)
 {
     if (c.in("M") && c.window)
-        c.window->MMnuEditItem_Click(11);
+        c.as<minute::MinuteCommands>().MMnuEditItem_Click(11);
 }
 
 using startup::WindowCommand;
@@ -827,32 +827,32 @@ const QHash<QString, CommandEntry>& Commands()
         // Edit
         {QStringLiteral("ID_Developpertouteslesbranches"),
          {&DevelopAllBranchesCommand, WindowCommand::DevelopBranches}},
-        {QStringLiteral("ID_Nouveauposte"), {&CheckedStructureCommand<&Window::NewTask>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_Nouveauposte"), {&CheckedStructureCommand<&tasks::TaskCommands::NewTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Nouveausous-poste"),
-         {&CheckedStructureCommand<&Window::NewUnderTask>, WindowCommand::TaskStructure}},
+         {&CheckedStructureCommand<&tasks::TaskCommands::NewUnderTask>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Detruireposte"),
-         {&CheckedStructureCommand<&Window::MnuEditItemKillTask_Click>, WindowCommand::TaskStructure}},
+         {&CheckedStructureCommand<&tasks::TaskCommands::MnuEditItemKillTask_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Couperunposteouunebranche"),
-         {&CheckedStructureCommand<&Window::MnuEditItemCut_Click>, WindowCommand::TaskStructure}},
+         {&CheckedStructureCommand<&tasks::TaskCommands::MnuEditItemCut_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Copierunposteouunebranche"),
-         {&StructureCommand<&Window::MnuEditItemCopy_Click>, WindowCommand::TaskStructure}},
+         {&StructureCommand<&tasks::TaskCommands::MnuEditItemCopy_Click>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Collerunposteouunebranche"),
-         {&CheckedStructureCommand<&Window::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
-        {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&Window::Renumerote>, WindowCommand::TaskStructure}},
+         {&CheckedStructureCommand<&tasks::TaskCommands::MnuEditItemPaste_Click>, WindowCommand::TaskStructure}},
+        {QStringLiteral("ID_RenumAllTasks"), {&StructureCommand<&tasks::TaskCommands::Renumerote>, WindowCommand::TaskStructure}},
         {QStringLiteral("ID_Annuler"), {&UndoCommand, WindowCommand::MinuteUndo}},
         {QStringLiteral("ID_PresMinutes"), {&PresentationCommand, WindowCommand::MinutePresentation}},
         {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
         {QStringLiteral("ID_DecrementGroup"), {&GroupLevelCommand<false>, WindowCommand::MinuteGroupLevel}},
         {QStringLiteral("ID_Cut"),
-         {&ClipboardCommand<3, 1832, &startup::EstimateWindowBase::ECutMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<3, 1832, &environment::EnvironmentCommands::ECutMnu_Click>, WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_Copy"),
-         {&ClipboardCommand<4, 1814, &startup::EstimateWindowBase::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<4, 1814, &environment::EnvironmentCommands::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonCopy"),
-         {&ClipboardCommand<22, 1814, &startup::EstimateWindowBase::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<22, 1814, &environment::EnvironmentCommands::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_Paste"),
-         {&ClipboardCommand<5, 1626, &startup::EstimateWindowBase::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<5, 1626, &environment::EnvironmentCommands::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonPaste"),
-         {&ClipboardCommand<23, 1626, &startup::EstimateWindowBase::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<23, 1626, &environment::EnvironmentCommands::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_InsererAvant"), {&MinuteEditCommand<7, 3613>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Inserer_minutes_Button"), {&MinuteEditCommand<70, 3613>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Detruireligne_Minutes"), {&MinuteEditCommand<8, 2150>, WindowCommand::MinuteEdit}},
@@ -964,7 +964,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Macro10"), NotBuilt()},
         {QStringLiteral("ID_Chargerfeuillecomplete"), {&EnvironLoadCommand, WindowCommand::EnvironLoad}},
         {QStringLiteral("ID_ImportEnviron"),
-         {&EnvironCommand<&startup::EstimateWindowBase::ImportFromExcel>, WindowCommand::EnvironEdit}},
+         {&EnvironCommand<&environment::EnvironmentCommands::ImportFromExcel>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_ExportArrays"), NotBuilt()},
         {QStringLiteral("ID_WorkSheetMsExcel"), NotBuilt()},
         {QStringLiteral("ID_ExportsSuivi"), NotBuilt()},
@@ -980,13 +980,13 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Premierelignedubordereau"), {&BordereauLineToMinuteCommand, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
         {QStringLiteral("ID_Inserer"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_Detruire"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EKillMnu_Click>, WindowCommand::EnvironStructure}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EKillMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_InsererCLC"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_KillCLC"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EKillMnu_Click>, WindowCommand::EnvironStructure}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EKillMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_InsertPageBreak"), &InsertPageBreakCommand},
         {QStringLiteral("ID_RemovePageBreak"), &RemovePageBreakCommand},
         {QStringLiteral("ID_WriteVar"), {&WriteVariableCommand, WindowCommand::WriteVariable}},
@@ -996,11 +996,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_InsertListBox"),
          {&EnvironObjectCommand<startup::InsertListBoxParm>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_FindReplace"),
-         {&EnvironCommand<&startup::EstimateWindowBase::FindAndReplace>, WindowCommand::EnvironEdit}},
+         {&EnvironCommand<&environment::EnvironmentCommands::FindAndReplace>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Allera"), {&GotoCommand, WindowCommand::SheetGoTo}},
         {QStringLiteral("ID_Definirunnom"), {&DefineNameCommand, WindowCommand::SheetDefineName}},
         {QStringLiteral("ID_Collerunnom..."),
-         {&EnvironCommand<&startup::EstimateWindowBase::EpasteNameMnu_Click>, WindowCommand::EnvironEdit}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EpasteNameMnu_Click>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
         {QStringLiteral("ID_Detruirecolonne"), MenuOnly()},
         {QStringLiteral("ID_Insérerenvironnement"), MenuOnly()},
@@ -1008,9 +1008,9 @@ const QHash<QString, CommandEntry>& Commands()
         // Tasks, minute lines and markers
         {QStringLiteral("ID_Supprimertouteslesoptions"), {&KillOptionsCommand, WindowCommand::KillOptions}},
         {QStringLiteral("ID_AddBookmark"),
-         {&BookmarkCommand<&startup::EstimateWindowBase::AddBookmark>, WindowCommand::Bookmarks}},
+         {&BookmarkCommand<&tasks::TaskCommands::AddBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_RemoveBookmark"),
-         {&BookmarkCommand<&startup::EstimateWindowBase::RemoveZeBookmark>, WindowCommand::Bookmarks}},
+         {&BookmarkCommand<&tasks::TaskCommands::RemoveZeBookmark>, WindowCommand::Bookmarks}},
         {QStringLiteral("ID_ReachParent"), {&ReachParentCommand, WindowCommand::ReachParent}},
         {QStringLiteral("ID_Hat"), {&HatMinuteCommand, WindowCommand::HatMinute}},
         {QStringLiteral("ID_Simulation"), {&SimulationsCommand, WindowCommand::Simulations}},
@@ -1070,7 +1070,7 @@ const QHash<QString, CommandEntry>& Commands()
          {[](const Command& c) { NumberFormatCommand(c, 2); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Date"), {[](const Command& c) { NumberFormatCommand(c, 3); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Couleurdecaracteres"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EFontColorMnu_Click>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EFontColorMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Appliquerdespolices"), {&DepthStylesCommand, WindowCommand::DepthStyles}},
         {QStringLiteral("ID_Policesdespostessimples"),
          {[](const Command& c) { LevelFontCommand(c, 0, false); }, WindowCommand::LevelFonts}},
@@ -1083,29 +1083,29 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Alignementdutotalgeneral"),
          {[](const Command& c) { LevelFontCommand(c, 2, true); }, WindowCommand::LevelFonts}},
         {QStringLiteral("ID_Alignement"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EAlignMnu_Click>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EAlignMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Police"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EFontMnu_Click>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EFontMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Bordure"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EBorderMnu_Click>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EBorderMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Remplissage"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EFillMnu_Click>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EFillMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Formatnombre"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EFmnNumberMnu_Click>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EFmnNumberMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Largeurdecolonne"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EColumnWidth>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EColumnWidth>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_ColWidthGP"),
-         {&EnvironCommand<&startup::EstimateWindowBase::EColumnWidth>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EColumnWidth>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Hauteur..."), {&RowHeightCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Hauteurenviron"),
-         {&EnvironCommand<&startup::EstimateWindowBase::ERowHeight>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::ERowHeight>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Ajustementautomatique"),
          {[](const Command& c) { RowHeightModeCommand(c, false); }, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Ajustementmanuel"),
          {[](const Command& c) { RowHeightModeCommand(c, true); }, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Interligne"), {&LineSpacingCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Protectiondescellules..."),
-         {&EnvironCommand<&startup::EstimateWindowBase::EProtectMnu_Click>, WindowCommand::EnvironFormat}},
+         {&EnvironCommand<&environment::EnvironmentCommands::EProtectMnu_Click>, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
         {QStringLiteral("ID_SpreadsheetGrid"), {&SheetSizeCommand, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Figerlesvolets"), {&FrozenPanesCommand, WindowCommand::FrozenPanes}},
@@ -1342,7 +1342,7 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (view != QLatin1String("X") && window && window->CurrentlyLinking)
         startup::AbandonTaskLink(*window);
     if (window && ViewIsOneOf(view, "ABTMNE"))
-        window->RecordAndCloseMinuteWord();
+        CommandsOf<minute::MinuteCommands>(window).RecordAndCloseMinuteWord();
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
 

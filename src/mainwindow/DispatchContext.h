@@ -1,6 +1,11 @@
 // What a command of the dispatcher runs with, shared by the tool and combo commands.
 #pragma once
 
+#include "estimate/bordereau/PricingCommands.h"
+#include "estimate/environment/EnvironmentCommands.h"
+#include "estimate/minute/MinuteCommands.h"
+#include "estimate/sheet/SheetCommands.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "startup/WindowSlots.h"
 
@@ -19,6 +24,16 @@ inline bool ViewIsOneOf(const QString& view, const char* letters)
            std::strchr(letters, char(view.at(0).unicode())) != nullptr;
 }
 
+// The commands of one subsystem that `window` carries out; a window without
+// them (a stand-in, or none) takes their defaults, which do nothing.
+template <class Commands> Commands& CommandsOf(startup::EstimateWindowBase* window)
+{
+    if (auto* commands = dynamic_cast<Commands*>(window))
+        return *commands;
+    static Commands none;
+    return none;
+}
+
 // One command as it runs: the frame, the active estimate window (null when
 // none is open) and the view letter read for the click.
 struct Command {
@@ -27,6 +42,7 @@ struct Command {
     QString view;
 
     bool in(const char* letters) const { return ViewIsOneOf(view, letters); }
+    template <class Commands> Commands& as() const { return CommandsOf<Commands>(window); }
     // Commits the pending minute transaction; Undo is no longer offered.
     void closeUndoPoint() const
     {
@@ -46,7 +62,7 @@ struct Command {
     void dataItem(qint16 index) const
     {
         if (window)
-            window->MnuDataItem_Click(index);
+            CommandsOf<tasks::TaskCommands>(window).MnuDataItem_Click(index);
     }
 };
 

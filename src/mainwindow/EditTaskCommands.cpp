@@ -15,7 +15,7 @@ constexpr int BordereauLineUndoText = 1813;
 void CopyCellCommand(const Command& c)
 {
     if (c.window && c.in("M"))
-        c.window->CopyOneCell();
+        c.as<minute::MinuteCommands>().CopyOneCell();
 }
 
 void PasteCellCommand(const Command& c)
@@ -23,19 +23,19 @@ void PasteCellCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.window->CommitAndBeginTrans(0, startup::Text(PasteCellUndoText));
-    c.window->PasteOneCell();
+    c.as<minute::MinuteCommands>().PasteOneCell();
 }
 
 void ClearBordereauCommand(const Command& c)
 {
     if (c.window && c.in("B"))
-        c.window->ClearAllData();
+        c.as<environment::EnvironmentCommands>().ClearAllData();
 }
 
 void ReachParentCommand(const Command& c)
 {
     if (c.window && c.in("ABM"))
-        c.window->ReachParent();
+        c.as<bordereau::PricingCommands>().ReachParent();
 }
 
 void BordereauLineToMinuteCommand(const Command& c)
@@ -43,7 +43,7 @@ void BordereauLineToMinuteCommand(const Command& c)
     if (!c.window || !c.in("M"))
         return;
     c.window->CommitAndBeginTrans(0, startup::Text(BordereauLineUndoText));
-    c.window->TransferLineFromBordToMin();
+    c.as<minute::MinuteCommands>().TransferLineFromBordToMin();
 }
 
 } // namespace mainwindow

@@ -8,63 +8,63 @@ namespace mainwindow {
 void NumberFormatCommand(const Command& c, qint16 code)
 {
     if (c.window)
-        c.window->ToolFormatCell(code);
+        c.as<sheetcommands::SheetCommands>().ToolFormatCell(code);
 }
 
 void RowHeightCommand(const Command& c)
 {
     if (c.window && c.in("B"))
-        c.window->RowHeight();
+        c.as<sheetcommands::SheetCommands>().RowHeight();
 }
 
 void RowHeightModeCommand(const Command& c, bool manual)
 {
     if (!c.window || !c.in("B"))
         return;
-    c.window->AutoRowSettings(manual);
+    c.as<sheetcommands::SheetCommands>().AutoRowSettings(manual);
     toolbars::UpdateMenusForCurrentView(0);
 }
 
 void LineSpacingCommand(const Command& c)
 {
     if (c.window && c.in("B"))
-        c.window->SetInterligne();
+        c.as<sheetcommands::SheetCommands>().SetInterligne();
 }
 
 void SheetSizeCommand(const Command& c)
 {
     if (c.window && c.in("E"))
-        c.window->TheSheetGrid();
+        c.as<sheetcommands::SheetCommands>().TheSheetGrid();
 }
 
 void FrozenPanesCommand(const Command& c)
 {
     if (c.window && c.in("BM"))
-        c.window->FreesPanesToggle();
+        c.as<sheetcommands::SheetCommands>().FreesPanesToggle();
 }
 
 void FrozenAreasCommand(const Command& c)
 {
     if (c.window)
-        c.window->ShowFreezeArea();
+        c.as<sheetcommands::SheetCommands>().ShowFreezeArea();
 }
 
 void LevelFontCommand(const Command& c, qint16 level, bool forAlignment)
 {
     if (c.window)
-        c.window->SetTheFontsMenu(level, forAlignment);
+        c.as<sheetcommands::SheetCommands>().SetTheFontsMenu(level, forAlignment);
 }
 
 void DepthStylesCommand(const Command& c)
 {
     if (c.window && c.in("B"))
-        c.window->ShowDepthStyles();
+        c.as<sheetcommands::SheetCommands>().ShowDepthStyles();
 }
 
 void SpecialFormulasCommand(const Command& c, bool fromTheMainMenu)
 {
     if (c.window && c.in("B"))
-        c.window->InsertSpecialFormulas(fromTheMainMenu);
+        c.as<sheetcommands::SheetCommands>().InsertSpecialFormulas(fromTheMainMenu);
 }
 
 void SummaryColumnCommand(const Command& c, bool fromMainMenu)
@@ -72,15 +72,15 @@ void SummaryColumnCommand(const Command& c, bool fromMainMenu)
     if (!c.window || !c.in("B"))
         return;
     if (fromMainMenu)
-        c.window->AssignSpecCols();
+        c.as<sheetcommands::SheetCommands>().AssignSpecCols();
     else
-        c.window->InsertSpecialCols();
+        c.as<sheetcommands::SheetCommands>().InsertSpecialCols();
 }
 
 void MergeColumnCommand(const Command& c, startup::MergeColumn kind, bool fromMainMenu)
 {
     if (c.window && c.in("B"))
-        c.window->InsertSpecialColumn(kind, fromMainMenu);
+        c.as<sheetcommands::SheetCommands>().InsertSpecialColumn(kind, fromMainMenu);
 }
 
 } // namespace mainwindow

@@ -7,48 +7,48 @@ namespace mainwindow {
 namespace {
 
 // A command the estimate window carries out in the task and bordereau views.
-template <void (startup::EstimateWindowBase::*Run)()> void TaskViewCommand(const Command& c)
+template <void (bordereau::PricingCommands::*Run)()> void TaskViewCommand(const Command& c)
 {
     if (c.window && c.in("AB"))
-        (c.window->*Run)();
+        (c.as<bordereau::PricingCommands>().*Run)();
 }
 
 } // namespace
 
 void LinkThisTaskCommand(const Command& c)
 {
-    TaskViewCommand<&startup::EstimateWindowBase::LinkThisTask>(c);
+    TaskViewCommand<&bordereau::PricingCommands::LinkThisTask>(c);
 }
 
 void RemoveLinkCommand(const Command& c)
 {
-    TaskViewCommand<&startup::EstimateWindowBase::RemoveLink>(c);
+    TaskViewCommand<&bordereau::PricingCommands::RemoveLink>(c);
 }
 
 void RemoveAllLinksCommand(const Command& c)
 {
-    TaskViewCommand<&startup::EstimateWindowBase::RemoveAllLinks>(c);
+    TaskViewCommand<&bordereau::PricingCommands::RemoveAllLinks>(c);
 }
 
 void DisplayLinksCommand(const Command& c)
 {
-    TaskViewCommand<&startup::EstimateWindowBase::DisplayLinks>(c);
+    TaskViewCommand<&bordereau::PricingCommands::DisplayLinks>(c);
 }
 
 void CreateAutoLinksCommand(const Command& c)
 {
-    TaskViewCommand<&startup::EstimateWindowBase::CreateAutoLinks>(c);
+    TaskViewCommand<&bordereau::PricingCommands::CreateAutoLinks>(c);
 }
 
 void TransferToMinutesCommand(const Command& c)
 {
-    TaskViewCommand<&startup::EstimateWindowBase::TransferBord2Detail>(c);
+    TaskViewCommand<&bordereau::PricingCommands::TransferBord2Detail>(c);
 }
 
 void SimulationsCommand(const Command& c)
 {
     if (c.window && c.in("A"))
-        c.window->ShowSimulationsDialog();
+        c.as<bordereau::PricingCommands>().ShowSimulationsDialog();
 }
 
 } // namespace mainwindow

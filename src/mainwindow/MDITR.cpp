@@ -359,7 +359,7 @@ void MDITR::StabiloTimer_Timer()
 {
     StabiloTimer->stop();
     if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow())
-        window->ApplyHighlighterMark();
+        CommandsOf<sheetcommands::SheetCommands>(window).ApplyHighlighterMark();
 }
 
 void MDITR::Timer2_Timer()

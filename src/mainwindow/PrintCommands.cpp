@@ -35,9 +35,9 @@ void PrintCommand(const Command& c)
         reports::PrintSheet(*window);
     } else if (c.in("M")) {
         c.closeUndoPoint();
-        c.window->MMnuFileItem_Click(8);
+        c.as<minute::MinuteCommands>().MMnuFileItem_Click(8);
     } else if (c.in("N")) {
-        c.window->MMnuFileItem_Click(8);
+        c.as<minute::MinuteCommands>().MMnuFileItem_Click(8);
     } else if (c.in("E")) {
         reports::EmPrintEnviron(*window, false);
     }
@@ -117,9 +117,9 @@ void ReportGeneratorCommand(const Command& c)
     if ((window->PrintSettings().FourthEnvirWord & RecalculateBeforeReportsBit) && c.window->GlobalPVIsWrong) {
         if (c.in("M")) {
             c.closeUndoPoint();
-            c.window->MMnuCalcItem_Click(GlobalRecalculation);
+            c.as<minute::MinuteCommands>().MMnuCalcItem_Click(GlobalRecalculation);
         } else {
-            c.window->MnuCalcItem_Click(GlobalRecalculation);
+            c.as<bordereau::PricingCommands>().MnuCalcItem_Click(GlobalRecalculation);
         }
     }
     if (c.in("M"))

@@ -61,9 +61,9 @@ void SaveNextStatement(const Command& c)
         c.window->MnuFileItem_Click(index);
     } else if (c.in("MN")) {
         c.closeUndoPoint();
-        c.window->MMnuFileItem_Click(index);
+        c.as<minute::MinuteCommands>().MMnuFileItem_Click(index);
     } else {
-        c.window->ESaveAS();
+        c.as<environment::EnvironmentCommands>().ESaveAS();
     }
 }
 
@@ -77,11 +77,11 @@ void RunStatementStep(const Command& c, StatementStep step)
     } else {
         if (c.in("M"))
             c.closeUndoPoint();
-        c.window->TransformTracking(step == StatementStep::Transform);
+        c.as<tasks::TaskCommands>().TransformTracking(step == StatementStep::Transform);
     }
     // A new file was made: its prices are recalculated, the minute shown again.
     if (StatementFileName(c) != before) {
-        c.window->MnuCalcItem_Click(GlobalRecalcItem);
+        c.as<bordereau::PricingCommands>().MnuCalcItem_Click(GlobalRecalcItem);
         if (auto* minute = dynamic_cast<options::OptionsWindow*>(c.window);
             minute && startup::GetWhereAmIString() == QLatin1String("M"))
             minute->QuicklyRebindTheODBC();
@@ -102,7 +102,7 @@ void FixInMinutesCommand(const Command& c)
     else if (file && file->NeedToSaveFlag())
         ui::MsgBox(Text(7479), ui::vbExclamation);
     else
-        c.window->FixForcedPricesInMinutes();
+        c.as<minute::MinuteCommands>().FixForcedPricesInMinutes();
 }
 
 void NextStatementCommand(const Command& c)
@@ -133,7 +133,7 @@ void Reach100Command(const Command& c)
         return;
     if (c.in("M"))
         c.closeUndoPoint();
-    c.window->SetProgressPercentage();
+    c.as<minute::MinuteCommands>().SetProgressPercentage();
 }
 
 } // namespace mainwindow

@@ -317,7 +317,7 @@ bool PriceWithGlobalCalculation(const QString& path)
         summary.setNumber(10, 3, SampleCoefficient);
         summary.setNumber(10, 8, SampleMargin);
         window->WriteCoeffInTree();
-        window->MnuCalcItem_Click(qint16(estimatewindow::Poste::CalcCommand::GlobalSum));
+        CommandsOf<bordereau::PricingCommands>(window).MnuCalcItem_Click(qint16(estimatewindow::Poste::CalcCommand::GlobalSum));
         priced = !window->GlobalPVIsWrong && window->SaveByFileCommand();
     }
     window->Quitting = true;

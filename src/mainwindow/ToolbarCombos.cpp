@@ -168,7 +168,7 @@ void PriceModeChange(const Command& c, const toolbar::Tool&)
         if (startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
             window && window->QuotationID == slot) {
             window->GiveFocusTOActiveControl();
-            window->ECboModeCheck();
+            CommandsOf<environment::EnvironmentCommands>(window).ECboModeCheck();
         }
     });
 }
@@ -177,7 +177,7 @@ void PriceModeChange(const Command& c, const toolbar::Tool&)
 void BookmarkChange(const Command& c, const toolbar::Tool& combo)
 {
     if (c.window)
-        c.window->ReachBookmarkLater(combo.listIndex());
+        c.as<tasks::TaskCommands>().ReachBookmarkLater(combo.listIndex());
 }
 
 // The change commands of the combo boxes.
@@ -239,7 +239,7 @@ void DispatchComboDropDown(MDITR&, const QString& id)
         return;
     startup::EstimateWindowBase* window = WindowWithoutPendingLink();
     if (window && id == QLatin1String("ID_SelectTheTree") && !startup::G().WindowsDisabled)
-        window->ShowNomenclatureBranchChooser();
+        CommandsOf<tasks::TaskCommands>(window).ShowNomenclatureBranchChooser();
 }
 
 CommandRoute ComboRouteOf(const QString& id)

@@ -156,174 +156,22 @@ public:
     virtual void SetNeedToSave() {}
     // The selling prices have just been marked as needing a global recalculation.
     virtual void PricesMarkedWrong() {}
-    // Expands every branch of the task tree and shows every task row.
-    virtual void MnuEditItemDevelop_Click() {}
     // Marks every task record (and the task sheet's unit prices) as needing recalculation.
     virtual void WriteRecalcInAllWPRRecords() {}
     // File commands: 3 closes the estimate with its save question (the slot
     // stays in use when the user cancels), 4 saves, 5 saves under another name.
     virtual void MnuFileItem_Click(qint16& /*index*/) {}
-    // Saves and closes the Word document open on a minute line, when one is.
-    virtual void RecordAndCloseMinuteWord() {}
     // Commits the pending minute transaction and begins the next one.
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Undo of the last minute command: rolls its transaction back.
     virtual void RollBackTheTrans() {}
-    // The column definer of the minute (DialogParam1 empty) or the nomenclature ("NOMS").
-    virtual void ShowMinutePresentationDialog() {}
-    // Raises or lowers the group level of the selected minute lines.
-    virtual void ChangeMinuteGroupLevel(bool /*increment*/) {}
-    // An item of the minute's Edit menu, after the undo point.
-    virtual void MMnuEditItem_Click(qint16 /*index*/) {}
-    // Selects the block of minute lines around the active row.
-    virtual void SelectAllMinute() {}
-    // One minute cell copied, and its value pasted into the current cell as if typed.
-    virtual void CopyOneCell() {}
-    // From a linked task (its row or its minute) to its master task.
-    virtual void ReachParent() {}
-    virtual void PasteOneCell() {}
-    // The task's bordereau wording (description, unit, quantity 1) written into the current minute line.
-    virtual void TransferLineFromBordToMin() {}
-    // The bookmarks: one added on the current minute line, the removal dialog, and the
-    // line of entry `index` reached once the toolbar box has finished its change.
-    virtual void AddBookmark() {}
-    virtual void RemoveZeBookmark() {}
-    virtual void ReachBookmarkLater(int /*index*/) {}
-    // The estimate's hat minute: from views A, B and E the switch to it, from the
-    // minute view the open minute closed and the hat minute opened in its place.
-    virtual void OpenHat() {}
-    // The minute's File menu: 4 saves, 5 saves under another name, 8 prints the minute's rows.
-    virtual void MMnuFileItem_Click(qint16 /*index*/) {}
-    // Data menu: 20 reindexes the estimate.
-    virtual void MnuDataItem_Click(qint16& /*index*/) {}
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).
     virtual void ReindexCurrentFile(int /*fromOrder*/, int /*keepHidden*/, int /*doNotRenumer*/) {}
-    // The task structure commands of the task and bordereau views.
-    virtual void NewTask() {}
-    virtual void NewUnderTask() {}
-    virtual void MnuEditItemKillTask_Click() {}
-    virtual void MnuEditItemCut_Click() {}
-    virtual void MnuEditItemCopy_Click() {}
-    virtual void MnuEditItemPaste_Click() {}
-    virtual void Renumerote() {}
-    // The estimate's option that forbids structure changes.
-    virtual bool StructureIsLocked() const { return false; }
     // True when the estimate workbook no longer follows the task records; the
     // mismatch is shown unless `silent`.
     virtual bool CheckBordereauMatchesTree(bool /*silent*/) { return false; }
-    // Calculation commands: 3 prices the task tree.
-    virtual void MnuCalcItem_Click(qint16 /*index*/) {}
-    // Items of the minute's Calc menu.
-    virtual void MMnuCalcItem_Click(qint16 /*index*/) {}
-    // Items of the parameters menu of the minute, of the environment and of the estimate window.
-    virtual void MMnuVentilItem_Click(qint16 /*index*/) {}
-    virtual void EMnuVentilItem_Click(qint16 /*index*/) {}
-    virtual void MnuVentilItem_Click(qint16 /*index*/) {}
-    // Items of the minute's Screen menu.
-    virtual void MmnuScreenItem_Click(qint16 /*index*/) {}
-    // The minute shown with the details of its groups folded away, or unfolded.
-    virtual void ShowTheRowsGrouped(bool /*grouped*/) {}
-    // The minute shows the bordereau's first line of its task in full (DisplayFullBord).
-    virtual void ShowFullBordereauLine(bool /*full*/) {}
-    // The minute hides its lines without quantity (HideNonQtyRows).
-    virtual void HideLinesWithoutQuantity(bool /*hide*/) {}
-    // The price tools: 0 total entry, 1 unit entry, 2 force, 3 remove the forced values,
-    // 4 make the task an option, 5 make the option a normal task again.
-    virtual void ModeSelected(qint16 /*item*/) {}
     // The bordereau coefficients dialog over the current task (or the whole estimate).
     virtual void Command2_Click() {}
-    // The environment's calculated kind coefficients frozen into values, after confirmation.
-    virtual void FreezeCalculatedCoefficients() {}
-    // Every option of the estimate a normal task again, after confirmation.
-    virtual void MnuEditItemKillOptions_Click() {}
-    // Removes every forced price: 0 of the tasks, 1 of the minutes.
-    virtual void MnuSubEditItem_Click(qint16 /*index*/) {}
-    // Freezes the present selling prices (or margin rates) into forced values, after confirmation.
-    virtual void FreezePrices(bool /*lockIncidencesOnly*/) {}
-    // The selling prices of the minute lines written into their forced prices (dialog and questions its own).
-    virtual void FixForcedPricesInMinutes() {}
-    // Turns the estimate into a progress statement (true) or a statement back into an estimate.
-    virtual void TransformTracking(bool /*toWorkTrack*/) {}
-    // The progress percentage of the minute lines of a progress statement (asked, then set).
-    virtual void SetProgressPercentage() {}
-    // Applies the price mode chosen in the toolbar's "ID_Mode" to the environment.
-    virtual void ECboModeCheck() {}
-    // The branch chooser of the nomenclature (SelectTree), opened from the ID_SelectTheTree list.
-    virtual void ShowNomenclatureBranchChooser() {}
-    // View E on the supply kinds (0), the labour kinds (1) or the currencies (2).
-    virtual void GoDirectlyToEnviron(qint16 /*page*/) {}
-    // The formats of the environment's generated pages copied again from the master.
-    virtual void RepairEnvironFromMaster() {}
-    // Asks the environment workbook's iteration limits.
-    virtual void DefineIterations() {}
-    // The estimate variables dialog over the window's variables.
-    virtual void ShowEstimateVariablesDialog() {}
-    // Delimited text into the selected block of the environment workbook.
-    virtual void ImportCSVIntoEnviron() {}
-    // The environment workbook (or its current sheet) taken from another estimate file.
-    virtual void LoadEnvironFromEstimate() {}
-    // Delete of the environment view; Clear all of the environment and bordereau views.
-    virtual void EDeleteMnu_Click() {}
-    virtual void ClearAllData() {}
-    // Cut, copy, paste, insert cells and delete cells of the environment view.
-    virtual void ECutMnu_Click() {}
-    virtual void ECopyMnu_Click() {}
-    virtual void EPasteMnu_Click() {}
-    virtual void EInsertMnu_Click() {}
-    virtual void EKillMnu_Click() {}
-    // The environment workbook replaced by an Excel workbook the user chooses.
-    virtual void ImportFromExcel() {}
-    // The environment written back, then the estimate's Save As.
-    virtual void ESaveAS() {}
-    // The environment written back, then the estimate's save.
-    virtual void ErecordMnu_Click() {}
-    // The environment's active cell bound to an estimate variable.
-    virtual void WriteVariableInEnv() {}
-    // A defined name pasted into the environment's active cell.
-    virtual void EpasteNameMnu_Click() {}
-    // The environment's Calc menu: 3 partial, 4 cost-price and 5 global recalculation, 11 automatic modifications.
-    virtual void EMnuCalcItem_Click(qint16 /*item*/) {}
-    // The environment's Tools menu: 5 the estimate variables (1 and 2 belong to quotation management).
-    virtual void EMnuToolsItem_Click(qint16 /*item*/) {}
-    // Format dialogs of the environment's selection: font, row height, column width, number format,
-    // alignment, borders and fill pattern.
-    virtual void EFontMnu_Click() {}
-    virtual void ERowHeight() {}
-    virtual void EColumnWidth() {}
-    virtual void EFmnNumberMnu_Click() {}
-    virtual void EAlignMnu_Click() {}
-    virtual void EBorderMnu_Click() {}
-    virtual void EFillMnu_Click() {}
-    // The character colour palette, writing into the environment's selection.
-    virtual void EFontColorMnu_Click() {}
-    // A control drawn on the environment's current sheet at the selection, then defined:
-    // `passedParm` a SheetObjectParm.
-    virtual void InsertANewChart(qint16 /*passedParm*/) {}
-    // Find, and find and replace, in the environment's current sheet.
-    virtual void EFindMnu_Click() {}
-    virtual void FindAndReplace() {}
-    // Go To and define-name in the environment's workbook.
-    virtual void EGotoMnu_Click() {}
-    virtual void ENameMnu_Click() {}
-    // Go To (view B) and define-name (views A and B) in the estimate workbook.
-    virtual void GotoMnu_Click() {}
-    virtual void NameMnu_Click() {}
-    // The environment's cell protection dialog, refused on the cells the program keeps.
-    virtual void EProtectMnu_Click() {}
-    // The bordereau's selected free-area cell bound to an estimate variable.
-    virtual void WriteVariableInBordereau() {}
-    // The task links of the task and bordereau views: linking started on the task of the
-    // cursor, its link removed, every link of the estimate removed, the list of its group.
-    virtual void LinkThisTask() {}
-    virtual void RemoveLink() {}
-    virtual void RemoveAllLinks() {}
-    virtual void DisplayLinks() {}
-    // Links every leaf whose texts repeat an earlier task's, after the user's choices.
-    virtual void CreateAutoLinks() {}
-    // The positions from the current task down carried into the first lines of their minutes.
-    virtual void TransferBord2Detail() {}
-    // The quantity simulations dialog (Simulations), then the focus back to the window.
-    virtual void ShowSimulationsDialog() {}
     // The estimate sharing dialog (Sharing), then the focus back to the window.
     virtual void ShowSharingDialog() {}
     // True when the window carries out `command`.
@@ -343,8 +191,6 @@ public:
     // The estimate's default article base (option bit 32 of EnvirWord): its
     // database directory and file name; false when none is in force.
     virtual bool DefaultArticleBase(int& /*directory*/, QString& /*fileName*/) const { return false; }
-    // The minute's database access: the base of the current line, or the chooser.
-    virtual void CallTheArticleBase() {}
     // True while the window inserts articles into a task of the bill of
     // quantities (view A or B), its minute closed.
     virtual bool InsertingFromBOQ() const { return false; }
@@ -354,49 +200,6 @@ public:
     // The language of the article descriptions the estimate takes (empty: the
     // bases' own descriptions).
     virtual QString DatabaseLanguage() const { return {}; }
-    // The highlighter tools: colour 1..6 or 0 (the eraser), and the marker icon.
-    virtual void SetStabilo(qint16 /*color*/, qint16 /*icon*/) {}
-    // The tick of the main window's StabiloTimer: the mark the user drew is laid.
-    virtual void ApplyHighlighterMark() {}
-    // The font tools of the minute: 1 set, 0 clear, other values leave.
-    virtual void MinuteSetFont(qint16 /*italic*/, qint16 /*bold*/, qint16 /*underline*/) {}
-    // The grid switches of the task and bordereau sheets and of the minute and
-    // nomenclature views: -1 shows, 0 hides.
-    virtual void SheetShowGridLines(qint16 /*show*/) {}
-    virtual void MinShowGridLines(qint16 /*show*/) {}
-    // The bold, italic and underline tools outside the minute: "BOLD", "NOBOLD",
-    // "ITALIC", "NOITALIC", "UNDERLINE" or "NOUNDERLINE".
-    virtual void TheToolFormat(const QString& /*code*/) {}
-    // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
-    virtual void ToolAlign(qint16 /*index*/) {}
-    // The number-format buttons on the estimate workbook's selection: 0 currency, 1 percent,
-    // 2 thousands separator, 3 date.
-    virtual void ToolFormatCell(qint16 /*code*/) {}
-    // The bordereau's row heights: the row-height dialog on the selection, manual (true) or
-    // automatic heights, the line-spacing dialog.
-    virtual void RowHeight() {}
-    virtual void AutoRowSettings(bool /*manual*/) {}
-    virtual void SetInterligne() {}
-    // Freezes the bordereau's title rows or the minute's columns up to the current one, or
-    // releases them.
-    virtual void FreesPanesToggle() {}
-    // The size and grid lines of the environment's current sheet (the SheetGrid dialog).
-    virtual void TheSheetGrid() {}
-    // The areas frozen at the next progress statement (the FreezeArea dialog).
-    virtual void ShowFreezeArea() {}
-    // The font (forAlignment false) or alignment dialog of a bordereau row level: 0 simple
-    // tasks, 1 subtotals, 2 grand total.
-    virtual void SetTheFontsMenu(qint16 /*kind*/, bool /*forAlignment*/) {}
-    // The styles dialog of the eight task depths, stamping them onto the tasks' labels.
-    virtual void ShowDepthStyles() {}
-    // The roll-up formulas of the active special column (remembered) or of the last one.
-    virtual void InsertSpecialFormulas(bool /*fromTheMainMenu*/) {}
-    // The bordereau's special columns: a summary column in the current column (main
-    // menu) or in the column picked by a right click on the headings (pop-up), and a
-    // merge column in either.
-    virtual void AssignSpecCols() {}
-    virtual void InsertSpecialCols() {}
-    virtual void InsertSpecialColumn(MergeColumn /*kind*/, bool /*fromMainMenu*/) {}
 };
 
 constexpr int EstimateVariableCount = 100;

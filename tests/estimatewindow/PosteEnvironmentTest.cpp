@@ -608,7 +608,7 @@ TEST_F(EnvironSheetDialogTest, FindSelectsEachCellHoldingTheTextInTurnAndTellsWh
             }
             find.Command2->click();
         };
-        static_cast<startup::EstimateWindowBase&>(w).EFindMnu_Click();
+        static_cast<environment::EnvironmentCommands&>(w).EFindMnu_Click();
         EXPECT_EQ(seen, c.found) << c.what.toStdString() << c.matchCase;
         EXPECT_EQ(page.selection().areas.size(), 1u);
         EXPECT_EQ(page.entryText(3, 2), QStringLiteral("Béton armé")) << "find changes nothing";
@@ -633,12 +633,12 @@ TEST_F(EnvironSheetDialogTest, ReplaceChangesTheUnlockedCellsRecalculatesAndMark
     // Nothing found: nothing changes and the estimate is not marked.
     testsupport::Ui().expectBox(Text(9768).arg(0));
     answer(QStringLiteral("acier"), QStringLiteral("bois"), true);
-    static_cast<startup::EstimateWindowBase&>(w).FindAndReplace();
+    static_cast<environment::EnvironmentCommands&>(w).FindAndReplace();
     EXPECT_FALSE(w.NeedToSave);
 
     testsupport::Ui().expectBox(Text(9768).arg(2));
     answer(QStringLiteral("béton"), QStringLiteral("acier"), true);
-    static_cast<startup::EstimateWindowBase&>(w).FindAndReplace();
+    static_cast<environment::EnvironmentCommands&>(w).FindAndReplace();
     EXPECT_EQ(page.entryText(3, 2), QStringLiteral("acier armé"));
     EXPECT_EQ(page.entryText(8, 4), QStringLiteral("acier"));
     EXPECT_EQ(page.entryText(10, 2), QStringLiteral("béton")) << "a locked cell keeps its content";
@@ -650,7 +650,7 @@ TEST_F(EnvironSheetDialogTest, ReplaceChangesTheUnlockedCellsRecalculatesAndMark
     page.setSelection(sheet::Range::cell(4, 2));
     testsupport::Ui().expectBox(Text(9767)); // no other cell holds it
     answer(QStringLiteral("10"), QStringLiteral("21"), false);
-    static_cast<startup::EstimateWindowBase&>(w).FindAndReplace();
+    static_cast<environment::EnvironmentCommands&>(w).FindAndReplace();
     EXPECT_EQ(page.number(4, 2), 21);
     EXPECT_EQ(page.number(4, 3), 42);
     EXPECT_TRUE(w.EnvironWorkbook().autoRecalc());
@@ -716,7 +716,7 @@ TEST_F(EnvironSheetDialogTest, DefinedNamesFeedFormulasAndGoToSelectsThemOrARefe
                 go.Command2->click();
         };
         w.NeedToSave = false;
-        static_cast<startup::EstimateWindowBase&>(w).EGotoMnu_Click();
+        static_cast<environment::EnvironmentCommands&>(w).EGotoMnu_Click();
         EXPECT_EQ(page.selection().areas.front(), c.selected) << c.typed.toStdString();
         EXPECT_EQ(result, c.refused ? QDialog::Rejected : QDialog::Accepted) << c.typed.toStdString();
         EXPECT_FALSE(w.NeedToSave);
@@ -1186,13 +1186,13 @@ TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSav
     };
     w.NeedToSave = false;
     answer(false);
-    static_cast<startup::EstimateWindowBase&>(w).DefineIterations();
+    static_cast<environment::EnvironmentCommands&>(w).DefineIterations();
     EXPECT_EQ(book.maxIterations(), iterations);
     EXPECT_DOUBLE_EQ(book.maxChange(), change);
     EXPECT_FALSE(w.NeedToSave);
 
     answer(true);
-    static_cast<startup::EstimateWindowBase&>(w).DefineIterations();
+    static_cast<environment::EnvironmentCommands&>(w).DefineIterations();
     database::G().RunModal = nullptr;
     EXPECT_TRUE(book.iterationEnabled());
     EXPECT_EQ(book.maxIterations(), 250);
@@ -1515,7 +1515,7 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
     clickSheet(environment::LabourSheet);
     w.NeedToSave = false;
     testsupport::Ui().expectOpenFiles({source});
-    static_cast<startup::EstimateWindowBase&>(w).LoadEnvironFromEstimate();
+    static_cast<environment::EnvironmentCommands&>(w).LoadEnvironFromEstimate();
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(w.EnvironWorkbook().sheet(25).text(1, 1), QStringLiteral("venue d'ailleurs"));
     bool tab20 = false;

@@ -2,6 +2,10 @@
 // the test's home, fresh main-window values, and a minimal estimate window.
 #pragma once
 
+#include "estimate/bordereau/PricingCommands.h"
+#include "estimate/environment/EnvironmentCommands.h"
+#include "estimate/minute/MinuteCommands.h"
+#include "estimate/tasks/TaskCommands.h"
 #include "estimatefile/EstimateSave.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
@@ -27,7 +31,12 @@ inline QStringList& Log()
 }
 
 // An estimate window whose close asks "Save?": Cancel keeps it open.
-class TestEstimate : public QWidget, public startup::EstimateWindowBase {
+class TestEstimate : public QWidget,
+                     public startup::EstimateWindowBase,
+                     public tasks::TaskCommands,
+                     public bordereau::PricingCommands,
+                     public minute::MinuteCommands,
+                     public environment::EnvironmentCommands {
 public:
     explicit TestEstimate(const QString& name) : name_(name) {}
 
