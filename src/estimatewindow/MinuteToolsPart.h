@@ -102,6 +102,7 @@ public:
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
     virtual void StoreTypedMinuteValue(QString& text) = 0;
+    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     virtual void TimerGroupStructure_Timer() = 0;
 };
 
