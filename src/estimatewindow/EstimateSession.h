@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -105,6 +106,12 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
+    // Indexes of F1Book1: the estimate, environment and minute sheets.
+    enum SheetIndex : int { EstimateSheetIndex = 0, EnvironSheetIndex = 1, MinuteSheetIndex = 2 };
+    // The minute tool-state timer: armed after the minute's cursor moves, one tick in view M sets the line's tools.
+    QTimer Timer1;
+    // Armed for 200 ms by a typed group level, it redraws the group brackets; a view switch stops it.
+    QTimer TimerGroupStructure;
 };
 
 } // namespace estimatewindow

@@ -124,6 +124,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setFrameShape(QFrame::Panel);
     panel5_->setFrameShadow(QFrame::Raised);
     panel5_->setAutoFillBackground(true);
+    minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
 
     SetWindowTexts();
     ReadRowLevelFonts();
@@ -149,11 +150,11 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     SetUpEnvironment();
     ConnectSheetKeys();
     ConnectMinuteSheet();
-    RouteArticleInsertionsToActiveWindow();
+    MinuteToolsPart::RouteArticleInsertionsToActiveWindow();
     SetUpViewControls();
     SetUpPriceControls();
     ConnectCellEdits();
-    ConnectConfigTimer();
+    minuteTools_->ConnectConfigTimer();
 
     // Defaults of the public state.
     Options.Scenario1 = Text(8064) + QStringLiteral(" 1");

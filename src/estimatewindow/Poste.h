@@ -17,7 +17,6 @@
 #include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
-#include "estimate/minute/MinuteSearch.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
@@ -34,6 +33,7 @@
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/MinuteToolsPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
@@ -64,10 +64,6 @@ class QScrollBar;
 class QTabBar;
 class QTreeWidgetItem;
 
-namespace attachments {
-struct ConfigurationExchange;
-}
-
 namespace toolbar {
 class ToolBarModel;
 }
@@ -79,16 +75,7 @@ class Workbook;
 
 namespace minute {
 class MinuteInfoPanel;
-class MinutePickerList;
-struct ArticleInsertResult;
-struct ArticleInsertSettings;
-struct KeptLineValues;
 } // namespace minute
-
-namespace transfer {
-struct MinuteInsertRequest;
-struct TransferArticle;
-} // namespace transfer
 
 namespace estimatewindow {
 
@@ -118,7 +105,8 @@ class Poste : public QWidget,
               public tasks::ProgressStatementWindow,
               public minute::ProgressPercentageWindow,
               public minute::FixForcedPricesWindow,
-              public estimatefile::SharingWindow {
+              public estimatefile::SharingWindow,
+              public MinuteToolsHost {
     Q_OBJECT
 
 public:
@@ -215,7 +203,7 @@ public:
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
     void MnuEditItemDevelop_Click() override { DevelopTheTask(); }
-    QString GetNextLeafTaskKey(const QString& key);
+    QString GetNextLeafTaskKey(const QString& key) override;
     QString GetPreviousLeafTaskKey(const QString& key);
     void WriteRecalcInAllWPRRecords() override;
     void CalculPartiel() override;
@@ -273,9 +261,6 @@ public:
     void UpdatePricesFromDatabases();
     bool Offers(startup::WindowCommand command) const override;
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
-    // View M's way into the article bases: the base the current line came from, proposed in
-    // the chooser with the line's keys to look it up; else the estimate's single base or the chooser.
-    void CallTheArticleBase() override;
     bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
     bool ClosesArticleWindowAfterInsert() const override;
     QString DatabaseLanguage() const override { return Options.TheDatabaseLanguage; }
@@ -628,11 +613,8 @@ public:
     void FreezePrices(bool lockIncidencesOnly) override;
     void TransformTracking(bool toWorkTrack) override;
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
-    void CopyOneCell() override;
     void ReachParent() override;
-    void TransferLineFromBordToMin() override;
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
-    void PasteOneCell() override;
     void MnuEditItemKillOptions_Click() override;
     void Command2_Click() override;
     void RealignRecordsets() override { AssignRecordsets(); }
@@ -652,14 +634,14 @@ public:
     // Recordsets, kind lists and the column set of the minute, when the estimate loads.
     void MinuteEmulateFormLoading();
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
-    void BindToODBC(bool mapOnly);
+    void BindToODBC(bool mapOnly) override;
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
     bool SetTheMinuteRecordset(bool moveDown) override;
     // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
-    bool SeekMinuteLineOfRow(int row);
+    bool SeekMinuteLineOfRow(int row) override;
     // Makes the task of the active minute line the open one.
-    void OpenTaskOfCurrentLine();
+    void OpenTaskOfCurrentLine() override;
     void OpenTaskOfLineRow(int row);
     // The current line after the minute's cursor moved: the record of its row (of
     // the next task's header line on a row between tasks), whose task becomes the open one.
@@ -688,18 +670,18 @@ public:
     void OpenQuotation(const QString& key, bool itsWrong = false, bool openTheHat = false);
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
-    void MinuteRecalcTask();
+    void MinuteRecalcTask() override;
     // Writes the open minute's totals into its header line and, through
     // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
     // also forgets the open task. fromSaving: a save closes it, the estimate's selling
     // prices are not marked for a global recalculation.
-    void CloseTheTask(bool giveBackControl, bool fromSaving = false);
+    void CloseTheTask(bool giveBackControl, bool fromSaving = false) override;
     // Before a save (true): the minute closed and its recordsets with it, the
     // current cell kept; after it (false): the recordsets again, the same line and column.
     void SaveRestoreSSHContext(bool saveContext);
     // A value typed into the minute sheet: checked, stored, the line recalculated
     // and shown, the totals refreshed. `text` becomes what the cell keeps.
-    void StoreTypedMinuteValue(QString& text);
+    void StoreTypedMinuteValue(QString& text) override;
     QTimer* MTimer2() { return &mTimer2_; }
     // The minute view's check box that shows the task header, its line scroll bar
     // (over the rows of the current task) and its page scroll bar (resting at 50).
@@ -740,12 +722,12 @@ public:
     // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
     void MMnuFileItem_Click(qint16 index) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
-    void AssignSelLines();
+    void AssignSelLines() override;
     // After a line edit, the selection stretched again over as many visible rows as it had.
     void ReextendMinuteSelection();
     void KeepVisibleSelectedRows(sheet::Sheet& sheet);
     // LastLineInMinute from the open task's last line; unchanged when the seek fails.
-    void SetLastLineInMinute();
+    void SetLastLineInMinute() override;
     // MCloneRecordset on the line where MinuteRecordset stands.
     void AssignCloneRecordset();
     // The open minute's total cost, its error flag and its task key.
@@ -768,30 +750,6 @@ public:
     int TheBMKToReach = 0; // the entry chosen in the toolbar box, reached by Timer12
     QTimer Timer12{this};
     void Timer12_Timer();
-    // --- outside programs
-    // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator.
-    QString MyXTRNCaller;
-    // Stopped at load; polls once a second while the outside program runs.
-    QTimer ConfigTimer{this};
-    void ConfigTimer_Timer();
-    void AwaitOutsideProgram(const QString& caller, int firstInterval) override;
-    bool ImportingConfiguratorAnswer = false; // a tick meanwhile imports nothing
-    bool ConfiguratorPanelShown = false;      // SSPanel5 covers the window while the configurator runs
-    // The records of the transfer file as new lines at the current minute line
-    // (in place of the selected lines, or of the current one, for a replacing
-    // request); true when lines were inserted. Article windows reach the active window's.
-    bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
-    void KeepLastLineBeforeReplacing() override;
-    static void RouteArticleInsertionsToActiveWindow();
-    // Articles or groups dropped on the task `key` of the task sheet or bordereau:
-    // `insertFromSource` (the source window's insertion through the transfer file)
-    // fills that task's minute while it is not open; the task then takes its totals.
-    bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource);
-    // The text of the minute text search, kept for F3.
-    QString SharedTextToFind;
-    // The next line with that text (or mark), the next line breaking a checked rule.
-    void FindNextTextInMinutes();
-    void FindNextMinuteAnomaly();
     void SearchMinuteAnomalies();
 
     // What the minute build and the column sets read of this window.
@@ -834,9 +792,6 @@ public:
     void MMnuVentilItem_Click(qint16 index) override;
     void EMnuVentilItem_Click(qint16 index) override;
     void MnuVentilItem_Click(qint16 index) override;
-    // The statistics of the view: in view M, the figures of the lines DialogValue5
-    // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
-    void StatMeUp();
     // The minute's Help menu: the cell edit cancelled, the item goes to the main window's Help menu.
     void MMnuHelpItem_Click(qint16 index);
     // The minute's Screen menu: 11 shows every minute again, keeping the cursor.
@@ -844,11 +799,6 @@ public:
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
     void ModifAutomatique();
-    // Rebuilds the minute with the group details folded (grouped) or shown,
-    // keeping the cursor on its line or the nearest shown row above it.
-    void ShowTheRowsGrouped(bool grouped) override;
-    void ShowFullBordereauLine(bool full) override;
-    void HideLinesWithoutQuantity(bool hide) override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
@@ -870,44 +820,36 @@ public:
     QString EnvironLockString() const override { return Options.SharedLockEnvironString; }
 
     // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
-    enum SheetIndex : int { EstimateSheetIndex = 0, EnvironSheetIndex = 1, MinuteSheetIndex = 2 };
     // Key events of the three sheets: Windows key codes and shift bits, by reference;
     // a key code or character set to 0 is consumed. Other code sends made-up keys.
     void F1Book1_KeyDown(int index, int& keyCode, int& shift);
-    void F1Book1_KeyPress(int index, int& keyAscii);
     void F1Book1_KeyUp(int index, int& keyCode, int& shift);
     // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
     void MWheel1_Wheel(int amount);
     // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
     void F1Book1_DblClick(int index, int row, int col);
     bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
-    // The minute's picker lists (minute::PickerListKind) and the button under an open one.
-    minute::MinutePickerList* SupplyList = nullptr;
-    minute::MinutePickerList* HoursList = nullptr;
-    minute::MinutePickerList* CurrencyList = nullptr;
-    minute::MinutePickerList* CustomList = nullptr;
-    minute::MinutePickerList* SortedCustomList = nullptr;
-    QPushButton* EditButton = nullptr;
-    int PickerListKind = 0;
-    // Kept by the edit button's jump to the environment for the return button CommandX(5).
-    struct PickerJump {
-        std::array<int, 4> ReturnPosition{}; // top row, left column, current row, current column
-        QString TaskOpenAtJump;
-    } Jump;
-    QPushButton* CommandX5 = nullptr; // back to the minute or the nomenclature, shown after a jump
-    void CommandX5_Click();
-    // The minute tool-state timer: armed after the minute's cursor moves, one tick in view M
-    // sets the font checks and the attachment tools of the current line.
-    QTimer Timer1{this};
-    void Timer1_Timer();
-    // Armed for 200 ms by a typed group level; one tick redraws the group brackets
-    // of the lines of the task around the active cell. A view switch stops it.
-    QTimer TimerGroupStructure{this};
-    void TimerGroupStructure_Timer();
+    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
+    void TimerGroupStructure_Timer() override;
     // The minute sheet's rows: key and line columns, the last row holding content.
     int LastMinuteContentRow() const;
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
     int GetVisibleRowByOffset(int offset) const;
+    // The minute's searches, statistics, copies, articles, configurator and picker lists.
+    MinuteToolsPart& MinuteTools() { return *minuteTools_; }
+    // --- forwarded to MinuteToolsPart
+    void CopyOneCell() override { minuteTools_->CopyOneCell(); }
+    void PasteOneCell() override { minuteTools_->PasteOneCell(); }
+    void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
+    void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
+    void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
+    void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }
+    void AwaitOutsideProgram(const QString& caller, int firstInterval) override
+    {
+        minuteTools_->AwaitOutsideProgram(caller, firstInterval);
+    }
+    void KeepLastLineBeforeReplacing() override { minuteTools_->KeepLastLineBeforeReplacing(); }
+    void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -990,7 +932,7 @@ private:
     bool kindRowEditPending_ = false; // a value typed into a kind row of sheet 3 or 4 is being stored
     // A key typed on the environment sheet: a letter chooses in the cell combo, a
     // coefficient typed in price mode 1 forces its row.
-    void EnvironSheetKeyPress(int& keyAscii);
+    void EnvironSheetKeyPress(int& keyAscii) override;
     bool ChooseInEnvironCombo(int& keyAscii);
     // An abandoned typing gives a row it forced its automatic formulas back.
     void EnvironF1Book1_CancelEdit();
@@ -1079,7 +1021,7 @@ private:
     tasks::RebuildSettings Settings() const;
     int TwipsX(int pixels) const;
     void Place(QWidget* widget, int left, int top, int width, int height);
-    void SetWindowBusy(bool busy);
+    void SetWindowBusy(bool busy) override;
     // --- views and layout
     void SetUpViewControls();
     void SelectViewTab();
@@ -1147,14 +1089,6 @@ private:
     QTimer mTimer2_{this}; // opens the task of the clicked minute line
     void ConnectMinuteViewControls();
     void ConnectBookmarks();
-    void ConnectConfigTimer();
-    // SSPanel5 with the configurator's notice while it runs, hidden once it has gone.
-    void ShowConfiguratorPanel(bool running);
-    // The configurator's answer made a block of minute lines, its files kept in the header line.
-    void ImportConfiguratorAnswer();
-    void KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line);
-    // The estimate marked changed and the cursor put on the block's header line.
-    void SelectConfiguratorBlock(const QString& key, int line);
     // tasks::BookmarkHost
     std::span<QString> BookmarkEntries() override { return Options.Bookmarks; }
     bool BookmarkLineRefused() override { return OnLineZero(); }
@@ -1243,7 +1177,6 @@ private:
     void RecalculateMinuteLineOnce(bool rerun);
     void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
     void CarryMinuteLineOver();
-    void ShowMinuteStatistics();
     void ShowAllMinutes();
     void ModifyMinuteLinesAutomatically();
     void LineRecalculationFailed(const std::exception& error);
@@ -1268,15 +1201,13 @@ private:
     // The bookkeeping of a cell edit, its undo point and the line kept for a
     // restore; false, after its message, when the row's line cannot be found.
     bool BeginMinuteCellEdit();
-    void F1Book2_StartEdit(QString& editString, int& cancel);
-    void F1Book2_EndEdit(QString& editString, int& cancel);
+    void F1Book2_StartEdit(QString& editString, int& cancel) override;
+    void F1Book2_EndEdit(QString& editString, int& cancel) override;
     // A text or number column of the line itself; false when refused.
     void RestoreCurrentLineValues();
     // The task whose minute the tree's selection shows: the selected task, or a
     // chapter's first task without sub-tasks; empty when none.
     QString MinuteKeyOfSelectedTask();
-    // "NN - file" of the base the current line came from, when it is there and one line is selected.
-    QString CurrentLineBaseSource();
     void EnterMinuteView(bool openTheHat);
     // After a click in the tree, the minute view shows the clicked task's minute.
     void FollowTreeInMinute();
@@ -1297,11 +1228,11 @@ private:
     int OnAconfig() override;
     // The number of lines the dialog InsertDeleteLine gives, 0 when cancelled.
     int AskLineCount(const QString& caption);
-    calc::MinutePosition KeptMinutePosition() const;
-    int CurrentMinuteLine() const;
+    calc::MinutePosition KeptMinutePosition() const override;
+    int CurrentMinuteLine() const override;
     void InsertMinuteLines(bool after);
     // Deletes `count` lines from `first` and takes their totals off the minute's.
-    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count);
+    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count) override;
     void DeleteMinuteLinesItem();
     void FillMinuteColumnDownItem();
     void EditSelectedLineValuesItem();
@@ -1316,24 +1247,7 @@ private:
     void AdjustQuantitiesItem();
     // The lines of the selected rows whose quantity may be adjusted.
     std::vector<int> AdjustableMinuteLines() const;
-    // --- articles from the transfer file (PosteArticleInsert.cpp)
-    minute::ArticleInsertSettings ArticleInsertSettingsOf(const transfer::MinuteInsertRequest& request);
-    // Asks whether the replaced lines give their values to the new ones.
-    void AskKeptLineValues(minute::KeptLineValues& kept, const std::vector<transfer::TransferArticle>& records);
-    void ReportArticleInsertFailures(const minute::ArticleInsertResult& result);
-    // The records of the transfer file after the last line of the minute of MinuteTaskKeys, which is not open.
-    bool InsertArticlesIntoClosedMinute(const transfer::MinuteInsertRequest& request);
     void PrintMinuteRows();
-    // --- minute searches (PosteMinuteSearch.cpp)
-    // The line keys of the minute sheet: Ctrl+Down, Delete on whole lines, F3 and F9.
-    void MinuteLineKeys(int& keyCode, int shift);
-    void FindTextInMinutesItem();
-    struct MinuteSearchOutcome {
-        bool Searched = false;     // there was a current line to start from
-        bool Line = false;         // a line was found and shown
-        bool WasStartLine = false; // the line found is the one the search started on
-    };
-    MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
 
     std::vector<QTreeWidgetItem*> items_; // tree items by position
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
@@ -1377,24 +1291,10 @@ private:
     void CellEditEnded(int index);
     // --- keys and navigation
     void ConnectSheetKeys();
-    void SetUpPickerLists();
-    // The picker list of the active minute cell's column; nullptr when it has none.
-    minute::MinutePickerList* PickerListOfColumn(int col, int& kind);
-    void OpenPickerList(minute::MinutePickerList* list, int kind);
-    // An edit started with the cell's content (F2, double click) in a list column opens
-    // the list instead: true when it did, and the edit is refused.
-    bool PickerListInsteadOfEdit(const QString& editString);
-    void FillUserList(minute::MinutePickerList* list, int page, bool nameFirst);
-    void PickerList_Pick(const QString& item);
-    void ClosePickerList();
-    void EditButton_Click();
-    void SetUpMinuteTools();
-    void ShowReturnButton();
-    void F1Book2_SelChange();
+    void F1Book2_SelChange() override;
     // The minute's selection in the shapes it allows: whole lines, never its first three
     // columns nor its last row; a column heading clicked gives the previous cell back.
     void ShapeMinuteSelection();
-    minute::MinutePickerList* OpenPickerListOfKind() const;
     bool SheetWheelEvent(QObject* watched, QEvent* event);
     void EstimateSheetKeyDown(int& keyCode, int shift);
     void MinuteSheetKeyDown(int& keyCode, int& shift);
@@ -1416,6 +1316,15 @@ private:
     int RebuildMinuteFrom(const QString& task, const QString& key, int line);
     void F1Book1_MouseDown(int row, int col);
     void F1Book1_MouseUp(int row, int col);
+    // --- forwarded to MinuteToolsPart
+    void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
+    void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
+    void ShowMinuteStatistics() { minuteTools_->ShowMinuteStatistics(); }
+    bool PickerListInsteadOfEdit(const QString& editString)
+    {
+        return minuteTools_->PickerListInsteadOfEdit(editString);
+    }
+    std::unique_ptr<MinuteToolsPart> minuteTools_;
 };
 
 } // namespace estimatewindow

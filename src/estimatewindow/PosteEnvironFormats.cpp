@@ -17,6 +17,8 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QFontDialog>

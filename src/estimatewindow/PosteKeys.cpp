@@ -72,15 +72,16 @@ void Poste::ConnectSheetKeys()
         sheet::SheetView* view = views_[std::size_t(i)];
         connect(view, &sheet::SheetView::KeyDown, this,
                 [this, i](int& keyCode, int& shift) { F1Book1_KeyDown(i, keyCode, shift); });
-        connect(view, &sheet::SheetView::KeyPress, this, [this, i](int& keyAscii) { F1Book1_KeyPress(i, keyAscii); });
+        connect(view, &sheet::SheetView::KeyPress, this,
+                [this, i](int& keyAscii) { minuteTools_->F1Book1_KeyPress(i, keyAscii); });
         connect(view, &sheet::SheetView::KeyUp, this,
                 [this, i](int& keyCode, int& shift) { F1Book1_KeyUp(i, keyCode, shift); });
         connect(view, &sheet::SheetView::DblClick, this,
                 [this, i](int row, int col) { F1Book1_DblClick(i, row, col); });
         view->viewport()->installEventFilter(this);
     }
-    SetUpPickerLists();
-    SetUpMinuteTools();
+    minuteTools_->SetUpPickerLists();
+    minuteTools_->SetUpMinuteTools();
 }
 
 bool Poste::SheetWheelEvent(QObject* watched, QEvent* event)
@@ -187,7 +188,7 @@ void Poste::MinuteSheetKeyDown(int& keyCode, int& shift)
     if (((keyCode == ui::vbKeyF3 || keyCode == ui::vbKeyF9) && shift == 0) ||
         (viewM && keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) ||
         (keyCode == ui::vbKeyDelete && shift == 0 && wholeLines)) {
-        MinuteLineKeys(keyCode, shift);
+        minuteTools_->MinuteLineKeys(keyCode, shift);
         keyCode = 0;
         return;
     }

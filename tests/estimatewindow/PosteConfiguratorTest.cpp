@@ -161,8 +161,8 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     attachments::RunConfigurationCommand(QStringLiteral("TRV-TEST.ini"));
     ASSERT_NE(attachments::Exchange().OutsideProgramTaskId, 0);
     EXPECT_TRUE(G().OperationRunning);
-    EXPECT_EQ(w.MyXTRNCaller, "CONFIGTOOL");
-    EXPECT_TRUE(w.ConfigTimer.isActive());
+    EXPECT_EQ(w.MinuteTools().MyXTRNCaller, "CONFIGTOOL");
+    EXPECT_TRUE(w.MinuteTools().ConfigTimer.isActive());
     WriteAnswer("Prix\tReference\tDesignation\r\n12.50\tDJ16\tDisjoncteur 16A\r\n3,2\tCAB\tCable 3G2,5\r\n");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(w).size() == 6; }, 20000));
@@ -186,7 +186,7 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     // while it stays open, and nothing is imported twice.
     // A panel with the configurator's notice covers the window until it is closed.
     EXPECT_FALSE(G().OperationRunning);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.ConfigTimer.isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MinuteTools().ConfigTimer.isActive(); }, 5000));
     QTest::qWait(1500);
     EXPECT_EQ(Lines(w).size(), 6u);
     auto* panel = dynamic_cast<QLabel*>(w.SSPanel5());
@@ -196,7 +196,7 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
         w.grab().save(QStringLiteral("/tmp/ConfiguratorWait.png"));
     EndConfigurator();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.ConfigTimer.isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.MinuteTools().ConfigTimer.isActive(); }, 5000));
     EXPECT_TRUE(panel->isHidden());
 }
 
@@ -213,7 +213,7 @@ TEST_F(PosteConfiguratorTest, AnUnlockedAnswerKeepsNoFilesAnAnswerOutsideTheMinu
     // Outside the minute view the answer waits, whole, for a tick in the minute.
     w.MenuStrip(QStringLiteral("A"));
     w.AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ConfigTimer.isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.MinuteTools().ConfigTimer.isActive(); }, 10000));
     EXPECT_EQ(Lines(w).size(), 3u);
     EXPECT_EQ(testsupport::Files(exchange), (QStringList{"config.dat", "plan.dat", "reponse.txt"}));
     ShowLine2(w);

@@ -499,7 +499,7 @@ TEST_F(PosteMinuteEditTest, ArticlesInsertedIntoAClosedMinuteGoAtItsEnd)
     const QString file = G().TempFolder + QStringLiteral("TRArticl.TMP");
     ASSERT_TRUE(transfer::WriteTransferFile(file, records));
     const auto insert = [&](const QString& key) {
-        return w.InsertIntoTaskMinute(key, [&] {
+        return w.MinuteTools().InsertIntoTaskMinute(key, [&] {
             return transfer::G().MinuteInsertArticles({file, QStringLiteral("01 - Base.trb")});
         });
     };
@@ -614,7 +614,7 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
     const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
     EXPECT_EQ(s.activeCell().row, rowOf(w, 3));
     EXPECT_EQ(s.activeCell().col, description);
-    EXPECT_EQ(w.SharedTextToFind, QStringLiteral("cable"));
+    EXPECT_EQ(w.MinuteTools().SharedTextToFind, QStringLiteral("cable"));
 
     sheet::SheetView& view = *w.F1Book1(2);
     QTest::keyClick(&view, Qt::Key_F3);
@@ -623,7 +623,7 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
     EXPECT_EQ(s.activeCell().row, rowOf(w, 3)); // round the open task
     EXPECT_EQ(w.Minute.MinuteRecordset("LineNumber").Value().toInt(), 3);
 
-    w.SharedTextToFind = QStringLiteral("tube");
+    w.MinuteTools().SharedTextToFind = QStringLiteral("tube");
     testsupport::Ui().expectBox(QStringLiteral("{tube} ") + Text(2594));
     QTest::keyClick(&view, Qt::Key_F3);
     EXPECT_EQ(s.activeCell().row, rowOf(w, 3));

@@ -1403,16 +1403,16 @@ TEST_F(PosteMinuteTest, ALetterInTheKindColumnOpensItsPickerPreselected)
     const int row = rowOf(w, Task11, 1);
     s.setActiveCell(row, column(w, minute::SlotSupplyKind));
     QTest::keyClicks(w.F1Book1(2), QStringLiteral("f"));
-    minute::MinutePickerList* list = w.SupplyList;
+    minute::MinutePickerList* list = w.MinuteTools().SupplyList;
     ASSERT_TRUE(list->isVisible());
     EXPECT_FALSE(w.F1Book1(2)->isEditing());
     EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("03")));
-    EXPECT_TRUE(w.EditButton->isVisible());
-    EXPECT_EQ(w.EditButton->text(), Text(2285));
+    EXPECT_TRUE(w.MinuteTools().EditButton->isVisible());
+    EXPECT_EQ(w.MinuteTools().EditButton->text(), Text(2285));
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_FALSE(w.EditButton->isVisible());
+    EXPECT_FALSE(w.MinuteTools().EditButton->isVisible());
     auto kindOfLine = [&] {
         dao::Recordset line = w.WPRObject.OpenRecordset(
             QStringLiteral("SELECT SupplyKind FROM Minute WHERE TaskIndex = ? AND LineNumber = 1"), {Task11},
@@ -1534,18 +1534,18 @@ TEST_F(PosteMinuteTest, TheReturnButtonBringsTheUserBackToTheMinutePosition)
     auto jump = [&] {
         s.setActiveCell(row, kindColumn);
         QTest::keyClicks(w.F1Book1(2), QStringLiteral("f"));
-        EXPECT_TRUE(w.SupplyList->isVisible());
-        QTest::mouseClick(w.EditButton, Qt::LeftButton);
+        EXPECT_TRUE(w.MinuteTools().SupplyList->isVisible());
+        QTest::mouseClick(w.MinuteTools().EditButton, Qt::LeftButton);
         EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("E"));
-        EXPECT_TRUE(w.CommandX5->isVisible());
-        EXPECT_EQ(w.CommandX5->text(), Text(5876));
-        EXPECT_EQ(w.Jump.ReturnPosition[2], row);
-        EXPECT_EQ(w.Jump.ReturnPosition[3], kindColumn);
+        EXPECT_TRUE(w.MinuteTools().CommandX5->isVisible());
+        EXPECT_EQ(w.MinuteTools().CommandX5->text(), Text(5876));
+        EXPECT_EQ(w.MinuteTools().Jump.ReturnPosition[2], row);
+        EXPECT_EQ(w.MinuteTools().Jump.ReturnPosition[3], kindColumn);
     };
     jump();
-    QTest::mouseClick(w.CommandX5, Qt::LeftButton);
+    QTest::mouseClick(w.MinuteTools().CommandX5, Qt::LeftButton);
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
-    EXPECT_FALSE(w.CommandX5->isVisible());
+    EXPECT_FALSE(w.MinuteTools().CommandX5->isVisible());
     EXPECT_FALSE(w.SSPanel5()->isVisible());
     EXPECT_EQ(s.activeCell().row, row);
     EXPECT_EQ(s.activeCell().col, kindColumn);
@@ -1553,17 +1553,17 @@ TEST_F(PosteMinuteTest, TheReturnButtonBringsTheUserBackToTheMinutePosition)
     // A kept row past the sheet's end is not restored; the kept column still is.
     const int description = column(w, minute::SlotDescription);
     jump();
-    w.Jump.ReturnPosition = {1, 1, s.lastRow() + 1, description};
-    QTest::mouseClick(w.CommandX5, Qt::LeftButton);
+    w.MinuteTools().Jump.ReturnPosition = {1, 1, s.lastRow() + 1, description};
+    QTest::mouseClick(w.MinuteTools().CommandX5, Qt::LeftButton);
     EXPECT_LE(s.activeCell().row, s.lastRow());
     EXPECT_EQ(s.activeCell().col, description);
 
     // Another task opened meanwhile: the minute sheet stays where the view switch left it.
     const int other = rowOf(w, Task11, 1);
     jump();
-    w.Jump.ReturnPosition = {1, 1, other, description};
-    w.Jump.TaskOpenAtJump = Task2;
-    QTest::mouseClick(w.CommandX5, Qt::LeftButton);
+    w.MinuteTools().Jump.ReturnPosition = {1, 1, other, description};
+    w.MinuteTools().Jump.TaskOpenAtJump = Task2;
+    QTest::mouseClick(w.MinuteTools().CommandX5, Qt::LeftButton);
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
     EXPECT_FALSE(s.activeCell().row == other && s.activeCell().col == description);
 }

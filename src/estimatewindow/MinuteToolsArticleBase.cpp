@@ -1,13 +1,15 @@
 // The article bases reached from the minute: the base a line came from, with
 // the line's keys to look it up, or the chooser.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/WindowSlots.h"
 #include "transfer/DatedBases.h"
 #include "transfer/OpenDatabaseWindow.h"
 
@@ -51,33 +53,35 @@ QString ExistingBaseSource(const QString& source)
 
 } // namespace
 
-QString Poste::CurrentLineBaseSource()
+QString MinuteToolsPart::CurrentLineBaseSource()
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range area = sheet.selection().areas.front();
-    if (area.row1 != area.row2 || CurrentMinuteLine() < 1 || !SeekMinuteLineOfRow(sheet.activeCell().row))
+    if (area.row1 != area.row2 || host_.CurrentMinuteLine() < 1 || !host_.SeekMinuteLineOfRow(sheet.activeCell().row))
         return {};
-    return ExistingBaseSource(Minute.MinuteRecordset("DatabaseSource").Value().toString().trimmed());
+    return ExistingBaseSource(session_.Minute.MinuteRecordset("DatabaseSource").Value().toString().trimmed());
 }
 
-void Poste::CallTheArticleBase()
+void MinuteToolsPart::CallTheArticleBase()
 {
     for (QString* param : ArticleKeyParams())
         param->clear();
     database::G().DataFileKindFilter = QStringLiteral("ANY");
     int directory = 0;
     QString single;
-    const bool singleBase = DefaultArticleBase(directory, single) &&
+    const bool singleBase = window_.DefaultArticleBase(directory, single) &&
                             !startup::GetFirstMatchingFile(database::DirectoryPath(directory) + single).isEmpty();
     const QString source = singleBase ? QString() : CurrentLineBaseSource();
     if (source.isEmpty()) {
         // The estimate's single base opens at once; otherwise the user chooses.
         transfer::OpenDatabaseWindow(QString(), false, G().MainWindow);
-        GiveFocusTOActiveControl();
+        window_.GiveFocusTOActiveControl();
         return;
     }
-    dao::Recordset& line = Minute.MinuteRecordset;
-    Quietly([&] { Minute.MCloneRecordset.Seek("=", {line("TaskIndex").Value(), line("LineNumber").Value()}); });
+    dao::Recordset& line = session_.Minute.MinuteRecordset;
+    Quietly([&] {
+        session_.Minute.MCloneRecordset.Seek("=", {line("TaskIndex").Value(), line("LineNumber").Value()});
+    });
     const std::array<QString*, 5> params = ArticleKeyParams();
     for (std::size_t k = 0; k < params.size(); ++k)
         *params[k] = line(ArticleKeyFields[k]).Value().toString().trimmed();

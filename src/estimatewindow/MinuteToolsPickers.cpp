@@ -1,11 +1,12 @@
 // The estimate window's key-press handler and the minute's picker lists, which a
 // key typed in a kind, currency or user-list column opens over the cell.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePickerList.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/WindowSlots.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -59,15 +61,15 @@ bool UserListPagePresent(int page, int secondWord, int thirdWord)
 
 } // namespace
 
-void Poste::SetUpPickerLists()
+void MinuteToolsPart::SetUpPickerLists()
 {
     for (minute::MinutePickerList** list : {&SupplyList, &HoursList, &CurrencyList, &CustomList, &SortedCustomList}) {
-        *list = new minute::MinutePickerList(views_[2]);
+        *list = new minute::MinutePickerList(View(2));
         connect(*list, &minute::MinutePickerList::Picked, this, [this](const QString& item) { PickerList_Pick(item); });
         connect(*list, &minute::MinutePickerList::Closed, this, [this] { ClosePickerList(); });
     }
     SortedCustomList->setSortingEnabled(true);
-    EditButton = new QPushButton(views_[2]);
+    EditButton = new QPushButton(View(2));
     // The open list keeps the focus: a click on the button is its jump.
     EditButton->setFocusPolicy(Qt::NoFocus);
     EditButton->hide();
@@ -76,38 +78,38 @@ void Poste::SetUpPickerLists()
 
 // ---------------------------------------------------------------- key press
 
-void Poste::F1Book1_KeyPress(int index, int& keyAscii)
+void MinuteToolsPart::F1Book1_KeyPress(int index, int& keyAscii)
 {
-    Keys.EditInProgress = false;
-    Keys.EditStartRow = 0;
-    Keys.EditStartColumn = 0;
-    if (index == EstimateSheetIndex) {
-        views_[0]->setEnableProtection(true);
+    session_.Keys.EditInProgress = false;
+    session_.Keys.EditStartRow = 0;
+    session_.Keys.EditStartColumn = 0;
+    if (index == EstimateSession::EstimateSheetIndex) {
+        View(0)->setEnableProtection(true);
         return;
     }
-    if (index == EnvironSheetIndex) {
-        EnvironSheetKeyPress(keyAscii);
+    if (index == EstimateSession::EnvironSheetIndex) {
+        host_.EnvironSheetKeyPress(keyAscii);
         return;
     }
-    if (Keys.MinuteKeyBusy) {
+    if (session_.Keys.MinuteKeyBusy) {
         keyAscii = 0;
         return;
     }
-    if (!Workbooks[2]->repaint())
-        Workbooks[2]->setRepaint(true);
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    if (!session_.Workbooks[2]->repaint())
+        session_.Workbooks[2]->setRepaint(true);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range selected = sheet.selection().areas.front();
     if (selected.col1 <= 1 || selected.col2 > sheet::MaxCols - 1 || (keyAscii >= '0' && keyAscii <= '9') ||
         keyAscii == ui::vbKeyEscape)
         return;
     const sheet::CellRef at = sheet.activeCell();
-    if (TheWhereAmIString != QLatin1String("N") && !sheet.canEdit(at.row, at.col)) {
-        if (Minute.Map.TheRowsAreShownGrouped)
+    if (window_.TheWhereAmIString != QLatin1String("N") && !sheet.canEdit(at.row, at.col)) {
+        if (session_.Minute.Map.TheRowsAreShownGrouped)
             ui::MsgBox(Text(2045), ui::vbExclamation, Text(2304));
         else
             ui::MsgBox(Text(2304), ui::vbExclamation);
         keyAscii = 0;
-        GiveFocusTOActiveControl();
+        window_.GiveFocusTOActiveControl();
         return;
     }
     if (selected.row1 != selected.row2)
@@ -119,9 +121,9 @@ void Poste::F1Book1_KeyPress(int index, int& keyAscii)
     }
 }
 
-minute::MinutePickerList* Poste::PickerListOfColumn(int col, int& kind)
+minute::MinutePickerList* MinuteToolsPart::PickerListOfColumn(int col, int& kind)
 {
-    const minute::ColumnMap& map = Minute.Map;
+    const minute::ColumnMap& map = session_.Minute.Map;
     const auto code = [&map](int c) {
         return c >= 1 && c < minute::MapColumnCount ? int(map.ColumnContentCodes[std::size_t(c)]) : -1;
     };
@@ -145,28 +147,28 @@ minute::MinutePickerList* Poste::PickerListOfColumn(int col, int& kind)
         kind = minute::HoursPicker;
         return HoursList;
     }
-    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(window_.QuotationID)];
     for (int field = minute::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
         const startup::ColumnDefinition& def = defs[std::size_t(field)];
         if (def.PositionOfField > 0 && def.ListBox && def.SummarySheet >= minute::FirstUserListPicker &&
             def.SummarySheet <= minute::LastUserListPicker && map.GetTheColFromField(field) == col) {
             kind = def.SummarySheet;
-            return (Options.ThirdEnvirWord & minute::NameFirstBit) ? SortedCustomList : CustomList;
+            return (session_.Options.ThirdEnvirWord & minute::NameFirstBit) ? SortedCustomList : CustomList;
         }
     }
     return nullptr;
 }
 
-bool Poste::PickerListInsteadOfEdit(const QString& editString)
+bool MinuteToolsPart::PickerListInsteadOfEdit(const QString& editString)
 {
-    if (Keys.OpeningPickerList)
+    if (session_.Keys.OpeningPickerList)
         return false;
     for (const QWidget* list :
          {static_cast<QWidget*>(SupplyList), static_cast<QWidget*>(HoursList), static_cast<QWidget*>(CurrencyList),
           static_cast<QWidget*>(CustomList), static_cast<QWidget*>(SortedCustomList)})
         if (list->isVisible())
             return true;
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range selected = sheet.selection().areas.front();
     if (selected.row1 != selected.row2 || selected.col1 <= 1 || selected.col2 >= sheet::MaxCols)
         return false;
@@ -175,22 +177,22 @@ bool Poste::PickerListInsteadOfEdit(const QString& editString)
     minute::MinutePickerList* list = PickerListOfColumn(col, kind);
     if (!list)
         return false;
-    const int content = Minute.Map.ColumnContentCodes[std::size_t(col)];
+    const int content = session_.Minute.Map.ColumnContentCodes[std::size_t(col)];
     const bool groupCurrency = content >= FirstKindGroupCode && content <= LastKindGroupCode;
     const bool digitOrFormula =
         (editString.size() == 1 && editString.at(0).isDigit()) || editString.startsWith(QLatin1Char('='));
     const QString shown = sheet.entryText(sheet.activeCell().row, col);
-    const bool fromContent = (editString == shown && !shown.isEmpty()) || Keys.EditStartedByDoubleClick;
+    const bool fromContent = (editString == shown && !shown.isEmpty()) || session_.Keys.EditStartedByDoubleClick;
     if (groupCurrency ? !digitOrFormula : !fromContent)
         return false;
     OpenPickerList(list, kind);
     return true;
 }
 
-void Poste::FillUserList(minute::MinutePickerList* list, int page, bool nameFirst)
+void MinuteToolsPart::FillUserList(minute::MinutePickerList* list, int page, bool nameFirst)
 {
     list->clear();
-    const sheet::Sheet& entries = EnvironWorkbook().sheet(page);
+    const sheet::Sheet& entries = host_.EnvironWorkbook().sheet(page);
     QStringList used;
     QStringList free;
     for (int row = FirstUserListRow; row <= LastUserListRow; ++row) {
@@ -208,27 +210,27 @@ void Poste::FillUserList(minute::MinutePickerList* list, int page, bool nameFirs
     list->addItems(used + free);
 }
 
-void Poste::OpenPickerList(minute::MinutePickerList* list, int kind)
+void MinuteToolsPart::OpenPickerList(minute::MinutePickerList* list, int kind)
 {
     QString proposed;
     int cancel = 0;
     {
-        const QScopedValueRollback<bool> opening(Keys.OpeningPickerList, true);
-        F1Book2_StartEdit(proposed, cancel);
+        const QScopedValueRollback<bool> opening(session_.Keys.OpeningPickerList, true);
+        host_.F1Book2_StartEdit(proposed, cancel);
     }
     if (cancel != 0)
         return;
-    const bool nameFirst = Options.ThirdEnvirWord & minute::NameFirstBit;
+    const bool nameFirst = session_.Options.ThirdEnvirWord & minute::NameFirstBit;
     const bool userList = kind >= minute::FirstUserListPicker;
     if (userList) {
         FillUserList(list, kind, nameFirst);
     } else {
         list->clear();
-        list->addItems(kind == minute::CurrencyPicker ? Minute.CurrencyList
-                       : kind == minute::HoursPicker  ? Minute.HoursList
-                                                      : Minute.SupplyList);
+        list->addItems(kind == minute::CurrencyPicker ? session_.Minute.CurrencyList
+                       : kind == minute::HoursPicker  ? session_.Minute.HoursList
+                                                      : session_.Minute.SupplyList);
     }
-    sheet::SheetView* view = views_[2];
+    sheet::SheetView* view = View(2);
     const sheet::CellRef at = view->sheet().activeCell();
     int left = 0, top = 0, cellWidth = 0, cellHeight = 0;
     view->RangeToTwips(at.row, at.col, at.row, at.col, left, top, cellWidth, cellHeight);
@@ -261,78 +263,79 @@ void Poste::OpenPickerList(minute::MinutePickerList* list, int kind)
     list->setFocus();
 }
 
-minute::MinutePickerList* Poste::OpenPickerListOfKind() const
+minute::MinutePickerList* MinuteToolsPart::OpenPickerListOfKind() const
 {
     switch (PickerListKind) {
     case minute::CurrencyPicker: return CurrencyList;
     case minute::HoursPicker: return HoursList;
     case minute::SupplyPicker: return SupplyList;
-    default: return (Options.ThirdEnvirWord & minute::NameFirstBit) ? SortedCustomList : CustomList;
+    default: return (session_.Options.ThirdEnvirWord & minute::NameFirstBit) ? SortedCustomList : CustomList;
     }
 }
 
-void Poste::PickerList_Pick(const QString& item)
+void MinuteToolsPart::PickerList_Pick(const QString& item)
 {
     QString code = minute::PickedCode(item, PickerListKind >= minute::FirstUserListPicker,
-                                      Options.ThirdEnvirWord & minute::NameFirstBit);
-    StoreTypedMinuteValue(code);
+                                      session_.Options.ThirdEnvirWord & minute::NameFirstBit);
+    host_.StoreTypedMinuteValue(code);
     ClosePickerList();
 }
 
-void Poste::ClosePickerList()
+void MinuteToolsPart::ClosePickerList()
 {
     for (QWidget* list : {static_cast<QWidget*>(SupplyList), static_cast<QWidget*>(HoursList),
                           static_cast<QWidget*>(CurrencyList), static_cast<QWidget*>(CustomList),
                           static_cast<QWidget*>(SortedCustomList), static_cast<QWidget*>(EditButton)})
         list->hide();
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    GiveFocusTOActiveControl();
+    if (View(2)->isEditing())
+        View(2)->abandonEdit();
+    window_.GiveFocusTOActiveControl();
 }
 
 // The button under a list: the picked code is stored, then the environment page that
 // defines it opens on its row.
-void Poste::EditButton_Click()
+void MinuteToolsPart::EditButton_Click()
 {
     minute::MinutePickerList* list = OpenPickerListOfKind();
     const int kind = PickerListKind;
     const bool userList = kind >= minute::FirstUserListPicker;
     QString code;
     if (QListWidgetItem* item = list->currentItem())
-        code = minute::PickedCode(item->text(), userList, Options.ThirdEnvirWord & minute::NameFirstBit);
+        code = minute::PickedCode(item->text(), userList, session_.Options.ThirdEnvirWord & minute::NameFirstBit);
     const int number = code.toInt();
     code = QString::number(number);
-    StoreTypedMinuteValue(code);
-    const bool refused = (kind == minute::CurrencyPicker && (Options.SecondEnvirWord & CurrencyPageLockedBit)) ||
-                         (userList && !UserListPagePresent(kind, Options.SecondEnvirWord, Options.ThirdEnvirWord));
+    host_.StoreTypedMinuteValue(code);
+    const estimatefile::EstimateOptions& options = session_.Options;
+    const bool refused = (kind == minute::CurrencyPicker && (options.SecondEnvirWord & CurrencyPageLockedBit)) ||
+                         (userList && !UserListPagePresent(kind, options.SecondEnvirWord, options.ThirdEnvirWord));
     if (refused) {
         ClosePickerList();
         ui::MsgBox(Text(kind == minute::CurrencyPicker ? 3872 : 7243), ui::vbExclamation, Text(2833));
-        GiveFocusTOActiveControl();
+        window_.GiveFocusTOActiveControl();
         return;
     }
     ClosePickerList();
-    const sheet::Sheet& minuteSheet = Workbooks[2]->sheet(1);
-    Jump.TaskOpenAtJump = TaskCurrentlyOpen;
+    const sheet::Sheet& minuteSheet = session_.Workbooks[2]->sheet(1);
+    Jump.TaskOpenAtJump = session_.TaskCurrentlyOpen;
     Jump.ReturnPosition = {minuteSheet.topRow(), minuteSheet.leftCol(), minuteSheet.activeCell().row,
                            minuteSheet.activeCell().col};
     if (!userList)
         CommandX5->setText(
-            Text(TheWhereAmIString == QLatin1String("N") ? ReturnToNomenclatureText : ReturnToMinuteText));
+            Text(window_.TheWhereAmIString == QLatin1String("N") ? ReturnToNomenclatureText : ReturnToMinuteText));
     const int page = kind == minute::CurrencyPicker ? EnvironCurrencyPage
                      : kind == minute::SupplyPicker ? EnvironSupplyPage
                      : kind == minute::HoursPicker  ? EnvironLabourPage
                                                     : kind;
-    MenuStrip(QStringLiteral("E"));
-    if (TheWhereAmIString != QLatin1String("E") || page > EnvironWorkbook().sheetCount())
+    window_.MenuStrip(QStringLiteral("E"));
+    if (window_.TheWhereAmIString != QLatin1String("E") || page > host_.EnvironWorkbook().sheetCount())
         return;
     ShowReturnButton();
-    EnvironWorkbook().setCurrentSheet(page);
-    sheet::Sheet& target = EnvironWorkbook().sheet(page);
+    host_.EnvironWorkbook().setCurrentSheet(page);
+    sheet::Sheet& target = host_.EnvironWorkbook().sheet(page);
     target.setTopLeft(target.topRow(), 1);
     target.setActiveCell(number + FirstUserListRow, 2);
-    views_[1]->ShowActiveCell();
-    GiveFocusTOActiveControl();
+    View(1)->ShowActiveCell();
+    window_.GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

@@ -1,17 +1,19 @@
 // The minute's tool-state timer, which sets the font and attachment tools for
-// the current line, and the return button that brings the user back from a
-// picker list's jump to the environment.
-#include "estimatewindow/Poste.h"
+// the current line, the return button that brings the user back from a
+// picker list's jump to the environment, and the minute's display switches.
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteToolStates.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
 
@@ -60,41 +62,55 @@ int KeptOr(int kept, int last, int current)
 
 } // namespace
 
-void Poste::SetUpMinuteTools()
+MinuteToolsPart::MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
+                                 QLabel* coverPanel, QWidget* frame)
+    : QObject(frame), session_(session), host_(host), sheetHost_(sheetHost), window_(*session.Window),
+      panel5_(coverPanel), frame_(frame)
 {
-    Timer1.setInterval(MinuteToolTimerInterval);
-    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    TimerGroupStructure.setSingleShot(true);
-    connect(&TimerGroupStructure, &QTimer::timeout, this, [this] { TimerGroupStructure_Timer(); });
-    CommandX5 = new QPushButton(Text(ReturnToMinuteText), views_[1]);
+}
+
+MinuteToolsPart::~MinuteToolsPart() = default;
+
+sheet::SheetView* MinuteToolsPart::View(int index) const
+{
+    return window_.F1Book1(index);
+}
+
+void MinuteToolsPart::SetUpMinuteTools()
+{
+    session_.Timer1.setInterval(MinuteToolTimerInterval);
+    connect(&session_.Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    session_.TimerGroupStructure.setSingleShot(true);
+    connect(&session_.TimerGroupStructure, &QTimer::timeout, this, [this] { host_.TimerGroupStructure_Timer(); });
+    CommandX5 = new QPushButton(Text(ReturnToMinuteText), View(1));
     CommandX5->hide();
     connect(CommandX5, &QPushButton::clicked, this, [this] { CommandX5_Click(); });
 }
 
-void Poste::Timer1_Timer()
+void MinuteToolsPart::Timer1_Timer()
 {
-    if (Quitting) {
-        Timer1.stop();
+    if (session_.Quitting) {
+        session_.Timer1.stop();
         return;
     }
     // Until the estimate is loaded and the minute shown the timer stays armed.
-    if (!EstimateLoaded || TheWhereAmIString != QLatin1String("M"))
+    if (!session_.EstimateLoaded || window_.TheWhereAmIString != QLatin1String("M"))
         return;
-    Timer1.stop();
+    session_.Timer1.stop();
     toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     if (!bar)
         return;
     minute::MinuteLineFacts line;
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-    line.HasLine = SeekMinuteLineOfRow(sheet.activeCell().row);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    line.HasLine = host_.SeekMinuteLineOfRow(sheet.activeCell().row);
     if (line.HasLine) {
         Quietly([&] {
-            line.FreeField = Minute.MinuteRecordset("FreeField").Value().toString();
-            line.DataTextBytes = Minute.MinuteRecordset("DataTextString").Value().toByteArray().size();
+            line.FreeField = session_.Minute.MinuteRecordset("FreeField").Value().toString();
+            line.DataTextBytes = session_.Minute.MinuteRecordset("DataTextString").Value().toByteArray().size();
         });
-        AssignSelLines();
-        line.SeveralRowsSelected = Minute.FirstSelLine != Minute.LastSelLine;
-        line.GroupChangeIsLocked = Options.GroupChangeIsLocked;
+        host_.AssignSelLines();
+        line.SeveralRowsSelected = session_.Minute.FirstSelLine != session_.Minute.LastSelLine;
+        line.GroupChangeIsLocked = session_.Options.GroupChangeIsLocked;
     }
     bar->setRedraw(false);
     G().MenusReady = false;
@@ -104,54 +120,54 @@ void Poste::Timer1_Timer()
     G().MenusReady = true;
 }
 
-void Poste::ShowReturnButton()
+void MinuteToolsPart::ShowReturnButton()
 {
     CommandX5->adjustSize();
-    CommandX5->move(views_[1]->width() - CommandX5->width() - ReturnButtonMargin, ReturnButtonMargin);
+    CommandX5->move(View(1)->width() - CommandX5->width() - ReturnButtonMargin, ReturnButtonMargin);
     CommandX5->show();
     CommandX5->raise();
 }
 
-void Poste::CommandX5_Click()
+void MinuteToolsPart::CommandX5_Click()
 {
     CommandX5->hide();
     const bool toNomenclature = CommandX5->text() == Text(ReturnToNomenclatureText);
     panel5_->setText(Text(toNomenclature ? ReturnToNomenclaturePanelText : ReturnToMinutePanelText));
     panel5_->show();
-    MenuStrip(toNomenclature ? QStringLiteral("N") : QStringLiteral("M"));
-    if (toNomenclature || TaskCurrentlyOpen == Jump.TaskOpenAtJump) {
+    window_.MenuStrip(toNomenclature ? QStringLiteral("N") : QStringLiteral("M"));
+    if (toNomenclature || session_.TaskCurrentlyOpen == Jump.TaskOpenAtJump) {
         Quietly([&] {
-            sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-            const bool repaint = views_[2]->Repaint();
-            views_[2]->setRepaint(false);
+            sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+            const bool repaint = View(2)->Repaint();
+            View(2)->setRepaint(false);
             const auto& [top, left, row, col] = Jump.ReturnPosition;
             sheet.setTopLeft(KeptOr(top, sheet.lastRow(), sheet.topRow()),
                              KeptOr(left, sheet.lastCol(), sheet.leftCol()));
             sheet.setActiveCell(KeptOr(row, sheet.lastRow(), sheet.activeCell().row),
                                 KeptOr(col, sheet.lastCol(), sheet.activeCell().col));
-            views_[2]->setRepaint(repaint);
-            F1Book2_SelChange();
+            View(2)->setRepaint(repaint);
+            host_.F1Book2_SelChange();
         });
     }
     panel5_->hide();
-    GiveFocusTOActiveControl();
+    window_.GiveFocusTOActiveControl();
 }
 
-void Poste::ShowFullBordereauLine(bool full)
+void MinuteToolsPart::ShowFullBordereauLine(bool full)
 {
-    Minute.DisplayFullBord = full;
-    MinuteRecalcTask(false, false);
-    GiveFocusTOActiveControl();
+    session_.Minute.DisplayFullBord = full;
+    host_.MinuteRecalcTask(false, false);
+    window_.GiveFocusTOActiveControl();
 }
 
-void Poste::HideLinesWithoutQuantity(bool hide)
+void MinuteToolsPart::HideLinesWithoutQuantity(bool hide)
 {
-    Minute.HideNonQtyRows = hide;
-    if (TheWhereAmIString != QLatin1String("M"))
+    session_.Minute.HideNonQtyRows = hide;
+    if (window_.TheWhereAmIString != QLatin1String("M"))
         return; // the minute is laid out with it when shown
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int column = std::max(1, sheet.activeCell().col);
-    BindToODBC(false);
+    host_.BindToODBC(false);
     toolbars::UpdateMenusForCurrentView(-1);
     // The first line shown, with the two rows above it.
     int row = 1;
@@ -163,13 +179,13 @@ void Poste::HideLinesWithoutQuantity(bool hide)
     sheet.setActiveCell(row, column);
 }
 
-void Poste::ShowTheRowsGrouped(bool grouped)
+void MinuteToolsPart::ShowTheRowsGrouped(bool grouped)
 {
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    SetWindowBusy(true);
-    Options.TheRowsAreShownGrouped = grouped;
-    const sheet::Sheet& before = Workbooks[2]->sheet(1);
+    if (View(2)->isEditing())
+        View(2)->abandonEdit();
+    host_.SetWindowBusy(true);
+    session_.Options.TheRowsAreShownGrouped = grouped;
+    const sheet::Sheet& before = session_.Workbooks[2]->sheet(1);
     const int column = before.activeCell().col;
     const int left = before.leftCol();
     // The line under the cursor: the nearest line row upwards, else downwards.
@@ -182,9 +198,9 @@ void Poste::ShowTheRowsGrouped(bool grouped)
     const QString key = lineRow >= 1 ? before.text(lineRow, minute::TaskKeyColumn) : QString();
     const double line = lineRow >= 1 ? before.number(lineRow, minute::LineNumberSheetColumn) : 0;
     calc::MinutePosition position{GroupedDisplayFirstRow, column, 1, left};
-    Minute.ODBCIsBinded = false; // the rows are laid out again, folded or not
-    calc::RebindMinuteRestoringPosition(*this, position, key);
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    session_.Minute.ODBCIsBinded = false; // the rows are laid out again, folded or not
+    calc::RebindMinuteRestoringPosition(sheetHost_, position, key);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     for (int row = 1; row <= sheet.lastRow(); ++row) {
         if (sheet.text(row, minute::TaskKeyColumn) != key || sheet.number(row, minute::LineNumberSheetColumn) != line)
             continue;
@@ -194,14 +210,14 @@ void Poste::ShowTheRowsGrouped(bool grouped)
         while (sheet.rowHidden(shown) && shown < sheet.lastRow())
             ++shown;
         sheet.setActiveCell(shown, std::max(1, column));
-        views_[2]->ShowActiveCell();
+        View(2)->ShowActiveCell();
         break;
     }
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
         if (toolbar::Tool* tool = bar->tool(QStringLiteral("ID_Masquerledetaildesgroupes")))
             tool->setState(grouped ? 1 : 0);
-    SetWindowBusy(false);
-    GiveFocusTOActiveControl();
+    host_.SetWindowBusy(false);
+    window_.GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

@@ -1,13 +1,14 @@
 // The minute's statistics: the selling-price total of the minute or of its
 // selected lines, groups priced per unit of their heading, shown with the
 // supplies, hours, labour and cost of the same lines.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/LineCosting.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteStatistics.h"
 #include "estimate/minute/MinuteTypedValues.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -15,6 +16,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
 
@@ -52,29 +54,29 @@ constexpr int LineUnreadableAdvice = 6551;
 } // namespace
 
 // Index 9 of the Calc menu: the range of lines and its selling-price total handed to StatMeUp.
-void Poste::ShowMinuteStatistics()
+void MinuteToolsPart::ShowMinuteStatistics()
 {
     startup::Globals& g = G();
-    if (OnLineZero())
+    if (window_.OnLineZero())
         return;
-    if (!SetTheMinuteRecordset(false)) {
-        AssignSelLines();
+    if (!host_.SetTheMinuteRecordset(false)) {
+        host_.AssignSelLines();
         return;
     }
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const QString key = sheet.text(sheet.activeCell().row, minute::TaskKeyColumn);
     if (key.size() != minute::TaskKeyLength) {
         ui::Beep();
-        AssignSelLines();
+        host_.AssignSelLines();
         return;
     }
-    const QString keptIndex = WPRCloneRecordset.Index();
+    const QString keptIndex = session_.WPRCloneRecordset.Index();
     QByteArray keptTask;
-    Quietly([&] { keptTask = WPRCloneRecordset.Bookmark(); });
+    Quietly([&] { keptTask = session_.WPRCloneRecordset.Bookmark(); });
     const auto giveTaskRecordBack = [&] {
         Quietly([&] {
-            WPRCloneRecordset.setIndex(keptIndex);
-            WPRCloneRecordset.setBookmark(keptTask);
+            session_.WPRCloneRecordset.setIndex(keptIndex);
+            session_.WPRCloneRecordset.setBookmark(keptTask);
         });
     };
     bool taskFound = key == minute::OwnMinuteKey;
@@ -82,52 +84,55 @@ void Poste::ShowMinuteStatistics()
         g.DialogParam12 = FromHatMinute;
     } else {
         Quietly([&] {
-            WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
-            WPRCloneRecordset.Seek(">=", {key});
-            taskFound = !WPRCloneRecordset.NoMatch() && WPRCloneRecordset("WPRIndex").Value().toString() == key;
+            session_.WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
+            session_.WPRCloneRecordset.Seek(">=", {key});
+            taskFound = !session_.WPRCloneRecordset.NoMatch() &&
+                        session_.WPRCloneRecordset("WPRIndex").Value().toString() == key;
         });
     }
     if (!taskFound) {
         ui::Beep();
         giveTaskRecordBack();
-        AssignSelLines();
+        host_.AssignSelLines();
         return;
     }
-    if (!SetTheMinuteRecordset(false)) {
+    if (!host_.SetTheMinuteRecordset(false)) {
         giveTaskRecordBack();
-        AssignSelLines();
+        host_.AssignSelLines();
         return;
     }
-    Quietly([&] { Minute.MCloneRecordset.setBookmark(Minute.MinuteRecordset.Bookmark()); });
-    AssignSelLines();
+    Quietly([&] { session_.Minute.MCloneRecordset.setBookmark(session_.Minute.MinuteRecordset.Bookmark()); });
+    host_.AssignSelLines();
     QCoreApplication::processEvents();
-    AssignSelLines();
-    const int priceDigits = GetNbDecRoundedPriceInMinutes();
-    int first = std::min(Minute.FirstSelLine, Minute.LastSelLine);
-    int last = std::max(Minute.FirstSelLine, Minute.LastSelLine);
+    host_.AssignSelLines();
+    const int priceDigits = host_.GetNbDecRoundedPriceInMinutes();
+    int first = std::min(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
+    int last = std::max(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
     const bool selected = first >= 1;
     if (!selected) {
-        SetLastLineInMinute();
+        host_.SetLastLineInMinute();
         first = 1;
-        last = Minute.LastLineInMinute;
+        last = session_.Minute.LastLineInMinute;
     }
-    if (Minute.MinuteInErrorCalc || (Minute.Map.ThereAreAddedColsInODBC && Minute.Map.TheMinuteHandlesFormulas) ||
-        Minute.Map.ThereAreFormulasBeforeExtended) {
-        CalculPartiel();
-        Timer1.start();
+    const minute::ColumnMap& map = session_.Minute.Map;
+    if (session_.Minute.MinuteInErrorCalc || (map.ThereAreAddedColsInODBC && map.TheMinuteHandlesFormulas) ||
+        map.ThereAreFormulasBeforeExtended) {
+        host_.CalculPartiel();
+        session_.Timer1.start();
     }
     double total = 0;
     bool read = false;
     {
         ui::BusyCursor busy;
         Quietly([&] {
-            dao::Recordset& lines = Minute.MCloneRecordset;
-            lines.Seek("=", {Minute.TaskCurrentlyOpen, first});
+            dao::Recordset& lines = session_.Minute.MCloneRecordset;
+            lines.Seek("=", {session_.Minute.TaskCurrentlyOpen, first});
             if (lines.NoMatch())
                 return;
             read = true;
-            total = minute::MinuteSellingPriceTotal(lines, last - first + 1, priceDigits,
-                                                    minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute));
+            total = minute::MinuteSellingPriceTotal(
+                lines, last - first + 1, priceDigits,
+                minute::GetNbDecRoundedQtyInMinutes(session_.Options.RoundedQtyInMinute));
         });
     }
     if (!read) {
@@ -140,7 +145,7 @@ void Poste::ShowMinuteStatistics()
     QCoreApplication::processEvents();
     g.DialogValue5 = selected ? first : 0;
     g.DialogValue6 = selected ? last : 0;
-    g.DialogValue7 = bordereau::PVColsAreShown(QuotationID) ? total : 0;
+    g.DialogValue7 = bordereau::PVColsAreShown(window_.QuotationID) ? total : 0;
     g.DialogValue8 = -1;
     StatMeUp();
     g.DialogParam12.clear();
@@ -150,24 +155,24 @@ void Poste::ShowMinuteStatistics()
 
 // In view M: the figures of the lines DialogValue5 to DialogValue6 (the whole
 // minute for 0 and 0) of the open minute, with the selling price DialogValue7.
-void Poste::StatMeUp()
+void MinuteToolsPart::StatMeUp()
 {
-    if (TheWhereAmIString != QLatin1String("M"))
+    if (window_.TheWhereAmIString != QLatin1String("M"))
         return;
     const startup::Globals& g = G();
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(window_.QuotationID)].text();
     const int first = int(g.DialogValue5);
     const int last = int(g.DialogValue6);
     minute::MinuteTotalsOfTask totals;
     Quietly([&] {
-        totals =
-            first > 0 ? minute::SumMinuteLines(WPRObject, key, first, last) : minute::SumMinuteLines(WPRObject, key);
+        totals = first > 0 ? minute::SumMinuteLines(session_.WPRObject, key, first, last)
+                           : minute::SumMinuteLines(session_.WPRObject, key);
     });
     const QString scope = first > 0 ? Text(StatisticsLinesFrom) + QLatin1Char(' ') + QString::number(first) +
                                           QLatin1Char(' ') + Text(StatisticsLinesTo) + QLatin1Char(' ') +
                                           QString::number(last)
                                     : Text(StatisticsWholeMinute);
-    const int digits = GetNbDecRoundedPriceInMinutes();
+    const int digits = host_.GetNbDecRoundedPriceInMinutes();
     const auto figure = [digits](int caption, double value) {
         return CR + Text(caption) + QLatin1Char(' ') +
                minute::InUserNotation(startup::RoundToDecimals(value, std::max(digits, ShownHourDigits)));

@@ -1,17 +1,19 @@
 // The articles an article window hands over through the transfer file, made
 // into lines of the open minute at the current line, or at the end of the
 // minute of a task they were dropped on (estimate/minute does the work).
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/minute/MinuteArticleInsert.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteUserColumns.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "transfer/Globals.h"
 
 #include <QCoreApplication>
@@ -34,154 +36,158 @@ constexpr qint16 ArticleInsertLineAfter = 70;     // the minute Edit item: one e
 
 } // namespace
 
-void Poste::RouteArticleInsertionsToActiveWindow()
+void MinuteToolsPart::RouteArticleInsertionsToActiveWindow()
 {
     transfer::G().MinuteInsertArticles = [](const transfer::MinuteInsertRequest& request) {
-        auto* window = dynamic_cast<Poste*>(startup::ActiveEstimateWindow());
-        return window && window->MinuteInsertArticles(request);
+        auto* window = dynamic_cast<QWidget*>(startup::ActiveEstimateWindow());
+        auto* tools = window ? window->findChild<MinuteToolsPart*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return tools && tools->MinuteInsertArticles(request);
     };
 }
 
-bool Poste::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
+bool MinuteToolsPart::MinuteInsertArticles(const transfer::MinuteInsertRequest& request)
 {
-    if (Minute.InsertingFromBOQ)
+    if (session_.Minute.InsertingFromBOQ)
         return InsertArticlesIntoClosedMinute(request);
-    if (TheWhereAmIString != QLatin1String("M"))
+    if (window_.TheWhereAmIString != QLatin1String("M"))
         return false;
-    if (!SetTheMinuteRecordset(false)) {
-        AssignSelLines();
-        GiveFocusTOActiveControl();
+    if (!host_.SetTheMinuteRecordset(false)) {
+        host_.AssignSelLines();
+        window_.GiveFocusTOActiveControl();
         return false;
     }
     const std::optional<std::vector<transfer::TransferArticle>> records = transfer::ReadTransferFile(request.file);
     if (!records)
         return false;
-    calc::MinutePosition position = KeptMinutePosition();
+    calc::MinutePosition position = host_.KeptMinutePosition();
     position.SelectLines = false;
-    const QString key = Minute.TaskCurrentlyOpen;
+    const QString key = session_.Minute.TaskCurrentlyOpen;
     const minute::ArticleInsertSettings settings = ArticleInsertSettingsOf(request);
     minute::ArticleInsertResult result;
     minute::KeptLineValues kept;
     try {
-        int line = CurrentMinuteLine();
+        int line = host_.CurrentMinuteLine();
         if (request.replaceCurrent) {
             // The selected lines, or the current one, give way to the articles; their values may be kept.
-            AssignSelLines();
-            const bool selected = Minute.FirstSelLine > 0;
-            line = selected ? Minute.FirstSelLine : line;
-            const int last = selected ? Minute.LastSelLine : line;
-            const bool descriptions = (Options.FourthEnvirWord & ArticleKeepDescriptionsBit) &&
-                                      Minute.Map.GetTheColFromField(minute::SlotDescription) > 0;
-            kept = minute::ReadKeptLineValues(WPRObject, key, line, last, descriptions, settings.QuantityPerUnitField);
-            DeleteLinesOfOpenTask(line, last - line + 1);
-            Minute.MinuteInErrorCalc = true;
+            host_.AssignSelLines();
+            const bool selected = session_.Minute.FirstSelLine > 0;
+            line = selected ? session_.Minute.FirstSelLine : line;
+            const int last = selected ? session_.Minute.LastSelLine : line;
+            const bool descriptions = (session_.Options.FourthEnvirWord & ArticleKeepDescriptionsBit) &&
+                                      session_.Minute.Map.GetTheColFromField(minute::SlotDescription) > 0;
+            kept = minute::ReadKeptLineValues(session_.WPRObject, key, line, last, descriptions,
+                                              settings.QuantityPerUnitField);
+            host_.DeleteLinesOfOpenTask(line, last - line + 1);
+            session_.Minute.MinuteInErrorCalc = true;
             if (!request.groupInserting)
                 AskKeptLineValues(kept, *records);
         }
         minute::ArticleInsertSettings insert = settings;
         insert.Kept = &kept;
-        result = minute::InsertTransferArticles(WPRObject, key, line, *records, insert);
+        result = minute::InsertTransferArticles(session_.WPRObject, key, line, *records, insert);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
     G().DialogValue10 = double(records->size());
     ReportArticleInsertFailures(result);
-    SetNeedToSave();
-    Minute.LastLineInMinute = minute::LastLineOf(WPRObject, key);
+    window_.SetNeedToSave();
+    session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, key);
     if (result.QuantityInserted)
-        Minute.MinuteInErrorCalc = true;
-    if ((Minute.MinuteInErrorCalc || result.GroupLines) && Minute.ODBCIsBinded)
-        MinuteRecalcTask();
+        session_.Minute.MinuteInErrorCalc = true;
+    if ((session_.Minute.MinuteInErrorCalc || result.GroupLines) && session_.Minute.ODBCIsBinded)
+        host_.MinuteRecalcTask();
     else
-        calc::RebindMinuteRestoringPosition(*this, position, key);
+        calc::RebindMinuteRestoringPosition(sheetHost_, position, key);
     return result.Inserted > 0;
 }
 
-bool Poste::InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource)
+bool MinuteToolsPart::InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource)
 {
     auto& e = G().Estimates;
-    const auto slot = std::size_t(QuotationID);
+    const auto slot = std::size_t(window_.QuotationID);
     const auto setOpenTask = [&](const QString& task) {
         e.MinuteTaskKeys[slot] = task;
         e.MinuteTaskKeysQuoted[slot] = task.isEmpty() ? QString() : QLatin1Char('"') + task + QLatin1Char('"');
         e.OpenTaskKeys[slot] = task;
-        Minute.TaskCurrentlyOpen = task;
-        TaskCurrentlyOpen = task;
+        session_.Minute.TaskCurrentlyOpen = task;
+        session_.TaskCurrentlyOpen = task;
     };
-    Minute.InsertingFromBOQ = true;
+    session_.Minute.InsertingFromBOQ = true;
     setOpenTask(key);
     const bool inserted = insertFromSource();
-    CloseTheTask(true);
+    host_.CloseTheTask(true);
     setOpenTask(QString());
-    Minute.InsertingFromBOQ = false;
+    session_.Minute.InsertingFromBOQ = false;
     return inserted;
 }
 
-bool Poste::InsertArticlesIntoClosedMinute(const transfer::MinuteInsertRequest& request)
+bool MinuteToolsPart::InsertArticlesIntoClosedMinute(const transfer::MinuteInsertRequest& request)
 {
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(window_.QuotationID)].text();
     const std::optional<std::vector<transfer::TransferArticle>> records = transfer::ReadTransferFile(request.file);
     if (key.trimmed().isEmpty() || !records)
         return false;
     minute::ArticleInsertSettings settings = ArticleInsertSettingsOf(request);
     minute::ArticleInsertResult result;
     try {
-        const std::optional<int> line = minute::PrepareClosedMinuteLine(WPRObject, key, settings.InsideGroup);
+        const std::optional<int> line = minute::PrepareClosedMinuteLine(session_.WPRObject, key, settings.InsideGroup);
         if (!line) {
             ui::Beep();
-            GiveFocusTOActiveControl();
+            window_.GiveFocusTOActiveControl();
             return false;
         }
-        result = minute::InsertTransferArticles(WPRObject, key, *line, *records, settings);
+        result = minute::InsertTransferArticles(session_.WPRObject, key, *line, *records, settings);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
     G().DialogValue10 = double(records->size());
     ReportArticleInsertFailures(result);
-    SetNeedToSave();
+    window_.SetNeedToSave();
     // The task's totals come from its lines, so that closing it gives the task its new cost.
-    MinuteRecalcTask();
+    host_.MinuteRecalcTask();
     return result.Inserted > 0;
 }
 
-void Poste::KeepLastLineBeforeReplacing()
+void MinuteToolsPart::KeepLastLineBeforeReplacing()
 {
-    if (TheWhereAmIString != QLatin1String("M"))
+    if (window_.TheWhereAmIString != QLatin1String("M"))
         return;
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Selection kept = sheet.selection();
     const int lastRow = kept.areas.front().row2;
     if (sheet.text(lastRow, minute::TaskKeyColumn).size() != minute::TaskKeyLength ||
         !sheet.text(lastRow + 1, minute::TaskKeyColumn).isEmpty())
         return;
-    MMnuEditItem_Click(ArticleInsertLineAfter);
+    window_.MMnuEditItem_Click(ArticleInsertLineAfter);
     sheet.setSelection(kept);
     QCoreApplication::processEvents();
 }
 
-minute::ArticleInsertSettings Poste::ArticleInsertSettingsOf(const transfer::MinuteInsertRequest& request)
+minute::ArticleInsertSettings MinuteToolsPart::ArticleInsertSettingsOf(const transfer::MinuteInsertRequest& request)
 {
     minute::ArticleInsertSettings settings;
-    settings.Slot = QuotationID;
+    settings.Slot = window_.QuotationID;
     settings.FileOfBase = request.baseLabel;
     settings.LockTheConfig = request.lockMode;
-    settings.SurlinedPVLines = Options.SurlinedPVLines != 0;
+    settings.SurlinedPVLines = session_.Options.SurlinedPVLines != 0;
     settings.GroupInserting = request.groupInserting;
     settings.DoNotGrayFirstRow = request.doNotGrayFirstRow;
     settings.ThatWasAVDB = request.fromVirtualBase;
-    settings.NewGroupMarks = Options.NewDataOptions & ArticleNewGroupMarksBit;
-    settings.BoldGroups = !(Options.FourthEnvirWord & ArticleBoldGroupsBit);
-    settings.GroupStructureShown = Minute.Map.SHAREDFieldGroupStructure >= 1;
-    settings.QuantityPerUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
-    settings.FormulasBeforeExtended = Minute.Map.ThereAreFormulasBeforeExtended;
-    settings.Substitutes = ShownSubstitutes();
+    settings.NewGroupMarks = session_.Options.NewDataOptions & ArticleNewGroupMarksBit;
+    settings.BoldGroups = !(session_.Options.FourthEnvirWord & ArticleBoldGroupsBit);
+    settings.GroupStructureShown = session_.Minute.Map.SHAREDFieldGroupStructure >= 1;
+    settings.QuantityPerUnitField = minute::ShownUserColumnField(window_.QuotationID, minute::QuantityPerUnitCaption);
+    settings.FormulasBeforeExtended = session_.Minute.Map.ThereAreFormulasBeforeExtended;
+    settings.Substitutes = host_.ShownSubstitutes();
     Quietly([&] {
-        settings.InsideGroup = minute::MarksGroupMember(Minute.MinuteRecordset("FreeField").Value().toString());
+        settings.InsideGroup =
+            minute::MarksGroupMember(session_.Minute.MinuteRecordset("FreeField").Value().toString());
     });
     return settings;
 }
 
-void Poste::AskKeptLineValues(minute::KeptLineValues& kept, const std::vector<transfer::TransferArticle>& records)
+void MinuteToolsPart::AskKeptLineValues(minute::KeptLineValues& kept,
+                                        const std::vector<transfer::TransferArticle>& records)
 {
     // One question at most: the descriptions (and with them the quantities), else the quantities.
     if (!kept.Descriptions.empty()) {
@@ -196,7 +202,7 @@ void Poste::AskKeptLineValues(minute::KeptLineValues& kept, const std::vector<tr
         oneUnitArticle || ui::MsgBox(Text(6059), ui::vbQuestion | ui::vbYesNo, Text(1720)) == ui::vbYes;
 }
 
-void Poste::ReportArticleInsertFailures(const minute::ArticleInsertResult& result)
+void MinuteToolsPart::ReportArticleInsertFailures(const minute::ArticleInsertResult& result)
 {
     const QString gap = QStringLiteral("\r\r");
     if (!result.UnknownCurrency.isEmpty())

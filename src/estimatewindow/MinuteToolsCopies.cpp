@@ -1,15 +1,17 @@
 // Values copied into minute lines: one minute cell pasted into another through
 // the minute's edit handlers, so that the value is checked like a typed one, and
 // the task's bordereau wording written into the current line.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteCellCopy.h"
 #include "estimate/minute/MinuteCodeTexts.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
+#include "startup/WindowSlots.h"
 
 namespace estimatewindow {
 
@@ -37,30 +39,31 @@ constexpr int CopiesFirstTaskRow = 3; // the row of the task at position 0
 
 } // namespace
 
-void Poste::CopyOneCell()
+void MinuteToolsPart::CopyOneCell()
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     if (!OneMinuteCellSelected(sheet))
         return;
     const sheet::CellRef cell = sheet.activeCell();
-    const int field =
-        cell.col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(cell.col)] : minute::NoContent;
+    const int field = cell.col < minute::MapColumnCount
+                          ? session_.Minute.Map.ColumnContentCodes[std::size_t(cell.col)]
+                          : minute::NoContent;
     minute::G().MinuteCellClipboard =
-        minute::CopiedCellValue(sheet.text(cell.row, cell.col), minute::CopiedCodeLength(QuotationID, field),
-                                (Options.ThirdEnvirWord & minute::NameFirstBit) != 0);
-    GiveFocusTOActiveControl();
+        minute::CopiedCellValue(sheet.text(cell.row, cell.col), minute::CopiedCodeLength(window_.QuotationID, field),
+                                (session_.Options.ThirdEnvirWord & minute::NameFirstBit) != 0);
+    window_.GiveFocusTOActiveControl();
 }
 
-void Poste::PasteOneCell()
+void MinuteToolsPart::PasteOneCell()
 {
-    if (OnLineZero())
+    if (window_.OnLineZero())
         return;
     QString& clipboard = minute::G().MinuteCellClipboard;
     if (clipboard.trimmed().isEmpty()) {
         ui::MsgBox(Text(4288) + CR + Text(1818), ui::vbExclamation);
         return;
     }
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     if (!OneMinuteCellSelected(sheet))
         return;
     if (!sheet.canEdit(sheet.activeCell().row, sheet.activeCell().col)) {
@@ -70,50 +73,50 @@ void Poste::PasteOneCell()
     const QString kept = clipboard;
     QString text = clipboard;
     int cancel = 0;
-    F1Book2_StartEdit(text, cancel);
+    host_.F1Book2_StartEdit(text, cancel);
     if (!cancel) {
         Pump();
-        F1Book2_EndEdit(text, cancel);
+        host_.F1Book2_EndEdit(text, cancel);
     }
     clipboard = kept;
-    GiveFocusTOActiveControl();
+    window_.GiveFocusTOActiveControl();
 }
 
-void Poste::TransferLineFromBordToMin()
+void MinuteToolsPart::TransferLineFromBordToMin()
 {
     const auto giveUp = [this](bool beep) {
         if (beep)
             ui::Beep();
-        AssignSelLines();
-        GiveFocusTOActiveControl();
+        host_.AssignSelLines();
+        window_.GiveFocusTOActiveControl();
     };
-    if (!SetTheMinuteRecordset(false))
+    if (!host_.SetTheMinuteRecordset(false))
         return giveUp(false);
-    const sheet::Sheet& lines = Workbooks[2]->sheet(1);
+    const sheet::Sheet& lines = session_.Workbooks[2]->sheet(1);
     const int row = lines.activeCell().row;
     const QString key = lines.text(row, minute::TaskKeyColumn);
     if (key.size() != minute::TaskKeyLength)
         return giveUp(true);
     int position = -1;
     Quietly([&] {
-        dao::Recordset task = WPRObject.OpenRecordset(
+        dao::Recordset task = session_.WPRObject.OpenRecordset(
             QStringLiteral("SELECT WPRPosOnScreen FROM WordProc WHERE WPRIndex = ?"), {key}, dao::dbOpenSnapshot);
         if (!task.EOF_())
             position = task(0).Value().toInt();
     });
     if (position < 0)
         return giveUp(true);
-    AssignSelLines();
-    const sheet::Sheet& tasks = EstimateBook().sheet(EstimateTaskSheet);
+    host_.AssignSelLines();
+    const sheet::Sheet& tasks = host_.EstimateBook().sheet(EstimateTaskSheet);
     const int taskRow = position + CopiesFirstTaskRow;
     const QString description = tasks.text(taskRow, BordereauDescriptionColumn).left(CopiedDescriptionLength);
     const QString unit = tasks.text(taskRow, BordereauUnitColumn).left(CopiedUnitLength);
-    if (OnLineZero()) {
+    if (window_.OnLineZero()) {
         ui::Beep();
         return;
     }
     const auto write = [&] {
-        dao::Recordset& line = Minute.MinuteRecordset;
+        dao::Recordset& line = session_.Minute.MinuteRecordset;
         line.Edit();
         line(u"Description").setValue(description);
         line(u"Unit").setValue(unit);
@@ -122,18 +125,18 @@ void Poste::TransferLineFromBordToMin()
     };
     write();
     // The companion lines of a head line shown in columns take the same wording.
-    const int status = Minute.Map.TheIndexForGroupedStatus;
-    if (Minute.Map.ThereAreRowInColsShown && status > 0 && lines.text(row, status) == QLatin1String("C")) {
+    const int status = session_.Minute.Map.TheIndexForGroupedStatus;
+    if (session_.Minute.Map.ThereAreRowInColsShown && status > 0 && lines.text(row, status) == QLatin1String("C")) {
         for (int r = row + 1; r <= lines.lastRow() && lines.text(r, status) == QLatin1String("H"); ++r) {
-            if (!SeekMinuteLineOfRow(r))
+            if (!host_.SeekMinuteLineOfRow(r))
                 break;
             write();
         }
-        SeekMinuteLineOfRow(row);
+        host_.SeekMinuteLineOfRow(row);
     }
-    MinuteRecalcTask(false, false);
-    GiveFocusTOActiveControl();
-    Timer1.start();
+    host_.MinuteRecalcTask(false, false);
+    window_.GiveFocusTOActiveControl();
+    session_.Timer1.start();
 }
 
 } // namespace estimatewindow

@@ -3,22 +3,25 @@
 // exchange folder becomes a block of minute lines at the first selected line
 // (a header naming the configuration, one line per article), the
 // configurator's files kept in the header line.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "attachments/ConfiguratorAnswer.h"
 #include "attachments/ConfiguratorLaunch.h"
 #include "attachments/SupplierConfigurations.h"
 #include "database/FieldFiles.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "transfer/ConfiguratorTransfer.h"
 #include "transfer/TransferFile.h"
 
 #include <QFileInfo>
+#include <QLabel>
 
 namespace estimatewindow {
 
@@ -44,20 +47,20 @@ int ConfiguratorBlockRow(const sheet::Sheet& sheet, const QString& key, int line
 
 } // namespace
 
-void Poste::ConnectConfigTimer()
+void MinuteToolsPart::ConnectConfigTimer()
 {
     ConfigTimer.setSingleShot(true);
     ConfigTimer.setInterval(ConfigTimerInterval);
     connect(&ConfigTimer, &QTimer::timeout, this, [this] { ConfigTimer_Timer(); });
 }
 
-void Poste::AwaitOutsideProgram(const QString& caller, int firstInterval)
+void MinuteToolsPart::AwaitOutsideProgram(const QString& caller, int firstInterval)
 {
     MyXTRNCaller = caller;
     ConfigTimer.start(firstInterval);
 }
 
-void Poste::ConfigTimer_Timer()
+void MinuteToolsPart::ConfigTimer_Timer()
 {
     ConfigTimer.stop();
     ConfigTimer.setInterval(ConfigTimerInterval);
@@ -72,7 +75,7 @@ void Poste::ConfigTimer_Timer()
         ImportConfiguratorAnswer();
 }
 
-void Poste::ShowConfiguratorPanel(bool running)
+void MinuteToolsPart::ShowConfiguratorPanel(bool running)
 {
     if (running) {
         panel5_->setText(Text(6500));
@@ -84,7 +87,7 @@ void Poste::ShowConfiguratorPanel(bool running)
     ConfiguratorPanelShown = running;
 }
 
-void Poste::ImportConfiguratorAnswer()
+void MinuteToolsPart::ImportConfiguratorAnswer()
 {
     ImportingConfiguratorAnswer = true;
     startup::EnableEstimateWindows(false);
@@ -105,10 +108,10 @@ void Poste::ImportConfiguratorAnswer()
         ui::MsgBox(Text(9733) + QLatin1Char(' ') + transferFile, ui::vbCritical);
     else if (answer) {
         // The block takes the place of the first selected line: its header carries that line's number.
-        AssignSelLines();
-        key = Minute.TaskCurrentlyOpen;
-        line = Minute.FirstSelLine > 0 ? Minute.FirstSelLine : CurrentMinuteLine();
-        SetNeedToSave();
+        host_.AssignSelLines();
+        key = session_.Minute.TaskCurrentlyOpen;
+        line = session_.Minute.FirstSelLine > 0 ? session_.Minute.FirstSelLine : host_.CurrentMinuteLine();
+        window_.SetNeedToSave();
         transfer::MinuteInsertRequest request{transferFile, transfer::ConfiguratorBaseLabel(x)};
         request.groupInserting = true;
         request.lockMode = locked ? 1 : 0;
@@ -125,18 +128,18 @@ void Poste::ImportConfiguratorAnswer()
         SelectConfiguratorBlock(key, line);
     G().OperationRunning = false;
     startup::EnableEstimateWindows(true);
-    GiveFocusTOActiveControl();
+    window_.GiveFocusTOActiveControl();
     ImportingConfiguratorAnswer = false;
 }
 
-void Poste::KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line)
+void MinuteToolsPart::KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line)
 {
     QString storeError;
     bool failed = true;
     const QString archive = attachments::ZipConfiguratorFiles(x);
     if (!archive.isEmpty()) {
         Quietly([&] {
-            dao::Recordset lines = WPRObject.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
+            dao::Recordset lines = session_.WPRObject.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
             lines.setIndex(QStringLiteral("IndexOnTaskAndLine"));
             lines.Seek("=", {key, line});
             if (!lines.NoMatch()) {
@@ -152,19 +155,19 @@ void Poste::KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, c
         attachments::RescueConfiguratorFiles(x, storeError);
 }
 
-void Poste::SelectConfiguratorBlock(const QString& key, int line)
+void MinuteToolsPart::SelectConfiguratorBlock(const QString& key, int line)
 {
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    AddAMessageToSave = true;
-    if (Minute.MinuteInErrorCalc)
-        MinuteRecalcTask();
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    window_.SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    session_.AddAMessageToSave = true;
+    if (session_.Minute.MinuteInErrorCalc)
+        host_.MinuteRecalcTask();
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int first = ConfiguratorBlockRow(sheet, key, line);
     if (first < 1)
         return;
     sheet.setSelection(sheet::Range::cell(first, ConfiguratorFocusColumn));
-    AssignSelLines();
+    host_.AssignSelLines();
 }
 
 } // namespace estimatewindow

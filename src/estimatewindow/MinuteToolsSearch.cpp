@@ -1,13 +1,14 @@
 // The minute searches of the estimate window: the find dialog of the Edit
 // menu, F3 (the text again) and F9 (the next anomaly); and the other line
 // keys of the minute sheet (Ctrl+Down, Delete).
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteToolsPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/minute/FindTextInMinute.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteSearch.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 
 namespace estimatewindow {
 
@@ -22,30 +24,31 @@ using startup::G;
 using startup::Text;
 using namespace detail;
 
-void Poste::MinuteLineKeys(int& keyCode, int shift)
+void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
 {
-    if (TheWhereAmIString == QLatin1String("N"))
+    if (window_.TheWhereAmIString == QLatin1String("N"))
         return;
     // Ctrl+Down: one line after the current one; Delete on whole lines: they go.
     if (keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) {
-        if (!OnLineZero()) {
-            CommitAndBeginTrans(0, Text(3613));
-            MMnuEditItem_Click(70);
+        if (!window_.OnLineZero()) {
+            window_.CommitAndBeginTrans(0, Text(3613));
+            window_.MMnuEditItem_Click(70);
         }
         keyCode = 0;
         return;
     }
-    if (keyCode == ui::vbKeyDelete && shift == 0 && Workbooks[2]->sheet(1).selection().areas.front().isWholeRows()) {
-        CommitAndBeginTrans(0, Text(2150));
-        MMnuEditItem_Click(8);
+    if (keyCode == ui::vbKeyDelete && shift == 0 &&
+        session_.Workbooks[2]->sheet(1).selection().areas.front().isWholeRows()) {
+        window_.CommitAndBeginTrans(0, Text(2150));
+        window_.MMnuEditItem_Click(8);
         keyCode = 0;
         return;
     }
     if (shift != 0 || (keyCode != ui::vbKeyF3 && keyCode != ui::vbKeyF9))
         return;
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    CommitAndBeginTrans(-1, QString());
+    if (View(2)->isEditing())
+        View(2)->abandonEdit();
+    window_.CommitAndBeginTrans(-1, QString());
     if (keyCode == ui::vbKeyF3)
         FindNextTextInMinutes();
     else
@@ -53,15 +56,15 @@ void Poste::MinuteLineKeys(int& keyCode, int shift)
     keyCode = 0;
 }
 
-void Poste::FindTextInMinutesItem()
+void MinuteToolsPart::FindTextInMinutesItem()
 {
-    if (Minute.FirstSelLine > 0) {
-        sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    if (session_.Minute.FirstSelLine > 0) {
+        sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
         sheet.setSelection(sheet::Range::cell(sheet.activeCell().row, sheet.activeCell().col));
         return;
     }
     G().DialogReply.clear();
-    minute::FindTextInMinute dialog(SharedTextToFind, minute::G().MinuteFindOptions, this);
+    minute::FindTextInMinute dialog(SharedTextToFind, minute::G().MinuteFindOptions, frame_);
     database::RunModal(dialog);
     if (G().DialogReply != QLatin1String("OK"))
         return;
@@ -71,13 +74,13 @@ void Poste::FindTextInMinutesItem()
     FindNextTextInMinutes();
 }
 
-void Poste::FindNextTextInMinutes()
+void MinuteToolsPart::FindNextTextInMinutes()
 {
     const int options = minute::G().MinuteFindOptions;
     const QString text = SharedTextToFind;
     const bool keyword = minute::MinuteSearchKeywordOf(text) >= 0;
     if (!keyword && (text.isEmpty() || !(options & minute::FindFieldBits))) {
-        GiveFocusTOActiveControl();
+        window_.GiveFocusTOActiveControl();
         return;
     }
     const bool allTasks = options & minute::FindInAllTasks;
@@ -90,7 +93,7 @@ void Poste::FindNextTextInMinutes()
         ui::MsgBox(QLatin1Char('{') + text + QStringLiteral("} ") + Text(allTasks ? 2598 : 2594), ui::vbExclamation);
 }
 
-void Poste::FindNextMinuteAnomaly()
+void MinuteToolsPart::FindNextMinuteAnomaly()
 {
     const int flags = minute::G().MinuteAnomalySearchFlags;
     const bool allTasks = !(flags & minute::AnomalyOpenTaskOnly);
@@ -108,49 +111,49 @@ void Poste::FindNextMinuteAnomaly()
         ui::MsgBox(Text(minute::MinuteAnomalyMessage(anomaly)), ui::vbExclamation);
 }
 
-Poste::MinuteSearchOutcome Poste::SearchMinutes(bool allTasks, const minute::MinuteLineTest& test)
+MinuteToolsPart::MinuteSearchOutcome MinuteToolsPart::SearchMinutes(bool allTasks, const minute::MinuteLineTest& test)
 {
     MinuteSearchOutcome outcome;
-    if (!SetTheMinuteRecordset(true))
+    if (!host_.SetTheMinuteRecordset(true))
         return outcome;
     outcome.Searched = true;
-    const QString startTask = Minute.MinuteRecordset("TaskIndex").Value().toString();
-    const int startLine = Minute.MinuteRecordset("LineNumber").Value().toInt();
+    const QString startTask = session_.Minute.MinuteRecordset("TaskIndex").Value().toString();
+    const int startLine = session_.Minute.MinuteRecordset("LineNumber").Value().toInt();
     std::optional<minute::MinuteLineRef> found;
-    SetWindowBusy(true);
+    host_.SetWindowBusy(true);
     try {
         found = minute::FindNextMinuteLine(
-            WPRObject, startTask, startLine, allTasks, Minute.Map.ThereAreRowInColsShown,
-            [this](const QString& key) { return GetNextLeafTaskKey(key); }, test);
+            session_.WPRObject, startTask, startLine, allTasks, session_.Minute.Map.ThereAreRowInColsShown,
+            [this](const QString& key) { return host_.GetNextLeafTaskKey(key); }, test);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
-    SetWindowBusy(false);
+    host_.SetWindowBusy(false);
     if (!found) {
-        GiveFocusTOActiveControl();
+        window_.GiveFocusTOActiveControl();
         return outcome;
     }
     outcome.Line = true;
     outcome.WasStartLine = found->Task == startTask && found->Line == startLine;
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-    const int column = Minute.Map.GetTheColFromField(found->Slot);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const int column = session_.Minute.Map.GetTheColFromField(found->Slot);
     const int shownColumn = column >= minute::FirstFieldColumn ? column : sheet.activeCell().col;
     int row = SearchRowOfLine(sheet, found->Task, found->Line);
     if (row == 0) {
         // A task the sheet does not show: the sheet shows it.
-        calc::MinutePosition position = KeptMinutePosition();
+        calc::MinutePosition position = host_.KeptMinutePosition();
         position.SelectLines = false;
-        calc::RebindMinuteRestoringPosition(*this, position, found->Task);
+        calc::RebindMinuteRestoringPosition(sheetHost_, position, found->Task);
         row = SearchRowOfLine(sheet, found->Task, found->Line);
     }
     if (row > 0) {
         sheet.setSelection(sheet::Range::cell(row, shownColumn));
-        views_[2]->ShowActiveCell();
+        View(2)->ShowActiveCell();
     }
     if (found->Task != startTask)
-        OpenTaskOfCurrentLine();
-    SetTheMinuteRecordset(false);
-    GiveFocusTOActiveControl();
+        host_.OpenTaskOfCurrentLine();
+    host_.SetTheMinuteRecordset(false);
+    window_.GiveFocusTOActiveControl();
     return outcome;
 }
 

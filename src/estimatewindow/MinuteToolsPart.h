@@ -1,0 +1,249 @@
+// The minute's tools in the estimate window: the searches and statistics, the
+// copies into minute lines, the tool-state timer, the articles handed over by
+// the article windows and the configurator, the article bases and the picker lists.
+#pragma once
+
+#include "estimate/calc/MinuteRebind.h"
+#include "estimate/minute/MinuteLineEdit.h"
+#include "estimate/minute/MinuteRowProtection.h"
+#include "estimate/minute/MinuteSearch.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace attachments {
+struct ConfigurationExchange;
+}
+
+namespace calc {
+class MinuteSheetHost;
+}
+
+namespace sheet {
+class SheetView;
+class Workbook;
+} // namespace sheet
+
+namespace startup {
+class EstimateWindowBase;
+}
+
+namespace minute {
+class MinutePickerList;
+struct ArticleInsertResult;
+struct ArticleInsertSettings;
+struct KeptLineValues;
+} // namespace minute
+
+namespace transfer {
+struct MinuteInsertRequest;
+struct TransferArticle;
+} // namespace transfer
+
+namespace estimatewindow {
+
+struct EstimateSession;
+
+// What the minute's tools call of the rest of the estimate window.
+class MinuteToolsHost {
+public:
+    virtual ~MinuteToolsHost() = default;
+    // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
+    virtual void AssignSelLines() = 0;
+    // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
+    virtual void BindToODBC(bool mapOnly) = 0;
+    virtual void CalculPartiel() = 0;
+    // Writes the open minute's totals into its header line and, through
+    // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
+    // also forgets the open task. fromSaving: a save closes it, the estimate's selling
+    // prices are not marked for a global recalculation.
+    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
+    virtual int CurrentMinuteLine() const = 0;
+    // Deletes `count` lines from `first` and takes their totals off the minute's.
+    virtual minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count) = 0;
+    // A key typed on the environment sheet: a letter chooses in the cell combo, a
+    // coefficient typed in price mode 1 forces its row.
+    virtual void EnvironSheetKeyPress(int& keyAscii) = 0;
+    virtual sheet::Workbook& EnvironWorkbook() = 0;
+    virtual sheet::Workbook& EstimateBook() const = 0;
+    virtual void F1Book2_StartEdit(QString& editString, int& cancel) = 0;
+    virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
+    virtual void F1Book2_SelChange() = 0;
+    virtual int GetNbDecRoundedPriceInMinutes() const = 0;
+    virtual QString GetNextLeafTaskKey(const QString& key) = 0;
+    virtual calc::MinutePosition KeptMinutePosition() const = 0;
+    virtual void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) = 0;
+    // Recalculates the open task's whole minute through the task recalculation
+    // and lays the sheet out again, keeping the place.
+    virtual void MinuteRecalcTask() = 0;
+    // A change that makes the summary pages out of date: outside view E it is
+    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
+    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
+    // Makes the task of the active minute line the open one.
+    virtual void OpenTaskOfCurrentLine() = 0;
+    // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
+    virtual bool SeekMinuteLineOfRow(int row) = 0;
+    // LastLineInMinute from the open task's last line; unchanged when the seek fails.
+    virtual void SetLastLineInMinute() = 0;
+    // Puts the minute recordset on the line of the active row (moveDown: the next
+    // line row first); false, with its message, on a row that is no minute line.
+    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
+    virtual void SetWindowBusy(bool busy) = 0;
+    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
+    // A value typed into the minute sheet: checked, stored, the line recalculated
+    // and shown, the totals refreshed. `text` becomes what the cell keeps.
+    virtual void StoreTypedMinuteValue(QString& text) = 0;
+    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
+    virtual void TimerGroupStructure_Timer() = 0;
+};
+
+class MinuteToolsPart : public QObject {
+    Q_OBJECT
+
+public:
+    // `sheetHost` lays the minute sheet out again; `coverPanel` is the window's SSPanel5.
+    MinuteToolsPart(EstimateSession& session, MinuteToolsHost& host, calc::MinuteSheetHost& sheetHost,
+                    QLabel* coverPanel, QWidget* frame);
+    ~MinuteToolsPart() override;
+
+    // --- keys
+    // The key press of the three sheets (indexes of F1Book1): on the minute sheet a
+    // key typed in a kind, currency or user-list column opens its picker list.
+    void F1Book1_KeyPress(int index, int& keyAscii);
+    // The line keys of the minute sheet: Ctrl+Down, Delete on whole lines, F3 and F9.
+    void MinuteLineKeys(int& keyCode, int shift);
+
+    // --- minute searches and statistics
+    void FindTextInMinutesItem();
+    // The next line breaking a checked rule.
+    void FindNextMinuteAnomaly();
+    void ShowMinuteStatistics();
+    // The text of the minute text search, kept for F3.
+    QString SharedTextToFind;
+
+    // --- copies into minute lines
+    void CopyOneCell();
+    void PasteOneCell();
+    void TransferLineFromBordToMin();
+
+    // --- the tool-state timer, the return button and the minute's display switches
+    void SetUpMinuteTools();
+    void ShowTheRowsGrouped(bool grouped);
+    void ShowFullBordereauLine(bool full);
+    void HideLinesWithoutQuantity(bool hide);
+    QPushButton* CommandX5 = nullptr; // back to the minute or the nomenclature, shown after a jump
+
+    // --- articles from the transfer file
+    // The records of the transfer file as new lines at the current minute line
+    // (in place of the selected lines, or of the current one, for a replacing
+    // request); true when lines were inserted. Article windows reach the active window's.
+    bool MinuteInsertArticles(const transfer::MinuteInsertRequest& request);
+    void KeepLastLineBeforeReplacing();
+    static void RouteArticleInsertionsToActiveWindow();
+    // Articles or groups dropped on the task `key` of the task sheet or bordereau:
+    // `insertFromSource` (the source window's insertion through the transfer file)
+    // fills that task's minute while it is not open; the task then takes its totals.
+    bool InsertIntoTaskMinute(const QString& key, const std::function<bool()>& insertFromSource);
+    // View M's way into the article bases: the base the current line came from, proposed in
+    // the chooser with the line's keys to look it up; else the estimate's single base or the chooser.
+    void CallTheArticleBase();
+
+    // --- outside programs
+    void ConnectConfigTimer();
+    void AwaitOutsideProgram(const QString& caller, int firstInterval);
+    // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator.
+    QString MyXTRNCaller;
+    // Stopped at load; polls once a second while the outside program runs.
+    QTimer ConfigTimer{this};
+
+    // --- picker lists
+    void SetUpPickerLists();
+    // An edit started with the cell's content (F2, double click) in a list column opens
+    // the list instead: true when it did, and the edit is refused.
+    bool PickerListInsteadOfEdit(const QString& editString);
+    // The minute's picker lists (minute::PickerListKind) and the button under an open one.
+    minute::MinutePickerList* SupplyList = nullptr;
+    minute::MinutePickerList* HoursList = nullptr;
+    minute::MinutePickerList* CurrencyList = nullptr;
+    minute::MinutePickerList* CustomList = nullptr;
+    minute::MinutePickerList* SortedCustomList = nullptr;
+    QPushButton* EditButton = nullptr;
+    // Kept by the edit button's jump to the environment for the return button CommandX(5).
+    struct PickerJump {
+        std::array<int, 4> ReturnPosition{}; // top row, left column, current row, current column
+        QString TaskOpenAtJump;
+    } Jump;
+
+private:
+    // View `index` of the window (0 estimate, 1 environment, 2 minute).
+    sheet::SheetView* View(int index) const;
+
+    // --- minute searches and statistics
+    // The next line with the search's text (or mark).
+    void FindNextTextInMinutes();
+    struct MinuteSearchOutcome {
+        bool Searched = false;     // there was a current line to start from
+        bool Line = false;         // a line was found and shown
+        bool WasStartLine = false; // the line found is the one the search started on
+    };
+    MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
+    // The statistics of the view: in view M, the figures of the lines DialogValue5
+    // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
+    void StatMeUp();
+
+    // --- the tool-state timer and the return button
+    void Timer1_Timer();
+    void ShowReturnButton();
+    void CommandX5_Click();
+
+    // --- articles from the transfer file
+    minute::ArticleInsertSettings ArticleInsertSettingsOf(const transfer::MinuteInsertRequest& request);
+    // Asks whether the replaced lines give their values to the new ones.
+    void AskKeptLineValues(minute::KeptLineValues& kept, const std::vector<transfer::TransferArticle>& records);
+    void ReportArticleInsertFailures(const minute::ArticleInsertResult& result);
+    // The records of the transfer file after the last line of the minute of MinuteTaskKeys, which is not open.
+    bool InsertArticlesIntoClosedMinute(const transfer::MinuteInsertRequest& request);
+    // "NN - file" of the base the current line came from, when it is there and one line is selected.
+    QString CurrentLineBaseSource();
+
+    // --- outside programs
+    void ConfigTimer_Timer();
+    // SSPanel5 with the configurator's notice while it runs, hidden once it has gone.
+    void ShowConfiguratorPanel(bool running);
+    // The configurator's answer made a block of minute lines, its files kept in the header line.
+    void ImportConfiguratorAnswer();
+    void KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line);
+    // The estimate marked changed and the cursor put on the block's header line.
+    void SelectConfiguratorBlock(const QString& key, int line);
+    bool ImportingConfiguratorAnswer = false; // a tick meanwhile imports nothing
+    bool ConfiguratorPanelShown = false;      // SSPanel5 covers the window while the configurator runs
+
+    // --- picker lists
+    // The picker list of the active minute cell's column; nullptr when it has none.
+    minute::MinutePickerList* PickerListOfColumn(int col, int& kind);
+    void OpenPickerList(minute::MinutePickerList* list, int kind);
+    void FillUserList(minute::MinutePickerList* list, int page, bool nameFirst);
+    void PickerList_Pick(const QString& item);
+    void ClosePickerList();
+    void EditButton_Click();
+    minute::MinutePickerList* OpenPickerListOfKind() const;
+    int PickerListKind = 0;
+
+    EstimateSession& session_;
+    MinuteToolsHost& host_;
+    calc::MinuteSheetHost& sheetHost_;
+    startup::EstimateWindowBase& window_;
+    QLabel* panel5_ = nullptr; // cover panel
+    QWidget* frame_ = nullptr;
+};
+
+} // namespace estimatewindow
