@@ -13,7 +13,10 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
+
+class QComboBox;
 
 namespace sheet {
 class Workbook;
@@ -105,6 +108,13 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
+
+    bool SelChangeLocker = false; // long operations move the environment sheet's selection without its handling
+    int LastEnvironSheetShown = -1; // the environment sheet whose tools were set last; -1: the next selection sets them
+    bool EnvironUpdateRunning = false;   // a price-mode change runs
+    bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
+    QComboBox* combo1_ = nullptr; // Combo1: the labour page's time units and currencies, the master currency
+    std::function<void()> firstTaskRowWritten_; // the row writer's call when it writes the first task row
 };
 
 } // namespace estimatewindow
