@@ -14,7 +14,10 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
+
+class QComboBox;
 
 namespace sheet {
 class Workbook;
@@ -112,6 +115,13 @@ struct EstimateSession : tasks::TaskRecordsets {
     QTimer Timer1;
     // Armed for 200 ms by a typed group level, it redraws the group brackets; a view switch stops it.
     QTimer TimerGroupStructure;
+
+    bool SelChangeLocker = false; // long operations move the environment sheet's selection without its handling
+    int LastEnvironSheetShown = -1; // the environment sheet whose tools were set last; -1: the next selection sets them
+    bool EnvironUpdateRunning = false;   // a price-mode change runs
+    bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
+    QComboBox* combo1_ = nullptr; // Combo1: the labour page's time units and currencies, the master currency
+    std::function<void()> firstTaskRowWritten_; // the row writer's call when it writes the first task row
 };
 
 } // namespace estimatewindow

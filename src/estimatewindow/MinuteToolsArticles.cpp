@@ -158,7 +158,7 @@ void MinuteToolsPart::KeepLastLineBeforeReplacing()
     if (sheet.text(lastRow, minute::TaskKeyColumn).size() != minute::TaskKeyLength ||
         !sheet.text(lastRow + 1, minute::TaskKeyColumn).isEmpty())
         return;
-    window_.MMnuEditItem_Click(ArticleInsertLineAfter);
+    host_.MMnuEditItem_Click(ArticleInsertLineAfter);
     sheet.setSelection(kept);
     QCoreApplication::processEvents();
 }

@@ -57,6 +57,8 @@ struct EstimateSession;
 class MinuteToolsHost {
 public:
     virtual ~MinuteToolsHost() = default;
+    // The minute Edit menu: 7 inserts before, 70 after, 8 deletes.
+    virtual void MMnuEditItem_Click(qint16 index) = 0;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
     virtual void AssignSelLines() = 0;
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).

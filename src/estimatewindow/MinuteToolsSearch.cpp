@@ -32,7 +32,7 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
     if (keyCode == ui::vbKeyDown && (shift & ui::vbCtrlMask)) {
         if (!window_.OnLineZero()) {
             window_.CommitAndBeginTrans(0, Text(3613));
-            window_.MMnuEditItem_Click(70);
+            host_.MMnuEditItem_Click(70);
         }
         keyCode = 0;
         return;
@@ -40,7 +40,7 @@ void MinuteToolsPart::MinuteLineKeys(int& keyCode, int shift)
     if (keyCode == ui::vbKeyDelete && shift == 0 &&
         session_.Workbooks[2]->sheet(1).selection().areas.front().isWholeRows()) {
         window_.CommitAndBeginTrans(0, Text(2150));
-        window_.MMnuEditItem_Click(8);
+        host_.MMnuEditItem_Click(8);
         keyCode = 0;
         return;
     }

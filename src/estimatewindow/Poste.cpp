@@ -125,6 +125,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setFrameShadow(QFrame::Raised);
     panel5_->setAutoFillBackground(true);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
+    environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
 
     SetWindowTexts();
     ReadRowLevelFonts();
@@ -147,7 +148,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
             [this](QString& text, int& cancel) { F1Book1_StartEdit(text, cancel); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
     connect(views_[0], &sheet::SheetView::Click, this, &Poste::F1Book1_Click);
-    SetUpEnvironment();
+    environment_->SetUpEnvironment();
     ConnectSheetKeys();
     ConnectMinuteSheet();
     MinuteToolsPart::RouteArticleInsertionsToActiveWindow();
@@ -195,6 +196,7 @@ Poste::~Poste()
     // The workbooks go before the views and the tree: nothing may reach back into this window.
     for (sheet::SheetView* view : views_) {
         QObject::disconnect(view, nullptr, this, nullptr);
+        QObject::disconnect(view, nullptr, environment_.get(), nullptr);
         view->viewport()->removeEventFilter(this);
     }
     QObject::disconnect(catalog_->verticalScrollBar(), nullptr, this, nullptr);
@@ -519,7 +521,7 @@ void Poste::EmulateFormLoading()
         if (Quitting)
             return;
     }
-    LoadEnvironment();
+    environment_->LoadEnvironment();
     MinuteEmulateFormLoading();
     timer8_.start();
     EstimateLoaded = true;
@@ -873,7 +875,7 @@ void Poste::OptionMenu()
 
 estimatefile::EnvironStoreWindow Poste::EnvironStore()
 {
-    EOverUnload(); // the working file holds the workbook the store takes
+    environment_->EOverUnload(); // the working file holds the workbook the store takes
     return {QuotationID, &EstimateBook(), &RecordEnvironSheet, qint16(Environment.CurrentTabVCI)};
 }
 

@@ -32,6 +32,7 @@
 #include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatewindow/EnvironmentPart.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/MinuteToolsPart.h"
 #include "estimatefile/EstimateSave.h"
@@ -106,7 +107,8 @@ class Poste : public QWidget,
               public minute::ProgressPercentageWindow,
               public minute::FixForcedPricesWindow,
               public estimatefile::SharingWindow,
-              public MinuteToolsHost {
+              public MinuteToolsHost,
+              public EnvironmentHost {
     Q_OBJECT
 
 public:
@@ -196,7 +198,7 @@ public:
     // --- task tree and records
     void ReadInformation(int mode) override;
     void WriteInformation();
-    void ReloadingTree();
+    void ReloadingTree() override;
     void TraceCatalog(int commentTree);
     void ResetTreePosition(int forceChange, int passAway);
     void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
@@ -342,59 +344,61 @@ public:
     bool& UnloadIsOverFlag() override { return UnloadIsOver; }
     sheet::Workbook* BillWorkbook() override { return Workbooks[0].get(); }
     environment::EnvironmentState& EnvironState() override { return Environment; }
-    // Its tab bar, one tab per sheet shown by the option words.
-    QTabBar* EnvironTabs() const override { return environTabs_; }
     environment::EnvironmentWindow& EnvironmentOfWindow() override { return *this; }
-    // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
-    QLabel* EnvironCellBox() const { return environCellBox_; }
-    // ELabel1: the waiting label shown while the workbook is hidden.
-    QLabel* ELabel1() const { return eLabel1_; }
-    // SSPanel6: the row-view buttons CommandX(0) to CommandX(2) and the column-view
-    // buttons CommandX(3) and CommandX(4) of sheets 3, 4 and 8.
-    QFrame* SSPanel6() const { return ssPanel6_; }
-    std::array<QPushButton*, 5> CommandX{};
-    void CommandX_Click(int index);
-    bool EnvironWorkbookShown() override;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
     QComboBox* Combo1() const { return combo1_; }
-    // Combo2: the breakdown of a list-column sheet (20 to 37), shown on that sheet.
-    QComboBox* Combo2() const { return combo2_; }
-    void PlaceEnvironCellCombo();
-    // The cell box and the print tools for the active environment cell.
-    void EnvironF1Book1_SelChange();
     // The environment sheet's selection change: the selection kept in the shape its
-    // page allows, the check and list boxes of free pages named, then the above.
-    void EnvironSheet_SelChange();
-    bool SelChangeLocker = false; // long operations move the selection without the handling above
-    // The sheet whose tools were set last; -1 has the next selection change set them.
-    int LastEnvironSheetShown = -1;
-    // A summary page's footer and, on pages 3 to 9, its first three column widths.
-    void LayOutSummaryPage(sheet::Sheet& page, int number);
-    // The environment tab strip on the current sheet; a sheet without a tab gives way to the tab's.
-    void KeepEnvironTabOnSheet();
-    // The toolbar's zoom box on `zoom` percent (50 % is its first entry).
-    void ShowZoomInToolbar(int zoom);
-    // Once per page shown: zoom, headings, grid and the structure and format tools.
-    void SetEnvironSheetTools();
-    // At each selection change: the protection, search and free-page tools.
-    void SetEnvironSelectionTools();
-    void EOverUnload();
-    // The environment's workbook written back, then the estimate's File item `index`.
-    void EnvironFileItem(qint16 index);
-    // The price mode chosen in the toolbar's "ID_Mode".
-    void ECboModeCheck() override;
-    void GoDirectlyToEnviron(qint16 page) override;
-    void RepairEnvironFromMaster() override;
-    bool EnvironUpdateRunning = false; // a price-mode change runs
-    // A change that makes the summary pages out of date: outside view E it is
-    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
-    void NeedAnEnvironRefresh(bool setMe) override;
-    // The refresh notice (SSPanel1 with Picture1 and Label6), hidden with the workbook.
-    QFrame* EnvironRefreshNotice() const { return refreshNotice_; }
-    // Asks the environment's iteration limits (the "Iterate" dialog).
-    void DefineIterations() override;
-    // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
-    void SetCoeffFormulasForMode();
+    // page allows, the check and list boxes of free pages named, then the cell box.
+    void EnvironSheet_SelChange() override;
+    // The environment view: its workbook, controls, menus and tools.
+    EnvironmentPart& EnvironmentView() { return *environment_; }
+    // --- forwarded to EnvironmentPart
+    QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
+    bool EnvironWorkbookShown() override { return environment_->EnvironWorkbookShown(); }
+    void NeedAnEnvironRefresh(bool setMe) override { environment_->NeedAnEnvironRefresh(setMe); }
+    void ECboModeCheck() override { environment_->ECboModeCheck(); }
+    void GoDirectlyToEnviron(qint16 page) override { environment_->GoDirectlyToEnviron(page); }
+    void RepairEnvironFromMaster() override { environment_->RepairEnvironFromMaster(); }
+    void DefineIterations() override { environment_->DefineIterations(); }
+    void LoadENVVar() override { environment_->LoadENVVar(); }
+    void UpdateScenarioDefinedName() override { environment_->UpdateScenarioDefinedName(); }
+    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override
+    {
+        environment_->ReplaceWholeContent(workbookFile, source);
+    }
+    void AssignGlobalVariablesFromEnvir() { environment_->AssignGlobalVariablesFromEnvir(); }
+    void ShowEstimateVariablesDialog() override { environment_->ShowEstimateVariablesDialog(); }
+    void ImportCSVIntoEnviron() override { environment_->ImportCSVIntoEnviron(); }
+    void LoadEnvironFromEstimate() override { environment_->LoadEnvironFromEstimate(); }
+    void ImportFromExcel() override { environment_->ImportFromExcel(); }
+    void WriteVariableInEnv() override { environment_->WriteVariableInEnv(); }
+    void EpasteNameMnu_Click() override { environment_->EpasteNameMnu_Click(); }
+    void EDeleteMnu_Click() override { environment_->EDeleteMnu_Click(); }
+    void ClearAllData() override { environment_->ClearAllData(); }
+    void ECutMnu_Click() override { environment_->ECutMnu_Click(); }
+    void ECopyMnu_Click() override { environment_->ECopyMnu_Click(); }
+    void EPasteMnu_Click() override { environment_->EPasteMnu_Click(); }
+    void EInsertMnu_Click() override { environment_->EInsertMnu_Click(); }
+    void EKillMnu_Click() override { environment_->EKillMnu_Click(); }
+    void ESaveAS() override { environment_->ESaveAS(); }
+    void ErecordMnu_Click() override { environment_->ErecordMnu_Click(); }
+    void EMnuCalcItem_Click(qint16 item) override { environment_->EMnuCalcItem_Click(item); }
+    void EMnuToolsItem_Click(qint16 item) override { environment_->EMnuToolsItem_Click(item); }
+    void EFontMnu_Click() override { environment_->EFontMnu_Click(); }
+    void ERowHeight() override { environment_->ERowHeight(); }
+    void EColumnWidth() override { environment_->EColumnWidth(); }
+    void EFmnNumberMnu_Click() override { environment_->EFmnNumberMnu_Click(); }
+    void EAlignMnu_Click() override { environment_->EAlignMnu_Click(); }
+    void EBorderMnu_Click() override { environment_->EBorderMnu_Click(); }
+    void EFillMnu_Click() override { environment_->EFillMnu_Click(); }
+    void EFontColorMnu_Click() override { environment_->EFontColorMnu_Click(); }
+    void InsertANewChart(qint16 passedParm) override { environment_->InsertANewChart(passedParm); }
+    void EFindMnu_Click() override { environment_->EFindMnu_Click(); }
+    void FindAndReplace() override { environment_->FindAndReplace(); }
+    void EGotoMnu_Click() override { environment_->EGotoMnu_Click(); }
+    void ENameMnu_Click() override { environment_->ENameMnu_Click(); }
+    void EProtectMnu_Click() override { environment_->EProtectMnu_Click(); }
+
     // The link marks of the task at task-sheet row LinkedTaskRow with link number
     // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
     QTimer TimerLink{this};
@@ -433,11 +437,6 @@ public:
     dao::Recordset& SharingTaskRecords() override { return WPRCloneRecordset; }
     bool& StructureLockFlag() override { return Options.LockTheStructure; }
     bool& ShareColumnsShown() override { return Options.TheShareColsAreShown; }
-    // Names and variables read again; armed when the task sheet's first task row is written.
-    QTimer Timer14{this};
-    void Timer14_Timer();
-    // A recalculation of a sheet ended (0 estimate, 1 environment, 2 minute).
-    void F1Book1_RecalcDone(int index);
 
     // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
     int TreeWidthTaskView = 1800;
@@ -501,7 +500,7 @@ public:
     // keeping the task sheet's selection.
     enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
     void MnuCalcItem_Click(qint16 index) override;
-    void Calc(qint16 index);
+    void Calc(qint16 index) override;
     void ModeSelected(qint16 item) override;
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
     calc::RecalcFlags RunFlags;
@@ -520,52 +519,8 @@ public:
     void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override;
     void RecalculateEnvironmentSheet() override;
     void ShowEnvironmentSheet() override;
-    // The estimate variables as defined names of the estimate sheet and the
-    // environment workbook (LoadENVVar with false).
-    void LoadENVVar() override;
-    // The "WRITE_" cells of the environment workbook and the estimate sheet
-    // into their variables, defined again in the three workbooks.
-    void AssignGlobalVariablesFromEnvir();
-    // The bill's totals as names of the environment workbook, then the above.
-    void SetNamesFromBordereau();
-    void ShowEstimateVariablesDialog() override;
-    void ImportCSVIntoEnviron() override;
-    void LoadEnvironFromEstimate() override;
-    void EDeleteMnu_Click() override;
-    void ClearAllData() override;
-    void ECutMnu_Click() override;
-    void ECopyMnu_Click() override;
-    void EPasteMnu_Click() override;
-    void EInsertMnu_Click() override;
-    void EKillMnu_Click() override;
-    void ImportFromExcel() override;
-    QString YPortMyFile; // the last file imported into the environment
-    void ESaveAS() override;
-    void ErecordMnu_Click() override;
-    void WriteVariableInEnv() override;
-    void EpasteNameMnu_Click() override;
-    void EMnuCalcItem_Click(qint16 item) override;
-    void EMnuToolsItem_Click(qint16 item) override;
-    void EFontMnu_Click() override;
-    void ERowHeight() override;
-    void EColumnWidth() override;
-    void EFmnNumberMnu_Click() override;
-    void EAlignMnu_Click() override;
-    void EBorderMnu_Click() override;
-    void EFillMnu_Click() override;
-    void EFontColorMnu_Click() override;
-    void InsertANewChart(qint16 passedParm) override;
-    // The colour picked in the palette, as the font colour of the environment's selection.
-    void WriteEnvironFontColor(sheet::Color color);
-    void EFindMnu_Click() override;
-    void FindAndReplace() override;
-    void EGotoMnu_Click() override;
-    void ENameMnu_Click() override;
     void GotoMnu_Click() override;
     void NameMnu_Click() override;
-    void EProtectMnu_Click() override;
-    // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
-    void SetSI(int whichBook);
     void ReadEnvironmentPrices() override;
     void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
     void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;
@@ -575,7 +530,7 @@ public:
     // The environment's coefficients into the tasks as view E is left; whether mode 2's
     // coefficients are formulas (with the freeze tool's state); their freeze into values.
     void WriteCoeffsOnLeavingEnviron();
-    void SetCoeffsAreAutoSet();
+    void SetCoeffsAreAutoSet() override;
     void FreezeCalculatedCoefficients() override;
     void WriteVariableInBordereau() override;
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
@@ -601,8 +556,6 @@ public:
     void SetTaskNodeText(int position, const QString& text) override;
     void StartRepricing() override { Timer15.start(); }
     void StartAsianTimer() override { asianTimer_.start(); }
-    void UpdateScenarioDefinedName() override;
-    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override;
     void ShowBordereauCellInfo() override;
     void StartPriceDetails() override { Timer3.start(); }
     void RecalculateCosts() override;
@@ -828,7 +781,6 @@ public:
     void MWheel1_Wheel(int amount);
     // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
     void F1Book1_DblClick(int index, int row, int col);
-    bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     void TimerGroupStructure_Timer() override;
     // The minute sheet's rows: key and line columns, the last row holding content.
@@ -875,11 +827,11 @@ private:
     // The format buttons wait while a cell of the window's sheets is being edited.
     bool FormatButtonsLocked() const;
     // Applies `change` to the selection of view B or E, marking the estimate modified.
-    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
+    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override;
     void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
     // The task of row `taskRow` of the task sheet has tasks under it.
     bool IsParentTaskRow(int taskRow) const;
-    void SetEnvironPrintTools();
+    void SetEnvironPrintTools() override;
     void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
     void SetWindowTexts();
     void FillTreeOrFail(bool annotated);
@@ -912,46 +864,23 @@ private:
     // Whether a minute sheet column shows Description or the free user text.
     bool IsMinuteTextColumn(int col) const;
     // --- environment workbook
-    void SetUpEnvironment();
     void LeaveEnvironmentView();
     void EnterEnvironmentView();
-    void LoadEnvironment();
-    void EnvironTabs_Click(int index);
-    void EnvironF1Book1_StartEdit(int& cancel);
-    // A value typed into the environment workbook is checked before the cell takes it.
-    void EnvironF1Book1_EndEdit(QString& text);
-    void EnvironF1Book1_Modified();
-    // A drawn object of the workbook clicked, then left: the estimate variables are read again.
-    void EnvironF1Book1_ObjClick();
-    void EnvironF1Book1_ObjLostFocus();
-    struct EnvironEdit {
-        int sheet = 0, row = 0, col = 0;
-        QString previous;
-        bool BalanceTyping = false; // a mode 1 coefficient is being typed: its row was forced
-    } environEdit_;
-    bool kindRowEditPending_ = false; // a value typed into a kind row of sheet 3 or 4 is being stored
-    // A key typed on the environment sheet: a letter chooses in the cell combo, a
-    // coefficient typed in price mode 1 forces its row.
-    void EnvironSheetKeyPress(int& keyAscii) override;
-    bool ChooseInEnvironCombo(int& keyAscii);
-    // An abandoned typing gives a row it forced its automatic formulas back.
-    void EnvironF1Book1_CancelEdit();
-    QFrame* refreshNotice_ = nullptr;
-    QLabel* refreshLabel_ = nullptr; // Label6, blinking
-    QTimer blinker_{this};
-    // The row writer's call when it writes the first task row (Timer14_Timer).
-    std::function<void()> firstTaskRowWritten_;
-    // The workbook changed: the estimate is to be saved with it.
-    void MarkEnvironModified();
-    void SetUpEnvironRefreshNotice();
-    // A click on the notice or its parts; true when `event` was the notice's.
-    bool EnvironRefreshNoticeEvent(QObject* watched, QEvent* event);
-    void Blinker_Timer();
-    void RefreshNotice_Click();
+    std::unique_ptr<EnvironmentPart> environment_;
+    // --- forwarded to EnvironmentPart
+    void LoadEnvironment() { environment_->LoadEnvironment(); }
+    void EOverUnload() { environment_->EOverUnload(); }
+    void SetNamesFromBordereau() { environment_->SetNamesFromBordereau(); }
+    void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
+    void PlaceEnvironCellCombo() { environment_->PlaceEnvironCellCombo(); }
+    void SetCoeffFormulasForMode() { environment_->SetCoeffFormulasForMode(); }
+    std::optional<sheet::Font> AskFont(const sheet::Font& current) { return environment_->AskFont(current); }
+    void AskSelectedRowsHeight(sheet::Sheet& sheet) { environment_->AskSelectedRowsHeight(sheet); }
+    void MarkEnvironFormatted() { environment_->MarkEnvironFormatted(); }
 
 protected:
     // The recalculation that refreshes the summary pages: the global one, else the partial one.
-    virtual void RecalculateForEnvironRefresh(bool global);
+    void RecalculateForEnvironRefresh(bool global) override { environment_->RecalculateForEnvironRefresh(global); }
 
 private:
     // An edit starts in the estimate workbook (refused on the cells no typed
@@ -980,7 +909,7 @@ private:
     SelectedTaskFacts SelectedTask() const;
     void CreateTaskCommand(bool subTask);
     // The estimate's and the buffer's files with their workspaces.
-    tasks::TaskStore EstimateStore();
+    tasks::TaskStore EstimateStore() override;
     // The sheets and the tree follow the records again after a structure change,
     // under the cover panel's text `caption`; the task at `position` (the last
     // one when beyond) is then selected.
@@ -1043,20 +972,6 @@ private:
     QTreeWidget* catalog_ = nullptr;
     std::array<sheet::SheetView*, 3> views_{};
     QTabBar* tabStrip_ = nullptr;
-    QTabBar* environTabs_ = nullptr;
-    QLabel* environCellBox_ = nullptr;
-    QLabel* eLabel1_ = nullptr;
-    QFrame* ssPanel6_ = nullptr;
-    void PlaceKindRowButtons();
-    QComboBox* combo1_ = nullptr;
-    void Combo1_Click(int index);
-    // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
-    // modified and the environment asks for a refresh whatever the answer.
-    void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
-    // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
-    std::optional<sheet::Font> AskFont(const sheet::Font& current);
-    // The row-height dialog on the selected rows of `sheet`.
-    void AskSelectedRowsHeight(sheet::Sheet& sheet);
     // The two pane tools: the release tool shown when `frozen`, the freeze tool otherwise.
     static void ShowPaneTools(bool frozen);
     void FreezeBordereauPanes();
@@ -1064,13 +979,6 @@ private:
     // Freezes the minute's columns up to the current one when the user agrees; refused
     // when nothing wide enough stays on the right or the frozen part is wider than the view.
     void AskMinuteFreeze(sheet::Sheet& sheet);
-    // Runs `apply` on the environment; a change the sheet refuses is told (entry 3277).
-    void ApplyEnvironFormat(const std::function<void()>& apply);
-    // The estimate modified, the environment to refresh and to record.
-    void MarkEnvironFormatted();
-    QComboBox* combo2_ = nullptr;
-    void PlaceListBreakdownCombo();
-    void Combo2_Click(int index);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views
@@ -1269,7 +1177,7 @@ private:
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
     bool reindexRunning_ = false;      // the records, the tree and the workbook are being rebuilt
     // A rebuild or a long command is under way: deferred work waits for its end.
-    bool DeferredWorkMustWait() const;
+    bool DeferredWorkMustWait() const override;
     // --- prices
     QLabel* text2_ = nullptr; // the price details box
     void SetUpPriceControls();
@@ -1282,7 +1190,7 @@ private:
     void WithRunFlags(const std::function<void()>& service);
     // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
     void SumTaskPrices();
-    void RunDriver(void (*driver)(calc::CalcWindow&));
+    void RunDriver(void (*driver)(calc::CalcWindow&)) override;
     // A value typed into the task sheet or the bordereau reaches its task record.
     void F1Book1_EndEdit(QString& text, int& cancel);
     // --- cell edits: the tools off from start to end (or abandon) of an edit

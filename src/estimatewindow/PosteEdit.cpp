@@ -23,6 +23,7 @@
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 
+#include <QLabel>
 #include <QScopedValueRollback>
 #include <QSet>
 

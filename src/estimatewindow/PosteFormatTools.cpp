@@ -12,6 +12,7 @@
 #include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QComboBox>
 #include <QTreeWidgetItem>
 
 #include <algorithm>

@@ -309,11 +309,11 @@ void Poste::EnvironSheet_SelChange()
     sheet::Workbook& book = EnvironWorkbook();
     sheet::Sheet& page = book.current();
     KeepFirstSelectedRange(page);
-    combo2_->hide();
+    environment_->Combo2()->hide();
     if (!SelChangeLocker && Environment.DataSheetIsLoaded) {
         const int number = book.currentSheet();
         if (number >= FirstSummaryPage && number <= LastSummaryPage) {
-            Quietly([&] { LayOutSummaryPage(page, number); });
+            Quietly([&] { environment_->LayOutSummaryPage(page, number); });
             if (!views_[1]->isEditing()) {
                 const sheet::Range area = page.selection().areas.front();
                 if (MayKeepRows(number, Options.PVMode, area))
@@ -323,21 +323,21 @@ void Poste::EnvironSheet_SelChange()
             }
         } else {
             Quietly([&] { NameUnnamedValueObjects(page); });
-            Quietly([&] { PlaceListBreakdownCombo(); });
+            Quietly([&] { environment_->PlaceListBreakdownCombo(); });
         }
         toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
         const bool redraw = bar && bar->redraw();
         if (bar)
             bar->setRedraw(false);
-        Quietly([&] { KeepEnvironTabOnSheet(); });
+        Quietly([&] { environment_->KeepEnvironTabOnSheet(); });
         Quietly([&] { WriteSelectionSum(book); });
-        Quietly([&] { SetEnvironSheetTools(); });
+        Quietly([&] { environment_->SetEnvironSheetTools(); });
         SetTextEntryForSelection(EnvironSheetIndex);
-        Quietly([&] { SetEnvironSelectionTools(); });
+        Quietly([&] { environment_->SetEnvironSelectionTools(); });
         if (bar)
             bar->setRedraw(redraw);
     }
-    EnvironF1Book1_SelChange();
+    environment_->EnvironF1Book1_SelChange();
     EUpdateFormatTools();
 }
 

@@ -210,7 +210,7 @@ void Poste::SelectViewTab()
 
 bool Poste::eventFilter(QObject* watched, QEvent* event)
 {
-    if (EnvironRefreshNoticeEvent(watched, event) || SheetWheelEvent(watched, event))
+    if (environment_->EnvironRefreshNoticeEvent(watched, event) || SheetWheelEvent(watched, event))
         return true;
     if (watched == SSCheck1 && event->type() == QEvent::MouseButtonPress) {
         SSCheck1_MouseDown(static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ? RightMouseButton
@@ -390,7 +390,7 @@ void Poste::MenuStrip(const QString& letter)
         views_[0]->ShowActiveCell();
     }
     if (wanted == QLatin1String("B"))
-        ShowZoomInToolbar(shown.zoom());
+        environment_->ShowZoomInToolbar(shown.zoom());
     if (!CaptionPanelPinned)
         panel5_->hide();
     F1Book1_SelChange();
@@ -404,7 +404,7 @@ void Poste::MenuStrip(const QString& letter)
 void Poste::EnterEnvironmentView()
 {
     if (!Environment.DataSheetIsLoaded)
-        LoadEnvironment();
+        environment_->LoadEnvironment();
     SetActivatedTimePV();
     LastEnvironSheetShown = -1;
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
@@ -412,7 +412,7 @@ void Poste::EnterEnvironmentView()
             const QSignalBlocker quiet(tools);
             mode->setListIndex(Options.PVMode);
         }
-    environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
+    environment::FillTheSheetBar(EnvironWorkbook(), Options, *environment_->EnvironTabs());
     Form_Resize();
     NeedAnEnvironRefresh(NeedEnvirRefresh);
     RunningRecall = false;
@@ -585,7 +585,7 @@ void Poste::Form_Resize()
     Place(frame4_, W / 2 - boxWidth / 2, H / 2 - boxHeight / 2, boxWidth, boxHeight);
     panel2_->hide();
     panel3_->hide();
-    ssPanel6_->hide();
+    environment_->SSPanel6()->hide();
     frame3_->hide();
     frame10_->hide();
     const QString& view = TheWhereAmIString;
@@ -597,12 +597,13 @@ void Poste::Form_Resize()
         Place(panel3_, 0, 0, W - 20 - FW, height);
         const int tabs = 330;
         const int box = 300;
-        environCellBox_->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(box));
-        environTabs_->setGeometry(0, ui::TwipsToPixelsY(height - tabs), panel3_->width(), ui::TwipsToPixelsY(tabs));
+        environment_->EnvironCellBox()->setGeometry(0, 0, panel3_->width(), ui::TwipsToPixelsY(box));
+        environment_->EnvironTabs()->setGeometry(0, ui::TwipsToPixelsY(height - tabs), panel3_->width(),
+                                                 ui::TwipsToPixelsY(tabs));
         views_[1]->setGeometry(0, ui::TwipsToPixelsY(box), panel3_->width(), ui::TwipsToPixelsY(height - tabs - box));
-        eLabel1_->setGeometry(views_[1]->geometry());
+        environment_->ELabel1()->setGeometry(views_[1]->geometry());
         panel3_->show();
-        PlaceKindRowButtons();
+        environment_->PlaceKindRowButtons();
     } else if (view == QLatin1String("T")) {
         views_[0]->hide();
         frame1_->hide();

@@ -207,7 +207,7 @@ TEST_F(PosteCollectionTest, PartialRecalculationFromTheNoticeInViewECollectsAndC
     w.MenuStrip(QStringLiteral("E"));
     w.NeedEnvirRefresh = true;
     w.NeedAnEnvironRefresh(true);
-    QFrame& notice = *w.EnvironRefreshNotice();
+    QFrame& notice = *w.EnvironmentView().EnvironRefreshNotice();
     ASSERT_TRUE(notice.isVisible());
     QWidget* label = notice.findChildren<QLabel*>().last();
     label->setVisible(true);

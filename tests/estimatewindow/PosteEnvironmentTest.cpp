@@ -127,15 +127,15 @@ TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRates
     // A locked cell is refused: the base rate is the program's; the cell box says so.
     type(5, environment::BaseRateCol, QStringLiteral("7"));
     EXPECT_DOUBLE_EQ(page.number(5, environment::BaseRateCol), 42);
-    EXPECT_TRUE(w.EnvironCellBox()->isVisible());
-    EXPECT_EQ(w.EnvironCellBox()->text(), Text(2305));
+    EXPECT_TRUE(w.EnvironmentView().EnvironCellBox()->isVisible());
+    EXPECT_EQ(w.EnvironmentView().EnvironCellBox()->text(), Text(2305));
     w.F1Book1(1)->setRow(5);
     w.F1Book1(1)->setCol(environment::UnitNameCol);
-    w.EnvironF1Book1_SelChange();
-    EXPECT_EQ(w.EnvironCellBox()->text(), Text(3079));
+    w.EnvironmentView().EnvironF1Book1_SelChange();
+    EXPECT_EQ(w.EnvironmentView().EnvironCellBox()->text(), Text(3079));
     w.F1Book1(1)->setCol(environment::RateNameCol);
-    w.EnvironF1Book1_SelChange();
-    EXPECT_FALSE(w.EnvironCellBox()->isVisible());
+    w.EnvironmentView().EnvironF1Book1_SelChange();
+    EXPECT_FALSE(w.EnvironmentView().EnvironCellBox()->isVisible());
 }
 
 TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
@@ -192,14 +192,14 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
     const auto select = [&w](int row) {
         w.F1Book1(1)->setRow(row);
         w.F1Book1(1)->setCol(3);
-        w.EnvironF1Book1_SelChange();
+        w.EnvironmentView().EnvironF1Book1_SelChange();
     };
     screenshot(w, "EnvironSummary");
     select(7);
-    EXPECT_FALSE(w.EnvironCellBox()->isVisible());
+    EXPECT_FALSE(w.EnvironmentView().EnvironCellBox()->isVisible());
     select(10);
-    EXPECT_TRUE(w.EnvironCellBox()->isVisible());
-    EXPECT_EQ(w.EnvironCellBox()->text(), Text(2305));
+    EXPECT_TRUE(w.EnvironmentView().EnvironCellBox()->isVisible());
+    EXPECT_EQ(w.EnvironmentView().EnvironCellBox()->text(), Text(2305));
     type(10, 3, QStringLiteral("1,25"));
     EXPECT_DOUBLE_EQ(summary.number(10, 3), 2);
 }
@@ -226,7 +226,7 @@ TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
     type(6, environment::RateValueCol, QStringLiteral("210"));
     w.F1Book1(1)->setRow(6);
     w.F1Book1(1)->setCol(environment::UnitNameCol);
-    w.EnvironF1Book1_SelChange();
+    w.EnvironmentView().EnvironF1Book1_SelChange();
     QComboBox& combo = *w.Combo1();
     ASSERT_TRUE(combo.isVisible());
     ASSERT_EQ(combo.count(), 6);
@@ -241,11 +241,11 @@ TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
     EXPECT_EQ(rateField("HoursRatesUnit", 2).toString(), Text(3654));
 
     w.F1Book1(1)->setCol(environment::RateCurrencyCol);
-    w.EnvironF1Book1_SelChange();
+    w.EnvironmentView().EnvironF1Book1_SelChange();
     EXPECT_EQ(combo.count(), 1); // the codes of the estimate's currencies
     EXPECT_EQ(combo.itemText(0), QStringLiteral("EUR"));
     w.F1Book1(1)->setCol(environment::RateValueCol);
-    w.EnvironF1Book1_SelChange();
+    w.EnvironmentView().EnvironF1Book1_SelChange();
     EXPECT_FALSE(combo.isVisible());
 }
 
@@ -279,7 +279,7 @@ protected:
     Poste* makeWindow() override { return window = new NoticeWindow; }
     void clickNotice()
     {
-        QWidget* label = window->EnvironRefreshNotice()->findChildren<QLabel*>().last();
+        QWidget* label = window->EnvironmentView().EnvironRefreshNotice()->findChildren<QLabel*>().last();
         label->setVisible(true); // the blink may have hidden it
         QTest::mouseClick(label, Qt::LeftButton);
     }
@@ -289,7 +289,7 @@ protected:
 TEST_F(EnvironRefreshTest, NoticeFollowsTheFlagInViewEAndItsClickRecalculates)
 {
     Poste& w = open(test::SmallTree);
-    QFrame& notice = *w.EnvironRefreshNotice();
+    QFrame& notice = *w.EnvironmentView().EnvironRefreshNotice();
     w.NeedAnEnvironRefresh(false);
     EXPECT_FALSE(w.NeedEnvirRefresh);
     // Outside view E a change is only recorded.
@@ -370,9 +370,9 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     Poste& w = open(test::SmallTree);
     clickView(5);
     clickSheet(25);
-    EXPECT_FALSE(w.SSPanel6()->isVisible());
+    EXPECT_FALSE(w.EnvironmentView().SSPanel6()->isVisible());
     clickSheet(environment::SupplySheet);
-    ASSERT_TRUE(w.SSPanel6()->isVisible());
+    ASSERT_TRUE(w.EnvironmentView().SSPanel6()->isVisible());
     sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setText(60, 2, QStringLiteral("Nommé"));
     supply.setNumber(61, 5, 12.5);
@@ -386,7 +386,7 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     for (const Case& c :
          {Case{0, false, true, false, "V"}, Case{1, true, true, false, "L"}, Case{2, true, true, true, "A"}}) {
         SCOPED_TRACE(c.button);
-        QTest::mouseClick(w.CommandX[std::size_t(c.button)], Qt::LeftButton);
+        QTest::mouseClick(w.EnvironmentView().CommandX[std::size_t(c.button)], Qt::LeftButton);
         EXPECT_EQ(!supply.rowHidden(60), c.named);
         EXPECT_EQ(!supply.rowHidden(61), c.valued);
         EXPECT_EQ(!supply.rowHidden(62), c.empty);
@@ -402,7 +402,7 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     EXPECT_TRUE(w.Offers(startup::WindowCommand::SheetClipboard));
     w.Options.EnvironIsLocked = false;
     clickView(0);
-    EXPECT_FALSE(w.SSPanel6()->isVisible());
+    EXPECT_FALSE(w.EnvironmentView().SSPanel6()->isVisible());
 }
 
 TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMode)
@@ -414,7 +414,7 @@ TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMod
     sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setRowHidden(50, 60, true);
     w.F1Book1(1)->setCol(4);
-    QTest::mouseClick(w.CommandX[3], Qt::LeftButton);
+    QTest::mouseClick(w.EnvironmentView().CommandX[3], Qt::LeftButton);
     EXPECT_TRUE(supply.colHidden(3));
     EXPECT_TRUE(supply.colHidden(6));
     EXPECT_FALSE(supply.colHidden(2));
@@ -433,9 +433,9 @@ TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMod
     EXPECT_FALSE(supply.colHidden(3));
     EXPECT_FALSE(supply.colHidden(7));
     EXPECT_EQ(supply.text(121, 1), QStringLiteral("A"));
-    QTest::mouseClick(w.CommandX[3], Qt::LeftButton);
+    QTest::mouseClick(w.EnvironmentView().CommandX[3], Qt::LeftButton);
     EXPECT_FALSE(supply.colHidden(7)) << "the coefficients are typed in mode 1";
-    QTest::mouseClick(w.CommandX[4], Qt::LeftButton);
+    QTest::mouseClick(w.EnvironmentView().CommandX[4], Qt::LeftButton);
     EXPECT_FALSE(supply.colHidden(3));
     EXPECT_EQ(supply.colWidthChars256(2), 10715);
     // The labour page shortcut opens the page on its narrow set.
@@ -463,10 +463,10 @@ TEST_F(PosteEnvironmentTest, TheListSheetComboChoosesItsBreakdownAndLaysTheSheet
     w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
     clickView(5);
     clickSheet(environment::LabourSheet);
-    EXPECT_FALSE(w.Combo2()->isVisible());
+    EXPECT_FALSE(w.EnvironmentView().Combo2()->isVisible());
     w.EnvironWorkbook().sheet(25).setNumber(505, 1, 7); // no such entry: the first is chosen
     clickSheet(25);
-    QComboBox& combo = *w.Combo2();
+    QComboBox& combo = *w.EnvironmentView().Combo2();
     ASSERT_TRUE(combo.isVisible());
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 0);
@@ -1137,7 +1137,7 @@ TEST_F(PosteEnvironmentTest, ALetterOnACellOfTheCellComboChoosesItsEntry)
     sheet::SheetView* view = w.F1Book1(1);
     view->setRow(6);
     view->setCol(environment::UnitNameCol);
-    w.EnvironF1Book1_SelChange();
+    w.EnvironmentView().EnvironF1Book1_SelChange();
     QComboBox& combo = *w.Combo1();
     ASSERT_TRUE(combo.isVisible());
     const int day = combo.findText(Text(3654));

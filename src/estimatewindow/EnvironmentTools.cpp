@@ -1,14 +1,16 @@
 // The main toolbar and the page layout as the environment sheet's current page asks.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/EnvironmentPart.h"
 
 #include "estimate/environment/ListColumnPages.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
+#include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
 
@@ -69,7 +71,7 @@ bool IsSummaryPage(int number)
 
 } // namespace
 
-void Poste::LayOutSummaryPage(sheet::Sheet& page, int number)
+void EnvironmentPart::LayOutSummaryPage(sheet::Sheet& page, int number)
 {
     page.pageSetup().footer = SummaryPageFooter;
     if (number > SummaryPageWithWidthsLast)
@@ -82,7 +84,7 @@ void Poste::LayOutSummaryPage(sheet::Sheet& page, int number)
         page.setColWidth(2, 2, NarrowColumnWidth);
 }
 
-void Poste::KeepEnvironTabOnSheet()
+void EnvironmentPart::KeepEnvironTabOnSheet()
 {
     sheet::Workbook& book = EnvironWorkbook();
     const int tabSheet = environment::TabSheetNumber(*environTabs_, environTabs_->currentIndex());
@@ -98,21 +100,21 @@ void Poste::KeepEnvironTabOnSheet()
         book.setCurrentSheet(tabSheet);
 }
 
-void Poste::ShowZoomInToolbar(int zoom)
+void EnvironmentPart::ShowZoomInToolbar(int zoom)
 {
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_Zoom")))
             tool->setListIndex(int(std::lround(zoom / 5.0)) - 10);
 }
 
-void Poste::SetEnvironSheetTools()
+void EnvironmentPart::SetEnvironSheetTools()
 {
     sheet::Workbook& book = EnvironWorkbook();
     const int number = book.currentSheet();
-    if (number == LastEnvironSheetShown)
+    if (number == session_.LastEnvironSheetShown)
         return;
     sheet::Sheet& page = book.current();
-    const auto& columns = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    const auto& columns = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
     const bool fixedPage = IsSummaryPage(number) || environment::IsUserColumnSummarySheet(columns, number);
     if (fixedPage) {
         page.setZoom(FullZoom);
@@ -123,23 +125,23 @@ void Poste::SetEnvironSheetTools()
     page.setShowColHeaders(true);
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel()) {
         detail::EnableSelectionTools(*bar, EnvironStructureTools,
-                                     !fixedPage && !environment::IsThatSheetLocked(book, Options));
+                                     !fixedPage && !environment::IsThatSheetLocked(book, session_.Options));
         detail::EnableSelectionTools(*bar, EnvironCellFormatTools, !fixedPage);
     }
-    LastEnvironSheetShown = number;
+    session_.LastEnvironSheetShown = number;
 }
 
-void Poste::SetEnvironSelectionTools()
+void EnvironmentPart::SetEnvironSelectionTools()
 {
     toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     if (!bar)
         return;
     const sheet::Workbook& book = EnvironWorkbook();
     const int number = book.currentSheet();
-    const auto& columns = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    const auto& columns = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
     const bool structurePage = environment::IsStructureSheet(number);
     const bool freePage = structurePage && !environment::IsUserColumnSummarySheet(columns, number);
-    const bool unlocked = !environment::IsThatSheetLocked(book, Options);
+    const bool unlocked = !environment::IsThatSheetLocked(book, session_.Options);
     toolbars::EnableTool(*bar, QStringLiteral("ID_Protectiondescellules..."), structurePage && unlocked);
     for (const char* id : EnvironSearchTools)
         toolbars::ShowUnlessUserHid(*bar, QLatin1String(id), freePage && unlocked);

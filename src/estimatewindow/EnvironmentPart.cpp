@@ -1,5 +1,5 @@
 // The estimate window's environment view: its workbook's life cycle, tab bar and edits.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/EnvironmentPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/TypedValues.h"
@@ -11,6 +11,7 @@
 #include "estimate/environment/EnvironmentImport.h"
 #include "estimate/environment/EnvironmentLoad.h"
 #include "estimate/environment/EnvironmentServices.h"
+#include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/EstimateVariables.h"
 #include "estimate/environment/GlobalEnvir.h"
 #include "estimate/environment/KindLists.h"
@@ -26,6 +27,8 @@
 #include "estimate/minute/KindSheetRows.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/EstimateContent.h"
+#include "estimate/tasks/TaskStructure.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -34,6 +37,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
 
@@ -55,37 +59,55 @@ namespace estimatewindow {
 using namespace detail;
 using startup::Text;
 
-void Poste::SetUpEnvironment()
+EnvironmentPart::EnvironmentPart(EstimateSession& session, EnvironmentHost& host,
+                                 environment::EnvironmentWindow& window, QWidget* frame, QWidget* panel,
+                                 QLabel* cover)
+    : QObject(frame), session_(session), host_(host), window_(window), frame_(frame), panel_(panel), cover_(cover)
 {
-    environTabs_ = new QTabBar(panel3_);
+}
+
+sheet::SheetView* EnvironmentPart::EnvironView() const
+{
+    return session_.Window->F1Book1(1);
+}
+
+sheet::Workbook& EnvironmentPart::EnvironWorkbook() const
+{
+    return window_.EnvironWorkbook();
+}
+
+void EnvironmentPart::SetUpEnvironment()
+{
+    environTabs_ = new QTabBar(panel_);
     environTabs_->setShape(QTabBar::RoundedSouth);
     environTabs_->setExpanding(false);
     environTabs_->setFocusPolicy(Qt::NoFocus);
     connect(environTabs_, &QTabBar::currentChanged, this, [this](int index) { EnvironTabs_Click(index); });
-    connect(views_[1], &sheet::SheetView::StartEdit, this,
+    connect(EnvironView(), &sheet::SheetView::StartEdit, this,
             [this](QString&, int& cancel) { EnvironF1Book1_StartEdit(cancel); });
-    connect(views_[1], &sheet::SheetView::EndEdit, this, [this](QString& text, int&) { EnvironF1Book1_EndEdit(text); });
-    connect(views_[1], &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
-    connect(views_[1], &sheet::SheetView::CancelEdit, this, [this] { EnvironF1Book1_CancelEdit(); });
-    connect(views_[1], &sheet::SheetView::SelChange, this, [this] { EnvironSheet_SelChange(); });
-    connect(views_[1], &sheet::SheetView::ObjClick, this, [this] { EnvironF1Book1_ObjClick(); });
-    connect(views_[1], &sheet::SheetView::ObjLostFocus, this, [this] { EnvironF1Book1_ObjLostFocus(); });
-    for (int index = EstimateSheetIndex; index <= MinuteSheetIndex; ++index)
-        connect(views_[size_t(index)], &sheet::SheetView::RecalcDone, this,
+    connect(EnvironView(), &sheet::SheetView::EndEdit, this,
+            [this](QString& text, int&) { EnvironF1Book1_EndEdit(text); });
+    connect(EnvironView(), &sheet::SheetView::Modified, this, [this] { EnvironF1Book1_Modified(); });
+    connect(EnvironView(), &sheet::SheetView::CancelEdit, this, [this] { EnvironF1Book1_CancelEdit(); });
+    connect(EnvironView(), &sheet::SheetView::SelChange, this, [this] { host_.EnvironSheet_SelChange(); });
+    connect(EnvironView(), &sheet::SheetView::ObjClick, this, [this] { EnvironF1Book1_ObjClick(); });
+    connect(EnvironView(), &sheet::SheetView::ObjLostFocus, this, [this] { EnvironF1Book1_ObjLostFocus(); });
+    for (int index = 0; index < 3; ++index)
+        connect(session_.Window->F1Book1(index), &sheet::SheetView::RecalcDone, this,
                 [this, index] { F1Book1_RecalcDone(index); });
     // Armed by the row writer, run once the writing is over: never inside a walk of the records.
     Timer14.setSingleShot(true);
     Timer14.setInterval(0);
     connect(&Timer14, &QTimer::timeout, this, [this] { Timer14_Timer(); });
-    firstTaskRowWritten_ = [this] { Timer14.start(); };
-    environCellBox_ = new QLabel(panel3_);
+    session_.firstTaskRowWritten_ = [this] { Timer14.start(); };
+    environCellBox_ = new QLabel(panel_);
     environCellBox_->setFrameShape(QFrame::Panel);
     environCellBox_->setFrameShadow(QFrame::Sunken);
     environCellBox_->hide();
-    eLabel1_ = new QLabel(Text(6525), panel3_);
+    eLabel1_ = new QLabel(Text(6525), panel_);
     eLabel1_->setAlignment(Qt::AlignCenter);
     eLabel1_->hide();
-    ssPanel6_ = new QFrame(this);
+    ssPanel6_ = new QFrame(frame_);
     ssPanel6_->setFrameShape(QFrame::Panel);
     ssPanel6_->setFrameShadow(QFrame::Raised);
     ssPanel6_->setAutoFillBackground(true);
@@ -98,18 +120,18 @@ void Poste::SetUpEnvironment()
         connect(CommandX[i], &QPushButton::clicked, this, [this, i] { CommandX_Click(int(i)); });
     }
     ssPanel6_->hide();
-    combo1_ = new QComboBox(panel3_);
-    combo1_->hide();
-    connect(combo1_, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
-    combo2_ = new QComboBox(panel3_);
+    session_.combo1_ = new QComboBox(panel_);
+    session_.combo1_->hide();
+    connect(session_.combo1_, &QComboBox::activated, this, [this](int index) { Combo1_Click(index); });
+    combo2_ = new QComboBox(panel_);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->hide();
     connect(combo2_, &QComboBox::activated, this, [this](int index) { Combo2_Click(index); });
     SetUpEnvironRefreshNotice();
     // The tab bar follows the sheet shown, whoever changes it.
-    connect(Workbooks[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
+    connect(session_.Workbooks[1].get(), &sheet::Workbook::currentSheetChanged, this, [this](int number) {
         PlaceKindRowButtons();
-        if (Environment.DataSheetIsLoaded && !SelChangeLocker)
+        if (session_.Environment.DataSheetIsLoaded && !session_.SelChangeLocker)
             PlaceListBreakdownCombo();
         for (int i = 0; i < environTabs_->count(); ++i)
             if (environment::TabSheetNumber(*environTabs_, i) == number && environTabs_->currentIndex() != i) {
@@ -119,15 +141,15 @@ void Poste::SetUpEnvironment()
     });
 }
 
-void Poste::SetUpEnvironRefreshNotice()
+void EnvironmentPart::SetUpEnvironRefreshNotice()
 {
-    refreshNotice_ = new QFrame(panel3_);
+    refreshNotice_ = new QFrame(panel_);
     refreshNotice_->setFrameShape(QFrame::Panel);
     refreshNotice_->setFrameShadow(QFrame::Raised);
     refreshNotice_->setAutoFillBackground(true);
     refreshNotice_->setCursor(Qt::PointingHandCursor);
     auto* picture = new QLabel(refreshNotice_);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16, 16));
+    picture->setPixmap(frame_->style()->standardIcon(QStyle::SP_BrowserReload).pixmap(16, 16));
     refreshLabel_ = new QLabel(Text(5640), refreshNotice_);
     refreshLabel_->setAlignment(Qt::AlignCenter);
     QPalette red = refreshLabel_->palette();
@@ -139,13 +161,13 @@ void Poste::SetUpEnvironRefreshNotice()
     layout->addWidget(refreshLabel_, 1);
     // A click on the panel, its picture or its label.
     for (QWidget* part : std::initializer_list<QWidget*>{refreshNotice_, picture, refreshLabel_})
-        part->installEventFilter(this);
+        part->installEventFilter(frame_);
     refreshNotice_->hide();
     blinker_.setInterval(800);
     connect(&blinker_, &QTimer::timeout, this, [this] { Blinker_Timer(); });
 }
 
-bool Poste::EnvironRefreshNoticeEvent(QObject* watched, QEvent* event)
+bool EnvironmentPart::EnvironRefreshNoticeEvent(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::MouseButtonRelease || !refreshNotice_ ||
         (watched != refreshNotice_ && watched->parent() != refreshNotice_))
@@ -155,10 +177,10 @@ bool Poste::EnvironRefreshNoticeEvent(QObject* watched, QEvent* event)
     return true;
 }
 
-void Poste::NeedAnEnvironRefresh(bool setMe)
+void EnvironmentPart::NeedAnEnvironRefresh(bool setMe)
 {
     const QString view = startup::GetWhereAmIString();
-    if (!environment::NeedAnEnvironRefresh(*this, setMe)) {
+    if (!environment::NeedAnEnvironRefresh(window_, setMe)) {
         if (view == QLatin1String("E")) {
             blinker_.stop();
             refreshNotice_->hide();
@@ -167,8 +189,8 @@ void Poste::NeedAnEnvironRefresh(bool setMe)
     }
     blinker_.start();
     // In the middle of the cell box's band, clear of its text and of the cell combo.
-    const int width = qMin(panel3_->width() / 2, ui::TwipsToPixelsX(3600));
-    refreshNotice_->setGeometry((panel3_->width() - width) / 2, 0, width, environCellBox_->height());
+    const int width = qMin(panel_->width() / 2, ui::TwipsToPixelsX(3600));
+    refreshNotice_->setGeometry((panel_->width() - width) / 2, 0, width, environCellBox_->height());
     refreshNotice_->show();
     refreshNotice_->raise();
     // A value typed into a kind row is still being stored: no recalculation in its middle.
@@ -176,13 +198,13 @@ void Poste::NeedAnEnvironRefresh(bool setMe)
     const bool kindRowEdit =
         kindRowEditPending_ && (current == environment::LabourSheet || current == environment::SupplySheet ||
                                 current == environment::CurrencySheet);
-    if ((Options.FourthEnvirWord & 0x80) && !kindRowEdit)
-        RecalculateForEnvironRefresh(false);
+    if ((session_.Options.FourthEnvirWord & 0x80) && !kindRowEdit)
+        host_.RecalculateForEnvironRefresh(false);
 }
 
-void Poste::Blinker_Timer()
+void EnvironmentPart::Blinker_Timer()
 {
-    if (!views_[1]->isVisible()) {
+    if (!EnvironView()->isVisible()) {
         // View E shows the notice again when it comes back.
         blinker_.stop();
         refreshNotice_->hide();
@@ -190,69 +212,69 @@ void Poste::Blinker_Timer()
     }
     refreshLabel_->setVisible(!refreshLabel_->isVisible());
     if (!refreshNotice_->isVisible())
-        NeedAnEnvironRefresh(NeedEnvirRefresh);
+        NeedAnEnvironRefresh(session_.Window->NeedEnvirRefresh);
 }
 
-void Poste::RefreshNotice_Click()
+void EnvironmentPart::RefreshNotice_Click()
 {
     blinker_.stop();
     refreshNotice_->hide();
-    RecalculateForEnvironRefresh(Options.FourthEnvirWord & 0x800);
+    host_.RecalculateForEnvironRefresh(session_.Options.FourthEnvirWord & 0x800);
 }
 
-void Poste::RecalculateForEnvironRefresh(bool global)
+void EnvironmentPart::RecalculateForEnvironRefresh(bool global)
 {
     // The window drives the calculation through its calculation face.
-    if (auto* calcWindow = dynamic_cast<calc::CalcWindow*>(this))
+    if (auto* calcWindow = dynamic_cast<calc::CalcWindow*>(&window_))
         global ? calc::CalculGlobal(*calcWindow) : calc::CalculPartiel(*calcWindow);
 }
 
-void Poste::DefineIterations()
+void EnvironmentPart::DefineIterations()
 {
     startup::Globals& g = startup::G();
     g.DialogReply.clear();
-    calc::Iterate dialog(&EnvironWorkbook(), this);
+    calc::Iterate dialog(&EnvironWorkbook(), frame_);
     database::RunModal(dialog);
     if (!g.DialogReply.isEmpty()) {
         EnvironWorkbook().setIteration(true, int(g.DialogValue2), g.DialogValue3);
         MarkEnvironModified();
     }
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::LoadEnvironment()
+void EnvironmentPart::LoadEnvironment()
 {
     // The waiting label stands in for the workbook while it is read and set up.
-    views_[1]->hide();
-    combo1_->hide();
+    EnvironView()->hide();
+    session_.combo1_->hide();
     combo2_->hide();
-    eLabel1_->setGeometry(views_[1]->geometry());
+    eLabel1_->setGeometry(EnvironView()->geometry());
     eLabel1_->show();
     eLabel1_->raise();
-    environment::ReadKindLists(*this);
-    environment::EmulateEnvironForm_Load(*this, Environment);
-    environment::EnvironForm_Activate(*this, Environment);
-    environment::FillTheSheetBar(EnvironWorkbook(), Options, *environTabs_);
+    environment::ReadKindLists(window_);
+    environment::EmulateEnvironForm_Load(window_, session_.Environment);
+    environment::EnvironForm_Activate(window_, session_.Environment);
+    environment::FillTheSheetBar(EnvironWorkbook(), session_.Options, *environTabs_);
     LoadENVVar();
-    SetCoeffsAreAutoSet();
+    host_.SetCoeffsAreAutoSet();
     eLabel1_->hide();
-    views_[1]->show();
+    EnvironView()->show();
 }
 
-void Poste::LoadENVVar()
+void EnvironmentPart::LoadENVVar()
 {
     environment::PublishEstimateVariables(
-        {&EnvironWorkbook(), &EstimateBook()}, std::size_t(QuotationID),
-        {startup::GetEstimateFileName(QuotationID), Options.ThisEstimateIsASituation, true});
+        {&EnvironWorkbook(), &host_.EstimateBook()}, std::size_t(session_.Window->QuotationID),
+        {startup::GetEstimateFileName(session_.Window->QuotationID), session_.Options.ThisEstimateIsASituation, true});
     UpdateScenarioDefinedName();
 }
 
-void Poste::UpdateScenarioDefinedName()
+void EnvironmentPart::UpdateScenarioDefinedName()
 {
-    environment::UpdateScenarioDefinedName(EnvironWorkbook(), Options.TheActiveScenario);
+    environment::UpdateScenarioDefinedName(EnvironWorkbook(), session_.Options.TheActiveScenario);
 }
 
-void Poste::ReplaceWholeContent(const QString& workbookFile, const dao::Database& source)
+void EnvironmentPart::ReplaceWholeContent(const QString& workbookFile, const dao::Database& source)
 {
     // AP1:AT2 of the environment's first sheet belong to the target.
     constexpr int keptFirstCol = 42, keptLastCol = 46;
@@ -262,226 +284,227 @@ void Poste::ReplaceWholeContent(const QString& workbookFile, const dao::Database
         for (int col = keptFirstCol; col <= keptLastCol; ++col)
             kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)] = environ.text(row, col);
     // The records first: a source that cannot be read leaves the estimate whole.
-    tasks::ReplaceWholeContent(EstimateStore(), source);
-    EstimateBook().read(workbookFile);
-    ReloadingTree();
+    tasks::ReplaceWholeContent(host_.EstimateStore(), source);
+    host_.EstimateBook().read(workbookFile);
+    host_.ReloadingTree();
     for (int row = 1; row <= 2; ++row)
         for (int col = keptFirstCol; col <= keptLastCol; ++col)
             environ.setText(row, col, kept[std::size_t(row - 1)][std::size_t(col - keptFirstCol)]);
-    environment::WriteActiveScenarioHeader(EstimateBook(), EnvironWorkbook(), Options.TheActiveScenario);
+    environment::WriteActiveScenarioHeader(host_.EstimateBook(), EnvironWorkbook(), session_.Options.TheActiveScenario);
 }
 
-void Poste::ShowEstimateVariablesDialog()
+void EnvironmentPart::ShowEstimateVariablesDialog()
 {
-    environment::GlobalEnvir dialog(QuotationID, [this] {
-        SetNeedToSave();
+    environment::GlobalEnvir dialog(session_.Window->QuotationID, [this] {
+        session_.Window->SetNeedToSave();
         LoadENVVar();
-        startup::SetGlobalPVIsWrong(*this, true);
-        WriteRecalcInAllWPRRecords();
-        minute::MarkWorkbooksToBeCalculated(WPRObject);
+        startup::SetGlobalPVIsWrong(*session_.Window, true);
+        session_.Window->WriteRecalcInAllWPRRecords();
+        minute::MarkWorkbooksToBeCalculated(session_.WPRObject);
     });
-    RunModal(dialog);
+    host_.RunModal(dialog);
 }
 
-void Poste::ImportCSVIntoEnviron()
+void EnvironmentPart::ImportCSVIntoEnviron()
 {
-    environment::ImportCSVIntoEnviron(*this, [this](QDialog& dialog) { RunModal(dialog); });
+    environment::ImportCSVIntoEnviron(window_, [this](QDialog& dialog) { host_.RunModal(dialog); });
 }
 
-void Poste::LoadEnvironFromEstimate()
+void EnvironmentPart::LoadEnvironFromEstimate()
 {
     startup::Globals& g = startup::G();
     sheet::Workbook& book = EnvironWorkbook();
     g.OperationRunning = true;
     startup::EnableEstimateWindows(false);
     book.setRepaint(false);
-    SelChangeLocker = true;
-    const environment::EnvironLoad loaded = environment::LoadEnvironFromEstimate(*this, Environment);
+    session_.SelChangeLocker = true;
+    const environment::EnvironLoad loaded = environment::LoadEnvironFromEstimate(window_, session_.Environment);
     book.setRepaint(true);
-    SelChangeLocker = false;
+    session_.SelChangeLocker = false;
     g.OperationRunning = false;
     startup::EnableEstimateWindows(true);
     if (loaded == environment::EnvironLoad::Cancelled)
         return;
-    NeedEnvirRefresh = true;
+    session_.Window->NeedEnvirRefresh = true;
     NeedAnEnvironRefresh(true);
     if (loaded == environment::EnvironLoad::Refused)
         return;
-    environment::FillTheSheetBar(book, Options, *environTabs_);
+    environment::FillTheSheetBar(book, session_.Options, *environTabs_);
     EnvironF1Book1_SelChange();
-    SetCoeffsAreAutoSet();
+    host_.SetCoeffsAreAutoSet();
     toolbars::UpdateMenusForCurrentView(0);
     LoadENVVar();
 }
 
-void Poste::EDeleteMnu_Click()
+void EnvironmentPart::EDeleteMnu_Click()
 {
-    environment::EC_Clear(*this);
+    environment::EC_Clear(window_);
     EnvironF1Book1_SelChange();
 }
 
-void Poste::ClearAllData()
+void EnvironmentPart::ClearAllData()
 {
-    if (TheWhereAmIString == QLatin1String("E")) {
-        environment::ClearAllEnviron(*this);
-    } else if (TheWhereAmIString == QLatin1String("B")) {
-        sheet::Workbook& book = EstimateBook();
+    if (session_.Window->TheWhereAmIString == QLatin1String("E")) {
+        environment::ClearAllEnviron(window_);
+    } else if (session_.Window->TheWhereAmIString == QLatin1String("B")) {
+        sheet::Workbook& book = host_.EstimateBook();
         sheet::Sheet& bill = book.sheet(EstimateBordereauSheet);
         if (environment::ClearAllBordereau(bill, bordereau::InFreeArea(book, bill.activeCell().row)))
-            SetNeedToSave();
+            session_.Window->SetNeedToSave();
     }
 }
 
-void Poste::ECutMnu_Click()
+void EnvironmentPart::ECutMnu_Click()
 {
-    SetNeedToSave();
-    environment::EC_Cut(*this);
+    session_.Window->SetNeedToSave();
+    environment::EC_Cut(window_);
 }
 
-void Poste::ECopyMnu_Click()
+void EnvironmentPart::ECopyMnu_Click()
 {
-    SetNeedToSave();
-    environment::EC_Copy(*this);
+    session_.Window->SetNeedToSave();
+    environment::EC_Copy(window_);
 }
 
-void Poste::EPasteMnu_Click()
+void EnvironmentPart::EPasteMnu_Click()
 {
-    environment::EC_Paste(*this, [this](QDialog& dialog) { RunModal(dialog); });
+    environment::EC_Paste(window_, [this](QDialog& dialog) { host_.RunModal(dialog); });
     EnvironF1Book1_SelChange();
 }
 
-void Poste::EInsertMnu_Click()
+void EnvironmentPart::EInsertMnu_Click()
 {
-    environment::EInsertCells(*this);
+    environment::EInsertCells(window_);
 }
 
-void Poste::EKillMnu_Click()
+void EnvironmentPart::EKillMnu_Click()
 {
-    environment::EKillCells(*this);
+    environment::EKillCells(window_);
 }
 
-void Poste::ImportFromExcel()
+void EnvironmentPart::ImportFromExcel()
 {
     sheet::Workbook& book = EnvironWorkbook();
     book.setRepaint(false);
-    SelChangeLocker = true;
-    environment::ImportFromExcel(*this, YPortMyFile);
-    SelChangeLocker = false;
+    session_.SelChangeLocker = true;
+    environment::ImportFromExcel(window_, YPortMyFile);
+    session_.SelChangeLocker = false;
     book.setRepaint(true);
     EnvironF1Book1_SelChange();
     toolbars::UpdateMenusForCurrentView(0);
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::WriteVariableInEnv()
+void EnvironmentPart::WriteVariableInEnv()
 {
-    environment::WriteVariableInEnv(*this, EstimateBook(), [this](QDialog& dialog) { RunModal(dialog); });
+    environment::WriteVariableInEnv(window_, host_.EstimateBook(), [this](QDialog& dialog) { host_.RunModal(dialog); });
 }
 
-void Poste::EpasteNameMnu_Click()
+void EnvironmentPart::EpasteNameMnu_Click()
 {
-    environment::EpasteNameMnu_Click(*this, EstimateBook(), [this](QDialog& dialog) { RunModal(dialog); });
+    environment::EpasteNameMnu_Click(window_, host_.EstimateBook(),
+                                     [this](QDialog& dialog) { host_.RunModal(dialog); });
 }
 
-void Poste::ESaveAS()
+void EnvironmentPart::ESaveAS()
 {
     EnvironFileItem(5);
 }
 
-void Poste::ErecordMnu_Click()
+void EnvironmentPart::ErecordMnu_Click()
 {
     EnvironFileItem(4);
 }
 
-void Poste::EnvironFileItem(qint16 index)
+void EnvironmentPart::EnvironFileItem(qint16 index)
 {
     startup::EnableEstimateWindows(false);
     EOverUnload();
-    MnuFileItem_Click(index);
+    session_.Window->MnuFileItem_Click(index);
     startup::EnableEstimateWindows(true);
 }
 
-void Poste::SetSI(int whichBook)
+void EnvironmentPart::SetSI(int whichBook)
 {
     if (whichBook == 0)
-        environment::ReenterConditionalFormulas(TaskBook(), 2);
+        environment::ReenterConditionalFormulas(*session_.Workbooks[0], 2);
     else
         environment::ReenterConditionalFormulas(EnvironWorkbook(), environment::CurrencySheet);
 }
 
-void Poste::AssignGlobalVariablesFromEnvir()
+void EnvironmentPart::AssignGlobalVariablesFromEnvir()
 {
-    if (environment::AssignVariablesFromCells(EnvironWorkbook(), EstimateBook(),
-                                              {&EstimateBook(), &EnvironWorkbook(), &MinuteBook()},
-                                              std::size_t(QuotationID)))
-        minute::MarkWorkbooksToBeCalculated(WPRObject);
+    if (environment::AssignVariablesFromCells(EnvironWorkbook(), host_.EstimateBook(),
+                                              {&host_.EstimateBook(), &EnvironWorkbook(), session_.Workbooks[2].get()},
+                                              std::size_t(session_.Window->QuotationID)))
+        minute::MarkWorkbooksToBeCalculated(session_.WPRObject);
 }
 
-void Poste::SetNamesFromBordereau()
+void EnvironmentPart::SetNamesFromBordereau()
 {
-    environment::SetNamesFromBordereau(EstimateBook(), EnvironWorkbook());
+    environment::SetNamesFromBordereau(host_.EstimateBook(), EnvironWorkbook());
     AssignGlobalVariablesFromEnvir();
 }
 
-void Poste::EOverUnload()
+void EnvironmentPart::EOverUnload()
 {
-    environment::EOverUnload(*this, Environment);
+    environment::EOverUnload(window_, session_.Environment);
 }
 
-void Poste::ECboModeCheck()
+void EnvironmentPart::ECboModeCheck()
 {
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
     toolbar::Tool* mode = tools ? tools->tool(QStringLiteral("ID_Mode")) : nullptr;
-    if (!mode || EnvironUpdateRunning)
+    if (!mode || session_.EnvironUpdateRunning)
         return;
-    EnvironUpdateRunning = true;
-    SetWindowBusy(true);
-    environment::ECboModeCheck(*this, mode->listIndex());
+    session_.EnvironUpdateRunning = true;
+    host_.SetWindowBusy(true);
+    environment::ECboModeCheck(window_, mode->listIndex());
     {
         // A refused change shows the mode in force again.
         const QSignalBlocker quiet(tools);
-        mode->setListIndex(Options.PVMode);
+        mode->setListIndex(session_.Options.PVMode);
     }
-    SetCoeffsAreAutoSet();
-    SetWindowBusy(false);
-    EnvironUpdateRunning = false;
+    host_.SetCoeffsAreAutoSet();
+    host_.SetWindowBusy(false);
+    session_.EnvironUpdateRunning = false;
     toolbars::UpdateMenusForCurrentView(0);
 }
 
-void Poste::PlaceEnvironCellCombo()
+void EnvironmentPart::PlaceEnvironCellCombo()
 {
-    const QStringList entries = environment::EnvironComboEntries(*this);
-    if (entries.isEmpty() || environment::IsEnvironCellSharedLocked(EnvironWorkbook(), Options, true)) {
-        combo1_->hide();
+    const QStringList entries = environment::EnvironComboEntries(window_);
+    if (entries.isEmpty() || environment::IsEnvironCellSharedLocked(EnvironWorkbook(), session_.Options, true)) {
+        session_.combo1_->hide();
         return;
     }
-    const QSignalBlocker filling(combo1_);
-    combo1_->clear();
-    combo1_->addItems(entries);
+    const QSignalBlocker filling(session_.combo1_);
+    session_.combo1_->clear();
+    session_.combo1_->addItems(entries);
     const sheet::CellRef at = EnvironWorkbook().current().activeCell();
-    combo1_->setCurrentIndex(int(entries.indexOf(EnvironWorkbook().current().text(at.row, at.col).trimmed())));
-    combo1_->setGeometry(panel3_->width() - 150, 0, 150, environCellBox_->height());
-    combo1_->show();
-    combo1_->raise();
+    session_.combo1_->setCurrentIndex(int(entries.indexOf(EnvironWorkbook().current().text(at.row, at.col).trimmed())));
+    session_.combo1_->setGeometry(panel_->width() - 150, 0, 150, environCellBox_->height());
+    session_.combo1_->show();
+    session_.combo1_->raise();
 }
 
-void Poste::Combo1_Click(int index)
+void EnvironmentPart::Combo1_Click(int index)
 {
     const sheet::CellRef at = EnvironWorkbook().current().activeCell();
-    combo1_->setEnabled(false);
-    environment::StoreEnvironChoice(*this, at.row, at.col, combo1_->itemText(index));
-    combo1_->setEnabled(true);
+    session_.combo1_->setEnabled(false);
+    environment::StoreEnvironChoice(window_, at.row, at.col, session_.combo1_->itemText(index));
+    session_.combo1_->setEnabled(true);
     EnvironF1Book1_SelChange();
 }
 
 // On the sheet of a list column, its breakdown choices with the stored one selected.
-void Poste::PlaceListBreakdownCombo()
+void EnvironmentPart::PlaceListBreakdownCombo()
 {
     sheet::Workbook& book = EnvironWorkbook();
     const int number = book.currentSheet();
-    const auto& columns = startup::G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    const auto& columns = startup::G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
     if (environment::ListColumnOfSheet(columns, number) == 0 ||
-        environment::IsEnvironCellSharedLocked(book, Options, true)) {
+        environment::IsEnvironCellSharedLocked(book, session_.Options, true)) {
         combo2_->hide();
         return;
     }
@@ -497,33 +520,33 @@ void Poste::PlaceListBreakdownCombo()
     combo2_->addItems(choices);
     combo2_->setCurrentIndex(choice);
     constexpr int comboTop = 1560, comboWidth = 6600; // twips; at the left edge of B2
-    const QRect b2 = views_[1]->layout().cellRect(2, 2, 2, 2);
-    const QPoint left = views_[1]->viewport()->mapTo(panel3_, b2.topLeft());
+    const QRect b2 = EnvironView()->layout().cellRect(2, 2, 2, 2);
+    const QPoint left = EnvironView()->viewport()->mapTo(panel_, b2.topLeft());
     combo2_->setGeometry(left.x(), ui::TwipsToPixelsY(comboTop), ui::TwipsToPixelsX(comboWidth), combo2_->sizeHint().height());
     combo2_->show();
     combo2_->raise();
 }
 
-void Poste::Combo2_Click(int index)
+void EnvironmentPart::Combo2_Click(int index)
 {
-    const QCursor before = views_[1]->cursor();
-    views_[1]->setCursor(Qt::WaitCursor);
-    environment::ChooseListBreakdown(*this, index);
-    views_[1]->setCursor(before);
-    GiveFocusTOActiveControl();
+    const QCursor before = EnvironView()->cursor();
+    EnvironView()->setCursor(Qt::WaitCursor);
+    environment::ChooseListBreakdown(window_, index);
+    EnvironView()->setCursor(before);
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::EnvironF1Book1_SelChange()
+void EnvironmentPart::EnvironF1Book1_SelChange()
 {
-    if (SelChangeLocker || !Environment.DataSheetIsLoaded)
+    if (session_.SelChangeLocker || !session_.Environment.DataSheetIsLoaded)
         return;
     PlaceKindRowButtons();
     PlaceEnvironCellCombo();
     PlaceListBreakdownCombo();
     sheet::Workbook& book = EnvironWorkbook();
-    SetEnvironPrintTools();
+    host_.SetEnvironPrintTools();
     QPalette palette = environCellBox_->palette();
-    switch (environment::EnvironCellBox(book, Options.PVMode)) {
+    switch (environment::EnvironCellBox(book, session_.Options.PVMode)) {
     case environment::CellBox::Hidden: environCellBox_->hide(); return;
     case environment::CellBox::Value: {
         const sheet::CellRef at = book.current().activeCell();
@@ -545,33 +568,33 @@ void Poste::EnvironF1Book1_SelChange()
 }
 
 // At the window's lower right on the kind pages, hidden elsewhere.
-void Poste::PlaceKindRowButtons()
+void EnvironmentPart::PlaceKindRowButtons()
 {
     const int number = EnvironWorkbook().currentSheet();
     const bool kindPage =
-        views_[1]->isVisible() && (number == environment::LabourSheet || number == environment::SupplySheet ||
+        EnvironView()->isVisible() && (number == environment::LabourSheet || number == environment::SupplySheet ||
                                    number == environment::CurrencySheet);
     if (!kindPage) {
         ssPanel6_->hide();
         return;
     }
     ssPanel6_->adjustSize();
-    ssPanel6_->move(width() - ssPanel6_->width() - ui::TwipsToPixelsX(500),
-                    height() - ssPanel6_->height() - ui::TwipsToPixelsY(1000));
+    ssPanel6_->move(frame_->width() - ssPanel6_->width() - ui::TwipsToPixelsX(500),
+                    frame_->height() - ssPanel6_->height() - ui::TwipsToPixelsY(1000));
     ssPanel6_->show();
     ssPanel6_->raise();
 }
 
-void Poste::CommandX_Click(int index)
+void EnvironmentPart::CommandX_Click(int index)
 {
     sheet::Workbook& book = EnvironWorkbook();
     const int number = book.currentSheet();
     sheet::Sheet& s = book.current();
-    const bool extended = environment::OptionColumnsShown(Options);
+    const bool extended = environment::OptionColumnsShown(session_.Options);
     if (index <= int(minute::KindRowView::All))
         minute::ShowKindRows(s, number, minute::KindRowView(index), extended);
     else
-        minute::ShowKindColumns(s, number, minute::KindColumnView(index), Options.PVMode, extended);
+        minute::ShowKindColumns(s, number, minute::KindColumnView(index), session_.Options.PVMode, extended);
     // A hidden current column gives way to column A.
     if (s.colHidden(s.activeCell().col)) {
         s.setActiveCell(s.activeCell().row, 1);
@@ -585,63 +608,63 @@ void Poste::CommandX_Click(int index)
                 break;
             }
     MarkEnvironModified();
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-bool Poste::EnvironWorkbookShown()
+bool EnvironmentPart::EnvironWorkbookShown()
 {
-    return views_[1]->isVisible();
+    return EnvironView()->isVisible();
 }
 
-void Poste::GoDirectlyToEnviron(qint16 page)
+void EnvironmentPart::GoDirectlyToEnviron(qint16 page)
 {
-    for (sheet::SheetView* view : views_)
-        view->abandonEdit();
-    if (page == 2 && (Options.SecondEnvirWord & 0x4)) {
+    for (int index = 0; index < 3; ++index)
+        session_.Window->F1Book1(index)->abandonEdit();
+    if (page == 2 && (session_.Options.SecondEnvirWord & 0x4)) {
         ui::MsgBox(Text(3872), ui::vbExclamation, Text(2833));
         return;
     }
     static constexpr std::array<std::pair<int, int>, 3> pages{
         {{environment::SupplySheet, 2300}, {environment::LabourSheet, 2301}, {environment::CurrencySheet, 2299}}};
-    if (!Environment.DataSheetIsLoaded)
+    if (!session_.Environment.DataSheetIsLoaded)
         LoadEnvironment();
     if (page >= 0 && page <= 2) {
         EnvironWorkbook().setCurrentSheet(pages[size_t(page)].first);
         CommandX_Click(int(minute::KindColumnView::Narrow));
-        panel5_->setText(Text(pages[size_t(page)].second));
+        cover_->setText(Text(pages[size_t(page)].second));
     }
-    panel5_->show();
-    panel5_->raise();
-    MenuStrip(QStringLiteral("E"));
-    panel5_->hide();
-    GiveFocusTOActiveControl();
+    cover_->show();
+    cover_->raise();
+    session_.Window->MenuStrip(QStringLiteral("E"));
+    cover_->hide();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::RepairEnvironFromMaster()
+void EnvironmentPart::RepairEnvironFromMaster()
 {
-    if (!Environment.DataSheetIsLoaded)
+    if (!session_.Environment.DataSheetIsLoaded)
         return;
     sheet::Workbook master;
     environment::ReadMasterWorkbook(master);
     environment::RepairEnvironFromMaster(EnvironWorkbook(), master);
     MarkEnvironModified();
-    NeedEnvirRefresh = true;
+    session_.Window->NeedEnvirRefresh = true;
 }
 
-void Poste::EnvironF1Book1_ObjClick()
+void EnvironmentPart::EnvironF1Book1_ObjClick()
 {
-    CannotCallRGenWithoutChecking = true;
-    GlobalVarsWereAssigned = false;
+    session_.Window->CannotCallRGenWithoutChecking = true;
+    session_.GlobalVarsWereAssigned = false;
 }
 
 // A check box or list box of the workbook was left: its value may have changed.
-void Poste::EnvironF1Book1_ObjLostFocus()
+void EnvironmentPart::EnvironF1Book1_ObjLostFocus()
 {
     EnvironF1Book1_ObjClick();
-    SetNeedToSave();
+    session_.Window->SetNeedToSave();
 }
 
-bool Poste::ChooseInEnvironCombo(int& keyAscii)
+bool EnvironmentPart::ChooseInEnvironCombo(int& keyAscii)
 {
     const sheet::Workbook& book = EnvironWorkbook();
     const sheet::CellRef at = book.sheet(book.currentSheet()).activeCell();
@@ -649,24 +672,24 @@ bool Poste::ChooseInEnvironCombo(int& keyAscii)
         (book.currentSheet() == environment::LabourSheet &&
          (at.col == environment::UnitNameCol || at.col == environment::RateCurrencyCol)) ||
         (book.currentSheet() == environment::CurrencySheet && at.row == 4 && at.col == environment::CurrencyCodeCol);
-    if (!comboCell || !combo1_->isVisible())
+    if (!comboCell || !session_.combo1_->isVisible())
         return false;
-    Quietly([&] { views_[1]->setEnableProtection(true); });
+    Quietly([&] { EnvironView()->setEnableProtection(true); });
     int entry = -1;
     if (keyAscii == ' ')
-        entry = combo1_->currentIndex();
-    for (int i = 0; entry < 0 && i < combo1_->count(); ++i)
-        if (combo1_->itemText(i).startsWith(QChar(keyAscii).toUpper()))
+        entry = session_.combo1_->currentIndex();
+    for (int i = 0; entry < 0 && i < session_.combo1_->count(); ++i)
+        if (session_.combo1_->itemText(i).startsWith(QChar(keyAscii).toUpper()))
             entry = i;
     if (entry < 0)
         return false;
-    combo1_->setCurrentIndex(entry);
+    session_.combo1_->setCurrentIndex(entry);
     keyAscii = 0;
-    combo1_->setFocus();
+    session_.combo1_->setFocus();
     return true;
 }
 
-void Poste::EnvironSheetKeyPress(int& keyAscii)
+void EnvironmentPart::EnvironSheetKeyPress(int& keyAscii)
 {
     if (ChooseInEnvironCombo(keyAscii))
         return;
@@ -675,82 +698,84 @@ void Poste::EnvironSheetKeyPress(int& keyAscii)
     const sheet::CellRef at = book.current().activeCell();
     if (!book.current().canEdit(at.row, at.col)) {
         keyAscii = 0;
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     const bool balancing = environment::IsBalancingCoefficientCell(number, at.row, at.col);
-    if (Options.PVMode == environment::Dispatch) {
+    if (session_.Options.PVMode == environment::Dispatch) {
         // The typed coefficient forces its row; the others balance the selling price.
         environEdit_.BalanceTyping = balancing;
         if (!balancing)
             return;
         environment::ForceBalancingRow(book, number == environment::LabourSheet, at.row);
         book.sheet(number).setActiveCell(at.row, at.col);
-        startup::SetGlobalPVIsWrong(*this, true);
-    } else if (Options.PVMode == environment::CoefficientPerKind && balancing) {
-        startup::SetGlobalPVIsWrong(*this, true);
+        startup::SetGlobalPVIsWrong(*session_.Window, true);
+    } else if (session_.Options.PVMode == environment::CoefficientPerKind && balancing) {
+        startup::SetGlobalPVIsWrong(*session_.Window, true);
     }
 }
 
-void Poste::EnvironF1Book1_CancelEdit()
+void EnvironmentPart::EnvironF1Book1_CancelEdit()
 {
     const EnvironEdit edit = std::exchange(environEdit_, {});
-    if (!edit.BalanceTyping || Options.PVMode != environment::Dispatch)
+    if (!edit.BalanceTyping || session_.Options.PVMode != environment::Dispatch)
         return;
     // The row forced for the abandoned typing gets its automatic formulas back.
     sheet::Workbook& book = EnvironWorkbook();
     const sheet::CellRef at = book.current().activeCell();
     if (environment::IsBalancingCoefficientCell(book.currentSheet(), at.row, at.col) ||
         environment::IsBalancingCoefficientCell(book.currentSheet(), at.row, at.col + 1))
-        environment::EC_Clear(*this);
+        environment::EC_Clear(window_);
 }
 
-void Poste::SetCoeffFormulasForMode()
+void EnvironmentPart::SetCoeffFormulasForMode()
 {
-    environment::SetCoeffFormulasForMode(EnvironWorkbook(), Options.PVMode);
+    environment::SetCoeffFormulasForMode(EnvironWorkbook(), session_.Options.PVMode);
 }
 
-void Poste::Timer14_Timer()
+void EnvironmentPart::Timer14_Timer()
 {
     Timer14.stop();
     // Names and variables live in the environment workbook: nothing to do before it is loaded.
-    if (Quitting || !isOpen() || !Environment.DataSheetIsLoaded)
+    if (session_.Quitting || !session_.isOpen() || !session_.Environment.DataSheetIsLoaded)
         return;
-    if (DeferredWorkMustWait()) {
+    if (host_.DeferredWorkMustWait()) {
         Timer14.start();
         return;
     }
     Quietly([&] { SetNamesFromBordereau(); });
 }
 
-void Poste::F1Book1_RecalcDone(int)
+void EnvironmentPart::F1Book1_RecalcDone(int)
 {
-    if (TheWhereAmIString != QLatin1String("E") || Options.PVMode != environment::CoefficientPerKind)
+    if (session_.Window->TheWhereAmIString != QLatin1String("E") ||
+        session_.Options.PVMode != environment::CoefficientPerKind)
         return;
-    const bool before = Options.CoeffsAreAutoSet;
-    SetCoeffsAreAutoSet();
-    if (Options.CoeffsAreAutoSet != before)
+    const bool before = session_.Options.CoeffsAreAutoSet;
+    host_.SetCoeffsAreAutoSet();
+    if (session_.Options.CoeffsAreAutoSet != before)
         toolbars::UpdateMenusForCurrentView(0);
 }
 
-void Poste::MarkEnvironModified()
+void EnvironmentPart::MarkEnvironModified()
 {
-    SetNeedToSave();
-    UnloadIsOver = false;
-    RecordEnvironSheet = true;
+    session_.Window->SetNeedToSave();
+    session_.UnloadIsOver = false;
+    session_.RecordEnvironSheet = true;
 }
 
-void Poste::EnvironTabs_Click(int index)
+void EnvironmentPart::EnvironTabs_Click(int index)
 {
     const int number = environment::TabSheetNumber(*environTabs_, index);
     if (number >= 1 && number <= EnvironWorkbook().sheetCount())
         EnvironWorkbook().setCurrentSheet(number);
 }
 
-void Poste::EnvironF1Book1_StartEdit(int& cancel)
+void EnvironmentPart::EnvironF1Book1_StartEdit(int& cancel)
 {
     sheet::Workbook& book = EnvironWorkbook();
-    if (environment::IsThatSheetLocked(book, Options) || environment::IsEnvironCellSharedLocked(book, Options, false)) {
+    if (environment::IsThatSheetLocked(book, session_.Options) ||
+        environment::IsEnvironCellSharedLocked(book, session_.Options, false)) {
         cancel = 1;
         return;
     }
@@ -759,28 +784,28 @@ void Poste::EnvironF1Book1_StartEdit(int& cancel)
                     environEdit_.BalanceTyping};
 }
 
-void Poste::EnvironF1Book1_EndEdit(QString& text)
+void EnvironmentPart::EnvironF1Book1_EndEdit(QString& text)
 {
-    GlobalVarsWereAssigned = false;
+    session_.GlobalVarsWereAssigned = false;
     sheet::Workbook& book = EnvironWorkbook();
     const sheet::CellRef at = book.current().activeCell();
     kindRowEditPending_ =
         (book.currentSheet() == environment::LabourSheet || book.currentSheet() == environment::SupplySheet) &&
         at.row >= environment::FirstKindRow && at.row <= environment::LastKindRow;
-    if (!environment::CheckTypedEnvironEntry(*this, book.currentSheet(), at.row, at.col, text)) {
+    if (!environment::CheckTypedEnvironEntry(window_, book.currentSheet(), at.row, at.col, text)) {
         kindRowEditPending_ = false;
         environEdit_ = {0, 0, 0, QString(), environEdit_.BalanceTyping};
-        views_[1]->abandonEdit();
-        GiveFocusTOActiveControl();
+        EnvironView()->abandonEdit();
+        session_.Window->GiveFocusTOActiveControl();
     }
 }
 
-void Poste::EnvironF1Book1_Modified()
+void EnvironmentPart::EnvironF1Book1_Modified()
 {
     const EnvironEdit edit = std::exchange(environEdit_, {});
-    CannotCallRGenWithoutChecking = true;
+    session_.Window->CannotCallRGenWithoutChecking = true;
     MarkEnvironModified();
-    if (edit.sheet != 0 && !environment::StoreEnvironEntry(*this, edit.sheet, edit.row, edit.col))
+    if (edit.sheet != 0 && !environment::StoreEnvironEntry(window_, edit.sheet, edit.row, edit.col))
         Quietly([&] { EnvironWorkbook().sheet(edit.sheet).setEntry(edit.row, edit.col, edit.previous); });
     kindRowEditPending_ = false;
 }

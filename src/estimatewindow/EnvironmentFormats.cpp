@@ -1,5 +1,5 @@
 // The estimate window's environment view: its Calc and Tools menus and the dialogs of its selection.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/EnvironmentPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -13,12 +13,14 @@
 #include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
 #include "estimate/sheet/ObjectDefinition.h"
+#include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QFontDialog>
@@ -33,7 +35,10 @@ using startup::Text;
 
 namespace {
 
+// The Calc menu's items: the partial recalculation here; the cost-price and global
+// recalculations and the automatic modifications as the estimate's Calc menu has them.
 constexpr int EnvironCalcPartialItem = 3;
+constexpr int EnvironCalcCostItem = 4, EnvironCalcGlobalItem = 5, EnvironCalcAutomaticItem = 11;
 constexpr int EnvironTwipsPerPoint = 20;
 constexpr int EnvironRowHeightText = 3073;   // "Hauteur des lignes sélectionnées"
 constexpr int EnvironColumnWidthText = 1221; // "Largeur des colonnes"
@@ -80,16 +85,15 @@ std::optional<double> AskEnvironNumber(QWidget* parent, int label, double value,
 
 } // namespace
 
-void Poste::EMnuCalcItem_Click(qint16 item)
+void EnvironmentPart::EMnuCalcItem_Click(qint16 item)
 {
     if (item == EnvironCalcPartialItem)
-        RunDriver(&calc::CalculPartiel);
-    else if (item == qint16(CalcCommand::CostSum) || item == qint16(CalcCommand::GlobalSum) ||
-             item == qint16(CalcCommand::AutomaticChanges))
-        Calc(item);
+        host_.RunDriver(&calc::CalculPartiel);
+    else if (item == EnvironCalcCostItem || item == EnvironCalcGlobalItem || item == EnvironCalcAutomaticItem)
+        host_.Calc(item);
 }
 
-void Poste::EMnuToolsItem_Click(qint16 item)
+void EnvironmentPart::EMnuToolsItem_Click(qint16 item)
 {
     if (item != startup::EnvironToolsVariablesItem)
         return;
@@ -97,23 +101,23 @@ void Poste::EMnuToolsItem_Click(qint16 item)
     LoadENVVar();
 }
 
-void Poste::MarkEnvironFormatted()
+void EnvironmentPart::MarkEnvironFormatted()
 {
-    SetNeedToSave();
+    session_.Window->SetNeedToSave();
     NeedAnEnvironRefresh(true);
     MarkEnvironModified();
 }
 
-void Poste::EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog)
+void EnvironmentPart::EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog)
 {
     MarkEnvironFormatted();
-    views_[1]->setEnableProtection(false);
+    EnvironView()->setEnableProtection(false);
     dialog(EnvironWorkbook().current());
-    views_[1]->setEnableProtection(true);
-    GiveFocusTOActiveControl();
+    EnvironView()->setEnableProtection(true);
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-std::optional<sheet::Font> Poste::AskFont(const sheet::Font& current)
+std::optional<sheet::Font> EnvironmentPart::AskFont(const sheet::Font& current)
 {
     QFont font(current.name);
     font.setPointSizeF(double(current.size) / EnvironTwipsPerPoint);
@@ -121,7 +125,7 @@ std::optional<sheet::Font> Poste::AskFont(const sheet::Font& current)
     font.setItalic(current.italic);
     font.setUnderline(current.underline);
     font.setStrikeOut(current.strikeout);
-    QFontDialog dialog(font, this);
+    QFontDialog dialog(font, frame_);
     database::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;
@@ -136,12 +140,12 @@ std::optional<sheet::Font> Poste::AskFont(const sheet::Font& current)
     return answer;
 }
 
-void Poste::EFontMnu_Click()
+void EnvironmentPart::EFontMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
         if (const std::optional<sheet::Font> chosen = AskFont(s.format(at.row, at.col).font))
-            FormatSelection([&](sheet::CellFormat& f) {
+            host_.FormatSelection([&](sheet::CellFormat& f) {
                 const sheet::Color colour = f.font.color;
                 f.font = *chosen;
                 f.font.color = colour;
@@ -149,57 +153,57 @@ void Poste::EFontMnu_Click()
     });
 }
 
-void Poste::AskSelectedRowsHeight(sheet::Sheet& s)
+void EnvironmentPart::AskSelectedRowsHeight(sheet::Sheet& s)
 {
     const double points = double(s.rowHeightSetting(s.activeCell().row)) / EnvironTwipsPerPoint;
-    if (const std::optional<double> height = AskEnvironNumber(this, EnvironRowHeightText, points, 409))
+    if (const std::optional<double> height = AskEnvironNumber(frame_, EnvironRowHeightText, points, 409))
         for (const sheet::Range& area : s.selection().areas)
             s.setRowHeight(area.row1, area.row2, int(std::lround(*height * EnvironTwipsPerPoint)));
 }
 
-void Poste::ERowHeight()
+void EnvironmentPart::ERowHeight()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) { AskSelectedRowsHeight(s); });
 }
 
-void Poste::EColumnWidth()
+void EnvironmentPart::EColumnWidth()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const double characters = double(s.colWidthChars256(s.activeCell().col)) / 256;
-        if (const std::optional<double> width = AskEnvironNumber(this, EnvironColumnWidthText, characters, 255))
+        if (const std::optional<double> width = AskEnvironNumber(frame_, EnvironColumnWidthText, characters, 255))
             for (const sheet::Range& area : s.selection().areas)
                 s.setColWidthChars256(area.col1, area.col2, int(std::lround(*width * 256)));
     });
 }
 
-void Poste::EFmnNumberMnu_Click()
+void EnvironmentPart::EFmnNumberMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
-        QInputDialog dialog(this);
+        QInputDialog dialog(frame_);
         dialog.setLabelText(Text(EnvironNumberFormatText));
         dialog.setTextValue(s.format(at.row, at.col).numberFormat);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
-            FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = dialog.textValue(); });
+            host_.FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = dialog.textValue(); });
     });
 }
 
-void Poste::EAlignMnu_Click()
+void EnvironmentPart::EAlignMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
-        sheetcommands::CellAlignment dialog(s.format(at.row, at.col), this);
+        sheetcommands::CellAlignment dialog(s.format(at.row, at.col), frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
-            FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+            host_.FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
     });
 }
 
-void Poste::EBorderMnu_Click()
+void EnvironmentPart::EBorderMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
-        sheetcommands::CellBorder dialog(this);
+        sheetcommands::CellBorder dialog(frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
             ApplyEnvironFormat([&] {
@@ -209,18 +213,18 @@ void Poste::EBorderMnu_Click()
     });
 }
 
-void Poste::EFillMnu_Click()
+void EnvironmentPart::EFillMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
-        sheetcommands::CellFill dialog(s.format(at.row, at.col), this);
+        sheetcommands::CellFill dialog(s.format(at.row, at.col), frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
-            ApplyEnvironFormat([&] { FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); }); });
+            ApplyEnvironFormat([&] { host_.FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); }); });
     });
 }
 
-void Poste::ApplyEnvironFormat(const std::function<void()>& apply)
+void EnvironmentPart::ApplyEnvironFormat(const std::function<void()>& apply)
 {
     try {
         apply();
@@ -229,21 +233,21 @@ void Poste::ApplyEnvironFormat(const std::function<void()>& apply)
     }
 }
 
-void Poste::EFontColorMnu_Click()
+void EnvironmentPart::EFontColorMnu_Click()
 {
     MarkEnvironFormatted();
-    views_[1]->setEnableProtection(false);
+    EnvironView()->setEnableProtection(false);
     startup::Globals& g = startup::G();
     const sheet::Sheet& s = EnvironWorkbook().current();
     const sheet::CellRef at = s.activeCell();
     g.DialogValue10 = sheet::FromQColor(sheet::ToQColor(s.format(at.row, at.col).font.color));
     const QRect tool =
         toolbars::MainToolRect(QLatin1String(toolbars::TaskBar), QStringLiteral("ID_Couleurdecaracteres"));
-    QWidget* main = window();
+    QWidget* main = frame_->window();
     g.DialogValue9 = ui::PixelsToTwipsY(tool.top()) + EnvironPaletteBelowTool + ui::PixelsToTwipsY(main->y());
     g.DialogValue8 = ui::PixelsToTwipsX(tool.left()) + EnvironPaletteRightOfTool + ui::PixelsToTwipsX(main->x());
     g.DialogValue7 = sheetcommands::CharColorEnvironMode;
-    QPointer<Poste> self(this);
+    QPointer<EnvironmentPart> self(this);
     auto* palette = new sheetcommands::CharColor(
         [self](sheet::Color color) {
             if (self)
@@ -251,22 +255,22 @@ void Poste::EFontColorMnu_Click()
         },
         main);
     palette->show();
-    views_[1]->setEnableProtection(true);
+    EnvironView()->setEnableProtection(true);
 }
 
-void Poste::WriteEnvironFontColor(sheet::Color color)
+void EnvironmentPart::WriteEnvironFontColor(sheet::Color color)
 {
-    views_[1]->setEnableProtection(false);
+    EnvironView()->setEnableProtection(false);
     sheet::Sheet& s = EnvironWorkbook().current();
     for (const sheet::Range& area : s.selection().areas)
         s.modifyFormat(area, [color](sheet::CellFormat& f) { f.font.color = color; });
-    views_[1]->setEnableProtection(true);
-    views_[1]->setFocus();
+    EnvironView()->setEnableProtection(true);
+    EnvironView()->setFocus();
 }
 
 // The object is defined before the protection goes back on; cancelled, it is removed. A chart
 // draws the values of the selection's first area, which needs two rows and two columns.
-void Poste::InsertANewChart(qint16 passedParm)
+void EnvironmentPart::InsertANewChart(qint16 passedParm)
 {
     if (passedParm < startup::InsertChartParm || passedParm > startup::InsertListBoxParm)
         return;
@@ -275,7 +279,7 @@ void Poste::InsertANewChart(qint16 passedParm)
     const bool chart = passedParm == startup::InsertChartParm;
     if (chart && (first.row1 == first.row2 || first.col1 == first.col2)) {
         ui::MsgBox(Text(EnvironChartLineText), ui::vbExclamation, Text(EnvironChartLineTitleText));
-        views_[1]->setFocus();
+        EnvironView()->setFocus();
         return;
     }
     const EnvironNewObject placed = EnvironObjectToPlace(passedParm);
@@ -287,10 +291,10 @@ void Poste::InsertANewChart(qint16 passedParm)
     object.y2 = object.y1 + placed.height;
     if (chart)
         object.source = first;
-    views_[1]->setEnableProtection(false);
+    EnvironView()->setEnableProtection(false);
     const int id = s.addObject(object);
     ui::MsgBox(Text(placed.text) + QStringLiteral("\n\n") + Text(placed.hint), ui::vbInformation, Text(placed.title));
-    sheetcommands::ObjectDefinition dialog(*s.object(id), this);
+    sheetcommands::ObjectDefinition dialog(*s.object(id), frame_);
     database::RunModal(dialog);
     if (dialog.result() == QDialog::Accepted) {
         dialog.apply(*s.object(id));
@@ -298,27 +302,27 @@ void Poste::InsertANewChart(qint16 passedParm)
     } else {
         s.deleteObject(id);
     }
-    views_[1]->viewport()->update();
-    views_[1]->setEnableProtection(true);
-    views_[1]->setFocus();
+    EnvironView()->viewport()->update();
+    EnvironView()->setEnableProtection(true);
+    EnvironView()->setFocus();
 }
 
-void Poste::EFindMnu_Click()
+void EnvironmentPart::EFindMnu_Click()
 {
     startup::G().DialogParam8.clear();
-    sheetcommands::FindDlg dialog(EnvironWorkbook().current(), this);
+    sheetcommands::FindDlg dialog(EnvironWorkbook().current(), frame_);
     database::RunModal(dialog);
     EnvironF1Book1_SelChange();
-    views_[1]->setFocus();
+    EnvironView()->setFocus();
 }
 
 // The workbook recalculates once the replacements are over. The protection stays on: locked
 // cells keep their formulas.
-void Poste::FindAndReplace()
+void EnvironmentPart::FindAndReplace()
 {
     sheet::Workbook& book = EnvironWorkbook();
     book.setAutoRecalc(false);
-    sheetcommands::FindReplace dialog(book.current(), this);
+    sheetcommands::FindReplace dialog(book.current(), frame_);
     database::RunModal(dialog);
     book.setAutoRecalc(true);
     book.recalc();
@@ -326,37 +330,37 @@ void Poste::FindAndReplace()
         NeedAnEnvironRefresh(true);
         MarkEnvironModified();
     }
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::EGotoMnu_Click()
+void EnvironmentPart::EGotoMnu_Click()
 {
-    sheetcommands::GotoCell dialog(EnvironWorkbook().current(), this);
+    sheetcommands::GotoCell dialog(EnvironWorkbook().current(), frame_);
     database::RunModal(dialog);
 }
 
-void Poste::ENameMnu_Click()
+void EnvironmentPart::ENameMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
-        sheetcommands::DefineName dialog(s, this);
+        sheetcommands::DefineName dialog(s, frame_);
         database::RunModal(dialog);
     });
 }
 
-void Poste::EProtectMnu_Click()
+void EnvironmentPart::EProtectMnu_Click()
 {
-    if (environment::IsEnvironSelectionProtected(EnvironWorkbook(), Options.PVMode)) {
+    if (environment::IsEnvironSelectionProtected(EnvironWorkbook(), session_.Options.PVMode)) {
         MarkEnvironFormatted();
         ui::MsgBox(Text(EnvironProtectedCellsText), ui::vbExclamation);
-        views_[1]->setFocus();
+        EnvironView()->setFocus();
         return;
     }
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
-        sheetcommands::CellProtection dialog(s.format(at.row, at.col), this);
+        sheetcommands::CellProtection dialog(s.format(at.row, at.col), frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
-            FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
+            host_.FormatSelection([&](sheet::CellFormat& f) { dialog.apply(f); });
     });
 }
 

@@ -1,0 +1,251 @@
+// The estimate window's environment view (view E): its workbook's life cycle, tab bar,
+// cell box, combos and refresh notice, its edits, menus, format dialogs and tools.
+#pragma once
+
+#include "platform/sheet/CellFormat.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDialog;
+class QEvent;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTabBar;
+class QWidget;
+
+namespace calc {
+class CalcWindow;
+}
+namespace dao {
+class Database;
+}
+namespace environment {
+class EnvironmentWindow;
+}
+namespace sheet {
+class Sheet;
+class SheetView;
+class Workbook;
+} // namespace sheet
+namespace tasks {
+struct TaskStore;
+}
+
+namespace estimatewindow {
+
+struct EstimateSession;
+
+// What the environment view calls of the rest of the window.
+class EnvironmentHost {
+public:
+    virtual ~EnvironmentHost() = default;
+
+    // The recalculation that refreshes the summary pages: the global one, else the partial one.
+    virtual void RecalculateForEnvironRefresh(bool global) = 0;
+    // The environment sheet's selection change: the selection kept in the shape its
+    // page allows, the check and list boxes of free pages named, then the cell box.
+    virtual void EnvironSheet_SelChange() = 0;
+    virtual void RunModal(QDialog& dialog) = 0;
+    virtual sheet::Workbook& EstimateBook() const = 0;
+    virtual void SetCoeffsAreAutoSet() = 0;
+    virtual void SetEnvironPrintTools() = 0;
+    // Applies `change` to the selection of view B or E, marking the estimate modified.
+    virtual void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) = 0;
+    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
+    virtual void RunDriver(void (*driver)(calc::CalcWindow&)) = 0;
+    virtual void Calc(qint16 index) = 0;
+    virtual void ReloadingTree() = 0;
+    // The estimate's and the buffer's files with their workspaces.
+    virtual tasks::TaskStore EstimateStore() = 0;
+    virtual void SetWindowBusy(bool busy) = 0;
+    // A rebuild or a long command is under way: deferred work waits for its end.
+    virtual bool DeferredWorkMustWait() const = 0;
+};
+
+class EnvironmentPart : public QObject {
+public:
+    // `panel` holds the workbook's view, `cover` is the window's cover panel.
+    EnvironmentPart(EstimateSession& session, EnvironmentHost& host, environment::EnvironmentWindow& window,
+                    QWidget* frame, QWidget* panel, QLabel* cover);
+
+    void SetUpEnvironment();
+    void LoadEnvironment();
+
+    // --- the view's controls
+    // Its tab bar, one tab per sheet shown by the option words.
+    QTabBar* EnvironTabs() const { return environTabs_; }
+    // The cell box above the workbook (Frame6 with Label5), hidden when nothing is to be said.
+    QLabel* EnvironCellBox() const { return environCellBox_; }
+    // ELabel1: the waiting label shown while the workbook is hidden.
+    QLabel* ELabel1() const { return eLabel1_; }
+    // SSPanel6: the row-view buttons CommandX(0) to CommandX(2) and the column-view
+    // buttons CommandX(3) and CommandX(4) of sheets 3, 4 and 8.
+    QFrame* SSPanel6() const { return ssPanel6_; }
+    std::array<QPushButton*, 5> CommandX{};
+    bool EnvironWorkbookShown();
+    // Combo2: the breakdown of a list-column sheet (20 to 37), shown on that sheet.
+    QComboBox* Combo2() const { return combo2_; }
+    void PlaceEnvironCellCombo();
+    void PlaceListBreakdownCombo();
+    // At the window's lower right on the kind pages, hidden elsewhere.
+    void PlaceKindRowButtons();
+    // The cell box and the print tools for the active environment cell.
+    void EnvironF1Book1_SelChange();
+    // A summary page's footer and, on pages 3 to 9, its first three column widths.
+    void LayOutSummaryPage(sheet::Sheet& page, int number);
+    // The environment tab strip on the current sheet; a sheet without a tab gives way to the tab's.
+    void KeepEnvironTabOnSheet();
+    // The toolbar's zoom box on `zoom` percent (50 % is its first entry).
+    void ShowZoomInToolbar(int zoom);
+    // Once per page shown: zoom, headings, grid and the structure and format tools.
+    void SetEnvironSheetTools();
+    // At each selection change: the protection, search and free-page tools.
+    void SetEnvironSelectionTools();
+    // A key typed on the environment sheet: a letter chooses in the cell combo, a
+    // coefficient typed in price mode 1 forces its row.
+    void EnvironSheetKeyPress(int& keyAscii);
+
+    // --- the refresh notice (SSPanel1 with Picture1 and Label6), hidden with the workbook
+    // A change that makes the summary pages out of date: outside view E it is
+    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
+    void NeedAnEnvironRefresh(bool setMe);
+    QFrame* EnvironRefreshNotice() const { return refreshNotice_; }
+    // A click on the notice or its parts; true when `event` was the notice's.
+    bool EnvironRefreshNoticeEvent(QObject* watched, QEvent* event);
+    // The recalculation the notice asks for, through the window's calculation face.
+    void RecalculateForEnvironRefresh(bool global);
+
+    // --- the workbook and the estimate variables
+    void EOverUnload();
+    // The price mode chosen in the toolbar's "ID_Mode".
+    void ECboModeCheck();
+    void GoDirectlyToEnviron(qint16 page);
+    void RepairEnvironFromMaster();
+    // Asks the environment's iteration limits (the "Iterate" dialog).
+    void DefineIterations();
+    // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
+    void SetCoeffFormulasForMode();
+    // The estimate variables as defined names of the estimate sheet and the
+    // environment workbook (LoadENVVar with false).
+    void LoadENVVar();
+    void UpdateScenarioDefinedName();
+    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source);
+    // The "WRITE_" cells of the environment workbook and the estimate sheet
+    // into their variables, defined again in the three workbooks.
+    void AssignGlobalVariablesFromEnvir();
+    // The bill's totals as names of the environment workbook, then the above.
+    void SetNamesFromBordereau();
+    // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
+    void SetSI(int whichBook);
+    void ShowEstimateVariablesDialog();
+    void ImportCSVIntoEnviron();
+    void LoadEnvironFromEstimate();
+    void ImportFromExcel();
+    void WriteVariableInEnv();
+    void EpasteNameMnu_Click();
+
+    // --- the Edit, File, Calc and Tools menus of the view
+    void EDeleteMnu_Click();
+    void ClearAllData();
+    void ECutMnu_Click();
+    void ECopyMnu_Click();
+    void EPasteMnu_Click();
+    void EInsertMnu_Click();
+    void EKillMnu_Click();
+    void ESaveAS();
+    void ErecordMnu_Click();
+    void EMnuCalcItem_Click(qint16 item);
+    void EMnuToolsItem_Click(qint16 item);
+
+    // --- the format dialogs of the selection
+    void EFontMnu_Click();
+    void ERowHeight();
+    void EColumnWidth();
+    void EFmnNumberMnu_Click();
+    void EAlignMnu_Click();
+    void EBorderMnu_Click();
+    void EFillMnu_Click();
+    void EFontColorMnu_Click();
+    void InsertANewChart(qint16 passedParm);
+    void EFindMnu_Click();
+    void FindAndReplace();
+    void EGotoMnu_Click();
+    void ENameMnu_Click();
+    void EProtectMnu_Click();
+    // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
+    std::optional<sheet::Font> AskFont(const sheet::Font& current);
+    // The row-height dialog on the selected rows of `sheet`.
+    void AskSelectedRowsHeight(sheet::Sheet& sheet);
+    // The estimate modified, the environment to refresh and to record.
+    void MarkEnvironFormatted();
+
+private:
+    // F1Book1(1) and its workbook.
+    sheet::SheetView* EnvironView() const;
+    sheet::Workbook& EnvironWorkbook() const;
+    void EnvironTabs_Click(int index);
+    void CommandX_Click(int index);
+    // A recalculation of a sheet ended (0 estimate, 1 environment, 2 minute).
+    void F1Book1_RecalcDone(int index);
+    void EnvironF1Book1_StartEdit(int& cancel);
+    // A value typed into the environment workbook is checked before the cell takes it.
+    void EnvironF1Book1_EndEdit(QString& text);
+    void EnvironF1Book1_Modified();
+    // A drawn object of the workbook clicked, then left: the estimate variables are read again.
+    void EnvironF1Book1_ObjClick();
+    void EnvironF1Book1_ObjLostFocus();
+    bool ChooseInEnvironCombo(int& keyAscii);
+    // An abandoned typing gives a row it forced its automatic formulas back.
+    void EnvironF1Book1_CancelEdit();
+    // The workbook changed: the estimate is to be saved with it.
+    void MarkEnvironModified();
+    void SetUpEnvironRefreshNotice();
+    void Blinker_Timer();
+    void RefreshNotice_Click();
+    // Names and variables read again; armed when the task sheet's first task row is written.
+    void Timer14_Timer();
+    void Combo1_Click(int index);
+    void Combo2_Click(int index);
+    // The environment's workbook written back, then the estimate's File item `index`.
+    void EnvironFileItem(qint16 index);
+    // Runs `dialog` on the environment's current sheet with the protection off; the estimate is
+    // modified and the environment asks for a refresh whatever the answer.
+    void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
+    // Runs `apply` on the environment; a change the sheet refuses is told (entry 3277).
+    void ApplyEnvironFormat(const std::function<void()>& apply);
+    // The colour picked in the palette, as the font colour of the environment's selection.
+    void WriteEnvironFontColor(sheet::Color color);
+
+    EstimateSession& session_;
+    EnvironmentHost& host_;
+    environment::EnvironmentWindow& window_;
+    QWidget* frame_;
+    QWidget* panel_; // the environment panel
+    QLabel* cover_;  // the cover panel
+    QTabBar* environTabs_ = nullptr;
+    QLabel* environCellBox_ = nullptr;
+    QLabel* eLabel1_ = nullptr;
+    QFrame* ssPanel6_ = nullptr;
+    QComboBox* combo2_ = nullptr;
+    QFrame* refreshNotice_ = nullptr;
+    QLabel* refreshLabel_ = nullptr; // Label6, blinking
+    QTimer blinker_{this};
+    QTimer Timer14{this};
+    struct EnvironEdit {
+        int sheet = 0, row = 0, col = 0;
+        QString previous;
+        bool BalanceTyping = false; // a mode 1 coefficient is being typed: its row was forced
+    } environEdit_;
+    bool kindRowEditPending_ = false; // a value typed into a kind row of sheet 3 or 4 is being stored
+    QString YPortMyFile;              // the last file imported into the environment
+};
+
+} // namespace estimatewindow
