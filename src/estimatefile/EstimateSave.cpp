@@ -529,8 +529,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     startup::FileFailure failure;
     const auto restore = [&] {
         DeleteFileSilently(temp);
-        if (!SameFile(newWorking, working))
-            DeleteFileSilently(newWorking);
+        DeleteFileSilently(newWorking);
         nameSheets(oldUser);
         window.SaveRestoreContext(false);
         ShowStatusPanel(Text(5453));
@@ -570,8 +569,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     SetHold(slot, std::move(placed), archive);
     if (!archive && !window.Base().ErrorWhileLoadingIt && old.WorkedOnAsCopy() && IsExistingFile(oldUser))
         MarkEstimateFile(oldUser, false, version);
-    if (!SameFile(working, newWorking))
-        DeleteFileSilently(working);
+    DeleteFileSilently(working);
     window.SessionFiles() = files;
     PublishSlotFiles(slot, files);
     ShowUserFileInCaption(window.Widget(), target);
