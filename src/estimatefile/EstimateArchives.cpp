@@ -2,6 +2,7 @@
 
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/shell/FileLock.h"
@@ -199,7 +200,7 @@ QString Unpack(const QString& archiveArgument, const QString& word)
     const bool inCache = word == DezipInCache;
     QString target = database;
     if (inCache) {
-        target = CacheCopyPath(archive);
+        target = EstimateFiles::Of(archive).CacheCopy();
         shell::EnsureFolder(CacheFolderPath(CacheFolderWorking));
         if (!IsOpenEstimateFile(target))
             dao::DeleteWithSidecars(target);
@@ -278,37 +279,12 @@ QString PackOrUnpackEstimate(const QString& database, const QString& archive, co
     return Unpack(archive, word);
 }
 
-QString CacheCopyPath(const QString& archive)
-{
-    return CacheFolderPath(CacheFolderWorking) + QFileInfo(archive.trimmed()).completeBaseName() +
-           QStringLiteral(".DEV");
-}
-
-QString WorkingCopyPath(const QString& userFile, const QTime& time)
-{
-    const QString stem =
-        CacheFolderPath(CacheFolderWorking) + QFileInfo(userFile.trimmed()).completeBaseName() + QLatin1Char('~');
-    // A copy made by an earlier open within the same second keeps its name.
-    for (int seconds = qRound(time.msecsSinceStartOfDay() / 1000.0);; ++seconds) {
-        const QString path = stem + QString::number(seconds) + QStringLiteral(".dev");
-        if (!QFileInfo::exists(path))
-            return path;
-    }
-}
-
 QString WorkingCopyBaseName(const QString& fileName)
 {
     static const QRegularExpression name(QStringLiteral("^(.+)~\\d+\\.dev$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = name.match(fileName);
     return match.hasMatch() ? match.captured(1) : QString();
-}
-
-QString ArchiveOf(const QString& path)
-{
-    if (HasExtension(path, QStringLiteral(".DVZ")))
-        return path.trimmed();
-    return SiblingPath(path, QStringLiteral(".dvz"));
 }
 
 QString ArchiveRecordPath(const QString& archive)
@@ -329,12 +305,10 @@ bool IsArchiveRecord(const QString& path)
            SameFile(info.absolutePath() + QLatin1Char('/'), CacheFolderPath(CacheFolderWorking));
 }
 
-void WriteFullNameInCache(const QString& path, const QString& text, bool& failed, bool& isArchive)
+void WriteFullNameInCache(const EstimateFiles& files, const QString& text, bool& failed)
 {
-    if (HasExtension(path, QStringLiteral(".DVZ")))
-        isArchive = true;
-    if (isArchive) {
-        const QString record = ArchiveRecordPath(ArchiveOf(path));
+    if (files.IsArchive()) {
+        const QString record = files.Record();
         if (text.isEmpty()) {
             failed = QFileInfo::exists(record) && !QFile::remove(record);
             return;
@@ -349,7 +323,7 @@ void WriteFullNameInCache(const QString& path, const QString& text, bool& failed
     dao::Database db;
     dao::Recordset options;
     const int error = dao::ErrorNumberOf([&] {
-        db = startup::G().TheWorkspace.OpenDatabase(path, true);
+        db = startup::G().TheWorkspace.OpenDatabase(files.Record(), true);
         options = OpenFullNameRecord(db);
         if (options.NoMatch()) {
             options.AddNew();
@@ -364,16 +338,16 @@ void WriteFullNameInCache(const QString& path, const QString& text, bool& failed
     failed = error != 0;
 }
 
-QString ReadFullNameInCache(const QString& path, bool fromComment)
+QString ReadFullNameInCache(const EstimateFiles& files)
 {
     QString recorded;
-    if (fromComment) {
-        QFile record(ArchiveRecordPath(ArchiveOf(path)));
+    if (files.IsArchive()) {
+        QFile record(files.Record());
         if (record.open(QIODevice::ReadOnly)) {
             recorded = QString::fromUtf8(record.readAll());
         } else {
             // An archive left by a run that kept its record in the comment.
-            recorded = startup::GetCommentInZip(ArchiveOf(path));
+            recorded = startup::GetCommentInZip(files.UserFile());
             if (recorded.left(3).toUpper() == QLatin1String("ERR"))
                 return {};
         }
@@ -381,7 +355,7 @@ QString ReadFullNameInCache(const QString& path, bool fromComment)
         dao::Database db;
         dao::Recordset options;
         const int error = dao::ErrorNumberOf([&] {
-            db = startup::G().TheWorkspace.OpenDatabase(path, true);
+            db = startup::G().TheWorkspace.OpenDatabase(files.Record(), true);
             options = OpenFullNameRecord(db);
             if (!options.NoMatch())
                 recorded = options(u"OptionTextValue").Value().toString().trimmed();

@@ -3,6 +3,7 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
@@ -14,6 +15,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,11 +36,12 @@ void PruneAll()
 }
 
 // The working copy kept under its dated name (errors ignored).
-void KeepDatedCopy(const QString& working, const QString& userFile, bool refused)
+void KeepDatedCopy(const EstimateFiles& files, bool refused)
 {
+    const QString& working = files.WorkingCopy();
     if (!QFileInfo(working).isFile())
         return;
-    const QString dated = DatedCopyPath(working, userFile, refused, QDateTime::currentDateTime());
+    const QString dated = files.DatedCopy(refused, QDateTime::currentDateTime());
     if (!QFileInfo::exists(dated))
         std::rename(QFile::encodeName(working).constData(), QFile::encodeName(dated).constData());
 }
@@ -110,20 +113,11 @@ void EndBusy()
 
 } // namespace
 
-QString DatedCopyPath(const QString& working, const QString& userFile, bool refused, const QDateTime& when)
-{
-    const QString name = QFileInfo(userFile.trimmed()).fileName() + QLatin1Char(' ') + Text(refused ? 487 : 486) +
-                         QLatin1Char(' ') + when.toString(QStringLiteral("dd-MM-yy")) + QLatin1Char(' ') + Text(765) +
-                         QLatin1Char(' ') + when.toString(QStringLiteral("hh-mm-ss")) + QStringLiteral(").DEV");
-    return QFileInfo(working).absolutePath() + QLatin1Char('/') + name;
-}
-
 void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
 {
     cancelled = false;
     startup::EstimateWindowBase& base = window.Base();
     const int slot = base.QuotationID;
-    startup::EstimateSlotArrays& e = startup::G().Estimates;
     startup::EnableEstimateWindows(false);
     startup::G().OperationRunning = true;
 
@@ -175,7 +169,7 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
         SaveAs(window, chosen, unused, false);
         if (chosen.isEmpty())
             return cancel();
-        const QString tempFile = e.EstimateFileNames[startup::SlotIndex(slot)];
+        const QString tempFile = window.SessionFiles().Database();
         bool underNewName = true;
         bool failed = true;
         SaveEstimate(window, underNewName, chosen, failed);
@@ -183,7 +177,7 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
             return saveFailed();
         if (!SaveEstimatePlain(window))
             return saveFailed();
-        if (!SameFile(tempFile, e.EstimateFileNames[startup::SlotIndex(slot)]))
+        if (!SameFile(tempFile, window.SessionFiles().Database()))
             DeleteFileSilently(tempFile);
         saved = true;
     } else if (answer != ui::vbNo) {
@@ -199,18 +193,15 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
     window.CloseDatabaseForQuit();
     ui::SetMousePointer(ui::MousePointer::Default);
 
-    if (WorkedOnAsCopy(slot)) {
-        const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-        const QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
+    if (const EstimateFiles& files = window.SessionFiles(); files.WorkedOnAsCopy()) {
         // The record is emptied while the file is still held.
-        const bool failed = !base.MyFileIsReadOnly &&
-                            !WriteUserFileRecord(slot, user, e.EstimateIsZipped[startup::SlotIndex(slot)], QString());
+        const bool failed = !base.MyFileIsReadOnly && !WriteUserFileRecord(slot, files, QString());
         ReleaseUserFile(slot);
         if (!base.MyFileIsReadOnly) {
             // The database is closed already: the close goes on, with a warning.
             if (failed && !saved)
-                ui::MsgBox(Text(3272) + QLatin1Char(' ') + user, ui::vbExclamation);
-            KeepDatedCopy(working, user, !saved && !unchanged);
+                ui::MsgBox(Text(3272) + QLatin1Char(' ') + files.UserFile(), ui::vbExclamation);
+            KeepDatedCopy(files, !saved && !unchanged);
         }
         PruneAll();
     }
@@ -222,16 +213,15 @@ void CloseEstimate(EstimateFileWindow& window, bool& cancelled)
     cancelled = false;
     startup::EstimateWindowBase& base = window.Base();
     const int slot = base.QuotationID;
-    startup::EstimateSlotArrays& e = startup::G().Estimates;
 
     AskSaveBeforeClose(window, cancelled);
     if (!cancelled) {
         startup::EnableEstimateWindows(false);
         startup::SetGlobalPVIsWrong(false);
-        const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-        if (!base.ErrorWhileLoadingIt && !e.EstimateIsZipped[startup::SlotIndex(slot)] && WorkedOnAsCopy(slot) &&
-            QFileInfo(user).isFile())
-            MarkUserDatabaseClosed(user);
+        EstimateFiles& files = window.SessionFiles();
+        if (!base.ErrorWhileLoadingIt && !files.IsArchive() && files.WorkedOnAsCopy() &&
+            QFileInfo(files.UserFile()).isFile())
+            MarkUserDatabaseClosed(files.UserFile());
         ResetSlotArrays(slot);
         if (startup::IsOnlyOpenEstimate(slot))
             ResetProgramState();
@@ -239,9 +229,8 @@ void CloseEstimate(EstimateFileWindow& window, bool& cancelled)
         AddRecentFile();
         ShowRecentFiles();
         window.QuittingFlag() = true;
-        e.EstimateFileNames[startup::SlotIndex(slot)].clear();
-        e.EstimateOriginalFileNames[startup::SlotIndex(slot)].clear();
-        e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
+        files = {};
+        PublishSlotFiles(slot, files);
         startup::ReleaseEstimateSlot(slot);
         toolbars::UpdateMenusForCurrentView(0);
         toolbars::RebuildWindowListMenu();

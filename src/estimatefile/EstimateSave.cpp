@@ -3,6 +3,7 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -201,12 +202,6 @@ void ShowUserFileInCaption(QWidget* widget, const QString& userFile)
             startup::ShortenPathForCaption(userFile, qRound(widget->width() * startup::TwipsPerPixelX() / 100.0)));
 }
 
-// The temporary name beside the user's file of the file that takes its place.
-QString ReplacementPath(const QString& user)
-{
-    return user.left(user.size() - 4) + QStringLiteral(".trt");
-}
-
 struct Hold {
     shell::FileLock lock;
     bool archive = false;
@@ -258,30 +253,30 @@ bool OtherHolds(int slot, const QString& file)
     return IsExistingFile(file) && shell::FileLock::IsLockedByOther(file);
 }
 
-// The full-name record of the file about to take the user's file `user`'s
-// place (`temp` beside it): a database carries it, an archive's is kept
-// apart; a failure is reported and the save goes on.
-void RecordInReplacement(const QString& temp, const QString& user, bool archive, const QString& working,
-                         int failureText)
+// The full-name record of the file about to take the place of the user's
+// file of `files` (`temp` beside it): a database carries it, an archive's is
+// kept apart; a failure is reported and the save goes on.
+void RecordInReplacement(const EstimateFiles& files, const QString& temp, int failureText)
 {
     bool failed = false;
-    bool isArchive = archive;
-    WriteFullNameInCache(archive ? user : temp, working, failed, isArchive);
+    WriteFullNameInCache(files.IsArchive() ? files : EstimateFiles(temp, EstimateKind::Database), files.WorkingCopy(),
+                         failed);
     if (failed)
         ui::MsgBox(Text(failureText), ui::vbCritical);
 }
 
 enum class Packing { Ready, PackFailed, CopyFailed };
 
-// The archive that takes the place of `user`: `working` packed into the dated
-// last-save archive `lastSave`, copied to `temp` beside `user` and checked.
-// A failed packing has been reported; a failed copy is left in `failure`.
-Packing PackForReplacement(const QString& working, const QString& user, const QString& temp, int version,
-                           QString& lastSave, startup::FileFailure& failure)
+// The archive that takes the place of the user's file of `files`: the
+// working copy packed into the dated last-save archive, copied to `temp`
+// beside the user's file and checked. A failed packing has been reported; a
+// failed copy is left in `failure`.
+Packing PackForReplacement(const EstimateFiles& files, const QString& temp, int version, startup::FileFailure& failure)
 {
+    const QString working = files.WorkingCopy();
     MarkEstimateFile(working, false, version);
     startup::G().DialogParam7.clear();
-    lastSave = LastSaveArchivePath(user, QDateTime::currentDateTime());
+    const QString lastSave = files.LastSaveArchive(QDateTime::currentDateTime());
     DeleteFileSilently(lastSave);
     QDir().mkpath(CacheFolderPath(CacheFolderLastSave));
     const bool packed = PackOrUnpackEstimate(working, lastSave, ZipCurrentFile).isEmpty();
@@ -304,35 +299,36 @@ Packing PackForReplacement(const QString& working, const QString& user, const QS
 bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase)
 {
     const int slot = window.Base().QuotationID;
-    startup::EstimateSlotArrays& e = startup::G().Estimates;
+    EstimateFiles& files = window.SessionFiles();
     if (StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false))
         return false;
     const int version = UsesTaskLinks(window) ? 607 : 603;
     window.SaveRestoreContext(true);
-    if (!WorkedOnAsCopy(slot)) {
+    if (!files.WorkedOnAsCopy()) {
         window.SaveRestoreContext(false);
         return true;
     }
 
-    const QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
+    const QString working = files.WorkingCopy();
     if (Saving().SaveByCommand)
         CompactWorkingCopy(working);
     const QString previousPanel = StatusPanelText();
     ShowStatusPanel(Text(6414));
+    const EstimateFiles before = files;
     if (converting) {
-        keptDatabase = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-        e.EstimateIsZipped[startup::SlotIndex(slot)] = true;
-        e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = SiblingPath(keptDatabase, QStringLiteral(".DVZ"));
+        keptDatabase = before.UserFile();
+        files = before.AsArchive();
+        PublishSlotFiles(slot, files);
     }
-    const bool archive = e.EstimateIsZipped[startup::SlotIndex(slot)];
-    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-    const QString temp = ReplacementPath(user);
+    const bool archive = files.IsArchive();
+    const QString user = files.UserFile();
+    const QString temp = files.Replacement();
     DeleteFileSilently(temp);
 
     const auto restore = [&] {
         if (converting) {
-            e.EstimateIsZipped[startup::SlotIndex(slot)] = false;
-            e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = keptDatabase;
+            files = before;
+            PublishSlotFiles(slot, files);
         }
         DeleteFileSilently(temp);
         window.SaveRestoreContext(false);
@@ -355,15 +351,14 @@ bool FileWork(EstimateFileWindow& window, bool converting, QString& keptDatabase
         if (!CopyFileWithStatus(working, temp, &failure))
             return fail(failure);
     } else {
-        QString lastSave;
-        switch (PackForReplacement(working, user, temp, version, lastSave, failure)) {
+        switch (PackForReplacement(files, temp, version, failure)) {
         case Packing::PackFailed: return restore(); // reported by the packing; the user's file is as it was
         case Packing::CopyFailed: return fail(failure);
         case Packing::Ready: break;
         }
     }
     if (!window.Base().MyFileIsReadOnly)
-        RecordInReplacement(temp, user, archive, working, 3333);
+        RecordInReplacement(files, temp, 3333);
 
     // The complete copy takes the user's file's place at once; the old file
     // is never deleted beforehand, and the estimate never lets its file go.
@@ -388,16 +383,15 @@ bool PlainPass(EstimateFileWindow& window, bool converting, QString& keptDatabas
 
 void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& keptDatabase)
 {
-    const startup::EstimateSlotArrays& e = startup::G().Estimates;
-    const int slot = window.Base().QuotationID;
     ui::SetMousePointer(ui::MousePointer::Default);
     ShowStatusPanel(Text(5453));
     window.NeedToSaveFlag() = false;
     window.AddAMessageToSaveFlag() = false;
     if (converting) {
-        if (IsExistingFile(e.EstimateOriginalFileNames[startup::SlotIndex(slot)]))
+        const QString archive = window.SessionFiles().UserFile();
+        if (IsExistingFile(archive))
             DeleteFileSilently(keptDatabase);
-        ShowUserFileInCaption(window.Widget(), startup::GetEstimateFileName(slot));
+        ShowUserFileInCaption(window.Widget(), archive);
     }
     Saving().SaveCompleted = true;
     if (Saving().SaveByCommand) {
@@ -450,10 +444,9 @@ bool ConfirmReplacingArchive(const QString& archive)
 bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
 {
     const int slot = window.Base().QuotationID;
-    startup::EstimateSlotArrays& e = startup::G().Estimates;
-    const bool archive = e.EstimateIsZipped[startup::SlotIndex(slot)];
-    const QString oldFile = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
-    const QString oldUser = startup::GetEstimateFileName(slot);
+    const EstimateFiles old = window.SessionFiles();
+    const bool archive = old.IsArchive();
+    const QString oldUser = old.UserFile();
     if (chosen.trimmed().isEmpty())
         return false;
     QString target = WithEstimateExtension(chosen, archive ? QStringLiteral(".dvz") : QStringLiteral(".DEV"));
@@ -526,20 +519,17 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     ShowStatusPanel(Text(2384));
     const int version = UsesTaskLinks(window) ? 607 : 603;
     window.SaveRestoreContext(true);
-    const QString working = e.EstimateFileNames[startup::SlotIndex(slot)];
-    const int seconds = qRound(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
-    const QString fileName = startup::GetFileNamePart(target);
-    const QString newWorking = CacheFolderPath(CacheFolderWorking) + fileName.left(fileName.size() - 4) +
-                               QLatin1Char('~') + QStringLiteral("%1").arg(seconds, 5, 10, QLatin1Char('0')) +
-                               QStringLiteral(".DEV");
+    const QString working = old.Database();
     QDir().mkpath(CacheFolderPath(CacheFolderWorking));
-    const QString temp = ReplacementPath(target);
+    const EstimateFiles saved = EstimateFiles(target, old.Kind());
+    const EstimateFiles files = saved.WithWorkingCopy(saved.NewWorkingCopy(QTime::currentTime()));
+    const QString newWorking = files.WorkingCopy();
+    const QString temp = files.Replacement();
     const bool readOnly = window.Base().MyFileIsReadOnly;
     startup::FileFailure failure;
     const auto restore = [&] {
         DeleteFileSilently(temp);
-        if (!SameFile(newWorking, working))
-            DeleteFileSilently(newWorking);
+        DeleteFileSilently(newWorking);
         nameSheets(oldUser);
         window.SaveRestoreContext(false);
         ShowStatusPanel(Text(5453));
@@ -554,8 +544,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     if (!CopyFileWithStatus(working, newWorking, &failure))
         return copyFailed();
     if (archive) {
-        QString lastSave;
-        switch (PackForReplacement(newWorking, target, temp, version, lastSave, failure)) {
+        switch (PackForReplacement(files, temp, version, failure)) {
         case Packing::PackFailed: return restore(); // reported by the packing
         case Packing::CopyFailed: return copyFailed();
         case Packing::Ready: break;
@@ -564,7 +553,7 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
         return copyFailed();
     }
     if (!readOnly)
-        RecordInReplacement(temp, target, archive, newWorking, 3334);
+        RecordInReplacement(files, temp, 3334);
     shell::FileLock placed;
     if (OtherHolds(slot, target)) {
         failure = startup::Failure(startup::PermissionDenied);
@@ -575,15 +564,14 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
 
     // The estimate moves: the old file's record is emptied while it is still
     // held, then the hold moves to the new file.
-    if (!readOnly && !oldFile.isEmpty())
-        WriteUserFileRecord(slot, oldFile, archive, QString());
+    if (!readOnly && old.WorkedOnAsCopy())
+        WriteUserFileRecord(slot, old, QString());
     SetHold(slot, std::move(placed), archive);
-    if (!archive && !window.Base().ErrorWhileLoadingIt && IsExistingFile(oldFile))
-        MarkEstimateFile(oldFile, false, version);
-    if (!SameFile(working, newWorking))
-        DeleteFileSilently(working);
-    e.EstimateFileNames[startup::SlotIndex(slot)] = newWorking;
-    e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = target;
+    if (!archive && !window.Base().ErrorWhileLoadingIt && old.WorkedOnAsCopy() && IsExistingFile(oldUser))
+        MarkEstimateFile(oldUser, false, version);
+    DeleteFileSilently(working);
+    window.SessionFiles() = files;
+    PublishSlotFiles(slot, files);
     ShowUserFileInCaption(window.Widget(), target);
     TakeEstimatesFolderOf(target);
     startup::SaveMainSettings();
@@ -612,23 +600,15 @@ bool TakeUserFileLock(shell::FileLock& lock, const QString& path)
     return false;
 }
 
-bool HoldUserFile(int slot)
+bool HoldUserFile(int slot, const EstimateFiles& files)
 {
-    const startup::EstimateSlotArrays& e = startup::G().Estimates;
-    if (slot < 0 || slot >= e.slotCount() || !WorkedOnAsCopy(slot))
-        return false;
-    return HoldUserFile(slot, e.EstimateOriginalFileNames[startup::SlotIndex(slot)],
-                        e.EstimateIsZipped[startup::SlotIndex(slot)]);
-}
-
-bool HoldUserFile(int slot, const QString& path, bool archive)
-{
+    const QString& path = files.UserFile();
     if (const Hold* hold = HoldOf(slot); hold && SameFile(hold->lock.path(), path))
         return true;
     shell::FileLock lock;
     if (!TakeUserFileLock(lock, path))
         return false;
-    SetHold(slot, std::move(lock), archive);
+    SetHold(slot, std::move(lock), files.IsArchive());
     return true;
 }
 
@@ -658,38 +638,20 @@ bool LendHeldDatabase(int slot, const std::function<void()>& step)
     const QString path = hold->lock.path();
     ReleaseUserFile(slot);
     step();
-    return HoldUserFile(slot, path, false);
+    return HoldUserFile(slot, EstimateFiles(path, EstimateKind::Database));
 }
 
-bool WriteUserFileRecord(int slot, const QString& path, bool archive, const QString& text)
+bool WriteUserFileRecord(int slot, const EstimateFiles& files, const QString& text)
 {
     const Hold* hold = HoldOf(slot);
-    const bool held = hold && SameFile(hold->lock.path(), path);
+    const bool held = hold && SameFile(hold->lock.path(), files.UserFile());
     bool failed = false;
-    bool isArchive = archive;
-    const auto write = [&] { WriteFullNameInCache(path, text, failed, isArchive); };
+    const auto write = [&] { WriteFullNameInCache(files, text, failed); };
     if (!held) {
         write();
         return !failed;
     }
     return LendHeldDatabase(slot, write) && !failed;
-}
-
-bool WorkedOnAsCopy(int slot)
-{
-    const startup::EstimateSlotArrays& e = startup::G().Estimates;
-    if (slot < 0 || slot >= e.slotCount())
-        return false;
-    const QString user = e.EstimateOriginalFileNames[startup::SlotIndex(slot)].trimmed();
-    return !user.isEmpty() && !SameFile(user, e.EstimateFileNames[startup::SlotIndex(slot)]);
-}
-
-QString LastSaveArchivePath(const QString& userFile, const QDateTime& when)
-{
-    const QString name = QFileInfo(userFile.trimmed()).completeBaseName() + QLatin1Char(' ') + Text(5904) +
-                         QLatin1Char(' ') + when.toString(QStringLiteral("dd-MM-yyyy hh.mm.ss")) +
-                         QStringLiteral(".dvz");
-    return CacheFolderPath(CacheFolderLastSave) + name;
 }
 
 void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& newFileName, bool& saveFailed)
@@ -698,7 +660,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     startup::EstimateWindowBase& base = window.Base();
     EstimateOptions& options = window.WindowOptions();
     const int slot = base.QuotationID;
-    startup::EstimateSlotArrays& e = startup::G().Estimates;
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
 
     // Prices still wrong after the recalculation are saved only when the user agrees.
     if ((options.FourthEnvirWord & 64) && base.GlobalPVIsWrong) {
@@ -716,20 +678,20 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     }
     if (slot < 0 || slot >= e.slotCount())
         return;
-    if (saveUnderNewName && newFileName.trimmed().toUpper() == startup::GetEstimateFileName(slot).trimmed().toUpper()) {
+    const EstimateFiles& files = window.SessionFiles();
+    if (saveUnderNewName && newFileName.trimmed().toUpper() == files.UserFile().toUpper()) {
         saveUnderNewName = false;
         newFileName.clear();
     }
     Saving().SaveCompleted = false;
-    if (e.EstimateFileNames[startup::SlotIndex(slot)].trimmed().isEmpty())
+    if (files.Database().isEmpty())
         return;
 
-    const bool converting = !e.EstimateIsZipped[startup::SlotIndex(slot)] && !saveUnderNewName && WorkedOnAsCopy(slot);
+    const bool converting = !files.IsArchive() && !saveUnderNewName && files.WorkedOnAsCopy();
     if (converting) {
         // The plain database becomes its archive: another archive of that
         // name is replaced only when the user agrees.
-        const QString archive =
-            SiblingPath(e.EstimateOriginalFileNames[startup::SlotIndex(slot)], QStringLiteral(".DVZ"));
+        const QString archive = files.AsArchive().UserFile();
         if (IsExistingFile(archive) && !ConfirmReplacingArchive(archive))
             return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "estimatefile/EnvironSheets.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/dao/Dao.h"
 #include "platform/shell/FileLock.h"
@@ -34,6 +35,8 @@ public:
     virtual bool& AddAMessageToSaveFlag() = 0;
     virtual bool& QuittingFlag() = 0;
     virtual QDateTime& LastSaveTimeValue() = 0;
+    // The estimate's files; a Save As replaces them.
+    virtual EstimateFiles& SessionFiles() = 0;
     // The open estimate database (the working copy).
     virtual dao::Database EstimateDatabase() = 0;
     // true closes the task recordsets and the database, remembering the
@@ -66,12 +69,10 @@ SaveFlags& Saving();
 // holder has the file or it cannot be opened.
 bool TakeUserFileLock(shell::FileLock& lock, const QString& path);
 
-// The slot's hold. HoldUserFile(slot) holds the file the slot names when it
-// works on a copy of it; with a path, that file. True when the slot holds it
+// The slot's hold on the user's file of `files`. True when the slot holds it
 // (already, or taken now); a hold of the slot on another file goes only once
 // the new one is taken.
-bool HoldUserFile(int slot);
-bool HoldUserFile(int slot, const QString& path, bool archive);
+bool HoldUserFile(int slot, const EstimateFiles& files);
 // Makes `lock` (taken before the slot was) the slot's hold.
 void KeepUserFileHold(int slot, shell::FileLock&& lock, bool archive);
 void ReleaseUserFile(int slot);
@@ -84,18 +85,11 @@ bool IsUserFileHeld(int slot);
 // again: another holder took the file meanwhile.
 bool LendHeldDatabase(int slot, const std::function<void()>& step);
 
-// Writes `text` as the full-name record of the user's file `path`. When the
-// slot holds it, it stays held: an archive's record is kept apart (the
+// Writes `text` as the full-name record of the user's file of `files`. When
+// the slot holds it, it stays held: an archive's record is kept apart (the
 // archive is not rewritten); a plain database is lent for the write.
 // False when it could not be written.
-bool WriteUserFileRecord(int slot, const QString& path, bool archive, const QString& text);
-
-// True when the slot works on a copy of the user's file (the user's file is
-// set and is not the working file).
-bool WorkedOnAsCopy(int slot);
-
-// The dated archive a save of `userFile` at `when` writes in the last-save folder.
-QString LastSaveArchivePath(const QString& userFile, const QDateTime& when);
+bool WriteUserFileRecord(int slot, const EstimateFiles& files, const QString& text);
 
 // Saves the estimate of `window`. Plain save: `saveUnderNewName` false and
 // `newFileName` empty. Under another name: true and the chosen path; the same

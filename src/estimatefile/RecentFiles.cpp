@@ -12,9 +12,7 @@ void AddRecentFile()
     const int slot = g.CurrentQuotationID;
     if (slot < 0 || slot >= g.Estimates.slotCount())
         return;
-    QString file = startup::GetEstimateFileName(slot);
-    if (g.Estimates.EstimateIsZipped[std::size_t(slot)] && !file.isEmpty())
-        file = SiblingPath(file, QStringLiteral(".DVZ"));
+    const QString file = startup::GetEstimateFileName(slot);
     if (file.isEmpty() || IsEstimateInTempFolder())
         return;
 

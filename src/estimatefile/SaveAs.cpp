@@ -151,9 +151,8 @@ RecordAsChooser& RecordAsChoice()
 void SaveAs(EstimateFileWindow& window, QString& chosen, QString& /*unused*/, bool newVersion)
 {
     chosen.clear();
-    const int slot = window.Base().QuotationID;
-    const startup::EstimateSlotArrays& e = startup::G().Estimates;
-    const bool archive = e.EstimateIsZipped[std::size_t(slot)];
+    const EstimateFiles& files = window.SessionFiles();
+    const bool archive = files.IsArchive();
     ui::FileDialogRequest request;
     request.filter = Text(archive ? 2178 : 2185);
     request.filterIndex = 1;
@@ -170,7 +169,7 @@ void SaveAs(EstimateFileWindow& window, QString& chosen, QString& /*unused*/, bo
     QString title;
     if ((situation || inTemp || newVersion) && ReadManagementRecord(window, number, title)) {
         title = ReplaceBadCharacters(title.left(TitleLength), false);
-        const QString file = startup::GetFileNamePart(startup::GetEstimateFileName(slot));
+        const QString file = startup::GetFileNamePart(files.UserFile());
         if (situation || newVersion) {
             if (options.TransferGestionMAB == 3 || options.TransferGestionMAB == 4)
                 proposal = startup::ProperCase((NextVersionedNumber(number) + QLatin1Char(' ') + title).trimmed());
@@ -186,8 +185,8 @@ void SaveAs(EstimateFileWindow& window, QString& chosen, QString& /*unused*/, bo
     }
 
     if (offerChoice && !proposal.isEmpty() &&
-        !e.EstimateFileNames[std::size_t(slot)].contains(QLatin1String("virazevutempfile"), Qt::CaseInsensitive)) {
-        const QString folder = startup::GetFolderPart(startup::GetEstimateFileName(slot));
+        !files.Database().contains(QLatin1String("virazevutempfile"), Qt::CaseInsensitive)) {
+        const QString folder = startup::GetFolderPart(files.UserFile());
         const QString reply = RecordAsChoice()(proposal, folder);
         if (reply == QLatin1String("RECORDAS")) {
             const QString target = folder + proposal + (archive ? QStringLiteral(".dvz") : QStringLiteral(".DEV"));

@@ -5,6 +5,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateSave.h"
 #include "platform/dao/DatabaseFiles.h"
 #include "platform/dao/Types.h"
@@ -275,10 +276,7 @@ void Sharing::ShowProgress(bool running)
 
 QString Sharing::UserFile() const
 {
-    const auto& e = startup::G().Estimates;
-    const std::size_t slot = startup::SlotIndex(window_.SharingFile().Base().QuotationID);
-    const QString original = e.EstimateOriginalFileNames[slot];
-    return original.isEmpty() ? e.EstimateFileNames[slot] : original;
+    return window_.SharingFile().SessionFiles().UserFile();
 }
 
 bool Sharing::SavedFirst(int question, int buttons)
@@ -313,8 +311,7 @@ void Sharing::MakeCopy(const QString& user)
                                                  ui::vbYesNo | ui::vbQuestion, Text(5771)) == ui::vbYes) {
         Label1->setText(Text(1851) + QLatin1Char(' ') + target);
         QCoreApplication::processEvents();
-        const auto& e = startup::G().Estimates;
-        if (e.EstimateIsZipped[startup::SlotIndex(window_.SharingFile().Base().QuotationID)]) {
+        if (window_.SharingFile().SessionFiles().IsArchive()) {
             startup::FileFailure failure;
             if (!CopyFileChecked(userFile, target, &failure))
                 ui::MsgBox(Text(4121) + QLatin1Char(' ') + target + QLatin1Char(' ') + Text(4925) +
@@ -357,14 +354,13 @@ void Sharing::TakeBack(const QString& user)
     const QString copyPath = ChooseCopy(user);
     if (copyPath.isEmpty())
         return;
-    const std::size_t slot = startup::SlotIndex(file.Base().QuotationID);
-    if (SameFile(copyPath, UserFile()) || SameFile(copyPath, startup::G().Estimates.EstimateFileNames[slot])) {
+    if (SameFile(copyPath, UserFile()) || SameFile(copyPath, file.SessionFiles().Database())) {
         ui::MsgBox(Text(4162), ui::vbExclamation);
         return;
     }
     if (!PackOrUnpackEstimate({}, copyPath, DezipInCache).isEmpty())
         return;
-    const QString unpacked = CacheCopyPath(copyPath);
+    const QString unpacked = EstimateFiles::Of(copyPath).CacheCopy();
     database::G().ReadingOtherEstimate = true;
     startup::G().DialogReply = QStringLiteral("DoNotCreateReplica");
     const bool refused = database::UpgradeEstimateFile(unpacked);

@@ -6,6 +6,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/dao/Dao.h"
 
@@ -109,6 +110,10 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
+    // The estimate's files: the user's, the working copy and those named after
+    // them; made by the open, replaced by a Save As.
+    estimatefile::EstimateFiles Files;
+
     // Indexes of F1Book1: the estimate, environment and minute sheets.
     enum SheetIndex : int { EstimateSheetIndex = 0, EnvironSheetIndex = 1, MinuteSheetIndex = 2 };
     // The minute tool-state timer: armed after the minute's cursor moves, one tick in view M sets the line's tools.

@@ -353,8 +353,7 @@ void Poste::EmulateFormLoading()
 {
     if (Quitting)
         return;
-    auto& g = G();
-    const QString path = g.Estimates.EstimateFileNames.at(size_t(QuotationID));
+    const QString path = Files.Database();
     HasBeenCalcSinceLastLoad = false;
     const bool wrongBefore = GlobalPVIsWrong;
     TakeWindowValuesFromOptions();
@@ -813,7 +812,7 @@ void Poste::SaveAsByFileCommand()
     if (chosen.isEmpty())
         return;
     const bool inTemp = estimatefile::IsEstimateInTempFolder();
-    const QString previous = G().Estimates.EstimateFileNames[size_t(QuotationID)];
+    const QString previous = Files.Database();
     // The next progress statement: the current one is saved first, kept out of management.
     const bool nextStatement = G().DialogParam14 == startup::NextStatementRequest;
     if (nextStatement) {
@@ -885,7 +884,7 @@ void Poste::SaveRestoreContext(bool close)
     // recordsets follow the database closed and opened again.
     if (close)
         SaveRestoreSSHContext(true);
-    SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, G().Estimates.EstimateFileNames[size_t(QuotationID)]);
+    SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, Files.Database());
     if (!close && EstimateLoaded)
         SaveRestoreSSHContext(false);
 }

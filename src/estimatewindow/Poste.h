@@ -328,6 +328,7 @@ public:
     bool& AddAMessageToSaveFlag() override { return AddAMessageToSave; }
     bool& QuittingFlag() override { return Quitting; }
     QDateTime& LastSaveTimeValue() override { return LastSaveTime; }
+    estimatefile::EstimateFiles& SessionFiles() override { return Files; }
     dao::Database EstimateDatabase() override { return WPRObject; }
     void SaveRestoreContext(bool close) override;
     void CloseDatabaseForQuit() override;

@@ -168,14 +168,6 @@ int SlotOfFileBesidesExtension(const QString& path)
     return -1;
 }
 
-QString RecoveryCopyPath(const QString& userFile, const QDateTime& when)
-{
-    const QFileInfo info(userFile.trimmed());
-    return estimatefile::CacheFolderPath(estimatefile::CacheFolderRecovery) + info.completeBaseName() + startup::Space +
-           Text(2519) + startup::Space + when.toString(QStringLiteral("dd-MM-yyyy,hh-mm-ss")) + QLatin1Char('.') +
-           info.suffix().toUpper();
-}
-
 void EndFileCommand(MDITR& frame)
 {
     SG().OperationRunning = false;
@@ -313,13 +305,17 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         frame.FileToOpen = path;
     }
 
-    const QString userFile = frame.FileToOpen;
-    const bool isArchive = index != 100 && estimatefile::HasExtension(userFile, QStringLiteral(".DVZ"));
+    // The estimate's files, named once: the scribe import's estimate is a database.
+    const estimatefile::EstimateFiles files =
+        index == 100 ? estimatefile::EstimateFiles(frame.FileToOpen, estimatefile::EstimateKind::Database)
+                     : estimatefile::EstimateFiles::Of(frame.FileToOpen);
+    const QString& userFile = files.UserFile();
+    const bool isArchive = files.IsArchive();
     QString foundCopy;
     if (isArchive) {
         // The record of a copy left in the cache counts only beside its archive.
         if (QFileInfo::exists(userFile))
-            foundCopy = estimatefile::ReadFullNameInCache(userFile, true);
+            foundCopy = estimatefile::ReadFullNameInCache(files);
         // A failed unpack has shown its box: the open ends there.
         if (foundCopy.isEmpty() &&
             !estimatefile::PackOrUnpackEstimate(QString(), userFile, estimatefile::DezipInCache).isEmpty())
@@ -332,7 +328,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     if (!foundCopy.isEmpty()) {
         const int slot = TakeSlot(claim, isArchive);
         g.Estimates.EstimateFileNames[startup::SlotIndex(slot)] = frame.FileToOpen;
-        return SettleEstimate(frame, slot, kind, isArchive ? userFile : QString(), foundCopy);
+        return SettleEstimate(frame, slot, kind, files, foundCopy);
     }
     if (CanonicalFolder(frame.FileToOpen) == QDir(CacheFolder()).canonicalPath()) {
         ui::MsgBox(Text(3143) + startup::ParagraphGap + Text(2042), ui::vbCritical);
@@ -354,7 +350,7 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
         g.EstimateBeingOpened = false;
         return EndFileCommand(frame);
     }
-    const QString unpacked = isArchive ? estimatefile::CacheCopyPath(userFile) : QString();
+    const QString unpacked = isArchive ? files.CacheCopy() : QString();
     if (!isArchive && !QFileInfo::exists(path)) {
         ui::MsgBox(Text(estimatefile::HasExtension(path, QStringLiteral(".DEV")) ? 4164 : 4165), ui::vbInformation);
         g.EstimateBeingOpened = false;
@@ -397,12 +393,13 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
     if (kind == NewEstimateKind::FromModel && dg.EstimateWasConverted)
         ui::MsgBox(Text(4090), ui::vbExclamation, Text(4615));
     e.EstimateFileNames[startup::SlotIndex(slot)] = path;
-    SettleEstimate(frame, slot, kind, isArchive ? userFile : QString(), QString());
+    SettleEstimate(frame, slot, kind, files, QString());
 }
 
-void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString& userArchive, const QString& foundCopy)
+void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::EstimateFiles files,
+                    const QString& foundCopy)
 {
-    const bool isArchive = !userArchive.isEmpty();
+    const bool isArchive = files.IsArchive();
     startup::Globals& g = SG();
     auto& e = g.Estimates;
     e.EstimateOriginalFileNames[startup::SlotIndex(slot)].clear();
@@ -424,7 +421,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     }
     if (!startup::ValidateFilePath(working, QStringLiteral(".DEV")))
         return ReleaseAndEnd(frame, slot);
-    if (isArchive && !QFileInfo::exists(userArchive)) {
+    if (isArchive && !QFileInfo::exists(files.UserFile())) {
         ui::MsgBox(Text(4121) + startup::Space + working.chopped(4) + Text(580), ui::vbCritical);
         return ReleaseAndEnd(frame, slot);
     }
@@ -434,29 +431,30 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     }
 
     QString madeCopy; // the working copy made by this open
-    if (!estimatefile::IsInsideCacheFolder(working)) {
-        const QString userFile = isArchive ? userArchive : working;
+    if (estimatefile::IsInsideCacheFolder(working)) {
+        // A file of the cache folder is worked on as it is.
+        files = estimatefile::EstimateFiles(working, estimatefile::EstimateKind::Database);
+    } else {
+        const QString& userFile = files.UserFile();
         QString left = foundCopy;
-        if (!estimatefile::HoldUserFile(slot, userFile, isArchive) ||
-            (left.isEmpty() && !estimatefile::LendHeldDatabase(
-                                   slot, [&] { left = estimatefile::ReadFullNameInCache(userFile, isArchive); }))) {
+        if (!estimatefile::HoldUserFile(slot, files) ||
+            (left.isEmpty() &&
+             !estimatefile::LendHeldDatabase(slot, [&] { left = estimatefile::ReadFullNameInCache(files); }))) {
             ReportFileInUse(userFile);
             return ReleaseAndEnd(frame, slot);
         }
         if (!left.isEmpty() && QFileInfo::exists(left)) {
             // A run that ended without closing this estimate: its working copy is taken up.
-            const QString recovery = RecoveryCopyPath(userFile, QDateTime::currentDateTime());
+            const QString recovery = files.RecoveryCopy(QDateTime::currentDateTime());
             if (!estimatefile::CopyFileChecked(userFile, recovery))
                 ui::MsgBox(Text(3352) + startup::Space + userFile + startup::Space + Text(1910) + startup::Space + g.CacheRoot +
                                QStringLiteral("/RecoverTRV"),
                            ui::vbCritical);
             ShowRecoveryBanner(frame);
-            e.EstimateFileNames[startup::SlotIndex(slot)] = left;
-            e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = userFile;
-            e.EstimateIsZipped[startup::SlotIndex(slot)] = isArchive;
+            files = files.WithWorkingCopy(left);
             // An archive's unpacked copy left by this open is not needed.
             if (isArchive)
-                estimatefile::DeleteFileSilently(estimatefile::CacheCopyPath(userFile));
+                estimatefile::DeleteFileSilently(files.CacheCopy());
         } else {
             const QString saved = frame.StatusText();
             const bool timerWasActive = frame.Timer1->isActive();
@@ -466,10 +464,10 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
                 if (timerWasActive)
                     frame.Timer1->start();
             };
-            const QString copy = estimatefile::WorkingCopyPath(userFile, QTime::currentTime());
+            const QString copy = files.NewWorkingCopy(QTime::currentTime());
             // An archive's unpacked copy is renamed; a database is copied.
             Status(frame, isArchive ? 879 : 6410);
-            const bool made = isArchive ? QFile::rename(estimatefile::CacheCopyPath(userFile), copy)
+            const bool made = isArchive ? QFile::rename(files.CacheCopy(), copy)
                                         : estimatefile::CopyFileChecked(userFile, copy);
             if (!made) {
                 restore();
@@ -478,7 +476,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
             }
             madeCopy = copy;
             const bool failed =
-                !frame.ReadOnlyModeActive && !estimatefile::WriteUserFileRecord(slot, userFile, isArchive, copy);
+                !frame.ReadOnlyModeActive && !estimatefile::WriteUserFileRecord(slot, files, copy);
             if (failed) {
                 restore();
                 estimatefile::DeleteFileSilently(copy); // no record names it
@@ -486,11 +484,10 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
                 return ReleaseAndEnd(frame, slot);
             }
             restore();
-            e.EstimateOriginalFileNames[startup::SlotIndex(slot)] = userFile;
-            e.EstimateIsZipped[startup::SlotIndex(slot)] = isArchive;
-            e.EstimateFileNames[startup::SlotIndex(slot)] = copy;
+            files = files.WithWorkingCopy(copy);
         }
     }
+    estimatefile::PublishSlotFiles(slot, files);
 
     // The estimate's opening password.
     const database::EstimateFileInfo info = database::ReadEstimateFileInfo(e.EstimateFileNames[startup::SlotIndex(slot)]);
@@ -504,11 +501,11 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
                 ui::MsgBox(Text(4819), ui::vbCritical, Text(2439));
             if (!madeCopy.isEmpty() && estimatefile::IsInsideCacheFolder(madeCopy)) {
                 // Nothing of the refused open stays: the copy and its record go.
-                const QString userFile = e.EstimateOriginalFileNames[startup::SlotIndex(slot)];
                 if (!frame.ReadOnlyModeActive && isArchive)
-                    estimatefile::WriteUserFileRecord(slot, userFile, true, QString());
+                    estimatefile::WriteUserFileRecord(slot, files, QString());
                 else if (!frame.ReadOnlyModeActive)
-                    estimatefile::LendHeldDatabase(slot, [&] { estimatefile::ClearFullNameInCache(userFile); });
+                    estimatefile::LendHeldDatabase(slot,
+                                                   [&] { estimatefile::ClearFullNameInCache(files.UserFile()); });
                 estimatefile::DeleteFileSilently(madeCopy);
             }
             return ReleaseAndEnd(frame, slot);
@@ -521,14 +518,15 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString&
     frame.AvoidSizing = true;
     auto* window = new estimatewindow::Poste;
     window->QuotationID = qint16(slot);
+    window->Files = files;
     e.EstimateWindows[startup::SlotIndex(slot)] = window;
     QMdiSubWindow* sub = frame.MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();
     frame.AvoidSizing = false;
     const bool optionsFailed = estimatefile::LoadEstimateOptions(window->Options, slot, window->OptionsLink());
-    if (!e.EstimateOriginalFileNames[startup::SlotIndex(slot)].isEmpty())
-        estimatefile::HoldUserFile(slot);
+    if (files.WorkedOnAsCopy())
+        estimatefile::HoldUserFile(slot, files);
     if (optionsFailed)
         return ReleaseAndEnd(frame, slot);
     window->FillTheBookmarkBox();

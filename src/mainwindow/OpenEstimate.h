@@ -5,7 +5,8 @@
 // up again at the next open.
 #pragma once
 
-#include <QDateTime>
+#include "estimatefile/EstimateFiles.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -30,10 +31,11 @@ bool PrepareWorkFolders();
 void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind = NewEstimateKind::None);
 
 // The end of every open and of an empty new estimate: the working copy of the
-// slot's EstimateFileNames file, the password, the window and the slot settled.
-// `userArchive` is the archive the user named (empty for a database);
-// `foundCopy` the working copy its comment named, when it exists.
-void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, const QString& userArchive, const QString& foundCopy);
+// user's file of `files` (the slot's EstimateFileNames file until then), the
+// password, the window and the slot settled. `foundCopy` is the working copy
+// the archive's record named, when it exists.
+void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::EstimateFiles files,
+                    const QString& foundCopy);
 
 // The busy state of the open cleared: OperationRunning, the estimate windows
 // enabled again, the read-only mode.
@@ -42,10 +44,6 @@ void EndFileCommand(MDITR& frame);
 // Gives the slot back (with the hold on its user's file), the status line at
 // text 5453 and the default pointer, then EndFileCommand.
 void ReleaseAndEnd(MDITR& frame, int slot);
-
-// The recovery copy of `userFile` in RecoverTRV: its base name, text 2519, the
-// date and time "dd-MM-yyyy,hh-mm-ss" and its extension upper-cased.
-QString RecoveryCopyPath(const QString& userFile, const QDateTime& when);
 
 // True when both paths name the same file once their extension letters are
 // left out ("Job.DVZ" and "Job.DEV" of one folder).

@@ -7,6 +7,7 @@
 #include "estimatewindow/Poste.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
 #include "mainwindow/SampleArticleBase.h"
 #include "platform/dao/Dao.h"
@@ -305,7 +306,8 @@ bool PriceWithGlobalCalculation(const QString& path)
     const int slot = startup::AllocateEstimateSlot();
     const auto s = std::size_t(slot);
     auto* window = new estimatewindow::Poste;
-    e.EstimateFileNames[s] = path;
+    window->Files = estimatefile::EstimateFiles(path, estimatefile::EstimateKind::Database);
+    estimatefile::PublishSlotFiles(slot, window->Files);
     e.EstimateWindows[s] = window;
     e.EstimateSlotInUse[s] = true;
     g.CurrentQuotationID = slot;

@@ -16,6 +16,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/OptionValues.h"
 #include "options/LoadedKindTables.h"
 #include "options/LoadedOptions.h"
@@ -234,7 +235,9 @@ void LoadParam::ChooseSourceEstimate()
             return;
         }
     }
-    const bool archive = estimatefile::HasExtension(path, QStringLiteral(".DVZ"));
+    // Another estimate's files, named as an open would.
+    const estimatefile::EstimateFiles source = estimatefile::EstimateFiles::Of(path);
+    const bool archive = source.IsArchive();
     if (archive && !estimatefile::PackOrUnpackEstimate(QString(), path, estimatefile::DezipInCache).isEmpty()) {
         ok_->setFocus();
         return;
@@ -245,7 +248,7 @@ void LoadParam::ChooseSourceEstimate()
     combo_->setCurrentIndex(0);
     SourceEstimatePath = path;
     if (archive) {
-        CacheCopyPath = estimatefile::CacheCopyPath(path);
+        CacheCopyPath = source.CacheCopy();
         SourceEstimatePath = CacheCopyPath;
     }
     ok_->setFocus();

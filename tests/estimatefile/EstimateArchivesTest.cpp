@@ -4,6 +4,7 @@
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "platform/shell/FileLock.h"
 #include "platform/zip/Zip.h"
 #include "startup/ArchiveComment.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -136,7 +138,7 @@ TEST_F(EstimateArchivesTest, UnpackingModesAndTheirBackups)
 TEST_F(EstimateArchivesTest, UnpackingInTheCacheReplacesAnOlderCopyAndWritesNothingBeside)
 {
     MakeArchive("new content");
-    const QString cached = CacheCopyPath(dvz);
+    const QString cached = EstimateFiles::Of(dvz).CacheCopy();
     EXPECT_EQ(cached, Home() + "Cache/CacheTRV/Chantier Nord.DEV");
     // The older copy's log goes with it: it would be read into the new copy.
     WriteFile(cached, "older copy");
@@ -259,33 +261,30 @@ protected:
 TEST_F(FullNameRecordTest, APlainDatabaseRecordIsWrittenReadAndCleared)
 {
     bool failed = true;
-    bool isArchive = false;
-    WriteFullNameInCache(dev, working, failed, isArchive);
+    WriteFullNameInCache(EstimateFiles::Of(dev), working, failed);
     EXPECT_FALSE(failed);
-    EXPECT_FALSE(isArchive);
-    EXPECT_EQ(ReadFullNameInCache(dev, false), working);
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dev)), working);
 
     ClearFullNameInCache(dev);
-    EXPECT_EQ(ReadFullNameInCache(dev, false), "");
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dev)), "");
 
     // A record naming a file outside the cache folder, or one that is gone, reads as none.
     const QString outside = folder + "Elsewhere.dev";
     WriteFile(outside, "x");
-    WriteFullNameInCache(dev, outside, failed, isArchive);
-    EXPECT_EQ(ReadFullNameInCache(dev, false), "");
-    WriteFullNameInCache(dev, Home() + "Cache/CacheTRV/gone~1.dev", failed, isArchive);
-    EXPECT_EQ(ReadFullNameInCache(dev, false), "");
+    WriteFullNameInCache(EstimateFiles::Of(dev), outside, failed);
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dev)), "");
+    WriteFullNameInCache(EstimateFiles::Of(dev), Home() + "Cache/CacheTRV/gone~1.dev", failed);
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dev)), "");
 }
 
 TEST_F(FullNameRecordTest, APackedDatabaseOpensAgainFromTheCache)
 {
     bool failed = true;
-    bool isArchive = false;
-    WriteFullNameInCache(dev, working, failed, isArchive);
+    WriteFullNameInCache(EstimateFiles::Of(dev), working, failed);
     ASSERT_FALSE(failed);
     ASSERT_EQ(PackOrUnpackEstimate(dev, "", ""), "");
     ASSERT_EQ(PackOrUnpackEstimate("", dvz, DezipInCache), "");
-    EXPECT_EQ(ReadFullNameInCache(CacheCopyPath(dvz), false), working);
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(EstimateFiles::Of(dvz).CacheCopy())), working);
 }
 
 TEST_F(FullNameRecordTest, ADatabaseHeldByAnotherUserCannotBeWritten)
@@ -293,10 +292,9 @@ TEST_F(FullNameRecordTest, ADatabaseHeldByAnotherUserCannotBeWritten)
     dao::Workspace other = dao::DBEngine::CreateWorkspace("other");
     dao::Database held = other.OpenDatabase(dev, true);
     bool failed = false;
-    bool isArchive = false;
-    WriteFullNameInCache(dev, working, failed, isArchive);
+    WriteFullNameInCache(EstimateFiles::Of(dev), working, failed);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(ReadFullNameInCache(dev, false), "");
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dev)), "");
     held.Close();
 }
 
@@ -316,26 +314,22 @@ TEST_F(FullNameRecordTest, AnArchiveRecordIsKeptApartAndTheArchiveIsNeverRewritt
     const QByteArray before = bytes();
     const QDateTime modified = QFileInfo(dvz).lastModified();
     bool failed = true;
-    bool isArchive = false;
-    WriteFullNameInCache(dvz, working, failed, isArchive);
+    WriteFullNameInCache(EstimateFiles::Of(dvz), working, failed);
     EXPECT_FALSE(failed);
-    EXPECT_TRUE(isArchive);
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(QFileInfo(dvz).lastModified(), modified);
     EXPECT_TRUE(QFileInfo(ArchiveRecordPath(dvz)).isFile());
-    EXPECT_EQ(ReadFullNameInCache(dvz, true), working);
-    // The record of an archive is also found from its database's name.
-    EXPECT_EQ(ReadFullNameInCache(dev, true), working);
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dvz)), working);
 
     // An empty record removes the file: an archive recorded by an earlier run in its comment is read.
-    WriteFullNameInCache(dvz, QString(), failed, isArchive);
+    WriteFullNameInCache(EstimateFiles::Of(dvz), QString(), failed);
     EXPECT_FALSE(failed);
     EXPECT_FALSE(QFileInfo::exists(ArchiveRecordPath(dvz)));
     ASSERT_EQ(startup::AddCommentToZip(dvz, working), "");
-    EXPECT_EQ(ReadFullNameInCache(dvz, true), working);
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dvz)), working);
     for (const QString& comment : {QString("err" + working), folder + "Chantier Nord.DVZ", QString()}) {
         ASSERT_EQ(startup::AddCommentToZip(dvz, comment), "");
-        EXPECT_EQ(ReadFullNameInCache(dvz, true), "") << comment.toStdString();
+        EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(dvz)), "") << comment.toStdString();
     }
 }
 
@@ -346,13 +340,14 @@ namespace {
 TEST(WorkingCopyNameTest, TheCacheNameOfAnOpenEstimateIsRecognisedAgain)
 {
     startup::G().CacheRoot = Home() + "Cache";
-    const QString copy = WorkingCopyPath("/home/u/Devis Mairie.DVZ", QTime(1, 15, 21, 600));
+    const EstimateFiles files = EstimateFiles::Of("/home/u/Devis Mairie.DVZ");
+    const QString copy = files.NewWorkingCopy(QTime(1, 15, 21, 600));
     EXPECT_EQ(copy, Home() + "Cache/CacheTRV/Devis Mairie~4522.dev");
     EXPECT_EQ(WorkingCopyBaseName(QFileInfo(copy).fileName()), "Devis Mairie");
     // An estimate opened again within the same second gets a name of its own.
     QDir().mkpath(QFileInfo(copy).path());
     QFile(copy).open(QIODevice::WriteOnly);
-    EXPECT_EQ(WorkingCopyPath("/home/u/Devis Mairie.DVZ", QTime(1, 15, 21, 600)),
+    EXPECT_EQ(files.NewWorkingCopy(QTime(1, 15, 21, 600)),
               Home() + "Cache/CacheTRV/Devis Mairie~4523.dev");
     EXPECT_EQ(WorkingCopyBaseName("Devis~7.DEV"), "Devis");
     for (const char* other : {"Devis.dev", "Devis~.dev", "Devis~12.dvz", "~12.dev"})

@@ -7,6 +7,7 @@
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Globals.h"
 #include "estimatefile/SaveAs.h"
@@ -53,6 +54,7 @@ public:
     int reindexed = 0;
     int recalculated = 0;
     QStringList views;
+    EstimateFiles files;
 
     startup::EstimateWindowBase& Base() override { return *this; }
     QWidget* Widget() override { return this; }
@@ -68,13 +70,14 @@ public:
     bool& AddAMessageToSaveFlag() override { return addMessage; }
     bool& QuittingFlag() override { return quitting; }
     QDateTime& LastSaveTimeValue() override { return lastSave; }
+    EstimateFiles& SessionFiles() override { return files; }
     dao::Database EstimateDatabase() override { return db; }
     void SaveRestoreContext(bool close) override
     {
         if (close)
             db.Close();
         else
-            db = dao::DBEngine::OpenDatabase(startup::G().Estimates.EstimateFileNames[std::size_t(QuotationID)]);
+            db = dao::DBEngine::OpenDatabase(files.Database());
     }
     void CloseDatabaseForQuit() override
     {
@@ -148,30 +151,29 @@ protected:
     // cache folder, the user's file naming it, slot 0, the hold.
     void Open(const QString& user, bool archive)
     {
-        working = WorkingCopyPath(user, QTime(1, 15, 21));
+        const EstimateFiles named(user, archive ? EstimateKind::Archive : EstimateKind::Database);
+        working = named.NewWorkingCopy(QTime(1, 15, 21));
         if (archive) {
             ASSERT_EQ(PackOrUnpackEstimate("", user, DezipInCache), "");
-            ASSERT_TRUE(QFile::rename(CacheCopyPath(user), working));
+            ASSERT_TRUE(QFile::rename(named.CacheCopy(), working));
         } else {
             QDir().mkpath(CacheFolderPath(CacheFolderWorking));
             ASSERT_TRUE(QFile::copy(user, working));
         }
         bool failed = false;
-        bool isArchive = archive;
-        WriteFullNameInCache(user, working, failed, isArchive);
+        WriteFullNameInCache(named, working, failed);
         ASSERT_FALSE(failed);
         Execute(working, "UPDATE OptionsTable SET OptionValue = -1 WHERE OptionLabel = 'Error_In_File'");
         startup::EstimateSlotArrays& e = startup::G().Estimates;
         e.EstimateSlotInUse[0] = true;
         e.EstimateWindows[0] = window.data();
-        e.EstimateFileNames[0] = working;
-        e.EstimateOriginalFileNames[0] = user;
-        e.EstimateIsZipped[0] = archive;
+        window->files = named.WithWorkingCopy(working);
+        PublishSlotFiles(0, window->files);
         startup::G().CurrentQuotationID = 0;
         window->QuotationID = 0;
         window->setWindowTitle(user);
         window->db = dao::DBEngine::OpenDatabase(working);
-        ASSERT_TRUE(HoldUserFile(0));
+        ASSERT_TRUE(HoldUserFile(0, window->files));
     }
 
     void OpenArchive()
@@ -198,7 +200,7 @@ protected:
         return path;
     }
 
-    QString Record(const QString& archive) { return ReadFullNameInCache(archive, true); }
+    QString Record(const QString& archive) { return ReadFullNameInCache(EstimateFiles::Of(archive)); }
 
 public:
     QString folder, dev, dvz, working;
@@ -478,7 +480,8 @@ TEST_F(EstimateCloseTest, ANewEstimateIsSavedUnderTheChosenNameAsAnArchiveBefore
     startup::EstimateSlotArrays& e = startup::G().Estimates;
     e.EstimateSlotInUse[0] = true;
     e.EstimateWindows[0] = window.data();
-    e.EstimateFileNames[0] = temp;
+    window->files = EstimateFiles(temp, EstimateKind::Database);
+    PublishSlotFiles(0, window->files);
     window->QuotationID = 0;
     window->db = dao::DBEngine::OpenDatabase(temp);
     ChangeTasks("typed in a new estimate");
@@ -584,7 +587,7 @@ TEST_F(EstimateSaveTest, TheProposedNameOfAPlainDatabaseKeepsItsKind)
     EXPECT_TRUE(shell::FileLock::IsLockedByOther(folder + "Chantier - 001.DEV"));
     EXPECT_FALSE(shell::FileLock::IsLockedByOther(dev));
     ReleaseUserFile(0);
-    EXPECT_EQ(ReadFullNameInCache(folder + "Chantier - 001.DEV", false), startup::G().Estimates.EstimateFileNames[0]);
+    EXPECT_EQ(ReadFullNameInCache(EstimateFiles::Of(folder + "Chantier - 001.DEV")), startup::G().Estimates.EstimateFileNames[0]);
 }
 
 TEST_F(SaveAsTest, WithoutAProposalTheFileDialogOpensAtOnce)

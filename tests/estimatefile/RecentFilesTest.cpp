@@ -63,12 +63,6 @@ TEST_F(RecentFiles, ArchivesAreRecordedUnderTheirArchiveAsNamedOnDiskAndUnsavedE
     e.EstimateOriginalFileNames[0] = "/d/Maison.DVZ";
     Close("/cache/CacheTRV/Maison~1.DEV", true);
     EXPECT_EQ(toolbars::ReadRecentFiles().first(), "/d/Maison.DVZ");
-
-    // An archive estimate named by its database: the archive beside it.
-    e.EstimateOriginalFileNames[0].clear();
-    testsupport::WriteFile(testsupport::Home() + "d/Ecole.dvz", "x");
-    Close(testsupport::Home() + "d/Ecole.DEV", true);
-    EXPECT_EQ(toolbars::ReadRecentFiles().first(), testsupport::Home() + "d/Ecole.dvz");
 }
 
 TEST_F(RecentFiles, ShortenedPaths)

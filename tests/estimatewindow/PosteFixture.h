@@ -10,6 +10,7 @@
 #include "../estimate/tasks/TaskFixture.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/Globals.h"
@@ -71,7 +72,8 @@ protected:
         window_ = makeWindow();
         window_->resize(900, 600);
         auto& e = startup::G().Estimates;
-        e.EstimateFileNames[size_t(slot_)] = path;
+        window_->Files = estimatefile::EstimateFiles(path, estimatefile::EstimateKind::Database);
+        estimatefile::PublishSlotFiles(slot_, window_->Files);
         e.EstimateWindows[size_t(slot_)] = window_;
         e.EstimateSlotInUse[size_t(slot_)] = true;
         EXPECT_FALSE(estimatefile::LoadEstimateOptions(window_->Options, slot_, window_->OptionsLink()));

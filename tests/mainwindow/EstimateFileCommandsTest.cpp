@@ -2,6 +2,7 @@
 
 #include "database/Globals.h"
 #include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateFiles.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -64,7 +65,7 @@ TEST_F(EstimateFileCommands, SaveCloseAndOpenAgainInTheSameRun)
     qint16 save = 4;
     window->MnuFileItem_Click(save);
     EXPECT_FALSE(window->NeedToSave);
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), working);
     EXPECT_EQ(CacheFiles("LastSaveTRV").size(), 1);
     EXPECT_TRUE(startup::IsFileLocked(archive));
 
@@ -72,7 +73,7 @@ TEST_F(EstimateFileCommands, SaveCloseAndOpenAgainInTheSameRun)
     window->MnuFileItem_Click(close);
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_FALSE(startup::IsFileLocked(archive));
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), "");
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), "");
     EXPECT_FALSE(QFileInfo::exists(working)); // kept under its dated name
 
     Open(archive);

@@ -4,6 +4,7 @@
 #include "database/Globals.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/DefaultEstimates.h"
+#include "estimatefile/EstimateFiles.h"
 #include "mainwindow/NewEstimate.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/shell/Folders.h"
@@ -128,7 +129,7 @@ TEST_F(NewEstimateTest, ASingleListedModelIsCopiedAndOpenedWithoutAChooser)
     ASSERT_EQ(OpenCount(), 1);
     const int slot = startup::G().CurrentQuotationID;
     EXPECT_EQ(UserFile(slot), Jobs() + "Maison.dvz"); // a model archive makes an archive
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(Jobs() + "Maison.dvz", true), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(Jobs() + "Maison.dvz")), Working(slot));
     EXPECT_GT(TaskCount(slot), 2);
     EXPECT_TRUE(startup::G().DefaultEstimatePending);
     EXPECT_EQ(startup::G().DefaultEstimateFile, model);

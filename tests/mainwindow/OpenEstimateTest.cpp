@@ -2,6 +2,7 @@
 
 #include "database/Globals.h"
 #include "estimatefile/CacheFolders.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/EstimateOptions.h"
 #include "mainwindow/OpenEstimate.h"
 #include "platform/shell/FileLock.h"
@@ -46,9 +47,9 @@ TEST_F(OpenEstimate, ArchiveOpensOnAWorkingCopyRecordedInItsComment)
     EXPECT_TRUE(QFileInfo(working).fileName().startsWith("Job~"));
     EXPECT_EQ(UserFile(slot), archive);
     EXPECT_TRUE(startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]);
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), working);
     // The unpacked copy became the working copy; the archive is held.
-    EXPECT_FALSE(QFileInfo::exists(estimatefile::CacheCopyPath(archive)));
+    EXPECT_FALSE(QFileInfo::exists(estimatefile::EstimateFiles::Of(archive).CacheCopy()));
     EXPECT_TRUE(estimatefile::IsUserFileHeld(slot));
     EXPECT_TRUE(startup::IsFileLocked(archive));
     EXPECT_FALSE(startup::G().OperationRunning);
@@ -65,8 +66,8 @@ TEST_F(OpenEstimate, TheArchiveNamedIsTheOneUsedWhenAnotherDiffersOnlyInCase)
     ASSERT_EQ(OpenCount(), 1);
     const int slot = startup::G().CurrentQuotationID;
     EXPECT_EQ(UserFile(slot), upper);
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(upper, true), Working(slot));
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(lower, true), "");
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(upper)), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(lower)), "");
 }
 
 // Paths are shown and recorded as they are named on disk, whatever their
@@ -134,7 +135,7 @@ TEST_F(OpenEstimate, DatabaseOpensOnACopyNamedInItsOptions)
     EXPECT_FALSE(startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]);
     EXPECT_TRUE(estimatefile::IsUserFileHeld(slot));
     estimatefile::ReleaseUserFile(slot);
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(database, false), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(database)), working);
 }
 
 TEST_F(OpenEstimate, AFileAlreadyOpenIsRefused)
@@ -183,7 +184,7 @@ TEST_F(OpenEstimate, AnInterruptedRunIsTakenUpWithARecoveryCopy)
         EXPECT_EQ(UserFile(slot), path);
         EXPECT_GE(Ui().secondsWaited() - waited, 1.0); // the banner
         // Nothing unpacked beside the left copy.
-        EXPECT_FALSE(QFileInfo::exists(estimatefile::CacheCopyPath(path)));
+        EXPECT_FALSE(QFileInfo::exists(estimatefile::EstimateFiles::Of(path).CacheCopy()));
         const QString base = QFileInfo(path).completeBaseName();
         const QString extension = QFileInfo(path).suffix().toUpper();
         const QStringList recovered = CacheFiles("RecoverTRV").filter(base + " " + Text(2519));
@@ -239,7 +240,7 @@ TEST_F(OpenEstimate, TheOpeningPasswordIsChecked)
         if (!c.opens) {
             // No slot, no working copy, no record left behind.
             EXPECT_TRUE(CacheFiles().isEmpty());
-            EXPECT_EQ(estimatefile::ReadFullNameInCache(database, false), "");
+            EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(database)), "");
             EXPECT_FALSE(startup::IsFileLocked(database));
         }
         Interrupt();

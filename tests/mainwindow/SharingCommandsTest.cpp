@@ -6,6 +6,7 @@
 
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
+#include "estimatefile/EstimateFiles.h"
 #include "estimatefile/Sharing.h"
 #include "mainwindow/MainWindowStart.h"
 #include "platform/sheet/Workbook.h"
@@ -183,7 +184,7 @@ TEST_F(SharingCommands, AnUnmodifiedPlainDatabaseIsPackedIntoTheUsersCopy)
     ASSERT_TRUE(QFileInfo::exists(copy));
     EXPECT_TRUE(QFileInfo::exists(database)) << "the estimate stays a plain database";
     ASSERT_EQ(estimatefile::PackOrUnpackEstimate({}, copy, estimatefile::DezipInCache), "");
-    dao::Database unpacked = dao::DBEngine::OpenDatabase(estimatefile::CacheCopyPath(copy));
+    dao::Database unpacked = dao::DBEngine::OpenDatabase(estimatefile::EstimateFiles::Of(copy).CacheCopy());
     dao::Recordset r = unpacked.OpenRecordset("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?", {SharingKeys[4]},
                                               dao::dbOpenSnapshot);
     EXPECT_EQ(r(0).Value().toString(), " Marie ");
@@ -232,7 +233,7 @@ TEST_F(SharingCommands, TakingBackReplacesTheUsersLeafMinutesAndMarksTheBill)
     EXPECT_TRUE(bill.text(BillRow(w, SharingRow2), SharingTakenFromCol).isEmpty());
     EXPECT_TRUE(bill.text(headingBillRow, SharingTakenFromCol).isEmpty()) << "a heading's follow-up cells are emptied";
     EXPECT_TRUE(w.NeedToSave);
-    EXPECT_FALSE(QFileInfo::exists(estimatefile::CacheCopyPath(testsupport::Home() + "jobs/Job {PAUL}.dvz")))
+    EXPECT_FALSE(QFileInfo::exists(estimatefile::EstimateFiles::Of(testsupport::Home() + "jobs/Job {PAUL}.dvz").CacheCopy()))
         << "the unpacked copy is deleted";
 
     // Saved and opened again, the minutes taken back are there.

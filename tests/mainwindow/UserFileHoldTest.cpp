@@ -1,5 +1,6 @@
 #include "EstimateFilesFixture.h"
 
+#include "estimatefile/EstimateFiles.h"
 #include "platform/shell/FileLock.h"
 #include "startup/ArchiveComment.h"
 #include "startup/MainSettings.h"
@@ -105,7 +106,7 @@ TEST_F(UserFileHold, TwoCopiesOpeningOneArchiveAtOnceDoNotBothGetIt)
     ASSERT_EQ(OpenCount(), 1);
     EXPECT_TRUE(gotIn.isEmpty()) << gotIn.join(" | ").toStdString(); // held from before the unpack on
     EXPECT_FALSE(SecondCopyGets(archive));
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(startup::G().CurrentQuotationID));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), Working(startup::G().CurrentQuotationID));
 }
 
 TEST_F(UserFileHold, APlainDatabaseOpenedStaysHeld)
@@ -131,13 +132,13 @@ TEST_F(UserFileHold, TheArchiveStaysHeldThroughASave)
     EXPECT_FALSE(SecondCopyGets(archive));
     EXPECT_TRUE(estimatefile::IsUserFileHeld(slot));
     EXPECT_EQ(UserFile(slot), archive);
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), Working(slot));
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
 
     // Closed, it is free again and names no working copy.
     Command(slot, CloseCommand);
     EXPECT_TRUE(SecondCopyGets(archive));
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), "");
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), "");
 }
 
 TEST_F(UserFileHold, APlainDatabaseSavedStaysHeldUntilItsArchiveIsHeld)
@@ -155,7 +156,7 @@ TEST_F(UserFileHold, APlainDatabaseSavedStaysHeldUntilItsArchiveIsHeld)
     EXPECT_TRUE(Zipped(slot));
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
     EXPECT_FALSE(SecondCopyGets(archive));
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), Working(slot));
 }
 
 TEST_F(UserFileHold, SavingADatabaseAsksBeforeReplacingAnArchiveOfItsName)
@@ -181,7 +182,7 @@ TEST_F(UserFileHold, SavingADatabaseAsksBeforeReplacingAnArchiveOfItsName)
     Command(slot, SaveCommand);
     EXPECT_EQ(UserFile(slot), archive);
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), Working(slot));
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), Working(slot));
     EXPECT_FALSE(Window(slot)->NeedToSave);
 }
 
@@ -226,8 +227,8 @@ TEST_F(UserFileHold, SaveAsAddsTheExtensionAndMovesTheHold)
         EXPECT_TRUE(SecondCopyGets(source));
         EXPECT_FALSE(QFileInfo::exists(oldWorking));
         if (c.archive) {
-            EXPECT_EQ(estimatefile::ReadFullNameInCache(target, true), Working(slot));
-            EXPECT_EQ(estimatefile::ReadFullNameInCache(source, true), "");
+            EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(target)), Working(slot));
+            EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(source)), "");
         }
         Command(slot, CloseCommand);
         ASSERT_EQ(OpenCount(), 0);
@@ -256,7 +257,7 @@ TEST_F(UserFileHold, AFailedSaveAsLeavesTheEstimateWithItsHeldFile)
     EXPECT_EQ(Working(slot), working);
     EXPECT_TRUE(QFileInfo(working).isFile());
     EXPECT_TRUE(Zipped(slot));
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), working);
     EXPECT_FALSE(SecondCopyGets(archive));
     EXPECT_TRUE(Window(slot)->NeedToSave);
     EXPECT_EQ(Files(jobs), QStringList({"Job.dvz"}));
@@ -265,7 +266,7 @@ TEST_F(UserFileHold, AFailedSaveAsLeavesTheEstimateWithItsHeldFile)
 
     Command(slot, SaveCommand);
     EXPECT_FALSE(Window(slot)->NeedToSave);
-    EXPECT_EQ(estimatefile::ReadFullNameInCache(archive, true), working);
+    EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), working);
     EXPECT_FALSE(SecondCopyGets(archive));
 }
 

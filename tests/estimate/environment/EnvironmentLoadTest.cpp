@@ -5,6 +5,7 @@
 #include "estimate/environment/EnvironmentLoad.h"
 #include "estimate/environment/SheetMap.h"
 #include "estimatefile/EstimateArchives.h"
+#include "estimatefile/EstimateFiles.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QCryptographicHash>
@@ -177,7 +178,7 @@ TEST_F(EnvironmentLoadTest, AnArchiveIsReadFromAPrivateCopyAndTheCacheCopyOfAnOp
     ASSERT_TRUE(estimatefile::PackOrUnpackEstimate(plain, archive, {}).isEmpty());
     ASSERT_TRUE(QFile::exists(archive));
     // The archive's cache copy is the working file of an estimate open in slot 1.
-    const QString cached = estimatefile::CacheCopyPath(archive);
+    const QString cached = estimatefile::EstimateFiles::Of(archive).CacheCopy();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(cached).path()));
     QFile::remove(cached);
     ASSERT_TRUE(QFile::copy(archive, cached));
