@@ -105,6 +105,7 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
+    bool SaveAsNewVersion = false; // Save As proposes a name for a new version (an estimate turned into a statement)
 };
 
 } // namespace estimatewindow

@@ -71,6 +71,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
+    bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *this, this);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *this, *this, items_);
 
     for (int i = 0; i < 3; ++i) {
         Workbooks[size_t(i)] = std::make_unique<sheet::Workbook>();
@@ -829,7 +831,7 @@ void Poste::SaveAsByFileCommand()
         return;
     }
     if (nextStatement && Options.ThisEstimateIsASituation)
-        StartNextStatementPeriod();
+        statements_->StartNextStatementPeriod();
     if (inTemp && estimatefile::SaveEstimatePlain(*this))
         estimatefile::DeleteFileSilently(previous);
 }

@@ -21,14 +21,14 @@
 #include "estimate/minute/ProgressPercentage.h"
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/LevelFonts.h"
-#include "estimate/tasks/Bookmarks.h"
 #include "estimate/tasks/EstimateSheet.h"
-#include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatewindow/BookmarksPart.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/StatementsPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
@@ -103,9 +103,9 @@ class Poste : public QWidget,
               public calc::CalcWindow,
               public calc::ScenarioWindow,
               public columns::PresentationWindow,
-              public tasks::BookmarkHost,
+              public BookmarksHost,
               public reports::PrintWindow,
-              public tasks::ProgressStatementWindow,
+              public StatementsHost,
               public minute::ProgressPercentageWindow,
               public minute::FixForcedPricesWindow,
               public estimatefile::SharingWindow {
@@ -114,6 +114,10 @@ class Poste : public QWidget,
 public:
     explicit Poste(QWidget* parent = nullptr);
     ~Poste() override;
+
+    // The parts of the window.
+    BookmarksPart& Bookmarks() { return *bookmarks_; }
+    StatementsPart& Statements() { return *statements_; }
 
     // --- controls
     QTreeWidget* Catalog() const override { return catalog_; }
@@ -273,9 +277,7 @@ public:
     // The File commands: close with the save question, save, save under another name.
     void CloseByFileCommand();
     bool SaveByFileCommand() override;
-    void SaveAsByFileCommand();
-    // The period column (text 8234) of every minute line emptied for the next progress statement.
-    void StartNextStatementPeriod();
+    void SaveAsByFileCommand() override;
     void ResetPosteAsUnload();
 
 
@@ -383,7 +385,7 @@ public:
     void SetEnvironSheetTools();
     // At each selection change: the protection, search and free-page tools.
     void SetEnvironSelectionTools();
-    void EOverUnload();
+    void EOverUnload() override;
     // The environment's workbook written back, then the estimate's File item `index`.
     void EnvironFileItem(qint16 index);
     // The price mode chosen in the toolbar's "ID_Mode".
@@ -616,7 +618,6 @@ public:
     // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
     void MnuSubEditItem_Click(qint16 index) override;
     void FreezePrices(bool lockIncidencesOnly) override;
-    void TransformTracking(bool toWorkTrack) override;
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
     void CopyOneCell() override;
     void ReachParent() override;
@@ -649,7 +650,7 @@ public:
     // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
     bool SeekMinuteLineOfRow(int row);
     // Makes the task of the active minute line the open one.
-    void OpenTaskOfCurrentLine();
+    void OpenTaskOfCurrentLine() override;
     void OpenTaskOfLineRow(int row);
     // The current line after the minute's cursor moved: the record of its row (of
     // the next task's header line on a row between tasks), whose task becomes the open one.
@@ -730,7 +731,7 @@ public:
     // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
     void MMnuFileItem_Click(qint16 index) override;
     // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
-    void AssignSelLines();
+    void AssignSelLines() override;
     // After a line edit, the selection stretched again over as many visible rows as it had.
     void ReextendMinuteSelection();
     void KeepVisibleSelectedRows(sheet::Sheet& sheet);
@@ -749,15 +750,6 @@ public:
     // The minute of the next (or previous) task without sub-tasks in screen order;
     // a beep past the last task opened (MasterLastTask) or before the first.
     void MoveWard(bool backward);
-    // --- bookmarks
-    void AddBookmark() override;
-    void RemoveZeBookmark() override;
-    void ReachBookmarkLater(int index) override;
-    // Packs the entries and refills the toolbar's bookmark box.
-    void FillTheBookmarkBox();
-    int TheBMKToReach = 0; // the entry chosen in the toolbar box, reached by Timer12
-    QTimer Timer12{this};
-    void Timer12_Timer();
     // --- outside programs
     // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator.
     QString MyXTRNCaller;
@@ -1136,7 +1128,6 @@ private:
     // --- minute view
     QTimer mTimer2_{this}; // opens the task of the clicked minute line
     void ConnectMinuteViewControls();
-    void ConnectBookmarks();
     void ConnectConfigTimer();
     // SSPanel5 with the configurator's notice while it runs, hidden once it has gone.
     void ShowConfiguratorPanel(bool running);
@@ -1145,14 +1136,6 @@ private:
     void KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line);
     // The estimate marked changed and the cursor put on the block's header line.
     void SelectConfiguratorBlock(const QString& key, int line);
-    // tasks::BookmarkHost
-    std::span<QString> BookmarkEntries() override { return Options.Bookmarks; }
-    bool BookmarkLineRefused() override { return OnLineZero(); }
-    QString BookmarkDescription() const override;
-    std::pair<QString, int> OpenBookmarkedTask() override;
-    const dao::Database& BookmarkDatabase() const override { return WPRObject; }
-    dao::Recordset& BookmarkMinuteTable() override { return TableRecordset; }
-    void BookmarksChanged() override { SetNeedToSave(); }
 
     // --- what the printing of the sheets needs
     startup::EstimateWindowBase& PrintBase() override { return *this; }
@@ -1165,41 +1148,11 @@ private:
     dao::Recordset& PrintTaskRecords() override { return WPRCloneRecordset; }
     dao::Recordset& PrintMinuteRecords() override { return TableRecordset; }
     bool PrintTaskHasSubTasks(int position) const override { return HasSubTasks(position); }
-    void ShowBookmarkedLine(const QString& task, int line) override;
-    // tasks::ProgressStatementWindow
-    int StatementSlot() const override { return QuotationID; }
-    QString StatementView() const override { return TheWhereAmIString; }
-    void CommitStatementMinute() override { CommitAndBeginTrans(-1, QString()); }
-    bool TasksCarryLinks() override;
-    dao::Database StatementDatabase() override { return WPRObject; }
-    dao::Workspace StatementWorkspace() override { return MyWorkspace; }
-    dao::Recordset& StatementMinuteTable() override { return TableRecordset; }
-    bool& StatementNeedsSave() override { return NeedToSave; }
-    bool& StatementOutOfManagement() override { return Options.DoNotRecordToManagement; }
-    bool& StatementIsSituation() override { return Options.ThisEstimateIsASituation; }
-    bool KeepsHatMinuteLines() const override;
-    void SaveStatement() override { SaveByFileCommand(); }
-    void SaveStatementAs(bool newVersion) override;
-    void LeaveStatementEnvironment() override { EOverUnload(); }
-    double StatementUnitValue(const dao::Recordset& line, const QString& name) override;
-    void FreezeStatementAreas() override;
-    std::vector<QString> LeafTaskKeys() override;
-    void MarkAllTasksForRecalc() override { WriteRecalcInAllWPRRecords(); }
-    void ReloadEstimateVariables() override { LoadENVVar(); }
-    void ShowStatementView(const QString& letter) override { MenuStrip(letter); }
-    void SetStatementQuantityColumn(qint16 column) override;
-    void RefreshStatementTools() override;
-    void GiveStatementFocus() override { GiveFocusTOActiveControl(); }
-    // Save As asks for a name proposal for a new version (the estimate turned into a statement).
-    bool SaveAsNewVersion = false;
     // minute::ProgressPercentageWindow
     int ProgressSlot() const override { return QuotationID; }
     QString ProgressView() const override { return TheWhereAmIString; }
-    void WidenSelectionToGroups() override;
-    std::pair<int, int> SelectedLines() override;
     QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
-    QString ProgressTaskKey() override;
-    QString ProgressTaskCaption(const QString& key) override;
+    void MarkAllTasksForRecalc() override { WriteRecalcInAllWPRRecords(); }
     dao::Database ProgressDatabase() override { return WPRObject; }
     dao::Recordset& ProgressMinuteTable() override { return TableRecordset; }
     void RecalculateProgressMinute() override { MinuteRecalcTask(false, false); }
@@ -1287,7 +1240,7 @@ private:
     int OnAconfig() override;
     // The number of lines the dialog InsertDeleteLine gives, 0 when cancelled.
     int AskLineCount(const QString& caption);
-    calc::MinutePosition KeptMinutePosition() const;
+    calc::MinutePosition KeptMinutePosition() const override;
     int CurrentMinuteLine() const;
     void InsertMinuteLines(bool after);
     // Deletes `count` lines from `first` and takes their totals off the minute's.
@@ -1406,6 +1359,25 @@ private:
     int RebuildMinuteFrom(const QString& task, const QString& key, int line);
     void F1Book1_MouseDown(int row, int col);
     void F1Book1_MouseUp(int row, int col);
+
+    std::unique_ptr<BookmarksPart> bookmarks_;
+    std::unique_ptr<StatementsPart> statements_;
+
+public:
+    // --- forwarded to BookmarksPart
+    void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
+
+private:
+    void ConnectBookmarks() { bookmarks_->ConnectBookmarks(); }
+    void AddBookmark() override { bookmarks_->AddBookmark(); }
+    void RemoveZeBookmark() override { bookmarks_->RemoveZeBookmark(); }
+    void ReachBookmarkLater(int index) override { bookmarks_->ReachBookmarkLater(index); }
+    // --- forwarded to StatementsPart
+    void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
+    void WidenSelectionToGroups() override { statements_->WidenSelectionToGroups(); }
+    std::pair<int, int> SelectedLines() override { return statements_->SelectedLines(); }
+    QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
+    QString ProgressTaskCaption(const QString& key) override { return statements_->ProgressTaskCaption(key); }
 };
 
 } // namespace estimatewindow
