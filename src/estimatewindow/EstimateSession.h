@@ -19,6 +19,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 
 namespace sheet {
 class Workbook;
@@ -127,6 +128,21 @@ struct EstimateSession : tasks::TaskRecordsets {
     bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
     QComboBox* combo1_ = nullptr; // Combo1: the labour page's time units and currencies, the master currency
     std::function<void()> firstTaskRowWritten_; // the row writer's call when it writes the first task row
+
+    bool SaveAsNewVersion = false; // Save As proposes a name for a new version (an estimate turned into a statement)
+    // Current task as last seen on the sheets.
+    int CurrentTaskSheetRow = 0;
+    int CurrentBordereauRow = 0;
+    int CurrentTaskPosition = 0;
+    QString LastReadTaskKey;
+    bool RowFormatsReset = false; // a too-long row format was reset by the rebuild: offer a save
+    bool reindexRunning_ = false; // the records, the tree and the workbook are being rebuilt
+    QLabel* mText2_ = nullptr;    // the note box
+    struct FormatToolsState {
+        bool EnvironmentBeingBuilt = false; // the environment workbook is being filled: view E's tools stay
+        bool SheetHadFocusLast = false;     // the estimate sheet, not the tree, had the focus last
+        bool EnvironFocusedOnce = false;    // the environment sheet has had the focus in this window
+    } FormatTools;
 };
 
 } // namespace estimatewindow

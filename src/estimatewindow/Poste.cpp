@@ -71,6 +71,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     font.setPointSizeF(8.25);
     font.setBold(true);
     setFont(font);
+    bookmarks_ = std::make_unique<BookmarksPart>(*this, *this, *this, this);
+    statements_ = std::make_unique<StatementsPart>(*this, *this, *this, *this, *this, items_);
 
     for (int i = 0; i < 3; ++i) {
         Workbooks[size_t(i)] = std::make_unique<sheet::Workbook>();
@@ -139,8 +141,11 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(&timer7_, &QTimer::timeout, this, [this] { Timer7_Timer(); });
     connect(&timer8_, &QTimer::timeout, this, [this] { Timer8_Timer(); });
     connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
-    ConnectCatalog();
-    connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
+    tasks_ = std::make_unique<TasksPart>(*this, *this, this,
+                                         TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_,
+                                                      frame5_, frame4_, label2_, label3_});
+    tasks_->ConnectCatalog();
+    connect(views_[0], &sheet::SheetView::SelChange, this, [this] { tasks_->F1Book1_SelChange(); });
     TimerLink.setSingleShot(true);
     TimerLink.setInterval(500);
     connect(&TimerLink, &QTimer::timeout, this, [this] { TimerLink_Timer(); });
@@ -201,7 +206,7 @@ Poste::~Poste()
     }
     QObject::disconnect(catalog_->verticalScrollBar(), nullptr, this, nullptr);
     tabStrip_->removeEventFilter(this);
-    for (QObject* watched : CatalogEventSources())
+    for (QObject* watched : tasks_->CatalogEventSources())
         watched->removeEventFilter(this);
     Quietly([&] { CloseWPRForQuit(); });
     Quietly([&] { MyWorkspace.Close(); });
@@ -370,7 +375,7 @@ void Poste::EmulateFormLoading()
         CloseBecauseOf(Text(5450), ui::vbInformation, QString());
         return;
     } catch (const dao::Error& error) {
-        const FailureMessage message = TreeFillFailureMessage(error);
+        const TasksPart::FailureMessage message = TasksPart::TreeFillFailureMessage(error);
         CloseBecauseOf(message.text, message.style, message.title);
         return;
     }
@@ -379,7 +384,7 @@ void Poste::EmulateFormLoading()
     try {
         FillTreeOrFail(false);
     } catch (const std::exception& error) {
-        const FailureMessage message = TreeFillFailureMessage(error);
+        const TasksPart::FailureMessage message = TasksPart::TreeFillFailureMessage(error);
         CloseBecauseOf(message.text, message.style, message.title);
         return;
     }
@@ -423,7 +428,7 @@ void Poste::EmulateFormLoading()
         const bool changed = NeedToSave || ErrorWhileLoadingIt;
         {
             const QScopedValueRollback<bool> treeRead(treeReadAtOpen_, true);
-            ReindexCurrentFile(0, -1, -1);
+            tasks_->ReindexCurrentFile(0, -1, -1);
         }
         NeedToSave = changed;
         if (Quitting)
@@ -456,7 +461,7 @@ void Poste::EmulateFormLoading()
         KeepAbnormalTillReindex = false;
         ReadLevelFontsFromSheet();
         MarkOptionsCaption();
-        ReindexCurrentFile(-1, -1, -1);
+        tasks_->ReindexCurrentFile(-1, -1, -1);
         if (Quitting)
             return;
         Options.TheTempOptAndVarForReindex.clear();
@@ -503,7 +508,7 @@ void Poste::EmulateFormLoading()
     sheet::Sheet& taskSheet = EstimateBook().sheet(1);
     if (taskSheet.activeCell().col > 9)
         taskSheet.setActiveCell(taskSheet.activeCell().row, 9);
-    SyncTreeWithHiddenRows(-1, -1);
+    tasks_->SyncTreeWithHiddenRows(-1, -1);
     if (Options.ArrondiWord < 1)
         Options.ArrondiWord = 1;
     FromTreeDisplayMinute = false;
@@ -516,7 +521,7 @@ void Poste::EmulateFormLoading()
         dg.TextConversionDone = false;
     }
     if (languageConverted || (rebuildWanted && !rebuilt)) {
-        ReindexCurrentFile(-1, 0, -1);
+        tasks_->ReindexCurrentFile(-1, 0, -1);
         if (Quitting)
             return;
     }
@@ -831,7 +836,7 @@ void Poste::SaveAsByFileCommand()
         return;
     }
     if (nextStatement && Options.ThisEstimateIsASituation)
-        StartNextStatementPeriod();
+        statements_->StartNextStatementPeriod();
     if (inTemp && estimatefile::SaveEstimatePlain(*this))
         estimatefile::DeleteFileSilently(previous);
 }

@@ -24,17 +24,18 @@
 #include "estimate/sheet/FreeArea.h"
 #include "estimate/sheet/SheetCommands.h"
 #include "estimate/sheet/LevelFonts.h"
-#include "estimate/tasks/Bookmarks.h"
 #include "estimate/tasks/TaskCommands.h"
 #include "estimate/tasks/EstimateSheet.h"
-#include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
+#include "estimatewindow/BookmarksPart.h"
 #include "estimatewindow/EnvironmentPart.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/MinuteToolsPart.h"
+#include "estimatewindow/StatementsPart.h"
+#include "estimatewindow/TasksPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
@@ -80,8 +81,6 @@ class MinuteInfoPanel;
 
 namespace estimatewindow {
 
-struct KeptLayout;
-
 class Poste : public QWidget,
               public startup::EstimateWindowBase,
               public tasks::TaskCommands,
@@ -101,9 +100,10 @@ class Poste : public QWidget,
               public calc::CalcWindow,
               public calc::ScenarioWindow,
               public columns::PresentationWindow,
-              public tasks::BookmarkHost,
+              public BookmarksHost,
               public reports::PrintWindow,
-              public tasks::ProgressStatementWindow,
+              public StatementsHost,
+              public TasksHost,
               public minute::ProgressPercentageWindow,
               public minute::FixForcedPricesWindow,
               public estimatefile::SharingWindow,
@@ -114,6 +114,11 @@ class Poste : public QWidget,
 public:
     explicit Poste(QWidget* parent = nullptr);
     ~Poste() override;
+
+    // The parts of the window.
+    BookmarksPart& Bookmarks() { return *bookmarks_; }
+    StatementsPart& Statements() { return *statements_; }
+    TasksPart& Tasks() { return *tasks_; }
 
     // --- controls
     QTreeWidget* Catalog() const override { return catalog_; }
@@ -180,13 +185,8 @@ public:
     void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override;
     void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
     // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
-    void F1Book1_GotFocus(int index);
-    void F1Book1_LostFocus(int index);
-    struct FormatToolsState {
-        bool EnvironmentBeingBuilt = false; // the environment workbook is being filled: view E's tools stay
-        bool SheetHadFocusLast = false;     // the estimate sheet, not the tree, had the focus last
-        bool EnvironFocusedOnce = false;    // the environment sheet has had the focus in this window
-    } FormatTools;
+    void F1Book1_GotFocus(int index) override;
+    void F1Book1_LostFocus(int index) override;
     // The main window and this one above all others for a second, then the focus back to the view.
     void GiveFocusToOtherWindow();
     void Form_LostFocus();
@@ -196,68 +196,23 @@ public:
     bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
-    void ReadInformation(int mode) override;
-    void WriteInformation();
-    void ReloadingTree() override;
-    void TraceCatalog(int commentTree);
-    void ResetTreePosition(int forceChange, int passAway);
-    void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
-    void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
-    void DevelopTheTask();
-    void MnuEditItemDevelop_Click() override { DevelopTheTask(); }
-    QString GetNextLeafTaskKey(const QString& key) override;
-    QString GetPreviousLeafTaskKey(const QString& key);
-    void WriteRecalcInAllWPRRecords() override;
+    void MnuEditItemDevelop_Click() override { tasks_->DevelopTheTask(); }
     void CalculPartiel() override;
-    // A closed minute's cost total into its task's record and row, and its
-    // unit price into the tasks of its link (the master's total for a linked task).
-    // A failure of the link's statement goes to the caller (dao::Error).
-    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
-    // Records the bordereau block holding `row` into its task's row format string
-    // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
-    void X_RecInWPRMemo(int row, QString& bookmark) override;
-    void WriteTaskDescription(const QString& text);
-    // Writes every task back through its description (after the shared fonts changed).
-    void ReplacePolice();
-    // --- tree and records
-    // The box of a failed tree fill or task table read (number, description);
-    // the 32001 failure (no node at the parent's depth) has its own text.
-    struct FailureMessage {
-        QString text;
-        int style = 0;
-        QString title;
-    };
-    static FailureMessage TreeFillFailureMessage(const std::exception& error);
-    // Events of the tree and of the splitter bars beside it.
-    void Catalog_GotFocus();
-    void Catalog_MouseDown(Qt::MouseButton button, const QPoint& at);
-    void Catalog_MouseUp();
-    void Catalog_MouseMove(Qt::MouseButtons buttons, const QPoint& at);
-    void MTimer1_Timer();
-    // Stops the tip's delay and hides and empties the note box: no tip is due.
-    void HideTreeTip();
-    void Frame3_DblClick();
     QLabel* MText2() const { return mText2_; }
     // The minute totals and current line panel above the minute sheet.
     const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
-    bool DraggingTreeNode = false; // a node is being dragged in the reorganise view
-    QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
-    int TreeTipLeft = -1;
-    int TreeTipTop = -1; // twips; -1 when no tip is due
 
     // --- estimate sheet
-    void X_ScanDataFillSpreadSheet();
-    void WriteTaskRowFormulas(int& firstRow, int& lastRow);
-    void ColourParentRowsByDepth();
-    void WriteSubTotalCaptions();
+    void X_ScanDataFillSpreadSheet() override;
+    void WriteTaskRowFormulas(int& firstRow, int& lastRow) override;
+    void ColourParentRowsByDepth() override;
+    void WriteSubTotalCaptions() override;
     // A change the user made on a sheet: the estimate needs a save.
     void F1Book1_Modified();
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
-    void MnuDataItem_Click(qint16& index) override;
     // The Data menu (DataCommand): the price update from the article databases,
     // plain or fast, and the reindex.
     enum DataCommand : qint16 { UpdateFromDatabases = 1, ReindexEstimate = 20, FastUpdateFromDatabases = 101 };
-    void Data(qint16 index);
+    void Data(qint16 index) override;
     // The update dialog, then, when it left its parameters, the update run over every
     // task, its count of rewritten lines and its error log.
     void UpdatePricesFromDatabases();
@@ -266,48 +221,16 @@ public:
     bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
     bool ClosesArticleWindowAfterInsert() const override;
     QString DatabaseLanguage() const override { return Options.TheDatabaseLanguage; }
-    bool CancelCheckRecord15mn();
+    bool CancelCheckRecord15mn() override;
     // The File commands: close with the save question, save, save under another name.
-    void CloseByFileCommand();
+    void CloseByFileCommand() override;
     bool SaveByFileCommand() override;
-    void SaveAsByFileCommand();
-    // The period column (text 8234) of every minute line emptied for the next progress statement.
-    void StartNextStatementPeriod();
+    void SaveAsByFileCommand() override;
     void ResetPosteAsUnload();
 
 
-    // --- task structure commands (new, delete, cut, copy, paste, renumber)
-    void NewTask() override;
-    void NewUnderTask() override;
-    void MnuEditItemKillTask_Click() override;
-    void MnuEditItemCut_Click() override;
-    void MnuEditItemCopy_Click() override;
-    void MnuEditItemPaste_Click() override;
-    void ShowNomenclatureBranchChooser() override;
-    void Renumerote() override;
+    // --- task structure commands
     bool StructureIsLocked() const override { return Options.LockTheStructure; }
-    bool CheckBordereauMatchesTree(bool silent) override;
-    void KillTask();
-    void CutTheTask(bool& hasMerded);
-    void CopyTheTask();
-    // `askOrNot` 0 asks the placement (PasteTree), 1 or 2 gives it.
-    void PasteTheTask(bool& hasMerded, int askOrNot);
-    int IndexForPaste = 0; // the placement of the last paste: 1 after the task, 2 under it, 3 none
-    // The buffered rows put in both sheets for a paste at the task at position
-    // `w` (as its sub-tasks when `children`); `failed` when refused or failed,
-    // the workbook then as it was. The window stays busy until the resync.
-    void InsertPastedTaskRows(int& w, bool& children, bool& failed);
-    // After a paste, or a cut or a delete (`removed`): keys, positions and
-    // formulas of the task rows written again, the selection put back, the
-    // window given back to the user.
-    void ResyncTaskSheetAfterChange(bool& removed);
-    void RestoreWorkbookAfterFailedPaste();
-    // The place selected again after a paste, a cut or a delete.
-    struct SelectionToRestore {
-        int SheetToRestore = 1;
-        int RowToRestore = 3;
-        int ColumnToRestore = 1;
-    } Restore;
 
     // What the options load and save need of this window.
     estimatefile::EstimateWindowLink OptionsLink() override;
@@ -334,7 +257,7 @@ public:
     void CloseDatabaseForQuit() override;
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
-    void ReindexAfterRepair() override { ReindexCurrentFile(-1, -1, 0); }
+    void ReindexAfterRepair() override { tasks_->ReindexCurrentFile(-1, -1, 0); }
     void RecalculateAllPrices() override;
 
     // --- environment workbook (view E)
@@ -411,7 +334,7 @@ public:
     bordereau::LinkingState& Linking() override { return LinkState; }
     void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
     void ShowLinkMarksLater(int taskRow, double number) override;
-    void RefreshSheetSelection() override { F1Book1_SelChange(); }
+    void RefreshSheetSelection() override { tasks_->F1Book1_SelChange(); }
     bool ChooseLinkBranch(QString& name, QString& key) override;
     void CreateAutoLinks() override;
     void LinkThisTask() override;
@@ -444,25 +367,18 @@ public:
     int TreeWidthBordereau = 2000;
     int TreeWidthMinute = 1500;
 
-    // Current task as last seen on the sheets.
-    int CurrentTaskSheetRow = 0;
-    int CurrentBordereauRow = 0;
-    int CurrentTaskPosition = 0;
-    QString LastReadTaskKey;
-    bool TreeMouseDownFlag = false; // the next task read follows a press in the tree
-
     // The fonts and alignments of the bordereau's simple-task, sub-total and
     // grand-total rows, read from its sample cells with the tree widths.
     sheetcommands::LevelStyles LevelStyles;
     void ReadLevelFontsFromSheet();
     // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
-    void X_AssignFontsAndAlignment();
+    void X_AssignFontsAndAlignment() override;
     // The empty rows and columns after the last used ones taken out of workbook
     // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
-    void RemoveBottomLinesRightCols(int book);
+    void RemoveBottomLinesRightCols(int book) override;
     // The VAT and free rows under the bordereau's grand total.
-    bool CheckTVAAndEuro();
-    void ImplanteTVAAndEuro(bool justForData);
+    bool CheckTVAAndEuro() override;
+    void ImplanteTVAAndEuro(bool justForData) override;
 
     // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
     // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
@@ -536,7 +452,7 @@ public:
     void WriteVariableInBordereau() override;
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
     void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
-    void ReadInformation(bool flag) override { ReadInformation(int(flag)); }
+    void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
     void CopyColumnDefinitions(const QString& mode) override;
     void RecordToManagementIfAutomatic() override {}
     // The deferred recalculation after a quantity or price edit (250 ms, one shot).
@@ -565,7 +481,6 @@ public:
     // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
     void MnuSubEditItem_Click(qint16 index) override;
     void FreezePrices(bool lockIncidencesOnly) override;
-    void TransformTracking(bool toWorkTrack) override;
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
     void ReachParent() override;
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
@@ -581,7 +496,7 @@ public:
     void Timer3_Timer();
     void Timer4_Timer();
     // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
-    void ShowPriceDetailsLater();
+    void ShowPriceDetailsLater() override;
     // --- minute view
     // Found definitions of the substitution columns: [0] minute set, [1] nomenclature set.
     std::array<minute::SubstitutionFields, 2> FoundSubstitutes{};
@@ -695,15 +610,6 @@ public:
     // The minute of the next (or previous) task without sub-tasks in screen order;
     // a beep past the last task opened (MasterLastTask) or before the first.
     void MoveWard(bool backward);
-    // --- bookmarks
-    void AddBookmark() override;
-    void RemoveZeBookmark() override;
-    void ReachBookmarkLater(int index) override;
-    // Packs the entries and refills the toolbar's bookmark box.
-    void FillTheBookmarkBox();
-    int TheBMKToReach = 0; // the entry chosen in the toolbar box, reached by Timer12
-    QTimer Timer12{this};
-    void Timer12_Timer();
     void SearchMinuteAnomalies();
 
     // What the minute build and the column sets read of this window.
@@ -833,35 +739,23 @@ private:
     // The task of row `taskRow` of the task sheet has tasks under it.
     bool IsParentTaskRow(int taskRow) const;
     void SetEnvironPrintTools() override;
-    void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
+    void RefreshFormatTools() override; // font boxes, face and alignment buttons, in that order
     void SetWindowTexts();
-    void FillTreeOrFail(bool annotated);
-    void CloseBecauseOf(const QString& message, int style, const QString& title);
+    void FillTreeOrFail(bool annotated) override;
+    void CloseBecauseOf(const QString& message, int style, const QString& title) override;
     void Timer7_Timer();
     void Timer8_Timer();
     void AsianTimer_Timer();
-    void Catalog_NodeClick(QTreeWidgetItem* item);
-    void Catalog_Expand(QTreeWidgetItem* item, bool expand);
-    // --- tree and records
-    void ConnectCatalog();
-    // The tree, its viewport, the splitters beside it and the workbooks, whose events the window watches.
-    std::vector<QObject*> CatalogEventSources() const;
-    void CatalogEvent(QObject* watched, QEvent* event);
-    void SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root);
-    QLabel* mText2_ = nullptr; // the note box
-    QTimer mTimer1_{this};     // the hover tip's delay
-    bool treeKeyPending_ = false;
-    void F1Book1_SelChange();
     // The link tools for the task of the estimate sheet's active cell (none with links off).
-    void SetLinkToolsForActiveCell();
+    void SetLinkToolsForActiveCell() override;
     // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
     // and column), then its task's link marks 500 ms later.
-    void SetEstimateSheetCellTools();
+    void SetEstimateSheetCellTools() override;
     void SetBordereauCellTools(toolbar::ToolBarModel& bar);
     void FollowLinkOfTaskRow(int taskRow);
     // The sheet's multi-line entry: on only while the selection is one cell of a text column
     // of the minute sheet (index 2); every selection change of a sheet first switches it off.
-    void SetTextEntryForSelection(int index);
+    void SetTextEntryForSelection(int index) override;
     // Whether a minute sheet column shows Description or the free user text.
     bool IsMinuteTextColumn(int col) const;
     // --- environment workbook
@@ -892,65 +786,9 @@ private:
     // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
     void RefuseClearingTaskCells(int& keyCode, int shift);
     void UpdateCaption();
-    void ShowProgress(bool visible);
-    void SetHeaderTexts();
-    void RepairMinutes();
-    void MarkPendingMinuteWorkbooks();
-    // The reindex from its progress box to its restored layout; false when the estimate was closed.
-    // `alwaysRebuild`: the estimate workbook is rebuilt even when no leaf was walked.
-    bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild);
-    // The reindex after its save offer: the tree, the minutes' bookkeeping and the workbook.
-    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild);
-    // --- task structure commands
-    struct SelectedTaskFacts {
-        int position = -1;
-        QString key;
-        QString label;
-    };
-    SelectedTaskFacts SelectedTask() const;
-    void CreateTaskCommand(bool subTask);
-    // The estimate's and the buffer's files with their workspaces.
-    tasks::TaskStore EstimateStore() override;
-    // The sheets and the tree follow the records again after a structure change,
-    // under the cover panel's text `caption`; the task at `position` (the last
-    // one when beyond) is then selected.
-    void ResyncAfterStructureChange(int position, int caption);
-    // A new leaf task after the leaf task at `referencePosition`: its rows are
-    // inserted in both sheets and the tree filled again; false when the case
-    // asks for a rebuild or the insertion failed (the rebuild then follows).
-    bool InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren);
-    void SelectAfterStructureChange(int position);
-    // The rows of the branch at `position` for the buffer workbook; false (said)
-    // when its option rows are not after the bordereau's main part.
-    bool FindBranchRowsForBuffer(int position, tasks::BranchRows& rows);
-    // The buffer workbook takes the branch's rows, once its records are in the
-    // buffer database, and is saved to SavBuffr.TMP.
-    void StoreBranchRowsInBuffer(const tasks::BranchRows& rows);
-    void ShowStructureFailure(const std::exception& error);
-    // The rows of a deleted or cut branch leave the sheets; the parent of an
-    // only sub-task turns back into a simple task.
-    void RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int caption);
-    void ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result);
-    bool FirstBufferedTaskIsOption();
-    void ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal);
-    void EndFailedPaste();
-    void NoteSelectionToRestore(int position);
-    void SelectRestoredPlace(bool removed);
-    // The cover panel with text `caption` over the hidden tree and sheets, the windows disabled.
-    void ShowStructureBusy(int caption);
-    void EndStructureBusy();
-    // The task sheet ends with its last task: a move below it (Return on the last
-    // task, a click under it) stays on the last task shown.
-    void KeepActiveRowOnTasks();
-    // The tree read again from the records, its open branches kept open.
-    void RefillTreeFromRecords();
-    // Opens the branches holding the pasted tasks at `firstPosition` onwards.
-    void ShowPastedTasks(int firstPosition, int count);
-    void CloseOpenMinute();
-    bool creatingTask_ = false;
-    tasks::RebuildSettings Settings() const;
-    int TwipsX(int pixels) const;
-    void Place(QWidget* widget, int left, int top, int width, int height);
+    tasks::RebuildSettings Settings() const override;
+    int TwipsX(int pixels) const override;
+    void Place(QWidget* widget, int left, int top, int width, int height) override;
     void SetWindowBusy(bool busy) override;
     // --- views and layout
     void SetUpViewControls();
@@ -997,15 +835,6 @@ private:
     // --- minute view
     QTimer mTimer2_{this}; // opens the task of the clicked minute line
     void ConnectMinuteViewControls();
-    void ConnectBookmarks();
-    // tasks::BookmarkHost
-    std::span<QString> BookmarkEntries() override { return Options.Bookmarks; }
-    bool BookmarkLineRefused() override { return OnLineZero(); }
-    QString BookmarkDescription() const override;
-    std::pair<QString, int> OpenBookmarkedTask() override;
-    const dao::Database& BookmarkDatabase() const override { return WPRObject; }
-    dao::Recordset& BookmarkMinuteTable() override { return TableRecordset; }
-    void BookmarksChanged() override { SetNeedToSave(); }
 
     // --- what the printing of the sheets needs
     startup::EstimateWindowBase& PrintBase() override { return *this; }
@@ -1018,41 +847,11 @@ private:
     dao::Recordset& PrintTaskRecords() override { return WPRCloneRecordset; }
     dao::Recordset& PrintMinuteRecords() override { return TableRecordset; }
     bool PrintTaskHasSubTasks(int position) const override { return HasSubTasks(position); }
-    void ShowBookmarkedLine(const QString& task, int line) override;
-    // tasks::ProgressStatementWindow
-    int StatementSlot() const override { return QuotationID; }
-    QString StatementView() const override { return TheWhereAmIString; }
-    void CommitStatementMinute() override { CommitAndBeginTrans(-1, QString()); }
-    bool TasksCarryLinks() override;
-    dao::Database StatementDatabase() override { return WPRObject; }
-    dao::Workspace StatementWorkspace() override { return MyWorkspace; }
-    dao::Recordset& StatementMinuteTable() override { return TableRecordset; }
-    bool& StatementNeedsSave() override { return NeedToSave; }
-    bool& StatementOutOfManagement() override { return Options.DoNotRecordToManagement; }
-    bool& StatementIsSituation() override { return Options.ThisEstimateIsASituation; }
-    bool KeepsHatMinuteLines() const override;
-    void SaveStatement() override { SaveByFileCommand(); }
-    void SaveStatementAs(bool newVersion) override;
-    void LeaveStatementEnvironment() override { EOverUnload(); }
-    double StatementUnitValue(const dao::Recordset& line, const QString& name) override;
-    void FreezeStatementAreas() override;
-    std::vector<QString> LeafTaskKeys() override;
-    void MarkAllTasksForRecalc() override { WriteRecalcInAllWPRRecords(); }
-    void ReloadEstimateVariables() override { LoadENVVar(); }
-    void ShowStatementView(const QString& letter) override { MenuStrip(letter); }
-    void SetStatementQuantityColumn(qint16 column) override;
-    void RefreshStatementTools() override;
-    void GiveStatementFocus() override { GiveFocusTOActiveControl(); }
-    // Save As asks for a name proposal for a new version (the estimate turned into a statement).
-    bool SaveAsNewVersion = false;
     // minute::ProgressPercentageWindow
     int ProgressSlot() const override { return QuotationID; }
     QString ProgressView() const override { return TheWhereAmIString; }
-    void WidenSelectionToGroups() override;
-    std::pair<int, int> SelectedLines() override;
     QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
-    QString ProgressTaskKey() override;
-    QString ProgressTaskCaption(const QString& key) override;
+    void MarkAllTasksForRecalc() override { tasks_->WriteRecalcInAllWPRRecords(); }
     dao::Database ProgressDatabase() override { return WPRObject; }
     dao::Recordset& ProgressMinuteTable() override { return TableRecordset; }
     void RecalculateProgressMinute() override { MinuteRecalcTask(false, false); }
@@ -1119,7 +918,7 @@ private:
     QString MinuteKeyOfSelectedTask();
     void EnterMinuteView(bool openTheHat);
     // After a click in the tree, the minute view shows the clicked task's minute.
-    void FollowTreeInMinute();
+    void FollowTreeInMinute() override;
     void LeaveMinuteView();
     // The minute of `key` opened and shown in the minute sheet; the hat minute is
     // recalculated once its sheet is built.
@@ -1166,17 +965,10 @@ private:
     bool viewSwitchRunning_ = false;
     bool tabClickBusy_ = false;
     bool unloadAllowed_ = false;
-    bool RowFormatsReset = false; // a too-long row format was reset by the rebuild: offer a save
     bool bordereauVisited_ = false;
-    bool leafMetInLastReindex_ = false;
-    // The minutes' workbooks wait to be marked for calculation: the open's
-    // rebuild marks them with the minute repair, or where the repair fails or
-    // does not run.
-    bool minuteMarksPending_ = false;
     QString templatePath_;
     // --- estimate sheet
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
-    bool reindexRunning_ = false;      // the records, the tree and the workbook are being rebuilt
     // A rebuild or a long command is under way: deferred work waits for its end.
     bool DeferredWorkMustWait() const override;
     // --- prices
@@ -1234,6 +1026,63 @@ private:
         return minuteTools_->PickerListInsteadOfEdit(editString);
     }
     std::unique_ptr<MinuteToolsPart> minuteTools_;
+
+    std::unique_ptr<BookmarksPart> bookmarks_;
+    std::unique_ptr<StatementsPart> statements_;
+    std::unique_ptr<TasksPart> tasks_;
+
+public:
+    // --- forwarded to BookmarksPart
+    void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
+
+private:
+    void ConnectBookmarks() { bookmarks_->ConnectBookmarks(); }
+    void AddBookmark() override { bookmarks_->AddBookmark(); }
+    void RemoveZeBookmark() override { bookmarks_->RemoveZeBookmark(); }
+    void ReachBookmarkLater(int index) override { bookmarks_->ReachBookmarkLater(index); }
+    // --- forwarded to StatementsPart
+    void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
+    void WidenSelectionToGroups() override { statements_->WidenSelectionToGroups(); }
+    std::pair<int, int> SelectedLines() override { return statements_->SelectedLines(); }
+    QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
+    QString ProgressTaskCaption(const QString& key) override { return statements_->ProgressTaskCaption(key); }
+
+public:
+    // --- forwarded to TasksPart
+    void ReadInformation(int mode) override { tasks_->ReadInformation(mode); }
+    void ReloadingTree() override { tasks_->ReloadingTree(); }
+    QString GetNextLeafTaskKey(const QString& key) override { return tasks_->GetNextLeafTaskKey(key); }
+    void WriteRecalcInAllWPRRecords() override { tasks_->WriteRecalcInAllWPRRecords(); }
+    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
+    {
+        tasks_->WriteValidDataInWPR(taskToWriteIn, prTotalPassed, dataIsWrong);
+    }
+    void X_RecInWPRMemo(int row, QString& bookmark) override { tasks_->X_RecInWPRMemo(row, bookmark); }
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
+    {
+        tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
+    }
+    void MnuDataItem_Click(qint16& index) override { tasks_->MnuDataItem_Click(index); }
+    void NewTask() override { tasks_->NewTask(); }
+    void NewUnderTask() override { tasks_->NewUnderTask(); }
+    void MnuEditItemKillTask_Click() override { tasks_->MnuEditItemKillTask_Click(); }
+    void MnuEditItemCut_Click() override { tasks_->MnuEditItemCut_Click(); }
+    void MnuEditItemCopy_Click() override { tasks_->MnuEditItemCopy_Click(); }
+    void MnuEditItemPaste_Click() override { tasks_->MnuEditItemPaste_Click(); }
+    void ShowNomenclatureBranchChooser() override { tasks_->ShowNomenclatureBranchChooser(); }
+    void Renumerote() override { tasks_->Renumerote(); }
+    bool CheckBordereauMatchesTree(bool silent) override { return tasks_->CheckBordereauMatchesTree(silent); }
+
+private:
+    void ShowProgress(bool visible) { tasks_->ShowProgress(visible); }
+    void ResetTreePosition(int forceChange, int passAway) { tasks_->ResetTreePosition(forceChange, passAway); }
+    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
+    {
+        tasks_->RebuildFromRecords(fromOrder, keepHidden, alwaysRebuild);
+    }
+    TasksPart::SelectedTaskFacts SelectedTask() const { return tasks_->SelectedTask(); }
+    tasks::TaskStore EstimateStore() override { return tasks_->EstimateStore(); }
+    void CloseOpenMinute() { tasks_->CloseOpenMinute(); }
 };
 
 } // namespace estimatewindow

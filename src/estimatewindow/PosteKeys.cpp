@@ -355,7 +355,7 @@ void Poste::F1Book1_KeyUp(int index, int& keyCode, int& shift)
     case EstimateSheetIndex:
         if (Keys.SelectionChangePending && !RunningRecall) {
             Keys.SelectionChangePending = false;
-            F1Book1_SelChange();
+            tasks_->F1Book1_SelChange();
         }
         if (keyCode == ui::vbKeyDelete && views_[0]->Col() == TaskQuantityColumn) {
             NeedAStatisticRefresh = true;

@@ -409,7 +409,7 @@ void Poste::MinuteStepDown()
     QString current;
     for (int row = at.row; row >= 1 && current.isEmpty(); --row)
         current = LineKey(sheet, row);
-    const QString next = current.isEmpty() ? QString() : GetNextLeafTaskKey(current);
+    const QString next = current.isEmpty() ? QString() : tasks_->GetNextLeafTaskKey(current);
     if (next.size() != NavTaskKeyLength) {
         view->setEnabled(enabled);
         GiveFocusTOActiveControl();
@@ -475,7 +475,7 @@ void Poste::MinuteStepUp()
         start = LineKey(sheet, row);
     if (start.isEmpty())
         return;
-    const QString previous = GetPreviousLeafTaskKey(start);
+    const QString previous = tasks_->GetPreviousLeafTaskKey(start);
     if (previous.size() != NavTaskKeyLength)
         return;
     // The previous task's last line, below which the active row comes.

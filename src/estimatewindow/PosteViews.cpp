@@ -222,7 +222,7 @@ bool Poste::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched != tabStrip_) {
-        CatalogEvent(watched, event);
+        tasks_->CatalogEvent(watched, event);
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -278,7 +278,7 @@ void Poste::LeaveReorganiseView()
     int position = 0;
     if (QTreeWidgetItem* item = catalog_->currentItem())
         position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
-    TraceCatalog(0);
+    tasks_->TraceCatalog(0);
     if (Quitting)
         return;
     const int index = Tree.indexOf(position);
@@ -315,7 +315,7 @@ void Poste::MenuStrip(const QString& letter)
         return;
     }
     viewSwitchRunning_ = true;
-    HideTreeTip();
+    tasks_->HideTreeTip();
     if (TheWhereAmIString == QLatin1String("T"))
         LeaveReorganiseView();
     if (TheWhereAmIString == QLatin1String("E"))
@@ -345,7 +345,7 @@ void Poste::MenuStrip(const QString& letter)
     }
     if (wanted == QLatin1String("A")) {
         book.setCurrentSheet(1);
-        SyncTreeWithHiddenRows(0, 0);
+        tasks_->SyncTreeWithHiddenRows(0, 0);
     } else if (wanted == QLatin1String("T")) {
         panel5_->setText(Text(860));
         panel5_->show();
@@ -354,7 +354,7 @@ void Poste::MenuStrip(const QString& letter)
         catalog_->show();
         Pump();
         book.setCurrentSheet(1);
-        TraceCatalog(-1);
+        tasks_->TraceCatalog(-1);
         if (Quitting)
             return;
     } else if (wanted == QLatin1String("B")) {
@@ -376,7 +376,7 @@ void Poste::MenuStrip(const QString& letter)
             shown.setActiveCell(taskRow, std::max(1, shown.activeCell().col));
             CurrentTaskSheetRow = taskRow;
         }
-        ResetTreePosition(-1, -1);
+        tasks_->ResetTreePosition(-1, -1);
     });
     catalog_->show();
     if (wanted == QLatin1String("M")) {
@@ -393,7 +393,7 @@ void Poste::MenuStrip(const QString& letter)
         environment_->ShowZoomInToolbar(shown.zoom());
     if (!CaptionPanelPinned)
         panel5_->hide();
-    F1Book1_SelChange();
+    tasks_->F1Book1_SelChange();
     SelectViewTab();
     RefreshFormatTools();
     SetWindowBusy(false);

@@ -202,12 +202,12 @@ TEST_F(PosteTest, TreeClickSelectsTheTaskAndCollapseHidesRows)
     EXPECT_EQ(w.LastReadTaskKey, QStringLiteral("0101020000000000"));
     EXPECT_EQ(G().Estimates.SelectedTaskKeys[size_t(w.QuotationID)].text(), QStringLiteral("0101020000000000"));
     // After a press in the tree the task's row becomes the active row, on the bordereau too.
-    w.TreeMouseDownFlag = true;
+    w.Tasks().TreeMouseDownFlag = true;
     w.ReadInformation(0);
     EXPECT_EQ(tasksSheet().activeCell().row, 6);
     w.MenuStrip(QStringLiteral("B"));
     w.Catalog()->setCurrentItem(task->child(0));
-    w.TreeMouseDownFlag = true;
+    w.Tasks().TreeMouseDownFlag = true;
     w.ReadInformation(0);
     EXPECT_EQ(bordereau().activeCell().row, 7);
     w.MenuStrip(QStringLiteral("A"));
@@ -217,7 +217,7 @@ TEST_F(PosteTest, TreeClickSelectsTheTaskAndCollapseHidesRows)
     task->setExpanded(true);
     EXPECT_FALSE(tasksSheet().rowHidden(5));
     EXPECT_EQ(w.GetNextLeafTaskKey(QStringLiteral("0101010000000000")), QStringLiteral("0101020000000000"));
-    EXPECT_EQ(w.GetPreviousLeafTaskKey(QStringLiteral("0101010000000000")), QString());
+    EXPECT_EQ(w.Tasks().GetPreviousLeafTaskKey(QStringLiteral("0101010000000000")), QString());
 }
 
 TEST_F(PosteTest, BrokenEstimateIsRepairedAfterOneQuestion)

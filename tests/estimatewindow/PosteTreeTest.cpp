@@ -100,11 +100,11 @@ TEST_F(PosteTreeTest, ReadAfterAPressBringsTheRowIntoView)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
-        w.TreeMouseDownFlag = true;
+        w.Tasks().TreeMouseDownFlag = true;
         read(2, c.mode);
         EXPECT_EQ(tasksSheet().activeCell().row, c.activeRow);
         EXPECT_EQ(w.LastReadTaskKey, QLatin1String(c.key));
-        EXPECT_FALSE(w.TreeMouseDownFlag);
+        EXPECT_FALSE(w.Tasks().TreeMouseDownFlag);
     }
     // A position that no longer exists: mode -1 takes the task before it, mode 0 the one after.
     w.WPRObject.Execute(QStringLiteral("DELETE FROM WordProc WHERE WPRPosOnScreen = 2"));
@@ -147,7 +147,7 @@ TEST_F(PosteTreeTest, CollapseExpandAndDevelopInTheTaskView)
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_EQ(w.Catalog()->currentItem(), node(1)); // the collapsed task is the current one
     EXPECT_EQ(tasksSheet().activeCell().row, 4);
-    w.DevelopTheTask();
+    w.Tasks().DevelopTheTask();
     EXPECT_TRUE(node(1)->isExpanded());
     EXPECT_FALSE(tasksSheet().rowHidden(5));
     EXPECT_FALSE(w.SSPanel5()->isVisible());
@@ -174,7 +174,7 @@ TEST_F(PosteTreeTest, SyncWithTheSheetOpensBranchesButThoseOverHiddenRows)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rowsHidden);
         tasksSheet().setRowHidden(5, 6, c.rowsHidden);
-        w.SyncTreeWithHiddenRows(-1, -1);
+        w.Tasks().SyncTreeWithHiddenRows(-1, -1);
         EXPECT_EQ(node(1)->isExpanded(), c.expanded);
         EXPECT_EQ(node(1)->data(0, tasks::SelectedImageRole).toInt(), c.image);
         EXPECT_EQ(shownImage(node(1)), c.image);
@@ -191,10 +191,10 @@ TEST_F(PosteTreeTest, TreeMouseAndKeys)
     QObject::connect(&bar_, &toolbar::ToolBarModel::popUpRequested,
                      [&](const QString& id, const QPoint&) { shown << id; });
     const QPoint at = tree->visualItemRect(node(3)).center();
-    w.TreeMouseDownFlag = false;
-    w.Catalog_MouseDown(Qt::RightButton, at);
+    w.Tasks().TreeMouseDownFlag = false;
+    w.Tasks().Catalog_MouseDown(Qt::RightButton, at);
     EXPECT_EQ(shown, QStringList{QStringLiteral("ID_PopUpEditArborescence")});
-    EXPECT_TRUE(w.TreeMouseDownFlag);
+    EXPECT_TRUE(w.Tasks().TreeMouseDownFlag);
     EXPECT_TRUE(tree->isEnabled());
     EXPECT_TRUE(w.F1Book1(0)->isEnabled());
     // A key that moves the selection reads the task.
@@ -211,27 +211,28 @@ TEST_F(PosteTreeTest, HoverTipShowsLabelAndDescription)
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRLabel = NULL WHERE WPRPosOnScreen = 4"));
     QTreeWidget* tree = w.Catalog();
     const QPoint over3 = tree->visualItemRect(node(3)).center();
-    w.Catalog_MouseMove(Qt::NoButton, over3);
-    EXPECT_EQ(w.TreeTipText, QStringLiteral("1.2 - Enduit\r\nde finition et peinture des boiseries interieures"));
-    EXPECT_GE(w.TreeTipTop, 0);
-    w.MTimer1_Timer();
+    w.Tasks().Catalog_MouseMove(Qt::NoButton, over3);
+    EXPECT_EQ(w.Tasks().TreeTipText,
+              QStringLiteral("1.2 - Enduit\r\nde finition et peinture des boiseries interieures"));
+    EXPECT_GE(w.Tasks().TreeTipTop, 0);
+    w.Tasks().MTimer1_Timer();
     QLabel* box = w.MText2();
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), QStringLiteral("1.2 - Enduit  de finition et peinture des boiseries interieures"));
     EXPECT_EQ(box->height(), ui::TwipsToPixelsY(550)); // over 50 characters
     // Moving within the same band leaves the box as it is.
-    w.Catalog_MouseMove(Qt::NoButton, over3 + QPoint(5, 0));
+    w.Tasks().Catalog_MouseMove(Qt::NoButton, over3 + QPoint(5, 0));
     EXPECT_TRUE(box->isVisible());
-    w.Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(4)).center());
-    EXPECT_EQ(w.TreeTipText, QStringLiteral(" - "));
-    w.MTimer1_Timer();
+    w.Tasks().Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(4)).center());
+    EXPECT_EQ(w.Tasks().TreeTipText, QStringLiteral(" - "));
+    w.Tasks().MTimer1_Timer();
     EXPECT_EQ(box->height(), ui::TwipsToPixelsY(250));
     // Left to its timer, the tip comes half a second after the pointer stops.
-    w.Catalog_MouseMove(Qt::NoButton, over3);
+    w.Tasks().Catalog_MouseMove(Qt::NoButton, over3);
     box->hide();
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }, 800));
     // Below the last node: no tip.
-    w.Catalog_MouseMove(Qt::NoButton, QPoint(5, tree->viewport()->height() - 2));
+    w.Tasks().Catalog_MouseMove(Qt::NoButton, QPoint(5, tree->viewport()->height() - 2));
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(box->text().isEmpty());
 }
@@ -250,9 +251,9 @@ TEST_F(PosteTreeTest, HoverTipGoesWhenThePointerLeavesOrTheViewChanges)
     const auto showTip = [&] {
         const QPoint over = tree->visualItemRect(node(3)).center();
         QTest::mouseMove(tree->viewport(), over);
-        w.Catalog_MouseMove(Qt::NoButton, over);
-        ASSERT_GE(w.TreeTipTop, 0);
-        w.MTimer1_Timer();
+        w.Tasks().Catalog_MouseMove(Qt::NoButton, over);
+        ASSERT_GE(w.Tasks().TreeTipTop, 0);
+        w.Tasks().MTimer1_Timer();
         ASSERT_TRUE(box->isVisible());
     };
 
@@ -264,11 +265,11 @@ TEST_F(PosteTreeTest, HoverTipGoesWhenThePointerLeavesOrTheViewChanges)
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(box->text().isEmpty());
     // A tip still due when the pointer leaves never comes.
-    w.Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(2)).center());
-    ASSERT_GE(w.TreeTipTop, 0);
+    w.Tasks().Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(2)).center());
+    ASSERT_GE(w.Tasks().TreeTipTop, 0);
     leave(tree->viewport(), away);
-    EXPECT_EQ(w.TreeTipTop, -1);
-    w.MTimer1_Timer();
+    EXPECT_EQ(w.Tasks().TreeTipTop, -1);
+    w.Tasks().MTimer1_Timer();
     EXPECT_FALSE(box->isVisible());
     // A click on the box hides it.
     showTip();
@@ -277,11 +278,11 @@ TEST_F(PosteTreeTest, HoverTipGoesWhenThePointerLeavesOrTheViewChanges)
     // So does a switch to another view, with or without a tip due.
     for (const char* view : {"B", "A"}) {
         showTip();
-        w.Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(2)).center());
+        w.Tasks().Catalog_MouseMove(Qt::NoButton, tree->visualItemRect(node(2)).center());
         w.MenuStrip(QLatin1String(view));
         EXPECT_EQ(w.TheWhereAmIString, QLatin1String(view));
         EXPECT_FALSE(box->isVisible());
-        EXPECT_EQ(w.TreeTipTop, -1);
+        EXPECT_EQ(w.Tasks().TreeTipTop, -1);
     }
 }
 
@@ -291,16 +292,16 @@ TEST_F(PosteTreeTest, SplitterDoubleClickTogglesTheTechnicalColumns)
     sheet::Workbook& book = w.EstimateBook();
     ASSERT_TRUE(book.sheet(1).colHidden(10));
     testsupport::Ui().expectBox(Text(852), ui::vbNo);
-    w.Frame3_DblClick();
+    w.Tasks().Frame3_DblClick();
     EXPECT_TRUE(book.sheet(1).colHidden(10));
     testsupport::Ui().expectBox(Text(852), ui::vbYes);
-    w.Frame3_DblClick();
+    w.Tasks().Frame3_DblClick();
     for (int number : {1, 2}) {
         EXPECT_FALSE(book.sheet(number).colHidden(10));
         EXPECT_FALSE(book.sheet(number).colHidden(40));
     }
     EXPECT_EQ(book.currentSheet(), 1);
-    w.Frame3_DblClick(); // hiding them asks nothing
+    w.Tasks().Frame3_DblClick(); // hiding them asks nothing
     EXPECT_TRUE(book.sheet(2).colHidden(12));
 }
 
@@ -320,14 +321,15 @@ TEST_F(PosteTreeTest, TreeThatCannotBeRebuiltClosesThroughTheSaveQuestion)
 
 TEST(TreeFillFailureMessage, NumberInSixDigitsOrTheRootRepairText)
 {
-    const Poste::FailureMessage database = Poste::TreeFillFailureMessage(dao::Error(3021, QStringLiteral("none")));
+    const TasksPart::FailureMessage database =
+        TasksPart::TreeFillFailureMessage(dao::Error(3021, QStringLiteral("none")));
     EXPECT_EQ(database.text,
               Text(6577) + "\r" + Text(4032) + "\r" + Text(4356) + "\r\r" + Text(2538) + " 003021\rnone");
     EXPECT_EQ(database.style, ui::vbExclamation);
     EXPECT_TRUE(database.title.isEmpty());
-    const Poste::FailureMessage root =
-        Poste::TreeFillFailureMessage(std::runtime_error((Text(6753) + "\r" + Text(5711)).toStdString() + "\x01"
-                                                                                                          "32001"));
+    const TasksPart::FailureMessage root =
+        TasksPart::TreeFillFailureMessage(std::runtime_error((Text(6753) + "\r" + Text(5711)).toStdString() + "\x01"
+                                                                                                              "32001"));
     EXPECT_EQ(root.text, Text(6753) + "\r" + Text(5711));
     EXPECT_EQ(root.style, ui::vbCritical);
     EXPECT_EQ(root.title, Text(2440));

@@ -534,8 +534,8 @@ protected:
     void choose(estimatewindow::Poste& w, int index)
     {
         ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_Bookmark", index));
-        EXPECT_TRUE(w.Timer12.isActive()); // not yet: the toolbar finishes its change first
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer12.isActive(); }, 2000));
+        EXPECT_TRUE(w.Bookmarks().Timer12.isActive()); // not yet: the toolbar finishes its change first
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Bookmarks().Timer12.isActive(); }, 2000));
     }
     toolbar::Tool& box() { return *frame->SSToolBarsMDITR->tool("ID_Bookmark"); }
 };

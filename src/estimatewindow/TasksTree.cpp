@@ -1,5 +1,5 @@
 // The estimate window's task tree and the task records behind it.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/TasksPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
@@ -11,6 +11,7 @@
 #include "estimate/tasks/SelectTree.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateClose.h"
@@ -26,11 +27,13 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
 #include "toolbars/ToolOperations.h"
 
 #include <algorithm>
 
+#include <QTreeWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -54,6 +57,8 @@ using namespace detail;
 // ---------------------------------------------------------------- tree
 
 namespace {
+
+constexpr int EstimateSheetIndex = 0; // the estimate workbook's view among the window's sheets
 
 int ItemPosition(const QTreeWidgetItem* item)
 {
@@ -80,7 +85,15 @@ int ShowBranchImages(const std::vector<QTreeWidgetItem*>& items, QTreeWidgetItem
 
 } // namespace
 
-Poste::FailureMessage Poste::TreeFillFailureMessage(const std::exception& error)
+TasksPart::TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets)
+    : QObject(frame), session_(session), host_(host), frame_(frame), catalog_(widgets.catalog), items_(widgets.items),
+      views_(widgets.views), panel5_(widgets.panel5), panel2_(widgets.panel2), panel3_(widgets.panel3),
+      frame1_(widgets.frame1), frame5_(widgets.frame5), frame4_(widgets.frame4), label2_(widgets.label2),
+      label3_(widgets.label3)
+{
+}
+
+TasksPart::FailureMessage TasksPart::TreeFillFailureMessage(const std::exception& error)
 {
     const auto* daoError = dynamic_cast<const dao::Error*>(&error);
     // The root repair's text comes with the failure itself.
@@ -92,22 +105,22 @@ Poste::FailureMessage Poste::TreeFillFailureMessage(const std::exception& error)
             ui::vbExclamation, QString()};
 }
 
-void Poste::ConnectCatalog()
+void TasksPart::ConnectCatalog()
 {
-    mText2_ = new QLabel(this);
-    mText2_->setFrameShape(QFrame::Box);
-    mText2_->setWordWrap(true);
-    mText2_->setAutoFillBackground(true);
-    mText2_->setBackgroundRole(QPalette::ToolTipBase);
-    mText2_->setForegroundRole(QPalette::ToolTipText);
-    mText2_->setFocusPolicy(Qt::NoFocus);
-    mText2_->hide();
+    session_.mText2_ = new QLabel(frame_);
+    session_.mText2_->setFrameShape(QFrame::Box);
+    session_.mText2_->setWordWrap(true);
+    session_.mText2_->setAutoFillBackground(true);
+    session_.mText2_->setBackgroundRole(QPalette::ToolTipBase);
+    session_.mText2_->setForegroundRole(QPalette::ToolTipText);
+    session_.mText2_->setFocusPolicy(Qt::NoFocus);
+    session_.mText2_->hide();
     mTimer1_.setSingleShot(true);
     mTimer1_.setInterval(500);
     connect(&mTimer1_, &QTimer::timeout, this, [this] { MTimer1_Timer(); });
     catalog_->viewport()->setMouseTracking(true);
     for (QObject* watched : CatalogEventSources())
-        watched->installEventFilter(this);
+        watched->installEventFilter(frame_);
     connect(catalog_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Catalog_NodeClick(item); });
     connect(catalog_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Catalog_Expand(item, true); });
     connect(catalog_, &QTreeWidget::itemCollapsed, this,
@@ -123,24 +136,24 @@ void Poste::ConnectCatalog()
             });
 }
 
-std::vector<QObject*> Poste::CatalogEventSources() const
+std::vector<QObject*> TasksPart::CatalogEventSources() const
 {
-    std::vector<QObject*> sources = {catalog_, catalog_->viewport(), mText2_, frame1_, frame5_};
+    std::vector<QObject*> sources = {catalog_, catalog_->viewport(), session_.mText2_, frame1_, frame5_};
     sources.insert(sources.end(), views_.begin(), views_.end());
     return sources;
 }
 
-void Poste::CatalogEvent(QObject* watched, QEvent* event)
+void TasksPart::CatalogEvent(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Leave && (watched == catalog_->viewport() || watched == mText2_)) {
+    if (event->type() == QEvent::Leave && (watched == catalog_->viewport() || watched == session_.mText2_)) {
         // The box may lie over the tree: passing between them keeps it.
         const QPoint pointer = QCursor::pos();
         const auto over = [&pointer](const QWidget* widget) {
             return widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(pointer));
         };
-        if (!over(catalog_->viewport()) && !over(mText2_))
+        if (!over(catalog_->viewport()) && !over(session_.mText2_))
             HideTreeTip();
-    } else if (watched == mText2_) {
+    } else if (watched == session_.mText2_) {
         if (event->type() == QEvent::MouseButtonPress)
             HideTreeTip();
     } else if (watched == catalog_->viewport()) {
@@ -164,61 +177,61 @@ void Poste::CatalogEvent(QObject* watched, QEvent* event)
             Frame3_DblClick();
     } else if (const auto view = std::find(views_.begin(), views_.end(), watched); view != views_.end()) {
         if (event->type() == QEvent::FocusIn)
-            F1Book1_GotFocus(int(view - views_.begin()));
+            host_.F1Book1_GotFocus(int(view - views_.begin()));
         else if (event->type() == QEvent::FocusOut)
-            F1Book1_LostFocus(int(view - views_.begin()));
+            host_.F1Book1_LostFocus(int(view - views_.begin()));
     }
 }
 
-void Poste::ReloadingTree()
+void TasksPart::ReloadingTree()
 {
     bool failed = false;
-    tasks::KeepingPlace(TaskRecordset, [&] {
+    tasks::KeepingPlace(session_.TaskRecordset, [&] {
         try {
-            TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            FillTreeOrFail(false);
+            session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            host_.FillTreeOrFail(false);
         } catch (const std::exception& error) {
             const FailureMessage message = TreeFillFailureMessage(error);
             ui::MsgBox(message.text, message.style, message.title);
             failed = true;
             return;
         }
-        AlreadyCollapsed = true;
-        Quietly([&] { TaskRecordset.MoveFirst(); });
+        session_.AlreadyCollapsed = true;
+        Quietly([&] { session_.TaskRecordset.MoveFirst(); });
         if (!items_.empty())
             catalog_->setCurrentItem(items_[0]);
     });
     // The records are untouched: the estimate closes with its save question.
     if (failed)
-        CloseByFileCommand();
+        host_.CloseByFileCommand();
 }
 
-void Poste::TraceCatalog(int commentTree)
+void TasksPart::TraceCatalog(int commentTree)
 {
     catalog_->hide();
     try {
-        tasks::KeepingPlace(WPRCloneRecordset, [&] {
-            WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            FillTreeOrFail(commentTree != 0);
+        tasks::KeepingPlace(session_.WPRCloneRecordset, [&] {
+            session_.WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            host_.FillTreeOrFail(commentTree != 0);
         });
     } catch (const std::exception& error) {
         catalog_->show();
         ui::MsgBox(Text(6755) + CR + CR + DescribeFailure(error), ui::vbCritical, Text(2440));
-        CloseByFileCommand();
+        host_.CloseByFileCommand();
         return;
     }
     catalog_->expandAll();
     tasks::ShowNodeImages(*catalog_);
     catalog_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Quietly([&] { WPRCloneRecordset.MoveFirst(); });
+    Quietly([&] { session_.WPRCloneRecordset.MoveFirst(); });
     if (!items_.empty())
         catalog_->setCurrentItem(items_[0]);
     catalog_->show();
 }
 
-void Poste::Catalog_NodeClick(QTreeWidgetItem*)
+void TasksPart::Catalog_NodeClick(QTreeWidgetItem*)
 {
-    if (TheWhereAmIString == QLatin1String("T"))
+    if (session_.Window->TheWhereAmIString == QLatin1String("T"))
         return;
     // A cell being typed keeps its text before another task is read.
     for (sheet::SheetView* view : {views_[0], views_[2]})
@@ -227,27 +240,27 @@ void Poste::Catalog_NodeClick(QTreeWidgetItem*)
     ReadInformation(0);
 }
 
-void Poste::Catalog_GotFocus()
+void TasksPart::Catalog_GotFocus()
 {
-    FormatTools.SheetHadFocusLast = false;
-    const QString& view = TheWhereAmIString;
+    session_.FormatTools.SheetHadFocusLast = false;
+    const QString& view = session_.Window->TheWhereAmIString;
     if (view == QLatin1String("A") || view == QLatin1String("B") || view == QLatin1String("M"))
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
     else if (view == QLatin1String("E"))
         Quietly([&] { views_[1]->setFocus(); });
 }
 
-void Poste::Catalog_MouseUp()
+void TasksPart::Catalog_MouseUp()
 {
     Catalog_GotFocus();
 }
 
-void Poste::Catalog_MouseDown(Qt::MouseButton button, const QPoint& at)
+void TasksPart::Catalog_MouseDown(Qt::MouseButton button, const QPoint& at)
 {
     TreeMouseDownFlag = true;
-    const bool reorganising = TheWhereAmIString == QLatin1String("T");
-    if (button == Qt::RightButton &&
-        (reorganising || TheWhereAmIString == QLatin1String("A") || TheWhereAmIString == QLatin1String("B"))) {
+    const bool reorganising = session_.Window->TheWhereAmIString == QLatin1String("T");
+    if (button == Qt::RightButton && (reorganising || session_.Window->TheWhereAmIString == QLatin1String("A") ||
+                                      session_.Window->TheWhereAmIString == QLatin1String("B"))) {
         if (!reorganising)
             views_[0]->setEnabled(false);
         catalog_->setEnabled(false);
@@ -263,16 +276,16 @@ void Poste::Catalog_MouseDown(Qt::MouseButton button, const QPoint& at)
             catalog_->setCurrentItem(node);
 }
 
-void Poste::Catalog_MouseMove(Qt::MouseButtons, const QPoint& at)
+void TasksPart::Catalog_MouseMove(Qt::MouseButtons, const QPoint& at)
 {
-    if (RunningRecall)
+    if (session_.RunningRecall)
         return;
     DraggingTreeNode = false;
-    if (TheWhereAmIString == QLatin1String("T"))
+    if (session_.Window->TheWhereAmIString == QLatin1String("T"))
         return;
     // Node lines count 240 twips high; the tip stands at the top of the pointer's band.
     const int bandTop = ui::PixelsToTwipsY(at.y()) / 240 * 240 + ui::PixelsToTwipsY(catalog_->y());
-    if (mText2_->isVisible() && mText2_->y() == ui::TwipsToPixelsY(bandTop)) {
+    if (session_.mText2_->isVisible() && session_.mText2_->y() == ui::TwipsToPixelsY(bandTop)) {
         mTimer1_.stop();
         return;
     }
@@ -285,13 +298,13 @@ void Poste::Catalog_MouseMove(Qt::MouseButtons, const QPoint& at)
     QVariant label;
     QVariant thirdLines;
     try {
-        if (WPRMouseRecordset.Index() != QLatin1String("ScreenIndex"))
-            WPRMouseRecordset.setIndex(QStringLiteral("ScreenIndex"));
-        WPRMouseRecordset.Seek(u">=", {ItemPosition(node), QString()});
-        if (WPRMouseRecordset.NoMatch())
+        if (session_.WPRMouseRecordset.Index() != QLatin1String("ScreenIndex"))
+            session_.WPRMouseRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        session_.WPRMouseRecordset.Seek(u">=", {ItemPosition(node), QString()});
+        if (session_.WPRMouseRecordset.NoMatch())
             return;
-        label = WPRMouseRecordset("WPRLabel").Value();
-        thirdLines = WPRMouseRecordset("WPRThirdLines").Value();
+        label = session_.WPRMouseRecordset("WPRLabel").Value();
+        thirdLines = session_.WPRMouseRecordset("WPRThirdLines").Value();
     } catch (const dao::Error&) {
         return;
     }
@@ -301,59 +314,60 @@ void Poste::Catalog_MouseMove(Qt::MouseButtons, const QPoint& at)
     mTimer1_.start();
 }
 
-void Poste::MTimer1_Timer()
+void TasksPart::MTimer1_Timer()
 {
     mTimer1_.stop();
     if (TreeTipTop < 0)
         return;
     QString text = TreeTipText;
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    mText2_->setText(text);
-    Place(mText2_, TreeTipLeft, TreeTipTop, 4000, text.size() > 50 ? 550 : 250);
-    mText2_->show();
-    mText2_->raise();
+    session_.mText2_->setText(text);
+    host_.Place(session_.mText2_, TreeTipLeft, TreeTipTop, 4000, text.size() > 50 ? 550 : 250);
+    session_.mText2_->show();
+    session_.mText2_->raise();
 }
 
-void Poste::HideTreeTip()
+void TasksPart::HideTreeTip()
 {
     mTimer1_.stop();
     TreeTipTop = -1;
-    mText2_->hide();
-    mText2_->clear();
+    session_.mText2_->hide();
+    session_.mText2_->clear();
 }
 
-void Poste::Catalog_Expand(QTreeWidgetItem* item, bool expand)
+void TasksPart::Catalog_Expand(QTreeWidgetItem* item, bool expand)
 {
     // A leaf (expanded by expandAll) shows the same image either way.
     if (!item || item->childCount() == 0)
         return;
     const int f = ShowBranchImages(items_, item, expand);
     // Nodes expanded or collapsed by program leave the sheet to their caller.
-    if (f < 0 || TreeSyncRunning || TheWhereAmIString != QLatin1String("A") || OpeningTask)
+    if (f < 0 || session_.TreeSyncRunning || session_.Window->TheWhereAmIString != QLatin1String("A") ||
+        session_.OpeningTask)
         return;
-    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
     const bool treeShown = catalog_->isVisible();
     if (expand)
         catalog_->hide();
     Quietly([&] { tasksSheet.setActiveCell(f + 3, std::max(1, tasksSheet.activeCell().col)); });
     Pump();
     if (!expand)
-        NeedToSave = true;
-    const int l = Tree.lastDescendant(ItemPosition(item));
+        session_.NeedToSave = true;
+    const int l = session_.Tree.lastDescendant(ItemPosition(item));
     if (expand) {
-        NeedToSave = true;
-        AlreadyCollapsed = true;
+        session_.NeedToSave = true;
+        session_.AlreadyCollapsed = true;
         catalog_->setVisible(treeShown);
     }
     X_CollapseExpandSpreadSheet(f, l, expand ? -1 : 0);
 }
 
-void Poste::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand)
+void TasksPart::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand)
 {
-    if (NouvelleTache || NouvelleSousTache || PastingTasks || TreeSyncRunning ||
-        TheWhereAmIString != QLatin1String("A"))
+    if (session_.NouvelleTache || session_.NouvelleSousTache || session_.PastingTasks || session_.TreeSyncRunning ||
+        session_.Window->TheWhereAmIString != QLatin1String("A"))
         return;
-    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
     tasksSheet.setActiveCell(firstLineCollapsed + 2, std::max(1, tasksSheet.activeCell().col));
     Pump();
     if (expand == 0) {
@@ -361,7 +375,7 @@ void Poste::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineColl
     } else {
         for (int r = firstLineCollapsed + 2; r <= lastLineCollapsed + 3; ++r) {
             const int position = r - 3;
-            const int index = Tree.indexOf(position);
+            const int index = session_.Tree.indexOf(position);
             if (index < 0 || size_t(index) >= items_.size() || !items_[size_t(index)])
                 continue;
             QTreeWidgetItem* item = items_[size_t(index)];
@@ -369,50 +383,50 @@ void Poste::X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineColl
             if (parentOpen)
                 tasksSheet.setRowHidden(r, r, false);
             if (item->childCount() > 0 && !item->isExpanded())
-                r = Tree.lastDescendant(position) + 3;
+                r = session_.Tree.lastDescendant(position) + 3;
         }
     }
     Pump();
     Pump();
-    CurrentTaskSheetRow = 0;
+    session_.CurrentTaskSheetRow = 0;
     F1Book1_SelChange();
     ResetTreePosition(-1, 0);
     views_[0]->viewport()->update();
 }
 
-void Poste::DevelopTheTask()
+void TasksPart::DevelopTheTask()
 {
     panel5_->setText(Text(2169));
     panel5_->show();
     panel5_->raise();
     panel5_->setFocus();
     Pump();
-    SetNeedToSave();
+    session_.Window->SetNeedToSave();
     // Refreshing the environment workbook belongs to the environment services.
-    TreeSyncRunning = true;
+    session_.TreeSyncRunning = true;
     Quietly([&] {
         for (size_t i = 0; i < items_.size(); ++i) {
-            if (Tree.nodes[i].key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
+            if (session_.Tree.nodes[i].key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
                 break;
             if (items_[i] && items_[i]->childCount() > 0)
                 items_[i]->setExpanded(true);
         }
     });
-    TreeSyncRunning = false;
+    session_.TreeSyncRunning = false;
     const bool bookShown = views_[0]->isVisible();
     views_[0]->hide();
-    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
     tasksSheet.setRowHidden(3, std::max(3, tasksSheet.lastRow()), false);
     views_[0]->setVisible(bookShown);
     panel5_->hide();
 }
 
-void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
+void TasksPart::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const bool repainting = book.repaint();
     book.setRepaint(false);
-    if (makeSheet1 == 0 && TheWhereAmIString != QLatin1String("A")) {
+    if (makeSheet1 == 0 && session_.Window->TheWhereAmIString != QLatin1String("A")) {
         book.setRepaint(repainting);
         return;
     }
@@ -421,7 +435,7 @@ void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
     book.setRepaint(repainting);
     const bool visible = catalog_->isVisible();
     catalog_->setUpdatesEnabled(false);
-    TreeSyncRunning = true;
+    session_.TreeSyncRunning = true;
     const sheet::Sheet& tasksSheet = book.sheet(1);
     try {
         if (expandAll) {
@@ -439,7 +453,7 @@ void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
             QTreeWidgetItem* item = items_[size_t(i)];
             if (!item)
                 continue;
-            const int row = Tree.nodes.at(size_t(i)).position + 3;
+            const int row = session_.Tree.nodes.at(size_t(i)).position + 3;
             if (item->childCount() > 0) {
                 if (hiddenBelow)
                     item->setExpanded(false);
@@ -451,21 +465,21 @@ void Poste::SyncTreeWithHiddenRows(int makeSheet1, int expandAll)
     } catch (const std::exception& error) {
         ui::MsgBox(RepairFailureText(error), ui::vbOKOnly);
     }
-    TreeSyncRunning = false;
+    session_.TreeSyncRunning = false;
     catalog_->setUpdatesEnabled(true);
-    catalog_->setVisible(visible || !isVisible());
-    const bool running = TreeRepositionRunning;
-    TreeRepositionRunning = false;
+    catalog_->setVisible(visible || !frame_->isVisible());
+    const bool running = session_.TreeRepositionRunning;
+    session_.TreeRepositionRunning = false;
     ResetTreePosition(-1, 0);
-    TreeRepositionRunning = running;
+    session_.TreeRepositionRunning = running;
 }
 
-void Poste::ResetTreePosition(int forceChange, int passAway)
+void TasksPart::ResetTreePosition(int forceChange, int passAway)
 {
-    if (TreeRepositionRunning || !isOpen())
+    if (session_.TreeRepositionRunning || !session_.isOpen())
         return;
-    TreeRepositionRunning = true;
-    sheet::Workbook& book = EstimateBook();
+    session_.TreeRepositionRunning = true;
+    sheet::Workbook& book = host_.EstimateBook();
     const sheet::Sheet& tasksSheet = book.sheet(1);
     const sheet::Sheet& bordereau = book.sheet(2);
     const int bordereauColumn = book.current().activeCell().col < 3 ? 13 : 12;
@@ -478,73 +492,73 @@ void Poste::ResetTreePosition(int forceChange, int passAway)
     };
     if (passAway == -1) {
         if (book.currentSheet() == 2)
-            CurrentTaskPosition = std::max(0, fromBordereau(CurrentBordereauRow));
+            session_.CurrentTaskPosition = std::max(0, fromBordereau(session_.CurrentBordereauRow));
         else
-            CurrentTaskPosition = CurrentTaskSheetRow - 3;
-    } else if (book.currentSheet() == 2 && book.current().activeCell().row != CurrentBordereauRow) {
-        CurrentBordereauRow = book.current().activeCell().row;
-        CurrentTaskPosition = 0;
-        const int position = fromBordereau(CurrentBordereauRow);
+            session_.CurrentTaskPosition = session_.CurrentTaskSheetRow - 3;
+    } else if (book.currentSheet() == 2 && book.current().activeCell().row != session_.CurrentBordereauRow) {
+        session_.CurrentBordereauRow = book.current().activeCell().row;
+        session_.CurrentTaskPosition = 0;
+        const int position = fromBordereau(session_.CurrentBordereauRow);
         if (position >= 0) {
-            CurrentTaskPosition = position;
-            CurrentTaskSheetRow = position + 3;
+            session_.CurrentTaskPosition = position;
+            session_.CurrentTaskSheetRow = position + 3;
             changed = true;
         }
-    } else if (book.currentSheet() == 1 && tasksSheet.activeCell().row != CurrentTaskSheetRow) {
-        CurrentTaskSheetRow = tasksSheet.activeCell().row;
-        CurrentBordereauRow = int(tasksSheet.number(CurrentTaskSheetRow, bordereauColumn));
-        CurrentTaskPosition = int(tasksSheet.number(CurrentTaskSheetRow, 11));
+    } else if (book.currentSheet() == 1 && tasksSheet.activeCell().row != session_.CurrentTaskSheetRow) {
+        session_.CurrentTaskSheetRow = tasksSheet.activeCell().row;
+        session_.CurrentBordereauRow = int(tasksSheet.number(session_.CurrentTaskSheetRow, bordereauColumn));
+        session_.CurrentTaskPosition = int(tasksSheet.number(session_.CurrentTaskSheetRow, 11));
         changed = true;
     }
     int recordPosition = -1;
-    Quietly([&] { recordPosition = TaskRecordset("WPRPosOnScreen").Value().toInt(); });
-    if (forceChange == -1 || (changed && recordPosition != CurrentTaskPosition)) {
+    Quietly([&] { recordPosition = session_.TaskRecordset("WPRPosOnScreen").Value().toInt(); });
+    if (forceChange == -1 || (changed && recordPosition != session_.CurrentTaskPosition)) {
         try {
-            if (TaskRecordset.Index() != QLatin1String("ScreenIndex"))
-                TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            TaskRecordset.Seek(u">=", {CurrentTaskPosition, QString()});
-            if (TaskRecordset.NoMatch())
-                TaskRecordset.Seek(u"<=", {CurrentTaskPosition, QString()});
-            const int position = TaskRecordset("WPRPosOnScreen").Value().toInt();
-            const int index = Tree.indexOf(position);
+            if (session_.TaskRecordset.Index() != QLatin1String("ScreenIndex"))
+                session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            session_.TaskRecordset.Seek(u">=", {session_.CurrentTaskPosition, QString()});
+            if (session_.TaskRecordset.NoMatch())
+                session_.TaskRecordset.Seek(u"<=", {session_.CurrentTaskPosition, QString()});
+            const int position = session_.TaskRecordset("WPRPosOnScreen").Value().toInt();
+            const int index = session_.Tree.indexOf(position);
             if (index < 0 || size_t(index) >= items_.size() || !items_[size_t(index)]) {
-                TreeRepositionRunning = false;
+                session_.TreeRepositionRunning = false;
                 return;
             }
             catalog_->setCurrentItem(items_[size_t(index)]);
             catalog_->scrollToItem(items_[size_t(index)]);
             ReadInformation(0);
             // The task sheet scrolls level with the tree: its top row is the first node shown.
-            const int treeWidth = TwipsX(catalog_->width());
+            const int treeWidth = host_.TwipsX(catalog_->width());
             if (book.currentSheet() == 1 && catalog_->isVisible() && treeWidth > 50) {
                 const QTreeWidgetItem* first = nullptr;
                 for (int x = 1; x <= treeWidth && !first; x += 50)
                     first = catalog_->itemAt(ui::TwipsToPixelsX(x), ui::TwipsToPixelsY(10));
                 if (!first) {
-                    TreeRepositionRunning = false;
+                    session_.TreeRepositionRunning = false;
                     return;
                 }
                 book.sheet(1).setTopLeft(ItemPosition(first) + 3, std::max(1, book.sheet(1).leftCol()));
             }
             if (book.currentSheet() == 1) {
-                book.sheet(1).setActiveCell(CurrentTaskPosition + 3, std::max(1, tasksSheet.activeCell().col));
-                CurrentTaskSheetRow = CurrentTaskPosition + 3;
+                book.sheet(1).setActiveCell(session_.CurrentTaskPosition + 3, std::max(1, tasksSheet.activeCell().col));
+                session_.CurrentTaskSheetRow = session_.CurrentTaskPosition + 3;
             }
         } catch (const dao::Error&) {
         }
     }
-    TreeRepositionRunning = false;
+    session_.TreeRepositionRunning = false;
 }
 
-void Poste::ShowNomenclatureBranchChooser()
+void TasksPart::ShowNomenclatureBranchChooser()
 {
-    if (!isOpen())
+    if (!session_.isOpen())
         return;
-    tasks::SelectTree dialog(WPRCloneRecordset, EstimateBook().sheet(1), false, this);
+    tasks::SelectTree dialog(session_.WPRCloneRecordset, host_.EstimateBook().sheet(1), false, frame_);
     database::RunModal(dialog);
     if (!dialog.Chosen())
         return;
-    TheNomTreeSelector = dialog.FilterKey();
+    session_.TheNomTreeSelector = dialog.FilterKey();
     toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     toolbar::Tool* list = bar ? bar->tool(QStringLiteral("ID_SelectTheTree")) : nullptr;
     if (!list)
@@ -554,9 +568,9 @@ void Poste::ShowNomenclatureBranchChooser()
     list->setListIndex(0);
 }
 
-void Poste::Frame3_DblClick()
+void TasksPart::Frame3_DblClick()
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const int shown = book.currentSheet();
     const bool technicalShown = !book.current().colHidden(10);
     if (!technicalShown && ui::MsgBox(Text(852), ui::vbYesNo | ui::vbQuestion, Text(2038)) != ui::vbYes)
@@ -574,62 +588,63 @@ void Poste::Frame3_DblClick()
         }
     }
     book.setCurrentSheet(shown);
-    views_[0]->setVisible(bookShown || !isVisible());
+    views_[0]->setVisible(bookShown || !frame_->isVisible());
 }
 
-void Poste::F1Book1_SelChange()
+void TasksPart::F1Book1_SelChange()
 {
-    KeepFirstSelectedRange(EstimateBook().current());
-    if (!G().WindowsDisabled && !Keys.EditInProgress)
-        SetTextEntryForSelection(EstimateSheetIndex);
-    if (RunningRecall)
+    KeepFirstSelectedRange(host_.EstimateBook().current());
+    if (!G().WindowsDisabled && !session_.Keys.EditInProgress)
+        host_.SetTextEntryForSelection(EstimateSheetIndex);
+    if (session_.RunningRecall)
         return;
     KeepActiveRowOnTasks();
     // The tools wait while the windows are busy, a cell is edited or the highlighter marks.
-    if (!G().WindowsDisabled && !Keys.EditInProgress && G().HighlighterActive <= 0) {
-        SetLinkToolsForActiveCell();
-        if (EstimateBook().currentSheet() == EstimateTaskSheet) {
+    if (!G().WindowsDisabled && !session_.Keys.EditInProgress && G().HighlighterActive <= 0) {
+        host_.SetLinkToolsForActiveCell();
+        if (host_.EstimateBook().currentSheet() == EstimateTaskSheet) {
             if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
                 toolbars::EnableTool(*bar, QStringLiteral("ID_Effacer"), true);
-            sheet::Sheet& taskSheet = EstimateBook().current();
+            sheet::Sheet& taskSheet = host_.EstimateBook().current();
             const sheet::Range area = taskSheet.selection().areas.front();
             if (area.row1 != area.row2 || area.col1 != area.col2)
                 Quietly([&] {
                     taskSheet.setSelection(sheet::Range::cell(taskSheet.activeCell().row, taskSheet.activeCell().col));
                 });
         }
-        SetEstimateSheetCellTools();
+        host_.SetEstimateSheetCellTools();
     }
     ResetTreePosition(0, 0);
-    RefreshFormatTools();
-    ShowPriceDetailsLater();
+    host_.RefreshFormatTools();
+    host_.ShowPriceDetailsLater();
 }
 
-void Poste::KeepActiveRowOnTasks()
+void TasksPart::KeepActiveRowOnTasks()
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     sheet::Sheet& taskSheet = book.sheet(EstimateTaskSheet);
-    int lastTaskRow = Tree.count() + tasks::TaskSheetFirstRow - 1;
-    if (book.currentSheet() != EstimateTaskSheet || Tree.count() == 0 || taskSheet.activeCell().row <= lastTaskRow)
+    int lastTaskRow = session_.Tree.count() + tasks::TaskSheetFirstRow - 1;
+    if (book.currentSheet() != EstimateTaskSheet || session_.Tree.count() == 0 ||
+        taskSheet.activeCell().row <= lastTaskRow)
         return;
     while (lastTaskRow > tasks::TaskSheetFirstRow && taskSheet.rowHidden(lastTaskRow))
         --lastTaskRow;
     Quietly([&] { taskSheet.setActiveCell(lastTaskRow, taskSheet.activeCell().col); });
 }
 
-QString Poste::GetNextLeafTaskKey(const QString& key)
+QString TasksPart::GetNextLeafTaskKey(const QString& key)
 {
-    return tasks::NextOrPreviousLeaf(WPRMouseRecordset, Tree, key, true);
+    return tasks::NextOrPreviousLeaf(session_.WPRMouseRecordset, session_.Tree, key, true);
 }
 
-QString Poste::GetPreviousLeafTaskKey(const QString& key)
+QString TasksPart::GetPreviousLeafTaskKey(const QString& key)
 {
-    return tasks::NextOrPreviousLeaf(WPRMouseRecordset, Tree, key, false);
+    return tasks::NextOrPreviousLeaf(session_.WPRMouseRecordset, session_.Tree, key, false);
 }
 
 // ---------------------------------------------------------------- records
 
-void Poste::SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root)
+void TasksPart::SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root)
 {
     toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     if (!bar)
@@ -644,9 +659,9 @@ void Poste::SetTaskTools(const QVariant& byTotal, const QVariant& forced, int op
         set("ID_Variante", option >= 1 && option <= 3);
 }
 
-void Poste::ReadInformation(int mode)
+void TasksPart::ReadInformation(int mode)
 {
-    if (Quitting || !isOpen())
+    if (session_.Quitting || !session_.isOpen())
         return;
     auto& g = G();
     // No command starts while the task is read.
@@ -660,21 +675,21 @@ void Poste::ReadInformation(int mode)
             bar->setEnabled(barEnabled);
     };
     QTreeWidgetItem* item = catalog_->currentItem();
-    if (NoReadInformation || !item) {
+    if (session_.NoReadInformation || !item) {
         restoreBar();
         return;
     }
     const int p = ItemPosition(item);
-    const bool running = RunningRecall;
+    const bool running = session_.RunningRecall;
     bool followInMinute = false;
     try {
-        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
         if (p == 0)
-            TaskRecordset.MoveFirst();
+            session_.TaskRecordset.MoveFirst();
         if (mode == -1)
-            TaskRecordset.Seek(u"<", {p + 1, QString()});
+            session_.TaskRecordset.Seek(u"<", {p + 1, QString()});
         else
-            TaskRecordset.Seek(u">=", {p, QString()});
+            session_.TaskRecordset.Seek(u">=", {p, QString()});
         if (TreeMouseDownFlag)
             Quietly([&] {
                 // Bring the task's row into view; the minute view follows the task once it is read.
@@ -684,46 +699,47 @@ void Poste::ReadInformation(int mode)
                     followInMinute = mode == -1 ? panel2_->isVisible() : views_[2]->isVisible();
                     return;
                 }
-                sheet::Workbook& book = EstimateBook();
+                sheet::Workbook& book = host_.EstimateBook();
                 const int taskRow = p + (mode == -1 ? 4 : 3);
                 const int row = book.currentSheet() == 1 ? taskRow : int(book.sheet(1).number(taskRow, 13));
                 if (row < 1)
                     return;
-                RunningRecall = true;
+                session_.RunningRecall = true;
                 book.current().setActiveCell(row, std::max(1, book.current().activeCell().col));
                 views_[0]->ShowActiveCell();
-                RunningRecall = running;
+                session_.RunningRecall = running;
                 if (book.currentSheet() == 1)
-                    CurrentTaskSheetRow = row;
+                    session_.CurrentTaskSheetRow = row;
                 else
-                    CurrentBordereauRow = row;
-                GiveFocusTOActiveControl();
+                    session_.CurrentBordereauRow = row;
+                session_.Window->GiveFocusTOActiveControl();
             });
-        RunningRecall = running;
+        session_.RunningRecall = running;
         TreeMouseDownFlag = false;
-        LastReadTaskKey = TaskRecordset("WPRIndex").Value().toString();
-        if (NouvelleSousTache && Tree.count() > p + 1)
-            TaskRecordset.MoveNext();
-        const QString key = TaskRecordset("WPRIndex").Value().toString();
-        const int row = TaskRecordset("WPRPosOnScreen").Value().toInt() + 3;
-        sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
-        RunningRecall = true;
-        tasksSheet.setText(row, 1, TaskRecordset("WPRLabel").Value().toString().trimmed());
-        if (QuotationID >= 0 && size_t(QuotationID) < g.Estimates.SelectedTaskKeys.size())
-            g.Estimates.SelectedTaskKeys[size_t(QuotationID)] = key;
-        const QVariant unit = TaskRecordset("WPRUnit").Value();
+        session_.LastReadTaskKey = session_.TaskRecordset("WPRIndex").Value().toString();
+        if (session_.NouvelleSousTache && session_.Tree.count() > p + 1)
+            session_.TaskRecordset.MoveNext();
+        const QString key = session_.TaskRecordset("WPRIndex").Value().toString();
+        const int row = session_.TaskRecordset("WPRPosOnScreen").Value().toInt() + 3;
+        sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
+        session_.RunningRecall = true;
+        tasksSheet.setText(row, 1, session_.TaskRecordset("WPRLabel").Value().toString().trimmed());
+        if (session_.Window->QuotationID >= 0 &&
+            size_t(session_.Window->QuotationID) < g.Estimates.SelectedTaskKeys.size())
+            g.Estimates.SelectedTaskKeys[size_t(session_.Window->QuotationID)] = key;
+        const QVariant unit = session_.TaskRecordset("WPRUnit").Value();
         tasksSheet.setText(row, 3, unit.isValid() ? unit.toString().trimmed() : Text(2411));
-        const QVariant quantity = TaskRecordset("WPRQuantity").Value();
+        const QVariant quantity = session_.TaskRecordset("WPRQuantity").Value();
         tasksSheet.setNumber(row, 4, quantity.isValid() ? quantity.toDouble() : 1);
-        const QVariant byTotal = TaskRecordset("WPRByTotal").Value();
-        const QVariant forced = TaskRecordset("WPRForcedMode").Value();
+        const QVariant byTotal = session_.TaskRecordset("WPRByTotal").Value();
+        const QVariant forced = session_.TaskRecordset("WPRForcedMode").Value();
         tasksSheet.setNumber(row, 14, byTotal.toInt() != 0 ? -1 : 0);
         tasksSheet.setNumber(row, 15, forced.toInt() != 0 ? -1 : 0);
-        const int option = TaskRecordset("WPRIsAnOption").Value().toInt();
+        const int option = session_.TaskRecordset("WPRIsAnOption").Value().toInt();
         const bool root = key == tasks::RootKey;
         tasksSheet.setNumber(row, 16, !root && (option == 1 || option == 3) ? -1 : 0);
         SetTaskTools(byTotal, forced, option, root);
-        RunningRecall = running;
+        session_.RunningRecall = running;
         // The node's images follow the task's option mark.
         if (item->childCount() == 0) {
             item->setData(0, tasks::ImageRole, option > 0 ? 7 : 3);
@@ -734,31 +750,31 @@ void Poste::ReadInformation(int mode)
         }
         tasks::ShowNodeImage(item);
     } catch (const std::exception&) {
-        RunningRecall = running;
+        session_.RunningRecall = running;
         ui::MsgBox(Text(1229) + QStringLiteral("\r\n"), ui::vbCritical);
     }
     if (followInMinute)
-        FollowTreeInMinute();
+        host_.FollowTreeInMinute();
     g.MenusReady = true;
     restoreBar();
 }
 
-void Poste::WriteInformation()
+void TasksPart::WriteInformation()
 {
     // Creating the record of a new task belongs to the new-task commands.
-    if (!NouvelleTache && !NouvelleSousTache)
+    if (!session_.NouvelleTache && !session_.NouvelleSousTache)
         return;
 }
 
-void Poste::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
+void TasksPart::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
 {
-    if (!isOpen())
+    if (!session_.isOpen())
         return;
     tasks::MinuteResultWrite result;
     if (dao::ErrorNumberOf([&] {
-            result =
-                tasks::WriteValidDataInWPR(TaskRecordset, WPRMouseRecordset, taskToWriteIn, prTotalPassed, dataIsWrong,
-                                           {(Options.EnvirWord & 0x800) != 0, PriceState.MasterDoNotCalcTree});
+            result = tasks::WriteValidDataInWPR(
+                session_.TaskRecordset, session_.WPRMouseRecordset, taskToWriteIn, prTotalPassed, dataIsWrong,
+                {(session_.Options.EnvirWord & 0x800) != 0, session_.PriceState.MasterDoNotCalcTree});
         }) != 0) {
         ui::MsgBox(Text(6748), ui::vbCritical, QString());
         return;
@@ -770,56 +786,56 @@ void Poste::WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPas
                        result.label + QLatin1Char(' ') + Text(2610) + CR + CR + Text(2538) + QLatin1Char(' ') +
                        QStringLiteral("%1").arg(result.priceFailure, 6, 10, QLatin1Char('0')),
                    ui::vbExclamation, QString());
-    sheet::Workbook& book = EstimateBook();
-    const bool running = RunningRecall;
-    RunningRecall = true;
+    sheet::Workbook& book = host_.EstimateBook();
+    const bool running = session_.RunningRecall;
+    session_.RunningRecall = true;
     Quietly([&] {
-        tasks::KeepingPlace(TaskRecordset, [&] {
+        tasks::KeepingPlace(session_.TaskRecordset, [&] {
             int bordereauRow = 0;
             bordereau::X_PullBasicDataInSheet1(
-                book, TaskRecordset, [this](int position) { return Tree.hasChildren(position); }, result.row, false,
-                bordereauRow, true, Settings().Row);
+                book, session_.TaskRecordset, [this](int position) { return session_.Tree.hasChildren(position); },
+                result.row, false, bordereauRow, true, host_.Settings().Row);
         });
     });
     sheet::Sheet& tasksSheet = book.sheet(1);
     const int link = int(tasksSheet.number(result.row, 47));
     if (link > 0) {
-        for (int r = 3; r <= Tree.count() + 3; ++r)
+        for (int r = 3; r <= session_.Tree.count() + 3; ++r)
             if (int(tasksSheet.number(r, 47)) == link)
                 tasksSheet.setNumber(r, 5, result.pricePerUnit);
-        tasks::WriteLinkPrice(WPRObject, link, result.pricePerUnit);
+        tasks::WriteLinkPrice(session_.WPRObject, link, result.pricePerUnit);
     }
-    RunningRecall = running;
+    session_.RunningRecall = running;
 }
 
-void Poste::WriteRecalcInAllWPRRecords()
+void TasksPart::WriteRecalcInAllWPRRecords()
 {
-    Quietly([&] { WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRDataIsWrong = -1")); });
-    sheet::Sheet& tasksSheet = EstimateBook().sheet(1);
+    Quietly([&] { session_.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRDataIsWrong = -1")); });
+    sheet::Sheet& tasksSheet = host_.EstimateBook().sheet(1);
     if (tasksSheet.text(3, 6) == QLatin1String("#N/A"))
         return;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
-    for (int r = 3; r <= Tree.count() + 3; ++r) {
-        if (tasksSheet.text(r, 10).size() != 16 || Tree.hasChildren(r - 3))
+    for (int r = 3; r <= session_.Tree.count() + 3; ++r) {
+        if (tasksSheet.text(r, 10).size() != 16 || session_.Tree.hasChildren(r - 3))
             continue;
         Quietly([&] { tasksSheet.setFormula(r, tasksSheet.number(r, 14) == -1 ? 6 : 5, QStringLiteral("NA()")); });
     }
     ui::SetMousePointer(ui::MousePointer::Default);
 }
 
-void Poste::WriteTaskDescription(const QString& text)
+void TasksPart::WriteTaskDescription(const QString& text)
 {
-    tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject, text);
+    tasks::WriteTaskDescription(session_.WPRCloneRecordset, session_.WPRObject, text);
     ReadInformation(0);
 }
 
-void Poste::X_RecInWPRMemo(int row, QString& bookmark)
+void TasksPart::X_RecInWPRMemo(int row, QString& bookmark)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const int shown = book.currentSheet();
     const sheet::CellRef active = book.current().activeCell();
-    const bool running = RunningRecall;
-    RunningRecall = true;
+    const bool running = session_.RunningRecall;
+    session_.RunningRecall = true;
     const sheet::Sheet& bordereau = book.sheet(2);
     const sheet::Sheet& tasksSheet = book.sheet(1);
     QString keptIndex;
@@ -848,7 +864,7 @@ void Poste::X_RecInWPRMemo(int row, QString& bookmark)
             f = e;
         int position = 0;
         try {
-            position = WPRCloneRecordset("WPRPosOnScreen").Value().toInt();
+            position = session_.WPRCloneRecordset("WPRPosOnScreen").Value().toInt();
         } catch (const dao::Error&) {
         }
         if (e <= 3 && position != 0)
@@ -865,52 +881,53 @@ void Poste::X_RecInWPRMemo(int row, QString& bookmark)
             return;
         }
         try {
-            if (WPRCloneRecordset.Index() != QLatin1String("MasterIndex")) {
-                keptIndex = WPRCloneRecordset.Index();
-                keptBookmark = WPRCloneRecordset.Bookmark();
+            if (session_.WPRCloneRecordset.Index() != QLatin1String("MasterIndex")) {
+                keptIndex = session_.WPRCloneRecordset.Index();
+                keptBookmark = session_.WPRCloneRecordset.Bookmark();
                 moved = true;
-                WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
-                WPRCloneRecordset.Seek(u">=", {bookmark, 0});
-                if (WPRCloneRecordset.NoMatch())
+                session_.WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
+                session_.WPRCloneRecordset.Seek(u">=", {bookmark, 0});
+                if (session_.WPRCloneRecordset.NoMatch())
                     return;
             }
-            WPRCloneRecordset.Edit();
-            WPRCloneRecordset("WPRDataMemo").setValue(QString());
-            tasks::StoreRowFormatString(WPRCloneRecordset, formatString);
-            WPRCloneRecordset.Update();
+            session_.WPRCloneRecordset.Edit();
+            session_.WPRCloneRecordset("WPRDataMemo").setValue(QString());
+            tasks::StoreRowFormatString(session_.WPRCloneRecordset, formatString);
+            session_.WPRCloneRecordset.Update();
             WriteTaskDescription(description);
         } catch (const dao::Error&) {
-            if (WPRCloneRecordset.EditMode() != dao::dbEditNone)
-                Quietly([&] { WPRCloneRecordset.CancelUpdate(); });
+            if (session_.WPRCloneRecordset.EditMode() != dao::dbEditNone)
+                Quietly([&] { session_.WPRCloneRecordset.CancelUpdate(); });
         }
     }();
     if (moved)
         Quietly([&] {
-            WPRCloneRecordset.setIndex(keptIndex);
-            WPRCloneRecordset.setBookmark(keptBookmark);
+            session_.WPRCloneRecordset.setIndex(keptIndex);
+            session_.WPRCloneRecordset.setBookmark(keptBookmark);
         });
     book.setCurrentSheet(shown);
     book.current().setActiveCell(active.row, active.col);
-    RunningRecall = running;
-    GiveFocusTOActiveControl();
+    session_.RunningRecall = running;
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::ReplacePolice()
+void TasksPart::ReplacePolice()
 {
-    tasks::KeepingPlace(WPRCloneRecordset, [&] {
-        WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
-        if (WPRCloneRecordset.RecordCount() == 0)
+    tasks::KeepingPlace(session_.WPRCloneRecordset, [&] {
+        session_.WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
+        if (session_.WPRCloneRecordset.RecordCount() == 0)
             return;
         auto& keys = G().Estimates.SelectedTaskKeys;
-        for (WPRCloneRecordset.MoveFirst(); !WPRCloneRecordset.EOF_(); WPRCloneRecordset.MoveNext()) {
-            const QString key = WPRCloneRecordset("WPRIndex").Value().toString();
-            if (QuotationID >= 0 && size_t(QuotationID) < keys.size())
-                keys[size_t(QuotationID)] = key;
+        for (session_.WPRCloneRecordset.MoveFirst(); !session_.WPRCloneRecordset.EOF_();
+             session_.WPRCloneRecordset.MoveNext()) {
+            const QString key = session_.WPRCloneRecordset("WPRIndex").Value().toString();
+            if (session_.Window->QuotationID >= 0 && size_t(session_.Window->QuotationID) < keys.size())
+                keys[size_t(session_.Window->QuotationID)] = key;
             if (key.startsWith(QLatin1String("FF"), Qt::CaseInsensitive))
                 break;
             // Each task keeps its own description.
-            tasks::WriteTaskDescription(WPRCloneRecordset, WPRObject,
-                                        WPRCloneRecordset("WPRThirdLines").Value().toString());
+            tasks::WriteTaskDescription(session_.WPRCloneRecordset, session_.WPRObject,
+                                        session_.WPRCloneRecordset("WPRThirdLines").Value().toString());
         }
     });
     ReadInformation(0);

@@ -1,6 +1,6 @@
 // The estimate window's bookmarks: the tools and the toolbar box wired to the
 // bookmark procedures of the task folder.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/BookmarksPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/calc/MinuteRebind.h"
@@ -48,86 +48,98 @@ void FillViewDownToLastRow(sheet::Sheet& sheet, int height)
 
 } // namespace
 
-void Poste::ConnectBookmarks()
+BookmarksPart::BookmarksPart(EstimateSession& session, BookmarksHost& host, calc::MinuteSheetHost& minuteSheet,
+                             QWidget* frame)
+    : QObject(frame), Timer12(this), session_(session), host_(host), minuteSheet_(minuteSheet), frame_(frame)
+{
+}
+
+void BookmarksPart::ConnectBookmarks()
 {
     Timer12.setSingleShot(true);
     Timer12.setInterval(BookmarkReachDelayMs);
     connect(&Timer12, &QTimer::timeout, this, [this] { Timer12_Timer(); });
 }
 
-void Poste::FillTheBookmarkBox()
+void BookmarksPart::FillTheBookmarkBox()
 {
-    tasks::FillTheBookmarkBox(Options.Bookmarks, BookmarkBox());
+    tasks::FillTheBookmarkBox(session_.Options.Bookmarks, BookmarkBox());
 }
 
-void Poste::AddBookmark()
+void BookmarksPart::AddBookmark()
 {
     tasks::AddBookmark(*this, BookmarkBox());
 }
 
-void Poste::RemoveZeBookmark()
+void BookmarksPart::RemoveZeBookmark()
 {
-    tasks::RemoveBookmark dialog(Options.Bookmarks, BookmarkBox(), this);
+    tasks::RemoveBookmark dialog(session_.Options.Bookmarks, BookmarkBox(), frame_);
     database::RunModal(dialog);
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::ReachBookmarkLater(int index)
+void BookmarksPart::ReachBookmarkLater(int index)
 {
     TheBMKToReach = index;
     Timer12.start();
 }
 
-void Poste::Timer12_Timer()
+void BookmarksPart::Timer12_Timer()
 {
     startup::EnableEstimateWindows(false);
     Timer12.stop();
     tasks::ReachBookmark(*this, TheBMKToReach, BookmarkBox());
     startup::EnableEstimateWindows(true);
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-QString Poste::BookmarkDescription() const
+
+
+
+
+
+QString BookmarksPart::BookmarkDescription() const
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-    const int column = Minute.Map.GetTheColFromField(minute::SlotDescription);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const int column = session_.Minute.Map.GetTheColFromField(minute::SlotDescription);
     return column > 0 ? sheet.text(sheet.activeCell().row, column) : QString();
 }
 
-std::pair<QString, int> Poste::OpenBookmarkedTask()
+std::pair<QString, int> BookmarksPart::OpenBookmarkedTask()
 {
-    OpenTaskOfCurrentLine();
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    host_.OpenTaskOfCurrentLine();
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int row = sheet.activeCell().row;
     return {sheet.text(row, minute::TaskKeyColumn), int(sheet.number(row, minute::LineNumberSheetColumn))};
 }
 
-void Poste::ShowBookmarkedLine(const QString& task, int line)
+void BookmarksPart::ShowBookmarkedLine(const QString& task, int line)
 {
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int column = sheet.activeCell().col;
     const int leftColumn = sheet.leftCol();
-    views_[2]->setRepaint(false);
+    sheet::SheetView* view = session_.Window->F1Book1(2);
+    view->setRepaint(false);
     int row = SearchRowOfLine(sheet, task, line);
     const bool alreadyShown = row > 0;
     if (!alreadyShown) {
         // The line belongs to a task the sheet does not show: the sheet shows it.
-        calc::MinutePosition position = KeptMinutePosition();
+        calc::MinutePosition position = host_.KeptMinutePosition();
         position.SelectLines = false;
-        calc::RebindMinuteRestoringPosition(*this, position, task);
+        calc::RebindMinuteRestoringPosition(minuteSheet_, position, task);
         row = SearchRowOfLine(sheet, task, line);
     }
     if (row > 0) {
         startup::EnableEstimateWindows(true);
         sheet.setSelection(sheet::Range::cell(row, column));
     }
-    views_[2]->setRepaint(true);
+    view->setRepaint(true);
     sheet.setTopLeft(sheet.topRow(), leftColumn);
-    views_[2]->ShowActiveCell();
+    view->ShowActiveCell();
     // Last: scrolling the active cell into view may leave the rows short of the view's bottom.
     if (alreadyShown && row > 0)
-        FillViewDownToLastRow(sheet, views_[2]->Height());
-    OpenTaskOfCurrentLine();
+        FillViewDownToLastRow(sheet, view->Height());
+    host_.OpenTaskOfCurrentLine();
 }
 
 } // namespace estimatewindow

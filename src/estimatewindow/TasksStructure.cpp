@@ -2,7 +2,7 @@
 // delete, cut, copy, paste and renumber. The records change in one
 // transaction per command (tasks::TaskStructure); the tree and both sheets
 // are then brought in step with them.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/TasksPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
@@ -16,14 +16,18 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 
 #include <QLabel>
+#include <QTreeWidget>
 #include <QScopedValueRollback>
 #include <QSet>
 
@@ -49,17 +53,17 @@ tasks::TaskStore TaskBufferStore()
 
 } // namespace
 
-Poste::SelectedTaskFacts Poste::SelectedTask() const
+TasksPart::SelectedTaskFacts TasksPart::SelectedTask() const
 {
     SelectedTaskFacts facts;
     const QTreeWidgetItem* item = catalog_->currentItem();
-    if (!item || !isOpen())
+    if (!item || !session_.isOpen())
         return facts;
     facts.position = tasks::NodePosition(item->data(0, tasks::NodeKeyRole).toString());
     Quietly([&] {
-        dao::Recordset r =
-            WPRObject.OpenRecordset(QStringLiteral("SELECT WPRIndex, WPRLabel FROM WordProc WHERE WPRPosOnScreen = ?"),
-                                    {facts.position}, dao::dbOpenSnapshot);
+        dao::Recordset r = session_.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT WPRIndex, WPRLabel FROM WordProc WHERE WPRPosOnScreen = ?"), {facts.position},
+            dao::dbOpenSnapshot);
         if (!r.EOF_()) {
             facts.key = r(0).Value().toString();
             facts.label = r(1).Value().toString();
@@ -69,37 +73,37 @@ Poste::SelectedTaskFacts Poste::SelectedTask() const
     return facts;
 }
 
-tasks::TaskStore Poste::EstimateStore()
+tasks::TaskStore TasksPart::EstimateStore()
 {
-    return {MyWorkspace, WPRObject};
+    return {session_.MyWorkspace, session_.WPRObject};
 }
 
-void Poste::CloseOpenMinute()
+void TasksPart::CloseOpenMinute()
 {
-    CloseTheTask(true);
+    host_.CloseTheTask(true);
     Pump();
 }
 
-bool Poste::FindBranchRowsForBuffer(int position, tasks::BranchRows& rows)
+bool TasksPart::FindBranchRowsForBuffer(int position, tasks::BranchRows& rows)
 {
-    if (tasks::FindBranchRows(EstimateBook(), Tree, position, Options.FreeBottomLines, rows))
+    if (tasks::FindBranchRows(host_.EstimateBook(), session_.Tree, position, session_.Options.FreeBottomLines, rows))
         return true;
     ui::MsgBox(Text(4398), ui::vbCritical, QString());
     return false;
 }
 
-void Poste::StoreBranchRowsInBuffer(const tasks::BranchRows& rows)
+void TasksPart::StoreBranchRowsInBuffer(const tasks::BranchRows& rows)
 {
     sheet::Workbook& buffer = tasks::TaskBufferBook();
     try {
-        tasks::FillTaskBufferBook(EstimateBook(), rows, buffer);
+        tasks::FillTaskBufferBook(host_.EstimateBook(), rows, buffer);
         buffer.write(G().TempFolder + tasks::SavedBufferBookName);
     } catch (const std::exception& error) {
         ShowStructureFailure(error);
     }
 }
 
-void Poste::ShowStructureFailure(const std::exception& error)
+void TasksPart::ShowStructureFailure(const std::exception& error)
 {
     const auto* failure = dynamic_cast<const dao::Error*>(&error);
     ui::MsgBox(Text(1229) + LineBreak + QStringLiteral("     ") + Text(2535) + QStringLiteral("  ") +
@@ -107,36 +111,36 @@ void Poste::ShowStructureFailure(const std::exception& error)
                ui::vbCritical);
 }
 
-void Poste::ResyncAfterStructureChange(int position, int caption)
+void TasksPart::ResyncAfterStructureChange(int position, int caption)
 {
     panel5_->setText(Text(caption));
     // The record the task recordset stood on may be gone.
     Quietly([&] {
-        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-        TaskRecordset.MoveFirst();
+        session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        session_.TaskRecordset.MoveFirst();
     });
     RebuildFromRecords(-1, 0, true);
     SelectAfterStructureChange(position);
 }
 
-bool Poste::InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren)
+bool TasksPart::InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const int grandTotalRow = int(book.sheet(2).number(1, 13));
     const int referenceRow = int(book.sheet(1).number(referencePosition + tasks::TaskSheetFirstRow, 13));
     // The first sub-task of the root goes through a rebuild.
     if (referenceRow < 3 || referenceRow == grandTotalRow || (subTask && referencePosition == 0))
         return false;
     try {
-        tasks::KeepingPlace(TaskRecordset, [&] {
-            TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            Tree = tasks::FillTaskTree(TaskRecordset);
+        tasks::KeepingPlace(session_.TaskRecordset, [&] {
+            session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            session_.Tree = tasks::FillTaskTree(session_.TaskRecordset);
         });
         {
-            const QScopedValueRollback<bool> syncing(TreeSyncRunning, true);
-            tasks::InsertTreeItem(*catalog_, items_, Tree, newPosition);
+            const QScopedValueRollback<bool> syncing(session_.TreeSyncRunning, true);
+            tasks::InsertTreeItem(*catalog_, items_, session_.Tree, newPosition);
         }
-        tasks::InsertNewTaskRows(book, WPRCloneRecordset, Tree, Settings(),
+        tasks::InsertNewTaskRows(book, session_.WPRCloneRecordset, session_.Tree, host_.Settings(),
                                  {referencePosition, newPosition, subTask, referenceHadChildren});
     } catch (const std::exception&) {
         return false; // the rebuild puts the sheets and the tree in step
@@ -145,40 +149,40 @@ bool Poste::InsertNewTaskInPlace(int referencePosition, int newPosition, bool su
     return true;
 }
 
-void Poste::SelectAfterStructureChange(int position)
+void TasksPart::SelectAfterStructureChange(int position)
 {
-    if (!isOpen() || Tree.count() == 0)
+    if (!session_.isOpen() || session_.Tree.count() == 0)
         return;
-    const int p = std::clamp(position, 0, Tree.count() - 1);
-    sheet::Workbook& book = EstimateBook();
-    RunningRecall = true;
-    CurrentTaskPosition = p;
-    CurrentTaskSheetRow = p + tasks::TaskSheetFirstRow;
-    CurrentBordereauRow = int(book.sheet(1).number(CurrentTaskSheetRow, 13));
+    const int p = std::clamp(position, 0, session_.Tree.count() - 1);
+    sheet::Workbook& book = host_.EstimateBook();
+    session_.RunningRecall = true;
+    session_.CurrentTaskPosition = p;
+    session_.CurrentTaskSheetRow = p + tasks::TaskSheetFirstRow;
+    session_.CurrentBordereauRow = int(book.sheet(1).number(session_.CurrentTaskSheetRow, 13));
     Quietly([&] {
-        book.sheet(1).setActiveCell(CurrentTaskSheetRow, std::max(1, book.sheet(1).activeCell().col));
-        if (book.currentSheet() == 2 && CurrentBordereauRow >= 3)
-            book.sheet(2).setActiveCell(CurrentBordereauRow, std::max(1, book.sheet(2).activeCell().col));
+        book.sheet(1).setActiveCell(session_.CurrentTaskSheetRow, std::max(1, book.sheet(1).activeCell().col));
+        if (book.currentSheet() == 2 && session_.CurrentBordereauRow >= 3)
+            book.sheet(2).setActiveCell(session_.CurrentBordereauRow, std::max(1, book.sheet(2).activeCell().col));
     });
-    RunningRecall = false;
+    session_.RunningRecall = false;
     ResetTreePosition(-1, 0);
 }
 
 // ---------------------------------------------------------------- new tasks
 
-void Poste::NewTask()
+void TasksPart::NewTask()
 {
     CreateTaskCommand(false);
 }
 
-void Poste::NewUnderTask()
+void TasksPart::NewUnderTask()
 {
     CreateTaskCommand(true);
 }
 
-void Poste::CreateTaskCommand(bool subTask)
+void TasksPart::CreateTaskCommand(bool subTask)
 {
-    if (creatingTask_ || !isOpen())
+    if (creatingTask_ || !session_.isOpen())
         return;
     creatingTask_ = true;
     const SelectedTaskFacts selected = SelectedTask();
@@ -190,24 +194,25 @@ void Poste::CreateTaskCommand(bool subTask)
     } else if (subTask && depth >= 8) {
         ui::MsgBox(Text(2357), ui::vbExclamation);
     } else {
-        if (subTask && TheWhereAmIString == QLatin1String("M"))
+        if (subTask && session_.Window->TheWhereAmIString == QLatin1String("M"))
             CloseOpenMinute();
-        SetNeedToSave();
-        NeedEnvirRefresh = true;
-        startup::SetGlobalPVIsWrong(*this, true);
-        NouvelleTache = !subTask;
-        NouvelleSousTache = subTask;
+        session_.Window->SetNeedToSave();
+        session_.Window->NeedEnvirRefresh = true;
+        startup::SetGlobalPVIsWrong(*session_.Window, true);
+        session_.NouvelleTache = !subTask;
+        session_.NouvelleSousTache = subTask;
         ui::SetMousePointer(ui::MousePointer::Hourglass);
-        const bool hadChildren = Tree.hasChildren(selected.position);
+        const bool hadChildren = session_.Tree.hasChildren(selected.position);
         tasks::NewTaskResult result;
         try {
-            result = tasks::CreateTask(EstimateStore(), selected.key, subTask, {Options.TextForNewSTask, Text(2411)});
+            result = tasks::CreateTask(EstimateStore(), selected.key, subTask,
+                                       {session_.Options.TextForNewSTask, Text(2411)});
         } catch (const std::exception& error) {
             result.refusal = tasks::StructureRefusal::NotATaskKey;
             ShowStructureFailure(error);
         }
-        NouvelleTache = false;
-        NouvelleSousTache = false;
+        session_.NouvelleTache = false;
+        session_.NouvelleSousTache = false;
         ui::SetMousePointer(ui::MousePointer::Default);
         if (result.refusal == tasks::StructureRefusal::LevelFull)
             ui::MsgBox(Text(3152), ui::vbExclamation, QString());
@@ -216,24 +221,24 @@ void Poste::CreateTaskCommand(bool subTask)
             ResyncAfterStructureChange(result.position, subTask ? 1864 : 1863);
     }
     creatingTask_ = false;
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 // ---------------------------------------------------------------- delete
 
-void Poste::MnuEditItemKillTask_Click()
+void TasksPart::MnuEditItemKillTask_Click()
 {
     F1Book1_SelChange();
     KillTask();
     F1Book1_SelChange();
 }
 
-void Poste::KillTask()
+void TasksPart::KillTask()
 {
     const SelectedTaskFacts selected = SelectedTask();
     if (selected.position <= 0) {
         ui::MsgBox(Text(3431), ui::vbInformation, Text(2118));
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     if (ui::MsgBox(Text(6835) + QLatin1Char(' ') + selected.label + QLatin1Char(' ') + Text(920),
@@ -243,7 +248,7 @@ void Poste::KillTask()
     tasks::StructureRefusal refusal = tasks::StructureRefusal::None;
     tasks::RemovalCheck check;
     try {
-        check = tasks::CheckBranchRemoval(WPRObject, selected.key);
+        check = tasks::CheckBranchRemoval(session_.WPRObject, selected.key);
         refusal = tasks::DeleteBranch(EstimateStore(), selected.key);
     } catch (const std::exception& error) {
         ShowStructureFailure(error);
@@ -257,23 +262,24 @@ void Poste::KillTask()
         ui::MsgBox(Text(3431), ui::vbInformation, Text(2118));
         return;
     }
-    SetNeedToSave();
-    NeedEnvirRefresh = true;
-    startup::SetGlobalPVIsWrong(*this, true);
+    session_.Window->SetNeedToSave();
+    session_.Window->NeedEnvirRefresh = true;
+    startup::SetGlobalPVIsWrong(*session_.Window, true);
     RemoveRowsOfRemovedBranch(selected.position, check.onlySubTask, 2310);
 }
 
-void Poste::RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int caption)
+void TasksPart::RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int caption)
 {
     NoteSelectionToRestore(position);
     ShowStructureBusy(caption);
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const bool failed = !Completes([&] {
-        tasks::RemoveBranchRows(book, Tree, position);
+        tasks::RemoveBranchRows(book, session_.Tree, position);
         RefillTreeFromRecords();
         // The parent of an only sub-task is a simple task again.
         if (onlySubTask && position > 1)
-            tasks::TurnBackIntoSimpleTask(book, WPRCloneRecordset, Tree, Settings(), position - 1);
+            tasks::TurnBackIntoSimpleTask(book, session_.WPRCloneRecordset, session_.Tree, host_.Settings(),
+                                          position - 1);
     });
     if (failed) {
         EndStructureBusy();
@@ -286,19 +292,19 @@ void Poste::RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int captio
 
 // ---------------------------------------------------------------- cut and copy
 
-void Poste::MnuEditItemCut_Click()
+void TasksPart::MnuEditItemCut_Click()
 {
     bool hasMerded = false;
     CutTheTask(hasMerded);
 }
 
-void Poste::CutTheTask(bool& hasMerded)
+void TasksPart::CutTheTask(bool& hasMerded)
 {
     hasMerded = true;
     const SelectedTaskFacts selected = SelectedTask();
     if (selected.position <= 0) {
         ui::MsgBox(Text(3151), ui::vbExclamation, QString());
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     tasks::BranchRows rows;
@@ -309,7 +315,7 @@ void Poste::CutTheTask(bool& hasMerded)
     tasks::RemovalCheck check;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     try {
-        check = tasks::CheckBranchRemoval(WPRObject, selected.key);
+        check = tasks::CheckBranchRemoval(session_.WPRObject, selected.key);
         refusal = tasks::CutBranchToBuffer(EstimateStore(), TaskBufferStore(), selected.key);
     } catch (const std::exception& error) {
         ui::SetMousePointer(ui::MousePointer::Default);
@@ -327,19 +333,19 @@ void Poste::CutTheTask(bool& hasMerded)
     }
     hasMerded = false;
     StoreBranchRowsInBuffer(rows);
-    SetNeedToSave();
-    NeedEnvirRefresh = true;
+    session_.Window->SetNeedToSave();
+    session_.Window->NeedEnvirRefresh = true;
     RemoveRowsOfRemovedBranch(selected.position, check.onlySubTask, 477);
     WriteRecalcInAllWPRRecords();
-    startup::SetGlobalPVIsWrong(*this, true);
+    startup::SetGlobalPVIsWrong(*session_.Window, true);
 }
 
-void Poste::MnuEditItemCopy_Click()
+void TasksPart::MnuEditItemCopy_Click()
 {
     CopyTheTask();
 }
 
-void Poste::CopyTheTask()
+void TasksPart::CopyTheTask()
 {
     const SelectedTaskFacts selected = SelectedTask();
     if (selected.position < 0)
@@ -352,7 +358,7 @@ void Poste::CopyTheTask()
         return;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     try {
-        tasks::CopyBranchToBuffer(WPRObject, TaskBufferStore(), selected.key);
+        tasks::CopyBranchToBuffer(session_.WPRObject, TaskBufferStore(), selected.key);
     } catch (const std::exception& error) {
         ui::SetMousePointer(ui::MousePointer::Default);
         ShowStructureFailure(error);
@@ -364,13 +370,13 @@ void Poste::CopyTheTask()
 
 // ---------------------------------------------------------------- paste
 
-void Poste::MnuEditItemPaste_Click()
+void TasksPart::MnuEditItemPaste_Click()
 {
     bool hasMerded = false;
     PasteTheTask(hasMerded, 0);
 }
 
-void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
+void TasksPart::PasteTheTask(bool& hasMerded, int askOrNot)
 {
     hasMerded = true;
     const SelectedTaskFacts selected = SelectedTask();
@@ -379,21 +385,21 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
     if (askOrNot != 0) {
         IndexForPaste = askOrNot;
     } else {
-        tasks::PasteTree dialog(this);
+        tasks::PasteTree dialog(frame_);
         database::RunModal(dialog);
         IndexForPaste = int(dialog.IndexForPaste());
     }
     bool asSubTasks = IndexForPaste == int(tasks::PastePlacement::UnderTask);
     if (IndexForPaste == int(tasks::PastePlacement::AfterTask) && selected.position == 0) {
         ui::MsgBox(Text(3383), ui::vbExclamation);
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     if (!asSubTasks && IndexForPaste != int(tasks::PastePlacement::AfterTask))
         return;
-    SetNeedToSave();
-    NeedEnvirRefresh = true;
-    PastingTasks = true;
+    session_.Window->SetNeedToSave();
+    session_.Window->NeedEnvirRefresh = true;
+    session_.PastingTasks = true;
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     if (asSubTasks)
         CloseOpenMinute();
@@ -405,7 +411,7 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
         result.refusal = tasks::StructureRefusal::NotATaskKey;
     } else {
         try {
-            minute::MarkWorkbooksToBeCalculated(WPRObject);
+            minute::MarkWorkbooksToBeCalculated(session_.WPRObject);
             result = tasks::PasteBranch(EstimateStore(), database::G().BufferDatabase, selected.key, asSubTasks);
         } catch (const std::exception& error) {
             result.refusal = tasks::StructureRefusal::NotATaskKey;
@@ -415,7 +421,7 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
         if (result.refusal != tasks::StructureRefusal::None && result.refusal != tasks::StructureRefusal::NotATaskKey)
             EndFailedPaste();
     }
-    PastingTasks = false;
+    session_.PastingTasks = false;
     ui::SetMousePointer(ui::MousePointer::Default);
     switch (result.refusal) {
     case tasks::StructureRefusal::None: break;
@@ -432,19 +438,19 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
     default: return;
     }
     hasMerded = false;
-    startup::SetGlobalPVIsWrong(*this, true);
+    startup::SetGlobalPVIsWrong(*session_.Window, true);
     ReadPastedTasksIntoTheirRows(result);
     if (result.linksBroken)
         ReindexCurrentFile(-1, 0, 0);
 }
 
-void Poste::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
+void TasksPart::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
 {
     const bool failed = !Completes([&] {
         RefillTreeFromRecords();
         ShowPastedTasks(result.firstPosition, result.count);
-        tasks::WritePastedTaskValues(EstimateBook(), WPRCloneRecordset, Tree, Settings(), result.firstPosition,
-                                     result.count);
+        tasks::WritePastedTaskValues(host_.EstimateBook(), session_.WPRCloneRecordset, session_.Tree, host_.Settings(),
+                                     result.firstPosition, result.count);
     });
     if (failed) {
         EndStructureBusy();
@@ -453,26 +459,26 @@ void Poste::ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result)
     }
     bool removed = false;
     ResyncTaskSheetAfterChange(removed);
-    ColourParentRowsByDepth();
+    host_.ColourParentRowsByDepth();
 }
 
-void Poste::InsertPastedTaskRows(int& w, bool& children, bool& failed)
+void TasksPart::InsertPastedTaskRows(int& w, bool& children, bool& failed)
 {
     failed = true;
-    PriceState.InternalQTIsOk = false;
-    sheet::Workbook& book = EstimateBook();
+    session_.PriceState.InternalQTIsOk = false;
+    sheet::Workbook& book = host_.EstimateBook();
     const sheet::Workbook& buffer = tasks::TaskBufferBook();
     tasks::PastedRowsTarget target{w, children, FirstBufferedTaskIsOption()};
     NoteSelectionToRestore(w);
-    const tasks::PastedRowsRefusal refusal = tasks::CheckPastedRows(buffer, Tree, target);
+    const tasks::PastedRowsRefusal refusal = tasks::CheckPastedRows(buffer, session_.Tree, target);
     if (refusal != tasks::PastedRowsRefusal::None) {
         ui::SetMousePointer(ui::MousePointer::Default);
         ShowPastedRowsRefusal(refusal);
-        WriteSubTotalCaptions();
+        host_.WriteSubTotalCaptions();
         return;
     }
     ShowStructureBusy(1615);
-    RemoveBottomLinesRightCols(sheetcommands::EstimateBookIndex);
+    host_.RemoveBottomLinesRightCols(sheetcommands::EstimateBookIndex);
     // Written from a copy: the estimate workbook keeps its own file name.
     if (!Completes([&] {
             sheet::Workbook copy;
@@ -489,20 +495,20 @@ void Poste::InsertPastedTaskRows(int& w, bool& children, bool& failed)
                           ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, QString()) == ui::vbYes;
     };
     tasks::PastedRowsRefusal placed = tasks::PastedRowsRefusal::NoPlace;
-    Quietly([&] { placed = tasks::InsertPastedRows(book, buffer, Tree, Settings(), target, confirm); });
+    Quietly([&] { placed = tasks::InsertPastedRows(book, buffer, session_.Tree, host_.Settings(), target, confirm); });
     if (placed != tasks::PastedRowsRefusal::None) {
         ShowPastedRowsRefusal(placed);
         EndFailedPaste();
-        WriteSubTotalCaptions();
+        host_.WriteSubTotalCaptions();
         return;
     }
     failed = false;
-    if (TaskSheetHasMarks)
-        Quietly([&] { estimatefile::StoreSheetsInEnvironTable(WPRObject, EnvironStore(), true); });
-    WriteSubTotalCaptions();
+    if (session_.TaskSheetHasMarks)
+        Quietly([&] { estimatefile::StoreSheetsInEnvironTable(session_.WPRObject, host_.EnvironStore(), true); });
+    host_.WriteSubTotalCaptions();
 }
 
-bool Poste::FirstBufferedTaskIsOption()
+bool TasksPart::FirstBufferedTaskIsOption()
 {
     bool option = false;
     Quietly([&] {
@@ -517,7 +523,7 @@ bool Poste::FirstBufferedTaskIsOption()
     return option;
 }
 
-void Poste::ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal)
+void TasksPart::ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal)
 {
     switch (refusal) {
     case tasks::PastedRowsRefusal::BesideRoot: ui::MsgBox(Text(3148), ui::vbExclamation, QString()); break;
@@ -533,16 +539,16 @@ void Poste::ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal)
     }
 }
 
-void Poste::RestoreWorkbookAfterFailedPaste()
+void TasksPart::RestoreWorkbookAfterFailedPaste()
 {
     Quietly([&] {
         sheet::Workbook saved;
         saved.read(G().TempFolder + PasteBackupName);
-        EstimateBook().takeOver(saved);
+        host_.EstimateBook().takeOver(saved);
     });
 }
 
-void Poste::EndFailedPaste()
+void TasksPart::EndFailedPaste()
 {
     RestoreWorkbookAfterFailedPaste();
     EndStructureBusy();
@@ -551,9 +557,9 @@ void Poste::EndFailedPaste()
 
 // ---------------------------------------------------------------- resynchronising
 
-void Poste::NoteSelectionToRestore(int position)
+void TasksPart::NoteSelectionToRestore(int position)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     Restore.SheetToRestore = book.currentSheet();
     Restore.ColumnToRestore = std::max(1, book.current().activeCell().col);
     Restore.RowToRestore = position + tasks::TaskSheetFirstRow;
@@ -561,9 +567,9 @@ void Poste::NoteSelectionToRestore(int position)
         Restore.RowToRestore = int(book.sheet(1).number(Restore.RowToRestore, 13));
 }
 
-void Poste::ShowStructureBusy(int caption)
+void TasksPart::ShowStructureBusy(int caption)
 {
-    RunningRecall = true;
+    session_.RunningRecall = true;
     catalog_->setEnabled(false);
     catalog_->hide();
     views_[0]->setEnabled(false);
@@ -571,51 +577,51 @@ void Poste::ShowStructureBusy(int caption)
     panel5_->setText(Text(caption));
     panel5_->show();
     panel5_->raise();
-    SetWindowBusy(true);
+    host_.SetWindowBusy(true);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
 }
 
-void Poste::EndStructureBusy()
+void TasksPart::EndStructureBusy()
 {
     catalog_->show();
     views_[0]->show();
     panel5_->hide();
-    SetWindowBusy(false);
+    host_.SetWindowBusy(false);
     catalog_->setEnabled(true);
     views_[0]->setEnabled(true);
-    RunningRecall = false;
+    session_.RunningRecall = false;
     ui::SetMousePointer(ui::MousePointer::Default);
 }
 
-void Poste::RefillTreeFromRecords()
+void TasksPart::RefillTreeFromRecords()
 {
     // The branches open before stay open: tasks keep their keys through a structure change.
     QSet<QString> opened;
-    for (size_t i = 0; i < items_.size() && i < Tree.nodes.size(); ++i)
+    for (size_t i = 0; i < items_.size() && i < session_.Tree.nodes.size(); ++i)
         if (items_[i] && items_[i]->isExpanded())
-            opened.insert(Tree.nodes[i].key);
-    tasks::KeepingPlace(TaskRecordset, [&] {
-        TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-        FillTreeOrFail(false);
+            opened.insert(session_.Tree.nodes[i].key);
+    tasks::KeepingPlace(session_.TaskRecordset, [&] {
+        session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+        host_.FillTreeOrFail(false);
     });
-    const QScopedValueRollback syncing(TreeSyncRunning, true);
-    for (size_t i = 0; i < items_.size() && i < Tree.nodes.size(); ++i)
+    const QScopedValueRollback syncing(session_.TreeSyncRunning, true);
+    for (size_t i = 0; i < items_.size() && i < session_.Tree.nodes.size(); ++i)
         if (items_[i] && items_[i]->childCount() > 0)
-            items_[i]->setExpanded(opened.contains(Tree.nodes[i].key));
+            items_[i]->setExpanded(opened.contains(session_.Tree.nodes[i].key));
 }
 
-void Poste::ShowPastedTasks(int firstPosition, int count)
+void TasksPart::ShowPastedTasks(int firstPosition, int count)
 {
-    const QScopedValueRollback syncing(TreeSyncRunning, true);
+    const QScopedValueRollback syncing(session_.TreeSyncRunning, true);
     for (int position = firstPosition; position < firstPosition + count; ++position)
         if (QTreeWidgetItem* item = tasks::FindTreeItem(*catalog_, position))
             for (QTreeWidgetItem* parent = item->parent(); parent && !parent->isExpanded(); parent = parent->parent())
                 parent->setExpanded(true);
 }
 
-void Poste::SelectRestoredPlace(bool removed)
+void TasksPart::SelectRestoredPlace(bool removed)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     int row = Restore.RowToRestore;
     if (removed)
         row = std::max(row, tasks::TaskSheetFirstRow);
@@ -637,52 +643,53 @@ void Poste::SelectRestoredPlace(bool removed)
     SelectAfterStructureChange(position);
 }
 
-void Poste::ResyncTaskSheetAfterChange(bool& removed)
+void TasksPart::ResyncTaskSheetAfterChange(bool& removed)
 {
-    sheet::Workbook& book = EstimateBook();
-    RunningRecall = true;
+    sheet::Workbook& book = host_.EstimateBook();
+    session_.RunningRecall = true;
     Quietly([&] {
         book.recalcAll();
         const int last = book.sheet(2).lastRow();
-        if (!SetRowManual && last >= 3) {
+        if (!session_.SetRowManual && last >= 3) {
             book.setCurrentSheet(2);
             book.sheet(2).autoFitRows(3, last);
-            sheetcommands::HideBlankRows(book, Options.GlobalInterligne, 3, last);
+            sheetcommands::HideBlankRows(book, session_.Options.GlobalInterligne, 3, last);
         }
         book.setCurrentSheet(1);
-        tasks::WriteTaskKeysAndPositions(book.sheet(1), WPRCloneRecordset);
+        tasks::WriteTaskKeysAndPositions(book.sheet(1), session_.WPRCloneRecordset);
         if (!removed) {
-            X_AssignFontsAndAlignment();
+            host_.X_AssignFontsAndAlignment();
             book.setCurrentSheet(1);
         }
         int first = tasks::TaskSheetFirstRow;
-        int lastTask = Tree.count() + tasks::TaskSheetFirstRow - 1;
+        int lastTask = session_.Tree.count() + tasks::TaskSheetFirstRow - 1;
         if (lastTask >= first)
-            WriteTaskRowFormulas(first, lastTask);
+            host_.WriteTaskRowFormulas(first, lastTask);
         book.recalcAll();
     });
     SelectRestoredPlace(removed);
     if (!removed && tasks::TaskBufferBook().sheet(1).text(1, 3) == tasks::ReindexMark)
         ReindexCurrentFile(-1, 0, -1);
     EndStructureBusy();
-    startup::SetGlobalPVIsWrong(*this, GlobalPVIsWrong);
+    startup::SetGlobalPVIsWrong(*session_.Window, session_.Window->GlobalPVIsWrong);
     ResetTreePosition(-1, 0);
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 // ---------------------------------------------------------------- renumber and check
 
-void Poste::Renumerote()
+void TasksPart::Renumerote()
 {
     const QString question = Text(1095) + LineBreak + Text(6837) + LineBreak + Text(6171) + QLatin1Char(' ') +
-                             LineBreak + QLatin1Char(' ') + Text(551) + QLatin1Char(' ') + Options.TextForNewTask +
-                             LineBreak + QLatin1Char(' ') + Text(552) + QLatin1Char(' ') + Options.TextForNewSTask +
-                             LineBreak + LineBreak + Text(6109);
+                             LineBreak + QLatin1Char(' ') + Text(551) + QLatin1Char(' ') +
+                             session_.Options.TextForNewTask + LineBreak + QLatin1Char(' ') + Text(552) +
+                             QLatin1Char(' ') + session_.Options.TextForNewSTask + LineBreak + LineBreak + Text(6109);
     if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion, Text(1122)) == ui::vbYes) {
         ui::SetMousePointer(ui::MousePointer::Hourglass);
         int failure = 0;
         try {
-            if (!tasks::RenumberTaskLabels(EstimateStore(), Options.TextForNewTask, Options.TextForNewSTask))
+            if (!tasks::RenumberTaskLabels(EstimateStore(), session_.Options.TextForNewTask,
+                                           session_.Options.TextForNewSTask))
                 failure = 3021;
         } catch (const dao::Error& error) {
             failure = error.Number();
@@ -696,17 +703,18 @@ void Poste::Renumerote()
         }
         ReindexCurrentFile(-1, 0, -1);
     }
-    WriteSubTotalCaptions();
+    host_.WriteSubTotalCaptions();
 }
 
-bool Poste::CheckBordereauMatchesTree(bool silent)
+bool TasksPart::CheckBordereauMatchesTree(bool silent)
 {
-    if (!isOpen())
+    if (!session_.isOpen())
         return false;
-    const bool running = RunningRecall;
-    RunningRecall = true;
-    const tasks::BordereauCheck check = tasks::CheckBordereauMatchesTree(EstimateBook(), TaskRecordset, Tree);
-    RunningRecall = running;
+    const bool running = session_.RunningRecall;
+    session_.RunningRecall = true;
+    const tasks::BordereauCheck check =
+        tasks::CheckBordereauMatchesTree(host_.EstimateBook(), session_.TaskRecordset, session_.Tree);
+    session_.RunningRecall = running;
     if (check.mismatch && !silent)
         ui::MsgBox(Text(4069) + LineBreak + Text(4236) + QStringLiteral(" [ ") + check.description +
                        QStringLiteral(" ] ") + Text(2597) + LineBreak + LineBreak + Text(5742),

@@ -2,10 +2,12 @@
 #include "database/Globals.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/TaskKeys.h"
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/TasksPart.h"
 
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
+#include "estimatefile/EstimateSave.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -13,7 +15,10 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 #include "toolbars/ToolbarConfiguration.h"
+#include <QFrame>
+#include <QTreeWidget>
 #include <QScopedValueRollback>
 
 #include <QApplication>
@@ -315,7 +320,7 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
 
 } // namespace
 
-void Poste::ShowProgress(bool visible)
+void TasksPart::ShowProgress(bool visible)
 {
     frame4_->setVisible(visible);
     if (visible) {
@@ -324,14 +329,14 @@ void Poste::ShowProgress(bool visible)
     }
 }
 
-void Poste::RepairMinutes()
+void TasksPart::RepairMinutes()
 {
     label2_->setText(Text(5759));
     bool leafMet = false;
-    MyWorkspace.BeginTrans();
+    session_.MyWorkspace.BeginTrans();
     try {
         // The four fields the repair reads, in screen order.
-        dao::Recordset tasks = WPRObject.OpenRecordset(
+        dao::Recordset tasks = session_.WPRObject.OpenRecordset(
             QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRLabel, WPRThirdLines FROM WordProc "
                            "ORDER BY WPRPosOnScreen, WPRIndex"),
             {}, dao::dbOpenSnapshot);
@@ -344,7 +349,7 @@ void Poste::RepairMinutes()
             if (tasks::IsBufferKey(key))
                 continue;
             ++counter;
-            if (Tree.hasChildren(tasks(1).Value().toInt()))
+            if (session_.Tree.hasChildren(tasks(1).Value().toInt()))
                 continue;
             const QString label = tasks(2).Value().toString().trimmed();
             const QString third = tasks(3).Value().toString();
@@ -363,14 +368,14 @@ void Poste::RepairMinutes()
         tasks.Close();
         label3_->setText(Text(6208) + QLatin1Char(' ') + QString::number(counter));
         leafMet = !leaves.empty();
-        RepairMinutesOfLeaves(WPRObject, leaves,
-                              (Options.FourthEnvirWord & 0x1000) ? std::optional(HatKey) : std::nullopt,
+        RepairMinutesOfLeaves(session_.WPRObject, leaves,
+                              (session_.Options.FourthEnvirWord & 0x1000) ? std::optional(HatKey) : std::nullopt,
                               minuteMarksPending_);
-        MyWorkspace.CommitTrans();
+        session_.MyWorkspace.CommitTrans();
         minuteMarksPending_ = false;
     } catch (...) {
         try {
-            MyWorkspace.Rollback();
+            session_.MyWorkspace.Rollback();
         } catch (const dao::Error&) {
         }
         throw;
@@ -378,7 +383,7 @@ void Poste::RepairMinutes()
     if (!leafMet)
         ui::MsgBox(Text(5597), ui::vbCritical);
     try {
-        TaskRecordset.MoveFirst();
+        session_.TaskRecordset.MoveFirst();
     } catch (const dao::Error&) {
     }
     if (!items_.empty()) {
@@ -388,16 +393,16 @@ void Poste::RepairMinutes()
     leafMetInLastReindex_ = leafMet;
 }
 
-void Poste::MarkPendingMinuteWorkbooks()
+void TasksPart::MarkPendingMinuteWorkbooks()
 {
     if (std::exchange(minuteMarksPending_, false))
-        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+        Quietly([&] { minute::MarkWorkbooksToBeCalculated(session_.WPRObject); });
 }
 
-void Poste::SetHeaderTexts()
+void TasksPart::SetHeaderTexts()
 {
     for (int number = 1; number <= 2; ++number) {
-        sheet::Sheet& s = EstimateBook().sheet(number);
+        sheet::Sheet& s = host_.EstimateBook().sheet(number);
         const std::pair<int, int> row1[] = {{2, 4441}, {3, 6605}, {4, 5558}, {5, 1961}, {7, 3551}, {8, 5457}};
         s.setText(1, 1, Text(7563).trimmed());
         for (const auto& [col, text] : row1)
@@ -407,34 +412,35 @@ void Poste::SetHeaderTexts()
         s.setText(2, 4, QString());
         for (const auto& [col, text] : row2)
             s.setText(2, col, Text(text));
-        if (Options.EnvirWord & 0x800) {
+        if (session_.Options.EnvirWord & 0x800) {
             s.setText(1, 7, Text(1602));
             s.setText(2, 7, Text(4572));
-            s.setText(1, 5, Text((Options.EHPrintWord & 0x200) ? 1961 : 5525));
+            s.setText(1, 5, Text((session_.Options.EHPrintWord & 0x200) ? 1961 : 5525));
         }
     }
-    if (!Options.TheActiveScenario.isEmpty()) {
-        const QStringList scenarios = {Options.Scenario1, Options.Scenario2, Options.Scenario3, Options.Scenario4,
-                                       Options.Scenario5};
-        if (scenarios.contains(Options.TheActiveScenario)) {
-            EstimateBook().sheet(1).setText(1, 4, Options.TheActiveScenario);
-            EstimateBook().sheet(1).setText(2, 4, Options.TheActiveScenario);
+    if (!session_.Options.TheActiveScenario.isEmpty()) {
+        const QStringList scenarios = {session_.Options.Scenario1, session_.Options.Scenario2,
+                                       session_.Options.Scenario3, session_.Options.Scenario4,
+                                       session_.Options.Scenario5};
+        if (scenarios.contains(session_.Options.TheActiveScenario)) {
+            host_.EstimateBook().sheet(1).setText(1, 4, session_.Options.TheActiveScenario);
+            host_.EstimateBook().sheet(1).setText(2, 4, session_.Options.TheActiveScenario);
         } else {
-            Options.TheActiveScenario.clear();
+            session_.Options.TheActiveScenario.clear();
         }
     }
 }
 
-void Poste::MnuDataItem_Click(qint16& index)
+void TasksPart::MnuDataItem_Click(qint16& index)
 {
-    Data(index);
+    host_.Data(index);
 }
 
-void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer*/)
+void TasksPart::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer*/)
 {
-    if (!isOpen())
+    if (!session_.isOpen())
         return;
-    const QScopedValueRollback<bool> reindexing(reindexRunning_, true);
+    const QScopedValueRollback<bool> reindexing(session_.reindexRunning_, true);
     const bool keepUserLayout = fromOrder == -1;
     // The minutes' workbooks are marked to be calculated first thing: before the
     // user's reindex, which may save, and with the minute repair otherwise (it
@@ -442,10 +448,11 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     minuteMarksPending_ = true;
     if (keepUserLayout) {
         MarkPendingMinuteWorkbooks();
-        if (CancelCheckRecord15mn())
+        if (host_.CancelCheckRecord15mn())
             return;
-        if (TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E")) {
-            MenuStrip(QStringLiteral("A"));
+        if (session_.Window->TheWhereAmIString == QLatin1String("M") ||
+            session_.Window->TheWhereAmIString == QLatin1String("E")) {
+            session_.Window->MenuStrip(QStringLiteral("A"));
             QCoreApplication::processEvents();
         }
     }
@@ -453,7 +460,7 @@ void Poste::ReindexCurrentFile(int fromOrder, int keepHidden, int /*doNotRenumer
     MarkPendingMinuteWorkbooks();
 }
 
-void Poste::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
+void TasksPart::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
 {
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     KeptLayout layout;
@@ -462,163 +469,165 @@ void Poste::RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild
         completed = RebuildKeepingLayout(fromOrder, keepHidden, layout, alwaysRebuild);
     } catch (const std::exception& error) {
         // The estimate stays usable: windows enabled, sheets shown, its variables defined again.
-        RestoreWriteNames(EstimateBook(), layout);
-        RunningRecall = false;
+        RestoreWriteNames(host_.EstimateBook(), layout);
+        session_.RunningRecall = false;
         ShowProgress(false);
         catalog_->show();
         views_[0]->show();
         panel5_->hide();
-        SetWindowBusy(false);
+        host_.SetWindowBusy(false);
         label2_->clear();
         label3_->clear();
         ui::SetMousePointer(ui::MousePointer::Default);
-        if (!ErrorWhileLoadingIt)
+        if (!session_.Window->ErrorWhileLoadingIt)
             ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
         return;
     }
     ui::SetMousePointer(ui::MousePointer::Default);
     if (!completed)
         return;
-    CalcReallyEverything = true;
-    CurrentTaskSheetRow = 0;
+    session_.CalcReallyEverything = true;
+    session_.CurrentTaskSheetRow = 0;
     SyncTreeWithHiddenRows(0, -1);
     ResetTreePosition(-1, 0);
     toolbars::UpdateMenusForCurrentView(0);
-    GiveFocusTOActiveControl();
-    ErrorWhileLoadingIt = false;
-    SetNeedToSave();
-    RunningRecall = false;
+    session_.Window->GiveFocusTOActiveControl();
+    session_.Window->ErrorWhileLoadingIt = false;
+    session_.Window->SetNeedToSave();
+    session_.RunningRecall = false;
 
-    if (RowFormatsReset &&
+    if (session_.RowFormatsReset &&
         ui::MsgBox(Text(3729) + CR + CR + Text(6110), ui::vbYesNo | ui::vbQuestion, Text(5132)) == ui::vbYes) {
         estimatefile::SaveFlags& saving = estimatefile::Saving();
         const estimatefile::SaveFlags kept = saving;
         saving.ReindexOnSave = false;
         saving.SaveByCommand = true;
         qint16 save = 4;
-        MnuFileItem_Click(save);
+        session_.Window->MnuFileItem_Click(save);
         saving.ReindexOnSave = kept.ReindexOnSave;
         saving.SaveByCommand = kept.SaveByCommand;
     }
-    WriteSubTotalCaptions();
-    if (KeepAbnormalTillReindex && !database::G().EstimateFileFlaggedInError)
+    host_.WriteSubTotalCaptions();
+    if (session_.KeepAbnormalTillReindex && !database::G().EstimateFileFlaggedInError)
         ui::MsgBox(Text(7299) + CR + CR + Text(7300), ui::vbInformation, Text(7301));
-    KeepAbnormalTillReindex = false;
+    session_.KeepAbnormalTillReindex = false;
 }
 
-bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild)
+bool TasksPart::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const bool keepUserLayout = fromOrder == -1;
-    CheckTVAAndEuro();
-    if (Options.GenHeaderColor == 0)
-        Options.GenHeaderColor = SystemButtonFaceColour();
-    if (Options.ForcedCellsColor == 0)
-        Options.ForcedCellsColor = 0xFFFF;
-    if (Options.UnForcedCellsColor == 0)
-        Options.UnForcedCellsColor = 0xC0FFFF;
-    book.setPaletteColor(56, Options.GenHeaderColor);
-    book.setPaletteColor(55, Options.ForcedCellsColor);
-    book.setPaletteColor(54, Options.UnForcedCellsColor);
+    host_.CheckTVAAndEuro();
+    if (session_.Options.GenHeaderColor == 0)
+        session_.Options.GenHeaderColor = SystemButtonFaceColour();
+    if (session_.Options.ForcedCellsColor == 0)
+        session_.Options.ForcedCellsColor = 0xFFFF;
+    if (session_.Options.UnForcedCellsColor == 0)
+        session_.Options.UnForcedCellsColor = 0xC0FFFF;
+    book.setPaletteColor(56, session_.Options.GenHeaderColor);
+    book.setPaletteColor(55, session_.Options.ForcedCellsColor);
+    book.setPaletteColor(54, session_.Options.UnForcedCellsColor);
     const int shownSheet = book.currentSheet();
     const QString selection = book.current().selectionText();
     const int topRow = book.current().topRow();
     const int leftCol = book.current().leftCol();
-    RowFormatsReset = false;
-    RunningRecall = true;
+    session_.RowFormatsReset = false;
+    session_.RunningRecall = true;
     catalog_->hide();
     views_[0]->hide();
     panel5_->show();
     panel5_->raise();
-    SetWindowBusy(true);
+    host_.SetWindowBusy(true);
     label2_->setText(Text(4692) + QLatin1Char(' '));
     label3_->setText(Text(2361));
     ShowProgress(true);
     const bool taskGrid = book.sheetCount() >= 2 && book.sheet(2).number(1, 24) != 0;
     KeptPrinting printing;
     if (book.sheetCount() >= 2)
-        printing = KeepPrinting(book.sheet(2), SetRowManual);
+        printing = KeepPrinting(book.sheet(2), session_.SetRowManual);
     if (keepUserLayout && book.sheetCount() >= 2) {
         KeepLayout(book, layout);
-        layout.freeArea = KeepFreeArea(book.sheet(2), MaxiTotalLine, Options.FreeBottomLines);
+        layout.freeArea = KeepFreeArea(book.sheet(2), session_.MaxiTotalLine, session_.Options.FreeBottomLines);
     }
 
     // The tree follows the records; then the minutes are put in order.
     label2_->setText(Text(3110));
     label3_->setText(Text(1952));
     try {
-        tasks::KeepingPlace(TaskRecordset, [&] {
-            TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            FillTreeOrFail(false);
+        tasks::KeepingPlace(session_.TaskRecordset, [&] {
+            session_.TaskRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            host_.FillTreeOrFail(false);
         });
     } catch (const std::exception& error) {
-        RunningRecall = false;
+        session_.RunningRecall = false;
         ShowProgress(false);
         G().OperationRunning = false;
         startup::EnableEstimateWindows(true);
         const FailureMessage message = TreeFillFailureMessage(error);
         MarkPendingMinuteWorkbooks();
-        CloseBecauseOf(message.text, message.style, message.title);
+        host_.CloseBecauseOf(message.text, message.style, message.title);
         return false;
     }
-    PriceState.MasterDoNotCalcTree = false;
+    session_.PriceState.MasterDoNotCalcTree = false;
     bool leafMet = false;
     try {
         RepairMinutes();
         leafMet = leafMetInLastReindex_;
     } catch (const dao::Error& error) {
         MarkPendingMinuteWorkbooks();
-        if (!ErrorWhileLoadingIt)
+        if (!session_.Window->ErrorWhileLoadingIt)
             ui::MsgBox(RepairFailureText(error), ui::vbExclamation);
     }
 
     const bool rebuilt = leafMet || fromOrder == 0 || alwaysRebuild;
     if (rebuilt) {
         try {
-            X_ScanDataFillSpreadSheet();
+            host_.X_ScanDataFillSpreadSheet();
         } catch (const tasks::TemplateUnusable&) {
-            RunningRecall = false;
+            session_.RunningRecall = false;
             ShowProgress(false);
             G().OperationRunning = false;
             startup::EnableEstimateWindows(true);
-            CloseBecauseOf(Text(3507) + QLatin1Char(' ') + G().ProgramFolder + Text(5510), ui::vbCritical, QString());
+            host_.CloseBecauseOf(Text(3507) + QLatin1Char(' ') + G().ProgramFolder + Text(5510), ui::vbCritical,
+                                 QString());
             return false;
         }
     }
 
     sheet::Sheet& bordereau = book.sheet(2);
-    bordereau.setNumber(2, 11, Options.TVADouble);
+    bordereau.setNumber(2, 11, session_.Options.TVADouble);
     for (int number = 1; number <= 2; ++number)
         book.sheet(number).modifyFormat({1, 1, 2, 9}, [this](sheet::CellFormat& f) {
             f.fill.pattern = 1;
-            f.fill.foreground = Options.GenHeaderColor;
+            f.fill.foreground = session_.Options.GenHeaderColor;
         });
     if (keepUserLayout)
         RestoreLayout(book, layout);
     book.sheet(1).setFormula(3, 12, QStringLiteral("Edition!M%1").arg(int(book.sheet(1).number(1, 12))));
-    startup::SetGlobalPVIsWrong(*this, GlobalPVIsWrong);
+    startup::SetGlobalPVIsWrong(*session_.Window, session_.Window->GlobalPVIsWrong);
     book.sheet(1).setShowGrid(taskGrid);
     bordereau.setColHidden(10, 26, true);
-    ImplanteTVAAndEuro(false);
+    host_.ImplanteTVAAndEuro(false);
     RestorePrinting(bordereau, printing);
     if (keepUserLayout) {
-        RestoreFreeArea(bordereau, std::move(layout.freeArea), MaxiTotalLine, Options.FreeBottomLines);
+        RestoreFreeArea(bordereau, std::move(layout.freeArea), session_.MaxiTotalLine,
+                        session_.Options.FreeBottomLines);
         if (rebuilt)
             for (const sheet::DrawingObject& object : layout.drawings)
                 if (!bordereau.objectByName(object.name))
                     bordereau.addObject(object);
         // The task rows take their heights from the user's column widths.
-        if (!SetRowManual)
+        if (!session_.SetRowManual)
             bordereau.autoFitRows(3, int(bordereau.number(1, 13)) - 1);
     }
 
-    X_AssignFontsAndAlignment();
+    host_.X_AssignFontsAndAlignment();
     SetHeaderTexts();
     book.recalc();
     ShowProgress(false);
     catalog_->show();
     views_[0]->show();
-    ColourParentRowsByDepth();
+    host_.ColourParentRowsByDepth();
     estimatefile::TidyMainBookAfterLoad(book);
     book.setCurrentSheet(shownSheet >= 1 && shownSheet <= 2 ? shownSheet : 1);
     try {
@@ -630,12 +639,12 @@ bool Poste::RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layo
     }
     if (keepHidden != -1)
         panel5_->hide();
-    SetWindowBusy(false);
+    host_.SetWindowBusy(false);
     label2_->clear();
     label3_->clear();
-    Form_Resize();
+    session_.Window->Form_Resize();
     RestoreWriteNames(book, layout);
-    ShowScenarioAndShareColumns();
+    host_.ShowScenarioAndShareColumns();
     return true;
 }
 

@@ -1,6 +1,6 @@
 // The estimate window's side of the progress statements: the conversion of the
 // task folder run on this window's records, sheets and files.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/StatementsPart.h"
 
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/KindColumns.h"
@@ -29,16 +29,24 @@ constexpr int ProgressLastSheetRow = 9999;
 
 } // namespace
 
-void Poste::TransformTracking(bool toWorkTrack)
+StatementsPart::StatementsPart(EstimateSession& session, StatementsHost& host, calc::MinuteSheetHost& minuteSheet,
+                               environment::EnvironmentWindow& environment, bordereau::PricingWindow& pricing,
+                               const std::vector<QTreeWidgetItem*>& items)
+    : session_(session), host_(host), minuteSheet_(minuteSheet), environment_(environment), pricing_(pricing),
+      items_(items)
+{
+}
+
+void StatementsPart::TransformTracking(bool toWorkTrack)
 {
     tasks::TransformTracking(*this, toWorkTrack);
 }
 
-bool Poste::TasksCarryLinks()
+bool StatementsPart::TasksCarryLinks()
 {
-    if (Options.EnvirWord & LinksOffBit)
+    if (session_.Options.EnvirWord & LinksOffBit)
         return false;
-    const sheet::Sheet& sheet = EstimateBook().sheet(EstimateTaskSheet);
+    const sheet::Sheet& sheet = host_.EstimateBook().sheet(EstimateTaskSheet);
     const int last = int(items_.size()) + ProgressFirstTaskRow;
     for (int row = ProgressFirstTaskRow; row <= last; ++row)
         if (sheet.number(row, calc::kTaskSheetLinkNumberColumn) > 0)
@@ -46,60 +54,61 @@ bool Poste::TasksCarryLinks()
     return false;
 }
 
-bool Poste::KeepsHatMinuteLines() const
+bool StatementsPart::KeepsHatMinuteLines() const
 {
-    return (Options.FourthEnvirWord & toolbars::HatMinuteBit) != 0;
+    return (session_.Options.FourthEnvirWord & toolbars::HatMinuteBit) != 0;
 }
 
-void Poste::SaveStatementAs(bool newVersion)
+void StatementsPart::SaveStatementAs(bool newVersion)
 {
-    SaveAsNewVersion = newVersion;
-    SaveAsByFileCommand();
-    SaveAsNewVersion = false;
+    session_.SaveAsNewVersion = newVersion;
+    host_.SaveAsByFileCommand();
+    session_.SaveAsNewVersion = false;
 }
 
-double Poste::StatementUnitValue(const dao::Recordset& line, const QString& name)
+double StatementsPart::StatementUnitValue(const dao::Recordset& line, const QString& name)
 {
-    return calc::GetUnitValueOfMinuteLine(line, name,
-                                          {QuotationID, Options.PrecisionAsDisplayed, GetNbDecRoundedPriceInMinutes()});
+    const qint16 slot = session_.Window->QuotationID;
+    return calc::GetUnitValueOfMinuteLine(
+        line, name, {slot, session_.Options.PrecisionAsDisplayed, pricing_.GetNbDecRoundedPriceInMinutes()});
 }
 
-void Poste::FreezeStatementAreas()
+void StatementsPart::FreezeStatementAreas()
 {
-    environment::FreezeSharedAreas(*this, EstimateBook());
+    environment::FreezeSharedAreas(environment_, host_.EstimateBook());
 }
 
-std::vector<QString> Poste::LeafTaskKeys()
+std::vector<QString> StatementsPart::LeafTaskKeys()
 {
     std::vector<QString> keys;
-    const sheet::Sheet& sheet = EstimateBook().sheet(EstimateTaskSheet);
+    const sheet::Sheet& sheet = host_.EstimateBook().sheet(EstimateTaskSheet);
     for (std::size_t position = 0; position < items_.size(); ++position)
         if (items_[position] && items_[position]->childCount() == 0)
             keys.push_back(sheet.text(int(position) + ProgressFirstTaskRow, ProgressTaskKeyColumn));
     return keys;
 }
 
-void Poste::SetStatementQuantityColumn(qint16 column)
+void StatementsPart::SetStatementQuantityColumn(qint16 column)
 {
-    Options.TheGlbSubColumn = column;
-    calc::SetSubColumnFields(*this);
+    session_.Options.TheGlbSubColumn = column;
+    calc::SetSubColumnFields(minuteSheet_);
 }
 
-void Poste::StartNextStatementPeriod()
+void StatementsPart::StartNextStatementPeriod()
 {
-    const int field = minute::ShownUserColumnField(QuotationID, tasks::SecondTermCaption);
+    const int field = minute::ShownUserColumnField(session_.Window->QuotationID, tasks::SecondTermCaption);
     if (field >= 0)
-        WPRObject.Execute(QStringLiteral("UPDATE Minute SET [%1] = 0")
-                              .arg(minute::G().MinuteFieldDictionary[std::size_t(field)].FieldName));
+        session_.WPRObject.Execute(QStringLiteral("UPDATE Minute SET [%1] = 0")
+                                       .arg(minute::G().MinuteFieldDictionary[std::size_t(field)].FieldName));
 }
 
-void Poste::WidenSelectionToGroups()
+void StatementsPart::WidenSelectionToGroups()
 {
-    AssignSelLines();
-    const int column = Minute.Map.GetTheColFromField(ProgressFreeFieldSlot);
-    if (Minute.FirstSelLine <= 0 || Minute.LastSelLine <= 0 || column < 0)
+    host_.AssignSelLines();
+    const int column = session_.Minute.Map.GetTheColFromField(ProgressFreeFieldSlot);
+    if (session_.Minute.FirstSelLine <= 0 || session_.Minute.LastSelLine <= 0 || column < 0)
         return;
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const auto mark = [&](int row) { return sheet.text(row, column).mid(2, 1); };
     const auto boundary = [&](int row) { return mark(row) == QLatin1String("F") || mark(row) == QLatin1String(" "); };
     sheet::Selection selection = sheet.selection();
@@ -119,18 +128,18 @@ void Poste::WidenSelectionToGroups()
     sheet.setSelection(selection);
 }
 
-std::pair<int, int> Poste::SelectedLines()
+std::pair<int, int> StatementsPart::SelectedLines()
 {
-    AssignSelLines();
-    return {Minute.FirstSelLine, Minute.LastSelLine};
+    host_.AssignSelLines();
+    return {session_.Minute.FirstSelLine, session_.Minute.LastSelLine};
 }
 
-QString Poste::ProgressTaskKey()
+QString StatementsPart::ProgressTaskKey()
 {
-    const sheet::Sheet& tasks = EstimateBook().sheet(EstimateTaskSheet);
-    if (TheWhereAmIString == QLatin1String("A"))
+    const sheet::Sheet& tasks = host_.EstimateBook().sheet(EstimateTaskSheet);
+    if (session_.Window->TheWhereAmIString == QLatin1String("A"))
         return tasks.text(tasks.activeCell().row, ProgressTaskKeyColumn);
-    const sheet::Sheet& bill = EstimateBook().sheet(EstimateBordereauSheet);
+    const sheet::Sheet& bill = host_.EstimateBook().sheet(EstimateBordereauSheet);
     for (int row = bill.activeCell().row; row >= ProgressFirstTaskRow; --row) {
         if (bill.text(row, ProgressTaskKeyColumn).size() <= 1)
             continue;
@@ -140,9 +149,9 @@ QString Poste::ProgressTaskKey()
     return {};
 }
 
-QString Poste::ProgressTaskCaption(const QString& key)
+QString StatementsPart::ProgressTaskCaption(const QString& key)
 {
-    const sheet::Sheet& tasks = EstimateBook().sheet(EstimateTaskSheet);
+    const sheet::Sheet& tasks = host_.EstimateBook().sheet(EstimateTaskSheet);
     const int last = int(items_.size()) + ProgressFirstTaskRow;
     for (int row = ProgressFirstTaskRow; row <= last; ++row) {
         if (tasks.text(row, ProgressTaskKeyColumn) != key)
@@ -154,7 +163,22 @@ QString Poste::ProgressTaskCaption(const QString& key)
     return QStringLiteral(" ?");
 }
 
-void Poste::RefreshStatementTools()
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+void StatementsPart::RefreshStatementTools()
 {
     toolbars::UpdateMenusForCurrentView(0);
 }

@@ -1,0 +1,65 @@
+// The estimate window's bookmarks: the tools and the toolbar box wired to the
+// bookmark procedures of the task folder.
+#pragma once
+
+#include "estimate/tasks/Bookmarks.h"
+#include "estimatewindow/EstimateSession.h"
+#include "startup/WindowSlots.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <span>
+#include <utility>
+
+class QWidget;
+
+namespace calc {
+class MinuteSheetHost;
+struct MinutePosition;
+} // namespace calc
+
+namespace estimatewindow {
+
+// What the bookmarks call of the rest of the window.
+class BookmarksHost {
+public:
+    virtual ~BookmarksHost() = default;
+    // Makes the task of the active minute line the open one.
+    virtual void OpenTaskOfCurrentLine() = 0;
+    virtual calc::MinutePosition KeptMinutePosition() const = 0;
+};
+
+class BookmarksPart : public QObject, public tasks::BookmarkHost {
+public:
+    BookmarksPart(EstimateSession& session, BookmarksHost& host, calc::MinuteSheetHost& minuteSheet, QWidget* frame);
+
+    void ConnectBookmarks();
+    void AddBookmark();
+    void RemoveZeBookmark();
+    void ReachBookmarkLater(int index);
+    // Packs the entries and refills the toolbar's bookmark box.
+    void FillTheBookmarkBox();
+    QTimer Timer12;
+    void Timer12_Timer();
+
+    // tasks::BookmarkHost
+    std::span<QString> BookmarkEntries() override { return session_.Options.Bookmarks; }
+    bool BookmarkLineRefused() override { return session_.Window->OnLineZero(); }
+    QString BookmarkDescription() const override;
+    std::pair<QString, int> OpenBookmarkedTask() override;
+    const dao::Database& BookmarkDatabase() const override { return session_.WPRObject; }
+    dao::Recordset& BookmarkMinuteTable() override { return session_.TableRecordset; }
+    void BookmarksChanged() override { session_.Window->SetNeedToSave(); }
+    void ShowBookmarkedLine(const QString& task, int line) override;
+
+private:
+    EstimateSession& session_;
+    BookmarksHost& host_;
+    calc::MinuteSheetHost& minuteSheet_;
+    QWidget* frame_;
+    int TheBMKToReach = 0; // the entry chosen in the toolbar box, reached by Timer12
+};
+
+} // namespace estimatewindow

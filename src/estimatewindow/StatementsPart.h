@@ -1,0 +1,99 @@
+// The estimate window's side of the progress statements: the conversion of the
+// task folder run on this window's records, sheets and files.
+#pragma once
+
+#include "estimate/tasks/ProgressStatement.h"
+#include "estimatewindow/EstimateSession.h"
+#include "startup/WindowSlots.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class QTreeWidgetItem;
+
+namespace bordereau {
+class PricingWindow;
+}
+
+namespace calc {
+class MinuteSheetHost;
+}
+
+namespace environment {
+class EnvironmentWindow;
+}
+
+namespace sheet {
+class Workbook;
+}
+
+namespace estimatewindow {
+
+// What the progress statements call of the rest of the window.
+class StatementsHost {
+public:
+    virtual ~StatementsHost() = default;
+    virtual sheet::Workbook& EstimateBook() const = 0;
+    // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
+    virtual void AssignSelLines() = 0;
+    virtual bool SaveByFileCommand() = 0;
+    virtual void SaveAsByFileCommand() = 0;
+    virtual void EOverUnload() = 0;
+    // The estimate variables as defined names of the estimate sheet and the
+    // environment workbook (LoadENVVar with false).
+    virtual void LoadENVVar() = 0;
+};
+
+class StatementsPart : public tasks::ProgressStatementWindow {
+public:
+    StatementsPart(EstimateSession& session, StatementsHost& host, calc::MinuteSheetHost& minuteSheet,
+                   environment::EnvironmentWindow& environment, bordereau::PricingWindow& pricing,
+                   const std::vector<QTreeWidgetItem*>& items);
+
+    void TransformTracking(bool toWorkTrack);
+    // The period column (text 8234) of every minute line emptied for the next progress statement.
+    void StartNextStatementPeriod();
+
+    // tasks::ProgressStatementWindow
+    int StatementSlot() const override { return session_.Window->QuotationID; }
+    QString StatementView() const override { return session_.Window->TheWhereAmIString; }
+    void CommitStatementMinute() override { session_.Window->CommitAndBeginTrans(-1, QString()); }
+    bool TasksCarryLinks() override;
+    dao::Database StatementDatabase() override { return session_.WPRObject; }
+    dao::Workspace StatementWorkspace() override { return session_.MyWorkspace; }
+    dao::Recordset& StatementMinuteTable() override { return session_.TableRecordset; }
+    bool& StatementNeedsSave() override { return session_.NeedToSave; }
+    bool& StatementOutOfManagement() override { return session_.Options.DoNotRecordToManagement; }
+    bool& StatementIsSituation() override { return session_.Options.ThisEstimateIsASituation; }
+    bool KeepsHatMinuteLines() const override;
+    void SaveStatement() override { host_.SaveByFileCommand(); }
+    void SaveStatementAs(bool newVersion) override;
+    void LeaveStatementEnvironment() override { host_.EOverUnload(); }
+    double StatementUnitValue(const dao::Recordset& line, const QString& name) override;
+    void FreezeStatementAreas() override;
+    std::vector<QString> LeafTaskKeys() override;
+    void MarkAllTasksForRecalc() override { session_.Window->WriteRecalcInAllWPRRecords(); }
+    void ReloadEstimateVariables() override { host_.LoadENVVar(); }
+    void ShowStatementView(const QString& letter) override { session_.Window->MenuStrip(letter); }
+    void SetStatementQuantityColumn(qint16 column) override;
+    void RefreshStatementTools() override;
+    void GiveStatementFocus() override { session_.Window->GiveFocusTOActiveControl(); }
+
+    // What minute::ProgressPercentageWindow reads of the statements' side.
+    void WidenSelectionToGroups();
+    std::pair<int, int> SelectedLines();
+    QString ProgressTaskKey();
+    QString ProgressTaskCaption(const QString& key);
+
+private:
+    EstimateSession& session_;
+    StatementsHost& host_;
+    calc::MinuteSheetHost& minuteSheet_;
+    environment::EnvironmentWindow& environment_;
+    bordereau::PricingWindow& pricing_;
+    const std::vector<QTreeWidgetItem*>& items_; // the frame's tree items by position
+};
+
+} // namespace estimatewindow

@@ -1,0 +1,282 @@
+// The estimate window's task tree, the task records behind it, the structure
+// commands (new, delete, cut, copy, paste, renumber) and the reindex.
+#pragma once
+
+#include "estimate/tasks/EstimateSheet.h"
+#include "estimate/tasks/TaskBufferBook.h"
+#include "estimate/tasks/TaskRowsInPlace.h"
+#include "estimate/tasks/TaskStructure.h"
+#include "estimatefile/EnvironSheets.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <exception>
+#include <vector>
+
+class QEvent;
+class QFrame;
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVariant;
+class QWidget;
+
+namespace sheet {
+class SheetView;
+class Workbook;
+} // namespace sheet
+
+namespace estimatewindow {
+
+struct EstimateSession;
+struct KeptLayout;
+
+// What the tree, the records, the structure commands and the reindex call of the rest of the window.
+class TasksHost {
+public:
+    virtual ~TasksHost() = default;
+    virtual sheet::Workbook& EstimateBook() const = 0;
+    virtual void FillTreeOrFail(bool annotated) = 0;
+    // The File commands: close with the save question, save, save under another name.
+    virtual void CloseByFileCommand() = 0;
+    virtual void CloseBecauseOf(const QString& message, int style, const QString& title) = 0;
+    virtual void Place(QWidget* widget, int left, int top, int width, int height) = 0;
+    virtual int TwipsX(int pixels) const = 0;
+    virtual void SetWindowBusy(bool busy) = 0;
+    // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
+    virtual void F1Book1_GotFocus(int index) = 0;
+    virtual void F1Book1_LostFocus(int index) = 0;
+    // The sheet's multi-line entry: on only while the selection is one cell of a text column
+    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
+    virtual void SetTextEntryForSelection(int index) = 0;
+    // The link tools for the task of the estimate sheet's active cell (none with links off).
+    virtual void SetLinkToolsForActiveCell() = 0;
+    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
+    // and column), then its task's link marks 500 ms later.
+    virtual void SetEstimateSheetCellTools() = 0;
+    virtual void RefreshFormatTools() = 0; // font boxes, face and alignment buttons, in that order
+    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
+    virtual void ShowPriceDetailsLater() = 0;
+    // After a click in the tree, the minute view shows the clicked task's minute.
+    virtual void FollowTreeInMinute() = 0;
+    // Writes the open minute's totals into its header line and, through
+    // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
+    // also forgets the open task. fromSaving: a save closes it, the estimate's selling
+    // prices are not marked for a global recalculation.
+    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
+    virtual tasks::RebuildSettings Settings() const = 0;
+    virtual void X_ScanDataFillSpreadSheet() = 0;
+    virtual void WriteTaskRowFormulas(int& firstRow, int& lastRow) = 0;
+    virtual void ColourParentRowsByDepth() = 0;
+    virtual void WriteSubTotalCaptions() = 0;
+    // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
+    virtual void X_AssignFontsAndAlignment() = 0;
+    // The empty rows and columns after the last used ones taken out of workbook
+    // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
+    virtual void RemoveBottomLinesRightCols(int book) = 0;
+    // The VAT and free rows under the bordereau's grand total.
+    virtual bool CheckTVAAndEuro() = 0;
+    virtual void ImplanteTVAAndEuro(bool justForData) = 0;
+    // Shows the sharing and scenario columns of the estimate sheet as the options say.
+    virtual void ShowScenarioAndShareColumns() = 0;
+    virtual estimatefile::EnvironStoreWindow EnvironStore() = 0;
+    virtual bool CancelCheckRecord15mn() = 0;
+    virtual void Data(qint16 index) = 0;
+};
+
+// The frame's widgets the tree, the records and the reindex work on.
+struct TasksWidgets {
+    QTreeWidget* catalog;
+    std::vector<QTreeWidgetItem*>& items; // tree items by position
+    const std::array<sheet::SheetView*, 3>& views;
+    QLabel* panel5;  // cover panel
+    QWidget* panel2; // minute panel
+    QWidget* panel3; // environment panel
+    QFrame* frame1;  // splitter of the task view
+    QFrame* frame5;  // splitter of the bordereau view
+    QFrame* frame4;  // progress box
+    QLabel* label2;
+    QLabel* label3;
+};
+
+class TasksPart : public QObject {
+public:
+    TasksPart(EstimateSession& session, TasksHost& host, QWidget* frame, const TasksWidgets& widgets);
+
+    // --- task tree and records
+    void ReadInformation(int mode);
+    void WriteInformation();
+    void ReloadingTree();
+    void TraceCatalog(int commentTree);
+    void ResetTreePosition(int forceChange, int passAway);
+    void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
+    void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
+    void DevelopTheTask();
+    QString GetNextLeafTaskKey(const QString& key);
+    QString GetPreviousLeafTaskKey(const QString& key);
+    void WriteRecalcInAllWPRRecords();
+    // A closed minute's cost total into its task's record and row, and its
+    // unit price into the tasks of its link (the master's total for a linked task).
+    // A failure of the link's statement goes to the caller (dao::Error).
+    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong);
+    // Records the bordereau block holding `row` into its task's row format string
+    // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
+    void X_RecInWPRMemo(int row, QString& bookmark);
+    void WriteTaskDescription(const QString& text);
+    // Writes every task back through its description (after the shared fonts changed).
+    void ReplacePolice();
+    // --- tree and records
+    // The box of a failed tree fill or task table read (number, description);
+    // the 32001 failure (no node at the parent's depth) has its own text.
+    struct FailureMessage {
+        QString text;
+        int style = 0;
+        QString title;
+    };
+    static FailureMessage TreeFillFailureMessage(const std::exception& error);
+    void ConnectCatalog();
+    // The tree, its viewport, the splitters beside it and the workbooks, whose events the window watches.
+    std::vector<QObject*> CatalogEventSources() const;
+    void CatalogEvent(QObject* watched, QEvent* event);
+    // Events of the tree and of the splitter bars beside it.
+    void Catalog_GotFocus();
+    void Catalog_MouseDown(Qt::MouseButton button, const QPoint& at);
+    void Catalog_MouseUp();
+    void Catalog_MouseMove(Qt::MouseButtons buttons, const QPoint& at);
+    void MTimer1_Timer();
+    // Stops the tip's delay and hides and empties the note box: no tip is due.
+    void HideTreeTip();
+    void Frame3_DblClick();
+    void F1Book1_SelChange();
+    bool DraggingTreeNode = false; // a node is being dragged in the reorganise view
+    QString TreeTipText;           // the hover tip of the tree, shown by MTimer1
+    int TreeTipLeft = -1;
+    int TreeTipTop = -1;            // twips; -1 when no tip is due
+    bool TreeMouseDownFlag = false; // the next task read follows a press in the tree
+
+    // --- reindex
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer);
+    void MnuDataItem_Click(qint16& index);
+    void ShowProgress(bool visible);
+    // The reindex after its save offer: the tree, the minutes' bookkeeping and the workbook.
+    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild);
+
+    // --- task structure commands (new, delete, cut, copy, paste, renumber)
+    void NewTask();
+    void NewUnderTask();
+    void MnuEditItemKillTask_Click();
+    void MnuEditItemCut_Click();
+    void MnuEditItemCopy_Click();
+    void MnuEditItemPaste_Click();
+    void ShowNomenclatureBranchChooser();
+    void Renumerote();
+    bool CheckBordereauMatchesTree(bool silent);
+    void KillTask();
+    void CutTheTask(bool& hasMerded);
+    void CopyTheTask();
+    // `askOrNot` 0 asks the placement (PasteTree), 1 or 2 gives it.
+    void PasteTheTask(bool& hasMerded, int askOrNot);
+    int IndexForPaste = 0; // the placement of the last paste: 1 after the task, 2 under it, 3 none
+    // The buffered rows put in both sheets for a paste at the task at position
+    // `w` (as its sub-tasks when `children`); `failed` when refused or failed,
+    // the workbook then as it was. The window stays busy until the resync.
+    void InsertPastedTaskRows(int& w, bool& children, bool& failed);
+    // After a paste, or a cut or a delete (`removed`): keys, positions and
+    // formulas of the task rows written again, the selection put back, the
+    // window given back to the user.
+    void ResyncTaskSheetAfterChange(bool& removed);
+    void RestoreWorkbookAfterFailedPaste();
+    // The place selected again after a paste, a cut or a delete.
+    struct SelectionToRestore {
+        int SheetToRestore = 1;
+        int RowToRestore = 3;
+        int ColumnToRestore = 1;
+    } Restore;
+    struct SelectedTaskFacts {
+        int position = -1;
+        QString key;
+        QString label;
+    };
+    SelectedTaskFacts SelectedTask() const;
+    // The estimate's and the buffer's files with their workspaces.
+    tasks::TaskStore EstimateStore();
+    void CloseOpenMinute();
+
+private:
+    EstimateSession& session_;
+    TasksHost& host_;
+    QWidget* frame_;
+    QTreeWidget* catalog_;
+    std::vector<QTreeWidgetItem*>& items_;
+    const std::array<sheet::SheetView*, 3>& views_;
+    QLabel* panel5_;
+    QWidget* panel2_;
+    QWidget* panel3_;
+    QFrame* frame1_;
+    QFrame* frame5_;
+    QFrame* frame4_;
+    QLabel* label2_;
+    QLabel* label3_;
+
+    void Catalog_NodeClick(QTreeWidgetItem* item);
+    void Catalog_Expand(QTreeWidgetItem* item, bool expand);
+    void SetTaskTools(const QVariant& byTotal, const QVariant& forced, int option, bool root);
+    QTimer mTimer1_{this}; // the hover tip's delay
+    bool treeKeyPending_ = false;
+    // The task sheet ends with its last task: a move below it (Return on the last
+    // task, a click under it) stays on the last task shown.
+    void KeepActiveRowOnTasks();
+
+    void SetHeaderTexts();
+    void RepairMinutes();
+    void MarkPendingMinuteWorkbooks();
+    // The reindex from its progress box to its restored layout; false when the estimate was closed.
+    // `alwaysRebuild`: the estimate workbook is rebuilt even when no leaf was walked.
+    bool RebuildKeepingLayout(int fromOrder, int keepHidden, KeptLayout& layout, bool alwaysRebuild);
+    bool leafMetInLastReindex_ = false;
+    // The minutes' workbooks wait to be marked for calculation: the open's
+    // rebuild marks them with the minute repair, or where the repair fails or
+    // does not run.
+    bool minuteMarksPending_ = false;
+
+    void CreateTaskCommand(bool subTask);
+    // The sheets and the tree follow the records again after a structure change,
+    // under the cover panel's text `caption`; the task at `position` (the last
+    // one when beyond) is then selected.
+    void ResyncAfterStructureChange(int position, int caption);
+    // A new leaf task after the leaf task at `referencePosition`: its rows are
+    // inserted in both sheets and the tree filled again; false when the case
+    // asks for a rebuild or the insertion failed (the rebuild then follows).
+    bool InsertNewTaskInPlace(int referencePosition, int newPosition, bool subTask, bool referenceHadChildren);
+    void SelectAfterStructureChange(int position);
+    // The rows of the branch at `position` for the buffer workbook; false (said)
+    // when its option rows are not after the bordereau's main part.
+    bool FindBranchRowsForBuffer(int position, tasks::BranchRows& rows);
+    // The buffer workbook takes the branch's rows, once its records are in the
+    // buffer database, and is saved to SavBuffr.TMP.
+    void StoreBranchRowsInBuffer(const tasks::BranchRows& rows);
+    void ShowStructureFailure(const std::exception& error);
+    // The rows of a deleted or cut branch leave the sheets; the parent of an
+    // only sub-task turns back into a simple task.
+    void RemoveRowsOfRemovedBranch(int position, bool onlySubTask, int caption);
+    void ReadPastedTasksIntoTheirRows(const tasks::PasteResult& result);
+    bool FirstBufferedTaskIsOption();
+    void ShowPastedRowsRefusal(tasks::PastedRowsRefusal refusal);
+    void EndFailedPaste();
+    void NoteSelectionToRestore(int position);
+    void SelectRestoredPlace(bool removed);
+    // The cover panel with text `caption` over the hidden tree and sheets, the windows disabled.
+    void ShowStructureBusy(int caption);
+    void EndStructureBusy();
+    // The tree read again from the records, its open branches kept open.
+    void RefillTreeFromRecords();
+    // Opens the branches holding the pasted tasks at `firstPosition` onwards.
+    void ShowPastedTasks(int firstPosition, int count);
+    bool creatingTask_ = false;
+};
+
+} // namespace estimatewindow
