@@ -4,6 +4,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateOptions.h"
@@ -13,7 +14,11 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
+
+class QTreeWidgetItem;
 
 namespace sheet {
 class Workbook;
@@ -105,6 +110,21 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
+    bool SelChangeLocker = false; // long operations move the selection without the environment sheet's handling
+    int LastSpecialColumn = 0;    // the special column chosen last, 0 when none
+    struct FormatToolsState {
+        bool EnvironmentBeingBuilt = false; // the environment workbook is being filled: view E's tools stay
+        bool SheetHadFocusLast = false;     // the estimate sheet, not the tree, had the focus last
+        bool EnvironFocusedOnce = false;    // the environment sheet has had the focus in this window
+    } FormatTools;
+    // The fonts and alignments of the bordereau's simple-task, sub-total and
+    // grand-total rows, read from its sample cells with the tree widths.
+    sheetcommands::LevelStyles LevelStyles;
+    std::vector<QTreeWidgetItem*> items_; // tree items by position
+    bool RowFormatsReset = false; // a too-long row format was reset by the rebuild: offer a save
+    bool reindexRunning_ = false; // the records, the tree and the workbook are being rebuilt
+    // The row writer's call when it writes the first task row (Timer14_Timer).
+    std::function<void()> firstTaskRowWritten_;
 };
 
 } // namespace estimatewindow

@@ -124,6 +124,11 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setFrameShape(QFrame::Panel);
     panel5_->setFrameShadow(QFrame::Raised);
     panel5_->setAutoFillBackground(true);
+    sheetLayout_ = std::make_unique<SheetLayoutPart>(
+        *this, *this, this,
+        SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_, panel5_, &timer8_, &asianTimer_, &TimerLink,
+                            &TimerGroupStructure});
+    print_ = std::make_unique<PrintPart>(*this, *this, *this);
 
     SetWindowTexts();
     ReadRowLevelFonts();
@@ -135,16 +140,16 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     asianTimer_.setSingleShot(true);
     asianTimer_.setInterval(250);
     connect(&timer7_, &QTimer::timeout, this, [this] { Timer7_Timer(); });
-    connect(&timer8_, &QTimer::timeout, this, [this] { Timer8_Timer(); });
-    connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
+    connect(&timer8_, &QTimer::timeout, this, [this] { sheetLayout_->Timer8_Timer(); });
+    connect(&asianTimer_, &QTimer::timeout, this, [this] { sheetLayout_->AsianTimer_Timer(); });
     ConnectCatalog();
     connect(views_[0], &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
     TimerLink.setSingleShot(true);
     TimerLink.setInterval(500);
     connect(&TimerLink, &QTimer::timeout, this, [this] { TimerLink_Timer(); });
     connect(views_[0], &sheet::SheetView::StartEdit, this,
-            [this](QString& text, int& cancel) { F1Book1_StartEdit(text, cancel); });
-    connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
+            [this](QString& text, int& cancel) { sheetLayout_->F1Book1_StartEdit(text, cancel); });
+    connect(views_[0], &sheet::SheetView::Modified, this, [this] { sheetLayout_->F1Book1_Modified(); });
     connect(views_[0], &sheet::SheetView::Click, this, &Poste::F1Book1_Click);
     SetUpEnvironment();
     ConnectSheetKeys();
@@ -186,7 +191,6 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Workbooks[0]->setPaletteColor(56, SystemButtonFaceColour());
     G().SheetCursorMode = false;
     setMinimumSize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(2500));
-    templatePath_ = G().ProgramFolder + tasks::TemplateFileName;
 }
 
 Poste::~Poste()
@@ -401,7 +405,7 @@ void Poste::EmulateFormLoading()
     }
     const bool vatLinesChanged = CheckTVAAndEuro();
     ImplanteTVAAndEuro(true);
-    ShowScenarioAndShareColumns();
+    sheetLayout_->ShowScenarioAndShareColumns();
     // The root's minute lines pass to the first task before any reindex, which
     // would drop them as the lines of a parent task.
     if (check.firstTaskCreated)
@@ -508,7 +512,7 @@ void Poste::EmulateFormLoading()
     NeedEnvirRefresh = GlobalPVIsWrong;
     NeedAStatisticRefresh = true;
     taskSheet.setProtected(true);
-    ColourParentRowsByDepth();
+    sheetLayout_->ColourParentRowsByDepth();
     if (dg.TextConversionDone) {
         SetNeedToSave();
         dg.TextConversionDone = false;

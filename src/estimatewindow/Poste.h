@@ -29,12 +29,13 @@
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PrintPart.h"
+#include "estimatewindow/SheetLayoutPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
-#include "printing/PrintWindow.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/EstimateToolState.h"
 
@@ -104,11 +105,12 @@ class Poste : public QWidget,
               public calc::ScenarioWindow,
               public columns::PresentationWindow,
               public tasks::BookmarkHost,
-              public reports::PrintWindow,
               public tasks::ProgressStatementWindow,
               public minute::ProgressPercentageWindow,
               public minute::FixForcedPricesWindow,
-              public estimatefile::SharingWindow {
+              public estimatefile::SharingWindow,
+              public SheetLayoutHost,
+              public PrintHost {
     Q_OBJECT
 
 public:
@@ -143,50 +145,41 @@ public:
     void TabStrip1_Click(int index);
     void TabStrip1_GotFocus(int index);
     // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
-    void UpdateAlignmentButtons();
-    // --- format tools and sheet focus
-    // The font boxes, the bold, italic and underline buttons and the alignment buttons follow
-    // the current cell of view B or E; in other views the buttons show released.
-    void UpdateCBOFontAndSize();
-    void UpdateFace();
-    void ShowNames(); // for the estimate sheet; nothing on the task sheet
-    // The bold, italic and underline buttons outside the minute, and the alignment buttons:
-    // the selection of the bordereau (task labels recorded in their tasks, the free area
-    // and the columns beyond Z directly) or of the environment sheet; other views nothing.
-    void TheToolFormat(const QString& code) override;
-    void ToolAlign(qint16 index) override;
-    // --- number formats, row heights and panes of the sheets
-    // The four number-format buttons: on the estimate workbook's selection beyond column Z or
-    // wholly in the bordereau's free area, else refused with a warning.
-    void ToolFormatCell(qint16 code) override;
-    // Where the estimate workbook's selection stands against the bordereau's free area.
-    sheetcommands::FreeAreaAnswer InFreeArea();
-    void RowHeight() override;
-    // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
-    void AutoRowSettings(bool manual) override;
-    void SetInterligne() override;
-    void FreesPanesToggle() override;
-    void TheSheetGrid() override;
-    void ShowFreezeArea() override;
-    // The font (forAlignment false) or alignment dialog of a row level's sample (0 simple tasks,
-    // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
-    void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
-    void ShowDepthStyles() override;
+    void UpdateAlignmentButtons() override;
     // The roll-up formulas of a special column: the active one (remembered), or the last one.
     void InsertSpecialFormulas(bool fromTheMainMenu) override;
-    int LastSpecialColumn = 0; // the special column chosen last, 0 when none
-    void AssignSpecCols() override;
-    void InsertSpecialCols() override;
-    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override;
-    void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
-    // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
-    void F1Book1_GotFocus(int index);
-    void F1Book1_LostFocus(int index);
-    struct FormatToolsState {
-        bool EnvironmentBeingBuilt = false; // the environment workbook is being filled: view E's tools stay
-        bool SheetHadFocusLast = false;     // the estimate sheet, not the tree, had the focus last
-        bool EnvironFocusedOnce = false;    // the environment sheet has had the focus in this window
-    } FormatTools;
+    // --- forwarded to SheetLayoutPart
+    void TheToolFormat(const QString& code) override { sheetLayout_->TheToolFormat(code); }
+    void ToolAlign(qint16 index) override { sheetLayout_->ToolAlign(index); }
+    void ToolFormatCell(qint16 code) override { sheetLayout_->ToolFormatCell(code); }
+    void RowHeight() override { sheetLayout_->RowHeight(); }
+    void AutoRowSettings(bool manual) override { sheetLayout_->AutoRowSettings(manual); }
+    void SetInterligne() override { sheetLayout_->SetInterligne(); }
+    void FreesPanesToggle() override { sheetLayout_->FreesPanesToggle(); }
+    void TheSheetGrid() override { sheetLayout_->TheSheetGrid(); }
+    void ShowFreezeArea() override { sheetLayout_->ShowFreezeArea(); }
+    void SetTheFontsMenu(qint16 kind, bool forAlignment) override { sheetLayout_->SetTheFontsMenu(kind, forAlignment); }
+    void ShowDepthStyles() override { sheetLayout_->ShowDepthStyles(); }
+    void AssignSpecCols() override { sheetLayout_->AssignSpecCols(); }
+    void InsertSpecialCols() override { sheetLayout_->InsertSpecialCols(); }
+    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override
+    {
+        sheetLayout_->InsertSpecialColumn(kind, fromMainMenu);
+    }
+    void GotoMnu_Click() override { sheetLayout_->GotoMnu_Click(); }
+    void NameMnu_Click() override { sheetLayout_->NameMnu_Click(); }
+    void SheetShowGridLines(qint16 show) override { sheetLayout_->SheetShowGridLines(show); }
+    void SetStabilo(qint16 color, qint16 icon) override { sheetLayout_->SetStabilo(color, icon); }
+    void ApplyHighlighterMark() override { sheetLayout_->ApplyHighlighterMark(); }
+    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override
+    {
+        sheetLayout_->MinuteSetFont(italic, bold, underline);
+    }
+    void MinShowGridLines(qint16 show) override { sheetLayout_->MinShowGridLines(show); }
+    void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
+    // --- sheet layout and printing
+    SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
+    PrintPart& Printing() { return *print_; }
     // The main window and this one above all others for a second, then the focus back to the view.
     void GiveFocusToOtherWindow();
     void Form_LostFocus();
@@ -200,7 +193,7 @@ public:
     void WriteInformation();
     void ReloadingTree();
     void TraceCatalog(int commentTree);
-    void ResetTreePosition(int forceChange, int passAway);
+    void ResetTreePosition(int forceChange, int passAway) override;
     void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
@@ -246,12 +239,6 @@ public:
     int TreeTipTop = -1; // twips; -1 when no tip is due
 
     // --- estimate sheet
-    void X_ScanDataFillSpreadSheet();
-    void WriteTaskRowFormulas(int& firstRow, int& lastRow);
-    void ColourParentRowsByDepth();
-    void WriteSubTotalCaptions();
-    // A change the user made on a sheet: the estimate needs a save.
-    void F1Book1_Modified();
     void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
     void MnuDataItem_Click(qint16& index) override;
     // The Data menu (DataCommand): the price update from the article databases,
@@ -361,16 +348,15 @@ public:
     void CommandX_Click(int index);
     bool EnvironWorkbookShown() override;
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
-    QComboBox* Combo1() const { return combo1_; }
+    QComboBox* Combo1() const override { return combo1_; }
     // Combo2: the breakdown of a list-column sheet (20 to 37), shown on that sheet.
     QComboBox* Combo2() const { return combo2_; }
-    void PlaceEnvironCellCombo();
+    void PlaceEnvironCellCombo() override;
     // The cell box and the print tools for the active environment cell.
     void EnvironF1Book1_SelChange();
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the above.
     void EnvironSheet_SelChange();
-    bool SelChangeLocker = false; // long operations move the selection without the handling above
     // The sheet whose tools were set last; -1 has the next selection change set them.
     int LastEnvironSheetShown = -1;
     // A summary page's footer and, on pages 3 to 9, its first three column widths.
@@ -399,7 +385,7 @@ public:
     // Asks the environment's iteration limits (the "Iterate" dialog).
     void DefineIterations() override;
     // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
-    void SetCoeffFormulasForMode();
+    void SetCoeffFormulasForMode() override;
     // The link marks of the task at task-sheet row LinkedTaskRow with link number
     // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
     QTimer TimerLink{this};
@@ -456,15 +442,7 @@ public:
     QString LastReadTaskKey;
     bool TreeMouseDownFlag = false; // the next task read follows a press in the tree
 
-    // The fonts and alignments of the bordereau's simple-task, sub-total and
-    // grand-total rows, read from its sample cells with the tree widths.
-    sheetcommands::LevelStyles LevelStyles;
-    void ReadLevelFontsFromSheet();
-    // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
-    void X_AssignFontsAndAlignment();
-    // The empty rows and columns after the last used ones taken out of workbook
-    // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
-    void RemoveBottomLinesRightCols(int book);
+    void ReadLevelFontsFromSheet() override;
     // The VAT and free rows under the bordereau's grand total.
     bool CheckTVAAndEuro();
     void ImplanteTVAAndEuro(bool justForData);
@@ -472,8 +450,8 @@ public:
     // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
     // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
     void ReadRowLevelFonts();
-    QVariant GetWhatFont(const QString& attribute, int level) const;
-    void WriteWhatFont(const QString& attribute, int level, const QVariant& value);
+    QVariant GetWhatFont(const QString& attribute, int level) const override;
+    void WriteWhatFont(const QString& attribute, int level, const QVariant& value) override;
 
     // --- what the tool tables read
     QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view
@@ -566,8 +544,6 @@ public:
     void FindAndReplace() override;
     void EGotoMnu_Click() override;
     void ENameMnu_Click() override;
-    void GotoMnu_Click() override;
-    void NameMnu_Click() override;
     void EProtectMnu_Click() override;
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
@@ -642,7 +618,7 @@ public:
     // Recordsets, kind lists and the column set of the minute, when the estimate loads.
     void MinuteEmulateFormLoading();
     // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
-    void BindToODBC(bool mapOnly);
+    void BindToODBC(bool mapOnly) override;
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
     bool SetTheMinuteRecordset(bool moveDown) override;
@@ -710,20 +686,6 @@ public:
     void SetMinuteScrollRange();
     void VScroll1_Change(int value);
     void VScroll2_Change(int value);
-    // The highlighter: in view M marks the current or selected lines; in views A
-    // and B enters the marking mode that the main window's StabiloTimer ends.
-    void SetStabilo(qint16 color, qint16 icon) override;
-    void ApplyHighlighterMark() override;
-    // Italic, bold, underlined description of the current or selected minute lines.
-    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override;
-    // The grid of the minute (show -1) or not (0): the minute sheet is laid out again.
-    // In the nomenclature view only the nomenclature's switch changes.
-    void MinShowGridLines(qint16 show) override;
-    // The grid of the current sheet of the estimate workbook, kept in W1 (bordereau) or X1 (task sheet) of the
-    // bordereau.
-    void SheetShowGridLines(qint16 show) override;
-    // Shows the sharing and scenario columns of the estimate sheet as the options say.
-    void ShowScenarioAndShareColumns() override;
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
     // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
     void MMnuEditItem_Click(qint16 index) override;
@@ -893,7 +855,6 @@ public:
     // Armed for 200 ms by a typed group level; one tick redraws the group brackets
     // of the lines of the task around the active cell. A view switch stops it.
     QTimer TimerGroupStructure{this};
-    void TimerGroupStructure_Timer();
     // The minute sheet's rows: key and line columns, the last row holding content.
     int LastMinuteContentRow() const;
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
@@ -908,33 +869,10 @@ protected:
 
 private:
     QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
-    // The column last picked by a right click on the bordereau's headings (0: none).
-    int PickedSpecialColumn = 0;
-    // A right click on the headings of a free column: the column picked, the pop-up shown.
-    void PickSpecialColumn(int button, int y, int col);
-    // The summary-column dialog on `col` of the bordereau, and the column written when it
-    // applies; false when nothing changed.
-    bool AskSummaryColumn(int col);
-    // The format of the cell the format tools mirror: the active cell of the bordereau in
-    // view B, of the environment sheet in view E; none in other views.
-    std::optional<sheet::CellFormat> FormatToolsCell() const;
-    // View E's tools are left alone while the environment workbook is being filled.
-    bool FormatToolsWait() const;
-    // The format buttons wait while a cell of the window's sheets is being edited.
-    bool FormatButtonsLocked() const;
-    // Applies `change` to the selection of view B or E, marking the estimate modified.
-    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
-    void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
-    // The task of row `taskRow` of the task sheet has tasks under it.
-    bool IsParentTaskRow(int taskRow) const;
-    void SetEnvironPrintTools();
-    void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
     void SetWindowTexts();
     void FillTreeOrFail(bool annotated);
     void CloseBecauseOf(const QString& message, int style, const QString& title);
     void Timer7_Timer();
-    void Timer8_Timer();
-    void AsianTimer_Timer();
     void Catalog_NodeClick(QTreeWidgetItem* item);
     void Catalog_Expand(QTreeWidgetItem* item, bool expand);
     // --- tree and records
@@ -987,8 +925,6 @@ private:
     QFrame* refreshNotice_ = nullptr;
     QLabel* refreshLabel_ = nullptr; // Label6, blinking
     QTimer blinker_{this};
-    // The row writer's call when it writes the first task row (Timer14_Timer).
-    std::function<void()> firstTaskRowWritten_;
     // The workbook changed: the estimate is to be saved with it.
     void MarkEnvironModified();
     void SetUpEnvironRefreshNotice();
@@ -1002,13 +938,6 @@ protected:
     virtual void RecalculateForEnvironRefresh(bool global);
 
 private:
-    // An edit starts in the estimate workbook (refused on the cells no typed
-    // value reaches), or a key is pressed there: clearing, cutting and pasting
-    // are refused on the cells that show a task record.
-    // An edit of the estimate sheet starts: refused where the cell takes no typing.
-    void F1Book1_StartEdit(QString& text, int& cancel);
-    // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
-    void RefuseClearingTaskCells(int& keyCode, int shift);
     void UpdateCaption();
     void ShowProgress(bool visible);
     void SetHeaderTexts();
@@ -1066,7 +995,6 @@ private:
     void ShowPastedTasks(int firstPosition, int count);
     void CloseOpenMinute();
     bool creatingTask_ = false;
-    tasks::RebuildSettings Settings() const;
     int TwipsX(int pixels) const;
     void Place(QWidget* widget, int left, int top, int width, int height);
     void SetWindowBusy(bool busy);
@@ -1102,20 +1030,13 @@ private:
     // modified and the environment asks for a refresh whatever the answer.
     void EnvironFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
     // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
-    std::optional<sheet::Font> AskFont(const sheet::Font& current);
+    std::optional<sheet::Font> AskFont(const sheet::Font& current) override;
     // The row-height dialog on the selected rows of `sheet`.
-    void AskSelectedRowsHeight(sheet::Sheet& sheet);
-    // The two pane tools: the release tool shown when `frozen`, the freeze tool otherwise.
-    static void ShowPaneTools(bool frozen);
-    void FreezeBordereauPanes();
-    void FreezeMinutePanes();
-    // Freezes the minute's columns up to the current one when the user agrees; refused
-    // when nothing wide enough stays on the right or the frozen part is wider than the view.
-    void AskMinuteFreeze(sheet::Sheet& sheet);
+    void AskSelectedRowsHeight(sheet::Sheet& sheet) override;
     // Runs `apply` on the environment; a change the sheet refuses is told (entry 3277).
     void ApplyEnvironFormat(const std::function<void()>& apply);
     // The estimate modified, the environment to refresh and to record.
-    void MarkEnvironFormatted();
+    void MarkEnvironFormatted() override;
     QComboBox* combo2_ = nullptr;
     void PlaceListBreakdownCombo();
     void Combo2_Click(int index);
@@ -1153,18 +1074,6 @@ private:
     const dao::Database& BookmarkDatabase() const override { return WPRObject; }
     dao::Recordset& BookmarkMinuteTable() override { return TableRecordset; }
     void BookmarksChanged() override { SetNeedToSave(); }
-
-    // --- what the printing of the sheets needs
-    startup::EstimateWindowBase& PrintBase() override { return *this; }
-    sheet::Workbook& PrintEstimateBook() override { return EstimateBook(); }
-    sheet::Workbook& PrintEnvironBook() override { return EnvironWorkbook(); }
-    reports::PrintEstimateSettings PrintSettings() const override;
-    bool EnvironPricesDiffer() override;
-    bool& PrintRunningRecall() override { return RunningRecall; }
-    void MarkEnvironChanged() override;
-    dao::Recordset& PrintTaskRecords() override { return WPRCloneRecordset; }
-    dao::Recordset& PrintMinuteRecords() override { return TableRecordset; }
-    bool PrintTaskHasSubTasks(int position) const override { return HasSubTasks(position); }
     void ShowBookmarkedLine(const QString& task, int line) override;
     // tasks::ProgressStatementWindow
     int StatementSlot() const override { return QuotationID; }
@@ -1325,7 +1234,6 @@ private:
     };
     MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
 
-    std::vector<QTreeWidgetItem*> items_; // tree items by position
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
     // nothing since has written a key, position, label or option (only WPRDataIsWrong).
     bool treeReadAtOpen_ = false;
@@ -1333,19 +1241,12 @@ private:
     bool viewSwitchRunning_ = false;
     bool tabClickBusy_ = false;
     bool unloadAllowed_ = false;
-    bool RowFormatsReset = false; // a too-long row format was reset by the rebuild: offer a save
     bool bordereauVisited_ = false;
     bool leafMetInLastReindex_ = false;
     // The minutes' workbooks wait to be marked for calculation: the open's
     // rebuild marks them with the minute repair, or where the repair fails or
     // does not run.
     bool minuteMarksPending_ = false;
-    QString templatePath_;
-    // --- estimate sheet
-    bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
-    bool reindexRunning_ = false;      // the records, the tree and the workbook are being rebuilt
-    // A rebuild or a long command is under way: deferred work waits for its end.
-    bool DeferredWorkMustWait() const;
     // --- prices
     QLabel* text2_ = nullptr; // the price details box
     void SetUpPriceControls();
@@ -1406,6 +1307,29 @@ private:
     int RebuildMinuteFrom(const QString& task, const QString& key, int line);
     void F1Book1_MouseDown(int row, int col);
     void F1Book1_MouseUp(int row, int col);
+
+    std::unique_ptr<SheetLayoutPart> sheetLayout_;
+    std::unique_ptr<PrintPart> print_;
+    // --- forwarded to SheetLayoutPart
+    tasks::RebuildSettings Settings() const { return sheetLayout_->Settings(); }
+    void X_ScanDataFillSpreadSheet() { sheetLayout_->X_ScanDataFillSpreadSheet(); }
+    void WriteTaskRowFormulas(int& firstRow, int& lastRow) { sheetLayout_->WriteTaskRowFormulas(firstRow, lastRow); }
+    void ColourParentRowsByDepth() { sheetLayout_->ColourParentRowsByDepth(); }
+    void WriteSubTotalCaptions() { sheetLayout_->WriteSubTotalCaptions(); }
+    void X_AssignFontsAndAlignment() { sheetLayout_->X_AssignFontsAndAlignment(); }
+    void RemoveBottomLinesRightCols(int book) { sheetLayout_->RemoveBottomLinesRightCols(book); }
+    bool DeferredWorkMustWait() const { return sheetLayout_->DeferredWorkMustWait(); }
+    sheetcommands::FreeAreaAnswer InFreeArea() { return sheetLayout_->InFreeArea(); }
+    void RefreshFormatTools() { sheetLayout_->RefreshFormatTools(); }
+    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change)
+    {
+        sheetLayout_->FormatSelection(change);
+    }
+    void SetEnvironPrintTools() { sheetLayout_->SetEnvironPrintTools(); }
+    void F1Book1_GotFocus(int index) { sheetLayout_->F1Book1_GotFocus(index); }
+    void F1Book1_LostFocus(int index) { sheetLayout_->F1Book1_LostFocus(index); }
+    void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
+    void PickSpecialColumn(int button, int y, int col) { sheetLayout_->PickSpecialColumn(button, y, col); }
 };
 
 } // namespace estimatewindow

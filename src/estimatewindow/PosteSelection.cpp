@@ -338,7 +338,7 @@ void Poste::EnvironSheet_SelChange()
             bar->setRedraw(redraw);
     }
     EnvironF1Book1_SelChange();
-    EUpdateFormatTools();
+    sheetLayout_->EUpdateFormatTools();
 }
 
 } // namespace estimatewindow

@@ -1,27 +1,35 @@
 // What the printing subsystem reads and changes of the estimate window.
+#include "estimatewindow/PrintPart.h"
+
 #include "estimate/calc/EnvironPriceCheck.h"
-#include "estimatewindow/Poste.h"
+#include "startup/WindowSlots.h"
 
 namespace estimatewindow {
 
-reports::PrintEstimateSettings Poste::PrintSettings() const
+PrintPart::PrintPart(EstimateSession& session, PrintHost& host, calc::CalcWindow& calc)
+    : session_(session), host_(host), calc_(calc)
 {
-    return {Options.PVMode, Options.SharedFlagForcedMinute, Options.EnvirWord, Options.FourthEnvirWord,
-            int(Options.FreeBottomLines)};
 }
 
-bool Poste::EnvironPricesDiffer()
+reports::PrintEstimateSettings PrintPart::PrintSettings() const
+{
+    const estimatefile::EstimateOptions& options = session_.Options;
+    return {options.PVMode, options.SharedFlagForcedMinute, options.EnvirWord, options.FourthEnvirWord,
+            int(options.FreeBottomLines)};
+}
+
+bool PrintPart::EnvironPricesDiffer()
 {
     double gap = 0;
-    return calc::CheckEnvironPrices(*this, gap);
+    return calc::CheckEnvironPrices(calc_, gap);
 }
 
-void Poste::MarkEnvironChanged()
+void PrintPart::MarkEnvironChanged()
 {
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    UnloadIsOver = false;
-    RecordEnvironSheet = true;
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    session_.UnloadIsOver = false;
+    session_.RecordEnvironSheet = true;
 }
 
 } // namespace estimatewindow
