@@ -447,11 +447,6 @@ public:
     bool CheckTVAAndEuro();
     void ImplanteTVAAndEuro(bool justForData);
 
-    // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
-    // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
-    void ReadRowLevelFonts();
-    QVariant GetWhatFont(const QString& attribute, int level) const override;
-    void WriteWhatFont(const QString& attribute, int level, const QVariant& value) override;
 
     // --- what the tool tables read
     QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view

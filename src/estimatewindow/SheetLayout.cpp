@@ -186,8 +186,8 @@ void SheetLayoutPart::ShowDepthStyles()
     sheet::Workbook& book = host_.EstimateBook();
     sheet::Sheet& bill = book.sheet(2);
     const sheetcommands::DepthStyleAccess access{
-        [this](const QString& code, int index) { return host_.GetWhatFont(code, index); },
-        [this](const QString& code, int index, const QVariant& value) { host_.WriteWhatFont(code, index, value); }};
+        [this](const QString& code, int index) { return GetWhatFont(code, index); },
+        [this](const QString& code, int index, const QVariant& value) { WriteWhatFont(code, index, value); }};
     sheetcommands::Police dialog(
         access, bill, [](QDialog& palette) { database::RunModal(palette); }, frame_);
     database::RunModal(dialog);

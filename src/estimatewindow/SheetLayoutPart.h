@@ -61,8 +61,6 @@ public:
     // The row-height dialog on the selected rows of `sheet`.
     virtual void AskSelectedRowsHeight(sheet::Sheet& sheet) = 0;
     virtual void ReadLevelFontsFromSheet() = 0;
-    virtual QVariant GetWhatFont(const QString& attribute, int level) const = 0;
-    virtual void WriteWhatFont(const QString& attribute, int level, const QVariant& value) = 0;
     // Puts the minute recordset on the line of the active row (moveDown: the next
     // line row first); false, with its message, on a row that is no minute line.
     virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
@@ -110,6 +108,12 @@ public:
     void Timer8_Timer();
     // A rebuild or a long command is under way: deferred work waits for its end.
     bool DeferredWorkMustWait() const;
+
+    // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
+    // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
+    void ReadRowLevelFonts();
+    QVariant GetWhatFont(const QString& attribute, int level) const;
+    void WriteWhatFont(const QString& attribute, int level, const QVariant& value);
 
     // --- number formats, row heights and panes of the sheets
     // The four number-format buttons: on the estimate workbook's selection beyond column Z or
