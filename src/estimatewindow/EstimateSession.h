@@ -4,6 +4,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatefile/EstimateFiles.h"
@@ -17,9 +18,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
+class QTreeWidgetItem;
 
 namespace sheet {
 class Workbook;
@@ -143,6 +146,11 @@ struct EstimateSession : tasks::TaskRecordsets {
         bool SheetHadFocusLast = false;     // the estimate sheet, not the tree, had the focus last
         bool EnvironFocusedOnce = false;    // the environment sheet has had the focus in this window
     } FormatTools;
+    int LastSpecialColumn = 0;    // the special column chosen last, 0 when none
+    // The fonts and alignments of the bordereau's simple-task, sub-total and
+    // grand-total rows, read from its sample cells with the tree widths.
+    sheetcommands::LevelStyles LevelStyles;
+    std::vector<QTreeWidgetItem*> items_; // tree items by position
 };
 
 } // namespace estimatewindow

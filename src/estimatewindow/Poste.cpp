@@ -128,9 +128,14 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setAutoFillBackground(true);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
+    sheetLayout_ = std::make_unique<SheetLayoutPart>(
+        *this, *this, this,
+        SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_, panel5_, &timer8_, &asianTimer_, &TimerLink,
+                            &TimerGroupStructure});
+    print_ = std::make_unique<PrintPart>(*this, *this, *this);
 
     SetWindowTexts();
-    ReadRowLevelFonts();
+    sheetLayout_->ReadRowLevelFonts();
 
     timer7_.setSingleShot(true);
     timer7_.setInterval(100);
@@ -139,8 +144,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     asianTimer_.setSingleShot(true);
     asianTimer_.setInterval(250);
     connect(&timer7_, &QTimer::timeout, this, [this] { Timer7_Timer(); });
-    connect(&timer8_, &QTimer::timeout, this, [this] { Timer8_Timer(); });
-    connect(&asianTimer_, &QTimer::timeout, this, [this] { AsianTimer_Timer(); });
+    connect(&timer8_, &QTimer::timeout, this, [this] { sheetLayout_->Timer8_Timer(); });
+    connect(&asianTimer_, &QTimer::timeout, this, [this] { sheetLayout_->AsianTimer_Timer(); });
     tasks_ = std::make_unique<TasksPart>(*this, *this, this,
                                          TasksWidgets{catalog_, items_, views_, panel5_, panel2_, panel3_, frame1_,
                                                       frame5_, frame4_, label2_, label3_});
@@ -150,8 +155,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     TimerLink.setInterval(500);
     connect(&TimerLink, &QTimer::timeout, this, [this] { TimerLink_Timer(); });
     connect(views_[0], &sheet::SheetView::StartEdit, this,
-            [this](QString& text, int& cancel) { F1Book1_StartEdit(text, cancel); });
-    connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
+            [this](QString& text, int& cancel) { sheetLayout_->F1Book1_StartEdit(text, cancel); });
+    connect(views_[0], &sheet::SheetView::Modified, this, [this] { sheetLayout_->F1Book1_Modified(); });
     connect(views_[0], &sheet::SheetView::Click, this, &Poste::F1Book1_Click);
     environment_->SetUpEnvironment();
     ConnectSheetKeys();
@@ -193,7 +198,6 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     Workbooks[0]->setPaletteColor(56, SystemButtonFaceColour());
     G().SheetCursorMode = false;
     setMinimumSize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(2500));
-    templatePath_ = G().ProgramFolder + tasks::TemplateFileName;
 }
 
 Poste::~Poste()
@@ -210,73 +214,6 @@ Poste::~Poste()
         watched->removeEventFilter(this);
     Quietly([&] { CloseWPRForQuit(); });
     Quietly([&] { MyWorkspace.Close(); });
-}
-
-void Poste::ReadRowLevelFonts()
-{
-    const QString file = G().UserSettingsFolder + QStringLiteral("TRV.INI");
-    for (int level = 0; level < startup::LevelCount; ++level) {
-        const QString value =
-            startup::ReadIniValue(QStringLiteral("Police"), QStringLiteral("Police") + QString::number(level), file);
-        if (value.isEmpty())
-            continue;
-        const QStringList f = value.split(QLatin1Char(';'));
-        auto field = [&](int i) { return f.value(i).trimmed(); };
-        auto on = [&](int i) { return field(i).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; };
-        estimatefile::LevelFont& font = Options.LevelFonts[size_t(level)];
-        font.FontName = field(0);
-        font.FontSize = qint16(field(1).toInt());
-        font.FontBold = on(2);
-        font.FontItalic = on(3);
-        font.FontUnderline = on(4);
-        font.Alignment = qint16(field(5).toInt());
-        font.ForeColor = field(6).toInt();
-    }
-}
-
-QVariant Poste::GetWhatFont(const QString& attribute, int level) const
-{
-    if (level < 0 || level >= startup::LevelCount)
-        return {};
-    const estimatefile::LevelFont& font = Options.LevelFonts[size_t(level)];
-    const QString a = attribute.toUpper();
-    if (a == QLatin1String("FONTNAMEX"))
-        return font.FontName;
-    if (a == QLatin1String("FONTSIZEX"))
-        return font.FontSize;
-    if (a == QLatin1String("FONTBOLDX"))
-        return font.FontBold;
-    if (a == QLatin1String("FONTITALICX"))
-        return font.FontItalic;
-    if (a == QLatin1String("FONTUNDERLINEX"))
-        return font.FontUnderline;
-    if (a == QLatin1String("ALIGNMENTX"))
-        return font.Alignment;
-    if (a == QLatin1String("FORECOLORX"))
-        return font.ForeColor;
-    return {};
-}
-
-void Poste::WriteWhatFont(const QString& attribute, int level, const QVariant& value)
-{
-    if (level < 0 || level >= startup::LevelCount)
-        return;
-    estimatefile::LevelFont& font = Options.LevelFonts[size_t(level)];
-    const QString a = attribute.toUpper();
-    if (a == QLatin1String("FONTNAMEX"))
-        font.FontName = value.toString();
-    else if (a == QLatin1String("FONTSIZEX"))
-        font.FontSize = qint16(value.toInt());
-    else if (a == QLatin1String("FONTBOLDX"))
-        font.FontBold = value.toBool();
-    else if (a == QLatin1String("FONTITALICX"))
-        font.FontItalic = value.toBool();
-    else if (a == QLatin1String("FONTUNDERLINEX"))
-        font.FontUnderline = value.toBool();
-    else if (a == QLatin1String("ALIGNMENTX"))
-        font.Alignment = qint16(value.toInt());
-    else if (a == QLatin1String("FORECOLORX"))
-        font.ForeColor = value.toInt();
 }
 
 estimatefile::EstimateWindowLink Poste::OptionsLink()
@@ -408,7 +345,7 @@ void Poste::EmulateFormLoading()
     }
     const bool vatLinesChanged = CheckTVAAndEuro();
     ImplanteTVAAndEuro(true);
-    ShowScenarioAndShareColumns();
+    sheetLayout_->ShowScenarioAndShareColumns();
     // The root's minute lines pass to the first task before any reindex, which
     // would drop them as the lines of a parent task.
     if (check.firstTaskCreated)
@@ -515,7 +452,7 @@ void Poste::EmulateFormLoading()
     NeedEnvirRefresh = GlobalPVIsWrong;
     NeedAStatisticRefresh = true;
     taskSheet.setProtected(true);
-    ColourParentRowsByDepth();
+    sheetLayout_->ColourParentRowsByDepth();
     if (dg.TextConversionDone) {
         SetNeedToSave();
         dg.TextConversionDone = false;

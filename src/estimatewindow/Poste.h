@@ -36,12 +36,13 @@
 #include "estimatewindow/MinuteToolsPart.h"
 #include "estimatewindow/StatementsPart.h"
 #include "estimatewindow/TasksPart.h"
+#include "estimatewindow/PrintPart.h"
+#include "estimatewindow/SheetLayoutPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
-#include "printing/PrintWindow.h"
 #include "startup/WindowSlots.h"
 #include "toolbars/EstimateToolState.h"
 
@@ -101,14 +102,15 @@ class Poste : public QWidget,
               public calc::ScenarioWindow,
               public columns::PresentationWindow,
               public BookmarksHost,
-              public reports::PrintWindow,
               public StatementsHost,
               public TasksHost,
               public minute::ProgressPercentageWindow,
               public minute::FixForcedPricesWindow,
               public estimatefile::SharingWindow,
               public MinuteToolsHost,
-              public EnvironmentHost {
+              public EnvironmentHost,
+              public SheetLayoutHost,
+              public PrintHost {
     Q_OBJECT
 
 public:
@@ -148,45 +150,41 @@ public:
     void TabStrip1_Click(int index);
     void TabStrip1_GotFocus(int index);
     // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
-    void UpdateAlignmentButtons();
-    // --- format tools and sheet focus
-    // The font boxes, the bold, italic and underline buttons and the alignment buttons follow
-    // the current cell of view B or E; in other views the buttons show released.
-    void UpdateCBOFontAndSize();
-    void UpdateFace();
-    void ShowNames(); // for the estimate sheet; nothing on the task sheet
-    // The bold, italic and underline buttons outside the minute, and the alignment buttons:
-    // the selection of the bordereau (task labels recorded in their tasks, the free area
-    // and the columns beyond Z directly) or of the environment sheet; other views nothing.
-    void TheToolFormat(const QString& code) override;
-    void ToolAlign(qint16 index) override;
-    // --- number formats, row heights and panes of the sheets
-    // The four number-format buttons: on the estimate workbook's selection beyond column Z or
-    // wholly in the bordereau's free area, else refused with a warning.
-    void ToolFormatCell(qint16 code) override;
-    // Where the estimate workbook's selection stands against the bordereau's free area.
-    sheetcommands::FreeAreaAnswer InFreeArea();
-    void RowHeight() override;
-    // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
-    void AutoRowSettings(bool manual) override;
-    void SetInterligne() override;
-    void FreesPanesToggle() override;
-    void TheSheetGrid() override;
-    void ShowFreezeArea() override;
-    // The font (forAlignment false) or alignment dialog of a row level's sample (0 simple tasks,
-    // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
-    void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
-    void ShowDepthStyles() override;
+    void UpdateAlignmentButtons() override;
     // The roll-up formulas of a special column: the active one (remembered), or the last one.
     void InsertSpecialFormulas(bool fromTheMainMenu) override;
-    int LastSpecialColumn = 0; // the special column chosen last, 0 when none
-    void AssignSpecCols() override;
-    void InsertSpecialCols() override;
-    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override;
-    void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
-    // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
-    void F1Book1_GotFocus(int index) override;
-    void F1Book1_LostFocus(int index) override;
+    // --- forwarded to SheetLayoutPart
+    void TheToolFormat(const QString& code) override { sheetLayout_->TheToolFormat(code); }
+    void ToolAlign(qint16 index) override { sheetLayout_->ToolAlign(index); }
+    void ToolFormatCell(qint16 code) override { sheetLayout_->ToolFormatCell(code); }
+    void RowHeight() override { sheetLayout_->RowHeight(); }
+    void AutoRowSettings(bool manual) override { sheetLayout_->AutoRowSettings(manual); }
+    void SetInterligne() override { sheetLayout_->SetInterligne(); }
+    void FreesPanesToggle() override { sheetLayout_->FreesPanesToggle(); }
+    void TheSheetGrid() override { sheetLayout_->TheSheetGrid(); }
+    void ShowFreezeArea() override { sheetLayout_->ShowFreezeArea(); }
+    void SetTheFontsMenu(qint16 kind, bool forAlignment) override { sheetLayout_->SetTheFontsMenu(kind, forAlignment); }
+    void ShowDepthStyles() override { sheetLayout_->ShowDepthStyles(); }
+    void AssignSpecCols() override { sheetLayout_->AssignSpecCols(); }
+    void InsertSpecialCols() override { sheetLayout_->InsertSpecialCols(); }
+    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override
+    {
+        sheetLayout_->InsertSpecialColumn(kind, fromMainMenu);
+    }
+    void GotoMnu_Click() override { sheetLayout_->GotoMnu_Click(); }
+    void NameMnu_Click() override { sheetLayout_->NameMnu_Click(); }
+    void SheetShowGridLines(qint16 show) override { sheetLayout_->SheetShowGridLines(show); }
+    void SetStabilo(qint16 color, qint16 icon) override { sheetLayout_->SetStabilo(color, icon); }
+    void ApplyHighlighterMark() override { sheetLayout_->ApplyHighlighterMark(); }
+    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override
+    {
+        sheetLayout_->MinuteSetFont(italic, bold, underline);
+    }
+    void MinShowGridLines(qint16 show) override { sheetLayout_->MinShowGridLines(show); }
+    void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
+    // --- sheet layout and printing
+    SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
+    PrintPart& Printing() { return *print_; }
     // The main window and this one above all others for a second, then the focus back to the view.
     void GiveFocusToOtherWindow();
     void Form_LostFocus();
@@ -203,12 +201,7 @@ public:
     const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
 
     // --- estimate sheet
-    void X_ScanDataFillSpreadSheet() override;
-    void WriteTaskRowFormulas(int& firstRow, int& lastRow) override;
-    void ColourParentRowsByDepth() override;
-    void WriteSubTotalCaptions() override;
-    // A change the user made on a sheet: the estimate needs a save.
-    void F1Book1_Modified();
+
     // The Data menu (DataCommand): the price update from the article databases,
     // plain or fast, and the reindex.
     enum DataCommand : qint16 { UpdateFromDatabases = 1, ReindexEstimate = 20, FastUpdateFromDatabases = 101 };
@@ -270,7 +263,7 @@ public:
     environment::EnvironmentState& EnvironState() override { return Environment; }
     environment::EnvironmentWindow& EnvironmentOfWindow() override { return *this; }
     // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
-    QComboBox* Combo1() const { return combo1_; }
+    QComboBox* Combo1() const override { return combo1_; }
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     void EnvironSheet_SelChange() override;
@@ -367,24 +360,11 @@ public:
     int TreeWidthBordereau = 2000;
     int TreeWidthMinute = 1500;
 
-    // The fonts and alignments of the bordereau's simple-task, sub-total and
-    // grand-total rows, read from its sample cells with the tree widths.
-    sheetcommands::LevelStyles LevelStyles;
-    void ReadLevelFontsFromSheet();
-    // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
-    void X_AssignFontsAndAlignment() override;
-    // The empty rows and columns after the last used ones taken out of workbook
-    // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
-    void RemoveBottomLinesRightCols(int book) override;
+    void ReadLevelFontsFromSheet() override;
     // The VAT and free rows under the bordereau's grand total.
     bool CheckTVAAndEuro() override;
     void ImplanteTVAAndEuro(bool justForData) override;
 
-    // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
-    // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
-    void ReadRowLevelFonts();
-    QVariant GetWhatFont(const QString& attribute, int level) const;
-    void WriteWhatFont(const QString& attribute, int level, const QVariant& value);
 
     // --- what the tool tables read
     QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view
@@ -436,8 +416,7 @@ public:
     void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override;
     void RecalculateEnvironmentSheet() override;
     void ShowEnvironmentSheet() override;
-    void GotoMnu_Click() override;
-    void NameMnu_Click() override;
+
     void ReadEnvironmentPrices() override;
     void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
     void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;
@@ -571,20 +550,6 @@ public:
     void SetMinuteScrollRange();
     void VScroll1_Change(int value);
     void VScroll2_Change(int value);
-    // The highlighter: in view M marks the current or selected lines; in views A
-    // and B enters the marking mode that the main window's StabiloTimer ends.
-    void SetStabilo(qint16 color, qint16 icon) override;
-    void ApplyHighlighterMark() override;
-    // Italic, bold, underlined description of the current or selected minute lines.
-    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override;
-    // The grid of the minute (show -1) or not (0): the minute sheet is laid out again.
-    // In the nomenclature view only the nomenclature's switch changes.
-    void MinShowGridLines(qint16 show) override;
-    // The grid of the current sheet of the estimate workbook, kept in W1 (bordereau) or X1 (task sheet) of the
-    // bordereau.
-    void SheetShowGridLines(qint16 show) override;
-    // Shows the sharing and scenario columns of the estimate sheet as the options say.
-    void ShowScenarioAndShareColumns() override;
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
     // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
     void MMnuEditItem_Click(qint16 index) override;
@@ -689,7 +654,6 @@ public:
     // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
     void F1Book1_DblClick(int index, int row, int col);
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
-    void TimerGroupStructure_Timer() override;
     // The minute sheet's rows: key and line columns, the last row holding content.
     int LastMinuteContentRow() const;
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
@@ -719,33 +683,12 @@ protected:
 
 private:
     QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
-    // The column last picked by a right click on the bordereau's headings (0: none).
-    int PickedSpecialColumn = 0;
-    // A right click on the headings of a free column: the column picked, the pop-up shown.
-    void PickSpecialColumn(int button, int y, int col);
-    // The summary-column dialog on `col` of the bordereau, and the column written when it
-    // applies; false when nothing changed.
-    bool AskSummaryColumn(int col);
-    // The format of the cell the format tools mirror: the active cell of the bordereau in
-    // view B, of the environment sheet in view E; none in other views.
-    std::optional<sheet::CellFormat> FormatToolsCell() const;
-    // View E's tools are left alone while the environment workbook is being filled.
-    bool FormatToolsWait() const;
-    // The format buttons wait while a cell of the window's sheets is being edited.
-    bool FormatButtonsLocked() const;
-    // Applies `change` to the selection of view B or E, marking the estimate modified.
-    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override;
-    void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
-    // The task of row `taskRow` of the task sheet has tasks under it.
-    bool IsParentTaskRow(int taskRow) const;
-    void SetEnvironPrintTools() override;
-    void RefreshFormatTools() override; // font boxes, face and alignment buttons, in that order
+
     void SetWindowTexts();
     void FillTreeOrFail(bool annotated) override;
     void CloseBecauseOf(const QString& message, int style, const QString& title) override;
     void Timer7_Timer();
-    void Timer8_Timer();
-    void AsianTimer_Timer();
+
     // The link tools for the task of the estimate sheet's active cell (none with links off).
     void SetLinkToolsForActiveCell() override;
     // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
@@ -767,26 +710,18 @@ private:
     void EOverUnload() { environment_->EOverUnload(); }
     void SetNamesFromBordereau() { environment_->SetNamesFromBordereau(); }
     void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
-    void PlaceEnvironCellCombo() { environment_->PlaceEnvironCellCombo(); }
-    void SetCoeffFormulasForMode() { environment_->SetCoeffFormulasForMode(); }
-    std::optional<sheet::Font> AskFont(const sheet::Font& current) { return environment_->AskFont(current); }
-    void AskSelectedRowsHeight(sheet::Sheet& sheet) { environment_->AskSelectedRowsHeight(sheet); }
-    void MarkEnvironFormatted() { environment_->MarkEnvironFormatted(); }
+    void PlaceEnvironCellCombo() override { environment_->PlaceEnvironCellCombo(); }
+    void SetCoeffFormulasForMode() override { environment_->SetCoeffFormulasForMode(); }
+    std::optional<sheet::Font> AskFont(const sheet::Font& current) override { return environment_->AskFont(current); }
+    void AskSelectedRowsHeight(sheet::Sheet& sheet) override { environment_->AskSelectedRowsHeight(sheet); }
+    void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
 
 protected:
     // The recalculation that refreshes the summary pages: the global one, else the partial one.
     void RecalculateForEnvironRefresh(bool global) override { environment_->RecalculateForEnvironRefresh(global); }
 
 private:
-    // An edit starts in the estimate workbook (refused on the cells no typed
-    // value reaches), or a key is pressed there: clearing, cutting and pasting
-    // are refused on the cells that show a task record.
-    // An edit of the estimate sheet starts: refused where the cell takes no typing.
-    void F1Book1_StartEdit(QString& text, int& cancel);
-    // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
-    void RefuseClearingTaskCells(int& keyCode, int shift);
     void UpdateCaption();
-    tasks::RebuildSettings Settings() const override;
     int TwipsX(int pixels) const override;
     void Place(QWidget* widget, int left, int top, int width, int height) override;
     void SetWindowBusy(bool busy) override;
@@ -811,13 +746,6 @@ private:
     QTreeWidget* catalog_ = nullptr;
     std::array<sheet::SheetView*, 3> views_{};
     QTabBar* tabStrip_ = nullptr;
-    // The two pane tools: the release tool shown when `frozen`, the freeze tool otherwise.
-    static void ShowPaneTools(bool frozen);
-    void FreezeBordereauPanes();
-    void FreezeMinutePanes();
-    // Freezes the minute's columns up to the current one when the user agrees; refused
-    // when nothing wide enough stays on the right or the frozen part is wider than the view.
-    void AskMinuteFreeze(sheet::Sheet& sheet);
     QLabel* panel5_ = nullptr; // cover panel
     QFrame* frame1_ = nullptr; // splitter of the task view
     QFrame* frame3_ = nullptr; // splitter of the minute views
@@ -836,17 +764,6 @@ private:
     QTimer mTimer2_{this}; // opens the task of the clicked minute line
     void ConnectMinuteViewControls();
 
-    // --- what the printing of the sheets needs
-    startup::EstimateWindowBase& PrintBase() override { return *this; }
-    sheet::Workbook& PrintEstimateBook() override { return EstimateBook(); }
-    sheet::Workbook& PrintEnvironBook() override { return EnvironWorkbook(); }
-    reports::PrintEstimateSettings PrintSettings() const override;
-    bool EnvironPricesDiffer() override;
-    bool& PrintRunningRecall() override { return RunningRecall; }
-    void MarkEnvironChanged() override;
-    dao::Recordset& PrintTaskRecords() override { return WPRCloneRecordset; }
-    dao::Recordset& PrintMinuteRecords() override { return TableRecordset; }
-    bool PrintTaskHasSubTasks(int position) const override { return HasSubTasks(position); }
     // minute::ProgressPercentageWindow
     int ProgressSlot() const override { return QuotationID; }
     QString ProgressView() const override { return TheWhereAmIString; }
@@ -957,7 +874,6 @@ private:
     std::vector<int> AdjustableMinuteLines() const;
     void PrintMinuteRows();
 
-    std::vector<QTreeWidgetItem*> items_; // tree items by position
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
     // nothing since has written a key, position, label or option (only WPRDataIsWrong).
     bool treeReadAtOpen_ = false;
@@ -966,11 +882,7 @@ private:
     bool tabClickBusy_ = false;
     bool unloadAllowed_ = false;
     bool bordereauVisited_ = false;
-    QString templatePath_;
-    // --- estimate sheet
-    bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
-    // A rebuild or a long command is under way: deferred work waits for its end.
-    bool DeferredWorkMustWait() const override;
+
     // --- prices
     QLabel* text2_ = nullptr; // the price details box
     void SetUpPriceControls();
@@ -1075,7 +987,7 @@ public:
 
 private:
     void ShowProgress(bool visible) { tasks_->ShowProgress(visible); }
-    void ResetTreePosition(int forceChange, int passAway) { tasks_->ResetTreePosition(forceChange, passAway); }
+    void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
     void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
     {
         tasks_->RebuildFromRecords(fromOrder, keepHidden, alwaysRebuild);
@@ -1083,6 +995,28 @@ private:
     TasksPart::SelectedTaskFacts SelectedTask() const { return tasks_->SelectedTask(); }
     tasks::TaskStore EstimateStore() override { return tasks_->EstimateStore(); }
     void CloseOpenMinute() { tasks_->CloseOpenMinute(); }
+    std::unique_ptr<SheetLayoutPart> sheetLayout_;
+    std::unique_ptr<PrintPart> print_;
+    // --- forwarded to SheetLayoutPart
+    tasks::RebuildSettings Settings() const { return sheetLayout_->Settings(); }
+    void X_ScanDataFillSpreadSheet() { sheetLayout_->X_ScanDataFillSpreadSheet(); }
+    void WriteTaskRowFormulas(int& firstRow, int& lastRow) { sheetLayout_->WriteTaskRowFormulas(firstRow, lastRow); }
+    void ColourParentRowsByDepth() { sheetLayout_->ColourParentRowsByDepth(); }
+    void WriteSubTotalCaptions() { sheetLayout_->WriteSubTotalCaptions(); }
+    void X_AssignFontsAndAlignment() { sheetLayout_->X_AssignFontsAndAlignment(); }
+    void RemoveBottomLinesRightCols(int book) { sheetLayout_->RemoveBottomLinesRightCols(book); }
+    bool DeferredWorkMustWait() const { return sheetLayout_->DeferredWorkMustWait(); }
+    sheetcommands::FreeAreaAnswer InFreeArea() { return sheetLayout_->InFreeArea(); }
+    void RefreshFormatTools() { sheetLayout_->RefreshFormatTools(); }
+    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override
+    {
+        sheetLayout_->FormatSelection(change);
+    }
+    void SetEnvironPrintTools() { sheetLayout_->SetEnvironPrintTools(); }
+    void F1Book1_GotFocus(int index) { sheetLayout_->F1Book1_GotFocus(index); }
+    void F1Book1_LostFocus(int index) { sheetLayout_->F1Book1_LostFocus(index); }
+    void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
+    void PickSpecialColumn(int button, int y, int col) { sheetLayout_->PickSpecialColumn(button, y, col); }
 };
 
 } // namespace estimatewindow

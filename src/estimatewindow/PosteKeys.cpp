@@ -157,7 +157,7 @@ void Poste::EstimateSheetKeyDown(int& keyCode, int shift)
     if (shift == 0)
         KeepActiveCellOnly(book.current());
     if (keyCode == ui::vbKeyDelete && shift == 0) {
-        RefuseClearingTaskCells(keyCode, shift);
+        sheetLayout_->RefuseClearingTaskCells(keyCode, shift);
         if (book.currentSheet() != EstimateTaskSheet)
             GlobalVarsWereAssigned = false;
         NeedAStatisticRefresh = true;

@@ -338,7 +338,7 @@ void Poste::EnvironSheet_SelChange()
             bar->setRedraw(redraw);
     }
     environment_->EnvironF1Book1_SelChange();
-    EUpdateFormatTools();
+    sheetLayout_->EUpdateFormatTools();
 }
 
 } // namespace estimatewindow

@@ -386,7 +386,7 @@ void Poste::MenuStrip(const QString& letter)
     } else {
         if (shown.activeCell().col > 9 && !Options.TheSimColsAreShown && !Options.TheShareColsAreShown)
             shown.setActiveCell(shown.activeCell().row, 2);
-        ShowScenarioAndShareColumns();
+        sheetLayout_->ShowScenarioAndShareColumns();
         views_[0]->ShowActiveCell();
     }
     if (wanted == QLatin1String("B"))
@@ -395,7 +395,7 @@ void Poste::MenuStrip(const QString& letter)
         panel5_->hide();
     tasks_->F1Book1_SelChange();
     SelectViewTab();
-    RefreshFormatTools();
+    sheetLayout_->RefreshFormatTools();
     SetWindowBusy(false);
     viewSwitchRunning_ = false;
     GiveFocusTOActiveControl();
@@ -436,9 +436,9 @@ void Poste::UpdateAlignmentButtons()
 {
     startup::Globals& g = G();
     g.MenusReady = false;
-    if (FormatToolsWait())
+    if (sheetLayout_->FormatToolsWait())
         return;
-    const std::optional<sheet::CellFormat> cell = FormatToolsCell();
+    const std::optional<sheet::CellFormat> cell = sheetLayout_->FormatToolsCell();
     const sheet::HAlign alignment = cell ? cell->alignment.horizontal : sheet::HAlign::General;
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel()) {
         static const std::pair<const char*, sheet::HAlign> buttons[] = {

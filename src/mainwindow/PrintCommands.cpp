@@ -1,5 +1,6 @@
 #include "mainwindow/PrintCommands.h"
 
+#include "estimatewindow/Poste.h"
 #include "mainwindow/DispatchContext.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/EraseMarkers.h"
@@ -21,7 +22,8 @@ namespace {
 // The printing side of the active estimate window; null with none.
 reports::PrintWindow* PrintingOf(const Command& c)
 {
-    return dynamic_cast<reports::PrintWindow*>(c.window);
+    auto* window = dynamic_cast<estimatewindow::Poste*>(c.window);
+    return window ? &window->Printing() : nullptr;
 }
 
 } // namespace

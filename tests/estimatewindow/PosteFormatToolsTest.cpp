@@ -68,7 +68,7 @@ TEST_F(PosteFormatToolsTest, FaceAndFontBoxesFollowTheBordereauCellAndShowReleas
         EXPECT_TRUE(G().MenusReady);
     }
     setFace(bordereau, at.row + 1, at.col, true, true, true);
-    w.UpdateFace();
+    w.SheetLayout().UpdateFace();
     ASSERT_EQ(faceStates(), (std::array<int, 3>{1, 1, 1}));
 
     // The task sheet reads no cell: released whatever its cell, and its font boxes are left alone.
@@ -77,8 +77,8 @@ TEST_F(PosteFormatToolsTest, FaceAndFontBoxesFollowTheBordereauCellAndShowReleas
     sheet::Sheet& tasksSheet = w.EstimateBook().sheet(1);
     setFace(tasksSheet, tasksSheet.activeCell().row, tasksSheet.activeCell().col, true, true, true);
     tool("ID_Font").setText(QStringLiteral("Arial"));
-    w.ShowNames();
-    w.UpdateFace();
+    w.SheetLayout().ShowNames();
+    w.SheetLayout().UpdateFace();
     EXPECT_EQ(faceStates(), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(tool("ID_Font").text(), QStringLiteral("Arial"));
 }
@@ -99,13 +99,13 @@ TEST_F(PosteFormatToolsTest, EnvironmentFaceWaitsWhileTheWorkbookIsBuiltOrTheSel
     EXPECT_FALSE(G().MenusReady); // the dispatcher ignores tool clicks meanwhile
 
     w.FormatTools.EnvironmentBeingBuilt = false;
-    w.EUpdateFormatTools();
+    w.SheetLayout().EUpdateFormatTools();
     EXPECT_EQ(tool("ID_Bold").state(), 1);
     EXPECT_EQ(tool("ID_Size").text(), QStringLiteral("12"));
     EXPECT_TRUE(G().MenusReady);
     w.SelChangeLocker = true;
     setFace(page, page.activeCell().row, page.activeCell().col, false, false, false);
-    w.EUpdateFormatTools();
+    w.SheetLayout().EUpdateFormatTools();
     EXPECT_EQ(tool("ID_Bold").state(), 1);
 }
 

@@ -452,14 +452,14 @@ TEST_F(PosteTest, LoadStateWorkspaceRowFontsAndSaveReminder)
     G().CurrentQuotationID = 0;
     Poste w;
     EXPECT_EQ(w.MyWorkspace.Name(), QStringLiteral("#Workspace001#"));
-    EXPECT_EQ(w.GetWhatFont(QStringLiteral("FontNameX"), 2).toString(), QStringLiteral("Arial"));
-    EXPECT_EQ(w.GetWhatFont(QStringLiteral("fontsizex"), 2).toInt(), 10);
-    EXPECT_TRUE(w.GetWhatFont(QStringLiteral("FontBoldX"), 2).toBool());
-    EXPECT_FALSE(w.GetWhatFont(QStringLiteral("FontItalicX"), 2).toBool());
-    EXPECT_TRUE(w.GetWhatFont(QStringLiteral("FontUnderlineX"), 2).toBool());
-    EXPECT_EQ(w.GetWhatFont(QStringLiteral("AlignmentX"), 2).toInt(), 3);
-    EXPECT_EQ(w.GetWhatFont(QStringLiteral("ForeColorX"), 2).toInt(), 255);
-    EXPECT_FALSE(w.GetWhatFont(QStringLiteral("Other"), 2).isValid());
+    EXPECT_EQ(w.SheetLayout().GetWhatFont(QStringLiteral("FontNameX"), 2).toString(), QStringLiteral("Arial"));
+    EXPECT_EQ(w.SheetLayout().GetWhatFont(QStringLiteral("fontsizex"), 2).toInt(), 10);
+    EXPECT_TRUE(w.SheetLayout().GetWhatFont(QStringLiteral("FontBoldX"), 2).toBool());
+    EXPECT_FALSE(w.SheetLayout().GetWhatFont(QStringLiteral("FontItalicX"), 2).toBool());
+    EXPECT_TRUE(w.SheetLayout().GetWhatFont(QStringLiteral("FontUnderlineX"), 2).toBool());
+    EXPECT_EQ(w.SheetLayout().GetWhatFont(QStringLiteral("AlignmentX"), 2).toInt(), 3);
+    EXPECT_EQ(w.SheetLayout().GetWhatFont(QStringLiteral("ForeColorX"), 2).toInt(), 255);
+    EXPECT_FALSE(w.SheetLayout().GetWhatFont(QStringLiteral("Other"), 2).isValid());
     // Before the estimate is read the cover panel covers the window.
     w.resize(600, 400);
     w.show();

@@ -118,7 +118,8 @@ TEST_F(DepthStylesCommands, TheStyleOfADepthIsStampedOnItsTasksLabelsAndKeptAfte
     ExpectStamped(bill.format(task.bordereauRow, 2).font);
     // The alignment is kept with the style, not stamped.
     EXPECT_EQ(bill.format(task.bordereauRow, 2).alignment, alignment);
-    EXPECT_EQ(w.GetWhatFont(QStringLiteral("AlignmentX"), task.depth - 1).toInt(), sheetcommands::DepthAlignCenter);
+    EXPECT_EQ(w.SheetLayout().GetWhatFont(QStringLiteral("AlignmentX"), task.depth - 1).toInt(),
+              sheetcommands::DepthAlignCenter);
     // Every task took the style of its own depth.
     for (const Task& t : tasks)
         EXPECT_EQ(bill.format(t.bordereauRow, 2).font.bold, t.depth == task.depth) << t.taskRow;
@@ -127,11 +128,13 @@ TEST_F(DepthStylesCommands, TheStyleOfADepthIsStampedOnItsTasksLabelsAndKeptAfte
     estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     ExpectStamped(again.EstimateBook().sheet(2).format(task.bordereauRow, 2).font);
     const int level = task.depth - 1;
-    EXPECT_EQ(again.GetWhatFont(QStringLiteral("FontNameX"), level).toString(), QStringLiteral("Courier New"));
-    EXPECT_EQ(again.GetWhatFont(QStringLiteral("fontsizex"), level).toInt(), 14);
-    EXPECT_TRUE(again.GetWhatFont(QStringLiteral("FontBoldX"), level).toBool());
-    EXPECT_EQ(again.GetWhatFont(QStringLiteral("ForeColorX"), level).toInt(), 0x0000FF);
-    EXPECT_EQ(again.GetWhatFont(QStringLiteral("AlignmentX"), level).toInt(), sheetcommands::DepthAlignCenter);
+    EXPECT_EQ(again.SheetLayout().GetWhatFont(QStringLiteral("FontNameX"), level).toString(),
+              QStringLiteral("Courier New"));
+    EXPECT_EQ(again.SheetLayout().GetWhatFont(QStringLiteral("fontsizex"), level).toInt(), 14);
+    EXPECT_TRUE(again.SheetLayout().GetWhatFont(QStringLiteral("FontBoldX"), level).toBool());
+    EXPECT_EQ(again.SheetLayout().GetWhatFont(QStringLiteral("ForeColorX"), level).toInt(), 0x0000FF);
+    EXPECT_EQ(again.SheetLayout().GetWhatFont(QStringLiteral("AlignmentX"), level).toInt(),
+              sheetcommands::DepthAlignCenter);
 }
 
 TEST_F(DepthStylesCommands, WholeRowsStampOnlyTheirTasksWithoutAsking)
@@ -143,7 +146,7 @@ TEST_F(DepthStylesCommands, WholeRowsStampOnlyTheirTasksWithoutAsking)
     // Task-sheet rows of the first two tasks; the third is outside.
     bill.setSelection(sheet::Range::rows(tasks[0].taskRow, tasks[1].taskRow));
     for (int depth = 1; depth <= sheetcommands::DepthCount; ++depth)
-        w.WriteWhatFont(QStringLiteral("FontBoldX"), depth - 1, true);
+        w.SheetLayout().WriteWhatFont(QStringLiteral("FontBoldX"), depth - 1, true);
     const sheet::Font outside = bill.format(tasks[2].bordereauRow, 2).font;
     database::G().RunModal = [](QDialog& dialog) {
         auto* police = dynamic_cast<sheetcommands::Police*>(&dialog);
@@ -193,7 +196,7 @@ TEST_F(DepthStylesCommands, CancelAnsweringNoOrAnotherViewLeaveTheSheetUntouched
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
         EXPECT_EQ(shown, QLatin1String(c.view) == QLatin1String("B"));
         EXPECT_EQ(bill.format(task.bordereauRow, 2).font, before);
-        EXPECT_EQ(w.GetWhatFont(QStringLiteral("FontBoldX"), task.depth - 1).toBool(), c.stylesStored);
+        EXPECT_EQ(w.SheetLayout().GetWhatFont(QStringLiteral("FontBoldX"), task.depth - 1).toBool(), c.stylesStored);
         EXPECT_EQ(w.NeedToSave, c.stylesStored);
         w.NeedToSave = false;
         ASSERT_TRUE(tools().clickTool("ID_Fermerdevis"));

@@ -1,12 +1,13 @@
 // The highlighter, the font attributes of minute lines, the group brackets after a
 // typed level, the minute's grid and the scenario and sharing columns, as the
 // estimate window runs them.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/SheetLayoutPart.h"
 
 #include "estimate/minute/HighlighterMarks.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/ScenarioColumns.h"
+#include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -16,6 +17,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 
 namespace estimatewindow {
 
@@ -53,57 +55,58 @@ std::pair<int, int> MarkedRows(const sheet::Sheet& sheet)
 
 } // namespace
 
-void Poste::SetStabilo(qint16 color, qint16 icon)
+void SheetLayoutPart::SetStabilo(qint16 color, qint16 icon)
 {
-    SetNeedToSave();
-    if (TheWhereAmIString == QLatin1String("M")) {
-        sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    Window().SetNeedToSave();
+    if (Window().TheWhereAmIString == QLatin1String("M")) {
+        sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
         const int column = sheet.activeCell().col;
-        if (SetTheMinuteRecordset(false)) {
+        if (host_.SetTheMinuteRecordset(false)) {
             if (sheet.number(sheet.activeCell().row, minute::LineNumberSheetColumn) == 0) {
                 ui::Beep();
             } else {
                 const auto [first, last] = MarkedRows(sheet);
                 const QChar letter = minute::HighlighterLetter(color);
-                minute::ChangeLineAttributes(sheet, Minute.MCloneRecordset, first, last,
+                minute::ChangeLineAttributes(sheet, session_.Minute.MCloneRecordset, first, last,
                                              [&](const QString& a) { return minute::WithMark(a, letter); });
-                minute::DisplayAttribs(sheet, Minute.Map, {QuotationID, false, Options.SurlinedPVLines}, first, last,
-                                       &Minute.MCloneRecordset);
+                minute::DisplayAttribs(sheet, session_.Minute.Map,
+                                       {Window().QuotationID, false, session_.Options.SurlinedPVLines}, first, last,
+                                       &session_.Minute.MCloneRecordset);
             }
         }
         sheet.setActiveCell(sheet.activeCell().row, column);
-        GiveFocusTOActiveControl();
+        Window().GiveFocusTOActiveControl();
         return;
     }
-    if (TheWhereAmIString != QLatin1String("A") && TheWhereAmIString != QLatin1String("B")) {
+    if (Window().TheWhereAmIString != QLatin1String("A") && Window().TheWhereAmIString != QLatin1String("B")) {
         ui::Beep();
         return;
     }
-    sheet::Workbook& book = *Workbooks[0];
+    sheet::Workbook& book = *session_.Workbooks[0];
     sheet::Sheet& sheet = book.sheet(book.currentSheet());
     sheet.setSelection(sheet::Range::cell(sheet.activeCell().row, sheet.activeCell().col));
     views_[0]->setMouseIcon(MarkerCursorOf(icon == minute::EraserMarker ? 0 : color));
     views_[0]->setMousePointer(sheet::SheetView::CustomPointer);
     G().HighlighterActive = icon == minute::EraserMarker ? qint16(minute::EraserMarker) : color;
-    if (TheWhereAmIString == QLatin1String("A"))
-        TaskSheetHasMarks = true;
+    if (Window().TheWhereAmIString == QLatin1String("A"))
+        session_.TaskSheetHasMarks = true;
     sheet.setProtected(false);
     // Marking mode left another way (a busy state) still gives the protection back.
     G().RestoreHighlighterSettings = [this](sheet::SheetView&) {
-        sheet::Workbook& tasks = *Workbooks[0];
+        sheet::Workbook& tasks = *session_.Workbooks[0];
         tasks.sheet(tasks.currentSheet()).setProtected(true);
     };
 }
 
-void Poste::ApplyHighlighterMark()
+void SheetLayoutPart::ApplyHighlighterMark()
 {
-    sheet::Workbook& book = *Workbooks[0];
+    sheet::Workbook& book = *session_.Workbooks[0];
     sheet::Sheet& sheet = book.sheet(book.currentSheet());
     const int highlighter = G().HighlighterActive;
     const sheet::Range drawn = sheet.selection().areas.front();
     const sheet::CellRef active = sheet.activeCell();
-    const bool recall = RunningRecall;
-    RunningRecall = true;
+    const bool recall = session_.RunningRecall;
+    session_.RunningRecall = true;
     if (book.currentSheet() == 2) {
         const minute::MarkArea area{double(drawn.col1 - 1), double(drawn.row1 - 1), double(drawn.col2),
                                     double(drawn.row2)};
@@ -114,67 +117,70 @@ void Poste::ApplyHighlighterMark()
             ui::MsgBox(Text(5414), ui::vbInformation, QString());
         startup::ResetMarkerCursor();
         sheet.setSelection(sheet::Range::cell(active.row, active.col));
-        RunningRecall = outcome != minute::BillMarkOutcome::NoTemplates && recall;
+        session_.RunningRecall = outcome != minute::BillMarkOutcome::NoTemplates && recall;
         if (highlighter != minute::EraserMarker)
-            ResetTreePosition(0, 0);
+            host_.ResetTreePosition(0, 0);
     } else {
         minute::MarkTaskRows(sheet, drawn.row1, drawn.row2, highlighter);
         startup::ResetMarkerCursor();
         sheet.setSelection(sheet::Range::cell(drawn.row1, drawn.col1));
-        RunningRecall = false;
-        ResetTreePosition(0, 0);
+        session_.RunningRecall = false;
+        host_.ResetTreePosition(0, 0);
     }
     sheet.setProtected(true);
-    SetNeedToSave();
+    Window().SetNeedToSave();
     views_[0]->setFocus();
 }
 
-void Poste::MinuteSetFont(qint16 italic, qint16 bold, qint16 underline)
+void SheetLayoutPart::MinuteSetFont(qint16 italic, qint16 bold, qint16 underline)
 {
     if (FormatButtonsLocked()) {
         ui::MsgBox(Text(6054), ui::vbExclamation, QString());
-        GiveFocusTOActiveControl();
+        Window().GiveFocusTOActiveControl();
         return;
     }
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-    if (!SetTheMinuteRecordset(false))
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    if (!host_.SetTheMinuteRecordset(false))
         return;
     const auto [first, last] = MarkedRows(sheet);
-    minute::ChangeLineAttributes(sheet, Minute.MCloneRecordset, first, last,
+    minute::ChangeLineAttributes(sheet, session_.Minute.MCloneRecordset, first, last,
                                  [&](const QString& a) { return minute::WithFonts(a, italic, bold, underline); });
-    SetNeedToSave();
-    minute::DisplayAttribs(sheet, Minute.Map, {QuotationID, false, Options.SurlinedPVLines}, first, last,
-                           &Minute.MCloneRecordset);
-    GiveFocusTOActiveControl();
+    Window().SetNeedToSave();
+    minute::DisplayAttribs(sheet, session_.Minute.Map, {Window().QuotationID, false, session_.Options.SurlinedPVLines},
+                           first, last, &session_.Minute.MCloneRecordset);
+    Window().GiveFocusTOActiveControl();
 }
 
-void Poste::TimerGroupStructure_Timer()
+void SheetLayoutPart::TimerGroupStructure_Timer()
 {
     TimerGroupStructure.stop();
     int first = 0;
     int last = 0;
     minute::DrawMinuteGroupBrackets(
-        Workbooks[2]->sheet(1), minute::BracketColumnsOf(Minute.Map, QuotationID, TheWhereAmIString), false, first, last);
+        session_.Workbooks[2]->sheet(1),
+        minute::BracketColumnsOf(session_.Minute.Map, Window().QuotationID, Window().TheWhereAmIString), false, first,
+        last);
 }
 
-void Poste::MinShowGridLines(qint16 show)
+void SheetLayoutPart::MinShowGridLines(qint16 show)
 {
-    if (TheWhereAmIString == QLatin1String("M")) {
-        Options.ShowMinGrid = show != 0;
-        BindToODBC(false);
-    } else if (TheWhereAmIString == QLatin1String("N")) {
-        Options.NomShowGrid = show != 0;
+    if (Window().TheWhereAmIString == QLatin1String("M")) {
+        session_.Options.ShowMinGrid = show != 0;
+        host_.BindToODBC(false);
+    } else if (Window().TheWhereAmIString == QLatin1String("N")) {
+        session_.Options.NomShowGrid = show != 0;
     }
 }
 
-void Poste::ShowScenarioAndShareColumns()
+void SheetLayoutPart::ShowScenarioAndShareColumns()
 {
-    PriceState.InternalQTIsOk = false;
-    sheet::Workbook& book = EstimateBook();
-    minute::ShowScenarioAndShareColumns(book.current(), {Options.TheSimColsAreShown,
-                                                         Options.TheShareColsAreShown,
-                                                         {Options.Scenario1, Options.Scenario2, Options.Scenario3,
-                                                          Options.Scenario4, Options.Scenario5}});
+    session_.PriceState.InternalQTIsOk = false;
+    sheet::Workbook& book = host_.EstimateBook();
+    const estimatefile::EstimateOptions& options = session_.Options;
+    minute::ShowScenarioAndShareColumns(book.current(), {options.TheSimColsAreShown,
+                                                         options.TheShareColsAreShown,
+                                                         {options.Scenario1, options.Scenario2, options.Scenario3,
+                                                          options.Scenario4, options.Scenario5}});
     views_[0]->ShowActiveCell();
 }
 

@@ -1,10 +1,11 @@
 // The bordereau's special columns: summary columns set up through their dialog, merge
 // columns, and the column picked by a right click on the headings.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/sheet/ScriptInHeader.h"
 #include "estimate/sheet/SpecialColumns.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -23,6 +24,7 @@ using startup::Text;
 namespace {
 
 constexpr int SpecialHeadingsDepth = 660; // twips below the top of the sheet
+constexpr int RightMouseButton = 2; // as the heading events number the buttons
 const QString SpecialColumnsPopUp = QStringLiteral("ID_PopUpSpecial");
 
 bool IsSpecialColumn(int col)
@@ -32,46 +34,46 @@ bool IsSpecialColumn(int col)
 
 } // namespace
 
-void Poste::PickSpecialColumn(int button, int y, int col)
+void SheetLayoutPart::PickSpecialColumn(int button, int y, int col)
 {
     if (button != RightMouseButton || y >= SpecialHeadingsDepth || col < sheetcommands::FirstSpecialColumn ||
-        TheWhereAmIString != QLatin1String("B"))
+        Window().TheWhereAmIString != QLatin1String("B"))
         return;
     PickedSpecialColumn = col;
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
         bar->popUpMenu(SpecialColumnsPopUp, QCursor::pos());
 }
 
-bool Poste::AskSummaryColumn(int col)
+bool SheetLayoutPart::AskSummaryColumn(int col)
 {
-    const std::size_t slot = std::size_t(QuotationID);
+    const std::size_t slot = std::size_t(Window().QuotationID);
     const auto& estimates = G().Estimates;
     sheetcommands::KindNameLists names{estimates.SupplyKindNames[slot], estimates.HoursRateNames[slot], {}};
     for (int kind = 0; kind < startup::KindCount; ++kind)
         names.currencies[std::size_t(kind)] = estimates.CurrencyCodes[slot][std::size_t(kind)].text();
     startup::Globals& g = G();
-    const sheet::Sheet& bordereau = EstimateBook().sheet(EstimateBordereauSheet);
+    const sheet::Sheet& bordereau = host_.EstimateBook().sheet(EstimateBordereauSheet);
     g.DialogParam1 = bordereau.text(1, col);
     g.DialogParam2 = bordereau.text(2, col);
     g.DialogReply.clear();
-    sheetcommands::ScriptInHeader dialog(names, this);
+    sheetcommands::ScriptInHeader dialog(names, frame_);
     database::RunModal(dialog);
     if (g.DialogReply.isEmpty())
         return false;
-    const bool recall = RunningRecall;
-    RunningRecall = true;
-    sheetcommands::WriteSummaryColumn(EstimateBook().sheet(EstimateBordereauSheet), col, g.DialogParam1,
+    const bool recall = session_.RunningRecall;
+    session_.RunningRecall = true;
+    sheetcommands::WriteSummaryColumn(host_.EstimateBook().sheet(EstimateBordereauSheet), col, g.DialogParam1,
                                       g.DialogParam2);
     g.DialogParam1.clear();
     g.DialogParam2.clear();
-    RunningRecall = recall;
-    SetNeedToSave();
+    session_.RunningRecall = recall;
+    Window().SetNeedToSave();
     return true;
 }
 
-void Poste::AssignSpecCols()
+void SheetLayoutPart::AssignSpecCols()
 {
-    const int col = EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
+    const int col = host_.EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
     if (!IsSpecialColumn(col)) {
         ui::MsgBox(Text(sheetcommands::SpecialColumnRefusedText), ui::vbInformation);
         return;
@@ -79,7 +81,7 @@ void Poste::AssignSpecCols()
     AskSummaryColumn(col);
 }
 
-void Poste::InsertSpecialCols()
+void SheetLayoutPart::InsertSpecialCols()
 {
     if (!IsSpecialColumn(PickedSpecialColumn)) {
         PickedSpecialColumn = 0;
@@ -92,27 +94,27 @@ void Poste::InsertSpecialCols()
     g.DialogReply.clear();
     g.DialogParam1.clear();
     g.DialogParam2.clear();
-    GiveFocusTOActiveControl();
+    Window().GiveFocusTOActiveControl();
 }
 
-void Poste::InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu)
+void SheetLayoutPart::InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu)
 {
     if (fromMainMenu)
-        PickedSpecialColumn = EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
+        PickedSpecialColumn = host_.EstimateBook().sheet(EstimateBordereauSheet).activeCell().col;
     if (!IsSpecialColumn(PickedSpecialColumn)) {
         ui::MsgBox(Text(sheetcommands::SpecialColumnRefusedText), ui::vbInformation);
         PickedSpecialColumn = 0;
-        GiveFocusTOActiveControl();
+        Window().GiveFocusTOActiveControl();
         return;
     }
     views_[0]->setEnableProtection(false);
-    const bool recall = RunningRecall;
-    RunningRecall = true;
-    sheetcommands::WriteMergeColumn(EstimateBook().sheet(EstimateBordereauSheet), PickedSpecialColumn, kind);
-    RunningRecall = recall;
+    const bool recall = session_.RunningRecall;
+    session_.RunningRecall = true;
+    sheetcommands::WriteMergeColumn(host_.EstimateBook().sheet(EstimateBordereauSheet), PickedSpecialColumn, kind);
+    session_.RunningRecall = recall;
     views_[0]->setEnableProtection(true);
-    SetNeedToSave();
-    GiveFocusTOActiveControl();
+    Window().SetNeedToSave();
+    Window().GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

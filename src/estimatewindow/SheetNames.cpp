@@ -1,26 +1,27 @@
 // Go To and the defined names of the estimate workbook, in the task and bordereau views.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/sheet/DefineName.h"
 #include "estimate/sheet/GotoCell.h"
+#include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 
 namespace estimatewindow {
 
-void Poste::GotoMnu_Click()
+void SheetLayoutPart::GotoMnu_Click()
 {
-    sheetcommands::GotoCell dialog(EstimateBook().current(), this);
+    sheetcommands::GotoCell dialog(host_.EstimateBook().current(), frame_);
     database::RunModal(dialog);
 }
 
-void Poste::NameMnu_Click()
+void SheetLayoutPart::NameMnu_Click()
 {
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
+    Window().SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
     views_[0]->setEnableProtection(false);
-    sheetcommands::DefineName dialog(EstimateBook().current(), this);
+    sheetcommands::DefineName dialog(host_.EstimateBook().current(), frame_);
     database::RunModal(dialog);
     views_[0]->setEnableProtection(true);
 }

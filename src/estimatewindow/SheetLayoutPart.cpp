@@ -1,5 +1,5 @@
 // The estimate window's estimate workbook: rebuild, roll-up formulas, row fonts and captions.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/Globals.h"
 #include "estimate/bordereau/TaskSheetRow.h"
@@ -12,6 +12,7 @@
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateClose.h"
@@ -40,6 +41,8 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -49,26 +52,40 @@ using startup::G;
 using startup::Text;
 using namespace detail;
 
+SheetLayoutPart::SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
+                                 const SheetLayoutControls& controls)
+    : session_(session), host_(host), frame_(frame), views_(controls.views), catalog_(controls.catalog),
+      tabStrip_(controls.tabStrip), label2_(controls.label2), label3_(controls.label3), panel5_(controls.panel5),
+      timer8_(*controls.timer8), asianTimer_(*controls.asianTimer), TimerLink(*controls.timerLink),
+      TimerGroupStructure(*controls.timerGroupStructure), templatePath_(G().ProgramFolder + tasks::TemplateFileName)
+{
+}
+
+startup::EstimateWindowBase& SheetLayoutPart::Window() const
+{
+    return *session_.Window;
+}
+
 // ---------------------------------------------------------------- sheet
 
-tasks::RebuildSettings Poste::Settings() const
+tasks::RebuildSettings SheetLayoutPart::Settings() const
 {
     tasks::RebuildSettings s;
-    s.FreeBottomLines = Options.FreeBottomLines;
-    s.GenHeaderColor = Options.GenHeaderColor;
-    s.ForcedCellsColor = Options.ForcedCellsColor;
-    s.UnForcedCellsColor = Options.UnForcedCellsColor;
-    s.MasterMoney = Options.MasterMoney;
-    s.SetRowManual = SetRowManual;
+    s.FreeBottomLines = session_.Options.FreeBottomLines;
+    s.GenHeaderColor = session_.Options.GenHeaderColor;
+    s.ForcedCellsColor = session_.Options.ForcedCellsColor;
+    s.UnForcedCellsColor = session_.Options.UnForcedCellsColor;
+    s.MasterMoney = session_.Options.MasterMoney;
+    s.SetRowManual = session_.SetRowManual;
     s.ChineseLanguage = G().ChineseLanguage;
-    s.GrandTotalAlignment = LevelStyles.GrandTotal.alignment.horizontal;
-    s.Row.EnvirWord = Options.EnvirWord;
-    s.Row.EHPrintWord = Options.EHPrintWord;
-    s.Row.SharedBordereauCoeff = Options.SharedBordereauCoeff;
-    s.Row.ForcedCellsColor = Options.ForcedCellsColor;
-    s.Row.UnForcedCellsColor = Options.UnForcedCellsColor;
-    s.Row.RoundedQtyInBordereau = Options.RoundedQtyInBordereau;
-    s.Row.FirstTaskRowWritten = firstTaskRowWritten_;
+    s.GrandTotalAlignment = session_.LevelStyles.GrandTotal.alignment.horizontal;
+    s.Row.EnvirWord = session_.Options.EnvirWord;
+    s.Row.EHPrintWord = session_.Options.EHPrintWord;
+    s.Row.SharedBordereauCoeff = session_.Options.SharedBordereauCoeff;
+    s.Row.ForcedCellsColor = session_.Options.ForcedCellsColor;
+    s.Row.UnForcedCellsColor = session_.Options.UnForcedCellsColor;
+    s.Row.RoundedQtyInBordereau = session_.Options.RoundedQtyInBordereau;
+    s.Row.FirstTaskRowWritten = session_.firstTaskRowWritten_;
     return s;
 }
 
@@ -94,27 +111,27 @@ private:
 
 } // namespace
 
-void Poste::X_ScanDataFillSpreadSheet()
+void SheetLayoutPart::X_ScanDataFillSpreadSheet()
 {
     // Events run while the workbook is written: nothing may start a second rebuild meanwhile.
     if (sheetRebuildRunning_)
         return;
     const QScopedValueRollback<bool> running(sheetRebuildRunning_, true);
 
-    PriceState.InternalQTIsOk = false;
-    SetNeedToSave();
-    NeedEnvirRefresh = true;
+    session_.PriceState.InternalQTIsOk = false;
+    Window().SetNeedToSave();
+    Window().NeedEnvirRefresh = true;
     label2_->setText(Text(5780));
-    RunningRecall = true;
+    session_.RunningRecall = true;
     views_[0]->hide();
     label3_->clear();
     ProgressEvents events;
     events.run(true);
     // The records the pass normalises are written in one transaction, not one each.
-    minute::Transaction transaction(MyWorkspace);
-    bordereau::NormaliseForcedStates(WPRObject, Tree.parentPositions());
+    minute::Transaction transaction(session_.MyWorkspace);
+    bordereau::NormaliseForcedStates(session_.WPRObject, session_.Tree.parentPositions());
     const tasks::RebuildResult result = tasks::X_ScanDataFillSpreadSheet(
-        EstimateBook(), WPRCloneRecordset, Tree, Settings(), templatePath_,
+        host_.EstimateBook(), session_.WPRCloneRecordset, session_.Tree, Settings(), templatePath_,
         [this, &events](int position, const QString& label) {
             if (!events.due())
                 return;
@@ -124,131 +141,132 @@ void Poste::X_ScanDataFillSpreadSheet()
             events.run();
         });
     transaction.Commit();
-    RowFormatsReset = RowFormatsReset || result.formatsCompacted;
+    session_.RowFormatsReset = session_.RowFormatsReset || result.formatsCompacted;
     if (result.formatsCompacted)
-        SetNeedToSave();
+        Window().SetNeedToSave();
     label2_->clear();
     label3_->clear();
-    RunningRecall = false;
+    session_.RunningRecall = false;
 }
 
-void Poste::F1Book1_StartEdit(QString& text, int& cancel)
+void SheetLayoutPart::F1Book1_StartEdit(QString& text, int& cancel)
 {
     TimerLink.stop();
-    if (!(Options.EnvirWord & detail::LinksOffBit) && CurrentlyLinking)
-        startup::AbandonTaskLink(*this);
-    const bordereau::TypedEditStart start{Keys.EstimateKeyDown, Keys.EditStartedByF2};
-    if (!bordereau::StartTypedTaskEdit(*this, views_[0]->Row(), views_[0]->Col(), start, text)) {
+    if (!(session_.Options.EnvirWord & detail::LinksOffBit) && Window().CurrentlyLinking)
+        startup::AbandonTaskLink(Window());
+    const bordereau::TypedEditStart start{session_.Keys.EstimateKeyDown, session_.Keys.EditStartedByF2};
+    if (!bordereau::StartTypedTaskEdit(Window(), views_[0]->Row(), views_[0]->Col(), start, text)) {
         cancel = 1;
-        GiveFocusTOActiveControl();
+        Window().GiveFocusTOActiveControl();
     }
 }
 
-void Poste::RefuseClearingTaskCells(int& keyCode, int shift)
+void SheetLayoutPart::RefuseClearingTaskCells(int& keyCode, int shift)
 {
     const bool ctrl = (shift & ui::vbCtrlMask) != 0;
     if (keyCode != ui::vbKeyDelete && !(ctrl && (keyCode == 'X' || keyCode == 'V')))
         return;
-    const sheet::Workbook& book = EstimateBook();
+    const sheet::Workbook& book = host_.EstimateBook();
     for (const sheet::Range& area : book.sheet(book.currentSheet()).selection().areas)
-        if (tasks::ShowsTaskRecord(book, book.currentSheet(), area, Options.FreeBottomLines)) {
+        if (tasks::ShowsTaskRecord(book, book.currentSheet(), area, session_.Options.FreeBottomLines)) {
             ui::Beep();
             keyCode = 0;
             return;
         }
 }
 
-void Poste::F1Book1_Modified()
+void SheetLayoutPart::F1Book1_Modified()
 {
-    SetNeedToSave();
+    Window().SetNeedToSave();
 }
 
-void Poste::WriteTaskRowFormulas(int& firstRow, int& lastRow)
+void SheetLayoutPart::WriteTaskRowFormulas(int& firstRow, int& lastRow)
 {
-    tasks::WriteTaskRowFormulas(EstimateBook().sheet(1), firstRow, lastRow);
+    tasks::WriteTaskRowFormulas(host_.EstimateBook().sheet(1), firstRow, lastRow);
 }
 
-void Poste::ColourParentRowsByDepth()
+void SheetLayoutPart::ColourParentRowsByDepth()
 {
     const QString status = estimatefile::StatusPanelText();
     estimatefile::ShowStatusPanel(Text(4704));
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const int current = book.currentSheet();
     const QString selection = book.current().selectionText();
     const bool repaint = book.repaint();
     book.setRepaint(false);
-    Quietly([&] { tasks::ColourParentRowsByDepth(book.sheet(1), Tree); });
+    Quietly([&] { tasks::ColourParentRowsByDepth(book.sheet(1), session_.Tree); });
     book.setCurrentSheet(current);
     Quietly([&] { book.current().setSelectionText(selection); });
     book.setRepaint(repaint);
     estimatefile::ShowStatusPanel(status);
-    GiveFocusTOActiveControl();
+    Window().GiveFocusTOActiveControl();
 }
 
-void Poste::WriteSubTotalCaptions()
+void SheetLayoutPart::WriteSubTotalCaptions()
 {
-    tasks::WriteSubTotalCaptions(EstimateBook(), Tree, G().ChineseLanguage);
+    tasks::WriteSubTotalCaptions(host_.EstimateBook(), session_.Tree, G().ChineseLanguage);
 }
 
-void Poste::X_AssignFontsAndAlignment()
+void SheetLayoutPart::X_AssignFontsAndAlignment()
 {
-    const bool running = RunningRecall;
-    RunningRecall = true;
+    const bool running = session_.RunningRecall;
+    session_.RunningRecall = true;
     WriteSubTotalCaptions();
+    const estimatefile::EstimateOptions& options = session_.Options;
     Quietly([&] {
         sheetcommands::X_AssignFontsAndAlignment(
-            EstimateBook(), LevelStyles,
-            {MaxiTotalLine, Options.FreeBottomLines, sheet::Color(Options.ForcedCellsColor)});
+            host_.EstimateBook(), session_.LevelStyles,
+            {session_.MaxiTotalLine, options.FreeBottomLines, sheet::Color(options.ForcedCellsColor)});
     });
-    RunningRecall = running;
+    session_.RunningRecall = running;
 }
 
-void Poste::RemoveBottomLinesRightCols(int book)
+void SheetLayoutPart::RemoveBottomLinesRightCols(int book)
 {
     sheet::SheetView* view = views_[size_t(std::clamp(book, 0, 2))];
     const bool viewShown = view->isVisible();
     const bool treeShown = catalog_->isVisible();
-    const bool withTree = book == 0 && TheWhereAmIString == QLatin1String("A");
+    const bool withTree = book == 0 && Window().TheWhereAmIString == QLatin1String("A");
     if (withTree) {
         catalog_->hide();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     view->hide();
-    sheet::Workbook& workbook = *Workbooks[size_t(std::clamp(book, 0, 2))];
+    sheet::Workbook& workbook = *session_.Workbooks[size_t(std::clamp(book, 0, 2))];
     const bool repaint = workbook.repaint();
     workbook.setRepaint(false);
     Quietly([&] { sheetcommands::RemoveBottomLinesRightCols(workbook, book); });
     workbook.setRepaint(repaint);
     view->setVisible(viewShown);
-    if (withTree || TheWhereAmIString == QLatin1String("T"))
+    if (withTree || Window().TheWhereAmIString == QLatin1String("T"))
         catalog_->setVisible(treeShown);
 }
 
-void Poste::AsianTimer_Timer()
+void SheetLayoutPart::AsianTimer_Timer()
 {
     asianTimer_.stop();
     if (G().ChineseLanguage)
         WriteSubTotalCaptions();
 }
 
-bool Poste::DeferredWorkMustWait() const
+bool SheetLayoutPart::DeferredWorkMustWait() const
 {
-    return sheetRebuildRunning_ || reindexRunning_ || RunningRecall || G().OperationRunning;
+    return sheetRebuildRunning_ || session_.reindexRunning_ || session_.RunningRecall || G().OperationRunning;
 }
 
-void Poste::Timer8_Timer()
+void SheetLayoutPart::Timer8_Timer()
 {
     timer8_.stop();
-    if (Quitting || !isOpen())
+    if (session_.Quitting || !session_.isOpen())
         return;
     // The workbook or the records are being rewritten: come back once it is done.
     if (DeferredWorkMustWait()) {
         timer8_.start();
         return;
     }
-    ReadInformation(0);
-    EstimateBook().sheet(1).setProtected(true);
-    GiveFocusTOActiveControl();
+    host_.ReadInformation(0);
+    host_.EstimateBook().sheet(1).setProtected(true);
+    Window().GiveFocusTOActiveControl();
     tabStrip_->setEnabled(true);
 }
 

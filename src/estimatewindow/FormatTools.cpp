@@ -1,9 +1,11 @@
 // The toolbar's format tools: they mirror the current cell, and the bold, italic,
 // underline and alignment buttons format the selection; the focus of the sheets.
 
+#include "estimatewindow/SheetLayoutPart.h"
+
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/environment/SelectionState.h"
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace estimatewindow {
 
@@ -69,26 +72,26 @@ bool ApplyFontCode(sheet::Font& font, const QString& code)
 
 } // namespace
 
-std::optional<sheet::CellFormat> Poste::FormatToolsCell() const
+std::optional<sheet::CellFormat> SheetLayoutPart::FormatToolsCell() const
 {
     const sheet::Sheet* shown = nullptr;
-    if (TheWhereAmIString == QLatin1String("B"))
-        shown = &EstimateBook().current();
-    else if (TheWhereAmIString == QLatin1String("E"))
-        shown = &Workbooks[1]->current();
+    if (Window().TheWhereAmIString == QLatin1String("B"))
+        shown = &host_.EstimateBook().current();
+    else if (Window().TheWhereAmIString == QLatin1String("E"))
+        shown = &session_.Workbooks[1]->current();
     if (!shown)
         return std::nullopt;
     return shown->format(shown->activeCell().row, shown->activeCell().col);
 }
 
-bool Poste::FormatToolsWait() const
+bool SheetLayoutPart::FormatToolsWait() const
 {
-    return TheWhereAmIString == QLatin1String("E") && FormatTools.EnvironmentBeingBuilt;
+    return Window().TheWhereAmIString == QLatin1String("E") && session_.FormatTools.EnvironmentBeingBuilt;
 }
 
-void Poste::UpdateCBOFontAndSize()
+void SheetLayoutPart::UpdateCBOFontAndSize()
 {
-    if (FormatTools.EnvironmentBeingBuilt)
+    if (session_.FormatTools.EnvironmentBeingBuilt)
         return;
     const std::optional<sheet::CellFormat> cell = FormatToolsCell();
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
@@ -104,7 +107,7 @@ void Poste::UpdateCBOFontAndSize()
     g.MenusReady = ready;
 }
 
-void Poste::UpdateFace()
+void SheetLayoutPart::UpdateFace()
 {
     startup::Globals& g = G();
     g.MenusReady = false;
@@ -124,41 +127,41 @@ void Poste::UpdateFace()
     g.MenusReady = true;
 }
 
-void Poste::RefreshFormatTools()
+void SheetLayoutPart::RefreshFormatTools()
 {
     UpdateCBOFontAndSize();
     UpdateFace();
-    UpdateAlignmentButtons();
+    host_.UpdateAlignmentButtons();
 }
 
-void Poste::ShowNames()
+void SheetLayoutPart::ShowNames()
 {
-    if (EstimateBook().currentSheet() == 1)
+    if (host_.EstimateBook().currentSheet() == 1)
         return;
     RefreshFormatTools();
 }
 
-void Poste::EUpdateFormatTools()
+void SheetLayoutPart::EUpdateFormatTools()
 {
-    if (SelChangeLocker || !FormatTools.EnvironFocusedOnce)
+    if (session_.SelChangeLocker || !session_.FormatTools.EnvironFocusedOnce)
         return;
     RefreshFormatTools();
 }
 
-bool Poste::FormatButtonsLocked() const
+bool SheetLayoutPart::FormatButtonsLocked() const
 {
     return std::any_of(views_.begin(), views_.end(), [](const sheet::SheetView* view) { return view->isEditing(); });
 }
 
-void Poste::SheetShowGridLines(qint16 show)
+void SheetLayoutPart::SheetShowGridLines(qint16 show)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const int flag = book.currentSheet() == 2 ? BordereauGridFlagColumn : TaskSheetGridFlagColumn;
     book.sheet(2).setNumber(1, flag, show != 0 ? -1 : 0);
     book.current().setShowGrid(show != 0);
 }
 
-void Poste::TheToolFormat(const QString& code)
+void SheetLayoutPart::TheToolFormat(const QString& code)
 {
     sheet::Font probe;
     if (FormatButtonsLocked() || !ApplyFontCode(probe, code))
@@ -169,38 +172,38 @@ void Poste::TheToolFormat(const QString& code)
     G().MenusReady = true;
 }
 
-void Poste::ToolAlign(qint16 index)
+void SheetLayoutPart::ToolAlign(qint16 index)
 {
     if (FormatButtonsLocked() || index < 0 || index >= qint16(ToolAlignments.size()))
         return;
     const sheet::HAlign horizontal = ToolAlignments[std::size_t(index)];
     FormatSelection([&](sheet::CellFormat& format) { format.alignment.horizontal = horizontal; });
-    UpdateAlignmentButtons();
+    host_.UpdateAlignmentButtons();
     if (views_[0]->isVisible())
-        GiveFocusTOActiveControl();
+        Window().GiveFocusTOActiveControl();
     G().MenusReady = true;
 }
 
-void Poste::FormatSelection(const std::function<void(sheet::CellFormat&)>& change)
+void SheetLayoutPart::FormatSelection(const std::function<void(sheet::CellFormat&)>& change)
 {
     G().MenusReady = false;
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    const bool recall = RunningRecall;
-    RunningRecall = true;
-    if (TheWhereAmIString == QLatin1String("B")) {
+    Window().SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    const bool recall = session_.RunningRecall;
+    session_.RunningRecall = true;
+    if (Window().TheWhereAmIString == QLatin1String("B")) {
         FormatBordereauSelection(change);
-    } else if (TheWhereAmIString == QLatin1String("E")) {
-        sheet::Sheet& sheet = EnvironWorkbook().current();
+    } else if (Window().TheWhereAmIString == QLatin1String("E")) {
+        sheet::Sheet& sheet = host_.EnvironWorkbook().current();
         for (const sheet::Range& area : sheet.selection().areas)
             sheet.modifyFormat(area, change);
     }
-    RunningRecall = recall;
+    session_.RunningRecall = recall;
 }
 
-void Poste::FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change)
+void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     sheet::Sheet& bill = book.sheet(2);
     const sheet::Range selected = bill.selection().areas.front();
     int first = std::min(selected.row1, selected.row2);
@@ -235,53 +238,54 @@ void Poste::FormatBordereauSelection(const std::function<void(sheet::CellFormat&
         if (taskRow <= 0 || (row > first && start != row) || IsParentTaskRow(taskRow))
             continue;
         QString bookmark = QStringLiteral("XXXCHECKXXX");
-        X_RecInWPRMemo(row, bookmark);
+        host_.X_RecInWPRMemo(row, bookmark);
     }
     bill.setSelection(selected);
 }
 
-bool Poste::IsParentTaskRow(int taskRow) const
+bool SheetLayoutPart::IsParentTaskRow(int taskRow) const
 {
-    const int index = Tree.indexOf(taskRow - TaskSheetRowOffset);
-    const QTreeWidgetItem* item = index >= 0 && index < int(items_.size()) ? items_[std::size_t(index)] : nullptr;
+    const int index = session_.Tree.indexOf(taskRow - TaskSheetRowOffset);
+    const std::vector<QTreeWidgetItem*>& items = session_.items_;
+    const QTreeWidgetItem* item = index >= 0 && index < int(items.size()) ? items[std::size_t(index)] : nullptr;
     return item && item->childCount() > 0;
 }
 
-void Poste::SetEnvironPrintTools()
+void SheetLayoutPart::SetEnvironPrintTools()
 {
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
     if (!tools)
         return;
-    const bool print = environment::PrintToolsEnabled(EnvironWorkbook(), Options);
+    const bool print = environment::PrintToolsEnabled(host_.EnvironWorkbook(), session_.Options);
     for (const char* id : {"ID_Zoned'impression", "ID_Miseenpage"})
         if (toolbar::Tool* tool = tools->tool(QLatin1String(id)))
             tool->setEnabled(print);
 }
 
-void Poste::F1Book1_GotFocus(int index)
+void SheetLayoutPart::F1Book1_GotFocus(int index)
 {
     if (index == 0) {
-        FormatTools.SheetHadFocusLast = true;
+        session_.FormatTools.SheetHadFocusLast = true;
         return;
     }
     // Only the environment view's own sheet: a hidden one may get the focus while views switch.
-    if (index != 1 || !Environment.DataSheetIsLoaded || TheWhereAmIString != QLatin1String("E"))
+    if (index != 1 || !session_.Environment.DataSheetIsLoaded || Window().TheWhereAmIString != QLatin1String("E"))
         return;
-    const bool choices = environment::IsChoiceSheet(EnvironWorkbook().currentSheet());
+    const bool choices = environment::IsChoiceSheet(host_.EnvironWorkbook().currentSheet());
     if (choices && views_[1]->isEditing())
-        combo1_->hide();
+        host_.Combo1()->hide();
     else if (choices)
-        PlaceEnvironCellCombo();
+        host_.PlaceEnvironCellCombo();
     SetEnvironPrintTools();
-    if (!FormatTools.EnvironFocusedOnce) {
+    if (!session_.FormatTools.EnvironFocusedOnce) {
         // Once per window: the coefficient formulas follow the price mode in force.
-        FormatTools.EnvironFocusedOnce = true;
-        SetCoeffFormulasForMode();
+        session_.FormatTools.EnvironFocusedOnce = true;
+        host_.SetCoeffFormulasForMode();
     }
     RefreshFormatTools();
 }
 
-void Poste::F1Book1_LostFocus(int index)
+void SheetLayoutPart::F1Book1_LostFocus(int index)
 {
     if (index == 0 && G().HighlighterActive > 0)
         startup::ResetMarkerCursor();

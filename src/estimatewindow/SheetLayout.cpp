@@ -1,7 +1,7 @@
 // The number-format buttons, the bordereau's row heights and line spacing, the frozen
 // panes of the bordereau and the minute, the size of the environment's sheets, the areas
 // frozen at the next progress statement and the fonts and alignments of the row levels.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/sheet/BlankRows.h"
@@ -12,6 +12,7 @@
 #include "estimate/sheet/Police.h"
 #include "estimate/sheet/RowHeights.h"
 #include "estimate/sheet/SheetGrid.h"
+#include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -50,26 +51,26 @@ bool SheetOfViewChangeable()
 
 } // namespace
 
-sheetcommands::FreeAreaAnswer Poste::InFreeArea()
+sheetcommands::FreeAreaAnswer SheetLayoutPart::InFreeArea()
 {
-    return sheetcommands::InFreeArea(EstimateBook(), {MaxiTotalLine, Options.FreeBottomLines});
+    return sheetcommands::InFreeArea(host_.EstimateBook(), {session_.MaxiTotalLine, session_.Options.FreeBottomLines});
 }
 
-void Poste::ToolFormatCell(qint16 code)
+void SheetLayoutPart::ToolFormatCell(qint16 code)
 {
     const QString format = sheetcommands::NumberFormatOfButton(code);
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     if (format.isEmpty())
         return;
     if (book.current().activeCell().col <= LayoutLastFixedColumn && InFreeArea() != sheetcommands::InsideFreeArea) {
         ui::MsgBox(Text(FormatOnlyInFreeAreaText), ui::vbExclamation);
-        GiveFocusTOActiveControl();
+        Window().GiveFocusTOActiveControl();
         return;
     }
     if (!SheetOfViewChangeable())
         return;
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
+    Window().SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
     startup::Globals& g = G();
     g.MenusReady = false;
     views_[0]->setEnableProtection(false);
@@ -78,82 +79,84 @@ void Poste::ToolFormatCell(qint16 code)
         shown.setNumberFormat(area, format);
     views_[0]->setEnableProtection(true);
     if (views_[0]->isVisible())
-        GiveFocusTOActiveControl();
+        Window().GiveFocusTOActiveControl();
     g.MenusReady = true;
 }
 
-void Poste::RowHeight()
+void SheetLayoutPart::RowHeight()
 {
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
+    Window().SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
     views_[0]->setEnableProtection(false);
-    AskSelectedRowsHeight(EstimateBook().current());
+    host_.AskSelectedRowsHeight(host_.EstimateBook().current());
     views_[0]->setEnableProtection(true);
 }
 
-void Poste::AutoRowSettings(bool manual)
+void SheetLayoutPart::AutoRowSettings(bool manual)
 {
-    SetRowManual = manual;
-    SetNeedToSave();
-    const bool recall = RunningRecall;
-    RunningRecall = true;
-    sheetcommands::AutoRowSettings(EstimateBook(), manual, Options.GlobalInterligne);
-    RunningRecall = recall;
+    session_.SetRowManual = manual;
+    Window().SetNeedToSave();
+    const bool recall = session_.RunningRecall;
+    session_.RunningRecall = true;
+    sheetcommands::AutoRowSettings(host_.EstimateBook(), manual, session_.Options.GlobalInterligne);
+    session_.RunningRecall = recall;
 }
 
-void Poste::SetInterligne()
+void SheetLayoutPart::SetInterligne()
 {
-    SetNeedToSave();
-    const bool recall = RunningRecall;
-    RunningRecall = true;
-    sheetcommands::Interligne dialog(EstimateBook(), Options.GlobalInterligne, this);
+    Window().SetNeedToSave();
+    const bool recall = session_.RunningRecall;
+    session_.RunningRecall = true;
+    sheetcommands::Interligne dialog(host_.EstimateBook(), session_.Options.GlobalInterligne, frame_);
     database::RunModal(dialog);
-    RunningRecall = recall;
-    GiveFocusTOActiveControl();
+    session_.RunningRecall = recall;
+    Window().GiveFocusTOActiveControl();
 }
 
-void Poste::TheSheetGrid()
+void SheetLayoutPart::TheSheetGrid()
 {
     G().DialogParam6.clear();
-    sheetcommands::SheetGrid dialog(EnvironWorkbook().current(), Options.EnvironIsLocked, this);
+    sheetcommands::SheetGrid dialog(host_.EnvironWorkbook().current(), session_.Options.EnvironIsLocked, frame_);
     database::RunModal(dialog);
     if (dialog.result() == QDialog::Accepted)
-        MarkEnvironFormatted();
-    GiveFocusTOActiveControl();
+        host_.MarkEnvironFormatted();
+    Window().GiveFocusTOActiveControl();
 }
 
-void Poste::ShowFreezeArea()
+void SheetLayoutPart::ShowFreezeArea()
 {
+    estimatefile::EstimateOptions& options = session_.Options;
     sheetcommands::FrozenAreas areas{
-        {Options.SharedSheet1ToFreeze, Options.SharedSheet2ToFreeze, Options.SharedSheet3ToFreeze},
-        {Options.SharedArea1ToFreeze, Options.SharedArea2ToFreeze, Options.SharedArea3ToFreeze},
-        {Options.SharedLockArea1, Options.SharedLockArea2, Options.SharedLockArea3}};
-    sheetcommands::FreezeArea dialog(EstimateBook(), EnvironWorkbook(), areas, Options.EnvironIsLocked, this);
+        {options.SharedSheet1ToFreeze, options.SharedSheet2ToFreeze, options.SharedSheet3ToFreeze},
+        {options.SharedArea1ToFreeze, options.SharedArea2ToFreeze, options.SharedArea3ToFreeze},
+        {options.SharedLockArea1, options.SharedLockArea2, options.SharedLockArea3}};
+    sheetcommands::FreezeArea dialog(host_.EstimateBook(), host_.EnvironWorkbook(), areas, options.EnvironIsLocked,
+                                     frame_);
     database::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
-    std::tie(Options.SharedSheet1ToFreeze, Options.SharedSheet2ToFreeze, Options.SharedSheet3ToFreeze) =
+    std::tie(options.SharedSheet1ToFreeze, options.SharedSheet2ToFreeze, options.SharedSheet3ToFreeze) =
         std::tuple(areas.sheets[0], areas.sheets[1], areas.sheets[2]);
-    std::tie(Options.SharedArea1ToFreeze, Options.SharedArea2ToFreeze, Options.SharedArea3ToFreeze) =
+    std::tie(options.SharedArea1ToFreeze, options.SharedArea2ToFreeze, options.SharedArea3ToFreeze) =
         std::tuple(areas.areas[0], areas.areas[1], areas.areas[2]);
-    std::tie(Options.SharedLockArea1, Options.SharedLockArea2, Options.SharedLockArea3) =
+    std::tie(options.SharedLockArea1, options.SharedLockArea2, options.SharedLockArea3) =
         std::tuple(areas.locks[0], areas.locks[1], areas.locks[2]);
-    SetNeedToSave();
+    Window().SetNeedToSave();
 }
 
-void Poste::SetTheFontsMenu(qint16 kind, bool forAlignment)
+void SheetLayoutPart::SetTheFontsMenu(qint16 kind, bool forAlignment)
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     sheet::Sheet& bill = book.sheet(2);
     const bool repaint = book.repaint();
     book.setRepaint(false);
     const sheet::Selection selection = book.current().selection();
-    sheetcommands::MarkUnsetLevelSamples(book, LevelStyles);
+    sheetcommands::MarkUnsetLevelSamples(book, session_.LevelStyles);
     const int sample = sheetcommands::SampleColumnOfLevel(kind);
     const sheet::CellFormat current = bill.format(1, sample);
     views_[0]->setEnableProtection(false);
     if (forAlignment && kind != sheetcommands::SimpleTaskLevel) {
-        sheetcommands::CellAlignment dialog(current, this);
+        sheetcommands::CellAlignment dialog(current, frame_);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted)
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { dialog.apply(f); });
@@ -161,43 +164,43 @@ void Poste::SetTheFontsMenu(qint16 kind, bool forAlignment)
         sheet::Font start = current.font;
         if (kind == sheetcommands::SimpleTaskLevel) {
             // The simple tasks' sample shows their face in black with the style's own bold.
-            start = LevelStyles.SimpleTask.font;
+            start = session_.LevelStyles.SimpleTask.font;
             start.color = 0;
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = start; });
         }
-        if (const std::optional<sheet::Font> chosen = AskFont(start))
+        if (const std::optional<sheet::Font> chosen = host_.AskFont(start))
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = *chosen; });
     }
     views_[0]->setEnableProtection(true);
-    ReadLevelFontsFromSheet();
+    host_.ReadLevelFontsFromSheet();
     // Simple tasks are written in black: their colour comes from the prices' state.
-    LevelStyles.SimpleTask.font.color = 0;
+    session_.LevelStyles.SimpleTask.font.color = 0;
     X_AssignFontsAndAlignment();
-    SetNeedToSave();
+    Window().SetNeedToSave();
     book.current().setSelection(selection);
     book.setRepaint(repaint);
 }
 
-void Poste::ShowDepthStyles()
+void SheetLayoutPart::ShowDepthStyles()
 {
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     sheet::Sheet& bill = book.sheet(2);
     const sheetcommands::DepthStyleAccess access{
         [this](const QString& code, int index) { return GetWhatFont(code, index); },
         [this](const QString& code, int index, const QVariant& value) { WriteWhatFont(code, index, value); }};
     sheetcommands::Police dialog(
-        access, bill, [](QDialog& palette) { database::RunModal(palette); }, this);
+        access, bill, [](QDialog& palette) { database::RunModal(palette); }, frame_);
     database::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted)
         return;
-    SetNeedToSave();
+    Window().SetNeedToSave();
     dialog.StoreStyles();
     const std::optional<std::pair<int, int>> rows = dialog.RowsToProcess();
     if (!rows)
         return;
     const sheet::CellRef active = bill.activeCell();
     const int topRow = bill.topRow();
-    RunningRecall = true;
+    session_.RunningRecall = true;
     const bool treeShown = !catalog_->isHidden();
     const bool sheetShown = !views_[0]->isHidden();
     catalog_->hide();
@@ -209,21 +212,21 @@ void Poste::ShowDepthStyles()
     sheetcommands::StampDepthStyles(book, dialog.Styles(), rows->first, rows->second,
                                     [this](int row, const QString& key) {
                                         QString bookmark = key;
-                                        X_RecInWPRMemo(row, bookmark);
+                                        host_.X_RecInWPRMemo(row, bookmark);
                                     });
-    if (!SetRowManual)
+    if (!session_.SetRowManual)
         bill.autoFitRows(BordereauTitleRows + 1, int(bill.number(1, BordereauLastRowColumn)));
-    RunningRecall = false;
+    session_.RunningRecall = false;
     bill.setActiveCell(active.row, active.col);
     bill.setTopLeft(topRow, bill.leftCol());
     panel5_->hide();
     views_[0]->setVisible(sheetShown);
     catalog_->setVisible(treeShown);
     ui::SetMousePointer(ui::MousePointer::Default);
-    sheetcommands::HideBlankRows(book, Options.GlobalInterligne, BordereauTitleRows + 1, bill.lastRow());
+    sheetcommands::HideBlankRows(book, session_.Options.GlobalInterligne, BordereauTitleRows + 1, bill.lastRow());
 }
 
-void Poste::ShowPaneTools(bool frozen)
+void SheetLayoutPart::ShowPaneTools(bool frozen)
 {
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
     if (!tools)
@@ -234,21 +237,21 @@ void Poste::ShowPaneTools(bool frozen)
         release->setVisible(frozen);
 }
 
-void Poste::FreesPanesToggle()
+void SheetLayoutPart::FreesPanesToggle()
 {
-    const bool recall = RunningRecall;
-    RunningRecall = true;
-    if (TheWhereAmIString == QLatin1String("B"))
+    const bool recall = session_.RunningRecall;
+    session_.RunningRecall = true;
+    if (Window().TheWhereAmIString == QLatin1String("B"))
         FreezeBordereauPanes();
-    else if (TheWhereAmIString == QLatin1String("M"))
+    else if (Window().TheWhereAmIString == QLatin1String("M"))
         FreezeMinutePanes();
-    RunningRecall = recall;
-    GiveFocusTOActiveControl();
+    session_.RunningRecall = recall;
+    Window().GiveFocusTOActiveControl();
 }
 
-void Poste::FreezeBordereauPanes()
+void SheetLayoutPart::FreezeBordereauPanes()
 {
-    sheet::Sheet& bill = EstimateBook().current();
+    sheet::Sheet& bill = host_.EstimateBook().current();
     const sheet::CellRef at = bill.activeCell();
     if (bill.frozenRows() == 0) {
         bill.setFrozen(BordereauTitleRows, 0);
@@ -266,9 +269,9 @@ void Poste::FreezeBordereauPanes()
     ShowPaneTools(false);
 }
 
-void Poste::FreezeMinutePanes()
+void SheetLayoutPart::FreezeMinutePanes()
 {
-    sheet::Sheet& sheet = MinuteBook().current();
+    sheet::Sheet& sheet = host_.MinuteBook().current();
     if (!SheetOfViewChangeable()) {
         ui::MsgBox(Text(MinuteLockedText), ui::vbExclamation, QString());
     } else {
@@ -278,12 +281,12 @@ void Poste::FreezeMinutePanes()
         } else {
             AskMinuteFreeze(sheet);
         }
-        Minute.FreezedCol = qint16(sheet.frozenCols());
+        session_.Minute.FreezedCol = qint16(sheet.frozenCols());
     }
     ShowPaneTools(sheet.frozenCols() > 0);
 }
 
-void Poste::AskMinuteFreeze(sheet::Sheet& sheet)
+void SheetLayoutPart::AskMinuteFreeze(sheet::Sheet& sheet)
 {
     const sheet::CellRef at = sheet.activeCell();
     bool columnRight = false;

@@ -1,0 +1,35 @@
+// What the printing subsystem reads and changes of the estimate window.
+#include "estimatewindow/PrintPart.h"
+
+#include "estimate/calc/EnvironPriceCheck.h"
+#include "startup/WindowSlots.h"
+
+namespace estimatewindow {
+
+PrintPart::PrintPart(EstimateSession& session, PrintHost& host, calc::CalcWindow& calc)
+    : session_(session), host_(host), calc_(calc)
+{
+}
+
+reports::PrintEstimateSettings PrintPart::PrintSettings() const
+{
+    const estimatefile::EstimateOptions& options = session_.Options;
+    return {options.PVMode, options.SharedFlagForcedMinute, options.EnvirWord, options.FourthEnvirWord,
+            int(options.FreeBottomLines)};
+}
+
+bool PrintPart::EnvironPricesDiffer()
+{
+    double gap = 0;
+    return calc::CheckEnvironPrices(calc_, gap);
+}
+
+void PrintPart::MarkEnvironChanged()
+{
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    session_.UnloadIsOver = false;
+    session_.RecordEnvironSheet = true;
+}
+
+} // namespace estimatewindow

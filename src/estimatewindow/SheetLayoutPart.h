@@ -1,0 +1,224 @@
+// The estimate workbook's build and layout: its rebuild, row fonts and captions, the
+// format tools, number formats, row heights, panes, defined names, the highlighter and
+// the scenario columns, the special columns, and the focus of the sheets.
+#pragma once
+
+#include "estimate/sheet/FreeArea.h"
+#include "estimate/tasks/EstimateSheet.h"
+#include "platform/sheet/CellFormat.h"
+#include "startup/WindowSlots.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QTabBar;
+class QTimer;
+class QTreeWidget;
+class QWidget;
+
+namespace sheet {
+class Sheet;
+class SheetView;
+class Workbook;
+} // namespace sheet
+
+namespace estimatewindow {
+
+struct EstimateSession;
+
+// What the sheet layout calls of the rest of the window.
+class SheetLayoutHost {
+public:
+    virtual ~SheetLayoutHost() = default;
+    virtual sheet::Workbook& EstimateBook() const = 0;
+    virtual sheet::Workbook& EnvironWorkbook() = 0;
+    virtual sheet::Workbook& MinuteBook() = 0;
+    // A change that makes the summary pages out of date: outside view E it is
+    // recorded; in view E the blinking notice follows NeedEnvirRefresh.
+    virtual void NeedAnEnvironRefresh(bool setMe) = 0;
+    virtual void ReadInformation(int mode) = 0;
+    virtual void ResetTreePosition(int forceChange, int passAway) = 0;
+    // Records the bordereau block holding `row` into its task's row format string
+    // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
+    virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
+    // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
+    virtual void UpdateAlignmentButtons() = 0;
+    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
+    virtual QComboBox* Combo1() const = 0;
+    virtual void PlaceEnvironCellCombo() = 0;
+    // Rewrites the coefficient formulas of the environment's kind pages for the price mode.
+    virtual void SetCoeffFormulasForMode() = 0;
+    // The estimate modified, the environment to refresh and to record.
+    virtual void MarkEnvironFormatted() = 0;
+    // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
+    virtual std::optional<sheet::Font> AskFont(const sheet::Font& current) = 0;
+    // The row-height dialog on the selected rows of `sheet`.
+    virtual void AskSelectedRowsHeight(sheet::Sheet& sheet) = 0;
+    virtual void ReadLevelFontsFromSheet() = 0;
+    // Puts the minute recordset on the line of the active row (moveDown: the next
+    // line row first); false, with its message, on a row that is no minute line.
+    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
+    // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
+    virtual void BindToODBC(bool mapOnly) = 0;
+};
+
+// The frame's widgets and timers the sheet layout works with.
+struct SheetLayoutControls {
+    std::array<sheet::SheetView*, 3> views{}; // F1Book1(0) to F1Book1(2)
+    QTreeWidget* catalog = nullptr;
+    QTabBar* tabStrip = nullptr;
+    QLabel* label2 = nullptr; // the progress box's title and text
+    QLabel* label3 = nullptr;
+    QLabel* panel5 = nullptr; // cover panel
+    QTimer* timer8 = nullptr;
+    QTimer* asianTimer = nullptr;
+    QTimer* timerLink = nullptr;
+    QTimer* timerGroupStructure = nullptr;
+};
+
+class SheetLayoutPart {
+public:
+    SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host, QWidget* frame,
+                    const SheetLayoutControls& controls);
+
+    // --- estimate sheet
+    tasks::RebuildSettings Settings() const;
+    void X_ScanDataFillSpreadSheet();
+    // An edit of the estimate sheet starts: refused where the cell takes no typing.
+    void F1Book1_StartEdit(QString& text, int& cancel);
+    // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
+    void RefuseClearingTaskCells(int& keyCode, int shift);
+    // A change the user made on a sheet: the estimate needs a save.
+    void F1Book1_Modified();
+    void WriteTaskRowFormulas(int& firstRow, int& lastRow);
+    void ColourParentRowsByDepth();
+    void WriteSubTotalCaptions();
+    // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
+    void X_AssignFontsAndAlignment();
+    // The empty rows and columns after the last used ones taken out of workbook
+    // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
+    void RemoveBottomLinesRightCols(int book);
+    void AsianTimer_Timer();
+    void Timer8_Timer();
+    // A rebuild or a long command is under way: deferred work waits for its end.
+    bool DeferredWorkMustWait() const;
+
+    // The fonts of the 8 task row levels (Options.LevelFonts): section "Police"
+    // of TRV.INI at load; GetWhatFont and WriteWhatFont reach them by name.
+    void ReadRowLevelFonts();
+    QVariant GetWhatFont(const QString& attribute, int level) const;
+    void WriteWhatFont(const QString& attribute, int level, const QVariant& value);
+
+    // --- number formats, row heights and panes of the sheets
+    // The four number-format buttons: on the estimate workbook's selection beyond column Z or
+    // wholly in the bordereau's free area, else refused with a warning.
+    void ToolFormatCell(qint16 code);
+    // Where the estimate workbook's selection stands against the bordereau's free area.
+    sheetcommands::FreeAreaAnswer InFreeArea();
+    void RowHeight();
+    // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
+    void AutoRowSettings(bool manual);
+    void SetInterligne();
+    void FreesPanesToggle();
+    void TheSheetGrid();
+    void ShowFreezeArea();
+    // The font (forAlignment false) or alignment dialog of a row level's sample (0 simple tasks,
+    // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
+    void SetTheFontsMenu(qint16 kind, bool forAlignment);
+    void ShowDepthStyles();
+    void GotoMnu_Click();
+    void NameMnu_Click();
+
+    // --- format tools and sheet focus
+    // The font boxes, the bold, italic and underline buttons and the alignment buttons follow
+    // the current cell of view B or E; in other views the buttons show released.
+    void UpdateCBOFontAndSize();
+    void UpdateFace();
+    void ShowNames(); // for the estimate sheet; nothing on the task sheet
+    void EUpdateFormatTools(); // for the environment sheet, once it has had the focus
+    void RefreshFormatTools(); // font boxes, face and alignment buttons, in that order
+    // The format of the cell the format tools mirror: the active cell of the bordereau in
+    // view B, of the environment sheet in view E; none in other views.
+    std::optional<sheet::CellFormat> FormatToolsCell() const;
+    // View E's tools are left alone while the environment workbook is being filled.
+    bool FormatToolsWait() const;
+    // The bold, italic and underline buttons outside the minute, and the alignment buttons:
+    // the selection of the bordereau (task labels recorded in their tasks, the free area
+    // and the columns beyond Z directly) or of the environment sheet; other views nothing.
+    void TheToolFormat(const QString& code);
+    void ToolAlign(qint16 index);
+    // Applies `change` to the selection of view B or E, marking the estimate modified.
+    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
+    // The grid of the current sheet of the estimate workbook, kept in W1 (bordereau) or X1 (task sheet) of the
+    // bordereau.
+    void SheetShowGridLines(qint16 show);
+    void SetEnvironPrintTools();
+    // Focus of the sheets: 0 estimate, 1 environment, 2 minute.
+    void F1Book1_GotFocus(int index);
+    void F1Book1_LostFocus(int index);
+
+    // --- highlighter, minute fonts and grid, scenario columns
+    // The highlighter: in view M marks the current or selected lines; in views A
+    // and B enters the marking mode that the main window's StabiloTimer ends.
+    void SetStabilo(qint16 color, qint16 icon);
+    void ApplyHighlighterMark();
+    // Italic, bold, underlined description of the current or selected minute lines.
+    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline);
+    void TimerGroupStructure_Timer();
+    // The grid of the minute (show -1) or not (0): the minute sheet is laid out again.
+    // In the nomenclature view only the nomenclature's switch changes.
+    void MinShowGridLines(qint16 show);
+    // Shows the sharing and scenario columns of the estimate sheet as the options say.
+    void ShowScenarioAndShareColumns();
+
+    // --- special columns
+    void AssignSpecCols();
+    void InsertSpecialCols();
+    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu);
+    // A right click on the headings of a free column: the column picked, the pop-up shown.
+    void PickSpecialColumn(int button, int y, int col);
+
+private:
+    startup::EstimateWindowBase& Window() const;
+    // The two pane tools: the release tool shown when `frozen`, the freeze tool otherwise.
+    static void ShowPaneTools(bool frozen);
+    void FreezeBordereauPanes();
+    void FreezeMinutePanes();
+    // Freezes the minute's columns up to the current one when the user agrees; refused
+    // when nothing wide enough stays on the right or the frozen part is wider than the view.
+    void AskMinuteFreeze(sheet::Sheet& sheet);
+    // The format buttons wait while a cell of the window's sheets is being edited.
+    bool FormatButtonsLocked() const;
+    void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
+    // The task of row `taskRow` of the task sheet has tasks under it.
+    bool IsParentTaskRow(int taskRow) const;
+    // The summary-column dialog on `col` of the bordereau, and the column written when it
+    // applies; false when nothing changed.
+    bool AskSummaryColumn(int col);
+
+    EstimateSession& session_;
+    SheetLayoutHost& host_;
+    QWidget* frame_;
+    std::array<sheet::SheetView*, 3> views_;
+    QTreeWidget* catalog_;
+    QTabBar* tabStrip_;
+    QLabel* label2_;
+    QLabel* label3_;
+    QLabel* panel5_;
+    QTimer& timer8_;
+    QTimer& asianTimer_;
+    QTimer& TimerLink;
+    QTimer& TimerGroupStructure;
+    QString templatePath_;
+    bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
+    // The column last picked by a right click on the bordereau's headings (0: none).
+    int PickedSpecialColumn = 0;
+};
+
+} // namespace estimatewindow
