@@ -11,9 +11,13 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
+#include <vector>
+
+class QTreeWidgetItem;
 
 namespace sheet {
 class Workbook;
@@ -105,6 +109,13 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
+
+    QTimer TimerLink;           // draws the link marks of a task 500 ms after the selection reached it
+    int LinkedTaskRow = 0;      // the task-sheet row of the task whose link marks TimerLink draws
+    double CurrentLinkNumber = 0; // the link number of that task
+    std::vector<QTreeWidgetItem*> items_; // tree items by position
+    bool imageInNoms_ = false; // the view column set holds the nomenclature columns
+    bool EnvironUpdateRunning = false; // a price-mode change runs
 };
 
 } // namespace estimatewindow

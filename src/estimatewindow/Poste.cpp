@@ -124,6 +124,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setFrameShape(QFrame::Panel);
     panel5_->setFrameShadow(QFrame::Raised);
     panel5_->setAutoFillBackground(true);
+    pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
+                                             this, label2_, panel5_);
 
     SetWindowTexts();
     ReadRowLevelFonts();
@@ -145,13 +147,14 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { F1Book1_StartEdit(text, cancel); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { F1Book1_Modified(); });
-    connect(views_[0], &sheet::SheetView::Click, this, &Poste::F1Book1_Click);
+    connect(views_[0], &sheet::SheetView::Click, this,
+            [this](int row, int col) { pricing_->F1Book1_Click(row, col); });
     SetUpEnvironment();
     ConnectSheetKeys();
     ConnectMinuteSheet();
     RouteArticleInsertionsToActiveWindow();
     SetUpViewControls();
-    SetUpPriceControls();
+    pricing_->SetUpPriceControls();
     ConnectCellEdits();
     ConnectConfigTimer();
 

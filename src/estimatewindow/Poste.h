@@ -29,6 +29,7 @@
 #include "estimate/tasks/TaskStructure.h"
 #include "estimate/tasks/TaskTree.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PricingPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
@@ -108,7 +109,8 @@ class Poste : public QWidget,
               public tasks::ProgressStatementWindow,
               public minute::ProgressPercentageWindow,
               public minute::FixForcedPricesWindow,
-              public estimatefile::SharingWindow {
+              public estimatefile::SharingWindow,
+              public PricingHost {
     Q_OBJECT
 
 public:
@@ -121,6 +123,7 @@ public:
     QWidget* SSPanel5() const override;
     sheet::Workbook& EstimateBook() const override;
     QTabBar* TabStrip1() const { return tabStrip_; }
+    PricingPart& Prices() { return *pricing_; }
 
     // --- opening, views, layout
     void EmulateFormLoading();
@@ -172,9 +175,6 @@ public:
     // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
     void SetTheFontsMenu(qint16 kind, bool forAlignment) override;
     void ShowDepthStyles() override;
-    // The roll-up formulas of a special column: the active one (remembered), or the last one.
-    void InsertSpecialFormulas(bool fromTheMainMenu) override;
-    int LastSpecialColumn = 0; // the special column chosen last, 0 when none
     void AssignSpecCols() override;
     void InsertSpecialCols() override;
     void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override;
@@ -192,15 +192,15 @@ public:
     void Form_LostFocus();
     // The status band of view B (Frame10 with Label4): a click explains a computed cell's content.
     void Frame10_Click();
-    QLabel* Frame10() const { return frame10_; }
+    QLabel* Frame10() const override { return frame10_; }
     bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
     void ReadInformation(int mode) override;
     void WriteInformation();
-    void ReloadingTree();
+    void ReloadingTree() override;
     void TraceCatalog(int commentTree);
-    void ResetTreePosition(int forceChange, int passAway);
+    void ResetTreePosition(int forceChange, int passAway) override;
     void SyncTreeWithHiddenRows(int makeSheet1, int expandAll);
     void X_CollapseExpandSpreadSheet(int firstLineCollapsed, int lastLineCollapsed, int expand);
     void DevelopTheTask();
@@ -208,7 +208,6 @@ public:
     QString GetNextLeafTaskKey(const QString& key);
     QString GetPreviousLeafTaskKey(const QString& key);
     void WriteRecalcInAllWPRRecords() override;
-    void CalculPartiel() override;
     // A closed minute's cost total into its task's record and row, and its
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
@@ -254,13 +253,6 @@ public:
     void F1Book1_Modified();
     void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override;
     void MnuDataItem_Click(qint16& index) override;
-    // The Data menu (DataCommand): the price update from the article databases,
-    // plain or fast, and the reindex.
-    enum DataCommand : qint16 { UpdateFromDatabases = 1, ReindexEstimate = 20, FastUpdateFromDatabases = 101 };
-    void Data(qint16 index);
-    // The update dialog, then, when it left its parameters, the update run over every
-    // task, its count of rewritten lines and its error log.
-    void UpdatePricesFromDatabases();
     bool Offers(startup::WindowCommand command) const override;
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
     // View M's way into the article bases: the base the current line came from, proposed in
@@ -337,7 +329,6 @@ public:
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { ReindexCurrentFile(-1, -1, 0); }
-    void RecalculateAllPrices() override;
 
     // --- environment workbook (view E)
     estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
@@ -390,7 +381,6 @@ public:
     void ECboModeCheck() override;
     void GoDirectlyToEnviron(qint16 page) override;
     void RepairEnvironFromMaster() override;
-    bool EnvironUpdateRunning = false; // a price-mode change runs
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
     void NeedAnEnvironRefresh(bool setMe) override;
@@ -402,38 +392,18 @@ public:
     void SetCoeffFormulasForMode();
     // The link marks of the task at task-sheet row LinkedTaskRow with link number
     // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
-    QTimer TimerLink{this};
     void TimerLink_Timer();
-    int LinkedTaskRow = 0;
-    double CurrentLinkNumber = 0;
     // --- task links (the owner is the bordereau folder)
-    bordereau::LinkingState LinkState;
-    bordereau::LinkingState& Linking() override { return LinkState; }
     void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
-    void ShowLinkMarksLater(int taskRow, double number) override;
     void RefreshSheetSelection() override { F1Book1_SelChange(); }
-    bool ChooseLinkBranch(QString& name, QString& key) override;
-    void CreateAutoLinks() override;
-    void LinkThisTask() override;
-    void RemoveLink() override;
-    void RemoveAllLinks() override;
-    void DisplayLinks() override;
-    // A click on the estimate sheet: while linking, the task clicked joins the source's group.
-    void F1Book1_Click(int row, int col);
-    void TransferBord2Detail() override;
     // --- quantity simulations (the owner is the calculation folder)
-    void ShowSimulationsDialog() override;
     startup::EstimateWindowBase& ScenarioEstimate() override { return *this; }
     dao::Recordset& ScenarioTaskRecords() override { return WPRCloneRecordset; }
     dao::Database ScenarioDatabase() override { return WPRObject; }
-    sheet::Sheet& ScenarioTaskSheet() override;
-    QString& ScenarioTitle(int k) override;
     QString& ActiveScenario() override { return Options.TheActiveScenario; }
     bool& SimulationColumnsShown() override { return Options.TheSimColsAreShown; }
-    void WriteActiveScenarioHeader() override;
     void QuantitiesChanged() override { PriceState.InternalQTIsOk = false; }
     // --- sharing between users (the owner is the estimate files folder)
-    void ShowSharingDialog() override;
     estimatefile::EstimateFileWindow& SharingFile() override { return *this; }
     dao::Recordset& SharingTaskRecords() override { return WPRCloneRecordset; }
     bool& StructureLockFlag() override { return Options.LockTheStructure; }
@@ -494,45 +464,19 @@ public:
     dao::Recordset& TaskRecords() override { return WPRCloneRecordset; }
     dao::Recordset& MinuteRecords() override { return TableRecordset; }
     sheet::Workbook& PricingBook() override { return EstimateBook(); }
-    sheet::Workbook* EnvironmentBook() override;
     bool& RunningRecallFlag() override { return RunningRecall; }
-    bool HasSubTasks(int position) const override;
     bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
     bool RowHeightsSetByHand() const override { return SetRowManual; }
-    double RoundPricePerUnit(double price, bool nudged) const override;
-    int GetNbDecRoundedPriceInMinutes() const override;
-    bool RecalculateMinutesWithPrices() override;
-    // The calculation commands of the task and bordereau views (CalcCommand),
-    // keeping the task sheet's selection.
-    enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
-    void MnuCalcItem_Click(qint16 index) override;
-    void Calc(qint16 index);
-    void ModeSelected(qint16 item) override;
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
-    calc::RecalcFlags RunFlags;
-    calc::RecalcFlags& Flags() override;
     bool EstimateFileOpen() const override { return EstimateLoaded; }
-    calc::CalcContext RunContext() override;
-    void SetSheetBulkMode(bool on) override;
-    void ShowProgress(int value, int target) override;
-    void ShowStatus(const QString& text) override;
-    double TaskSheetCost() const override;
-    bool FirstTaskIsForced() const override;
-    bool HasShownSummaryListColumn() const override;
-    void RunModal(QDialog& dialog) override;
-    void CheckIfRatesChanged(bool checkAnyway) override;
-    void LoadEnvironmentWhenNeeded() override;
-    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override;
-    void RecalculateEnvironmentSheet() override;
-    void ShowEnvironmentSheet() override;
     // The estimate variables as defined names of the estimate sheet and the
     // environment workbook (LoadENVVar with false).
     void LoadENVVar() override;
     // The "WRITE_" cells of the environment workbook and the estimate sheet
     // into their variables, defined again in the three workbooks.
-    void AssignGlobalVariablesFromEnvir();
+    void AssignGlobalVariablesFromEnvir() override;
     // The bill's totals as names of the environment workbook, then the above.
-    void SetNamesFromBordereau();
+    void SetNamesFromBordereau() override;
     void ShowEstimateVariablesDialog() override;
     void ImportCSVIntoEnviron() override;
     void LoadEnvironFromEstimate() override;
@@ -571,71 +515,20 @@ public:
     void EProtectMnu_Click() override;
     // Re-enters the conditional-function formulas of workbook 0 (the tasks) or 1 (the environment).
     void SetSI(int whichBook);
-    void ReadEnvironmentPrices() override;
-    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
-    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;
-    void WriteCoeffInTree() override;
-    void WriteMultipleCoeffInTree() override;
-    void SetActivatedTimePV() override;
-    // The environment's coefficients into the tasks as view E is left; whether mode 2's
-    // coefficients are formulas (with the freeze tool's state); their freeze into values.
-    void WriteCoeffsOnLeavingEnviron();
-    void SetCoeffsAreAutoSet();
-    void FreezeCalculatedCoefficients() override;
-    void WriteVariableInBordereau() override;
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
-    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
     void ReadInformation(bool flag) override { ReadInformation(int(flag)); }
-    void CopyColumnDefinitions(const QString& mode) override;
     void RecordToManagementIfAutomatic() override {}
-    // The deferred recalculation after a quantity or price edit (250 ms, one shot).
-    QTimer Timer15{this};
-    void Timer15_Timer();
-    // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
-    void QuantityStored() override;
-    // Prices marked wrong: in consultation mode the global recalculation runs
-    // 250 ms later (GlobalRepriceTimer), else the status line says which tool mends them.
-    void PricesMarkedWrong() override;
-    QTimer GlobalRepriceTimer{this};
-    void GlobalRepriceTimer_Timer();
-    // The toolbar's calculation mode is the consultation mode: edits reprice at once.
-    bool InConsultationMode() const;
-    // What the typed values of the task sheet and the bordereau need.
-    bordereau::TypedEntryState TypedState;
-    bordereau::TypedEntryState& TypedEntry() override { return TypedState; }
-    void SetTaskNodeText(int position, const QString& text) override;
-    void StartRepricing() override { Timer15.start(); }
     void StartAsianTimer() override { asianTimer_.start(); }
     void UpdateScenarioDefinedName() override;
     void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override;
-    void ShowBordereauCellInfo() override;
-    void StartPriceDetails() override { Timer3.start(); }
-    void RecalculateCosts() override;
-    void MinutePricesUnfixed() override;
-    void RebuildFromRecords() override;
-    // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
-    void MnuSubEditItem_Click(qint16 index) override;
-    void FreezePrices(bool lockIncidencesOnly) override;
     void TransformTracking(bool toWorkTrack) override;
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
     void CopyOneCell() override;
-    void ReachParent() override;
     void TransferLineFromBordToMin() override;
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
     void PasteOneCell() override;
-    void MnuEditItemKillOptions_Click() override;
-    void Command2_Click() override;
     void RealignRecordsets() override { AssignRecordsets(); }
     void RebindMinuteKeepingPosition() override;
-    // The price details box beside a forced price (Timer3 shows it, Timer4 hides
-    // it 1500 ms later) and the unit/total drag cursor (Timer2).
-    QLabel* Text2() const { return text2_; }
-    QTimer Timer2{this}, Timer3{this}, Timer4{this};
-    void Timer2_Timer();
-    void Timer3_Timer();
-    void Timer4_Timer();
-    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
-    void ShowPriceDetailsLater();
     // --- minute view
     // Found definitions of the substitution columns: [0] minute set, [1] nomenclature set.
     std::array<minute::SubstitutionFields, 2> FoundSubstitutes{};
@@ -678,12 +571,12 @@ public:
     void OpenQuotation(const QString& key, bool itsWrong = false, bool openTheHat = false);
     // Recalculates the open task's whole minute through the task recalculation
     // and lays the sheet out again, keeping the place.
-    void MinuteRecalcTask();
+    void MinuteRecalcTask() override;
     // Writes the open minute's totals into its header line and, through
     // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
     // also forgets the open task. fromSaving: a save closes it, the estimate's selling
     // prices are not marked for a global recalculation.
-    void CloseTheTask(bool giveBackControl, bool fromSaving = false);
+    void CloseTheTask(bool giveBackControl, bool fromSaving = false) override;
     // Before a save (true): the minute closed and its recordsets with it, the
     // current cell kept; after it (false): the recordsets again, the same line and column.
     void SaveRestoreSSHContext(bool saveContext);
@@ -833,7 +726,7 @@ public:
     void MmnuScreenItem_Click(qint16 index) override;
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
-    void ModifAutomatique();
+    void ModifAutomatique() override;
     // Rebuilds the minute with the group details folded (grouped) or shown,
     // keeping the cursor on its line or the nearest shown row above it.
     void ShowTheRowsGrouped(bool grouped) override;
@@ -899,6 +792,41 @@ public:
     // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
     int GetVisibleRowByOffset(int offset) const;
 
+    // --- forwarded to PricingPart
+    using CalcCommand = PricingPart::CalcCommand;
+    using enum PricingPart::DataCommand;
+    sheet::Workbook* EnvironmentBook() override { return pricing_->EnvironmentBook(); }
+    bool HasSubTasks(int position) const override { return pricing_->HasSubTasks(position); }
+    int GetNbDecRoundedPriceInMinutes() const override { return pricing_->GetNbDecRoundedPriceInMinutes(); }
+    void MnuCalcItem_Click(qint16 index) override { pricing_->MnuCalcItem_Click(index); }
+    void Calc(qint16 index) { pricing_->Calc(index); }
+    void ModeSelected(qint16 item) override { pricing_->ModeSelected(item); }
+    void MnuSubEditItem_Click(qint16 index) override { pricing_->MnuSubEditItem_Click(index); }
+    void FreezePrices(bool lockIncidencesOnly) override { pricing_->FreezePrices(lockIncidencesOnly); }
+    void MnuEditItemKillOptions_Click() override { pricing_->MnuEditItemKillOptions_Click(); }
+    void Command2_Click() override { pricing_->Command2_Click(); }
+    void InsertSpecialFormulas(bool fromTheMainMenu) override { pricing_->InsertSpecialFormulas(fromTheMainMenu); }
+    void LinkThisTask() override { pricing_->LinkThisTask(); }
+    void RemoveLink() override { pricing_->RemoveLink(); }
+    void RemoveAllLinks() override { pricing_->RemoveAllLinks(); }
+    void DisplayLinks() override { pricing_->DisplayLinks(); }
+    void CreateAutoLinks() override { pricing_->CreateAutoLinks(); }
+    void TransferBord2Detail() override { pricing_->TransferBord2Detail(); }
+    void ShowSimulationsDialog() override { pricing_->ShowSimulationsDialog(); }
+    void ShowSharingDialog() override { pricing_->ShowSharingDialog(); }
+    void ReachParent() override { pricing_->ReachParent(); }
+    void Data(qint16 index) { pricing_->Data(index); }
+    calc::CalcContext RunContext() override { return pricing_->RunContext(); }
+    void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
+    void LoadEnvironmentWhenNeeded() override { pricing_->LoadEnvironmentWhenNeeded(); }
+    void WriteCoeffInTree() override { pricing_->WriteCoeffInTree(); }
+    void FreezeCalculatedCoefficients() override { pricing_->FreezeCalculatedCoefficients(); }
+    void WriteVariableInBordereau() override { pricing_->WriteVariableInBordereau(); }
+    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
+    {
+        pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -907,11 +835,67 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // --- forwarded to PricingPart
+    std::unique_ptr<PricingPart> pricing_;
+    double RoundPricePerUnit(double price, bool nudged) const override
+    {
+        return pricing_->RoundPricePerUnit(price, nudged);
+    }
+    bool RecalculateMinutesWithPrices() override { return pricing_->RecalculateMinutesWithPrices(); }
+    void RunDriver(void (*driver)(calc::CalcWindow&)) { pricing_->RunDriver(driver); }
+    void CalculPartiel() override { pricing_->CalculPartiel(); }
+    void RecalculateCosts() override { pricing_->RecalculateCosts(); }
+    void RecalculateAllPrices() override { pricing_->RecalculateAllPrices(); }
+    void QuantityStored() override { pricing_->QuantityStored(); }
+    void PricesMarkedWrong() override { pricing_->PricesMarkedWrong(); }
+    bordereau::TypedEntryState& TypedEntry() override { return pricing_->TypedEntry(); }
+    void SetTaskNodeText(int position, const QString& text) override { pricing_->SetTaskNodeText(position, text); }
+    void StartRepricing() override { pricing_->StartRepricing(); }
+    void ShowBordereauCellInfo() override { pricing_->ShowBordereauCellInfo(); }
+    void StartPriceDetails() override { pricing_->StartPriceDetails(); }
+    void MinutePricesUnfixed() override { pricing_->MinutePricesUnfixed(); }
+    void RebuildFromRecords() override { pricing_->RebuildFromRecords(); }
+    void ShowPriceDetailsLater() { pricing_->ShowPriceDetailsLater(); }
+    bordereau::LinkingState& Linking() override { return pricing_->Linking(); }
+    void ShowLinkMarksLater(int taskRow, double number) override { pricing_->ShowLinkMarksLater(taskRow, number); }
+    bool ChooseLinkBranch(QString& name, QString& key) override { return pricing_->ChooseLinkBranch(name, key); }
+    sheet::Sheet& ScenarioTaskSheet() override { return pricing_->ScenarioTaskSheet(); }
+    QString& ScenarioTitle(int k) override { return pricing_->ScenarioTitle(k); }
+    void WriteActiveScenarioHeader() override { pricing_->WriteActiveScenarioHeader(); }
+    calc::CalcContext EstimateRunContext() { return pricing_->EstimateRunContext(); }
+    calc::RecalcFlags& Flags() override { return pricing_->Flags(); }
+    void SetSheetBulkMode(bool on) override { pricing_->SetSheetBulkMode(on); }
+    void ShowProgress(int value, int target) override { pricing_->ShowProgress(value, target); }
+    void ShowStatus(const QString& text) override { pricing_->ShowStatus(text); }
+    double TaskSheetCost() const override { return pricing_->TaskSheetCost(); }
+    bool FirstTaskIsForced() const override { return pricing_->FirstTaskIsForced(); }
+    bool HasShownSummaryListColumn() const override { return pricing_->HasShownSummaryListColumn(); }
+    void CheckIfRatesChanged(bool checkAnyway) override { pricing_->CheckIfRatesChanged(checkAnyway); }
+    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override
+    {
+        pricing_->GetAllDataForEnvironnement(letSheetHidden, toDisplayPVOnly);
+    }
+    void RecalculateEnvironmentSheet() override { pricing_->RecalculateEnvironmentSheet(); }
+    void ShowEnvironmentSheet() override { pricing_->ShowEnvironmentSheet(); }
+    void ReadEnvironmentPrices() override { pricing_->ReadEnvironmentPrices(); }
+    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override
+    {
+        pricing_->CalcAllAndUpdate(msgErrorDisp, noMessageAtAll);
+    }
+    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override
+    {
+        pricing_->RecallInternalQuantities(fromCalcAllAndUpdate, updateOptionsQuantities);
+    }
+    void WriteMultipleCoeffInTree() override { pricing_->WriteMultipleCoeffInTree(); }
+    void SetActivatedTimePV() override { pricing_->SetActivatedTimePV(); }
+    void SetCoeffsAreAutoSet() { pricing_->SetCoeffsAreAutoSet(); }
+    void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
+
     QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
     // The column last picked by a right click on the bordereau's headings (0: none).
     int PickedSpecialColumn = 0;
     // A right click on the headings of a free column: the column picked, the pop-up shown.
-    void PickSpecialColumn(int button, int y, int col);
+    void PickSpecialColumn(int button, int y, int col) override;
     // The summary-column dialog on `col` of the bordereau, and the column written when it
     // applies; false when nothing changed.
     bool AskSummaryColumn(int col);
@@ -963,7 +947,7 @@ private:
     void SetUpEnvironment();
     void LeaveEnvironmentView();
     void EnterEnvironmentView();
-    void LoadEnvironment();
+    void LoadEnvironment() override;
     void EnvironTabs_Click(int index);
     void EnvironF1Book1_StartEdit(int& cancel);
     // A value typed into the environment workbook is checked before the cell takes it.
@@ -1010,7 +994,7 @@ private:
     // Delete, Ctrl+X and Ctrl+V on the estimate sheet: refused (key 0) on task record cells.
     void RefuseClearingTaskCells(int& keyCode, int shift);
     void UpdateCaption();
-    void ShowProgress(bool visible);
+    void ShowProgress(bool visible) override;
     void SetHeaderTexts();
     void RepairMinutes();
     void MarkPendingMinuteWorkbooks();
@@ -1020,12 +1004,7 @@ private:
     // The reindex after its save offer: the tree, the minutes' bookkeeping and the workbook.
     void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild);
     // --- task structure commands
-    struct SelectedTaskFacts {
-        int position = -1;
-        QString key;
-        QString label;
-    };
-    SelectedTaskFacts SelectedTask() const;
+    SelectedTaskFacts SelectedTask() const override;
     void CreateTaskCommand(bool subTask);
     // The estimate's and the buffer's files with their workspaces.
     tasks::TaskStore EstimateStore();
@@ -1219,7 +1198,6 @@ private:
         int RangeRow = 0;           // the current row when its range was last set
         bool PageBusy = false;      // the page scroll bar's change is at work
     } minuteScroll_;
-    bool imageInNoms_ = false;
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet
     minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
@@ -1254,7 +1232,7 @@ private:
     // A task whose prices are linked to another task's.
     bool TaskLinkedToAnother(const QString& key);
     // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
-    QString MasterTaskOf(const QString& key);
+    QString MasterTaskOf(const QString& key) override;
     // The bookkeeping of a cell edit, its undo point and the line kept for a
     // restore; false, after its message, when the row's line cannot be found.
     bool BeginMinuteCellEdit();
@@ -1275,7 +1253,7 @@ private:
     // recalculated once its sheet is built.
     void OpenMinuteInSheet(const QString& key, bool openTheHat);
     // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
-    void SwitchMinuteTo(const QString& key, bool openTheHat);
+    void SwitchMinuteTo(const QString& key, bool openTheHat) override;
     void LayOutMinutePanel(int left, int width, int height);
     // --- minute Edit menu (PosteMinuteEdit.cpp)
     // True, after its message, when the current row is no line of an editable task
@@ -1325,7 +1303,6 @@ private:
     };
     MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
 
-    std::vector<QTreeWidgetItem*> items_; // tree items by position
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
     // nothing since has written a key, position, label or option (only WPRDataIsWrong).
     bool treeReadAtOpen_ = false;
@@ -1345,22 +1322,7 @@ private:
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
     bool reindexRunning_ = false;      // the records, the tree and the workbook are being rebuilt
     // A rebuild or a long command is under way: deferred work waits for its end.
-    bool DeferredWorkMustWait() const;
-    // --- prices
-    QLabel* text2_ = nullptr; // the price details box
-    void SetUpPriceControls();
-    // A run context on the estimate with the window's options (the minute's and the drivers').
-    calc::CalcContext EstimateRunContext();
-    // The flags the drivers and the price chain share, one way or the other.
-    void RunFlagsToPricing();
-    void PricingToRunFlags();
-    // Runs a price-chain service with the drivers' flags.
-    void WithRunFlags(const std::function<void()>& service);
-    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
-    void SumTaskPrices();
-    void RunDriver(void (*driver)(calc::CalcWindow&));
-    // A value typed into the task sheet or the bordereau reaches its task record.
-    void F1Book1_EndEdit(QString& text, int& cancel);
+    bool DeferredWorkMustWait() const override;
     // --- cell edits: the tools off from start to end (or abandon) of an edit
     void ConnectCellEdits();
     void CellEditStarted(int index);
@@ -1404,8 +1366,6 @@ private:
     void ResetMinuteSelection();
     // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
     int RebuildMinuteFrom(const QString& task, const QString& key, int line);
-    void F1Book1_MouseDown(int row, int col);
-    void F1Book1_MouseUp(int row, int col);
 };
 
 } // namespace estimatewindow
