@@ -34,6 +34,13 @@ class EstimateWindowBase;
 
 namespace estimatewindow {
 
+// The task selected in the tree: its position (-1 when none), key and label.
+struct SelectedTaskFacts {
+    int position = -1;
+    QString key;
+    QString label;
+};
+
 // The estimate's database and recordsets, the workspace of its undo
 // transactions, its options, its three workbooks and the flags the window's
 // parts share (-1/0 in files; bool here). The frame owns the session and
@@ -151,6 +158,10 @@ struct EstimateSession : tasks::TaskRecordsets {
     // grand-total rows, read from its sample cells with the tree widths.
     sheetcommands::LevelStyles LevelStyles;
     std::vector<QTreeWidgetItem*> items_; // tree items by position
+    QTimer TimerLink;             // draws the link marks of a task 500 ms after the selection reached it
+    int LinkedTaskRow = 0;        // the task-sheet row of the task whose link marks TimerLink draws
+    double CurrentLinkNumber = 0; // the link number of that task
+    bool imageInNoms_ = false;    // the view column set holds the nomenclature columns
 };
 
 } // namespace estimatewindow

@@ -133,6 +133,8 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
         SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_, panel5_, &timer8_, &asianTimer_, &TimerLink,
                             &TimerGroupStructure});
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
+    pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
+                                             this, label2_, panel5_);
 
     SetWindowTexts();
     sheetLayout_->ReadRowLevelFonts();
@@ -157,13 +159,14 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { sheetLayout_->F1Book1_StartEdit(text, cancel); });
     connect(views_[0], &sheet::SheetView::Modified, this, [this] { sheetLayout_->F1Book1_Modified(); });
-    connect(views_[0], &sheet::SheetView::Click, this, &Poste::F1Book1_Click);
+    connect(views_[0], &sheet::SheetView::Click, this,
+            [this](int row, int col) { pricing_->F1Book1_Click(row, col); });
     environment_->SetUpEnvironment();
     ConnectSheetKeys();
     ConnectMinuteSheet();
     MinuteToolsPart::RouteArticleInsertionsToActiveWindow();
     SetUpViewControls();
-    SetUpPriceControls();
+    pricing_->SetUpPriceControls();
     ConnectCellEdits();
     minuteTools_->ConnectConfigTimer();
 

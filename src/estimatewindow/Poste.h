@@ -38,6 +38,7 @@
 #include "estimatewindow/TasksPart.h"
 #include "estimatewindow/PrintPart.h"
 #include "estimatewindow/SheetLayoutPart.h"
+#include "estimatewindow/PricingPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
@@ -110,7 +111,8 @@ class Poste : public QWidget,
               public MinuteToolsHost,
               public EnvironmentHost,
               public SheetLayoutHost,
-              public PrintHost {
+              public PrintHost,
+              public PricingHost {
     Q_OBJECT
 
 public:
@@ -128,6 +130,7 @@ public:
     QWidget* SSPanel5() const override;
     sheet::Workbook& EstimateBook() const override;
     QTabBar* TabStrip1() const { return tabStrip_; }
+    PricingPart& Prices() { return *pricing_; }
 
     // --- opening, views, layout
     void EmulateFormLoading();
@@ -151,8 +154,6 @@ public:
     void TabStrip1_GotFocus(int index);
     // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
     void UpdateAlignmentButtons() override;
-    // The roll-up formulas of a special column: the active one (remembered), or the last one.
-    void InsertSpecialFormulas(bool fromTheMainMenu) override;
     // --- forwarded to SheetLayoutPart
     void TheToolFormat(const QString& code) override { sheetLayout_->TheToolFormat(code); }
     void ToolAlign(qint16 index) override { sheetLayout_->ToolAlign(index); }
@@ -190,25 +191,17 @@ public:
     void Form_LostFocus();
     // The status band of view B (Frame10 with Label4): a click explains a computed cell's content.
     void Frame10_Click();
-    QLabel* Frame10() const { return frame10_; }
+    QLabel* Frame10() const override { return frame10_; }
     bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
     void MnuEditItemDevelop_Click() override { tasks_->DevelopTheTask(); }
-    void CalculPartiel() override;
     QLabel* MText2() const { return mText2_; }
     // The minute totals and current line panel above the minute sheet.
     const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
 
     // --- estimate sheet
 
-    // The Data menu (DataCommand): the price update from the article databases,
-    // plain or fast, and the reindex.
-    enum DataCommand : qint16 { UpdateFromDatabases = 1, ReindexEstimate = 20, FastUpdateFromDatabases = 101 };
-    void Data(qint16 index) override;
-    // The update dialog, then, when it left its parameters, the update run over every
-    // task, its count of rewritten lines and its error log.
-    void UpdatePricesFromDatabases();
     bool Offers(startup::WindowCommand command) const override;
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
     bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
@@ -251,7 +244,6 @@ public:
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { tasks_->ReindexCurrentFile(-1, -1, 0); }
-    void RecalculateAllPrices() override;
 
     // --- environment workbook (view E)
     estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
@@ -283,7 +275,7 @@ public:
     {
         environment_->ReplaceWholeContent(workbookFile, source);
     }
-    void AssignGlobalVariablesFromEnvir() { environment_->AssignGlobalVariablesFromEnvir(); }
+    void AssignGlobalVariablesFromEnvir() override { environment_->AssignGlobalVariablesFromEnvir(); }
     void ShowEstimateVariablesDialog() override { environment_->ShowEstimateVariablesDialog(); }
     void ImportCSVIntoEnviron() override { environment_->ImportCSVIntoEnviron(); }
     void LoadEnvironFromEstimate() override { environment_->LoadEnvironFromEstimate(); }
@@ -318,38 +310,18 @@ public:
 
     // The link marks of the task at task-sheet row LinkedTaskRow with link number
     // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
-    QTimer TimerLink{this};
     void TimerLink_Timer();
-    int LinkedTaskRow = 0;
-    double CurrentLinkNumber = 0;
     // --- task links (the owner is the bordereau folder)
-    bordereau::LinkingState LinkState;
-    bordereau::LinkingState& Linking() override { return LinkState; }
     void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
-    void ShowLinkMarksLater(int taskRow, double number) override;
     void RefreshSheetSelection() override { tasks_->F1Book1_SelChange(); }
-    bool ChooseLinkBranch(QString& name, QString& key) override;
-    void CreateAutoLinks() override;
-    void LinkThisTask() override;
-    void RemoveLink() override;
-    void RemoveAllLinks() override;
-    void DisplayLinks() override;
-    // A click on the estimate sheet: while linking, the task clicked joins the source's group.
-    void F1Book1_Click(int row, int col);
-    void TransferBord2Detail() override;
     // --- quantity simulations (the owner is the calculation folder)
-    void ShowSimulationsDialog() override;
     startup::EstimateWindowBase& ScenarioEstimate() override { return *this; }
     dao::Recordset& ScenarioTaskRecords() override { return WPRCloneRecordset; }
     dao::Database ScenarioDatabase() override { return WPRObject; }
-    sheet::Sheet& ScenarioTaskSheet() override;
-    QString& ScenarioTitle(int k) override;
     QString& ActiveScenario() override { return Options.TheActiveScenario; }
     bool& SimulationColumnsShown() override { return Options.TheSimColsAreShown; }
-    void WriteActiveScenarioHeader() override;
     void QuantitiesChanged() override { PriceState.InternalQTIsOk = false; }
     // --- sharing between users (the owner is the estimate files folder)
-    void ShowSharingDialog() override;
     estimatefile::EstimateFileWindow& SharingFile() override { return *this; }
     dao::Recordset& SharingTaskRecords() override { return WPRCloneRecordset; }
     bool& StructureLockFlag() override { return Options.LockTheStructure; }
@@ -385,97 +357,25 @@ public:
     dao::Recordset& TaskRecords() override { return WPRCloneRecordset; }
     dao::Recordset& MinuteRecords() override { return TableRecordset; }
     sheet::Workbook& PricingBook() override { return EstimateBook(); }
-    sheet::Workbook* EnvironmentBook() override;
     bool& RunningRecallFlag() override { return RunningRecall; }
-    bool HasSubTasks(int position) const override;
     bordereau::RowWriterSettings RowSettings() const override { return Settings().Row; }
     bool RowHeightsSetByHand() const override { return SetRowManual; }
-    double RoundPricePerUnit(double price, bool nudged) const override;
-    int GetNbDecRoundedPriceInMinutes() const override;
-    bool RecalculateMinutesWithPrices() override;
-    // The calculation commands of the task and bordereau views (CalcCommand),
-    // keeping the task sheet's selection.
-    enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
-    void MnuCalcItem_Click(qint16 index) override;
-    void Calc(qint16 index) override;
-    void ModeSelected(qint16 item) override;
-    // --- what the recalculation drivers need (kept in step with PriceState around each service)
-    calc::RecalcFlags RunFlags;
-    calc::RecalcFlags& Flags() override;
-    bool EstimateFileOpen() const override { return EstimateLoaded; }
-    calc::CalcContext RunContext() override;
-    void SetSheetBulkMode(bool on) override;
-    void ShowProgress(int value, int target) override;
-    void ShowStatus(const QString& text) override;
-    double TaskSheetCost() const override;
-    bool FirstTaskIsForced() const override;
-    bool HasShownSummaryListColumn() const override;
-    void RunModal(QDialog& dialog) override;
-    void CheckIfRatesChanged(bool checkAnyway) override;
-    void LoadEnvironmentWhenNeeded() override;
-    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override;
-    void RecalculateEnvironmentSheet() override;
-    void ShowEnvironmentSheet() override;
 
-    void ReadEnvironmentPrices() override;
-    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override;
-    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override;
-    void WriteCoeffInTree() override;
-    void WriteMultipleCoeffInTree() override;
-    void SetActivatedTimePV() override;
-    // The environment's coefficients into the tasks as view E is left; whether mode 2's
-    // coefficients are formulas (with the freeze tool's state); their freeze into values.
-    void WriteCoeffsOnLeavingEnviron();
-    void SetCoeffsAreAutoSet() override;
-    void FreezeCalculatedCoefficients() override;
-    void WriteVariableInBordereau() override;
+    // --- what the recalculation drivers need (kept in step with PriceState around each service)
+    bool EstimateFileOpen() const override { return EstimateLoaded; }
+
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
-    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override;
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
-    void CopyColumnDefinitions(const QString& mode) override;
     void RecordToManagementIfAutomatic() override {}
-    // The deferred recalculation after a quantity or price edit (250 ms, one shot).
-    QTimer Timer15{this};
-    void Timer15_Timer();
-    // A typed quantity was stored: reprice 250 ms later, or mark the selling prices wrong.
-    void QuantityStored() override;
-    // Prices marked wrong: in consultation mode the global recalculation runs
-    // 250 ms later (GlobalRepriceTimer), else the status line says which tool mends them.
-    void PricesMarkedWrong() override;
-    QTimer GlobalRepriceTimer{this};
-    void GlobalRepriceTimer_Timer();
-    // The toolbar's calculation mode is the consultation mode: edits reprice at once.
-    bool InConsultationMode() const;
-    // What the typed values of the task sheet and the bordereau need.
-    bordereau::TypedEntryState TypedState;
-    bordereau::TypedEntryState& TypedEntry() override { return TypedState; }
-    void SetTaskNodeText(int position, const QString& text) override;
-    void StartRepricing() override { Timer15.start(); }
     void StartAsianTimer() override { asianTimer_.start(); }
-    void ShowBordereauCellInfo() override;
-    void StartPriceDetails() override { Timer3.start(); }
-    void RecalculateCosts() override;
-    void MinutePricesUnfixed() override;
-    void RebuildFromRecords() override;
-    // The removal of every forced price (0 of the tasks, 1 of the minutes) and the price freezes.
-    void MnuSubEditItem_Click(qint16 index) override;
-    void FreezePrices(bool lockIncidencesOnly) override;
+
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
-    void ReachParent() override;
+
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
-    void MnuEditItemKillOptions_Click() override;
-    void Command2_Click() override;
+
     void RealignRecordsets() override { AssignRecordsets(); }
     void RebindMinuteKeepingPosition() override;
-    // The price details box beside a forced price (Timer3 shows it, Timer4 hides
-    // it 1500 ms later) and the unit/total drag cursor (Timer2).
-    QLabel* Text2() const { return text2_; }
-    QTimer Timer2{this}, Timer3{this}, Timer4{this};
-    void Timer2_Timer();
-    void Timer3_Timer();
-    void Timer4_Timer();
-    // The active cell moved: onto a price of a forced task, the details box comes 500 ms later.
-    void ShowPriceDetailsLater() override;
+
     // --- minute view
     // Found definitions of the substitution columns: [0] minute set, [1] nomenclature set.
     std::array<minute::SubstitutionFields, 2> FoundSubstitutes{};
@@ -623,7 +523,7 @@ public:
     void MmnuScreenItem_Click(qint16 index) override;
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
-    void ModifAutomatique();
+    void ModifAutomatique() override;
     bool& ImageInNoms() override { return imageInNoms_; }
     void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
     bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
@@ -674,6 +574,41 @@ public:
     void KeepLastLineBeforeReplacing() override { minuteTools_->KeepLastLineBeforeReplacing(); }
     void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
 
+    // --- forwarded to PricingPart
+    using CalcCommand = PricingPart::CalcCommand;
+    using enum PricingPart::DataCommand;
+    sheet::Workbook* EnvironmentBook() override { return pricing_->EnvironmentBook(); }
+    bool HasSubTasks(int position) const override { return pricing_->HasSubTasks(position); }
+    int GetNbDecRoundedPriceInMinutes() const override { return pricing_->GetNbDecRoundedPriceInMinutes(); }
+    void MnuCalcItem_Click(qint16 index) override { pricing_->MnuCalcItem_Click(index); }
+    void Calc(qint16 index) { pricing_->Calc(index); }
+    void ModeSelected(qint16 item) override { pricing_->ModeSelected(item); }
+    void MnuSubEditItem_Click(qint16 index) override { pricing_->MnuSubEditItem_Click(index); }
+    void FreezePrices(bool lockIncidencesOnly) override { pricing_->FreezePrices(lockIncidencesOnly); }
+    void MnuEditItemKillOptions_Click() override { pricing_->MnuEditItemKillOptions_Click(); }
+    void Command2_Click() override { pricing_->Command2_Click(); }
+    void InsertSpecialFormulas(bool fromTheMainMenu) override { pricing_->InsertSpecialFormulas(fromTheMainMenu); }
+    void LinkThisTask() override { pricing_->LinkThisTask(); }
+    void RemoveLink() override { pricing_->RemoveLink(); }
+    void RemoveAllLinks() override { pricing_->RemoveAllLinks(); }
+    void DisplayLinks() override { pricing_->DisplayLinks(); }
+    void CreateAutoLinks() override { pricing_->CreateAutoLinks(); }
+    void TransferBord2Detail() override { pricing_->TransferBord2Detail(); }
+    void ShowSimulationsDialog() override { pricing_->ShowSimulationsDialog(); }
+    void ShowSharingDialog() override { pricing_->ShowSharingDialog(); }
+    void ReachParent() override { pricing_->ReachParent(); }
+    void Data(qint16 index) { pricing_->Data(index); }
+    calc::CalcContext RunContext() override { return pricing_->RunContext(); }
+    void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
+    void LoadEnvironmentWhenNeeded() override { pricing_->LoadEnvironmentWhenNeeded(); }
+    void WriteCoeffInTree() override { pricing_->WriteCoeffInTree(); }
+    void FreezeCalculatedCoefficients() override { pricing_->FreezeCalculatedCoefficients(); }
+    void WriteVariableInBordereau() override { pricing_->WriteVariableInBordereau(); }
+    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
+    {
+        pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -682,6 +617,62 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // --- forwarded to PricingPart
+    std::unique_ptr<PricingPart> pricing_;
+    double RoundPricePerUnit(double price, bool nudged) const override
+    {
+        return pricing_->RoundPricePerUnit(price, nudged);
+    }
+    bool RecalculateMinutesWithPrices() override { return pricing_->RecalculateMinutesWithPrices(); }
+    void RunDriver(void (*driver)(calc::CalcWindow&)) { pricing_->RunDriver(driver); }
+    void CalculPartiel() override { pricing_->CalculPartiel(); }
+    void RecalculateCosts() override { pricing_->RecalculateCosts(); }
+    void RecalculateAllPrices() override { pricing_->RecalculateAllPrices(); }
+    void QuantityStored() override { pricing_->QuantityStored(); }
+    void PricesMarkedWrong() override { pricing_->PricesMarkedWrong(); }
+    bordereau::TypedEntryState& TypedEntry() override { return pricing_->TypedEntry(); }
+    void SetTaskNodeText(int position, const QString& text) override { pricing_->SetTaskNodeText(position, text); }
+    void StartRepricing() override { pricing_->StartRepricing(); }
+    void ShowBordereauCellInfo() override { pricing_->ShowBordereauCellInfo(); }
+    void StartPriceDetails() override { pricing_->StartPriceDetails(); }
+    void MinutePricesUnfixed() override { pricing_->MinutePricesUnfixed(); }
+    void RebuildFromRecords() override { pricing_->RebuildFromRecords(); }
+    void ShowPriceDetailsLater() { pricing_->ShowPriceDetailsLater(); }
+    bordereau::LinkingState& Linking() override { return pricing_->Linking(); }
+    void ShowLinkMarksLater(int taskRow, double number) override { pricing_->ShowLinkMarksLater(taskRow, number); }
+    bool ChooseLinkBranch(QString& name, QString& key) override { return pricing_->ChooseLinkBranch(name, key); }
+    sheet::Sheet& ScenarioTaskSheet() override { return pricing_->ScenarioTaskSheet(); }
+    QString& ScenarioTitle(int k) override { return pricing_->ScenarioTitle(k); }
+    void WriteActiveScenarioHeader() override { pricing_->WriteActiveScenarioHeader(); }
+    calc::CalcContext EstimateRunContext() { return pricing_->EstimateRunContext(); }
+    calc::RecalcFlags& Flags() override { return pricing_->Flags(); }
+    void SetSheetBulkMode(bool on) override { pricing_->SetSheetBulkMode(on); }
+    void ShowProgress(int value, int target) override { pricing_->ShowProgress(value, target); }
+    void ShowStatus(const QString& text) override { pricing_->ShowStatus(text); }
+    double TaskSheetCost() const override { return pricing_->TaskSheetCost(); }
+    bool FirstTaskIsForced() const override { return pricing_->FirstTaskIsForced(); }
+    bool HasShownSummaryListColumn() const override { return pricing_->HasShownSummaryListColumn(); }
+    void CheckIfRatesChanged(bool checkAnyway) override { pricing_->CheckIfRatesChanged(checkAnyway); }
+    void GetAllDataForEnvironnement(bool letSheetHidden, bool toDisplayPVOnly) override
+    {
+        pricing_->GetAllDataForEnvironnement(letSheetHidden, toDisplayPVOnly);
+    }
+    void RecalculateEnvironmentSheet() override { pricing_->RecalculateEnvironmentSheet(); }
+    void ShowEnvironmentSheet() override { pricing_->ShowEnvironmentSheet(); }
+    void ReadEnvironmentPrices() override { pricing_->ReadEnvironmentPrices(); }
+    void CalcAllAndUpdate(bool& msgErrorDisp, bool noMessageAtAll) override
+    {
+        pricing_->CalcAllAndUpdate(msgErrorDisp, noMessageAtAll);
+    }
+    void RecallInternalQuantities(bool fromCalcAllAndUpdate, bool updateOptionsQuantities) override
+    {
+        pricing_->RecallInternalQuantities(fromCalcAllAndUpdate, updateOptionsQuantities);
+    }
+    void WriteMultipleCoeffInTree() override { pricing_->WriteMultipleCoeffInTree(); }
+    void SetActivatedTimePV() override { pricing_->SetActivatedTimePV(); }
+    void SetCoeffsAreAutoSet() { pricing_->SetCoeffsAreAutoSet(); }
+    void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
+
     QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
 
     void SetWindowTexts();
@@ -706,9 +697,9 @@ private:
     void EnterEnvironmentView();
     std::unique_ptr<EnvironmentPart> environment_;
     // --- forwarded to EnvironmentPart
-    void LoadEnvironment() { environment_->LoadEnvironment(); }
+    void LoadEnvironment() override { environment_->LoadEnvironment(); }
     void EOverUnload() { environment_->EOverUnload(); }
-    void SetNamesFromBordereau() { environment_->SetNamesFromBordereau(); }
+    void SetNamesFromBordereau() override { environment_->SetNamesFromBordereau(); }
     void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
     void PlaceEnvironCellCombo() override { environment_->PlaceEnvironCellCombo(); }
     void SetCoeffFormulasForMode() override { environment_->SetCoeffFormulasForMode(); }
@@ -788,7 +779,6 @@ private:
         int RangeRow = 0;           // the current row when its range was last set
         bool PageBusy = false;      // the page scroll bar's change is at work
     } minuteScroll_;
-    bool imageInNoms_ = false;
     void ConnectMinuteSheet();
     minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet
     minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
@@ -822,7 +812,7 @@ private:
     // A task whose prices are linked to another task's.
     bool TaskLinkedToAnother(const QString& key);
     // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
-    QString MasterTaskOf(const QString& key);
+    QString MasterTaskOf(const QString& key) override;
     // The bookkeeping of a cell edit, its undo point and the line kept for a
     // restore; false, after its message, when the row's line cannot be found.
     bool BeginMinuteCellEdit();
@@ -841,7 +831,7 @@ private:
     // recalculated once its sheet is built.
     void OpenMinuteInSheet(const QString& key, bool openTheHat);
     // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
-    void SwitchMinuteTo(const QString& key, bool openTheHat);
+    void SwitchMinuteTo(const QString& key, bool openTheHat) override;
     void LayOutMinutePanel(int left, int width, int height);
     // --- minute Edit menu (PosteMinuteEdit.cpp)
     // True, after its message, when the current row is no line of an editable task
@@ -883,21 +873,6 @@ private:
     bool unloadAllowed_ = false;
     bool bordereauVisited_ = false;
 
-    // --- prices
-    QLabel* text2_ = nullptr; // the price details box
-    void SetUpPriceControls();
-    // A run context on the estimate with the window's options (the minute's and the drivers').
-    calc::CalcContext EstimateRunContext();
-    // The flags the drivers and the price chain share, one way or the other.
-    void RunFlagsToPricing();
-    void PricingToRunFlags();
-    // Runs a price-chain service with the drivers' flags.
-    void WithRunFlags(const std::function<void()>& service);
-    // Command 3: the prices of the task tree; commands 4 and 5: a recalculation driver.
-    void SumTaskPrices();
-    void RunDriver(void (*driver)(calc::CalcWindow&)) override;
-    // A value typed into the task sheet or the bordereau reaches its task record.
-    void F1Book1_EndEdit(QString& text, int& cancel);
     // --- cell edits: the tools off from start to end (or abandon) of an edit
     void ConnectCellEdits();
     void CellEditStarted(int index);
@@ -927,8 +902,6 @@ private:
     void ResetMinuteSelection();
     // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
     int RebuildMinuteFrom(const QString& task, const QString& key, int line);
-    void F1Book1_MouseDown(int row, int col);
-    void F1Book1_MouseUp(int row, int col);
     // --- forwarded to MinuteToolsPart
     void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
     void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
@@ -986,13 +959,13 @@ public:
     bool CheckBordereauMatchesTree(bool silent) override { return tasks_->CheckBordereauMatchesTree(silent); }
 
 private:
-    void ShowProgress(bool visible) { tasks_->ShowProgress(visible); }
+    void ShowProgress(bool visible) override { tasks_->ShowProgress(visible); }
     void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
     void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
     {
         tasks_->RebuildFromRecords(fromOrder, keepHidden, alwaysRebuild);
     }
-    TasksPart::SelectedTaskFacts SelectedTask() const { return tasks_->SelectedTask(); }
+    SelectedTaskFacts SelectedTask() const override { return tasks_->SelectedTask(); }
     tasks::TaskStore EstimateStore() override { return tasks_->EstimateStore(); }
     void CloseOpenMinute() { tasks_->CloseOpenMinute(); }
     std::unique_ptr<SheetLayoutPart> sheetLayout_;
@@ -1005,7 +978,7 @@ private:
     void WriteSubTotalCaptions() { sheetLayout_->WriteSubTotalCaptions(); }
     void X_AssignFontsAndAlignment() { sheetLayout_->X_AssignFontsAndAlignment(); }
     void RemoveBottomLinesRightCols(int book) { sheetLayout_->RemoveBottomLinesRightCols(book); }
-    bool DeferredWorkMustWait() const { return sheetLayout_->DeferredWorkMustWait(); }
+    bool DeferredWorkMustWait() const override { return sheetLayout_->DeferredWorkMustWait(); }
     sheetcommands::FreeAreaAnswer InFreeArea() { return sheetLayout_->InFreeArea(); }
     void RefreshFormatTools() { sheetLayout_->RefreshFormatTools(); }
     void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override
@@ -1016,7 +989,7 @@ private:
     void F1Book1_GotFocus(int index) { sheetLayout_->F1Book1_GotFocus(index); }
     void F1Book1_LostFocus(int index) { sheetLayout_->F1Book1_LostFocus(index); }
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
-    void PickSpecialColumn(int button, int y, int col) { sheetLayout_->PickSpecialColumn(button, y, col); }
+    void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
 };
 
 } // namespace estimatewindow

@@ -321,7 +321,7 @@ void Poste::F1Book1_DblClick(int index, int row, int col)
         const bool priceColumn = current >= 5 && current <= 9;
         const int position = taskRow - tasks::TaskSheetFirstRow;
         if (priceColumn && book.currentSheet() == EstimateTaskSheet &&
-            (position < 0 || position >= int(items_.size()) || HasSubTasks(position))) {
+            (position < 0 || position >= int(items_.size()) || pricing_->HasSubTasks(position))) {
             ui::Beep();
             view->cancelDoubleClickEdit();
             return;

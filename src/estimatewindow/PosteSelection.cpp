@@ -236,7 +236,7 @@ void Poste::SetBordereauCellTools(toolbar::ToolBarModel& bar)
     if (toolbar::Tool* tool = bar.tool(QStringLiteral("ID_Alignement")))
         tool->setCaption(Text(136));
     EnableOtherViewTools(bar, TheWhereAmIString);
-    ShowBordereauCellInfo();
+    pricing_->ShowBordereauCellInfo();
 
     // The tools of the cell: the bill's own cells take no cell formats.
     const int totals = TotalsStartRow(book);

@@ -405,7 +405,7 @@ void Poste::EnterEnvironmentView()
 {
     if (!Environment.DataSheetIsLoaded)
         environment_->LoadEnvironment();
-    SetActivatedTimePV();
+    pricing_->SetActivatedTimePV();
     LastEnvironSheetShown = -1;
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* mode = tools->tool(QStringLiteral("ID_Mode"))) {
@@ -427,7 +427,7 @@ void Poste::EnterEnvironmentView()
 // The coefficients go into the tasks; a change since the view was entered makes the selling prices wrong.
 void Poste::LeaveEnvironmentView()
 {
-    WriteCoeffsOnLeavingEnviron();
+    pricing_->WriteCoeffsOnLeavingEnviron();
     if (!GlobalPVIsWrong && bordereau::ActivatedCoeffsChanged(*this))
         startup::SetGlobalPVIsWrong(*this, true);
 }

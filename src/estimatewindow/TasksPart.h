@@ -196,11 +196,6 @@ public:
         int RowToRestore = 3;
         int ColumnToRestore = 1;
     } Restore;
-    struct SelectedTaskFacts {
-        int position = -1;
-        QString key;
-        QString label;
-    };
     SelectedTaskFacts SelectedTask() const;
     // The estimate's and the buffer's files with their workspaces.
     tasks::TaskStore EstimateStore();

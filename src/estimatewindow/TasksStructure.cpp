@@ -53,7 +53,7 @@ tasks::TaskStore TaskBufferStore()
 
 } // namespace
 
-TasksPart::SelectedTaskFacts TasksPart::SelectedTask() const
+SelectedTaskFacts TasksPart::SelectedTask() const
 {
     SelectedTaskFacts facts;
     const QTreeWidgetItem* item = catalog_->currentItem();

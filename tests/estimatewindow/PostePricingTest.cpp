@@ -126,10 +126,10 @@ TEST_F(PostePricingTest, ATypedQuantityRepricesAQuarterOfASecondLater)
     ASSERT_TRUE(view->beginEdit(true));
     view->cellEditor()->setText(QStringLiteral("4"));
     ASSERT_TRUE(view->finishEdit());
-    EXPECT_TRUE(w.Timer15.isActive());
-    EXPECT_EQ(w.Timer15.interval(), 250);
+    EXPECT_TRUE(w.Prices().Timer15.isActive());
+    EXPECT_EQ(w.Prices().Timer15.interval(), 250);
     EXPECT_NEAR(shown(2, ColI), 375, 0.005); // not yet
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer15.isActive(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Prices().Timer15.isActive(); }));
     EXPECT_NEAR(shown(2, ColI), 500, 0.005);
     EXPECT_NEAR(shown(0, ColI), 662.5, 0.005);
     EXPECT_DOUBLE_EQ(taskSheet().number(2 + 3, ColD), 4);
@@ -145,7 +145,7 @@ TEST_F(PostePricingTest, QuantityOutsideTheRepricingModeOnlyMarksThePricesWrong)
     ASSERT_TRUE(view->beginEdit(true));
     view->cellEditor()->setText(QStringLiteral("4"));
     ASSERT_TRUE(view->finishEdit());
-    EXPECT_FALSE(w.Timer15.isActive());
+    EXPECT_FALSE(w.Prices().Timer15.isActive());
     EXPECT_TRUE(w.GlobalPVIsWrong);
 }
 
@@ -154,8 +154,8 @@ TEST_F(PostePricingTest, TheTimerOfATreeOfTwoNodesMarksThePricesWrong)
     Poste& w = open({{tasks::RootKey, 0, QStringLiteral("ALL")},
                      {Leaf11.left(4) + QString(12, QLatin1Char('0')), 1, QStringLiteral("1"), 1, 10}});
     startup::SetGlobalPVIsWrong(w, false);
-    w.Timer15.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer15.isActive(); }));
+    w.Prices().Timer15.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Prices().Timer15.isActive(); }));
     EXPECT_TRUE(w.GlobalPVIsWrong);
 }
 
@@ -169,27 +169,27 @@ TEST_F(PostePricingTest, DetailsBoxShowsTheUnforcedCostOfAForcedPrice)
     view->setSelection(QStringLiteral("E5"));
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Up);
-    EXPECT_TRUE(w.Timer3.isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Text2()->isVisible(); }));
-    EXPECT_TRUE(w.Text2()->text().startsWith(startup::Text(5513)));
+    EXPECT_TRUE(w.Prices().Timer3.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Prices().Text2()->isVisible(); }));
+    EXPECT_TRUE(w.Prices().Text2()->text().startsWith(startup::Text(5513)));
     const QString separator =
         startup::G().DecimalSeparator.isEmpty() ? QStringLiteral(".") : startup::G().DecimalSeparator;
-    EXPECT_TRUE(w.Text2()->text().endsWith(QStringLiteral("100") + separator + QStringLiteral("00")))
-        << qPrintable(w.Text2()->text());
-    EXPECT_TRUE(w.Timer4.isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Text2()->isVisible(); }, 3000));
+    EXPECT_TRUE(w.Prices().Text2()->text().endsWith(QStringLiteral("100") + separator + QStringLiteral("00")))
+        << qPrintable(w.Prices().Text2()->text());
+    EXPECT_TRUE(w.Prices().Timer4.isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Prices().Text2()->isVisible(); }, 3000));
     // A task that is not forced shows no box.
     view->setRow(3 + 3);
-    w.Timer3.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Timer3.isActive(); }));
-    EXPECT_FALSE(w.Text2()->isVisible());
+    w.Prices().Timer3.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Prices().Timer3.isActive(); }));
+    EXPECT_FALSE(w.Prices().Text2()->isVisible());
     // With the selling prices wrong, the coefficient shows #N/A.
     startup::SetGlobalPVIsWrong(w, true);
     view->setRow(2 + 3);
     view->setCol(ColG);
-    w.Timer3.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Text2()->isVisible(); }));
-    EXPECT_TRUE(w.Text2()->text().endsWith(QStringLiteral("#N/A")));
+    w.Prices().Timer3.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Prices().Text2()->isVisible(); }));
+    EXPECT_TRUE(w.Prices().Text2()->text().endsWith(QStringLiteral("#N/A")));
 }
 
 // A closed window lingers until it is deleted: the box falling due then reads no closed record.
@@ -199,13 +199,13 @@ TEST_F(PostePricingTest, AClosedWindowShowsNoDetailsBox)
         openForced(QStringLiteral("Closed"), QStringLiteral("WPRForcedPricePerUnit = 80, WPRForcedCoeff = NULL"));
     w.MnuCalcItem_Click(3);
     w.F1Book1(0)->setSelection(QStringLiteral("E5"));
-    w.Timer3.setInterval(0);
-    w.Timer3.start();
+    w.Prices().Timer3.setInterval(0);
+    w.Prices().Timer3.start();
     w.Quitting = true;
     w.close();
-    EXPECT_FALSE(w.Timer3.isActive());
+    EXPECT_FALSE(w.Prices().Timer3.isActive());
     QTest::qWait(20);
-    EXPECT_FALSE(w.Text2()->isVisible());
+    EXPECT_FALSE(w.Prices().Text2()->isVisible());
 }
 
 TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
@@ -215,9 +215,9 @@ TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
     tool("ID_Total_Unite").setEnabled(true);
     // A quick click is an ordinary click.
     mouse(true, 2 + 3, ColE);
-    EXPECT_TRUE(w.Timer2.isActive());
+    EXPECT_TRUE(w.Prices().Timer2.isActive());
     mouse(false, 2 + 3, ColE);
-    EXPECT_FALSE(w.Timer2.isActive());
+    EXPECT_FALSE(w.Prices().Timer2.isActive());
     EXPECT_FALSE(w.MovingFromTotal);
     // Held for half a second, the drag cursor comes until the release.
     mouse(true, 2 + 3, ColE);

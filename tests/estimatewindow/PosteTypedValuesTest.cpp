@@ -116,7 +116,7 @@ protected:
     }
     void waitForRepricing()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Timer15.isActive(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Prices().Timer15.isActive(); }));
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F(PosteTypedValuesTest, APriceTypedOnEitherSheetForcesTheLeafAndTheTotalsFo
         EXPECT_EQ(sheetOf(number).format(row, ColE).fill.foreground, sheet::Color(w.Options.ForcedCellsColor));
         EXPECT_TRUE(sheetOf(number).format(row, ColE).font.bold);
     }
-    EXPECT_TRUE(w.Timer15.isActive());
+    EXPECT_TRUE(w.Prices().Timer15.isActive());
     waitForRepricing();
     EXPECT_NEAR(shown(TypedLeaf11Row, ColH), 150, 0.005);
     EXPECT_NEAR(shown(TypedRootRow, ColI), 437.5 - 375 + 450, 0.005);
@@ -154,7 +154,7 @@ TEST_F(PosteTypedValuesTest, APriceTypedOnEitherSheetForcesTheLeafAndTheTotalsFo
     EXPECT_TRUE(isNull(TypedLeaf12, "WPRForcedPricePerUnit"));
     EXPECT_TRUE(isNull(TypedLeaf12, "WPRForcedCoeff"));
     EXPECT_FALSE(field(TypedLeaf12, "WPRForcedMode").toBool());
-    EXPECT_TRUE(w.TypedState.ForcedSellingCleared);
+    EXPECT_TRUE(w.Prices().TypedState.ForcedSellingCleared);
     waitForRepricing();
     EXPECT_NEAR(shown(TypedLeaf12Row, ColH), 62.5, 0.005);
 }

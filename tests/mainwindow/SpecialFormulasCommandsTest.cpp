@@ -60,7 +60,7 @@ TEST_F(SpecialFormulasCommands, TheActiveSpecialColumnIsRolledUpAndRememberedFor
 
     bill.setSelection(sheet::Range::cell(leaf, SpecialTestColumn));
     click("ID_FormulesSpecifiques", ui::vbNo);
-    EXPECT_EQ(w.LastSpecialColumn, SpecialTestColumn);
+    EXPECT_EQ(w.Prices().LastSpecialColumn, SpecialTestColumn);
     const QString plain = bill.formula(parent, SpecialTestColumn);
     EXPECT_TRUE(plain.contains(QLatin1String("AD"))) << plain.toStdString();
     EXPECT_FALSE(plain.contains(QLatin1String("*D")));
@@ -77,7 +77,7 @@ TEST_F(SpecialFormulasCommands, TheActiveSpecialColumnIsRolledUpAndRememberedFor
 
     // A column up to Z is refused and forgotten.
     click("ID_FormulesSpecifiques", 0);
-    EXPECT_EQ(w.LastSpecialColumn, 0);
+    EXPECT_EQ(w.Prices().LastSpecialColumn, 0);
     click("ID_SpecFormulas", 0);
     EXPECT_TRUE(bill.formula(parent, SpecialTestColumn).isEmpty());
 }

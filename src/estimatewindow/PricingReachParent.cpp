@@ -1,6 +1,8 @@
 // ReachParent: from a linked task, in the task, bordereau or minute view, to
 // the master task whose minute it copies.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/PricingPart.h"
+
+#include "estimatewindow/EstimateSession.h"
 
 #include "estimate/calc/KindColumns.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -39,29 +41,30 @@ QString LineTaskKeyFrom(const sheet::Sheet& minute, int row)
 
 } // namespace
 
-void Poste::ReachParent()
+void PricingPart::ReachParent()
 {
-    if (Options.EnvirWord & LinksOffBit)
+    if (session_.Options.EnvirWord & LinksOffBit)
         return;
     const auto notLinked = [this] {
         ui::MsgBox(Text(7159), ui::vbInformation, Text(4619));
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
     };
-    if (TheWhereAmIString == QLatin1String("M")) {
-        const sheet::Sheet& lines = Workbooks[2]->sheet(1);
-        const QString master = MasterTaskOf(LineTaskKeyFrom(lines, lines.activeCell().row));
+    const QString& view = session_.Window->TheWhereAmIString;
+    if (view == QLatin1String("M")) {
+        const sheet::Sheet& lines = session_.Workbooks[2]->sheet(1);
+        const QString master = host_.MasterTaskOf(LineTaskKeyFrom(lines, lines.activeCell().row));
         if (master.isEmpty())
             return notLinked();
-        SwitchMinuteTo(master, false);
-        GiveFocusTOActiveControl();
+        host_.SwitchMinuteTo(master, false);
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
-    if (TheWhereAmIString != QLatin1String("A") && TheWhereAmIString != QLatin1String("B"))
+    if (view != QLatin1String("A") && view != QLatin1String("B"))
         return;
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     sheet::Sheet& tasks = book.sheet(EstimateTaskSheet);
     sheet::Sheet& bill = book.sheet(EstimateBordereauSheet);
-    const bool inTasks = TheWhereAmIString == QLatin1String("A");
+    const bool inTasks = view == QLatin1String("A");
     int taskRow = 0;
     if (inTasks) {
         taskRow = tasks.activeCell().row;
@@ -75,21 +78,21 @@ void Poste::ReachParent()
     const QString key = taskRow >= 1 ? tasks.text(taskRow, ParentKeyColumn) : QString();
     const QString master =
         taskRow >= 1 && tasks.number(taskRow, calc::kTaskSheetLinkNumberColumn) != 0 && key.size() == ParentKeyLength
-            ? MasterTaskOf(key)
+            ? host_.MasterTaskOf(key)
             : QString();
     if (master.isEmpty())
         return notLinked();
-    const int last = int(items_.size()) + ParentFirstRow;
+    const int last = int(session_.items_.size()) + ParentFirstRow;
     for (int row = ParentFirstRow; row <= last; ++row) {
         if (tasks.text(row, ParentKeyColumn) != master)
             continue;
         sheet::Sheet& shown = inTasks ? tasks : bill;
         const int target = inTasks ? row : int(tasks.number(row, ParentOtherRowColumn));
         shown.setSelection(sheet::Range::cell(target, shown.activeCell().col));
-        views_[0]->ShowActiveCell();
+        EstimateView()->ShowActiveCell();
         break;
     }
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

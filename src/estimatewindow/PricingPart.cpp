@@ -1,7 +1,9 @@
 // The estimate window's prices: the calculation commands, the deferred
 // recalculation, the typed values, the price details box and the
 // unit/total drag cursor.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/PricingPart.h"
+
+#include "estimatewindow/EstimateSession.h"
 
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/KBordereau.h"
@@ -27,6 +29,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QLabel>
+#include <QTreeWidgetItem>
 
 namespace estimatewindow {
 
@@ -56,9 +59,23 @@ QString FormatPrice(double value, int decimals)
 
 } // namespace
 
-void Poste::SetUpPriceControls()
+PricingPart::PricingPart(EstimateSession& session, PricingHost& host, const PricingWindows& windows, QWidget* frame,
+                         QLabel* progressText, QWidget* coverPanel)
+    : QObject(frame), session_(session), host_(host), windows_(windows), frame_(frame), progressText_(progressText),
+      coverPanel_(coverPanel)
 {
-    text2_ = new QLabel(this);
+}
+
+PricingPart::~PricingPart() = default;
+
+sheet::SheetView* PricingPart::EstimateView() const
+{
+    return session_.Window->F1Book1(0);
+}
+
+void PricingPart::SetUpPriceControls()
+{
+    text2_ = new QLabel(frame_);
     text2_->setAlignment(Qt::AlignCenter);
     text2_->setFrameShape(QFrame::Box);
     text2_->setAutoFillBackground(true);
@@ -84,61 +101,62 @@ void Poste::SetUpPriceControls()
     connect(&Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
     connect(&Timer15, &QTimer::timeout, this, [this] { Timer15_Timer(); });
     connect(&GlobalRepriceTimer, &QTimer::timeout, this, [this] { GlobalRepriceTimer_Timer(); });
-    connect(views_[0], &sheet::SheetView::EndEdit, this,
+    connect(EstimateView(), &sheet::SheetView::EndEdit, frame_,
             [this](QString& text, int& cancel) { F1Book1_EndEdit(text, cancel); });
-    auto cellAt = [this](int x, int y, int& row, int& col) { views_[0]->TwipsToRC(x, y, row, col); };
-    connect(views_[0], &sheet::SheetView::MouseDown, this, [this, cellAt](int button, int, int x, int y) {
+    auto cellAt = [this](int x, int y, int& row, int& col) { EstimateView()->TwipsToRC(x, y, row, col); };
+    connect(EstimateView(), &sheet::SheetView::MouseDown, frame_, [this, cellAt](int button, int, int x, int y) {
         int row = 0, col = 0;
         cellAt(x, y, row, col);
         F1Book1_MouseDown(row, col);
-        PickSpecialColumn(button, y, col);
+        host_.PickSpecialColumn(button, y, col);
     });
-    connect(views_[0], &sheet::SheetView::MouseUp, this, [this, cellAt](int, int, int x, int y) {
+    connect(EstimateView(), &sheet::SheetView::MouseUp, frame_, [this, cellAt](int, int, int x, int y) {
         int row = 0, col = 0;
         cellAt(x, y, row, col);
         F1Book1_MouseUp(row, col);
     });
 }
 
-sheet::Workbook* Poste::EnvironmentBook()
+sheet::Workbook* PricingPart::EnvironmentBook()
 {
-    return Workbooks[1].get();
+    return session_.Workbooks[1].get();
 }
 
-bool Poste::HasSubTasks(int position) const
+bool PricingPart::HasSubTasks(int position) const
 {
-    return position >= 0 && position < int(items_.size()) && items_[std::size_t(position)]->childCount() > 0;
+    const auto& items = session_.items_;
+    return position >= 0 && position < int(items.size()) && items[std::size_t(position)]->childCount() > 0;
 }
 
-double Poste::RoundPricePerUnit(double price, bool nudged) const
+double PricingPart::RoundPricePerUnit(double price, bool nudged) const
 {
-    const calc::UnitPriceRounding rounding{Options.ArrondiWord, Options.AutoRounding,
-                                           (Options.EnvirWord & 0x2000) != 0};
+    const calc::UnitPriceRounding rounding{session_.Options.ArrondiWord, session_.Options.AutoRounding,
+                                           (session_.Options.EnvirWord & 0x2000) != 0};
     return calc::RoundPricePerUnit(rounding, price, nudged);
 }
 
-int Poste::GetNbDecRoundedPriceInMinutes() const
+int PricingPart::GetNbDecRoundedPriceInMinutes() const
 {
-    return calc::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
+    return calc::GetNbDecRoundedPriceInMinutes(session_.Options.SharedRoundedMinute);
 }
 
 // ---------------------------------------------------------------- commands
 
-void Poste::MnuCalcItem_Click(qint16 index)
+void PricingPart::MnuCalcItem_Click(qint16 index)
 {
-    if (!views_[0]->isVisible()) {
+    if (!EstimateView()->isVisible()) {
         Calc(index);
         return;
     }
-    const QString selection = views_[0]->Selection();
+    const QString selection = EstimateView()->Selection();
     Calc(index);
     try {
-        views_[0]->setSelection(selection);
+        EstimateView()->setSelection(selection);
     } catch (const std::exception&) {
     }
 }
 
-void Poste::Calc(qint16 index)
+void PricingPart::Calc(qint16 index)
 {
     switch (CalcCommand(index)) {
     case CalcCommand::Sum: SumTaskPrices(); break;
@@ -150,80 +168,80 @@ void Poste::Calc(qint16 index)
         g.DialogParam3.clear();
         g.DialogParam4.clear();
         g.DialogParam5.clear();
-        ModifAutomatique();
+        host_.ModifAutomatique();
         return;
     }
     default: return;
     }
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
-void Poste::RunDriver(void (*driver)(calc::CalcWindow&))
+void PricingPart::RunDriver(void (*driver)(calc::CalcWindow&))
 {
     PricingToRunFlags();
-    driver(*this);
+    driver(windows_.Calc);
     // An interrupted pass leaves the flag set: later repricing would write rows only.
     RunFlags.MasterDoNotCalcTree = false;
     RunFlagsToPricing();
 }
 
-void Poste::CalculPartiel()
+void PricingPart::CalculPartiel()
 {
     RunDriver(&calc::CalculPartiel);
 }
 
-void Poste::SumTaskPrices()
+void PricingPart::SumTaskPrices()
 {
-    SetNeedToSave();
-    if (TheWhereAmIString.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0)
-        NeedEnvirRefresh = true;
-    PriceState.MasterDoNotCalcTree = false;
+    session_.Window->SetNeedToSave();
+    if (session_.Window->TheWhereAmIString.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0)
+        session_.Window->NeedEnvirRefresh = true;
+    session_.PriceState.MasterDoNotCalcTree = false;
     bool unspread = false;
-    bordereau::CalcAllAndUpdate(*this, unspread, false);
-    PriceState.MasterDoNotCalcTree = false;
+    bordereau::CalcAllAndUpdate(*session_.Window, unspread, false);
+    session_.PriceState.MasterDoNotCalcTree = false;
 }
 
-void Poste::Timer15_Timer()
+void PricingPart::Timer15_Timer()
 {
     Timer15.stop();
-    if (Quitting || !isOpen())
+    if (session_.Quitting || !session_.isOpen())
         return;
     // Never inside a rebuild or another long command that lets events run: later.
-    if (DeferredWorkMustWait()) {
+    if (host_.DeferredWorkMustWait()) {
         Timer15.start();
         return;
     }
-    if (items_.size() > 2) {
+    if (session_.items_.size() > 2) {
         bool unspread = false;
-        bordereau::CalcAllAndUpdate(*this, unspread, false);
+        bordereau::CalcAllAndUpdate(*session_.Window, unspread, false);
     } else {
-        startup::SetGlobalPVIsWrong(*this, true);
+        startup::SetGlobalPVIsWrong(*session_.Window, true);
     }
 }
 
-bool Poste::InConsultationMode() const
+bool PricingPart::InConsultationMode() const
 {
     const toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     const toolbar::Tool* mode = bar ? bar->tool(QStringLiteral("ID_Mode")) : nullptr;
     return mode && mode->text() == Text(1613);
 }
 
-void Poste::QuantityStored()
+void PricingPart::QuantityStored()
 {
-    if (!InConsultationMode() || GlobalPVIsWrong) {
-        startup::SetGlobalPVIsWrong(*this, true);
+    if (!InConsultationMode() || session_.Window->GlobalPVIsWrong) {
+        startup::SetGlobalPVIsWrong(*session_.Window, true);
         return;
     }
-    NeedEnvirRefresh = true;
-    NeedANomRefresh = true;
+    session_.Window->NeedEnvirRefresh = true;
+    session_.NeedANomRefresh = true;
     Timer15.start();
 }
 
-void Poste::PricesMarkedWrong()
+void PricingPart::PricesMarkedWrong()
 {
     // A recalculation that fails marks the prices itself and says why.
-    if (Quitting || !isOpen() || RunFlags.FromCalculGlobal || RunFlags.FromCalculPR || PriceState.FromCalculGlobal ||
-        PriceState.FromCalculPR)
+    if (session_.Quitting || !session_.isOpen() || RunFlags.FromCalculGlobal || RunFlags.FromCalculPR ||
+        session_.PriceState.FromCalculGlobal || session_.PriceState.FromCalculPR)
         return;
     if (InConsultationMode())
         GlobalRepriceTimer.start();
@@ -231,12 +249,12 @@ void Poste::PricesMarkedWrong()
         estimatefile::ShowStatusNotice(Text(PricesToRecalculateText));
 }
 
-void Poste::GlobalRepriceTimer_Timer()
+void PricingPart::GlobalRepriceTimer_Timer()
 {
     GlobalRepriceTimer.stop();
-    if (Quitting || !isOpen() || !GlobalPVIsWrong)
+    if (session_.Quitting || !session_.isOpen() || !session_.Window->GlobalPVIsWrong)
         return;
-    if (DeferredWorkMustWait()) {
+    if (host_.DeferredWorkMustWait()) {
         GlobalRepriceTimer.start();
         return;
     }
@@ -245,110 +263,111 @@ void Poste::GlobalRepriceTimer_Timer()
 
 // ---------------------------------------------------------------- typed values
 
-void Poste::F1Book1_EndEdit(QString& text, int& cancel)
+void PricingPart::F1Book1_EndEdit(QString& text, int& cancel)
 {
     // The edit is over: the selection changes that storing the value causes are handled.
-    Keys.EditInProgress = false;
-    bordereau::StoreTypedTaskValue(*this, text, cancel, views_[0]->Row());
+    session_.Keys.EditInProgress = false;
+    bordereau::StoreTypedTaskValue(*session_.Window, text, cancel, EstimateView()->Row());
     if (cancel != 0)
-        views_[0]->abandonEdit();
+        EstimateView()->abandonEdit();
 }
 
-void Poste::ModeSelected(qint16 item)
+void PricingPart::ModeSelected(qint16 item)
 {
-    bordereau::ModeSelected(*this, item);
+    bordereau::ModeSelected(*session_.Window, item);
 }
 
-void Poste::MnuSubEditItem_Click(qint16 index)
+void PricingPart::MnuSubEditItem_Click(qint16 index)
 {
-    bordereau::RemoveAllForcedPrices(*this, index);
+    bordereau::RemoveAllForcedPrices(*session_.Window, index);
 }
 
-void Poste::FreezePrices(bool lockIncidencesOnly)
+void PricingPart::FreezePrices(bool lockIncidencesOnly)
 {
-    bordereau::FreezePrices(*this, lockIncidencesOnly);
+    bordereau::FreezePrices(*session_.Window, lockIncidencesOnly);
 }
 
-void Poste::MnuEditItemKillOptions_Click()
+void PricingPart::MnuEditItemKillOptions_Click()
 {
-    bordereau::KillOptions(*this);
+    bordereau::KillOptions(*session_.Window);
 }
 
-void Poste::ShowBordereauCellInfo()
+void PricingPart::ShowBordereauCellInfo()
 {
-    if (TheWhereAmIString != QLatin1String("B"))
+    if (session_.Window->TheWhereAmIString != QLatin1String("B"))
         return;
-    const sheet::Sheet& bordereau = EstimateBook().sheet(2);
+    const sheet::Sheet& bordereau = host_.EstimateBook().sheet(2);
     const sheet::CellRef active = bordereau.selection().active;
     const int grandTotal = int(bordereau.number(1, cols::ColM));
     const bool freeArea = active.col >= cols::ColAA || (grandTotal >= FirstTaskRow && active.row > grandTotal);
-    const auto show = [this](const QString& text, const QColor& colour) {
-        QPalette palette = frame10_->palette();
+    QLabel* frame10 = host_.Frame10();
+    const auto show = [this, frame10](const QString& text, const QColor& colour) {
+        QPalette palette = frame10->palette();
         palette.setColor(QPalette::WindowText, colour);
-        frame10_->setPalette(palette);
-        frame10_->setText(text);
-        frame10_->show();
-        if (!panel5_->isVisible())
-            frame10_->raise();
+        frame10->setPalette(palette);
+        frame10->setText(text);
+        frame10->show();
+        if (!coverPanel_->isVisible())
+            frame10->raise();
     };
     if (!freeArea && bordereau.format(active.row, active.col).locked)
         show(Text(2305), Qt::red);
     else if (!freeArea && active.col != cols::ColB)
-        show(bordereau.text(active.row, active.col), frame10_->palette().color(QPalette::Highlight));
+        show(bordereau.text(active.row, active.col), frame10->palette().color(QPalette::Highlight));
     else
-        frame10_->hide();
+        frame10->hide();
 }
 
-void Poste::Command2_Click()
+void PricingPart::Command2_Click()
 {
-    bordereau::ShowBordereauCoefficients(*this);
+    bordereau::ShowBordereauCoefficients(*session_.Window);
 }
 
-void Poste::MinutePricesUnfixed()
+void PricingPart::MinutePricesUnfixed()
 {
-    calc::MarkAllTasksForRecalc(*this, WPRObject);
-    startup::SetGlobalPVIsWrong(*this, true);
+    calc::MarkAllTasksForRecalc(*session_.Window, session_.WPRObject);
+    startup::SetGlobalPVIsWrong(*session_.Window, true);
     RunFlags.SharedFlagForcedMinute = false;
 }
 
-void Poste::RebuildFromRecords()
+void PricingPart::RebuildFromRecords()
 {
-    ReadInformation(0);
-    ReloadingTree();
-    ReindexCurrentFile(-1, 0, -1);
+    host_.ReadInformation(0);
+    host_.ReloadingTree();
+    session_.Window->ReindexCurrentFile(-1, 0, -1);
 }
 
-void Poste::SetTaskNodeText(int position, const QString& text)
+void PricingPart::SetTaskNodeText(int position, const QString& text)
 {
-    if (position >= 0 && position < int(items_.size()))
-        items_[std::size_t(position)]->setText(0, text);
+    if (position >= 0 && position < int(session_.items_.size()))
+        session_.items_[std::size_t(position)]->setText(0, text);
 }
 
-void Poste::RecalculateCosts()
+void PricingPart::RecalculateCosts()
 {
     RunDriver(&calc::CalculPr);
 }
 
-void Poste::RecalculateAllPrices()
+void PricingPart::RecalculateAllPrices()
 {
     RunDriver(&calc::CalculGlobal);
 }
 
 // ---------------------------------------------------------------- price details box
 
-void Poste::Timer3_Timer()
+void PricingPart::Timer3_Timer()
 {
     Timer3.stop();
-    if (Quitting || !isOpen())
+    if (session_.Quitting || !session_.isOpen())
         return;
     // The records are being rewritten: the box comes once they are back.
-    if (DeferredWorkMustWait()) {
+    if (host_.DeferredWorkMustWait()) {
         Timer3.start();
         return;
     }
-    sheet::Workbook& book = EstimateBook();
-    const int row = views_[0]->Row();
-    const int col = views_[0]->Col();
+    sheet::Workbook& book = host_.EstimateBook();
+    const int row = EstimateView()->Row();
+    const int col = EstimateView()->Col();
     if (row < FirstTaskRow || row > book.current().lastRow()) {
         text2_->hide();
         return;
@@ -369,17 +388,19 @@ void Poste::Timer3_Timer()
     int caption = 3668;
     // The task cursor may be between two states (a reindex reopening it): no box then.
     const int failed = dao::ErrorNumberOf([&] {
-        tasks::KeepingPlace(WPRCloneRecordset, [&] {
-            WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
-            WPRCloneRecordset.Seek(u"=", {row - FirstTaskRow, key});
-            if (WPRCloneRecordset.NoMatch())
+        tasks::KeepingPlace(session_.WPRCloneRecordset, [&] {
+            session_.WPRCloneRecordset.setIndex(QStringLiteral("ScreenIndex"));
+            session_.WPRCloneRecordset.Seek(u"=", {row - FirstTaskRow, key});
+            if (session_.WPRCloneRecordset.NoMatch())
                 return;
-            auto field = [&](const char* name) { return WPRCloneRecordset(QLatin1String(name)).Value().toDouble(); };
+            auto field = [&](const char* name) {
+                return session_.WPRCloneRecordset(QLatin1String(name)).Value().toDouble();
+            };
             if (col != cols::ColG) {
                 caption = col == cols::ColE ? 5513 : 5511;
                 if (!notAvailable)
                     value = FormatPrice(field(col == cols::ColE ? "WPRPricePerUnit" : "WPRTotalPrice"), 2);
-            } else if (!notAvailable && !GlobalPVIsWrong) {
+            } else if (!notAvailable && !session_.Window->GlobalPVIsWrong) {
                 const double selling = field("WPRForcedSellingPricePerUnit");
                 const double coefficient = field("WPRCoeff") == 0 && selling != 0
                                                ? (selling - field("WPRPricePerUnit")) / (selling / 100)
@@ -395,12 +416,12 @@ void Poste::Timer3_Timer()
     text2_->setText(Text(caption) + QStringLiteral("\n") + value);
     // Centred on the cell, hanging below it unless it would reach the window's bottom.
     int x = 0, y = 0, width = 0, height = 0;
-    views_[0]->RangeToTwips(row, col, row, col, x, y, width, height);
-    const int viewLeft = ui::PixelsToTwipsX(views_[0]->x());
-    const int viewTop = ui::PixelsToTwipsY(views_[0]->y());
+    EstimateView()->RangeToTwips(row, col, row, col, x, y, width, height);
+    const int viewLeft = ui::PixelsToTwipsX(EstimateView()->x());
+    const int viewTop = ui::PixelsToTwipsY(EstimateView()->y());
     const int boxHeight = ui::PixelsToTwipsY(text2_->sizeHint().height());
     int top = viewTop + y + height - DetailsBoxGap;
-    if (top + boxHeight > ui::PixelsToTwipsY(this->height()) - DetailsBoxMargin)
+    if (top + boxHeight > ui::PixelsToTwipsY(frame_->height()) - DetailsBoxMargin)
         top = viewTop + y + DetailsBoxGap - boxHeight;
     text2_->setGeometry(ui::TwipsToPixelsX(viewLeft + x + (width - DetailsBoxWidth) / 2), ui::TwipsToPixelsY(top),
                         ui::TwipsToPixelsX(DetailsBoxWidth), ui::TwipsToPixelsY(boxHeight));
@@ -410,17 +431,17 @@ void Poste::Timer3_Timer()
     Timer4.start();
 }
 
-void Poste::ShowPriceDetailsLater()
+void PricingPart::ShowPriceDetailsLater()
 {
-    const sheet::Workbook& book = EstimateBook();
-    const int row = views_[0]->Row();
-    const int col = views_[0]->Col();
+    const sheet::Workbook& book = host_.EstimateBook();
+    const int row = EstimateView()->Row();
+    const int col = EstimateView()->Col();
     if (book.currentSheet() == TaskSheet && row >= FirstTaskRow && col >= cols::ColE && col <= cols::ColG &&
         book.sheet(TaskSheet).number(row, cols::ColO) != 0)
         Timer3.start();
 }
 
-void Poste::Timer4_Timer()
+void PricingPart::Timer4_Timer()
 {
     Timer4.stop();
     text2_->hide();
@@ -428,70 +449,71 @@ void Poste::Timer4_Timer()
 
 // ---------------------------------------------------------------- unit/total drag cursor
 
-void Poste::F1Book1_MouseDown(int row, int col)
+void PricingPart::F1Book1_MouseDown(int row, int col)
 {
     const toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
     const toolbar::Tool* unitTotal = bar ? bar->tool(QStringLiteral("ID_Total_Unite")) : nullptr;
     if (!unitTotal || !unitTotal->enabled() || (col != cols::ColE && col != cols::ColF) || row < 1)
         return;
-    const sheet::Color fill = EstimateBook().current().format(row, col).fill.foreground;
-    if (fill == sheet::Color(Options.UnForcedCellsColor) || fill == sheet::Color(Options.ForcedCellsColor))
+    const sheet::Color fill = host_.EstimateBook().current().format(row, col).fill.foreground;
+    const estimatefile::EstimateOptions& options = session_.Options;
+    if (fill == sheet::Color(options.UnForcedCellsColor) || fill == sheet::Color(options.ForcedCellsColor))
         Timer2.start();
 }
 
-void Poste::Timer2_Timer()
+void PricingPart::Timer2_Timer()
 {
-    views_[0]->setMouseIcon(QCursor(Qt::SizeHorCursor));
-    views_[0]->setMousePointer(sheet::SheetView::CustomPointer);
-    MovingFromTotal = true;
+    EstimateView()->setMouseIcon(QCursor(Qt::SizeHorCursor));
+    EstimateView()->setMousePointer(sheet::SheetView::CustomPointer);
+    session_.Window->MovingFromTotal = true;
     Timer2.stop();
 }
 
-void Poste::F1Book1_MouseUp(int row, int col)
+void PricingPart::F1Book1_MouseUp(int row, int col)
 {
     Q_UNUSED(row);
     Timer2.stop();
-    if (MovingFromTotal && views_[0]->MousePointer() == sheet::SheetView::CustomPointer) {
-        views_[0]->setMousePointer(0);
+    if (session_.Window->MovingFromTotal && EstimateView()->MousePointer() == sheet::SheetView::CustomPointer) {
+        EstimateView()->setMousePointer(0);
         if (G().DefaultSheetIcon)
-            views_[0]->setMouseIcon(G().DefaultSheetIcon());
+            EstimateView()->setMouseIcon(G().DefaultSheetIcon());
         // Released over the unit price: unit entry; over the total: total entry.
         if (col == cols::ColE || col == cols::ColF)
-            bordereau::ToggleUnitTotal(*this, col == cols::ColF);
+            bordereau::ToggleUnitTotal(*session_.Window, col == cols::ColF);
     }
-    MovingFromTotal = false;
+    session_.Window->MovingFromTotal = false;
     if (G().HighlighterActive >= 1) {
         if (G().DefaultSheetIcon)
-            views_[0]->setMouseIcon(G().DefaultSheetIcon());
+            EstimateView()->setMouseIcon(G().DefaultSheetIcon());
         if (G().StartStabiloTimer)
             G().StartStabiloTimer();
     }
 }
 
-void Poste::InsertSpecialFormulas(bool fromTheMainMenu)
+void PricingPart::InsertSpecialFormulas(bool fromTheMainMenu)
 {
     if (fromTheMainMenu)
-        LastSpecialColumn = EstimateBook().current().activeCell().col;
+        LastSpecialColumn = host_.EstimateBook().current().activeCell().col;
     if (LastSpecialColumn < bordereau::FirstSpecialColumn) {
         ui::MsgBox(Text(SpecialColumnRefusedText), ui::vbExclamation, QString());
         LastSpecialColumn = 0;
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     RecallInternalQuantities(false, false);
     const int answer = ui::MsgBox(Text(SpecialMultiplyText), ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2,
                                   Text(SpecialMultiplyTitle));
     if (answer == ui::vbCancel) {
-        GiveFocusTOActiveControl();
+        session_.Window->GiveFocusTOActiveControl();
         return;
     }
     startup::EnableEstimateWindows(false);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
-    bordereau::WriteSpecialFormulas(EstimateBook(), LastSpecialColumn, answer == ui::vbYes,
-                                    [this](int position) { return Tree.hasChildren(position); });
+    bordereau::WriteSpecialFormulas(host_.EstimateBook(), LastSpecialColumn, answer == ui::vbYes,
+                                    [this](int position) { return session_.Tree.hasChildren(position); });
     startup::EnableEstimateWindows(true);
     ui::SetMousePointer(ui::MousePointer::Default);
-    GiveFocusTOActiveControl();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

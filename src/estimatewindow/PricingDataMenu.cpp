@@ -1,6 +1,8 @@
 // The Data menu of the estimate window: the price update from the article
 // databases (the update dialog, then a run over every task) and the reindex.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/PricingPart.h"
+
+#include "estimatewindow/EstimateSession.h"
 
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/calc/RecalculateTasks.h"
@@ -30,7 +32,7 @@ QString PriceUpdateLogPath()
 
 } // namespace
 
-void Poste::Data(qint16 index)
+void PricingPart::Data(qint16 index)
 {
     switch (index) {
     case FastUpdateFromDatabases:
@@ -41,29 +43,29 @@ void Poste::Data(qint16 index)
         return;
     case UpdateFromDatabases: UpdatePricesFromDatabases(); return;
     case ReindexEstimate:
-        ReindexCurrentFile(-1, 0, 0);
-        Quietly([&] { ResetTreePosition(-1, 0); });
+        session_.Window->ReindexCurrentFile(-1, 0, 0);
+        Quietly([&] { host_.ResetTreePosition(-1, 0); });
         return;
     default: return;
     }
 }
 
-void Poste::UpdatePricesFromDatabases()
+void PricingPart::UpdatePricesFromDatabases()
 {
     // Only parameters this dialog writes start an update: never a file left by an earlier run.
     const QString parameters = transfer::UpdateParameterPath();
     QFile::remove(parameters);
     const QString mode = G().DialogParam3;
     {
-        transfer::Transfer dialog(this);
-        RunModal(dialog);
+        transfer::Transfer dialog(frame_);
+        windows_.Calc.RunModal(dialog);
     }
     if (QFileInfo(parameters).isFile()) {
-        SetNeedToSave();
-        NeedAnEnvironRefresh(true);
+        session_.Window->SetNeedToSave();
+        host_.NeedAnEnvironRefresh(true);
         startup::EnableEstimateWindows(false);
         transfer::G().UpdatedLineCount = 0;
-        calc::RunOverAllTasks(*this, calc::kModeUpdate);
+        calc::RunOverAllTasks(windows_.Calc, calc::kModeUpdate);
         ui::MsgBox(QString::number(transfer::G().UpdatedLineCount) + QLatin1Char(' ') + Text(4493), ui::vbExclamation);
         const QString log = PriceUpdateLogPath();
         if (mode == QLatin1String("MODIFAUTO"))
@@ -71,7 +73,7 @@ void Poste::UpdatePricesFromDatabases()
         if (QFileInfo(log).isFile())
             shell::OpenDocument(log);
         ui::SetMousePointer(ui::MousePointer::Default);
-        calc::MarkAllTasksForRecalc(*this, WPRObject);
+        calc::MarkAllTasksForRecalc(*session_.Window, session_.WPRObject);
         startup::EnableEstimateWindows(true);
     }
     ui::SetMousePointer(ui::MousePointer::Default);
