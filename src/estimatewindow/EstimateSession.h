@@ -11,9 +11,13 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
+#include <vector>
+
+class QTreeWidgetItem;
 
 namespace sheet {
 class Workbook;
@@ -105,6 +109,15 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
+
+    std::vector<QTreeWidgetItem*> items_; // tree items by position
+    // The minute tool-state timer: armed after the minute's cursor moves, one tick in view M
+    // sets the font checks and the attachment tools of the current line.
+    QTimer Timer1;
+    // Armed for 200 ms by a typed group level; one tick redraws the group brackets
+    // of the lines of the task around the active cell. A view switch stops it.
+    QTimer TimerGroupStructure;
+    bool imageInNoms_ = false; // the working column set holds the nomenclature set
 };
 
 } // namespace estimatewindow

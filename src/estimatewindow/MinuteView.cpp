@@ -1,7 +1,7 @@
 // The estimate window's minute view: its set-up, the build of the minute sheet
 // and the positioning on minute lines. The procedures live in estimate/minute
 // and estimate/calc; this file connects them to the window.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
@@ -52,6 +52,7 @@ using namespace detail;
 namespace {
 
 constexpr int MinuteTimerInterval = 500;
+constexpr int MinuteSheetIndex = 2; // of F1Book1
 constexpr int UserDefinedFieldSlot = 21;
 constexpr int TaskKeyLength = 16;
 constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
@@ -70,41 +71,156 @@ bool IsPositionableLine(const sheet::Sheet& sheet, int row)
 
 } // namespace
 
-void Poste::ConnectMinuteSheet()
+MinuteViewPart::MinuteViewPart(EstimateSession& session, MinuteViewHost& host, options::OptionsWindow& options,
+                               calc::CalcWindow& calc, QWidget* frame, QWidget* panel, QLabel* cover)
+    : QObject(frame), session_(session), host_(host), options_(options), calc_(calc), frame_(frame), panel_(panel),
+      cover_(cover), view_(session.Window->F1Book1(MinuteSheetIndex))
 {
-    minuteInfo_ = new minute::MinuteInfoPanel(panel2_);
+}
+
+MinuteViewPart::~MinuteViewPart() = default;
+
+int MinuteViewPart::MinuteSlot() const
+{
+    return session_.Window->QuotationID;
+}
+
+sheet::Workbook& MinuteViewPart::MinuteBook()
+{
+    return *session_.Workbooks[2];
+}
+
+sheet::Workbook& MinuteViewPart::TaskBook()
+{
+    return *session_.Workbooks[0];
+}
+
+sheet::Workbook& MinuteViewPart::EnvironWorkbook()
+{
+    return host_.EnvironWorkbook();
+}
+
+dao::Database MinuteViewPart::MinuteDatabase()
+{
+    return session_.WPRObject;
+}
+
+minute::MinuteSheetState& MinuteViewPart::MinuteState()
+{
+    return session_.Minute;
+}
+
+bool MinuteViewPart::TaskNodeExists(int position) const
+{
+    return session_.Tree.indexOf(position) >= 0;
+}
+
+bool MinuteViewPart::TaskNodeHasChildren(int position) const
+{
+    return session_.Tree.hasChildren(position);
+}
+
+bool MinuteViewPart::SwitchingViews() const
+{
+    return host_.SwitchingViews();
+}
+
+void MinuteViewPart::WriteRecalcInAllWPRRecords()
+{
+    session_.Window->WriteRecalcInAllWPRRecords();
+}
+
+void MinuteViewPart::AskEnvironmentRefresh()
+{
+    session_.Window->NeedEnvirRefresh = true;
+}
+
+void MinuteViewPart::RunModal(QDialog& dialog)
+{
+    host_.RunModal(dialog);
+}
+
+void MinuteViewPart::GiveFocusTOActiveControl()
+{
+    session_.Window->GiveFocusTOActiveControl();
+}
+
+bool& MinuteViewPart::ImageInNoms()
+{
+    return session_.imageInNoms_;
+}
+
+bool MinuteViewPart::InNomenclatureView() const
+{
+    return session_.Window->TheWhereAmIString == QLatin1String("N");
+}
+
+bool MinuteViewPart::IsSituation() const
+{
+    return session_.Options.ThisEstimateIsASituation;
+}
+
+bool MinuteViewPart::FormulasBeforeExtended() const
+{
+    return session_.Minute.Map.ThereAreFormulasBeforeExtended;
+}
+
+void MinuteViewPart::SetStoredQuantityColumn(qint16 column)
+{
+    session_.Options.TheGlbSubColumn = column;
+}
+
+void MinuteViewPart::CopyColumnDefinitions(const QString& mode)
+{
+    host_.CopyColumnDefinitions(mode);
+}
+
+void MinuteViewPart::SetNeedToSave()
+{
+    session_.Window->SetNeedToSave();
+}
+
+QString MinuteViewPart::EnvironLockString() const
+{
+    return session_.Options.SharedLockEnvironString;
+}
+
+void MinuteViewPart::ConnectMinuteSheet()
+{
+    minuteInfo_ = new minute::MinuteInfoPanel(panel_);
     ConnectMinuteViewControls();
-    ConnectBookmarks();
+    host_.ConnectBookmarks();
     mTimer2_.setSingleShot(true);
     mTimer2_.setInterval(MinuteTimerInterval);
     connect(&mTimer2_, &QTimer::timeout, this, [this] { FollowMinuteSelection(); });
-    connect(views_[2], &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
-    connect(views_[2], &sheet::SheetView::StartEdit, this,
+    connect(view_, &sheet::SheetView::MouseDown, this, [this] { mTimer2_.start(); });
+    connect(view_, &sheet::SheetView::StartEdit, this,
             [this](QString& text, int& cancel) { F1Book2_StartEdit(text, cancel); });
-    connect(views_[2], &sheet::SheetView::EndEdit, this,
+    connect(view_, &sheet::SheetView::EndEdit, this,
             [this](QString& text, int& cancel) { F1Book2_EndEdit(text, cancel); });
-    connect(views_[2], &sheet::SheetView::SelChange, this, [this] { F1Book2_SelChange(); });
+    connect(view_, &sheet::SheetView::SelChange, this, [this] { F1Book2_SelChange(); });
 }
 
-void Poste::F1Book2_SelChange()
+void MinuteViewPart::F1Book2_SelChange()
 {
-    if (TheWhereAmIString != QLatin1String("N"))
+    if (session_.Window->TheWhereAmIString != QLatin1String("N"))
         Quietly([&] { ShapeMinuteSelection(); });
-    SetTextEntryForSelection(MinuteSheetIndex);
+    host_.SetTextEntryForSelection(MinuteSheetIndex);
     // The keys' own moves open the task once, after the last key.
-    if (!RunningRecall && !viewSwitchRunning_ && !Keys.MinuteVerticalMove && !Keys.MinuteKeyBusy)
+    if (!session_.RunningRecall && !host_.SwitchingViews() && !session_.Keys.MinuteVerticalMove &&
+        !session_.Keys.MinuteKeyBusy)
         FollowMinuteSelection();
-    if (Minute.Map.ThereAreRowInColsShown)
+    if (session_.Minute.Map.ThereAreRowInColsShown)
         GiveFocusTOActiveControl();
     ShowMinuteTotals();
-    if (Workbooks[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
+    if (session_.Workbooks[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
         SetMinuteScrollRange();
-    Timer1.start();
+    session_.Timer1.start();
 }
 
-void Poste::ShapeMinuteSelection()
+void MinuteViewPart::ShapeMinuteSelection()
 {
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     KeepFirstSelectedRange(sheet);
     const sheet::CellRef active = sheet.activeCell();
     sheet::Range area = sheet.selection().areas.front();
@@ -113,20 +229,25 @@ void Poste::ShapeMinuteSelection()
         sheet.setSelection(sheet::Range::cell(active.row, minute::FirstFieldColumn));
     } else if (area.row1 == 1 && area.row2 == sheet::MaxRows) {
         // A column heading clicked: the previous cell again.
-        const int row =
-            Keys.LastMinuteSelRow > 0 && Keys.LastMinuteSelRow < sheet.rowCount() ? Keys.LastMinuteSelRow : 1;
-        const int col = Keys.LastMinuteSelCol > 0 && Keys.LastMinuteSelCol < sheet::MaxCols ? Keys.LastMinuteSelCol : 1;
+        const int row = session_.Keys.LastMinuteSelRow > 0 && session_.Keys.LastMinuteSelRow < sheet.rowCount()
+                            ? session_.Keys.LastMinuteSelRow
+                            : 1;
+        const int col = session_.Keys.LastMinuteSelCol > 0 && session_.Keys.LastMinuteSelCol < sheet::MaxCols
+                            ? session_.Keys.LastMinuteSelCol
+                            : 1;
         sheet.setSelection(sheet::Range::cell(row, col));
     }
     area = sheet.selection().areas.front();
-    Keys.LastMinuteSelRow = area.row1;
-    Keys.LastMinuteSelCol = area.col1;
+    session_.Keys.LastMinuteSelRow = area.row1;
+    session_.Keys.LastMinuteSelCol = area.col1;
     const bool singleCell = area.row1 == area.row2 && area.col1 == area.col2;
     if (!singleCell && (area.col1 != 1 || area.col2 != sheet::MaxCols)) {
         // Several cells are whole lines, from the anchor of a Shift selection when there is one.
         const sheet::CellRef kept = sheet.activeCell();
-        const int first = Keys.MouseDownHeaderRow > 0 ? std::min(Keys.MouseDownHeaderRow, kept.row) : area.row1;
-        const int last = Keys.MouseDownHeaderRow > 0 ? std::max(Keys.MouseDownHeaderRow, kept.row) : area.row2;
+        const int first =
+            session_.Keys.MouseDownHeaderRow > 0 ? std::min(session_.Keys.MouseDownHeaderRow, kept.row) : area.row1;
+        const int last =
+            session_.Keys.MouseDownHeaderRow > 0 ? std::max(session_.Keys.MouseDownHeaderRow, kept.row) : area.row2;
         sheet.setSelection(sheet::Range{first, 1, last, sheet::MaxCols});
         sheet.setActiveCell(kept.row, kept.col);
     }
@@ -141,108 +262,114 @@ void Poste::ShapeMinuteSelection()
     }
 }
 
-void Poste::MinuteEmulateFormLoading()
+void MinuteViewPart::MinuteEmulateFormLoading()
 {
-    if (Quitting)
+    if (session_.Quitting)
         return;
-    auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+    auto& defs = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
     if (defs[UserDefinedFieldSlot].ShownFieldName.trimmed().isEmpty())
         defs[UserDefinedFieldSlot].ShownFieldName = Text(1456);
     minuteInfo_->setUserFieldCaption(defs[UserDefinedFieldSlot].ShownFieldName.left(10).trimmed());
     try {
-        minute::LoadKindsCurrenciesAndRates(WPRObject, QuotationID, Options.MasterMoney,
-                                            Options.ThirdEnvirWord & minute::NameFirstBit,
-                                            minute::ReadEstimateLanguage(WPRObject), Minute);
-        minute::OpenMinuteRecordsets(WPRObject, Minute);
+        minute::LoadKindsCurrenciesAndRates(session_.WPRObject, session_.Window->QuotationID,
+                                            session_.Options.MasterMoney,
+                                            session_.Options.ThirdEnvirWord & minute::NameFirstBit,
+                                            minute::ReadEstimateLanguage(session_.WPRObject), session_.Minute);
+        minute::OpenMinuteRecordsets(session_.WPRObject, session_.Minute);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
 }
 
-void Poste::RememberKindDescriptions(bool hours)
+void MinuteViewPart::RememberKindDescriptions(bool hours)
 {
     const auto& e = G().Estimates;
-    const auto s = std::size_t(QuotationID);
+    const auto s = std::size_t(session_.Window->QuotationID);
     previousKindNames_ = hours ? e.HoursRateNames[s] : e.SupplyKindNames[s];
 }
 
-void Poste::CheckForBindCols()
+void MinuteViewPart::CheckForBindCols()
 {
-    RebuildAfterKindChange(G().Estimates.SupplyKindNames[std::size_t(QuotationID)], false);
+    RebuildAfterKindChange(G().Estimates.SupplyKindNames[std::size_t(session_.Window->QuotationID)], false);
 }
 
-void Poste::CheckForBindColsInHours()
+void MinuteViewPart::CheckForBindColsInHours()
 {
-    Timer1.start();
-    RebuildAfterKindChange(G().Estimates.HoursRateNames[std::size_t(QuotationID)], true);
+    session_.Timer1.start();
+    RebuildAfterKindChange(G().Estimates.HoursRateNames[std::size_t(session_.Window->QuotationID)], true);
 }
 
-void Poste::CheckForBindColsInCur()
+void MinuteViewPart::CheckForBindColsInCur()
 {
-    minute::FillKindLists(QuotationID, Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+    minute::FillKindLists(session_.Window->QuotationID, session_.Options.ThirdEnvirWord & minute::NameFirstBit,
+                          session_.Minute);
 }
 
-void Poste::RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours)
+void MinuteViewPart::RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours)
 {
-    NeedEnvirRefresh = true;
-    NeedAnEnvironRefresh(true);
-    Minute.MinuteInErrorCalc = true;
-    minute::FillKindLists(QuotationID, Options.ThirdEnvirWord & minute::NameFirstBit, Minute);
+    session_.Window->NeedEnvirRefresh = true;
+    host_.NeedAnEnvironRefresh(true);
+    session_.Minute.MinuteInErrorCalc = true;
+    minute::FillKindLists(session_.Window->QuotationID, session_.Options.ThirdEnvirWord & minute::NameFirstBit,
+                          session_.Minute);
     bool renamed = false;
     for (std::size_t k = 1; k < names.size() && !renamed; ++k)
         renamed = names[k].compare(previousKindNames_[k], Qt::CaseInsensitive) != 0;
-    if (Minute.Map.ThereAreRowInColsShown && renamed)
+    if (session_.Minute.Map.ThereAreRowInColsShown && renamed)
         FullyRebindTheODBC();
     if (hours)
-        Quietly([&] { minute::AssignDefinedNamesInTheBookMinutes(*Workbooks[2], QuotationID); });
-    if (TheWhereAmIString == QLatin1String("M") && Minute.MinuteInErrorCalc)
+        Quietly(
+            [&] { minute::AssignDefinedNamesInTheBookMinutes(*session_.Workbooks[2], session_.Window->QuotationID); });
+    if (session_.Window->TheWhereAmIString == QLatin1String("M") && session_.Minute.MinuteInErrorCalc)
         MinuteRecalcTask();
     OpenTaskOfCurrentLine();
-    Workbooks[2]->setRepaint(true);
+    session_.Workbooks[2]->setRepaint(true);
 }
 
-minute::MinuteDisplaySettings Poste::MinuteSettings() const
+minute::MinuteDisplaySettings MinuteViewPart::MinuteSettings() const
 {
     minute::MinuteDisplaySettings s;
-    s.ViewLetter = TheWhereAmIString;
-    s.SharedRoundedMinute = Options.SharedRoundedMinute;
-    s.EnvirWord = Options.EnvirWord;
-    s.SecondEnvirWord = Options.SecondEnvirWord;
-    s.ThirdEnvirWord = Options.ThirdEnvirWord;
-    s.GlobalInterligne = Options.GlobalInterligne;
-    s.RoundedQtyInMinute = Options.RoundedQtyInMinute;
-    s.ThisEstimateIsASituation = Options.ThisEstimateIsASituation;
-    s.MinuteEnterMovesDown = Options.MinuteEnterMovesDown;
-    s.TheRowsAreShownGrouped = Options.TheRowsAreShownGrouped;
-    s.SurlinedPVLines = Options.SurlinedPVLines;
-    s.MasterMoney = Options.MasterMoney;
-    s.SharingUser = TheGlobalSharingUSER;
+    s.ViewLetter = session_.Window->TheWhereAmIString;
+    s.SharedRoundedMinute = session_.Options.SharedRoundedMinute;
+    s.EnvirWord = session_.Options.EnvirWord;
+    s.SecondEnvirWord = session_.Options.SecondEnvirWord;
+    s.ThirdEnvirWord = session_.Options.ThirdEnvirWord;
+    s.GlobalInterligne = session_.Options.GlobalInterligne;
+    s.RoundedQtyInMinute = session_.Options.RoundedQtyInMinute;
+    s.ThisEstimateIsASituation = session_.Options.ThisEstimateIsASituation;
+    s.MinuteEnterMovesDown = session_.Options.MinuteEnterMovesDown;
+    s.TheRowsAreShownGrouped = session_.Options.TheRowsAreShownGrouped;
+    s.SurlinedPVLines = session_.Options.SurlinedPVLines;
+    s.MasterMoney = session_.Options.MasterMoney;
+    s.SharingUser = session_.Window->TheGlobalSharingUSER;
     minute::RowProtectionSettings& p = s.Protection;
-    p.GroupChangeIsLocked = Options.GroupChangeIsLocked;
-    p.ShowMinGrid = Options.ShowMinGrid;
-    p.ShowDoubleBorders = Options.ShowDoubleBorders;
+    p.GroupChangeIsLocked = session_.Options.GroupChangeIsLocked;
+    p.ShowMinGrid = session_.Options.ShowMinGrid;
+    p.ShowDoubleBorders = session_.Options.ShowDoubleBorders;
     p.Substitutes = FoundSubstitutes[0];
     if (p.GroupChangeIsLocked)
-        p.LockMask = Options.ColLockOneToForty + Options.ColLockFortyOneToEighty + Options.ColLockEightyOneToEnd;
+        p.LockMask = session_.Options.ColLockOneToForty + session_.Options.ColLockFortyOneToEighty +
+                     session_.Options.ColLockEightyOneToEnd;
     return s;
 }
 
-minute::SubstitutionFields Poste::ShownSubstitutes() const
+minute::SubstitutionFields MinuteViewPart::ShownSubstitutes() const
 {
-    return FoundSubstitutes[TheWhereAmIString == QLatin1String("N") ? 1 : 0];
+    return FoundSubstitutes[session_.Window->TheWhereAmIString == QLatin1String("N") ? 1 : 0];
 }
 
-calc::SubstitutionColumns Poste::StoredSubstitutionColumns(bool nomenclature) const
+calc::SubstitutionColumns MinuteViewPart::StoredSubstitutionColumns(bool nomenclature) const
 {
     if (nomenclature)
-        return {Options.TheGlbSubColumnNOM, Options.TheGlbSubColumnNOMMT, Options.TheGlbSubColumnNOMWF,
-                Options.TheGlbSubColumnNOMFP};
-    return {Options.TheGlbSubColumn, Options.TheGlbSubColumnMT, Options.TheGlbSubColumnWF, Options.TheGlbSubColumnFP};
+        return {session_.Options.TheGlbSubColumnNOM, session_.Options.TheGlbSubColumnNOMMT,
+                session_.Options.TheGlbSubColumnNOMWF, session_.Options.TheGlbSubColumnNOMFP};
+    return {session_.Options.TheGlbSubColumn, session_.Options.TheGlbSubColumnMT, session_.Options.TheGlbSubColumnWF,
+            session_.Options.TheGlbSubColumnFP};
 }
 
-void Poste::SetStoredSubstitutionColumns(bool nomenclature, const calc::SubstitutionColumns& columns)
+void MinuteViewPart::SetStoredSubstitutionColumns(bool nomenclature, const calc::SubstitutionColumns& columns)
 {
-    auto& o = Options;
+    auto& o = session_.Options;
     if (nomenclature) {
         o.TheGlbSubColumnNOM = columns.Quantity;
         o.TheGlbSubColumnNOMMT = columns.PricePerUnit;
@@ -256,37 +383,37 @@ void Poste::SetStoredSubstitutionColumns(bool nomenclature, const calc::Substitu
     }
 }
 
-QWidget* Poste::DialogParent()
+QWidget* MinuteViewPart::DialogParent()
 {
     return G().MainWindow;
 }
 
-void Poste::ShowMinutePresentationDialog()
+void MinuteViewPart::ShowMinutePresentationDialog()
 {
     columns::ShowMinutePresentationDialog(*this);
     GiveFocusTOActiveControl();
 }
 
-void Poste::LayOutAfterPresentation(bool nomenclature)
+void MinuteViewPart::LayOutAfterPresentation(bool nomenclature)
 {
-    panel5_->setText(Text(1013));
-    panel5_->show();
-    panel5_->raise();
-    panel5_->repaint();
-    CopyColumnDefinitions(nomenclature ? calc::CurrentToNom : calc::CurrentToMinute);
+    cover_->setText(Text(1013));
+    cover_->show();
+    cover_->raise();
+    cover_->repaint();
+    host_.CopyColumnDefinitions(nomenclature ? calc::CurrentToNom : calc::CurrentToMinute);
     DefineIfRowsShouldBeShown(false);
     FullyRebindTheODBC();
     toolbars::UpdateMenusForCurrentView(0);
-    panel5_->hide();
-    MustRefreshOnceMoreNoms = true;
+    cover_->hide();
+    session_.MustRefreshOnceMoreNoms = true;
 }
 
-int Poste::MinuteWindowHeight() const
+int MinuteViewPart::MinuteWindowHeight() const
 {
-    return ui::PixelsToTwipsY(height());
+    return ui::PixelsToTwipsY(frame_->height());
 }
 
-void Poste::EnableMinuteTaskTools(bool enabled)
+void MinuteViewPart::EnableMinuteTaskTools(bool enabled)
 {
     // Enabling is left to the view's tool states, which know whether the commands are built.
     if (enabled)
@@ -297,24 +424,24 @@ void Poste::EnableMinuteTaskTools(bool enabled)
                 tool->setEnabled(false);
 }
 
-void Poste::BindToODBC(bool mapOnly)
+void MinuteViewPart::BindToODBC(bool mapOnly)
 {
     calc::SetSituationSubTotalFormula(*this);
-    if (Options.GroupChangeIsLocked)
-        minute::BuildLockMask(Options.ColLockOneToForty, Options.ColLockFortyOneToEighty,
-                              Options.ColLockEightyOneToEnd);
+    if (session_.Options.GroupChangeIsLocked)
+        minute::BuildLockMask(session_.Options.ColLockOneToForty, session_.Options.ColLockFortyOneToEighty,
+                              session_.Options.ColLockEightyOneToEnd);
     if (!minute::BuildMinuteSheet(*this, mapOnly))
         return;
-    views_[2]->setHdrHeight(MinuteHeadingSize);
-    views_[2]->setHdrWidth(MinuteHeadingSize);
+    view_->setHdrHeight(MinuteHeadingSize);
+    view_->setHdrWidth(MinuteHeadingSize);
     calc::SetSubColumnFields(*this);
 }
 
-bool Poste::SetTheMinuteRecordset(bool moveDown)
+bool MinuteViewPart::SetTheMinuteRecordset(bool moveDown)
 {
-    if (TheWhereAmIString == QLatin1String("N"))
+    if (session_.Window->TheWhereAmIString == QLatin1String("N"))
         return true;
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     int row = sheet.activeCell().row;
     if (moveDown)
         for (int r = row; r <= sheet.lastRow(); ++r)
@@ -325,101 +452,102 @@ bool Poste::SetTheMinuteRecordset(bool moveDown)
             }
     if (SeekMinuteLineOfRow(row)) {
         const QString key = sheet.text(row, minute::TaskKeyColumn);
-        Minute.TaskCurrentlyOpen = key;
-        TaskCurrentlyOpen = key;
+        session_.Minute.TaskCurrentlyOpen = key;
+        session_.TaskCurrentlyOpen = key;
         return true;
     }
-    if (!viewSwitchRunning_)
+    if (!host_.SwitchingViews())
         ui::MsgBox(Text(1424) + QStringLiteral("\r\r") + Text(5317), ui::vbInformation);
     GiveFocusTOActiveControl();
     return false;
 }
 
-bool Poste::SeekMinuteLineOfRow(int row)
+bool MinuteViewPart::SeekMinuteLineOfRow(int row)
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     if (!IsPositionableLine(sheet, row))
         return false;
     bool found = false;
     Quietly([&] {
-        Minute.MinuteRecordset.Seek(
+        session_.Minute.MinuteRecordset.Seek(
             "=", {sheet.text(row, minute::TaskKeyColumn), int(sheet.number(row, minute::LineNumberSheetColumn))});
-        found = !Minute.MinuteRecordset.NoMatch();
+        found = !session_.Minute.MinuteRecordset.NoMatch();
     });
     return found;
 }
 
-void Poste::OpenTaskOfCurrentLine()
+void MinuteViewPart::OpenTaskOfCurrentLine()
 {
     mTimer2_.stop();
-    if (TheWhereAmIString != QLatin1String("M"))
+    if (session_.Window->TheWhereAmIString != QLatin1String("M"))
         return;
-    OpenTaskOfLineRow(Workbooks[2]->sheet(1).activeCell().row);
+    OpenTaskOfLineRow(session_.Workbooks[2]->sheet(1).activeCell().row);
 }
 
-void Poste::OpenTaskOfLineRow(int row)
+void MinuteViewPart::OpenTaskOfLineRow(int row)
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     if (!IsPositionableLine(sheet, row))
         return;
     SwitchOpenTaskTo(sheet.text(row, minute::TaskKeyColumn));
 }
 
-void Poste::SwitchOpenTaskTo(const QString& key)
+void MinuteViewPart::SwitchOpenTaskTo(const QString& key)
 {
-    Minute.FirstSelLine = Minute.LastSelLine = 0;
-    if (key == G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text())
+    session_.Minute.FirstSelLine = session_.Minute.LastSelLine = 0;
+    if (key == G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text())
         return;
     // The task's lines are in the sheet already: the open task moves, the sheet and its selection stay.
-    const sheet::Selection kept = Workbooks[2]->sheet(1).selection();
+    const sheet::Selection kept = session_.Workbooks[2]->sheet(1).selection();
     CloseTheTask(true);
     OpenQuotation(key, TaskDataIsWrong(key));
-    Quietly([&] { Workbooks[2]->sheet(1).setSelection(kept); });
+    Quietly([&] { session_.Workbooks[2]->sheet(1).setSelection(kept); });
     EmulateMinuteForm_Activate();
-    Timer1.start();
+    session_.Timer1.start();
 }
 
-void Poste::EmulateMinuteForm_Activate()
+void MinuteViewPart::EmulateMinuteForm_Activate()
 {
-    if (G().Estimates.EstimateFileNames[std::size_t(QuotationID)].trimmed().isEmpty())
+    if (G().Estimates.EstimateFileNames[std::size_t(session_.Window->QuotationID)].trimmed().isEmpty())
         return;
-    if (Quitting) {
+    if (session_.Quitting) {
         startup::EnableEstimateWindows(false);
         return;
     }
     Quietly([&] {
-        dao::Recordset tasks = WPRObject.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
+        dao::Recordset tasks = session_.WPRObject.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
         tasks.setIndex(QStringLiteral("MasterIndex"));
-        tasks.Seek(">=", {Minute.TaskCurrentlyOpen});
-        if (tasks.NoMatch() || tasks("WPRIndex").Value().toString() != Minute.TaskCurrentlyOpen)
+        tasks.Seek(">=", {session_.Minute.TaskCurrentlyOpen});
+        if (tasks.NoMatch() || tasks("WPRIndex").Value().toString() != session_.Minute.TaskCurrentlyOpen)
             return;
-        minute::OpenTaskFacts& facts = Minute.OpenTask;
+        minute::OpenTaskFacts& facts = session_.Minute.OpenTask;
         facts.SharedRelativeBoxPosition = tasks("WPRPosOnScreen").Value().toInt();
         minuteInfo_->showTask(tasks("WPRQuantity").Value(), tasks("WPRInternalQuantity").Value(),
                               tasks("WPRByTotal").Value().toBool());
-        minuteInfo_->showOwner(minute::TaskOwnerLabelOf(tasks("TheTaskOwner").Value(), TheGlobalSharingUSER));
+        minuteInfo_->showOwner(
+            minute::TaskOwnerLabelOf(tasks("TheTaskOwner").Value(), session_.Window->TheGlobalSharingUSER));
         facts.ForcedMode = tasks("WPRForcedMode").Value().toBool();
-        const int index = Tree.indexOf(facts.SharedRelativeBoxPosition);
-        if (index >= 0 && items_[std::size_t(index)]) {
-            catalog_->setCurrentItem(items_[std::size_t(index)]);
-            catalog_->scrollToItem(items_[std::size_t(index)]);
+        const int index = session_.Tree.indexOf(facts.SharedRelativeBoxPosition);
+        if (index >= 0 && session_.items_[std::size_t(index)]) {
+            host_.Catalog()->setCurrentItem(session_.items_[std::size_t(index)]);
+            host_.Catalog()->scrollToItem(session_.items_[std::size_t(index)]);
         }
-        ReadInformation(0);
+        host_.ReadInformation(0);
         facts.PROldAmountOfMinute = tasks("WPRPRDataFromMinute").Value().toDouble();
         facts.PROldWPRWrongData = tasks("WPRDataIsWrong").Value().toBool();
     });
-    if (!EstimateLoaded)
+    if (!session_.EstimateLoaded)
         return;
     startup::EnableEstimateWindows(true);
     QCoreApplication::processEvents();
     GiveFocusTOActiveControl();
 }
 
-void Poste::QuicklyRebindTheODBC()
+void MinuteViewPart::QuicklyRebindTheODBC()
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     calc::MinutePosition position = KeptMinutePosition();
-    QString task = Minute.TaskCurrentlyOpen;
+    QString task = session_.Minute.TaskCurrentlyOpen;
     for (int row = 1; row <= sheet.rowCount(); ++row)
         if (const QString key = sheet.text(row, minute::TaskKeyColumn); !key.isEmpty()) {
             task = key;
@@ -428,213 +556,216 @@ void Poste::QuicklyRebindTheODBC()
     calc::RebindMinuteRestoringPosition(*this, position, task);
 }
 
-void Poste::RebindMinuteKeepingPosition()
+void MinuteViewPart::RebindMinuteKeepingPosition()
 {
-    if (TheWhereAmIString != QLatin1String("M"))
+    if (session_.Window->TheWhereAmIString != QLatin1String("M"))
         return;
     QuicklyRebindTheODBC();
     OpenTaskOfCurrentLine();
 }
 
-void Poste::FullyRebindTheODBC()
+void MinuteViewPart::FullyRebindTheODBC()
 {
-    Minute.ODBCIsBinded = false;
+    session_.Minute.ODBCIsBinded = false;
     QuicklyRebindTheODBC();
 }
 
-void Poste::OpenQuotation(const QString& key, bool itsWrong, bool openTheHat)
+void MinuteViewPart::OpenQuotation(const QString& key, bool itsWrong, bool openTheHat)
 {
-    if (Minute.OpeningMinute)
+    if (session_.Minute.OpeningMinute)
         return;
     if (key.size() != TaskKeyLength) {
         ui::MsgBox(QStringLiteral("We said 16 bytes length indexes !!!!!"));
         return;
     }
-    Minute.OpeningMinute = true;
+    session_.Minute.OpeningMinute = true;
     if (!openTheHat)
         Quietly([&] {
-            const dao::Recordset last = WPRObject.OpenRecordset(
+            const dao::Recordset last = session_.WPRObject.OpenRecordset(
                 QStringLiteral("SELECT MAX(WPRPosOnScreen) FROM WordProc"), {}, dao::dbOpenSnapshot);
-            Minute.MasterLastTask = last(0).Value().toInt();
+            session_.Minute.MasterLastTask = last(0).Value().toInt();
         });
     auto& e = G().Estimates;
-    e.MinuteTaskKeys[std::size_t(QuotationID)] = key;
-    e.MinuteTaskKeysQuoted[std::size_t(QuotationID)] = QLatin1Char('"') + key + QLatin1Char('"');
-    Minute.TaskCurrentlyOpen = key;
-    TaskCurrentlyOpen = key;
+    e.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)] = key;
+    e.MinuteTaskKeysQuoted[std::size_t(session_.Window->QuotationID)] = QLatin1Char('"') + key + QLatin1Char('"');
+    session_.Minute.TaskCurrentlyOpen = key;
+    session_.TaskCurrentlyOpen = key;
     lineRecalcDepth_ = 0;
-    Minute.FirstSelLine = Minute.LastSelLine = 0;
-    ResetMinuteSelection();
-    Minute.MinuteInErrorCalc = false;
+    session_.Minute.FirstSelLine = session_.Minute.LastSelLine = 0;
+    host_.ResetMinuteSelection();
+    session_.Minute.MinuteInErrorCalc = false;
     bool leftOpen = false;
     Quietly([&] {
         // The recordsets of the estimate serve every opening; a save or an undo may have closed them.
-        if (!minute::IsOpen(Minute.MinuteRecordset) || !minute::IsOpen(Minute.MCloneRecordset) ||
-            !minute::IsOpen(Minute.TableRecordset))
-            minute::OpenMinuteRecordsets(WPRObject, Minute);
+        if (!minute::IsOpen(session_.Minute.MinuteRecordset) || !minute::IsOpen(session_.Minute.MCloneRecordset) ||
+            !minute::IsOpen(session_.Minute.TableRecordset))
+            minute::OpenMinuteRecordsets(session_.WPRObject, session_.Minute);
         // A minute always has its header line 0 and a first line to type into.
         for (int line : {0, 1})
-            if (Minute.TableRecordset.Seek("=", {key, line}); Minute.TableRecordset.NoMatch())
-                minute::AddEmptyMinuteLine(WPRObject, key, line);
-        dao::Recordset& header = Minute.TableRecordset;
+            if (session_.Minute.TableRecordset.Seek("=", {key, line}); session_.Minute.TableRecordset.NoMatch())
+                minute::AddEmptyMinuteLine(session_.WPRObject, key, line);
+        dao::Recordset& header = session_.Minute.TableRecordset;
         header.Seek("=", {key, 0});
         if (header.NoMatch())
             return;
-        Minute.MinuteInErrorCalc =
+        session_.Minute.MinuteInErrorCalc =
             itsWrong || header("Unit").Value().toString().compare(QLatin1String("RECALC!"), Qt::CaseInsensitive) == 0;
         // "-": the minute was left open by a run that ended without closing it.
         // The hat minute is recalculated once its sheet is built.
-        leftOpen =
-            !openTheHat && !Minute.MinuteInErrorCalc && header("Familly").Value().toString() == QLatin1String("-");
-        Minute.MinuteInErrorCalc = Minute.MinuteInErrorCalc || leftOpen;
+        leftOpen = !openTheHat && !session_.Minute.MinuteInErrorCalc &&
+                   header("Familly").Value().toString() == QLatin1String("-");
+        session_.Minute.MinuteInErrorCalc = session_.Minute.MinuteInErrorCalc || leftOpen;
         header.Edit();
         header("Familly").setValue(QStringLiteral("-"));
         header.Update();
-        Minute.MinuteRecordset.Seek("=", {key, 0});
+        session_.Minute.MinuteRecordset.Seek("=", {key, 0});
     });
     if (leftOpen)
         MinuteRecalcTask();
     else
         ShowMinuteTotals();
-    Minute.OpeningMinute = false;
+    session_.Minute.OpeningMinute = false;
 }
 
-void Poste::MinuteRecalcTask()
+void MinuteViewPart::MinuteRecalcTask()
 {
-    if (TheWhereAmIString == QLatin1String("N"))
+    if (session_.Window->TheWhereAmIString == QLatin1String("N"))
         return;
     startup::Globals& g = G();
-    const auto s = std::size_t(QuotationID);
+    const auto s = std::size_t(session_.Window->QuotationID);
     g.DialogParam7 = g.Estimates.MinuteTaskKeys[s].text();
     g.DialogParam5.clear();
     g.DialogParam4 = calc::kModeRecalc;
     g.DialogValue2 = g.DialogValue3 = g.DialogValue4 = g.DialogValue5 = g.DialogValue6 = 0;
-    calc::CalcContext context = EstimateRunContext();
-    SetWindowBusy(true);
+    calc::CalcContext context = host_.EstimateRunContext();
+    host_.SetWindowBusy(true);
     DefineIfRowsShouldBeShown(true);
     try {
         calc::RecalculateTasks(context, true);
     } catch (const std::exception& error) {
         ui::MsgBox(DescribeFailure(error), ui::vbCritical);
     }
-    SetWindowBusy(false);
+    host_.SetWindowBusy(false);
     if (g.DialogValue6 != -1) {
-        Minute.MinuteInErrorCalc = true;
+        session_.Minute.MinuteInErrorCalc = true;
     } else {
-        Minute.PxTotalFo = g.DialogValue2;
-        Minute.NbHrsTotal = g.DialogValue3;
-        Minute.PxTotalMo = g.DialogValue4;
-        Minute.PRtotal = g.DialogValue5;
-        Minute.MinuteInErrorCalc = false;
+        session_.Minute.PxTotalFo = g.DialogValue2;
+        session_.Minute.NbHrsTotal = g.DialogValue3;
+        session_.Minute.PxTotalMo = g.DialogValue4;
+        session_.Minute.PRtotal = g.DialogValue5;
+        session_.Minute.MinuteInErrorCalc = false;
     }
     g.DialogParam4.clear();
-    if (Minute.ODBCIsBinded)
+    if (session_.Minute.ODBCIsBinded)
         QuicklyRebindTheODBC();
     ShowMinuteTotals();
 }
 
-void Poste::CloseTheTask(bool giveBackControl, bool fromSaving)
+void MinuteViewPart::CloseTheTask(bool giveBackControl, bool fromSaving)
 {
-    mText2_->clear();
-    mText2_->hide();
-    Minute.ColumnAtClose = Workbooks[2]->sheet(1).activeCell().col;
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
-    if (Minute.TaskCurrentlyOpen.isEmpty() || key.trimmed().isEmpty())
+    host_.MText2()->clear();
+    host_.MText2()->hide();
+    session_.Minute.ColumnAtClose = session_.Workbooks[2]->sheet(1).activeCell().col;
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
+    if (session_.Minute.TaskCurrentlyOpen.isEmpty() || key.trimmed().isEmpty())
         return;
     if (giveBackControl) {
-        Minute.TaskCurrentlyOpen.clear();
-        TaskCurrentlyOpen.clear();
+        session_.Minute.TaskCurrentlyOpen.clear();
+        session_.TaskCurrentlyOpen.clear();
     }
     // A linked task takes its master's total and error flag, which the header line then shows.
-    double total = Minute.PxTotalFo + Minute.PxTotalMo;
-    WriteValidDataInWPR(key, total, Minute.MinuteInErrorCalc);
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
+    double total = session_.Minute.PxTotalFo + session_.Minute.PxTotalMo;
+    host_.WriteValidDataInWPR(key, total, session_.Minute.MinuteInErrorCalc);
+    if (view_->isEditing())
+        view_->abandonEdit();
     Quietly([&] {
-        dao::Recordset& header = Minute.TableRecordset;
+        dao::Recordset& header = session_.Minute.TableRecordset;
         header.Seek("=", {key, 0});
         if (header.NoMatch())
             return;
         header.Edit();
-        if (Minute.MinuteInErrorCalc) {
+        if (session_.Minute.MinuteInErrorCalc) {
             header("Unit").setValue(QStringLiteral("RECALC!"));
             if (!fromSaving)
-                startup::SetGlobalPVIsWrong(*this, true);
+                startup::SetGlobalPVIsWrong(*session_.Window, true);
         }
         header("Familly").setValue(QStringLiteral("+"));
-        header("TotalSupply").setValue(Minute.PxTotalFo);
-        header("TotalTime").setValue(Minute.NbHrsTotal);
-        header("TotalAmountForTime").setValue(Minute.PxTotalMo);
-        header("TotalCost").setValue(Minute.PxTotalFo + Minute.PxTotalMo);
+        header("TotalSupply").setValue(session_.Minute.PxTotalFo);
+        header("TotalTime").setValue(session_.Minute.NbHrsTotal);
+        header("TotalAmountForTime").setValue(session_.Minute.PxTotalMo);
+        header("TotalCost").setValue(session_.Minute.PxTotalFo + session_.Minute.PxTotalMo);
         header.Update();
     });
 }
 
-void Poste::SetMinuteWrong()
+void MinuteViewPart::SetMinuteWrong()
 {
-    Minute.MinuteInErrorCalc = true;
-    Timer1.start();
+    session_.Minute.MinuteInErrorCalc = true;
+    session_.Timer1.start();
     ShowMinuteTotals();
 }
 
-void Poste::RefreshTheNoms()
+void MinuteViewPart::RefreshTheNoms()
 {
-    NeedANomRefresh = true;
-    MustRefreshOnceMoreNoms = true;
+    session_.NeedANomRefresh = true;
+    session_.MustRefreshOnceMoreNoms = true;
 }
 
-void Poste::ShowMinuteTotals()
+void MinuteViewPart::ShowMinuteTotals()
 {
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
     Quietly([&] {
-        const minute::MinuteTotalsOfTask totals = minute::SumMinuteLines(WPRObject, key);
-        Minute.PxTotalFo = totals.PxTotalFo;
-        Minute.NbHrsTotal = totals.NbHrsTotal;
-        Minute.PxTotalMo = totals.PxTotalMo;
-        Minute.PRtotal = totals.PRtotal();
+        const minute::MinuteTotalsOfTask totals = minute::SumMinuteLines(session_.WPRObject, key);
+        session_.Minute.PxTotalFo = totals.PxTotalFo;
+        session_.Minute.NbHrsTotal = totals.NbHrsTotal;
+        session_.Minute.PxTotalMo = totals.PxTotalMo;
+        session_.Minute.PRtotal = totals.PRtotal();
     });
-    minuteInfo_->showTotals({Minute.PxTotalFo, Minute.NbHrsTotal, Minute.PxTotalMo}, Minute.MinuteInErrorCalc,
-                            Options.MasterMoney);
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-    if (Minute.MinuteInErrorCalc)
-        minute::MarkTotalsRowOutOfDate(sheet, Minute.Map, sheet.activeCell().row, QuotationID);
-    minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, Minute.Map),
-                          Minute.KindColumnDebugMode);
-    minuteInfo_->setOwnerShown(!(Options.EnvirWord & HideTaskOwnerBit));
+    minuteInfo_->showTotals({session_.Minute.PxTotalFo, session_.Minute.NbHrsTotal, session_.Minute.PxTotalMo},
+                            session_.Minute.MinuteInErrorCalc, session_.Options.MasterMoney);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    if (session_.Minute.MinuteInErrorCalc)
+        minute::MarkTotalsRowOutOfDate(sheet, session_.Minute.Map, sheet.activeCell().row,
+                                       session_.Window->QuotationID);
+    minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, session_.Minute.Map),
+                          session_.Minute.KindColumnDebugMode);
+    minuteInfo_->setOwnerShown(!(session_.Options.EnvirWord & HideTaskOwnerBit));
 }
 
-bool Poste::MinuteCellClosedToEntry()
+bool MinuteViewPart::MinuteCellClosedToEntry()
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
     // A shared estimate: a task owned by another user is not typed into.
     if (TaskOfAnotherSharingUser(sheet.text(at.row, minute::TaskKeyColumn)))
         return true;
-    if (Minute.Map.ThereAreRowInColsShown || at.col >= minute::MapColumnCount)
+    if (session_.Minute.Map.ThereAreRowInColsShown || at.col >= minute::MapColumnCount)
         return false;
-    const int field = Minute.Map.ColumnContentCodes[std::size_t(at.col)];
+    const int field = session_.Minute.Map.ColumnContentCodes[std::size_t(at.col)];
     if (field < 0 || field >= startup::MinuteFieldCount ||
-        !minute::IsTypingRefused(field, G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)]))
+        !minute::IsTypingRefused(
+            field, G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)][std::size_t(field)]))
         return false;
     ui::MsgBox(Text(7250), ui::vbExclamation, QString());
     return true;
 }
 
-void Poste::F1Book2_StartEdit(QString& editString, int& cancel)
+void MinuteViewPart::F1Book2_StartEdit(QString& editString, int& cancel)
 {
     if (MinuteCellClosedToEntry()) {
         cancel = 1;
         GiveFocusTOActiveControl();
         return;
     }
-    if (PickerListInsteadOfEdit(editString)) {
+    if (host_.PickerListInsteadOfEdit(editString)) {
         cancel = 1;
         return;
     }
-    const int col = Workbooks[2]->sheet(1).activeCell().col;
-    const int field = col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(col)] : -1;
+    const int col = session_.Workbooks[2]->sheet(1).activeCell().col;
+    const int field = col < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(col)] : -1;
     if (field >= 0 && field < startup::MinuteFieldCount &&
-        !G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)].ColumnFormula.isEmpty()) {
+        !G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)][std::size_t(field)]
+             .ColumnFormula.isEmpty()) {
         ui::MsgBox(Text(1411), ui::vbExclamation, Text(2945));
         cancel = 1;
         return;
@@ -643,9 +774,9 @@ void Poste::F1Book2_StartEdit(QString& editString, int& cancel)
         cancel = 1;
 }
 
-bool Poste::BeginMinuteCellEdit()
+bool MinuteViewPart::BeginMinuteCellEdit()
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
     // A new edit starts with no restore pending from an earlier one.
     minuteEdit_ = {sheet.text(at.row, minute::TaskKeyColumn),
@@ -657,8 +788,8 @@ bool Poste::BeginMinuteCellEdit()
                    false};
     bool found = false;
     Quietly([&] {
-        Minute.TableRecordset.Seek("=", {minuteEdit_.TaskKey, minuteEdit_.LineNumber});
-        found = !Minute.TableRecordset.NoMatch();
+        session_.Minute.TableRecordset.Seek("=", {minuteEdit_.TaskKey, minuteEdit_.LineNumber});
+        found = !session_.Minute.TableRecordset.NoMatch();
     });
     if (!found) {
         ui::MsgBox(Text(2550), ui::vbCritical);
@@ -669,31 +800,33 @@ bool Poste::BeginMinuteCellEdit()
     return true;
 }
 
-void Poste::RememberCurrentLineValues()
+void MinuteViewPart::RememberCurrentLineValues()
 {
     lineSnapshot_.Taken = false;
     Quietly([&] {
-        dao::Recordset& table = Minute.TableRecordset;
+        dao::Recordset& table = session_.Minute.TableRecordset;
         if (table.Seek("=", {minuteEdit_.TaskKey, minuteEdit_.LineNumber}); table.NoMatch())
             return;
-        minute::RememberCurrentLineValues(table, Minute, lineSnapshot_);
+        minute::RememberCurrentLineValues(table, session_.Minute, lineSnapshot_);
     });
 }
 
-void Poste::RestoreCurrentLineValues()
+void MinuteViewPart::RestoreCurrentLineValues()
 {
     if (!lineSnapshot_.Taken)
         return;
     bool restored = false;
-    Quietly([&] { restored = minute::RestoreCurrentLineValues(Minute.TableRecordset, Minute, lineSnapshot_); });
+    Quietly([&] {
+        restored = minute::RestoreCurrentLineValues(session_.Minute.TableRecordset, session_.Minute, lineSnapshot_);
+    });
     if (restored) {
-        Quietly([&] { minute::ShowMinuteLine(*this, minuteEdit_.Row, Minute.TableRecordset); });
-        Timer1.start();
+        Quietly([&] { minute::ShowMinuteLine(*this, minuteEdit_.Row, session_.Minute.TableRecordset); });
+        session_.Timer1.start();
         return;
     }
     // The line is gone: only the edited cell gets its former content back.
     ui::MsgBox(Text(2460), ui::vbExclamation, Text(2440));
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const QString& previous = minuteEdit_.PreviousText;
     if (previous.startsWith(QLatin1Char('=')))
         Quietly([&] {
@@ -703,22 +836,22 @@ void Poste::RestoreCurrentLineValues()
         sheet.setText(minuteEdit_.Row, minuteEdit_.Column, previous);
 }
 
-void Poste::F1Book2_EndEdit(QString& editString, int&)
+void MinuteViewPart::F1Book2_EndEdit(QString& editString, int&)
 {
     StoreTypedMinuteValue(editString);
 }
 
-void Poste::StoreTypedMinuteValue(QString& text)
+void MinuteViewPart::StoreTypedMinuteValue(QString& text)
 {
-    TimerGroupStructure.stop();
+    session_.TimerGroupStructure.stop();
     const minute::MinuteCellEdit& edit = minuteEdit_;
     if (edit.TaskKey.size() != TaskKeyLength || edit.LineNumber < 1 || edit.LineNumber >= minute::LineNumberBound)
         return;
-    SetNeedToSave();
+    session_.Window->SetNeedToSave();
     const int field =
-        Minute.Map.ColumnContentCodes[std::size_t(std::clamp(edit.Column, 0, minute::MapColumnCount - 1))];
+        session_.Minute.Map.ColumnContentCodes[std::size_t(std::clamp(edit.Column, 0, minute::MapColumnCount - 1))];
     const minute::SubstitutionFields substitutes = ShownSubstitutes();
-    if (field > 0 && field == Minute.Map.SHAREDFieldGroupStructure) {
+    if (field > 0 && field == session_.Minute.Map.SHAREDFieldGroupStructure) {
         minute::StoreTypedGroupLevel(*this, field, text);
     } else if (field == minute::SlotQuantity || (field > 0 && field == substitutes.Quantity)) {
         minute::StoreTypedQuantity(*this, field, text);
@@ -739,46 +872,47 @@ void Poste::StoreTypedMinuteValue(QString& text)
     ShowMinuteTotals();
 }
 
-void Poste::StartGroupStructureTimer()
+void MinuteViewPart::StartGroupStructureTimer()
 {
-    TimerGroupStructure.start(GroupStructureDelay);
+    session_.TimerGroupStructure.start(GroupStructureDelay);
 }
 
-void Poste::RecalculateCurrentMinuteLine()
+void MinuteViewPart::RecalculateCurrentMinuteLine()
 {
     RecalculateMinuteLineOnce(false);
 }
 
-void Poste::RecalculateMinuteLineOnce(bool rerun)
+void MinuteViewPart::RecalculateMinuteLineOnce(bool rerun)
 {
     minuteEdit_.EditWasCancelled = false;
     calc::CostingOptions options;
-    options.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
-    options.PriceGroups = Options.EnvirWord & 0x2000;
-    options.ThereAreRowInColsShown = Minute.Map.ThereAreRowInColsShown;
-    options.PriceDigits = calc::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
-    options.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
-    options.TheDefaultCurrency = Options.TheDefaultCurrency;
-    options.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;
-    options.TheDefaultWorkForceKind = Options.TheDefaultWorkForceKind;
+    options.PrecisionAsDisplayed = session_.Options.PrecisionAsDisplayed;
+    options.PriceGroups = session_.Options.EnvirWord & 0x2000;
+    options.ThereAreRowInColsShown = session_.Minute.Map.ThereAreRowInColsShown;
+    options.PriceDigits = calc::GetNbDecRoundedPriceInMinutes(session_.Options.SharedRoundedMinute);
+    options.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(session_.Options.RoundedQtyInMinute);
+    options.TheDefaultCurrency = session_.Options.TheDefaultCurrency;
+    options.TheDefaultMaterialKind = session_.Options.TheDefaultMaterialKind;
+    options.TheDefaultWorkForceKind = session_.Options.TheDefaultWorkForceKind;
     ++lineRecalcDepth_;
     auto result = minute::LineRecalcResult::LineMissing;
     try {
-        dao::Recordset& table = Minute.TableRecordset;
-        const minute::ColumnMap& map = Minute.Map;
+        dao::Recordset& table = session_.Minute.TableRecordset;
+        const minute::ColumnMap& map = session_.Minute.Map;
         const auto fieldOf = [&map](int column) {
             return column > 0 && column < minute::MapColumnCount ? int(map.ColumnContentCodes[std::size_t(column)]) : 0;
         };
         const minute::UnitCostFields units{fieldOf(map.SHAREDColCostFOUnitaire), fieldOf(map.SHAREDColCostMOUnitaire),
                                            fieldOf(map.SHAREDColTimeUnitaire)};
         if (table.Seek("=", {minuteEdit_.TaskKey, minuteEdit_.LineNumber}); !table.NoMatch())
-            minute::TakeFormulaInputs(*Workbooks[2], minuteEdit_.Row, table, map, QuotationID);
+            minute::TakeFormulaInputs(*session_.Workbooks[2], minuteEdit_.Row, table, map,
+                                      session_.Window->QuotationID);
         result = minute::RecalculateMinuteLine(table, minuteEdit_.TaskKey, minuteEdit_.LineNumber,
-                                               minute::CostingTablesOf(QuotationID), options, units);
+                                               minute::CostingTablesOf(session_.Window->QuotationID), options, units);
         if (result == minute::LineRecalcResult::Recalculated) {
             minute::DateRecalculatedLine(table, lineSnapshot_, map);
             minute::ShowMinuteLine(*this, minuteEdit_.Row, table);
-            minute::RememberCurrentLineValues(table, Minute, lineSnapshot_);
+            minute::RememberCurrentLineValues(table, session_.Minute, lineSnapshot_);
         }
     } catch (const std::exception& error) {
         LineRecalculationFailed(error);
@@ -794,8 +928,9 @@ void Poste::RecalculateMinuteLineOnce(bool rerun)
     case minute::LineRecalcResult::CoefficientOutOfRange: ui::MsgBox(Text(4342), ui::vbExclamation, Text(1093)); break;
     case minute::LineRecalcResult::Recalculated:
         lineRecalcDepth_ = 0;
-        minute::CheckFormulaResults(*Workbooks[2], minuteEdit_.Row, Minute.TableRecordset, Minute.Map, QuotationID,
-                                    options.QuantityDigits, options.PriceDigits);
+        minute::CheckFormulaResults(*session_.Workbooks[2], minuteEdit_.Row, session_.Minute.TableRecordset,
+                                    session_.Minute.Map, session_.Window->QuotationID, options.QuantityDigits,
+                                    options.PriceDigits);
         return;
     default: lineRecalcDepth_ = 0; return;
     }
@@ -803,7 +938,7 @@ void Poste::RecalculateMinuteLineOnce(bool rerun)
     PutLineBackForRecalculation();
 }
 
-void Poste::LineRecalculationFailed(const std::exception& error)
+void MinuteViewPart::LineRecalculationFailed(const std::exception& error)
 {
     const auto* failure = dynamic_cast<const dao::Error*>(&error);
     const QString reason = Text(2537) + QLatin1Char(' ') +
@@ -825,40 +960,41 @@ void Poste::LineRecalculationFailed(const std::exception& error)
 }
 
 // The line as it stood before the edit; the minute waits for a recalculation.
-void Poste::PutLineBackForRecalculation()
+void MinuteViewPart::PutLineBackForRecalculation()
 {
     RestoreCurrentLineValues();
     minuteEdit_.EditWasCancelled = true;
-    Minute.MinuteInErrorCalc = true;
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    session_.Minute.MinuteInErrorCalc = true;
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
     Quietly([&] {
-        dao::Recordset& header = Minute.TableRecordset;
+        dao::Recordset& header = session_.Minute.TableRecordset;
         if (header.Seek("=", {key, 0}); header.NoMatch())
             return;
         header.Edit();
         header("Unit").setValue(QStringLiteral("RECALC!"));
         header.Update();
     });
-    Timer1.start();
+    session_.Timer1.start();
     GiveFocusTOActiveControl();
 }
 
-void Poste::ChangeMinuteGroupLevel(bool increment)
+void MinuteViewPart::ChangeMinuteGroupLevel(bool increment)
 {
     minute::ChangeMinuteGroupLevel(*this, increment);
     GiveFocusTOActiveControl();
 }
 
-void Poste::MarkTaskForRecalculation(const QString& key)
+void MinuteViewPart::MarkTaskForRecalculation(const QString& key)
 {
     double total = 0;
-    Quietly(
-        [&] { total = minute::ReadMinuteLineField(Minute.TableRecordset, key, 0, minute::SlotTotalCost).toDouble(); });
+    Quietly([&] {
+        total = minute::ReadMinuteLineField(session_.Minute.TableRecordset, key, 0, minute::SlotTotalCost).toDouble();
+    });
     bool wrong = true;
-    WriteValidDataInWPR(key, total, wrong);
+    host_.WriteValidDataInWPR(key, total, wrong);
 }
 
-void Poste::SetUndoTool(const QString& text)
+void MinuteViewPart::SetUndoTool(const QString& text)
 {
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_Annuler"))) {
@@ -869,87 +1005,87 @@ void Poste::SetUndoTool(const QString& text)
         }
 }
 
-void Poste::CommitAndBeginTrans(qint16 mode, const QString& text)
+void MinuteViewPart::CommitAndBeginTrans(qint16 mode, const QString& text)
 {
     if (undo_.Pending) {
-        Quietly([&] { MyWorkspace.CommitTrans(); });
+        Quietly([&] { session_.MyWorkspace.CommitTrans(); });
         undo_.Pending = false;
     }
-    if (mode == 0 && TheWhereAmIString == QLatin1String("M")) {
-        const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    if (mode == 0 && session_.Window->TheWhereAmIString == QLatin1String("M")) {
+        const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
         undo_.Position = {sheet.activeCell().row, sheet.activeCell().col, sheet.topRow(), sheet.leftCol()};
-        undo_.TaskKey = Minute.TaskCurrentlyOpen;
+        undo_.TaskKey = session_.Minute.TaskCurrentlyOpen;
         Quietly([&] {
-            MyWorkspace.BeginTrans();
+            session_.MyWorkspace.BeginTrans();
             undo_.Pending = true;
         });
     }
     SetUndoTool(text);
 }
 
-void Poste::RollBackTheTrans()
+void MinuteViewPart::RollBackTheTrans()
 {
     if (!undo_.Pending)
         return;
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    Quietly([&] { MyWorkspace.Rollback(); });
+    if (view_->isEditing())
+        view_->abandonEdit();
+    Quietly([&] { session_.MyWorkspace.Rollback(); });
     undo_.Pending = false;
     SetUndoTool(QString());
     // The recordsets may stand on rows the rollback took away.
-    Quietly([&] { minute::OpenMinuteRecordsets(WPRObject, Minute); });
+    Quietly([&] { minute::OpenMinuteRecordsets(session_.WPRObject, session_.Minute); });
     calc::RebindMinuteRestoringPosition(*this, undo_.Position, undo_.TaskKey);
     ShowMinuteTotals();
 }
 
-QString Poste::MinuteKeyOfSelectedTask()
+QString MinuteViewPart::MinuteKeyOfSelectedTask()
 {
-    const QTreeWidgetItem* item = catalog_->currentItem();
+    const QTreeWidgetItem* item = host_.Catalog()->currentItem();
     if (!item)
         return {};
     const int position = tasks::NodePosition(item->data(0, Qt::UserRole).toString());
-    const tasks::TaskNode* node = Tree.node(position);
+    const tasks::TaskNode* node = session_.Tree.node(position);
     if (!node)
         return {};
     // A chapter's minute is that of its first task without sub-tasks.
-    return Tree.hasChildren(position) ? GetNextLeafTaskKey(node->key) : node->key;
+    return session_.Tree.hasChildren(position) ? host_.GetNextLeafTaskKey(node->key) : node->key;
 }
 
-void Poste::FollowTreeInMinute()
+void MinuteViewPart::FollowTreeInMinute()
 {
-    if (TheWhereAmIString == QLatin1String("N")) {
+    if (session_.Window->TheWhereAmIString == QLatin1String("N")) {
         GiveFocusTOActiveControl();
         return;
     }
-    if (FlagNoReadInfo)
+    if (session_.FlagNoReadInfo)
         return;
     if (const QString key = MinuteKeyOfSelectedTask();
-        key.size() == TaskKeyLength && key != Minute.TaskCurrentlyOpen)
+        key.size() == TaskKeyLength && key != session_.Minute.TaskCurrentlyOpen)
         SwitchMinuteTo(key, false);
     GiveFocusTOActiveControl();
 }
 
-void Poste::EnterMinuteView(bool openTheHat)
+void MinuteViewPart::EnterMinuteView(bool openTheHat)
 {
     const QString key = openTheHat ? minute::OwnMinuteKey : MinuteKeyOfSelectedTask();
     calc::CopyColumnDefinitions(*this, calc::MinuteToCurrent);
-    Minute.ODBCIsBinded = false;
+    session_.Minute.ODBCIsBinded = false;
     OpenMinuteInSheet(key, openTheHat);
 }
 
-void Poste::OpenMinuteInSheet(const QString& key, bool openTheHat)
+void MinuteViewPart::OpenMinuteInSheet(const QString& key, bool openTheHat)
 {
-    Minute.TaskCurrentlyOpen = key;
-    TaskCurrentlyOpen = key;
+    session_.Minute.TaskCurrentlyOpen = key;
+    session_.TaskCurrentlyOpen = key;
     const bool opened = key.size() == TaskKeyLength;
     if (opened)
         OpenQuotation(key, !openTheHat && TaskDataIsWrong(key), openTheHat);
     BindToODBC(false);
-    views_[2]->show();
+    view_->show();
     PlaceMinuteCursorAtOpen();
     if (opened && openTheHat) {
         minuteInfo_->clearTask();
-        MinuteRecalcTask(true, true);
+        host_.MinuteRecalcTask(true, true);
     }
     if (opened)
         EmulateMinuteForm_Activate();
@@ -957,35 +1093,36 @@ void Poste::OpenMinuteInSheet(const QString& key, bool openTheHat)
     SetUndoTool(QString());
 }
 
-void Poste::SwitchMinuteTo(const QString& key, bool openTheHat)
+void MinuteViewPart::SwitchMinuteTo(const QString& key, bool openTheHat)
 {
-    if (!Minute.TaskCurrentlyOpen.trimmed().isEmpty())
+    if (!session_.Minute.TaskCurrentlyOpen.trimmed().isEmpty())
         CloseTheTask(!openTheHat);
     CommitAndBeginTrans(-1, QString());
     OpenMinuteInSheet(key, openTheHat);
 }
 
-void Poste::OpenHat()
+void MinuteViewPart::OpenHat()
 {
-    if (TheWhereAmIString.size() == 1 && QStringLiteral("ABE").contains(TheWhereAmIString))
-        MenuStrip(QStringLiteral("H"));
-    else if (TheWhereAmIString == QLatin1String("M"))
+    if (session_.Window->TheWhereAmIString.size() == 1 &&
+        QStringLiteral("ABE").contains(session_.Window->TheWhereAmIString))
+        session_.Window->MenuStrip(QStringLiteral("H"));
+    else if (session_.Window->TheWhereAmIString == QLatin1String("M"))
         SwitchMinuteTo(minute::OwnMinuteKey, true);
 }
 
-void Poste::LeaveMinuteView()
+void MinuteViewPart::LeaveMinuteView()
 {
     mTimer2_.stop();
     CloseTheTask(true);
     CommitAndBeginTrans(-1, QString());
-    if (!imageInNoms_)
+    if (!session_.imageInNoms_)
         calc::CopyColumnDefinitions(*this, calc::CurrentToMinute);
 }
 
-void Poste::LayOutMinutePanel(int left, int width, int height)
+void MinuteViewPart::LayOutMinutePanel(int left, int width, int height)
 {
-    Place(panel2_, left, 0, width, height);
-    panel2_->show();
+    host_.Place(panel_, left, 0, width, height);
+    panel_->show();
     ReEvaluateMinuteSize();
 }
 

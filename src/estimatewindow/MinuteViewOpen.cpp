@@ -1,6 +1,6 @@
 // The estimate window's minute as it opens and around a save: the cursor of
 // an opened minute, the task's error flag and the save bracket.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimatewindow/PosteSupport.h"
@@ -11,9 +11,9 @@ namespace estimatewindow {
 
 using namespace detail;
 
-int Poste::FirstShownMinuteColumn() const
+int MinuteViewPart::FirstShownMinuteColumn() const
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int last = std::max(sheet.lastCol(), minute::FirstFieldColumn);
     for (int col = minute::FirstFieldColumn; col <= last; ++col)
         if (!sheet.colHidden(col) && sheet.colWidth(col) > 0)
@@ -21,12 +21,13 @@ int Poste::FirstShownMinuteColumn() const
     return last;
 }
 
-void Poste::PlaceMinuteCursorAtOpen()
+void MinuteViewPart::PlaceMinuteCursorAtOpen()
 {
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-    const int column = Minute.ColumnAtClose >= minute::FirstFieldColumn && Minute.ColumnAtClose <= sheet.lastCol()
-                           ? Minute.ColumnAtClose
-                           : FirstShownMinuteColumn();
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const int column =
+        session_.Minute.ColumnAtClose >= minute::FirstFieldColumn && session_.Minute.ColumnAtClose <= sheet.lastCol()
+            ? session_.Minute.ColumnAtClose
+            : FirstShownMinuteColumn();
     int row = 1;
     while (row < sheet.lastRow() && sheet.text(row, minute::TaskKeyColumn).isEmpty())
         ++row;
@@ -39,44 +40,44 @@ void Poste::PlaceMinuteCursorAtOpen()
     Quietly([&] { SeekMinuteLineOfRow(row); });
 }
 
-bool Poste::TaskDataIsWrong(const QString& key)
+bool MinuteViewPart::TaskDataIsWrong(const QString& key)
 {
     bool wrong = false;
     Quietly([&] {
-        dao::Recordset task = WPRObject.OpenRecordset(
+        dao::Recordset task = session_.WPRObject.OpenRecordset(
             QStringLiteral("SELECT WPRDataIsWrong FROM WordProc WHERE WPRIndex = ?"), {key}, dao::dbOpenSnapshot);
         wrong = !task.EOF_() && task(0).Value().toBool();
     });
     return wrong;
 }
 
-void Poste::SaveRestoreSSHContext(bool saveContext)
+void MinuteViewPart::SaveRestoreSSHContext(bool saveContext)
 {
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    if (view_->isEditing())
+        view_->abandonEdit();
     if (saveContext) {
-        const bool shown = panel2_->isVisible();
-        Minute.SavedMinuteRow = shown ? sheet.activeCell().row : 1;
-        Minute.SavedMinuteColumn = shown ? sheet.activeCell().col : minute::FirstFieldColumn;
+        const bool shown = panel_->isVisible();
+        session_.Minute.SavedMinuteRow = shown ? sheet.activeCell().row : 1;
+        session_.Minute.SavedMinuteColumn = shown ? sheet.activeCell().col : minute::FirstFieldColumn;
         CloseTheTask(false, true);
         // The pending undo point is part of what is saved.
         CommitAndBeginTrans(-1, QString());
-        minute::CloseMinuteForQuit(Minute);
-        Minute.TableRecordset = {};
+        minute::CloseMinuteForQuit(session_.Minute);
+        session_.Minute.TableRecordset = {};
         Pump();
         return;
     }
-    Quietly([&] { minute::OpenMinuteRecordsets(WPRObject, Minute); });
-    if (TheWhereAmIString == QLatin1String("M")) {
+    Quietly([&] { minute::OpenMinuteRecordsets(session_.WPRObject, session_.Minute); });
+    if (session_.Window->TheWhereAmIString == QLatin1String("M")) {
         // The line shown on the kept row, else the open task's first line.
         bool found = false;
-        Quietly([&] { found = SeekMinuteLineOfRow(Minute.SavedMinuteRow); });
+        Quietly([&] { found = SeekMinuteLineOfRow(session_.Minute.SavedMinuteRow); });
         if (!found)
-            Quietly([&] { Minute.MinuteRecordset.Seek("<=", {Minute.TaskCurrentlyOpen, 1}); });
-        Quietly([&] { sheet.setActiveCell(sheet.activeCell().row, Minute.SavedMinuteColumn); });
-        if (views_[2]->isEditing())
-            views_[2]->abandonEdit();
+            Quietly([&] { session_.Minute.MinuteRecordset.Seek("<=", {session_.Minute.TaskCurrentlyOpen, 1}); });
+        Quietly([&] { sheet.setActiveCell(sheet.activeCell().row, session_.Minute.SavedMinuteColumn); });
+        if (view_->isEditing())
+            view_->abandonEdit();
         GiveFocusTOActiveControl();
     }
     Pump();

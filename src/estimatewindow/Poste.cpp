@@ -124,6 +124,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setFrameShape(QFrame::Panel);
     panel5_->setFrameShadow(QFrame::Raised);
     panel5_->setAutoFillBackground(true);
+    minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
 
     SetWindowTexts();
     ReadRowLevelFonts();
@@ -148,7 +149,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     connect(views_[0], &sheet::SheetView::Click, this, &Poste::F1Book1_Click);
     SetUpEnvironment();
     ConnectSheetKeys();
-    ConnectMinuteSheet();
+    minute_->ConnectMinuteSheet();
     RouteArticleInsertionsToActiveWindow();
     SetUpViewControls();
     SetUpPriceControls();
@@ -519,7 +520,7 @@ void Poste::EmulateFormLoading()
             return;
     }
     LoadEnvironment();
-    MinuteEmulateFormLoading();
+    minute_->MinuteEmulateFormLoading();
     timer8_.start();
     EstimateLoaded = true;
     SetWindowBusy(false);
@@ -721,7 +722,7 @@ void Poste::closeEvent(QCloseEvent* event)
         // The window is deleted later: none of its deferred work may run on closed records.
         for (QTimer* timer : findChildren<QTimer*>())
             timer->stop();
-        ResetMinuteAsUnload();
+        minute_->ResetMinuteAsUnload();
         Quietly([&] { CloseWPRForQuit(); });
         Quietly([&] { MyWorkspace.Close(); });
         event->accept();
@@ -745,7 +746,7 @@ void Poste::Timer7_Timer()
     if (view == QLatin1String("X"))
         return;
     if (view != QLatin1String("E"))
-        CommitAndBeginTrans(-1, QString());
+        minute_->CommitAndBeginTrans(-1, QString());
     for (int i = 0; i < 2; ++i)
         Quietly([&] { MyWorkspace.CommitTrans(); });
     qint16 index = 3;
@@ -881,15 +882,15 @@ void Poste::SaveRestoreContext(bool close)
     // The minute's totals and the pending undo point are written before the save; its
     // recordsets follow the database closed and opened again.
     if (close)
-        SaveRestoreSSHContext(true);
+        minute_->SaveRestoreSSHContext(true);
     SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, G().Estimates.EstimateFileNames[size_t(QuotationID)]);
     if (!close && EstimateLoaded)
-        SaveRestoreSSHContext(false);
+        minute_->SaveRestoreSSHContext(false);
 }
 
 void Poste::CloseDatabaseForQuit()
 {
-    CommitAndBeginTrans(-1, QString());
+    minute_->CommitAndBeginTrans(-1, QString());
     minute::CloseMinuteForQuit(Minute);
     Minute.TableRecordset = {};
     Quietly([&] { CloseWPRForQuit(); });

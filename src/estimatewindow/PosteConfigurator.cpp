@@ -16,6 +16,7 @@
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "transfer/ConfiguratorTransfer.h"
+#include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
 
 #include <QFileInfo>
