@@ -27,6 +27,7 @@
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"

@@ -9,6 +9,7 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/TroubleShootings.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "options/LoadParam.h"
 #include "platform/sheet/view/SheetView.h"

@@ -4,6 +4,7 @@
 
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteViewSetup.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"

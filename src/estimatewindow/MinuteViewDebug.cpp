@@ -2,6 +2,7 @@
 // their head row show, each with its own line's figures and its status letter.
 #include "estimatewindow/MinuteViewPart.h"
 
+#include "estimatewindow/EstimateSession.h"
 #include "platform/ui/Ui.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinutePrint.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/printing/Printing.h"
 #include "platform/sheet/view/SheetView.h"

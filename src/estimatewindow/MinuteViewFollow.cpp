@@ -3,6 +3,7 @@
 
 #include "estimate/bordereau/Columns.h"
 #include "estimate/minute/MinuteBuffer.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"

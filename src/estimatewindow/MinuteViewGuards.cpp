@@ -3,6 +3,7 @@
 #include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"

@@ -3,6 +3,7 @@
 // row and the first minute of the estimate.
 #include "estimatewindow/MinuteViewPart.h"
 
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"

@@ -3,6 +3,7 @@
 #include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteViewSetup.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"

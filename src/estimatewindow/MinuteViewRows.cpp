@@ -3,6 +3,7 @@
 #include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteCompanionMarks.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/sheet/view/SheetView.h"
