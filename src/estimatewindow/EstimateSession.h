@@ -34,6 +34,10 @@ class EstimateWindowBase;
 
 namespace estimatewindow {
 
+// The mouse buttons as the window's controls number them in their events.
+inline constexpr int LeftMouseButton = 1;
+inline constexpr int RightMouseButton = 2;
+
 // The task selected in the tree: its position (-1 when none), key and label.
 struct SelectedTaskFacts {
     int position = -1;

@@ -18,6 +18,7 @@
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ConfiguratorTransfer.h"
+#include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
 
 #include <QFileInfo>

@@ -126,6 +126,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setFrameShape(QFrame::Panel);
     panel5_->setFrameShadow(QFrame::Raised);
     panel5_->setAutoFillBackground(true);
+    minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(
@@ -163,7 +164,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
             [this](int row, int col) { pricing_->F1Book1_Click(row, col); });
     environment_->SetUpEnvironment();
     ConnectSheetKeys();
-    ConnectMinuteSheet();
+    minute_->ConnectMinuteSheet();
     MinuteToolsPart::RouteArticleInsertionsToActiveWindow();
     SetUpViewControls();
     pricing_->SetUpPriceControls();
@@ -466,7 +467,7 @@ void Poste::EmulateFormLoading()
             return;
     }
     environment_->LoadEnvironment();
-    MinuteEmulateFormLoading();
+    minute_->MinuteEmulateFormLoading();
     timer8_.start();
     EstimateLoaded = true;
     SetWindowBusy(false);
@@ -668,7 +669,7 @@ void Poste::closeEvent(QCloseEvent* event)
         // The window is deleted later: none of its deferred work may run on closed records.
         for (QTimer* timer : findChildren<QTimer*>())
             timer->stop();
-        ResetMinuteAsUnload();
+        minute_->ResetMinuteAsUnload();
         Quietly([&] { CloseWPRForQuit(); });
         Quietly([&] { MyWorkspace.Close(); });
         event->accept();
@@ -692,7 +693,7 @@ void Poste::Timer7_Timer()
     if (view == QLatin1String("X"))
         return;
     if (view != QLatin1String("E"))
-        CommitAndBeginTrans(-1, QString());
+        minute_->CommitAndBeginTrans(-1, QString());
     for (int i = 0; i < 2; ++i)
         Quietly([&] { MyWorkspace.CommitTrans(); });
     qint16 index = 3;
@@ -828,15 +829,15 @@ void Poste::SaveRestoreContext(bool close)
     // The minute's totals and the pending undo point are written before the save; its
     // recordsets follow the database closed and opened again.
     if (close)
-        SaveRestoreSSHContext(true);
+        minute_->SaveRestoreSSHContext(true);
     SaveRestoreWPRContext(close ? -1 : 0, MyWorkspace, Files.Database());
     if (!close && EstimateLoaded)
-        SaveRestoreSSHContext(false);
+        minute_->SaveRestoreSSHContext(false);
 }
 
 void Poste::CloseDatabaseForQuit()
 {
-    CommitAndBeginTrans(-1, QString());
+    minute_->CommitAndBeginTrans(-1, QString());
     minute::CloseMinuteForQuit(Minute);
     Minute.TableRecordset = {};
     Quietly([&] { CloseWPRForQuit(); });

@@ -9,16 +9,13 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/Simulations.h"
-#include "estimate/columns/MinutePresentation.h"
 #include "estimate/environment/EnvironmentCommands.h"
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/FixForcedPrices.h"
 #include "estimate/minute/MinuteCommands.h"
 #include "estimate/minute/MinuteLineEdit.h"
-#include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteSheetState.h"
-#include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "estimate/minute/ProgressPercentage.h"
 #include "estimate/sheet/FreeArea.h"
@@ -33,6 +30,7 @@
 #include "estimatewindow/BookmarksPart.h"
 #include "estimatewindow/EnvironmentPart.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
 #include "estimatewindow/StatementsPart.h"
 #include "estimatewindow/TasksPart.h"
@@ -59,12 +57,10 @@
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollBar;
 class QTabBar;
 class QTreeWidgetItem;
 
@@ -78,7 +74,6 @@ class Workbook;
 } // namespace sheet
 
 namespace minute {
-class MinuteInfoPanel;
 } // namespace minute
 
 namespace estimatewindow {
@@ -97,11 +92,9 @@ class Poste : public QWidget,
               public options::OptionsWindow,
               public environment::EnvironmentWindow,
               public minute::MinuteWindow,
-              public minute::MinuteStoreWindow,
               public calc::MinuteSheetHost,
               public calc::CalcWindow,
               public calc::ScenarioWindow,
-              public columns::PresentationWindow,
               public BookmarksHost,
               public StatementsHost,
               public TasksHost,
@@ -112,7 +105,8 @@ class Poste : public QWidget,
               public EnvironmentHost,
               public SheetLayoutHost,
               public PrintHost,
-              public PricingHost {
+              public PricingHost,
+              public MinuteViewHost {
     Q_OBJECT
 
 public:
@@ -130,6 +124,9 @@ public:
     QWidget* SSPanel5() const override;
     sheet::Workbook& EstimateBook() const override;
     QTabBar* TabStrip1() const { return tabStrip_; }
+    MinuteViewPart& MinuteView() { return *minute_; }
+    // The note box of the tree.
+    QLabel* MText2() const override { return mText2_; }
     PricingPart& Prices() { return *pricing_; }
 
     // --- opening, views, layout
@@ -141,12 +138,6 @@ public:
     void GiveFocusTOActiveControl() override;
     void SetNeedToSave() override;
     void MnuFileItem_Click(qint16& index) override;
-    // Commits the pending undo transaction; with mode 0 in the minute view, begins
-    // the next one labelled `text` (the undo tool reads text 143 and it).
-    void CommitAndBeginTrans(qint16 mode, const QString& text) override;
-    // Undo: rolls the pending transaction back and lays the minute out again where it stood.
-    void RollBackTheTrans() override;
-    bool UndoPending() const { return undo_.Pending; }
     // --- views and layout
     // The tab strips' click (1: the view strip, by its selected tab), focus and keys: the
     // strip always shows the current view and never keeps the focus.
@@ -196,9 +187,6 @@ public:
 
     // --- task tree and records
     void MnuEditItemDevelop_Click() override { tasks_->DevelopTheTask(); }
-    QLabel* MText2() const { return mText2_; }
-    // The minute totals and current line panel above the minute sheet.
-    const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
 
     // --- estimate sheet
 
@@ -326,6 +314,7 @@ public:
     dao::Recordset& SharingTaskRecords() override { return WPRCloneRecordset; }
     bool& StructureLockFlag() override { return Options.LockTheStructure; }
     bool& ShareColumnsShown() override { return Options.TheShareColsAreShown; }
+    void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
 
     // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
     int TreeWidthTaskView = 1800;
@@ -364,7 +353,6 @@ public:
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
     bool EstimateFileOpen() const override { return EstimateLoaded; }
 
-    void DefineIfRowsShouldBeShown(bool onlyThisMinute) override;
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
     void RecordToManagementIfAutomatic() override {}
     void StartAsianTimer() override { asianTimer_.start(); }
@@ -374,175 +362,13 @@ public:
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
 
     void RealignRecordsets() override { AssignRecordsets(); }
-    void RebindMinuteKeepingPosition() override;
 
-    // --- minute view
-    // Found definitions of the substitution columns: [0] minute set, [1] nomenclature set.
-    std::array<minute::SubstitutionFields, 2> FoundSubstitutes{};
-    // Recordsets, kind lists and the column set of the minute, when the estimate loads.
-    void MinuteEmulateFormLoading();
-    // Lays the minute sheet out (mapOnly: the column map only when a full build is due).
-    void BindToODBC(bool mapOnly) override;
-    // Puts the minute recordset on the line of the active row (moveDown: the next
-    // line row first); false, with its message, on a row that is no minute line.
-    bool SetTheMinuteRecordset(bool moveDown) override;
-    // Puts MinuteRecordset on the line of a minute sheet row: false when the row holds none.
-    bool SeekMinuteLineOfRow(int row) override;
-    // Makes the task of the active minute line the open one.
-    void OpenTaskOfCurrentLine() override;
-    void OpenTaskOfLineRow(int row);
-    // The current line after the minute's cursor moved: the record of its row (of
-    // the next task's header line on a row between tasks), whose task becomes the open one.
-    void FollowMinuteSelection();
-    // In view M, the open task's row made current on the estimate sheet shown (text 993 when missing).
-    void ShowOpenTaskOnEstimateSheet();
-    // Makes `key`, whose lines the sheet shows, the open task.
-    void SwitchOpenTaskTo(const QString& key);
-    // Rebuilds the minute rows (quickly) or the whole sheet (fully), keeping the position.
-    void QuicklyRebindTheODBC() override;
-    // The minute's kind, currency and rate lists after the environment changed their
-    // tables: refilled, the sheet rebuilt when a kind shown in columns was renamed,
-    // the open minute recalculated in view M and the current line's task reopened.
-    void RememberKindDescriptions(bool hours) override;
-    void CheckForBindCols() override;
-    void CheckForBindColsInCur() override;
-    void CheckForBindColsInHours() override;
-    void FullyRebindTheODBC();
-    // Shows the open task in the minute's header (figures, owner), selects its node,
-    // reads it into the task sheet row and keeps its forced mode and minute cost.
-    void EmulateMinuteForm_Activate();
-    // Opens the minute of `key`: its totals, its header line marked open. itsWrong:
-    // the task's figures are known to be wrong (its totals then wait for a recalculation).
-    // openTheHat: the estimate's hat minute, which has no task record and is never
-    // recalculated for a header left open.
-    void OpenQuotation(const QString& key, bool itsWrong = false, bool openTheHat = false);
-    // Recalculates the open task's whole minute through the task recalculation
-    // and lays the sheet out again, keeping the place.
-    void MinuteRecalcTask() override;
-    // Writes the open minute's totals into its header line and, through
-    // WriteValidDataInWPR, into its task record, task row and link; giveBackControl
-    // also forgets the open task. fromSaving: a save closes it, the estimate's selling
-    // prices are not marked for a global recalculation.
-    void CloseTheTask(bool giveBackControl, bool fromSaving = false) override;
-    // Before a save (true): the minute closed and its recordsets with it, the
-    // current cell kept; after it (false): the recordsets again, the same line and column.
-    void SaveRestoreSSHContext(bool saveContext);
-    // A value typed into the minute sheet: checked, stored, the line recalculated
-    // and shown, the totals refreshed. `text` becomes what the cell keeps.
-    void StoreTypedMinuteValue(QString& text) override;
-    QTimer* MTimer2() { return &mTimer2_; }
-    // The minute view's check box that shows the task header, its line scroll bar
-    // (over the rows of the current task) and its page scroll bar (resting at 50).
-    QCheckBox* SSCheck1 = nullptr;
-    // The check box changed: the view laid out again; unchecked, it also ends the kind columns' debug mode.
-    void SSCheck1_Click(bool checked);
-    // A mouse button on the checked box: the right one switches the kind columns' debug mode.
-    static constexpr int LeftMouseButton = 1;
-    static constexpr int RightMouseButton = 2;
-    void SSCheck1_MouseDown(int button);
-    QScrollBar* VScroll1 = nullptr;
-    QScrollBar* VScroll2 = nullptr;
-    // Lays the minute view out in its panel.
-    void ReEvaluateMinuteSize();
-    // The window's minute state cleared as it unloads, its minute recordset closed.
-    void ResetMinuteAsUnload();
-    // Fits the line scroll bar to the block of rows of the current task.
-    void SetMinuteScrollRange();
-    void VScroll1_Change(int value);
-    void VScroll2_Change(int value);
-    // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,
-    // 70 insert after, 8 delete, 9 fill down, 11 glossary, 19 find; other items do nothing.
-    void MMnuEditItem_Click(qint16 index) override;
-    // The minute File menu: 4 save, 5 save as, 8 print the minute's rows.
-    void MMnuFileItem_Click(qint16 index) override;
-    // FirstSelLine..LastSelLine: the lines of the whole sheet rows selected, 0 when none.
-    void AssignSelLines() override;
-    // After a line edit, the selection stretched again over as many visible rows as it had.
-    void ReextendMinuteSelection();
-    void KeepVisibleSelectedRows(sheet::Sheet& sheet);
-    // LastLineInMinute from the open task's last line; unchanged when the seek fails.
-    void SetLastLineInMinute() override;
-    // MCloneRecordset on the line where MinuteRecordset stands.
-    void AssignCloneRecordset();
-    // The open minute's total cost, its error flag and its task key.
-    void GetSummDataForWPR(double& total, bool& inError, QString& key) const;
-    // The key of the first task without sub-tasks in screen order, selected in the tree.
-    QString GetFirstMinuteInDevis();
-    // Selects the whole rows of the block of lines around the active row of the minute sheet.
-    void SelectAllMinute() override;
-    // --- task navigation
-    void OpenHat() override;
     // The minute of the next (or previous) task without sub-tasks in screen order;
     // a beep past the last task opened (MasterLastTask) or before the first.
     void MoveWard(bool backward);
-    void SearchMinuteAnomalies();
 
-    // What the minute build and the column sets read of this window.
-    int MinuteSlot() const override { return QuotationID; }
-    sheet::Workbook& MinuteBook() override { return *Workbooks[2]; }
-    sheet::Workbook& TaskBook() override { return *Workbooks[0]; }
-    dao::Database MinuteDatabase() override { return WPRObject; }
-    minute::MinuteSheetState& MinuteState() override { return Minute; }
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
-    minute::MinuteDisplaySettings MinuteSettings() const override;
-    bool TaskNodeExists(int position) const override { return Tree.indexOf(position) >= 0; }
-    bool TaskNodeHasChildren(int position) const override { return Tree.hasChildren(position); }
-    int MinuteWindowHeight() const override;
-    void EnableMinuteTaskTools(bool enabled) override;
     bool SwitchingViews() const override { return viewSwitchRunning_; }
-    // What the store of typed minute values reads and calls of this window.
-    minute::MinuteCellEdit& MinuteEdit() override { return minuteEdit_; }
-    minute::SubstitutionFields ShownSubstitutes() const override;
-    void RememberCurrentLineValues() override;
-    // A line that cannot be recalculated is put back as it was (EditWasCancelled).
-    void RecalculateCurrentMinuteLine() override;
-    void RecalculateOpenMinute() override { MinuteRecalcTask(); }
-    void ShowMinuteTotals() override;
-    // The open minute needs a recalculation: its totals panel says so, the line tools follow.
-    void SetMinuteWrong() override;
-    // Without a nomenclature view yet, the next visit of view N rebuilds it from every minute.
-    void RefreshTheNoms() override;
-    void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
-    void ChangeMinuteGroupLevel(bool increment) override;
-    void StartGroupStructureTimer() override;
-    void MarkTaskForRecalculation(const QString& key) override;
-    // Items of the minute's Calc menu: 3, 4, 5 recalculate keeping the minute
-    // position; 9 shows the statistics; 11 the automatic modifications; 12 the
-    // anomaly search; 13 carries the current line's values over the estimate.
-    void MMnuCalcItem_Click(qint16 index) override;
-    // The parameters menu: 8 loads parameters from another estimate; the
-    // environment's forwards its items 4, 5, 6 and 8 to the minute's; the
-    // estimate window's shows the environment sheet on 1 and forwards the rest
-    // as the environment's does.
-    void MMnuVentilItem_Click(qint16 index) override;
-    void EMnuVentilItem_Click(qint16 index) override;
-    void MnuVentilItem_Click(qint16 index) override;
-    // The minute's Help menu: the cell edit cancelled, the item goes to the main window's Help menu.
-    void MMnuHelpItem_Click(qint16 index);
-    // The minute's Screen menu: 11 shows every minute again, keeping the cursor.
-    void MmnuScreenItem_Click(qint16 index) override;
-    // Opens the automatic modifications on the scope the caller put in
-    // DialogParam3..5; after a request has run every minute is due for recalculation.
-    void ModifAutomatique() override;
-    bool& ImageInNoms() override { return imageInNoms_; }
-    void LayOutMinuteSheet(bool mapOnly) override { BindToODBC(mapOnly); }
-    bool InNomenclatureView() const override { return TheWhereAmIString == QLatin1String("N"); }
-    bool IsSituation() const override { return Options.ThisEstimateIsASituation; }
-    bool FormulasBeforeExtended() const override { return Minute.Map.ThereAreFormulasBeforeExtended; }
-    calc::SubstitutionColumns StoredSubstitutionColumns(bool nomenclature) const override;
-    void SetStoredQuantityColumn(qint16 column) override { Options.TheGlbSubColumn = column; }
-    minute::SubstitutionFields& FoundSubstitutionFields(bool nomenclature) override
-    {
-        return FoundSubstitutes[nomenclature ? 1 : 0];
-    }
-    // --- the column definer (presentation command of views M and N)
-    void ShowMinutePresentationDialog() override;
-    // The main window: the estimate windows are disabled while the definer is open.
-    QWidget* DialogParent() override;
-    void SetStoredSubstitutionColumns(bool nomenclature, const calc::SubstitutionColumns& columns) override;
-    void LayOutAfterPresentation(bool nomenclature) override;
-    QString& SharedPFMFile() override { return sharedPFMFile_; }
-    QString EnvironLockString() const override { return Options.SharedLockEnvironString; }
 
     // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
     // Key events of the three sheets: Windows key codes and shift bits, by reference;
@@ -617,6 +443,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    std::unique_ptr<MinuteViewPart> minute_;
     // --- forwarded to PricingPart
     std::unique_ptr<PricingPart> pricing_;
     double RoundPricePerUnit(double price, bool nudged) const override
@@ -673,7 +500,6 @@ private:
     void SetCoeffsAreAutoSet() { pricing_->SetCoeffsAreAutoSet(); }
     void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
 
-    QString sharedPFMFile_; // SharedPFMFile: the last formula set file used
 
     void SetWindowTexts();
     void FillTreeOrFail(bool annotated) override;
@@ -747,13 +573,9 @@ private:
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     QWidget* panel2_ = nullptr; // minute panel
-    minute::MinuteInfoPanel* minuteInfo_ = nullptr;
     QWidget* panel3_ = nullptr; // environment panel
     QLabel* frame10_ = nullptr; // status band
     QTimer timer7_{this}, timer8_{this}, asianTimer_{this};
-    // --- minute view
-    QTimer mTimer2_{this}; // opens the task of the clicked minute line
-    void ConnectMinuteViewControls();
 
     // minute::ProgressPercentageWindow
     int ProgressSlot() const override { return QuotationID; }
@@ -772,97 +594,6 @@ private:
     bool FixExplanationSkipped() const override { return (Options.EnvirWord & minute::FixExplanationSkippedBit) != 0; }
     void FixDone() override { SetNeedToSave(); }
     void GiveFixFocus() override { GiveFocusTOActiveControl(); }
-    std::array<QString, startup::KindCount> previousKindNames_; // as RememberKindDescriptions found them
-    void RebuildAfterKindChange(const std::array<QString, startup::KindCount>& names, bool hours);
-    struct MinuteScrollState {
-        bool RangeUpdating = false; // the line scroll bar is being set: its change is ignored
-        int RangeRow = 0;           // the current row when its range was last set
-        bool PageBusy = false;      // the page scroll bar's change is at work
-    } minuteScroll_;
-    void ConnectMinuteSheet();
-    minute::MinuteCellEdit minuteEdit_;       // the cell edit under way in the minute sheet
-    minute::MinuteLineSnapshot lineSnapshot_; // the edited line before the edit
-    // An opened minute: the first row of a line current, in the column left at the last close.
-    void PlaceMinuteCursorAtOpen();
-    // The first column from 4 on that is shown and wide; the last column when none is.
-    int FirstShownMinuteColumn() const;
-    bool TaskDataIsWrong(const QString& key);
-    int lineRecalcDepth_ = 0;                 // line recalculations under way that have not ended normally
-    // The line recalculation; a rerun after a failure passes a discount error over in silence.
-    void RecalculateMinuteLineOnce(bool rerun);
-    void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
-    void CarryMinuteLineOver();
-    void ShowAllMinutes();
-    void ModifyMinuteLinesAutomatically();
-    void LineRecalculationFailed(const std::exception& error);
-    void PutLineBackForRecalculation();
-    // The pending undo point: a transaction of MyWorkspace and where the minute stood.
-    struct UndoPoint {
-        bool Pending = false;
-        calc::MinutePosition Position;
-        QString TaskKey;
-    };
-    UndoPoint undo_;
-    void SetUndoTool(const QString& text);
-    // The minute cell refuses typing, after its message: a task another sharing user
-    // owns, or a column closed to entry.
-    bool MinuteCellClosedToEntry();
-    // A shared estimate's task that another user owns, after its message.
-    bool TaskOfAnotherSharingUser(const QString& key);
-    // A task whose prices are linked to another task's.
-    bool TaskLinkedToAnother(const QString& key);
-    // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
-    QString MasterTaskOf(const QString& key) override;
-    // The bookkeeping of a cell edit, its undo point and the line kept for a
-    // restore; false, after its message, when the row's line cannot be found.
-    bool BeginMinuteCellEdit();
-    void F1Book2_StartEdit(QString& editString, int& cancel) override;
-    void F1Book2_EndEdit(QString& editString, int& cancel) override;
-    // A text or number column of the line itself; false when refused.
-    void RestoreCurrentLineValues();
-    // The task whose minute the tree's selection shows: the selected task, or a
-    // chapter's first task without sub-tasks; empty when none.
-    QString MinuteKeyOfSelectedTask();
-    void EnterMinuteView(bool openTheHat);
-    // After a click in the tree, the minute view shows the clicked task's minute.
-    void FollowTreeInMinute() override;
-    void LeaveMinuteView();
-    // The minute of `key` opened and shown in the minute sheet; the hat minute is
-    // recalculated once its sheet is built.
-    void OpenMinuteInSheet(const QString& key, bool openTheHat);
-    // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
-    void SwitchMinuteTo(const QString& key, bool openTheHat) override;
-    void LayOutMinutePanel(int left, int width, int height);
-    // --- minute Edit menu (PosteMinuteEdit.cpp)
-    // True, after its message, when the current row is no line of an editable task
-    // (a header, a task linked to another, a task another sharing user owns).
-    bool OnLineZero();
-    // 0; 1 when the selection holds a configuration block whole; -1 when it cuts
-    // into one or holds a marked line; -2 when the single selected row is a
-    // block's own line (its mark "T").
-    int OnAconfig() override;
-    // The number of lines the dialog InsertDeleteLine gives, 0 when cancelled.
-    int AskLineCount(const QString& caption);
-    calc::MinutePosition KeptMinutePosition() const override;
-    int CurrentMinuteLine() const override;
-    void InsertMinuteLines(bool after);
-    // Deletes `count` lines from `first` and takes their totals off the minute's.
-    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count) override;
-    void DeleteMinuteLinesItem();
-    void FillMinuteColumnDownItem();
-    void EditSelectedLineValuesItem();
-    void CopyMinuteLinesItem(bool cut);
-    // Pastes the buffer block `blockKey`; `emptyMessage` when it holds no line.
-    void PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage);
-    // Writes the selected lines as a glossary entry, or inserts an entry at the current line.
-    void GlossaryItem();
-    // Groups the selected lines for printing, or separates them from their group.
-    void PrintGroupItem(bool group);
-    // Scales the quantities of the selected lines by a percentage or a new reference quantity.
-    void AdjustQuantitiesItem();
-    // The lines of the selected rows whose quantity may be adjusted.
-    std::vector<int> AdjustableMinuteLines() const;
-    void PrintMinuteRows();
 
     // While the open rebuilds the file it has just shown: the tree read at the open stands, as
     // nothing since has written a key, position, label or option (only WPRDataIsWrong).
@@ -879,13 +610,9 @@ private:
     void CellEditEnded(int index);
     // --- keys and navigation
     void ConnectSheetKeys();
-    void F1Book2_SelChange() override;
-    // The minute's selection in the shapes it allows: whole lines, never its first three
-    // columns nor its last row; a column heading clicked gives the previous cell back.
-    void ShapeMinuteSelection();
     bool SheetWheelEvent(QObject* watched, QEvent* event);
     void EstimateSheetKeyDown(int& keyCode, int shift);
-    void MinuteSheetKeyDown(int& keyCode, int& shift);
+    void MinuteSheetKeyDown(int& keyCode, int& shift) override;
     void MinuteDelete(int& keyCode, int shift);
     void EnvironSheetKeyUp(int keyCode);
     // Estimate sheet navigation (the key is consumed); minute sheet navigation across tasks.
@@ -899,13 +626,13 @@ private:
     void MinuteStepUp();
     void MinutePage(int direction, bool extend);
     void SelectMinuteLinesFromAnchor();
-    void ResetMinuteSelection();
+    void ResetMinuteSelection() override;
     // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
     int RebuildMinuteFrom(const QString& task, const QString& key, int line);
     // --- forwarded to MinuteToolsPart
     void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
     void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
-    void ShowMinuteStatistics() { minuteTools_->ShowMinuteStatistics(); }
+    void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }
     bool PickerListInsteadOfEdit(const QString& editString)
     {
         return minuteTools_->PickerListInsteadOfEdit(editString);
@@ -921,7 +648,7 @@ public:
     void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
 
 private:
-    void ConnectBookmarks() { bookmarks_->ConnectBookmarks(); }
+    void ConnectBookmarks() override { bookmarks_->ConnectBookmarks(); }
     void AddBookmark() override { bookmarks_->AddBookmark(); }
     void RemoveZeBookmark() override { bookmarks_->RemoveZeBookmark(); }
     void ReachBookmarkLater(int index) override { bookmarks_->ReachBookmarkLater(index); }
@@ -990,6 +717,86 @@ private:
     void F1Book1_LostFocus(int index) { sheetLayout_->F1Book1_LostFocus(index); }
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+    // --- forwarded to MinuteViewPart
+public:
+    void CommitAndBeginTrans(qint16 mode, const QString& text) override { minute_->CommitAndBeginTrans(mode, text); }
+    void RollBackTheTrans() override { minute_->RollBackTheTrans(); }
+    void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
+    void CheckForBindCols() override { minute_->CheckForBindCols(); }
+    void ChangeMinuteGroupLevel(bool increment) override { minute_->ChangeMinuteGroupLevel(increment); }
+    void MMnuEditItem_Click(qint16 index) override { minute_->MMnuEditItem_Click(index); }
+    void MMnuFileItem_Click(qint16 index) override { minute_->MMnuFileItem_Click(index); }
+    void MMnuCalcItem_Click(qint16 index) override { minute_->MMnuCalcItem_Click(index); }
+    void MMnuVentilItem_Click(qint16 index) override { minute_->MMnuVentilItem_Click(index); }
+    void EMnuVentilItem_Click(qint16 index) override { minute_->EMnuVentilItem_Click(index); }
+    void MnuVentilItem_Click(qint16 index) override { minute_->MnuVentilItem_Click(index); }
+    void MmnuScreenItem_Click(qint16 index) override { minute_->MmnuScreenItem_Click(index); }
+    void ShowMinutePresentationDialog() override { minute_->ShowMinutePresentationDialog(); }
+    void OpenHat() override { minute_->OpenHat(); }
+    bool SetTheMinuteRecordset(bool moveDown) { return minute_->SetTheMinuteRecordset(moveDown); }
+    void ShowMinuteTotals() { minute_->ShowMinuteTotals(); }
+    void SetLastLineInMinute() override { minute_->SetLastLineInMinute(); }
+    void DefineIfRowsShouldBeShown(bool onlyThisMinute) override { minute_->DefineIfRowsShouldBeShown(onlyThisMinute); }
+    void RebindMinuteKeepingPosition() override { minute_->RebindMinuteKeepingPosition(); }
+    void RememberKindDescriptions(bool hours) override { minute_->RememberKindDescriptions(hours); }
+    void CheckForBindColsInCur() override { minute_->CheckForBindColsInCur(); }
+    void CheckForBindColsInHours() override { minute_->CheckForBindColsInHours(); }
+    void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
+    void RefreshTheNoms() override { minute_->RefreshTheNoms(); }
+    void SelectAllMinute() override { minute_->SelectAllMinute(); }
+    int MinuteSlot() const override { return minute_->MinuteSlot(); }
+    sheet::Workbook& MinuteBook() override { return minute_->MinuteBook(); }
+    sheet::Workbook& TaskBook() override { return minute_->TaskBook(); }
+    dao::Database MinuteDatabase() override { return minute_->MinuteDatabase(); }
+    minute::MinuteSheetState& MinuteState() override { return minute_->MinuteState(); }
+    minute::MinuteDisplaySettings MinuteSettings() const override { return minute_->MinuteSettings(); }
+    bool TaskNodeExists(int position) const override { return minute_->TaskNodeExists(position); }
+    bool TaskNodeHasChildren(int position) const override { return minute_->TaskNodeHasChildren(position); }
+    int MinuteWindowHeight() const override { return minute_->MinuteWindowHeight(); }
+    void EnableMinuteTaskTools(bool enabled) override { minute_->EnableMinuteTaskTools(enabled); }
+    bool& ImageInNoms() override { return minute_->ImageInNoms(); }
+    void LayOutMinuteSheet(bool mapOnly) override { minute_->LayOutMinuteSheet(mapOnly); }
+    bool InNomenclatureView() const override { return minute_->InNomenclatureView(); }
+    bool IsSituation() const override { return minute_->IsSituation(); }
+    bool FormulasBeforeExtended() const override { return minute_->FormulasBeforeExtended(); }
+    calc::SubstitutionColumns StoredSubstitutionColumns(bool nomenclature) const override
+    {
+        return minute_->StoredSubstitutionColumns(nomenclature);
+    }
+    void SetStoredQuantityColumn(qint16 column) override { minute_->SetStoredQuantityColumn(column); }
+    minute::SubstitutionFields& FoundSubstitutionFields(bool nomenclature) override
+    {
+        return minute_->FoundSubstitutionFields(nomenclature);
+    }
+    bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
+    void OpenTaskOfCurrentLine() override { minute_->OpenTaskOfCurrentLine(); }
+    void BindToODBC(bool mapOnly) override { minute_->BindToODBC(mapOnly); }
+    void MinuteRecalcTask() override { minute_->MinuteRecalcTask(); }
+    void CloseTheTask(bool giveBackControl, bool fromSaving = false)
+    {
+        minute_->CloseTheTask(giveBackControl, fromSaving);
+    }
+    minute::SubstitutionFields ShownSubstitutes() const { return minute_->ShownSubstitutes(); }
+    void StoreTypedMinuteValue(QString& text) override { minute_->StoreTypedMinuteValue(text); }
+    void AssignSelLines() override { minute_->AssignSelLines(); }
+    void ModifAutomatique() override { minute_->ModifAutomatique(); }
+
+private:
+    int OnAconfig() override { return minute_->OnAconfig(); }
+    void F1Book2_StartEdit(QString& editString, int& cancel) override { minute_->F1Book2_StartEdit(editString, cancel); }
+    void F1Book2_EndEdit(QString& editString, int& cancel) override { minute_->F1Book2_EndEdit(editString, cancel); }
+    void F1Book2_SelChange() override { minute_->F1Book2_SelChange(); }
+    void FollowTreeInMinute() override { minute_->FollowTreeInMinute(); }
+    void SwitchMinuteTo(const QString& key, bool openTheHat) override { minute_->SwitchMinuteTo(key, openTheHat); }
+    QString MasterTaskOf(const QString& key) override { return minute_->MasterTaskOf(key); }
+    bool OnLineZero() { return minute_->OnLineZero(); }
+    calc::MinutePosition KeptMinutePosition() const override { return minute_->KeptMinutePosition(); }
+    int CurrentMinuteLine() const override { return minute_->CurrentMinuteLine(); }
+    minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count)
+    {
+        return minute_->DeleteLinesOfOpenTask(first, count);
+    }
+
 };
 
 } // namespace estimatewindow

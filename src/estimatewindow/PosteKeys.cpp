@@ -243,7 +243,7 @@ void Poste::MinuteDelete(int& keyCode, int shift)
     keyCode = 0;
     if ((shift & ui::vbShiftMask) || wholeLines || TheWhereAmIString == QLatin1String("N"))
         return;
-    if (headerLine || !SetTheMinuteRecordset(false)) {
+    if (headerLine || !minute_->SetTheMinuteRecordset(false)) {
         GiveFocusTOActiveControl();
         return;
     }
@@ -266,10 +266,10 @@ void Poste::MinuteDelete(int& keyCode, int shift)
     }
     QString text;
     int cancel = 0;
-    F1Book2_StartEdit(text, cancel);
+    minute_->F1Book2_StartEdit(text, cancel);
     if (cancel != 0)
         return;
-    StoreTypedMinuteValue(text);
+    minute_->StoreTypedMinuteValue(text);
     if (IsMinuteTextColumn(col))
         sheet.autoFitRows(row, row);
 }
@@ -377,12 +377,12 @@ void Poste::F1Book1_KeyUp(int index, int& keyCode, int& shift)
         // Holding an arrow key opens the task of the line once, after the last key.
         if (TheWhereAmIString == QLatin1String("M") && shift == 0 &&
             (keyCode == ui::vbKeyDown || keyCode == ui::vbKeyUp)) {
-            mTimer2_.start();
+            minute_->MTimer2()->start();
         } else {
-            mTimer2_.stop();
-            FollowMinuteSelection();
+            minute_->MTimer2()->stop();
+            minute_->FollowMinuteSelection();
         }
-        ShowMinuteTotals();
+        minute_->ShowMinuteTotals();
         break;
     default: break;
     }

@@ -380,7 +380,7 @@ int Poste::RebuildMinuteFrom(const QString& task, const QString& key, int line)
 {
     Minute.TaskCurrentlyOpen = task;
     TaskCurrentlyOpen = task;
-    BindToODBC(false);
+    minute_->BindToODBC(false);
     const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
     for (int row = 1; row <= sheet.rowCount(); ++row)
         if (LineKey(sheet, row) == key && sheet.number(row, minute::LineNumberSheetColumn) == line)
@@ -576,7 +576,7 @@ void Poste::MoveWard(bool backward)
     }
     catalog_->setCurrentItem(items_[std::size_t(index)]);
     if (TheWhereAmIString == QLatin1String("M"))
-        SwitchMinuteTo(node->key, false);
+        minute_->SwitchMinuteTo(node->key, false);
     else
         MenuStrip(QStringLiteral("M"));
     GiveFocusTOActiveControl();

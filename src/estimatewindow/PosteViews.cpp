@@ -212,9 +212,9 @@ bool Poste::eventFilter(QObject* watched, QEvent* event)
 {
     if (environment_->EnvironRefreshNoticeEvent(watched, event) || SheetWheelEvent(watched, event))
         return true;
-    if (watched == SSCheck1 && event->type() == QEvent::MouseButtonPress) {
-        SSCheck1_MouseDown(static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ? RightMouseButton
-                                                                                         : LeftMouseButton);
+    if (watched == minute_->SSCheck1 && event->type() == QEvent::MouseButtonPress) {
+        minute_->SSCheck1_MouseDown(static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ? RightMouseButton
+                                                                                                  : LeftMouseButton);
         return false;
     }
     if (watched == frame10_ && event->type() == QEvent::MouseButtonRelease) {
@@ -334,7 +334,7 @@ void Poste::MenuStrip(const QString& letter)
     if (wanted == QLatin1String("T"))
         catalog_->hide();
     if (TheWhereAmIString == QLatin1String("M"))
-        LeaveMinuteView();
+        minute_->LeaveMinuteView();
     TheWhereAmIString = wanted;
     toolbars::UpdateMenusForCurrentView(0);
     Pump();
@@ -380,7 +380,7 @@ void Poste::MenuStrip(const QString& letter)
     });
     catalog_->show();
     if (wanted == QLatin1String("M")) {
-        EnterMinuteView(hatRequested);
+        minute_->EnterMinuteView(hatRequested);
     } else if (wanted == QLatin1String("T")) {
         views_[0]->hide();
     } else {
@@ -625,7 +625,7 @@ void Poste::Form_Resize()
         Place(frame3_, tree + 30, -100, 50, H + 160 - CH);
         frame3_->show();
         const int left = tree + 60;
-        LayOutMinutePanel(left, W - left - 50 - FW, treeHeight + 500);
+        minute_->LayOutMinutePanel(left, W - left - 50 - FW, treeHeight + 500);
     } else if (view == QLatin1String("B")) {
         views_[0]->show();
         frame2_->hide();

@@ -24,7 +24,6 @@ using startup::Text;
 namespace {
 
 constexpr int SpecialHeadingsDepth = 660; // twips below the top of the sheet
-constexpr int RightMouseButton = 2; // as the heading events number the buttons
 const QString SpecialColumnsPopUp = QStringLiteral("ID_PopUpSpecial");
 
 bool IsSpecialColumn(int col)

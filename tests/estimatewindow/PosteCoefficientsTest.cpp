@@ -305,7 +305,7 @@ TEST_F(PosteCoefficientsTest, TheTransferWritesThroughTheWindowsConnectionInside
     select(5);
     w.MenuStrip(QStringLiteral("M"));
     w.CommitAndBeginTrans(0, QStringLiteral("coefficients"));
-    ASSERT_TRUE(w.UndoPending());
+    ASSERT_TRUE(w.MinuteView().UndoPending());
     // The undo point already holds the estimate file for writing.
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRLabel = 'x' WHERE WPRPosOnScreen = 4"));
     answerDialogs(

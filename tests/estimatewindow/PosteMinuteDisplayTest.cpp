@@ -722,7 +722,7 @@ TEST_F(PosteMinuteDisplayTest, TheMinutePicturePaintsTheMarkedLinesInTheirColour
     look("minute-brackets.png", 2);
     // Grouped, line 2 is folded under the head of its group.
     w.Options.TheRowsAreShownGrouped = true;
-    w.FullyRebindTheODBC();
+    w.MinuteView().FullyRebindTheODBC();
     look("minute-grouped.png", 1);
 }
 

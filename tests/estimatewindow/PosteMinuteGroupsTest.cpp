@@ -439,7 +439,7 @@ TEST_F(PosteMinuteGroupsTest, UserColumnsTakeNumbersDatesAndListEntries)
     defs[40].PositionOfField = 71;
     defs[36].PositionOfField = 72;
     defs[36].NumberFormat = QStringLiteral("0.0000");
-    w.FullyRebindTheODBC();
+    w.MinuteView().FullyRebindTheODBC();
     w.EnvironWorkbook().sheet(20).setText(7, 2, QStringLiteral("Cuivre"));
     const int row = rowOf(w, 6);
     sheet::Sheet& s = w.MinuteBook().sheet(1);
@@ -492,7 +492,7 @@ TEST_F(PosteMinuteGroupsTest, AnEarlierRestoreNeverHidesAStoredUserValue)
     defs[36].PositionOfField = 72;
     defs[36].Width = 1000;
     defs[36].NumberFormat = QStringLiteral("0.00");
-    w.FullyRebindTheODBC();
+    w.MinuteView().FullyRebindTheODBC();
     const int row = rowOf(w, 6);
     w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET PriceOff = 150 WHERE TaskIndex = ? AND LineNumber = 6"),
                         {GroupTask});
@@ -522,7 +522,7 @@ TEST_F(PosteMinuteGroupsTest, ALineCarriesItsValuesOverEveryTaskAndCanBeUndone)
     add(task2, 1, QStringLiteral("Ligne 6"), QStringLiteral("u"));
     w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Unit = 'm' WHERE TaskIndex = ? AND LineNumber = 6"),
                         {GroupTask});
-    w.FullyRebindTheODBC();
+    w.MinuteView().FullyRebindTheODBC();
     const auto carry = [&](bool exact) {
         w.CarryOver = [exact](minute::ReportData& d) {
             d.SSCheck1[1]->setChecked(true); // Unit
@@ -543,7 +543,7 @@ TEST_F(PosteMinuteGroupsTest, ALineCarriesItsValuesOverEveryTaskAndCanBeUndone)
     }
     EXPECT_DOUBLE_EQ(Stored(w, task2, 0, "TotalCost"), 7);
     EXPECT_DOUBLE_EQ(Stored(w, task2, 0, "PricePerUnit"), 0);
-    EXPECT_TRUE(w.UndoPending());
+    EXPECT_TRUE(w.MinuteView().UndoPending());
 
     // Undo puts every task back.
     w.RollBackTheTrans();

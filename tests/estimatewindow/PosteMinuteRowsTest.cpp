@@ -244,14 +244,14 @@ TEST_F(PosteMinuteRowsTest, TheDebugModeShowsTheLinesOfARunWithTheirOwnFigures)
 
     // No: the mode stays off.
     testsupport::Ui().expectBox(question, ui::vbNo);
-    QTest::mouseClick(w.SSCheck1, Qt::RightButton);
+    QTest::mouseClick(w.MinuteView().SSCheck1, Qt::RightButton);
     EXPECT_FALSE(w.Minute.KindColumnDebugMode);
-    EXPECT_TRUE(w.SSCheck1->isChecked());
+    EXPECT_TRUE(w.MinuteView().SSCheck1->isChecked());
     merged();
 
     // Yes: each line shows on its own row with its own figures.
     testsupport::Ui().expectBox(question, ui::vbYes);
-    QTest::mouseClick(w.SSCheck1, Qt::RightButton);
+    QTest::mouseClick(w.MinuteView().SSCheck1, Qt::RightButton);
     ASSERT_TRUE(w.Minute.KindColumnDebugMode);
     EXPECT_EQ(testsupport::Ui().shownBoxes().back().title, QStringLiteral("Debug?"));
     EXPECT_EQ(s.rowHeading(rowOf(w, 1, 1)), QStringLiteral("C"));
@@ -264,16 +264,16 @@ TEST_F(PosteMinuteRowsTest, TheDebugModeShowsTheLinesOfARunWithTheirOwnFigures)
     EXPECT_NE(s.rowHeading(rowOf(w, 1, 4)), QStringLiteral("H"));
 
     // A second right click ends it without a question.
-    QTest::mouseClick(w.SSCheck1, Qt::RightButton);
+    QTest::mouseClick(w.MinuteView().SSCheck1, Qt::RightButton);
     EXPECT_FALSE(w.Minute.KindColumnDebugMode);
     merged();
 
     // Unchecking the box ends it too.
     testsupport::Ui().expectBox(question, ui::vbYes);
-    QTest::mouseClick(w.SSCheck1, Qt::RightButton);
+    QTest::mouseClick(w.MinuteView().SSCheck1, Qt::RightButton);
     ASSERT_TRUE(w.Minute.KindColumnDebugMode);
-    QTest::mouseClick(w.SSCheck1, Qt::LeftButton);
-    EXPECT_FALSE(w.SSCheck1->isChecked());
+    QTest::mouseClick(w.MinuteView().SSCheck1, Qt::LeftButton);
+    EXPECT_FALSE(w.MinuteView().SSCheck1->isChecked());
     EXPECT_FALSE(w.Minute.KindColumnDebugMode);
     merged();
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
@@ -293,7 +293,7 @@ TEST_F(PosteMinuteRowsTest, StatisticsOfTheHatMinuteSayTheyAreTheHatsAndForgetIt
     }
     Poste& w = openMinute(path);
     // No tool opens the hat minute yet: it is opened and laid out as a minute is.
-    w.OpenQuotation(minute::OwnMinuteKey);
+    w.MinuteView().OpenQuotation(minute::OwnMinuteKey);
     w.LayOutMinuteSheet(false);
     ASSERT_EQ(w.TaskCurrentlyOpen, minute::OwnMinuteKey);
     const int row = test::MinuteRowOf(w, minute::OwnMinuteKey, 1);
@@ -413,7 +413,7 @@ TEST_F(PosteMinuteRowsTest, TheHelpMenuEndsTheCellEditAndGoesToTheMainWindow)
     w.MinuteBook().sheet(1).setActiveCell(rowOf(w, 1, 1), w.Minute.Map.GetTheColFromField(minute::SlotDescription));
     ASSERT_TRUE(view.beginEdit(true));
 
-    w.MMnuHelpItem_Click(1);
+    w.MinuteView().MMnuHelpItem_Click(1);
 
     EXPECT_FALSE(view.isEditing());
     EXPECT_EQ(items, std::vector<qint16>{1});

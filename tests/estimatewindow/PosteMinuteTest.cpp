@@ -394,20 +394,20 @@ TEST_F(PosteMinuteTest, LineServicesFindTheLastLineTheCloneTheTotalsAndTheFirstM
 
     minuteSheet(w).setActiveCell(rowOf(w, Task11, 3), 5);
     ASSERT_TRUE(w.SetTheMinuteRecordset(false));
-    w.AssignCloneRecordset();
+    w.MinuteView().AssignCloneRecordset();
     EXPECT_EQ(w.Minute.MCloneRecordset("Description").Value().toString(), QStringLiteral("Pose"));
 
     double total = 0;
     bool inError = true;
     QString key;
-    w.GetSummDataForWPR(total, inError, key);
+    w.MinuteView().GetSummDataForWPR(total, inError, key);
     EXPECT_DOUBLE_EQ(total, w.Minute.PxTotalFo + w.Minute.PxTotalMo);
     EXPECT_GT(total, 0);
     EXPECT_EQ(inError, w.Minute.MinuteInErrorCalc);
     EXPECT_EQ(key, Task11);
 
     selectTask(w, 4);
-    EXPECT_EQ(w.GetFirstMinuteInDevis(), Task11); // task 1 has sub-tasks
+    EXPECT_EQ(w.MinuteView().GetFirstMinuteInDevis(), Task11); // task 1 has sub-tasks
     EXPECT_EQ(tasks::NodePosition(w.Catalog()->currentItem()->data(0, Qt::UserRole).toString()), 2);
 }
 
@@ -421,17 +421,17 @@ TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
                         {QStringLiteral("Paul[\\2026"), Task11});
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
-    EXPECT_EQ(w.MinuteInfo()->owner()->text(), QStringLiteral("Paul"));
-    EXPECT_TRUE(w.MinuteInfo()->owner()->styleSheet().contains(QLatin1String("black")));
+    EXPECT_EQ(w.MinuteView().MinuteInfo()->owner()->text(), QStringLiteral("Paul"));
+    EXPECT_TRUE(w.MinuteView().MinuteInfo()->owner()->styleSheet().contains(QLatin1String("black")));
     sheet::SheetView& view = *w.F1Book1(2);
-    ASSERT_TRUE(w.SSCheck1->isVisible());
-    EXPECT_TRUE(w.SSCheck1->isChecked());
-    EXPECT_TRUE(w.MinuteInfo()->isVisible());
-    EXPECT_GE(w.MinuteInfo()->y(), view.geometry().bottom() - 10);
-    EXPECT_TRUE(w.VScroll1->isVisible());
-    EXPECT_TRUE(w.VScroll2->isVisible());
+    ASSERT_TRUE(w.MinuteView().SSCheck1->isVisible());
+    EXPECT_TRUE(w.MinuteView().SSCheck1->isChecked());
+    EXPECT_TRUE(w.MinuteView().MinuteInfo()->isVisible());
+    EXPECT_GE(w.MinuteView().MinuteInfo()->y(), view.geometry().bottom() - 10);
+    EXPECT_TRUE(w.MinuteView().VScroll1->isVisible());
+    EXPECT_TRUE(w.MinuteView().VScroll2->isVisible());
     EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(w.VScroll1->x(), view.geometry().right() + 1);
+    EXPECT_EQ(w.MinuteView().VScroll1->x(), view.geometry().right() + 1);
     w.resize(1200, 600);
 
     // The line scroll bar spans the block of task 1.1 and moves the current row.
@@ -439,24 +439,24 @@ TEST_F(PosteMinuteTest, TheHeaderCheckBoxAndTheScrollBarsOfTheMinuteView)
     view.setEnabled(true);
     const int line1 = rowOf(w, Task11, 1);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(line1, 5, line1, 5).center());
-    EXPECT_LE(w.VScroll1->minimum(), line1);
-    EXPECT_GT(w.VScroll1->maximum(), rowOf(w, Task11, 3));
-    EXPECT_LT(w.VScroll1->maximum(), rowOf(w, Task12, 1));
-    EXPECT_EQ(w.VScroll1->value(), line1);
-    w.VScroll1->setValue(rowOf(w, Task11, 3));
+    EXPECT_LE(w.MinuteView().VScroll1->minimum(), line1);
+    EXPECT_GT(w.MinuteView().VScroll1->maximum(), rowOf(w, Task11, 3));
+    EXPECT_LT(w.MinuteView().VScroll1->maximum(), rowOf(w, Task12, 1));
+    EXPECT_EQ(w.MinuteView().VScroll1->value(), line1);
+    w.MinuteView().VScroll1->setValue(rowOf(w, Task11, 3));
     EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 3));
     // A click under the page scroll bar's thumb pages down; the bar comes back to rest.
     const int before = s.activeCell().row;
-    w.VScroll2->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    w.MinuteView().VScroll2->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_GT(s.activeCell().row, before);
-    EXPECT_EQ(w.VScroll2->value(), 50);
-    EXPECT_TRUE(w.VScroll2->isEnabled());
+    EXPECT_EQ(w.MinuteView().VScroll2->value(), 50);
+    EXPECT_TRUE(w.MinuteView().VScroll2->isEnabled());
 
     // Unchecked, the header goes and the sheet takes its room.
     const int height = view.height();
-    QTest::mouseClick(w.SSCheck1, Qt::LeftButton);
-    EXPECT_FALSE(w.SSCheck1->isChecked());
-    EXPECT_FALSE(w.MinuteInfo()->isVisible());
+    QTest::mouseClick(w.MinuteView().SSCheck1, Qt::LeftButton);
+    EXPECT_FALSE(w.MinuteView().SSCheck1->isChecked());
+    EXPECT_FALSE(w.MinuteView().MinuteInfo()->isVisible());
     EXPECT_GT(view.height(), height);
 }
 
@@ -471,11 +471,11 @@ TEST_F(PosteMinuteTest, ActivationEnablesTheEstimateWindowsUnlessTheWindowIsClos
     w.MenuStrip(QStringLiteral("M"));
     startup::EnableEstimateWindows(false);
     ASSERT_TRUE(G().WindowsDisabled);
-    w.EmulateMinuteForm_Activate();
+    w.MinuteView().EmulateMinuteForm_Activate();
     EXPECT_FALSE(G().WindowsDisabled);
     EXPECT_TRUE(w.isEnabled());
     w.Quitting = true;
-    w.EmulateMinuteForm_Activate();
+    w.MinuteView().EmulateMinuteForm_Activate();
     EXPECT_TRUE(G().WindowsDisabled);
     w.Quitting = false;
     startup::EnableEstimateWindows(true);
@@ -492,7 +492,7 @@ TEST_F(PosteMinuteTest, ActivationShowsTheTaskFiguresAndKeepsItsRecordState)
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
     using P = minute::MinuteInfoPanel;
-    const minute::MinuteInfoPanel& panel = *w.MinuteInfo();
+    const minute::MinuteInfoPanel& panel = *w.MinuteView().MinuteInfo();
     EXPECT_EQ(panel.task(P::QuantityTask)->text(), QStringLiteral("12.50"));
     EXPECT_EQ(panel.task(P::InternalQuantityTask)->text(), QStringLiteral("25.00"));
     EXPECT_EQ(panel.task(P::PriceModeTask)->text(), Text(6316));
@@ -526,7 +526,7 @@ TEST_F(PosteMinuteTest, TheHeaderLabelsFollowTheWidthOfTheHeader)
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
     using P = minute::MinuteInfoPanel;
-    const minute::MinuteInfoPanel& panel = *w.MinuteInfo();
+    const minute::MinuteInfoPanel& panel = *w.MinuteView().MinuteInfo();
     w.resize(1200, 600);
     // The header's width in twips, to a pixel's rounding.
     const int frame = ui::PixelsToTwipsX(panel.width());
@@ -827,7 +827,7 @@ TEST_F(PosteMinuteTest, ALineThatCannotBeCostedIsPutBack)
         // Under the task's last line the totals read as not available while out of date.
         if (c.leftToRecalculate) {
             EXPECT_EQ(minuteSheet(w).text(row + 1, column(w, minute::SlotTotalCost)), QStringLiteral("#N/A"));
-            EXPECT_EQ(w.MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(), Text(5658));
+            EXPECT_EQ(w.MinuteView().MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(), Text(5658));
         }
         w.WPRObject.Execute(QStringLiteral("DROP TRIGGER IF EXISTS RefuseLabour"));
         w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET CoeffOnTime = 1, Unit = '' WHERE TaskIndex = ? AND "
@@ -912,7 +912,7 @@ TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
     EXPECT_EQ(tool("ID_Annuler").caption(), Text(143) + QLatin1Char(' ') + Text(3948));
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 2 * 3 * 45.0);
     w.RollBackTheTrans();
-    EXPECT_FALSE(w.UndoPending());
+    EXPECT_FALSE(w.MinuteView().UndoPending());
     EXPECT_FALSE(tool("ID_Annuler").enabled());
     // The time is gone, the quantity typed before it stays.
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TimePerUnit"), 2);
@@ -923,7 +923,7 @@ TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
     // Leaving the minute commits: nothing is pending, the file keeps the values.
     Type(w, row, quantity, QStringLiteral("4"));
     w.MenuStrip(QStringLiteral("A"));
-    EXPECT_FALSE(w.UndoPending());
+    EXPECT_FALSE(w.MinuteView().UndoPending());
     EXPECT_EQ(w.MyWorkspace.TransactionLevel(), 0);
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), 4);
 }
@@ -985,7 +985,7 @@ TEST_F(PosteMinuteTest, LockedForcedPricesOpenOnlyToTheTaskOwner)
     w.MenuStrip(QStringLiteral("M"));
     // The estimate is shared by Paul (as its file name would say).
     w.TheGlobalSharingUSER = QStringLiteral("PAUL");
-    w.FullyRebindTheODBC();
+    w.MinuteView().FullyRebindTheODBC();
     const int c = column(w, minute::SlotFreeDouble2);
     ASSERT_GT(c, 3);
     EXPECT_FALSE(minuteSheet(w).canEdit(rowOf(w, Task11, 3), c));
@@ -1122,7 +1122,7 @@ TEST_F(PosteMinuteTest, ThePanelShowsTheMinuteTotalsAndTheCurrentLine)
     Poste& w = openMinutes();
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
-    const minute::MinuteInfoPanel& panel = *w.MinuteInfo();
+    const minute::MinuteInfoPanel& panel = *w.MinuteView().MinuteInfo();
     ASSERT_TRUE(panel.isVisible());
     EXPECT_GE(panel.geometry().top(), w.F1Book1(2)->geometry().bottom() - 10);
     const int row = rowOf(w, Task11, 3);
@@ -1191,7 +1191,7 @@ TEST_F(PosteMinuteTest, TypedMinuteTotalsSurviveSaveAndReopen)
                                      again.Minute.PRtotal}),
               typed);
     EXPECT_FALSE(again.Minute.MinuteInErrorCalc);
-    EXPECT_EQ(again.MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(),
+    EXPECT_EQ(again.MinuteView().MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(),
               QStringLiteral("111.50 ") + again.Options.MasterMoney);
 }
 

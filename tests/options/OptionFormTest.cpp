@@ -908,7 +908,7 @@ TEST_F(OptionFormTest, OkInTheMinuteViewMarksTheMinuteForRecalculation)
         const bool minute = view == QLatin1String("M");
         EXPECT_EQ(window.Minute.MinuteInErrorCalc, minute) << view;
         if (minute) {
-            EXPECT_EQ(window.MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(), Text(5658));
+            EXPECT_EQ(window.MinuteView().MinuteInfo()->total(minute::MinuteInfoPanel::CostTotal)->text(), Text(5658));
             EXPECT_TRUE(window.Timer1.isActive());
         }
     }

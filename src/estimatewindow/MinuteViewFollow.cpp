@@ -1,8 +1,9 @@
 // The minute's current line following the cursor of the minute sheet.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/bordereau/Columns.h"
 #include "estimate/minute/MinuteBuffer.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -34,12 +35,12 @@ int TaskSheetRowOfKey(const sheet::Sheet& tasks, const QString& key)
 
 } // namespace
 
-void Poste::FollowMinuteSelection()
+void MinuteViewPart::FollowMinuteSelection()
 {
     mTimer2_.stop();
-    if (TheWhereAmIString != QLatin1String("M"))
+    if (session_.Window->TheWhereAmIString != QLatin1String("M"))
         return;
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
     if (at.row < 2)
         return;
@@ -54,31 +55,31 @@ void Poste::FollowMinuteSelection()
     if (key.size() != minute::TaskKeyLength || line < 0 || line >= minute::LineNumberBound)
         return;
     QByteArray bookmark;
-    Quietly([&] { bookmark = Minute.MinuteRecordset.Bookmark(); });
+    Quietly([&] { bookmark = session_.Minute.MinuteRecordset.Bookmark(); });
     bool found = false;
     Quietly([&] {
-        Minute.MinuteRecordset.Seek("=", {key, int(line)});
-        found = !Minute.MinuteRecordset.NoMatch();
+        session_.Minute.MinuteRecordset.Seek("=", {key, int(line)});
+        found = !session_.Minute.MinuteRecordset.NoMatch();
     });
     if (!found) {
         ui::MsgBox(Text(3468) + CR + CR + Text(2566), ui::vbCritical, QString());
-        Quietly([&] { Minute.MinuteRecordset.setBookmark(bookmark); });
+        Quietly([&] { session_.Minute.MinuteRecordset.setBookmark(bookmark); });
         return;
     }
-    const QString openKey = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
-    if (key != Minute.LastFollowedTaskKey || key != openKey) {
+    const QString openKey = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
+    if (key != session_.Minute.LastFollowedTaskKey || key != openKey) {
         SwitchOpenTaskTo(key);
         ShowOpenTaskOnEstimateSheet();
     }
-    Minute.LastFollowedTaskKey = key;
+    session_.Minute.LastFollowedTaskKey = key;
 }
 
-void Poste::ShowOpenTaskOnEstimateSheet()
+void MinuteViewPart::ShowOpenTaskOnEstimateSheet()
 {
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
-    if (TheWhereAmIString != QLatin1String("M") || key == minute::HatMinuteKey)
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
+    if (session_.Window->TheWhereAmIString != QLatin1String("M") || key == minute::HatMinuteKey)
         return;
-    sheet::Workbook& book = EstimateBook();
+    sheet::Workbook& book = host_.EstimateBook();
     const sheet::Sheet& tasks = book.sheet(EstimateTaskSheet);
     const int taskRow = TaskSheetRowOfKey(tasks, key);
     if (taskRow == 0) {

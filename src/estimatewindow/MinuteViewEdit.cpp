@@ -1,11 +1,12 @@
 // The minute's Edit menu: its busy frame and shared checks, and the line
 // commands it hands to estimate/minute (insertion, deletion, fill down, copy,
 // cut and paste through the buffer database).
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
 #include "estimate/calc/AdjustQuantities.h"
+#include "estimate/calc/RecalculateTasks.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/Glossary.h"
 #include "estimate/minute/GlossaryEntries.h"
@@ -18,6 +19,7 @@
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/ReportValues.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -73,16 +75,16 @@ QChar EditLockMarkOf(const dao::Database& estimate, const QString& key, int line
 
 } // namespace
 
-void Poste::AssignSelLines()
+void MinuteViewPart::AssignSelLines()
 {
-    Minute.FirstSelLine = Minute.LastSelLine = 0;
-    Minute.VisibleSelectedRows = 0;
-    if (TheWhereAmIString == QLatin1String("N"))
+    session_.Minute.FirstSelLine = session_.Minute.LastSelLine = 0;
+    session_.Minute.VisibleSelectedRows = 0;
+    if (session_.Window->TheWhereAmIString == QLatin1String("N"))
         return;
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     if (!sheet.selection().areas.front().isWholeRows())
         return;
-    if (Minute.Map.ThereAreRowInColsShown)
+    if (session_.Minute.Map.ThereAreRowInColsShown)
         KeepVisibleSelectedRows(sheet);
     const sheet::Range selected = sheet.selection().areas.front();
     int first = int(sheet.number(selected.row1, minute::LineNumberSheetColumn));
@@ -92,14 +94,14 @@ void Poste::AssignSelLines()
     // A selection from a header line or a row that is no line gives no range.
     if (first <= 0 || last >= minute::LineNumberBound)
         return;
-    Minute.FirstSelLine = first;
-    Minute.LastSelLine = last;
+    session_.Minute.FirstSelLine = first;
+    session_.Minute.LastSelLine = last;
 }
 
 // Rows merged into the row above ("H") go with the selection; the active row leaves them.
-void Poste::KeepVisibleSelectedRows(sheet::Sheet& sheet)
+void MinuteViewPart::KeepVisibleSelectedRows(sheet::Sheet& sheet)
 {
-    const int status = Minute.Map.TheIndexForGroupedStatus;
+    const int status = session_.Minute.Map.TheIndexForGroupedStatus;
     const auto merged = [&](int row) { return status > 0 && sheet.text(row, status) == QLatin1String("H"); };
     sheet::Selection selection = sheet.selection();
     sheet::Range& area = selection.areas.front();
@@ -110,38 +112,40 @@ void Poste::KeepVisibleSelectedRows(sheet::Sheet& sheet)
     sheet.setSelection(selection);
     for (int row = area.row1; row <= area.row2; ++row)
         if (!sheet.rowHidden(row) && sheet.rowHeight(row) > 0)
-            ++Minute.VisibleSelectedRows;
+            ++session_.Minute.VisibleSelectedRows;
 }
 
-void Poste::ReextendMinuteSelection()
+void MinuteViewPart::ReextendMinuteSelection()
 {
-    minute::ReextendMinuteSelection(Workbooks[2]->sheet(1), Minute.Map.ThereAreRowInColsShown, Minute.VisibleSelectedRows);
+    minute::ReextendMinuteSelection(session_.Workbooks[2]->sheet(1), session_.Minute.Map.ThereAreRowInColsShown,
+                                    session_.Minute.VisibleSelectedRows);
 }
 
-int Poste::CurrentMinuteLine() const
+int MinuteViewPart::CurrentMinuteLine() const
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     return int(sheet.number(sheet.activeCell().row, minute::LineNumberSheetColumn));
 }
 
-bool Poste::OnLineZero()
+bool MinuteViewPart::OnLineZero()
 {
-    if (TheWhereAmIString == QLatin1String("N"))
+    if (session_.Window->TheWhereAmIString == QLatin1String("N"))
         return false;
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int row = sheet.activeCell().row;
     const QString key = sheet.text(row, minute::TaskKeyColumn);
     const auto refuse = [this](int reason) {
-        if (!viewSwitchRunning_)
+        if (!host_.SwitchingViews())
             ui::MsgBox(Text(1424) + CR + CR + Text(reason), ui::vbInformation);
         GiveFocusTOActiveControl();
         return true;
     };
     if (key.trimmed().isEmpty() || CurrentMinuteLine() < 1)
         return refuse(5317);
-    if (key != G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text() || Minute.TaskCurrentlyOpen.isEmpty())
+    if (key != G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text() ||
+        session_.Minute.TaskCurrentlyOpen.isEmpty())
         OpenTaskOfCurrentLine();
-    if (!(Options.EnvirWord & calc::kEnvirLinksOff) && TaskLinkedToAnother(key))
+    if (!(session_.Options.EnvirWord & calc::kEnvirLinksOff) && TaskLinkedToAnother(key))
         return refuse(7156);
     if (TaskOfAnotherSharingUser(key)) {
         GiveFocusTOActiveControl();
@@ -150,11 +154,11 @@ bool Poste::OnLineZero()
     return false;
 }
 
-int Poste::OnAconfig()
+int MinuteViewPart::OnAconfig()
 {
-    if (TheWhereAmIString == QLatin1String("N"))
+    if (session_.Window->TheWhereAmIString == QLatin1String("N"))
         return 0;
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range selected = sheet.selection().areas.front();
     const int first = std::min(selected.row1, selected.row2);
     const int last = std::max(selected.row1, selected.row2);
@@ -169,10 +173,10 @@ int Poste::OnAconfig()
         return sheet.format(row, col).borders.bottom.style == sheet::LineStyle::Dashed;
     };
     const auto markOf = [&](int row) {
-        return EditLockMarkOf(WPRObject, sheet.text(row, minute::TaskKeyColumn),
+        return EditLockMarkOf(session_.WPRObject, sheet.text(row, minute::TaskKeyColumn),
                               int(sheet.number(row, minute::LineNumberSheetColumn)));
     };
-    const bool locked = Options.GroupChangeIsLocked;
+    const bool locked = session_.Options.GroupChangeIsLocked;
     int answer = 0;
     Quietly([&] {
         if (first == last) {
@@ -218,18 +222,19 @@ int Poste::OnAconfig()
     return answer;
 }
 
-int Poste::AskLineCount(const QString& caption)
+int MinuteViewPart::AskLineCount(const QString& caption)
 {
     minute::G().InsertDeleteLineCount = 0;
-    minute::InsertDeleteLine dialog(caption, this);
-    dialog.move(mapToGlobal(QPoint((width() - dialog.width()) / 2, (height() - dialog.height()) / 2)));
+    minute::InsertDeleteLine dialog(caption, frame_);
+    dialog.move(
+        frame_->mapToGlobal(QPoint((frame_->width() - dialog.width()) / 2, (frame_->height() - dialog.height()) / 2)));
     database::RunModal(dialog);
     return minute::G().InsertDeleteLineCount;
 }
 
-calc::MinutePosition Poste::KeptMinutePosition() const
+calc::MinutePosition MinuteViewPart::KeptMinutePosition() const
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     calc::MinutePosition position;
     position.ActiveRow = sheet.activeCell().row;
     position.ActiveCol = sheet.activeCell().col;
@@ -242,22 +247,22 @@ calc::MinutePosition Poste::KeptMinutePosition() const
     return position;
 }
 
-void Poste::MMnuEditItem_Click(qint16 index)
+void MinuteViewPart::MMnuEditItem_Click(qint16 index)
 {
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
+    if (view_->isEditing())
+        view_->abandonEdit();
     if (index != EditFind && OnLineZero())
         return;
-    SetWindowBusy(true);
-    views_[2]->setEnabled(false);
-    if (Minute.HideNonQtyRows) {
+    host_.SetWindowBusy(true);
+    view_->setEnabled(false);
+    if (session_.Minute.HideNonQtyRows) {
         ui::MsgBox(Text(7510), ui::vbExclamation);
     } else if (index == EditFind) {
         AssignSelLines();
-        FindTextInMinutesItem();
+        host_.FindTextInMinutesItem();
     } else if (SetTheMinuteRecordset(false)) {
         // Only a count taken by this command's own selection re-extends it afterwards.
-        Minute.VisibleSelectedRows = 0;
+        session_.Minute.VisibleSelectedRows = 0;
         try {
             switch (index) {
             case EditCut:
@@ -282,98 +287,100 @@ void Poste::MMnuEditItem_Click(qint16 index)
             ui::MsgBox(DescribeFailure(error), ui::vbCritical);
         }
     }
-    SetWindowBusy(false);
-    views_[2]->setEnabled(true);
+    host_.SetWindowBusy(false);
+    view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }
 
-void Poste::EditSelectedLineValuesItem()
+void MinuteViewPart::EditSelectedLineValuesItem()
 {
     AssignSelLines();
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    if (Minute.FirstSelLine == 0) {
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    if (session_.Minute.FirstSelLine == 0) {
         ui::Beep();
         return;
     }
     G().DialogReply = QStringLiteral("CANCELED");
-    minute::ReportValues dialog(*this, this);
+    minute::ReportValues dialog(*this, frame_);
     RunModal(dialog);
     if (G().DialogReply != QLatin1String("CANCELED"))
         MinuteRecalcTask();
     G().DialogReply.clear();
 }
 
-void Poste::InsertMinuteLines(bool after)
+void MinuteViewPart::InsertMinuteLines(bool after)
 {
     AssignSelLines();
-    const bool linesSelected = Minute.FirstSelLine > 0;
+    const bool linesSelected = session_.Minute.FirstSelLine > 0;
     if (!after && OnAconfig() == -1) {
         ui::MsgBox(Text(3346), ui::vbExclamation, Text(1694));
         return;
     }
     calc::MinutePosition position = KeptMinutePosition();
-    const QString key = Minute.TaskCurrentlyOpen;
-    int line = linesSelected ? Minute.FirstSelLine : CurrentMinuteLine();
+    const QString key = session_.Minute.TaskCurrentlyOpen;
+    int line = linesSelected ? session_.Minute.FirstSelLine : CurrentMinuteLine();
     int count = 1;
     if (after) {
         // One line after the current one: the new line becomes the current row.
         ++line;
         ++position.ActiveRow;
         position.SelectLines = false;
-        if (line > minute::LastLineOf(WPRObject, key)) {
+        if (line > minute::LastLineOf(session_.WPRObject, key)) {
             if (line < minute::LineNumberBound)
-                minute::AddEmptyMinuteLine(WPRObject, key, line);
+                minute::AddEmptyMinuteLine(session_.WPRObject, key, line);
             count = 0;
         }
     } else {
-        count = linesSelected ? Minute.LastSelLine - Minute.FirstSelLine + 1 : AskLineCount(Text(3616));
+        count =
+            linesSelected ? session_.Minute.LastSelLine - session_.Minute.FirstSelLine + 1 : AskLineCount(Text(3616));
     }
     if (count > 0)
-        minute::InsertLinesFromHere(WPRObject, key, line, count);
-    Minute.LastLineInMinute = minute::LastLineOf(WPRObject, key);
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
+        minute::InsertLinesFromHere(session_.WPRObject, key, line, count);
+    session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, key);
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
     calc::RebindMinuteRestoringPosition(*this, position, key);
 }
 
-minute::DeletedMinuteLines Poste::DeleteLinesOfOpenTask(int first, int count)
+minute::DeletedMinuteLines MinuteViewPart::DeleteLinesOfOpenTask(int first, int count)
 {
     const minute::DeletedMinuteLines deleted =
-        minute::DeleteMinuteLines(WPRObject, Minute.TaskCurrentlyOpen, first, count);
-    Minute.PxTotalFo -= deleted.Totals.PxTotalFo;
-    Minute.NbHrsTotal -= deleted.Totals.NbHrsTotal;
-    Minute.PxTotalMo -= deleted.Totals.PxTotalMo;
-    Minute.PRtotal -= deleted.Totals.PRtotal();
-    Minute.LastLineInMinute = minute::LastLineOf(WPRObject, Minute.TaskCurrentlyOpen);
+        minute::DeleteMinuteLines(session_.WPRObject, session_.Minute.TaskCurrentlyOpen, first, count);
+    session_.Minute.PxTotalFo -= deleted.Totals.PxTotalFo;
+    session_.Minute.NbHrsTotal -= deleted.Totals.NbHrsTotal;
+    session_.Minute.PxTotalMo -= deleted.Totals.PxTotalMo;
+    session_.Minute.PRtotal -= deleted.Totals.PRtotal();
+    session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, session_.Minute.TaskCurrentlyOpen);
     return deleted;
 }
 
-void Poste::DeleteMinuteLinesItem()
+void MinuteViewPart::DeleteMinuteLinesItem()
 {
     if (OnAconfig() != 0) {
         ui::MsgBox(Text(3427), ui::vbExclamation, Text(1694));
         return;
     }
     AssignSelLines();
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    const bool linesSelected = Minute.FirstSelLine > 0;
-    const int count = linesSelected ? Minute.LastSelLine - Minute.FirstSelLine + 1 : AskLineCount(Text(2152));
-    const int first = linesSelected ? Minute.FirstSelLine : CurrentMinuteLine();
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    const bool linesSelected = session_.Minute.FirstSelLine > 0;
+    const int count =
+        linesSelected ? session_.Minute.LastSelLine - session_.Minute.FirstSelLine + 1 : AskLineCount(Text(2152));
+    const int first = linesSelected ? session_.Minute.FirstSelLine : CurrentMinuteLine();
     if (count > 0)
         DeleteLinesOfOpenTask(first, count);
     MinuteRecalcTask();
 }
 
-void Poste::FillMinuteColumnDownItem()
+void MinuteViewPart::FillMinuteColumnDownItem()
 {
     AssignSelLines();
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int column = sheet.activeCell().col;
-    const int slot = column < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(column)] : -1;
+    const int slot = column < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(column)] : -1;
     const minute::FillDownKind kind = minute::FillDownKindOf(slot);
     if (kind == minute::FillDownKind::Refused) {
         ui::Beep();
@@ -381,35 +388,35 @@ void Poste::FillMinuteColumnDownItem()
     }
     calc::MinutePosition position = KeptMinutePosition();
     position.SelectLines = false;
-    if (Minute.Map.TheRowsAreShownGrouped) {
+    if (session_.Minute.Map.TheRowsAreShownGrouped) {
         if (ui::MsgBox(Text(6859) + CR + CR + Text(6068), ui::vbQuestion | ui::vbYesNoCancel, Text(5694)) ==
             ui::vbYes) {
-            Options.TheRowsAreShownGrouped = false;
+            session_.Options.TheRowsAreShownGrouped = false;
             FullyRebindTheODBC();
         }
         return;
     }
     const int count = AskLineCount(Text(5697));
-    const QString key = Minute.TaskCurrentlyOpen;
+    const QString key = session_.Minute.TaskCurrentlyOpen;
     minute::FillDownLocks locks;
-    locks.GroupChangeIsLocked = Options.GroupChangeIsLocked;
+    locks.GroupChangeIsLocked = session_.Options.GroupChangeIsLocked;
     locks.PriceColumn =
         slot == minute::SlotPricePerUnit || slot == minute::SlotPriceOff || slot == minute::SlotTimePerUnit;
     const minute::FillDownResult result =
-        minute::FillMinuteColumnDown(WPRObject, key, CurrentMinuteLine(), slot, count, locks);
+        minute::FillMinuteColumnDown(session_.WPRObject, key, CurrentMinuteLine(), slot, count, locks);
     if (result.Skipped)
         ui::MsgBox(Text(2061), ui::vbInformation, Text(4497));
     if (result.WorkbookLineSkipped)
-        minute::MarkWorkbooksToBeCalculated(WPRObject, key);
+        minute::MarkWorkbooksToBeCalculated(session_.WPRObject, key);
     if (kind == minute::FillDownKind::Recalculated && count > 0)
-        Minute.MinuteInErrorCalc = true;
-    if (Minute.MinuteInErrorCalc)
+        session_.Minute.MinuteInErrorCalc = true;
+    if (session_.Minute.MinuteInErrorCalc)
         MinuteRecalcTask();
     else
         calc::RebindMinuteRestoringPosition(*this, position, key);
 }
 
-void Poste::CopyMinuteLinesItem(bool cut)
+void MinuteViewPart::CopyMinuteLinesItem(bool cut)
 {
     const int configuration = OnAconfig();
     if (configuration == -2 || (cut && configuration == -1)) {
@@ -418,63 +425,66 @@ void Poste::CopyMinuteLinesItem(bool cut)
     }
     calc::MinutePosition position = KeptMinutePosition();
     AssignSelLines();
-    if (Minute.FirstSelLine == 0) {
+    if (session_.Minute.FirstSelLine == 0) {
         ui::MsgBox(Text(cut ? 6868 : 6867), ui::vbExclamation);
         if (cut)
             MinuteRecalcTask();
         return;
     }
-    const QString key = Minute.TaskCurrentlyOpen;
-    minute::CopyLinesToBuffer(WPRObject, database::G().BufferDatabase, key, Minute.FirstSelLine, Minute.LastSelLine,
-                              minute::CopyBufferKey, configuration == -1, Minute.MinuteInErrorCalc);
+    const QString key = session_.Minute.TaskCurrentlyOpen;
+    minute::CopyLinesToBuffer(session_.WPRObject, database::G().BufferDatabase, key, session_.Minute.FirstSelLine,
+                              session_.Minute.LastSelLine, minute::CopyBufferKey, configuration == -1,
+                              session_.Minute.MinuteInErrorCalc);
     if (!cut)
         return;
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    DeleteLinesOfOpenTask(Minute.FirstSelLine, Minute.LastSelLine - Minute.FirstSelLine + 1);
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    DeleteLinesOfOpenTask(session_.Minute.FirstSelLine, session_.Minute.LastSelLine - session_.Minute.FirstSelLine + 1);
     position.SelectLines = false;
     position.ActiveRow = position.FirstRow;
     calc::RebindMinuteRestoringPosition(*this, position, key);
     MinuteRecalcTask();
 }
 
-void Poste::PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage)
+void MinuteViewPart::PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMessage)
 {
     if (OnAconfig() == -1) {
         ui::MsgBox(Text(3374), ui::vbExclamation, Text(1694));
         return;
     }
     calc::MinutePosition position = KeptMinutePosition();
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
     AssignSelLines();
-    const QString key = Minute.TaskCurrentlyOpen;
+    const QString key = session_.Minute.TaskCurrentlyOpen;
     int line = CurrentMinuteLine();
     minute::MinuteTotalsOfTask replaced;
-    if (Minute.FirstSelLine > 0) {
+    if (session_.Minute.FirstSelLine > 0) {
         // The block replaces the selected lines; an empty line after the minute's last keeps it last.
-        const int last = minute::LastLineOf(WPRObject, key);
-        if (Minute.LastSelLine >= last && last < minute::LineNumberBound - 1) {
-            minute::AddEmptyMinuteLine(WPRObject, key, last + 1);
-            Minute.MinuteInErrorCalc = true;
+        const int last = minute::LastLineOf(session_.WPRObject, key);
+        if (session_.Minute.LastSelLine >= last && last < minute::LineNumberBound - 1) {
+            minute::AddEmptyMinuteLine(session_.WPRObject, key, last + 1);
+            session_.Minute.MinuteInErrorCalc = true;
         }
-        replaced = DeleteLinesOfOpenTask(Minute.FirstSelLine, Minute.LastSelLine - Minute.FirstSelLine + 1).Totals;
-        line = Minute.FirstSelLine;
+        replaced = DeleteLinesOfOpenTask(session_.Minute.FirstSelLine,
+                                         session_.Minute.LastSelLine - session_.Minute.FirstSelLine + 1)
+                       .Totals;
+        line = session_.Minute.FirstSelLine;
         position.ActiveRow = position.FirstRow;
     }
     position.SelectLines = false;
     const dao::Database& buffer = database::G().BufferDatabase;
     const int size = minute::BufferBlockSize(buffer, blockKey);
-    if (minute::LastLineOf(WPRObject, key) >= minute::LineNumberBound - 1) {
+    if (minute::LastLineOf(session_.WPRObject, key) >= minute::LineNumberBound - 1) {
         ui::MsgBox(Text(6840) + CR + Text(3139), ui::vbExclamation);
     } else if (size == 0) {
         ui::MsgBox(emptyMessage, ui::vbExclamation);
     } else {
-        Minute.MinuteInErrorCalc = true;
+        session_.Minute.MinuteInErrorCalc = true;
         // Progress statements: the pasted lines' progress quantities start at 0.
         QStringList zeroed;
-        if (Options.ThisEstimateIsASituation) {
-            const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
+        if (session_.Options.ThisEstimateIsASituation) {
+            const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
             const QString level = Text(7461).trimmed().toUpper();
             const QString measured = Text(7831).trimmed().toUpper();
             for (int slot = minute::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
@@ -484,28 +494,28 @@ void Poste::PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMe
                     zeroed << minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
             }
         }
-        const int pasted = minute::PasteBufferLines(buffer, WPRObject, blockKey, key, line, zeroed);
+        const int pasted = minute::PasteBufferLines(buffer, session_.WPRObject, blockKey, key, line, zeroed);
         if (pasted < size)
             ui::MsgBox(Text(6838) + CR + Text(5971) + QLatin1Char(' ') + QString::number(pasted) + QLatin1Char(' ') +
                            Text(4499),
                        ui::vbExclamation);
         // Until the recalculation the totals stand as before the command.
-        Minute.PxTotalFo += replaced.PxTotalFo;
-        Minute.NbHrsTotal += replaced.NbHrsTotal;
-        Minute.PxTotalMo += replaced.PxTotalMo;
-        Minute.PRtotal += replaced.PRtotal();
-        Minute.LastLineInMinute = minute::LastLineOf(WPRObject, key);
+        session_.Minute.PxTotalFo += replaced.PxTotalFo;
+        session_.Minute.NbHrsTotal += replaced.NbHrsTotal;
+        session_.Minute.PxTotalMo += replaced.PxTotalMo;
+        session_.Minute.PRtotal += replaced.PRtotal();
+        session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, key);
     }
-    if (Minute.MinuteInErrorCalc && Minute.ODBCIsBinded)
+    if (session_.Minute.MinuteInErrorCalc && session_.Minute.ODBCIsBinded)
         MinuteRecalcTask();
     else
         calc::RebindMinuteRestoringPosition(*this, position, key);
 }
 
-void Poste::GlossaryItem()
+void MinuteViewPart::GlossaryItem()
 {
     AssignSelLines();
-    const bool writing = Minute.FirstSelLine > 0;
+    const bool writing = session_.Minute.FirstSelLine > 0;
     const int configuration = OnAconfig();
     if (writing && configuration == -2) {
         ui::MsgBox(Text(3396), ui::vbExclamation, Text(1694));
@@ -517,12 +527,12 @@ void Poste::GlossaryItem()
     }
     startup::Globals& g = G();
     g.DialogParam4.clear();
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
     CommitAndBeginTrans(0, Text(writing ? 2274 : 4502));
     g.DialogParam3 = writing ? QStringLiteral("WRITE") : QStringLiteral("READ");
     const dao::Database& buffer = database::G().BufferDatabase;
-    minute::Glossary dialog(this);
+    minute::Glossary dialog(frame_);
     dialog.setWindowTitle(Text(writing ? 2392 : 3605));
     dialog.Command[0]->setText(Text(writing ? 221 : 300));
     database::RunModal(dialog);
@@ -533,8 +543,9 @@ void Poste::GlossaryItem()
         return;
     const int number = code.toInt();
     if (writing) {
-        minute::WriteGlossaryEntry(WPRObject, buffer, Minute.TaskCurrentlyOpen, Minute.FirstSelLine, Minute.LastSelLine,
-                                   number, configuration == -1, Minute.MinuteInErrorCalc);
+        minute::WriteGlossaryEntry(session_.WPRObject, buffer, session_.Minute.TaskCurrentlyOpen,
+                                   session_.Minute.FirstSelLine, session_.Minute.LastSelLine, number,
+                                   configuration == -1, session_.Minute.MinuteInErrorCalc);
         return;
     }
     const QString readKey = minute::GlossaryReadKey(buffer, number);
@@ -542,62 +553,63 @@ void Poste::GlossaryItem()
                          Text(3903) + QLatin1Char(' ') + code + QLatin1Char(' ') + Text(2254));
 }
 
-void Poste::PrintGroupItem(bool group)
+void MinuteViewPart::PrintGroupItem(bool group)
 {
     // With the rows shown grouped the user is only offered to show them one by one.
-    if (Minute.Map.TheRowsAreShownGrouped) {
+    if (session_.Minute.Map.TheRowsAreShownGrouped) {
         if (ui::MsgBox(Text(2044) + CR + CR + Text(2043), ui::vbQuestion | ui::vbYesNo, Text(4374)) == ui::vbYes) {
-            Options.TheRowsAreShownGrouped = false;
+            session_.Options.TheRowsAreShownGrouped = false;
             FullyRebindTheODBC();
         }
         return;
     }
     AssignSelLines();
-    if (Minute.FirstSelLine == 0) {
+    if (session_.Minute.FirstSelLine == 0) {
         ui::MsgBox(Text(1420), ui::vbExclamation);
         return;
     }
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
-    const QString key = Minute.TaskCurrentlyOpen;
-    const int first = Minute.FirstSelLine;
-    const int last = Minute.LastSelLine;
-    minute::SetPrintGrouping(WPRObject, key, first, last, group);
-    startup::SetGlobalPVIsWrong(*this, true);
-    const int perUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
-    if (group && perUnitField >= 0 && Minute.Map.SHAREDColGroupStructure <= 0) {
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
+    const QString key = session_.Minute.TaskCurrentlyOpen;
+    const int first = session_.Minute.FirstSelLine;
+    const int last = session_.Minute.LastSelLine;
+    minute::SetPrintGrouping(session_.WPRObject, key, first, last, group);
+    startup::SetGlobalPVIsWrong(*session_.Window, true);
+    const int perUnitField = minute::ShownUserColumnField(session_.Window->QuotationID, minute::QuantityPerUnitCaption);
+    if (group && perUnitField >= 0 && session_.Minute.Map.SHAREDColGroupStructure <= 0) {
         double heading = 0;
         Quietly([&] {
-            heading = std::round(
-                minute::ReadMinuteLineField(Minute.TableRecordset, key, first, minute::SlotQuantity).toDouble());
+            heading =
+                std::round(minute::ReadMinuteLineField(session_.Minute.TableRecordset, key, first, minute::SlotQuantity)
+                               .toDouble());
         });
         if (heading != 0 &&
             ui::MsgBox(Text(7979) + QLatin1Char(' ') + Text(minute::QuantityPerUnitCaption) + QStringLiteral(" ?"),
                        ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2, Text(7978)) == ui::vbYes)
-            minute::SetPrintGroupQuantitiesPerUnit(WPRObject, key, first, last, perUnitField, heading);
+            minute::SetPrintGroupQuantitiesPerUnit(session_.WPRObject, key, first, last, perUnitField, heading);
     }
     calc::MinutePosition position = KeptMinutePosition();
     calc::RebindMinuteRestoringPosition(*this, position, key);
 }
 
-void Poste::AdjustQuantitiesItem()
+void MinuteViewPart::AdjustQuantitiesItem()
 {
     AssignSelLines();
-    SetNeedToSave();
-    NeedAnEnvironRefresh(true);
+    session_.Window->SetNeedToSave();
+    host_.NeedAnEnvironRefresh(true);
     startup::Globals& g = G();
     g.DialogValue2 = 0;
     g.DialogParam1.clear();
-    if (Minute.FirstSelLine == 0) {
+    if (session_.Minute.FirstSelLine == 0) {
         ui::Beep();
         return;
     }
-    const QString key = Minute.TaskCurrentlyOpen;
-    const int first = Minute.FirstSelLine;
-    const int last = Minute.LastSelLine;
+    const QString key = session_.Minute.TaskCurrentlyOpen;
+    const int first = session_.Minute.FirstSelLine;
+    const int last = session_.Minute.LastSelLine;
     const auto lineValue = [&](int line, int slot) {
         QVariant value;
-        Quietly([&] { value = minute::ReadMinuteLineField(Minute.TableRecordset, key, line, slot); });
+        Quietly([&] { value = minute::ReadMinuteLineField(session_.Minute.TableRecordset, key, line, slot); });
         return value;
     };
     for (int line = first; line <= last && g.DialogValue2 == 0; ++line)
@@ -608,7 +620,7 @@ void Poste::AdjustQuantitiesItem()
         return;
     }
     // Lines all inside one print group: its heading's quantity divides the quantities per unit.
-    const int perUnitField = minute::ShownUserColumnField(QuotationID, minute::QuantityPerUnitCaption);
+    const int perUnitField = minute::ShownUserColumnField(session_.Window->QuotationID, minute::QuantityPerUnitCaption);
     const auto markOf = [&](int line) {
         return minute::FreeFieldFlags(lineValue(line, minute::SlotFreeField)).at(minute::GroupMarkFlag);
     };
@@ -624,10 +636,10 @@ void Poste::AdjustQuantitiesItem()
         g.DialogParam1 = QLatin1String(calc::kAdjustWithQuantityPerUnit);
     }
     g.DialogReply = QStringLiteral("CANCELED");
-    calc::AdjustQuantities dialog(this);
+    calc::AdjustQuantities dialog(frame_);
     database::RunModal(dialog);
     if (g.DialogReply != QLatin1String("CANCELED")) {
-        minute::ScaleMinuteQuantities(WPRObject, key, AdjustableMinuteLines(), dialog.Factor(), perUnitField,
+        minute::ScaleMinuteQuantities(session_.WPRObject, key, AdjustableMinuteLines(), dialog.Factor(), perUnitField,
                                       dialog.Divisor());
         MinuteRecalcTask();
     }
@@ -637,12 +649,12 @@ void Poste::AdjustQuantitiesItem()
     g.DialogValue3 = 0;
 }
 
-std::vector<int> Poste::AdjustableMinuteLines() const
+std::vector<int> MinuteViewPart::AdjustableMinuteLines() const
 {
     // The selected rows shown whose quantity cell the user may change, up to the first row that is no line.
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Range selected = sheet.selection().areas.front();
-    const int column = Minute.Map.GetTheColFromField(minute::SlotQuantity);
+    const int column = session_.Minute.Map.GetTheColFromField(minute::SlotQuantity);
     std::vector<int> lines;
     for (int row = selected.row1; row <= selected.row2; ++row) {
         if (sheet.rowHidden(row) || sheet.rowHeight(row) < 1 || (column > 0 && !sheet.canEdit(row, column)))

@@ -1,7 +1,8 @@
 // The debug mode of the rows-in-columns display: the companion rows merged into
 // their head row show, each with its own line's figures and its status letter.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
+#include "estimatewindow/EstimateSession.h"
 #include "platform/ui/Ui.h"
 
 #include <QCheckBox>
@@ -15,29 +16,30 @@ const QString DebugModeTitle = QStringLiteral("Debug?");
 
 } // namespace
 
-void Poste::SSCheck1_Click(bool checked)
+void MinuteViewPart::SSCheck1_Click(bool checked)
 {
     ReEvaluateMinuteSize();
-    if (!checked && Minute.KindColumnDebugMode) {
-        Minute.KindColumnDebugMode = false;
+    if (!checked && session_.Minute.KindColumnDebugMode) {
+        session_.Minute.KindColumnDebugMode = false;
         MinuteRecalcTask();
         GiveFocusTOActiveControl();
     }
     ui::SetMousePointer(ui::MousePointer::Default);
 }
 
-void Poste::SSCheck1_MouseDown(int button)
+void MinuteViewPart::SSCheck1_MouseDown(int button)
 {
     if (!SSCheck1->isChecked() || button != RightMouseButton)
         return;
-    if (Minute.Map.ThereAreRowInColsShown) {
-        Minute.KindColumnDebugMode = !Minute.KindColumnDebugMode &&
-                                     ui::MsgBox(DebugModeQuestion, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                                                DebugModeTitle) == ui::vbYes;
+    if (session_.Minute.Map.ThereAreRowInColsShown) {
+        session_.Minute.KindColumnDebugMode =
+            !session_.Minute.KindColumnDebugMode &&
+            ui::MsgBox(DebugModeQuestion, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, DebugModeTitle) ==
+                ui::vbYes;
         MinuteRecalcTask();
         GiveFocusTOActiveControl();
     } else {
-        Minute.KindColumnDebugMode = false;
+        session_.Minute.KindColumnDebugMode = false;
     }
     ui::SetMousePointer(ui::MousePointer::Default);
 }

@@ -1,8 +1,9 @@
 // Which minute rows show: the run marks of the rows-in-columns display and the
 // Screen menu's command that shows every minute again; the Help menu, forwarded.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteCompanionMarks.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/sheet/view/SheetView.h"
@@ -31,11 +32,12 @@ constexpr qint16 ShowAllMinutesItem = 11;
 
 } // namespace
 
-void Poste::DefineIfRowsShouldBeShown(bool onlyThisMinute)
+void MinuteViewPart::DefineIfRowsShouldBeShown(bool onlyThisMinute)
 {
-    if (!Minute.Map.ThereAreRowInColsShown)
+    if (!session_.Minute.Map.ThereAreRowInColsShown)
         return;
-    const QString task = onlyThisMinute ? G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text() : QString();
+    const QString task =
+        onlyThisMinute ? G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text() : QString();
     if (onlyThisMinute && task.trimmed().isEmpty())
         return;
     const QString keptStatus = estimatefile::StatusPanelText();
@@ -44,51 +46,51 @@ void Poste::DefineIfRowsShouldBeShown(bool onlyThisMinute)
         estimatefile::StatusText status(Text(MarkingRowsStatus));
         startup::EnableEstimateWindows(false);
         QByteArray bookmark;
-        Quietly([&] { bookmark = Minute.TableRecordset.Bookmark(); });
+        Quietly([&] { bookmark = session_.Minute.TableRecordset.Bookmark(); });
         // One transaction: fast over a whole estimate, and a failure leaves the lines as they were.
         Quietly([&] {
-            MyWorkspace.BeginTrans();
+            session_.MyWorkspace.BeginTrans();
             try {
-                minute::MarkCompanionLines(WPRObject, Minute.Map, task);
+                minute::MarkCompanionLines(session_.WPRObject, session_.Minute.Map, task);
             } catch (const std::exception&) {
-                MyWorkspace.Rollback();
+                session_.MyWorkspace.Rollback();
                 throw;
             }
-            MyWorkspace.CommitTrans();
+            session_.MyWorkspace.CommitTrans();
         });
-        Quietly([&] { Minute.TableRecordset.setBookmark(bookmark); });
-        if (!G().OperationRunning && EstimateLoaded)
+        Quietly([&] { session_.Minute.TableRecordset.setBookmark(bookmark); });
+        if (!G().OperationRunning && session_.EstimateLoaded)
             startup::EnableEstimateWindows(true);
     }
     estimatefile::ShowStatusPanel(keptStatus);
     ui::SetMousePointer(keptPointer);
 }
 
-void Poste::MMnuHelpItem_Click(qint16 index)
+void MinuteViewPart::MMnuHelpItem_Click(qint16 index)
 {
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
+    if (view_->isEditing())
+        view_->abandonEdit();
     if (G().MainHelpMenu)
         G().MainHelpMenu(index);
 }
 
-void Poste::MmnuScreenItem_Click(qint16 index)
+void MinuteViewPart::MmnuScreenItem_Click(qint16 index)
 {
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    SetWindowBusy(true);
-    views_[2]->setEnabled(false);
+    if (view_->isEditing())
+        view_->abandonEdit();
+    host_.SetWindowBusy(true);
+    view_->setEnabled(false);
     if (index == ShowAllMinutesItem)
         ShowAllMinutes();
-    SetWindowBusy(false);
-    views_[2]->setEnabled(true);
+    host_.SetWindowBusy(false);
+    view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }
 
 // The sheet laid out again on every minute; its tool is spent.
-void Poste::ShowAllMinutes()
+void MinuteViewPart::ShowAllMinutes()
 {
-    mText2_->hide();
+    host_.MText2()->hide();
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel()) {
         bar->setRedraw(false);
         G().MenusReady = false;
@@ -100,14 +102,14 @@ void Poste::ShowAllMinutes()
         G().MenusReady = true;
         bar->setRedraw(true);
     }
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int top = sheet.topRow();
     const int left = sheet.leftCol();
     const sheet::CellRef active = sheet.activeCell();
     BindToODBC(false);
     sheet.setTopLeft(top, left);
     sheet.setActiveCell(active.row, active.col);
-    views_[2]->ShowActiveCell();
+    view_->ShowActiveCell();
 }
 
 } // namespace estimatewindow

@@ -1,8 +1,9 @@
 // The minute's File menu: the save and save-as of the estimate from the
 // minute view, and the minute's rows printed through the printing layer.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinutePrint.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/printing/Printing.h"
 #include "platform/sheet/view/SheetView.h"
@@ -23,13 +24,13 @@ enum MinuteFileItem : qint16 { FileSave = 4, FileSaveAs = 5, FilePrint = 8 };
 
 } // namespace
 
-void Poste::MMnuFileItem_Click(qint16 index)
+void MinuteViewPart::MMnuFileItem_Click(qint16 index)
 {
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    SetWindowBusy(true);
-    views_[2]->setEnabled(false);
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    if (view_->isEditing())
+        view_->abandonEdit();
+    host_.SetWindowBusy(true);
+    view_->setEnabled(false);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     switch (index) {
     case FileSave:
     case FileSaveAs: {
@@ -38,22 +39,22 @@ void Poste::MMnuFileItem_Click(qint16 index)
         // The open minute's totals go into its task record before the save.
         CloseTheTask(false);
         qint16 item = index;
-        MnuFileItem_Click(item);
+        session_.Window->MnuFileItem_Click(item);
         break;
     }
     case FilePrint: PrintMinuteRows(); break;
     default: break;
     }
-    SetWindowBusy(false);
-    views_[2]->setEnabled(true);
+    host_.SetWindowBusy(false);
+    view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }
 
-void Poste::PrintMinuteRows()
+void MinuteViewPart::PrintMinuteRows()
 {
     if (!SetTheMinuteRecordset(true) || OnLineZero())
         return;
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::Selection kept = sheet.selection();
     const sheet::Range selected = kept.areas.front();
     int first = 1;
@@ -68,14 +69,14 @@ void Poste::PrintMinuteRows()
         }
     }
     printing::PrintedTable table;
-    table.Title = windowTitle() + QLatin1Char(' ') + Text(4672);
+    table.Title = frame_->windowTitle() + QLatin1Char(' ') + Text(4672);
     table.Header = QStringLiteral("Zeraderu Z6") + QString(30, QLatin1Char(' ')) + Text(5201) +
                    QString(20, QLatin1Char(' ')) + Text(1920) + QLatin1Char(' ') +
                    QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    table.Rows = minute::MinutePrintRows(sheet, Minute.Map, first, last);
-    if (printing::PrintTable(table, this) < 0)
+    table.Rows = minute::MinutePrintRows(sheet, session_.Minute.Map, first, last);
+    if (printing::PrintTable(table, frame_) < 0)
         ui::MsgBox(Text(6677) + CR + Text(1192), ui::vbExclamation);
-    Workbooks[2]->sheet(1).setSelection(kept);
+    session_.Workbooks[2]->sheet(1).setSelection(kept);
 }
 
 } // namespace estimatewindow

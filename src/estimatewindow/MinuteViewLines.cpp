@@ -1,8 +1,9 @@
 // The estimate window's services on the lines of the open minute: its last
 // line, the clone recordset, its totals, the block of lines around the active
 // row and the first minute of the estimate.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
@@ -14,10 +15,10 @@ namespace estimatewindow {
 using startup::G;
 using namespace detail;
 
-void Poste::SetLastLineInMinute()
+void MinuteViewPart::SetLastLineInMinute()
 {
-    dao::Recordset& table = Minute.TableRecordset;
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    dao::Recordset& table = session_.Minute.TableRecordset;
+    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
     QByteArray bookmark;
     qint32 last = 0;
     const int failure = dao::ErrorNumberOf([&] {
@@ -27,49 +28,49 @@ void Poste::SetLastLineInMinute()
     });
     if (failure != 0)
         return;
-    Minute.LastLineInMinute = last;
+    session_.Minute.LastLineInMinute = last;
     Quietly([&] { table.setBookmark(bookmark); });
 }
 
-void Poste::AssignCloneRecordset()
+void MinuteViewPart::AssignCloneRecordset()
 {
-    Quietly([&] { Minute.MCloneRecordset.setBookmark(Minute.MinuteRecordset.Bookmark()); });
+    Quietly([&] { session_.Minute.MCloneRecordset.setBookmark(session_.Minute.MinuteRecordset.Bookmark()); });
     Pump();
 }
 
-void Poste::GetSummDataForWPR(double& total, bool& inError, QString& key) const
+void MinuteViewPart::GetSummDataForWPR(double& total, bool& inError, QString& key) const
 {
-    total = Minute.PxTotalFo + Minute.PxTotalMo;
-    inError = Minute.MinuteInErrorCalc;
-    key = G().Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
+    total = session_.Minute.PxTotalFo + session_.Minute.PxTotalMo;
+    inError = session_.Minute.MinuteInErrorCalc;
+    key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
 }
 
-QString Poste::GetFirstMinuteInDevis()
+QString MinuteViewPart::GetFirstMinuteInDevis()
 {
     // In screen order, the first task after the root whose next task is not one of its sub-tasks.
-    for (int position = 1; Tree.node(position); ++position) {
-        if (Tree.hasChildren(position))
+    for (int position = 1; session_.Tree.node(position); ++position) {
+        if (session_.Tree.hasChildren(position))
             continue;
-        const int index = Tree.indexOf(position);
-        if (index >= 0 && items_[std::size_t(index)])
-            catalog_->setCurrentItem(items_[std::size_t(index)]);
+        const int index = session_.Tree.indexOf(position);
+        if (index >= 0 && session_.items_[std::size_t(index)])
+            host_.Catalog()->setCurrentItem(session_.items_[std::size_t(index)]);
         Pump();
-        return Tree.node(position)->key;
+        return session_.Tree.node(position)->key;
     }
     return {};
 }
 
-void Poste::SelectAllMinute()
+void MinuteViewPart::SelectAllMinute()
 {
-    ResetMinuteSelection();
-    Minute.FirstSelLine = Minute.LastSelLine = 0;
+    host_.ResetMinuteSelection();
+    session_.Minute.FirstSelLine = session_.Minute.LastSelLine = 0;
     if (!SetTheMinuteRecordset(false)) {
         AssignSelLines();
         GiveFocusTOActiveControl();
         return;
     }
     AssignSelLines();
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const sheet::CellRef at = sheet.activeCell();
     const auto isGap = [&](int row) { return sheet.text(row, minute::TaskKeyColumn).trimmed().isEmpty(); };
     int first = at.row;

@@ -1,9 +1,10 @@
 // The controls around the minute sheet: the check box that shows the task
 // header, the line and page scroll bars, and their layout in the minute panel.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteViewSetup.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -23,34 +24,36 @@ constexpr int PageScrollRest = 50;
 
 } // namespace
 
-void Poste::ConnectMinuteViewControls()
+void MinuteViewPart::ConnectMinuteViewControls()
 {
-    SSCheck1 = new QCheckBox(panel2_);
+    SSCheck1 = new QCheckBox(panel_);
     SSCheck1->setChecked(true);
-    connect(SSCheck1, &QCheckBox::toggled, this, &Poste::SSCheck1_Click);
-    SSCheck1->installEventFilter(this);
-    VScroll1 = new QScrollBar(Qt::Vertical, panel2_);
+    connect(SSCheck1, &QCheckBox::toggled, this, &MinuteViewPart::SSCheck1_Click);
+    SSCheck1->installEventFilter(frame_);
+    VScroll1 = new QScrollBar(Qt::Vertical, panel_);
     VScroll1->setPageStep(1);
-    connect(VScroll1, &QScrollBar::valueChanged, this, &Poste::VScroll1_Change);
-    VScroll2 = new QScrollBar(Qt::Vertical, panel2_);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &MinuteViewPart::VScroll1_Change);
+    VScroll2 = new QScrollBar(Qt::Vertical, panel_);
     VScroll2->setRange(0, 2 * PageScrollRest);
     VScroll2->setValue(PageScrollRest);
-    connect(VScroll2, &QScrollBar::valueChanged, this, &Poste::VScroll2_Change);
+    connect(VScroll2, &QScrollBar::valueChanged, this, &MinuteViewPart::VScroll2_Change);
 }
 
-void Poste::ReEvaluateMinuteSize()
+void MinuteViewPart::ReEvaluateMinuteSize()
 {
     const minute::MinuteViewGeometry g = minute::ReEvaluateMinuteSize(
-        TwipsX(panel2_->width()), ui::PixelsToTwipsY(panel2_->height()), ui::PixelsToTwipsY(minuteInfo_->height()),
-        SSCheck1->isChecked(), TheWhereAmIString == QLatin1String("N"));
-    const auto place = [this](QWidget* widget, const QRect& r) { Place(widget, r.x(), r.y(), r.width(), r.height()); };
+        host_.TwipsX(panel_->width()), ui::PixelsToTwipsY(panel_->height()), ui::PixelsToTwipsY(minuteInfo_->height()),
+        SSCheck1->isChecked(), session_.Window->TheWhereAmIString == QLatin1String("N"));
+    const auto place = [this](QWidget* widget, const QRect& r) {
+        host_.Place(widget, r.x(), r.y(), r.width(), r.height());
+    };
     place(minuteInfo_, g.Frame);
     minuteInfo_->setVisible(g.FrameShown);
     minuteInfo_->setInfoWidths(ui::TwipsToPixelsX(g.DescriptionWidth),
                                g.InfoWidth > 0 ? ui::TwipsToPixelsX(g.InfoWidth) : 0);
-    place(views_[2], g.Sheet);
-    views_[2]->setVerticalScrollBarPolicy(g.ScrollBarsShown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    views_[2]->show();
+    place(view_, g.Sheet);
+    view_->setVerticalScrollBarPolicy(g.ScrollBarsShown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    view_->show();
     place(VScroll1, g.VScroll1);
     place(VScroll2, g.VScroll2);
     place(SSCheck1, QRect(g.Check, QSize(minute::MinuteScrollBarWidth, minute::MinuteCheckSize)));
@@ -64,15 +67,15 @@ void Poste::ReEvaluateMinuteSize()
         minuteInfo_->raise();
 }
 
-void Poste::ResetMinuteAsUnload()
+void MinuteViewPart::ResetMinuteAsUnload()
 {
-    minute::ResetMinuteAsUnload(Minute);
+    minute::ResetMinuteAsUnload(session_.Minute);
     minuteScroll_ = {};
 }
 
-void Poste::SetMinuteScrollRange()
+void MinuteViewPart::SetMinuteScrollRange()
 {
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     const int row = sheet.activeCell().row;
     const auto [low, high] = minute::MinuteScrollRange(sheet, row);
     minuteScroll_.RangeUpdating = true;
@@ -82,33 +85,33 @@ void Poste::SetMinuteScrollRange()
     minuteScroll_.RangeUpdating = false;
 }
 
-void Poste::VScroll1_Change(int value)
+void MinuteViewPart::VScroll1_Change(int value)
 {
     if (minuteScroll_.RangeUpdating)
         return;
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    if (view_->isEditing())
+        view_->abandonEdit();
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     Quietly([&] { sheet.setActiveCell(value, sheet.activeCell().col); });
-    views_[2]->ShowActiveCell();
+    view_->ShowActiveCell();
     GiveFocusTOActiveControl();
 }
 
-void Poste::VScroll2_Change(int value)
+void MinuteViewPart::VScroll2_Change(int value)
 {
     if (minuteScroll_.PageBusy || value == PageScrollRest)
         return;
     minuteScroll_.PageBusy = true;
     VScroll2->setEnabled(false);
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
+    if (view_->isEditing())
+        view_->abandonEdit();
     int key = value > PageScrollRest ? ui::vbKeyPageDown : ui::vbKeyPageUp;
     int shift = 0;
-    MinuteSheetKeyDown(key, shift);
+    host_.MinuteSheetKeyDown(key, shift);
     SetMinuteScrollRange();
     VScroll2->setValue(PageScrollRest);
-    views_[2]->ShowActiveCell();
-    views_[2]->setFocus();
+    view_->ShowActiveCell();
+    view_->setFocus();
     VScroll2->setEnabled(true);
     minuteScroll_.PageBusy = false;
 }

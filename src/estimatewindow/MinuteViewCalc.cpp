@@ -1,7 +1,7 @@
 // The minute's Calc menu: the recalculations, which keep the user's place in
 // the minute, the automatic modifications and the current line's values
 // carried over the estimate.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "discounts/ModifAuto.h"
@@ -9,6 +9,7 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/TroubleShootings.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "options/LoadParam.h"
 #include "platform/sheet/view/SheetView.h"
@@ -47,61 +48,61 @@ enum class ParametersItem : qint16 { EnvironSheet = 1, Supplies = 4, Hours = 5, 
 
 } // namespace
 
-void Poste::MMnuCalcItem_Click(qint16 index)
+void MinuteViewPart::MMnuCalcItem_Click(qint16 index)
 {
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
-    SetWindowBusy(true);
-    views_[2]->setEnabled(false);
+    if (view_->isEditing())
+        view_->abandonEdit();
+    host_.SetWindowBusy(true);
+    view_->setEnabled(false);
     switch (MinuteCalcItem(index)) {
-    case MinuteCalcItem::PartialSum: CalculPartiel(); break;
+    case MinuteCalcItem::PartialSum: host_.CalculPartiel(); break;
     case MinuteCalcItem::CostSum: RecalculateKeepingMinutePosition(&calc::CalculPr); break;
     case MinuteCalcItem::GlobalSum: RecalculateKeepingMinutePosition(&calc::CalculGlobal); break;
-    case MinuteCalcItem::Statistics: ShowMinuteStatistics(); break;
+    case MinuteCalcItem::Statistics: host_.ShowMinuteStatistics(); break;
     case MinuteCalcItem::AutomaticModifications: ModifyMinuteLinesAutomatically(); break;
     case MinuteCalcItem::AnomalySearch: SearchMinuteAnomalies(); break;
     case MinuteCalcItem::CarryOver: CarryMinuteLineOver(); break;
     default: break;
     }
-    Timer1.start();
-    SetWindowBusy(false);
-    views_[2]->setEnabled(true);
+    session_.Timer1.start();
+    host_.SetWindowBusy(false);
+    view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }
 
-void Poste::MMnuVentilItem_Click(qint16 index)
+void MinuteViewPart::MMnuVentilItem_Click(qint16 index)
 {
     if (ParametersItem(index) != ParametersItem::LoadParameters)
         return;
-    if (views_[2]->isEditing())
-        views_[2]->abandonEdit();
+    if (view_->isEditing())
+        view_->abandonEdit();
     startup::EnableEstimateWindows(false);
-    SetWindowBusy(true);
-    views_[2]->setEnabled(false);
+    host_.SetWindowBusy(true);
+    view_->setEnabled(false);
     {
-        options::LoadParam dialog(*this, *this, this);
+        options::LoadParam dialog(options_, calc_, frame_);
         database::RunModal(dialog);
     }
-    if (CheckTVAAndEuro())
-        ReindexCurrentFile(-1, 0, -1);
-    Form_Resize();
-    NeedEnvirRefresh = true;
-    NeedAnEnvironRefresh(true);
+    if (host_.CheckTVAAndEuro())
+        session_.Window->ReindexCurrentFile(-1, 0, -1);
+    session_.Window->Form_Resize();
+    session_.Window->NeedEnvirRefresh = true;
+    host_.NeedAnEnvironRefresh(true);
     Quietly([&] {
-        SetCoeffsAreAutoSet();
+        host_.SetCoeffsAreAutoSet();
         toolbars::UpdateMenusForCurrentView(0);
     });
-    if (TheWhereAmIString == QLatin1String("M")) {
+    if (session_.Window->TheWhereAmIString == QLatin1String("M")) {
         MinuteRecalcTask();
-        Timer1.start();
+        session_.Timer1.start();
     }
-    SetWindowBusy(false);
+    host_.SetWindowBusy(false);
     startup::EnableEstimateWindows(true);
-    views_[2]->setEnabled(true);
+    view_->setEnabled(true);
     GiveFocusTOActiveControl();
 }
 
-void Poste::EMnuVentilItem_Click(qint16 index)
+void MinuteViewPart::EMnuVentilItem_Click(qint16 index)
 {
     switch (ParametersItem(index)) {
     case ParametersItem::Supplies:
@@ -115,7 +116,7 @@ void Poste::EMnuVentilItem_Click(qint16 index)
     }
 }
 
-void Poste::MnuVentilItem_Click(qint16 index)
+void MinuteViewPart::MnuVentilItem_Click(qint16 index)
 {
     if (ParametersItem(index) == ParametersItem::EnvironSheet)
         startup::ShowEnvironSheet();
@@ -125,22 +126,22 @@ void Poste::MnuVentilItem_Click(qint16 index)
 
 // The rules chosen in the anomaly dialog, then the next line breaking one. A selection of
 // lines is only dropped: the search starts from a single line.
-void Poste::SearchMinuteAnomalies()
+void MinuteViewPart::SearchMinuteAnomalies()
 {
-    if (Minute.HideNonQtyRows) {
+    if (session_.Minute.HideNonQtyRows) {
         ui::MsgBox(Text(7510), ui::vbExclamation);
         return;
     }
     AssignSelLines();
-    if (Minute.FirstSelLine >= 1 && Minute.LastSelLine >= 1) {
-        ResetMinuteSelection();
+    if (session_.Minute.FirstSelLine >= 1 && session_.Minute.LastSelLine >= 1) {
+        host_.ResetMinuteSelection();
         QCoreApplication::processEvents();
         return;
     }
     startup::Globals& g = G();
     g.DialogReply.clear();
     {
-        minute::TroubleShootings dialog(this);
+        minute::TroubleShootings dialog(frame_);
         database::RunModal(dialog);
     }
     if (g.DialogReply != QLatin1String("OK"))
@@ -148,47 +149,47 @@ void Poste::SearchMinuteAnomalies()
     g.DialogReply.clear();
     QCoreApplication::processEvents();
     AssignCloneRecordset();
-    FindNextMinuteAnomaly();
+    host_.FindNextMinuteAnomaly();
 }
 
-void Poste::RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&))
+void MinuteViewPart::RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&))
 {
-    CalculPartiel();
+    host_.CalculPartiel();
     QCoreApplication::processEvents();
-    const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     AssignSelLines();
     const sheet::Range selected = sheet.selection().areas.front();
     calc::MinutePosition position{sheet.activeCell().row,
                                   sheet.activeCell().col,
                                   sheet.topRow(),
                                   sheet.leftCol(),
-                                  Minute.FirstSelLine >= 1 && Minute.LastSelLine >= 1,
+                                  session_.Minute.FirstSelLine >= 1 && session_.Minute.LastSelLine >= 1,
                                   selected.row1,
                                   selected.row2};
-    RunDriver(driver);
-    Minute.MinuteInErrorCalc = false;
+    host_.RunDriver(driver);
+    session_.Minute.MinuteInErrorCalc = false;
     calc::RebindMinuteRestoringPosition(*this, position, QString());
 }
 
 // The automatic modifications on the open minute, or on its selected lines.
-void Poste::ModifyMinuteLinesAutomatically()
+void MinuteViewPart::ModifyMinuteLinesAutomatically()
 {
     startup::Globals& g = G();
     AssignSelLines();
-    if (Minute.FirstSelLine >= 1 && Minute.LastSelLine >= 1) {
-        const int first = std::min(Minute.FirstSelLine, Minute.LastSelLine);
-        const int last = std::max(Minute.FirstSelLine, Minute.LastSelLine);
+    if (session_.Minute.FirstSelLine >= 1 && session_.Minute.LastSelLine >= 1) {
+        const int first = std::min(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
+        const int last = std::max(session_.Minute.FirstSelLine, session_.Minute.LastSelLine);
         g.DialogParam3 = Text(5982) + QLatin1Char(' ') + QString::number(first - 1) + QLatin1Char(' ') + Text(2614) +
                          QLatin1Char(' ') + QString::number(last + 1) + QLatin1Char(' ') + Text(975);
     } else {
         g.DialogParam3 = Text(5980);
     }
-    g.DialogParam4 = g.Estimates.MinuteTaskKeys[std::size_t(QuotationID)].text();
-    g.DialogParam5 = Text(668) + QLatin1Char(' ') + windowTitle();
+    g.DialogParam4 = g.Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
+    g.DialogParam5 = Text(668) + QLatin1Char(' ') + frame_->windowTitle();
     ModifAutomatique();
 }
 
-void Poste::ModifAutomatique()
+void MinuteViewPart::ModifAutomatique()
 {
     startup::Globals& g = G();
     g.DialogValue8 = -1;
@@ -196,51 +197,51 @@ void Poste::ModifAutomatique()
     g.DialogValue2 = g.DialogValue3 = 0;
     discounts::G().AutoModificationsApplied = false;
     {
-        discounts::ModifAuto window(this);
+        discounts::ModifAuto window(frame_);
         RunModal(window);
     }
     QCoreApplication::processEvents();
     if (!discounts::G().AutoModificationsApplied)
         return;
     // Every minute is due for recalculation; the shown rows follow the changed lines.
-    if (Minute.Map.ThereAreRowInColsShown) {
+    if (session_.Minute.Map.ThereAreRowInColsShown) {
         DefineIfRowsShouldBeShown(false);
-        const sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+        const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
         calc::MinutePosition position{sheet.activeCell().row, sheet.activeCell().col, sheet.topRow(), sheet.leftCol()};
         Quietly([&] { calc::RebindMinuteRestoringPosition(*this, position, QString()); });
     }
-    calc::MarkAllTasksForRecalc(*this, WPRObject);
-    NeedEnvirRefresh = true;
-    NeedAnEnvironRefresh(true);
+    calc::MarkAllTasksForRecalc(*session_.Window, session_.WPRObject);
+    session_.Window->NeedEnvirRefresh = true;
+    host_.NeedAnEnvironRefresh(true);
 }
 
-void Poste::CarryMinuteLineOver()
+void MinuteViewPart::CarryMinuteLineOver()
 {
-    if (Minute.HideNonQtyRows) {
+    if (session_.Minute.HideNonQtyRows) {
         ui::MsgBox(Text(7510), ui::vbExclamation);
         return;
     }
     if (!SetTheMinuteRecordset(false))
         return;
-    sheet::Sheet& sheet = Workbooks[2]->sheet(1);
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
     if (sheet.selection().areas.front().isWholeRows()) {
         sheet.setSelection(sheet::Range::cell(sheet.activeCell().row, sheet.activeCell().col));
         return;
     }
-    if (Minute.MinuteRecordset("LineNumber").Value().toInt() < 1) {
+    if (session_.Minute.MinuteRecordset("LineNumber").Value().toInt() < 1) {
         ui::Beep();
         return;
     }
     bool placed = false;
     Quietly([&] {
-        Minute.MCloneRecordset.setBookmark(Minute.MinuteRecordset.Bookmark());
+        session_.Minute.MCloneRecordset.setBookmark(session_.Minute.MinuteRecordset.Bookmark());
         placed = true;
     });
     if (!placed)
         return;
-    minute::ReportData dialog(*this, this);
+    minute::ReportData dialog(*this, frame_);
     RunModal(dialog);
-    Minute.MinuteInErrorCalc = true;
+    session_.Minute.MinuteInErrorCalc = true;
     MinuteRecalcTask();
 }
 

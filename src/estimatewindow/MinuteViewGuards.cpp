@@ -1,8 +1,9 @@
 // What keeps a minute line from being changed: a task another sharing user
 // owns, a task whose prices are linked to another task's.
-#include "estimatewindow/Poste.h"
+#include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/ui/Ui.h"
 #include "startup/LanguageTable.h"
@@ -12,14 +13,14 @@ namespace estimatewindow {
 using startup::Text;
 using namespace detail;
 
-bool Poste::TaskOfAnotherSharingUser(const QString& key)
+bool MinuteViewPart::TaskOfAnotherSharingUser(const QString& key)
 {
-    const QString sharing = TheGlobalSharingUSER.trimmed();
+    const QString sharing = session_.Window->TheGlobalSharingUSER.trimmed();
     if (sharing.isEmpty())
         return false;
     QString owner;
     Quietly([&] {
-        dao::Recordset r = WPRObject.OpenRecordset(
+        dao::Recordset r = session_.WPRObject.OpenRecordset(
             QStringLiteral("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?"), {key}, dao::dbOpenSnapshot);
         if (!r.EOF_())
             owner = r(0).Value().toString().section(QStringLiteral("[\\"), 0, 0).trimmed();
@@ -30,16 +31,16 @@ bool Poste::TaskOfAnotherSharingUser(const QString& key)
     return true;
 }
 
-bool Poste::TaskLinkedToAnother(const QString& key)
+bool MinuteViewPart::TaskLinkedToAnother(const QString& key)
 {
     return !MasterTaskOf(key).isEmpty();
 }
 
-QString Poste::MasterTaskOf(const QString& key)
+QString MinuteViewPart::MasterTaskOf(const QString& key)
 {
     QString found;
     Quietly([&] {
-        dao::Recordset r = WPRObject.OpenRecordset(
+        dao::Recordset r = session_.WPRObject.OpenRecordset(
             QStringLiteral("SELECT WPRBordText02, WPRBordText01 FROM WordProc WHERE WPRIndex = ?"), {key},
             dao::dbOpenSnapshot);
         if (r.EOF_())
