@@ -6,9 +6,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/sheet/BlankRows.h"
-#include "estimate/sheet/TrailingRows.h"
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/PasteTree.h"
@@ -16,8 +14,10 @@
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskRowsInPlace.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
+#include "estimatefile/TrailingRows.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
@@ -404,7 +404,7 @@ void Poste::PasteTheTask(bool& hasMerded, int askOrNot)
         result.refusal = tasks::StructureRefusal::NotATaskKey;
     } else {
         try {
-            minute::MarkWorkbooksToBeCalculated(WPRObject);
+            estimatefile::MarkWorkbooksToBeCalculated(WPRObject);
             result = tasks::PasteBranch(EstimateStore(), database::G().BufferDatabase, selected.key, asSubTasks);
         } catch (const std::exception& error) {
             result.refusal = tasks::StructureRefusal::NotATaskKey;
@@ -471,7 +471,7 @@ void Poste::InsertPastedTaskRows(int& w, bool& children, bool& failed)
         return;
     }
     ShowStructureBusy(1615);
-    RemoveBottomLinesRightCols(sheetcommands::EstimateBookIndex);
+    RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
     // Written from a copy: the estimate workbook keeps its own file name.
     if (!Completes([&] {
             sheet::Workbook copy;

@@ -24,8 +24,8 @@
 #include "estimate/environment/SheetNames.h"
 #include "estimate/environment/TypedEntries.h"
 #include "estimate/minute/KindSheetRows.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/EstimateContent.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -278,7 +278,7 @@ void Poste::ShowEstimateVariablesDialog()
         LoadENVVar();
         startup::SetGlobalPVIsWrong(*this, true);
         WriteRecalcInAllWPRRecords();
-        minute::MarkWorkbooksToBeCalculated(WPRObject);
+        estimatefile::MarkWorkbooksToBeCalculated(WPRObject);
     });
     RunModal(dialog);
 }
@@ -414,7 +414,7 @@ void Poste::AssignGlobalVariablesFromEnvir()
     if (environment::AssignVariablesFromCells(EnvironWorkbook(), EstimateBook(),
                                               {&EstimateBook(), &EnvironWorkbook(), &MinuteBook()},
                                               std::size_t(QuotationID)))
-        minute::MarkWorkbooksToBeCalculated(WPRObject);
+        estimatefile::MarkWorkbooksToBeCalculated(WPRObject);
 }
 
 void Poste::SetNamesFromBordereau()

@@ -10,7 +10,7 @@
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteCompanionLines.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteFixedColumns.h"
 #include "estimate/minute/MinuteForcedPrices.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
@@ -614,7 +614,7 @@ bool Poste::MinuteCellClosedToEntry()
         return false;
     const int field = Minute.Map.ColumnContentCodes[std::size_t(at.col)];
     if (field < 0 || field >= startup::MinuteFieldCount ||
-        !minute::IsTypingRefused(field, G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)]))
+        !startup::IsTypingRefused(field, G().Estimates.ViewColumnDefs[std::size_t(QuotationID)][std::size_t(field)]))
         return false;
     ui::MsgBox(Text(7250), ui::vbExclamation, QString());
     return true;
@@ -728,7 +728,7 @@ void Poste::StoreTypedMinuteValue(QString& text)
         minute::StoreTypedFixedValue(*this, field, minute::SlotTimePerUnit, text);
     } else if (field == minute::SlotFreeDouble2 || (field > 0 && field == substitutes.FreeDouble2)) {
         minute::StoreTypedForcedPrice(*this, field, text);
-    } else if (field >= minute::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
+    } else if (field >= startup::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
         minute::StoreTypedUserValue(*this, field, text);
     } else if (field > minute::KindContentBase) {
         minute::StoreTypedKindValue(*this, field, text);
@@ -752,11 +752,11 @@ void Poste::RecalculateCurrentMinuteLine()
 void Poste::RecalculateMinuteLineOnce(bool rerun)
 {
     minuteEdit_.EditWasCancelled = false;
-    calc::CostingOptions options;
+    minute::CostingOptions options;
     options.PrecisionAsDisplayed = Options.PrecisionAsDisplayed;
     options.PriceGroups = Options.EnvirWord & 0x2000;
     options.ThereAreRowInColsShown = Minute.Map.ThereAreRowInColsShown;
-    options.PriceDigits = calc::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
+    options.PriceDigits = minute::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
     options.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(Options.RoundedQtyInMinute);
     options.TheDefaultCurrency = Options.TheDefaultCurrency;
     options.TheDefaultMaterialKind = Options.TheDefaultMaterialKind;

@@ -18,6 +18,7 @@
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/ReportValues.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -25,6 +26,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
 
 #include <QPushButton>
@@ -400,7 +402,7 @@ void Poste::FillMinuteColumnDownItem()
     if (result.Skipped)
         ui::MsgBox(Text(2061), ui::vbInformation, Text(4497));
     if (result.WorkbookLineSkipped)
-        minute::MarkWorkbooksToBeCalculated(WPRObject, key);
+        estimatefile::MarkWorkbooksToBeCalculated(WPRObject, key);
     if (kind == minute::FillDownKind::Recalculated && count > 0)
         Minute.MinuteInErrorCalc = true;
     if (Minute.MinuteInErrorCalc)
@@ -477,11 +479,11 @@ void Poste::PasteMinuteLinesItem(const QString& blockKey, const QString& emptyMe
             const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
             const QString level = Text(7461).trimmed().toUpper();
             const QString measured = Text(7831).trimmed().toUpper();
-            for (int slot = minute::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
+            for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
                 const auto& def = defs[std::size_t(slot)];
                 const QString caption = def.ShownFieldName.trimmed().toUpper();
                 if (def.PositionOfField > 0 && (caption == level || caption == measured))
-                    zeroed << minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+                    zeroed << startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
             }
         }
         const int pasted = minute::PasteBufferLines(buffer, WPRObject, blockKey, key, line, zeroed);

@@ -4,7 +4,7 @@
 
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -146,7 +146,7 @@ minute::MinutePickerList* Poste::PickerListOfColumn(int col, int& kind)
         return HoursList;
     }
     const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
-    for (int field = minute::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
         const startup::ColumnDefinition& def = defs[std::size_t(field)];
         if (def.PositionOfField > 0 && def.ListBox && def.SummarySheet >= minute::FirstUserListPicker &&
             def.SummarySheet <= minute::LastUserListPicker && map.GetTheColFromField(field) == col) {

@@ -11,8 +11,8 @@
 #include "estimate/bordereau/SpecialFormulas.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/bordereau/UnitTotalEntry.h"
-#include "estimate/calc/LineCosting.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/sheet/view/SheetView.h"
@@ -112,14 +112,14 @@ bool Poste::HasSubTasks(int position) const
 
 double Poste::RoundPricePerUnit(double price, bool nudged) const
 {
-    const calc::UnitPriceRounding rounding{Options.ArrondiWord, Options.AutoRounding,
+    const minute::UnitPriceRounding rounding{Options.ArrondiWord, Options.AutoRounding,
                                            (Options.EnvirWord & 0x2000) != 0};
-    return calc::RoundPricePerUnit(rounding, price, nudged);
+    return minute::RoundPricePerUnit(rounding, price, nudged);
 }
 
 int Poste::GetNbDecRoundedPriceInMinutes() const
 {
-    return calc::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
+    return minute::GetNbDecRoundedPriceInMinutes(Options.SharedRoundedMinute);
 }
 
 // ---------------------------------------------------------------- commands

@@ -1,7 +1,7 @@
 // Rebuilding the estimate workbook and the minutes' bookkeeping of the open estimate from its records.
 #include "database/Globals.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/TaskKeys.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/Poste.h"
 
 #include "estimatewindow/PosteSupport.h"
@@ -307,7 +307,7 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
                        otherTask + QLatin1Char(')'));
             // Lines of no leaf are left: their minutes too.
             if (markWorkbooks)
-                minute::MarkWorkbooksToBeCalculated(db);
+                estimatefile::MarkWorkbooksToBeCalculated(db);
         }
     }
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
@@ -391,7 +391,7 @@ void Poste::RepairMinutes()
 void Poste::MarkPendingMinuteWorkbooks()
 {
     if (std::exchange(minuteMarksPending_, false))
-        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+        Quietly([&] { estimatefile::MarkWorkbooksToBeCalculated(WPRObject); });
 }
 
 void Poste::SetHeaderTexts()
