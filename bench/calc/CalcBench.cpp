@@ -72,7 +72,7 @@ calc::CalcContext Context(const dao::Database& db)
 {
     calc::CalcContext context;
     context.Estimate = db;
-    calc::CostingTables& t = context.Tables;
+    minute::CostingTables& t = context.Tables;
     t.CurrencyRates.fill(1);
     t.CurrencyRates[2] = 1.1;
     t.SupplyKindCoeffs.fill(1.2);

@@ -3,13 +3,13 @@
 // raw SQLite walk of the same Minute records. Prints the time per line; the bar
 // is 0.3 s for the full build.
 #include "database/EstimateDatabase.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteWindow.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -73,7 +73,7 @@ public:
         }
         for (int i = 0; i < startup::MinuteFieldCount; ++i) {
             e.ViewColumnDefs[0][std::size_t(i)] = {};
-            minute::SetDefaultColumnDefinition(e.ViewColumnDefs[0][std::size_t(i)], i);
+            startup::SetDefaultColumnDefinition(e.ViewColumnDefs[0][std::size_t(i)], i);
         }
         state_.TaskCurrentlyOpen = kTask;
     }
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     if (startup::ReadLanguageFile(QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll")) !=
         startup::LanguageFileRead::Loaded)
         std::printf("language table not loaded: captions are empty\n");
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     window = std::make_unique<BenchWindow>(home.filePath(QStringLiteral("Minute.DEV")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,7 +5,7 @@
 // one transaction). Prints the ratio (chain / SQLite).
 #include "database/EstimateDatabase.h"
 #include "estimate/bordereau/PriceChain.h"
-#include "estimate/calc/LineCosting.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
@@ -112,11 +112,11 @@ public:
     void RealignRecordsets() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
-        return calc::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, false}, price, nudged);
+        return minute::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, false}, price, nudged);
     }
     int GetNbDecRoundedPriceInMinutes() const override
     {
-        return calc::GetNbDecRoundedPriceInMinutes(options.SharedRoundedMinute);
+        return minute::GetNbDecRoundedPriceInMinutes(options.SharedRoundedMinute);
     }
     bool RecalculateMinutesWithPrices() override { return false; }
     // Nothing is typed into the benchmark's sheets.

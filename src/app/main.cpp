@@ -1,4 +1,3 @@
-#include "estimate/minute/MinuteFieldDictionary.h"
 #include "mainwindow/MDITR.h"
 #include "startup/StartProcedure.h"
 
@@ -16,7 +15,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ZERADERU_VERSION));
 
     startup::StartServices services;
-    services.BuildMinuteFieldTable = &minute::BuildMinuteFieldTable;
     services.ShowMainWindow = [] {
         auto* window = new mainwindow::MDITR;
         window->setAttribute(Qt::WA_DeleteOnClose);

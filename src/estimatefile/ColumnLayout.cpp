@@ -1,9 +1,9 @@
 #include "estimatefile/ColumnLayout.h"
 
 #include "database/DatabaseCreation.h"
-#include "estimate/minute/Globals.h"
 #include "estimatefile/SchemaFields.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 namespace estimatefile {
 
@@ -26,9 +26,9 @@ constexpr int NumberFormatSize = 30;
 constexpr int KindFormatSize = 80;
 constexpr int OlderFormulaSize = 100;
 
-const minute::MinuteFieldInfo& Dictionary(int i)
+const startup::MinuteFieldInfo& Dictionary(int i)
 {
-    return minute::G().MinuteFieldDictionary.at(std::size_t(i));
+    return startup::G().MinuteFieldDictionary.at(std::size_t(i));
 }
 
 qint16 Int16Of(const QVariant& value)
@@ -211,7 +211,7 @@ void SaveDefinitions(const dao::Database& database, int slot)
                 d.AllowEntry = 0;
             const ColumnDefinition& twin = defs[std::size_t(i)]; // the minute row of the same field
             QString caption = d.ShownFieldName;
-            if (offset == 0 ? i == minute::DataTextStringSlot : (n <= 135 && n != 121))
+            if (offset == 0 ? i == startup::DataTextStringSlot : (n <= 135 && n != 121))
                 caption = Dictionary(i).FieldCaption.left(CaptionSize);
             WriteRow(records, n, [&] {
                 records(u"ShownFieldName").setValue(caption);
@@ -246,7 +246,7 @@ void SaveDefinitions(const dao::Database& database, int slot)
 // column's), position, formula, format, alignment, width and colour.
 void ReadLayout(const dao::Recordset& records, ColumnDefinition& d, int field, bool afterColWidthZero)
 {
-    if (field != minute::DataTextStringSlot) {
+    if (field != startup::DataTextStringSlot) {
         const QString caption = TextOf(records(u"ShownFieldName").Value());
         d.ShownFieldName = caption.trimmed().isEmpty() ? Dictionary(field).FieldCaption : caption;
     }
@@ -289,7 +289,7 @@ void LoadMinuteSet(dao::Recordset& records, int slot, bool afterColWidthZero, Co
         d.SummaryDataTwo = Int16Of(records(u"SummaryDataTwo").Value());
         d.AllowEntry = Int16Of(records(u"AllowEntry").Value());
         ReadHiding(records, d);
-        minute::EnforceFieldLock(d, j);
+        startup::EnforceFieldLock(d, j);
         d.FormulaOnGroups = TextOf(records(u"FormulaOnGroups").Value()).trimmed();
         if (j < KindColumnCount) {
             kinds[0][std::size_t(j)] = Int16Of(records(u"FOMOInColKIND").Value());
@@ -322,7 +322,7 @@ void LoadNomenclatureSet(dao::Recordset& records, int slot, bool afterColWidthZe
         d.SummaryDataOne = twin.SummaryDataOne;
         d.SummaryDataTwo = twin.SummaryDataTwo;
         d.AllowEntry = twin.AllowEntry;
-        minute::EnforceFieldLock(d, i);
+        startup::EnforceFieldLock(d, i);
     }
 }
 

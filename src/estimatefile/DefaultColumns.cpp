@@ -1,6 +1,6 @@
 #include "estimatefile/DefaultColumns.h"
 
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
@@ -14,9 +14,9 @@ void SetDefaultEntries(int slot, int offset)
     auto& defs = startup::G().Estimates.ColumnDefs.at(std::size_t(slot));
     for (int i = 0; i < startup::MinuteFieldCount; ++i) {
         startup::ColumnDefinition& definition = defs[std::size_t(offset + i)];
-        if (i >= minute::FirstUserColumnSlot)
+        if (i >= startup::FirstUserColumnSlot)
             definition.ShownFieldName.clear(); // user columns always take "Xnn"
-        minute::SetDefaultColumnDefinition(definition, i);
+        startup::SetDefaultColumnDefinition(definition, i);
     }
 }
 

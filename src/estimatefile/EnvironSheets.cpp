@@ -2,9 +2,9 @@
 
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
-#include "estimate/sheet/TrailingRows.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
+#include "estimatefile/TrailingRows.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -116,7 +116,7 @@ bool StoreSheetsInEnvironTable(const dao::Database& database, const EnvironStore
     }
     // The stored workbook carries no empty trailing rows and columns; a failed trim stores it as it is.
     try {
-        sheetcommands::RemoveBottomLinesRightCols(*window.bordereau, sheetcommands::EstimateBookIndex);
+        RemoveBottomLinesRightCols(*window.bordereau, EstimateBookIndex);
     } catch (const std::exception&) {
     }
     QString billFile = BordereauWorkFile();

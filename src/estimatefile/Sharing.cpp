@@ -2,7 +2,7 @@
 
 #include "database/EstimateUpgrade.h"
 #include "database/Globals.h"
-#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
@@ -350,7 +350,7 @@ void Sharing::TakeBack(const QString& user)
     if (!SavedFirst(6751, ui::vbYesNoCancel))
         return;
     EstimateFileWindow& file = window_.SharingFile();
-    dao::ErrorNumberOf([&] { minute::MarkWorkbooksToBeCalculated(file.EstimateDatabase()); });
+    dao::ErrorNumberOf([&] { MarkWorkbooksToBeCalculated(file.EstimateDatabase()); });
     const QString copyPath = ChooseCopy(user);
     if (copyPath.isEmpty())
         return;

@@ -25,10 +25,10 @@
 #include "estimate/environment/SheetNames.h"
 #include "estimate/environment/TypedEntries.h"
 #include "estimate/minute/KindSheetRows.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -300,7 +300,7 @@ void EnvironmentPart::ShowEstimateVariablesDialog()
         LoadENVVar();
         startup::SetGlobalPVIsWrong(*session_.Window, true);
         session_.Window->WriteRecalcInAllWPRRecords();
-        minute::MarkWorkbooksToBeCalculated(session_.WPRObject);
+        estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject);
     });
     host_.RunModal(dialog);
 }
@@ -437,7 +437,7 @@ void EnvironmentPart::AssignGlobalVariablesFromEnvir()
     if (environment::AssignVariablesFromCells(EnvironWorkbook(), host_.EstimateBook(),
                                               {&host_.EstimateBook(), &EnvironWorkbook(), session_.Workbooks[2].get()},
                                               std::size_t(session_.Window->QuotationID)))
-        minute::MarkWorkbooksToBeCalculated(session_.WPRObject);
+        estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject);
 }
 
 void EnvironmentPart::SetNamesFromBordereau()

@@ -4,7 +4,7 @@
 
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -148,7 +148,7 @@ minute::MinutePickerList* MinuteToolsPart::PickerListOfColumn(int col, int& kind
         return HoursList;
     }
     const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(window_.QuotationID)];
-    for (int field = minute::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
         const startup::ColumnDefinition& def = defs[std::size_t(field)];
         if (def.PositionOfField > 0 && def.ListBox && def.SummarySheet >= minute::FirstUserListPicker &&
             def.SummarySheet <= minute::LastUserListPicker && map.GetTheColFromField(field) == col) {

@@ -4,7 +4,7 @@
 #include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/bordereau/PriceChain.h"
-#include "estimate/calc/LineCosting.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteStatistics.h"
 #include "estimate/minute/MinuteTypedValues.h"

@@ -10,7 +10,7 @@
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteCompanionLines.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteFixedColumns.h"
 #include "estimate/minute/MinuteForcedPrices.h"
 #include "estimate/minute/MinuteGroupBrackets.h"
@@ -744,7 +744,7 @@ bool MinuteViewPart::MinuteCellClosedToEntry()
         return false;
     const int field = session_.Minute.Map.ColumnContentCodes[std::size_t(at.col)];
     if (field < 0 || field >= startup::MinuteFieldCount ||
-        !minute::IsTypingRefused(
+        !startup::IsTypingRefused(
             field, G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)][std::size_t(field)]))
         return false;
     ui::MsgBox(Text(7250), ui::vbExclamation, QString());
@@ -862,7 +862,7 @@ void MinuteViewPart::StoreTypedMinuteValue(QString& text)
         minute::StoreTypedFixedValue(*this, field, minute::SlotTimePerUnit, text);
     } else if (field == minute::SlotFreeDouble2 || (field > 0 && field == substitutes.FreeDouble2)) {
         minute::StoreTypedForcedPrice(*this, field, text);
-    } else if (field >= minute::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
+    } else if (field >= startup::FirstUserColumnSlot && field < startup::MinuteFieldCount) {
         minute::StoreTypedUserValue(*this, field, text);
     } else if (field > minute::KindContentBase) {
         minute::StoreTypedKindValue(*this, field, text);
@@ -886,11 +886,11 @@ void MinuteViewPart::RecalculateCurrentMinuteLine()
 void MinuteViewPart::RecalculateMinuteLineOnce(bool rerun)
 {
     minuteEdit_.EditWasCancelled = false;
-    calc::CostingOptions options;
+    minute::CostingOptions options;
     options.PrecisionAsDisplayed = session_.Options.PrecisionAsDisplayed;
     options.PriceGroups = session_.Options.EnvirWord & 0x2000;
     options.ThereAreRowInColsShown = session_.Minute.Map.ThereAreRowInColsShown;
-    options.PriceDigits = calc::GetNbDecRoundedPriceInMinutes(session_.Options.SharedRoundedMinute);
+    options.PriceDigits = minute::GetNbDecRoundedPriceInMinutes(session_.Options.SharedRoundedMinute);
     options.QuantityDigits = minute::GetNbDecRoundedQtyInMinutes(session_.Options.RoundedQtyInMinute);
     options.TheDefaultCurrency = session_.Options.TheDefaultCurrency;
     options.TheDefaultMaterialKind = session_.Options.TheDefaultMaterialKind;

@@ -20,6 +20,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/ReportValues.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -27,6 +28,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
 
 #include <QPushButton>
@@ -407,7 +409,7 @@ void MinuteViewPart::FillMinuteColumnDownItem()
     if (result.Skipped)
         ui::MsgBox(Text(2061), ui::vbInformation, Text(4497));
     if (result.WorkbookLineSkipped)
-        minute::MarkWorkbooksToBeCalculated(session_.WPRObject, key);
+        estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject, key);
     if (kind == minute::FillDownKind::Recalculated && count > 0)
         session_.Minute.MinuteInErrorCalc = true;
     if (session_.Minute.MinuteInErrorCalc)
@@ -487,11 +489,11 @@ void MinuteViewPart::PasteMinuteLinesItem(const QString& blockKey, const QString
             const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
             const QString level = Text(7461).trimmed().toUpper();
             const QString measured = Text(7831).trimmed().toUpper();
-            for (int slot = minute::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
+            for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
                 const auto& def = defs[std::size_t(slot)];
                 const QString caption = def.ShownFieldName.trimmed().toUpper();
                 if (def.PositionOfField > 0 && (caption == level || caption == measured))
-                    zeroed << minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+                    zeroed << startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
             }
         }
         const int pasted = minute::PasteBufferLines(buffer, session_.WPRObject, blockKey, key, line, zeroed);

@@ -6,13 +6,13 @@
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/LoadedSpecialColumns.h"
 #include "estimate/calc/RecalcDrivers.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/sheet/RowHeights.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
 #include "estimatefile/CacheFolders.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
@@ -377,7 +377,7 @@ void Poste::EmulateFormLoading()
         rebuilt = true;
     } else if (ErrorWhileLoadingIt) {
         KeepAbnormalTillReindex = true;
-        Quietly([&] { minute::MarkWorkbooksToBeCalculated(WPRObject); });
+        Quietly([&] { estimatefile::MarkWorkbooksToBeCalculated(WPRObject); });
         if (!Options.MustChangeTheLang) {
             if (dg.EstimateFileFlaggedInError || AskToReindexDamagedEstimate(vatLinesChanged)) {
                 ReadLevelFontsFromSheet();

@@ -8,7 +8,6 @@
 #include "estimate/environment/SheetMap.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/environment/TypedEntries.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/tasks/TaskKeys.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
 
 #include <QCoreApplication>
@@ -250,9 +250,9 @@ void Poste::MinuteDelete(int& keyCode, int shift)
     if (!Minute.Map.ThereAreRowInColsShown) {
         const int field = col < minute::MapColumnCount ? Minute.Map.ColumnContentCodes[std::size_t(col)] : -1;
         const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(QuotationID)];
-        if (field >= 0 && field < startup::MinuteFieldCount && field != minute::FreeDouble2Slot &&
+        if (field >= 0 && field < startup::MinuteFieldCount && field != startup::FreeDouble2Slot &&
             (defs[std::size_t(field)].AllowEntry == 2 ||
-             minute::G().MinuteFieldDictionary[std::size_t(field)].UserLockable == 0)) {
+             startup::G().MinuteFieldDictionary[std::size_t(field)].UserLockable == 0)) {
             ui::MsgBox(Text(7250), ui::vbExclamation);
             GiveFocusTOActiveControl();
             return;

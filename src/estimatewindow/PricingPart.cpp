@@ -13,8 +13,8 @@
 #include "estimate/bordereau/SpecialFormulas.h"
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/bordereau/UnitTotalEntry.h"
-#include "estimate/calc/LineCosting.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/sheet/view/SheetView.h"
@@ -130,14 +130,14 @@ bool PricingPart::HasSubTasks(int position) const
 
 double PricingPart::RoundPricePerUnit(double price, bool nudged) const
 {
-    const calc::UnitPriceRounding rounding{session_.Options.ArrondiWord, session_.Options.AutoRounding,
+    const minute::UnitPriceRounding rounding{session_.Options.ArrondiWord, session_.Options.AutoRounding,
                                            (session_.Options.EnvirWord & 0x2000) != 0};
-    return calc::RoundPricePerUnit(rounding, price, nudged);
+    return minute::RoundPricePerUnit(rounding, price, nudged);
 }
 
 int PricingPart::GetNbDecRoundedPriceInMinutes() const
 {
-    return calc::GetNbDecRoundedPriceInMinutes(session_.Options.SharedRoundedMinute);
+    return minute::GetNbDecRoundedPriceInMinutes(session_.Options.SharedRoundedMinute);
 }
 
 // ---------------------------------------------------------------- commands

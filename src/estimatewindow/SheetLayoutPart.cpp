@@ -8,7 +8,6 @@
 #include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/sheet/LevelFonts.h"
-#include "estimate/sheet/TrailingRows.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -18,6 +17,7 @@
 #include "estimatefile/EstimateClose.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/SaveAs.h"
+#include "estimatefile/TrailingRows.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -235,7 +235,7 @@ void SheetLayoutPart::RemoveBottomLinesRightCols(int book)
     sheet::Workbook& workbook = *session_.Workbooks[size_t(std::clamp(book, 0, 2))];
     const bool repaint = workbook.repaint();
     workbook.setRepaint(false);
-    Quietly([&] { sheetcommands::RemoveBottomLinesRightCols(workbook, book); });
+    Quietly([&] { estimatefile::RemoveBottomLinesRightCols(workbook, book); });
     workbook.setRepaint(repaint);
     view->setVisible(viewShown);
     if (withTree || Window().TheWhereAmIString == QLatin1String("T"))

@@ -6,10 +6,10 @@
 #include "estimate/calc/KindColumns.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/environment/EnvironmentFreeze.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
 #include "toolbars/EstimateToolState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -99,7 +99,7 @@ void StatementsPart::StartNextStatementPeriod()
     const int field = minute::ShownUserColumnField(session_.Window->QuotationID, tasks::SecondTermCaption);
     if (field >= 0)
         session_.WPRObject.Execute(QStringLiteral("UPDATE Minute SET [%1] = 0")
-                                       .arg(minute::G().MinuteFieldDictionary[std::size_t(field)].FieldName));
+                                       .arg(startup::G().MinuteFieldDictionary[std::size_t(field)].FieldName));
 }
 
 void StatementsPart::WidenSelectionToGroups()

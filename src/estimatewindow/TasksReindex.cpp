@@ -1,8 +1,8 @@
 // Rebuilding the estimate workbook and the minutes' bookkeeping of the open estimate from its records.
 #include "database/Globals.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/TasksPart.h"
+#include "estimatefile/CalculationMarks.h"
 
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -312,7 +312,7 @@ void RepairMinutesOfLeaves(const dao::Database& db, const std::vector<RepairLeaf
                        otherTask + QLatin1Char(')'));
             // Lines of no leaf are left: their minutes too.
             if (markWorkbooks)
-                minute::MarkWorkbooksToBeCalculated(db);
+                estimatefile::MarkWorkbooksToBeCalculated(db);
         }
     }
     db.Execute(QStringLiteral("DROP TABLE temp.RepairLeaf"));
@@ -396,7 +396,7 @@ void TasksPart::RepairMinutes()
 void TasksPart::MarkPendingMinuteWorkbooks()
 {
     if (std::exchange(minuteMarksPending_, false))
-        Quietly([&] { minute::MarkWorkbooksToBeCalculated(session_.WPRObject); });
+        Quietly([&] { estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject); });
 }
 
 void TasksPart::SetHeaderTexts()

@@ -6,9 +6,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/sheet/BlankRows.h"
-#include "estimate/sheet/TrailingRows.h"
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/PasteTree.h"
@@ -20,6 +18,8 @@
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EnvironSheets.h"
 #include "platform/sheet/view/SheetView.h"
+#include "estimatefile/CalculationMarks.h"
+#include "estimatefile/TrailingRows.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
@@ -411,7 +411,7 @@ void TasksPart::PasteTheTask(bool& hasMerded, int askOrNot)
         result.refusal = tasks::StructureRefusal::NotATaskKey;
     } else {
         try {
-            minute::MarkWorkbooksToBeCalculated(session_.WPRObject);
+            estimatefile::MarkWorkbooksToBeCalculated(session_.WPRObject);
             result = tasks::PasteBranch(EstimateStore(), database::G().BufferDatabase, selected.key, asSubTasks);
         } catch (const std::exception& error) {
             result.refusal = tasks::StructureRefusal::NotATaskKey;
@@ -478,7 +478,7 @@ void TasksPart::InsertPastedTaskRows(int& w, bool& children, bool& failed)
         return;
     }
     ShowStructureBusy(1615);
-    host_.RemoveBottomLinesRightCols(sheetcommands::EstimateBookIndex);
+    host_.RemoveBottomLinesRightCols(estimatefile::EstimateBookIndex);
     // Written from a copy: the estimate workbook keeps its own file name.
     if (!Completes([&] {
             sheet::Workbook copy;

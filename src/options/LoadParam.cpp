@@ -13,7 +13,7 @@
 #include "estimate/environment/EnvironmentWindow.h"
 #include "estimate/environment/Rates.h"
 #include "estimate/environment/Rebuild.h"
-#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimatefile/CalculationMarks.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
@@ -342,7 +342,7 @@ void LoadParam::LoadDataEffective(const QString& sourcePath)
     if (sheet::Workbook* book = target_.EnvironmentBook())
         book->recalc();
     if (NotedEstimateVariables(slot) != variables)
-        minute::MarkWorkbooksToBeCalculated(environ.EstimateDatabase());
+        estimatefile::MarkWorkbooksToBeCalculated(environ.EstimateDatabase());
     database::G().SourceEstimateFile.clear();
     EnableLoadParamControls(true);
     accept();
@@ -403,7 +403,7 @@ bool LoadParam::LoadOptionKinds(const dao::Database& source, const estimatefile:
     }
     if (Ticked(LoadParamBox::EstimateVariables)) {
         const dao::Database targetFile = target_.EnvironmentOfWindow().EstimateDatabase();
-        minute::MarkWorkbooksToBeCalculated(targetFile);
+        estimatefile::MarkWorkbooksToBeCalculated(targetFile);
         o.GlobalPVIsWrong = true;
         startup::SetGlobalPVIsWrong(target_.Base(), true);
         LoadEstimateVariables(texts, slot);

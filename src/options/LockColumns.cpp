@@ -1,7 +1,6 @@
 #include "options/LockColumns.h"
 
 #include "estimate/minute/ColumnLocks.h"
-#include "estimate/minute/Globals.h"
 #include "options/OptionForm.h"
 #include "options/OptionMap.h"
 #include "startup/Globals.h"
@@ -57,7 +56,8 @@ LockColumns::LockColumns(OptionForm& options, int slot, QWidget* parent) : QDial
         else {
             // A column the layout does not name yet shows the field's own caption.
             const QString& shown = defs[std::size_t(column)].ShownFieldName;
-            box->setText(shown.isEmpty() ? minute::G().MinuteFieldDictionary[std::size_t(column)].FieldCaption : shown);
+            box->setText(shown.isEmpty() ? startup::G().MinuteFieldDictionary[std::size_t(column)].FieldCaption
+                                         : shown);
             box->setChecked(LockStringOf(options_, column)->at(PositionInString(column)) == QLatin1Char('X'));
         }
         box->setEnabled(false);

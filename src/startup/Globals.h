@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dao/Dao.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/WindowSlots.h"
 
 #include <QCursor>
@@ -147,6 +148,8 @@ struct Globals {
 
     // Window slots: the open estimate, article and group windows (WindowSlots.h).
     EstimateSlotArrays Estimates;
+    // The fields of a minute line: built once at start by BuildMinuteFieldTable, read-only afterwards.
+    MinuteFieldTable MinuteFieldDictionary;
     std::vector<QPointer<QWidget>> ArticleWindows = std::vector<QPointer<QWidget>>(1);
     std::vector<bool> ArticleWindowInUse = std::vector<bool>(1);
     std::vector<QPointer<QWidget>> GroupWindows = std::vector<QPointer<QWidget>>(1);

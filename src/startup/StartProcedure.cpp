@@ -6,6 +6,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/MainSettings.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/Presentation.h"
 #include "startup/RegistryServices.h"
 #include "startup/UserSettingsFolder.h"
@@ -79,7 +80,7 @@ void Main(const QString& commandLine, const StartServices& services)
         (new Presentation)->show();
     CheckInstalledVersion();
     RunStartupSequence();
-    services.BuildMinuteFieldTable();
+    BuildMinuteFieldTable();
     G().LongFieldsVariant = !G().ProgramFolder.isEmpty() && QFile::exists(G().ProgramFolder + "VARNEL.INF");
     QCoreApplication::processEvents();
     MoveInstallerHelpDocuments();

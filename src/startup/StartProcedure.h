@@ -9,7 +9,6 @@ namespace startup {
 
 // What the start calls in later subsystems, given by the program's entry.
 struct StartServices {
-    std::function<void()> BuildMinuteFieldTable;
     // Shows the main window; its load runs within the call.
     std::function<void()> ShowMainWindow;
 };

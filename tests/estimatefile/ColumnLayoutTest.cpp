@@ -1,12 +1,12 @@
 #include "EstimateFileFixture.h"
 
 #include "database/DatabaseCreation.h"
-#include "estimate/minute/Globals.h"
 #include "estimatefile/ColumnLayout.h"
 #include "estimatefile/DefaultColumns.h"
 #include "estimatefile/EstimateOptions.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 namespace estimatefile {
 namespace {
@@ -18,7 +18,7 @@ class ColumnLayoutTest : public EstimateFileTest {
 protected:
     startup::EstimateSlotArrays& Slots() { return startup::G().Estimates; }
     std::array<ColumnDefinition, startup::ColumnDefinitionCount>& Defs() { return Slots().ColumnDefs[0]; }
-    const minute::MinuteFieldInfo& Field(int i) { return minute::G().MinuteFieldDictionary[std::size_t(i)]; }
+    const startup::MinuteFieldInfo& Field(int i) { return startup::G().MinuteFieldDictionary[std::size_t(i)]; }
 
     void Save()
     {
@@ -49,7 +49,7 @@ protected:
             d.HAlign = 3;
             d.BackColor = 0x102030u + quint32(n);
             d.NumberFormat = QStringLiteral("0.00");
-            if (i >= minute::FirstUserColumnSlot)
+            if (i >= startup::FirstUserColumnSlot)
                 d.ColumnFormula = QStringLiteral("=F%1*2").arg(n);
             d.HideInEstimate = i % 3 == 0;
             d.SumGroupsKind = qint16(i % 4);
@@ -84,7 +84,7 @@ protected:
 TEST_F(ColumnLayoutTest, DefaultColumnsOfANewSlot)
 {
     SetDefaultMinuteColumns(0);
-    for (int i = 0; i < minute::FirstUserColumnSlot; ++i)
+    for (int i = 0; i < startup::FirstUserColumnSlot; ++i)
         EXPECT_EQ(Defs()[std::size_t(i)].ShownFieldName, Field(i).FieldCaption) << i;
     EXPECT_EQ(Defs()[36].ShownFieldName, QStringLiteral("X01"));
     EXPECT_EQ(Defs()[95].ShownFieldName, QStringLiteral("X60"));

@@ -2,9 +2,9 @@
 
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
-#include "estimate/minute/Globals.h"
 #include "estimatefile/Globals.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -15,8 +15,7 @@ void EstimateFileTest::SetUp()
 {
     database::ResetGlobals();
     estimatefile::ResetGlobals();
-    minute::ResetGlobals();
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
     startup::G().TempFolder = testsupport::Home() + QStringLiteral("Temp/");
     QDir().mkpath(startup::G().TempFolder);

@@ -1,7 +1,6 @@
 #include "EstimateFileFixture.h"
 #include "TestSupport.h"
 
-#include "estimate/minute/Globals.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/Globals.h"
 #include "platform/sheet/Workbook.h"

@@ -2,7 +2,6 @@
 
 #include "database/EstimateDatabase.h"
 #include "database/Globals.h"
-#include "estimate/minute/Globals.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateClose.h"
@@ -18,6 +17,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,8 +113,7 @@ protected:
     {
         database::ResetGlobals();
         estimatefile::ResetGlobals();
-        minute::ResetGlobals();
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Saving() = {};
         startup::G().CacheRoot = Home() + "Cache";
         startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();

@@ -7,7 +7,7 @@
 #include "attachments/ConfiguratorLaunch.h"
 #include "database/FieldFiles.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/zip/Zip.h"
@@ -78,7 +78,7 @@ protected:
     // Task 1.1 with lines 1..3 described "L1".."L3", the cursor on line 2.
     Poste& OpenMinute()
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         const QString path = tasks::test::MakeEstimate(QStringLiteral("Configurateur"), test::SmallTree);
         dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
         db.Execute(QStringLiteral("DELETE FROM Minute"));

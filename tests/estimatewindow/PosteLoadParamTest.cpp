@@ -2,7 +2,6 @@
 
 #include "database/FieldFiles.h"
 #include "estimate/environment/Lifecycle.h"
-#include "estimate/minute/Globals.h"
 #include "estimatefile/EnvironSheets.h"
 #include "estimatefile/EstimateOptions.h"
 #include "options/LoadParam.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,9 +213,9 @@ TEST_F(PosteLoadParamTest, TheColumnLayoutOfTheSourceReachesTheMinuteViewAndTheS
     auto& e = startup::G().Estimates;
     w.Options.TransferGestionMAB = 2;
     const QString source = makeSourceLike(w);
-    const auto& dictionary = minute::G().MinuteFieldDictionary;
+    const auto& dictionary = startup::G().MinuteFieldDictionary;
     const auto locked = std::find_if(dictionary.begin(), dictionary.end(),
-                                     [](const minute::MinuteFieldInfo& f) { return f.UserLockable == 0; });
+                                     [](const startup::MinuteFieldInfo& f) { return f.UserLockable == 0; });
     ASSERT_NE(locked, dictionary.end());
     const int lockedSlot = int(locked - dictionary.begin());
     const QString update = QStringLiteral("UPDATE MinColsDefinition SET %1 WHERE HardColumn = ?");

@@ -1,7 +1,7 @@
 #include "estimatewindow/Poste.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/view/SheetView.h"
@@ -121,7 +121,7 @@ class PosteMinuteDisplayTest : public test::PosteFixture {
 protected:
     Poste& openGrouped(const QString& path)
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(path);
         auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
         defs[LevelSlot].PositionOfField = 40;
@@ -445,7 +445,7 @@ TEST_F(PosteMinuteDisplayTest, TheScenarioAndSharingColumnsFollowTheOptions)
 // With lines shown through their kind columns, a selection in the minute brings the focus back to it.
 TEST_F(PosteMinuteDisplayTest, ASelectionAmongKindColumnsGivesTheFocusBackToTheMinute)
 {
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     Poste& w = open(MakeKindEstimate());
     G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {3, 4, 102};
     showMinute(w);
@@ -468,7 +468,7 @@ TEST_F(PosteMinuteDisplayTest, ASelectionAmongKindColumnsGivesTheFocusBackToTheM
 
 TEST_F(PosteMinuteDisplayTest, ARunOfLinesShowsOnOneRowThroughItsKindColumns)
 {
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     Poste& w = open(MakeKindEstimate());
     auto& kinds = G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)];
     kinds[0] = {3, 4, 102}; // supply kinds 3 and 4, labour rate 2
@@ -523,7 +523,7 @@ class PosteKindColumnTypingTest : public PosteMinuteDisplayTest {
 protected:
     Poste& openKinds()
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(MakeKindEstimate());
         G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {3, 4, 5, 6, 102};
         showMinute(w);
@@ -660,7 +660,7 @@ TEST_F(PosteKindColumnTypingTest, ALineWithoutSupplyTakesThePriceItselfAndItsKin
                                   "TotalSupply = 0, TotalCost = 0 WHERE LineNumber = 4"));
         db.Close();
     }
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     Poste& w = open(path);
     G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {3, 4, 5, 6, 102};
     showMinute(w);

@@ -10,7 +10,7 @@
 #include "estimate/minute/GlossaryEntries.h"
 #include "estimate/minute/InsertDeleteLine.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinutePrint.h"
 #include "estimate/minute/MinuteSearch.h"
 #include "estimate/minute/TroubleShootings.h"
@@ -63,7 +63,7 @@ class PosteMinuteEditTest : public test::PosteFixture {
 protected:
     Poste& openMinute()
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(MakeEditEstimate());
         showMinuteOf(w, 2);
         return w;
@@ -477,7 +477,7 @@ TEST_F(PosteMinuteEditTest, GroupRecordsTakeTheirLineOneFieldsAndHeadingMarks)
 // the minute's new cost.
 TEST_F(PosteMinuteEditTest, ArticlesInsertedIntoAClosedMinuteGoAtItsEnd)
 {
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     Poste& w = open(MakeEditEstimate());
     w.MenuStrip(QStringLiteral("A"));
     const QString task12 = QStringLiteral("0101020000000000");

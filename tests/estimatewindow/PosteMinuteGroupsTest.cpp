@@ -3,11 +3,11 @@
 #include "estimatewindow/Poste.h"
 
 #include "discounts/ModifAuto.h"
+#include "estimate/minute/AdjustQty.h"
 
-#include "estimate/calc/AdjustQty.h"
 #include "estimate/minute/MinuteCarryOver.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/ReportValues.h"
 #include "MinuteTyping.h"
@@ -103,7 +103,7 @@ public:
             Carried = carry->Label3->text();
             return;
         }
-        auto* scope = dynamic_cast<calc::AdjustQty*>(&dialog);
+        auto* scope = dynamic_cast<minute::AdjustQty*>(&dialog);
         if (!scope) {
             Poste::RunModal(dialog);
             return;
@@ -132,7 +132,7 @@ protected:
     // quantity-per-unit columns.
     ScopePoste& openGroups(const std::vector<GroupLine>& lines, bool levels = false)
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(MakeGroupEstimate(lines));
         auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
         const auto show = [&](int slot, int position, const QString& caption, const QString& format) {
@@ -581,7 +581,7 @@ protected:
     ScopePoste& openLines(double q1, double q2, double q3,
                           const std::function<void(decltype(G().Estimates.ColumnDefs)::value_type&)>& configure = {})
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(MakeGroupEstimate({{1, q1, 10}, {2, q2, 10}, {3, q3, 10}, {4, 7, 10}}));
         auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
         for (int field : std::initializer_list<int>{minute::SlotDescription, minute::SlotQuantity, minute::SlotPriceOff,

@@ -3,7 +3,7 @@
 #include "estimatewindow/Poste.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "MinuteTyping.h"
@@ -98,7 +98,7 @@ protected:
     }
     Poste& openMinute(const QString& path, bool kindColumns = false)
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(path);
         if (kindColumns)
             G().Estimates.KindColumnSettings[std::size_t(w.QuotationID)][0] = {2, 5, 102};

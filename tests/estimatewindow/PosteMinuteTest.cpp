@@ -3,7 +3,7 @@
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/environment/ListWriters.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinutePickerList.h"
 #include "estimate/minute/MinuteSheetBuild.h"
@@ -116,7 +116,7 @@ class PosteMinuteTest : public test::PosteFixture {
 protected:
     Poste& openMinutes()
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(MakeMinuteEstimate());
         // A user column computed from the quantity and the price, summed in the total row.
         auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
@@ -1090,7 +1090,7 @@ TEST_F(PosteMinuteTest, OpeningAMinuteCompletesItAndRecalculatesOneLeftOpen)
         db.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = ?"), {Task12});
         db.Close();
     }
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     Poste& w = open(path);
     // Task 2's minute was left open by a run that ended: its stored total is stale.
     w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Familly = '-' WHERE TaskIndex = ? AND LineNumber = 0"),
@@ -1164,7 +1164,7 @@ TEST_F(PosteMinuteTest, ThePanelShowsTheMinuteTotalsAndTheCurrentLine)
 // Three lines typed, the estimate saved, closed and opened again: the same totals and cost.
 TEST_F(PosteMinuteTest, TypedMinuteTotalsSurviveSaveAndReopen)
 {
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     const QString path = MakeMinuteEstimate();
     Poste& w = open(path);
     // Lines 1 and 2 open to typing.

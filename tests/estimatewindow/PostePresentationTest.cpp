@@ -5,9 +5,8 @@
 #include "estimate/columns/MinutesAttrib.h"
 #include "estimate/columns/NameACol.h"
 #include "estimate/columns/ShownColumnListView.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "PosteFixture.h"
@@ -70,7 +69,7 @@ class PostePresentationTest : public test::PosteFixture {
 protected:
     Poste& openMinute()
     {
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         Poste& w = open(MakePresentationEstimate());
         showMinuteOf(w, 2);
         EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
@@ -183,7 +182,7 @@ TEST_F(PostePresentationTest, TheDefinerReshapesTheMinuteAndOkLaysTheSheetOut)
             const auto letter = [&](int slot) {
                 for (int c = 4; c <= e.Book().sheet(1).colCount(); ++c)
                     if (e.Book().sheet(1).colHeading(c).startsWith(
-                            minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldCaption))
+                            startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldCaption))
                         return startup::ColumnNumberToLetters(c);
                 return QString();
             };

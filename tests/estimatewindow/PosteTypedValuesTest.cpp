@@ -6,7 +6,7 @@
 #include "estimate/bordereau/Columns.h"
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -509,7 +509,7 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
 
 TEST_F(PosteTypedValuesTest, ASwitchInTheMinuteViewLaysTheMinuteOutAgainWhereTheUserStood)
 {
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     // The minute's columns are program-wide: the tests that follow start without them.
     const struct ColumnsReset {
         ~ColumnsReset() { minute::ResetGlobals(); }

@@ -9,6 +9,7 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QTreeWidget>
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         PrepareTempFolderAndSettings();
         database::G().BufferDatabase = database::OpenBufferDatabase();
         startup::G().MenusReady = true;

@@ -5,7 +5,7 @@
 #include "database/Globals.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/tasks/Bookmarks.h"
 #include "mainwindow/CommandDispatcher.h"
@@ -443,7 +443,7 @@ TEST_F(MinuteEditCommands, DatabaseAccessProposesTheBaseOfTheCurrentLine)
 
 TEST_F(MinuteEditCommands, TheHatMinuteTypedIntoIsSavedAndFoundAgain)
 {
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     toolbar::ToolBarModel& tools = *frame->SSToolBarsMDITR;
     const QString archive = Archive("Hat");
     const QString hat = minute::OwnMinuteKey;

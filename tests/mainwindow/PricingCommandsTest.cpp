@@ -3,12 +3,12 @@
 // recalculates them first.
 #include "EstimateFilesFixture.h"
 
-#include "estimate/minute/Globals.h"
 #include "estimate/tasks/TaskTree.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QTest>
 
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         PrepareTempFolderAndSettings();
         PrepareTools();
     }

@@ -3,14 +3,15 @@
 #include "database/BufferDatabase.h"
 #include "database/Globals.h"
 #include "estimate/minute/FixPVInMin.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/Progress.h"
 #include "estimate/tasks/ProgressStatement.h"
 #include "estimate/tasks/TaskTree.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ const QString ProgressBox = QString::fromUtf8("Boîte d'encastrement");
 
 QString ProgressFieldOf(int slot)
 {
-    return minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+    return startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
 }
 
 // The progress statements through the tools of the main window, on the shipped sample.
@@ -52,7 +53,7 @@ protected:
     void SetUp() override
     {
         EstimateFilesTest::SetUp();
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         PrepareTempFolderAndSettings();
         database::G().BufferDatabase = database::OpenBufferDatabase();
         startup::G().MenusReady = true;

@@ -6,7 +6,7 @@
 #include "estimate/environment/SheetNames.h"
 #include "estimate/minute/ColumnLocks.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/sheet/RoundedColumns.h"
 #include "estimate/tasks/TreeLook.h"
@@ -587,7 +587,7 @@ QString MakeGroupLineEstimate()
 
 TEST_F(OptionFormTest, ColumnLocksBlockTypingOnTheLinesOfALockedGroup)
 {
-    minute::BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     WatchedPoste& window = watched(open(MakeGroupLineEstimate()));
     window.Options.MyGroupPassword = startup::HashPassword("grp", startup::PasswordCase::Blind);
     window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), 2));

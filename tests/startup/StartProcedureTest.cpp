@@ -109,8 +109,10 @@ protected:
     bool Start(const QString& commandLine)
     {
         startup::StartServices services;
-        services.BuildMinuteFieldTable = [this] { ++built_; };
-        services.ShowMainWindow = [this] { shown_ = true; };
+        services.ShowMainWindow = [this] {
+            shown_ = true;
+            fieldsBuilt_ = G().MinuteFieldDictionary[1].FieldName == QStringLiteral("LineNumber");
+        };
         startup::Main(commandLine, services);
         return shown_;
     }
@@ -123,14 +125,14 @@ protected:
         return lines;
     }
 
-    int built_ = 0;
+    bool fieldsBuilt_ = false; // the minute's fields were there when the main window showed
     bool shown_ = false;
 };
 
 TEST_F(MainTest, FreshHomeStartsAndWritesItsSettings)
 {
     ASSERT_TRUE(Start(""));
-    EXPECT_EQ(built_, 1);
+    EXPECT_TRUE(fieldsBuilt_);
     EXPECT_EQ(G().TheWorkspace.Name(), dao::DBEngine::DefaultWorkspace().Name());
     EXPECT_NE(startup::Presentation::Loaded(), nullptr); // no file given: the splash shows
     EXPECT_EQ(ReadFile(G().UserSettingsFolder + "TRTryWrt.TMP"), "TestMe\r\n");

@@ -1,6 +1,6 @@
 #include "estimate/calc/ColumnDefinitionSets.h"
 
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -71,7 +71,7 @@ bool SameCaption(const ColumnDefinition& d, int text)
 int FindUserColumn(const std::array<ColumnDefinition, startup::MinuteFieldCount>& defs, int text, bool last)
 {
     int found = -1;
-    for (int i = minute::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
         if (defs[std::size_t(i)].PositionOfField > 0 && SameCaption(defs[std::size_t(i)], text)) {
             found = i;
             if (!last)
@@ -131,7 +131,7 @@ void SetSubColumnFields(MinuteSheetHost& window)
     for (const auto& [slot, bounded, column, target] : fields) {
         if (view[std::size_t(slot)].ColumnFormula.isEmpty() || bounded <= 2 || bounded >= LastSubstitutionColumn)
             continue;
-        for (int i = minute::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
+        for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
             if (view[std::size_t(i)].PositionOfField + 2 == column) {
                 *target = qint16(i);
                 break;

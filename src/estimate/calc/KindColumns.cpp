@@ -151,19 +151,19 @@ KindSums::KindSums(const std::vector<KindColumn>& columns)
 
 void KindSums::Clear()
 {
-    for (KindTable& table : sums_)
+    for (minute::KindTable& table : sums_)
         table.fill(0);
-    for (KindTable& table : secondSums_)
+    for (minute::KindTable& table : secondSums_)
         table.fill(0);
 }
 
-void KindSums::AddLine(const MinuteLine& line, const CostingTables& tables,
+void KindSums::AddLine(const minute::MinuteLine& line, const minute::CostingTables& tables,
                        const std::array<int, startup::KindCount>& rateCurrencies)
 {
-    const std::size_t s = std::size_t(KindInRange(line.SupplyKind));
-    const std::size_t k = std::size_t(KindInRange(line.TimeKind));
-    const std::size_t c = std::size_t(KindInRange(line.LocalDouble));
-    const std::size_t h = k >= 1 ? std::size_t(KindInRange(rateCurrencies[k])) : 0;
+    const std::size_t s = std::size_t(minute::KindInRange(line.SupplyKind));
+    const std::size_t k = std::size_t(minute::KindInRange(line.TimeKind));
+    const std::size_t c = std::size_t(minute::KindInRange(line.LocalDouble));
+    const std::size_t h = k >= 1 ? std::size_t(minute::KindInRange(rateCurrencies[k])) : 0;
     auto add = [&](KindMeasure measure, std::size_t index, double value) {
         if (present_[Slot(measure)])
             sums_[Slot(measure)][index] += value;
@@ -194,13 +194,13 @@ void KindSums::AddLine(const MinuteLine& line, const CostingTables& tables,
 
 double KindSums::Value(const KindColumn& column) const
 {
-    const KindTable& sums = sums_[Slot(column.Measure)];
-    const KindTable* second = column.Measure == KindMeasure::CurrencyCost      ? &secondSums_[0]
+    const minute::KindTable& sums = sums_[Slot(column.Measure)];
+    const minute::KindTable* second = column.Measure == KindMeasure::CurrencyCost      ? &secondSums_[0]
                               : column.Measure == KindMeasure::CurrencySelling ? &secondSums_[1]
                                                                                : nullptr;
     double value = 0;
     for (int number : column.Numbers) {
-        const std::size_t index = std::size_t(KindInRange(number));
+        const std::size_t index = std::size_t(minute::KindInRange(number));
         value += sums[index] + (second ? (*second)[index] : 0);
     }
     return value;

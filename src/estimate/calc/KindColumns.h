@@ -1,3 +1,4 @@
+#include "estimate/minute/LineCosting.h"
 // Kind columns of the bordereau: columns 27 to 256 of the estimate
 // workbook's sheet 2 whose row 1 holds a kind-column code and whose row 2 a
 // script ("ID:" and two-digit kind or currency numbers). A walk over all
@@ -5,7 +6,6 @@
 // into the task's bordereau row.
 #pragma once
 
-#include "estimate/calc/LineCosting.h"
 
 #include <QString>
 
@@ -71,15 +71,15 @@ public:
     void Clear();
     // Adds a line as stored after its costing; `rateCurrencies` gives the
     // currency of each labour kind's hourly rate.
-    void AddLine(const MinuteLine& line, const CostingTables& tables,
+    void AddLine(const minute::MinuteLine& line, const minute::CostingTables& tables,
                  const std::array<int, startup::KindCount>& rateCurrencies);
     // The value of a column: its measure summed over its numbers.
     double Value(const KindColumn& column) const;
 
 private:
     std::array<bool, kKindMeasureCount> present_{};
-    std::array<KindTable, kKindMeasureCount> sums_{};
-    std::array<KindTable, 2> secondSums_{}; // the labour parts of the currency measures
+    std::array<minute::KindTable, kKindMeasureCount> sums_{};
+    std::array<minute::KindTable, 2> secondSums_{}; // the labour parts of the currency measures
 };
 
 enum class KindRowResult { Written, KeptLinkFormulas, NoBordereauRow };

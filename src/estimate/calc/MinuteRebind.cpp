@@ -1,7 +1,7 @@
 #include "estimate/calc/MinuteRebind.h"
 
 #include "estimate/calc/ColumnDefinitionSets.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -142,7 +142,7 @@ double GetUnitValueOfMinuteLine(const dao::Recordset& line, const QString& name,
 int CountListBoxUserColumns(int slot)
 {
     const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
-    return int(std::count_if(defs.begin() + minute::FirstUserColumnSlot, defs.end(),
+    return int(std::count_if(defs.begin() + startup::FirstUserColumnSlot, defs.end(),
                              [](const startup::ColumnDefinition& d) { return d.ListBox; }));
 }
 

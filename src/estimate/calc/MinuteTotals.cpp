@@ -27,7 +27,7 @@ void MinuteTotals::ForcedToZeroLine(QChar groupLetter, double quantity)
     }
 }
 
-void MinuteTotals::AddCostedLine(const LineCost& cost, int supplyKind, int labourKind)
+void MinuteTotals::AddCostedLine(const minute::LineCost& cost, int supplyKind, int labourKind)
 {
     supply_ += cost.S;
     hours_ += cost.H;
@@ -39,8 +39,8 @@ void MinuteTotals::AddCostedLine(const LineCost& cost, int supplyKind, int labou
     if (cost.Forced)
         hasForcedLine_ = true;
     if (perKind_) {
-        supplyByKind_[std::size_t(KindInRange(supplyKind))] += cost.S;
-        labourByKind_[std::size_t(KindInRange(labourKind))] += cost.M;
+        supplyByKind_[std::size_t(minute::KindInRange(supplyKind))] += cost.S;
+        labourByKind_[std::size_t(minute::KindInRange(labourKind))] += cost.M;
     }
 }
 
@@ -48,8 +48,8 @@ void MinuteTotals::AddPassedLine(double totalSupply, int supplyKind, double tota
 {
     if (!perKind_)
         return;
-    supplyByKind_[std::size_t(KindInRange(supplyKind))] += totalSupply;
-    labourByKind_[std::size_t(KindInRange(labourKind))] += totalAmountForTime;
+    supplyByKind_[std::size_t(minute::KindInRange(supplyKind))] += totalSupply;
+    labourByKind_[std::size_t(minute::KindInRange(labourKind))] += totalAmountForTime;
 }
 
 void MinuteTotals::EndOfLines()

@@ -1,9 +1,9 @@
+#include "estimate/minute/LineCosting.h"
 // The totals of one minute while its lines are costed: supply, hours, labour
 // and selling price, the per-kind cost sums and the price groups whose
 // selling price is rounded as a whole.
 #pragma once
 
-#include "estimate/calc/LineCosting.h"
 
 #include <QChar>
 
@@ -21,7 +21,7 @@ public:
     // letter and quantity: opens, continues or closes a price group.
     void ForcedToZeroLine(QChar groupLetter, double quantity);
     // Adds a costed line's results.
-    void AddCostedLine(const LineCost& cost, int supplyKind, int labourKind);
+    void AddCostedLine(const minute::LineCost& cost, int supplyKind, int labourKind);
     // Adds the stored costs of a line that was passed over.
     void AddPassedLine(double totalSupply, int supplyKind, double totalAmountForTime, int labourKind);
     // End of the line loop: closes the open group.
@@ -35,8 +35,8 @@ public:
     double SellingTotal() const;
     bool HasForcedLine() const { return hasForcedLine_; }
     void MarkForcedLine() { hasForcedLine_ = true; }
-    const KindTable& SupplyByKind() const { return supplyByKind_; }
-    const KindTable& LabourByKind() const { return labourByKind_; }
+    const minute::KindTable& SupplyByKind() const { return supplyByKind_; }
+    const minute::KindTable& LabourByKind() const { return labourByKind_; }
     bool PerKind() const { return perKind_; }
     bool PriceGroups() const { return priceGroups_; }
 
@@ -51,8 +51,8 @@ private:
     bool groupOpen_ = false;
     double groupSum_ = 0, groupQuantity_ = 1;
     bool hasForcedLine_ = false;
-    KindTable supplyByKind_{};
-    KindTable labourByKind_{};
+    minute::KindTable supplyByKind_{};
+    minute::KindTable labourByKind_{};
 };
 
 } // namespace calc

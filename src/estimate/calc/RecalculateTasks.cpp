@@ -80,9 +80,9 @@ struct MinuteRecordFields {
         }
     }
 
-    MinuteLine Read() const
+    minute::MinuteLine Read() const
     {
-        MinuteLine line;
+        minute::MinuteLine line;
         line.Quantity = NumberOf(Quantity);
         line.PricePerUnit = NumberOf(PricePerUnit);
         line.LocalDouble = KindNumberOf(LocalDouble);
@@ -117,7 +117,7 @@ struct MinuteRecordFields {
 // One line of a minute as read before its costing.
 struct ReadLine {
     int LineNumber = 0;
-    MinuteLine Line;
+    minute::MinuteLine Line;
     double Level = 0, Factor = 0;
     std::array<double, 3> Units{}; // the unit columns, as stored
 };
@@ -172,7 +172,7 @@ struct UnitColumnWriter {
 
 // Writes the fields the run corrects or computes back into a Minute line; one
 // prepared statement, so that writing a line costs no cursor a re-seek.
-void WriteMinuteLine(const dao::Database& estimate, const QString& key, int lineNumber, const MinuteLine& line)
+void WriteMinuteLine(const dao::Database& estimate, const QString& key, int lineNumber, const minute::MinuteLine& line)
 {
     static const QString update = QStringLiteral(
         "UPDATE Minute SET Quantity = ?, SupplyKind = ?, LocalDouble = ?, TimeKind = ?, FreeField = ?, "
@@ -255,8 +255,8 @@ private:
     bool CheckNumbering(const QString& key, bool hat, int position, int lineNumber);
     std::vector<ReadLine> ReadMinuteLines(const QString& key, int& lastLine);
     void LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read);
-    bool AskedToCost(MinuteLine& line, unsigned& changed, double& quantity);
-    void CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed, int position);
+    bool AskedToCost(minute::MinuteLine& line, unsigned& changed, double& quantity);
+    void CheckDiscount(minute::MinuteLine& line, minute::LineInputs& in, unsigned& changed, int position);
     void WriteTaskRecord(const QString& key, const MinuteTotals& totals);
     void WriteHeaderLine(const QString& key, const MinuteTotals& totals, bool cancelled);
     void ShowLineError(const dao::Error& error, int position, const QString& key, bool hat);
@@ -275,7 +275,7 @@ private:
     dao::Recordset tasksByKey_;
 
     // State of one minute.
-    LevelStructure levels_;
+    minute::LevelStructure levels_;
     QChar previousGroupLetter_ = QLatin1Char(' ');
 
     // Answers and marks of the run.
@@ -330,7 +330,7 @@ void TaskRun::Execute()
     }
     if (mode_ == kModeRecalc)
         c_.PRWasWrittenWrong = false;
-    c_.Costing.PriceDigits = GetNbDecRoundedPriceInMinutes(c_.SharedRoundedMinute);
+    c_.Costing.PriceDigits = minute::GetNbDecRoundedPriceInMinutes(c_.SharedRoundedMinute);
     c_.Costing.PriceGroups = (c_.EnvirWord & kEnvirPriceGroups) != 0;
 
     if (allTasks_) {
@@ -638,7 +638,7 @@ void TaskRun::RecalculateMinute(const QString& key, bool hat, bool forcedMinute)
         int n = 0;
         std::vector<ReadLine> lines = ReadMinuteLines(key, n);
         const int step = std::min(n / 21, kMaxProgressStep);
-        levels_ = LevelStructure();
+        levels_ = minute::LevelStructure();
         previousGroupLetter_ = QLatin1Char(' ');
         bool numberingChecked = false;
         for (ReadLine& read : lines) {
@@ -726,7 +726,7 @@ bool TaskRun::CheckNumbering(const QString& key, bool hat, int position, int /*l
 
 void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read)
 {
-    MinuteLine& line = read.Line;
+    minute::MinuteLine& line = read.Line;
     unsigned changed = 0;
     bool derived = false;
     double newQuantity = line.Quantity;
@@ -734,15 +734,15 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
         newQuantity = levels_.Next(read.Level, line.Quantity, read.Factor, derived);
     if (line.FreeDouble2IsNull) {
         line.FreeDouble2 = 0;
-        changed |= FieldFreeDouble2;
+        changed |= minute::FieldFreeDouble2;
     }
 
     bool cost = false;
-    QChar letter = GroupLetter(line.FreeField);
+    QChar letter = minute::GroupLetter(line.FreeField);
     if (previousGroupLetter_ == QLatin1Char(' ') && letter == QLatin1Char('G')) {
-        line.FreeField = WithGroupLetter(line.FreeField, QLatin1Char(' '));
+        line.FreeField = minute::WithGroupLetter(line.FreeField, QLatin1Char(' '));
         letter = QLatin1Char(' ');
-        changed |= FieldFreeField;
+        changed |= minute::FieldFreeField;
         cost = true;
     }
     previousGroupLetter_ = letter;
@@ -751,13 +751,13 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
     double quantity = RoundToDecimals(line.Quantity, digits);
     if (derived && newQuantity != quantity) {
         line.Quantity = quantity = newQuantity;
-        changed |= FieldQuantity;
+        changed |= minute::FieldQuantity;
     }
     if (c_.Costing.PriceGroups) {
         quantity = RoundToDecimals(quantity, digits);
         if (quantity != line.Quantity) {
             line.Quantity = quantity;
-            changed |= FieldQuantity;
+            changed |= minute::FieldQuantity;
         }
     }
     const double oldCost = line.TotalCost;
@@ -766,35 +766,36 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
     if (AskedToCost(line, changed, quantity))
         cost = true;
     cost = cost || quantity != 0 || line.PricePerUnit != 0 || line.TimePerUnit != 0 ||
-           HasCalculationWorkbook(line.FreeField) || oldCost != 0 || c_.Costing.CalcReallyEverything;
+           minute::HasCalculationWorkbook(line.FreeField) || oldCost != 0 || c_.Costing.CalcReallyEverything;
 
     if (!cost) {
-        if (totals.PerKind() && KindInRange(line.TimeKind) != line.TimeKind) {
+        if (totals.PerKind() && minute::KindInRange(line.TimeKind) != line.TimeKind) {
             line.TimeKind = 0;
-            changed |= FieldTimeKind;
+            changed |= minute::FieldTimeKind;
         }
         totals.AddPassedLine(line.TotalSupply, line.SupplyKind, line.TotalAmountForTime, line.TimeKind);
     } else {
-        LineInputs in;
+        minute::LineInputs in;
         in.Quantity = quantity;
-        changed |= PrepareSupplyInputs(line, c_.Costing, in);
+        changed |= minute::PrepareSupplyInputs(line, c_.Costing, in);
         CheckDiscount(line, in, changed, read.LineNumber);
-        changed |= PrepareLabourInputs(line, c_.Costing, c_.Tables, in);
+        changed |= minute::PrepareLabourInputs(line, c_.Costing, c_.Tables, in);
         if (line.TimeUnitIsNull) {
             line.TimeUnit = QString(QLatin1String(""));
-            changed |= FieldTimeUnit;
+            changed |= minute::FieldTimeUnit;
         }
-        const LineCost result = CostLine(in, line.FreeDouble2, c_.Tables, c_.Costing);
+        const minute::LineCost result = minute::CostLine(in, line.FreeDouble2, c_.Tables, c_.Costing);
         if (result.ForcedToZero)
             totals.ForcedToZeroLine(letter, quantity);
         // Recalculating everything rewrites every field the costing owns; a
         // line already holding them all is left alone.
         const std::array<double, 3> units{result.Su, result.Hu, result.Mu};
-        if (CostChanged(line, result) ||
-            (c_.Costing.CalcReallyEverything && (StoreWouldChange(line, result, in) || units_.Differ(read, units)))) {
+        if (minute::CostChanged(line, result) ||
+            (c_.Costing.CalcReallyEverything &&
+             (minute::StoreWouldChange(line, result, in) || units_.Differ(read, units)))) {
             units_.Write(c_.Estimate, key, read.LineNumber, units);
-            StoreCost(line, result, in);
-            changed |= FieldCosts;
+            minute::StoreCost(line, result, in);
+            changed |= minute::FieldCosts;
         }
         totals.AddCostedLine(result, in.SupplyKind, in.LabourKind);
         c_.LinesWereCosted = true;
@@ -804,7 +805,7 @@ void TaskRun::LineSteps(MinuteTotals& totals, const QString& key, ReadLine& read
 }
 
 // The forced-price step: true when the line's forced price asks for a costing.
-bool TaskRun::AskedToCost(MinuteLine& line, unsigned& changed, double& quantity)
+bool TaskRun::AskedToCost(minute::MinuteLine& line, unsigned& changed, double& quantity)
 {
     const double forced = line.FreeDouble2;
     if (forced == 0)
@@ -818,19 +819,19 @@ bool TaskRun::AskedToCost(MinuteLine& line, unsigned& changed, double& quantity)
         negateForcedQuantities_ = answer == ui::vbYes;
     }
     line.FreeDouble2 = std::fabs(forced);
-    changed |= FieldFreeDouble2;
+    changed |= minute::FieldFreeDouble2;
     if (negateForcedQuantities_) {
         line.Quantity = -line.Quantity;
-        changed |= FieldQuantity;
+        changed |= minute::FieldQuantity;
         quantity = RoundToDecimals(line.Quantity, c_.Costing.QuantityDigits);
         levels_.NegateLast();
     }
     return true;
 }
 
-void TaskRun::CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed, int lineNumber)
+void TaskRun::CheckDiscount(minute::MinuteLine& line, minute::LineInputs& in, unsigned& changed, int lineNumber)
 {
-    if (!DiscountOutOfRange(in.Discount) || discountQuestionOff_)
+    if (!minute::DiscountOutOfRange(in.Discount) || discountQuestionOff_)
         return;
     const int answer = ui::MsgBox(Text(7694) + QStringLiteral("\r\r") + Text(7695),
                                   ui::vbCritical | ui::vbYesNoCancel | ui::vbDefaultButton3,
@@ -838,7 +839,7 @@ void TaskRun::CheckDiscount(MinuteLine& line, LineInputs& in, unsigned& changed,
     if (answer == ui::vbYes) {
         line.PriceOff = 0;
         in.Discount = 0;
-        changed |= FieldPriceOff;
+        changed |= minute::FieldPriceOff;
     } else if (answer == ui::vbCancel) {
         discountQuestionOff_ = true;
     }

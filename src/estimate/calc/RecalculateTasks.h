@@ -5,7 +5,7 @@
 // DialogParam7 and reports in DialogValue2 to DialogValue6 (startup::G()).
 #pragma once
 
-#include "estimate/calc/LineCosting.h"
+#include "estimate/minute/LineCosting.h"
 #include "platform/dao/Dao.h"
 
 #include <QString>
@@ -67,8 +67,8 @@ struct SpecialColumns {
 // flags it writes.
 struct CalcContext {
     dao::Database Estimate; // the open estimate database (WPRObject)
-    CostingTables Tables;
-    CostingOptions Costing; // PriceDigits is taken from SharedRoundedMinute by the run
+    minute::CostingTables Tables;
+    minute::CostingOptions Costing; // PriceDigits is taken from SharedRoundedMinute by the run
     qint16 SharedRoundedMinute = 0;
     qint16 PVMode = 0;
     qint32 EnvirWord = 0;

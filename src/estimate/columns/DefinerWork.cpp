@@ -2,11 +2,11 @@
 
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/environment/ListColumnPages.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 
 namespace columns {
 
@@ -18,9 +18,9 @@ constexpr qint16 StoredHiddenHAlign = 6;
 constexpr std::array<int, SubColumnCount> SupplySubColumnFields{5, 6, 8, 9};
 constexpr std::array<int, 3> LabourSubColumnFields{11, 12, 14};
 
-const minute::MinuteFieldInfo& FieldOfSlot(int slot)
+const startup::MinuteFieldInfo& FieldOfSlot(int slot)
 {
-    return minute::G().MinuteFieldDictionary.at(std::size_t(slot));
+    return startup::G().MinuteFieldDictionary.at(std::size_t(slot));
 }
 
 } // namespace
@@ -49,7 +49,7 @@ bool IsLabourKind(qint16 code)
 
 bool IsUserSlot(int slot)
 {
-    return slot >= minute::FirstUserColumnSlot && slot < startup::MinuteFieldCount;
+    return slot >= startup::FirstUserColumnSlot && slot < startup::MinuteFieldCount;
 }
 
 DefinerWork LoadDefinerWork(int slot, bool nomenclature, const calc::SubstitutionColumns& substitution)
@@ -66,7 +66,7 @@ DefinerWork LoadDefinerWork(int slot, bool nomenclature, const calc::Substitutio
         if (d.HAlign == StoredHiddenHAlign)
             d.PositionOfField = 0;
     }
-    work.ColumnWork[minute::DataTextStringSlot].ShownFieldName = startup::Text(1657);
+    work.ColumnWork[startup::DataTextStringSlot].ShownFieldName = startup::Text(1657);
     work.Kinds.Settings = e.KindColumnSettings[s];
     work.Kinds.Colors = e.KindColumnColors[s];
     work.Kinds.Widths = e.KindColumnWidths[s];
@@ -107,7 +107,7 @@ void BuildListColumnSheets(int slot, const ListSheetSource& source)
         return field > 0 ? defs[std::size_t(field)].ShownFieldName : QString();
     };
     std::array<bool, LastListSheet + 1> built{};
-    for (int field = minute::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
         ColumnDefinition& d = defs[std::size_t(field)];
         if (d.PositionOfField < 1 || !d.ListBox || d.SummarySheet < FirstListSheet || d.SummarySheet > LastListSheet ||
             built[std::size_t(d.SummarySheet)])
@@ -124,9 +124,9 @@ void BuildListColumnSheets(int slot, const ListSheetSource& source)
 void AddFieldColumn(DefinerWork& work, int fieldSlot, int position)
 {
     ColumnDefinition& d = work.ColumnWork[std::size_t(fieldSlot)];
-    const minute::MinuteFieldInfo& field = FieldOfSlot(fieldSlot);
+    const startup::MinuteFieldInfo& field = FieldOfSlot(fieldSlot);
     d.PositionOfField = qint16(position);
-    d.BackColor = field.IsInputField == -1 ? 0xFFFFFFu : minute::ComputedColumnGrey();
+    d.BackColor = field.IsInputField == -1 ? 0xFFFFFFu : startup::ComputedColumnGrey();
     d.ColumnFormula.clear();
     d.FormulaOnGroups.clear();
     d.HAlign = field.DefaultHAlign;
@@ -150,10 +150,10 @@ void ResetDefinerWork(DefinerWork& work)
     for (int i = 0; i < startup::MinuteFieldCount; ++i) {
         ColumnDefinition& d = work.ColumnWork[std::size_t(i)];
         d.ShownFieldName.clear();
-        minute::SetDefaultColumnDefinition(d, i);
+        startup::SetDefaultColumnDefinition(d, i);
         d.ShownFieldName = FieldOfSlot(i).FieldCaption;
     }
-    work.ColumnWork[minute::DataTextStringSlot].ShownFieldName = startup::Text(1657);
+    work.ColumnWork[startup::DataTextStringSlot].ShownFieldName = startup::Text(1657);
     work.Kinds.clearAll();
     work.MinuteExtendColorWork = startup::GetSystemColor(startup::SystemColorButtonFace);
     work.MinuteFontNameWork = QStringLiteral("Arial");
@@ -178,9 +178,9 @@ int AddKindColumn(KindColumnWork& kinds, qint16 code)
     kinds.Settings[KindCodeRow][c] = code;
     kinds.location(j) = LocationJustAdded;
     if (IsLabourKind(code)) {
-        const std::array<quint32, 3> colours{0xFFFFFFu, minute::ComputedColumnGrey(), 0xFFFFFFu};
+        const std::array<quint32, 3> colours{0xFFFFFFu, startup::ComputedColumnGrey(), 0xFFFFFFu};
         for (std::size_t k = 0; k < LabourSubColumnFields.size(); ++k) {
-            const minute::MinuteFieldInfo& field = FieldOfSlot(LabourSubColumnFields[k]);
+            const startup::MinuteFieldInfo& field = FieldOfSlot(LabourSubColumnFields[k]);
             kinds.Colors[k][c] = colours[k];
             kinds.Widths[k][c] = field.DefaultWidth;
             kinds.Formats[k][c] = field.DefaultNumberFormat;
@@ -189,7 +189,7 @@ int AddKindColumn(KindColumnWork& kinds, qint16 code)
         return j;
     }
     for (std::size_t k = 0; k < SupplySubColumnFields.size(); ++k) {
-        const minute::MinuteFieldInfo& field = FieldOfSlot(SupplySubColumnFields[k]);
+        const startup::MinuteFieldInfo& field = FieldOfSlot(SupplySubColumnFields[k]);
         kinds.Colors[k][c] = 0xFFFFFFu;
         kinds.Widths[k][c] = field.DefaultWidth;
         kinds.Formats[k][c] = field.DefaultNumberFormat;

@@ -3,7 +3,6 @@
 #include "estimate/columns/FormulaSetFile.h"
 #include "estimate/columns/MinutesAttrib.h"
 #include "estimate/columns/ShownColumnList.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "platform/sheet/Sheet.h"
@@ -15,6 +14,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/LocalWorkFolders.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/ViewState.h"
 
 #include <QGridLayout>
@@ -150,7 +150,7 @@ FormulaEditor::~FormulaEditor()
 void FormulaEditor::BuildTheCols()
 {
     ColumnSet& defs = columns_.ColumnWork;
-    defs[minute::DataTextStringSlot].ShownFieldName = DataTextCaption;
+    defs[startup::DataTextStringSlot].ShownFieldName = DataTextCaption;
     const std::vector<ShownItem> items = FillShownColumnList(columns_, definer_.EstimateSlot(), {});
     // The computed fields the user did not place still get a zero-width column after the others.
     ColumnSet companions = defs;
@@ -166,7 +166,7 @@ void FormulaEditor::BuildTheCols()
     sheet::Sheet& s = book_->sheet(1);
     book_->setAutoRecalc(false);
     s.setProtected(false);
-    const auto& dictionary = minute::G().MinuteFieldDictionary;
+    const auto& dictionary = startup::G().MinuteFieldDictionary;
     sheet::CellFormat base;
     base.font.name = columns_.MinuteFontNameWork.isEmpty() ? QStringLiteral("Arial") : columns_.MinuteFontNameWork;
     base.font.size = std::max<int>(columns_.MinuteFontSizeWork, 1) * 20;
@@ -209,7 +209,7 @@ void FormulaEditor::BuildTheCols()
         format.locked = dictionary[std::size_t(slot)].IsInputField != -1;
         format.fill.foreground = d.BackColor;
         const QString caption = IsUserSlot(slot)                     ? d.ShownFieldName
-                                : slot == minute::DataTextStringSlot ? DataTextCaption
+                                : slot == startup::DataTextStringSlot ? DataTextCaption
                                                                      : dictionary[std::size_t(slot)].FieldCaption;
         formatColumn(caption, format, d.Width);
         if (slot == editedSlot_)
@@ -369,7 +369,7 @@ void FormulaEditor::Command3_Click()
         const bool nomenclature = work.WereFromNoms;
         work = columns_;
         work.WereFromNoms = nomenclature;
-        work.ColumnWork[minute::DataTextStringSlot].ShownFieldName = Text(1657);
+        work.ColumnWork[startup::DataTextStringSlot].ShownFieldName = Text(1657);
         validated_ = true;
     }
     accept();

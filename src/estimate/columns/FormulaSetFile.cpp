@@ -1,6 +1,6 @@
 #include "estimate/columns/FormulaSetFile.h"
 
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 
 #include <QFile>
@@ -149,7 +149,7 @@ bool ReadSectionsDToJ(SetReader& in, DefinerWork& work)
 {
     for (int j = 0; j < KindColumnCount; ++j)
         work.Kinds.Settings[2][std::size_t(j)] = qint16(in.number(0, 0));
-    for (int i = minute::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
         ColumnDefinition& d = work.ColumnWork[std::size_t(i)];
         d.ListBox = in.flag();
         d.SummarySheet = qint16(ReadSummarySheet(in));
@@ -161,17 +161,17 @@ bool ReadSectionsDToJ(SetReader& in, DefinerWork& work)
         d.SumGroupsKind = qint16(in.number(0, LastSumGroupsKind));
         in.text();
     }
-    for (int i = 1; i <= minute::DataTextStringSlot; ++i)
+    for (int i = 1; i <= startup::DataTextStringSlot; ++i)
         work.ColumnWork[std::size_t(i)].AllowEntry = qint16(in.number(0, LastAllowEntry));
     for (qint16* column : {&work.Substitution.Quantity, &work.Substitution.PricePerUnit, &work.Substitution.TimePerUnit,
                            &work.Substitution.FreeDouble2})
         *column = qint16(in.number(0, SubstitutionLetterCount - 1));
     const bool layoutFlag = in.flag();
-    for (int i = 1; i <= minute::DataTextStringSlot; ++i) {
+    for (int i = 1; i <= startup::DataTextStringSlot; ++i) {
         work.ColumnWork[std::size_t(i)].HideInEstimate = in.flag();
         work.ColumnWork[std::size_t(i)].HideInProgress = in.flag();
     }
-    for (int i = minute::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
         work.ColumnWork[std::size_t(i)].FormulaOnGroups = in.text().trimmed();
     return layoutFlag;
 }
@@ -206,7 +206,7 @@ bool WriteFormulaSet(const QString& path, const DefinerWork& work, FormulaSetErr
     out.number(work.MinuteFontSizeWork);
     for (int j = 0; j < KindColumnCount; ++j)
         out.number(kinds.Settings[2][std::size_t(j)]);
-    for (int i = minute::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
         const ColumnDefinition& d = work.ColumnWork[std::size_t(i)];
         out.flag(d.ListBox);
         out.number(d.SummarySheet);
@@ -218,17 +218,17 @@ bool WriteFormulaSet(const QString& path, const DefinerWork& work, FormulaSetErr
         out.number(d.SumGroupsKind);
         out.text(QStringLiteral("0"));
     }
-    for (int i = 1; i <= minute::DataTextStringSlot; ++i)
+    for (int i = 1; i <= startup::DataTextStringSlot; ++i)
         out.number(work.ColumnWork[std::size_t(i)].AllowEntry);
     for (qint16 column : {work.Substitution.Quantity, work.Substitution.PricePerUnit, work.Substitution.TimePerUnit,
                           work.Substitution.FreeDouble2})
         out.number(column);
     out.flag(true);
-    for (int i = 1; i <= minute::DataTextStringSlot; ++i) {
+    for (int i = 1; i <= startup::DataTextStringSlot; ++i) {
         out.flag(work.ColumnWork[std::size_t(i)].HideInEstimate);
         out.flag(work.ColumnWork[std::size_t(i)].HideInProgress);
     }
-    for (int i = minute::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
         out.text(work.ColumnWork[std::size_t(i)].FormulaOnGroups);
 
     QSaveFile file(path);

@@ -1,6 +1,6 @@
 #include "estimate/columns/LoadedColumnLayout.h"
 
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/OptionValues.h"
 #include "platform/dao/Dao.h"
@@ -121,8 +121,8 @@ void LoadDefinitionsFrom(const dao::Database& source, int slot, bool afterColWid
         defs[quantitySlot].FormulaOnGroups.clear();
     }
     for (int j = 0; j < startup::MinuteFieldCount; ++j) {
-        minute::EnforceFieldLock(defs[std::size_t(j)], j);
-        minute::EnforceFieldLock(defs[std::size_t(j + startup::NomenclatureColumnOffset)], j);
+        startup::EnforceFieldLock(defs[std::size_t(j)], j);
+        startup::EnforceFieldLock(defs[std::size_t(j + startup::NomenclatureColumnOffset)], j);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "estimate/columns/FormulaEditor.h"
 #include "estimate/columns/ShownColumnListView.h"
 #include "estimate/environment/ListColumnPages.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Twips.h"
@@ -318,7 +317,7 @@ void MinutesAttrib::FillSummaryLists()
 void MinutesAttrib::FillAvailableFieldList()
 {
     ListView1->clear();
-    const auto& dictionary = minute::G().MinuteFieldDictionary;
+    const auto& dictionary = startup::G().MinuteFieldDictionary;
     for (int slot : AvailableFieldSlots(work_.ColumnWork)) {
         auto* item = new QTreeWidgetItem(ListView1, {dictionary[std::size_t(slot)].FieldCaption});
         item->setData(0, Qt::UserRole, slot);

@@ -6,12 +6,12 @@
 #include "estimate/columns/FormulaEditor.h"
 #include "estimate/columns/NameACol.h"
 #include "estimate/columns/ShownColumnListView.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -145,7 +145,7 @@ void MinutesAttrib::ShowColumnAttributes()
     }
     const int slot = item->Slot;
     ColumnDefinition& d = work_.ColumnWork[std::size_t(slot)];
-    const minute::MinuteFieldInfo& field = minute::G().MinuteFieldDictionary[std::size_t(slot)];
+    const startup::MinuteFieldInfo& field = startup::G().MinuteFieldDictionary[std::size_t(slot)];
     const bool user = IsUserSlot(slot);
     qint16* substitution = SubstitutionOf(work_.Substitution, slot);
     const bool formulaField = substitution != nullptr;
@@ -500,7 +500,7 @@ void MinutesAttrib::LockCol_Click()
         return;
     d->AllowEntry = LockCol->isChecked()
                         ? qint16(2)
-                        : minute::G().MinuteFieldDictionary[std::size_t(SelectedItem()->Slot)].UserLockable;
+                        : startup::G().MinuteFieldDictionary[std::size_t(SelectedItem()->Slot)].UserLockable;
 }
 
 void MinutesAttrib::Check3_Click()
@@ -562,7 +562,8 @@ void MinutesAttrib::Text2_Click()
             continue;
         QString warning = Text(4299) + QLatin1Char(' ') + name + QLatin1Char(' ');
         if (IsUserSlot(slot) && IsUserSlot(i))
-            warning += Text(2574) + QStringLiteral("%1 !").arg(i - minute::DataTextStringSlot, 2, 10, QLatin1Char('0'));
+            warning +=
+                Text(2574) + QStringLiteral("%1 !").arg(i - startup::DataTextStringSlot, 2, 10, QLatin1Char('0'));
         else
             warning += Text(2575);
         ui::MsgBox(warning, ui::vbExclamation, Text(5004));

@@ -1,6 +1,5 @@
 #include "estimate/columns/ShownColumnList.h"
 
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "startup/GeneralUtilities.h"
@@ -85,7 +84,7 @@ std::vector<ShownItem> PlaceShownItems(DefinerWork& work, int estimateSlot)
             place(j, LocationFirst);
             break;
         }
-    const auto& dictionary = minute::G().MinuteFieldDictionary;
+    const auto& dictionary = startup::G().MinuteFieldDictionary;
     for (std::size_t p = 1; p < slotAt.size(); ++p) {
         const int slot = slotAt[p];
         items.push_back({ShownItemKind::Field, slot, -1, -1, 0, dictionary[std::size_t(slot)].FieldCaption, QString()});

@@ -1,15 +1,11 @@
-// Program-wide values of the minute sheet and its column definitions.
+// Program-wide values of the minute sheet.
 #pragma once
-
-#include "estimate/minute/MinuteFieldDictionary.h"
 
 #include <QString>
 
 namespace minute {
 
 struct Globals {
-    // Built once at start by BuildMinuteFieldTable, read-only afterwards.
-    MinuteFieldTable MinuteFieldDictionary;
     // Text colour of cell A1 of a minute workbook right after its set-up; the
     // sheet's edit handlers compare cell text colours with it.
     quint32 MinuteDefaultTextColor = 0;

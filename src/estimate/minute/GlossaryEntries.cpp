@@ -1,11 +1,11 @@
 #include "estimate/minute/GlossaryEntries.h"
 
 #include "database/BufferDatabase.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "startup/Globals.h"
 
 namespace minute {
 
@@ -18,9 +18,9 @@ const QString GlossaryImageKey = QString::fromLatin1(database::kGlossaryImageKey
 QStringList GlossaryImageFields()
 {
     QStringList fields;
-    for (int slot = SlotDescription; slot < MinuteFieldCount; ++slot)
+    for (int slot = SlotDescription; slot < startup::MinuteFieldCount; ++slot)
         if (slot != SlotIndexForWholeMinute)
-            fields << G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+            fields << startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
     return fields;
 }
 

@@ -1,12 +1,12 @@
 #include "estimate/minute/MinuteArticleInsert.h"
 
 #include "attachments/LineAttachments.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Types.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -173,7 +173,7 @@ void CompleteInsertedLine(dao::Recordset& line, const transfer::TransferArticle&
     const QString extras = record.extras.toUpper();
     const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(settings.Slot)];
     const QString defaultCaption = startup::Text(1452);
-    for (int slot = FirstUserColumnSlot; slot < MinuteFieldCount; ++slot) {
+    for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
         const QString caption = defs[std::size_t(slot)].ShownFieldName.trimmed();
         if (caption.isEmpty() || caption.startsWith(defaultCaption))
             continue;
@@ -181,7 +181,7 @@ void CompleteInsertedLine(dao::Recordset& line, const transfer::TransferArticle&
         if (text.isNull())
             continue;
         if (const std::optional<double> value = InsertNumberOf(text))
-            line(G().MinuteFieldDictionary[std::size_t(slot)].FieldName).setValue(*value);
+            line(startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName).setValue(*value);
         else
             NoteBadExtra(result, 7262);
     }
@@ -207,7 +207,8 @@ void CompleteInsertedLine(dao::Recordset& line, const transfer::TransferArticle&
         const QString text = InsertTaggedValue(extras, QStringLiteral("THEQTYPERUNIT:"));
         if (!text.isNull()) {
             if (const std::optional<double> value = InsertNumberOf(text))
-                line(G().MinuteFieldDictionary[std::size_t(settings.QuantityPerUnitField)].FieldName).setValue(*value);
+                line(startup::G().MinuteFieldDictionary[std::size_t(settings.QuantityPerUnitField)].FieldName)
+                    .setValue(*value);
             else
                 NoteBadExtra(result, 7503);
         }
@@ -279,7 +280,8 @@ void CopyToSubstitutionColumns(dao::Recordset& line, const ArticleInsertSettings
         if (slot <= 0)
             continue;
         line.Edit();
-        line(G().MinuteFieldDictionary[std::size_t(slot)].FieldName).setValue(line(QLatin1String(source)).Value());
+        line(startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName)
+            .setValue(line(QLatin1String(source)).Value());
         line.Update();
     }
 }
@@ -292,7 +294,8 @@ KeptLineValues ReadKeptLineValues(const dao::Database& estimate, const QString& 
     KeptLineValues kept;
     const QString perUnit =
         perUnitField >= 0
-            ? QLatin1Char('[') + G().MinuteFieldDictionary[std::size_t(perUnitField)].FieldName + QLatin1Char(']')
+            ? QLatin1Char('[') + startup::G().MinuteFieldDictionary[std::size_t(perUnitField)].FieldName +
+                  QLatin1Char(']')
             : QStringLiteral("0");
     dao::Recordset lines = estimate.OpenRecordset(
         QStringLiteral("SELECT Quantity, Description, Unit, %1 FROM Minute WHERE TaskIndex = ? AND LineNumber "
@@ -428,7 +431,7 @@ ArticleInsertResult InsertTransferArticles(const dao::Database& estimate, const 
         if (kept && kept->GiveQuantities && settings.QuantityPerUnitField >= 0 &&
             rank < kept->QuantitiesPerUnit.size()) {
             lines.Edit();
-            lines(G().MinuteFieldDictionary[std::size_t(settings.QuantityPerUnitField)].FieldName)
+            lines(startup::G().MinuteFieldDictionary[std::size_t(settings.QuantityPerUnitField)].FieldName)
                 .setValue(kept->QuantitiesPerUnit[rank]);
             lines.Update();
         }

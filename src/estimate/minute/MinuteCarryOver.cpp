@@ -1,7 +1,7 @@
 #include "estimate/minute/MinuteCarryOver.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "platform/ui/Ui.h"
@@ -75,7 +75,7 @@ std::vector<int> CarriedUserFields(MinuteStoreWindow& window)
     std::vector<int> fields;
     for (int column = FirstFieldColumn; column < MapColumnCount; ++column) {
         const int field = map.ColumnContentCodes[std::size_t(column)];
-        if (field >= FirstUserColumnSlot && field < startup::MinuteFieldCount &&
+        if (field >= startup::FirstUserColumnSlot && field < startup::MinuteFieldCount &&
             !defs[std::size_t(field)].ShownFieldName.startsWith(QLatin1Char('[')))
             fields.push_back(field);
     }

@@ -4,6 +4,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimatefile/CalculationMarks.h"
 
 #include <algorithm>
 #include <utility>
@@ -73,7 +74,7 @@ int PasteBufferLines(const dao::Database& buffer, const dao::Database& estimate,
                        "substr(FreeField, 9, 1) IN ('V', 'Y')"),
         {taskIndex, line, line + fitting}, dao::dbOpenSnapshot);
     if (!driven.EOF_() && driven(0).Value().toInt() > 0)
-        MarkWorkbooksToBeCalculated(estimate, taskIndex);
+        estimatefile::MarkWorkbooksToBeCalculated(estimate, taskIndex);
     return fitting;
 }
 

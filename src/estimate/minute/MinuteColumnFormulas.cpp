@@ -1,7 +1,7 @@
 #include "estimate/minute/MinuteColumnFormulas.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/Sheet.h"
@@ -129,7 +129,7 @@ void WriteColumnFormulas(sheet::Sheet& sheet, const ColumnMap& map, int slot, in
             totals.emplace_back(c, stored);
         if (lastLine < firstLine)
             continue;
-        if (groupsClosed && i >= FirstUserColumnSlot && defs[std::size_t(i)].SumGroupsKind != 0) {
+        if (groupsClosed && i >= startup::FirstUserColumnSlot && defs[std::size_t(i)].SumGroupsKind != 0) {
             WriteFormulaOutsideGroups(sheet, map, c, WithoutTotalMark(stored), firstLine, lastLine);
             continue;
         }

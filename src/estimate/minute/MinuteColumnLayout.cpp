@@ -1,10 +1,10 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteWorkbook.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <algorithm>
 #include <tuple>
@@ -119,7 +119,7 @@ std::pair<qint16, qint16> NamedUserColumn(const ColumnMap& map,
                                           const QString& name)
 {
     const QString wanted = name.trimmed().toUpper();
-    for (int i = FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i)
         if (const int c = map.GetTheColFromField(i);
             c > 0 && defs[std::size_t(i)].ShownFieldName.trimmed().toUpper() == wanted)
             return {qint16(c), qint16(i)};
@@ -137,7 +137,7 @@ void LocateSharedColumns(ColumnMap& map, const std::array<ColumnDefinition, star
 int CompanionColumnOf(const std::array<ColumnDefinition, startup::MinuteFieldCount>& defs)
 {
     const QString companion = Text(7460).trimmed().toUpper();
-    for (int i = FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
         const ColumnDefinition& d = defs[std::size_t(i)];
         if (d.PositionOfField > 0 && d.ShownFieldName.trimmed().toUpper() == companion)
             return d.PositionOfField + 3;
@@ -232,7 +232,7 @@ void FormatFieldColumn(sheet::Sheet& sheet, ColumnMap& map, int slot, int c, int
     ColumnDefinition& d = SlotDefs(slot)[std::size_t(fieldSlot)];
     if (d.HAlign < 1)
         d.HAlign = 2;
-    const bool typed = G().MinuteFieldDictionary[std::size_t(fieldSlot)].IsInputField == -1;
+    const bool typed = startup::G().MinuteFieldDictionary[std::size_t(fieldSlot)].IsInputField == -1;
     const auto s = std::size_t(slot);
     sheet.modifyFormat(sheet::Range::cols(c, c), [&](sheet::CellFormat& f) {
         f.alignment.horizontal =
@@ -262,7 +262,7 @@ void FormatFieldColumn(sheet::Sheet& sheet, ColumnMap& map, int slot, int c, int
                     fieldSlot == SlotFreeDouble2)) {
         map.TheMinuteHandlesFormulas = true;
         map.ThereAreFormulasBeforeExtended = true;
-    } else if (formula && fieldSlot >= FirstUserColumnSlot) {
+    } else if (formula && fieldSlot >= startup::FirstUserColumnSlot) {
         map.TheMinuteHandlesFormulas = true;
     }
 }
@@ -282,7 +282,7 @@ std::vector<int> CompactColumnPositions(std::array<ColumnDefinition, startup::Mi
 bool AnyUserColumnShown(int slot)
 {
     const auto& defs = SlotDefs(slot);
-    return std::any_of(defs.begin() + FirstUserColumnSlot, defs.end(),
+    return std::any_of(defs.begin() + startup::FirstUserColumnSlot, defs.end(),
                        [](const ColumnDefinition& d) { return d.PositionOfField > 0; });
 }
 
@@ -293,7 +293,7 @@ void LayOutMinuteColumns(ColumnMap& map, int slot, bool mapOnly, qint16& freezed
     const auto& codes = startup::G().Estimates.KindColumnSettings[std::size_t(slot)][0];
     map.ThereAreAddedColsInODBC = AnyUserColumnShown(slot);
     map.ThereAreRowInColsShown = false;
-    defs[DataTextStringSlot].ShownFieldName = QStringLiteral("(!)");
+    defs[startup::DataTextStringSlot].ShownFieldName = QStringLiteral("(!)");
     PlaceHiddenCompanions(defs);
     map.CompanionColumn = qint16(CompanionColumnOf(defs));
     std::fill(map.ColumnContentCodes.begin(), map.ColumnContentCodes.end(), NoContent);
@@ -318,7 +318,7 @@ void LayOutMinuteColumns(ColumnMap& map, int slot, bool mapOnly, qint16& freezed
     for (int p = 1; p < int(slotAt.size()) && c < MapColumnCount; ++p) {
         const int i = slotAt[std::size_t(p)];
         map.ColumnCaptions[std::size_t(c)] = defs[std::size_t(i)].ShownFieldName;
-        map.ColumnFieldNames[std::size_t(c)] = G().MinuteFieldDictionary[std::size_t(i)].FieldName;
+        map.ColumnFieldNames[std::size_t(c)] = startup::G().MinuteFieldDictionary[std::size_t(i)].FieldName;
         map.ColumnContentCodes[std::size_t(c)] = qint16(i);
         map.FieldColumns[std::size_t(i)] = qint16(c);
         ++c;

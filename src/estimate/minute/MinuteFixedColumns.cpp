@@ -1,11 +1,11 @@
 #include "estimate/minute/MinuteFixedColumns.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteWindow.h"
+#include "estimatefile/CalculationMarks.h"
 #include "platform/dao/Types.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
@@ -138,7 +138,8 @@ bool WorkbookRefusesTypedValue(MinuteStoreWindow& window)
         flags.at(WorkbookModeFlag) == WorkbookLetsPricesThrough)
         return false;
     ui::MsgBox(Text(7397), ui::vbExclamation, Text(7396));
-    MarkWorkbooksToBeCalculated(window.MinuteDatabase(), window.MinuteBook().sheet(1).text(edit.Row, TaskKeyColumn));
+    estimatefile::MarkWorkbooksToBeCalculated(window.MinuteDatabase(),
+                                              window.MinuteBook().sheet(1).text(edit.Row, TaskKeyColumn));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "estimate/minute/MinuteForcedPrices.h"
 
-#include "estimate/calc/LineCosting.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteSheetState.h"
@@ -172,7 +172,7 @@ void StoreTypedForcedPrice(MinuteStoreWindow& window, int field, QString& text)
         FreeFieldFlags(ReadMinuteLineField(state.TableRecordset, edit.TaskKey, edit.LineNumber, SlotFreeField));
     if (flags.at(GroupMarkFlag) == GroupHeadingMark)
         ForceGroupMembers(window, headingForcing);
-    const int priceDigits = calc::GetNbDecRoundedPriceInMinutes(settings.SharedRoundedMinute);
+    const int priceDigits = GetNbDecRoundedPriceInMinutes(settings.SharedRoundedMinute);
     text = forcedZero ? QStringLiteral("-1") : InUserNotation(startup::RoundToDecimals(*typed, priceDigits));
     QString written = text;
     WriteFieldInMinuteLine(state.TableRecordset, edit.TaskKey, edit.LineNumber, field, written);

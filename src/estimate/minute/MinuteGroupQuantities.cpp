@@ -1,14 +1,14 @@
 #include "estimate/minute/MinuteGroupQuantities.h"
 
-#include "estimate/calc/AdjustQty.h"
+#include "estimate/minute/AdjustQty.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteWindow.h"
+#include "estimatefile/CalculationMarks.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -174,7 +174,7 @@ GroupScope GroupQuantityRun::chooseScope()
         for (int row = edit_.Row + 1; row <= sheet_.rowCount() && rowKey(row).size() == 16; ++row) {
             const QChar mark = FreeFieldFlags(sheet_.text(row, flagsColumn)).at(GroupMarkFlag);
             if (mark == GroupHeadingMark)
-                reply = QLatin1String(calc::kAdjustOfferTwoGroups);
+                reply = QLatin1String(kAdjustOfferTwoGroups);
             if (mark != GroupMemberMark)
                 break;
         }
@@ -182,19 +182,19 @@ GroupScope GroupQuantityRun::chooseScope()
         return GroupScope::OneGroup;
     const bool locked = flagsColumn > 0 && settings_.Protection.GroupChangeIsLocked &&
                         FreeFieldFlags(sheet_.text(edit_.Row, flagsColumn)).at(LockFlag) == QLatin1Char('V');
-    if (locked && reply == QLatin1String(calc::kAdjustOfferTwoGroups))
-        reply = QLatin1String(calc::kAdjustOnlyTwoGroups);
-    if (locked && reply != QLatin1String(calc::kAdjustOnlyTwoGroups))
+    if (locked && reply == QLatin1String(kAdjustOfferTwoGroups))
+        reply = QLatin1String(kAdjustOnlyTwoGroups);
+    if (locked && reply != QLatin1String(kAdjustOnlyTwoGroups))
         return GroupScope::OneGroup;
     if (!(settings_.SecondEnvirWord & ScopeFromSecondWordBit))
         reply.clear();
-    calc::AdjustQty dialog;
+    AdjustQty dialog;
     w_.RunModal(dialog);
-    if (reply == QLatin1String(calc::kAdjustAllGroups))
+    if (reply == QLatin1String(kAdjustAllGroups))
         return GroupScope::AllGroups;
-    if (reply == QLatin1String(calc::kAdjustOneRow))
+    if (reply == QLatin1String(kAdjustOneRow))
         return GroupScope::OneRow;
-    if (reply == QLatin1String(calc::kAdjustOneGroup))
+    if (reply == QLatin1String(kAdjustOneGroup))
         return GroupScope::OneGroup;
     return GroupScope::Cancel;
 }
@@ -312,7 +312,7 @@ void GroupQuantityRun::finish()
 {
     if (recalcReplaced_) {
         if (attachmentMet_)
-            MarkWorkbooksToBeCalculated(w_.MinuteDatabase(), state_.TaskCurrentlyOpen);
+            estimatefile::MarkWorkbooksToBeCalculated(w_.MinuteDatabase(), state_.TaskCurrentlyOpen);
         w_.RecalculateOpenMinute();
     }
 }

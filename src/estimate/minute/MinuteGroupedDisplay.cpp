@@ -2,7 +2,7 @@
 
 #include "estimate/minute/MinuteColumnFormulas.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
@@ -89,7 +89,7 @@ void MinuteGroupedDisplay::LockHead(int row, QChar priceState)
         LockCells(row, 1, settings_.LastColumn, true);
         unlock({SlotQuantity, SlotUnit, SlotDescription, SlotSupplier, SlotReference, SlotFamilly, SlotUserDefinedField,
                 SlotFreeDouble2, SlotFreeUSERTextField});
-        for (int slot = FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot)
+        for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot)
             if (const int c = Column(slot); c > 0)
                 LockCells(row, c, c, false);
     }
@@ -159,7 +159,7 @@ void MinuteGroupedDisplay::WriteColumnFormulasOfGroup(int head, int row)
         for (int r = head; r < row; ++r)
             IgnoringGroupErrors([&] { sheet_.setFormula(r, c, ColumnFormulaForRow(settings_.Slot, r, slot)); });
     }
-    for (int slot = FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
+    for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
         const auto& d = defs[std::size_t(slot)];
         const int c = Column(slot);
         if (c < 1 || d.ColumnFormula.isEmpty() || d.SumGroupsKind == HeadKeepsValue ||
@@ -174,7 +174,7 @@ void MinuteGroupedDisplay::WriteColumnFormulasOfGroup(int head, int row)
 void MinuteGroupedDisplay::FoldUserColumns(int head, int row)
 {
     const auto& defs = GroupedDefs(settings_.Slot);
-    for (int slot = FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
+    for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
         const int c = Column(slot);
         if (c < 1 || c == map_.SHAREDColGroupStructure || c == map_.CompanionColumn)
             continue;

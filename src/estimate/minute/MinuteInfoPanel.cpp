@@ -1,7 +1,7 @@
 #include "estimate/minute/MinuteInfoPanel.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
 #include "startup/Globals.h"
@@ -68,7 +68,7 @@ void MarkTotalsRowOutOfDate(sheet::Sheet& sheet, const ColumnMap& map, int activ
                                SlotLineSellingPrice};
     if (map.ThereAreAddedColsInODBC) {
         const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
-        for (int field = FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
+        for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
             if (defs[std::size_t(field)].ColumnFormula.startsWith(QLatin1Char('@')))
                 fields.push_back(field);
     }

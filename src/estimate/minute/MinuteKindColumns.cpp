@@ -1,7 +1,7 @@
 #include "estimate/minute/MinuteKindColumns.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
@@ -150,7 +150,7 @@ void MinuteKindRows::Join(int row, const dao::Recordset& line, const LineKinds& 
     std::vector<int> moved(std::begin(RowTotals), std::end(RowTotals));
     if (!line(SlotLineSellingPrice).Value().isNull())
         moved.push_back(SlotLineSellingPrice);
-    for (int slot = FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot)
+    for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot)
         if (Column(slot) > 0 && NumberOf(line, slot) != 0)
             moved.push_back(slot);
     for (int slot : moved)

@@ -1,8 +1,9 @@
 #include "estimate/minute/MinuteLineEdit.h"
 
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <algorithm>
 
@@ -77,7 +78,7 @@ FillDownKind FillDownKindOf(int slot)
     case SlotCoeffOnTime:
     case SlotFreeDouble2: return FillDownKind::Recalculated;
     default:
-        return slot >= FirstUserColumnSlot && slot < MinuteFieldCount ? FillDownKind::Recalculated
+        return slot >= startup::FirstUserColumnSlot && slot < startup::MinuteFieldCount ? FillDownKind::Recalculated
                                                                       : FillDownKind::Refused;
     }
 }
@@ -88,7 +89,7 @@ FillDownResult FillMinuteColumnDown(const dao::Database& estimate, const QString
     FillDownResult result;
     if (FillDownKindOf(slot) == FillDownKind::Refused || count <= 0)
         return result;
-    const QString field = G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+    const QString field = startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
     dao::Recordset lines = estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
     lines.setIndex(QStringLiteral("IndexOnTaskAndLine"));
     lines.Seek("=", {taskIndex, line});

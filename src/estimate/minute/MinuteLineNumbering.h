@@ -1,5 +1,5 @@
-// Numbering of minute lines: the header line of each task's minute and its
-// marks, the gaps opened before a line and closed after deleted lines.
+// Numbering of minute lines: the last line of a task's minute, the gaps
+// opened before a line and closed after deleted lines.
 // (TaskIndex, LineNumber) is unique at every moment: a shift first moves the
 // lines it renumbers above 20000, then brings them back to their new numbers.
 #pragma once
@@ -9,11 +9,6 @@
 #include <QString>
 
 namespace minute {
-
-// Clears the calculation mark (FreeDouble2 of line 0) of the minute of
-// `taskToSelect` (a 16-character task key, any case), or of every minute of
-// the estimate for any other argument, so that those minutes are recalculated.
-void MarkWorkbooksToBeCalculated(const dao::Database& estimate, const QString& taskToSelect = {});
 
 // The greatest line number of the minute of `taskIndex` (below 10000); 0 when it has only its header line or none.
 int LastLineOf(const dao::Database& estimate, const QString& taskIndex);

@@ -1,6 +1,6 @@
 #include "estimate/minute/MinuteLineRecalc.h"
 
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/Globals.h"
 
 #include <algorithm>
@@ -25,12 +25,12 @@ double Number(const dao::Recordset& r, const char* field)
 
 int Kind(const dao::Recordset& r, const char* field)
 {
-    return calc::KindInRange(int(std::clamp(Number(r, field), -1.0, 100.0)));
+    return KindInRange(int(std::clamp(Number(r, field), -1.0, 100.0)));
 }
 
-calc::MinuteLine ReadLine(const dao::Recordset& r)
+MinuteLine ReadLine(const dao::Recordset& r)
 {
-    calc::MinuteLine line;
+    MinuteLine line;
     line.Quantity = Number(r, "Quantity");
     line.PricePerUnit = Number(r, "PricePerUnit");
     line.LocalDouble = Kind(r, "LocalDouble");
@@ -56,7 +56,7 @@ calc::MinuteLine ReadLine(const dao::Recordset& r)
     return line;
 }
 
-void WriteLine(dao::Recordset& r, const calc::MinuteLine& line, const calc::LineCost& cost, const UnitCostFields& units)
+void WriteLine(dao::Recordset& r, const MinuteLine& line, const LineCost& cost, const UnitCostFields& units)
 {
     const std::pair<const char*, QVariant> fields[] = {
         {"Quantity", line.Quantity},
@@ -79,7 +79,7 @@ void WriteLine(dao::Recordset& r, const calc::MinuteLine& line, const calc::Line
         r(QLatin1String(name)).setValue(value);
     for (const auto& [field, value] :
          {std::pair{units.Supply, cost.Su}, std::pair{units.Labour, cost.Mu}, std::pair{units.Time, cost.Hu}})
-        if (field >= FirstUserColumnSlot)
+        if (field >= startup::FirstUserColumnSlot)
             r(field).setValue(value);
     r.Update();
 }
@@ -92,11 +92,11 @@ int GetNbDecRoundedQtyInMinutes(int roundedQtyInMinute)
     return roundedQtyInMinute >= 0 && roundedQtyInMinute <= 5 ? Decimals[roundedQtyInMinute] : 6;
 }
 
-calc::CostingTables CostingTablesOf(int slot)
+CostingTables CostingTablesOf(int slot)
 {
     const auto& e = startup::G().Estimates;
     const auto s = std::size_t(slot);
-    calc::CostingTables tables;
+    CostingTables tables;
     tables.CurrencyRates = e.CurrencyRates[s];
     tables.HoursRateUnitsPerHour = e.HoursRateUnitsPerHour[s];
     tables.HoursRateBaseValues = e.HoursRateBaseValues[s];
@@ -107,25 +107,25 @@ calc::CostingTables CostingTablesOf(int slot)
 }
 
 LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key, int lineNumber,
-                                       const calc::CostingTables& tables, const calc::CostingOptions& options,
+                                       const CostingTables& tables, const CostingOptions& options,
                                        const UnitCostFields& units)
 {
     table.Seek("=", {key, lineNumber});
     if (table.NoMatch())
         return LineRecalcResult::LineMissing;
-    calc::MinuteLine line = ReadLine(table);
-    if (calc::DiscountOutOfRange(line.PriceOff))
+    MinuteLine line = ReadLine(table);
+    if (DiscountOutOfRange(line.PriceOff))
         return LineRecalcResult::DiscountOutOfRange;
-    calc::LineInputs inputs;
+    LineInputs inputs;
     inputs.Quantity = line.Quantity;
-    calc::PrepareSupplyInputs(line, options, inputs);
-    calc::PrepareLabourInputs(line, options, tables, inputs);
+    PrepareSupplyInputs(line, options, inputs);
+    PrepareLabourInputs(line, options, tables, inputs);
     if (LineCoefficientOutOfRange(inputs.SupplyCoeff) || LineCoefficientOutOfRange(inputs.LabourCoeff))
         return LineRecalcResult::CoefficientOutOfRange;
     if (line.TimeUnitIsNull)
         line.TimeUnit.clear();
-    const calc::LineCost cost = calc::CostLine(inputs, line.FreeDouble2, tables, options);
-    calc::StoreCost(line, cost, inputs);
+    const LineCost cost = CostLine(inputs, line.FreeDouble2, tables, options);
+    StoreCost(line, cost, inputs);
     WriteLine(table, line, cost, units);
     return LineRecalcResult::Recalculated;
 }

@@ -1,7 +1,7 @@
 // Recalculation of the current minute line and the totals of the open minute.
 #pragma once
 
-#include "estimate/calc/LineCosting.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/dao/Dao.h"
 
@@ -13,7 +13,7 @@ namespace minute {
 int GetNbDecRoundedQtyInMinutes(int roundedQtyInMinute);
 
 // The rates and coefficients of estimate `slot` as the costing reads them.
-calc::CostingTables CostingTablesOf(int slot);
+CostingTables CostingTablesOf(int slot);
 
 enum class LineRecalcResult { Recalculated, LineMissing, DiscountOutOfRange, CoefficientOutOfRange };
 
@@ -28,7 +28,7 @@ struct UnitCostFields {
     int Time = 0;
 };
 LineRecalcResult RecalculateMinuteLine(dao::Recordset& table, const QString& key, int line,
-                                       const calc::CostingTables& tables, const calc::CostingOptions& options,
+                                       const CostingTables& tables, const CostingOptions& options,
                                        const UnitCostFields& units = {});
 
 // The totals of the lines of task `key` (all of them, or firstLine..lastLine).

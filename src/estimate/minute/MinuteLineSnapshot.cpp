@@ -2,6 +2,7 @@
 
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "startup/MinuteFieldDictionary.h"
 
 namespace minute {
 
@@ -13,8 +14,8 @@ constexpr std::array<int, 4> LineTotalSlots = {SlotTotalSupply, SlotTotalTime, S
 
 bool IsKeptField(int slot)
 {
-    return slot >= FirstKeptField && slot < MinuteFieldCount && slot != SlotIndexForWholeMinute &&
-           slot != DataTextStringSlot;
+    return slot >= FirstKeptField && slot < startup::MinuteFieldCount && slot != SlotIndexForWholeMinute &&
+           slot != startup::DataTextStringSlot;
 }
 
 } // namespace
@@ -41,7 +42,7 @@ void RememberCurrentLineValues(const dao::Recordset& table, const MinuteSheetSta
 {
     snapshot.Taken = false;
     snapshot.KeptLineBookmark = table.Bookmark();
-    const int fields = std::min(table.Fields().Count(), MinuteFieldCount);
+    const int fields = std::min(table.Fields().Count(), startup::MinuteFieldCount);
     for (int slot = FirstKeptField; slot < fields; ++slot) {
         if (!IsKeptField(slot))
             continue;

@@ -3,7 +3,7 @@
 // line's recalculation fails.
 #pragma once
 
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "platform/dao/Dao.h"
 
 #include <QByteArray>
@@ -18,8 +18,8 @@ struct MinuteSheetState;
 struct MinuteLineSnapshot {
     bool Taken = false;
     QByteArray KeptLineBookmark;
-    std::array<double, MinuteFieldCount> MinuteLineNumbers{};
-    std::array<QString, MinuteFieldCount> MinuteLineTexts;
+    std::array<double, startup::MinuteFieldCount> MinuteLineNumbers{};
+    std::array<QString, startup::MinuteFieldCount> MinuteLineTexts;
     // TotalSupply, TotalTime, TotalAmountForTime, TotalCost of the line.
     std::array<double, 4> KeptLineTotals{};
     // PxTotalFo, NbHrsTotal, PxTotalMo, PRtotal of the minute.

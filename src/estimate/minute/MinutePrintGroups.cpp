@@ -1,7 +1,7 @@
 #include "estimate/minute/MinutePrintGroups.h"
 
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteTypedValues.h"
+#include "startup/Globals.h"
 
 #include <algorithm>
 
@@ -48,7 +48,7 @@ void SetPrintGrouping(const dao::Database& estimate, const QString& key, int fir
 void SetPrintGroupQuantitiesPerUnit(const dao::Database& estimate, const QString& key, int first, int last,
                                     int perUnitField, double heading)
 {
-    const QString field = G().MinuteFieldDictionary[std::size_t(perUnitField)].FieldName;
+    const QString field = startup::G().MinuteFieldDictionary[std::size_t(perUnitField)].FieldName;
     estimate.Execute(QStringLiteral("UPDATE Minute SET [%1] = CASE WHEN LineNumber = ? THEN 0 ELSE "
                                     "IFNULL(Quantity, 0) / ? END WHERE TaskIndex = ? AND LineNumber BETWEEN ? AND ?")
                          .arg(field),
@@ -61,7 +61,7 @@ void ScaleMinuteQuantities(const dao::Database& estimate, const QString& key, co
     constexpr double highest = 9999999999999.0;
     constexpr double lowest = -999999999999.0;
     const bool perUnit = perUnitField >= 0 && divisor != 0;
-    const QString field = perUnit ? G().MinuteFieldDictionary[std::size_t(perUnitField)].FieldName : QString();
+    const QString field = perUnit ? startup::G().MinuteFieldDictionary[std::size_t(perUnitField)].FieldName : QString();
     for (const int line : lines) {
         dao::Recordset row =
             estimate.OpenRecordset(QStringLiteral("SELECT Quantity FROM Minute WHERE TaskIndex = ? AND LineNumber = ?"),

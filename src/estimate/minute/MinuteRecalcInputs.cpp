@@ -1,7 +1,7 @@
 #include "estimate/minute/MinuteRecalcInputs.h"
 
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
@@ -89,7 +89,8 @@ bool LineIsBlank(const dao::Recordset& line, const ColumnMap& map)
     for (int field = SlotDescription; field <= SlotUserDefinedField; ++field)
         fields.push_back(field);
     fields.push_back(SlotFreeDouble2);
-    for (int field = FirstUserColumnSlot; field < std::min(line.Fields().Count(), MinuteFieldCount); ++field)
+    const int last = std::min(line.Fields().Count(), startup::MinuteFieldCount);
+    for (int field = startup::FirstUserColumnSlot; field < last; ++field)
         fields.push_back(field);
     for (const int field : fields)
         if (map.GetTheColFromField(field) > 0 && !ShownFieldIsEmpty(line, field))

@@ -1,7 +1,7 @@
 #include "estimate/minute/MinuteSheetBuild.h"
 
-#include "estimate/calc/LineCosting.h"
 #include "estimate/minute/Globals.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnFormulas.h"
 #include "estimate/minute/MinuteColumnLayout.h"
@@ -20,6 +20,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/SpreadsheetServices.h"
 
 #include <QCoreApplication>
@@ -160,7 +161,7 @@ bool SheetBuilder::Run()
             grouped_ = std::make_unique<MinuteGroupedDisplay>(
                 Sheet(), map_,
                 GroupedDisplaySettings{slot_, lastColumn_,
-                                       calc::GetNbDecRoundedPriceInMinutes(settings_.SharedRoundedMinute), forcedZero_,
+                                       GetNbDecRoundedPriceInMinutes(settings_.SharedRoundedMinute), forcedZero_,
                                        settings_.Protection.GroupChangeIsLocked, settings_.Protection.LockMask});
         if (map_.ThereAreRowInColsShown)
             StartKindRows();
@@ -401,7 +402,7 @@ void SheetBuilder::WriteUserColumns(int row, const dao::Recordset& line)
     const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)];
     const bool nameFirst = NameFirst();
     const int substitute = Column(settings_.Protection.Substitutes.FreeDouble2);
-    for (int i = FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
+    for (int i = startup::FirstUserColumnSlot; i < startup::MinuteFieldCount; ++i) {
         const int c = Column(i);
         if (c < 1)
             continue;
@@ -645,7 +646,7 @@ int SheetBuilder::BuildBlock(const QString& key, int first, const TaskFacts& tas
             WriteLineRow(row, records);
             if (kindRows_)
                 kindRows_->ShowLine(row, records);
-            protector_->ProtectLine(row, attributes, records(DataTextStringSlot).Value().toString());
+            protector_->ProtectLine(row, attributes, records(startup::DataTextStringSlot).Value().toString());
         }
     });
     if (task.forcedPricesOpen && lines > 0)

@@ -1,7 +1,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 
 #include "estimate/minute/MinuteCodeTexts.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteGroupQuantities.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteStoreWindow.h"
@@ -89,7 +89,7 @@ int ShownUserColumnField(int slot, int caption, bool last)
     const auto& defs = startup::G().Estimates.ViewColumnDefs[std::size_t(slot)];
     const QString wanted = Text(caption).trimmed().toUpper();
     int found = -1;
-    for (int field = FirstUserColumnSlot; field < startup::MinuteFieldCount && (last || found < 0); ++field) {
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount && (last || found < 0); ++field) {
         const ColumnDefinition& d = defs[std::size_t(field)];
         if (d.PositionOfField > 0 && d.ShownFieldName.trimmed().toUpper() == wanted)
             found = field;

@@ -3,6 +3,7 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/ui/Ui.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <algorithm>

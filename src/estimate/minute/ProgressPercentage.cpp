@@ -1,7 +1,6 @@
 #include "estimate/minute/ProgressPercentage.h"
 
 #include "database/DirectoryFiles.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/Progress.h"
 #include "platform/ui/Ui.h"
@@ -25,7 +24,7 @@ const QString ProgressRootKey = QStringLiteral("0100000000000000");
 
 QString ProgressField(int slot)
 {
-    return G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+    return startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
 }
 
 QString PercentText(double percent, bool decimals)

@@ -12,6 +12,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/LocalWorkFolders.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/WindowSlots.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ constexpr sheet::Color GridBorderColour = 12632256;
 // DataTextString holds the zipped attachment and is never offered as text.
 std::optional<ValueRowKind> ValueRowKindOf(int field, bool rowsInColumns, const startup::ColumnDefinition& def)
 {
-    if (field >= FirstUserColumnSlot && field < startup::MinuteFieldCount)
+    if (field >= startup::FirstUserColumnSlot && field < startup::MinuteFieldCount)
         return def.ListBox ? ValueRowKind::List : ValueRowKind::Number;
     if (rowsInColumns)
         return std::nullopt;
@@ -107,7 +108,7 @@ std::vector<ValueGridRow> ListValueGridRows(const sheet::Sheet& minuteSheet, con
 QVariant ConvertGridValue(int field, ValueRowKind kind, const QString& text)
 {
     if (kind == ValueRowKind::List) {
-        const int high = field >= FirstUserColumnSlot ? LastUserListEntry : LastKindNumber;
+        const int high = field >= startup::FirstUserColumnSlot ? LastUserListEntry : LastKindNumber;
         return std::clamp(text.left(3).trimmed().toInt(), 0, high);
     }
     if (const TextColumnRule rule = FindTextColumnRule(field, false); rule.limit > 0)
@@ -239,7 +240,7 @@ void ReportValues::FillList(const ValueGridRow& row)
         Combo1->addItem(
             (QStringLiteral("%1").arg(n, digits, 10, QLatin1Char('0')) + QStringLiteral(" - ") + label).trimmed());
     };
-    if (row.field < FirstUserColumnSlot) {
+    if (row.field < startup::FirstUserColumnSlot) {
         for (int n = 1; n <= LastKindNumber; ++n) {
             const auto k = std::size_t(n);
             add(n, 2,

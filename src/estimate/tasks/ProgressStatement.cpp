@@ -1,6 +1,5 @@
 #include "estimate/tasks/ProgressStatement.h"
 
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteUserColumns.h"
@@ -58,7 +57,7 @@ StatementColumns FindStatementColumns(int slot)
 
 QString StatementFieldName(int slot)
 {
-    return minute::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+    return startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
 }
 
 void SetStatementField(dao::Recordset& line, int slot, const QVariant& value)

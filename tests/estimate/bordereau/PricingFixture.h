@@ -5,7 +5,7 @@
 #include "estimate/bordereau/PriceChain.h"
 
 #include "../tasks/TaskFixture.h"
-#include "estimate/calc/LineCosting.h"
+#include "estimate/minute/LineCosting.h"
 #include "estimate/tasks/EstimateSheet.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskRecordsets.h"
@@ -50,12 +50,12 @@ public:
     void RebindMinuteKeepingPosition() override {}
     double RoundPricePerUnit(double price, bool nudged) const override
     {
-        return calc::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, (options.EnvirWord & 0x2000) != 0},
+        return minute::RoundPricePerUnit({options.ArrondiWord, options.AutoRounding, (options.EnvirWord & 0x2000) != 0},
                                        price, nudged);
     }
     int GetNbDecRoundedPriceInMinutes() const override
     {
-        return calc::GetNbDecRoundedPriceInMinutes(options.SharedRoundedMinute);
+        return minute::GetNbDecRoundedPriceInMinutes(options.SharedRoundedMinute);
     }
     bool RecalculateMinutesWithPrices() override
     {

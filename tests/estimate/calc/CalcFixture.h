@@ -84,7 +84,7 @@ inline CalcContext MakeCalcContext(const dao::Database& db)
 {
     CalcContext context;
     context.Estimate = db;
-    CostingTables& t = context.Tables;
+    minute::CostingTables& t = context.Tables;
     t.SupplyKindCoeffs.fill(1);
     t.TimeKindCoeffs.fill(1);
     t.CurrencyRates.fill(1);

@@ -23,9 +23,9 @@ void MakeEstimateBook(sheet::Workbook& book, int tasks)
         book.sheet(1).setNumber(position + kFirstTaskRow, kTaskSheetBordereauRowColumn, position * 10);
 }
 
-MinuteLine KindLine(int supplyKind, int labourKind, int currency)
+minute::MinuteLine KindLine(int supplyKind, int labourKind, int currency)
 {
-    MinuteLine line;
+    minute::MinuteLine line;
     line.SupplyKind = supplyKind;
     line.TimeKind = labourKind;
     line.LocalDouble = currency;
@@ -53,7 +53,7 @@ TEST(KindColumns, CodesAreTheStoredWordsWhateverTheLanguage)
 
 TEST(KindColumns, EachMeasureSumsItsValueByKindOrCurrency)
 {
-    CostingTables tables;
+    minute::CostingTables tables;
     tables.CurrencyRates.fill(1);
     tables.CurrencyRates[2] = 1.1;
     std::array<int, startup::KindCount> rateCurrencies{};
@@ -81,7 +81,7 @@ TEST(KindColumns, EachMeasureSumsItsValueByKindOrCurrency)
     const std::vector<KindColumn> forced{{30, KindMeasure::SupplyForced, {1}}};
     KindSums sums(forced);
     sums.Clear();
-    MinuteLine line = KindLine(1, 3, 0);
+    minute::MinuteLine line = KindLine(1, 3, 0);
     line.Quantity = 5;
     line.FreeDouble2 = -1;
     sums.AddLine(line, tables, rateCurrencies);

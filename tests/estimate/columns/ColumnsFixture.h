@@ -4,7 +4,7 @@
 
 #include "estimate/columns/DefinerWork.h"
 #include "estimate/minute/Globals.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "startup/Globals.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +20,13 @@ protected:
     void SetUp() override
     {
         minute::ResetGlobals();
-        minute::BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         auto& e = startup::G().Estimates;
         e.resize(1);
         auto& defs = e.ViewColumnDefs[0];
         for (int i = 0; i < startup::MinuteFieldCount; ++i) {
             defs[std::size_t(i)] = {};
-            minute::SetDefaultColumnDefinition(defs[std::size_t(i)], i);
+            startup::SetDefaultColumnDefinition(defs[std::size_t(i)], i);
             defs[std::size_t(i)].PositionOfField = 0;
         }
         int position = 0;

@@ -9,6 +9,7 @@
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
 #include <QCheckBox>
@@ -158,7 +159,7 @@ TEST_F(MinutesAttribTest, ResetAnsweredNoKeepsTheColumnsAndYesGivesTheDefaults)
     const DefinerWork& reset = definer_->Work();
     EXPECT_EQ(reset.Kinds, KindColumnWork{});
     EXPECT_EQ(reset.ColumnWork[User1].PositionOfField, 0);
-    EXPECT_EQ(reset.ColumnWork[User1].ShownFieldName, minute::G().MinuteFieldDictionary[User1].FieldCaption);
+    EXPECT_EQ(reset.ColumnWork[User1].ShownFieldName, startup::G().MinuteFieldDictionary[User1].FieldCaption);
     EXPECT_EQ(reset.ColumnWork[minute::SlotLineNumber].PositionOfField, 1);
     EXPECT_EQ(reset.MinuteFontSizeWork, 8);
 }

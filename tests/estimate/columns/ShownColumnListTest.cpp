@@ -2,6 +2,7 @@
 
 #include "estimate/columns/ShownColumnList.h"
 #include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
 
 using namespace columns;
 
@@ -74,7 +75,7 @@ TEST_F(ShownColumnListTest, AKindColumnJustAddedHasItsDefaultSubColumns)
     DefinerWork work = load();
     const int j = AddKindColumn(work.Kinds, 105);
     EXPECT_EQ(work.Kinds.Colors[0][std::size_t(j)], 0xFFFFFFu);
-    EXPECT_EQ(work.Kinds.Colors[1][std::size_t(j)], minute::ComputedColumnGrey());
+    EXPECT_EQ(work.Kinds.Colors[1][std::size_t(j)], startup::ComputedColumnGrey());
     EXPECT_EQ(work.Kinds.Widths[3][std::size_t(j)], 0);
     EXPECT_EQ(work.Kinds.Formats[3][std::size_t(j)], QStringLiteral("0"));
     for (qint16 code = 1; code < 10; ++code)

@@ -8,7 +8,7 @@
 #include "estimate/minute/GlossaryEntries.h"
 #include "estimate/minute/GlossaryFiles.h"
 #include "estimate/minute/MinuteClipboard.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimate/minute/TroubleShootings.h"
 #include "startup/Globals.h"
@@ -35,7 +35,7 @@ const QString GlossaryTask = QStringLiteral("0101000000000000");
 
 TEST(GlossaryEntries, WrittenEntriesAreListedReadAndDeleted)
 {
-    BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
     startup::G().UserSettingsFolder = testsupport::Home();
     dao::Database estimate =
@@ -90,7 +90,7 @@ TEST(GlossaryEntries, WrittenEntriesAreListedReadAndDeleted)
 // free codes); the search box follows the sorted column; a deleted entry keeps its row.
 TEST(GlossaryWindow, HeadingsSortTheListAndTheSearchFollowsTheSortedColumn)
 {
-    BuildMinuteFieldTable();
+    startup::BuildMinuteFieldTable();
     startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
     startup::G().UserSettingsFolder = testsupport::Home();
     dao::Database& buffer = database::G().BufferDatabase;
@@ -165,7 +165,7 @@ class GlossaryFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         startup::G().TheWorkspace = dao::DBEngine::DefaultWorkspace();
         startup::G().UserSettingsFolder = testsupport::Home();
         startup::G().GlossaryFileName.clear();

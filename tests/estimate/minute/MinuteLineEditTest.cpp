@@ -1,11 +1,10 @@
 #include "TestSupport.h"
 
 #include "database/EstimateDatabase.h"
-#include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteBuffer.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteLineEdit.h"
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "platform/printing/Printing.h"
@@ -26,7 +25,7 @@ const QString TaskB = QStringLiteral("0102000000000000");
 // task is described "<task digit>-n" and holds n in its totals.
 class MinuteLineEdit : public testing::Test {
 protected:
-    void SetUp() override { BuildMinuteFieldTable(); }
+    void SetUp() override { startup::BuildMinuteFieldTable(); }
 
     dao::Database makeDatabase(const QString& name)
     {
@@ -139,7 +138,7 @@ TEST_F(MinuteLineEdit, FillDownStopsAtTheTasksEndSkipsLockedLinesAndNeverCopiesT
 {
     EXPECT_EQ(FillDownKindOf(SlotDescription), FillDownKind::Text);
     EXPECT_EQ(FillDownKindOf(SlotQuantity), FillDownKind::Recalculated);
-    EXPECT_EQ(FillDownKindOf(FirstUserColumnSlot + 4), FillDownKind::Recalculated);
+    EXPECT_EQ(FillDownKindOf(startup::FirstUserColumnSlot + 4), FillDownKind::Recalculated);
     for (int refused : {int(SlotTotalCost), int(SlotDatabaseSource), int(SlotFreeField), -1, 1000})
         EXPECT_EQ(FillDownKindOf(refused), FillDownKind::Refused) << refused;
 

@@ -5,7 +5,7 @@
 #include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteColumnFormulas.h"
 #include "estimate/minute/MinuteColumnLayout.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteInfoPanel.h"
 #include "estimate/minute/MinuteKindLists.h"
 #include "estimate/minute/MinuteRowProtection.h"
@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
-        BuildMinuteFieldTable();
+        startup::BuildMinuteFieldTable();
         startup::G().Estimates.resize(1);
         for (int i = 0; i < startup::MinuteFieldCount; ++i) {
             defs()[std::size_t(i)] = {};

@@ -6,7 +6,7 @@ namespace sheet {
 class Workbook;
 }
 
-namespace sheetcommands {
+namespace estimatefile {
 
 // The window's workbooks, as the callers name them.
 inline constexpr int EstimateBookIndex = 0;    // task sheet and bordereau
@@ -22,4 +22,4 @@ inline constexpr int EnvironmentBookIndex = 1; // environment pages
 // sheet and each sheet's protection are put back.
 void RemoveBottomLinesRightCols(sheet::Workbook& book, int bookIndex);
 
-} // namespace sheetcommands
+} // namespace estimatefile

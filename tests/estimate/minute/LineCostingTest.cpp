@@ -1,10 +1,10 @@
-#include "estimate/calc/LineCosting.h"
+#include "estimate/minute/LineCosting.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-using namespace calc;
+using namespace minute;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "estimate/sheet/TrailingRows.h"
+#include "estimatefile/TrailingRows.h"
 #include "platform/sheet/Workbook.h"
 
 #include <gtest/gtest.h>
 
-using namespace sheetcommands;
+using namespace estimatefile;
 
 namespace {
 

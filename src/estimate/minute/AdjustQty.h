@@ -8,7 +8,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace calc {
+namespace minute {
 
 // Replies of AdjustQty in DialogReply; Cancel replies an empty text.
 inline constexpr const char* kAdjustOneRow = "ONEROW";
@@ -33,4 +33,4 @@ public:
     void Command2_Click();
 };
 
-} // namespace calc
+} // namespace minute

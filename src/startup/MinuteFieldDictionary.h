@@ -11,9 +11,7 @@
 
 #include <array>
 
-namespace minute {
-
-using startup::MinuteFieldCount;
+namespace startup {
 
 // Slots 0..35 are the named fields; user number column n (1..60) is slot 35 + n.
 constexpr int FirstUserColumnSlot = 36;
@@ -53,13 +51,13 @@ quint32 ComputedColumnGrey();
 // Sets a column definition of `slot` (0..95) to the dictionary's defaults. A
 // non-blank ShownFieldName is kept; a blank one becomes the field's caption,
 // or "X" and the two-digit number for a user column.
-void SetDefaultColumnDefinition(startup::ColumnDefinition& definition, int slot);
+void SetDefaultColumnDefinition(ColumnDefinition& definition, int slot);
 
 // A loaded definition of a slot the user may not unlock is locked, whatever was stored.
-void EnforceFieldLock(startup::ColumnDefinition& definition, int slot);
+void EnforceFieldLock(ColumnDefinition& definition, int slot);
 
 // True when typing in the column of `slot` is refused: the field may not be
 // unlocked, or the user locked the column (FreeDouble2 excepted).
-bool IsTypingRefused(int slot, const startup::ColumnDefinition& definition);
+bool IsTypingRefused(int slot, const ColumnDefinition& definition);
 
-} // namespace minute
+} // namespace startup

@@ -1,10 +1,9 @@
-#include "estimate/minute/MinuteFieldDictionary.h"
+#include "startup/MinuteFieldDictionary.h"
 
-#include "estimate/minute/Globals.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
-namespace minute {
+namespace startup {
 
 namespace {
 
@@ -76,7 +75,7 @@ MinuteFieldInfo MakeField(const FieldRow& row, const QString& suffix = QString()
     field.DefaultHAlign = row.hAlign;
     field.DefaultNumberFormat = QString::fromLatin1(row.numberFormat);
     field.DefaultWidth = row.width;
-    field.FieldCaption = startup::Text(row.caption) + suffix;
+    field.FieldCaption = Text(row.caption) + suffix;
     field.IsInputField = row.input;
     field.IsNumericField = row.numeric;
     field.UserLockable = row.lockable;
@@ -106,10 +105,10 @@ int FindMinuteFieldByCaption(const QString& caption)
 
 quint32 ComputedColumnGrey()
 {
-    return std::min<quint32>(startup::GetSystemColor(startup::SystemColorButtonFace) + 0x060606u, 0xFEFEFEu);
+    return std::min<quint32>(GetSystemColor(SystemColorButtonFace) + 0x060606u, 0xFEFEFEu);
 }
 
-void SetDefaultColumnDefinition(startup::ColumnDefinition& definition, int slot)
+void SetDefaultColumnDefinition(ColumnDefinition& definition, int slot)
 {
     const MinuteFieldInfo& field = G().MinuteFieldDictionary.at(std::size_t(slot));
     definition.PositionOfField = field.DefaultPosition;
@@ -134,17 +133,17 @@ void SetDefaultColumnDefinition(startup::ColumnDefinition& definition, int slot)
     }
 }
 
-void EnforceFieldLock(startup::ColumnDefinition& definition, int slot)
+void EnforceFieldLock(ColumnDefinition& definition, int slot)
 {
     if (G().MinuteFieldDictionary.at(std::size_t(slot)).UserLockable == 0)
         definition.AllowEntry = 0;
 }
 
-bool IsTypingRefused(int slot, const startup::ColumnDefinition& definition)
+bool IsTypingRefused(int slot, const ColumnDefinition& definition)
 {
     if (slot == FreeDouble2Slot)
         return false;
     return G().MinuteFieldDictionary.at(std::size_t(slot)).UserLockable == 0 || definition.AllowEntry == 2;
 }
 
-} // namespace minute
+} // namespace startup

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
-#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimatefile/CalculationMarks.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
 
-using namespace minute;
+using namespace estimatefile;
 
 namespace {
 
@@ -21,7 +21,7 @@ QMap<QString, double> Marks(const dao::Database& db)
     return marks;
 }
 
-TEST(MinuteLineNumbering, MarkWorkbooksToBeCalculatedClearsOneTaskOrEveryHeaderLine)
+TEST(CalculationMarks, MarkWorkbooksToBeCalculatedClearsOneTaskOrEveryHeaderLine)
 {
     dao::Database db =
         dao::DBEngine::CreateDatabase(testsupport::Home() + QStringLiteral("marks.DEV"), dao::dbLangGeneral);
@@ -48,7 +48,7 @@ TEST(MinuteLineNumbering, MarkWorkbooksToBeCalculatedClearsOneTaskOrEveryHeaderL
     }
 }
 
-TEST(MinuteLineNumbering, MarkWorkbooksToBeCalculatedWritesOnlyTheMarksNotYetCleared)
+TEST(CalculationMarks, MarkWorkbooksToBeCalculatedWritesOnlyTheMarksNotYetCleared)
 {
     dao::Database db =
         dao::DBEngine::CreateDatabase(testsupport::Home() + QStringLiteral("cleared.DEV"), dao::dbLangGeneral);

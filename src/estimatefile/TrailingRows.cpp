@@ -1,11 +1,11 @@
-#include "estimate/sheet/TrailingRows.h"
+#include "estimatefile/TrailingRows.h"
 
 #include "platform/sheet/Workbook.h"
 
 #include <algorithm>
 #include <map>
 
-namespace sheetcommands {
+namespace estimatefile {
 
 namespace {
 
@@ -52,4 +52,4 @@ void RemoveBottomLinesRightCols(sheet::Workbook& book, int bookIndex)
         book.setCurrentSheet(current);
 }
 
-} // namespace sheetcommands
+} // namespace estimatefile

@@ -1,8 +1,7 @@
 #include "TestSupport.h"
 
-#include "estimate/minute/Globals.h"
-#include "estimate/minute/MinuteFieldDictionary.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +10,13 @@
 
 #include <set>
 
-using namespace minute;
+using namespace startup;
 
 namespace {
 
 class MinuteFieldDictionaryTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetGlobals();
-        BuildMinuteFieldTable();
-    }
+    void SetUp() override { BuildMinuteFieldTable(); }
 
     static const MinuteFieldInfo& Field(int slot) { return G().MinuteFieldDictionary.at(std::size_t(slot)); }
 };
@@ -73,7 +68,7 @@ TEST_F(MinuteFieldDictionaryTest, HoldsTheNinetySixFieldsWithTheirCaptions)
         const MinuteFieldInfo& f = Field(r.slot);
         EXPECT_EQ(f.FieldName, QString::fromLatin1(r.name));
         if (r.caption) {
-            EXPECT_EQ(f.FieldCaption, startup::Text(r.caption));
+            EXPECT_EQ(f.FieldCaption, Text(r.caption));
         }
         EXPECT_EQ(f.DefaultPosition, r.position);
         EXPECT_EQ(f.DefaultHAlign, r.align);
@@ -86,7 +81,7 @@ TEST_F(MinuteFieldDictionaryTest, HoldsTheNinetySixFieldsWithTheirCaptions)
 
     // User column 7: slot 42, captioned with text 1452 and "07".
     EXPECT_EQ(Field(42).FieldName, QStringLiteral("FreeUSERNumField07"));
-    EXPECT_EQ(Field(42).FieldCaption, startup::Text(1452) + QStringLiteral("07"));
+    EXPECT_EQ(Field(42).FieldCaption, Text(1452) + QStringLiteral("07"));
 
     std::set<QString> names;
     std::set<QString> captions;
@@ -119,20 +114,20 @@ TEST_F(MinuteFieldDictionaryTest, BuildingAgainGivesTheSameTable)
 
 TEST_F(MinuteFieldDictionaryTest, FindsASlotByItsCaption)
 {
-    EXPECT_EQ(FindMinuteFieldByCaption(startup::Text(5546)), 4);
-    EXPECT_EQ(FindMinuteFieldByCaption(startup::Text(1452) + QStringLiteral("07")), 42);
+    EXPECT_EQ(FindMinuteFieldByCaption(Text(5546)), 4);
+    EXPECT_EQ(FindMinuteFieldByCaption(Text(1452) + QStringLiteral("07")), 42);
     EXPECT_EQ(FindMinuteFieldByCaption(QStringLiteral("No such column")), -1);
 }
 
 TEST_F(MinuteFieldDictionaryTest, DefaultColumnDefinitions)
 {
     ButtonFace face(QColor(0xC0, 0xC0, 0xC0));
-    startup::ColumnDefinition typed;
+    ColumnDefinition typed;
     typed.ShownFieldName = QStringLiteral("   ");
     typed.ColumnFormula = QStringLiteral("=A2");
     typed.HideInEstimate = true;
     SetDefaultColumnDefinition(typed, 2);
-    EXPECT_EQ(typed.ShownFieldName, startup::Text(4441));
+    EXPECT_EQ(typed.ShownFieldName, Text(4441));
     EXPECT_EQ(typed.PositionOfField, 2);
     EXPECT_EQ(typed.Width, 10000);
     EXPECT_EQ(typed.HAlign, 2);
@@ -142,20 +137,20 @@ TEST_F(MinuteFieldDictionaryTest, DefaultColumnDefinitions)
     EXPECT_TRUE(typed.ColumnFormula.isEmpty());
     EXPECT_FALSE(typed.HideInEstimate);
 
-    startup::ColumnDefinition computed;
+    ColumnDefinition computed;
     computed.ShownFieldName = QStringLiteral("My total");
     SetDefaultColumnDefinition(computed, 10);
     EXPECT_EQ(computed.ShownFieldName, QStringLiteral("My total")) << "a name of the user's own is kept";
     EXPECT_EQ(computed.AllowEntry, 0);
     EXPECT_EQ(computed.BackColor, 0xC6C6C6u);
 
-    startup::ColumnDefinition user;
+    ColumnDefinition user;
     SetDefaultColumnDefinition(user, 42);
     EXPECT_EQ(user.ShownFieldName, QStringLiteral("X07"));
     EXPECT_EQ(user.PositionOfField, 0);
 
     // DataTextString: white by default, yet locked.
-    startup::ColumnDefinition dataText;
+    ColumnDefinition dataText;
     SetDefaultColumnDefinition(dataText, DataTextStringSlot);
     EXPECT_EQ(dataText.BackColor, 0xFFFFFFu);
     EXPECT_EQ(dataText.AllowEntry, 0);
@@ -189,7 +184,7 @@ TEST_F(MinuteFieldDictionaryTest, LockedColumns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        startup::ColumnDefinition definition;
+        ColumnDefinition definition;
         definition.AllowEntry = c.storedAllowEntry;
         EnforceFieldLock(definition, c.slot);
         EXPECT_EQ(definition.AllowEntry, c.loadedAllowEntry);

@@ -1,11 +1,11 @@
-#include "estimate/calc/LineCosting.h"
 
 #include "startup/GeneralUtilities.h"
 
+#include "estimate/minute/LineCosting.h"
 #include <algorithm>
 #include <cmath>
 
-namespace calc {
+namespace minute {
 
 namespace {
 
@@ -283,4 +283,4 @@ double RoundPricePerUnit(const UnitPriceRounding& rounding, double price, bool n
     return nudged ? RoundToDecimals(price, places) : RoundHalfToEvenAt(price, places);
 }
 
-} // namespace calc
+} // namespace minute

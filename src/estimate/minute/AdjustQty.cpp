@@ -1,5 +1,5 @@
-#include "estimate/calc/AdjustQty.h"
 
+#include "estimate/minute/AdjustQty.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
@@ -9,9 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace calc {
+namespace minute {
 
-using startup::G;
 using startup::Text;
 
 AdjustQty::AdjustQty(QWidget* parent) : QDialog(parent)
@@ -36,7 +35,7 @@ AdjustQty::AdjustQty(QWidget* parent) : QDialog(parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
-    QString& request = G().DialogReply;
+    QString& request = startup::G().DialogReply;
     Option1[1]->setChecked(true);
     Option1[2]->setEnabled(request == QLatin1String(kAdjustOfferTwoGroups) ||
                            request == QLatin1String(kAdjustOnlyTwoGroups));
@@ -49,14 +48,14 @@ void AdjustQty::Command1_Click()
     const char* replies[3] = {kAdjustOneRow, kAdjustOneGroup, kAdjustAllGroups};
     for (int i = 0; i < 3; ++i)
         if (Option1[i]->isChecked())
-            G().DialogReply = QLatin1String(replies[i]);
+            startup::G().DialogReply = QLatin1String(replies[i]);
     accept();
 }
 
 void AdjustQty::Command2_Click()
 {
-    G().DialogReply.clear();
+    startup::G().DialogReply.clear();
     reject();
 }
 
-} // namespace calc
+} // namespace minute

@@ -11,7 +11,7 @@
 
 #include <array>
 
-namespace calc {
+namespace minute {
 
 using KindTable = std::array<double, startup::KindCount>;
 
@@ -173,4 +173,4 @@ int UnitPricePlaces(const UnitPriceRounding& rounding, double price);
 // away from zero (RoundToDecimals), else halves go to even.
 double RoundPricePerUnit(const UnitPriceRounding& rounding, double price, bool nudged);
 
-} // namespace calc
+} // namespace minute
