@@ -135,14 +135,57 @@ public:
     void Form_Resize() override;
     void Form_Activate() override;
     void Form_Deactivate() override;
-    void GiveFocusTOActiveControl() override;
-    void SetNeedToSave() override;
-    void MnuFileItem_Click(qint16& index) override;
     // --- views and layout
     // The tab strips' click (1: the view strip, by its selected tab), focus and keys: the
     // strip always shows the current view and never keeps the focus.
     void TabStrip1_Click(int index);
     void TabStrip1_GotFocus(int index);
+    // --- sheet layout and printing
+    SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
+    PrintPart& Printing() { return *print_; }
+    // The main window and this one above all others for a second, then the focus back to the view.
+    void GiveFocusToOtherWindow();
+    void Form_LostFocus();
+    // The status band of view B (Frame10 with Label4): a click explains a computed cell's content.
+    void Frame10_Click();
+    QLabel* Frame10() const override { return frame10_; }
+    bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
+    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
+    QComboBox* Combo1() const override { return combo1_; }
+    // The environment view: its workbook, controls, menus and tools.
+    EnvironmentPart& EnvironmentView() { return *environment_; }
+    // The link marks of the task at task-sheet row LinkedTaskRow with link number
+    // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
+    void TimerLink_Timer();
+    // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
+    int TreeWidthTaskView = 1800;
+    int TreeWidthBordereau = 2000;
+    int TreeWidthMinute = 1500;
+    // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
+    void EnvironSheetChanged();
+    // The minute of the next (or previous) task without sub-tasks in screen order;
+    // a beep past the last task opened (MasterLastTask) or before the first.
+    void MoveWard(bool backward);
+    // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
+    // Key events of the three sheets: Windows key codes and shift bits, by reference;
+    // a key code or character set to 0 is consumed. Other code sends made-up keys.
+    void F1Book1_KeyDown(int index, int& keyCode, int& shift);
+    void F1Book1_KeyUp(int index, int& keyCode, int& shift);
+    // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
+    void MWheel1_Wheel(int amount);
+    // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
+    void F1Book1_DblClick(int index, int row, int col);
+    // The minute sheet's rows: key and line columns, the last row holding content.
+    int LastMinuteContentRow() const;
+    // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
+    int GetVisibleRowByOffset(int offset) const;
+    // The minute's searches, statistics, copies, articles, configurator and picker lists.
+    MinuteToolsPart& MinuteTools() { return *minuteTools_; }
+
+private:
+    void GiveFocusTOActiveControl() override;
+    void SetNeedToSave() override;
+    void MnuFileItem_Click(qint16& index) override;
     // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
     void UpdateAlignmentButtons() override;
     // --- forwarded to SheetLayoutPart
@@ -174,16 +217,6 @@ public:
     }
     void MinShowGridLines(qint16 show) override { sheetLayout_->MinShowGridLines(show); }
     void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
-    // --- sheet layout and printing
-    SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
-    PrintPart& Printing() { return *print_; }
-    // The main window and this one above all others for a second, then the focus back to the view.
-    void GiveFocusToOtherWindow();
-    void Form_LostFocus();
-    // The status band of view B (Frame10 with Label4): a click explains a computed cell's content.
-    void Frame10_Click();
-    QLabel* Frame10() const override { return frame10_; }
-    bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
 
     // --- task tree and records
     void MnuEditItemDevelop_Click() override { tasks_->DevelopTheTask(); }
@@ -242,13 +275,9 @@ public:
     sheet::Workbook* BillWorkbook() override { return Workbooks[0].get(); }
     environment::EnvironmentState& EnvironState() override { return Environment; }
     environment::EnvironmentWindow& EnvironmentOfWindow() override { return *this; }
-    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
-    QComboBox* Combo1() const override { return combo1_; }
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     void EnvironSheet_SelChange() override;
-    // The environment view: its workbook, controls, menus and tools.
-    EnvironmentPart& EnvironmentView() { return *environment_; }
     // --- forwarded to EnvironmentPart
     QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
     bool EnvironWorkbookShown() override { return environment_->EnvironWorkbookShown(); }
@@ -296,9 +325,6 @@ public:
     void ENameMnu_Click() override { environment_->ENameMnu_Click(); }
     void EProtectMnu_Click() override { environment_->EProtectMnu_Click(); }
 
-    // The link marks of the task at task-sheet row LinkedTaskRow with link number
-    // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
-    void TimerLink_Timer();
     // --- task links (the owner is the bordereau folder)
     void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
     void RefreshSheetSelection() override { tasks_->F1Book1_SelChange(); }
@@ -316,10 +342,6 @@ public:
     bool& ShareColumnsShown() override { return Options.TheShareColsAreShown; }
     void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
 
-    // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
-    int TreeWidthTaskView = 1800;
-    int TreeWidthBordereau = 2000;
-    int TreeWidthMinute = 1500;
 
     void ReadLevelFontsFromSheet() override;
     // The VAT and free rows under the bordereau's grand total.
@@ -333,8 +355,6 @@ public:
     bool IsThatSheetLocked() override;
     void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
     void ReturnToManagement() override { Options.DoNotRecordToManagement = false; }
-    // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
-    void EnvironSheetChanged();
 
     // Set by a structure change that the tree fill could not survive (the
     // estimate is then closed with its message).
@@ -363,29 +383,11 @@ public:
 
     void RealignRecordsets() override { AssignRecordsets(); }
 
-    // The minute of the next (or previous) task without sub-tasks in screen order;
-    // a beep past the last task opened (MasterLastTask) or before the first.
-    void MoveWard(bool backward);
 
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     bool SwitchingViews() const override { return viewSwitchRunning_; }
 
-    // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
-    // Key events of the three sheets: Windows key codes and shift bits, by reference;
-    // a key code or character set to 0 is consumed. Other code sends made-up keys.
-    void F1Book1_KeyDown(int index, int& keyCode, int& shift);
-    void F1Book1_KeyUp(int index, int& keyCode, int& shift);
-    // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
-    void MWheel1_Wheel(int amount);
-    // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
-    void F1Book1_DblClick(int index, int row, int col);
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
-    // The minute sheet's rows: key and line columns, the last row holding content.
-    int LastMinuteContentRow() const;
-    // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
-    int GetVisibleRowByOffset(int offset) const;
-    // The minute's searches, statistics, copies, articles, configurator and picker lists.
-    MinuteToolsPart& MinuteTools() { return *minuteTools_; }
     // --- forwarded to MinuteToolsPart
     void CopyOneCell() override { minuteTools_->CopyOneCell(); }
     void PasteOneCell() override { minuteTools_->PasteOneCell(); }
@@ -425,15 +427,10 @@ public:
     void ReachParent() override { pricing_->ReachParent(); }
     void Data(qint16 index) { pricing_->Data(index); }
     calc::CalcContext RunContext() override { return pricing_->RunContext(); }
-    void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
     void LoadEnvironmentWhenNeeded() override { pricing_->LoadEnvironmentWhenNeeded(); }
     void WriteCoeffInTree() override { pricing_->WriteCoeffInTree(); }
     void FreezeCalculatedCoefficients() override { pricing_->FreezeCalculatedCoefficients(); }
     void WriteVariableInBordereau() override { pricing_->WriteVariableInBordereau(); }
-    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
-    {
-        pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
-    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -534,6 +531,17 @@ private:
     void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
 
 protected:
+    // Overridden by windows that watch them.
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
+    {
+        tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
+    }
+    void MinuteRecalcTask() override { minute_->MinuteRecalcTask(); }
+    void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
+    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
+    {
+        pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
+    }
     // The recalculation that refreshes the summary pages: the global one, else the partial one.
     void RecalculateForEnvironRefresh(bool global) override { environment_->RecalculateForEnvironRefresh(global); }
 
@@ -643,7 +651,6 @@ private:
     std::unique_ptr<StatementsPart> statements_;
     std::unique_ptr<TasksPart> tasks_;
 
-public:
     // --- forwarded to BookmarksPart
     void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
 
@@ -659,7 +666,6 @@ private:
     QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
     QString ProgressTaskCaption(const QString& key) override { return statements_->ProgressTaskCaption(key); }
 
-public:
     // --- forwarded to TasksPart
     void ReadInformation(int mode) override { tasks_->ReadInformation(mode); }
     void ReloadingTree() override { tasks_->ReloadingTree(); }
@@ -670,10 +676,6 @@ public:
         tasks_->WriteValidDataInWPR(taskToWriteIn, prTotalPassed, dataIsWrong);
     }
     void X_RecInWPRMemo(int row, QString& bookmark) override { tasks_->X_RecInWPRMemo(row, bookmark); }
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
-    {
-        tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
-    }
     void MnuDataItem_Click(qint16& index) override { tasks_->MnuDataItem_Click(index); }
     void NewTask() override { tasks_->NewTask(); }
     void NewUnderTask() override { tasks_->NewUnderTask(); }
@@ -718,7 +720,6 @@ private:
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
     // --- forwarded to MinuteViewPart
-public:
     void CommitAndBeginTrans(qint16 mode, const QString& text) override { minute_->CommitAndBeginTrans(mode, text); }
     void RollBackTheTrans() override { minute_->RollBackTheTrans(); }
     void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
@@ -771,7 +772,6 @@ public:
     bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
     void OpenTaskOfCurrentLine() override { minute_->OpenTaskOfCurrentLine(); }
     void BindToODBC(bool mapOnly) override { minute_->BindToODBC(mapOnly); }
-    void MinuteRecalcTask() override { minute_->MinuteRecalcTask(); }
     void CloseTheTask(bool giveBackControl, bool fromSaving = false)
     {
         minute_->CloseTheTask(giveBackControl, fromSaving);
