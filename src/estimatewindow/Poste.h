@@ -160,10 +160,6 @@ public:
     // The link marks of the task at task-sheet row LinkedTaskRow with link number
     // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
     void TimerLink_Timer();
-    // The minute sheet's rows: key and line columns, the last row holding content.
-    int LastMinuteContentRow() const;
-    // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
-    int GetVisibleRowByOffset(int offset) const;
 
     // --- the parts of the window
     TasksPart& Tasks() { return *tasks_; }
@@ -397,20 +393,12 @@ private:
     void MinuteSheetKeyDown(int& keyCode, int& shift) override;
     void MinuteDelete(int& keyCode, int shift);
     void EnvironSheetKeyUp(int keyCode);
-    // Estimate sheet navigation (the key is consumed); minute sheet navigation across tasks.
+    // Estimate sheet navigation (the key is consumed).
     void NavigateEstimateSheet(int keyCode, int shift);
     int PreviousVisibleColumn() const;
     int NextVisibleColumn() const;
     void TaskSheetPage(int direction);
     void BordereauPage(int direction);
-    void NavigateMinuteSheet(int keyCode, int shift);
-    void MinuteStepDown();
-    void MinuteStepUp();
-    void MinutePage(int direction, bool extend);
-    void SelectMinuteLinesFromAnchor();
-    void ResetMinuteSelection() override;
-    // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
-    int RebuildMinuteFrom(const QString& task, const QString& key, int line);
     std::unique_ptr<MinuteToolsPart> minuteTools_;
     std::unique_ptr<BookmarksPart> bookmarks_;
     std::unique_ptr<StatementsPart> statements_;
@@ -423,6 +411,7 @@ private:
     void ReadInformation(int mode) override { tasks_->ReadInformation(mode); }
     void ReloadingTree() override { tasks_->ReloadingTree(); }
     QString GetNextLeafTaskKey(const QString& key) override { return tasks_->GetNextLeafTaskKey(key); }
+    QString GetPreviousLeafTaskKey(const QString& key) override { return tasks_->GetPreviousLeafTaskKey(key); }
     void WriteRecalcInAllWPRRecords() override { tasks_->WriteRecalcInAllWPRRecords(); }
     void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
     {

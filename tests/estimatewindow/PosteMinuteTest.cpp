@@ -1229,7 +1229,7 @@ TEST_F(PosteMinuteTest, ArrowsCrossIntoTheNextTaskAndF4GoesBack)
     QTest::keyRelease(view, Qt::Key_Shift);
 
     // Down from the sheet's last row: the next task's first line, in the same column.
-    s.setActiveCell(w.LastMinuteContentRow(), quantity);
+    s.setActiveCell(w.MinuteView().LastMinuteContentRow(), quantity);
     QTest::keyClick(view, Qt::Key_Down);
     ASSERT_GT(rowOf(w, Task12, 1), 0);
     EXPECT_EQ(s.activeCell().row, rowOf(w, Task12, 1));
@@ -1246,9 +1246,9 @@ TEST_F(PosteMinuteTest, ArrowsCrossIntoTheNextTaskAndF4GoesBack)
     w.MenuStrip(QStringLiteral("A"));
     w.MenuStrip(QStringLiteral("M"));
     ASSERT_GT(rowOf(w, Task2, 1), 0);
-    s.setActiveCell(w.LastMinuteContentRow(), quantity);
+    s.setActiveCell(w.MinuteView().LastMinuteContentRow(), quantity);
     QTest::keyClick(view, Qt::Key_Down);
-    EXPECT_EQ(s.activeCell().row, w.LastMinuteContentRow());
+    EXPECT_EQ(s.activeCell().row, w.MinuteView().LastMinuteContentRow());
     EXPECT_GT(rowOf(w, Task2, 1), 0);
     EXPECT_TRUE(view->isEnabled());
 
