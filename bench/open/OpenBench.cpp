@@ -126,9 +126,9 @@ int Make(const QString& home, int count, bool saved)
         return 1;
     window->NeedToSave = true;
     qint16 save = 4;
-    window->MnuFileItem_Click(save);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(save);
     qint16 close = 3;
-    window->MnuFileItem_Click(close);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(close);
     return 0;
 }
 

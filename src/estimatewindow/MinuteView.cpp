@@ -593,7 +593,7 @@ void MinuteViewPart::OpenQuotation(const QString& key, bool itsWrong, bool openT
     session_.TaskCurrentlyOpen = key;
     lineRecalcDepth_ = 0;
     session_.Minute.FirstSelLine = session_.Minute.LastSelLine = 0;
-    host_.ResetMinuteSelection();
+    ResetMinuteSelection();
     session_.Minute.MinuteInErrorCalc = false;
     bool leftOpen = false;
     Quietly([&] {

@@ -134,7 +134,7 @@ void MinuteViewPart::SearchMinuteAnomalies()
     }
     AssignSelLines();
     if (session_.Minute.FirstSelLine >= 1 && session_.Minute.LastSelLine >= 1) {
-        host_.ResetMinuteSelection();
+        ResetMinuteSelection();
         QCoreApplication::processEvents();
         return;
     }

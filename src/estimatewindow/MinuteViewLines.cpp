@@ -62,7 +62,7 @@ QString MinuteViewPart::GetFirstMinuteInDevis()
 
 void MinuteViewPart::SelectAllMinute()
 {
-    host_.ResetMinuteSelection();
+    ResetMinuteSelection();
     session_.Minute.FirstSelLine = session_.Minute.LastSelLine = 0;
     if (!SetTheMinuteRecordset(false)) {
         AssignSelLines();

@@ -70,9 +70,9 @@ public:
     // the list instead: true when it did, and the edit is refused.
     virtual bool PickerListInsteadOfEdit(const QString& editString) = 0;
     virtual void MinuteSheetKeyDown(int& keyCode, int& shift) = 0;
-    virtual void ResetMinuteSelection() = 0;
     virtual void ReadInformation(int mode) = 0;
     virtual QString GetNextLeafTaskKey(const QString& key) = 0;
+    virtual QString GetPreviousLeafTaskKey(const QString& key) = 0;
     // A closed minute's cost total into its task's record and row, and its
     // unit price into the tasks of its link (the master's total for a linked task).
     // A failure of the link's statement goes to the caller (dao::Error).
@@ -113,6 +113,13 @@ public:
     QTimer* MTimer2() { return &mTimer2_; }
     bool UndoPending() const { return undo_.Pending; }
     void ConnectMinuteSheet();
+
+    // --- keys on the minute sheet
+    // Minute sheet navigation across tasks (the key is consumed by the caller).
+    void NavigateMinuteSheet(int keyCode, int shift);
+    void ResetMinuteSelection();
+    // The minute sheet's rows: key and line columns, the last row holding content.
+    int LastMinuteContentRow() const;
 
     // --- what the minute build, the store of typed values, the column sets and
     // the column definer read and call of the minute view
@@ -301,6 +308,14 @@ private:
     QString& SharedPFMFile() override { return sharedPFMFile_; }
     QString EnvironLockString() const override;
     void ShowAllMinutes();
+    // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
+    int GetVisibleRowByOffset(int offset) const;
+    void MinuteStepDown();
+    void MinuteStepUp();
+    void MinutePage(int direction, bool extend);
+    void SelectMinuteLinesFromAnchor();
+    // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
+    int RebuildMinuteFrom(const QString& task, const QString& key, int line);
 
     EstimateSession& session_;
     MinuteViewHost& host_;

@@ -73,9 +73,6 @@ class SheetView;
 class Workbook;
 } // namespace sheet
 
-namespace minute {
-} // namespace minute
-
 namespace estimatewindow {
 
 class Poste : public QWidget,
@@ -113,21 +110,17 @@ public:
     explicit Poste(QWidget* parent = nullptr);
     ~Poste() override;
 
-    // The parts of the window.
-    BookmarksPart& Bookmarks() { return *bookmarks_; }
-    StatementsPart& Statements() { return *statements_; }
-    TasksPart& Tasks() { return *tasks_; }
-
     // --- controls
     QTreeWidget* Catalog() const override { return catalog_; }
     sheet::SheetView* F1Book1(int index) const override;
     QWidget* SSPanel5() const override;
     sheet::Workbook& EstimateBook() const override;
     QTabBar* TabStrip1() const { return tabStrip_; }
-    MinuteViewPart& MinuteView() { return *minute_; }
     // The note box of the tree.
     QLabel* MText2() const override { return mText2_; }
-    PricingPart& Prices() { return *pricing_; }
+    QLabel* Frame10() const override { return frame10_; }
+    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
+    QComboBox* Combo1() const override { return combo1_; }
 
     // --- opening, views, layout
     void EmulateFormLoading();
@@ -135,61 +128,63 @@ public:
     void Form_Resize() override;
     void Form_Activate() override;
     void Form_Deactivate() override;
-    void GiveFocusTOActiveControl() override;
-    void SetNeedToSave() override;
-    void MnuFileItem_Click(qint16& index) override;
-    // --- views and layout
     // The tab strips' click (1: the view strip, by its selected tab), focus and keys: the
     // strip always shows the current view and never keeps the focus.
     void TabStrip1_Click(int index);
     void TabStrip1_GotFocus(int index);
-    // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
-    void UpdateAlignmentButtons() override;
-    // --- forwarded to SheetLayoutPart
-    void TheToolFormat(const QString& code) override { sheetLayout_->TheToolFormat(code); }
-    void ToolAlign(qint16 index) override { sheetLayout_->ToolAlign(index); }
-    void ToolFormatCell(qint16 code) override { sheetLayout_->ToolFormatCell(code); }
-    void RowHeight() override { sheetLayout_->RowHeight(); }
-    void AutoRowSettings(bool manual) override { sheetLayout_->AutoRowSettings(manual); }
-    void SetInterligne() override { sheetLayout_->SetInterligne(); }
-    void FreesPanesToggle() override { sheetLayout_->FreesPanesToggle(); }
-    void TheSheetGrid() override { sheetLayout_->TheSheetGrid(); }
-    void ShowFreezeArea() override { sheetLayout_->ShowFreezeArea(); }
-    void SetTheFontsMenu(qint16 kind, bool forAlignment) override { sheetLayout_->SetTheFontsMenu(kind, forAlignment); }
-    void ShowDepthStyles() override { sheetLayout_->ShowDepthStyles(); }
-    void AssignSpecCols() override { sheetLayout_->AssignSpecCols(); }
-    void InsertSpecialCols() override { sheetLayout_->InsertSpecialCols(); }
-    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override
-    {
-        sheetLayout_->InsertSpecialColumn(kind, fromMainMenu);
-    }
-    void GotoMnu_Click() override { sheetLayout_->GotoMnu_Click(); }
-    void NameMnu_Click() override { sheetLayout_->NameMnu_Click(); }
-    void SheetShowGridLines(qint16 show) override { sheetLayout_->SheetShowGridLines(show); }
-    void SetStabilo(qint16 color, qint16 icon) override { sheetLayout_->SetStabilo(color, icon); }
-    void ApplyHighlighterMark() override { sheetLayout_->ApplyHighlighterMark(); }
-    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override
-    {
-        sheetLayout_->MinuteSetFont(italic, bold, underline);
-    }
-    void MinShowGridLines(qint16 show) override { sheetLayout_->MinShowGridLines(show); }
-    void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
-    // --- sheet layout and printing
-    SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
-    PrintPart& Printing() { return *print_; }
     // The main window and this one above all others for a second, then the focus back to the view.
     void GiveFocusToOtherWindow();
     void Form_LostFocus();
+    // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
+    void EnvironSheetChanged();
+    // The minute of the next (or previous) task without sub-tasks in screen order;
+    // a beep past the last task opened (MasterLastTask) or before the first.
+    void MoveWard(bool backward);
+    bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
+    // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
+    int TreeWidthTaskView = 1800;
+    int TreeWidthBordereau = 2000;
+    int TreeWidthMinute = 1500;
+
+    // --- events the frame wires
+    // Key events of the three sheets (indexes of F1Book1): Windows key codes and shift bits, by
+    // reference; a key code or character set to 0 is consumed. Other code sends made-up keys.
+    void F1Book1_KeyDown(int index, int& keyCode, int& shift);
+    void F1Book1_KeyUp(int index, int& keyCode, int& shift);
+    // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
+    void MWheel1_Wheel(int amount);
+    // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
+    void F1Book1_DblClick(int index, int row, int col);
     // The status band of view B (Frame10 with Label4): a click explains a computed cell's content.
     void Frame10_Click();
-    QLabel* Frame10() const override { return frame10_; }
-    bool CaptionPanelPinned = false; // a command keeps the caption panel shown through view switches
+    // The link marks of the task at task-sheet row LinkedTaskRow with link number
+    // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
+    void TimerLink_Timer();
+
+    // --- the parts of the window
+    TasksPart& Tasks() { return *tasks_; }
+    BookmarksPart& Bookmarks() { return *bookmarks_; }
+    StatementsPart& Statements() { return *statements_; }
+    PricingPart& Prices() { return *pricing_; }
+    MinuteViewPart& MinuteView() { return *minute_; }
+    // The minute's searches, statistics, copies, articles, configurator and picker lists.
+    MinuteToolsPart& MinuteTools() { return *minuteTools_; }
+    // The environment view: its workbook, controls, menus and tools.
+    EnvironmentPart& EnvironmentView() { return *environment_; }
+    SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
+    PrintPart& Printing() { return *print_; }
+
+private:
+    void GiveFocusTOActiveControl() override;
+    void SetNeedToSave() override;
+    void MnuFileItem_Click(qint16& index) override;
+    // Presses the alignment tool of the current cell's horizontal alignment (bordereau or environment).
+    void UpdateAlignmentButtons() override;
 
     // --- task tree and records
     void MnuEditItemDevelop_Click() override { tasks_->DevelopTheTask(); }
 
     // --- estimate sheet
-
     bool Offers(startup::WindowCommand command) const override;
     bool DefaultArticleBase(int& directory, QString& fileName) const override;
     bool InsertingFromBOQ() const override { return Minute.InsertingFromBOQ; }
@@ -202,10 +197,8 @@ public:
     void SaveAsByFileCommand() override;
     void ResetPosteAsUnload();
 
-
     // --- task structure commands
     bool StructureIsLocked() const override { return Options.LockTheStructure; }
-
     // What the options load and save need of this window.
     estimatefile::EstimateWindowLink OptionsLink() override;
 
@@ -215,6 +208,7 @@ public:
     // The options with the window values they store brought up to date.
     estimatefile::EstimateOptions& WindowOptions() override;
     estimatefile::EnvironStoreWindow EnvironStore() override;
+
     // --- what the options dialog needs
     void TakeWindowValuesFromOptions() override;
     tasks::TaskRecordsets& TaskRecordsOfWindow() override { return *this; }
@@ -242,66 +236,14 @@ public:
     sheet::Workbook* BillWorkbook() override { return Workbooks[0].get(); }
     environment::EnvironmentState& EnvironState() override { return Environment; }
     environment::EnvironmentWindow& EnvironmentOfWindow() override { return *this; }
-    // Combo1: the time units and currencies of the labour page, the master currency of the currency page.
-    QComboBox* Combo1() const override { return combo1_; }
     // The environment sheet's selection change: the selection kept in the shape its
     // page allows, the check and list boxes of free pages named, then the cell box.
     void EnvironSheet_SelChange() override;
-    // The environment view: its workbook, controls, menus and tools.
-    EnvironmentPart& EnvironmentView() { return *environment_; }
-    // --- forwarded to EnvironmentPart
-    QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
-    bool EnvironWorkbookShown() override { return environment_->EnvironWorkbookShown(); }
-    void NeedAnEnvironRefresh(bool setMe) override { environment_->NeedAnEnvironRefresh(setMe); }
-    void ECboModeCheck() override { environment_->ECboModeCheck(); }
-    void GoDirectlyToEnviron(qint16 page) override { environment_->GoDirectlyToEnviron(page); }
-    void RepairEnvironFromMaster() override { environment_->RepairEnvironFromMaster(); }
-    void DefineIterations() override { environment_->DefineIterations(); }
-    void LoadENVVar() override { environment_->LoadENVVar(); }
-    void UpdateScenarioDefinedName() override { environment_->UpdateScenarioDefinedName(); }
-    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override
-    {
-        environment_->ReplaceWholeContent(workbookFile, source);
-    }
-    void AssignGlobalVariablesFromEnvir() override { environment_->AssignGlobalVariablesFromEnvir(); }
-    void ShowEstimateVariablesDialog() override { environment_->ShowEstimateVariablesDialog(); }
-    void ImportCSVIntoEnviron() override { environment_->ImportCSVIntoEnviron(); }
-    void LoadEnvironFromEstimate() override { environment_->LoadEnvironFromEstimate(); }
-    void ImportFromExcel() override { environment_->ImportFromExcel(); }
-    void WriteVariableInEnv() override { environment_->WriteVariableInEnv(); }
-    void EpasteNameMnu_Click() override { environment_->EpasteNameMnu_Click(); }
-    void EDeleteMnu_Click() override { environment_->EDeleteMnu_Click(); }
-    void ClearAllData() override { environment_->ClearAllData(); }
-    void ECutMnu_Click() override { environment_->ECutMnu_Click(); }
-    void ECopyMnu_Click() override { environment_->ECopyMnu_Click(); }
-    void EPasteMnu_Click() override { environment_->EPasteMnu_Click(); }
-    void EInsertMnu_Click() override { environment_->EInsertMnu_Click(); }
-    void EKillMnu_Click() override { environment_->EKillMnu_Click(); }
-    void ESaveAS() override { environment_->ESaveAS(); }
-    void ErecordMnu_Click() override { environment_->ErecordMnu_Click(); }
-    void EMnuCalcItem_Click(qint16 item) override { environment_->EMnuCalcItem_Click(item); }
-    void EMnuToolsItem_Click(qint16 item) override { environment_->EMnuToolsItem_Click(item); }
-    void EFontMnu_Click() override { environment_->EFontMnu_Click(); }
-    void ERowHeight() override { environment_->ERowHeight(); }
-    void EColumnWidth() override { environment_->EColumnWidth(); }
-    void EFmnNumberMnu_Click() override { environment_->EFmnNumberMnu_Click(); }
-    void EAlignMnu_Click() override { environment_->EAlignMnu_Click(); }
-    void EBorderMnu_Click() override { environment_->EBorderMnu_Click(); }
-    void EFillMnu_Click() override { environment_->EFillMnu_Click(); }
-    void EFontColorMnu_Click() override { environment_->EFontColorMnu_Click(); }
-    void InsertANewChart(qint16 passedParm) override { environment_->InsertANewChart(passedParm); }
-    void EFindMnu_Click() override { environment_->EFindMnu_Click(); }
-    void FindAndReplace() override { environment_->FindAndReplace(); }
-    void EGotoMnu_Click() override { environment_->EGotoMnu_Click(); }
-    void ENameMnu_Click() override { environment_->ENameMnu_Click(); }
-    void EProtectMnu_Click() override { environment_->EProtectMnu_Click(); }
 
-    // The link marks of the task at task-sheet row LinkedTaskRow with link number
-    // CurrentLinkNumber, drawn 500 ms after the selection reached it (one shot).
-    void TimerLink_Timer();
     // --- task links (the owner is the bordereau folder)
     void ForgetNomenclatureBranch() override { TheNomTreeSelector.clear(); }
     void RefreshSheetSelection() override { tasks_->F1Book1_SelChange(); }
+
     // --- quantity simulations (the owner is the calculation folder)
     startup::EstimateWindowBase& ScenarioEstimate() override { return *this; }
     dao::Recordset& ScenarioTaskRecords() override { return WPRCloneRecordset; }
@@ -309,23 +251,17 @@ public:
     QString& ActiveScenario() override { return Options.TheActiveScenario; }
     bool& SimulationColumnsShown() override { return Options.TheSimColsAreShown; }
     void QuantitiesChanged() override { PriceState.InternalQTIsOk = false; }
+
     // --- sharing between users (the owner is the estimate files folder)
     estimatefile::EstimateFileWindow& SharingFile() override { return *this; }
     dao::Recordset& SharingTaskRecords() override { return WPRCloneRecordset; }
     bool& StructureLockFlag() override { return Options.LockTheStructure; }
     bool& ShareColumnsShown() override { return Options.TheShareColsAreShown; }
     void AskEnvironmentRefresh() override { NeedEnvirRefresh = true; }
-
-    // Widths (twips) of the tree beside the task sheet, the bordereau and the minute.
-    int TreeWidthTaskView = 1800;
-    int TreeWidthBordereau = 2000;
-    int TreeWidthMinute = 1500;
-
     void ReadLevelFontsFromSheet() override;
     // The VAT and free rows under the bordereau's grand total.
     bool CheckTVAAndEuro() override;
     void ImplanteTVAAndEuro(bool justForData) override;
-
 
     // --- what the tool tables read
     QString ColorNoms;                          // colour mark of the nomenclature view, kept by that view
@@ -333,9 +269,6 @@ public:
     bool IsThatSheetLocked() override;
     void SetNomenclatureSettings(const toolbars::NomenclatureSettings& settings) override;
     void ReturnToManagement() override { Options.DoNotRecordToManagement = false; }
-    // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
-    void EnvironSheetChanged();
-
     // Set by a structure change that the tree fill could not survive (the
     // estimate is then closed with its message).
     bool TreeFillFailed = false;
@@ -352,57 +285,174 @@ public:
 
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
     bool EstimateFileOpen() const override { return EstimateLoaded; }
-
-    void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
     void RecordToManagementIfAutomatic() override {}
     void StartAsianTimer() override { asianTimer_.start(); }
-
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
-
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }
-
     void RealignRecordsets() override { AssignRecordsets(); }
-
-    // The minute of the next (or previous) task without sub-tasks in screen order;
-    // a beep past the last task opened (MasterLastTask) or before the first.
-    void MoveWard(bool backward);
-
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     bool SwitchingViews() const override { return viewSwitchRunning_; }
-
-    // --- typing on the sheets: keys, wheel, double click (indexes of F1Book1)
-    // Key events of the three sheets: Windows key codes and shift bits, by reference;
-    // a key code or character set to 0 is consumed. Other code sends made-up keys.
-    void F1Book1_KeyDown(int index, int& keyCode, int& shift);
-    void F1Book1_KeyUp(int index, int& keyCode, int& shift);
-    // A wheel turn over a sheet (negative: towards the end) moves three rows in the view shown.
-    void MWheel1_Wheel(int amount);
-    // A double click opens the minute of a task's cost price, or edits the cell as F2 does.
-    void F1Book1_DblClick(int index, int row, int col);
-    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
-    // The minute sheet's rows: key and line columns, the last row holding content.
-    int LastMinuteContentRow() const;
-    // The next (offset 1) or previous (-1) row of the minute sheet that is not hidden; the active row when none.
-    int GetVisibleRowByOffset(int offset) const;
-    // The minute's searches, statistics, copies, articles, configurator and picker lists.
-    MinuteToolsPart& MinuteTools() { return *minuteTools_; }
-    // --- forwarded to MinuteToolsPart
-    void CopyOneCell() override { minuteTools_->CopyOneCell(); }
-    void PasteOneCell() override { minuteTools_->PasteOneCell(); }
-    void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
-    void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
-    void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
-    void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }
-    void AwaitOutsideProgram(const QString& caller, int firstInterval) override
-    {
-        minuteTools_->AwaitOutsideProgram(caller, firstInterval);
-    }
-    void KeepLastLineBeforeReplacing() override { minuteTools_->KeepLastLineBeforeReplacing(); }
-    void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
-
-    // --- forwarded to PricingPart
     using CalcCommand = PricingPart::CalcCommand;
     using enum PricingPart::DataCommand;
+    std::unique_ptr<MinuteViewPart> minute_;
+    std::unique_ptr<PricingPart> pricing_;
+    void SetWindowTexts();
+    void FillTreeOrFail(bool annotated) override;
+    void CloseBecauseOf(const QString& message, int style, const QString& title) override;
+    void Timer7_Timer();
+    // The link tools for the task of the estimate sheet's active cell (none with links off).
+    void SetLinkToolsForActiveCell() override;
+    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
+    // and column), then its task's link marks 500 ms later.
+    void SetEstimateSheetCellTools() override;
+    void SetBordereauCellTools(toolbar::ToolBarModel& bar);
+    void FollowLinkOfTaskRow(int taskRow);
+    // The sheet's multi-line entry: on only while the selection is one cell of a text column
+    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
+    void SetTextEntryForSelection(int index) override;
+    // Whether a minute sheet column shows Description or the free user text.
+    bool IsMinuteTextColumn(int col) const;
+
+    // --- environment workbook
+    void LeaveEnvironmentView();
+    void EnterEnvironmentView();
+    std::unique_ptr<EnvironmentPart> environment_;
+    void UpdateCaption();
+    int TwipsX(int pixels) const override;
+    void Place(QWidget* widget, int left, int top, int width, int height) override;
+    void SetWindowBusy(bool busy) override;
+
+    // --- views and layout
+    void SetUpViewControls();
+    void SelectViewTab();
+    void LeaveReorganiseView();
+    // Scrolls the task sheet to the tree's top task (fromTree) or the tree to the sheet's top row.
+    void LineUpTreeAndTaskSheet(bool fromTree);
+    void Timer9_Timer();
+    QTimer timer9_{this};
+    bool tabSelecting_ = false;
+    bool lineUpRunning_ = false;
+    // Steps of the load after the tree is filled.
+    bool AskToReindexDamagedEstimate(bool vatLinesChanged);
+    void RepairFlaggedBordereau();
+    void FindHighlighterMarks();
+    void ConvertKindCaptions();
+    int TasksBeforeBufferCopies();
+    void MarkOptionsCaption();
+    QTreeWidget* catalog_ = nullptr;
+    std::array<sheet::SheetView*, 3> views_{};
+    QTabBar* tabStrip_ = nullptr;
+    QLabel* panel5_ = nullptr; // cover panel
+    QFrame* frame1_ = nullptr; // splitter of the task view
+    QFrame* frame3_ = nullptr; // splitter of the minute views
+    QFrame* frame5_ = nullptr; // splitter of the bordereau view
+    QFrame* frame2_ = nullptr; // header band above the tree
+    QLabel* label1_ = nullptr;
+    QFrame* frame4_ = nullptr; // progress box
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QWidget* panel2_ = nullptr; // minute panel
+    QWidget* panel3_ = nullptr; // environment panel
+    QLabel* frame10_ = nullptr; // status band
+    QTimer timer7_{this}, timer8_{this}, asianTimer_{this};
+    // minute::ProgressPercentageWindow
+    int ProgressSlot() const override { return QuotationID; }
+    QString ProgressView() const override { return TheWhereAmIString; }
+    QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
+    void MarkAllTasksForRecalc() override { tasks_->WriteRecalcInAllWPRRecords(); }
+    dao::Database ProgressDatabase() override { return WPRObject; }
+    dao::Recordset& ProgressMinuteTable() override { return TableRecordset; }
+    void RecalculateProgressMinute() override { MinuteRecalcTask(false, false); }
+    void GiveProgressFocus() override { GiveFocusTOActiveControl(); }
+    // minute::FixForcedPricesWindow
+    int FixSlot() const override { return QuotationID; }
+    dao::Database FixDatabase() override { return WPRObject; }
+    dao::Recordset& FixMinuteTable() override { return TableRecordset; }
+    int FixPriceDigits() const override { return GetNbDecRoundedPriceInMinutes(); }
+    bool FixExplanationSkipped() const override { return (Options.EnvirWord & minute::FixExplanationSkippedBit) != 0; }
+    void FixDone() override { SetNeedToSave(); }
+    void GiveFixFocus() override { GiveFocusTOActiveControl(); }
+    // While the open rebuilds the file it has just shown: the tree read at the open stands, as
+    // nothing since has written a key, position, label or option (only WPRDataIsWrong).
+    bool treeReadAtOpen_ = false;
+    bool layoutReady_ = false;
+    bool viewSwitchRunning_ = false;
+    bool tabClickBusy_ = false;
+    bool unloadAllowed_ = false;
+    bool bordereauVisited_ = false;
+
+    // --- cell edits: the tools off from start to end (or abandon) of an edit
+    void ConnectCellEdits();
+    void CellEditStarted(int index);
+    void CellEditEnded(int index);
+
+    // --- keys and navigation
+    void ConnectSheetKeys();
+    bool SheetWheelEvent(QObject* watched, QEvent* event);
+    void EstimateSheetKeyDown(int& keyCode, int shift);
+    void MinuteSheetKeyDown(int& keyCode, int& shift) override;
+    void MinuteDelete(int& keyCode, int shift);
+    void EnvironSheetKeyUp(int keyCode);
+    // Estimate sheet navigation (the key is consumed).
+    void NavigateEstimateSheet(int keyCode, int shift);
+    int PreviousVisibleColumn() const;
+    int NextVisibleColumn() const;
+    void TaskSheetPage(int direction);
+    void BordereauPage(int direction);
+    std::unique_ptr<MinuteToolsPart> minuteTools_;
+    std::unique_ptr<BookmarksPart> bookmarks_;
+    std::unique_ptr<StatementsPart> statements_;
+    std::unique_ptr<TasksPart> tasks_;
+    std::unique_ptr<SheetLayoutPart> sheetLayout_;
+    std::unique_ptr<PrintPart> print_;
+
+    // --- forwarded to TasksPart
+    void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
+    void ReadInformation(int mode) override { tasks_->ReadInformation(mode); }
+    void ReloadingTree() override { tasks_->ReloadingTree(); }
+    QString GetNextLeafTaskKey(const QString& key) override { return tasks_->GetNextLeafTaskKey(key); }
+    QString GetPreviousLeafTaskKey(const QString& key) override { return tasks_->GetPreviousLeafTaskKey(key); }
+    void WriteRecalcInAllWPRRecords() override { tasks_->WriteRecalcInAllWPRRecords(); }
+    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
+    {
+        tasks_->WriteValidDataInWPR(taskToWriteIn, prTotalPassed, dataIsWrong);
+    }
+    void X_RecInWPRMemo(int row, QString& bookmark) override { tasks_->X_RecInWPRMemo(row, bookmark); }
+    void MnuDataItem_Click(qint16& index) override { tasks_->MnuDataItem_Click(index); }
+    void NewTask() override { tasks_->NewTask(); }
+    void NewUnderTask() override { tasks_->NewUnderTask(); }
+    void MnuEditItemKillTask_Click() override { tasks_->MnuEditItemKillTask_Click(); }
+    void MnuEditItemCut_Click() override { tasks_->MnuEditItemCut_Click(); }
+    void MnuEditItemCopy_Click() override { tasks_->MnuEditItemCopy_Click(); }
+    void MnuEditItemPaste_Click() override { tasks_->MnuEditItemPaste_Click(); }
+    void ShowNomenclatureBranchChooser() override { tasks_->ShowNomenclatureBranchChooser(); }
+    void Renumerote() override { tasks_->Renumerote(); }
+    bool CheckBordereauMatchesTree(bool silent) override { return tasks_->CheckBordereauMatchesTree(silent); }
+    void ShowProgress(bool visible) override { tasks_->ShowProgress(visible); }
+    void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
+    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
+    {
+        tasks_->RebuildFromRecords(fromOrder, keepHidden, alwaysRebuild);
+    }
+    SelectedTaskFacts SelectedTask() const override { return tasks_->SelectedTask(); }
+    tasks::TaskStore EstimateStore() override { return tasks_->EstimateStore(); }
+    void CloseOpenMinute() { tasks_->CloseOpenMinute(); }
+
+    // --- forwarded to BookmarksPart
+    void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
+    void ConnectBookmarks() override { bookmarks_->ConnectBookmarks(); }
+    void AddBookmark() override { bookmarks_->AddBookmark(); }
+    void RemoveZeBookmark() override { bookmarks_->RemoveZeBookmark(); }
+    void ReachBookmarkLater(int index) override { bookmarks_->ReachBookmarkLater(index); }
+
+    // --- forwarded to StatementsPart
+    void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
+    void WidenSelectionToGroups() override { statements_->WidenSelectionToGroups(); }
+    std::pair<int, int> SelectedLines() override { return statements_->SelectedLines(); }
+    QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
+    QString ProgressTaskCaption(const QString& key) override { return statements_->ProgressTaskCaption(key); }
+
+    // --- forwarded to PricingPart
     sheet::Workbook* EnvironmentBook() override { return pricing_->EnvironmentBook(); }
     bool HasSubTasks(int position) const override { return pricing_->HasSubTasks(position); }
     int GetNbDecRoundedPriceInMinutes() const override { return pricing_->GetNbDecRoundedPriceInMinutes(); }
@@ -425,27 +475,10 @@ public:
     void ReachParent() override { pricing_->ReachParent(); }
     void Data(qint16 index) { pricing_->Data(index); }
     calc::CalcContext RunContext() override { return pricing_->RunContext(); }
-    void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
     void LoadEnvironmentWhenNeeded() override { pricing_->LoadEnvironmentWhenNeeded(); }
     void WriteCoeffInTree() override { pricing_->WriteCoeffInTree(); }
     void FreezeCalculatedCoefficients() override { pricing_->FreezeCalculatedCoefficients(); }
     void WriteVariableInBordereau() override { pricing_->WriteVariableInBordereau(); }
-    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
-    {
-        pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    // --- views and layout
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    std::unique_ptr<MinuteViewPart> minute_;
-    // --- forwarded to PricingPart
-    std::unique_ptr<PricingPart> pricing_;
     double RoundPricePerUnit(double price, bool nudged) const override
     {
         return pricing_->RoundPricePerUnit(price, nudged);
@@ -500,225 +533,7 @@ private:
     void SetCoeffsAreAutoSet() { pricing_->SetCoeffsAreAutoSet(); }
     void CopyColumnDefinitions(const QString& mode) override { pricing_->CopyColumnDefinitions(mode); }
 
-
-    void SetWindowTexts();
-    void FillTreeOrFail(bool annotated) override;
-    void CloseBecauseOf(const QString& message, int style, const QString& title) override;
-    void Timer7_Timer();
-
-    // The link tools for the task of the estimate sheet's active cell (none with links off).
-    void SetLinkToolsForActiveCell() override;
-    // The tools of the estimate sheet's active cell (the bordereau's by its kind of row
-    // and column), then its task's link marks 500 ms later.
-    void SetEstimateSheetCellTools() override;
-    void SetBordereauCellTools(toolbar::ToolBarModel& bar);
-    void FollowLinkOfTaskRow(int taskRow);
-    // The sheet's multi-line entry: on only while the selection is one cell of a text column
-    // of the minute sheet (index 2); every selection change of a sheet first switches it off.
-    void SetTextEntryForSelection(int index) override;
-    // Whether a minute sheet column shows Description or the free user text.
-    bool IsMinuteTextColumn(int col) const;
-    // --- environment workbook
-    void LeaveEnvironmentView();
-    void EnterEnvironmentView();
-    std::unique_ptr<EnvironmentPart> environment_;
-    // --- forwarded to EnvironmentPart
-    void LoadEnvironment() override { environment_->LoadEnvironment(); }
-    void EOverUnload() { environment_->EOverUnload(); }
-    void SetNamesFromBordereau() override { environment_->SetNamesFromBordereau(); }
-    void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
-    void PlaceEnvironCellCombo() override { environment_->PlaceEnvironCellCombo(); }
-    void SetCoeffFormulasForMode() override { environment_->SetCoeffFormulasForMode(); }
-    std::optional<sheet::Font> AskFont(const sheet::Font& current) override { return environment_->AskFont(current); }
-    void AskSelectedRowsHeight(sheet::Sheet& sheet) override { environment_->AskSelectedRowsHeight(sheet); }
-    void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
-
-protected:
-    // The recalculation that refreshes the summary pages: the global one, else the partial one.
-    void RecalculateForEnvironRefresh(bool global) override { environment_->RecalculateForEnvironRefresh(global); }
-
-private:
-    void UpdateCaption();
-    int TwipsX(int pixels) const override;
-    void Place(QWidget* widget, int left, int top, int width, int height) override;
-    void SetWindowBusy(bool busy) override;
-    // --- views and layout
-    void SetUpViewControls();
-    void SelectViewTab();
-    void LeaveReorganiseView();
-    // Scrolls the task sheet to the tree's top task (fromTree) or the tree to the sheet's top row.
-    void LineUpTreeAndTaskSheet(bool fromTree);
-    void Timer9_Timer();
-    QTimer timer9_{this};
-    bool tabSelecting_ = false;
-    bool lineUpRunning_ = false;
-    // Steps of the load after the tree is filled.
-    bool AskToReindexDamagedEstimate(bool vatLinesChanged);
-    void RepairFlaggedBordereau();
-    void FindHighlighterMarks();
-    void ConvertKindCaptions();
-    int TasksBeforeBufferCopies();
-    void MarkOptionsCaption();
-
-    QTreeWidget* catalog_ = nullptr;
-    std::array<sheet::SheetView*, 3> views_{};
-    QTabBar* tabStrip_ = nullptr;
-    QLabel* panel5_ = nullptr; // cover panel
-    QFrame* frame1_ = nullptr; // splitter of the task view
-    QFrame* frame3_ = nullptr; // splitter of the minute views
-    QFrame* frame5_ = nullptr; // splitter of the bordereau view
-    QFrame* frame2_ = nullptr; // header band above the tree
-    QLabel* label1_ = nullptr;
-    QFrame* frame4_ = nullptr; // progress box
-    QLabel* label2_ = nullptr;
-    QLabel* label3_ = nullptr;
-    QWidget* panel2_ = nullptr; // minute panel
-    QWidget* panel3_ = nullptr; // environment panel
-    QLabel* frame10_ = nullptr; // status band
-    QTimer timer7_{this}, timer8_{this}, asianTimer_{this};
-
-    // minute::ProgressPercentageWindow
-    int ProgressSlot() const override { return QuotationID; }
-    QString ProgressView() const override { return TheWhereAmIString; }
-    QString OpenProgressTask() const override { return Minute.TaskCurrentlyOpen; }
-    void MarkAllTasksForRecalc() override { tasks_->WriteRecalcInAllWPRRecords(); }
-    dao::Database ProgressDatabase() override { return WPRObject; }
-    dao::Recordset& ProgressMinuteTable() override { return TableRecordset; }
-    void RecalculateProgressMinute() override { MinuteRecalcTask(false, false); }
-    void GiveProgressFocus() override { GiveFocusTOActiveControl(); }
-    // minute::FixForcedPricesWindow
-    int FixSlot() const override { return QuotationID; }
-    dao::Database FixDatabase() override { return WPRObject; }
-    dao::Recordset& FixMinuteTable() override { return TableRecordset; }
-    int FixPriceDigits() const override { return GetNbDecRoundedPriceInMinutes(); }
-    bool FixExplanationSkipped() const override { return (Options.EnvirWord & minute::FixExplanationSkippedBit) != 0; }
-    void FixDone() override { SetNeedToSave(); }
-    void GiveFixFocus() override { GiveFocusTOActiveControl(); }
-
-    // While the open rebuilds the file it has just shown: the tree read at the open stands, as
-    // nothing since has written a key, position, label or option (only WPRDataIsWrong).
-    bool treeReadAtOpen_ = false;
-    bool layoutReady_ = false;
-    bool viewSwitchRunning_ = false;
-    bool tabClickBusy_ = false;
-    bool unloadAllowed_ = false;
-    bool bordereauVisited_ = false;
-
-    // --- cell edits: the tools off from start to end (or abandon) of an edit
-    void ConnectCellEdits();
-    void CellEditStarted(int index);
-    void CellEditEnded(int index);
-    // --- keys and navigation
-    void ConnectSheetKeys();
-    bool SheetWheelEvent(QObject* watched, QEvent* event);
-    void EstimateSheetKeyDown(int& keyCode, int shift);
-    void MinuteSheetKeyDown(int& keyCode, int& shift) override;
-    void MinuteDelete(int& keyCode, int shift);
-    void EnvironSheetKeyUp(int keyCode);
-    // Estimate sheet navigation (the key is consumed); minute sheet navigation across tasks.
-    void NavigateEstimateSheet(int keyCode, int shift);
-    int PreviousVisibleColumn() const;
-    int NextVisibleColumn() const;
-    void TaskSheetPage(int direction);
-    void BordereauPage(int direction);
-    void NavigateMinuteSheet(int keyCode, int shift);
-    void MinuteStepDown();
-    void MinuteStepUp();
-    void MinutePage(int direction, bool extend);
-    void SelectMinuteLinesFromAnchor();
-    void ResetMinuteSelection() override;
-    // Rebuilds the minute sheet from `task` and finds the row of (key, line); 0 when not shown.
-    int RebuildMinuteFrom(const QString& task, const QString& key, int line);
-    // --- forwarded to MinuteToolsPart
-    void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
-    void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
-    void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }
-    bool PickerListInsteadOfEdit(const QString& editString)
-    {
-        return minuteTools_->PickerListInsteadOfEdit(editString);
-    }
-    std::unique_ptr<MinuteToolsPart> minuteTools_;
-
-    std::unique_ptr<BookmarksPart> bookmarks_;
-    std::unique_ptr<StatementsPart> statements_;
-    std::unique_ptr<TasksPart> tasks_;
-
-public:
-    // --- forwarded to BookmarksPart
-    void FillTheBookmarkBox() { bookmarks_->FillTheBookmarkBox(); }
-
-private:
-    void ConnectBookmarks() override { bookmarks_->ConnectBookmarks(); }
-    void AddBookmark() override { bookmarks_->AddBookmark(); }
-    void RemoveZeBookmark() override { bookmarks_->RemoveZeBookmark(); }
-    void ReachBookmarkLater(int index) override { bookmarks_->ReachBookmarkLater(index); }
-    // --- forwarded to StatementsPart
-    void TransformTracking(bool toWorkTrack) override { statements_->TransformTracking(toWorkTrack); }
-    void WidenSelectionToGroups() override { statements_->WidenSelectionToGroups(); }
-    std::pair<int, int> SelectedLines() override { return statements_->SelectedLines(); }
-    QString ProgressTaskKey() override { return statements_->ProgressTaskKey(); }
-    QString ProgressTaskCaption(const QString& key) override { return statements_->ProgressTaskCaption(key); }
-
-public:
-    // --- forwarded to TasksPart
-    void ReadInformation(int mode) override { tasks_->ReadInformation(mode); }
-    void ReloadingTree() override { tasks_->ReloadingTree(); }
-    QString GetNextLeafTaskKey(const QString& key) override { return tasks_->GetNextLeafTaskKey(key); }
-    void WriteRecalcInAllWPRRecords() override { tasks_->WriteRecalcInAllWPRRecords(); }
-    void WriteValidDataInWPR(const QString& taskToWriteIn, double& prTotalPassed, bool& dataIsWrong)
-    {
-        tasks_->WriteValidDataInWPR(taskToWriteIn, prTotalPassed, dataIsWrong);
-    }
-    void X_RecInWPRMemo(int row, QString& bookmark) override { tasks_->X_RecInWPRMemo(row, bookmark); }
-    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
-    {
-        tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
-    }
-    void MnuDataItem_Click(qint16& index) override { tasks_->MnuDataItem_Click(index); }
-    void NewTask() override { tasks_->NewTask(); }
-    void NewUnderTask() override { tasks_->NewUnderTask(); }
-    void MnuEditItemKillTask_Click() override { tasks_->MnuEditItemKillTask_Click(); }
-    void MnuEditItemCut_Click() override { tasks_->MnuEditItemCut_Click(); }
-    void MnuEditItemCopy_Click() override { tasks_->MnuEditItemCopy_Click(); }
-    void MnuEditItemPaste_Click() override { tasks_->MnuEditItemPaste_Click(); }
-    void ShowNomenclatureBranchChooser() override { tasks_->ShowNomenclatureBranchChooser(); }
-    void Renumerote() override { tasks_->Renumerote(); }
-    bool CheckBordereauMatchesTree(bool silent) override { return tasks_->CheckBordereauMatchesTree(silent); }
-
-private:
-    void ShowProgress(bool visible) override { tasks_->ShowProgress(visible); }
-    void ResetTreePosition(int forceChange, int passAway) override { tasks_->ResetTreePosition(forceChange, passAway); }
-    void RebuildFromRecords(int fromOrder, int keepHidden, bool alwaysRebuild)
-    {
-        tasks_->RebuildFromRecords(fromOrder, keepHidden, alwaysRebuild);
-    }
-    SelectedTaskFacts SelectedTask() const override { return tasks_->SelectedTask(); }
-    tasks::TaskStore EstimateStore() override { return tasks_->EstimateStore(); }
-    void CloseOpenMinute() { tasks_->CloseOpenMinute(); }
-    std::unique_ptr<SheetLayoutPart> sheetLayout_;
-    std::unique_ptr<PrintPart> print_;
-    // --- forwarded to SheetLayoutPart
-    tasks::RebuildSettings Settings() const { return sheetLayout_->Settings(); }
-    void X_ScanDataFillSpreadSheet() { sheetLayout_->X_ScanDataFillSpreadSheet(); }
-    void WriteTaskRowFormulas(int& firstRow, int& lastRow) { sheetLayout_->WriteTaskRowFormulas(firstRow, lastRow); }
-    void ColourParentRowsByDepth() { sheetLayout_->ColourParentRowsByDepth(); }
-    void WriteSubTotalCaptions() { sheetLayout_->WriteSubTotalCaptions(); }
-    void X_AssignFontsAndAlignment() { sheetLayout_->X_AssignFontsAndAlignment(); }
-    void RemoveBottomLinesRightCols(int book) { sheetLayout_->RemoveBottomLinesRightCols(book); }
-    bool DeferredWorkMustWait() const override { return sheetLayout_->DeferredWorkMustWait(); }
-    sheetcommands::FreeAreaAnswer InFreeArea() { return sheetLayout_->InFreeArea(); }
-    void RefreshFormatTools() { sheetLayout_->RefreshFormatTools(); }
-    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override
-    {
-        sheetLayout_->FormatSelection(change);
-    }
-    void SetEnvironPrintTools() { sheetLayout_->SetEnvironPrintTools(); }
-    void F1Book1_GotFocus(int index) { sheetLayout_->F1Book1_GotFocus(index); }
-    void F1Book1_LostFocus(int index) { sheetLayout_->F1Book1_LostFocus(index); }
-    void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
-    void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
     // --- forwarded to MinuteViewPart
-public:
     void CommitAndBeginTrans(qint16 mode, const QString& text) override { minute_->CommitAndBeginTrans(mode, text); }
     void RollBackTheTrans() override { minute_->RollBackTheTrans(); }
     void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
@@ -771,7 +586,6 @@ public:
     bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
     void OpenTaskOfCurrentLine() override { minute_->OpenTaskOfCurrentLine(); }
     void BindToODBC(bool mapOnly) override { minute_->BindToODBC(mapOnly); }
-    void MinuteRecalcTask() override { minute_->MinuteRecalcTask(); }
     void CloseTheTask(bool giveBackControl, bool fromSaving = false)
     {
         minute_->CloseTheTask(giveBackControl, fromSaving);
@@ -780,8 +594,6 @@ public:
     void StoreTypedMinuteValue(QString& text) override { minute_->StoreTypedMinuteValue(text); }
     void AssignSelLines() override { minute_->AssignSelLines(); }
     void ModifAutomatique() override { minute_->ModifAutomatique(); }
-
-private:
     int OnAconfig() override { return minute_->OnAconfig(); }
     void F1Book2_StartEdit(QString& editString, int& cancel) override { minute_->F1Book2_StartEdit(editString, cancel); }
     void F1Book2_EndEdit(QString& editString, int& cancel) override { minute_->F1Book2_EndEdit(editString, cancel); }
@@ -797,6 +609,153 @@ private:
         return minute_->DeleteLinesOfOpenTask(first, count);
     }
 
+    // --- forwarded to MinuteToolsPart
+    void CopyOneCell() override { minuteTools_->CopyOneCell(); }
+    void PasteOneCell() override { minuteTools_->PasteOneCell(); }
+    void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
+    void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
+    void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
+    void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }
+    void AwaitOutsideProgram(const QString& caller, int firstInterval) override
+    {
+        minuteTools_->AwaitOutsideProgram(caller, firstInterval);
+    }
+    void KeepLastLineBeforeReplacing() override { minuteTools_->KeepLastLineBeforeReplacing(); }
+    void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
+    void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
+    void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
+    void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }
+    bool PickerListInsteadOfEdit(const QString& editString)
+    {
+        return minuteTools_->PickerListInsteadOfEdit(editString);
+    }
+
+    // --- forwarded to EnvironmentPart
+    QTabBar* EnvironTabs() const override { return environment_->EnvironTabs(); }
+    bool EnvironWorkbookShown() override { return environment_->EnvironWorkbookShown(); }
+    void NeedAnEnvironRefresh(bool setMe) override { environment_->NeedAnEnvironRefresh(setMe); }
+    void ECboModeCheck() override { environment_->ECboModeCheck(); }
+    void GoDirectlyToEnviron(qint16 page) override { environment_->GoDirectlyToEnviron(page); }
+    void RepairEnvironFromMaster() override { environment_->RepairEnvironFromMaster(); }
+    void DefineIterations() override { environment_->DefineIterations(); }
+    void LoadENVVar() override { environment_->LoadENVVar(); }
+    void UpdateScenarioDefinedName() override { environment_->UpdateScenarioDefinedName(); }
+    void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) override
+    {
+        environment_->ReplaceWholeContent(workbookFile, source);
+    }
+    void AssignGlobalVariablesFromEnvir() override { environment_->AssignGlobalVariablesFromEnvir(); }
+    void ShowEstimateVariablesDialog() override { environment_->ShowEstimateVariablesDialog(); }
+    void ImportCSVIntoEnviron() override { environment_->ImportCSVIntoEnviron(); }
+    void LoadEnvironFromEstimate() override { environment_->LoadEnvironFromEstimate(); }
+    void ImportFromExcel() override { environment_->ImportFromExcel(); }
+    void WriteVariableInEnv() override { environment_->WriteVariableInEnv(); }
+    void EpasteNameMnu_Click() override { environment_->EpasteNameMnu_Click(); }
+    void EDeleteMnu_Click() override { environment_->EDeleteMnu_Click(); }
+    void ClearAllData() override { environment_->ClearAllData(); }
+    void ECutMnu_Click() override { environment_->ECutMnu_Click(); }
+    void ECopyMnu_Click() override { environment_->ECopyMnu_Click(); }
+    void EPasteMnu_Click() override { environment_->EPasteMnu_Click(); }
+    void EInsertMnu_Click() override { environment_->EInsertMnu_Click(); }
+    void EKillMnu_Click() override { environment_->EKillMnu_Click(); }
+    void ESaveAS() override { environment_->ESaveAS(); }
+    void ErecordMnu_Click() override { environment_->ErecordMnu_Click(); }
+    void EMnuCalcItem_Click(qint16 item) override { environment_->EMnuCalcItem_Click(item); }
+    void EMnuToolsItem_Click(qint16 item) override { environment_->EMnuToolsItem_Click(item); }
+    void EFontMnu_Click() override { environment_->EFontMnu_Click(); }
+    void ERowHeight() override { environment_->ERowHeight(); }
+    void EColumnWidth() override { environment_->EColumnWidth(); }
+    void EFmnNumberMnu_Click() override { environment_->EFmnNumberMnu_Click(); }
+    void EAlignMnu_Click() override { environment_->EAlignMnu_Click(); }
+    void EBorderMnu_Click() override { environment_->EBorderMnu_Click(); }
+    void EFillMnu_Click() override { environment_->EFillMnu_Click(); }
+    void EFontColorMnu_Click() override { environment_->EFontColorMnu_Click(); }
+    void InsertANewChart(qint16 passedParm) override { environment_->InsertANewChart(passedParm); }
+    void EFindMnu_Click() override { environment_->EFindMnu_Click(); }
+    void FindAndReplace() override { environment_->FindAndReplace(); }
+    void EGotoMnu_Click() override { environment_->EGotoMnu_Click(); }
+    void ENameMnu_Click() override { environment_->ENameMnu_Click(); }
+    void EProtectMnu_Click() override { environment_->EProtectMnu_Click(); }
+    void LoadEnvironment() override { environment_->LoadEnvironment(); }
+    void EOverUnload() { environment_->EOverUnload(); }
+    void SetNamesFromBordereau() override { environment_->SetNamesFromBordereau(); }
+    void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
+    void PlaceEnvironCellCombo() override { environment_->PlaceEnvironCellCombo(); }
+    void SetCoeffFormulasForMode() override { environment_->SetCoeffFormulasForMode(); }
+    std::optional<sheet::Font> AskFont(const sheet::Font& current) override { return environment_->AskFont(current); }
+    void AskSelectedRowsHeight(sheet::Sheet& sheet) override { environment_->AskSelectedRowsHeight(sheet); }
+    void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
+
+    // --- forwarded to SheetLayoutPart
+    void TheToolFormat(const QString& code) override { sheetLayout_->TheToolFormat(code); }
+    void ToolAlign(qint16 index) override { sheetLayout_->ToolAlign(index); }
+    void ToolFormatCell(qint16 code) override { sheetLayout_->ToolFormatCell(code); }
+    void RowHeight() override { sheetLayout_->RowHeight(); }
+    void AutoRowSettings(bool manual) override { sheetLayout_->AutoRowSettings(manual); }
+    void SetInterligne() override { sheetLayout_->SetInterligne(); }
+    void FreesPanesToggle() override { sheetLayout_->FreesPanesToggle(); }
+    void TheSheetGrid() override { sheetLayout_->TheSheetGrid(); }
+    void ShowFreezeArea() override { sheetLayout_->ShowFreezeArea(); }
+    void SetTheFontsMenu(qint16 kind, bool forAlignment) override { sheetLayout_->SetTheFontsMenu(kind, forAlignment); }
+    void ShowDepthStyles() override { sheetLayout_->ShowDepthStyles(); }
+    void AssignSpecCols() override { sheetLayout_->AssignSpecCols(); }
+    void InsertSpecialCols() override { sheetLayout_->InsertSpecialCols(); }
+    void InsertSpecialColumn(startup::MergeColumn kind, bool fromMainMenu) override
+    {
+        sheetLayout_->InsertSpecialColumn(kind, fromMainMenu);
+    }
+    void GotoMnu_Click() override { sheetLayout_->GotoMnu_Click(); }
+    void NameMnu_Click() override { sheetLayout_->NameMnu_Click(); }
+    void SheetShowGridLines(qint16 show) override { sheetLayout_->SheetShowGridLines(show); }
+    void SetStabilo(qint16 color, qint16 icon) override { sheetLayout_->SetStabilo(color, icon); }
+    void ApplyHighlighterMark() override { sheetLayout_->ApplyHighlighterMark(); }
+    void MinuteSetFont(qint16 italic, qint16 bold, qint16 underline) override
+    {
+        sheetLayout_->MinuteSetFont(italic, bold, underline);
+    }
+    void MinShowGridLines(qint16 show) override { sheetLayout_->MinShowGridLines(show); }
+    void ShowScenarioAndShareColumns() override { sheetLayout_->ShowScenarioAndShareColumns(); }
+    tasks::RebuildSettings Settings() const { return sheetLayout_->Settings(); }
+    void X_ScanDataFillSpreadSheet() { sheetLayout_->X_ScanDataFillSpreadSheet(); }
+    void WriteTaskRowFormulas(int& firstRow, int& lastRow) { sheetLayout_->WriteTaskRowFormulas(firstRow, lastRow); }
+    void ColourParentRowsByDepth() { sheetLayout_->ColourParentRowsByDepth(); }
+    void WriteSubTotalCaptions() { sheetLayout_->WriteSubTotalCaptions(); }
+    void X_AssignFontsAndAlignment() { sheetLayout_->X_AssignFontsAndAlignment(); }
+    void RemoveBottomLinesRightCols(int book) { sheetLayout_->RemoveBottomLinesRightCols(book); }
+    bool DeferredWorkMustWait() const override { return sheetLayout_->DeferredWorkMustWait(); }
+    sheetcommands::FreeAreaAnswer InFreeArea() { return sheetLayout_->InFreeArea(); }
+    void RefreshFormatTools() { sheetLayout_->RefreshFormatTools(); }
+    void FormatSelection(const std::function<void(sheet::CellFormat&)>& change) override
+    {
+        sheetLayout_->FormatSelection(change);
+    }
+    void SetEnvironPrintTools() { sheetLayout_->SetEnvironPrintTools(); }
+    void F1Book1_GotFocus(int index) { sheetLayout_->F1Book1_GotFocus(index); }
+    void F1Book1_LostFocus(int index) { sheetLayout_->F1Book1_LostFocus(index); }
+    // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
+    void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
+    void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // --- views and layout
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // Overridden by windows that watch them.
+    void ReindexCurrentFile(int fromOrder, int keepHidden, int doNotRenumer) override
+    {
+        tasks_->ReindexCurrentFile(fromOrder, keepHidden, doNotRenumer);
+    }
+    void MinuteRecalcTask() override { minute_->MinuteRecalcTask(); }
+    void RunModal(QDialog& dialog) override { pricing_->RunModal(dialog); }
+    void MinuteRecalcTask(bool fromRequest, bool speedUpModeForTyping) override
+    {
+        pricing_->MinuteRecalcTask(fromRequest, speedUpModeForTyping);
+    }
+    // The recalculation that refreshes the summary pages: the global one, else the partial one.
+    void RecalculateForEnvironRefresh(bool global) override { environment_->RecalculateForEnvironRefresh(global); }
 };
 
 } // namespace estimatewindow

@@ -208,7 +208,7 @@ void Poste::MinuteSheetKeyDown(int& keyCode, int& shift)
             Keys.MouseDownHeaderRow = row;
             Keys.MouseDownHeaderKey = sheet.text(row, minute::TaskKeyColumn);
         } else {
-            ResetMinuteSelection();
+            minute_->ResetMinuteSelection();
         }
         return;
     }
@@ -223,12 +223,12 @@ void Poste::MinuteSheetKeyDown(int& keyCode, int& shift)
                 return;
             }
         }
-        NavigateMinuteSheet(keyCode, shift);
+        minute_->NavigateMinuteSheet(keyCode, shift);
         keyCode = 0;
         return;
     }
     if (shift == 0 && (Keys.MouseDownHeaderRow > 0 || sheet.selection().areas.front().isWholeRows()))
-        ResetMinuteSelection();
+        minute_->ResetMinuteSelection();
 }
 
 void Poste::MinuteDelete(int& keyCode, int shift)

@@ -33,6 +33,7 @@ class Workbook;
 namespace estimatewindow {
 
 struct EstimateSession;
+struct SelectedTaskFacts;
 struct KeptLayout;
 
 // What the tree, the records, the structure commands and the reindex call of the rest of the window.

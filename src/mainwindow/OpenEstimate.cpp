@@ -524,12 +524,13 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->showMaximized();
     frame.AvoidSizing = false;
-    const bool optionsFailed = estimatefile::LoadEstimateOptions(window->Options, slot, window->OptionsLink());
+    const bool optionsFailed = estimatefile::LoadEstimateOptions(
+        window->Options, slot, static_cast<options::OptionsWindow&>(*window).OptionsLink());
     if (files.WorkedOnAsCopy())
         estimatefile::HoldUserFile(slot, files);
     if (optionsFailed)
         return ReleaseAndEnd(frame, slot);
-    window->FillTheBookmarkBox();
+    window->Bookmarks().FillTheBookmarkBox();
     estimatefile::AddRecentFile();
     estimatefile::ShowRecentFiles();
     window->CalcReallyEverything = false;
@@ -575,7 +576,7 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     } else {
         ui::SetMousePointer(ui::MousePointer::Default);
         if (slot > 0)
-            window->ReadInformation(0);
+            window->Tasks().ReadInformation(0);
     }
     ui::SetMousePointer(ui::MousePointer::Default);
     EndFileCommand(frame);

@@ -311,16 +311,19 @@ bool PriceWithGlobalCalculation(const QString& path)
     e.EstimateWindows[s] = window;
     e.EstimateSlotInUse[s] = true;
     g.CurrentQuotationID = slot;
-    bool priced = !estimatefile::LoadEstimateOptions(window->Options, slot, window->OptionsLink());
+    bool priced = !estimatefile::LoadEstimateOptions(window->Options, slot,
+                                                     static_cast<options::OptionsWindow&>(*window).OptionsLink());
     if (priced) {
         window->show();
         window->EmulateFormLoading();
-        sheet::Sheet& summary = window->EnvironWorkbook().sheet(environment::SummarySheet);
+        sheet::Sheet& summary =
+            static_cast<environment::EnvironmentWindow&>(*window).EnvironWorkbook().sheet(environment::SummarySheet);
         summary.setNumber(10, 3, SampleCoefficient);
         summary.setNumber(10, 8, SampleMargin);
-        window->WriteCoeffInTree();
-        CommandsOf<bordereau::PricingCommands>(window).MnuCalcItem_Click(qint16(estimatewindow::Poste::CalcCommand::GlobalSum));
-        priced = !window->GlobalPVIsWrong && window->SaveByFileCommand();
+        window->Prices().WriteCoeffInTree();
+        CommandsOf<bordereau::PricingCommands>(window).MnuCalcItem_Click(
+            qint16(estimatewindow::PricingPart::CalcCommand::GlobalSum));
+        priced = !window->GlobalPVIsWrong && static_cast<estimatefile::SharingWindow&>(*window).SaveByFileCommand();
     }
     window->Quitting = true;
     startup::ReleaseEstimateSlot(slot);

@@ -17,7 +17,7 @@ namespace estimatewindow::test {
 inline void Type(Poste& w, int row, int column, const QString& text)
 {
     sheet::SheetView& view = *w.F1Book1(2);
-    w.MinuteBook().sheet(1).setActiveCell(row, column);
+    w.MinuteView().MinuteBook().sheet(1).setActiveCell(row, column);
     ASSERT_TRUE(view.beginEdit(true));
     view.cellEditor()->setText(text);
     view.finishEdit();
@@ -40,7 +40,7 @@ inline double Stored(Poste& w, const QString& task, int line, const char* field)
 // The minute sheet row showing line `line` of task `task`; 0 when none does.
 inline int MinuteRowOf(Poste& w, const QString& task, int line)
 {
-    return detail::SearchRowOfLine(w.MinuteBook().sheet(1), task, line);
+    return detail::SearchRowOfLine(w.MinuteView().MinuteBook().sheet(1), task, line);
 }
 
 } // namespace estimatewindow::test

@@ -101,11 +101,12 @@ protected:
         // Price mode 0: every kind coefficient 1.25 and a margin of 20 % on the selling price.
         e.SupplyKindCoeffs[s].fill(1.25);
         e.TimeKindCoeffs[s].fill(1.25);
-        window_->EnvironWorkbook().sheet(2).setNumber(10, 3, 1.25);
-        window_->EnvironWorkbook().sheet(2).setNumber(10, 8, 20);
+        static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(2).setNumber(10, 3, 1.25);
+        static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(2).setNumber(10, 8, 20);
         // The rates as the labour page of the environment states them.
         e.HoursRateValues[s] = fixture.Tables.HoursRateBaseValues;
-        sheet::Sheet& labour = window_->EnvironWorkbook().sheet(environment::LabourSheet);
+        sheet::Sheet& labour =
+            static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(environment::LabourSheet);
         for (const int kind : {1, 2}) {
             const int row = environment::FirstNumberedRow + kind - 1;
             labour.setNumber(row, environment::RateValueCol, e.HoursRateValues[s][std::size_t(kind)]);
@@ -128,8 +129,8 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
 {
     CalcPoste& w = openWithMinutes();
     ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
-    EXPECT_TRUE(w.Offers(startup::WindowCommand::Recalculate));
-    w.MnuCalcItem_Click(5);
+    EXPECT_TRUE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::Recalculate));
+    w.Prices().MnuCalcItem_Click(5);
     EXPECT_EQ(w.Runs, 1);
 
     // Lines: S = q p (1 - d) x currency rate, M = q t x hourly rate, PR = S + M;
@@ -176,14 +177,16 @@ TEST_F(PosteCalcTest, GlobalCalculationPricesEveryLineAndTaskToTheCent)
     EXPECT_NEAR(shown(3, ColF), 918.69, 0.005);
     EXPECT_NEAR(shown(0, ColF), 1260.69, 0.005);
     // The environment's summary states the same cost.
-    EXPECT_NEAR(w.EnvironWorkbook().sheet(environment::SummarySheet).number(7, 8), 1260.69, 0.005);
+    EXPECT_NEAR(
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SummarySheet).number(7, 8),
+        1260.69, 0.005);
     EXPECT_FALSE(w.GlobalPVIsWrong);
     EXPECT_FALSE(w.PriceState.FromCalculGlobal);
     EXPECT_FALSE(w.PriceState.MasterDoNotCalcTree);
 
     // A second run changes nothing.
     const QStringList before = calc::test::Dump(w.WPRObject);
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     EXPECT_TRUE(calc::test::Dump(w.WPRObject) == before);
     w.resize(1200, 400);
 }
@@ -205,12 +208,12 @@ TEST_F(PosteCalcTest, TheCollectionShowsEachTaskItWalksInItsOwnWindowThenClosesI
             }
     });
     watcher.start(0);
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     watcher.stop();
     EXPECT_EQ(caption, Text(5635));
     EXPECT_EQ(label, Text(4679));
     // The leaf tasks in screen order, by their path.
-    const calc::CalcContext context = w.RunContext();
+    const calc::CalcContext context = w.Prices().RunContext();
     QStringList leaves;
     for (const QString& key : {CalcLeaf11, CalcLeaf12, CalcLeaf211})
         leaves << environment::ShortTaskPath(context.TaskPath(key));
@@ -224,7 +227,7 @@ TEST_F(PosteCalcTest, StopInTheProgressWindowLeavesThePricesWrong)
 {
     CalcPoste& w = openWithMinutes();
     w.StopWhenProgressShows = QStringLiteral("0001/0002");
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     EXPECT_EQ(w.Runs, 1);
     EXPECT_TRUE(w.GlobalPVIsWrong);
     EXPECT_FALSE(w.PriceState.FromCalculGlobal);
@@ -235,13 +238,13 @@ TEST_F(PosteCalcTest, StopInTheProgressWindowLeavesThePricesWrong)
 TEST_F(PosteCalcTest, CostCalculationCostsTheMinutesAndPricesTheTree)
 {
     CalcPoste& w = openWithMinutes();
-    w.MnuCalcItem_Click(4);
+    w.Prices().MnuCalcItem_Click(4);
     EXPECT_NEAR(task(CalcLeaf11, "WPRPRDataFromMinute"), 307, 0.005);
     EXPECT_NEAR(task(CalcLeaf12, "WPRPRDataFromMinute"), 459.34, 0.005);
     EXPECT_FALSE(w.PriceState.FromCalculPR);
     // Outside the task and bordereau views the recalculations are not offered.
     w.TheWhereAmIString = QStringLiteral("M");
-    EXPECT_FALSE(w.Offers(startup::WindowCommand::Recalculate));
+    EXPECT_FALSE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::Recalculate));
 }
 
 // After the coefficients changed, No to the offer leaves the minute lines as they
@@ -249,13 +252,13 @@ TEST_F(PosteCalcTest, CostCalculationCostsTheMinutesAndPricesTheTree)
 TEST_F(PosteCalcTest, NewCoefficientsRepriceTheMinuteLinesOnYes)
 {
     CalcPoste& w = openWithMinutes();
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     ASSERT_NEAR(line(CalcLeaf11, 2, "LineSellingPrice"), 275, 1e-9);
     const double cost = task(CalcLeaf11, "WPRPRDataFromMinute");
     // The selling prices of the lines are shown in the minute view; the user is asked.
     startup::G().Estimates.ViewColumnDefs[std::size_t(slot_)][28].Width = 1000;
     w.Options.WriteThePVs = 0;
-    w.EnvironWorkbook().sheet(2).setNumber(10, 3, 1.5);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2).setNumber(10, 3, 1.5);
     const struct {
         int answer;
         double pvLine2;
@@ -264,7 +267,7 @@ TEST_F(PosteCalcTest, NewCoefficientsRepriceTheMinuteLinesOnYes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         testsupport::Ui().expectBox(startup::Text(6800), c.answer);
-        w.WriteCoeffInTree();
+        w.Prices().WriteCoeffInTree();
         EXPECT_EQ(w.Runs, c.runs);
         EXPECT_NEAR(line(CalcLeaf11, 2, "LineSellingPrice"), c.pvLine2, 1e-9);
         EXPECT_EQ(task(CalcLeaf11, "WPRPRDataFromMinute"), cost);

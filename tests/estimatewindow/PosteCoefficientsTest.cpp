@@ -68,7 +68,7 @@ protected:
         w.Options.PVMode = 0;
         w.PriceState.CoeffMajor = 20;
         w.Options.ForcedPriceHasToBeCompensated = false;
-        w.MnuCalcItem_Click(3);
+        w.Prices().MnuCalcItem_Click(3);
         startup::SetGlobalPVIsWrong(w, false);
         w.NeedToSave = false;
         return w;
@@ -76,7 +76,7 @@ protected:
     void select(int position)
     {
         window_->Catalog()->setCurrentItem(tasks::FindTreeItem(*window_->Catalog(), position));
-        window_->ReadInformation(0);
+        window_->Tasks().ReadInformation(0);
     }
     // The dialogs shown run `onCoefficients` and `onTransfer` in place of the user.
     void answerDialogs(std::function<void(KBordereau&)> onCoefficients,
@@ -157,7 +157,7 @@ TEST_F(PosteCoefficientsTest, TheCoefficientCellOpensTheDialogWhichAppliesTheTyp
     EXPECT_TRUE(w.GlobalPVIsWrong);
     EXPECT_TRUE(w.NeedToSave);
     // The next calculation prices 1.1 through its coefficients: 125 x 1.5 x 2, times 3.
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     EXPECT_NEAR(field(CoeffLeaf11, QStringLiteral("WPRPVAfterCoeffs")).toDouble(), 1125, 0.005);
     EXPECT_DOUBLE_EQ(value(CoeffLeaf12, 1), 0) << "another task keeps its own coefficients";
 }
@@ -205,7 +205,7 @@ TEST_F(PosteCoefficientsTest, TheCheckStopsAtTheFirstFaultBeforeAnyWrite)
             EXPECT_EQ(active.col, c.col) << c.what;
             dialog.Command1[KBordereau::Close]->click();
         });
-        w.Command2_Click();
+        w.Prices().Command2_Click();
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << c.what;
         EXPECT_EQ(text(CoeffLeaf11, 1), QString()) << c.what;
         EXPECT_DOUBLE_EQ(value(CoeffLeaf11, 2), 0) << c.what << ": nothing written";
@@ -220,11 +220,11 @@ TEST_F(PosteCoefficientsTest, AParentIsRefusedAndAClosedDialogStillAsksForASave)
     answerDialogs([](KBordereau& dialog) { dialog.Command1[KBordereau::Close]->click(); });
     select(1);
     testsupport::Ui().expectBox(Text(4204));
-    w.Command2_Click();
+    w.Prices().Command2_Click();
     EXPECT_EQ(coefficientDialogs_, 0);
     EXPECT_FALSE(w.NeedToSave);
     select(2);
-    w.Command2_Click();
+    w.Prices().Command2_Click();
     EXPECT_EQ(coefficientDialogs_, 1);
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_FALSE(w.GlobalPVIsWrong);
@@ -242,15 +242,18 @@ TEST_F(PosteCoefficientsTest, InWholeEstimateModeTheRootsCoefficientsGoToEveryTa
         TypeIn(*dialog.F1Book1, 6, 2, QStringLiteral("Marge"));
         dialog.Command1[KBordereau::Apply]->click();
     });
-    w.Command2_Click();
+    w.Prices().Command2_Click();
     for (const QString& key : {tasks::RootKey, CoeffChapter1, CoeffLeaf11, CoeffLeaf12, CoeffChapter2, CoeffLeaf21}) {
         EXPECT_DOUBLE_EQ(value(key, 5), 1.1) << qPrintable(key);
         EXPECT_EQ(text(key, 5), QStringLiteral("Marge")) << qPrintable(key);
     }
     for (int position = 1; position <= 5; ++position)
-        EXPECT_DOUBLE_EQ(taskSheet().number(position + 3, ColG), w.HasSubTasks(position) ? 0 : 1.1) << position;
+        EXPECT_DOUBLE_EQ(taskSheet().number(position + 3, ColG), w.Prices().HasSubTasks(position) ? 0 : 1.1)
+            << position;
     EXPECT_DOUBLE_EQ(w.Options.SharedBordereauCoeff, 1.1);
-    EXPECT_EQ(w.TaskRecords()(QStringLiteral("WPRPosOnScreen")).Value().toInt(), 4) << "back on the selected task";
+    EXPECT_EQ(static_cast<bordereau::PricingWindow&>(w).TaskRecords()(QStringLiteral("WPRPosOnScreen")).Value().toInt(),
+              4)
+        << "back on the selected task";
 }
 
 TEST_F(PosteCoefficientsTest, TheTransferWritesTheTypedCoefficientsIntoTheChosenBranch)
@@ -282,7 +285,7 @@ TEST_F(PosteCoefficientsTest, TheTransferWritesTheTypedCoefficientsIntoTheChosen
             EXPECT_TRUE(transfer.Command1->isEnabled());
             transfer.Command2->click();
         });
-    w.Command2_Click();
+    w.Prices().Command2_Click();
     EXPECT_EQ(outlineItems, 6);
     for (const QString& key : {CoeffChapter1, CoeffLeaf11, CoeffLeaf12}) {
         EXPECT_DOUBLE_EQ(value(key, 1), 1.2) << qPrintable(key);
@@ -295,7 +298,7 @@ TEST_F(PosteCoefficientsTest, TheTransferWritesTheTypedCoefficientsIntoTheChosen
         EXPECT_NEAR(taskSheet().number(row, ColG), 1.8, 1e-12) << row;
     // The selling prices are to be recalculated with them, and are.
     EXPECT_TRUE(w.GlobalPVIsWrong);
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     EXPECT_NEAR(field(CoeffLeaf12, QStringLiteral("WPRPVAfterCoeffs")).toDouble(), 62.5 * 1.8, 0.005);
 }
 
@@ -304,7 +307,7 @@ TEST_F(PosteCoefficientsTest, TheTransferWritesThroughTheWindowsConnectionInside
     Poste& w = openWithCoefficients();
     select(5);
     w.MenuStrip(QStringLiteral("M"));
-    w.CommitAndBeginTrans(0, QStringLiteral("coefficients"));
+    w.MinuteView().CommitAndBeginTrans(0, QStringLiteral("coefficients"));
     ASSERT_TRUE(w.MinuteView().UndoPending());
     // The undo point already holds the estimate file for writing.
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRLabel = 'x' WHERE WPRPosOnScreen = 4"));
@@ -319,7 +322,7 @@ TEST_F(PosteCoefficientsTest, TheTransferWritesThroughTheWindowsConnectionInside
             transfer.Command1->click();
             transfer.Command2->click();
         });
-    w.Command2_Click();
+    w.Prices().Command2_Click();
     EXPECT_TRUE(testsupport::Ui().shownBoxes().isEmpty());
     EXPECT_DOUBLE_EQ(value(CoeffLeaf21, 1), 1.2);
     EXPECT_DOUBLE_EQ(value(CoeffLeaf11, 1), 0);
@@ -332,11 +335,12 @@ TEST_F(PosteCoefficientsTest, LeavingTheEnvironmentViewCarriesItsMainCoefficient
     w.MenuStrip(QStringLiteral("E"));
     const auto slot = std::size_t(w.QuotationID);
     // Nothing changed: leaving keeps the selling prices right.
-    w.EnvironWorkbook().sheet(2).setNumber(10, 3, startup::G().Estimates.SupplyKindCoeffs[slot][0]);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2).setNumber(
+        10, 3, startup::G().Estimates.SupplyKindCoeffs[slot][0]);
     w.MenuStrip(QStringLiteral("A"));
     EXPECT_FALSE(w.GlobalPVIsWrong);
     w.MenuStrip(QStringLiteral("E"));
-    w.EnvironWorkbook().sheet(2).setNumber(10, 3, 1.4);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2).setNumber(10, 3, 1.4);
     w.MenuStrip(QStringLiteral("B"));
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("B"));
     EXPECT_DOUBLE_EQ(startup::G().Estimates.SupplyKindCoeffs[slot][12], 1.4);

@@ -91,7 +91,8 @@ protected:
         e.CurrencyCodes[s][2] = QStringLiteral("USD");
         e.HoursRateUnitsPerHour[s] = fixture.Tables.HoursRateUnitsPerHour;
         e.HoursRateBaseValues[s] = e.HoursRateValues[s] = fixture.Tables.HoursRateBaseValues;
-        sheet::Sheet& labour = w.EnvironWorkbook().sheet(environment::LabourSheet);
+        sheet::Sheet& labour =
+            static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
         for (const int kind : {1, 2}) {
             const int row = environment::FirstNumberedRow + kind - 1;
             labour.setNumber(row, environment::RateValueCol, e.HoursRateValues[s][std::size_t(kind)]);
@@ -115,13 +116,16 @@ protected:
         dao::Recordset r = window_->WPRObject.OpenRecordset(sql, values);
         return r(0).Value().toDouble();
     }
-    sheet::Sheet& page(int number) { return window_->EnvironWorkbook().sheet(number); }
+    sheet::Sheet& page(int number)
+    {
+        return static_cast<environment::EnvironmentWindow&>(*window_).EnvironWorkbook().sheet(number);
+    }
 };
 
 TEST_F(PosteCollectionTest, GlobalRecalculationFillsTheSummaryPagesWithTheMinuteTotals)
 {
     CollectPoste& w = openCollected();
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     ASSERT_FALSE(w.GlobalPVIsWrong);
 
     sheet::Sheet& supply = page(environment::SupplySheet);
@@ -146,7 +150,10 @@ TEST_F(PosteCollectionTest, GlobalRecalculationFillsTheSummaryPagesWithTheMinute
     EXPECT_NEAR(suppliers.number(4, 4), direct("TotalSupply", "Supplier", QStringLiteral("Acme")), 1e-6);
     EXPECT_NEAR(suppliers.number(5, 4), direct("TotalSupply", "Supplier", QStringLiteral("Paint & Co-op")), 1e-6);
     EXPECT_NEAR(suppliers.number(254, 4), direct("TotalSupply", "Supplier", QStringLiteral("")), 1e-6);
-    EXPECT_TRUE(w.EnvironWorkbook().nameDefinition(Text(5539) + QStringLiteral("PAINT_E_COMOP")).endsWith("$A$5"));
+    EXPECT_TRUE(static_cast<environment::EnvironmentWindow&>(w)
+                    .EnvironWorkbook()
+                    .nameDefinition(Text(5539) + QStringLiteral("PAINT_E_COMOP"))
+                    .endsWith("$A$5"));
 
     // Families as first met; labour hours by kind on the family's row.
     sheet::Sheet& families = page(environment::FamilySheet);
@@ -163,9 +170,9 @@ TEST_F(PosteCollectionTest, GlobalRecalculationFillsTheSummaryPagesWithTheMinute
     EXPECT_DOUBLE_EQ(page(environment::SummarySheet).number(9, 7), 1);
 
     w.MenuStrip(QStringLiteral("E"));
-    w.EnvironWorkbook().setCurrentSheet(environment::SupplierSheet);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(environment::SupplierSheet);
     w.resize(1200, 500);
-    w.EnvironWorkbook().setCurrentSheet(environment::SupplySheet);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(environment::SupplySheet);
 }
 
 TEST_F(PosteCollectionTest, StoppedRecalculationLeavesEveryPageAsItWas)
@@ -181,20 +188,20 @@ TEST_F(PosteCollectionTest, StoppedRecalculationLeavesEveryPageAsItWas)
     page(20).setNumber(4, 3, 123);
     page(environment::SupplySheet).setNumber(5, 3, 456);
     w.Stop = true;
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     EXPECT_TRUE(w.GlobalPVIsWrong);
     EXPECT_EQ(page(20).number(4, 3), 123);
     EXPECT_EQ(page(environment::SupplySheet).number(5, 3), 456);
 
     w.Stop = false;
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     EXPECT_NEAR(page(20).number(4, 3), direct("TotalSupply"), 1e-6); // every line has list value 0
 }
 
 TEST_F(PosteCollectionTest, PartialRecalculationFromTheNoticeInViewECollectsAndClearsIt)
 {
     CollectPoste& w = openCollected();
-    w.MnuCalcItem_Click(5);
+    w.Prices().MnuCalcItem_Click(5);
     // A directive typed in sheet 2 hides its row at the next collection.
     page(environment::SummarySheet).setText(1, 5, QStringLiteral("{SCANROWS}"));
     page(environment::SummarySheet).setText(20, 5, QStringLiteral("  {hiderow} "));
@@ -206,7 +213,7 @@ TEST_F(PosteCollectionTest, PartialRecalculationFromTheNoticeInViewECollectsAndC
     page(environment::SupplySheet).setText(50, 2, QStringLiteral("Sans montant"));
     w.MenuStrip(QStringLiteral("E"));
     w.NeedEnvirRefresh = true;
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     QFrame& notice = *w.EnvironmentView().EnvironRefreshNotice();
     ASSERT_TRUE(notice.isVisible());
     QWidget* label = notice.findChildren<QLabel*>().last();

@@ -96,7 +96,7 @@ protected:
     static void ShowLine2(Poste& w)
     {
         showMinuteOf(w, 2);
-        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         for (int row = 1; row <= s.rowCount(); ++row)
             if (s.text(row, minute::TaskKeyColumn) == BlockTask && s.number(row, minute::LineNumberSheetColumn) == 2)
                 s.setActiveCell(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription));
@@ -179,7 +179,7 @@ TEST_F(PosteConfiguratorTest, TheAnswerOfARunningConfiguratorBecomesALockedBlock
     EXPECT_EQ(KeptFiles(w, 2), (QStringList{"config.dat", "plan.dat"}));
     EXPECT_TRUE(testsupport::Files(exchange).isEmpty());
     EXPECT_TRUE(w.NeedToSave);
-    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     EXPECT_EQ(s.number(s.activeCell().row, minute::LineNumberSheetColumn), 2); // on the block's header
 
     // The estimate is usable again; the timer keeps watching the configurator
@@ -212,12 +212,12 @@ TEST_F(PosteConfiguratorTest, AnUnlockedAnswerKeepsNoFilesAnAnswerOutsideTheMinu
     WriteAnswer("Prix\tReference\tDesignation\n7\tV1\tVis\n");
     // Outside the minute view the answer waits, whole, for a tick in the minute.
     w.MenuStrip(QStringLiteral("A"));
-    w.AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
+    w.MinuteTools().AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.MinuteTools().ConfigTimer.isActive(); }, 10000));
     EXPECT_EQ(Lines(w).size(), 3u);
     EXPECT_EQ(testsupport::Files(exchange), (QStringList{"config.dat", "plan.dat", "reponse.txt"}));
     ShowLine2(w);
-    w.AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
+    w.MinuteTools().AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Lines(w).size() == 5; }, 10000));
     EXPECT_EQ(Lines(w).at(1).flags, QStringLiteral("     X"));
     EXPECT_EQ(Lines(w).at(2), (BlockLine{"Vis", "V1", "09 - Tarif [0105].TRB", "", 7, 1}));
@@ -226,7 +226,7 @@ TEST_F(PosteConfiguratorTest, AnUnlockedAnswerKeepsNoFilesAnAnswerOutsideTheMinu
 
     WriteAnswer(QByteArray("Prix\n7\tV1\tVis\0\0", 15));
     testsupport::Ui().expectBox(Text(9731));
-    w.AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
+    w.MinuteTools().AwaitOutsideProgram(QStringLiteral("CONFIGTOOL"), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(exchange + QStringLiteral("reponse.txt")); }, 10000));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(Lines(w).size(), 5u);

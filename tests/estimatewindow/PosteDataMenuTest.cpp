@@ -75,7 +75,7 @@ TEST_F(PosteDataMenuTest, ACancelledDialogStartsNoUpdateEvenWithAStaleParameterF
     UpdatePoste& w = openWithBases();
     testsupport::WriteFile(parameterFile(), "Y\r\nN\r\n01 - Old.trb\r\n");
     w.onTransfer = [](transfer::Transfer& dialog) { dialog.Command1[transfer::Transfer::Cancel]->click(); };
-    w.Data(Poste::UpdateFromDatabases);
+    w.Prices().Data(PricingPart::UpdateFromDatabases);
     EXPECT_TRUE(w.ParametersWritten.isEmpty()); // the dialog opened without the old file
     EXPECT_EQ(w.Runs, 0);
     EXPECT_FALSE(QFileInfo::exists(parameterFile()));
@@ -96,7 +96,7 @@ TEST_F(PosteDataMenuTest, AConfirmedDialogWritesItsChoicesAndRunsTheUpdateOverEv
         dialog.Command1[transfer::Transfer::Confirm]->click();
     };
     Ui().expectBox(QStringLiteral("0 ") + startup::Text(4493));
-    w.Data(Poste::UpdateFromDatabases);
+    w.Prices().Data(PricingPart::UpdateFromDatabases);
     const QStringList lines = QString::fromUtf8(w.ParametersWritten).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 25);
     EXPECT_EQ(lines.mid(0, 10).join(QString()), QStringLiteral("YYYYYNNNNN"));
@@ -145,8 +145,8 @@ TEST_F(PosteDataMenuTest, TheUpdateBringsBasePricesIntoTheMinuteAndLogsArticlesN
         dialog.Command1[transfer::Transfer::Confirm]->click();
     };
     Ui().expectBox(QStringLiteral("1 ") + startup::Text(4493));
-    qint16 item = Poste::UpdateFromDatabases;
-    w.MnuDataItem_Click(item);
+    qint16 item = PricingPart::UpdateFromDatabases;
+    w.Tasks().MnuDataItem_Click(item);
     EXPECT_TRUE(Ui().pending().isEmpty());
     EXPECT_EQ(transfer::G().UpdatedLineCount, 1);
     EXPECT_DOUBLE_EQ(calc::test::Line(w.WPRObject, task11, 1, "PricePerUnit"), 4);
@@ -160,7 +160,7 @@ TEST_F(PosteDataMenuTest, TheUpdateBringsBasePricesIntoTheMinuteAndLogsArticlesN
     EXPECT_EQ(log[1], startup::Text(2528) + QStringLiteral(" 0002 ") + startup::Text(587));
 
     // The tasks were marked: the cost recalculation takes the new price (10 x 4 less 10 %, and 7).
-    w.MnuCalcItem_Click(4);
+    w.Prices().MnuCalcItem_Click(4);
     EXPECT_NEAR(calc::test::Task(w.WPRObject, task11, "WPRPRDataFromMinute"), 43, 0.005);
 }
 
@@ -175,7 +175,7 @@ TEST_F(PosteDataMenuTest, OkWithoutAChosenBaseKeepsTheDialogOpenAndWritesNothing
         stillOpen = dialog.isVisible();
         dialog.Command1[transfer::Transfer::Cancel]->click();
     };
-    w.Data(Poste::UpdateFromDatabases);
+    w.Prices().Data(PricingPart::UpdateFromDatabases);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(w.Runs, 0);
 }

@@ -28,27 +28,27 @@ protected:
 TEST_F(PosteEditTest, TheBillCheckFindsWhereTheWorkbookLeavesTheRecords)
 {
     Poste& w = open(test::SmallTree);
-    EXPECT_FALSE(w.CheckBordereauMatchesTree(false)) << "a rebuilt workbook follows its records";
+    EXPECT_FALSE(w.Tasks().CheckBordereauMatchesTree(false)) << "a rebuilt workbook follows its records";
 
     // A task row carrying another key: the row is named in the message.
     const QString key = sheet(1).text(4, 10);
     sheet(1).setText(4, 10, QStringLiteral("0199000000000000"));
-    EXPECT_TRUE(w.CheckBordereauMatchesTree(true)) << "silent: no box";
+    EXPECT_TRUE(w.Tasks().CheckBordereauMatchesTree(true)) << "silent: no box";
     testsupport::Ui().expectBox(Text(4069));
-    EXPECT_TRUE(w.CheckBordereauMatchesTree(false));
+    EXPECT_TRUE(w.Tasks().CheckBordereauMatchesTree(false));
     ASSERT_EQ(testsupport::Ui().shownBoxes().size(), 1);
     EXPECT_TRUE(testsupport::Ui().shownBoxes().back().prompt.contains(QStringLiteral("[ 1 - ")));
     sheet(1).setText(4, 10, key);
-    EXPECT_FALSE(w.CheckBordereauMatchesTree(true));
+    EXPECT_FALSE(w.Tasks().CheckBordereauMatchesTree(true));
 
     // A leaf whose bordereau block lost its key (1.2), then a parent's own row (1): only leaves are searched.
     const int leafRow = bordereauRow(3);
     sheet(2).setText(leafRow, 10, QString());
-    EXPECT_TRUE(w.CheckBordereauMatchesTree(true));
+    EXPECT_TRUE(w.Tasks().CheckBordereauMatchesTree(true));
     sheet(2).setText(leafRow, 10, QStringLiteral("0101020000000000"));
-    EXPECT_FALSE(w.CheckBordereauMatchesTree(true));
+    EXPECT_FALSE(w.Tasks().CheckBordereauMatchesTree(true));
     sheet(2).setText(bordereauRow(1), 10, QStringLiteral("NODE"));
-    EXPECT_FALSE(w.CheckBordereauMatchesTree(true));
+    EXPECT_FALSE(w.Tasks().CheckBordereauMatchesTree(true));
     // The check leaves the current task where it was.
     EXPECT_FALSE(w.RunningRecall);
 }
@@ -67,7 +67,7 @@ TEST_F(PosteEditTest, AMinuteTotalReachesItsTaskRowAndTheTasksOfItsLink)
     ASSERT_EQ(sheet(1).number(7, 47), 7);
     double total = 25;
     bool wrong = false;
-    w.WriteValidDataInWPR(QStringLiteral("0101010000000000"), total, wrong);
+    w.Tasks().WriteValidDataInWPR(QStringLiteral("0101010000000000"), total, wrong);
     EXPECT_EQ(sheet(1).number(5, 5), 25);
     EXPECT_EQ(sheet(1).number(7, 5), 25) << "the linked task's row shows the new unit price";
     EXPECT_EQ(sheet(1).number(6, 5), 0);

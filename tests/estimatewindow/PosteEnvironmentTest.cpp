@@ -58,7 +58,7 @@ protected:
     // Clicks the environment tab of `sheetNumber`.
     void clickSheet(int sheetNumber)
     {
-        QTabBar& tabs = *window_->EnvironTabs();
+        QTabBar& tabs = *window_->EnvironmentView().EnvironTabs();
         for (int i = 0; i < tabs.count(); ++i)
             if (tabs.tabData(i).toString() == QStringLiteral("A%1").arg(sheetNumber))
                 QTest::mouseClick(&tabs, Qt::LeftButton, Qt::NoModifier, tabs.tabRect(i).center());
@@ -82,8 +82,8 @@ protected:
     // Saves the open estimate, kept at `path`, and opens it again.
     Poste& saveAndReopen(const QString& path)
     {
-        window_->SetNeedToSave();
-        EXPECT_TRUE(window_->SaveByFileCommand());
+        static_cast<startup::EstimateWindowBase&>(*window_).SetNeedToSave();
+        EXPECT_TRUE(static_cast<estimatefile::SharingWindow&>(*window_).SaveByFileCommand());
         window_->Quitting = true;
         startup::ReleaseEstimateSlot(slot_);
         return open(path);
@@ -104,9 +104,9 @@ TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRates
     ASSERT_EQ(w.TheWhereAmIString, "E");
     EXPECT_TRUE(w.F1Book1(1)->isVisible());
     EXPECT_FALSE(w.F1Book1(0)->isVisible());
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     ASSERT_EQ(book.sheetCount(), environment::SheetCount);
-    QTabBar& tabs = *w.EnvironTabs();
+    QTabBar& tabs = *w.EnvironmentView().EnvironTabs();
     ASSERT_EQ(tabs.count(), 6);
     EXPECT_EQ(tabs.tabText(2), Text(5304));
     EXPECT_EQ(tabs.tabText(4), Text(4769));
@@ -141,13 +141,13 @@ TEST_F(PosteEnvironmentTest, ViewEShowsTheWorkbookAndATypedRateReachesHoursRates
 TEST_F(PosteEnvironmentTest, EnvironmentRoundTripsThroughSaveAndReopen)
 {
     QString path;
-    sheet::Workbook& book = openInViewE(path).EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(openInViewE(path)).EnvironWorkbook();
     sheet::Sheet& free = book.sheet(environment::FreeSheet);
     free.setNumber(4, 2, 3.5);
     free.setFormula(5, 2, QStringLiteral("B4*4"));
     free.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xC0E0FF, 0xC0E0FF}; });
     book.setCurrentSheet(environment::FreeSheet);
-    const sheet::Workbook& read = saveAndReopen(path).EnvironWorkbook();
+    const sheet::Workbook& read = static_cast<environment::EnvironmentWindow&>(saveAndReopen(path)).EnvironWorkbook();
     ASSERT_EQ(read.sheetCount(), environment::SheetCount);
     EXPECT_EQ(read.sheet(environment::FreeSheet).number(4, 2), 3.5);
     EXPECT_EQ(read.sheet(environment::FreeSheet).formula(5, 2), QStringLiteral("B4*4"));
@@ -165,7 +165,7 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
     Poste& w = open(test::SmallTree);
     clickView(5);
     clickSheet(environment::SummarySheet);
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     const sheet::Sheet& summary = book.sheet(environment::SummarySheet);
     book.sheet(environment::LabourSheet).setNumber(5, 3, 80); // costs as the collection writes them
     book.sheet(environment::SupplySheet).setNumber(6, 3, 20);
@@ -209,11 +209,13 @@ TEST_F(PosteEnvironmentTest, TheSummarysCoefficientFollowsATypedSellingPrice)
 TEST_F(PosteEnvironmentTest, AnEarlierSummaryGetsItsCostPriceWhenReopened)
 {
     QString path;
-    sheet::Workbook& earlier = openInViewE(path).EnvironWorkbook();
+    sheet::Workbook& earlier = static_cast<environment::EnvironmentWindow&>(openInViewE(path)).EnvironWorkbook();
     earlier.sheet(environment::SummarySheet).setNumber(7, 8, 0);
     earlier.sheet(environment::SummarySheet).setFormula(10, 3, QStringLiteral("IF(H7<>0,C7/H7,1)"));
     earlier.sheet(environment::SupplySheet).setNumber(5, 3, 40);
-    const sheet::Sheet& read = saveAndReopen(path).EnvironWorkbook().sheet(environment::SummarySheet);
+    const sheet::Sheet& read = static_cast<environment::EnvironmentWindow&>(saveAndReopen(path))
+                                   .EnvironWorkbook()
+                                   .sheet(environment::SummarySheet);
     EXPECT_DOUBLE_EQ(read.number(7, 8), 40);
     EXPECT_DOUBLE_EQ(read.number(10, 3), 1);
 }
@@ -221,7 +223,7 @@ TEST_F(PosteEnvironmentTest, AnEarlierSummaryGetsItsCostPriceWhenReopened)
 TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
 {
     Poste& w = open(test::SmallTree);
-    w.GoDirectlyToEnviron(1);
+    w.EnvironmentView().GoDirectlyToEnviron(1);
     type(6, environment::RateNameCol, QStringLiteral("Chef"));
     type(6, environment::RateValueCol, QStringLiteral("210"));
     w.F1Book1(1)->setRow(6);
@@ -233,7 +235,8 @@ TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
     EXPECT_EQ(combo.currentText(), Text(3079));
     combo.setCurrentIndex(3);
     Q_EMIT combo.activated(3); // a day: 7 hours
-    const sheet::Sheet& page = w.EnvironWorkbook().sheet(environment::LabourSheet);
+    const sheet::Sheet& page =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
     EXPECT_EQ(page.text(6, environment::UnitNameCol), Text(3654));
     EXPECT_DOUBLE_EQ(page.number(6, environment::UnitsPerHourCol), 7);
     EXPECT_DOUBLE_EQ(page.number(6, environment::BaseRateCol), 30);
@@ -252,18 +255,22 @@ TEST_F(PosteEnvironmentTest, ChoosingATimeUnitInTheCellComboRewritesTheRate)
 TEST_F(PosteEnvironmentTest, PageShortcutsOpenViewEOnTheirPage)
 {
     Poste& w = open(test::SmallTree);
-    w.GoDirectlyToEnviron(1);
+    w.EnvironmentView().GoDirectlyToEnviron(1);
     EXPECT_EQ(w.TheWhereAmIString, "E");
-    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::LabourSheet);
-    EXPECT_EQ(w.EnvironTabs()->tabText(w.EnvironTabs()->currentIndex()), Text(5304));
-    w.GoDirectlyToEnviron(0);
-    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::SupplySheet);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
+              environment::LabourSheet);
+    EXPECT_EQ(w.EnvironmentView().EnvironTabs()->tabText(w.EnvironmentView().EnvironTabs()->currentIndex()),
+              Text(5304));
+    w.EnvironmentView().GoDirectlyToEnviron(0);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
+              environment::SupplySheet);
 
     // The currencies tab hidden: a warning, and the view stays where it was.
     w.Options.SecondEnvirWord = 0x4;
     testsupport::Ui().expectBox(Text(3872));
-    w.GoDirectlyToEnviron(2);
-    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::SupplySheet);
+    w.EnvironmentView().GoDirectlyToEnviron(2);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
+              environment::SupplySheet);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
@@ -290,10 +297,10 @@ TEST_F(EnvironRefreshTest, NoticeFollowsTheFlagInViewEAndItsClickRecalculates)
 {
     Poste& w = open(test::SmallTree);
     QFrame& notice = *w.EnvironmentView().EnvironRefreshNotice();
-    w.NeedAnEnvironRefresh(false);
+    w.EnvironmentView().NeedAnEnvironRefresh(false);
     EXPECT_FALSE(w.NeedEnvirRefresh);
     // Outside view E a change is only recorded.
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     EXPECT_TRUE(w.NeedEnvirRefresh);
     EXPECT_FALSE(notice.isVisible());
 
@@ -302,7 +309,7 @@ TEST_F(EnvironRefreshTest, NoticeFollowsTheFlagInViewEAndItsClickRecalculates)
     EXPECT_TRUE(notice.isVisible());
     EXPECT_EQ(notice.findChildren<QLabel*>().last()->text(), Text(5640));
     // In view E the argument is not stored: the notice follows the flag.
-    w.NeedAnEnvironRefresh(false);
+    w.EnvironmentView().NeedAnEnvironRefresh(false);
     EXPECT_TRUE(w.NeedEnvirRefresh);
     EXPECT_TRUE(notice.isVisible());
     EXPECT_TRUE(window->recalculations.empty());
@@ -313,17 +320,17 @@ TEST_F(EnvironRefreshTest, NoticeFollowsTheFlagInViewEAndItsClickRecalculates)
 
     // Bit 0x800 of FourthEnvirWord: the click runs the global recalculation.
     w.Options.FourthEnvirWord = 0x800;
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     ASSERT_TRUE(notice.isVisible());
     clickNotice();
     EXPECT_EQ(window->recalculations, (std::vector<bool>{false, true}));
 
     // The flag cleared, the notice goes; leaving view E hides it with the workbook.
     w.NeedEnvirRefresh = false;
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     EXPECT_FALSE(notice.isVisible());
     w.NeedEnvirRefresh = true;
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     ASSERT_TRUE(notice.isVisible());
     clickView(0);
     EXPECT_FALSE(notice.isVisible());
@@ -334,12 +341,12 @@ TEST_F(EnvironRefreshTest, AutomaticPartialRecalculationWhenTheNoticeWouldShow)
 {
     Poste& w = open(test::SmallTree);
     w.Options.FourthEnvirWord = 0x80;
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     EXPECT_TRUE(window->recalculations.empty()); // not in view E
     clickView(5);
     clickSheet(5);
     EXPECT_EQ(window->recalculations, std::vector<bool>{false});
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     EXPECT_EQ(window->recalculations, (std::vector<bool>{false, false}));
 }
 
@@ -352,16 +359,17 @@ TEST_F(EnvironRefreshTest, AValueTypedIntoAKindRowIsStoredBeforeAnyAutomaticReca
     window->recalculations.clear();
     // A refresh asked while a typed value is being stored (the currency writer asks one).
     QObject::connect(w.F1Book1(1), &sheet::SheetView::EndEdit, &w,
-                     [&](QString&, int&) { w.NeedAnEnvironRefresh(true); });
+                     [&](QString&, int&) { w.EnvironmentView().NeedAnEnvironRefresh(true); });
     w.NeedEnvirRefresh = true;
     type(environment::FirstNumberedRow, environment::RateValueCol, QStringLiteral("45"));
-    EXPECT_DOUBLE_EQ(w.EnvironWorkbook()
+    EXPECT_DOUBLE_EQ(static_cast<environment::EnvironmentWindow&>(w)
+                         .EnvironWorkbook()
                          .sheet(environment::LabourSheet)
                          .number(environment::FirstNumberedRow, environment::RateValueCol),
                      45);
     EXPECT_TRUE(window->recalculations.empty());
     // Once the value is stored, the recalculation runs.
-    w.NeedAnEnvironRefresh(true);
+    w.EnvironmentView().NeedAnEnvironRefresh(true);
     EXPECT_EQ(window->recalculations, std::vector<bool>{false});
 }
 
@@ -373,7 +381,8 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     EXPECT_FALSE(w.EnvironmentView().SSPanel6()->isVisible());
     clickSheet(environment::SupplySheet);
     ASSERT_TRUE(w.EnvironmentView().SSPanel6()->isVisible());
-    sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& supply =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setText(60, 2, QStringLiteral("Nommé"));
     supply.setNumber(61, 5, 12.5);
     struct Case {
@@ -395,11 +404,11 @@ TEST_F(PosteEnvironmentTest, TheKindPagesButtonsChooseTheirRowsAndKeepTheirLette
     }
     EXPECT_FALSE(w.UnloadIsOver);
     // Insert and delete cells follow the sheet's shared lock.
-    EXPECT_TRUE(w.Offers(startup::WindowCommand::EnvironStructure));
+    EXPECT_TRUE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::EnvironStructure));
     w.Options.EnvironIsLocked = true;
     w.Options.SharedLockEnvironString = QStringLiteral("   X");
-    EXPECT_FALSE(w.Offers(startup::WindowCommand::EnvironStructure));
-    EXPECT_TRUE(w.Offers(startup::WindowCommand::SheetClipboard));
+    EXPECT_FALSE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::EnvironStructure));
+    EXPECT_TRUE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::SheetClipboard));
     w.Options.EnvironIsLocked = false;
     clickView(0);
     EXPECT_FALSE(w.EnvironmentView().SSPanel6()->isVisible());
@@ -411,7 +420,8 @@ TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMod
     clickView(5);
     clickSheet(environment::SupplySheet);
     ASSERT_EQ(w.Options.PVMode, environment::OneCoefficient);
-    sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& supply =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setRowHidden(50, 60, true);
     w.F1Book1(1)->setCol(4);
     QTest::mouseClick(w.EnvironmentView().CommandX[3], Qt::LeftButton);
@@ -428,7 +438,7 @@ TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMod
         for (int text : {2433, 2429, 1613})
             mode.addItem(startup::Text(text));
     mode.setListIndex(environment::Dispatch);
-    w.ECboModeCheck();
+    w.EnvironmentView().ECboModeCheck();
     ASSERT_EQ(w.Options.PVMode, environment::Dispatch);
     EXPECT_FALSE(supply.colHidden(3));
     EXPECT_FALSE(supply.colHidden(7));
@@ -440,9 +450,11 @@ TEST_F(PosteEnvironmentTest, TheColumnButtonsShowTheNarrowOrFullSetOfThePriceMod
     EXPECT_EQ(supply.colWidthChars256(2), 10715);
     // The labour page shortcut opens the page on its narrow set.
     clickView(0);
-    w.GoDirectlyToEnviron(1);
-    sheet::Sheet& labour = w.EnvironWorkbook().sheet(environment::LabourSheet);
-    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::LabourSheet);
+    w.EnvironmentView().GoDirectlyToEnviron(1);
+    sheet::Sheet& labour =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(),
+              environment::LabourSheet);
     EXPECT_TRUE(labour.colHidden(3));
     EXPECT_FALSE(labour.colHidden(20));
     EXPECT_EQ(labour.text(121, 1), QStringLiteral("E"));
@@ -464,16 +476,19 @@ TEST_F(PosteEnvironmentTest, TheListSheetComboChoosesItsBreakdownAndLaysTheSheet
     clickView(5);
     clickSheet(environment::LabourSheet);
     EXPECT_FALSE(w.EnvironmentView().Combo2()->isVisible());
-    w.EnvironWorkbook().sheet(25).setNumber(505, 1, 7); // no such entry: the first is chosen
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).setNumber(
+        505, 1, 7); // no such entry: the first is chosen
     clickSheet(25);
     QComboBox& combo = *w.EnvironmentView().Combo2();
     ASSERT_TRUE(combo.isVisible());
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 0);
-    EXPECT_EQ(w.EnvironWorkbook().sheet(25).number(505, 1), 0);
-    EXPECT_EQ(combo.itemText(2), Text(8298) + QLatin1Char(' ') + w.EnvironWorkbook().sheet(26).name() +
-                                     QStringLiteral(" [") + Text(6276) + QLatin1Char(']'));
-    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).number(505, 1), 0);
+    EXPECT_EQ(combo.itemText(2),
+              Text(8298) + QLatin1Char(' ') +
+                  static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(26).name() +
+                  QStringLiteral(" [") + Text(6276) + QLatin1Char(']'));
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
     page.setText(7, 2, QStringLiteral("Cuisine"));
     w.NeedEnvirRefresh = false;
     w.NeedToSave = false;
@@ -504,8 +519,8 @@ TEST_F(PosteEnvironmentTest, FormatDialogsChangeTheSelectionAndMarkTheEnvironmen
     w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
     clickView(5);
     clickSheet(25);
-    ASSERT_EQ(w.EnvironWorkbook().currentSheet(), 25);
-    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    ASSERT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), 25);
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
     page.setSelection(sheet::Range{4, 2, 6, 3});
     std::optional<QVariant> answer; // none: the dialog is cancelled
     QFont chosen;
@@ -525,19 +540,20 @@ TEST_F(PosteEnvironmentTest, FormatDialogsChangeTheSelectionAndMarkTheEnvironmen
         }
     };
     struct Case {
-        void (Poste::*command)();
+        void (EnvironmentPart::*command)();
         std::optional<QVariant> answer;
     };
     QFont font(QStringLiteral("Courier"));
     font.setPointSize(14);
     font.setBold(true);
-    for (const Case& c :
-         {Case{&Poste::ERowHeight, std::nullopt}, Case{&Poste::ERowHeight, 30.0}, Case{&Poste::EColumnWidth, 12.0},
-          Case{&Poste::EFmnNumberMnu_Click, QStringLiteral("0.000")}, Case{&Poste::EFontMnu_Click, font}}) {
+    for (const Case& c : {Case{&EnvironmentPart::ERowHeight, std::nullopt}, Case{&EnvironmentPart::ERowHeight, 30.0},
+                          Case{&EnvironmentPart::EColumnWidth, 12.0},
+                          Case{&EnvironmentPart::EFmnNumberMnu_Click, QStringLiteral("0.000")},
+                          Case{&EnvironmentPart::EFontMnu_Click, font}}) {
         w.NeedToSave = false;
         w.RecordEnvironSheet = false;
         answer = c.answer;
-        (w.*c.command)();
+        (w.EnvironmentView().*c.command)();
         EXPECT_TRUE(w.NeedToSave);
         EXPECT_TRUE(w.RecordEnvironSheet);
         EXPECT_FALSE(w.UnloadIsOver);
@@ -563,7 +579,7 @@ protected:
         w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
         clickView(5);
         clickSheet(25);
-        sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+        sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
         sheet::CellFormat open;
         open.locked = false;
         page.setFormat(sheet::Range{1, 1, 12, 6}, open);
@@ -653,14 +669,14 @@ TEST_F(EnvironSheetDialogTest, ReplaceChangesTheUnlockedCellsRecalculatesAndMark
     static_cast<environment::EnvironmentCommands&>(w).FindAndReplace();
     EXPECT_EQ(page.number(4, 2), 21);
     EXPECT_EQ(page.number(4, 3), 42);
-    EXPECT_TRUE(w.EnvironWorkbook().autoRecalc());
+    EXPECT_TRUE(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().autoRecalc());
 }
 
 TEST_F(EnvironSheetDialogTest, DefinedNamesFeedFormulasAndGoToSelectsThemOrAReference)
 {
     sheet::Sheet& page = openFreeSheet();
     Poste& w = *window_;
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     EXPECT_TRUE(tool("ID_Definirunnom").enabled());
     EXPECT_TRUE(tool("ID_Allera").enabled());
     // Define: an invalid name is refused, then "Quantite" names B4 (the selection), then is deleted
@@ -683,7 +699,7 @@ TEST_F(EnvironSheetDialogTest, DefinedNamesFeedFormulasAndGoToSelectsThemOrARefe
             listed << names.List1->item(i)->text();
         names.Command3->click();
     };
-    w.ENameMnu_Click();
+    w.EnvironmentView().ENameMnu_Click();
     EXPECT_TRUE(listed.contains(QStringLiteral("Quantite")));
     EXPECT_FALSE(listed.contains(QStringLiteral("Ailleurs")));
     EXPECT_TRUE(w.NeedToSave);
@@ -739,7 +755,7 @@ TEST_F(EnvironSheetDialogTest, CellProtectionChangesTheSelectionAndIsRefusedOnTh
         protection.Check2->setChecked(true);
         protection.Command1->click();
     };
-    w.EProtectMnu_Click();
+    w.EnvironmentView().EProtectMnu_Click();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(page.canEdit(10, 2)) << "B10 takes the flags shown for the active cell";
     EXPECT_TRUE(page.format(10, 2).hidden);
@@ -749,14 +765,14 @@ TEST_F(EnvironSheetDialogTest, CellProtectionChangesTheSelectionAndIsRefusedOnTh
 
     // On the summary page, outside its free cells: refused, no dialog.
     clickSheet(2);
-    ASSERT_EQ(w.EnvironWorkbook().currentSheet(), 2);
-    sheet::Sheet& summary = w.EnvironWorkbook().sheet(2);
+    ASSERT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), 2);
+    sheet::Sheet& summary = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2);
     summary.setSelection(sheet::Range::cell(8, 2));
     const sheet::CellFormat before = summary.format(8, 2);
     w.NeedToSave = false;
     shown = false;
     testsupport::Ui().expectBox(Text(3162));
-    w.EProtectMnu_Click();
+    w.EnvironmentView().EProtectMnu_Click();
     EXPECT_FALSE(shown);
     EXPECT_EQ(summary.format(8, 2), before);
     EXPECT_TRUE(w.NeedToSave);
@@ -769,7 +785,7 @@ TEST_F(PosteEnvironmentTest, AlignmentBorderAndFillDialogsFormatTheSelectionAndA
     w.Options.SecondEnvirWord |= environment::bits::FirstFreeSheetTab << (25 - environment::FirstFreeSheet);
     clickView(5);
     clickSheet(25);
-    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
     page.setProtected(true);
     page.setSelection(sheet::Range{4, 2, 6, 3});
     const auto pick = [](QComboBox* combo, const QVariant& value) {
@@ -804,11 +820,12 @@ TEST_F(PosteEnvironmentTest, AlignmentBorderAndFillDialogsFormatTheSelectionAndA
             dialog.reject();
         }
     };
-    for (void (Poste::*command)() : {&Poste::EAlignMnu_Click, &Poste::EBorderMnu_Click, &Poste::EFillMnu_Click}) {
+    for (void (EnvironmentPart::*command)() :
+         {&EnvironmentPart::EAlignMnu_Click, &EnvironmentPart::EBorderMnu_Click, &EnvironmentPart::EFillMnu_Click}) {
         w.NeedToSave = false;
         w.RecordEnvironSheet = false;
         shown = false;
-        (w.*command)();
+        (w.EnvironmentView().*command)();
         EXPECT_TRUE(shown);
         EXPECT_TRUE(w.NeedToSave);
         EXPECT_TRUE(w.RecordEnvironSheet);
@@ -819,16 +836,17 @@ TEST_F(PosteEnvironmentTest, AlignmentBorderAndFillDialogsFormatTheSelectionAndA
     const sheet::CellFormat before = page.format(5, 2);
     w.NeedToSave = false;
     database::G().RunModal = [](QDialog& dialog) { dialog.reject(); };
-    for (void (Poste::*command)() : {&Poste::EAlignMnu_Click, &Poste::EBorderMnu_Click, &Poste::EFillMnu_Click})
-        (w.*command)();
+    for (void (EnvironmentPart::*command)() :
+         {&EnvironmentPart::EAlignMnu_Click, &EnvironmentPart::EBorderMnu_Click, &EnvironmentPart::EFillMnu_Click})
+        (w.EnvironmentView().*command)();
     EXPECT_EQ(page.format(5, 2), before);
     EXPECT_TRUE(w.NeedToSave);
     database::G().RunModal = nullptr;
-    ASSERT_TRUE(w.SaveByFileCommand());
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const sheet::Sheet& read = open(path).EnvironWorkbook().sheet(25);
+    const sheet::Sheet& read = static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook().sheet(25);
     struct Case {
         int row, col;
         sheet::LineStyle left, right, top, bottom;
@@ -874,7 +892,7 @@ TEST_F(EnvironSheetDialogTest, ThePaletteWritesThePickedColourIntoTheSelection)
         return shown;
     };
     // Cancelled (closed without a choice): nothing written, no colour chosen.
-    w.EFontColorMnu_Click();
+    w.EnvironmentView().EFontColorMnu_Click();
     ASSERT_EQ(palettes().size(), 1);
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_TRUE(w.RecordEnvironSheet);
@@ -885,7 +903,7 @@ TEST_F(EnvironSheetDialogTest, ThePaletteWritesThePickedColourIntoTheSelection)
     EXPECT_EQ(page.format(4, 2).font.color, 0x008000u);
 
     // Yellow is written as 0x11FFFF, not the forced-cell fill colour.
-    w.EFontColorMnu_Click();
+    w.EnvironmentView().EFontColorMnu_Click();
     sheetcommands::CharColor* palette = palettes().front();
     screenshot(*palette, "EnvironPalette");
     EXPECT_EQ(palette->ColorX->palette().color(QPalette::Window), QColor(0, 128, 0)) << "the active cell's colour";
@@ -908,7 +926,7 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
     clickSheet(25);
     EXPECT_TRUE(tool("ID_InsertCheckBox").enabled());
     EXPECT_TRUE(tool("ID_InsertListBox").enabled());
-    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
     page.setProtected(true);
     struct Case {
         startup::SheetObjectParm parm;
@@ -935,7 +953,7 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
             screenshot(dialog, c.parm == startup::InsertListBoxParm ? "EnvironListDefinition" : "EnvironCheckDefinition");
             definition.Command1->click();
         };
-        w.InsertANewChart(c.parm);
+        w.EnvironmentView().InsertANewChart(c.parm);
         EXPECT_EQ(protectionDuringDefinition, false);
         EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
         EXPECT_EQ(w.NeedToSave, c.define);
@@ -944,11 +962,12 @@ TEST_F(PosteEnvironmentTest, CheckBoxesAndListsAreDrawnAtTheSelectionDefinedAndS
     ASSERT_EQ(page.objects().size(), 2u) << "the cancelled list is removed";
     screenshot(*w.F1Book1(1), "EnvironObjects");
     w.RecordEnvironSheet = true;
-    ASSERT_TRUE(w.SaveByFileCommand());
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const auto& objects = open(path).EnvironWorkbook().sheet(25).objects();
+    const auto& objects =
+        static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook().sheet(25).objects();
     ASSERT_EQ(objects.size(), 2u);
     const sheet::DrawingObject& box = objects[0];
     EXPECT_EQ(box.kind, sheet::DrawingObject::Kind::CheckBox);
@@ -972,7 +991,7 @@ TEST_F(PosteEnvironmentTest, AChartOfTheSelectionIsDefinedDrawnAndSaved)
     clickView(5);
     clickSheet(25);
     EXPECT_TRUE(tool("ID_Chart").enabled());
-    sheet::Sheet& page = w.EnvironWorkbook().sheet(25);
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25);
     page.setProtected(true);
     for (int row = 3; row <= 6; ++row) {
         page.setNumber(row, 2, row * 10);
@@ -993,7 +1012,7 @@ TEST_F(PosteEnvironmentTest, AChartOfTheSelectionIsDefinedDrawnAndSaved)
     for (const sheet::Range line : {sheet::Range{3, 2, 3, 4}, sheet::Range{3, 2, 6, 2}}) {
         page.setSelection(line);
         testsupport::Ui().expectBox(Text(5936));
-        w.InsertANewChart(startup::InsertChartParm);
+        w.EnvironmentView().InsertANewChart(startup::InsertChartParm);
         EXPECT_TRUE(page.objects().empty()) << "one row or one column is refused";
         EXPECT_EQ(definitions, 0);
         EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
@@ -1001,18 +1020,19 @@ TEST_F(PosteEnvironmentTest, AChartOfTheSelectionIsDefinedDrawnAndSaved)
     page.setSelection(sheet::Range{3, 2, 6, 3});
     w.NeedToSave = false;
     testsupport::Ui().expectBox(Text(5405) + QStringLiteral("\n\n") + Text(5396));
-    w.InsertANewChart(startup::InsertChartParm);
+    w.EnvironmentView().InsertANewChart(startup::InsertChartParm);
     EXPECT_EQ(definitions, 1);
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_TRUE(w.F1Book1(1)->EnableProtection());
     database::G().RunModal = nullptr;
     screenshot(*w.F1Book1(1), "EnvironChart");
     w.RecordEnvironSheet = true;
-    ASSERT_TRUE(w.SaveByFileCommand());
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const auto& objects = open(path).EnvironWorkbook().sheet(25).objects();
+    const auto& objects =
+        static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook().sheet(25).objects();
     ASSERT_EQ(objects.size(), 1u);
     const sheet::DrawingObject& chart = objects[0];
     EXPECT_EQ(chart.kind, sheet::DrawingObject::Kind::Chart);
@@ -1029,7 +1049,7 @@ TEST_F(PosteEnvironmentTest, TheCalcMenuOfViewERunsThePartialRecalculationAndCle
     Poste& w = open(test::SmallTree);
     clickView(5);
     w.NeedEnvirRefresh = true;
-    w.EMnuCalcItem_Click(3);
+    w.EnvironmentView().EMnuCalcItem_Click(3);
     EXPECT_FALSE(w.NeedEnvirRefresh);
 }
 
@@ -1046,9 +1066,10 @@ TEST_F(PosteEnvironmentTest, ChoosingThePerKindModeLooksAtTheCoefficientCells)
         for (int text : {2433, 2429, 1613})
             mode.addItem(startup::Text(text));
     mode.setListIndex(environment::CoefficientPerKind);
-    w.ECboModeCheck();
+    w.EnvironmentView().ECboModeCheck();
     ASSERT_EQ(w.Options.PVMode, environment::CoefficientPerKind);
-    ASSERT_FALSE(environment::CoefficientsAreAutoSet(w.EnvironWorkbook()));
+    ASSERT_FALSE(
+        environment::CoefficientsAreAutoSet(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook()));
     EXPECT_FALSE(w.Options.CoeffsAreAutoSet);
     EXPECT_FALSE(tool("ID_FreezeCalculatedCoefficients").enabled());
 }
@@ -1058,7 +1079,7 @@ TEST_F(PosteEnvironmentTest, AFormulaTakingAKindCoefficientFromAnotherSheetIsFou
     Poste& w = open(test::SmallTree);
     w.Options.PVMode = environment::CoefficientPerKind;
     clickView(5);
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     environment::ApplyPriceModeFormulas(book, environment::CoefficientPerKind);
     clickSheet(environment::LabourSheet);
     ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
@@ -1086,12 +1107,12 @@ TEST_F(PosteEnvironmentTest, AFormulaTakingAKindCoefficientFromAnotherSheetIsFou
 TEST_F(PosteEnvironmentTest, WritingTheFirstTaskRowPublishesTheBordereauTotalsAsNames)
 {
     Poste& w = open(test::SmallTree);
-    w.LoadEnvironmentWhenNeeded();
-    sheet::Workbook& book = w.EnvironWorkbook();
+    w.Prices().LoadEnvironmentWhenNeeded();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     const int names[] = {1273, 1272, 1693};
     for (int name : names)
         book.deleteName(Text(name));
-    w.ReindexCurrentFile(0, 0, 0); // the estimate sheet is written again from its first task row
+    w.Tasks().ReindexCurrentFile(0, 0, 0); // the estimate sheet is written again from its first task row
     EXPECT_TRUE(book.nameDefinition(Text(1273)).isEmpty()); // not inside the rewriting
     QCoreApplication::processEvents();
     // No price yet: every total is "not available".
@@ -1103,8 +1124,8 @@ TEST_F(PosteEnvironmentTest, ATypedCoefficientOfPriceModeOneForcesItsRowAndAnAba
 {
     Poste& w = open(test::SmallTree);
     w.Options.PVMode = environment::Dispatch;
-    w.GoDirectlyToEnviron(1);
-    sheet::Workbook& book = w.EnvironWorkbook();
+    w.EnvironmentView().GoDirectlyToEnviron(1);
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     environment::ApplyPriceModeFormulas(book, environment::Dispatch);
     const sheet::Sheet& labour = book.sheet(environment::LabourSheet);
     ASSERT_EQ(book.currentSheet(), environment::LabourSheet);
@@ -1133,7 +1154,7 @@ TEST_F(PosteEnvironmentTest, ATypedCoefficientOfPriceModeOneForcesItsRowAndAnAba
 TEST_F(PosteEnvironmentTest, ALetterOnACellOfTheCellComboChoosesItsEntry)
 {
     Poste& w = open(test::SmallTree);
-    w.GoDirectlyToEnviron(1);
+    w.EnvironmentView().GoDirectlyToEnviron(1);
     sheet::SheetView* view = w.F1Book1(1);
     view->setRow(6);
     view->setCol(environment::UnitNameCol);
@@ -1153,7 +1174,7 @@ TEST_F(PosteEnvironmentTest, TheSumOfTheSelectionIsWrittenOnTheCurrencyPage)
     Poste& w = open(test::SmallTree);
     clickView(5);
     clickSheet(environment::FreeSheet);
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     ASSERT_EQ(book.currentSheet(), environment::FreeSheet);
     sheet::Sheet& free = book.current();
     free.setNumber(2, 2, 1.5);
@@ -1173,7 +1194,7 @@ TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSav
     const QString path = tasks::test::MakeEstimate(QStringLiteral("Iter"), test::SmallTree);
     Poste& w = open(path);
     clickView(5);
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     const int iterations = book.maxIterations();
     const double change = book.maxChange();
     const auto answer = [](bool confirm) {
@@ -1198,11 +1219,11 @@ TEST_F(PosteEnvironmentTest, IterationLimitsAreSetOnTheEnvironmentWorkbookAndSav
     EXPECT_EQ(book.maxIterations(), 250);
     EXPECT_DOUBLE_EQ(book.maxChange(), 0.05);
     EXPECT_TRUE(w.NeedToSave);
-    ASSERT_TRUE(w.SaveByFileCommand());
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
-    const sheet::Workbook& read = open(path).EnvironWorkbook();
+    const sheet::Workbook& read = static_cast<environment::EnvironmentWindow&>(open(path)).EnvironWorkbook();
     EXPECT_EQ(read.maxIterations(), 250);
     EXPECT_DOUBLE_EQ(read.maxChange(), 0.05);
 }
@@ -1211,11 +1232,12 @@ TEST_F(PosteEnvironmentTest, RepairCopiesTheMastersFormatsOnly)
 {
     Poste& w = open(test::SmallTree);
     w.MenuStrip(QStringLiteral("E"));
-    sheet::Sheet& supply = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& supply =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
     supply.setText(5, 2, QStringLiteral("Câbles"));
     supply.modifyFormat(sheet::Range::cell(5, 2), [](sheet::CellFormat& f) { f.fill = {1, 0xFF, 0xFF}; });
     w.UnloadIsOver = true;
-    w.RepairEnvironFromMaster();
+    w.EnvironmentView().RepairEnvironFromMaster();
     EXPECT_EQ(supply.text(5, 2), QStringLiteral("Câbles"));
     EXPECT_EQ(supply.format(5, 2).fill.foreground, environment::LightOrange);
     EXPECT_TRUE(w.RecordEnvironSheet);
@@ -1228,7 +1250,7 @@ TEST_F(PosteEnvironmentTest, TypedHoursAndCurrencyRatesAreCheckedBeforeTheyAreSt
 {
     Poste& w = open(test::SmallTree);
     clickView(5);
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     clickSheet(environment::LabourSheet);
     const sheet::Sheet& rates = book.sheet(environment::LabourSheet);
     type(5, environment::RateNameCol, QStringLiteral("Monteur"));
@@ -1312,7 +1334,8 @@ TEST_F(PosteEnvironmentTest, TypedKindDiscountUpdatesTheKindsMinuteLinesAfterYes
         return r(0).Value().toDouble();
     };
     const int row = 3 + 4; // kind 3
-    sheet::Sheet& kinds = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& kinds =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
     kinds.setNumber(row, 1, 3);
     const QString before = kinds.text(row, 6);
     testsupport::Ui().expectBox(Text(4395));
@@ -1343,7 +1366,8 @@ TEST_F(PosteEnvironmentTest, SelectionKeepsItsPagesShapeAndUnnamedBoxesGetNames)
     clickView(5);
     sheet::SheetView* view = w.F1Book1(1);
     clickSheet(environment::SupplySheet);
-    sheet::Sheet& kinds = w.EnvironWorkbook().sheet(environment::SupplySheet);
+    sheet::Sheet& kinds =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::SupplySheet);
     struct Case {
         int pvMode;
         Qt::Key key;
@@ -1360,8 +1384,9 @@ TEST_F(PosteEnvironmentTest, SelectionKeepsItsPagesShapeAndUnnamedBoxesGetNames)
         EXPECT_EQ(kinds.selectionText(), QLatin1String(c.kept)) << c.pvMode;
     }
 
-    w.EnvironWorkbook().setCurrentSheet(environment::FreeSheet);
-    sheet::Sheet& free = w.EnvironWorkbook().sheet(environment::FreeSheet);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(environment::FreeSheet);
+    sheet::Sheet& free =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::FreeSheet);
     std::vector<int> ids;
     for (const auto kind : {sheet::DrawingObject::Kind::CheckBox, sheet::DrawingObject::Kind::ListBox,
                             sheet::DrawingObject::Kind::Rectangle}) {
@@ -1391,7 +1416,7 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     for (int zoom = 50; zoom <= 150; zoom += 5)
         tool("ID_Zoom").addItem(QStringLiteral("%1 %").arg(zoom));
     clickView(5);
-    w.EnvironWorkbook().sheet(environment::LabourSheet).setZoom(75);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet).setZoom(75);
     sheet::SheetView* view = w.F1Book1(1);
     const auto moveOn = [&] {
         view->setSelection(QStringLiteral("B5"));
@@ -1408,7 +1433,7 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         clickSheet(c.page);
-        ASSERT_EQ(w.EnvironWorkbook().currentSheet(), c.page);
+        ASSERT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), c.page);
         moveOn();
         EXPECT_EQ(tool("ID_Police").enabled(), c.format);
         EXPECT_EQ(tool("ID_Zoom").enabled(), c.format);
@@ -1417,7 +1442,7 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
         EXPECT_EQ(tool("ID_FindReplace").visible(), c.search);
         EXPECT_EQ(tool("ID_Bordure").enabled(), c.freePage);
         EXPECT_EQ(tool("ID_InsertCheckBox").enabled(), c.freePage);
-        const sheet::Sheet& page = w.EnvironWorkbook().current();
+        const sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
         EXPECT_TRUE(page.showRowHeaders() && page.showColHeaders());
         if (!c.format) {
             EXPECT_EQ(page.zoom(), 100);
@@ -1427,10 +1452,14 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     }
 
     // The labour page: its footer and its first three columns' widths.
-    w.EnvironWorkbook().sheet(environment::LabourSheet).setColWidth(1, 3, 300);
+    static_cast<environment::EnvironmentWindow&>(w)
+        .EnvironWorkbook()
+        .sheet(environment::LabourSheet)
+        .setColWidth(1, 3, 300);
     clickSheet(environment::LabourSheet);
     moveOn();
-    const sheet::Sheet& labour = w.EnvironWorkbook().sheet(environment::LabourSheet);
+    const sheet::Sheet& labour =
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(environment::LabourSheet);
     EXPECT_EQ(labour.pageSetup().footer, QStringLiteral("&08 &B &C      &F%1&D &T").arg(QString(20, QLatin1Char(' '))));
     EXPECT_EQ(labour.colWidth(1), 750);
     EXPECT_EQ(labour.colWidth(2), 300); // kept at 300
@@ -1449,9 +1478,9 @@ TEST_F(PosteEnvironmentTest, TheToolsFollowTheKindOfPageAndItsLock)
     w.Options.EnvironIsLocked = false;
 
     // A sheet without a tab gives way to the tab's sheet.
-    w.EnvironWorkbook().setCurrentSheet(30);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().setCurrentSheet(30);
     moveOn();
-    EXPECT_EQ(w.EnvironWorkbook().currentSheet(), environment::FreeSheet);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().currentSheet(), environment::FreeSheet);
 }
 
 // Delete puts a cleared cell's default back: the unit's hours, a currency emptied
@@ -1460,7 +1489,7 @@ TEST_F(PosteEnvironmentTest, DeleteOnAnEnvironmentCellPutsItsDefaultBack)
 {
     Poste& w = open(test::SmallTree);
     clickView(5);
-    sheet::Workbook& book = w.EnvironWorkbook();
+    sheet::Workbook& book = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     sheet::SheetView* view = w.F1Book1(1);
     clickSheet(environment::LabourSheet);
     const sheet::Sheet& rates = book.sheet(environment::LabourSheet);
@@ -1500,12 +1529,13 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
     {
         Poste& w = open(source);
         w.MenuStrip(QStringLiteral("E"));
-        w.EnvironWorkbook().sheet(25).setText(1, 1, QStringLiteral("venue d'ailleurs"));
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).setText(
+            1, 1, QStringLiteral("venue d'ailleurs"));
         w.Options.SecondEnvirWord = 0x20; // the tab of free sheet 20 shown
         w.UnloadIsOver = false;
         w.RecordEnvironSheet = true;
-        w.SetNeedToSave();
-        ASSERT_TRUE(w.SaveByFileCommand());
+        static_cast<startup::EstimateWindowBase&>(w).SetNeedToSave();
+        ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
         w.Quitting = true;
         startup::ReleaseEstimateSlot(slot_);
     }
@@ -1517,20 +1547,22 @@ TEST_F(PosteEnvironmentTest, AnotherEstimatesEnvironmentIsLoadedShownAndSaved)
     testsupport::Ui().expectOpenFiles({source});
     static_cast<environment::EnvironmentCommands&>(w).LoadEnvironFromEstimate();
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    EXPECT_EQ(w.EnvironWorkbook().sheet(25).text(1, 1), QStringLiteral("venue d'ailleurs"));
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(25).text(1, 1),
+              QStringLiteral("venue d'ailleurs"));
     bool tab20 = false;
-    for (int i = 0; i < w.EnvironTabs()->count(); ++i)
-        tab20 = tab20 || w.EnvironTabs()->tabData(i).toString() == QStringLiteral("A20");
+    for (int i = 0; i < w.EnvironmentView().EnvironTabs()->count(); ++i)
+        tab20 = tab20 || w.EnvironmentView().EnvironTabs()->tabData(i).toString() == QStringLiteral("A20");
     EXPECT_TRUE(tab20);
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_TRUE(w.F1Book1(1)->isEnabled());
-    ASSERT_TRUE(w.SaveByFileCommand());
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
 
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
     Poste& again = open(path);
     again.MenuStrip(QStringLiteral("E"));
-    EXPECT_EQ(again.EnvironWorkbook().sheet(25).text(1, 1), QStringLiteral("venue d'ailleurs"));
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(again).EnvironWorkbook().sheet(25).text(1, 1),
+              QStringLiteral("venue d'ailleurs"));
 }
 
 } // namespace

@@ -76,7 +76,8 @@ protected:
         estimatefile::PublishSlotFiles(slot_, window_->Files);
         e.EstimateWindows[size_t(slot_)] = window_;
         e.EstimateSlotInUse[size_t(slot_)] = true;
-        EXPECT_FALSE(estimatefile::LoadEstimateOptions(window_->Options, slot_, window_->OptionsLink()));
+        EXPECT_FALSE(estimatefile::LoadEstimateOptions(window_->Options, slot_,
+                                                       static_cast<options::OptionsWindow&>(*window_).OptionsLink()));
         window_->show();
         window_->EmulateFormLoading();
         return *window_;

@@ -48,7 +48,8 @@ protected:
     // The field of record `n` of `table` in the target's file.
     static QVariant stored(Poste& w, const QString& table, const QString& index, int n, const QString& field)
     {
-        dao::Recordset records = w.EstimateDatabase().OpenRecordset(table, dao::dbOpenTable);
+        dao::Recordset records =
+            static_cast<estimatefile::EstimateFileWindow&>(w).EstimateDatabase().OpenRecordset(table, dao::dbOpenTable);
         records.setIndex(index);
         records.Seek(u"=", {n});
         const QVariant value = records.NoMatch() ? QVariant() : records(field).Value();
@@ -74,14 +75,14 @@ protected:
             loader.SSCheck(LoadParamBox::SpecialColumns)->click();
             loader.Command1()->click();
         });
-        w.MnuVentilItem_Click(8);
+        w.MinuteView().MnuVentilItem_Click(8);
     }
     // Another estimate holding every option and column layout of `w`, changed afterwards by the test.
     static QString makeSourceLike(Poste& w)
     {
         const QString path = tasks::test::MakeEstimate(QStringLiteral("Source"), test::SmallTree);
         dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        estimatefile::EstimateOptions copy = w.WindowOptions();
+        estimatefile::EstimateOptions copy = static_cast<options::OptionsWindow&>(w).WindowOptions();
         estimatefile::SaveEstimateOptions(db, copy, w.QuotationID);
         db.Close();
         return path;
@@ -128,7 +129,8 @@ protected:
     // The options of `w` written to its file as the save does.
     static void save(Poste& w)
     {
-        estimatefile::SaveEstimateOptions(w.WPRObject, w.WindowOptions(), w.QuotationID, w.OptionsLink());
+        estimatefile::SaveEstimateOptions(w.WPRObject, static_cast<options::OptionsWindow&>(w).WindowOptions(),
+                                          w.QuotationID, static_cast<options::OptionsWindow&>(w).OptionsLink());
     }
     // The options of the file of `w` read back, with its column layouts and variables into its slot.
     static estimatefile::EstimateOptions reloaded(Poste& w)
@@ -157,7 +159,7 @@ TEST_F(PosteLoadParamTest, RatesCurrenciesAndSupplyKindsOfTheChosenEstimateReach
             loader.SSCheck(box)->click();
         loader.Command1()->click();
     });
-    w.MMnuVentilItem_Click(8);
+    w.MinuteView().MMnuVentilItem_Click(8);
 
     EXPECT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
@@ -198,7 +200,7 @@ TEST_F(PosteLoadParamTest, TheTargetItselfOrNoSourceIsRefusedAndTheDialogStaysOp
         EXPECT_TRUE(loader.Command1()->isEnabled());
         loader.reject();
     });
-    w.EMnuVentilItem_Click(8);
+    w.MinuteView().EMnuVentilItem_Click(8);
 
     EXPECT_FALSE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
@@ -231,7 +233,7 @@ TEST_F(PosteLoadParamTest, TheColumnLayoutOfTheSourceReachesTheMinuteViewAndTheS
     setOption(source, QStringLiteral("Surlined_PV_Lines"), 3);
     setTextOption(source, QStringLiteral("NMFontName"), QStringLiteral("Courier New"));
     whenLoaderLoads(source, {LoadParamBox::ColumnLayout});
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
@@ -271,7 +273,7 @@ TEST_F(PosteLoadParamTest, ASourceWithoutKindColumnsChangesNoColumnButGivesItsUn
     execute(source, QStringLiteral("UPDATE MinColsDefinition SET ShownFieldName = 'Marge' WHERE HardColumn = 30"));
     setOption(source, QStringLiteral("Surlined_PV_Lines"), 4);
     whenLoaderLoads(source, {LoadParamBox::ColumnLayout});
-    w.MMnuVentilItem_Click(8);
+    w.MinuteView().MMnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_EQ(startup::G().Estimates.ColumnDefs[s], before);
@@ -309,7 +311,7 @@ TEST_F(PosteLoadParamTest, OptionKindsFollowTheirStartValuesAndRangesAndSurviveA
                              LoadParamBox::PriceRounding, LoadParamBox::QuantityRounding, LoadParamBox::VatRate,
                              LoadParamBox::Nomenclature, LoadParamBox::Defaults, LoadParamBox::DiscountContext,
                              LoadParamBox::Management});
-    w.EMnuVentilItem_Click(8);
+    w.MinuteView().EMnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
@@ -408,7 +410,7 @@ TEST_F(PosteLoadParamTest, ThePresentationOfTheSourceReachesTheOptionsTheBordere
     setTextOption(source, QStringLiteral("Shared_FontLevel_0"), QString());
     setTextOption(source, QStringLiteral("FontNameX2"), QStringLiteral("Verdana"));
     whenLoaderLoads(source, {LoadParamBox::Presentation, LoadParamBox::VatRate});
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
@@ -448,7 +450,7 @@ TEST_F(PosteLoadParamTest, TheVatRateAloneLeavesThePageSetUpAndAnEmptyStoredWork
     const QString source = MakePresentedSource(w, makeSourceLike(w));
     setOption(source, QStringLiteral("TVA_Double"), 5.5);
     whenLoaderLoads(source, {LoadParamBox::VatRate});
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
     ASSERT_TRUE(accepted_);
     EXPECT_DOUBLE_EQ(w.Options.TVADouble, 5.5);
     EXPECT_FALSE(w.EstimateBook().sheet(2).pageSetup().landscape);
@@ -471,7 +473,7 @@ TEST_F(PosteLoadParamTest, TheVatRateAloneLeavesThePageSetUpAndAnEmptyStoredWork
         stillOpen = loader.Command1()->isEnabled() && loader.result() != QDialog::Accepted;
         loader.reject();
     });
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(w.Options.NbDecQty, 4);
     EXPECT_DOUBLE_EQ(w.Options.TVADouble, 5.5) << "the VAT rate comes after the workbook";
@@ -520,18 +522,20 @@ TEST_F(PosteLoadParamTest, TheEnvironmentWorkbookOfTheSourceReplacesTheTargetsWi
     w.Options.PVMode = 1;
     w.GlobalPVIsWrong = false;
     whenLoaderLoads(source, {LoadParamBox::EnvironWorkbook});
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
-    EXPECT_EQ(w.EnvironWorkbook().sheet(21).text(40, 2), QStringLiteral("Tarif du fournisseur"));
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(21).text(40, 2),
+              QStringLiteral("Tarif du fournisseur"));
     EXPECT_EQ(w.Environment.CurrentTabVCI, 3);
     EXPECT_EQ(w.Options.PVMode, 0) << "a stored price mode of 3 loads as 0";
     EXPECT_EQ(w.SharedLockEnvironString, QString(50, QLatin1Char('X')) + QString(17, QLatin1Char(' ')));
     EXPECT_TRUE(w.GlobalPVIsWrong);
     EXPECT_TRUE(w.NeedToSave);
 
-    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(w.WPRObject, w.EnvironStore(), false));
+    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(
+        w.WPRObject, static_cast<estimatefile::EstimateFileWindow&>(w).EnvironStore(), false));
     sheet::Workbook stored;
     ReadStoredEnvironment(startup::G().Estimates.EstimateFileNames[std::size_t(w.QuotationID)], stored);
     EXPECT_EQ(stored.sheet(21).text(40, 2), QStringLiteral("Tarif du fournisseur"));
@@ -557,16 +561,17 @@ TEST_F(PosteLoadParamTest, AnUnreadableEnvironmentWorkbookGivesTheMasterAfterAWa
         db.Close();
     }
     setOption(source, QStringLiteral("Envir_Mode"), 2);
-    w.EnvironWorkbook().sheet(21).setText(40, 2, QStringLiteral("avant"));
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(21).setText(40, 2, QStringLiteral("avant"));
     whenLoaderLoads(source, {LoadParamBox::EnvironWorkbook}, Text(3874));
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
     EXPECT_EQ(w.Options.PVMode, 0);
     sheet::Workbook master;
     environment::ReadMasterWorkbook(master);
-    EXPECT_EQ(w.EnvironWorkbook().sheet(21).text(40, 2), master.sheet(21).text(40, 2));
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(21).text(40, 2),
+              master.sheet(21).text(40, 2));
 }
 
 TEST_F(PosteLoadParamTest, TheWholeContentTicksAndLocksThePresentationAndSpecialColumnsOnly)
@@ -600,7 +605,7 @@ TEST_F(PosteLoadParamTest, TheWholeContentTicksAndLocksThePresentationAndSpecial
         expectLockedWithWholeContent(loader, true);
         loader.reject();
     });
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
     EXPECT_FALSE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
 }
@@ -641,26 +646,29 @@ TEST_F(PosteLoadParamTest, TheWholeContentReplacesTheTasksAndWorkbookAndKeepsThe
     dao::Database sourceDb = dao::DBEngine::DefaultWorkspace().OpenDatabase(source);
     const QStringList sourceKeys = LoaderTaskKeys(sourceDb);
     sourceDb.Close();
-    ASSERT_NE(LoaderTaskKeys(w.EstimateDatabase()), sourceKeys);
-    w.EnvironWorkbook().sheet(1).setText(1, 42, QStringLiteral("garde"));
-    w.EnvironWorkbook().sheet(1).setText(2, 46, QStringLiteral("fin"));
+    ASSERT_NE(LoaderTaskKeys(static_cast<estimatefile::EstimateFileWindow&>(w).EstimateDatabase()), sourceKeys);
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).setText(1, 42, QStringLiteral("garde"));
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).setText(2, 46, QStringLiteral("fin"));
     whenLoaderShown([&](options::LoadParam& loader) {
         testsupport::Ui().expectOpenFiles({source}).expectBox(Text(8348));
         loader.Combo1()->showPopup();
         loader.SSCheck(LoadParamBox::WholeContent)->click();
         loader.Command1()->click();
     });
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
-    EXPECT_EQ(LoaderTaskKeys(w.EstimateDatabase()), sourceKeys);
+    EXPECT_EQ(LoaderTaskKeys(static_cast<estimatefile::EstimateFileWindow&>(w).EstimateDatabase()), sourceKeys);
     EXPECT_EQ(w.Tree.count(), int(sourceKeys.size()));
     EXPECT_EQ(w.EstimateBook().sheet(2).text(1, 40), QStringLiteral("Marque source"));
-    EXPECT_EQ(w.EnvironWorkbook().sheet(1).text(1, 42), QStringLiteral("garde"));
-    EXPECT_EQ(w.EnvironWorkbook().sheet(1).text(2, 46), QStringLiteral("fin"));
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).text(1, 42),
+              QStringLiteral("garde"));
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(1).text(2, 46),
+              QStringLiteral("fin"));
 
-    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(w.WPRObject, w.EnvironStore(), false));
+    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(
+        w.WPRObject, static_cast<estimatefile::EstimateFileWindow&>(w).EnvironStore(), false));
     const QString target = startup::G().Estimates.EstimateFileNames[std::size_t(w.QuotationID)];
     sheet::Workbook stored;
     ReadStoredEnvironment(target, stored, 1);
@@ -718,7 +726,8 @@ TEST_F(PosteLoadParamTest, TheSpecialColumnsOfTheSourceReplaceTheTargetsRenamedA
         EXPECT_EQ(bill.formula(5, 28), QStringLiteral("B5")) << "and copies row 4 down";
     };
     expectLoaded(w.EstimateBook().sheet(2), "loaded");
-    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(w.WPRObject, w.EnvironStore(), false));
+    EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(
+        w.WPRObject, static_cast<estimatefile::EstimateFileWindow&>(w).EnvironStore(), false));
     sheet::Workbook stored;
     ReadStoredEnvironment(startup::G().Estimates.EstimateFileNames[std::size_t(w.QuotationID)], stored, 1);
     expectLoaded(stored.sheet(2), "saved");
@@ -785,7 +794,7 @@ TEST_F(PosteLoadParamTotalsTest, TheTotalsBlockOfTheSpecialColumnsComesFromABord
 {
     Poste& w = open(test::SmallTree);
     loadTotalsBlock(w, false);
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
@@ -798,7 +807,7 @@ TEST_F(PosteLoadParamTotalsTest, ASourceWithAnotherDistanceToTheOptionsHeadingGi
 {
     Poste& w = open(test::SmallTree);
     loadTotalsBlock(w, true);
-    w.MnuVentilItem_Click(8);
+    w.MinuteView().MnuVentilItem_Click(8);
 
     ASSERT_TRUE(accepted_);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();

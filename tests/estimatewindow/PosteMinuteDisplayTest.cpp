@@ -135,7 +135,7 @@ protected:
         showMinuteOf(w, 2);
         ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
     }
-    sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteBook().sheet(1); }
+    sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteView().MinuteBook().sheet(1); }
     int rowOf(Poste& w, int line)
     {
         sheet::Sheet& s = minuteSheet(w);
@@ -212,13 +212,13 @@ TEST_F(PosteMinuteDisplayTest, TheGroupDetailsFoldAndUnfoldAroundTheCursor)
     ASSERT_FALSE(minuteSheet(w).rowHidden(rowOf(w, 3)));
     const int quantity = column(w, minute::SlotQuantity);
     minuteSheet(w).setActiveCell(rowOf(w, 3), quantity);
-    w.ShowTheRowsGrouped(true);
+    w.MinuteTools().ShowTheRowsGrouped(true);
     EXPECT_TRUE(minuteSheet(w).rowHidden(rowOf(w, 3)));
     EXPECT_EQ(minuteSheet(w).activeCell().row, rowOf(w, 1));
     EXPECT_EQ(minuteSheet(w).activeCell().col, quantity);
     EXPECT_EQ(tool("ID_Masquerledetaildesgroupes").state(), 1);
     minuteSheet(w).setActiveCell(rowOf(w, 4), quantity);
-    w.ShowTheRowsGrouped(false);
+    w.MinuteTools().ShowTheRowsGrouped(false);
     for (int line : {2, 3})
         EXPECT_FALSE(minuteSheet(w).rowHidden(rowOf(w, line))) << line;
     EXPECT_EQ(minuteSheet(w).activeCell().row, rowOf(w, 4));
@@ -321,7 +321,7 @@ TEST_F(PosteMinuteDisplayTest, HighlighterMarksOnMinuteLinesAreStoredPaintedAndS
     showMinute(w);
     selectLines(w, 2, 4);
     const QString before = storedFreeField(w, 2);
-    w.SetStabilo(3, 1); // "ID_Jaune"
+    w.SheetLayout().SetStabilo(3, 1); // "ID_Jaune"
     for (int line : {2, 3, 4}) {
         EXPECT_EQ(storedFreeField(w, line).mid(7, 1), QStringLiteral("Y")) << line;
         EXPECT_EQ(minuteSheet(w).format(rowOf(w, line), column(w, minute::SlotQuantity)).fill.foreground, 0x00FFFFu)
@@ -335,11 +335,11 @@ TEST_F(PosteMinuteDisplayTest, HighlighterMarksOnMinuteLinesAreStoredPaintedAndS
 
     // The eraser on line 3 gives its row the columns' own colours back.
     selectLines(w, 3, 3);
-    w.SetStabilo(0, 7);
+    w.SheetLayout().SetStabilo(0, 7);
     EXPECT_EQ(storedFreeField(w, 3).mid(7, 1), QStringLiteral(" "));
     EXPECT_NE(minuteSheet(w).format(rowOf(w, 3), column(w, minute::SlotQuantity)).fill.foreground, 0x00FFFFu);
 
-    ASSERT_TRUE(w.SaveByFileCommand());
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
     Poste& again = openGrouped(path);
@@ -359,12 +359,12 @@ TEST_F(PosteMinuteDisplayTest, FontToolsSetTheirOwnAttributeOnly)
     w.Options.TheRowsAreShownGrouped = false;
     showMinute(w);
     selectLines(w, 4, 4);
-    w.MinuteSetFont(1, -1, -1);
-    w.MinuteSetFont(-1, 1, -1);
+    w.SheetLayout().MinuteSetFont(1, -1, -1);
+    w.SheetLayout().MinuteSetFont(-1, 1, -1);
     EXPECT_EQ(storedFreeField(w, 4).mid(4, 3), QStringLiteral("XX "));
     const sheet::Font font = minuteSheet(w).format(rowOf(w, 4), column(w, minute::SlotDescription)).font;
     EXPECT_TRUE(font.italic && font.bold && !font.underline);
-    w.MinuteSetFont(0, -1, -1);
+    w.SheetLayout().MinuteSetFont(0, -1, -1);
     EXPECT_EQ(storedFreeField(w, 4).mid(4, 3), QStringLiteral(" X "));
     EXPECT_FALSE(minuteSheet(w).format(rowOf(w, 4), column(w, minute::SlotDescription)).font.italic);
 }
@@ -378,7 +378,7 @@ TEST_F(PosteMinuteDisplayTest, FontToolsWaitWhileACellIsEdited)
     minuteSheet(w).setActiveCell(rowOf(w, 4), column(w, minute::SlotDescription));
     ASSERT_TRUE(w.F1Book1(2)->beginEdit(true));
     testsupport::Ui().expectBox(Text(6054));
-    w.MinuteSetFont(-1, 1, -1);
+    w.SheetLayout().MinuteSetFont(-1, 1, -1);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(storedFreeField(w, 4).mid(4, 3).trimmed(), QString());
     w.F1Book1(2)->abandonEdit();
@@ -391,11 +391,11 @@ TEST_F(PosteMinuteDisplayTest, TheHighlighterMarksTaskRowsAndLaysShapesOnTheBill
     int ticks = 0;
     G().StartStabiloTimer = [&] {
         ++ticks;
-        w.ApplyHighlighterMark();
+        w.SheetLayout().ApplyHighlighterMark();
     };
     sheet::Sheet& tasks = w.EstimateBook().sheet(1);
     // Marking rows 3 and 4 of the task sheet: a drag over columns 2 to 6, then the release.
-    w.SetStabilo(3, 1);
+    w.SheetLayout().SetStabilo(3, 1);
     EXPECT_EQ(G().HighlighterActive, 3);
     EXPECT_EQ(w.F1Book1(0)->MousePointer(), sheet::SheetView::CustomPointer);
     tasks.setSelection(sheet::Range{3, 2, 4, 6});
@@ -411,7 +411,7 @@ TEST_F(PosteMinuteDisplayTest, TheHighlighterMarksTaskRowsAndLaysShapesOnTheBill
     w.MenuStrip(QStringLiteral("B"));
     sheet::Sheet& bill = w.EstimateBook().sheet(2);
     const std::size_t shapes = bill.objects().size();
-    w.SetStabilo(2, 0);
+    w.SheetLayout().SetStabilo(2, 0);
     bill.setSelection(sheet::Range{4, 2, 5, 3});
     Q_EMIT w.F1Book1(0)->MouseUp(1, 0, 10, 10);
     ASSERT_EQ(bill.objects().size(), shapes + 1);
@@ -420,7 +420,7 @@ TEST_F(PosteMinuteDisplayTest, TheHighlighterMarksTaskRowsAndLaysShapesOnTheBill
     EXPECT_EQ(mark.lineColor, 0xFFFF00u);
     G().StartStabiloTimer = nullptr;
 
-    ASSERT_TRUE(w.SaveByFileCommand());
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
     Poste& again = openGrouped(path);
@@ -580,7 +580,7 @@ TEST_F(PosteKindColumnTypingTest, ALineEditOnARunsRowTakesItsMergedLines)
     sheet::Sheet& s = minuteSheet(w);
     s.setActiveCell(rowOf(w, 1), 5);
     s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 1)));
-    w.MMnuEditItem_Click(13); // group for printing
+    w.MinuteView().MMnuEditItem_Click(13); // group for printing
     EXPECT_EQ(storedFreeField(w, 1).mid(2, 1), QStringLiteral("F"));
     EXPECT_EQ(storedFreeField(w, 2).mid(2, 1), QStringLiteral("G"));
     EXPECT_EQ(storedFreeField(w, 3).mid(2, 1), QStringLiteral("G"));
@@ -598,7 +598,8 @@ TEST_F(PosteKindColumnTypingTest, ATextTypedOnAHeadRowGoesIntoItsCompanionLines)
     for (int line : {1, 2, 3}) {
         EXPECT_EQ(test::StoredValue(w, GroupedTask, line, "Description").toString(), QStringLiteral("Câble 'R2V'"))
             << line;
-        EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, line), description), QStringLiteral("Câble 'R2V'")) << line;
+        EXPECT_EQ(w.MinuteView().MinuteBook().sheet(1).text(rowOf(w, line), description), QStringLiteral("Câble 'R2V'"))
+            << line;
     }
 }
 
@@ -684,9 +685,9 @@ TEST_F(PosteMinuteDisplayTest, TheMinutePicturePaintsTheMarkedLinesInTheirColour
     w.Options.TheRowsAreShownGrouped = false;
     showMinute(w);
     selectLines(w, 2, 2);
-    w.SetStabilo(minute::Yellow, 1);
+    w.SheetLayout().SetStabilo(minute::Yellow, 1);
     selectLines(w, 4, 4);
-    w.SetStabilo(minute::Green, 5);
+    w.SheetLayout().SetStabilo(minute::Green, 5);
     selectLines(w, 1, 1); // the selection's tint off the marked rows
     w.resize(1200, 500);
     const struct {

@@ -80,7 +80,7 @@ protected:
     }
     int rowOf(Poste& w, int line)
     {
-        const sheet::Sheet& s = w.MinuteBook().sheet(1);
+        const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         for (int row = 1; row <= s.rowCount(); ++row)
             if (s.text(row, minute::TaskKeyColumn) == EditTask && s.number(row, minute::LineNumberSheetColumn) == line)
                 return row;
@@ -100,7 +100,7 @@ protected:
     // Puts the cursor on the Description cell of `line`, or selects lines first..last whole.
     void standOn(Poste& w, int line, int last = 0)
     {
-        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         const int row = rowOf(w, line);
         ASSERT_GT(row, 0) << line;
         s.setActiveCell(row, w.Minute.Map.GetTheColFromField(minute::SlotDescription));
@@ -115,11 +115,12 @@ TEST_F(PosteMinuteEditTest, InsertBeforeAsksTheCountOrTakesTheSelectedLines)
     Poste& w = openMinute();
     standOn(w, 5);
     answerLineCount(QStringLiteral("3"));
-    w.MMnuEditItem_Click(7);
+    w.MinuteView().MMnuEditItem_Click(7);
     EXPECT_EQ(captions_, QStringList{Text(3616)});
     EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "", "", "", "L5", "L6", "L7", "L8"}));
     // The sheet shows the new lines and the minute is to be saved.
-    EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, 8), w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
+    EXPECT_EQ(w.MinuteView().MinuteBook().sheet(1).text(rowOf(w, 8),
+                                                        w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
               QStringLiteral("L5"));
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_TRUE(w.F1Book1(2)->isEnabled());
@@ -128,19 +129,19 @@ TEST_F(PosteMinuteEditTest, InsertBeforeAsksTheCountOrTakesTheSelectedLines)
     // Two whole lines selected: two lines before them, without the dialog.
     database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
     standOn(w, 2, 3);
-    w.MMnuEditItem_Click(7);
+    w.MinuteView().MMnuEditItem_Click(7);
     EXPECT_EQ(descriptions(w).mid(0, 5), (QStringList{"L1", "", "", "L2", "L3"}));
     EXPECT_EQ(descriptions(w).size(), 13);
 
     // After the last line: one line added directly.
     standOn(w, 13);
-    w.MMnuEditItem_Click(70);
+    w.MinuteView().MMnuEditItem_Click(70);
     EXPECT_EQ(descriptions(w).size(), 14);
     EXPECT_EQ(descriptions(w).at(12), QStringLiteral("L8"));
     EXPECT_GT(rowOf(w, 14), 0);
     // After a line in the middle: one empty line follows it.
     standOn(w, 1);
-    w.MMnuEditItem_Click(70);
+    w.MinuteView().MMnuEditItem_Click(70);
     EXPECT_EQ(descriptions(w).mid(0, 3), (QStringList{"L1", "", ""}));
     EXPECT_EQ(descriptions(w).size(), 15);
 }
@@ -150,14 +151,14 @@ TEST_F(PosteMinuteEditTest, DeleteCutsTheCountAtTheLastLineAndKeepsALineOne)
     Poste& w = openMinute();
     standOn(w, 7);
     answerLineCount(QStringLiteral("5"));
-    w.MMnuEditItem_Click(8);
+    w.MinuteView().MMnuEditItem_Click(8);
     EXPECT_EQ(captions_, QStringList{Text(2152)});
     EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L6"}));
     EXPECT_EQ(rowOf(w, 7), 0);
 
     database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
     standOn(w, 1, 6);
-    w.MMnuEditItem_Click(8);
+    w.MinuteView().MMnuEditItem_Click(8);
     EXPECT_EQ(descriptions(w), QStringList{QString()});
     EXPECT_GT(rowOf(w, 1), 0);
     EXPECT_EQ(w.Minute.PxTotalFo, 0);
@@ -167,7 +168,7 @@ TEST_F(PosteMinuteEditTest, DeleteCutsTheCountAtTheLastLineAndKeepsALineOne)
         dynamic_cast<minute::InsertDeleteLine&>(dialog).Button[1]->click();
     };
     standOn(w, 1);
-    w.MMnuEditItem_Click(8);
+    w.MinuteView().MMnuEditItem_Click(8);
     EXPECT_EQ(descriptions(w), QStringList{QString()});
 }
 
@@ -176,17 +177,18 @@ TEST_F(PosteMinuteEditTest, FillDownCopiesTheCellIntoTheLinesThatFollow)
     Poste& w = openMinute();
     standOn(w, 6);
     answerLineCount(QStringLiteral("5"));
-    w.MMnuEditItem_Click(9);
+    w.MinuteView().MMnuEditItem_Click(9);
     EXPECT_EQ(captions_, QStringList{Text(5697)});
     EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L6", "L6", "L6"}));
-    EXPECT_EQ(w.MinuteBook().sheet(1).text(rowOf(w, 8), w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
+    EXPECT_EQ(w.MinuteView().MinuteBook().sheet(1).text(rowOf(w, 8),
+                                                        w.Minute.Map.GetTheColFromField(minute::SlotDescription)),
               QStringLiteral("L6"));
 
     // A computed column only beeps.
     database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     s.setActiveCell(rowOf(w, 2), w.Minute.Map.GetTheColFromField(minute::SlotTotalCost));
-    w.MMnuEditItem_Click(9);
+    w.MinuteView().MMnuEditItem_Click(9);
     EXPECT_EQ(descriptions(w).at(2), QStringLiteral("L3"));
 }
 
@@ -194,10 +196,10 @@ TEST_F(PosteMinuteEditTest, AnyLineCommandOnTheHeaderRowIsRefused)
 {
     Poste& w = openMinute();
     database::G().RunModal = [](QDialog&) { ADD_FAILURE() << "no dialog expected"; };
-    w.MinuteBook().sheet(1).setActiveCell(1, 4);
+    w.MinuteView().MinuteBook().sheet(1).setActiveCell(1, 4);
     for (qint16 item : {3, 4, 5, 7, 8, 9, 70}) {
         testsupport::Ui().expectBox(Text(1424));
-        w.MMnuEditItem_Click(item);
+        w.MinuteView().MMnuEditItem_Click(item);
     }
     EXPECT_EQ(descriptions(w).size(), 8);
     EXPECT_TRUE(w.F1Book1(2)->isEnabled());
@@ -210,7 +212,7 @@ TEST_F(PosteMinuteEditTest, ArticlesFromTheTransferFileBecomeLinesAtTheCurrentLi
     for (int line = 9; line <= 20; ++line)
         w.WPRObject.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)"),
                             {key, line, QStringLiteral("L%1").arg(line)});
-    w.QuicklyRebindTheODBC();
+    w.MinuteView().QuicklyRebindTheODBC();
     G().Estimates.CurrencyCodes[std::size_t(w.QuotationID)][7] = QStringLiteral("QQQ");
     std::vector<transfer::TransferArticle> records(3);
     records[0].description = QStringLiteral("Cable \"rouge\"");
@@ -318,12 +320,12 @@ TEST_F(PosteMinuteEditTest, ReplacingTheLastLineKeepsAnEmptyLineAfterIt)
     transfer::MinuteInsertRequest replacing{file, QStringLiteral("01 - Base.trb")};
     replacing.replaceCurrent = true;
     standOn(w, 5, 5);
-    w.KeepLastLineBeforeReplacing();
+    w.MinuteTools().KeepLastLineBeforeReplacing();
     EXPECT_EQ(descriptions(w).size(), 8);
     standOn(w, 8, 8);
-    w.KeepLastLineBeforeReplacing();
+    w.MinuteTools().KeepLastLineBeforeReplacing();
     EXPECT_EQ(descriptions(w).size(), 9);
-    EXPECT_EQ(w.MinuteBook().sheet(1).selection().areas.front().row1, rowOf(w, 8)); // the selection kept
+    EXPECT_EQ(w.MinuteView().MinuteBook().sheet(1).selection().areas.front().row1, rowOf(w, 8)); // the selection kept
     ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
     EXPECT_EQ(descriptions(w).mid(6), (QStringList{"L7", "Cable", ""}));
 }
@@ -337,7 +339,7 @@ TEST_F(PosteMinuteEditTest, ReplacedLinesGiveTheirValuesToTheArticlesThatReplace
         w.WPRObject.Execute(
             QStringLiteral("UPDATE Minute SET Quantity = ?, Unit = 'm' WHERE TaskIndex = ? AND LineNumber = ?"),
             {quantity, EditTask, line});
-    w.QuicklyRebindTheODBC();
+    w.MinuteView().QuicklyRebindTheODBC();
     std::vector<transfer::TransferArticle> records(2);
     records[0].description = QStringLiteral("Cable");
     records[0].unit = QStringLiteral("u");
@@ -377,7 +379,7 @@ TEST_F(PosteMinuteEditTest, ReplacedLinesGiveTheirValuesToTheArticlesThatReplace
     records.resize(2);
     records[1].description = QStringLiteral("Gaine");
     ASSERT_TRUE(transfer::WriteTransferFile(file, records));
-    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 2), 5));
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 2), 5));
     standOn(w, 2);
     testsupport::Ui().expectBox(Text(6059), ui::vbNo);
     ASSERT_TRUE(transfer::G().MinuteInsertArticles(replacing));
@@ -566,7 +568,7 @@ TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
     Poste& w = openMinute();
     const QString pdf = testsupport::Home() + QStringLiteral("minute.pdf");
     printing::G().OutputPdf = pdf;
-    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const std::vector<QStringList> rows = minute::MinutePrintRows(s, w.Minute.Map, rowOf(w, 2), rowOf(w, 3));
     ASSERT_EQ(rows.size(), 3u); // the headings and the two lines
     const qsizetype description = rows[1].indexOf(QStringLiteral("L2"));
@@ -576,7 +578,7 @@ TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
 
     standOn(w, 2, 3);
     testsupport::Ui().expectBox(Text(6082), ui::vbYes);
-    w.MMnuFileItem_Click(8);
+    w.MinuteView().MMnuFileItem_Click(8);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
@@ -585,7 +587,7 @@ TEST_F(PosteMinuteEditTest, PrintingTheSelectedLinesLaysOutTheirRowsIntoThePdf)
     // Cancelled: nothing printed, the selection as it was.
     QFile::remove(pdf);
     testsupport::Ui().expectBox(Text(6082), ui::vbCancel);
-    w.MMnuFileItem_Click(8);
+    w.MinuteView().MMnuFileItem_Click(8);
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_TRUE(s.selection().areas.front().isWholeRows());
     printing::ResetGlobals();
@@ -599,7 +601,7 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
         {EditTask});
     w.WPRObject.Execute(
         QStringLiteral("UPDATE Minute SET Description = 'cables' WHERE TaskIndex = ? AND LineNumber = 4"), {EditTask});
-    w.QuicklyRebindTheODBC();
+    w.MinuteView().QuicklyRebindTheODBC();
     standOn(w, 1);
     database::G().RunModal = [](QDialog& dialog) {
         auto& find = dynamic_cast<minute::FindTextInMinute&>(dialog);
@@ -609,8 +611,8 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
         find.SSCheck2[2]->setChecked(false);
         find.Command1[0]->click();
     };
-    w.MMnuEditItem_Click(19);
-    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    w.MinuteView().MMnuEditItem_Click(19);
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int description = w.Minute.Map.GetTheColFromField(minute::SlotDescription);
     EXPECT_EQ(s.activeCell().row, rowOf(w, 3));
     EXPECT_EQ(s.activeCell().col, description);
@@ -645,7 +647,7 @@ TEST_F(PosteMinuteEditTest, FindThenF3WalkTheWholeWordMatchesOfTheOpenTask)
     QTest::keyClick(&view, Qt::Key_Up);
     ASSERT_EQ(s.activeCell().row, rowOf(w, 3));
     testsupport::Ui().expectBox(Text(4457));
-    w.MMnuCalcItem_Click(12);
+    w.MinuteView().MMnuCalcItem_Click(12);
     EXPECT_EQ(s.activeCell().row, rowOf(w, 4));
     EXPECT_EQ(minute::G().MinuteAnomalySearchFlags, 512 | minute::AnomalyOpenTaskOnly);
     minute::G().MinuteAnomalySearchFlags = 35;
@@ -665,7 +667,7 @@ TEST_F(PosteMinuteEditTest, GlossaryKeepsTheSelectedLinesAndInsertsThemAtTheCurr
         glossary.Command[0]->click();
     };
     standOn(w, 2, 3);
-    w.MMnuEditItem_Click(11);
+    w.MinuteView().MMnuEditItem_Click(11);
     EXPECT_EQ(descriptions(w).size(), 8); // writing changes no line
     const std::vector<minute::GlossaryEntry> entries = minute::ListGlossaryEntries(database::G().BufferDatabase);
     ASSERT_EQ(entries.size(), 1u);
@@ -683,7 +685,7 @@ TEST_F(PosteMinuteEditTest, GlossaryKeepsTheSelectedLinesAndInsertsThemAtTheCurr
         glossary.Command[0]->click();
     };
     standOn(w, 6);
-    w.MMnuEditItem_Click(11);
+    w.MinuteView().MMnuEditItem_Click(11);
     EXPECT_EQ(modes, (QStringList{"WRITE " + Text(2392), "READ " + Text(3605)}));
     EXPECT_EQ(descriptions(w), (QStringList{"L1", "L2", "L3", "L4", "L5", "L2", "L3", "L6", "L7", "L8"}));
     // An empty entry reads nothing, with its message.
@@ -693,7 +695,7 @@ TEST_F(PosteMinuteEditTest, GlossaryKeepsTheSelectedLinesAndInsertsThemAtTheCurr
         glossary.Command[0]->click();
     };
     testsupport::Ui().expectBox(Text(3903) + QStringLiteral(" 041 ") + Text(2254));
-    w.MMnuEditItem_Click(11);
+    w.MinuteView().MMnuEditItem_Click(11);
     EXPECT_EQ(descriptions(w).size(), 10);
     database::G().BufferDatabase.Close();
     database::G().BufferDatabase = {};
@@ -707,7 +709,7 @@ TEST_F(PosteMinuteEditTest, AdjustQuantitiesScalesTheSelectedLines)
     for (const auto& [line, quantity] : {std::pair{2, 0.0}, std::pair{3, 4.0}, std::pair{4, 6.0}, std::pair{5, 8.0}})
         w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = ? WHERE TaskIndex = ? AND LineNumber = ?"),
                             {quantity, EditTask, line});
-    w.QuicklyRebindTheODBC();
+    w.MinuteView().QuicklyRebindTheODBC();
     const auto quantities = [&] {
         QStringList found;
         dao::Recordset r = w.WPRObject.OpenRecordset(
@@ -743,26 +745,26 @@ TEST_F(PosteMinuteEditTest, AdjustQuantitiesScalesTheSelectedLines)
             (c.cancel ? adjust.Command2 : adjust.Command1)->click();
         };
         standOn(w, 2, 5);
-        w.MMnuEditItem_Click(30);
+        w.MinuteView().MMnuEditItem_Click(30);
         EXPECT_EQ(quantities(), c.expected) << c.typed;
     }
     EXPECT_EQ(G().DialogReply, QString());
 
     // A hidden row keeps its quantity.
-    w.MinuteBook().sheet(1).setRowHidden(rowOf(w, 4), rowOf(w, 4), true);
+    w.MinuteView().MinuteBook().sheet(1).setRowHidden(rowOf(w, 4), rowOf(w, 4), true);
     database::G().RunModal = [](QDialog& dialog) {
         auto& adjust = dynamic_cast<calc::AdjustQuantities&>(dialog);
         QTest::keyClicks(adjust.Text2, QStringLiteral("0")); // "1000": ten times
         adjust.Command1->click();
     };
     standOn(w, 2, 5);
-    w.MMnuEditItem_Click(30);
+    w.MinuteView().MMnuEditItem_Click(30);
     EXPECT_EQ(quantities(), (QStringList{"0", "50", "7.5", "100"}));
 
     // Nothing to adjust: its message only.
     standOn(w, 2, 2);
     testsupport::Ui().expectBox(Text(7976));
-    w.MMnuEditItem_Click(30);
+    w.MinuteView().MMnuEditItem_Click(30);
 }
 
 // Only digits, one leading minus and one decimal separator reach the boxes.

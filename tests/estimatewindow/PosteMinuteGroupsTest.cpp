@@ -152,7 +152,7 @@ protected:
     }
     int rowOf(Poste& w, int line)
     {
-        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         for (int row = 1; row <= s.lastRow(); ++row)
             if (s.text(row, 2) == GroupTask && s.number(row, 3) == line)
                 return row;
@@ -184,7 +184,8 @@ TEST_F(PosteMinuteGroupsTest, AHeadingQuantityScalesItsGroupByTheKeptRatios)
     for (const auto& a : after) {
         SCOPED_TRACE(a.line);
         EXPECT_DOUBLE_EQ(Stored(w, GroupTask, a.line, "Quantity"), a.quantity);
-        EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(rowOf(w, a.line), column(w, minute::SlotQuantity)), a.quantity);
+        EXPECT_DOUBLE_EQ(w.MinuteView().MinuteBook().sheet(1).number(rowOf(w, a.line), column(w, minute::SlotQuantity)),
+                         a.quantity);
         EXPECT_EQ(StoredValue(w, GroupTask, a.line, "EncodingFreeTextField").toString(), a.ratio);
     }
     // The members were costed again: 3 x 10 + 6 x 1 + 9 x 1 + 5 x 2 + 1 x 3.
@@ -216,8 +217,8 @@ TEST_F(PosteMinuteGroupsTest, CancellingTheScopePutsTheQuantityAndTheTotalsBack)
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 1, "Quantity"), 2);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 1, "TotalSupply"), 20);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 2, "Quantity"), 4);
-    EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(rowOf(w, 1), column(w, minute::SlotQuantity)), 2);
-    EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(rowOf(w, 1), column(w, minute::SlotTotalSupply)), 20);
+    EXPECT_DOUBLE_EQ(w.MinuteView().MinuteBook().sheet(1).number(rowOf(w, 1), column(w, minute::SlotQuantity)), 2);
+    EXPECT_DOUBLE_EQ(w.MinuteView().MinuteBook().sheet(1).number(rowOf(w, 1), column(w, minute::SlotTotalSupply)), 20);
     EXPECT_DOUBLE_EQ(w.Minute.PxTotalFo, supplies);
 
     // Out of range: refused with its message, nothing asked.
@@ -245,22 +246,22 @@ TEST_F(PosteMinuteGroupsTest, LevelQuantitiesCascadeThroughTheGroupLevelColumn)
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 4, "Quantity"), 7);
     // The typed row's own quantity per unit follows its parent of quantity 8.
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 2, "FreeUSERNumField03"), 0.5);
-    EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(rowOf(w, 2), column(w, 38)), 0.5);
+    EXPECT_DOUBLE_EQ(w.MinuteView().MinuteBook().sheet(1).number(rowOf(w, 2), column(w, 38)), 0.5);
 
     // A quantity per unit typed on the level-3 row: 4 x 3, and the line costed again.
     Type(w, rowOf(w, 3), column(w, 38), QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 3, "FreeUSERNumField03"), 3);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 3, "Quantity"), 12);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 3, "TotalSupply"), 12);
-    EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(rowOf(w, 3), column(w, minute::SlotQuantity)), 12);
+    EXPECT_DOUBLE_EQ(w.MinuteView().MinuteBook().sheet(1).number(rowOf(w, 3), column(w, minute::SlotQuantity)), 12);
 }
 
 TEST_F(PosteMinuteGroupsTest, GroupLevelsAreRaisedLoweredAndDissolved)
 {
     ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}}, true);
     // The level column shown brings the group tools.
-    EXPECT_EQ(w.ToolState().Minute.SHAREDColGroupStructure, column(w, 37));
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    EXPECT_EQ(static_cast<toolbars::ToolStateWindow&>(w).ToolState().Minute.SHAREDColGroupStructure, column(w, 37));
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const auto levels = [&] {
         std::vector<double> found;
         for (int line = 1; line <= 4; ++line) {
@@ -276,27 +277,27 @@ TEST_F(PosteMinuteGroupsTest, GroupLevelsAreRaisedLoweredAndDissolved)
         return found;
     };
     s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
-    w.ChangeMinuteGroupLevel(true);
+    w.MinuteView().ChangeMinuteGroupLevel(true);
     EXPECT_EQ(levels(), (std::vector<double>{1, 2, 2, 0}));
     EXPECT_EQ(perUnits(), (std::vector<double>{0, 3, 4, 0}));
     s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
-    w.ChangeMinuteGroupLevel(true);
+    w.MinuteView().ChangeMinuteGroupLevel(true);
     EXPECT_EQ(levels(), (std::vector<double>{2, 3, 3, 0}));
     for (int i = 0; i < 2; ++i) {
         s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
-        w.ChangeMinuteGroupLevel(false);
+        w.MinuteView().ChangeMinuteGroupLevel(false);
     }
     EXPECT_EQ(levels(), (std::vector<double>{0, 1, 1, 0}));
     // Levels 0 and 1 only: the group is dissolved after the question on its quantities per unit.
     testsupport::Ui().expectBox(Text(8216), ui::vbYes);
     s.setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
-    w.ChangeMinuteGroupLevel(false);
+    w.MinuteView().ChangeMinuteGroupLevel(false);
     EXPECT_EQ(levels(), (std::vector<double>{0, 0, 0, 0}));
     EXPECT_EQ(perUnits(), (std::vector<double>{0, 0, 0, 0}));
     // A selection running into the next task changes nothing.
     testsupport::Ui().expectBox(Text(4628));
     s.setSelection(sheet::Range::rows(rowOf(w, 3), s.lastRow()));
-    w.ChangeMinuteGroupLevel(true);
+    w.MinuteView().ChangeMinuteGroupLevel(true);
     EXPECT_EQ(levels(), (std::vector<double>{0, 0, 0, 0}));
 }
 
@@ -305,7 +306,7 @@ TEST_F(PosteMinuteGroupsTest, GroupLevelsAreRaisedLoweredAndDissolved)
 TEST_F(PosteMinuteGroupsTest, ATypedGroupLevelIsCheckedAndTheBracketsDrawnAgain)
 {
     ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}}, true);
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int level = column(w, 37);
     ASSERT_GT(level, 0);
     const std::size_t bracketsBefore = s.objects().size();
@@ -339,12 +340,12 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsOpenOnTheMinuteOrItsSelected
         EXPECT_EQ(d.TargetText->text(), Text(668) + QLatin1Char(' ') + w.windowTitle());
         d.CloseButton->click();
     };
-    w.CommitAndBeginTrans(0, Text(4737));
-    w.MMnuCalcItem_Click(11);
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    w.MinuteView().CommitAndBeginTrans(0, Text(4737));
+    w.MinuteView().MMnuCalcItem_Click(11);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     s.setSelection(sheet::Range::rows(rowOf(w, 2), rowOf(w, 3)));
-    w.CommitAndBeginTrans(0, Text(4737));
-    w.MMnuCalcItem_Click(11);
+    w.MinuteView().CommitAndBeginTrans(0, Text(4737));
+    w.MinuteView().MMnuCalcItem_Click(11);
     EXPECT_EQ(requests, (QStringList{Text(5980), Text(5982) + QStringLiteral(" 1 ") + Text(2614) +
                                                      QStringLiteral(" 4 ") + Text(975)}));
     const auto unmarked = [&] {
@@ -358,7 +359,7 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsOpenOnTheMinuteOrItsSelected
         discounts::G().AutoModificationsApplied = true;
         d.CloseButton->click();
     };
-    w.MMnuCalcItem_Click(11);
+    w.MinuteView().MMnuCalcItem_Click(11);
     EXPECT_EQ(unmarked(), 0);
     EXPECT_TRUE(w.F1Book1(2)->isEnabled());
 }
@@ -377,7 +378,7 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsFromTheTaskSheetCoverTheWhol
         EXPECT_TRUE(d.TargetTaskKey.isEmpty());
         d.CloseButton->click();
     };
-    w.MnuCalcItem_Click(11);
+    w.Prices().MnuCalcItem_Click(11);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(G().DialogParam3.isEmpty());
 }
@@ -385,11 +386,11 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsFromTheTaskSheetCoverTheWhol
 TEST_F(PosteMinuteGroupsTest, GroupLevelToolsNeedBothGroupColumns)
 {
     ScopePoste& w = openGroups(TwoGroups);
-    w.MinuteBook().sheet(1).setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::rows(rowOf(w, 1), rowOf(w, 3)));
     testsupport::Ui().expectBox(Text(8210));
-    w.ChangeMinuteGroupLevel(true);
+    w.MinuteView().ChangeMinuteGroupLevel(true);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 1, "FreeUSERNumField02"), 0);
-    EXPECT_EQ(w.ToolState().Minute.SHAREDColGroupStructure, 0);
+    EXPECT_EQ(static_cast<toolbars::ToolStateWindow&>(w).ToolState().Minute.SHAREDColGroupStructure, 0);
 }
 
 TEST_F(PosteMinuteGroupsTest, AHeadingForcedPriceAsksBeforeForcingItsMembers)
@@ -397,7 +398,7 @@ TEST_F(PosteMinuteGroupsTest, AHeadingForcedPriceAsksBeforeForcingItsMembers)
     ScopePoste& w = openGroups(TwoGroups);
     const int price = column(w, minute::SlotFreeDouble2);
     const int heading = rowOf(w, 1);
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     // A refused price leaves the members alone and asks nothing.
     testsupport::Ui().expectBox(Text(5474));
     Type(w, heading, price, QStringLiteral("-5"));
@@ -440,9 +441,9 @@ TEST_F(PosteMinuteGroupsTest, UserColumnsTakeNumbersDatesAndListEntries)
     defs[36].PositionOfField = 72;
     defs[36].NumberFormat = QStringLiteral("0.0000");
     w.MinuteView().FullyRebindTheODBC();
-    w.EnvironWorkbook().sheet(20).setText(7, 2, QStringLiteral("Cuivre"));
+    static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(20).setText(7, 2, QStringLiteral("Cuivre"));
     const int row = rowOf(w, 6);
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const struct {
         int field;
         QString typed;
@@ -501,7 +502,7 @@ TEST_F(PosteMinuteGroupsTest, AnEarlierRestoreNeverHidesAStoredUserValue)
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 6, "Quantity"), 1);
     Type(w, row, column(w, 36), QStringLiteral("42"));
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 6, "FreeUSERNumField01"), 42);
-    EXPECT_DOUBLE_EQ(w.MinuteBook().sheet(1).number(row, column(w, 36)), 42);
+    EXPECT_DOUBLE_EQ(w.MinuteView().MinuteBook().sheet(1).number(row, column(w, 36)), 42);
 }
 
 TEST_F(PosteMinuteGroupsTest, ALineCarriesItsValuesOverEveryTaskAndCanBeUndone)
@@ -530,9 +531,9 @@ TEST_F(PosteMinuteGroupsTest, ALineCarriesItsValuesOverEveryTaskAndCanBeUndone)
             d.SSCheck[minute::ReportData::KeyCount]->setChecked(exact);
             d.Command1->click();
         };
-        w.MinuteBook().sheet(1).setActiveCell(rowOf(w, 6), column(w, minute::SlotDescription));
-        w.CommitAndBeginTrans(0, Text(5830));
-        w.MMnuCalcItem_Click(13);
+        w.MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(w, 6), column(w, minute::SlotDescription));
+        w.MinuteView().CommitAndBeginTrans(0, Text(5830));
+        w.MinuteView().MMnuCalcItem_Click(13);
     };
     carry(false);
     EXPECT_EQ(w.Carried, Text(4492) + QStringLiteral(" 2"));
@@ -546,7 +547,7 @@ TEST_F(PosteMinuteGroupsTest, ALineCarriesItsValuesOverEveryTaskAndCanBeUndone)
     EXPECT_TRUE(w.MinuteView().UndoPending());
 
     // Undo puts every task back.
-    w.RollBackTheTrans();
+    w.MinuteView().RollBackTheTrans();
     EXPECT_DOUBLE_EQ(Stored(w, task12, 1, "PricePerUnit"), 0);
     EXPECT_DOUBLE_EQ(Stored(w, task2, 1, "PricePerUnit"), 0);
     EXPECT_EQ(StoredValue(w, task12, 0, "Unit").toString(), QString());
@@ -596,14 +597,14 @@ protected:
     // Selects whole rows of lines 1..3 and runs the values grid through the Edit menu.
     void runGrid(ScopePoste& w, std::function<void(minute::ReportValues&)> fill)
     {
-        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         sheet::Selection selection;
         selection.areas = {{rowOf(w, 1), 1, rowOf(w, 3), sheet::MaxCols}};
         selection.active = {rowOf(w, 1), column(w, minute::SlotQuantity)};
         s.setSelection(selection);
         w.ValuesGrid = std::move(fill);
-        w.CommitAndBeginTrans(0, Text(7791));
-        w.MMnuEditItem_Click(29);
+        w.MinuteView().CommitAndBeginTrans(0, Text(7791));
+        w.MinuteView().MMnuEditItem_Click(29);
     }
 };
 
@@ -665,8 +666,8 @@ TEST_F(PosteValuesGridTest, ValuesAreKeptInTheirFieldsRangeAndTheAttachmentField
     // Whatever a layout does with it, the attachment field's column stands open in the sheet.
     const int attachment = column(w, 35);
     ASSERT_GT(attachment, 0);
-    w.MinuteBook().sheet(1).setColHidden(attachment, attachment, false);
-    w.MinuteBook().sheet(1).setColWidth(attachment, attachment, 1000);
+    w.MinuteView().MinuteBook().sheet(1).setColHidden(attachment, attachment, false);
+    w.MinuteView().MinuteBook().sheet(1).setColWidth(attachment, attachment, 1000);
     // The caption the view gives the field, as the grid would show it.
     const QString attachmentCaption = G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][35].ShownFieldName;
     ASSERT_FALSE(attachmentCaption.isEmpty());

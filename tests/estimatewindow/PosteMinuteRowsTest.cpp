@@ -129,7 +129,7 @@ protected:
     }
     static int rowOf(Poste& w, int task, int line)
     {
-        const sheet::Sheet& s = w.MinuteBook().sheet(1);
+        const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         for (int row = 1; row <= s.lastRow(); ++row)
             if (s.text(row, minute::TaskKeyColumn) == TaskKey(task) &&
                 s.number(row, minute::LineNumberSheetColumn) == line)
@@ -141,7 +141,7 @@ protected:
         sheet::Selection selection;
         selection.areas = {{rowOf(w, task, first), 1, rowOf(w, task, last), sheet::MaxCols}};
         selection.active = {rowOf(w, task, first), 4};
-        w.MinuteBook().sheet(1).setSelection(selection);
+        w.MinuteView().MinuteBook().sheet(1).setSelection(selection);
     }
 };
 
@@ -172,7 +172,7 @@ TEST_F(PosteMinuteRowsTest, TheRecalculationMarksRunsOfOneArticleOverTheKindColu
         minutes.push_back(c.lines);
     Poste& w = openWithKindColumns(MakeRunEstimate(minutes));
 
-    w.MMnuCalcItem_Click(4);
+    w.MinuteView().MMnuCalcItem_Click(4);
 
     for (int i = 0; i < int(cases.size()); ++i)
         EXPECT_EQ(marks(w, i + 1), cases[std::size_t(i)].expected) << cases[std::size_t(i)].what;
@@ -189,13 +189,13 @@ TEST_F(PosteMinuteRowsTest, AnEmptyCompanionOfTheOpenMinuteGoesWhenItIsRecalcula
     Poste& w = openWithKindColumns(MakeRunEstimate({lines, lines}));
     selectLines(w, 1, 4, 4);
 
-    w.MMnuEditItem_Click(8);
+    w.MinuteView().MMnuEditItem_Click(8);
 
     EXPECT_EQ(descriptions(w, 1), QStringList({cable, cable}));
     EXPECT_EQ(marks(w, 1), (std::vector<int>{1, 2}));
     EXPECT_EQ(test::Stored(w, TaskKey(1), 2, "TimePerUnit"), 1.5);
     EXPECT_EQ(descriptions(w, 2).size(), 4) << "another minute keeps its lines";
-    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int status = w.Minute.Map.TheIndexForGroupedStatus;
     EXPECT_EQ(s.text(rowOf(w, 1, 1), status), QStringLiteral("C"));
     EXPECT_TRUE(s.rowHidden(rowOf(w, 1, 2)));
@@ -209,7 +209,7 @@ TEST_F(PosteMinuteRowsTest, APriceTypedInAKindColumnRepeatsTheHeadsArticleInItsC
     const QString cable = QStringLiteral("Câble");
     Poste& w = openWithKindColumns(MakeRunEstimate(
         {{{cable, 2, 4, 0, 0, 1, {}, 0, 1}, {QStringLiteral("Câble ancien"), 5, 6, 0, 0, 1, {}, 0, 2}}}));
-    ASSERT_TRUE(w.MinuteBook().sheet(1).rowHidden(rowOf(w, 1, 2)));
+    ASSERT_TRUE(w.MinuteView().MinuteBook().sheet(1).rowHidden(rowOf(w, 1, 2)));
 
     test::Type(w, rowOf(w, 1, 1), w.Minute.Map.SupplyKindFirstColumn[5], QStringLiteral("7"));
 
@@ -226,8 +226,8 @@ TEST_F(PosteMinuteRowsTest, TheDebugModeShowsTheLinesOfARunWithTheirOwnFigures)
     const QString cable = QStringLiteral("Câble");
     Poste& w = openWithKindColumns(
         MakeRunEstimate({{{cable, 2, 4}, {cable, 5, 6}, {cable, 0, 0, 2, 1.5}, {QStringLiteral("Pose"), 2, 3}}}));
-    w.MMnuCalcItem_Click(4);
-    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    w.MinuteView().MMnuCalcItem_Click(4);
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int supply = w.Minute.Map.GetTheColFromField(minute::SlotTotalSupply);
     const int time = w.Minute.Map.GetTheColFromField(minute::SlotTotalTime);
     const auto own = [&](int line, const char* field) { return test::Stored(w, TaskKey(1), line, field); };
@@ -294,14 +294,14 @@ TEST_F(PosteMinuteRowsTest, StatisticsOfTheHatMinuteSayTheyAreTheHatsAndForgetIt
     Poste& w = openMinute(path);
     // No tool opens the hat minute yet: it is opened and laid out as a minute is.
     w.MinuteView().OpenQuotation(minute::OwnMinuteKey);
-    w.LayOutMinuteSheet(false);
+    w.MinuteView().LayOutMinuteSheet(false);
     ASSERT_EQ(w.TaskCurrentlyOpen, minute::OwnMinuteKey);
     const int row = test::MinuteRowOf(w, minute::OwnMinuteKey, 1);
     ASSERT_GT(row, 0);
-    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(row, 4));
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(row, 4));
     const QString title = Text(9861);
     testsupport::Ui().expectBox(title);
-    w.MMnuCalcItem_Click(9);
+    w.MinuteView().MMnuCalcItem_Click(9);
 
     const auto& boxes = testsupport::Ui().shownBoxes();
     ASSERT_FALSE(boxes.isEmpty());
@@ -333,9 +333,9 @@ TEST_F(PosteMinuteRowsTest, StatisticsPriceAGroupPerUnitOfItsHeading)
         return Text(9869) + QLatin1Char(' ') + minute::InUserNotation(total);
     };
 
-    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 3), 4));
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 3), 4));
     testsupport::Ui().expectBox(title);
-    w.MMnuCalcItem_Click(9);
+    w.MinuteView().MMnuCalcItem_Click(9);
     EXPECT_TRUE(shownFigures().startsWith(Text(9864))) << qPrintable(shownFigures());
     EXPECT_TRUE(shownFigures().contains(sellingPrice(2.5 + 99.99 + 5.5))) << qPrintable(shownFigures());
     EXPECT_TRUE(G().DialogParam12.isEmpty());
@@ -344,7 +344,7 @@ TEST_F(PosteMinuteRowsTest, StatisticsPriceAGroupPerUnitOfItsHeading)
     // The selected lines only: the group and the line that closes it.
     selectLines(w, 1, 2, 5);
     testsupport::Ui().expectBox(title);
-    w.MMnuCalcItem_Click(9);
+    w.MinuteView().MMnuCalcItem_Click(9);
     EXPECT_TRUE(shownFigures().startsWith(Text(9862) + QStringLiteral(" 2 ") + Text(9863) + QStringLiteral(" 5")))
         << qPrintable(shownFigures());
     EXPECT_TRUE(shownFigures().contains(sellingPrice(99.99 + 5.5))) << qPrintable(shownFigures());
@@ -353,26 +353,26 @@ TEST_F(PosteMinuteRowsTest, StatisticsPriceAGroupPerUnitOfItsHeading)
     w.Options.RoundedQtyInMinute = 0;
     w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = 0.0001 WHERE TaskIndex = ? AND LineNumber = 2"),
                         {TaskKey(1)});
-    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 3), 4));
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 3), 4));
     testsupport::Ui().expectBox(title);
-    w.MMnuCalcItem_Click(9);
+    w.MinuteView().MMnuCalcItem_Click(9);
     EXPECT_TRUE(shownFigures().contains(sellingPrice(2.5 + 100 + 5.5))) << qPrintable(shownFigures());
 
     // Without selling-price columns the price shows 0.
     G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotLineSellingPrice].Width = 0;
-    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 1), 4));
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 1), 4));
     testsupport::Ui().expectBox(title);
-    w.MMnuCalcItem_Click(9);
+    w.MinuteView().MMnuCalcItem_Click(9);
     EXPECT_TRUE(shownFigures().contains(sellingPrice(0))) << qPrintable(shownFigures());
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 
     // On a row that is no line: a beep, no box.
     const int beeps = testsupport::Ui().beeps();
-    const sheet::Sheet& s = w.MinuteBook().sheet(1);
-    w.MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 5) + 1, 4));
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 5) + 1, 4));
     ASSERT_TRUE(s.text(s.activeCell().row, minute::TaskKeyColumn).isEmpty());
     testsupport::Ui().expectBox(Text(1424));
-    w.MMnuCalcItem_Click(9);
+    w.MinuteView().MMnuCalcItem_Click(9);
     EXPECT_EQ(testsupport::Ui().beeps(), beeps);
     EXPECT_NE(testsupport::Ui().shownBoxes().back().title, title);
 }
@@ -384,13 +384,13 @@ TEST_F(PosteMinuteRowsTest, ShowingAllMinutesKeepsTheCursorAndSpendsItsTool)
     const std::vector<RunLine> lines = {{QStringLiteral("Pose"), 2, 3}, {QStringLiteral("Joint"), 2, 2}};
     bar_.addTool(QStringLiteral("ID_Affichertouteslesminutes"), toolbar::ToolKind::StateButton);
     Poste& w = openMinute(MakeRunEstimate({lines, lines}));
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int row = rowOf(w, 2, 2);
     ASSERT_GT(row, 0);
     s.setSelection(sheet::Range::cell(row, 5));
     w.MText2()->show();
 
-    w.MmnuScreenItem_Click(11);
+    w.MinuteView().MmnuScreenItem_Click(11);
 
     EXPECT_EQ(s.activeCell().row, row);
     EXPECT_EQ(s.activeCell().col, 5);
@@ -410,7 +410,8 @@ TEST_F(PosteMinuteRowsTest, TheHelpMenuEndsTheCellEditAndGoesToTheMainWindow)
     std::vector<qint16> items;
     G().MainHelpMenu = [&](qint16 index) { items.push_back(index); };
     sheet::SheetView& view = *w.F1Book1(2);
-    w.MinuteBook().sheet(1).setActiveCell(rowOf(w, 1, 1), w.Minute.Map.GetTheColFromField(minute::SlotDescription));
+    w.MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(w, 1, 1),
+                                                       w.Minute.Map.GetTheColFromField(minute::SlotDescription));
     ASSERT_TRUE(view.beginEdit(true));
 
     w.MinuteView().MMnuHelpItem_Click(1);

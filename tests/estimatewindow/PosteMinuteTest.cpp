@@ -136,7 +136,7 @@ protected:
         selectTask(w, 2);
         w.MenuStrip(QStringLiteral("M"));
     }
-    sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteBook().sheet(1); }
+    sheet::Sheet& minuteSheet(Poste& w) { return w.MinuteView().MinuteBook().sheet(1); }
     // The sheet row of a task's line; 0 when not shown.
     int rowOf(Poste& w, const QString& task, int line) { return test::MinuteRowOf(w, task, line); }
     int column(Poste& w, int slot) { return w.Minute.Map.GetTheColFromField(slot); }
@@ -230,15 +230,15 @@ TEST_F(PosteMinuteTest, ClickingALineOfTheNextTaskOpensIt)
     ASSERT_GT(row, 0);
     sheet::SheetView& view = *w.F1Book1(2);
     view.setEnabled(true);
-    w.MinuteBook().sheet(1).setTopLeft(row, 4);
+    w.MinuteView().MinuteBook().sheet(1).setTopLeft(row, 4);
     const QPoint centre = view.layout().cellRect(row, 5, row, 5).center();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
-    EXPECT_EQ(w.MinuteBook().sheet(1).activeCell().row, row);
+    EXPECT_EQ(w.MinuteView().MinuteBook().sheet(1).activeCell().row, row);
     // The selection change follows the line at once.
     EXPECT_EQ(G().Estimates.MinuteTaskKeys[std::size_t(w.QuotationID)].text(), Task12);
     EXPECT_EQ(w.Minute.TaskCurrentlyOpen, Task12);
     EXPECT_EQ(tasks::NodePosition(w.Catalog()->currentItem()->data(0, Qt::UserRole).toString()), 3);
-    EXPECT_TRUE(w.SetTheMinuteRecordset(false));
+    EXPECT_TRUE(w.MinuteView().SetTheMinuteRecordset(false));
     EXPECT_EQ(w.Minute.MinuteRecordset("Description").Value().toString(), QStringLiteral("Prise"));
 }
 
@@ -296,7 +296,7 @@ TEST_F(PosteMinuteTest, TheEstimateSheetShowsTheTaskClickedInTheMinute)
         ASSERT_GT(row, 0);
         sheet::SheetView& view = *w.F1Book1(2);
         view.setEnabled(true);
-        w.MinuteBook().sheet(1).setTopLeft(row, 4);
+        w.MinuteView().MinuteBook().sheet(1).setTopLeft(row, 4);
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(row, 5, row, 5).center());
     };
     selectTask(w, 2);
@@ -353,7 +353,7 @@ TEST_F(PosteMinuteTest, RowsOnlyRebuildKeepsThePosition)
     const int row = rowOf(w, Task11, 2);
     const int width = s.colWidth(column(w, minute::SlotDescription));
     s.setActiveCell(row, column(w, minute::SlotQuantity));
-    w.QuicklyRebindTheODBC();
+    w.MinuteView().QuicklyRebindTheODBC();
     EXPECT_TRUE(w.Minute.ODBCIsBinded);
     EXPECT_EQ(s.activeCell().row, row);
     EXPECT_EQ(s.activeCell().col, column(w, minute::SlotQuantity));
@@ -367,8 +367,8 @@ TEST_F(PosteMinuteTest, RowsOnlyRebuildKeepsThePosition)
     // A row that is no minute line is refused with its message, the next line row found on request.
     s.setActiveCell(1, 4);
     testsupport::Ui().expectBox(Text(1424) + QStringLiteral("\r\r") + Text(5317));
-    EXPECT_FALSE(w.SetTheMinuteRecordset(false));
-    EXPECT_TRUE(w.SetTheMinuteRecordset(true));
+    EXPECT_FALSE(w.MinuteView().SetTheMinuteRecordset(false));
+    EXPECT_TRUE(w.MinuteView().SetTheMinuteRecordset(true));
     EXPECT_EQ(s.activeCell().row, rowOf(w, Task11, 1));
 }
 
@@ -383,17 +383,17 @@ TEST_F(PosteMinuteTest, LineServicesFindTheLastLineTheCloneTheTotalsAndTheFirstM
     // The open task's last line, the table left where it stood.
     dao::Recordset& table = w.Minute.TableRecordset;
     table.Seek("=", {Task11, 2});
-    w.SetLastLineInMinute();
+    w.MinuteView().SetLastLineInMinute();
     EXPECT_EQ(w.Minute.LastLineInMinute, 1);
     EXPECT_EQ(table("Description").Value().toString(), QStringLiteral("Gaine"));
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("A"));
     w.MenuStrip(QStringLiteral("M"));
-    w.SetLastLineInMinute();
+    w.MinuteView().SetLastLineInMinute();
     EXPECT_EQ(w.Minute.LastLineInMinute, 3);
 
     minuteSheet(w).setActiveCell(rowOf(w, Task11, 3), 5);
-    ASSERT_TRUE(w.SetTheMinuteRecordset(false));
+    ASSERT_TRUE(w.MinuteView().SetTheMinuteRecordset(false));
     w.MinuteView().AssignCloneRecordset();
     EXPECT_EQ(w.Minute.MCloneRecordset("Description").Value().toString(), QStringLiteral("Pose"));
 
@@ -506,7 +506,7 @@ TEST_F(PosteMinuteTest, ActivationShowsTheTaskFiguresAndKeepsItsRecordState)
     const int row = rowOf(w, Task12, 1);
     sheet::SheetView& view = *w.F1Book1(2);
     view.setEnabled(true);
-    w.MinuteBook().sheet(1).setTopLeft(row, 4);
+    w.MinuteView().MinuteBook().sheet(1).setTopLeft(row, 4);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.layout().cellRect(row, 5, row, 5).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Minute.OpenTask.SharedRelativeBoxPosition == 3; }));
     EXPECT_EQ(panel.task(P::QuantityTask)->text(), QStringLiteral("3.00"));
@@ -551,7 +551,7 @@ TEST_F(PosteMinuteTest, UnloadingTheWindowResetsTheMinute)
     Poste& w = openMinutes();
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
-    w.SetLastLineInMinute();
+    w.MinuteView().SetLastLineInMinute();
     w.Minute.FirstSelLine = 1;
     w.Minute.LastSelLine = 2;
     w.Minute.MinuteInErrorCalc = true;
@@ -584,7 +584,7 @@ TEST_F(PosteMinuteTest, ChangedKindsCurrenciesAndRatesRebuildTheMinuteLists)
     environment::HoursRateEntry rate{6, QStringLiteral("Monteur"), QStringLiteral("EUR"), 50, 1, Text(3079)};
     ASSERT_TRUE(environment::WriteHoursRateToTable(w, rate));
     EXPECT_TRUE(w.Minute.HoursList.contains(QStringLiteral("06 - Monteur")));
-    EXPECT_EQ(w.MinuteBook().nameDefinition(minute::RateValueName(6)), QStringLiteral("50"));
+    EXPECT_EQ(w.MinuteView().MinuteBook().nameDefinition(minute::RateValueName(6)), QStringLiteral("50"));
     // The open minute was recalculated with the new tables.
     EXPECT_FALSE(w.Minute.MinuteInErrorCalc);
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
@@ -670,7 +670,7 @@ TEST_F(PosteMinuteTest, TypedValuesAreCheckedStoredAndTheLineRecalculated)
 
     // A column computed by a formula refuses typing.
     G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotPriceOff].ColumnFormula = QStringLiteral("1");
-    w.MinuteBook().sheet(1).setActiveCell(row, column(w, minute::SlotPriceOff));
+    w.MinuteView().MinuteBook().sheet(1).setActiveCell(row, column(w, minute::SlotPriceOff));
     testsupport::Ui().expectBox(Text(1411));
     EXPECT_FALSE(w.F1Book1(2)->beginEdit(true));
 }
@@ -814,7 +814,7 @@ TEST_F(PosteMinuteTest, ALineThatCannotBeCostedIsPutBack)
                                            "LineNumber = 3"),
                             {Task11});
         w.WPRObject.Execute(c.prepare);
-        w.ShowMinuteTotals();
+        w.MinuteView().ShowMinuteTotals();
         const double before = w.Minute.PRtotal;
         for (const QString& box : c.boxes)
             testsupport::Ui().expectBox(box);
@@ -853,8 +853,8 @@ TEST_F(PosteMinuteTest, CalcMenuRecalculatesTheMinuteInPlace)
     minuteSheet(w).setActiveCell(row, quantity);
     for (const qint16 item : {qint16(3), qint16(4)}) {
         SCOPED_TRACE(item);
-        w.CommitAndBeginTrans(-1, QString());
-        w.MMnuCalcItem_Click(item);
+        w.MinuteView().CommitAndBeginTrans(-1, QString());
+        w.MinuteView().MMnuCalcItem_Click(item);
         EXPECT_EQ(minuteSheet(w).activeCell().row, row);
         EXPECT_EQ(minuteSheet(w).activeCell().col, quantity);
         EXPECT_TRUE(w.F1Book1(2)->isEnabled());
@@ -911,7 +911,7 @@ TEST_F(PosteMinuteTest, UndoRevertsTheLastTypedValueOnly)
     EXPECT_TRUE(tool("ID_Annuler").enabled());
     EXPECT_EQ(tool("ID_Annuler").caption(), Text(143) + QLatin1Char(' ') + Text(3948));
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "TotalAmountForTime"), 2 * 3 * 45.0);
-    w.RollBackTheTrans();
+    w.MinuteView().RollBackTheTrans();
     EXPECT_FALSE(w.MinuteView().UndoPending());
     EXPECT_FALSE(tool("ID_Annuler").enabled());
     // The time is gone, the quantity typed before it stays.
@@ -999,7 +999,7 @@ TEST_F(PosteMinuteTest, MinuteSelectionsTakeTheShapesTheMinuteAllows)
     selectTask(w, 2);
     w.MenuStrip(QStringLiteral("M"));
     sheet::SheetView* view = w.F1Book1(2);
-    sheet::Sheet& sheet = w.MinuteBook().sheet(1);
+    sheet::Sheet& sheet = w.MinuteView().MinuteBook().sheet(1);
     const int row = rowOf(w, Task11, 3);
     const auto select = [&](const sheet::Range& range) {
         sheet.setSelection(range);
@@ -1033,7 +1033,7 @@ TEST_F(PosteMinuteTest, TheDescriptionCellTakesLineBreaksAndOtherSelectionsDoNot
     w.MenuStrip(QStringLiteral("M"));
     sheet::SheetView& view = *w.F1Book1(2);
     view.setEnabled(true);
-    sheet::Sheet& sheet = w.MinuteBook().sheet(1);
+    sheet::Sheet& sheet = w.MinuteView().MinuteBook().sheet(1);
     const int row = rowOf(w, Task11, 3);
     const int description = column(w, minute::SlotDescription);
     sheet.setTopLeft(row, 4);
@@ -1073,7 +1073,7 @@ TEST_F(PosteMinuteTest, TypingIntoATaskOfAnotherSharingUserIsRefused)
     const int quantity = column(w, minute::SlotQuantity);
     const double before = Stored(w, Task11, 3, "Quantity");
     sheet::SheetView& view = *w.F1Book1(2);
-    w.MinuteBook().sheet(1).setActiveCell(rowOf(w, Task11, 3), quantity);
+    w.MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(w, Task11, 3), quantity);
     testsupport::Ui().expectBox(Text(8337));
     EXPECT_FALSE(view.beginEdit(true));
     EXPECT_DOUBLE_EQ(Stored(w, Task11, 3, "Quantity"), before);
@@ -1176,8 +1176,8 @@ TEST_F(PosteMinuteTest, TypedMinuteTotalsSurviveSaveAndReopen)
     const std::array<double, 4> typed = {w.Minute.PxTotalFo, w.Minute.NbHrsTotal, w.Minute.PxTotalMo, w.Minute.PRtotal};
     // 12 x 2.5 + 4 x 3.5 of supplies, 1.5 hours of 45.
     EXPECT_EQ(typed, (std::array<double, 4>{30 + 14, 1.5, 67.5, 44 + 67.5}));
-    w.SetNeedToSave();
-    ASSERT_TRUE(w.SaveByFileCommand());
+    static_cast<startup::EstimateWindowBase&>(w).SetNeedToSave();
+    ASSERT_TRUE(static_cast<estimatefile::SharingWindow&>(w).SaveByFileCommand());
     w.Quitting = true;
     startup::ReleaseEstimateSlot(slot_);
 
@@ -1229,7 +1229,7 @@ TEST_F(PosteMinuteTest, ArrowsCrossIntoTheNextTaskAndF4GoesBack)
     QTest::keyRelease(view, Qt::Key_Shift);
 
     // Down from the sheet's last row: the next task's first line, in the same column.
-    s.setActiveCell(w.LastMinuteContentRow(), quantity);
+    s.setActiveCell(w.MinuteView().LastMinuteContentRow(), quantity);
     QTest::keyClick(view, Qt::Key_Down);
     ASSERT_GT(rowOf(w, Task12, 1), 0);
     EXPECT_EQ(s.activeCell().row, rowOf(w, Task12, 1));
@@ -1246,9 +1246,9 @@ TEST_F(PosteMinuteTest, ArrowsCrossIntoTheNextTaskAndF4GoesBack)
     w.MenuStrip(QStringLiteral("A"));
     w.MenuStrip(QStringLiteral("M"));
     ASSERT_GT(rowOf(w, Task2, 1), 0);
-    s.setActiveCell(w.LastMinuteContentRow(), quantity);
+    s.setActiveCell(w.MinuteView().LastMinuteContentRow(), quantity);
     QTest::keyClick(view, Qt::Key_Down);
-    EXPECT_EQ(s.activeCell().row, w.LastMinuteContentRow());
+    EXPECT_EQ(s.activeCell().row, w.MinuteView().LastMinuteContentRow());
     EXPECT_GT(rowOf(w, Task2, 1), 0);
     EXPECT_TRUE(view->isEnabled());
 

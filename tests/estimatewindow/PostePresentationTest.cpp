@@ -201,7 +201,7 @@ TEST_F(PostePresentationTest, TheDefinerReshapesTheMinuteAndOkLaysTheSheetOut)
         QStringLiteral("Prix posé"));
     G().DialogParam1.clear();
     w.NeedToSave = false;
-    w.ShowMinutePresentationDialog();
+    w.MinuteView().ShowMinutePresentationDialog();
 
     const auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
     EXPECT_EQ(defs[Laid].ShownFieldName, QStringLiteral("Prix posé"));
@@ -218,7 +218,7 @@ TEST_F(PostePresentationTest, TheDefinerReshapesTheMinuteAndOkLaysTheSheetOut)
     const QString q = startup::ColumnNumberToLetters(column(Quantity));
     const QString p = startup::ColumnNumberToLetters(column(Price));
     EXPECT_EQ(defs[Laid].ColumnFormula, "@" + q + "2*" + p + "2");
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int user = column(Laid);
     ASSERT_GT(user, 3);
     EXPECT_TRUE(s.colHeading(user).startsWith(QStringLiteral("Prix posé")));
@@ -236,7 +236,7 @@ TEST_F(PostePresentationTest, AListColumnChosenInTheDefinerGetsItsEnvironmentShe
 {
     Poste& w = openMinute();
     constexpr int Zone = 38;
-    sheet::Sheet& page = w.EnvironWorkbook().sheet(22);
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(22);
     page.setText(5, 2, QStringLiteral("Cuisine"));
     script([&](columns::MinutesAttrib& d) {
         EXPECT_EQ(d.Combo5->itemText(2), page.name());
@@ -259,7 +259,7 @@ TEST_F(PostePresentationTest, AListColumnChosenInTheDefinerGetsItsEnvironmentShe
         d.Command1[columns::MinutesAttrib::OkButton]->click();
     });
     G().DialogParam1.clear();
-    w.ShowMinutePresentationDialog();
+    w.MinuteView().ShowMinutePresentationDialog();
 
     const auto& defs = G().Estimates.ColumnDefs[std::size_t(w.QuotationID)];
     EXPECT_TRUE(defs[Zone].ListBox);
@@ -282,7 +282,7 @@ TEST_F(PostePresentationTest, CancelChangesNothingAndTheWindowsComeBack)
     });
     G().DialogParam1.clear();
     w.NeedToSave = false;
-    w.ShowMinutePresentationDialog();
+    w.MinuteView().ShowMinutePresentationDialog();
     EXPECT_EQ(G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)], before);
     EXPECT_FALSE(w.NeedToSave);
     EXPECT_TRUE(G().DialogReply.isEmpty());
@@ -293,9 +293,9 @@ TEST_F(PostePresentationTest, CancelChangesNothingAndTheWindowsComeBack)
 TEST_F(PostePresentationTest, TheToolIsOfferedInTheMinuteAndTheNomenclatureOnly)
 {
     Poste& w = openMinute();
-    EXPECT_TRUE(w.Offers(startup::WindowCommand::MinutePresentation));
+    EXPECT_TRUE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::MinutePresentation));
     w.MenuStrip(QStringLiteral("A"));
-    EXPECT_FALSE(w.Offers(startup::WindowCommand::MinutePresentation));
+    EXPECT_FALSE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::MinutePresentation));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ protected:
 TEST_F(PostePricingTest, CalculateShowsThePricesOfEveryRowAndTheGrandTotal)
 {
     Poste& w = openPriced();
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     EXPECT_NEAR(shown(2, ColH), 125, 0.005);
     EXPECT_NEAR(shown(2, ColI), 375, 0.005);
     EXPECT_NEAR(shown(1, ColI), 437.5, 0.005);
@@ -93,7 +93,7 @@ TEST_F(PostePricingTest, CalculateShowsThePricesOfEveryRowAndTheGrandTotal)
     EXPECT_NEAR(shown(0, ColI), 537.5, 0.005);
     EXPECT_FALSE(w.PriceState.MasterDoNotCalcTree);
     EXPECT_TRUE(w.NeedToSave);
-    EXPECT_TRUE(w.Offers(startup::WindowCommand::Calculate));
+    EXPECT_TRUE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::Calculate));
     // A change that makes the selling prices wrong shows #N/A until the next global recalculation.
     startup::SetGlobalPVIsWrong(w, true);
     w.EstimateBook().recalc();
@@ -106,7 +106,7 @@ TEST_F(PostePricingTest, ForcedCellsAreRedAndTheScreenshotShowsThePricedSheet)
     Poste& w =
         openForced(QStringLiteral("Forced"), QStringLiteral("WPRForcedCoeff = 50, WPRForcedPricePerUnit = NULL"));
     w.Options.ForcedPriceHasToBeCompensated = false;
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     EXPECT_NEAR(shown(2, ColH), 200, 0.005);
     EXPECT_NEAR(shown(0, ColI), 762.5, 0.005);
     EXPECT_NEAR(shown(2, ColI), 600, 0.005);
@@ -118,7 +118,7 @@ TEST_F(PostePricingTest, ForcedCellsAreRedAndTheScreenshotShowsThePricedSheet)
 TEST_F(PostePricingTest, ATypedQuantityRepricesAQuarterOfASecondLater)
 {
     Poste& w = openPriced();
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     tool("ID_Mode").setText(startup::Text(1613));
     sheet::SheetView* view = w.F1Book1(0);
     view->setRow(2 + 3);
@@ -163,7 +163,7 @@ TEST_F(PostePricingTest, DetailsBoxShowsTheUnforcedCostOfAForcedPrice)
 {
     Poste& w =
         openForced(QStringLiteral("Details"), QStringLiteral("WPRForcedPricePerUnit = 80, WPRForcedCoeff = NULL"));
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     // The user moves onto the forced unit cost.
     sheet::SheetView* view = w.F1Book1(0);
     view->setSelection(QStringLiteral("E5"));
@@ -197,7 +197,7 @@ TEST_F(PostePricingTest, AClosedWindowShowsNoDetailsBox)
 {
     Poste& w =
         openForced(QStringLiteral("Closed"), QStringLiteral("WPRForcedPricePerUnit = 80, WPRForcedCoeff = NULL"));
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     w.F1Book1(0)->setSelection(QStringLiteral("E5"));
     w.Prices().Timer3.setInterval(0);
     w.Prices().Timer3.start();
@@ -211,7 +211,7 @@ TEST_F(PostePricingTest, AClosedWindowShowsNoDetailsBox)
 TEST_F(PostePricingTest, HoldingTheMouseOnAUnitPriceShowsTheDragCursor)
 {
     Poste& w = openPriced();
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     tool("ID_Total_Unite").setEnabled(true);
     // A quick click is an ordinary click.
     mouse(true, 2 + 3, ColE);
@@ -249,7 +249,7 @@ TEST_F(PostePricingTest, LeavingTheEnvironmentAfterACoefficientChangeMarksThePri
 {
     Poste& w = openPriced();
     w.Options.PVMode = 0;
-    sheet::Sheet& coefficients = w.EnvironWorkbook().sheet(2);
+    sheet::Sheet& coefficients = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().sheet(2);
     const auto type = [&](int row, double value) {
         return [&coefficients, row, value] { coefficients.setNumber(row, 3, value); };
     };
@@ -281,7 +281,7 @@ TEST_F(PostePricingTest, LeavingTheEnvironmentAfterACoefficientChangeMarksThePri
 TEST_F(PostePricingTest, DoubleClickOnALeafsCostPriceOpensItsMinute)
 {
     Poste& w = openPriced();
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     sheet::SheetView* view = w.F1Book1(0);
     const auto doubleClick = [&](int row, int col) {
         view->setRow(row);

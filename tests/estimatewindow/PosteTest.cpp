@@ -69,7 +69,8 @@ protected:
     // closes it, lets `change` alter the file, and opens it again.
     Poste& storeAndReopen(const QString& path, const std::function<void(dao::Database&)>& change = {})
     {
-        EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(window_->WPRObject, window_->EnvironStore(), true));
+        EXPECT_FALSE(estimatefile::StoreSheetsInEnvironTable(
+            window_->WPRObject, static_cast<estimatefile::EstimateFileWindow&>(*window_).EnvironStore(), true));
         window_->Quitting = true;
         startup::ReleaseEstimateSlot(slot_);
         if (change) {
@@ -159,7 +160,8 @@ TEST_F(PosteTest, StoredViewLocksReachTheWindow)
     testsupport::Ui().expectBox(Text(8261));
     EXPECT_FALSE(startup::IsViewAccessAllowed(QStringLiteral("B")));
     EXPECT_TRUE(startup::IsViewAccessAllowed(QStringLiteral("T")));
-    EXPECT_EQ(w.WindowOptions().SharedLockEnvironString, w.SharedLockEnvironString);
+    EXPECT_EQ(static_cast<options::OptionsWindow&>(w).WindowOptions().SharedLockEnvironString,
+              w.SharedLockEnvironString);
 }
 
 TEST_F(PosteTest, ViewsAndLayout)
@@ -198,17 +200,17 @@ TEST_F(PosteTest, TreeClickSelectsTheTaskAndCollapseHidesRows)
     Poste& w = open(makeEstimate(TwoLevels));
     QTreeWidgetItem* task = w.Catalog()->topLevelItem(0)->child(0);
     w.Catalog()->setCurrentItem(task->child(1));
-    w.ReadInformation(0);
+    w.Tasks().ReadInformation(0);
     EXPECT_EQ(w.LastReadTaskKey, QStringLiteral("0101020000000000"));
     EXPECT_EQ(G().Estimates.SelectedTaskKeys[size_t(w.QuotationID)].text(), QStringLiteral("0101020000000000"));
     // After a press in the tree the task's row becomes the active row, on the bordereau too.
     w.Tasks().TreeMouseDownFlag = true;
-    w.ReadInformation(0);
+    w.Tasks().ReadInformation(0);
     EXPECT_EQ(tasksSheet().activeCell().row, 6);
     w.MenuStrip(QStringLiteral("B"));
     w.Catalog()->setCurrentItem(task->child(0));
     w.Tasks().TreeMouseDownFlag = true;
-    w.ReadInformation(0);
+    w.Tasks().ReadInformation(0);
     EXPECT_EQ(bordereau().activeCell().row, 7);
     w.MenuStrip(QStringLiteral("A"));
     task->setExpanded(false);
@@ -216,7 +218,7 @@ TEST_F(PosteTest, TreeClickSelectsTheTaskAndCollapseHidesRows)
     EXPECT_TRUE(tasksSheet().rowHidden(6));
     task->setExpanded(true);
     EXPECT_FALSE(tasksSheet().rowHidden(5));
-    EXPECT_EQ(w.GetNextLeafTaskKey(QStringLiteral("0101010000000000")), QStringLiteral("0101020000000000"));
+    EXPECT_EQ(w.Tasks().GetNextLeafTaskKey(QStringLiteral("0101010000000000")), QStringLiteral("0101020000000000"));
     EXPECT_EQ(w.Tasks().GetPreviousLeafTaskKey(QStringLiteral("0101010000000000")), QString());
 }
 
@@ -251,7 +253,7 @@ TEST_F(PosteTest, ReindexKeepsTheMinutesOfTasksAfterABufferCopy)
     records("WPRPosOnScreen").setValue(3);
     records.Update();
     w.AvoidSavingRequest = true;
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
     dao::Recordset kept = w.WPRObject.OpenRecordset(
         QStringLiteral("SELECT COUNT(*) FROM Minute WHERE TaskIndex = '0101020000000000'"), {}, dao::dbOpenSnapshot);
     EXPECT_EQ(kept(0).Value().toInt(), 2);
@@ -273,7 +275,7 @@ TEST_F(PosteTest, ReindexRepairsTheMinutesOfEveryLeaf)
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRThirdLines = 'Pose \"collée\" sur chape' "
                                        "WHERE WPRIndex = '0101020000000000'"));
     w.AvoidSavingRequest = true;
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
 
     const QStringList seen =
         minuteLines({QStringLiteral("Description"), QStringLiteral("Familly"), QStringLiteral("IndexForWholeMinute")});
@@ -295,7 +297,7 @@ TEST_F(PosteTest, ReindexAddsOnlyTheFirstLineAMinuteLacks)
     w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = '0101010000000000' AND LineNumber = 0"));
     w.WPRObject.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex = '0101020000000000' AND LineNumber = 1"));
     w.AvoidSavingRequest = true;
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
 
     EXPECT_EQ(minuteLines(), QStringList({"0101010000000000/0/1.1", "0101010000000000/1/kept", "0101020000000000/0/1.2",
                                           "0101020000000000/1/", "0101020000000000/2/third"}));
@@ -316,7 +318,7 @@ TEST_F(PosteTest, ReindexDropsTheLinesOfNoLeafButThoseTheBufferOptionKeeps)
     const auto linesAfterReindex = [&](int fourthEnvirWord) {
         w.Options.FourthEnvirWord = fourthEnvirWord;
         w.AvoidSavingRequest = true;
-        w.ReindexCurrentFile(-1, 0, 0);
+        w.Tasks().ReindexCurrentFile(-1, 0, 0);
         return minuteLines({QStringLiteral("IndexForWholeMinute")});
     };
     const QStringList leaves = {"0101010000000000/0/0", "0101010000000000/1/0", "0101020000000000/0/0",
@@ -356,7 +358,7 @@ TEST_F(PosteTest, ReindexDropsOnlyTheLinesOfKeysNoLeafHas)
             rows.push_back({key, line, 0});
         setMinuteLines({"TaskIndex", "LineNumber", "IndexForWholeMinute"}, rows);
         w.AvoidSavingRequest = true;
-        w.ReindexCurrentFile(-1, 0, 0);
+        w.Tasks().ReindexCurrentFile(-1, 0, 0);
         EXPECT_EQ(minuteLines(), c.expected) << c.name;
     }
 }
@@ -387,7 +389,7 @@ TEST_F(PosteTest, RebuildAtOpenMarksEveryMinuteToBeCalculated)
                         {QStringLiteral("0101000000000000"), 0, QString(), QString(), 5.0}});
         w.Options.FourthEnvirWord = c.fourthEnvirWord;
         w.AvoidSavingRequest = true;
-        w.ReindexCurrentFile(0, -1, -1);
+        w.Tasks().ReindexCurrentFile(0, -1, -1);
         EXPECT_EQ(minuteLines({QStringLiteral("FreeDouble2")}), c.expected) << c.fourthEnvirWord;
     }
 }
@@ -396,7 +398,7 @@ TEST_F(PosteTest, CloseBoxDefersTheCloseAndAsksToSave)
 {
     Poste& w = open(makeEstimate(TwoLevels));
     EXPECT_FALSE(w.NeedToSave); // its sheets made from its records are no change
-    w.SetNeedToSave();
+    static_cast<startup::EstimateWindowBase&>(w).SetNeedToSave();
     testsupport::Ui().expectBox(Text(6789), ui::vbCancel);
     w.close();
     EXPECT_TRUE(w.isVisible());
@@ -424,7 +426,7 @@ TEST_F(PosteTest, BordereauBlockIsRecordedIntoTheTaskAndSurvivesTheRebuild)
     bordereau().setText(8, 2, QStringLiteral("pose \"collée\""));
     bordereau().setText(8, 1, QStringLiteral("a"));
     QString bookmark = QStringLiteral("XXXCHECKXXX");
-    w.X_RecInWPRMemo(8, bookmark);
+    w.Tasks().X_RecInWPRMemo(8, bookmark);
     EXPECT_EQ(bookmark, QStringLiteral("0101010000000000"));
     dao::Recordset task = w.WPRObject.OpenRecordset(
         QStringLiteral("SELECT WPRThirdLines FROM WordProc WHERE WPRIndex = '0101010000000000'"), {},
@@ -436,7 +438,7 @@ TEST_F(PosteTest, BordereauBlockIsRecordedIntoTheTaskAndSurvivesTheRebuild)
     EXPECT_EQ(header(0).Value().toString(), QStringLiteral("1.1 - Carrelage sol"));
 
     w.AvoidSavingRequest = true;
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
     EXPECT_EQ(bordereau().text(7, 2), QStringLiteral("Carrelage\tsol"));
     EXPECT_EQ(bordereau().text(8, 2), QStringLiteral("pose \"collée\""));
     EXPECT_EQ(bordereau().text(8, 1), QStringLiteral("a"));
@@ -466,12 +468,12 @@ TEST_F(PosteTest, LoadStateWorkspaceRowFontsAndSaveReminder)
     EXPECT_EQ(w.SSPanel5()->geometry(), w.rect());
 
     w.LastSaveTime = QDateTime::currentDateTime().addSecs(-12 * 60);
-    EXPECT_FALSE(w.CancelCheckRecord15mn());
+    EXPECT_FALSE(static_cast<TasksHost&>(w).CancelCheckRecord15mn());
     w.LastSaveTime = QDateTime::currentDateTime().addSecs(-13 * 60);
     testsupport::Ui().expectBox(Text(6749), ui::vbNo);
-    EXPECT_FALSE(w.CancelCheckRecord15mn());
+    EXPECT_FALSE(static_cast<TasksHost&>(w).CancelCheckRecord15mn());
     w.AvoidSavingRequest = true;
-    EXPECT_FALSE(w.CancelCheckRecord15mn());
+    EXPECT_FALSE(static_cast<TasksHost&>(w).CancelCheckRecord15mn());
 }
 
 TEST_F(PosteTest, TreeThatCannotBeBuiltClosesThisEstimateAndAddsARoot)
@@ -617,7 +619,7 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
     w.AvoidSavingRequest = true;
     w.Options.TVAEuroString = QStringLiteral("1010    03"); // VAT rows and 3 free rows
     w.Options.TVADouble = 20;
-    w.ReindexCurrentFile(0, 0, 0);
+    w.Tasks().ReindexCurrentFile(0, 0, 0);
     const int t = int(bordereau().number(1, 13));
     ASSERT_EQ(t, 13);
     EXPECT_DOUBLE_EQ(bordereau().number(t + 1, 6), 16.0);
@@ -640,7 +642,7 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
     });
 
     w.Options.TVAEuroString = QStringLiteral("1010    05"); // two more free rows
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
     EXPECT_EQ(int(bordereau().number(1, 13)), t);
     EXPECT_DOUBLE_EQ(bordereau().number(t + 2, 6), 96.0);
     EXPECT_EQ(bordereau().text(t + 3, 2), QStringLiteral("Remise exceptionnelle"));
@@ -703,7 +705,7 @@ TEST_F(PosteTest, TypingIntoATaskCellReachesItsRecordAndTheUsersCellsTakeIt)
     EXPECT_DOUBLE_EQ(task(3).Value().toDouble(), 77.0);
     // What the sheets show still agrees with the records after a reindex.
     w.AvoidSavingRequest = true;
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
     EXPECT_EQ(tasksSheet().text(5, 1), QStringLiteral("77"));
     EXPECT_EQ(tasksSheet().text(5, 3), QStringLiteral("77"));
     EXPECT_DOUBLE_EQ(tasksSheet().number(5, 4), 77.0);
@@ -728,7 +730,7 @@ TEST_F(PosteTest, ReindexThatFailsHalfWayLeavesTheWorkbookAsItWas)
     QTimer::singleShot(
         0, &w, [&w] { w.WPRObject.Execute(QStringLiteral("ALTER TABLE WordProc ADD COLUMN LateField INTEGER")); });
     testsupport::Ui().expectBox(Text(4094), ui::vbOK);
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
 
     EXPECT_TRUE(book.repaint());
     EXPECT_TRUE(book.autoRecalc());
@@ -752,7 +754,7 @@ TEST_F(PosteTest, RowFormatCountBeyondItsFieldsIsReadSafely)
     Poste& w = open(specs);
     w.AvoidSavingRequest = true;
     bordereau().setColWidth(30, 30, 2500);
-    w.ReindexCurrentFile(-1, 0, 0);
+    w.Tasks().ReindexCurrentFile(-1, 0, 0);
     EXPECT_EQ(bordereau().text(7, 2), QStringLiteral("Pose"));
     EXPECT_EQ(bordereau().colWidthSetting(30), 2500);
     EXPECT_LT(bordereau().lastRow(), 100);

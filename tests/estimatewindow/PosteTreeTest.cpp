@@ -39,7 +39,7 @@ protected:
     void read(int position, int mode = 0)
     {
         window_->Catalog()->setCurrentItem(node(position));
-        window_->ReadInformation(mode);
+        window_->Tasks().ReadInformation(mode);
     }
     static int shownImage(const QTreeWidgetItem* item) { return item->data(0, tasks::ShownImageRole).toInt(); }
     sheet::Sheet& tasksSheet() { return window_->EstimateBook().sheet(1); }
@@ -314,7 +314,7 @@ TEST_F(PosteTreeTest, TreeThatCannotBeRebuiltClosesThroughTheSaveQuestion)
     w.NeedToSave = true;
     testsupport::Ui().expectBox(Text(6753), ui::vbOK);
     testsupport::Ui().expectBox(Text(6789), ui::vbNo);
-    w.ReloadingTree();
+    w.Tasks().ReloadingTree();
     EXPECT_TRUE(w.Quitting);
     EXPECT_FALSE(G().Estimates.EstimateSlotInUse[size_t(slot_)]);
 }

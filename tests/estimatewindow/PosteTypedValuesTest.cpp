@@ -54,7 +54,7 @@ protected:
         w.Options.RoundedQtyInBordereau = 0; // two decimals
         startup::SetGlobalPVIsWrong(w, false);
         tool("ID_Mode").setText(Text(1613));
-        w.MnuCalcItem_Click(3);
+        w.Prices().MnuCalcItem_Click(3);
         return w;
     }
     sheet::Sheet& sheetOf(int number) { return window_->EstimateBook().sheet(number); }
@@ -402,12 +402,15 @@ TEST_F(PosteTypedValuesTest, ATypedQuantityEndsTheScenarioShownAndItsDefinedName
     const QString name = Text(8086);
     for (const int sheetNumber : {1, 2}) {
         w.Options.TheActiveScenario = QStringLiteral("Variante B");
-        w.EnvironWorkbook().defineName(name, QStringLiteral("\"Variante B\""));
+        static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().defineName(name,
+                                                                                     QStringLiteral("\"Variante B\""));
         sheetOf(1).setText(1, ColD, QStringLiteral("Variante B"));
         const int row = sheetNumber == 1 ? TypedLeaf12Row : bordereauRow(TypedLeaf12Row);
         ASSERT_TRUE(typeByKey(sheetNumber, row, ColD, QStringLiteral("2")));
         EXPECT_TRUE(w.Options.TheActiveScenario.isEmpty()) << sheetNumber;
-        EXPECT_EQ(w.EnvironWorkbook().nameDefinition(name), QStringLiteral("\"\"")) << sheetNumber;
+        EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().nameDefinition(name),
+                  QStringLiteral("\"\""))
+            << sheetNumber;
         EXPECT_EQ(sheetOf(1).text(1, ColD), Text(5558)) << sheetNumber;
         EXPECT_DOUBLE_EQ(field(TypedLeaf12, "WPRQuantity").toDouble(), 2) << sheetNumber;
     }
@@ -462,7 +465,7 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
     w.EstimateBook().setCurrentSheet(2);
     w.F1Book1(0)->setRow(b11);
     w.F1Book1(0)->setCol(ColE);
-    w.ModeSelected(0);
+    w.Prices().ModeSelected(0);
     EXPECT_TRUE(field(TypedLeaf11, "WPRByTotal").toBool());
     EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedTotalPrice").toDouble(), 12);
     EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
@@ -496,11 +499,11 @@ TEST_F(PosteTypedValuesTest, TheToolAndADragSwitchATaskBetweenUnitAndTotalEntry)
     // A parent has no entry mode.
     testsupport::Ui().expectBox(Text(6547));
     view->setRow(TypedChapter1Row);
-    w.ModeSelected(0);
+    w.Prices().ModeSelected(0);
     EXPECT_FALSE(field(TypedChapter1, "WPRByTotal").toBool());
     // The release of "ID_Force" removes every forced value of the task.
     view->setRow(TypedLeaf11Row);
-    w.ModeSelected(3);
+    w.Prices().ModeSelected(3);
     EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
     EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedPricePerUnit"));
     EXPECT_TRUE(isNull(TypedLeaf11, "WPRForcedCoeff"));
@@ -517,7 +520,7 @@ TEST_F(PosteTypedValuesTest, ASwitchInTheMinuteViewLaysTheMinuteOutAgainWhereThe
     Poste& w = openPriced();
     showMinuteOf(w, 2);
     ASSERT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
-    sheet::Sheet& lines = w.MinuteBook().sheet(1);
+    sheet::Sheet& lines = w.MinuteView().MinuteBook().sheet(1);
     int row = 1;
     while (row <= lines.rowCount() && !(lines.text(row, minute::TaskKeyColumn) == TypedLeaf11 &&
                                         lines.number(row, minute::LineNumberSheetColumn) == 1))
@@ -533,7 +536,7 @@ TEST_F(PosteTypedValuesTest, ASwitchInTheMinuteViewLaysTheMinuteOutAgainWhereThe
 
     w.EstimateBook().setCurrentSheet(1);
     w.EstimateBook().sheet(1).setActiveCell(TypedLeaf11Row, ColE);
-    w.ModeSelected(0);
+    w.Prices().ModeSelected(0);
     EXPECT_TRUE(field(TypedLeaf11, "WPRByTotal").toBool());
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("M"));
     EXPECT_EQ(w.Minute.TaskCurrentlyOpen, TypedLeaf11);
@@ -552,12 +555,12 @@ TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryT
     // Not while the selling prices are wrong.
     startup::SetGlobalPVIsWrong(w, true);
     testsupport::Ui().expectBox(Text(7942));
-    w.FreezePrices(false);
+    w.Prices().FreezePrices(false);
     EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
     startup::SetGlobalPVIsWrong(w, false);
     // The selling prices: every leaf's present unit selling price, as a forced selling price.
     testsupport::Ui().expectBox(Text(7941), ui::vbYes);
-    w.FreezePrices(false);
+    w.Prices().FreezePrices(false);
     EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
     EXPECT_NEAR(field(TypedLeaf11, "WPRForcedPricePerUnit").toDouble(), 125, 0.005);
     EXPECT_DOUBLE_EQ(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 0);
@@ -569,23 +572,23 @@ TEST_F(PosteTypedValuesTest, FrozenPricesBecomeForcedAndTheRemovalUnforcesEveryT
     EXPECT_TRUE(sheetOf(1).format(TypedLeaf11Row, ColH).font.bold);
     // Removing every forced task price, asked first.
     testsupport::Ui().expectBox(Text(6352), ui::vbNo);
-    w.MnuSubEditItem_Click(0);
+    w.Prices().MnuSubEditItem_Click(0);
     EXPECT_TRUE(field(TypedLeaf11, "WPRForcedMode").toBool());
     testsupport::Ui().expectBox(Text(6352), ui::vbYes);
-    w.MnuSubEditItem_Click(0);
+    w.Prices().MnuSubEditItem_Click(0);
     EXPECT_FALSE(field(TypedLeaf11, "WPRForcedMode").toBool());
     EXPECT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("100")));
     ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QString()));
     // The incidences: the present margin rate on the selling price, as a forced coefficient.
     testsupport::Ui().expectBox(Text(8052), ui::vbYes);
-    w.FreezePrices(true);
+    w.Prices().FreezePrices(true);
     EXPECT_NEAR(field(TypedLeaf11, "WPRForcedCoeff").toDouble(), 20, 0.005);
     EXPECT_TRUE(field(TypedLeaf21, "WPRForcedMode").toBool());
     EXPECT_DOUBLE_EQ(field(TypedLeaf21, "WPRForcedCoeff").toDouble(), 0); // no selling price
     // The minutes' fixed prices: every line free again, the selling prices to recalculate.
     w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET FreeDouble2 = -1"));
     testsupport::Ui().expectBox(Text(6353), ui::vbYes);
-    w.MnuSubEditItem_Click(1);
+    w.Prices().MnuSubEditItem_Click(1);
     dao::Recordset fixed = w.WPRObject.OpenRecordset(
         QStringLiteral("SELECT COUNT(*) FROM Minute WHERE FreeDouble2 <> 0"), {}, dao::dbOpenSnapshot);
     EXPECT_EQ(fixed(0).Value().toInt(), 0);
@@ -598,8 +601,8 @@ TEST_F(PosteTypedValuesTest, TheVatRowsFollowATypedPriceAndTheFreeRowsKeepTheirT
     w.AvoidSavingRequest = true;
     w.Options.TVAEuroString = QStringLiteral("1010    02"); // VAT rows and 2 free rows
     w.Options.TVADouble = 20;
-    w.ReindexCurrentFile(-1, 0, -1);
-    w.MnuCalcItem_Click(3);
+    w.Tasks().ReindexCurrentFile(-1, 0, -1);
+    w.Prices().MnuCalcItem_Click(3);
     sheet::Sheet& bordereau = sheetOf(2);
     const int t = int(bordereau.number(1, ColM));
     w.EstimateBook().recalc();
@@ -653,8 +656,8 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRBordText01 = ?, WPRBordText02 = 'LINKED', "
                                        "WPRBordValue01 = 4 WHERE WPRIndex IN (?, ?)"),
                         {TypedLeaf11, TypedLeaf11, TypedLeaf12});
-    w.ReindexCurrentFile(-1, 0, -1);
-    w.MnuCalcItem_Click(3);
+    w.Tasks().ReindexCurrentFile(-1, 0, -1);
+    w.Prices().MnuCalcItem_Click(3);
     sheet::Sheet& bordereau = sheetOf(2);
     const double grandTotal = shown(TypedRootRow, ColF);
     const double chapter1Total = shown(TypedChapter1Row, ColF);
@@ -663,7 +666,7 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
 
     // The tool's pressed item on chapter 1: its block goes below the total, the VAT and free rows.
     SelectOnBordereau(w, TypedChapter1Row);
-    w.ModeSelected(4);
+    w.Prices().ModeSelected(4);
     EXPECT_EQ(field(TypedChapter1, "WPRIsAnOption").toInt(), 1);
     EXPECT_DOUBLE_EQ(field(TypedChapter1, "WPRQuantity").toDouble(), 0);
     EXPECT_EQ(field(TypedLeaf11, "WPRIsAnOption").toInt(), 3);
@@ -687,7 +690,7 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
     EXPECT_EQ(w.EstimateBook().current().activeCell().col, ColB);
     EXPECT_TRUE(w.GlobalPVIsWrong);
     // The option's total leaves the grand total.
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     EXPECT_NEAR(shown(TypedRootRow, ColF), grandTotal - chapter1Total, 0.005);
     EXPECT_NEAR(bordereau.number(total, ColF), grandTotal - chapter1Total, 0.005);
     w.resize(1200, 700);
@@ -697,19 +700,19 @@ TEST_F(PosteTypedValuesTest, ABranchWithLinkedRowsBecomesAnOptionBelowTheGrandTo
     // A task inside the option is not undone by itself.
     SelectOnBordereau(w, TypedLeaf11Row);
     testsupport::Ui().expectBox(Text(3145));
-    w.ModeSelected(5);
+    w.Prices().ModeSelected(5);
     EXPECT_EQ(field(TypedLeaf11, "WPRIsAnOption").toInt(), 3);
 
     // The released item on the head: the block back in its place, the total whole again.
     SelectOnBordereau(w, TypedChapter1Row);
-    w.ModeSelected(5);
+    w.Prices().ModeSelected(5);
     for (const QString& key : {TypedChapter1, TypedLeaf11, TypedLeaf12})
         EXPECT_EQ(field(key, "WPRIsAnOption").toInt(), 0);
     EXPECT_DOUBLE_EQ(field(TypedChapter1, "WPRQuantity").toDouble(), 1);
     EXPECT_EQ(sheetOf(1).number(TypedChapter1Row, ColM), chapter1Before);
     ExpectRowMapsAgree(w.EstimateBook());
     EXPECT_EQ(sheetOf(1).number(TypedLeaf12Row, ColAU), 4);
-    w.MnuCalcItem_Click(3);
+    w.Prices().MnuCalcItem_Click(3);
     EXPECT_NEAR(shown(TypedRootRow, ColF), grandTotal, 0.005);
 }
 
@@ -722,7 +725,7 @@ TEST_F(PosteTypedValuesTest, OptionRequestsThatBreakARuleAreRefusedAndAllOptions
         w.F1Book1(0)->setRow(taskRow);
         if (!refusal.isEmpty())
             testsupport::Ui().expectBox(refusal);
-        w.ModeSelected(makeOption ? 4 : 5);
+        w.Prices().ModeSelected(makeOption ? 4 : 5);
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     };
     request(TypedRootRow, true, Text(3126));
@@ -741,7 +744,7 @@ TEST_F(PosteTypedValuesTest, OptionRequestsThatBreakARuleAreRefusedAndAllOptions
     EXPECT_EQ(field(TypedLeaf21, "WPRIsAnOption").toInt(), 3);
     // Chapter 1 would leave no normal task outside the options.
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAnOption = 0 WHERE WPRIndex = ?"), {TypedLeaf11});
-    w.ReindexCurrentFile(-1, 0, -1);
+    w.Tasks().ReindexCurrentFile(-1, 0, -1);
     request(TypedChapter1Row, true, Text(3199));
     EXPECT_EQ(field(TypedChapter1, "WPRIsAnOption").toInt(), 0);
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAnOption = 1, WPRQuantity = 0 WHERE WPRIndex = ?"),
@@ -749,10 +752,10 @@ TEST_F(PosteTypedValuesTest, OptionRequestsThatBreakARuleAreRefusedAndAllOptions
 
     // Removing every option, asked first: the heads count once, the tasks below keep their quantity.
     testsupport::Ui().expectBox(Text(6351), ui::vbNo);
-    w.MnuEditItemKillOptions_Click();
+    w.Prices().MnuEditItemKillOptions_Click();
     EXPECT_EQ(field(TypedChapter2, "WPRIsAnOption").toInt(), 1);
     testsupport::Ui().expectBox(Text(6351), ui::vbYes);
-    w.MnuEditItemKillOptions_Click();
+    w.Prices().MnuEditItemKillOptions_Click();
     for (const QString& key : {TypedChapter2, TypedLeaf21, TypedLeaf11})
         EXPECT_EQ(field(key, "WPRIsAnOption").toInt(), 0);
     EXPECT_DOUBLE_EQ(field(TypedChapter2, "WPRQuantity").toDouble(), 1);
@@ -769,7 +772,7 @@ TEST_F(PosteTypedValuesTest, OnlyATypedUnitPriceReachesTheLinkedRows)
     w.WPRObject.Execute(QStringLiteral("UPDATE WordProc SET WPRBordText01 = ?, WPRBordText02 = 'LINKED', "
                                        "WPRBordValue01 = 7 WHERE WPRIndex IN (?, ?)"),
                         {TypedLeaf11, TypedLeaf11, TypedLeaf21});
-    w.ReindexCurrentFile(-1, 0, -1);
+    w.Tasks().ReindexCurrentFile(-1, 0, -1);
     ASSERT_EQ(sheetOf(1).number(TypedLeaf21Row, ColAU), 7);
     ASSERT_TRUE(type(1, TypedLeaf11Row, ColE, QStringLiteral("120")));
     EXPECT_EQ(sheetOf(1).number(TypedLeaf21Row, ColE), 120);

@@ -69,7 +69,7 @@ TEST_F(PosteVariablesTest, TheDialogStoresACheckedTableThatBecomesNamesOfTheWork
         s.setText(3, 2, QStringLiteral("Durand"));
     };
     testsupport::Ui().expectBox(Text(4219));
-    w.ShowEstimateVariablesDialog();
+    w.EnvironmentView().ShowEstimateVariablesDialog();
     EXPECT_FALSE(w.Accepted);
     EXPECT_TRUE(name(0).isEmpty());
 
@@ -79,21 +79,23 @@ TEST_F(PosteVariablesTest, TheDialogStoresACheckedTableThatBecomesNamesOfTheWork
         s.setText(3, 1, QStringLiteral("Client"));
         s.setText(3, 2, QStringLiteral("\"Durand\""));
     };
-    w.ShowEstimateVariablesDialog();
+    w.EnvironmentView().ShowEstimateVariablesDialog();
     ASSERT_TRUE(w.Accepted);
     EXPECT_EQ(name(0), prefix + QStringLiteral("Taux"));
     EXPECT_TRUE(w.GlobalPVIsWrong);
-    for (sheet::Workbook* book : {&w.EnvironWorkbook(), &w.EstimateBook()})
+    for (sheet::Workbook* book :
+         {&static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook(), &w.EstimateBook()})
         EXPECT_EQ(book->nameDefinition(prefix + QStringLiteral("Taux")), QStringLiteral("3.5"));
 
     // A WRITE_ cell of the environment feeds the variable in the three workbooks at the next collection.
-    sheet::Workbook& environ = w.EnvironWorkbook();
+    sheet::Workbook& environ = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook();
     environ.sheet(1).setNumber(4, 2, 8);
     environ.defineName(QStringLiteral("WRITE_") + prefix + QStringLiteral("Taux"),
                        QStringLiteral("'") + environ.sheet(1).name() + QStringLiteral("'!$B$4"));
-    w.AssignGlobalVariablesFromEnvir();
+    w.EnvironmentView().AssignGlobalVariablesFromEnvir();
     EXPECT_EQ(value(0), QStringLiteral("8"));
-    for (sheet::Workbook* book : {&w.EnvironWorkbook(), &w.EstimateBook(), &w.MinuteBook()})
+    for (sheet::Workbook* book : {&static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook(), &w.EstimateBook(),
+                                  &w.MinuteView().MinuteBook()})
         EXPECT_EQ(book->nameDefinition(prefix + QStringLiteral("Taux")), QStringLiteral("8"));
 }
 
@@ -105,13 +107,15 @@ TEST_F(PosteVariablesTest, TheToolsMenuOfViewEPublishesTheVariablesEvenWhenTheDi
     name(0) = marge;
     value(0) = QStringLiteral("1.25");
     for (qint16 item : {1, 2, 3})
-        w.EMnuToolsItem_Click(item);
+        w.EnvironmentView().EMnuToolsItem_Click(item);
     EXPECT_EQ(w.VariablesShown, 0);
-    EXPECT_EQ(w.EnvironWorkbook().findName(marge.toUpper(), nullptr), nullptr);
-    w.EMnuToolsItem_Click(5);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().findName(marge.toUpper(), nullptr),
+              nullptr);
+    w.EnvironmentView().EMnuToolsItem_Click(5);
     EXPECT_EQ(w.VariablesShown, 1);
     EXPECT_FALSE(w.Accepted);
-    EXPECT_EQ(w.EnvironWorkbook().nameDefinition(marge), QStringLiteral("1.25"));
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().nameDefinition(marge),
+              QStringLiteral("1.25"));
 }
 
 TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)
@@ -123,7 +127,7 @@ TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)
         s.setText(2, 1, QStringLiteral("Taux"));
         s.setText(2, 2, QStringLiteral("3.5"));
     };
-    w.ShowEstimateVariablesDialog();
+    w.EnvironmentView().ShowEstimateVariablesDialog();
     ASSERT_TRUE(w.Accepted);
     w.Bind = [&](sheetcommands::PasteName& dialog) {
         const auto found = dialog.List1->findItems(writeName, Qt::MatchExactly);
@@ -131,9 +135,9 @@ TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)
         dialog.List1->setCurrentItem(found.front());
         dialog.Command1_Click();
     };
-    EXPECT_FALSE(w.Offers(startup::WindowCommand::WriteVariable));
+    EXPECT_FALSE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::WriteVariable));
     w.MenuStrip(QStringLiteral("B"));
-    ASSERT_TRUE(w.Offers(startup::WindowCommand::WriteVariable));
+    ASSERT_TRUE(static_cast<startup::EstimateWindowBase&>(w).Offers(startup::WindowCommand::WriteVariable));
     sheet::Sheet& bordereau = w.EstimateBook().current();
 
     // Refused: a locked environment, two cells, a cell before the free area (column AA).
@@ -147,27 +151,28 @@ TEST_F(PosteVariablesTest, AFreeCellOfTheBordereauBoundToAVariableFeedsIt)
         w.Options.EnvironIsLocked = refusal.locked;
         bordereau.setSelection(refusal.selection);
         testsupport::Ui().expectBox(Text(refusal.message));
-        w.WriteVariableInBordereau();
+        w.Prices().WriteVariableInBordereau();
         EXPECT_EQ(w.PasteNameShown, 0) << refusal.message;
     }
 
     // AB5 bound: the WRITE_ name refers to it in both workbooks, and its value feeds the variable.
     bordereau.setSelection(sheet::Range::cell(5, 28));
-    w.WriteVariableInBordereau();
+    w.Prices().WriteVariableInBordereau();
     ASSERT_EQ(w.PasteNameShown, 1);
     const QString reference = QStringLiteral("'") + bordereau.name() + QStringLiteral("'!$AB$5");
-    for (const sheet::Workbook* book : {&w.EnvironWorkbook(), &w.EstimateBook()})
+    for (const sheet::Workbook* book :
+         {&static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook(), &w.EstimateBook()})
         EXPECT_EQ(book->nameDefinition(writeName), reference);
     EXPECT_TRUE(startup::G().DialogParam4.isEmpty());
     EXPECT_TRUE(startup::G().DialogParam6.isEmpty());
     bordereau.setNumber(5, 28, 4.25);
-    w.AssignGlobalVariablesFromEnvir();
+    w.EnvironmentView().AssignGlobalVariablesFromEnvir();
     EXPECT_EQ(value(0).toDouble(), 4.25);
 
     // Outside view B the command only beeps.
     w.MenuStrip(QStringLiteral("A"));
     const int beeps = testsupport::Ui().beeps();
-    w.WriteVariableInBordereau();
+    w.Prices().WriteVariableInBordereau();
     EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
     EXPECT_EQ(w.PasteNameShown, 1);
 }

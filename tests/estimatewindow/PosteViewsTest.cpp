@@ -180,7 +180,7 @@ TEST_F(PosteViewsTest, AlignmentToolsFollowTheBordereauCell)
     for (const auto& c : cases) {
         bordereau.modifyFormat(sheet::Range::cell(at.row, at.col),
                                [&](sheet::CellFormat& f) { f.alignment.horizontal = c.alignment; });
-        w.UpdateAlignmentButtons();
+        static_cast<SheetLayoutHost&>(w).UpdateAlignmentButtons();
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(tool(ids[i]).state(), i == c.pressed ? 1 : 0) << ids[i] << " " << int(c.alignment);
     }
@@ -190,7 +190,7 @@ TEST_F(PosteViewsTest, AlignmentToolsFollowTheBordereauCell)
     sheet::Sheet& tasksSheet = w.EstimateBook().sheet(1);
     tasksSheet.modifyFormat(sheet::Range::cell(tasksSheet.activeCell().row, tasksSheet.activeCell().col),
                             [](sheet::CellFormat& f) { f.alignment.horizontal = sheet::HAlign::Right; });
-    w.UpdateAlignmentButtons();
+    static_cast<SheetLayoutHost&>(w).UpdateAlignmentButtons();
     for (const char* id : ids)
         EXPECT_EQ(tool(id).state(), 0) << id;
 }
@@ -208,7 +208,7 @@ TEST_F(PosteViewsTest, GoToAndDefinedNamesWorkOnTheEstimateWorkbook)
         go.Command1->click();
     };
     w.NeedToSave = false;
-    w.GotoMnu_Click();
+    w.SheetLayout().GotoMnu_Click();
     EXPECT_EQ(book.sheet(bordereau).selection().areas.front(), sheet::Range::cell(7, 4));
     EXPECT_FALSE(w.NeedToSave);
 
@@ -224,14 +224,16 @@ TEST_F(PosteViewsTest, GoToAndDefinedNamesWorkOnTheEstimateWorkbook)
         names.Command1->click();
         names.Command3->click();
     };
-    w.NameMnu_Click();
+    w.SheetLayout().NameMnu_Click();
     EXPECT_FALSE(protectedMeanwhile);
     EXPECT_TRUE(w.F1Book1(0)->EnableProtection());
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_TRUE(w.NeedEnvirRefresh);
     ASSERT_NE(book.findName(QStringLiteral("PREMIERPOSTE"), nullptr), nullptr);
     EXPECT_NE(book.nameDefinition(QStringLiteral("PremierPoste")).indexOf(QStringLiteral("$B$3")), -1);
-    EXPECT_EQ(w.EnvironWorkbook().findName(QStringLiteral("PREMIERPOSTE"), nullptr), nullptr);
+    EXPECT_EQ(static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().findName(QStringLiteral("PREMIERPOSTE"),
+                                                                                         nullptr),
+              nullptr);
 }
 
 TEST_F(PosteViewsTest, ReorganiseLayoutAndCaptionPanel)

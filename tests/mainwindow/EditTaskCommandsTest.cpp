@@ -62,7 +62,7 @@ protected:
     // Selects the minute cell of `field` on line `line` of task 3.1.
     static void selectMinuteCell(estimatewindow::Poste& window, int line, int field)
     {
-        sheet::Sheet& s = window.MinuteBook().sheet(1);
+        sheet::Sheet& s = window.MinuteView().MinuteBook().sheet(1);
         for (int row = 1; row <= s.lastRow(); ++row)
             if (s.text(row, 2) == EditCableKey && s.number(row, 3) == line) {
                 s.setSelection(sheet::Range::cell(row, window.Minute.Map.GetTheColFromField(field)));
@@ -109,7 +109,7 @@ TEST_F(EditTaskCommands, OneMinuteCellCopiedAndPastedIntoAnotherLineUndoable)
 TEST_F(EditTaskCommands, CellCopyAndPasteRefuseWhatTheyCannotTake)
 {
     estimatewindow::Poste& window = openCableMinute();
-    sheet::Sheet& s = window.MinuteBook().sheet(1);
+    sheet::Sheet& s = window.MinuteView().MinuteBook().sheet(1);
     selectMinuteCell(window, 1, EditDescriptionField);
     const sheet::CellRef cell = s.activeCell();
     s.setSelection(sheet::Range{cell.row, cell.col, cell.row + 1, cell.col});
@@ -209,7 +209,7 @@ TEST_F(EditTaskCommands, ReachParentGoesFromALinkedTaskToItsMaster)
     selectMinuteCell(window, 1, EditDescriptionField);
     EXPECT_TRUE(click("ID_ReachParent"));
     EXPECT_EQ(window.Minute.TaskCurrentlyOpen, master);
-    const sheet::Sheet& minuteSheet = window.MinuteBook().sheet(1);
+    const sheet::Sheet& minuteSheet = window.MinuteView().MinuteBook().sheet(1);
     bool masterLinesShown = false;
     for (int row = 1; row <= minuteSheet.lastRow(); ++row)
         masterLinesShown = masterLinesShown || minuteSheet.text(row, 2) == master;

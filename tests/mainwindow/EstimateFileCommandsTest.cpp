@@ -63,14 +63,14 @@ TEST_F(EstimateFileCommands, SaveCloseAndOpenAgainInTheSameRun)
     window->WPRObject.Execute("UPDATE WordProc SET WPRLabel = 'Changed' WHERE WPRIndex = '0101000000000000'");
     window->NeedToSave = true;
     qint16 save = 4;
-    window->MnuFileItem_Click(save);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(save);
     EXPECT_FALSE(window->NeedToSave);
     EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), working);
     EXPECT_EQ(CacheFiles("LastSaveTRV").size(), 1);
     EXPECT_TRUE(startup::IsFileLocked(archive));
 
     qint16 close = 3;
-    window->MnuFileItem_Click(close);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(close);
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_FALSE(startup::IsFileLocked(archive));
     EXPECT_EQ(estimatefile::ReadFullNameInCache(estimatefile::EstimateFiles::Of(archive)), "");
@@ -145,8 +145,8 @@ TEST_F(EstimateFileCommands, ClearPasswordsOfAnOlderEstimateAreSavedAsHashes)
     ASSERT_NE(window, nullptr);
     window->NeedToSave = true;
     qint16 save = 4, close = 3;
-    window->MnuFileItem_Click(save);
-    window->MnuFileItem_Click(close);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(save);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(close);
     ASSERT_EQ(OpenCount(), 0);
     // The save made an archive of the database: its database is read.
     ASSERT_EQ(
@@ -178,7 +178,7 @@ TEST_F(EstimateFileCommands, CancelOnTheSaveQuestionKeepsTheEstimateOpen)
 
     Ui().expectBox(Text(6789), ui::vbCancel);
     qint16 close = 3;
-    window->MnuFileItem_Click(close);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(close);
     EXPECT_EQ(OpenCount(), 1);
     EXPECT_TRUE(startup::IsFileLocked(archive));
     EXPECT_FALSE(window->Quitting);
@@ -209,7 +209,8 @@ TEST_F(EstimateFileCommands, OnlyAChangedEstimateAsksToSaveAndAnUnchangedArchive
     estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->NeedToSave);
-    window->MnuFileItem_Click(close); // a save question would be an unexpected box
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(
+        close); // a save question would be an unexpected box
     ASSERT_EQ(OpenCount(), 0);
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(QFileInfo(archive).lastModified(), modified);
@@ -227,7 +228,7 @@ TEST_F(EstimateFileCommands, OnlyAChangedEstimateAsksToSaveAndAnUnchangedArchive
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_TRUE(window->NeedToSave);
     Ui().expectBox(Text(6789), ui::vbNo);
-    window->MnuFileItem_Click(close);
+    static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(close);
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_EQ(bytes(), before); // the change was not saved
 }
@@ -359,15 +360,16 @@ TEST_F(EstimateFileCommands, TheEstimateKeepsTheNomenclatureBoxesChoices)
     Open(Archive());
     estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
-    toolbars::NomenclatureSettings chosen = window->ToolState().Nomenclature;
+    toolbars::NomenclatureSettings chosen = static_cast<toolbars::ToolStateWindow&>(*window).ToolState().Nomenclature;
     chosen.TheKeyOne = 5;
     chosen.TheKeyTwo = 7;
     chosen.DisplayWhatInNoms = 9;
     chosen.NomRowMode = true;
     chosen.NomGroupTheRows = 0;
     chosen.ColorNoms = "P";
-    window->SetNomenclatureSettings(chosen);
-    const toolbars::NomenclatureSettings kept = window->ToolState().Nomenclature;
+    static_cast<toolbars::ToolStateWindow&>(*window).SetNomenclatureSettings(chosen);
+    const toolbars::NomenclatureSettings kept =
+        static_cast<toolbars::ToolStateWindow&>(*window).ToolState().Nomenclature;
     EXPECT_EQ(kept.TheKeyOne, 5);
     EXPECT_EQ(kept.TheKeyTwo, 7);
     EXPECT_EQ(kept.DisplayWhatInNoms, 9);
@@ -430,7 +432,7 @@ protected:
         qint16 close = 3;
         switch (c.asked) {
         case CloseAsked::CloseTool: frame->SSToolBarsMDITR_ToolClick("ID_Fermerdevis"); break;
-        case CloseAsked::FileMenu: window.MnuFileItem_Click(close); break;
+        case CloseAsked::FileMenu: static_cast<startup::EstimateWindowBase&>(window).MnuFileItem_Click(close); break;
         case CloseAsked::CloseBox:
             qobject_cast<QMdiSubWindow*>(window.parentWidget())->close();
             // The estimate closes a moment later, through its File close command.

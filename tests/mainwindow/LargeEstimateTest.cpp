@@ -96,9 +96,9 @@ TEST_F(LargeEstimateTest, OpensAfterASaveWithTheSheetsOfTheRebuild)
 
     rebuilt.NeedToSave = true;
     qint16 save = 4;
-    rebuilt.MnuFileItem_Click(save);
+    static_cast<startup::EstimateWindowBase&>(rebuilt).MnuFileItem_Click(save);
     qint16 close = 3;
-    rebuilt.MnuFileItem_Click(close);
+    static_cast<startup::EstimateWindowBase&>(rebuilt).MnuFileItem_Click(close);
     ASSERT_EQ(OpenCount(), 0);
 
     estimatewindow::Poste& stored = OpenLarge(archive);
@@ -130,7 +130,7 @@ TEST_F(LargeEstimateTest, OpensAPackedEstimateFillingItsTreeOnce)
     TreeFillCounter counter;
     estimatewindow::Poste& window = OpenLarge(archive);
     EXPECT_EQ(counter.fills, 1);
-    EXPECT_EQ(window.TaskNodeCount(), window.Tree.count());
+    EXPECT_EQ(static_cast<estimatefile::EstimateFileWindow&>(window).TaskNodeCount(), window.Tree.count());
     EXPECT_EQ(window.EstimateBook().sheet(1).lastRow(), 202);
     for (const int position : {0, 1, 100, 199}) {
         const QTreeWidgetItem* item = tasks::FindTreeItem(*window.Catalog(), position);

@@ -62,7 +62,7 @@ protected:
     }
     static int rowOf(estimatewindow::Poste& w, const QString& key, int line)
     {
-        const sheet::Sheet& s = w.MinuteBook().sheet(1);
+        const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         for (int row = 1; row <= s.rowCount(); ++row)
             if (s.text(row, 2) == key && s.number(row, 3) == line)
                 return row;
@@ -94,7 +94,7 @@ TEST_F(MinuteEditCommands, LinesCopiedInOneEstimatePasteIntoAnotherAndUndoKeepsT
 
     activate(source);
     toolbars::UpdateMenusForCurrentView(0);
-    sheet::Sheet& from = source.MinuteBook().sheet(1);
+    sheet::Sheet& from = source.MinuteView().MinuteBook().sheet(1);
     from.setActiveCell(rowOf(source, sourceKey, 5), 5);
     from.setSelection(sheet::Range{rowOf(source, sourceKey, 5), 1, rowOf(source, sourceKey, 7), sheet::MaxCols});
     ASSERT_TRUE(tools.tool("ID_Copy")->enabled());
@@ -104,7 +104,7 @@ TEST_F(MinuteEditCommands, LinesCopiedInOneEstimatePasteIntoAnotherAndUndoKeepsT
 
     activate(target);
     toolbars::UpdateMenusForCurrentView(0);
-    target.MinuteBook().sheet(1).setActiveCell(rowOf(target, targetKey, 2), 5);
+    target.MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(target, targetKey, 2), 5);
     ASSERT_TRUE(tools.tool("ID_Paste")->enabled());
     EXPECT_TRUE(tools.clickTool("ID_Paste"));
     const QStringList pasted{"T1", "S5", "S6", "S7", "T2", "T3", "T4", "T5", "T6"};
@@ -174,7 +174,7 @@ TEST_F(MinuteEditCommands, TheLineToolsWorkAgainAfterAnyWayBackToTheMinute)
         ASSERT_FALSE(before.isEmpty());
         const int row = rowOf(w, open, 1);
         ASSERT_GT(row, 0);
-        sheet::Sheet& s = w.MinuteBook().sheet(1);
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
         s.setActiveCell(row, 5);
         s.setSelection(sheet::Range{row, 1, row, sheet::MaxCols});
         EXPECT_TRUE(tools.clickTool("ID_InsererAvant"));
@@ -185,7 +185,7 @@ TEST_F(MinuteEditCommands, TheLineToolsWorkAgainAfterAnyWayBackToTheMinute)
         EXPECT_TRUE(tools.tool("ID_Total_Unite")->enabled());
         qint16 close = 3;
         w.NeedToSave = false;
-        w.MnuFileItem_Click(close);
+        static_cast<startup::EstimateWindowBase&>(w).MnuFileItem_Click(close);
         ASSERT_EQ(OpenCount(), 0);
     }
 }
@@ -208,7 +208,7 @@ TEST_F(MinuteEditCommands, GroupAndSeparateForPrintingMarkTheSelectedLines)
     QString key;
     estimatewindow::Poste& w = openWithLines("First", "S", 8, key);
     toolbars::UpdateMenusForCurrentView(0);
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const auto select = [&](int first, int last) {
         s.setActiveCell(rowOf(w, key, first), 5);
         s.setSelection(sheet::Range{rowOf(w, key, first), 1, rowOf(w, key, last), sheet::MaxCols});
@@ -250,7 +250,7 @@ TEST_F(MinuteEditCommands, TheFontToolsStyleTheSelectedLinesAndCanBeUndone)
         return (r(0).Value().toString() + QString(10, ' ')).mid(4, 3);
     };
     toolbars::UpdateMenusForCurrentView(0);
-    sheet::Sheet& minute = w.MinuteBook().sheet(1);
+    sheet::Sheet& minute = w.MinuteView().MinuteBook().sheet(1);
     sheet::Selection lines;
     lines.areas = {{rowOf(w, key, 1), 1, rowOf(w, key, 2), sheet::MaxCols}};
     lines.active = {rowOf(w, key, 1), 4};
@@ -281,7 +281,9 @@ TEST_F(MinuteEditCommands, TheGridToolLaysTheMinuteOutWithOrWithoutItsGrid)
     toolbars::UpdateMenusForCurrentView(0);
     ASSERT_TRUE(tools.tool("ID_Afficherlagrille")->enabled());
     ASSERT_EQ(tools.tool("ID_Afficherlagrille")->state(), 0);
-    const auto topLine = [&] { return w.MinuteBook().sheet(1).format(rowOf(w, key, 1), 4).borders.top.style; };
+    const auto topLine = [&] {
+        return w.MinuteView().MinuteBook().sheet(1).format(rowOf(w, key, 1), 4).borders.top.style;
+    };
     EXPECT_EQ(topLine(), sheet::LineStyle::None);
     EXPECT_TRUE(tools.clickTool("ID_Afficherlagrille"));
     EXPECT_TRUE(w.Options.ShowMinGrid);
@@ -316,7 +318,7 @@ TEST_F(MinuteEditCommands, LinesWithoutQuantityHiddenWhileTheToolIsPressed)
     w.WPRObject.Execute("UPDATE Minute SET Quantity = 2 WHERE TaskIndex = ? AND LineNumber = 2", {key});
     w.MenuStrip("A");
     w.MenuStrip("M");
-    const sheet::Sheet& minuteSheet = w.MinuteBook().sheet(1);
+    const sheet::Sheet& minuteSheet = w.MinuteView().MinuteBook().sheet(1);
     const auto hidden = [&] {
         QList<bool> rows;
         for (int line = 1; line <= 3; ++line)
@@ -359,7 +361,7 @@ TEST_F(MinuteEditCommands, SelectAllTakesTheWholeRowsOfTheActiveTasksBlock)
     QString key;
     estimatewindow::Poste& w = openWithLines("First", "S", 5, key);
     toolbars::UpdateMenusForCurrentView(0);
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int row = rowOf(w, key, 3);
     s.setActiveCell(row, 6);
     ASSERT_TRUE(tools.tool("ID_Selectionnertout")->enabled());
@@ -383,11 +385,11 @@ TEST_F(MinuteEditCommands, SelectAllTakesTheWholeRowsOfTheActiveTasksBlock)
 void TypeInMinute(estimatewindow::Poste& w, const QString& key, int line, int slot, const QString& text)
 {
     sheet::SheetView& view = *w.F1Book1(2);
-    const sheet::Sheet& s = w.MinuteBook().sheet(1);
+    const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     int row = 1;
     while (row < s.rowCount() && !(s.text(row, 2) == key && s.number(row, 3) == line))
         ++row;
-    w.MinuteBook().sheet(1).setActiveCell(row, w.Minute.Map.GetTheColFromField(slot));
+    w.MinuteView().MinuteBook().sheet(1).setActiveCell(row, w.Minute.Map.GetTheColFromField(slot));
     ASSERT_TRUE(view.beginEdit(true));
     view.cellEditor()->setText(text);
     view.finishEdit();
@@ -434,7 +436,7 @@ TEST_F(MinuteEditCommands, DatabaseAccessProposesTheBaseOfTheCurrentLine)
             shown << QString(dialog.metaObject()->className()) << g.DialogParam8 << g.DialogParam3 << g.DialogParam4;
             dialog.reject();
         };
-        w.MinuteBook().sheet(1).setActiveCell(rowOf(w, key, c.line), 5);
+        w.MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(w, key, c.line), 5);
         EXPECT_TRUE(tools.clickTool("ID_AccessData"));
         EXPECT_EQ(shown, (QStringList{"database::GetDataF", c.proposed, c.description, c.reference}));
     }
@@ -466,8 +468,9 @@ TEST_F(MinuteEditCommands, TheHatMinuteTypedIntoIsSavedAndFoundAgain)
     TypeInMinute(*w, hat, 1, minute::SlotDescription, "Installation de chantier");
     TypeInMinute(*w, hat, 1, minute::SlotQuantity, "2");
     TypeInMinute(*w, hat, 1, minute::SlotPricePerUnit, "150");
-    w->MinuteBook().sheet(1).setActiveCell(rowOf(*w, hat, 1), w->Minute.Map.GetTheColFromField(minute::SlotQuantity));
-    w->MMnuEditItem_Click(70); // an empty line after line 1
+    w->MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(*w, hat, 1),
+                                                        w->Minute.Map.GetTheColFromField(minute::SlotQuantity));
+    w->MinuteView().MMnuEditItem_Click(70); // an empty line after line 1
     TypeInMinute(*w, hat, 2, minute::SlotDescription, "Nettoyage");
     TypeInMinute(*w, hat, 2, minute::SlotQuantity, "1");
     TypeInMinute(*w, hat, 2, minute::SlotPricePerUnit, "80");
@@ -476,7 +479,7 @@ TEST_F(MinuteEditCommands, TheHatMinuteTypedIntoIsSavedAndFoundAgain)
     EXPECT_FALSE(w->NeedToSave);
     EXPECT_EQ(descriptions(w->WPRObject, hat), (QStringList{"Installation de chantier", "Nettoyage"}));
     qint16 close = 3;
-    w->MnuFileItem_Click(close);
+    static_cast<startup::EstimateWindowBase&>(*w).MnuFileItem_Click(close);
     ASSERT_EQ(OpenCount(), 0);
 
     w = openWithHat();
@@ -488,9 +491,9 @@ TEST_F(MinuteEditCommands, TheHatMinuteTypedIntoIsSavedAndFoundAgain)
     EXPECT_TRUE(tools.clickTool("ID_Hat"));
     EXPECT_EQ(w->Minute.TaskCurrentlyOpen, hat);
     EXPECT_EQ(descriptions(w->WPRObject, hat), (QStringList{"Installation de chantier", "Nettoyage"}));
-    EXPECT_EQ(
-        w->MinuteBook().sheet(1).text(rowOf(*w, hat, 2), w->Minute.Map.GetTheColFromField(minute::SlotDescription)),
-        "Nettoyage");
+    EXPECT_EQ(w->MinuteView().MinuteBook().sheet(1).text(rowOf(*w, hat, 2),
+                                                         w->Minute.Map.GetTheColFromField(minute::SlotDescription)),
+              "Nettoyage");
     EXPECT_DOUBLE_EQ(w->Minute.PRtotal, 380);
     EXPECT_FALSE(w->Minute.MinuteInErrorCalc);
 }
@@ -526,7 +529,7 @@ protected:
     }
     void addOn(estimatewindow::Poste& w, const QString& key, int line)
     {
-        w.MinuteBook().sheet(1).setActiveCell(rowOf(w, key, line), 5);
+        w.MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(w, key, line), 5);
         ASSERT_TRUE(frame->SSToolBarsMDITR->tool("ID_AddBookmark")->enabled());
         EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_AddBookmark"));
     }
@@ -574,7 +577,7 @@ TEST_F(MinuteBookmarks, AddedBookmarksMarkTheirLinesAndFillTheBox)
 
     // The header line of a task takes none.
     testsupport::Ui().expectBox(startup::Text(5317));
-    w.MinuteBook().sheet(1).setActiveCell(rowOf(w, key, 1) - 1, 5);
+    w.MinuteView().MinuteBook().sheet(1).setActiveCell(rowOf(w, key, 1) - 1, 5);
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_AddBookmark"));
     EXPECT_EQ(box().itemCount(), 3);
 
@@ -614,10 +617,10 @@ TEST_F(MinuteBookmarks, ChoosingABookmarkGoesToItsLineInAnyTask)
                         {otherKey});
     w.Options.Bookmarks[1] = "4321,250000|loin [autre]";
     w.Options.Bookmarks[2] = "999.5|disparu [autre]";
-    w.FillTheBookmarkBox();
+    w.Bookmarks().FillTheBookmarkBox();
     ASSERT_EQ(box().itemCount(), 3);
 
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     s.setActiveCell(rowOf(w, key, 5), 5);
     choose(w, 0);
     EXPECT_EQ(s.activeCell().row, rowOf(w, key, 2));
@@ -643,7 +646,7 @@ TEST_F(MinuteBookmarks, ReachingALineNearTheEndBringsTheTopRowBackToFillTheView)
     activate(w);
     toolbars::UpdateMenusForCurrentView(0);
     w.F1Book1(2)->resize(600, 400);
-    sheet::Sheet& s = w.MinuteBook().sheet(1);
+    sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     const int last = std::min(s.rowCount(), s.lastRow());
     int lineRow = last; // the last minute line of the sheet
     while (lineRow > 1 && s.number(lineRow, 3) < 1)

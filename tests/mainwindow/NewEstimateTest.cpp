@@ -113,7 +113,7 @@ TEST_F(NewEstimateTest, TheNewArchiveIsNamedAsTypedWithTheProgramsExtension)
         EXPECT_EQ(testsupport::Files(Jobs()), QStringList({c.made}));
         CurrentWindow()->NeedToSave = false;
         qint16 close = 3;
-        CurrentWindow()->MnuFileItem_Click(close);
+        static_cast<startup::EstimateWindowBase&>(*CurrentWindow()).MnuFileItem_Click(close);
         ASSERT_EQ(OpenCount(), 0);
         QFile::remove(Jobs() + c.made);
     }

@@ -88,7 +88,7 @@ TEST_F(OpenEstimate, MixedCasePathsAreShownAndRecordedAsOnDisk)
         const QString title = window->windowTitle();
         window->NeedToSave = false; // closed unchanged: no save question
         qint16 close = 3;
-        window->MnuFileItem_Click(close);
+        static_cast<startup::EstimateWindowBase&>(*window).MnuFileItem_Click(close);
         return OpenCount() == 0 ? title : QString("not closed");
     };
 

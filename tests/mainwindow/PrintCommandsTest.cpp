@@ -208,7 +208,7 @@ TEST_F(PrintCommands, AnEnvironmentPageBreakIsSavedWithTheEstimate)
 {
     const QString path = Archive();
     estimatewindow::Poste& window = open(path, "E");
-    sheet::Workbook& environ = window.EnvironWorkbook();
+    sheet::Workbook& environ = static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook();
     environ.setCurrentSheet(1);
     toolbars::UpdateMenusForCurrentView(0);
     environ.current().setSelection(sheet::Range::rows(9, 9));
@@ -223,8 +223,9 @@ TEST_F(PrintCommands, AnEnvironmentPageBreakIsSavedWithTheEstimate)
     EXPECT_TRUE(click("ID_InsertPageBreak"));
 
     closeAndReopen(path, "E");
-    EXPECT_EQ(CurrentWindow()->EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
-              (std::vector<int>{20}));
+    EXPECT_EQ(
+        static_cast<environment::EnvironmentWindow&>(*CurrentWindow()).EnvironWorkbook().sheet(1).pageSetup().rowBreaks,
+        (std::vector<int>{20}));
 }
 
 // The marker dialog on the whole estimate colours every line of every task without
@@ -240,7 +241,7 @@ TEST_F(PrintCommands, TheMarkerColourGoesOnEveryMinuteLineOfTheChosenPosition)
             "ON m.TaskIndex = w.WPRIndex",
             {}, dao::dbOpenSnapshot);
         for (; !lines.EOF_(); lines.MoveNext())
-            if (!window.HasSubTasks(lines(2).Value().toInt()))
+            if (!window.Prices().HasSubTasks(lines(2).Value().toInt()))
                 found.emplace_back(lines(0).Value().toString().leftJustified(10).mid(7, 1), lines(1).Value().toInt());
         return found;
     };
@@ -345,8 +346,8 @@ TEST_F(PrintCommands, ThePreviewToolShowsTheBordereauOrTheEnvironmentPage)
 
     window.MenuStrip("E");
     toolbars::UpdateMenusForCurrentView(0);
-    window.EnvironWorkbook().setCurrentSheet(1);
-    shown = &window.EnvironWorkbook().sheet(1);
+    static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook().setCurrentSheet(1);
+    shown = &static_cast<environment::EnvironmentWindow&>(window).EnvironWorkbook().sheet(1);
     shown->pageSetup().footer.clear();
     EXPECT_TRUE(click("ID_Apercuavantimpression"));
     EXPECT_EQ(previews, 2);
@@ -362,9 +363,9 @@ TEST_F(PrintCommands, TheMarkerColourStaysInsideTheChosenBranch)
     dao::Recordset& tasks = window.WPRCloneRecordset;
     tasks.setIndex("ScreenIndex");
     int branch = 1;
-    for (tasks.Seek(">=", {1}); !tasks.EOF_() && !window.HasSubTasks(branch); tasks.MoveNext())
+    for (tasks.Seek(">=", {1}); !tasks.EOF_() && !window.Prices().HasSubTasks(branch); tasks.MoveNext())
         branch = tasks("WPRPosOnScreen").Value().toInt();
-    ASSERT_TRUE(window.HasSubTasks(branch)) << "the sample has a branch";
+    ASSERT_TRUE(window.Prices().HasSubTasks(branch)) << "the sample has a branch";
     tasks.Seek("=", {branch});
     const QString key = tasks("WPRIndex").Value().toString();
     QString prefix = key;

@@ -413,7 +413,7 @@ TEST_F(ProgressCommands, FixInMinutesForcesTheSellingPriceOfEveryLine)
     Ui().expectBox(Text(8006), ui::vbYes);
     EXPECT_TRUE(click("ID_FixInMin"));
     EXPECT_TRUE(Ui().pending().isEmpty());
-    const int digits = window.GetNbDecRoundedPriceInMinutes();
+    const int digits = window.Prices().GetNbDecRoundedPriceInMinutes();
     using Lines = std::map<int, std::pair<QString, double>>;
     EXPECT_EQ(lines(db, ProgressCableKey, "FreeDouble2"),
               (Lines{{1, {ProgressCable, startup::RoundToDecimals(12.345, digits)}},

@@ -110,7 +110,7 @@ TEST_F(SheetLayoutCommands, InTheEnvironmentViewTheButtonsFormatTheEstimateWorkb
     bill.setSelection(sheet::Range::cell(task, 30));
     w.MenuStrip("E");
     toolbars::UpdateMenusForCurrentView(0);
-    sheet::Sheet& page = w.EnvironWorkbook().current();
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
     const sheet::CellRef at = page.activeCell();
     const QString pageFormat = page.format(at.row, at.col).numberFormat;
     ASSERT_TRUE(tools().clickTool("ID_Percent"));
@@ -246,7 +246,7 @@ TEST_F(SheetLayoutCommands, TheBordereauReleasesItsTitleRowsAsPrintTitlesAndFree
 TEST_F(SheetLayoutCommands, TheSheetSizeDialogRefusesABadRowCountAndSizesTheEnvironmentSheet)
 {
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "E");
-    sheet::Sheet& page = w.EnvironWorkbook().current();
+    sheet::Sheet& page = static_cast<environment::EnvironmentWindow&>(w).EnvironWorkbook().current();
     ASSERT_TRUE(tools().tool("ID_SpreadsheetGrid")->enabled());
     QStringList refused;
     database::G().RunModal = [&](QDialog& dialog) {
@@ -286,7 +286,7 @@ TEST_F(SheetLayoutCommands, TheMinuteFreezesItsColumnsUpToTheCurrentOneWhenTheUs
     first.Close();
     w.MenuStrip("M");
     toolbars::UpdateMenusForCurrentView(0);
-    sheet::Sheet& minute = w.MinuteBook().current();
+    sheet::Sheet& minute = w.MinuteView().MinuteBook().current();
     ASSERT_EQ(minute.frozenCols(), 0);
     EXPECT_TRUE(tools().tool("ID_Figerlesvolets")->visible());
     const int row = minute.activeCell().row;

@@ -273,7 +273,7 @@ TEST_F(TaskLinkCommands, RemovingAMemberOfATwoTaskGroupUnlinksBoth)
     // On a task that is not linked the tool is disabled, and the command changes nothing.
     ClickCell(w, Row12);
     EXPECT_FALSE(Enabled("ID_RemoveLink"));
-    w.RemoveLink();
+    w.Prices().RemoveLink();
     EXPECT_EQ(Lines(w, Keys[3]), (QStringList{"1.2", "1.2 line 1", "1.2 line 2"}));
 }
 
@@ -343,10 +343,10 @@ TEST_F(TaskLinkCommands, LinkToolsAreRefusedWhileTheBordereauCoefficientsAreInUs
         EXPECT_FALSE(Enabled(id)) << id;
     // Through the window's own commands, as a stale tool would reach them.
     testsupport::Ui().expectBox(Text(8032), ui::vbOK);
-    w.LinkThisTask();
+    w.Prices().LinkThisTask();
     EXPECT_FALSE(w.CurrentlyLinking);
-    w.RemoveLink();
-    w.RemoveAllLinks();
+    w.Prices().RemoveLink();
+    w.Prices().RemoveAllLinks();
     EXPECT_EQ(testsupport::Ui().beeps(), 1) << "remove all links beeps";
     EXPECT_EQ(LinkColumn(w), (QList<double>{0, 0, 4, 0, 4, 4}));
 }

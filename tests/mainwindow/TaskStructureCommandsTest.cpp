@@ -96,7 +96,7 @@ protected:
             EXPECT_EQ(tasksSheet.text(p + 3, 10), records[p].section(' ', 0, 0)) << "task-sheet row " << p + 3;
             EXPECT_EQ(tasks::FindTreeItem(*window.Catalog(), p)->text(0), records[p].section(' ', 1)) << p;
         }
-        EXPECT_FALSE(window.CheckBordereauMatchesTree(true));
+        EXPECT_FALSE(window.Tasks().CheckBordereauMatchesTree(true));
     }
 
     // Each cell of rows 1..lastRow and columns A..lastCol: its formula, else the text shown.
@@ -140,7 +140,7 @@ protected:
     static void ExpectSameAsARebuild(estimatewindow::Poste& window, bool prices = true)
     {
         const QStringList inPlace = BothSheets(window.EstimateBook(), prices);
-        window.ReindexCurrentFile(0, 0, 0);
+        window.Tasks().ReindexCurrentFile(0, 0, 0);
         const QStringList rebuilt = BothSheets(window.EstimateBook(), prices);
         EXPECT_EQ(inPlace.size(), rebuilt.size());
         for (qsizetype i = 0; i < std::min(inPlace.size(), rebuilt.size()); ++i)
@@ -398,7 +398,7 @@ TEST_F(TaskStructureCommands, PastedRowsTakeTheStoredLevelStylesAsARebuildGivesT
     EXPECT_EQ(bordereau.format(1, 19).font.name, "Verdana");
 
     const QStringList pasted = RowLooks(bordereau);
-    w.ReindexCurrentFile(0, 0, 0);
+    w.Tasks().ReindexCurrentFile(0, 0, 0);
     const QStringList rebuilt = RowLooks(bordereau);
     ASSERT_EQ(pasted.size(), rebuilt.size());
     for (qsizetype i = 0; i < pasted.size(); ++i)
@@ -488,7 +488,7 @@ TEST_F(TaskStructureCommands, ATaskCommandClosesTheOpenMinuteIntoItsTaskAndLink)
     ASSERT_EQ(w.TaskCurrentlyOpen, "0101020000000000");
 
     // The task tools are hidden in the minute view; the command is run as its menu runs it.
-    w.NewUnderTask();
+    w.Tasks().NewUnderTask();
     EXPECT_EQ(Records(w).at(4), "0101020100000000 1.2.1");
     EXPECT_EQ(w.TaskCurrentlyOpen, "") << "the minute is closed";
     EXPECT_EQ(w.Minute.TaskCurrentlyOpen, "");
@@ -803,7 +803,7 @@ TEST_F(TaskStructureCommands, NewTasksInsertTheirRowsAsARebuildWouldWriteThem)
         const int lastBordereauRow = int(book.sheet(2).number(1, 11));
         const QStringList taskSheet = Cells(book.sheet(1), 8, 40);
         const QStringList bordereau = Cells(book.sheet(2), lastBordereauRow, 13);
-        w.ReindexCurrentFile(0, 0, 0);
+        w.Tasks().ReindexCurrentFile(0, 0, 0);
         EXPECT_EQ(book.sheet(1).text(markedTaskRow + 1, 60), "") << "the comparison is with a real rebuild";
         EXPECT_EQ(int(book.sheet(2).number(1, 11)), lastBordereauRow);
         const QStringList rebuiltTaskSheet = Cells(book.sheet(1), 8, 40);

@@ -83,7 +83,10 @@ protected:
         }
         return slot;
     }
-    static void Command(int slot, qint16 index) { Window(slot)->MnuFileItem_Click(index); }
+    static void Command(int slot, qint16 index)
+    {
+        static_cast<startup::EstimateWindowBase&>(*Window(slot)).MnuFileItem_Click(index);
+    }
     static bool Zipped(int slot) { return startup::G().Estimates.EstimateIsZipped[std::size_t(slot)]; }
 
     static constexpr qint16 CloseCommand = 3;

@@ -106,8 +106,8 @@ protected:
     static QList<int> tabSheets(const estimatewindow::Poste& window)
     {
         QList<int> sheets;
-        for (int t = 0; t < window.EnvironTabs()->count(); ++t)
-            sheets << environment::TabSheetNumber(*window.EnvironTabs(), t);
+        for (int t = 0; t < static_cast<const options::OptionsWindow&>(window).EnvironTabs()->count(); ++t)
+            sheets << environment::TabSheetNumber(*static_cast<const options::OptionsWindow&>(window).EnvironTabs(), t);
         return sheets;
     }
     static double sellingTotal(estimatewindow::Poste& window, const QString& task)
@@ -148,7 +148,7 @@ TEST_F(OptionFormTest, EstimateWindowOpensTheDialogOnThePageOfItsTool)
         dialog.reject();
     };
     G().DialogValue10 = options::RoundingPage;
-    window.OptionMenu();
+    static_cast<startup::EstimateWindowBase&>(window).OptionMenu();
     EXPECT_EQ(page, options::RoundingPage);
     EXPECT_EQ(pages.size(), options::PageCount);
     EXPECT_TRUE(window.isEnabled());
@@ -162,7 +162,7 @@ TEST_F(OptionFormTest, EstimateWindowOpensTheDialogOnThePageOfItsTool)
         pages = enabledPages(form);
         form.Command1->click();
     };
-    window.OptionMenu();
+    static_cast<startup::EstimateWindowBase&>(window).OptionMenu();
     EXPECT_EQ(page, options::RoundingPage);
     EXPECT_EQ(pages, (QList<int>{options::RoundingPage, options::UpdatePage, options::MethodPage}));
     EXPECT_EQ(G().DialogParam7, "VALIDATED");
@@ -431,18 +431,18 @@ TEST_F(OptionFormTest, TheEnvironmentLockDisablesTheFormatToolsOfViewE)
     window.Options.MyEnvironPassword = startup::HashPassword("env", startup::PasswordCase::Blind);
     window.SharedLockEnvironString = "  X"; // sheet 3 locked once the environment is
     window.MenuStrip(QStringLiteral("E"));
-    window.EnvironmentBook()->setCurrentSheet(3);
+    window.Prices().EnvironmentBook()->setCurrentSheet(3);
     EXPECT_TRUE(tool("ID_Bold").enabled());
     OptionForm form(&window);
     form.Password[7]->setText("env");
     form.Command4[2]->click();
     form.Command1->click();
     EXPECT_TRUE(window.Options.EnvironIsLocked);
-    EXPECT_EQ(window.EnvironmentBook()->currentSheet(), 3);
+    EXPECT_EQ(window.Prices().EnvironmentBook()->currentSheet(), 3);
     for (const char* id : {"ID_Bold", "ID_Font", "ID_Inserer", "ID_Bordure"})
         EXPECT_FALSE(tool(id).enabled()) << id;
     EXPECT_TRUE(tool("ID_OPTCalcs").enabled());
-    window.EnvironmentBook()->setCurrentSheet(2); // a sheet the string leaves open
+    window.Prices().EnvironmentBook()->setCurrentSheet(2); // a sheet the string leaves open
     EXPECT_TRUE(tool("ID_Bold").enabled());
 }
 
@@ -451,7 +451,8 @@ TEST_F(OptionFormTest, EnvironmentSheetBoxesRefillTheTabBarOnOk)
     WatchedPoste& window = openSmall();
     window.Options.EnvirWord = qint16(window.Options.EnvirWord | 0x1);
     window.Options.SecondEnvirWord = qint16(window.Options.SecondEnvirWord & ~0x20);
-    environment::FillTheSheetBar(*window.EnvironmentBook(), window.Options, *window.EnvironTabs());
+    environment::FillTheSheetBar(*window.Prices().EnvironmentBook(), window.Options,
+                                 *static_cast<const options::OptionsWindow&>(window).EnvironTabs());
     ASSERT_TRUE(tabSheets(window).contains(5));
     ASSERT_FALSE(tabSheets(window).contains(20));
     OptionForm form(&window);
@@ -606,7 +607,7 @@ TEST_F(OptionFormTest, ColumnLocksBlockTypingOnTheLinesOfALockedGroup)
     form.Command1->click();
     ASSERT_TRUE(window.Options.GroupChangeIsLocked);
 
-    sheet::Sheet& minuteSheet = window.MinuteBook().sheet(1);
+    sheet::Sheet& minuteSheet = window.MinuteView().MinuteBook().sheet(1);
     const auto rowOf = [&](int line) {
         for (int row = 1; row <= minuteSheet.rowCount(); ++row)
             if (minuteSheet.text(row, 2) == "0101010000000000" && minuteSheet.number(row, 3) == line)
@@ -711,8 +712,8 @@ TEST_F(OptionFormTest, EverythingSetSurvivesASaveAndAReload)
     form.Text2[1]->setText("  /letters/ ");
     form.Command1->click();
 
-    estimatefile::SaveEstimateOptions(window.WPRObject, window.WindowOptions(), window.QuotationID,
-                                      window.OptionsLink());
+    estimatefile::SaveEstimateOptions(window.WPRObject, static_cast<options::OptionsWindow&>(window).WindowOptions(),
+                                      window.QuotationID, static_cast<options::OptionsWindow&>(window).OptionsLink());
     estimatefile::EstimateOptions reloaded;
     ASSERT_FALSE(estimatefile::LoadEstimateOptions(reloaded, window.QuotationID));
     EXPECT_EQ(reloaded.TVAEuroString.at(2), '1');
@@ -857,7 +858,7 @@ TEST_F(OptionFormTest, TheContractSwitchWarnsOfTasksWithContractQuantities)
 TEST_F(OptionFormTest, EnvironmentSheetsAreRenamedOnOkAndNamesStayUnique)
 {
     WatchedPoste& window = openSmall();
-    sheet::Workbook& environment = *window.EnvironmentBook();
+    sheet::Workbook& environment = *window.Prices().EnvironmentBook();
     const QString first = environment.sheet(1).name();
     OptionForm form(&window);
     form.Envir_GotFocus(1); // sheet 2
@@ -1004,7 +1005,7 @@ TEST_F(OptionFormTest, NamesFirstRefillsTheMinutePickerLists)
 {
     WatchedPoste& window = openSmall();
     window.Options.ThirdEnvirWord = qint16(window.Options.ThirdEnvirWord & ~0x4000);
-    window.CheckForBindCols();
+    window.MinuteView().CheckForBindCols();
     ASSERT_EQ(window.Minute.SupplyList.size(), 99); // every number, with or without a name
     OptionForm form(&window);
     click(form, "Option8(1)");
