@@ -96,6 +96,9 @@ struct EstimateSession : tasks::TaskRecordsets {
 
     // The estimate's options (loaded by LoadEstimateOptions, written by the save).
     estimatefile::EstimateOptions Options;
+    // The estimate's files: the user's, the working copy and those named after
+    // them; made by the open, replaced by a Save As.
+    estimatefile::EstimateFiles Files;
     qint32 MaxiTotalLine = 0;
     // The task tree's model, the open minute's sheet state, the price chain's
     // and the environment's state: the estimate's models every part reads.
@@ -125,24 +128,20 @@ struct EstimateSession : tasks::TaskRecordsets {
         // A selection change of the estimate sheet waits for the key-up or mouse-up.
         bool SelectionChangePending = false;
     } Keys;
-    // The estimate's files: the user's, the working copy and those named after
-    // them; made by the open, replaced by a Save As.
-    estimatefile::EstimateFiles Files;
 
+    // --- what several parts read and write of the sheets, their controls and timers
     // Indexes of F1Book1: the estimate, environment and minute sheets.
     enum SheetIndex : int { EstimateSheetIndex = 0, EnvironSheetIndex = 1, MinuteSheetIndex = 2 };
     // The minute tool-state timer: armed after the minute's cursor moves, one tick in view M sets the line's tools.
     QTimer Timer1;
     // Armed for 200 ms by a typed group level, it redraws the group brackets; a view switch stops it.
     QTimer TimerGroupStructure;
-
     bool SelChangeLocker = false; // long operations move the environment sheet's selection without its handling
     int LastEnvironSheetShown = -1; // the environment sheet whose tools were set last; -1: the next selection sets them
     bool EnvironUpdateRunning = false;   // a price-mode change runs
     bool GlobalVarsWereAssigned = false; // the bordereau's global values are current
     QComboBox* combo1_ = nullptr; // Combo1: the labour page's time units and currencies, the master currency
     std::function<void()> firstTaskRowWritten_; // the row writer's call when it writes the first task row
-
     bool SaveAsNewVersion = false; // Save As proposes a name for a new version (an estimate turned into a statement)
     // Current task as last seen on the sheets.
     int CurrentTaskSheetRow = 0;
