@@ -2,6 +2,7 @@
 #include "estimatewindow/EnvironmentPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "estimate/bordereau/PricingCommands.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/sheet/CellAlignment.h"
@@ -38,7 +39,6 @@ namespace {
 // The Calc menu's items: the partial recalculation here; the cost-price and global
 // recalculations and the automatic modifications as the estimate's Calc menu has them.
 constexpr int EnvironCalcPartialItem = 3;
-constexpr int EnvironCalcCostItem = 4, EnvironCalcGlobalItem = 5, EnvironCalcAutomaticItem = 11;
 constexpr int EnvironTwipsPerPoint = 20;
 constexpr int EnvironRowHeightText = 3073;   // "Hauteur des lignes sélectionnées"
 constexpr int EnvironColumnWidthText = 1221; // "Largeur des colonnes"
@@ -89,7 +89,8 @@ void EnvironmentPart::EMnuCalcItem_Click(qint16 item)
 {
     if (item == EnvironCalcPartialItem)
         host_.RunDriver(&calc::CalculPartiel);
-    else if (item == EnvironCalcCostItem || item == EnvironCalcGlobalItem || item == EnvironCalcAutomaticItem)
+    else if (item == qint16(bordereau::CalcCommand::CostSum) || item == qint16(bordereau::CalcCommand::GlobalSum) ||
+             item == qint16(bordereau::CalcCommand::AutomaticChanges))
         host_.Calc(item);
 }
 

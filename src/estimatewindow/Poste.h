@@ -292,7 +292,6 @@ private:
     void RealignRecordsets() override { AssignRecordsets(); }
     bool MinuteShowsKindColumns() const override { return Minute.Map.ThereAreRowInColsShown; }
     bool SwitchingViews() const override { return viewSwitchRunning_; }
-    using CalcCommand = PricingPart::CalcCommand;
     using enum PricingPart::DataCommand;
     std::unique_ptr<MinuteViewPart> minute_;
     std::unique_ptr<PricingPart> pricing_;

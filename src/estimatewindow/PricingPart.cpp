@@ -158,11 +158,11 @@ void PricingPart::MnuCalcItem_Click(qint16 index)
 
 void PricingPart::Calc(qint16 index)
 {
-    switch (CalcCommand(index)) {
-    case CalcCommand::Sum: SumTaskPrices(); break;
-    case CalcCommand::CostSum: RunDriver(&calc::CalculPr); break;
-    case CalcCommand::GlobalSum: RunDriver(&calc::CalculGlobal); break;
-    case CalcCommand::AutomaticChanges: {
+    switch (bordereau::CalcCommand(index)) {
+    case bordereau::CalcCommand::Sum: SumTaskPrices(); break;
+    case bordereau::CalcCommand::CostSum: RunDriver(&calc::CalculPr); break;
+    case bordereau::CalcCommand::GlobalSum: RunDriver(&calc::CalculGlobal); break;
+    case bordereau::CalcCommand::AutomaticChanges: {
         // The whole estimate: no scope handed over.
         startup::Globals& g = G();
         g.DialogParam3.clear();

@@ -4,6 +4,7 @@
 // the Data menu.
 #pragma once
 
+#include "estimate/bordereau/PricingCommands.h"
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/calc/CalcWindow.h"
 
@@ -120,9 +121,8 @@ public:
     double RoundPricePerUnit(double price, bool nudged) const;
     int GetNbDecRoundedPriceInMinutes() const;
     bool RecalculateMinutesWithPrices();
-    // The calculation commands of the task and bordereau views (CalcCommand),
+    // The calculation commands of the task and bordereau views (bordereau::CalcCommand),
     // keeping the task sheet's selection.
-    enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
     void MnuCalcItem_Click(qint16 index);
     void Calc(qint16 index);
     void ModeSelected(qint16 item);

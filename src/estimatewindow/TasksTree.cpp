@@ -58,8 +58,6 @@ using namespace detail;
 
 namespace {
 
-constexpr int EstimateSheetIndex = 0; // the estimate workbook's view among the window's sheets
-
 int ItemPosition(const QTreeWidgetItem* item)
 {
     return item ? tasks::NodePosition(item->data(0, tasks::NodeKeyRole).toString()) : -1;
@@ -595,7 +593,7 @@ void TasksPart::F1Book1_SelChange()
 {
     KeepFirstSelectedRange(host_.EstimateBook().current());
     if (!G().WindowsDisabled && !session_.Keys.EditInProgress)
-        host_.SetTextEntryForSelection(EstimateSheetIndex);
+        host_.SetTextEntryForSelection(EstimateSession::EstimateSheetIndex);
     if (session_.RunningRecall)
         return;
     KeepActiveRowOnTasks();

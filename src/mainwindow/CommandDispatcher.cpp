@@ -515,15 +515,16 @@ template <bool Reindex> void SaveByCommandCommand(const Command& c)
 
 // The calculation commands: the task and bordereau views' Calc menu, the
 // minute's own after its undo point is closed, the environment's own.
-template <qint16 Index> void CalcCommand(const Command& c)
+template <bordereau::CalcCommand Index> void CalcCommand(const Command& c)
 {
+    const auto item = qint16(Index); // the minute and environment menus number these items alike
     if (c.window && c.in("AB")) {
-        c.as<bordereau::PricingCommands>().MnuCalcItem_Click(Index);
+        c.as<bordereau::PricingCommands>().MnuCalcItem_Click(item);
     } else if (c.window && c.in("M")) {
         c.closeUndoPoint();
-        c.as<minute::MinuteCommands>().MMnuCalcItem_Click(Index);
+        c.as<minute::MinuteCommands>().MMnuCalcItem_Click(item);
     } else if (c.window && c.in("E")) {
-        c.as<environment::EnvironmentCommands>().EMnuCalcItem_Click(Index);
+        c.as<environment::EnvironmentCommands>().EMnuCalcItem_Click(item);
     }
 }
 
@@ -915,10 +916,10 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Reindexerledevis"), {&ReindexCommand, WindowCommand::Reindex}},
         {QStringLiteral("ID_RepairCurrentEstimate"), BuiltIn("XATBME", {Handler(&RepairCommand)})},
         // Calculation
-        {QStringLiteral("ID_Somme"), BuiltIn("ABME", {&CalcCommand<3>, WindowCommand::Calculate})},
-        {QStringLiteral("ID_SommePR"), BuiltIn("ABME", {&CalcCommand<4>, WindowCommand::Recalculate})},
-        {QStringLiteral("ID_SommePV"), BuiltIn("ABME", {&CalcCommand<5>, WindowCommand::Recalculate})},
-        {QStringLiteral("ID_SommePRPV"), BuiltIn("ABME", {&CalcCommand<5>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_Somme"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::Sum>, WindowCommand::Calculate})},
+        {QStringLiteral("ID_SommePR"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::CostSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePV"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
+        {QStringLiteral("ID_SommePRPV"), BuiltIn("ABME", {&CalcCommand<bordereau::CalcCommand::GlobalSum>, WindowCommand::Recalculate})},
         {QStringLiteral("ID_Reportersurtoutledevis"), {&CarryOverCommand, WindowCommand::MinuteCarryOver}},
         {QStringLiteral("ID_Total_Unite"),
          {[](const Command& c) { PriceToolCommand<0, 1>(c, QStringLiteral("ID_Total_Unite")); },

@@ -322,7 +322,7 @@ bool PriceWithGlobalCalculation(const QString& path)
         summary.setNumber(10, 8, SampleMargin);
         window->Prices().WriteCoeffInTree();
         CommandsOf<bordereau::PricingCommands>(window).MnuCalcItem_Click(
-            qint16(estimatewindow::PricingPart::CalcCommand::GlobalSum));
+            qint16(bordereau::CalcCommand::GlobalSum));
         priced = !window->GlobalPVIsWrong && static_cast<estimatefile::SharingWindow&>(*window).SaveByFileCommand();
     }
     window->Quitting = true;

@@ -5,6 +5,9 @@
 
 namespace bordereau {
 
+// The items of the Calc menu of the task and bordereau views.
+enum class CalcCommand : qint16 { Sum = 3, CostSum = 4, GlobalSum = 5, Calculator = 7, AutomaticChanges = 11 };
+
 // The estimate window implements it; the main window's dispatcher reaches it
 // through the active window. The defaults do nothing.
 class PricingCommands {
