@@ -1,0 +1,18 @@
+// The printer of the listings the program draws itself, and the report of a failed print.
+#pragma once
+
+class QPrinter;
+class QWidget;
+
+namespace reports {
+
+// The print dialog of a listing: copies preset to 1, no selection, no page range. False
+// when cancelled. `copies` gets the copies chosen; the printer is left at one copy, since
+// the listing draws each copy itself. With printing::G().OutputPdf set, the printer writes
+// that file and no dialog is shown.
+bool ShowListingPrinterDialog(QPrinter& printer, int& copies, QWidget* parent = nullptr);
+
+// Tells the user that the document did not reach `printer` (or its PDF file).
+void ReportPrintFailure(const QPrinter& printer);
+
+} // namespace reports
