@@ -123,22 +123,15 @@ TEST_F(PrintGestionTest, EachChoicePicksItsPagesAndLeavesTheFormWhereTheRunStops
     }
 }
 
-TEST_F(PrintGestionTest, RevisionsOfAQuotationNeverRecordedAreRefusedWithAWarning)
-{
-    FakeGestionWindow form(1);
-    form.record.CurrentGestionState = 0;
-    testsupport::Ui().expectBox(Text(1167));
-    EXPECT_TRUE(reports::GestionPageSequence(form, reports::QuotationAndRevisions).empty());
-    EXPECT_EQ(testsupport::Ui().shownBoxes().last().icon(), ui::vbExclamation);
-}
-
 TEST_F(PrintGestionTest, PagesAreFramedTitledAndNumberedAcrossTheClick)
 {
     FakeGestionWindow form(3);
     form.record.Tab3Singular = QStringLiteral("Kind of work");
     const auto pages = reports::GestionPageSequence(form, reports::AllPages);
+    const QString estimateFile =
+        QStringLiteral("/home/estimator/Estimates 2026/Town of Lurette/School, electrical fitting.dvz");
     RecordingPages out;
-    ASSERT_TRUE(reports::DrawGestionPages(pages, form.record, QStringLiteral("/estimates/school.dvz"), 1, out));
+    ASSERT_TRUE(reports::DrawGestionPages(pages, form.record, estimateFile, 1, out));
     const RecordingCanvas& canvas = out.canvas;
     EXPECT_TRUE(canvas.Ended);
     ASSERT_EQ(canvas.Page, 4);
@@ -151,7 +144,7 @@ TEST_F(PrintGestionTest, PagesAreFramedTitledAndNumberedAcrossTheClick)
         EXPECT_EQ(small[0], Text(5625));
         EXPECT_EQ(small[1], Text(5200) + " " + QString::number(page + 1));
         EXPECT_TRUE(small[2].startsWith(Text(2302) + " ")) << qPrintable(small[2]);
-        EXPECT_TRUE(small[2].endsWith(" " + Text(549) + " /estimates/school.dvz")) << qPrintable(small[2]);
+        EXPECT_TRUE(small[2].endsWith(" " + Text(549) + " ..." + estimateFile.right(57))) << qPrintable(small[2]);
         EXPECT_EQ(TextsOfSize(canvas, page, 12), QStringList{Text(3025)});
         int frameBars = 0;
         for (const RecordingCanvas::Rect& rect : canvas.Rects)
@@ -371,6 +364,7 @@ TEST_F(PrintGestionDialog, ElementTwoOnAQuotationNeverRecordedWarnsAndPrintsNoth
     printing::G().OutputPdf = Pdf("none");
     testsupport::Ui().expectBox(Text(1167));
     PrintThrough(reports::QuotationAndRevisions);
+    EXPECT_EQ(testsupport::Ui().shownBoxes().last().icon(), ui::vbExclamation);
     EXPECT_FALSE(QFile::exists(Pdf("none")));
 }
 
