@@ -94,9 +94,10 @@ private:
         if (state_ == 1)
             return;
         const int tab = RevisionRun(state_ - 1);
-        if (state_ >= ClosedState) {
+        const bool open = state_ > 1 && state_ < ClosedState;
+        if (!open) {
             form_.SetCurrentTab(2);
-            // A result left to record: the outcome page waits for it, on its tab.
+            // With the record button enabled the outcome is left out, and its tab stays shown.
             if (form_.RecordButtonEnabled())
                 return;
             Add(GestionPageKind::Outcome);
