@@ -49,7 +49,7 @@ struct QuotationRecord {
 // The revisions of the quotation, one shown at a time.
 class RevisionIterator {
 public:
-    virtual ~RevisionIterator() = default;
+    virtual ~RevisionIterator();
     // The revision shown, from 0, and the number of revisions.
     virtual int RevisionShown() const = 0;
     virtual int LastAvailableRevision() const = 0;
@@ -58,9 +58,6 @@ public:
     virtual void Command8_Click() = 0;
     virtual RevisionValues Revision() const = 0;
 };
-
-// The revision letter of revision `index` (from 0): A to Z, then AA to ZZ.
-QString RevisionLetter(int index);
 
 class GestionWindow : public RevisionIterator {
 public:

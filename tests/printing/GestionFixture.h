@@ -15,7 +15,7 @@ public:
     {
         for (int k = 0; k < revisions; ++k) {
             management::RevisionValues revision;
-            revision.Label5 = management::RevisionLetter(k);
+            revision.Label5 = QString(QChar(u'A' + k));
             revision.PrixVente = QString::number(1000 + k) + QStringLiteral(",00");
             revision.Currency0 = QStringLiteral("EUR");
             revision.WhoQuote = QStringLiteral("Martin");
