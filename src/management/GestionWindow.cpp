@@ -1,0 +1,7 @@
+#include "management/GestionWindow.h"
+
+namespace management {
+
+RevisionIterator::~RevisionIterator() = default;
+
+} // namespace management
