@@ -60,12 +60,8 @@ void SetTitles(sheet::PageSetup& setup, const sheet::Range& r)
 // choice becomes the default printer's.
 void ShowPrinterSetup(QWidget* parent)
 {
-    int orientation = PortraitOrientation;
-    int paper = A4Paper;
-    GetPrinterOrientationAndPaper(orientation, paper);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(PageSizeOfPaper(paper));
-    printer.setPageOrientation(orientation == LandscapeOrientation ? QPageLayout::Landscape : QPageLayout::Portrait);
+    GiveDefaultPrinterLayout(printer);
     QPageSetupDialog dialog(&printer, parent);
     database::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted)
