@@ -167,6 +167,7 @@ void SetPrintArea(PrintWindow& window)
     }
     estimatefile::G().BordereauPrintArea = sheet::RangeText(area);
     recall = false;
+    window.PrintBase().SetNeedToSave();
 }
 
 void SetPrintTitles(PrintWindow& window)
@@ -179,10 +180,12 @@ void SetPrintTitles(PrintWindow& window)
     }
     bool& recall = window.PrintRunningRecall();
     recall = true;
-    if (sheet.frozenRows() > 0)
+    if (sheet.frozenRows() > 0) {
         ui::MsgBox(Text(4462), ui::vbExclamation);
-    else
+    } else {
         SetTitles(sheet.pageSetup(), r);
+        window.PrintBase().SetNeedToSave();
+    }
     recall = false;
 }
 

@@ -220,10 +220,12 @@ TEST_F(PrintCommands, TheBordereauPrintAreaIsKeptWithTheEstimate)
 {
     const QString path = Archive();
     estimatewindow::Poste& window = open(path, "B");
+    window.NeedToSave = false;
     window.EstimateBook().sheet(2).setSelection(sheet::Range{1, 1, 12, 9});
     EXPECT_TRUE(click("ID_Zoned'impression"));
     EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().printArea, (sheet::Range{1, 1, 12, 9}));
     EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
+    EXPECT_TRUE(window.NeedToSave) << "closing asks to save the new area";
     closeAndReopen(path, "B");
     EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
 
