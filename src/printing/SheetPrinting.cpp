@@ -97,7 +97,7 @@ std::vector<int> HideUserObjectsOnRequest(sheet::Sheet& sheet)
     return ids;
 }
 
-// Objects the user had hidden stay hidden.
+// Shows again the objects hidden for the print; those the user had hidden stay so.
 void ShowObjects(sheet::Sheet& sheet, const std::vector<int>& ids)
 {
     for (const int id : ids)
