@@ -1,5 +1,7 @@
 #include "printing/PortraitLanscape.h"
 
+#include "database/DirectoryFiles.h"
+#include "platform/ui/Twips.h"
 #include "startup/Globals.h"
 
 #include <QHBoxLayout>
@@ -10,6 +12,13 @@
 namespace reports {
 
 using startup::Text;
+
+namespace {
+
+constexpr int FormWidthTwips = 3255;
+constexpr int FormHeightTwips = 1380;
+
+} // namespace
 
 PortraitLanscape::PortraitLanscape(QWidget* parent) : QDialog(parent)
 {
@@ -27,6 +36,10 @@ PortraitLanscape::PortraitLanscape(QWidget* parent) : QDialog(parent)
     layout->addWidget(Option1[0]);
     layout->addWidget(Option1[1]);
     layout->addLayout(buttons);
+    // The form's size, or more where the fonts ask for it.
+    const QSize form(ui::TwipsToPixelsX(FormWidthTwips), ui::TwipsToPixelsY(FormHeightTwips));
+    setFixedSize(sizeHint().expandedTo(form));
+    database::CenterOnScreen(*this);
     startup::Globals& g = startup::G();
     Option1[g.DialogReply == QLatin1String("L") ? 1 : 0]->setChecked(true);
     g.DialogReply.clear();

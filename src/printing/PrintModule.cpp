@@ -81,10 +81,17 @@ void ApplyPrinterPaperSizeToSheet(sheet::Workbook& book)
     if (!startup::G().ApplyEstimatePageSetup)
         return;
     const int paper = G().Printer.PaperSize;
-    if (!PaperCopiedToSheets(paper))
-        return;
-    for (int s = 1; s <= book.sheetCount(); ++s)
-        book.sheet(s).pageSetup().paperSize = paper;
+    if (PaperCopiedToSheets(paper))
+        book.current().pageSetup().paperSize = paper;
+}
+
+void GiveDefaultPrinterLayout(QPrinter& printer)
+{
+    int orientation = PortraitOrientation;
+    int paper = A4Paper;
+    GetPrinterOrientationAndPaper(orientation, paper);
+    printer.setPageSize(PageSizeOfPaper(paper));
+    printer.setPageOrientation(orientation == LandscapeOrientation ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 int PaperCodeOf(const QPrinter& printer)

@@ -24,8 +24,10 @@ bool SetPrinterOrientationAndPaper(int orientation, int paper);
 // The sheet's orientation and paper given to the default printer.
 void ApplySheetPageSetupToPrinter(const sheet::Sheet& sheet);
 // With the option ApplyEstimatePageSetup, the printer's paper copied into the page setup of
-// every sheet of `book` (papers 29, 30 and 37 and unknown codes are not copied).
+// the current sheet of `book` (papers 29, 30 and 37 and unknown codes are not copied).
 void ApplyPrinterPaperSizeToSheet(sheet::Workbook& book);
+// The default printer's orientation and paper given to a Qt printer before its dialog shows.
+void GiveDefaultPrinterLayout(QPrinter& printer);
 // The paper code of the page size a printer set-up dialog chose, and the page size of a code.
 int PaperCodeOf(const QPrinter& printer);
 QPageSize PageSizeOfPaper(int paper);

@@ -60,12 +60,8 @@ void SetTitles(sheet::PageSetup& setup, const sheet::Range& r)
 // choice becomes the default printer's.
 void ShowPrinterSetup(QWidget* parent)
 {
-    int orientation = PortraitOrientation;
-    int paper = A4Paper;
-    GetPrinterOrientationAndPaper(orientation, paper);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(PageSizeOfPaper(paper));
-    printer.setPageOrientation(orientation == LandscapeOrientation ? QPageLayout::Landscape : QPageLayout::Portrait);
+    GiveDefaultPrinterLayout(printer);
     QPageSetupDialog dialog(&printer, parent);
     database::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted)
@@ -171,6 +167,7 @@ void SetPrintArea(PrintWindow& window)
     }
     estimatefile::G().BordereauPrintArea = sheet::RangeText(area);
     recall = false;
+    window.PrintBase().SetNeedToSave();
 }
 
 void SetPrintTitles(PrintWindow& window)
@@ -183,10 +180,12 @@ void SetPrintTitles(PrintWindow& window)
     }
     bool& recall = window.PrintRunningRecall();
     recall = true;
-    if (sheet.frozenRows() > 0)
+    if (sheet.frozenRows() > 0) {
         ui::MsgBox(Text(4462), ui::vbExclamation);
-    else
+    } else {
         SetTitles(sheet.pageSetup(), r);
+        window.PrintBase().SetNeedToSave();
+    }
     recall = false;
 }
 

@@ -3,7 +3,9 @@
 #include "database/DirectoryFiles.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/view/SheetPrint.h"
+#include "platform/ui/Ui.h"
 #include "printing/PrintModule.h"
+#include "startup/Globals.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,6 +21,7 @@ int PrintSheetOnDefaultPrinter(const sheet::Sheet& sheet, QWidget* parent)
     int printed = 0;
     {
         QPrinter printer(QPrinter::HighResolution);
+        GiveDefaultPrinterLayout(printer);
         QPrintDialog dialog(&printer, parent);
         database::RunModal(dialog);
         if (dialog.result() == QDialog::Accepted) {
@@ -26,6 +29,7 @@ int PrintSheetOnDefaultPrinter(const sheet::Sheet& sheet, QWidget* parent)
                 printed = sheet::PrintSheet(sheet, printer);
             } catch (const sheet::Error&) {
                 printed = -1;
+                ReportPrintFailure(printer);
             }
         }
     }
@@ -35,7 +39,15 @@ int PrintSheetOnDefaultPrinter(const sheet::Sheet& sheet, QWidget* parent)
 
 void PreviewSheetModal(const sheet::Sheet& sheet, QWidget* parent)
 {
-    sheet::PreviewSheet(sheet, parent, [](QDialog& dialog) { database::RunModal(dialog); });
+    sheet::PreviewSheet(sheet, parent, [](QDialog& dialog) { database::RunModal(dialog); }, ReportPrintFailure);
+}
+
+void ReportPrintFailure(const QPrinter& printer)
+{
+    using startup::Text;
+    const QString file = printer.outputFileName();
+    const QString why = file.isEmpty() ? Text(1192) : file + Text(559);
+    ui::MsgBox(Text(6677) + QLatin1Char('\r') + why, ui::vbExclamation);
 }
 
 } // namespace reports

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace reports {
 
@@ -81,28 +82,27 @@ void SetTitleRows(sheet::Sheet& sheet)
     sheet.pageSetup().titleRow2 = 2;
 }
 
-// Asks whether the user's pictures print; hides them on No. True when hidden.
-bool HideUserObjectsOnRequest(sheet::Sheet& sheet)
+// Asks whether the user's pictures print; hides them on No. The objects hidden.
+std::vector<int> HideUserObjectsOnRequest(sheet::Sheet& sheet)
 {
     std::vector<int> ids;
     for (const sheet::DrawingObject& object : sheet.objects())
         if (object.id >= FirstUserObject && object.visible)
             ids.push_back(object.id);
-    if (ids.empty())
-        return false;
-    if (ui::MsgBox(Text(502) + QLatin1Char('\r') + Text(6819), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                   Text(3546)) == ui::vbYes)
-        return false;
+    if (ids.empty() || ui::MsgBox(Text(502) + QLatin1Char('\r') + Text(6819),
+                                  ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(3546)) == ui::vbYes)
+        return {};
     for (const int id : ids)
         sheet.object(id)->visible = false;
-    return true;
+    return ids;
 }
 
-void ShowUserObjects(sheet::Sheet& sheet)
+// Shows again the objects hidden for the print; those the user had hidden stay so.
+void ShowObjects(sheet::Sheet& sheet, const std::vector<int>& ids)
 {
-    for (const sheet::DrawingObject& object : sheet.objects())
-        if (object.id >= FirstUserObject)
-            sheet.object(object.id)->visible = true;
+    for (const int id : ids)
+        if (sheet::DrawingObject* object = sheet.object(id))
+            object->visible = true;
 }
 
 // Portrait, one page wide, margins of 1.1 inch and the page-number footer.
@@ -205,7 +205,7 @@ void PrintSpreadSheet(PrintWindow& window)
     const sheet::PageSetup keptSetup = sheet.pageSetup();
     const QString name = startup::GetFileNamePart(startup::GetEstimateFileName(base.QuotationID));
     const KeptColumns keptColumns = KeepColumns(sheet);
-    bool objectsHidden = false;
+    std::vector<int> hiddenObjects;
     if (startup::GetWhereAmIString() != QLatin1String("A")) {
         const QString area = estimatefile::G().BordereauPrintArea.trimmed();
         if (!area.isEmpty())
@@ -225,7 +225,7 @@ void PrintSpreadSheet(PrintWindow& window)
         SetPrintAreaText(sheet, QStringLiteral("A1:I%1").arg(last));
         SetTitleRows(sheet);
         sheet.pageSetup().header = ArialHeader + name;
-        objectsHidden = HideUserObjectsOnRequest(sheet);
+        hiddenObjects = HideUserObjectsOnRequest(sheet);
     } else {
         sheet.setColHidden(1, PrintedColumns, false);
         for (const int c : {5, 6, 8, 9})
@@ -241,8 +241,7 @@ void PrintSpreadSheet(PrintWindow& window)
     OutputSheet(sheet, preview, parent);
     RestoreColumns(sheet, keptColumns);
     sheet.pageSetup() = keptSetup;
-    if (objectsHidden)
-        ShowUserObjects(sheet);
+    ShowObjects(sheet, hiddenObjects);
     recall = false;
     ui::SetMousePointer(ui::MousePointer::Default);
 }

@@ -144,6 +144,36 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
     EXPECT_FALSE(startup::G().WindowsDisabled);
 }
 
+// A print into a PDF file that cannot be written says so, naming the file; the print dialog
+// is ready for another try and the bordereau is as it was.
+TEST_F(PrintCommands, AnUnwritablePdfSaysThatNothingWasPrinted)
+{
+    estimatewindow::Poste& window = open(Archive(), "B");
+    window.GlobalPVIsWrong = true;
+    const sheet::PageSetup kept = window.EstimateBook().sheet(2).pageSetup();
+    const QString target = testsupport::Home() + "no such folder/Bordereau.pdf";
+    bool readyAgain = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            print->List1->setCurrentRow(1);
+            print->Button[0]->click();
+            readyAgain = print->Button[0]->isEnabled() && print->List1->isEnabled();
+            print->Command2->click();
+            return;
+        }
+        auto& printDialog = dynamic_cast<QPrintDialog&>(dialog);
+        printDialog.done(QDialog::Accepted);
+        printDialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        printDialog.printer()->setOutputFileName(target);
+    };
+    testsupport::Ui().expectBox(Text(6677) + "\r" + target + Text(559));
+    EXPECT_TRUE(click("ID_Imprimer"));
+    EXPECT_TRUE(readyAgain);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup(), kept);
+    EXPECT_FALSE(window.RunningRecall);
+}
+
 // In the task view the print dialog offers three documents; the preview of the third
 // shows the sheet without its price columns, which come back afterwards.
 TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
@@ -190,10 +220,12 @@ TEST_F(PrintCommands, TheBordereauPrintAreaIsKeptWithTheEstimate)
 {
     const QString path = Archive();
     estimatewindow::Poste& window = open(path, "B");
+    window.NeedToSave = false;
     window.EstimateBook().sheet(2).setSelection(sheet::Range{1, 1, 12, 9});
     EXPECT_TRUE(click("ID_Zoned'impression"));
     EXPECT_EQ(window.EstimateBook().sheet(2).pageSetup().printArea, (sheet::Range{1, 1, 12, 9}));
     EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
+    EXPECT_TRUE(window.NeedToSave) << "closing asks to save the new area";
     closeAndReopen(path, "B");
     EXPECT_EQ(estimatefile::G().BordereauPrintArea, "A1:I12");
 

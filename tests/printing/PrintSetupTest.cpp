@@ -49,7 +49,7 @@ TEST_F(PrinterControl, TheNoNewPrintMarkerLeavesThePrinterAlone)
     EXPECT_EQ(reports::G().Printer.PaperSize, 8);
 }
 
-TEST_F(PrinterControl, ThePrinterPaperGoesIntoTheSheetsOnlyWithTheOptionAndAKnownPaper)
+TEST_F(PrinterControl, ThePrinterPaperGoesIntoTheCurrentSheetOnlyWithTheOptionAndAKnownPaper)
 {
     struct Case {
         bool option;
@@ -59,8 +59,11 @@ TEST_F(PrinterControl, ThePrinterPaperGoesIntoTheSheetsOnlyWithTheOptionAndAKnow
         startup::G().ApplyEstimatePageSetup = c.option;
         reports::G().Printer.PaperSize = c.printerPaper;
         sheet::Workbook book;
+        book.insertSheets(1, 1);
+        book.setCurrentSheet(2);
         reports::ApplyPrinterPaperSizeToSheet(book);
-        EXPECT_EQ(book.sheet(1).pageSetup().paperSize, c.wantSheetPaper) << c.option << " " << c.printerPaper;
+        EXPECT_EQ(book.sheet(2).pageSetup().paperSize, c.wantSheetPaper) << c.option << " " << c.printerPaper;
+        EXPECT_EQ(book.sheet(1).pageSetup().paperSize, 9) << "only the sheet at hand";
     }
 }
 
@@ -175,6 +178,8 @@ TEST_F(EnvironPrint, AProgramPageAsksItsOrientationAndKeepsTheLayout)
     bool portraitPreselected = false;
     database::G().RunModal = [&](QDialog& dialog) {
         auto& asked = dynamic_cast<reports::PortraitLanscape&>(dialog);
+        if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+            asked.grab().save("/tmp/PortraitLanscape.png");
         portraitPreselected = asked.Option1[0]->isChecked();
         asked.Command2->click();
     };

@@ -3,7 +3,10 @@
 #include "estimatefile/Globals.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetPages.h"
+#include "printing/PrintSetup.h"
 #include "printing/SheetPrinting.h"
+
+#include <QPrintPreviewDialog>
 
 using namespace printingtest;
 
@@ -118,15 +121,22 @@ TEST_F(BordereauPrint, LayoutTwoPrintsTheBillAndFreeRowsWithTitlesOnEveryPage)
 
 TEST_F(BordereauPrint, LayoutOneKeepsTheSheetsOwnSetUpOrTheStoredArea)
 {
+    bordereau().pageSetup().landscape = true;
+    bordereau().pageSetup().paperSize = 8;
+    kept = bordereau().pageSetup();
     sheet::PageSetup whilePrinting;
+    QPageLayout offered;
     database::G().RunModal = [&](QDialog& dialog) {
         whilePrinting = bordereau().pageSetup();
+        offered = dynamic_cast<QPrintDialog&>(dialog).printer()->pageLayout();
         AcceptPrintDialogInto(dialog, Pdf("layout1"));
     };
     startup::G().DialogValue10 = 1;
     reports::PrintSpreadSheet(window);
     EXPECT_EQ(whilePrinting, kept);
     EXPECT_EQ(PdfPageCount(Pdf("layout1")), 1);
+    EXPECT_EQ(offered.orientation(), QPageLayout::Landscape) << "the print dialog opens on the sheet's page";
+    EXPECT_EQ(offered.pageSize().id(), QPageSize::A3);
 
     estimatefile::G().BordereauPrintArea = " A1:C30 ";
     reports::PrintSpreadSheet(window);
@@ -144,6 +154,8 @@ TEST_F(BordereauPrint, UserPicturesAreLeftOutOnNoAndShownAgainAfterwards)
     for (int k = 0; k < 7; ++k)
         ids.push_back(bordereau().addObject(picture));
     ASSERT_EQ(ids.back(), 7);
+    picture.visible = false;
+    const int hiddenByUser = bordereau().addObject(picture);
     std::vector<bool> visibleWhilePrinting;
     database::G().RunModal = [&](QDialog& dialog) {
         for (const int id : ids)
@@ -155,6 +167,7 @@ TEST_F(BordereauPrint, UserPicturesAreLeftOutOnNoAndShownAgainAfterwards)
     reports::PrintSpreadSheet(window);
     EXPECT_EQ(visibleWhilePrinting, (std::vector<bool>{true, true, true, true, true, true, false}));
     EXPECT_TRUE(bordereau().object(7)->visible);
+    EXPECT_FALSE(bordereau().object(hiddenByUser)->visible) << "the user's hidden picture stays hidden";
     EXPECT_EQ(bordereau().colWidthSetting(5), width5) << "layout 4 squeezed it while printing";
 }
 
@@ -167,6 +180,36 @@ TEST_F(BordereauPrint, APreviewLeavesTheDefaultPrinterAlone)
     reports::PrintSpreadSheet(window);
     EXPECT_TRUE(previewed);
     EXPECT_EQ(reports::G().Printer.Orientation, 1);
+}
+
+// A print dialog answered with a PDF file that cannot be written: the sheet print of the
+// bordereau, the environment print and a print asked from the preview each say that nothing
+// was printed, naming the file.
+TEST_F(SheetPrinting, AnUnwritablePdfIsReportedWithItsPath)
+{
+    const QString pdf = testsupport::Home() + "no such folder/devis.pdf";
+    const QString message = Text(6677) + "\r" + pdf + Text(559);
+    FakePrintWindow window;
+    window.estimate.setCurrentSheet(2);
+    window.environ.setCurrentSheet(25);
+    database::G().RunModal = [&](QDialog& dialog) { AcceptPrintDialogInto(dialog, pdf); };
+    testsupport::Ui().expectBox(message);
+    startup::G().DialogValue10 = 2;
+    reports::PrintSpreadSheet(window);
+    testsupport::Ui().expectBox(message);
+    reports::EmPrintEnviron(window, false);
+
+    database::G().RunModal = [&](QDialog& dialog) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        Q_EMIT dynamic_cast<QPrintPreviewDialog&>(dialog).paintRequested(&printer);
+    };
+    testsupport::Ui().expectBox(message);
+    startup::G().DialogValue10 = 12;
+    reports::PrintSpreadSheet(window);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(window.recall);
 }
 
 } // namespace

@@ -178,16 +178,18 @@ int PrintSheet(const Sheet& sheet, QPrinter& printer)
     return int(pagination.pages.size());
 }
 
-void PreviewSheet(const Sheet& sheet, QWidget* parent, const std::function<void(QDialog&)>& run)
+void PreviewSheet(const Sheet& sheet, QWidget* parent, const std::function<void(QDialog&)>& run,
+                  const std::function<void(QPrinter&)>& failed)
 {
     QPrinter printer(QPrinter::HighResolution);
     ApplyPageSetup(printer, sheet.pageSetup());
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&sheet](QPrinter* target) {
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&sheet, &failed](QPrinter* target) {
         try {
             PrintSheet(sheet, *target);
         } catch (const Error&) {
-            // the preview stays empty
+            if (failed)
+                failed(*target);
         }
     });
     if (run)

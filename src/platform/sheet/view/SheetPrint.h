@@ -19,6 +19,8 @@ void ApplyPageSetup(QPrinter& printer, const PageSetup& setup);
 // cannot begin (a PDF file that cannot be written ...).
 int PrintSheet(const Sheet& sheet, QPrinter& printer);
 // The print preview of the sheet, printing when the user asks; modal, through `run` when given.
-void PreviewSheet(const Sheet& sheet, QWidget* parent = nullptr, const std::function<void(QDialog&)>& run = {});
+// `failed` is told of a printer that could not print.
+void PreviewSheet(const Sheet& sheet, QWidget* parent = nullptr, const std::function<void(QDialog&)>& run = {},
+                  const std::function<void(QPrinter&)>& failed = {});
 
 } // namespace sheet
