@@ -1,4 +1,4 @@
-// The printer of the listings the program draws itself, and the report of a failed print.
+// The printer of the listings the program draws itself.
 #pragma once
 
 class QPrinter;
@@ -11,8 +11,5 @@ namespace reports {
 // the listing draws each copy itself. With printing::G().OutputPdf set, the printer writes
 // that file and no dialog is shown.
 bool ShowListingPrinterDialog(QPrinter& printer, int& copies, QWidget* parent = nullptr);
-
-// Tells the user that the document did not reach `printer` (or its PDF file).
-void ReportPrintFailure(const QPrinter& printer);
 
 } // namespace reports

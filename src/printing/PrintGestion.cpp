@@ -8,6 +8,7 @@
 #include "printing/ListingPrinter.h"
 #include "printing/PrintingGlobals.h"
 #include "printing/PrintModule.h"
+#include "printing/SheetOutput.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"

@@ -352,8 +352,9 @@ TEST_F(PrintGestionDialog, TheTabShownPrintsItsPageIntoTheChosenFile)
 
 TEST_F(PrintGestionDialog, AnUnwritablePdfIsReportedNotPrinted)
 {
-    printing::G().OutputPdf = testsupport::Home() + "missing/record.pdf";
-    testsupport::Ui().expectBox(Text(9471));
+    const QString pdf = testsupport::Home() + "missing/record.pdf";
+    printing::G().OutputPdf = pdf;
+    testsupport::Ui().expectBox(Text(6677) + "\r" + pdf + Text(559));
     PrintThrough(reports::QuotationAndOutcome);
     EXPECT_TRUE(closedAfter);
 }
