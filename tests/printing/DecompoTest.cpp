@@ -151,16 +151,20 @@ TEST_F(DecompoTest, PercentBoxesTakeDigitsAndOneSeparatorOfTheUser)
     }
 }
 
-// Press on an entry, wait past the drag delay, move and release over a list.
-void DragEntry(Decompo& d, int from, int row, int to, int waitMs = 300)
+// Press on an entry, wait past the drag delay, move and release over a list. The release
+// goes to the list under the mouse, or, as while the pressed list holds the mouse, to that list.
+enum class ReleaseTo { Target, Source };
+void DragEntry(Decompo& d, int from, int row, int to, int waitMs = 300, ReleaseTo receiver = ReleaseTo::Target)
 {
     QWidget* source = d.List1[std::size_t(from)]->viewport();
     QWidget* target = d.List1[std::size_t(to)]->viewport();
     const QPoint at = d.List1[std::size_t(from)]->visualItemRect(d.List1[std::size_t(from)]->item(row)).center();
     QTest::mousePress(source, Qt::LeftButton, {}, at);
     QTest::qWait(waitMs);
-    QTest::mouseMove(target, target->rect().center());
-    QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
+    QWidget* receiving = receiver == ReleaseTo::Target ? target : source;
+    const QPoint over = receiving->mapFromGlobal(target->mapToGlobal(target->rect().center()));
+    QTest::mouseMove(receiving, over);
+    QTest::mouseRelease(receiving, Qt::LeftButton, {}, over);
 }
 
 TEST_F(DecompoTest, DraggingMovesAnEntryToAnotherListOnly)
@@ -177,7 +181,7 @@ TEST_F(DecompoTest, DraggingMovesAnEntryToAnotherListOnly)
 
         DragEntry(d, 3, 3, 1);
         DragEntry(d, 0, 0, 2);
-        DragEntry(d, 0, 0, 2);
+        DragEntry(d, 0, 0, 2, 300, ReleaseTo::Source);
         EXPECT_EQ(Entries(*d.List1[1]), QStringList{"FO 03 - Câbles"});
         EXPECT_EQ(Entries(*d.List1[2]), (QStringList{"MO 01 - Électricien", "MO 02 - "}));
         EXPECT_EQ(d.List1[3]->count(), 99);
