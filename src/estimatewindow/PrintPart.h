@@ -41,10 +41,14 @@ public:
     dao::Recordset& PrintMinuteRecords() override { return session_.TableRecordset; }
     bool PrintTaskHasSubTasks(int position) const override { return host_.HasSubTasks(position); }
 
+    // The price-breakdown options dialog's file.
+    QString& SharedDCPFile() override { return sharedDCPFile_; }
+
 private:
     EstimateSession& session_;
     PrintHost& host_;
     calc::CalcWindow& calc_;
+    QString sharedDCPFile_;
 };
 
 } // namespace estimatewindow

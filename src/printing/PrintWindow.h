@@ -43,6 +43,9 @@ public:
     virtual dao::Recordset& PrintMinuteRecords() = 0;
     // True when the task of tree position `position` has sub-tasks.
     virtual bool PrintTaskHasSubTasks(int position) const = 0;
+
+    // SharedDCPFile: the breakdown settings file last loaded or saved while the estimate is open.
+    virtual QString& SharedDCPFile() = 0;
 };
 
 } // namespace reports

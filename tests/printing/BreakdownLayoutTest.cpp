@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "PrintWindowFixture.h"
 
 #include "printing/BreakdownLayout.h"
 
@@ -11,14 +11,7 @@ namespace {
 using reports::BreakdownKind;
 using reports::BreakdownLayout;
 
-QStringList FileLines(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines.takeLast(), QString()); // every line ends with CR LF
-    return lines;
-}
+using printingtest::FileLines;
 
 TEST(BreakdownLayout, TheDefaultLayoutIsWrittenWithFixedCodesAndReadsBack)
 {

@@ -47,6 +47,7 @@ public:
     dao::Recordset& PrintMinuteRecords() override { return lines; }
     bool PrintTaskHasSubTasks(int) const override { return false; }
     void SetNeedToSave() override { needToSave = true; }
+    QString& SharedDCPFile() override { return dcpFile; }
 
     sheet::Workbook estimate; // sheet 1 tasks, sheet 2 bordereau
     sheet::Workbook environ;
@@ -58,6 +59,7 @@ public:
     bool needToSave = false;
     dao::Recordset tasks;
     dao::Recordset lines;
+    QString dcpFile;
 };
 
 // Counts the pages of a PDF file written by Qt.
@@ -68,6 +70,16 @@ inline int PdfPageCount(const QString& path)
         return -1;
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
     return int(QString::fromLatin1(file.readAll()).count(page));
+}
+
+// The lines of a settings file, each of which must end with CR LF.
+inline QStringList FileLines(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.takeLast(), QString());
+    return lines;
 }
 
 // Answers the print dialog: the printer writes `pdf`.

@@ -147,6 +147,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, bo
         dialog->setNameFilters(filters);
         dialog->selectNameFilter(filters.value(request.filterIndex - 1, filters.front()));
     }
+    dialog->setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog->selectFile(request.fileName);
     return dialog;

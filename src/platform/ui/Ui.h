@@ -47,6 +47,7 @@ struct FileDialogRequest {
     QString filter;
     int filterIndex = 1; // 1-based
     bool multiSelect = false;
+    QString defaultSuffix; // added to a name typed without an extension, as "DCP"
 };
 
 // Shows a message box and returns the answer (vbOK ...).

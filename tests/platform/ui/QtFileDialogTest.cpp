@@ -84,6 +84,8 @@ TEST(QtFileDialog, SaveDialogProposesTheNameUnderTheChosenFilter)
     EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(save->selectedNameFilter(), "Devis compressés (*.dvz)");
     EXPECT_EQ(save->selectedFiles(), QStringList({folder + "DV-017 Dupont"}));
+    request.defaultSuffix = "DVZ"; // a name typed without its extension gets it
+    EXPECT_EQ(ui::MakeFileDialog(request, true)->selectedFiles(), QStringList({folder + "DV-017 Dupont.DVZ"}));
 
     request.multiSelect = true;
     EXPECT_EQ(ui::MakeFileDialog(request, false)->fileMode(), QFileDialog::ExistingFiles);
