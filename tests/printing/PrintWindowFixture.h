@@ -56,7 +56,8 @@ public:
     estimatefile::EstimateOptions& ReportOptions() override { return options; }
     reports::ReportWindowValues ReportValues() const override { return {}; }
     void RefreshEstimateVariables() override {}
-    bool CloseMinuteForReport() override { return true; }
+    bool CloseMinuteForReport() override { return !minuteInError; }
+    void OptionMenu() override { optionRequests << startup::G().DialogParam7; }
     dao::Recordset& ReportTaskRecords() override { return mouseTasks; }
     int TaskRecordCount() override { return taskCount; }
     std::optional<bool> TaskNodeHasChildren(int position) const override
@@ -88,6 +89,8 @@ public:
     dao::Recordset mouseTasks;
     int taskCount = 0;
     int missingNode = -1;
+    bool minuteInError = false;
+    QStringList optionRequests; // DialogParam7 of each options dialog, cancelled
     bool timerArmed = false;
 };
 

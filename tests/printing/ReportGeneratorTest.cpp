@@ -18,14 +18,14 @@ namespace {
 
 using startup::Text;
 
-// A generator that logs its argument, waits for the test's "goN" file, then asks on its first
-// run for a recalculation in rounded mode and tells its end on its second.
+// A generator that logs its argument, waits for the test's "goN" file, then leaves on its first
+// run the markers the file "ask" names and tells its end on its second.
 const QByteArray StubGenerator = R"(#!/bin/sh
 cd "$1" || exit 1
 echo "$1" >> runs.log
 n=$(wc -l < runs.log)
 while [ ! -e "go$n" ]; do sleep 0.02; done
-if [ "$n" = 1 ]; then : > PVCalc.TMP; : > ModeChg.TMP; else : > Finished.TMP; fi
+if [ "$n" = 1 ]; then for m in $(cat ask 2>/dev/null); do : > "$m"; done; else : > Finished.TMP; fi
 )";
 
 class ReportGenerator : public PrintingTest {
@@ -53,7 +53,8 @@ protected:
         for (int n = 1; n <= 2; ++n)
             testsupport::WriteFile(file(QStringLiteral("go%1").arg(n)), {});
         WaitFor([] { return !reports::ReportGeneratorRuns(); });
-        for (const char* name : {"runs.log", "go1", "go2", "ForReports.INI", "PVCalc.TMP", "ModeChg.TMP", "Finished.TMP"})
+        for (const char* name :
+             {"runs.log", "go1", "go2", "ask", "ForReports.INI", "PVCalc.TMP", "ModeChg.TMP", "COption.TMP", "Finished.TMP"})
             QFile::remove(file(QLatin1String(name)));
         startup::G().OperationRunning = false;
     }
@@ -140,6 +141,7 @@ TEST_F(ReportGenerator, HandsTheEstimateOverAndFollowsTheGeneratorToItsEnd)
     EXPECT_EQ(window.panel.text(), Text(4192) + "\n\n" + Text(1560));
     EXPECT_TRUE(window.timerArmed);
 
+    testsupport::WriteFile(file(QStringLiteral("ask")), "PVCalc.TMP ModeChg.TMP");
     Release(1);
     QFile::remove(file(QStringLiteral("ForReports.INI")));
     reports::ReportGeneratorTick(window);
@@ -159,6 +161,24 @@ TEST_F(ReportGenerator, HandsTheEstimateOverAndFollowsTheGeneratorToItsEnd)
     EXPECT_EQ(window.options.NbDecPrice, 0);
 }
 
+// A user who cancels the rounding options the generator asks for still gets it started again
+// on fresh files, the estimate's options unchanged.
+TEST_F(ReportGenerator, CancelledRoundingOptionsStillRestartTheGenerator)
+{
+    testsupport::WriteFile(file(QStringLiteral("ask")), "PVCalc.TMP COption.TMP");
+    reports::BuildReportAndPrint(window, false);
+    Release(1);
+    QFile::remove(file(QStringLiteral("ForReports.INI")));
+    reports::ReportGeneratorTick(window);
+    EXPECT_EQ(window.optionRequests, QStringList{QStringLiteral("ROUNDEDONLY")});
+    EXPECT_TRUE(startup::G().DialogParam7.isEmpty());
+    EXPECT_FALSE(window.options.EnvirWord & 0x2000);
+    EXPECT_FALSE(exists("PVCalc.TMP") || exists("COption.TMP"));
+    EXPECT_TRUE(exists("ForReports.INI"));
+    WaitFor([] { return Runs() == 2; });
+    EXPECT_TRUE(startup::G().OperationRunning);
+}
+
 // Each check that stops the hand-off says why, writes nothing and starts nothing.
 TEST_F(ReportGenerator, AFailedCheckStopsBeforeAnyFileIsWritten)
 {
@@ -170,6 +190,12 @@ TEST_F(ReportGenerator, AFailedCheckStopsBeforeAnyFileIsWritten)
     const Case cases[] = {
         {"no printer", [](FakePrintWindow&) { printing::G().PrinterNames = [] { return QStringList(); }; }, 1173},
         {"cost not calculated", [](FakePrintWindow& w) { w.estimate.sheet(1).setText(3, 6, "#N/A"); }, 4402},
+        {"minute in calculation error",
+         [](FakePrintWindow& w) {
+             w.TheWhereAmIString = QStringLiteral("M");
+             w.minuteInError = true;
+         },
+         4402},
         {"missing tree node", [](FakePrintWindow& w) { w.missingNode = 1; }, 6557},
     };
     for (const Case& c : cases) {
