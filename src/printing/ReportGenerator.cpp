@@ -7,6 +7,7 @@
 #include "platform/printing/Printing.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/files/Files.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintWindow.h"
 #include "printing/PrintingGlobals.h"
@@ -41,7 +42,7 @@ constexpr int SellingPriceColumn = 9;
 constexpr int FirstUserColumn = 36;
 constexpr qint32 NoMarginCheckBit = 0x800;
 constexpr qint16 RoundedModeBit = 0x2000;
-constexpr int PanelStretchPixels = 27; // 400 twips
+constexpr int PanelStretchTwips = 400;
 const QColor RestingPanelColour(Qt::white);
 
 const QString ForReportsFile = QStringLiteral("ForReports.INI");
@@ -172,21 +173,14 @@ int FactorColumn(const std::array<startup::ColumnDefinition, startup::MinuteFiel
     return 0;
 }
 
-QStringList ForReportsLines(PrintWindow& window)
+// Lines 1 to 43: the estimate's files, currencies, options and row-level fonts.
+void AddEstimateSettings(ReportLines& out, PrintWindow& window, const sheetcommands::LevelStyles& styles)
 {
     const startup::Globals& g = startup::G();
     const startup::EstimateSlotArrays& e = g.Estimates;
     const int slot = window.PrintBase().QuotationID;
     const std::size_t s = startup::SlotIndex(slot);
     const estimatefile::EstimateOptions& o = window.ReportOptions();
-    const ReportWindowValues values = window.ReportValues();
-    const sheet::Workbook& book = window.PrintEstimateBook();
-    sheetcommands::LevelStyles styles;
-    int taskViewWidth = 0, bordereauWidth = 0, minuteWidth = 0;
-    sheetcommands::ReadLevelFontsFromSheet(book, styles, {taskViewWidth, bordereauWidth, minuteWidth});
-    const auto& defs = e.ViewColumnDefs[s];
-
-    ReportLines out;
     out.text({});
     out.flat(e.EstimateFileNames[s]);
     out.flag(window.PrintBase().GlobalPVIsWrong);
@@ -197,7 +191,7 @@ QStringList ForReportsLines(PrintWindow& window)
     for (const QString& name : {o.MasterMoney, o.SingleCur, o.MultipleCur, o.SingleCent, o.MultipleCent})
         out.flat(name);
     for (qint64 value : {qint64(o.SharedRoundedMinute), qint64(o.EnvirWord), qint64(o.FreeBottomLines),
-                         qint64(values.MaxiTotalLine)})
+                         qint64(window.ReportValues().MaxiTotalLine)})
         out.number(value);
     AddFont(out, styles.GrandTotal.font);
     AddFont(out, styles.SimpleTask.font);
@@ -209,7 +203,22 @@ QStringList ForReportsLines(PrintWindow& window)
     out.flag(o.ForcedPriceHasToBeCompensated);
     AddLevelStyles(out, styles);
     out.flag(o.SurlinedPVLines != 0);
-    for (const QString& folder : g.DatabaseDirectories)
+}
+
+QStringList ForReportsLines(PrintWindow& window)
+{
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
+    const std::size_t s = startup::SlotIndex(window.PrintBase().QuotationID);
+    const estimatefile::EstimateOptions& o = window.ReportOptions();
+    const sheet::Workbook& book = window.PrintEstimateBook();
+    sheetcommands::LevelStyles styles;
+    int taskViewWidth = 0, bordereauWidth = 0, minuteWidth = 0;
+    sheetcommands::ReadLevelFontsFromSheet(book, styles, {taskViewWidth, bordereauWidth, minuteWidth});
+    const auto& defs = e.ViewColumnDefs[s];
+
+    ReportLines out;
+    AddEstimateSettings(out, window, styles);
+    for (const QString& folder : startup::G().DatabaseDirectories)
         out.flat(folder);
     for (int colour = 1; colour <= 56; ++colour)
         out.number(book.paletteColor(colour));
@@ -223,7 +232,7 @@ QStringList ForReportsLines(PrintWindow& window)
     for (qint16 currency : e.HoursRateCurrencies[s])
         out.number(currency);
     out.number(FactorColumn(defs));
-    out.flag(values.SetRowManual);
+    out.flag(window.ReportValues().SetRowManual);
     out.flag(o.ProhibitsQtyDiffOne);
     out.flag(o.FourthEnvirWord & 0x1000);
     Q_ASSERT(out.lines().size() == ForReportsLineCount);
@@ -579,7 +588,7 @@ void ReportGeneratorTick(PrintWindow& window)
         ColourPanel(*panel, ButtonFace());
         if (auto* estimate = dynamic_cast<QWidget*>(&window.PrintBase())) {
             estimate->setEnabled(true);
-            panel->setGeometry(0, 0, estimate->width(), estimate->height() + PanelStretchPixels);
+            panel->setGeometry(0, 0, estimate->width(), estimate->height() + ui::TwipsToPixelsY(PanelStretchTwips));
         }
         panel->repaint();
     }

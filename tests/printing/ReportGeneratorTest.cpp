@@ -214,6 +214,19 @@ TEST_F(ReportGenerator, AFailedCheckStopsBeforeAnyFileIsWritten)
     EXPECT_EQ(Runs(), 0);
 }
 
+// A generator that cannot be started is named in the message and the window is freed.
+TEST_F(ReportGenerator, AGeneratorThatCannotStartIsReported)
+{
+    const QString missing = testsupport::Home() + "bin/absent";
+    startup::WriteRegistryString(startup::HKEY_CURRENT_USER, reports::ReportGeneratorKey,
+                                 reports::ReportGeneratorValue, missing);
+    testsupport::Ui().expectBox(missing + " " + Text(2600));
+    reports::BuildReportAndPrint(window, false);
+    EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(1687));
+    EXPECT_FALSE(window.timerArmed);
+    ExpectReleased();
+}
+
 // The margin question: asked only for a selling price within 1 % of the cost price, on an
 // estimate with a task not wholly forced, without the option that turns it off.
 TEST_F(ReportGenerator, AsksAboutTheMarginOnlyWhenItIsNearlyNil)
