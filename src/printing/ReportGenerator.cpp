@@ -51,6 +51,8 @@ const QString OptionsMarker = QStringLiteral("COption.TMP");
 const QString RoundedModeMarker = QStringLiteral("ModeChg.TMP");
 const QString FinishedMarker = QStringLiteral("Finished.TMP");
 
+using ColumnDefinitions = std::array<startup::ColumnDefinition, startup::MinuteFieldCount>;
+
 QPointer<QProcess>& Generator()
 {
     static QPointer<QProcess> process;
@@ -107,7 +109,7 @@ void AddLevelStyles(ReportLines& out, const sheetcommands::LevelStyles& styles)
     out.number(sub.font.color);
 }
 
-void AddColumnDefinitions(ReportLines& out, const std::array<startup::ColumnDefinition, startup::MinuteFieldCount>& defs)
+void AddColumnDefinitions(ReportLines& out, const ColumnDefinitions& defs)
 {
     for (const startup::ColumnDefinition& d : defs) {
         out.flat(d.ShownFieldName);
@@ -148,7 +150,7 @@ void AddKinds(ReportLines& out, const startup::EstimateSlotArrays& e, std::size_
     }
 }
 
-void AddUserColumns(ReportLines& out, const std::array<startup::ColumnDefinition, startup::MinuteFieldCount>& defs)
+void AddUserColumns(ReportLines& out, const ColumnDefinitions& defs)
 {
     for (int j = FirstUserColumn; j < startup::MinuteFieldCount; ++j) {
         const startup::ColumnDefinition& d = defs[std::size_t(j)];
@@ -162,7 +164,7 @@ void AddUserColumns(ReportLines& out, const std::array<startup::ColumnDefinition
 }
 
 // The first shown user column captioned as the factor column; 0 when none.
-int FactorColumn(const std::array<startup::ColumnDefinition, startup::MinuteFieldCount>& defs)
+int FactorColumn(const ColumnDefinitions& defs)
 {
     const QString factor = Text(7460).trimmed().toUpper();
     for (int j = FirstUserColumn; j < startup::MinuteFieldCount; ++j) {

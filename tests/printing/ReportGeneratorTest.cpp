@@ -53,8 +53,8 @@ protected:
         for (int n = 1; n <= 2; ++n)
             testsupport::WriteFile(file(QStringLiteral("go%1").arg(n)), {});
         WaitFor([] { return !reports::ReportGeneratorRuns(); });
-        for (const char* name :
-             {"runs.log", "go1", "go2", "ask", "ForReports.INI", "PVCalc.TMP", "ModeChg.TMP", "COption.TMP", "Finished.TMP"})
+        for (const char* name : {"runs.log", "go1", "go2", "ask", "ForReports.INI", "PVCalc.TMP", "ModeChg.TMP",
+                                 "COption.TMP", "Finished.TMP"})
             QFile::remove(file(QLatin1String(name)));
         startup::G().OperationRunning = false;
     }
