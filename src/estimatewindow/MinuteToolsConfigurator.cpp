@@ -1,8 +1,9 @@
 // The window's exchange timer: while an outside program started for this
-// estimate runs, ConfigTimer polls for it; a configurator's answer found in its
-// exchange folder becomes a block of minute lines at the first selected line
-// (a header naming the configuration, one line per article), the
-// configurator's files kept in the header line.
+// estimate runs, ConfigTimer polls for it (the report generator's ticks go to
+// its hand-off); a configurator's answer found in its exchange folder becomes
+// a block of minute lines at the first selected line (a header naming the
+// configuration, one line per article), the configurator's files kept in the
+// header line.
 #include "estimatewindow/MinuteToolsPart.h"
 
 #include "attachments/ConfiguratorAnswer.h"
@@ -14,6 +15,7 @@
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "printing/ReportGenerator.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
@@ -58,13 +60,26 @@ void MinuteToolsPart::ConnectConfigTimer()
 void MinuteToolsPart::AwaitOutsideProgram(const QString& caller, int firstInterval)
 {
     MyXTRNCaller = caller;
-    ConfigTimer.start(firstInterval);
+    if (firstInterval > 0)
+        ConfigTimer.start(firstInterval);
+    else
+        ConfigTimer.start();
+}
+
+void MinuteToolsPart::StopOutsideProgramTimer(const QString& caller)
+{
+    MyXTRNCaller = caller;
+    ConfigTimer.stop();
 }
 
 void MinuteToolsPart::ConfigTimer_Timer()
 {
     ConfigTimer.stop();
     ConfigTimer.setInterval(ConfigTimerInterval);
+    if (MyXTRNCaller == reports::ReportGeneratorCaller) {
+        host_.ReportGeneratorTick();
+        return;
+    }
     if (MyXTRNCaller != ConfiguratorCaller)
         return;
     const attachments::ConfigurationExchange& x = attachments::Exchange();

@@ -106,6 +106,9 @@ public:
     virtual void StoreTypedMinuteValue(QString& text) = 0;
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     virtual void TimerGroupStructure_Timer() = 0;
+
+    // A tick of ConfigTimer while the report generator is followed.
+    virtual void ReportGeneratorTick() = 0;
 };
 
 class MinuteToolsPart : public QObject {
@@ -161,8 +164,11 @@ public:
 
     // --- outside programs
     void ConnectConfigTimer();
+    // `firstInterval` 0: the timer's own interval.
     void AwaitOutsideProgram(const QString& caller, int firstInterval);
-    // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator.
+    void StopOutsideProgramTimer(const QString& caller);
+    // The outside program ConfigTimer waits for: "CONFIGTOOL" for a configurator, "RGEN" for
+    // the report generator.
     QString MyXTRNCaller;
     // Stopped at load; polls once a second while the outside program runs.
     QTimer ConfigTimer{this};

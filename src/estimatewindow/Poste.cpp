@@ -24,6 +24,7 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "printing/ReportGenerator.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -816,6 +817,11 @@ void Poste::OptionMenu()
     startup::EnableEstimateWindows(true);
     Form_Resize();
     GiveFocusTOActiveControl();
+}
+
+void Poste::ReportGeneratorTick()
+{
+    reports::ReportGeneratorTick(*print_);
 }
 
 estimatefile::EnvironStoreWindow Poste::EnvironStore()

@@ -133,7 +133,7 @@ public:
     void TabStrip1_Click(int index);
     void TabStrip1_GotFocus(int index);
     // The main window and this one above all others for a second, then the focus back to the view.
-    void GiveFocusToOtherWindow();
+    void GiveFocusToOtherWindow() override;
     void Form_LostFocus();
     // Another sheet of a locked environment workbook in view E: the format tools follow its lock.
     void EnvironSheetChanged();
@@ -620,6 +620,8 @@ private:
         minuteTools_->AwaitOutsideProgram(caller, firstInterval);
     }
     void KeepLastLineBeforeReplacing() override { minuteTools_->KeepLastLineBeforeReplacing(); }
+    void StopOutsideProgramTimer(const QString& caller) override { minuteTools_->StopOutsideProgramTimer(caller); }
+    void ReportGeneratorTick() override;
     void CallTheArticleBase() override { minuteTools_->CallTheArticleBase(); }
     void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
     void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }

@@ -1,8 +1,13 @@
 // What the printing subsystem reads and changes of the estimate window.
 #include "estimatewindow/PrintPart.h"
 
+#include "estimate/bordereau/PriceChain.h"
 #include "estimate/calc/EnvironPriceCheck.h"
+#include "options/OptionForm.h"
+#include "printing/ReportGenerator.h"
 #include "startup/WindowSlots.h"
+
+#include <exception>
 
 namespace estimatewindow {
 
@@ -30,6 +35,50 @@ void PrintPart::MarkEnvironChanged()
     host_.NeedAnEnvironRefresh(true);
     session_.UnloadIsOver = false;
     session_.RecordEnvironSheet = true;
+}
+
+void PrintPart::RefreshEstimateVariables()
+{
+    try {
+        host_.AssignGlobalVariablesFromEnvir();
+    } catch (const std::exception&) {
+        // the variables keep their values
+    }
+}
+
+bool PrintPart::CloseMinuteForReport()
+{
+    if (session_.Minute.MinuteInErrorCalc)
+        return false;
+    host_.CloseTheTask(false);
+    session_.PriceState.MasterDoNotCalcTree = false;
+    bool messageShown = false;
+    bordereau::CalcAllAndUpdate(*session_.Window, messageShown, false);
+    session_.PriceState.MasterDoNotCalcTree = false;
+    return true;
+}
+
+std::optional<bool> PrintPart::TaskNodeHasChildren(int position) const
+{
+    const tasks::TaskNode* node = session_.Tree.node(position);
+    if (!node)
+        return std::nullopt;
+    return node->childCount > 0;
+}
+
+void PrintPart::FormatColumnsRounded()
+{
+    options::FormatTheColsRounded(host_.EstimateBook(), session_.Options);
+}
+
+void PrintPart::StopReportTimer()
+{
+    host_.StopOutsideProgramTimer(reports::ReportGeneratorCaller);
+}
+
+void PrintPart::ArmReportTimer(int interval)
+{
+    session_.Window->AwaitOutsideProgram(reports::ReportGeneratorCaller, interval);
 }
 
 } // namespace estimatewindow

@@ -24,6 +24,14 @@ public:
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
+
+    // The report generator's hand-off.
+    virtual void AssignGlobalVariablesFromEnvir() = 0;
+    virtual void CloseTheTask(bool giveBackControl, bool fromSaving = false) = 0;
+    virtual void RecalculateAllPrices() = 0;
+    virtual void GiveFocusToOtherWindow() = 0;
+    // Sets the caller mark of ConfigTimer and stops it.
+    virtual void StopOutsideProgramTimer(const QString& caller) = 0;
 };
 
 class PrintPart : public reports::PrintWindow {
@@ -43,6 +51,23 @@ public:
 
     // The price-breakdown options dialog's file.
     QString& SharedDCPFile() override { return sharedDCPFile_; }
+
+    // The report generator's hand-off.
+    estimatefile::EstimateOptions& ReportOptions() override { return session_.Options; }
+    reports::ReportWindowValues ReportValues() const override
+    {
+        return {session_.MaxiTotalLine, session_.SetRowManual};
+    }
+    void RefreshEstimateVariables() override;
+    bool CloseMinuteForReport() override;
+    dao::Recordset& ReportTaskRecords() override { return session_.WPRMouseRecordset; }
+    int TaskRecordCount() override { return int(session_.TaskRecordset.RecordCount()); }
+    std::optional<bool> TaskNodeHasChildren(int position) const override;
+    void FormatColumnsRounded() override;
+    void RecalculateAllPrices() override { host_.RecalculateAllPrices(); }
+    void BringWindowsToFront() override { host_.GiveFocusToOtherWindow(); }
+    void StopReportTimer() override;
+    void ArmReportTimer(int interval) override;
 
 private:
     EstimateSession& session_;

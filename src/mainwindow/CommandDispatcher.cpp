@@ -79,6 +79,8 @@ struct CommandEntry {
     const char* builtIn = nullptr; // the views where it is built; elsewhere the tool stays disabled
 
     bool builtInView(const QString& view) const { return !builtIn || ViewIsOneOf(view, builtIn); }
+    // false: what the command needs is not set up, the tool stays disabled
+    bool (*setUp)() = nullptr;
 };
 
 // The row of a tool whose owner is not built yet: a click says so.
@@ -99,6 +101,13 @@ CommandEntry MenuOnly()
 CommandEntry BuiltIn(const char* letters, CommandEntry entry)
 {
     entry.builtIn = letters;
+    return entry;
+}
+
+// The row of a command whose tool is enabled only while `setUp` answers true.
+CommandEntry WhenSetUp(bool (*setUp)(), CommandEntry entry)
+{
+    entry.setUp = setUp;
     return entry;
 }
 
@@ -951,7 +960,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Impressiondestitres"), &PrintTitlesCommand},
         {QStringLiteral("ID_Miseenpage"), &PageSetupCommand},
         {QStringLiteral("ID_Configurerl'imprimante"), &PrinterSetupCommand},
-        {QStringLiteral("ID_Generateuretats"), &ReportGeneratorCommand},
+        {QStringLiteral("ID_Generateuretats"), WhenSetUp(&ReportGeneratorSetUp, {&ReportGeneratorCommand})},
         {QStringLiteral("ID_Macro"), NotBuilt()},
         {QStringLiteral("ID_Macro1"), NotBuilt()},
         {QStringLiteral("ID_Macro2"), NotBuilt()},
@@ -1385,7 +1394,7 @@ bool CommandAvailable(const QString& id)
     if (IsSupplierConfigurationTool(id))
         return true;
     const auto entry = Commands().constFind(id);
-    if (!entry->builtInView(startup::GetWhereAmIString()))
+    if (!entry->builtInView(startup::GetWhereAmIString()) || (entry->setUp && !entry->setUp()))
         return false;
     if (!entry->needs)
         return true;

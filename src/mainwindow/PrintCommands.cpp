@@ -105,10 +105,15 @@ void RemovePageBreakCommand(const Command& c)
         reports::ERemovePB(*window);
 }
 
+bool ReportGeneratorSetUp()
+{
+    return !reports::ReportGeneratorProgram().isEmpty();
+}
+
 void ReportGeneratorCommand(const Command& c)
 {
     reports::PrintWindow* window = PrintingOf(c);
-    if (!window || !c.in("ABNME"))
+    if (!window || !c.in("ABNME") || !ReportGeneratorSetUp())
         return;
     constexpr qint16 RecalculateBeforeReportsBit = 4;
     constexpr qint16 GlobalRecalculation = 5;
@@ -126,7 +131,7 @@ void ReportGeneratorCommand(const Command& c)
     }
     if (c.in("M"))
         c.closeUndoPoint();
-    reports::BuildReportAndPrint(*window);
+    reports::BuildReportAndPrint(*window, false);
 }
 
 void ColorMarkersCommand(const Command& c)

@@ -16,8 +16,9 @@ void PrinterSetupCommand(const Command& c);
 void InsertPageBreakCommand(const Command& c);
 void RemovePageBreakCommand(const Command& c);
 // "ID_Generateuretats": the prices brought up to date when the estimate asks it, then the
-// hand-off to the report generator.
+// hand-off to the report generator; nothing when no generator is configured.
 void ReportGeneratorCommand(const Command& c);
+bool ReportGeneratorSetUp();
 // "ID_ColorMarkers": the marker colouring of a position, in views A, B and M.
 void ColorMarkersCommand(const Command& c);
 

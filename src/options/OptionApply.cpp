@@ -179,8 +179,7 @@ bool OptionForm::ApplyEstimate()
         if (!recalculated)
             PriceTheTreeForOptions(base);
         recalculated = true;
-        sheetcommands::FormatTheColsRounded(book, {o.NbDecQty, o.NbDecPrice, o.AlignTheQuantity, o.AlignThePrices,
-                                                   !o.TVAEuroString.startsWith(QLatin1Char('0'))});
+        FormatTheColsRounded(book, o);
     }
 
     o.TheDefaultCurrency = ChosenNumber(CUList);
@@ -378,6 +377,12 @@ void OptionForm::ApplyApplication()
         g.LocalLettersPerUser = lettersPerUser;
         startup::SaveMainSettings();
     }
+}
+
+void FormatTheColsRounded(sheet::Workbook& book, const estimatefile::EstimateOptions& o)
+{
+    sheetcommands::FormatTheColsRounded(book, {o.NbDecQty, o.NbDecPrice, o.AlignTheQuantity, o.AlignThePrices,
+                                               !o.TVAEuroString.startsWith(QLatin1Char('0'))});
 }
 
 } // namespace options

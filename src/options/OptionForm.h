@@ -23,6 +23,13 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace estimatefile {
+struct EstimateOptions;
+}
+namespace sheet {
+class Workbook;
+}
+
 namespace options {
 
 class OptionsWindow;
@@ -187,5 +194,9 @@ private:
 
 // Opens the dialog on the page of DialogValue10 (window null: no estimate).
 void ShowOptionForm(OptionsWindow* window, QWidget* parent);
+
+// The quantity and price columns of the task sheet and the bordereau formatted by the
+// estimate's rounding options.
+void FormatTheColsRounded(sheet::Workbook& book, const estimatefile::EstimateOptions& o);
 
 } // namespace options

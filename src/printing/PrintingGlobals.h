@@ -1,6 +1,8 @@
 // Program-wide values of the printing subsystem.
 #pragma once
 
+#include <QtGlobal>
+
 namespace reports {
 
 // The program's default printer object: what the print set-up chose last and what the
@@ -13,6 +15,10 @@ struct DefaultPrinter {
 struct PrintingGlobals {
     DefaultPrinter Printer;
     bool PrintDialogOpen = false; // the estimate print dialog is open
+
+    // The report generator followed: its process id, 0 when none.
+    qint64 OutsideProgramTaskId = 0;
+    bool ReportGeneratorRunning = false; // a recalculation the generator asked for runs
 };
 
 // The one instance; tests reset it with ResetPrintingGlobals.

@@ -157,16 +157,20 @@ bool CheckPricesBeforePrinting(PrintWindow& window)
     return false;
 }
 
+bool PricesRightForPrinting(PrintWindow& window)
+{
+    startup::EstimateWindowBase& base = window.PrintBase();
+    if (!base.GlobalPVIsWrong)
+        return CheckPricesBeforePrinting(window);
+    startup::SetGlobalPVIsWrong(base, true);
+    return true;
+}
+
 void PrintSheet(PrintWindow& window)
 {
     QCoreApplication::processEvents();
     startup::EstimateWindowBase& base = window.PrintBase();
-    bool go = true;
-    if (base.GlobalPVIsWrong)
-        startup::SetGlobalPVIsWrong(base, true);
-    else
-        go = CheckPricesBeforePrinting(window);
-    if (go) {
+    if (PricesRightForPrinting(window)) {
         dao::Recordset& tasks = window.PrintTaskRecords();
         QString index;
         QByteArray bookmark;

@@ -14,6 +14,9 @@ void PrintSheet(PrintWindow& window);
 // False, after a warning and with the global selling price marked wrong, when the
 // environment's prices differ from the estimate's.
 bool CheckPricesBeforePrinting(PrintWindow& window);
+// A selling price already known wrong is marked wrong once more; otherwise the prices are
+// checked. False when that check stopped the print.
+bool PricesRightForPrinting(PrintWindow& window);
 // Lays out the estimate workbook's current sheet for the PrintCode of DialogValue10, prints
 // or previews it, and puts the sheet back as it was.
 void PrintSpreadSheet(PrintWindow& window);

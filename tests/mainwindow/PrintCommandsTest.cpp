@@ -2,6 +2,7 @@
 
 #include "database/Globals.h"
 #include "estimatefile/Globals.h"
+#include "platform/printing/Printing.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/SheetPages.h"
 #include "platform/sheet/view/SheetView.h"
@@ -9,11 +10,16 @@
 #include "printing/EraseMarkers.h"
 #include "printing/FramePrint.h"
 #include "printing/PrintingGlobals.h"
+#include "printing/ReportGenerator.h"
 #include "printing/SheetPrinting.h"
 #include "startup/Globals.h"
+#include "startup/RegistryServices.h"
+#include "startup/TextFiles.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPageSetupDialog>
@@ -22,6 +28,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace mainwindowtest;
@@ -314,17 +321,50 @@ TEST_F(PrintCommands, TheMarkerColourGoesOnEveryMinuteLineOfTheChosenPosition)
         EXPECT_EQ(marker, " ") << line;
 }
 
-// The report generator cannot run here: the tool says that its program cannot be found and
-// leaves the estimate as it was.
-TEST_F(PrintCommands, TheReportGeneratorToolSaysThatItsProgramIsMissing)
+// Without a configured generator the report tool is disabled and a click does nothing.
+TEST_F(PrintCommands, TheReportToolIsDisabledWithoutAGenerator)
 {
     estimatewindow::Poste& window = open(Archive(), "B");
+    EXPECT_FALSE(frame->SSToolBarsMDITR->tool("ID_Generateuretats")->enabled());
     const bool needToSave = window.NeedToSave;
-    testsupport::Ui().expectBox("TR6RGN.EXE " + Text(2600));
-    EXPECT_TRUE(click("ID_Generateuretats"));
-    EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(1687));
+    frame->SSToolBarsMDITR_ToolClick("ID_Generateuretats");
+    EXPECT_FALSE(QFileInfo::exists(reports::ReportExchangeFile("ForReports.INI")));
     EXPECT_EQ(window.NeedToSave, needToSave);
     EXPECT_FALSE(startup::G().WindowsDisabled);
+}
+
+// With a generator set, the tool hands the estimate over: the files are written, the
+// generator is started with the settings folder and the window's timer follows it; when it
+// has finished, the next tick frees the window.
+TEST_F(PrintCommands, TheReportToolStartsTheConfiguredGeneratorAndFollowsIt)
+{
+    const QString stub = testsupport::Home() + "bin/generator.sh";
+    testsupport::WriteFile(stub, "#!/bin/sh\necho \"$1\" > \"$1/started.log\"\n: > \"$1/Finished.TMP\"\n");
+    QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    startup::WriteRegistryString(startup::HKEY_CURRENT_USER, reports::ReportGeneratorKey,
+                                 reports::ReportGeneratorValue, stub);
+    printing::G().PrinterNames = [] { return QStringList{QStringLiteral("Atelier")}; };
+    estimatewindow::Poste& window = open(Archive(), "B");
+    window.Options.EnvirWord |= 0x800; // no margin question
+    EXPECT_TRUE(click("ID_Generateuretats"));
+    EXPECT_EQ(startup::ReadTextLines(reports::ReportExchangeFile("ForReports.INI"))->size(),
+              reports::ForReportsLineCount);
+    QTimer& timer = window.MinuteTools().ConfigTimer;
+    EXPECT_EQ(window.MinuteTools().MyXTRNCaller, reports::ReportGeneratorCaller);
+    QElapsedTimer clock;
+    clock.start();
+    while ((timer.isActive() || startup::G().OperationRunning) && clock.elapsed() < 10000) {
+        if (timer.isActive() && timer.interval() > 1)
+            timer.start(1); // the tick without its wait
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(QFileInfo::exists(reports::ReportExchangeFile("started.log")));
+    EXPECT_FALSE(QFileInfo::exists(reports::ReportExchangeFile("Finished.TMP")));
+    EXPECT_FALSE(startup::G().OperationRunning);
+    EXPECT_FALSE(window.SSPanel5()->isVisible());
+    EXPECT_EQ(reports::G().OutsideProgramTaskId, 0);
+    EXPECT_FALSE(startup::G().WindowsDisabled);
+    printing::ResetGlobals();
 }
 
 // The printer set-up of the bordereau gives the program's printer the chosen paper and

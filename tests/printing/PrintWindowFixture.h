@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "database/Globals.h"
+#include "estimatefile/EstimateOptions.h"
 #include "estimatefile/Globals.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
@@ -15,6 +16,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -49,6 +51,28 @@ public:
     void SetNeedToSave() override { needToSave = true; }
     QString& SharedDCPFile() override { return dcpFile; }
 
+    // The report generator's hand-off.
+    QWidget* SSPanel5() const override { return &panel; }
+    bool CheckBordereauMatchesTree(bool) override { return bordereauMismatch; }
+    estimatefile::EstimateOptions& ReportOptions() override { return options; }
+    reports::ReportWindowValues ReportValues() const override { return {}; }
+    void RefreshEstimateVariables() override {}
+    bool CloseMinuteForReport() override { return !minuteInError; }
+    void OptionMenu() override { optionRequests << startup::G().DialogParam7; }
+    dao::Recordset& ReportTaskRecords() override { return mouseTasks; }
+    int TaskRecordCount() override { return taskCount; }
+    std::optional<bool> TaskNodeHasChildren(int position) const override
+    {
+        if (position == missingNode)
+            return std::nullopt;
+        return position == 0 && taskCount > 1;
+    }
+    void FormatColumnsRounded() override {}
+    void RecalculateAllPrices() override {}
+    void BringWindowsToFront() override {}
+    void StopReportTimer() override { timerArmed = false; }
+    void ArmReportTimer(int) override { timerArmed = true; }
+
     sheet::Workbook estimate; // sheet 1 tasks, sheet 2 bordereau
     sheet::Workbook environ;
     reports::PrintEstimateSettings settings;
@@ -60,6 +84,17 @@ public:
     dao::Recordset tasks;
     dao::Recordset lines;
     QString dcpFile;
+
+    // The hand-off: position 0 holds every other task.
+    mutable QLabel panel;
+    bool bordereauMismatch = false;
+    estimatefile::EstimateOptions options;
+    dao::Recordset mouseTasks;
+    int taskCount = 0;
+    int missingNode = -1;
+    bool minuteInError = false;
+    QStringList optionRequests; // DialogParam7 of each options dialog, cancelled
+    bool timerArmed = false;
 };
 
 // Counts the pages of a PDF file written by Qt.

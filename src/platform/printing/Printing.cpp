@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -110,6 +111,11 @@ int PrintTable(const PrintedTable& table, QWidget* parent)
     }
     painter.end();
     return int(pages.size());
+}
+
+QStringList InstalledPrinterNames()
+{
+    return G().PrinterNames ? G().PrinterNames() : QPrinterInfo::availablePrinterNames();
 }
 
 } // namespace printing

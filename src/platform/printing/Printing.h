@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -21,6 +22,8 @@ struct PrintedTable {
 struct Globals {
     // When set, prints go into this PDF file without the print dialog.
     QString OutputPdf;
+    // The installed printers' names as the tests give them; unset: the system's.
+    std::function<QStringList()> PrinterNames;
 };
 
 Globals& G();
@@ -31,5 +34,8 @@ std::vector<std::vector<QStringList>> PaginateRows(const std::vector<QStringList
 
 // Prints the table; returns the pages printed, 0 when the user cancelled, -1 when the printer failed.
 int PrintTable(const PrintedTable& table, QWidget* parent = nullptr);
+
+// The names of the installed printers; empty when there is none.
+QStringList InstalledPrinterNames();
 
 } // namespace printing
