@@ -1,7 +1,10 @@
 // What the printing subsystem reads and changes of the estimate window.
 #include "estimatewindow/PrintPart.h"
 
+#include "estimate/bordereau/PriceChain.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/EnvironPriceCheck.h"
+#include "estimate/calc/RecalcDrivers.h"
 #include "startup/WindowSlots.h"
 
 namespace estimatewindow {
@@ -15,7 +18,8 @@ reports::PrintEstimateSettings PrintPart::PrintSettings() const
 {
     const estimatefile::EstimateOptions& options = session_.Options;
     return {options.PVMode, options.SharedFlagForcedMinute, options.EnvirWord, options.FourthEnvirWord,
-            int(options.FreeBottomLines)};
+            int(options.FreeBottomLines), options.CoeffsAreAutoSet, options.EHPrintWord, options.SingleCur,
+            options.MultipleCur};
 }
 
 bool PrintPart::EnvironPricesDiffer()
@@ -30,6 +34,31 @@ void PrintPart::MarkEnvironChanged()
     host_.NeedAnEnvironRefresh(true);
     session_.UnloadIsOver = false;
     session_.RecordEnvironSheet = true;
+}
+
+void PrintPart::SetPrintDialogOpen(bool open)
+{
+    calc_.Flags().PrintDialogOpen = open;
+}
+
+void PrintPart::RecalculateCostPrices()
+{
+    calc::CalculPr(calc_);
+}
+
+void PrintPart::RecalculateGlobal()
+{
+    calc::CalculGlobal(calc_);
+}
+
+void PrintPart::RedistributeSellingPrices()
+{
+    calc::RecalculateMinutesWithPrices(calc_);
+}
+
+bool PrintPart::SellingPriceColumnsShown() const
+{
+    return bordereau::PVColsAreShown(session_.Window->QuotationID);
 }
 
 } // namespace estimatewindow

@@ -41,6 +41,13 @@ public:
     dao::Recordset& PrintMinuteRecords() override { return session_.TableRecordset; }
     bool PrintTaskHasSubTasks(int position) const override { return host_.HasSubTasks(position); }
 
+    // The print dialog and the price-breakdown listing.
+    void SetPrintDialogOpen(bool open) override;
+    void RecalculateCostPrices() override;
+    void RecalculateGlobal() override;
+    void RedistributeSellingPrices() override;
+    bool SellingPriceColumnsShown() const override;
+
 private:
     EstimateSession& session_;
     PrintHost& host_;

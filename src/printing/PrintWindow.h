@@ -22,6 +22,11 @@ struct PrintEstimateSettings {
     qint32 EnvirWord = 0;
     qint16 FourthEnvirWord = 0;
     int FreeBottomLines = 0; // free rows under the bordereau's bill lines
+    // The price-breakdown listing and the stale-price steps before it.
+    bool CoeffsAreAutoSet = false;
+    qint16 EHPrintWord = 0; // bit 0x40: no banner above the listing's frame
+    QString SingleCur;      // the currency's name for one, and for several
+    QString MultipleCur;
 };
 
 class PrintWindow {
@@ -43,6 +48,16 @@ public:
     virtual dao::Recordset& PrintMinuteRecords() = 0;
     // True when the task of tree position `position` has sub-tasks.
     virtual bool PrintTaskHasSubTasks(int position) const = 0;
+
+    // The print dialog and the price-breakdown listing.
+    // While set, the window's global recalculation leaves out its forced-price notice.
+    virtual void SetPrintDialogOpen(bool open) = 0;
+    // CalculPr, CalculGlobal, and every minute recalculated with its selling prices.
+    virtual void RecalculateCostPrices() = 0;
+    virtual void RecalculateGlobal() = 0;
+    virtual void RedistributeSellingPrices() = 0;
+    // PVColsAreShown: a selling-price kind column is shown in the minute.
+    virtual bool SellingPriceColumnsShown() const = 0;
 };
 
 } // namespace reports

@@ -126,7 +126,7 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
     EXPECT_TRUE(window.GlobalPVIsWrong);
     EXPECT_TRUE(click("ID_Imprimer"));
 
-    EXPECT_EQ(entries, (QStringList{Text(1283), Text(1276), Text(1277), Text(1278)}));
+    EXPECT_EQ(entries, (QStringList{Text(1283), Text(1276), Text(1277), Text(1278), Text(1977)}));
     EXPECT_FALSE(reports::G().PrintDialogOpen);
     const int lastBillLine = int(bordereau.value(1, 13).asNumber());
     const int last = reports::BordereauLastPrintedRow(int(bordereau.value(1, 11).asNumber()), lastBillLine,
@@ -144,8 +144,9 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
     EXPECT_FALSE(startup::G().WindowsDisabled);
 }
 
-// In the task view the print dialog offers three documents; the preview of the third
-// shows the sheet without its price columns, which come back afterwards.
+// In the task view the print dialog offers three sheet documents and the price breakdown;
+// the preview of the third shows the sheet without its price columns, which come back
+// afterwards.
 TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
 {
     estimatewindow::Poste& window = open(Archive(), "A");
@@ -173,7 +174,7 @@ TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
     };
     window.GlobalPVIsWrong = true;
     EXPECT_TRUE(click("ID_Imprimer"));
-    EXPECT_EQ(entries, 3);
+    EXPECT_EQ(entries, 4);
     EXPECT_TRUE(hiddenSeven);
     EXPECT_EQ(widthFive, 2560);
     EXPECT_EQ(widthEight, 0);

@@ -47,6 +47,11 @@ public:
     dao::Recordset& PrintMinuteRecords() override { return lines; }
     bool PrintTaskHasSubTasks(int) const override { return false; }
     void SetNeedToSave() override { needToSave = true; }
+    void SetPrintDialogOpen(bool open) override { printDialogOpen = open; }
+    void RecalculateCostPrices() override { calls << QStringLiteral("CalculPr"); }
+    void RecalculateGlobal() override { calls << QStringLiteral("CalculGlobal"); }
+    void RedistributeSellingPrices() override { calls << QStringLiteral("Redistribute"); }
+    bool SellingPriceColumnsShown() const override { return sellingPriceColumns; }
 
     sheet::Workbook estimate; // sheet 1 tasks, sheet 2 bordereau
     sheet::Workbook environ;
@@ -56,6 +61,9 @@ public:
     bool recall = false;
     int environChanges = 0;
     bool needToSave = false;
+    bool printDialogOpen = false;
+    QStringList calls; // the recalculations run, in order
+    bool sellingPriceColumns = false;
     dao::Recordset tasks;
     dao::Recordset lines;
 };
