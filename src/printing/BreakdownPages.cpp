@@ -157,12 +157,7 @@ bool BreakdownPages::StartTask(const BreakdownTaskHeader& header, int page)
 
 bool BreakdownPages::AddRow(const BreakdownRowText& row, const BreakdownValues& values)
 {
-    if (rowsOnPage_ == BreakdownRowsPerPage) {
-        ++page_;
-        if (!OpenPage())
-            return false;
-    }
-    const double y = FirstRowY + RowHeight * rowsOnPage_++;
+    const double y = FirstRowY + RowHeight * rowsOnPage_;
     canvas_.SetFont({RowFont.Points, Marked(row.FreeField, 5), Marked(row.FreeField, 4), Marked(row.FreeField, 6)});
     Text(DescriptionX, y, ShortenToWidth(canvas_, row.Description, DescriptionWidth));
     canvas_.SetFont(RowFont);
@@ -174,7 +169,10 @@ bool BreakdownPages::AddRow(const BreakdownRowText& row, const BreakdownValues& 
         RightText(4700, y, QLatin1Char('1') + startup::G().DecimalSeparator + QStringLiteral("00"));
     for (std::size_t c = 0; c < BreakdownColumnCount; ++c)
         DrawValue(values[c], c, y, false);
-    return true;
+    if (++rowsOnPage_ < BreakdownRowsPerPage)
+        return true;
+    ++page_;
+    return OpenPage();
 }
 
 void BreakdownPages::EndTask(const BreakdownValues& totals)

@@ -65,7 +65,7 @@ public:
 
     // A new page for the task; `page` is its number.
     bool StartTask(const BreakdownTaskHeader& header, int page);
-    // One row; after the 34th of a page the page is ended and the next one drawn.
+    // One row; the 34th of a page ends it and draws the next one.
     bool AddRow(const BreakdownRowText& row, const BreakdownValues& values);
     // The totals row and its rule; the next task starts on a new page.
     void EndTask(const BreakdownValues& totals);
