@@ -109,15 +109,18 @@ double BreakdownFrameTop(double pageHeight)
 
 QString ShortenToWidth(const printing::TwipsCanvas& canvas, const QString& text, double limit)
 {
-    static const QString Ellipsis = QStringLiteral("...");
-    QString shown = text;
-    while (canvas.TextWidth(shown) > limit && shown.size() > 1) {
-        if (shown.endsWith(Ellipsis))
-            shown.chop(Ellipsis.size());
-        shown.chop(1);
-        shown = shown.trimmed() + Ellipsis;
+    if (canvas.TextWidth(text) <= limit || text.size() <= 1)
+        return text;
+    // The longest beginning that fits with "..." after it; cutting one character at a time
+    // from the end would end on the same one, the width growing with the beginning.
+    auto cut = [&text](qsizetype length) { return text.left(length).trimmed() + QStringLiteral("..."); };
+    qsizetype fits = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        (canvas.TextWidth(cut(middle)) <= limit ? fits : tooLong) = middle;
     }
-    return shown;
+    return cut(fits);
 }
 
 QString TaskBlockThirdLines(const QString& thirdLines)

@@ -188,7 +188,7 @@ void ApplyProgramSeparators(sheet::Workbook& workbook)
 
 QString FormatShownNumber(double value, const QString& format)
 {
-    sheet::FormatSettings settings;
+    static sheet::FormatSettings settings; // made once; listings format most of their texts here
     SetProgramSeparators(settings);
     return sheet::FormatValue(sheet::Value::number(value), format, settings).text;
 }
