@@ -12,7 +12,6 @@
 namespace reports {
 
 using printing::TwipsFont;
-using startup::Text;
 
 namespace {
 
@@ -162,14 +161,14 @@ bool BreakdownPages::AddRow(const BreakdownRowText& row, const BreakdownValues& 
 {
     const double y = FirstRowY + RowHeight * rowsOnPage_;
     canvas_.SetFont({RowFont.Points, Marked(row.FreeField, 5), Marked(row.FreeField, 4), Marked(row.FreeField, 6)});
-    Text(DescriptionX, y, ShortenToWidth(canvas_, row.Description, DescriptionWidth));
+    Write(DescriptionX, y, ShortenToWidth(canvas_, row.Description, DescriptionWidth));
     canvas_.SetFont(RowFont);
     const QString unit = row.Unit.trimmed().isEmpty() && row.Group ? startup::Text(2410) : row.Unit;
-    Text(3490 + (500 - canvas_.TextWidth(unit)) / 2, y, unit);
+    Write(3490 + (500 - canvas_.TextWidth(unit)) / 2, y, unit);
     if (row.Quantity != 0)
-        RightText(4700, y, Cents(row.Quantity));
+        WriteRight(4700, y, Cents(row.Quantity));
     else if (row.Group)
-        RightText(4700, y, QLatin1Char('1') + startup::G().DecimalSeparator + QStringLiteral("00"));
+        WriteRight(4700, y, QLatin1Char('1') + startup::G().DecimalSeparator + QStringLiteral("00"));
     for (std::size_t c = 0; c < BreakdownColumnCount; ++c)
         DrawValue(values[c], c, y, false);
     if (++rowsOnPage_ < BreakdownRowsPerPage)
@@ -181,7 +180,7 @@ bool BreakdownPages::AddRow(const BreakdownRowText& row, const BreakdownValues& 
 void BreakdownPages::EndTask(const BreakdownValues& totals)
 {
     canvas_.SetFont(RowFont);
-    Text(1450, TotalsRowY, startup::Text(6329));
+    Write(1450, TotalsRowY, startup::Text(6329));
     for (std::size_t c = 0; c < BreakdownColumnCount; ++c)
         DrawValue(totals[c], c, TotalsRowY, true);
     Rect(TotalsRule.x1, TotalsRule.y1, TotalsRule.x2, TotalsRule.y2);
@@ -225,39 +224,39 @@ void BreakdownPages::DrawTitles()
 {
     if (settings_.Banner) {
         canvas_.SetFont(SmallItalic);
-        Text(0, -160, QStringLiteral("Zeraderu Z6"));
+        Write(0, -160, QStringLiteral("Zeraderu Z6"));
     }
     canvas_.SetFont(TitleFont);
     const QString title = startup::Text(1978);
-    Text((FrameWidth - canvas_.TextWidth(title)) / 2, -450, title);
+    Write((FrameWidth - canvas_.TextWidth(title)) / 2, -450, title);
     canvas_.SetFont(CaptionFont);
     for (const Placed& p : TaskCaptions)
-        Text(p.x, p.y, startup::Text(p.text));
+        Write(p.x, p.y, startup::Text(p.text));
 }
 
 void BreakdownPages::DrawHeadings()
 {
     canvas_.SetFont(HeadingFont);
     for (const Placed& p : Headings)
-        Text(p.x, p.y, startup::Text(p.text));
-    Text(3635, 1740, QStringLiteral("U."));
+        Write(p.x, p.y, startup::Text(p.text));
+    Write(3635, 1740, QStringLiteral("U."));
     canvas_.SetFont(PercentFont);
-    Text(10660, 1780, Percent(settings_.AddOnPercent1));
-    Text(11710, 1780, Percent(settings_.AddOnPercent2));
-    Text(12800, 1780, Percent(settings_.MarkupPercent));
+    Write(10660, 1780, Percent(settings_.AddOnPercent1));
+    Write(11710, 1780, Percent(settings_.AddOnPercent2));
+    Write(12800, 1780, Percent(settings_.MarkupPercent));
 }
 
 void BreakdownPages::DrawTaskBlock()
 {
     canvas_.SetFont(ValueFont);
-    Text(1650, 200, header_.Label.trimmed());
-    Text(1900, 600, ShortenToWidth(canvas_, TaskBlockThirdLines(header_.ThirdLines), ThirdLinesWidth));
-    Text(7900, 200, Cents(header_.InternalQuantity));
-    Text(7405, 600, Amount(header_.UnitPrice, settings_));
-    Text(12420, 200, header_.Unit.trimmed());
+    Write(1650, 200, header_.Label.trimmed());
+    Write(1900, 600, ShortenToWidth(canvas_, TaskBlockThirdLines(header_.ThirdLines), ThirdLinesWidth));
+    Write(7900, 200, Cents(header_.InternalQuantity));
+    Write(7405, 600, Amount(header_.UnitPrice, settings_));
+    Write(12420, 200, header_.Unit.trimmed());
     const double total =
         startup::RoundToDecimals(header_.UnitPrice, 2) * startup::RoundToDecimals(header_.InternalQuantity, 2);
-    Text(11925, 600, Amount(total, settings_));
+    Write(11925, 600, Amount(total, settings_));
 }
 
 void BreakdownPages::DrawFooter()
@@ -270,8 +269,8 @@ void BreakdownPages::DrawFooter()
                            locale.toString(settings_.Started.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                            startup::Text(767) + QLatin1Char(' ') + settings_.Started.time().toString(time) +
                            QLatin1Char(' ') + startup::Text(549) + QLatin1Char(' ') + FooterFileName(settings_.FileName);
-    Text(0, FooterY, footer);
-    RightText(FrameWidth, FooterY, startup::Text(5200) + QLatin1Char(' ') + QString::number(page_));
+    Write(0, FooterY, footer);
+    WriteRight(FrameWidth, FooterY, startup::Text(5200) + QLatin1Char(' ') + QString::number(page_));
 }
 
 // A value right-aligned in its column: the row value when not 0, the others (and every
@@ -280,17 +279,17 @@ void BreakdownPages::DrawValue(double value, std::size_t column, double y, bool 
 {
     const bool shown = column == RowValueColumn && !total ? value != 0 : startup::RoundToDecimals(value, 2) != 0;
     if (shown)
-        RightText(ValueRightEdges[column], y, Cents(value));
+        WriteRight(ValueRightEdges[column], y, Cents(value));
 }
 
-void BreakdownPages::Text(double x, double y, const QString& text)
+void BreakdownPages::Write(double x, double y, const QString& text)
 {
     canvas_.DrawText(left_ + x, top_ + y, text);
 }
 
-void BreakdownPages::RightText(double right, double y, const QString& text)
+void BreakdownPages::WriteRight(double right, double y, const QString& text)
 {
-    Text(right - canvas_.TextWidth(text), y, text);
+    Write(right - canvas_.TextWidth(text), y, text);
 }
 
 void BreakdownPages::Rect(double x1, double y1, double x2, double y2)

@@ -81,8 +81,9 @@ private:
     void DrawTaskBlock();
     void DrawFooter();
     void DrawValue(double value, std::size_t column, double y, bool total);
-    void Text(double x, double y, const QString& text);
-    void RightText(double right, double y, const QString& text);
+    // `text` at (x, y) of the frame; right-aligned on `right`.
+    void Write(double x, double y, const QString& text);
+    void WriteRight(double right, double y, const QString& text);
     void Rect(double x1, double y1, double x2, double y2);
 
     printing::TwipsCanvas& canvas_;

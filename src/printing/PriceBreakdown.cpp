@@ -1,6 +1,5 @@
 #include "printing/PriceBreakdown.h"
 
-#include "estimatefile/Globals.h"
 #include "platform/dao/Dao.h"
 #include "platform/printing/TwipsCanvas.h"
 #include "platform/sheet/Workbook.h"
@@ -9,14 +8,15 @@
 #include "printing/BreakdownPages.h"
 #include "printing/ListingPrinter.h"
 #include "printing/PrintWindow.h"
-#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 
 #include <map>
@@ -418,6 +418,7 @@ void PrintPriceBreakdown(PrintWindow& window, BreakdownRun& run, QWidget* parent
         return;
     }
     run.CurPage = 0;
+    printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     std::unique_ptr<printing::TwipsCanvas> canvas = printing::OpenPrinterCanvas(printer);
     if (!canvas) {
