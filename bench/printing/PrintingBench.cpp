@@ -1,8 +1,9 @@
 // The listings of an estimate of 5,000 minute tasks of 20 lines into PDF files: the whole
 // price breakdown (one page a task) and the bordereau (one row a task, the sheet
 // printing), each against a raw QPdfWriter loop drawing the same texts and rectangles on
-// as many pages. Prints pages per second, the ratios, the memory the breakdown keeps as
-// its page count grows tenfold, and each bar as "BAR <what>: <value> <= <limit>".
+// as many pages. Prints pages per second, the ratios, how much more memory (not counting
+// the mapped database) the breakdown holds when its page count grows tenfold, and each bar
+// as "BAR <what>: <value> <= <limit>".
 #include "database/EstimateDatabase.h"
 #include "platform/dao/Dao.h"
 #include "platform/printing/TwipsCanvas.h"
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -37,7 +39,7 @@ constexpr int kSmallTasks = 500;
 constexpr int kBarPages = 500;
 constexpr double kBarSeconds = 10;
 constexpr double kBarRatio = 2;
-constexpr double kBarMemoryMb = 32;
+constexpr double kBarMemoryMb = 8;
 
 QString Key(int task)
 {
@@ -149,19 +151,46 @@ Data& TheData()
     return data;
 }
 
-double PeakMb()
+// Resident memory not backed by files (the estimate's database is mapped), in MB.
+double AnonymousMb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toDouble() / 1024;
     return 0;
 }
 
-// The whole breakdown of `path` into the PDF file; its pages.
-int PrintBreakdown(const QString& path, const QString& pdf)
+// Draws on the printer's canvas and notes the memory reached at each page.
+class SampledCanvas : public printing::TwipsCanvas {
+public:
+    explicit SampledCanvas(printing::TwipsCanvas& canvas) : canvas_(canvas) {}
+    double PageWidth() const override { return canvas_.PageWidth(); }
+    double PageHeight() const override { return canvas_.PageHeight(); }
+    void DrawText(double x, double y, const QString& text) override
+    {
+        canvas_.SetFont(Font());
+        canvas_.DrawText(x, y, text);
+    }
+    void FillRect(double x1, double y1, double x2, double y2) override { canvas_.FillRect(x1, y1, x2, y2); }
+    bool NewPage() override
+    {
+        PeakMb = std::max(PeakMb, AnonymousMb());
+        return canvas_.NewPage();
+    }
+    bool EndDocument() override { return canvas_.EndDocument(); }
+
+    double PeakMb = 0;
+
+private:
+    printing::TwipsCanvas& canvas_;
+};
+
+// The whole breakdown of `path` into the PDF file; its pages. `peakMb` gets the most
+// memory it held at a page break.
+int PrintBreakdown(const QString& path, const QString& pdf, double& peakMb)
 {
     Window window(path);
     window.tasks.setIndex(QStringLiteral("ScreenIndex"));
@@ -171,10 +200,12 @@ int PrintBreakdown(const QString& path, const QString& pdf)
     printer.setOutputFileName(pdf);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
     std::unique_ptr<printing::TwipsCanvas> canvas = printing::OpenPrinterCanvas(printer);
+    SampledCanvas sampled(*canvas);
     reports::BreakdownRun run;
     run.WholeEstimateListing = true;
-    reports::ListPriceBreakdown(window, run, *canvas, reports::DefaultBreakdownLayout(), 1);
+    reports::ListPriceBreakdown(window, run, sampled, reports::DefaultBreakdownLayout(), 1);
     canvas->EndDocument();
+    peakMb = sampled.PeakMb;
     return run.CurPage;
 }
 
@@ -182,8 +213,7 @@ void Breakdown(benchmark::State& state)
 {
     Data& data = TheData();
     for (auto _ : state)
-        data.breakdownPages = PrintBreakdown(data.whole, data.pdf);
-    data.wholePeakMb = PeakMb();
+        data.breakdownPages = PrintBreakdown(data.whole, data.pdf, data.wholePeakMb);
     state.counters["pages"] = data.breakdownPages;
 }
 
@@ -263,13 +293,12 @@ void BordereauRawPdf(benchmark::State& state)
     }
 }
 
-// The breakdown of a tenth of the estimate: the memory it reaches, against the whole one.
+// The breakdown of a tenth of the estimate: the memory it holds, against the whole one.
 void BreakdownSmall(benchmark::State& state)
 {
     Data& data = TheData();
     for (auto _ : state)
-        PrintBreakdown(data.small, data.pdf);
-    data.smallPeakMb = PeakMb();
+        PrintBreakdown(data.small, data.pdf, data.smallPeakMb);
 }
 
 class BarReporter : public benchsupport::TimingReporter {
@@ -289,14 +318,13 @@ class BarReporter : public benchsupport::TimingReporter {
             std::printf("BAR bordereau / raw QPdfWriter loop: %.2f <= %.0f\n",
                         seconds("Bordereau") / seconds("BordereauRawPdf"), kBarRatio);
         if (ran("BreakdownSmall"))
-            std::printf("BAR breakdown peak memory growth from %d to %d pages (MB): %.1f <= %.0f\n", kSmallTasks,
+            std::printf("BAR breakdown memory growth from %d to %d pages (MB): %.1f <= %.0f\n", kSmallTasks,
                         data.breakdownPages, data.wholePeakMb - data.smallPeakMb, kBarMemoryMb);
     }
 };
 
 } // namespace
 
-// The small breakdown first: its peak memory is read before the larger runs raise it.
 BENCHMARK(BreakdownSmall)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Breakdown)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BreakdownRawPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
