@@ -2,7 +2,9 @@
 #include "estimatewindow/PrintPart.h"
 
 #include "estimate/bordereau/PriceChain.h"
+#include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/EnvironPriceCheck.h"
+#include "estimate/calc/RecalcDrivers.h"
 #include "options/OptionForm.h"
 #include "printing/ReportGenerator.h"
 #include "startup/WindowSlots.h"
@@ -20,7 +22,8 @@ reports::PrintEstimateSettings PrintPart::PrintSettings() const
 {
     const estimatefile::EstimateOptions& options = session_.Options;
     return {options.PVMode, options.SharedFlagForcedMinute, options.EnvirWord, options.FourthEnvirWord,
-            int(options.FreeBottomLines)};
+            int(options.FreeBottomLines), options.CoeffsAreAutoSet, options.EHPrintWord, options.SingleCur,
+            options.MultipleCur};
 }
 
 bool PrintPart::EnvironPricesDiffer()
@@ -79,6 +82,26 @@ void PrintPart::StopReportTimer()
 void PrintPart::ArmReportTimer(int interval)
 {
     session_.Window->AwaitOutsideProgram(reports::ReportGeneratorCaller, interval);
+}
+
+void PrintPart::SetPrintDialogOpen(bool open)
+{
+    calc_.Flags().PrintDialogOpen = open;
+}
+
+void PrintPart::RecalculateCostPrices()
+{
+    host_.RecalculateCosts();
+}
+
+void PrintPart::RedistributeSellingPrices()
+{
+    host_.RecalculateMinutesWithPrices();
+}
+
+bool PrintPart::SellingPriceColumnsShown() const
+{
+    return bordereau::PVColsAreShown(session_.Window->QuotationID);
 }
 
 } // namespace estimatewindow

@@ -32,6 +32,10 @@ public:
     virtual void GiveFocusToOtherWindow() = 0;
     // Sets the caller mark of ConfigTimer and stops it.
     virtual void StopOutsideProgramTimer(const QString& caller) = 0;
+
+    // The print dialog's stale prices: CalculPr, and the selling prices redistributed.
+    virtual void RecalculateCosts() = 0;
+    virtual bool RecalculateMinutesWithPrices() = 0;
 };
 
 class PrintPart : public reports::PrintWindow {
@@ -68,6 +72,12 @@ public:
     void BringWindowsToFront() override { host_.GiveFocusToOtherWindow(); }
     void StopReportTimer() override;
     void ArmReportTimer(int interval) override;
+
+    // The print dialog and the price-breakdown listing.
+    void SetPrintDialogOpen(bool open) override;
+    void RecalculateCostPrices() override;
+    void RedistributeSellingPrices() override;
+    bool SellingPriceColumnsShown() const override;
 
 private:
     EstimateSession& session_;

@@ -26,8 +26,8 @@ using startup::Text;
 
 namespace {
 
-constexpr double FrameWidth = 10275;
-constexpr double FrameHeight = 15000;
+constexpr double RecordFrameWidth = 10275;
+constexpr double RecordFrameHeight = 15000;
 constexpr double LinePitch = 275;
 constexpr double WrapWidth = 8000;
 constexpr qsizetype FirstCutPosition = 19; // a wrapped line is cut at a blank from its 20th character
@@ -37,10 +37,10 @@ constexpr double SectionTitleX = 550;
 constexpr double SectionTitleY = 125;
 constexpr int ClosedState = 9999;
 
-constexpr TwipsFont TitleFont{12, true};
+constexpr TwipsFont RecordTitleFont{12, true};
 constexpr TwipsFont SectionFont{16, true};
 constexpr TwipsFont LabelFont{10, true};
-constexpr TwipsFont ValueFont{10};
+constexpr TwipsFont RecordValueFont{10};
 constexpr TwipsFont SmallFont{6, false, true};
 
 void RunEvents()
@@ -184,7 +184,7 @@ qsizetype FittingLength(const QString& line)
     qsizetype tooWide = line.size();
     while (tooWide - fits > 1) {
         const qsizetype middle = (fits + tooWide) / 2;
-        if (printing::TextWidthInTwips(ValueFont, line.left(middle)) <= WrapWidth)
+        if (printing::TextWidthInTwips(RecordValueFont, line.left(middle)) <= WrapWidth)
             fits = middle;
         else
             tooWide = middle;
@@ -196,7 +196,7 @@ qsizetype FittingLength(const QString& line)
 // enough, else as much as fits.
 qsizetype WrappedLength(const QString& line)
 {
-    if (printing::TextWidthInTwips(ValueFont, line) <= WrapWidth)
+    if (printing::TextWidthInTwips(RecordValueFont, line) <= WrapWidth)
         return line.size();
     const qsizetype fits = FittingLength(line);
     const qsizetype blank = line.lastIndexOf(QLatin1Char(' '), fits);
@@ -244,29 +244,29 @@ QString ShortFileName(const QString& name)
 class PageDrawer {
 public:
     explicit PageDrawer(TwipsCanvas& canvas)
-        : canvas_(canvas), left_(std::nearbyint((std::round(canvas.PageWidth()) - FrameWidth) / 2) - 240),
-          top_(std::nearbyint((std::round(canvas.PageHeight()) - FrameHeight) / 2) - 150)
+        : canvas_(canvas), left_(std::nearbyint((std::round(canvas.PageWidth()) - RecordFrameWidth) / 2) - 240),
+          top_(std::nearbyint((std::round(canvas.PageHeight()) - RecordFrameHeight) / 2) - 150)
     {
     }
 
     void Frame(int pageNumber, const QDateTime& printedAt, const QString& estimateFile)
     {
-        canvas_.FillRect(left_, top_, left_ + 20, top_ + FrameHeight);
-        canvas_.FillRect(left_ + FrameWidth - 21, top_, left_ + FrameWidth - 1, top_ + FrameHeight);
-        canvas_.FillRect(left_, top_, left_ + FrameWidth, top_ + 20);
-        canvas_.FillRect(left_, top_ + FrameHeight - 20, left_ + FrameWidth, top_ + FrameHeight);
-        canvas_.SetFont(TitleFont);
+        canvas_.FillRect(left_, top_, left_ + 20, top_ + RecordFrameHeight);
+        canvas_.FillRect(left_ + RecordFrameWidth - 21, top_, left_ + RecordFrameWidth - 1, top_ + RecordFrameHeight);
+        canvas_.FillRect(left_, top_, left_ + RecordFrameWidth, top_ + 20);
+        canvas_.FillRect(left_, top_ + RecordFrameHeight - 20, left_ + RecordFrameWidth, top_ + RecordFrameHeight);
+        canvas_.SetFont(RecordTitleFont);
         const QString title = Text(3025);
-        canvas_.DrawText(left_ + (FrameWidth - canvas_.TextWidth(title)) / 2, top_ - 450, title);
+        canvas_.DrawText(left_ + (RecordFrameWidth - canvas_.TextWidth(title)) / 2, top_ - 450, title);
 
         canvas_.SetFont(SmallFont);
         canvas_.DrawText(left_, top_ - 160, Text(5625));
         const QString number = Text(5200) + QLatin1Char(' ') + QString::number(pageNumber);
-        canvas_.DrawText(left_ + FrameWidth - canvas_.TextWidth(number), top_ + FrameHeight + 30, number);
+        canvas_.DrawText(left_ + RecordFrameWidth - canvas_.TextWidth(number), top_ + RecordFrameHeight + 30, number);
         const QString date = QLocale::system().toString(printedAt.date(), QLocale::ShortFormat);
         const QString time = printedAt.time().toString(QStringLiteral("HH:mm:ss"));
         const QStringList printed = {Text(2302), date, Text(767), time, Text(549), ShortFileName(estimateFile)};
-        canvas_.DrawText(left_, top_ + FrameHeight + 30, printed.join(QLatin1Char(' ')));
+        canvas_.DrawText(left_, top_ + RecordFrameHeight + 30, printed.join(QLatin1Char(' ')));
     }
 
     void Section(double y, const QString& title)
@@ -277,7 +277,7 @@ public:
 
     void Rule(double y, double thickness)
     {
-        canvas_.FillRect(left_, top_ + y, left_ + FrameWidth, top_ + y + thickness);
+        canvas_.FillRect(left_, top_ + y, left_ + RecordFrameWidth, top_ + y + thickness);
     }
 
     void Row(double y, const QString& label, const QString& value = {})
@@ -304,7 +304,7 @@ private:
     }
     void Value(double y, const QString& value)
     {
-        canvas_.SetFont(ValueFont);
+        canvas_.SetFont(RecordValueFont);
         if (!value.isEmpty())
             canvas_.DrawText(left_ + ValueStart, top_ + y, value);
     }

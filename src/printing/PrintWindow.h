@@ -27,6 +27,11 @@ struct PrintEstimateSettings {
     qint32 EnvirWord = 0;
     qint16 FourthEnvirWord = 0;
     int FreeBottomLines = 0; // free rows under the bordereau's bill lines
+    // The price-breakdown listing and the stale-price steps before it.
+    bool CoeffsAreAutoSet = false;
+    qint16 EHPrintWord = 0; // bit 0x40: no banner above the listing's frame
+    QString SingleCur;      // the currency's name for one, and for several
+    QString MultipleCur;
 };
 
 // The estimate window's values the report generator's exchange file holds beside the options.
@@ -73,7 +78,7 @@ public:
     virtual std::optional<bool> TaskNodeHasChildren(int position) const = 0;
     // The options' rounding applied to the columns of the task sheet and the bordereau.
     virtual void FormatColumnsRounded() = 0;
-    // The main window's global recalculation.
+    // The main window's global recalculation, CalculGlobal.
     virtual void RecalculateAllPrices() = 0;
     // The main window and this one to the front.
     virtual void BringWindowsToFront() = 0;
@@ -81,6 +86,15 @@ public:
     // (0: its own interval).
     virtual void StopReportTimer() = 0;
     virtual void ArmReportTimer(int interval) = 0;
+
+    // The print dialog and the price-breakdown listing.
+    // While set, the window's global recalculation leaves out its forced-price notice.
+    virtual void SetPrintDialogOpen(bool open) = 0;
+    // CalculPr, and every minute recalculated with its selling prices.
+    virtual void RecalculateCostPrices() = 0;
+    virtual void RedistributeSellingPrices() = 0;
+    // PVColsAreShown: a selling-price kind column is shown in the minute.
+    virtual bool SellingPriceColumnsShown() const = 0;
 };
 
 } // namespace reports

@@ -38,6 +38,16 @@ bool IsChineseTable()
     return Text(7078).trimmed() == QLatin1String("CN");
 }
 
+void SetProgramSeparators(sheet::FormatSettings& settings)
+{
+    const Globals& g = G();
+    settings.decimalSeparator = g.DecimalSeparator.isEmpty() ? QLatin1Char('.') : g.DecimalSeparator.at(0);
+    settings.thousandsSeparator =
+        g.ThousandsSeparator.isEmpty()
+            ? sheet::FormatSettings::ForDecimalSeparator(settings.decimalSeparator).thousandsSeparator
+            : g.ThousandsSeparator.at(0);
+}
+
 bool IsBufferControl(const sheet::SheetView& control)
 {
     return control.objectName().trimmed().toUpper() == QLatin1String("F1BOOKBUFFER") || control.Index() == 1;
@@ -171,14 +181,16 @@ bool VerifyWorkbookFile(sheet::SheetView& control, const QString& path)
 
 void ApplyProgramSeparators(sheet::Workbook& workbook)
 {
-    const Globals& g = G();
     sheet::FormatSettings settings = workbook.formatSettings();
-    settings.decimalSeparator = g.DecimalSeparator.isEmpty() ? QLatin1Char('.') : g.DecimalSeparator.at(0);
-    settings.thousandsSeparator =
-        g.ThousandsSeparator.isEmpty()
-            ? sheet::FormatSettings::ForDecimalSeparator(settings.decimalSeparator).thousandsSeparator
-            : g.ThousandsSeparator.at(0);
+    SetProgramSeparators(settings);
     workbook.setFormatSettings(settings);
+}
+
+QString FormatShownNumber(double value, const QString& format)
+{
+    static sheet::FormatSettings settings; // made once; listings format most of their texts here
+    SetProgramSeparators(settings);
+    return sheet::FormatValue(sheet::Value::number(value), format, settings).text;
 }
 
 void SetSheetChineseCharset(sheet::SheetView& control)

@@ -45,6 +45,8 @@ bool VerifyWorkbookFile(sheet::SheetView& control, const QString& path);
 // thousands separators (DecimalSeparator, ThousandsSeparator); formulas and
 // stored values stay as they are.
 void ApplyProgramSeparators(sheet::Workbook& workbook);
+// `value` through the number format `format` (such as "#,##0.00") with the program's separators.
+QString FormatShownNumber(double value, const QString& format);
 
 // With the Chinese language table: the control's character set becomes 134 (GB2312).
 void SetSheetChineseCharset(sheet::SheetView& control);

@@ -8,7 +8,11 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "printing/EraseMarkers.h"
+#include "platform/dao/Dao.h"
+#include "platform/printing/TwipsCanvas.h"
+#include "printing/BreakdownLayout.h"
 #include "printing/FramePrint.h"
+#include "printing/PriceBreakdown.h"
 #include "printing/PrintingGlobals.h"
 #include "printing/ReportGenerator.h"
 #include "printing/SheetPrinting.h"
@@ -133,7 +137,7 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
     EXPECT_TRUE(window.GlobalPVIsWrong);
     EXPECT_TRUE(click("ID_Imprimer"));
 
-    EXPECT_EQ(entries, (QStringList{Text(1283), Text(1276), Text(1277), Text(1278)}));
+    EXPECT_EQ(entries, (QStringList{Text(1283), Text(1276), Text(1277), Text(1278), Text(1977)}));
     EXPECT_FALSE(reports::G().PrintDialogOpen);
     const int lastBillLine = int(bordereau.value(1, 13).asNumber());
     const int last = reports::BordereauLastPrintedRow(int(bordereau.value(1, 11).asNumber()), lastBillLine,
@@ -181,8 +185,9 @@ TEST_F(PrintCommands, AnUnwritablePdfSaysThatNothingWasPrinted)
     EXPECT_FALSE(window.RunningRecall);
 }
 
-// In the task view the print dialog offers three documents; the preview of the third
-// shows the sheet without its price columns, which come back afterwards.
+// In the task view the print dialog offers three sheet documents and the price breakdown;
+// the preview of the third shows the sheet without its price columns, which come back
+// afterwards.
 TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
 {
     estimatewindow::Poste& window = open(Archive(), "A");
@@ -210,7 +215,7 @@ TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
     };
     window.GlobalPVIsWrong = true;
     EXPECT_TRUE(click("ID_Imprimer"));
-    EXPECT_EQ(entries, 3);
+    EXPECT_EQ(entries, 4);
     EXPECT_TRUE(hiddenSeven);
     EXPECT_EQ(widthFive, 2560);
     EXPECT_EQ(widthEight, 0);
@@ -219,6 +224,78 @@ TEST_F(PrintCommands, TheTaskViewPreviewSqueezesThePriceColumnsOnlyWhileShown)
         EXPECT_EQ(tasks.colWidthSetting(c), columns[std::size_t(c - 1)].first) << c;
         EXPECT_EQ(tasks.colHidden(c), columns[std::size_t(c - 1)].second) << c;
     }
+}
+
+// In the task view the breakdown entry of the print dialog brings stale prices up to date,
+// then prints the current task's breakdown into the printer (a PDF file here): supply 100
+// in list 3 and labour 50 in list 0 with the default settings.
+TEST_F(PrintCommands, TheBreakdownEntryRecalculatesStalePricesThenPrintsTheTask)
+{
+    // The sample's coefficient is 1.25: supply 80 and one hour at 40 are 100 and 50. The
+    // line's amounts are stale (0) and the first task is marked for recalculation.
+    const QString path = Database("Breakdown");
+    {
+        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        const QString key = "0101010000000000";
+        db.Execute("DELETE FROM Minute WHERE TaskIndex = ? AND LineNumber > 1", {key});
+        db.Execute("UPDATE Minute SET Description = 'Cloison', Quantity = 1, PricePerUnit = 80, PriceOff = 0, "
+                   "SupplyKind = 1, TimePerUnit = 1, TimeKind = 1, TotalSupply = 0, TotalAmountForTime = 0, "
+                   "TotalCost = 0, FreeField = '' WHERE TaskIndex = ? AND LineNumber = 1",
+                   {key});
+        db.Execute("UPDATE HoursRates SET HoursRatesValue = 40, HoursRatesInBasisDouble = 40 "
+                   "WHERE LineNumberHoursRates = 1");
+        db.Execute("UPDATE Minute SET Unit = 'RECALC!' WHERE TaskIndex = ? AND LineNumber = 0", {key});
+        db.Execute("UPDATE WordProc SET WPRDataIsWrong = -1");
+        db.Close();
+    }
+    estimatewindow::Poste& window = open(path, "A");
+    ASSERT_TRUE(reports::WriteBreakdownLayout(reports::BreakdownSettingsFile(), reports::DefaultBreakdownLayout()));
+    window.EstimateBook().sheet(1).setSelection(sheet::Range{5, 2, 5, 2}); // the task at position 2
+    bool previewEnabled = true, optionsShown = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        if (auto* print = qobject_cast<reports::FramePrint*>(&dialog)) {
+            print->List1->setCurrentRow(3);
+            previewEnabled = print->Button[2]->isEnabled();
+            optionsShown = !print->Command3->isHidden();
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+                print->grab().save("/tmp/FramePrintBreakdown.png");
+            print->Button[0]->click();
+            print->Command2->click();
+            return;
+        }
+        if (qobject_cast<QPrintDialog*>(&dialog)) {
+            auto& printDialog = dynamic_cast<QPrintDialog&>(dialog);
+            printDialog.done(QDialog::Accepted);
+            printDialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog.printer()->setOutputFileName(pdf("breakdown"));
+            return;
+        }
+        dialog.exec(); // the recalculation window runs and closes itself
+    };
+    window.GlobalPVIsWrong = true;
+    testsupport::Ui().expectBox(Text(6776), ui::vbNo);
+    EXPECT_TRUE(click("ID_Imprimer"));
+    EXPECT_FALSE(previewEnabled);
+    EXPECT_TRUE(optionsShown);
+    EXPECT_FALSE(window.GlobalPVIsWrong);
+    EXPECT_EQ(PdfPages(pdf("breakdown")), 1);
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
+        QFile::copy(pdf("breakdown"), "/tmp/breakdown.pdf");
+
+    // The same listing on a recorder: the values the PDF holds.
+    dao::Recordset& tasks = window.Printing().PrintTaskRecords();
+    tasks.setIndex("ScreenIndex");
+    tasks.Seek(">=", {2});
+    reports::BreakdownRun run;
+    printing::RecordingCanvas canvas(16838, 11906);
+    ASSERT_TRUE(reports::ListPriceBreakdown(window.Printing(), run, canvas, reports::DefaultBreakdownLayout(), 1));
+    QStringList shown;
+    for (const printing::RecordingCanvas::Text& text : canvas.Texts)
+        shown << text.Value;
+    for (const char* value : {"150.00", "22.35", "18.29", "81.27", "12.19", "6.10", "9.81"})
+        EXPECT_TRUE(shown.contains(QString(value).replace(".", startup::G().DecimalSeparator)))
+            << value << " in " << qPrintable(shown.join("|"));
+    EXPECT_TRUE(shown.contains("Cloison"));
 }
 
 // The bordereau's print area chosen with the tool is stored with the estimate and found

@@ -18,8 +18,8 @@ using printing::RecordingCanvas;
 using reports::GestionPageKind;
 using startup::Text;
 
-constexpr double A4Width = 11906;
-constexpr double A4Height = 16838;
+constexpr double PortraitA4Width = 11906;
+constexpr double PortraitA4Height = 16838;
 constexpr double Left = 576; // (11906 - 10275) / 2 rounded to even, less 240
 constexpr double Top = 769;  // (16838 - 15000) / 2, less 150
 
@@ -36,7 +36,7 @@ public:
     bool EndPage() override { return true; }
     bool Finish() override { return canvas.EndDocument(); }
 
-    RecordingCanvas canvas{A4Width, A4Height};
+    RecordingCanvas canvas{PortraitA4Width, PortraitA4Height};
 
 private:
     bool started_ = false;

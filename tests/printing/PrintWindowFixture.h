@@ -68,10 +68,15 @@ public:
         return position == 0 && taskCount > 1;
     }
     void FormatColumnsRounded() override {}
-    void RecalculateAllPrices() override {}
+    void RecalculateAllPrices() override { calls << QStringLiteral("CalculGlobal"); }
     void BringWindowsToFront() override {}
     void StopReportTimer() override { timerArmed = false; }
     void ArmReportTimer(int) override { timerArmed = true; }
+
+    void SetPrintDialogOpen(bool open) override { printDialogOpen = open; }
+    void RecalculateCostPrices() override { calls << QStringLiteral("CalculPr"); }
+    void RedistributeSellingPrices() override { calls << QStringLiteral("Redistribute"); }
+    bool SellingPriceColumnsShown() const override { return sellingPriceColumns; }
 
     sheet::Workbook estimate; // sheet 1 tasks, sheet 2 bordereau
     sheet::Workbook environ;
@@ -81,6 +86,9 @@ public:
     bool recall = false;
     int environChanges = 0;
     bool needToSave = false;
+    bool printDialogOpen = false;
+    QStringList calls; // the recalculations run, in order
+    bool sellingPriceColumns = false;
     dao::Recordset tasks;
     dao::Recordset lines;
     QString dcpFile;

@@ -5,11 +5,32 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <map>
+#include <optional>
+#include <tuple>
+
 namespace printing {
 
 namespace {
 
 constexpr double TwipsPerMillimetre = 1440 / 25.4;
+
+bool SameFont(const TwipsFont& a, const TwipsFont& b)
+{
+    return a.Points == b.Points && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline;
+}
+
+// The metrics of each listing font, made once: a listing measures most of its texts.
+const QFontMetricsF& ListingMetrics(const TwipsFont& font)
+{
+    // Never destroyed: the fonts must not outlive the application object.
+    static auto* made = new std::map<std::tuple<int, bool, bool, bool>, QFontMetricsF>;
+    const auto key = std::make_tuple(font.Points, font.Bold, font.Italic, font.Underline);
+    auto found = made->find(key);
+    if (found == made->end())
+        found = made->emplace(key, QFontMetricsF(ListingFont(font))).first;
+    return found->second;
+}
 
 class PrinterCanvas : public TwipsCanvas {
 public:
@@ -30,9 +51,11 @@ public:
     double PageHeight() const override { return height_; }
     void DrawText(double x, double y, const QString& text) override
     {
-        const QFont font = ListingFont(Font());
-        painter_.setFont(font);
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF& metrics = ListingMetrics(Font());
+        if (!painterFont_ || !SameFont(*painterFont_, Font())) {
+            painter_.setFont(ListingFont(Font()));
+            painterFont_ = Font();
+        }
         const QRectF box(x, y, metrics.horizontalAdvance(text), metrics.height());
         painter_.fillRect(box, Qt::white);
         painter_.drawText(QPointF(x, y + metrics.ascent()), text);
@@ -46,6 +69,7 @@ public:
         if (!printer_.newPage())
             return false;
         SetUpPage();
+        painterFont_.reset();
         return true;
     }
     bool EndDocument() override { return painter_.end() && printer_.printerState() != QPrinter::Error; }
@@ -62,6 +86,7 @@ private:
 
     QPrinter& printer_;
     QPainter painter_;
+    std::optional<TwipsFont> painterFont_; // the painter's font, set again only when it changes
     double width_ = 0;
     double height_ = 0;
 };
@@ -71,7 +96,8 @@ private:
 QFont ListingFont(const TwipsFont& font)
 {
     QFont f(QStringLiteral("Liberation Sans"));
-    f.setStyleHint(QFont::SansSerif);
+    // Latin text needs no shaping: measuring and drawing skip it, kerning and ligatures with it.
+    f.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
     // Pixels of the twips drawing unit: the size follows the painter's scale.
     f.setPixelSize(int(font.Points * TwipsPerPoint));
     f.setBold(font.Bold);
@@ -83,7 +109,7 @@ QFont ListingFont(const TwipsFont& font)
 
 double TextWidthInTwips(const TwipsFont& font, const QString& text)
 {
-    return QFontMetricsF(ListingFont(font)).horizontalAdvance(text);
+    return ListingMetrics(font).horizontalAdvance(text);
 }
 
 std::unique_ptr<TwipsCanvas> OpenPrinterCanvas(QPrinter& printer)
