@@ -106,6 +106,9 @@ public:
     virtual void StoreTypedMinuteValue(QString& text) = 0;
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     virtual void TimerGroupStructure_Timer() = 0;
+
+    // The statistics: the recap window over the current task.
+    virtual void StatMeUp() = 0;
 };
 
 class MinuteToolsPart : public QObject {
@@ -198,10 +201,6 @@ private:
         bool WasStartLine = false; // the line found is the one the search started on
     };
     MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
-    // The statistics of the view: in view M, the figures of the lines DialogValue5
-    // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
-    void StatMeUp();
-
     // --- the tool-state timer and the return button
     void Timer1_Timer();
     void ShowReturnButton();

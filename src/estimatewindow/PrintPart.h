@@ -24,6 +24,9 @@ public:
     // A change that makes the summary pages out of date: outside view E it is
     // recorded; in view E the blinking notice follows NeedEnvirRefresh.
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
+
+    // The recap window: every estimate window disabled while it is shown.
+    virtual void SetWindowBusy(bool busy) = 0;
 };
 
 class PrintPart : public reports::PrintWindow {
@@ -40,6 +43,10 @@ public:
     dao::Recordset& PrintTaskRecords() override { return session_.WPRCloneRecordset; }
     dao::Recordset& PrintMinuteRecords() override { return session_.TableRecordset; }
     bool PrintTaskHasSubTasks(int position) const override { return host_.HasSubTasks(position); }
+
+    // The recap window: its settings, and the statistics command that shows it.
+    reports::RecapEstimateSettings RecapSettings() const override;
+    void StatMeUp();
 
 private:
     EstimateSession& session_;

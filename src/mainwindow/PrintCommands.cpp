@@ -10,6 +10,7 @@
 #include "printing/SheetOutput.h"
 #include "printing/SheetPrinting.h"
 
+#include "startup/Globals.h"
 #include "startup/ViewState.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,20 @@ void ReportGeneratorCommand(const Command& c)
     if (c.in("M"))
         c.closeUndoPoint();
     reports::BuildReportAndPrint(*window);
+}
+
+void StatisticsCommand(const Command& c)
+{
+    auto* window = dynamic_cast<estimatewindow::Poste*>(c.window);
+    if (!window)
+        return;
+    if (c.in("M")) {
+        c.closeUndoPoint();
+        c.as<minute::MinuteCommands>().MMnuCalcItem_Click(9);
+    } else if (c.in("AB")) {
+        startup::G().DialogParam12.clear();
+        window->Printing().StatMeUp();
+    }
 }
 
 void ColorMarkersCommand(const Command& c)

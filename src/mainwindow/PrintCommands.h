@@ -18,6 +18,9 @@ void RemovePageBreakCommand(const Command& c);
 // "ID_Generateuretats": the prices brought up to date when the estimate asks it, then the
 // hand-off to the report generator.
 void ReportGeneratorCommand(const Command& c);
+// "ID_Statistiques": the recap window over the current task in views A and B; in view M
+// through the minute's Calc menu, after the undo point is closed.
+void StatisticsCommand(const Command& c);
 // "ID_ColorMarkers": the marker colouring of a position, in views A, B and M.
 void ColorMarkersCommand(const Command& c);
 

@@ -24,6 +24,14 @@ struct PrintEstimateSettings {
     int FreeBottomLines = 0; // free rows under the bordereau's bill lines
 };
 
+// The estimate's settings that the recap window reads.
+struct RecapEstimateSettings {
+    qint16 ThirdEnvirWord = 0;
+    QString MasterMoney; // the main currency's code
+    bool CoeffsAreAutoSet = false;
+    bool PVColsAreShown = false; // the minute shows selling-price columns
+};
+
 class PrintWindow {
 public:
     virtual ~PrintWindow() = default;
@@ -43,6 +51,9 @@ public:
     virtual dao::Recordset& PrintMinuteRecords() = 0;
     // True when the task of tree position `position` has sub-tasks.
     virtual bool PrintTaskHasSubTasks(int position) const = 0;
+
+    // The recap window: the estimate's settings it reads.
+    virtual RecapEstimateSettings RecapSettings() const = 0;
 };
 
 } // namespace reports

@@ -47,10 +47,12 @@ public:
     dao::Recordset& PrintMinuteRecords() override { return lines; }
     bool PrintTaskHasSubTasks(int) const override { return false; }
     void SetNeedToSave() override { needToSave = true; }
+    reports::RecapEstimateSettings RecapSettings() const override { return recapSettings; }
 
     sheet::Workbook estimate; // sheet 1 tasks, sheet 2 bordereau
     sheet::Workbook environ;
     reports::PrintEstimateSettings settings;
+    reports::RecapEstimateSettings recapSettings;
     bool pricesDiffer = false;
     int priceChecks = 0;
     bool recall = false;
