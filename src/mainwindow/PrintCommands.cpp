@@ -132,13 +132,12 @@ void ReportGeneratorCommand(const Command& c)
 
 void StatisticsCommand(const Command& c)
 {
-    auto* window = dynamic_cast<estimatewindow::Poste*>(c.window);
-    if (!window)
+    if (!c.window)
         return;
     if (c.in("M")) {
         c.closeUndoPoint();
         c.as<minute::MinuteCommands>().MMnuCalcItem_Click(9);
-    } else if (c.in("AB")) {
+    } else if (auto* window = dynamic_cast<estimatewindow::Poste*>(c.window); window && c.in("AB")) {
         startup::G().DialogParam12.clear();
         window->Printing().StatMeUp();
     }

@@ -266,8 +266,10 @@ void Recaps::WriteBlockTitle(sheet::Sheet& sheet, const RecapTask& chosen, bool 
         title += RecapColourTitle;
     } else if (chosen.Position > 0) {
         const auto* tree = qobject_cast<const QTreeWidget*>(window_.PrintBase().Catalog());
-        const QString path =
+        QString path =
             tree ? startup::GetTaskPathWithoutCodes(*tree, chosen.Position, QStringLiteral("\\")) : chosen.Label;
+        while (path.startsWith(QLatin1Char('\\'))) // a root without text
+            path.remove(0, 1);
         title += startup::Space + Text(hasSubTasks ? Branch : Task) + QStringLiteral(" : ") + path + RecapColourTitle;
         sheet.setText(r + LabelRow, 1, window_.PrintEstimateBook().sheet(1).text(chosen.Position + tasks::TaskSheetFirstRow, 2));
         sheet.modifyFormat(sheet::Range{r + LabelRow, 1, r + LabelRow, LastColumn},

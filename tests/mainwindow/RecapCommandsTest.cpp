@@ -165,7 +165,7 @@ TEST_F(RecapCommands, ColouringABranchIsSavedWithTheEstimate)
     ASSERT_FALSE(window.NeedToSave);
     ChooseTask(window, Branch12);
     Colour("ID_Green");
-    EXPECT_TRUE(window.NeedToSave);
+    ASSERT_TRUE(window.NeedToSave);
 
     testsupport::Ui().expectBox(Text(6789), ui::vbYes);
     EXPECT_TRUE(Click("ID_Fermerdevis"));
@@ -258,6 +258,29 @@ TEST_F(RecapCommands, TheRecapSumsTheLinesOfTheChosenColour)
         });
     }
     EXPECT_EQ(window.WPRCloneRecordset.Bookmark(), current);
+}
+
+// In view B the recap is of the task of the bordereau's active row: a task without
+// sub-tasks, read alone; the scope list stays disabled.
+TEST_F(RecapCommands, InTheBordereauTheRecapIsOfTheTaskOfTheActiveRow)
+{
+    estimatewindow::Poste& window = OpenInA(Make());
+    window.MenuStrip("B");
+    toolbars::UpdateMenusForCurrentView(0);
+    sheet::Sheet& bordereau = window.EstimateBook().sheet(2);
+    int row = 3;
+    while (row <= bordereau.lastRow() && bordereau.text(row, 10) != RecapTasks[4].key)
+        ++row;
+    ASSERT_LE(row, bordereau.lastRow());
+    bordereau.setActiveCell(row, 2);
+    Recap([&](reports::Recaps& recaps) {
+        const sheet::Sheet& s = recaps.RecapBook->sheet(1);
+        EXPECT_TRUE(s.text(1, 1).contains(Text(5350) + " : 1\\1.2\\1.2.1")) << qPrintable(s.text(1, 1));
+        EXPECT_EQ(Value(s, SupplyKind1, 2), 90);
+        EXPECT_EQ(Value(s, LabourKind1, 3), 2);
+        EXPECT_FALSE(Enabled(recaps, "ID_What"));
+        recaps.SSActiveToolBars1->clickTool("ID_Exit");
+    });
 }
 
 // One sheet per sub-position: 1.1 alone, 1.2 with a block for each of its own tasks below
