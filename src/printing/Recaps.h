@@ -73,6 +73,7 @@ protected:
 private:
     // Window (Recaps.cpp).
     void BuildControls();
+    void LayOutEmptyRecap(sheet::Sheet& sheet) const;
     void SetRecapCaptions();
     void FindChosenPosition();
     void ReadBranch();
@@ -87,7 +88,6 @@ private:
     bool HatPressed() const;
 
     // Blocks (RecapBlock.cpp).
-    void LayOutEmptyRecap(sheet::Sheet& sheet) const;
     void PrepareRecapSheet(sheet::Sheet& sheet, int offset) const;
     void WriteHiddenArea(sheet::Sheet& sheet) const;
     // Fills the block at RecapBlockOffset for the branch_ tasks from `first` to `last`.

@@ -249,6 +249,7 @@ TEST_F(RecapCommands, TheRecapSumsTheLinesOfTheChosenColour)
                 EXPECT_EQ(s.text(SupplyKind1, 1), "Matériel - 01");
             }
             EXPECT_TRUE(Enabled(recaps, "ID_What")) << "branch 1 has sub-positions";
+            EXPECT_TRUE(recaps.F1Book1->isEnabled()) << "the estimate windows are disabled, not the recap";
             if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
                 recaps.show();
                 QTest::qWait(50);
