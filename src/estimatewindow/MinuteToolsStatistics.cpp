@@ -11,6 +11,7 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "printing/Recaps.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/WindowSlots.h"
@@ -27,8 +28,6 @@ using startup::G;
 using startup::Text;
 
 namespace {
-
-const QString FromHatMinute = QStringLiteral("FROMHAT");
 
 constexpr int LineUnreadableTitle = 2439;
 constexpr int LineUnreadableText = 2568;
@@ -64,7 +63,7 @@ void MinuteToolsPart::ShowMinuteStatistics()
     };
     bool taskFound = key == minute::OwnMinuteKey;
     if (taskFound) {
-        g.DialogParam12 = FromHatMinute;
+        g.DialogParam12 = reports::FromHatMinute;
     } else {
         Quietly([&] {
             session_.WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));

@@ -146,7 +146,7 @@ void Recaps::PrepareRecapSheet(sheet::Sheet& sheet, int offset) const
     const QString money = window_.RecapSettings().MasterMoney + startup::Space;
     const auto put = [&](int row, int col, const QString& text) { sheet.setText(offset + row, col, text); };
     if (offset == 0) {
-        sheet.setColWidth(1, 1, 4300);
+        sheet.setColWidth(1, 1, 4000);
         sheet.setColWidth(2, LastColumn, 1600);
         put(TitleRow, 1, Text(RecapTitle));
     }

@@ -46,10 +46,10 @@ constexpr int TaskRowColumn = 12; // the bordereau's column of the task sheet ro
 constexpr int LastRecapRow = 315;
 constexpr int ShownColumns = 5;
 constexpr int BlockRows = 317;
+constexpr int LastPrintedRow = 320; // of a block, its selling-price note included
 constexpr int LastExportColumn = 13; // M
 constexpr qint32 InternalQuantityBit = 0x800;
 
-const QString FromHatMinute = QStringLiteral("FROMHAT");
 const QString ExportName = QStringLiteral("XLStats.xlsx");
 
 enum RecapText : int {
@@ -413,7 +413,7 @@ void Recaps::RebuildRecap()
         if (OneBlockChosen()) {
             RecapBook->setShowTabs(false);
             BuildRecapBlock(RecapBook->sheet(1), 0, branch_.size() - 1);
-            RecapBook->sheet(1).pageSetup().printArea = sheet::Range{1, 1, 320, ShownColumns};
+            RecapBook->sheet(1).pageSetup().printArea = sheet::Range{1, 1, LastPrintedRow, ShownColumns};
         } else {
             BuildSheetPerSubPosition();
         }
@@ -461,7 +461,7 @@ void Recaps::BuildSheetPerSubPosition()
             PrepareRecapSheet(sheet, RecapBlockOffset);
             BuildRecapBlock(sheet, grandchild, lastBelow(grandchild));
         }
-        sheet.pageSetup().printArea = sheet::Range{1, 1, RecapBlockOffset + 320, ShownColumns};
+        sheet.pageSetup().printArea = sheet::Range{1, 1, RecapBlockOffset + LastPrintedRow, ShownColumns};
     }
     RecapBook->setShowTabs(true);
 }

@@ -28,6 +28,9 @@ namespace reports {
 
 class PrintWindow;
 
+// DialogParam12 when the statistics are asked for from the estimate's hat minute.
+inline const QString FromHatMinute = QStringLiteral("FROMHAT");
+
 // Bit of FourthEnvirWord: the recap of the whole estimate may add the hat minute.
 inline constexpr qint16 RecapHatBit = 0x1000;
 
