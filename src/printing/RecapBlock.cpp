@@ -105,10 +105,9 @@ struct SideText {
     bool money;
 };
 constexpr SideText SideTexts[] = {
-    {3, 7, 7866, false},   {4, 12, 7867, true},    {4, 13, 7868, true},    {107, 7, 7869, false},
-    {108, 7, 7870, false}, {108, 8, 7871, false},  {108, 9, 7872, false},  {108, 10, 7873, false},
-    {108, 11, 7874, false}, {108, 12, 7867, true}, {108, 13, 7868, true},  {211, 8, 7875, true},
-    {213, 7, 7876, false}, {214, 7, 7877, false},  {214, 8, 7878, false},
+    {3, 7, 7866, false},   {4, 12, 7867, true},   {4, 13, 7868, true},    {107, 7, 7869, false},  {108, 7, 7870, false},
+    {108, 8, 7871, false}, {108, 9, 7872, false}, {108, 10, 7873, false}, {108, 11, 7874, false}, {108, 12, 7867, true},
+    {108, 13, 7868, true}, {211, 8, 7875, true},  {213, 7, 7876, false},  {214, 7, 7877, false},  {214, 8, 7878, false},
 };
 
 const QString AmountFormat = QStringLiteral("#,##0.00");
@@ -169,8 +168,8 @@ void Recaps::PrepareRecapSheet(sheet::Sheet& sheet, int offset) const
     put(UserTotalRow, 1, Text(UserTotal));
     if (offset == 0)
         sheet.setText(SellingPriceRow, 1, money + Text(SellingPrice));
-    for (const int row : {SuppliesTitleRow, LabourTitleRow, UserTitleRow, SuppliesTotalRow, LabourTotalRow, TotalRow,
-                          UserTotalRow})
+    for (const int row :
+         {SuppliesTitleRow, LabourTitleRow, UserTitleRow, SuppliesTotalRow, LabourTotalRow, TotalRow, UserTotalRow})
         SetBold(sheet, offset + row, 1);
     for (const int row : {SuppliesTotalRow, LabourTotalRow, UserTotalRow})
         sheet.setBorders(sheet::Range{offset + row, 1, offset + row, LastColumn}, Line(true));
@@ -188,8 +187,8 @@ void Recaps::WriteHiddenArea(sheet::Sheet& sheet) const
     box.outline = int(sheet::LineStyle::Thin);
     sheet.setBorders(sheet::Range{6, 7, LastSupplyRow, 11}, box);
     sheet.setBorders(sheet::Range{FirstUserRow, 9, LastUserRow, 13}, box);
-    for (const int row : {SuppliesHeadingRow, SuppliesTotalRow, LabourHeadingRow, LabourTotalRow, UserHeadingRow,
-                          UserTotalRow})
+    for (const int row :
+         {SuppliesHeadingRow, SuppliesTotalRow, LabourHeadingRow, LabourTotalRow, UserHeadingRow, UserTotalRow})
         sheet.setBorders(sheet::Range{row, 7, row, 13}, box);
 }
 
@@ -230,12 +229,13 @@ void Recaps::BuildRecapBlock(sheet::Sheet& sheet, std::size_t first, std::size_t
                      QStringLiteral("SUM(B%1:B%2)").arg(row(FirstSupplyRow), row(LastSupplyRow)));
     sheet.setFormula(r + SuppliesTotalRow, 3,
                      QStringLiteral("SUM(C%1:C%2)").arg(row(FirstSupplyRow), row(LastSupplyRow)));
-    sheet.setFormula(r + LabourTotalRow, 2, QStringLiteral("SUM(B%1:B%2)").arg(row(FirstLabourRow), row(LastLabourRow)));
-    sheet.setFormula(r + LabourTotalRow, 5, QStringLiteral("SUM(E%1:E%2)").arg(row(FirstLabourRow), row(LastLabourRow)));
+    sheet.setFormula(r + LabourTotalRow, 2,
+                     QStringLiteral("SUM(B%1:B%2)").arg(row(FirstLabourRow), row(LastLabourRow)));
+    sheet.setFormula(r + LabourTotalRow, 5,
+                     QStringLiteral("SUM(E%1:E%2)").arg(row(FirstLabourRow), row(LastLabourRow)));
     sheet.setFormula(r + UserTotalRow, 2, QStringLiteral("SUM(B%1:B%2)").arg(row(FirstUserRow), row(LastUserRow)));
     sheet.setFormula(r + TotalRow, 2, QStringLiteral("B%1+B%2").arg(row(SuppliesTotalRow), row(LabourTotalRow)));
-    sheet.setFormula(r + TotalRow, 3,
-                     QStringLiteral("IF(B%1<>0,B%2/B%1,0)").arg(row(TotalRow), row(SuppliesTotalRow)));
+    sheet.setFormula(r + TotalRow, 3, QStringLiteral("IF(B%1<>0,B%2/B%1,0)").arg(row(TotalRow), row(SuppliesTotalRow)));
     sheet.setFormula(r + TotalRow, 4, QStringLiteral("IF(B%1<>0,B%2/B%1,0)").arg(row(TotalRow), row(LabourTotalRow)));
     sheet.setNumberFormat(sheet::Range::cell(r + TotalRow, 3), ShareFormat(SupplyShare));
     sheet.setNumberFormat(sheet::Range::cell(r + TotalRow, 4), ShareFormat(LabourShare));
@@ -271,7 +271,8 @@ void Recaps::WriteBlockTitle(sheet::Sheet& sheet, const RecapTask& chosen, bool 
         while (path.startsWith(QLatin1Char('\\'))) // a root without text
             path.remove(0, 1);
         title += startup::Space + Text(hasSubTasks ? Branch : Task) + QStringLiteral(" : ") + path + RecapColourTitle;
-        sheet.setText(r + LabelRow, 1, window_.PrintEstimateBook().sheet(1).text(chosen.Position + tasks::TaskSheetFirstRow, 2));
+        const sheet::Sheet& taskSheet = window_.PrintEstimateBook().sheet(1);
+        sheet.setText(r + LabelRow, 1, taskSheet.text(chosen.Position + tasks::TaskSheetFirstRow, 2));
         sheet.modifyFormat(sheet::Range{r + LabelRow, 1, r + LabelRow, LastColumn},
                            [](sheet::CellFormat& f) { f.alignment.wrap = true; });
         sheet.autoFitRows(r + LabelRow, r + LabelRow);

@@ -58,10 +58,9 @@ void AddLabour(dao::Recordset& lines, const RecapRates& rates, RecapTotals& tota
 {
     const auto kind = std::size_t(KindOf(lines, QStringLiteral("TimeKind")));
     const double coefficient = NumberOf(lines, QStringLiteral("CoeffOnTime"));
+    const double units = NumberOf(lines, QStringLiteral("Quantity")) * NumberOf(lines, QStringLiteral("TimePerUnit"));
     const double time =
-        startup::RoundToDecimals(NumberOf(lines, QStringLiteral("Quantity")) * NumberOf(lines, QStringLiteral("TimePerUnit")) *
-                                     rates.HoursRateUnitsPerHour[kind] * (coefficient == 0 ? 1 : coefficient),
-                                 4);
+        startup::RoundToDecimals(units * rates.HoursRateUnitsPerHour[kind] * (coefficient == 0 ? 1 : coefficient), 4);
     totals.LabourTime[kind] += time;
     totals.LabourCost[kind] += startup::RoundToDecimals(time * rates.HoursRateBaseValues[kind], 4);
 }

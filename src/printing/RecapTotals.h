@@ -47,7 +47,7 @@ struct RecapTotals {
     RecapTable LabourCost{};
     std::array<double, RecapUserColumns> UserSum{};
     std::array<bool, RecapUserColumns> UserError{}; // a formula column gave its error value
-    int UnpricedLines = 0; // lines at the no-price marker, left out of the supplies
+    int UnpricedLines = 0;                          // lines at the no-price marker, left out of the supplies
 
     // Adds `task` weighted by `weight` (the count of unpriced lines as it is).
     void add(const RecapTotals& task, double weight);

@@ -46,7 +46,7 @@ constexpr int TaskRowColumn = 12; // the bordereau's column of the task sheet ro
 constexpr int LastRecapRow = 315;
 constexpr int ShownColumns = 5;
 constexpr int BlockRows = 317;
-constexpr int LastPrintedRow = 320; // of a block, its selling-price note included
+constexpr int LastPrintedRow = 320;  // of a block, its selling-price note included
 constexpr int LastExportColumn = 13; // M
 constexpr qint32 InternalQuantityBit = 0x800;
 
@@ -275,8 +275,8 @@ void Recaps::ReadBranch()
             return;
         const QByteArray chosen = tasks.Bookmark();
         const QString keptIndex = tasks.Index();
-        const char* quantity = QuantityField(settings, recap.ThirdEnvirWord,
-                                             tasks(QStringLiteral("WPRIsAnOption")).Value().toInt() == 1);
+        const char* quantity =
+            QuantityField(settings, recap.ThirdEnvirWord, tasks(QStringLiteral("WPRIsAnOption")).Value().toInt() == 1);
         const QString prefix = startup::TaskBranchPrefix(FieldText(tasks, "WPRIndex"));
         tasks.setIndex(QStringLiteral("ScreenIndex"));
         tasks.setBookmark(chosen);
@@ -301,8 +301,8 @@ void Recaps::ReadBranch()
         tasks.setIndex(keptIndex);
         tasks.setBookmark(chosen);
     });
-    hasSubPositions_ = viewLetter_ != QLatin1String("M") && !branch_.empty() &&
-                       window_.PrintTaskHasSubTasks(branch_.front().Position);
+    hasSubPositions_ =
+        viewLetter_ != QLatin1String("M") && !branch_.empty() && window_.PrintTaskHasSubTasks(branch_.front().Position);
 }
 
 void Recaps::DisableRecapTools()
@@ -538,7 +538,8 @@ void Recaps::ExportRecapToExcel()
     try {
         sheet::WriteXlsx(exported, path);
     } catch (const sheet::Error& failure) {
-        ui::MsgBox(Text(CannotWrite) + startup::Space + path + QStringLiteral("\r\r") + QString::fromUtf8(failure.what()),
+        ui::MsgBox(Text(CannotWrite) + startup::Space + path + QStringLiteral("\r\r") +
+                       QString::fromUtf8(failure.what()),
                    ui::vbCritical);
         return;
     }

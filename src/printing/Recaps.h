@@ -39,7 +39,7 @@ struct RecapTask {
     int Position = 0;
     QString Key;
     QString Label;
-    double Quantity = 0;  // the quantity field the weights use (Null: 0)
+    double Quantity = 0; // the quantity field the weights use (Null: 0)
     double WPRQuantity = 0;
     bool ByTotal = false;
     bool ForcedMode = false;

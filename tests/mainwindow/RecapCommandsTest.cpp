@@ -39,7 +39,7 @@ struct RecapTaskSpec {
     double quantity;
 };
 const RecapTaskSpec RecapTasks[] = {
-    {"0100000000000000", "", 1},   {"0101000000000000", "1", 1},     {"0101010000000000", "1.1", 2},
+    {"0100000000000000", "", 1},    {"0101000000000000", "1", 1},     {"0101010000000000", "1.1", 2},
     {"0101020000000000", "1.2", 1}, {"0101020100000000", "1.2.1", 3}, {"0101020200000000", "1.2.2", 1},
     {"0102000000000000", "2", 1},
 };
@@ -82,9 +82,10 @@ protected:
         shell::SetDesktopOpener({});
         EstimateFilesTest::TearDown();
     }
-    QString Make()
+    // The estimate; `prepare` may change its records.
+    QString Make(const std::function<void(dao::Database&)>& prepare = {})
     {
-        return MakeEstimateDatabase("Recaps", [](dao::Database& db) {
+        return MakeEstimateDatabase("Recaps", [&](dao::Database& db) {
             int position = 0;
             for (const RecapTaskSpec& task : RecapTasks)
                 db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
@@ -99,6 +100,8 @@ protected:
                            "TimePerUnit, TimeKind, CoeffOnPrice, CoeffOnTime) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 1, 1)",
                            {key, ++number[l.task], l.quantity, l.price, l.supplyKind, l.discount, l.time});
             }
+            if (prepare)
+                prepare(db);
         });
     }
     estimatewindow::Poste& OpenInA(const QString& path)
@@ -171,8 +174,8 @@ TEST_F(RecapCommands, ColouringABranchIsSavedWithTheEstimate)
     EXPECT_TRUE(Click("ID_Fermerdevis"));
     ASSERT_EQ(OpenCount(), 0);
     estimatewindow::Poste& again = OpenWindowIn(estimatefile::SiblingPath(path, ".DVZ"), "A");
-    dao::Recordset lines = again.WPRObject.OpenRecordset(
-        "SELECT TaskIndex, FreeField FROM Minute WHERE LineNumber > 0", {}, dao::dbOpenSnapshot);
+    dao::Recordset lines = again.WPRObject.OpenRecordset("SELECT TaskIndex, FreeField FROM Minute WHERE LineNumber > 0",
+                                                         {}, dao::dbOpenSnapshot);
     int green = 0;
     for (; !lines.EOF_(); lines.MoveNext()) {
         const bool inBranch = lines(0).Value().toString().startsWith("010102");
@@ -317,6 +320,21 @@ TEST_F(RecapCommands, OneSheetPerSubPositionGivesEachBlockItsOwnTotals)
             EXPECT_EQ(s.text(b.offset + 3, 1), Text(2953));
         }
         EXPECT_EQ(s.pageSetup().printArea.row2, 634 + 320);
+        recaps.SSActiveToolBars1->clickTool("ID_Exit");
+    });
+}
+
+// Two sub-positions of one label: the second sheet takes the label and its count.
+TEST_F(RecapCommands, SubPositionsOfOneLabelGetSheetsOfTheirOwn)
+{
+    estimatewindow::Poste& window = OpenInA(Make(
+        [](dao::Database& db) { db.Execute("UPDATE WordProc SET WPRLabel = 'Lot' WHERE WPRPosOnScreen IN (2, 3)"); }));
+    ChooseTask(window, Branch1);
+    Recap([&](reports::Recaps& recaps) {
+        ASSERT_TRUE(recaps.SSActiveToolBars1->chooseComboEntry("ID_What", 1));
+        ASSERT_EQ(recaps.RecapBook->sheetCount(), 2);
+        EXPECT_EQ(recaps.RecapBook->sheet(1).name(), "Lot");
+        EXPECT_EQ(recaps.RecapBook->sheet(2).name(), "Lot <1>");
         recaps.SSActiveToolBars1->clickTool("ID_Exit");
     });
 }
