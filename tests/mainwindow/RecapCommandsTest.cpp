@@ -287,6 +287,24 @@ TEST_F(RecapCommands, InTheBordereauTheRecapIsOfTheTaskOfTheActiveRow)
     });
 }
 
+// A linked task is totalled from the minute of its source task.
+TEST_F(RecapCommands, ALinkedTaskIsTotalledFromItsSource)
+{
+    estimatewindow::Poste& window = OpenInA(Make([](dao::Database& db) {
+        // 1.1 the master of the link, 2 linked to it.
+        db.Execute("UPDATE WordProc SET WPRBordValue01 = 1, WPRBordText01 = ?, WPRBordText02 = 'LINKED' "
+                   "WHERE WPRPosOnScreen IN (2, 6)",
+                   {RecapTasks[2].key});
+    }));
+    ChooseTask(window, 6);
+    Recap([&](reports::Recaps& recaps) {
+        const sheet::Sheet& s = recaps.RecapBook->sheet(1);
+        EXPECT_EQ(Value(s, SupplyKind1, 2), 20) << "the lines of 1.1, not its own";
+        EXPECT_EQ(Value(s, SupplyKind2, 2), 5);
+        recaps.SSActiveToolBars1->clickTool("ID_Exit");
+    });
+}
+
 // One sheet per sub-position: 1.1 alone, 1.2 with a block for each of its own tasks below
 // its block, each block totalled on its own rows.
 TEST_F(RecapCommands, OneSheetPerSubPositionGivesEachBlockItsOwnTotals)
