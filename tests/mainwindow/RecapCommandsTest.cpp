@@ -305,6 +305,33 @@ TEST_F(RecapCommands, ALinkedTaskIsTotalledFromItsSource)
     });
 }
 
+// With the hat option, the recap of the whole estimate adds the hat minute while the hat
+// tool is pressed, weighted as the last task read.
+TEST_F(RecapCommands, TheHatMinuteIsAddedToTheWholeEstimateOnDemand)
+{
+    estimatewindow::Poste& window = OpenInA(Make());
+    const QString hat(16, 'Z');
+    window.WPRObject.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Quantity) VALUES (?, 0, 0)", {hat});
+    window.WPRObject.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Quantity, PricePerUnit, SupplyKind, "
+                             "CoeffOnPrice) VALUES (?, 1, 1, 50, 2, 1)",
+                             {hat});
+    window.Options.FourthEnvirWord |= reports::RecapHatBit;
+    ChooseTask(window, 0);
+    Recap([&](reports::Recaps& recaps) {
+        const sheet::Sheet& s = recaps.RecapBook->sheet(1);
+        EXPECT_TRUE(s.text(1, 1).endsWith(Text(8163))) << qPrintable(s.text(1, 1));
+        EXPECT_EQ(Value(s, SupplyKind2, 2), 2 * 5 + 7);
+        ASSERT_TRUE(Enabled(recaps, "ID_Hat"));
+        EXPECT_TRUE(recaps.SSActiveToolBars1->clickTool("ID_Hat"));
+        EXPECT_TRUE(s.text(1, 1).endsWith(Text(8164))) << qPrintable(s.text(1, 1));
+        EXPECT_EQ(Value(s, SupplyKind2, 2), 2 * 5 + 7 + 50);
+        ASSERT_TRUE(recaps.SSActiveToolBars1->chooseComboEntry("ID_What", 1));
+        EXPECT_FALSE(Enabled(recaps, "ID_Hat"));
+        EXPECT_EQ(recaps.SSActiveToolBars1->tool("ID_Hat")->state(), 0);
+        recaps.SSActiveToolBars1->clickTool("ID_Exit");
+    });
+}
+
 // One sheet per sub-position: 1.1 alone, 1.2 with a block for each of its own tasks below
 // its block, each block totalled on its own rows.
 TEST_F(RecapCommands, OneSheetPerSubPositionGivesEachBlockItsOwnTotals)
