@@ -103,15 +103,18 @@ public:
     bool PrintTaskHasSubTasks(int) const override { return true; }
     void SetPrintDialogOpen(bool) override {}
     void RecalculateCostPrices() override {}
-    void RecalculateGlobal() override {}
+    void RecalculateAllPrices() override {}
     void RedistributeSellingPrices() override {}
     bool SellingPriceColumnsShown() const override { return false; }
+    QString& SharedDCPFile() override { return dcpFile; }
+    reports::RecapEstimateSettings RecapSettings() const override { return {}; }
 
     dao::Database db;
     dao::Recordset tasks;
     dao::Recordset lines;
     sheet::Workbook book;
     bool recall = false;
+    QString dcpFile;
 };
 
 struct Data {

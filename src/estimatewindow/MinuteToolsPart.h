@@ -109,6 +109,9 @@ public:
 
     // A tick of ConfigTimer while the report generator is followed.
     virtual void ReportGeneratorTick() = 0;
+
+    // The statistics: the recap window over the current task.
+    virtual void StatMeUp() = 0;
 };
 
 class MinuteToolsPart : public QObject {
@@ -204,10 +207,6 @@ private:
         bool WasStartLine = false; // the line found is the one the search started on
     };
     MinuteSearchOutcome SearchMinutes(bool allTasks, const minute::MinuteLineTest& test);
-    // The statistics of the view: in view M, the figures of the lines DialogValue5
-    // to DialogValue6 (0 and 0: the whole minute) with the selling price DialogValue7.
-    void StatMeUp();
-
     // --- the tool-state timer and the return button
     void Timer1_Timer();
     void ShowReturnButton();

@@ -1,19 +1,17 @@
 // The minute's statistics: the selling-price total of the minute or of its
-// selected lines, groups priced per unit of their heading, shown with the
-// supplies, hours, labour and cost of the same lines.
+// selected lines, groups priced per unit of their heading, handed with the range
+// of lines to the recap window.
 #include "estimatewindow/MinuteToolsPart.h"
 
 #include "estimate/bordereau/PriceChain.h"
-#include "estimate/minute/LineCosting.h"
 #include "estimate/minute/MinuteLineRecalc.h"
 #include "estimate/minute/MinuteStatistics.h"
-#include "estimate/minute/MinuteTypedValues.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
-#include "startup/GeneralUtilities.h"
+#include "printing/Recaps.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/WindowSlots.h"
@@ -31,22 +29,6 @@ using startup::Text;
 
 namespace {
 
-const QString FromHatMinute = QStringLiteral("FROMHAT");
-
-// Texts of the statistics box.
-enum StatisticsText : int {
-    StatisticsTitle = 9861,
-    StatisticsLinesFrom = 9862,
-    StatisticsLinesTo = 9863,
-    StatisticsWholeMinute = 9864,
-    StatisticsSupplies = 9865,
-    StatisticsHours = 9866,
-    StatisticsLabour = 9867,
-    StatisticsCost = 9868,
-    StatisticsSellingPrice = 9869,
-    StatisticsHatMinute = 9870
-};
-constexpr int ShownHourDigits = 2;
 constexpr int LineUnreadableTitle = 2439;
 constexpr int LineUnreadableText = 2568;
 constexpr int LineUnreadableAdvice = 6551;
@@ -81,7 +63,7 @@ void MinuteToolsPart::ShowMinuteStatistics()
     };
     bool taskFound = key == minute::OwnMinuteKey;
     if (taskFound) {
-        g.DialogParam12 = FromHatMinute;
+        g.DialogParam12 = reports::FromHatMinute;
     } else {
         Quietly([&] {
             session_.WPRCloneRecordset.setIndex(QStringLiteral("MasterIndex"));
@@ -147,41 +129,10 @@ void MinuteToolsPart::ShowMinuteStatistics()
     g.DialogValue6 = selected ? last : 0;
     g.DialogValue7 = bordereau::PVColsAreShown(window_.QuotationID) ? total : 0;
     g.DialogValue8 = -1;
-    StatMeUp();
+    host_.StatMeUp();
     g.DialogParam12.clear();
     giveTaskRecordBack();
     g.DialogValue5 = g.DialogValue6 = g.DialogValue7 = g.DialogValue8 = 0;
-}
-
-// In view M: the figures of the lines DialogValue5 to DialogValue6 (the whole
-// minute for 0 and 0) of the open minute, with the selling price DialogValue7.
-void MinuteToolsPart::StatMeUp()
-{
-    if (window_.TheWhereAmIString != QLatin1String("M"))
-        return;
-    const startup::Globals& g = G();
-    const QString key = G().Estimates.MinuteTaskKeys[std::size_t(window_.QuotationID)].text();
-    const int first = int(g.DialogValue5);
-    const int last = int(g.DialogValue6);
-    minute::MinuteTotalsOfTask totals;
-    Quietly([&] {
-        totals = first > 0 ? minute::SumMinuteLines(session_.WPRObject, key, first, last)
-                           : minute::SumMinuteLines(session_.WPRObject, key);
-    });
-    const QString scope = first > 0 ? Text(StatisticsLinesFrom) + QLatin1Char(' ') + QString::number(first) +
-                                          QLatin1Char(' ') + Text(StatisticsLinesTo) + QLatin1Char(' ') +
-                                          QString::number(last)
-                                    : Text(StatisticsWholeMinute);
-    const int digits = host_.GetNbDecRoundedPriceInMinutes();
-    const auto figure = [digits](int caption, double value) {
-        return CR + Text(caption) + QLatin1Char(' ') +
-               minute::InUserNotation(startup::RoundToDecimals(value, std::max(digits, ShownHourDigits)));
-    };
-    QString message = g.DialogParam12 == FromHatMinute ? Text(StatisticsHatMinute) + CR + scope : scope;
-    message += CR + figure(StatisticsSupplies, totals.PxTotalFo) + figure(StatisticsHours, totals.NbHrsTotal) +
-               figure(StatisticsLabour, totals.PxTotalMo) + figure(StatisticsCost, totals.PRtotal()) +
-               figure(StatisticsSellingPrice, g.DialogValue7);
-    ui::MsgBox(message, ui::vbInformation, Text(StatisticsTitle));
 }
 
 } // namespace estimatewindow

@@ -626,6 +626,7 @@ private:
     void FindTextInMinutesItem() { minuteTools_->FindTextInMinutesItem(); }
     void FindNextMinuteAnomaly() { minuteTools_->FindNextMinuteAnomaly(); }
     void ShowMinuteStatistics() override { minuteTools_->ShowMinuteStatistics(); }
+    void StatMeUp() override { print_->StatMeUp(); }
     bool PickerListInsteadOfEdit(const QString& editString)
     {
         return minuteTools_->PickerListInsteadOfEdit(editString);

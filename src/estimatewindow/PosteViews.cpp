@@ -114,8 +114,9 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::MinutePresentation:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("N");
     case startup::WindowCommand::MinuteCarryOver:
-    case startup::WindowCommand::MinuteStatistics:
     case startup::WindowCommand::ShowAllMinutes: return TheWhereAmIString == QLatin1String("M");
+    case startup::WindowCommand::MinuteStatistics:
+        return !TheWhereAmIString.isEmpty() && QStringLiteral("ABM").contains(TheWhereAmIString);
     case startup::WindowCommand::FontFormat: return QStringLiteral("BEM").contains(TheWhereAmIString);
     case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
     case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);

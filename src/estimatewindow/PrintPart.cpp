@@ -5,9 +5,13 @@
 #include "estimate/calc/CalcWindow.h"
 #include "estimate/calc/EnvironPriceCheck.h"
 #include "estimate/calc/RecalcDrivers.h"
+#include "estimatewindow/PosteSupport.h"
 #include "options/OptionForm.h"
+#include "printing/Recaps.h"
 #include "printing/ReportGenerator.h"
 #include "startup/WindowSlots.h"
+
+#include <QCoreApplication>
 
 #include <exception>
 
@@ -102,6 +106,40 @@ void PrintPart::RedistributeSellingPrices()
 bool PrintPart::SellingPriceColumnsShown() const
 {
     return bordereau::PVColsAreShown(session_.Window->QuotationID);
+}
+
+reports::RecapEstimateSettings PrintPart::RecapSettings() const
+{
+    const estimatefile::EstimateOptions& options = session_.Options;
+    return {options.ThirdEnvirWord, options.MasterMoney, options.CoeffsAreAutoSet,
+            bordereau::PVColsAreShown(session_.Window->QuotationID)};
+}
+
+// The statistics command: the recap window over the current task, in views A, B and M;
+// the task records are left where they were.
+void PrintPart::StatMeUp()
+{
+    const QString& view = session_.Window->TheWhereAmIString;
+    if (view != QLatin1String("A") && view != QLatin1String("B") && view != QLatin1String("M"))
+        return;
+    host_.SetWindowBusy(true);
+    if (view != QLatin1String("M")) {
+        calc_.RecallInternalQuantities(false, false);
+        session_.NeedAStatisticRefresh = false;
+        QCoreApplication::processEvents();
+    }
+    dao::Recordset& tasks = session_.WPRCloneRecordset;
+    const QString keptIndex = tasks.Index();
+    QByteArray keptTask;
+    const bool kept = dao::ErrorNumberOf([&] { keptTask = tasks.Bookmark(); }) == 0;
+    reports::ShowRecaps(*this);
+    if (kept)
+        detail::Quietly([&] {
+            tasks.setIndex(keptIndex);
+            tasks.setBookmark(keptTask);
+        });
+    QCoreApplication::processEvents();
+    host_.SetWindowBusy(false);
 }
 
 } // namespace estimatewindow

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "estimatewindow/EstimateSession.h"
-#include "printing/PrintWindow.h"
+#include "printing/ReportWindow.h"
 
 namespace calc {
 class CalcWindow;
@@ -36,9 +36,12 @@ public:
     // The print dialog's stale prices: CalculPr, and the selling prices redistributed.
     virtual void RecalculateCosts() = 0;
     virtual bool RecalculateMinutesWithPrices() = 0;
+
+    // The recap window: every estimate window disabled while it is shown.
+    virtual void SetWindowBusy(bool busy) = 0;
 };
 
-class PrintPart : public reports::PrintWindow {
+class PrintPart : public reports::ReportWindow {
 public:
     PrintPart(EstimateSession& session, PrintHost& host, calc::CalcWindow& calc);
 
@@ -78,6 +81,10 @@ public:
     void RecalculateCostPrices() override;
     void RedistributeSellingPrices() override;
     bool SellingPriceColumnsShown() const override;
+
+    // The recap window: its settings, and the statistics command that shows it.
+    reports::RecapEstimateSettings RecapSettings() const override;
+    void StatMeUp();
 
 private:
     EstimateSession& session_;

@@ -546,15 +546,6 @@ void CarryOverCommand(const Command& c)
     c.as<minute::MinuteCommands>().MMnuCalcItem_Click(13);
 }
 
-// View M: the statistics of the minute or of its selected lines, after the undo point is closed.
-void StatisticsCommand(const Command& c)
-{
-    if (!c.window || !c.in("M"))
-        return;
-    c.closeUndoPoint();
-    c.as<minute::MinuteCommands>().MMnuCalcItem_Click(9);
-}
-
 // View M: every minute shown again, after the undo point is closed.
 void ShowAllMinutesCommand(const Command& c)
 {

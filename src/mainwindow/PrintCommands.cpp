@@ -5,11 +5,12 @@
 #include "platform/sheet/Workbook.h"
 #include "printing/EraseMarkers.h"
 #include "printing/PrintSetup.h"
-#include "printing/PrintWindow.h"
+#include "printing/ReportWindow.h"
 #include "printing/ReportGenerator.h"
 #include "printing/SheetOutput.h"
 #include "printing/SheetPrinting.h"
 
+#include "startup/Globals.h"
 #include "startup/ViewState.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ namespace mainwindow {
 namespace {
 
 // The printing side of the active estimate window; null with none.
-reports::PrintWindow* PrintingOf(const Command& c)
+reports::ReportWindow* PrintingOf(const Command& c)
 {
     auto* window = dynamic_cast<estimatewindow::Poste*>(c.window);
     return window ? &window->Printing() : nullptr;
@@ -112,7 +113,7 @@ bool ReportGeneratorSetUp()
 
 void ReportGeneratorCommand(const Command& c)
 {
-    reports::PrintWindow* window = PrintingOf(c);
+    reports::ReportWindow* window = PrintingOf(c);
     if (!window || !c.in("ABNME") || !ReportGeneratorSetUp())
         return;
     constexpr qint16 RecalculateBeforeReportsBit = 4;
@@ -132,6 +133,19 @@ void ReportGeneratorCommand(const Command& c)
     if (c.in("M"))
         c.closeUndoPoint();
     reports::BuildReportAndPrint(*window, false);
+}
+
+void StatisticsCommand(const Command& c)
+{
+    if (!c.window)
+        return;
+    if (c.in("M")) {
+        c.closeUndoPoint();
+        c.as<minute::MinuteCommands>().MMnuCalcItem_Click(9);
+    } else if (auto* window = dynamic_cast<estimatewindow::Poste*>(c.window); window && c.in("AB")) {
+        startup::G().DialogParam12.clear();
+        window->Printing().StatMeUp();
+    }
 }
 
 void ColorMarkersCommand(const Command& c)

@@ -19,6 +19,10 @@ void RemovePageBreakCommand(const Command& c);
 // hand-off to the report generator; nothing when no generator is configured.
 void ReportGeneratorCommand(const Command& c);
 bool ReportGeneratorSetUp();
+
+// "ID_Statistiques": the recap window over the current task in views A and B; in view M
+// through the minute's Calc menu, after the undo point is closed.
+void StatisticsCommand(const Command& c);
 // "ID_ColorMarkers": the marker colouring of a position, in views A, B and M.
 void ColorMarkersCommand(const Command& c);
 

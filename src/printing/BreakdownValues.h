@@ -7,13 +7,12 @@
 #include <QString>
 
 #include <array>
+#include "discounts/NoPriceMarker.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace reports {
-
-// A line's unit price that means "not priced": never summed as a price.
-constexpr double NoPriceMarker = 999999999.99;
 
 // The parts of a row's value that go to the add-ons and the mark-up.
 struct BreakdownShares {
@@ -41,7 +40,7 @@ struct BreakdownLine {
 
     // "G" or "F" at character 3 of FreeField.
     bool StartsGroup() const;
-    bool Unpriced() const { return PricePerUnit == NoPriceMarker; }
+    bool Unpriced() const { return discounts::IsNoPriceMarker(PricePerUnit); }
 };
 
 // Lines First to Last of a task, printed as one row.

@@ -6,7 +6,9 @@
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "printing/MarkerColours.h"
 #include "printing/PrintWindow.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 
@@ -24,22 +26,6 @@ using startup::Text;
 
 namespace {
 
-struct MarkerColour {
-    const char* id;
-    char letter; // character 8 of FreeField
-    int name;    // text of the colour's name; 0 for white
-};
-
-constexpr std::array<MarkerColour, EraseMarkers::ColourCount> MarkerColours{{
-    {"ID_White", ' ', 0},
-    {"ID_Yellow", 'Y', 3651},
-    {"ID_Green", 'G', 6708},
-    {"ID_Blue", 'B', 1270},
-    {"ID_Red", 'O', 5149},
-    {"ID_Pink", 'P', 5886},
-    {"ID_Purple", 'R', 4630},
-}};
-
 constexpr int FirstTaskRow = 3;
 constexpr int KeyColumn = 10;
 constexpr int TaskKeyLength = 16;
@@ -56,21 +42,14 @@ QString PositionText(const sheet::Sheet& tasks, int row)
     return tasks.text(row, 1) + QStringLiteral(" - ") + tasks.text(row, 2);
 }
 
-// The key up to its first "00" pair; empty on the eighth level (no such pair).
-QString KeyPrefix(const QString& key)
+// The letter written into character 8 of every line of the task's minute but line 0;
+// answers whether a line changed.
+bool MarkMinuteLines(dao::Recordset& lines, const QString& key, QChar letter)
 {
-    for (int i = 0; i + 1 < TaskKeyLength; i += 2)
-        if (key.mid(i, 2) == QLatin1String("00"))
-            return key.left(i);
-    return {};
-}
-
-// The letter written into character 8 of every line of the task's minute but line 0.
-void MarkMinuteLines(dao::Recordset& lines, const QString& key, QChar letter)
-{
+    bool changed = false;
     lines.Seek(QStringLiteral("="), {key, 1});
     if (lines.NoMatch())
-        return;
+        return false;
     for (; !lines.EOF_(); lines.MoveNext()) {
         const QVariant task = lines(QStringLiteral("TaskIndex")).Value();
         if (task.isNull() || task.toString() != key)
@@ -82,7 +61,9 @@ void MarkMinuteLines(dao::Recordset& lines, const QString& key, QChar letter)
         lines.Edit();
         lines(QStringLiteral("FreeField")).setValue(marked);
         lines.Update();
+        changed = true;
     }
+    return changed;
 }
 
 } // namespace
@@ -98,7 +79,7 @@ EraseMarkers::EraseMarkers(PrintWindow& window, QWidget* parent) : QDialog(paren
     Label3->setFont(bold);
     auto* colours = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
-    for (std::size_t i = 0; i < ColourCount; ++i) {
+    for (std::size_t i = 0; i < MarkerColourCount; ++i) {
         ColourTools[i] = new QToolButton(this);
         ColourTools[i]->setObjectName(QLatin1String(MarkerColours[i].id));
         ColourTools[i]->setCheckable(true);
@@ -106,7 +87,7 @@ EraseMarkers::EraseMarkers(PrintWindow& window, QWidget* parent) : QDialog(paren
         colours->addWidget(ColourTools[i]);
         connect(ColourTools[i], &QToolButton::clicked, this, [this, i] { ColourTool_Click(i); });
     }
-    for (std::size_t i = 0; i < ColourCount; ++i) {
+    for (std::size_t i = 0; i < MarkerColourCount; ++i) {
         const QColor shown = sheet::ToQColor(minute::HighlighterFill(QLatin1Char(MarkerColours[i].letter)));
         ColourTools[i]->setStyleSheet(QStringLiteral("background-color: %1").arg(shown.name()));
     }
@@ -171,7 +152,7 @@ void EraseMarkers::ClickColourTool(const QString& id)
 
 QChar EraseMarkers::ChosenLetter() const
 {
-    for (std::size_t i = 0; i < ColourCount; ++i)
+    for (std::size_t i = 0; i < MarkerColourCount; ++i)
         if (ColourTools[i]->isChecked())
             return QLatin1Char(MarkerColours[i].letter);
     return QLatin1Char(' ');
@@ -183,11 +164,14 @@ void EraseMarkers::EraseMarkerLetters()
     Command3->setEnabled(false);
     const QChar letter = ChosenLetter();
     const sheet::Sheet& tasks = window_.PrintEstimateBook().sheet(1);
-    const QString prefix = position_ < 0 ? QString() : KeyPrefix(TaskKeyOfRow(tasks, position_ + FirstTaskRow));
+    // On the eighth level the whole key is the prefix: the task is its own branch.
+    const QString chosen = position_ < 0 ? QString() : TaskKeyOfRow(tasks, position_ + FirstTaskRow);
+    const QString prefix = chosen.isEmpty() ? QString() : startup::TaskBranchPrefix(chosen);
     if (prefix.isEmpty()) {
         ui::Beep();
         return;
     }
+    bool changed = false;
     {
         ui::BusyCursor busy;
         Label2->setText(Text(6390) + QLatin1Char(' '));
@@ -200,9 +184,11 @@ void EraseMarkers::EraseMarkerLetters()
                 continue;
             Label3->setText(Text(4236) + QLatin1Char(' ') + PositionText(tasks, row));
             QCoreApplication::processEvents();
-            MarkMinuteLines(lines, key, letter);
+            changed = MarkMinuteLines(lines, key, letter) || changed;
         }
     }
+    if (changed)
+        window_.PrintBase().SetNeedToSave();
     accept();
 }
 

@@ -2,6 +2,8 @@
 // of the tasks without sub-tasks under the current position of the estimate.
 #pragma once
 
+#include "printing/MarkerColours.h"
+
 #include <QDialog>
 
 #include <array>
@@ -20,9 +22,8 @@ class EraseMarkers : public QDialog {
 public:
     explicit EraseMarkers(PrintWindow& window, QWidget* parent = nullptr);
 
-    // The colour tools "ID_White", "ID_Yellow", "ID_Green", "ID_Blue", "ID_Red", "ID_Pink", "ID_Purple".
-    static constexpr std::size_t ColourCount = 7;
-    std::array<QToolButton*, ColourCount> ColourTools{};
+    // The colour tools, in the order of MarkerColours.
+    std::array<QToolButton*, MarkerColourCount> ColourTools{};
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;        // the position

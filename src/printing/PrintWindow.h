@@ -3,13 +3,8 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace dao {
 class Recordset;
-}
-namespace estimatefile {
-struct EstimateOptions;
 }
 namespace sheet {
 class Workbook;
@@ -34,10 +29,12 @@ struct PrintEstimateSettings {
     QString MultipleCur;
 };
 
-// The estimate window's values the report generator's exchange file holds beside the options.
-struct ReportWindowValues {
-    int MaxiTotalLine = 0;
-    bool SetRowManual = false;
+// The estimate's settings that the recap window reads.
+struct RecapEstimateSettings {
+    qint16 ThirdEnvirWord = 0;
+    QString MasterMoney; // the main currency's code
+    bool CoeffsAreAutoSet = false;
+    bool PVColsAreShown = false; // the minute shows selling-price columns
 };
 
 class PrintWindow {
@@ -63,38 +60,19 @@ public:
     // SharedDCPFile: the breakdown settings file last loaded or saved while the estimate is open.
     virtual QString& SharedDCPFile() = 0;
 
-    // The report generator's hand-off.
-    virtual estimatefile::EstimateOptions& ReportOptions() = 0;
-    virtual ReportWindowValues ReportValues() const = 0;
-    // AssignGlobalVariablesFromEnvir, errors ignored.
-    virtual void RefreshEstimateVariables() = 0;
-    // View M: false when the open minute is in calculation error; else the minute is closed
-    // and every task recalculated.
-    virtual bool CloseMinuteForReport() = 0;
-    // WPRMouseRecordset; the record count of the task table (throws dao::Error).
-    virtual dao::Recordset& ReportTaskRecords() = 0;
-    virtual int TaskRecordCount() = 0;
-    // Whether the tree node of `position` has children; none when the tree has no such node.
-    virtual std::optional<bool> TaskNodeHasChildren(int position) const = 0;
-    // The options' rounding applied to the columns of the task sheet and the bordereau.
-    virtual void FormatColumnsRounded() = 0;
-    // The main window's global recalculation, CalculGlobal.
-    virtual void RecalculateAllPrices() = 0;
-    // The main window and this one to the front.
-    virtual void BringWindowsToFront() = 0;
-    // ConfigTimer, routed to the report generator: stopped; armed after `interval` ms
-    // (0: its own interval).
-    virtual void StopReportTimer() = 0;
-    virtual void ArmReportTimer(int interval) = 0;
-
     // The print dialog and the price-breakdown listing.
     // While set, the window's global recalculation leaves out its forced-price notice.
     virtual void SetPrintDialogOpen(bool open) = 0;
-    // CalculPr, and every minute recalculated with its selling prices.
+    // CalculPr, CalculGlobal (the main window's global recalculation), and every minute
+    // recalculated with its selling prices.
     virtual void RecalculateCostPrices() = 0;
+    virtual void RecalculateAllPrices() = 0;
     virtual void RedistributeSellingPrices() = 0;
     // PVColsAreShown: a selling-price kind column is shown in the minute.
     virtual bool SellingPriceColumnsShown() const = 0;
+
+    // The recap window: the estimate's settings it reads.
+    virtual RecapEstimateSettings RecapSettings() const = 0;
 };
 
 } // namespace reports

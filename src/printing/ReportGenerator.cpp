@@ -9,7 +9,7 @@
 #include "platform/sheet/files/Files.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
-#include "printing/PrintWindow.h"
+#include "printing/ReportWindow.h"
 #include "printing/PrintingGlobals.h"
 #include "printing/SheetPrinting.h"
 #include "startup/Globals.h"
@@ -176,7 +176,7 @@ int FactorColumn(const ColumnDefinitions& defs)
 }
 
 // Lines 1 to 43: the estimate's files, currencies, options and row-level fonts.
-void AddEstimateSettings(ReportLines& out, PrintWindow& window, const sheetcommands::LevelStyles& styles)
+void AddEstimateSettings(ReportLines& out, ReportWindow& window, const sheetcommands::LevelStyles& styles)
 {
     const startup::Globals& g = startup::G();
     const startup::EstimateSlotArrays& e = g.Estimates;
@@ -207,7 +207,7 @@ void AddEstimateSettings(ReportLines& out, PrintWindow& window, const sheetcomma
     out.flag(o.SurlinedPVLines != 0);
 }
 
-QStringList ForReportsLines(PrintWindow& window)
+QStringList ForReportsLines(ReportWindow& window)
 {
     const startup::EstimateSlotArrays& e = startup::G().Estimates;
     const std::size_t s = startup::SlotIndex(window.PrintBase().QuotationID);
@@ -243,7 +243,7 @@ QStringList ForReportsLines(PrintWindow& window)
 
 // ---------------------------------------------------------------- wait panel and busy state
 
-QLabel* Panel(PrintWindow& window)
+QLabel* Panel(ReportWindow& window)
 {
     return qobject_cast<QLabel*>(window.PrintBase().SSPanel5());
 }
@@ -260,15 +260,15 @@ void ColourPanel(QLabel& panel, const QColor& colour)
     panel.setPalette(palette);
 }
 
-QString WaitCaption()
+QString GeneratorWaitCaption()
 {
     return Text(1497) + startup::ParagraphGap + Text(6525);
 }
 
-void ShowWaitPanel(PrintWindow& window)
+void ShowWaitPanel(ReportWindow& window)
 {
     if (QLabel* panel = Panel(window)) {
-        panel->setText(WaitCaption());
+        panel->setText(GeneratorWaitCaption());
         panel->show();
         panel->raise();
         panel->repaint();
@@ -281,7 +281,7 @@ void EnterBusyState()
     startup::G().OperationRunning = true;
 }
 
-void Release(PrintWindow& window)
+void Release(ReportWindow& window)
 {
     startup::G().OperationRunning = false;
     startup::EnableEstimateWindows(true);
@@ -332,7 +332,7 @@ bool MarginToCheck(dao::Recordset& tasks)
 }
 
 // False when the user does not confirm a selling price within 1 % of the cost price.
-bool MarginAccepted(PrintWindow& window)
+bool MarginAccepted(ReportWindow& window)
 {
     if ((window.ReportOptions().EnvirWord & NoMarginCheckBit) || !MarginToCheck(window.ReportTaskRecords()))
         return true;
@@ -346,7 +346,7 @@ bool MarginAccepted(PrintWindow& window)
 }
 
 // The checks of the hand-off in their order; false, after their message, when it stops.
-bool ReadyForReports(PrintWindow& window)
+bool ReadyForReports(ReportWindow& window)
 {
     if (printing::InstalledPrinterNames().isEmpty()) {
         ui::MsgBox(Text(1173), ui::vbCritical, {});
@@ -368,7 +368,7 @@ bool ReadyForReports(PrintWindow& window)
 }
 
 // LeafTaskMark for every task position; false on a missing tree node or a failed write.
-bool WriteLeafTaskMarks(PrintWindow& window)
+bool WriteLeafTaskMarks(ReportWindow& window)
 {
     bool& recall = window.PrintRunningRecall();
     const bool wasRecalling = recall;
@@ -415,10 +415,10 @@ bool LaunchGenerator()
     return true;
 }
 
-void FollowMarkers(PrintWindow& window, int interval);
+void FollowMarkers(ReportWindow& window, int interval);
 
 // Steps from the deletion of the old markers to the generator followed.
-void StartGenerator(PrintWindow& window, int interval)
+void StartGenerator(ReportWindow& window, int interval)
 {
     if (QLabel* panel = Panel(window))
         ColourPanel(*panel, RestingPanelColour);
@@ -445,7 +445,7 @@ void StartGenerator(PrintWindow& window, int interval)
 }
 
 // The global recalculation the generator asked for; false when the prices are still wrong.
-bool RecalculatedForGenerator(PrintWindow& window)
+bool RecalculatedForGenerator(ReportWindow& window)
 {
     G().ReportGeneratorRunning = true;
     window.RecalculateAllPrices();
@@ -454,7 +454,7 @@ bool RecalculatedForGenerator(PrintWindow& window)
 }
 
 // Rounded mode with no decimals, as the generator asked.
-void SwitchToRoundedMode(PrintWindow& window)
+void SwitchToRoundedMode(ReportWindow& window)
 {
     estimatefile::EstimateOptions& o = window.ReportOptions();
     o.EnvirWord |= RoundedModeBit;
@@ -468,7 +468,7 @@ void SwitchToRoundedMode(PrintWindow& window)
 
 // The generator asks for a recalculation: the estimate is brought up to date and the
 // generator started again on fresh files.
-void RecalculateOnRequest(PrintWindow& window)
+void RecalculateOnRequest(ReportWindow& window)
 {
     if (QLabel* panel = Panel(window))
         panel->clear();
@@ -495,7 +495,7 @@ void RecalculateOnRequest(PrintWindow& window)
     StartGenerator(window, OwnTimerInterval);
 }
 
-void FollowMarkers(PrintWindow& window, int interval)
+void FollowMarkers(ReportWindow& window, int interval)
 {
     if (!MarkerExists(RecalculationMarker)) {
         const bool finished = MarkerExists(FinishedMarker);
@@ -508,7 +508,7 @@ void FollowMarkers(PrintWindow& window, int interval)
     RecalculateOnRequest(window);
 }
 
-void HandOff(PrintWindow& window)
+void HandOff(ReportWindow& window)
 {
     window.RefreshEstimateVariables();
     if (QLabel* panel = Panel(window))
@@ -549,7 +549,7 @@ QString FlattenReportText(const QString& text)
     return flat;
 }
 
-bool WriteReportGeneratorFiles(PrintWindow& window)
+bool WriteReportGeneratorFiles(ReportWindow& window)
 {
     const QString path = ReportExchangeFile(ForReportsFile);
     startup::FileFailure failure;
@@ -570,7 +570,7 @@ bool WriteReportGeneratorFiles(PrintWindow& window)
     return true;
 }
 
-void BuildReportAndPrint(PrintWindow& window, bool FromTimer)
+void BuildReportAndPrint(ReportWindow& window, bool FromTimer)
 {
     window.StopReportTimer();
     if (FromTimer)
@@ -579,7 +579,7 @@ void BuildReportAndPrint(PrintWindow& window, bool FromTimer)
         HandOff(window);
 }
 
-void ReportGeneratorTick(PrintWindow& window)
+void ReportGeneratorTick(ReportWindow& window)
 {
     QLabel* panel = Panel(window);
     // The generator's own window cannot be raised from here: its running is what counts.

@@ -13,7 +13,7 @@
 
 namespace reports {
 
-class PrintWindow;
+class ReportWindow;
 
 // The mark of ConfigTimer's ticks that follow the report generator.
 inline const QString ReportGeneratorCaller = QStringLiteral("RGEN");
@@ -36,15 +36,15 @@ QString FlattenReportText(const QString& text);
 // Writes ForReports.INI for the window's estimate, then its estimate workbook to SpredRep.VTS
 // and its environment workbook to SpredShe.VTS (failures of the workbooks ignored). False,
 // after its message, when ForReports.INI cannot be written.
-bool WriteReportGeneratorFiles(PrintWindow& window);
+bool WriteReportGeneratorFiles(ReportWindow& window);
 
 // FromTimer false: the whole hand-off, ending in the generator started and followed;
 // true: the marker files evaluated.
-void BuildReportAndPrint(PrintWindow& window, bool FromTimer);
+void BuildReportAndPrint(ReportWindow& window, bool FromTimer);
 
 // A tick of ConfigTimer for the generator: the first one that finds it running turns the
 // wait panel into its notice over the window; then the marker files are evaluated.
-void ReportGeneratorTick(PrintWindow& window);
+void ReportGeneratorTick(ReportWindow& window);
 
 // True while the generator started last runs.
 bool ReportGeneratorRuns();

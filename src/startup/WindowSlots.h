@@ -44,7 +44,7 @@ enum class WindowCommand {
     MinutePresentation, // ShowMinutePresentationDialog: the column definer of views M and N
     MinuteGroupLevel,   // ChangeMinuteGroupLevel
     MinuteCarryOver,    // MMnuCalcItem_Click(13)
-    MinuteStatistics,   // MMnuCalcItem_Click(9)
+    MinuteStatistics,   // StatMeUp in views A and B, MMnuCalcItem_Click(9) in M
     ShowAllMinutes,     // MmnuScreenItem_Click(11)
     Save,               // the save of the view: MnuFileItem_Click(4) in views A, T and B, the minute's in M
     SaveAs,             // MnuFileItem_Click(5) in views A and B, the minute's in M

@@ -4,12 +4,14 @@
 
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "startup/MinuteFieldDictionary.h"
+#include "database/Globals.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/MinuteTypedValues.h"
 #include "MinuteTyping.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "printing/Recaps.h"
 #include "PosteFixture.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -279,8 +281,31 @@ TEST_F(PosteMinuteRowsTest, TheDebugModeShowsTheLinesOfARunWithTheirOwnFigures)
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
-// The estimate's own hat minute tells the statistics window so while it is shown, and only then.
-TEST_F(PosteMinuteRowsTest, StatisticsOfTheHatMinuteSayTheyAreTheHatsAndForgetItAfterwards)
+// What the statistics of the minute show in the recap window: its title and the selection's
+// selling price (-1 when the recap shows none).
+struct MinuteRecap {
+    bool shown = false;
+    QString title;
+    double price = -1;
+};
+
+MinuteRecap ShowStatistics(Poste& w)
+{
+    MinuteRecap recap;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* recaps = qobject_cast<reports::Recaps*>(&dialog);
+        ASSERT_NE(recaps, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recaps->SSActiveToolBars1->tool("ID_Exit")->enabled(); }, 5000));
+        const sheet::Sheet& s = recaps->RecapBook->sheet(1);
+        recap = {true, s.text(1, 1), s.rowCount() >= 317 ? s.number(317, 2) : -1};
+    };
+    w.MinuteView().MMnuCalcItem_Click(9);
+    database::G().RunModal = nullptr;
+    return recap;
+}
+
+// The estimate's own hat minute is recapped alone, and the hand-over is forgotten afterwards.
+TEST_F(PosteMinuteRowsTest, StatisticsOfTheHatMinuteRecapTheHatAlone)
 {
     const QString path = MakeRunEstimate({{{QStringLiteral("Pose"), 2, 3, 0, 0, 1, {}, 2.5}}});
     {
@@ -299,14 +324,10 @@ TEST_F(PosteMinuteRowsTest, StatisticsOfTheHatMinuteSayTheyAreTheHatsAndForgetIt
     const int row = test::MinuteRowOf(w, minute::OwnMinuteKey, 1);
     ASSERT_GT(row, 0);
     w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(row, 4));
-    const QString title = Text(9861);
-    testsupport::Ui().expectBox(title);
-    w.MinuteView().MMnuCalcItem_Click(9);
 
-    const auto& boxes = testsupport::Ui().shownBoxes();
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.back().title, title);
-    EXPECT_TRUE(boxes.back().prompt.startsWith(Text(9870))) << qPrintable(boxes.back().prompt);
+    const MinuteRecap recap = ShowStatistics(w);
+    EXPECT_TRUE(recap.shown);
+    EXPECT_EQ(recap.title, Text(5668) + QLatin1Char(' ') + Text(505));
     EXPECT_TRUE(G().DialogParam12.isEmpty());
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
@@ -324,57 +345,44 @@ TEST_F(PosteMinuteRowsTest, StatisticsPriceAGroupPerUnitOfItsHeading)
                                         {QStringLiteral("Joint"), 2, 2, 0, 0, 1, {}, 5.5}};
     Poste& w = openMinute(MakeRunEstimate({lines}));
     G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotLineSellingPrice].Width = 1000;
-    const QString title = Text(9861);
-    const auto shownFigures = [&] {
-        const auto& boxes = testsupport::Ui().shownBoxes();
-        return boxes.isEmpty() || boxes.back().title != title ? QString() : boxes.back().prompt;
-    };
-    const auto sellingPrice = [](double total) {
-        return Text(9869) + QLatin1Char(' ') + minute::InUserNotation(total);
-    };
 
     w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 3), 4));
-    testsupport::Ui().expectBox(title);
-    w.MinuteView().MMnuCalcItem_Click(9);
-    EXPECT_TRUE(shownFigures().startsWith(Text(9864))) << qPrintable(shownFigures());
-    EXPECT_TRUE(shownFigures().contains(sellingPrice(2.5 + 99.99 + 5.5))) << qPrintable(shownFigures());
+    MinuteRecap recap = ShowStatistics(w);
+    EXPECT_FALSE(recap.title.contains(Text(652))) << qPrintable(recap.title);
+    EXPECT_DOUBLE_EQ(recap.price, 2.5 + 99.99 + 5.5);
     EXPECT_TRUE(G().DialogParam12.isEmpty());
     EXPECT_EQ(G().DialogValue7, 0);
 
     // The selected lines only: the group and the line that closes it.
     selectLines(w, 1, 2, 5);
-    testsupport::Ui().expectBox(title);
-    w.MinuteView().MMnuCalcItem_Click(9);
-    EXPECT_TRUE(shownFigures().startsWith(Text(9862) + QStringLiteral(" 2 ") + Text(9863) + QStringLiteral(" 5")))
-        << qPrintable(shownFigures());
-    EXPECT_TRUE(shownFigures().contains(sellingPrice(99.99 + 5.5))) << qPrintable(shownFigures());
+    recap = ShowStatistics(w);
+    EXPECT_TRUE(recap.title.endsWith(Text(652) + QStringLiteral(" 2 ") + Text(786) + QStringLiteral(" 5]")))
+        << qPrintable(recap.title);
+    EXPECT_DOUBLE_EQ(recap.price, 99.99 + 5.5);
 
     // A heading quantity that rounds to nothing (three quantity digits) counts as 1.
     w.Options.RoundedQtyInMinute = 0;
     w.WPRObject.Execute(QStringLiteral("UPDATE Minute SET Quantity = 0.0001 WHERE TaskIndex = ? AND LineNumber = 2"),
                         {TaskKey(1)});
     w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 3), 4));
-    testsupport::Ui().expectBox(title);
-    w.MinuteView().MMnuCalcItem_Click(9);
-    EXPECT_TRUE(shownFigures().contains(sellingPrice(2.5 + 100 + 5.5))) << qPrintable(shownFigures());
+    EXPECT_DOUBLE_EQ(ShowStatistics(w).price, 2.5 + 100 + 5.5);
 
-    // Without selling-price columns the price shows 0.
+    // Without selling-price columns the recap shows no price.
     G().Estimates.ViewColumnDefs[std::size_t(w.QuotationID)][minute::SlotLineSellingPrice].Width = 0;
     w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 1), 4));
-    testsupport::Ui().expectBox(title);
-    w.MinuteView().MMnuCalcItem_Click(9);
-    EXPECT_TRUE(shownFigures().contains(sellingPrice(0))) << qPrintable(shownFigures());
+    recap = ShowStatistics(w);
+    EXPECT_TRUE(recap.shown);
+    EXPECT_EQ(recap.price, -1);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 
-    // On a row that is no line: a beep, no box.
+    // On a row that is no line: a beep, no recap.
     const int beeps = testsupport::Ui().beeps();
     const sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
     w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::cell(rowOf(w, 1, 5) + 1, 4));
     ASSERT_TRUE(s.text(s.activeCell().row, minute::TaskKeyColumn).isEmpty());
     testsupport::Ui().expectBox(Text(1424));
-    w.MinuteView().MMnuCalcItem_Click(9);
+    EXPECT_FALSE(ShowStatistics(w).shown);
     EXPECT_EQ(testsupport::Ui().beeps(), beeps);
-    EXPECT_NE(testsupport::Ui().shownBoxes().back().title, title);
 }
 
 // "Show all minutes" lays the sheet out again where the user stood; its tool (which

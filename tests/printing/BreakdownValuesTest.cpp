@@ -93,7 +93,7 @@ TEST(BreakdownValues, LinePricesWithoutCostsLeaveTheListColumnsEmpty)
 TEST(BreakdownValues, AnUnpricedLineIsLeftOutOfTheSumsAndNamed)
 {
     BreakdownLine unpriced = Line(999999999.99, 0);
-    unpriced.PricePerUnit = NoPriceMarker;
+    unpriced.PricePerUnit = discounts::NoPriceMarker;
     unpriced.LineNumber = 2;
     const std::vector<BreakdownLine> lines{Line(100, 50, 1, 1, "  F"), unpriced};
     const BreakdownRowSums sums = SumBreakdownRow(lines, {0, 1}, DefaultTerms());

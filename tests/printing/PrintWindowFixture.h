@@ -10,7 +10,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/PrintingGlobals.h"
-#include "printing/PrintWindow.h"
+#include "printing/ReportWindow.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 
@@ -27,7 +27,7 @@
 
 namespace printingtest {
 
-class FakePrintWindow : public startup::EstimateWindowBase, public reports::PrintWindow {
+class FakePrintWindow : public startup::EstimateWindowBase, public reports::ReportWindow {
 public:
     FakePrintWindow()
     {
@@ -78,9 +78,12 @@ public:
     void RedistributeSellingPrices() override { calls << QStringLiteral("Redistribute"); }
     bool SellingPriceColumnsShown() const override { return sellingPriceColumns; }
 
+    reports::RecapEstimateSettings RecapSettings() const override { return recapSettings; }
+
     sheet::Workbook estimate; // sheet 1 tasks, sheet 2 bordereau
     sheet::Workbook environ;
     reports::PrintEstimateSettings settings;
+    reports::RecapEstimateSettings recapSettings;
     bool pricesDiffer = false;
     int priceChecks = 0;
     bool recall = false;
