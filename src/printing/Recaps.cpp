@@ -70,7 +70,6 @@ enum RecapText : int {
     CannotDelete = 3434,
     FileInUse = 1075,
     CannotWrite = 3307,
-    PrintFailed = 9863,
     NotOpened = 9862,
 };
 
@@ -496,8 +495,7 @@ void Recaps::PrintRecap()
     page.fitToPages = true;
     page.fitWidth = 1;
     page.fitHeight = 1000;
-    if (PrintSheetOnDefaultPrinter(sheet, this) < 0)
-        ui::MsgBox(Text(PrintFailed), ui::vbCritical, Text(WindowCaption));
+    PrintSheetOnDefaultPrinter(sheet, this); // a failure is reported there
     F1Book1->setFocus();
 }
 

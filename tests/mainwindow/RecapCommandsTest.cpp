@@ -428,9 +428,10 @@ TEST_F(RecapCommands, AFailedPrintSaysSo)
 {
     estimatewindow::Poste& window = OpenInA(Make());
     ChooseTask(window, Branch1);
+    const QString pdf = testsupport::Home() + "no/such/folder/recap.pdf";
     Recap(
         [&](reports::Recaps& recaps) {
-            testsupport::Ui().expectBox(Text(9863));
+            testsupport::Ui().expectBox(Text(6677) + "\r" + pdf + Text(559));
             EXPECT_TRUE(recaps.SSActiveToolBars1->clickTool("ID_Print"));
             recaps.SSActiveToolBars1->clickTool("ID_Exit");
         },
@@ -438,7 +439,7 @@ TEST_F(RecapCommands, AFailedPrintSaysSo)
             auto& print = dynamic_cast<QPrintDialog&>(dialog);
             print.done(QDialog::Accepted);
             print.printer()->setOutputFormat(QPrinter::PdfFormat);
-            print.printer()->setOutputFileName(testsupport::Home() + "no/such/folder/recap.pdf");
+            print.printer()->setOutputFileName(pdf);
         });
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
