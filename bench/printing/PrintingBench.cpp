@@ -220,7 +220,8 @@ void Breakdown(benchmark::State& state)
     state.counters["pages"] = data.breakdownPages;
 }
 
-// The same texts and rectangles, page by page, straight on a QPdfWriter.
+// The same marks, page by page, straight on a QPdfWriter: the rules, then each text's white
+// background, then the texts.
 void BreakdownRawPdf(benchmark::State& state)
 {
     Data& data = TheData();
@@ -248,7 +249,14 @@ void BreakdownRawPdf(benchmark::State& state)
                 const auto& r = recorded.Rects[rect];
                 painter.fillRect(QRectF(QPointF(r.X1, r.Y1), QPointF(r.X2, r.Y2)), Qt::black);
             }
+            const std::size_t first = text;
             for (; text < recorded.Texts.size() && recorded.Texts[text].Page == page; ++text) {
+                const auto& t = recorded.Texts[text];
+                painter.fillRect(QRectF(t.X, t.Y, printing::TextWidthInTwips(t.Font, t.Value),
+                                        printing::TextHeightInTwips(t.Font)),
+                                 Qt::white);
+            }
+            for (text = first; text < recorded.Texts.size() && recorded.Texts[text].Page == page; ++text) {
                 const auto& t = recorded.Texts[text];
                 painter.setFont(printing::ListingFont(t.Font));
                 painter.drawText(QPointF(t.X, t.Y + 200), t.Value);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -20,15 +21,37 @@ bool SameFont(const TwipsFont& a, const TwipsFont& b)
     return a.Points == b.Points && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline;
 }
 
-// The metrics of each listing font, made once: a listing measures most of its texts.
-const QFontMetricsF& ListingMetrics(const TwipsFont& font)
+// The metrics of a listing font, made once, and the advances of its Latin characters: texts
+// drawn without shaping measure as the sum of their characters.
+struct ListingMeasure {
+    explicit ListingMeasure(const TwipsFont& font) : Metrics(ListingFont(font)) { Advances.fill(-1); }
+
+    double Width(const QString& text)
+    {
+        double width = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= Advances.size())
+                return Metrics.horizontalAdvance(text);
+            double& advance = Advances[c.unicode()];
+            if (advance < 0)
+                advance = Metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        return width;
+    }
+
+    QFontMetricsF Metrics;
+    std::array<double, 0x250> Advances; // Latin scripts; -1 until measured
+};
+
+ListingMeasure& ListingMeasureOf(const TwipsFont& font)
 {
     // Never destroyed: the fonts must not outlive the application object.
-    static auto* made = new std::map<std::tuple<int, bool, bool, bool>, QFontMetricsF>;
+    static auto* made = new std::map<std::tuple<int, bool, bool, bool>, ListingMeasure>;
     const auto key = std::make_tuple(font.Points, font.Bold, font.Italic, font.Underline);
     auto found = made->find(key);
     if (found == made->end())
-        found = made->emplace(key, QFontMetricsF(ListingFont(font))).first;
+        found = made->emplace(key, ListingMeasure(font)).first;
     return found->second;
 }
 
@@ -49,30 +72,27 @@ public:
     }
     double PageWidth() const override { return width_; }
     double PageHeight() const override { return height_; }
-    void DrawText(double x, double y, const QString& text) override
-    {
-        const QFontMetricsF& metrics = ListingMetrics(Font());
-        if (!painterFont_ || !SameFont(*painterFont_, Font())) {
-            painter_.setFont(ListingFont(Font()));
-            painterFont_ = Font();
-        }
-        const QRectF box(x, y, metrics.horizontalAdvance(text), metrics.height());
-        painter_.fillRect(box, Qt::white);
-        painter_.drawText(QPointF(x, y + metrics.ascent()), text);
-    }
+    // Texts wait until a rectangle or the page's end: their white backgrounds are then
+    // filled together, then the texts drawn, which keeps the printer's colour changes few.
+    void DrawText(double x, double y, const QString& text) override { pending_.push_back({x, y, text, Font()}); }
     void FillRect(double x1, double y1, double x2, double y2) override
     {
+        DrawPendingTexts();
         painter_.fillRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), Qt::black);
     }
     bool NewPage() override
     {
+        DrawPendingTexts();
         if (!printer_.newPage())
             return false;
         SetUpPage();
-        painterFont_.reset();
         return true;
     }
-    bool EndDocument() override { return painter_.end() && printer_.printerState() != QPrinter::Error; }
+    bool EndDocument() override
+    {
+        DrawPendingTexts();
+        return painter_.end() && printer_.printerState() != QPrinter::Error;
+    }
 
 private:
     // Twips as the drawing unit.
@@ -84,9 +104,33 @@ private:
         painter_.setPen(Qt::black);
     }
 
+    struct PendingText {
+        double X;
+        double Y;
+        QString Value;
+        TwipsFont Font;
+    };
+
+    void DrawPendingTexts()
+    {
+        for (const PendingText& text : pending_) {
+            const QRectF background(text.X, text.Y, TextWidthInTwips(text.Font, text.Value), TextHeightInTwips(text.Font));
+            painter_.fillRect(background, Qt::white);
+        }
+        std::optional<TwipsFont> font;
+        for (const PendingText& text : pending_) {
+            if (!font || !SameFont(*font, text.Font)) {
+                painter_.setFont(ListingFont(text.Font));
+                font = text.Font;
+            }
+            painter_.drawText(QPointF(text.X, text.Y + ListingMeasureOf(text.Font).Metrics.ascent()), text.Value);
+        }
+        pending_.clear();
+    }
+
     QPrinter& printer_;
     QPainter painter_;
-    std::optional<TwipsFont> painterFont_; // the painter's font, set again only when it changes
+    std::vector<PendingText> pending_;
     double width_ = 0;
     double height_ = 0;
 };
@@ -109,7 +153,12 @@ QFont ListingFont(const TwipsFont& font)
 
 double TextWidthInTwips(const TwipsFont& font, const QString& text)
 {
-    return ListingMetrics(font).horizontalAdvance(text);
+    return ListingMeasureOf(font).Width(text);
+}
+
+double TextHeightInTwips(const TwipsFont& font)
+{
+    return ListingMeasureOf(font).Metrics.height();
 }
 
 std::unique_ptr<TwipsCanvas> OpenPrinterCanvas(QPrinter& printer)

@@ -24,8 +24,10 @@ struct TwipsFont {
 
 // The listings' font: Liberation Sans (the metrics of Arial), sized in twips.
 QFont ListingFont(const TwipsFont& font);
-// The printed width of `text` in `font`, in twips; the same on every canvas.
+// The printed width of `text` in `font`, and the font's line height, in twips; the same on
+// every canvas.
 double TextWidthInTwips(const TwipsFont& font, const QString& text);
+double TextHeightInTwips(const TwipsFont& font);
 
 class TwipsCanvas {
 public:
@@ -36,7 +38,8 @@ public:
     void SetFont(const TwipsFont& font) { font_ = font; }
     const TwipsFont& Font() const { return font_; }
     double TextWidth(const QString& text) const { return TextWidthInTwips(font_, text); }
-    // `text` in the current font with its top-left corner at (x, y), on a white background.
+    // `text` in the current font with its top-left corner at (x, y), on a white background
+    // of its width and line height.
     virtual void DrawText(double x, double y, const QString& text) = 0;
     // A filled black rectangle between two opposite corners.
     virtual void FillRect(double x1, double y1, double x2, double y2) = 0;
