@@ -3,6 +3,8 @@
 #include "platform/printing/TwipsCanvas.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -25,7 +27,7 @@ TEST(TwipsCanvas, WidthsGrowWithSizeAndBoldAndAreTheSameOnEveryCanvas)
 {
     const QString text = QStringLiteral("Désignation 123,45");
     const double regular = printing::TextWidthInTwips({8}, text);
-    EXPECT_GT(regular, 0);
+    EXPECT_NEAR(regular, QFontMetricsF(printing::ListingFont({8})).horizontalAdvance(text), 1);
     EXPECT_NEAR(printing::TextWidthInTwips({16}, text), 2 * regular, regular * 0.05);
     EXPECT_GT(printing::TextWidthInTwips({8, true}, text), regular);
     printing::RecordingCanvas canvas(16838, 11906);
