@@ -3,6 +3,8 @@
 // listing reads, and in the user's .DCP files; one text format for both.
 #pragma once
 
+#include "printing/KindCodes.h"
+
 #include <QString>
 
 #include <array>
@@ -12,10 +14,6 @@ namespace reports {
 
 constexpr int BreakdownListCount = 4;
 constexpr int BreakdownKindCount = 100; // kinds 0 to 99
-
-// The kind codes of the kind lines, fixed whatever the language.
-inline const QString LabourKindCode = QStringLiteral("MO");
-inline const QString SupplyKindCode = QStringLiteral("FO");
 
 // One kind in one of the four lists; supply kind 0 is the lines without a supply kind.
 struct BreakdownKind {

@@ -10,6 +10,7 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "printing/KindCodes.h"
 #include "printing/PrintWindow.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -79,8 +80,6 @@ enum BlockText : int {
     UserTotal = 6330,
     SellingPrice = 5463,
     NoValue = 2456,
-    SupplyShare = 2904,
-    LabourShare = 4713,
     Recap = 5668,
     Branch = 1488,
     Task = 5350,
@@ -131,11 +130,9 @@ void SetBold(sheet::Sheet& sheet, int row, int col)
 }
 
 // A percentage followed by a label: the label's text is shown as it stands.
-QString ShareFormat(int label)
+QString ShareFormat(const QString& kindCode)
 {
-    QString text = Text(label);
-    text.replace(QLatin1Char('"'), QLatin1Char('\''));
-    return QStringLiteral("0.00% \"") + text + QLatin1Char('"');
+    return QStringLiteral("0.00% \"") + kindCode + QLatin1Char('"');
 }
 
 } // namespace
@@ -237,8 +234,8 @@ void Recaps::BuildRecapBlock(sheet::Sheet& sheet, std::size_t first, std::size_t
     sheet.setFormula(r + TotalRow, 2, QStringLiteral("B%1+B%2").arg(row(SuppliesTotalRow), row(LabourTotalRow)));
     sheet.setFormula(r + TotalRow, 3, QStringLiteral("IF(B%1<>0,B%2/B%1,0)").arg(row(TotalRow), row(SuppliesTotalRow)));
     sheet.setFormula(r + TotalRow, 4, QStringLiteral("IF(B%1<>0,B%2/B%1,0)").arg(row(TotalRow), row(LabourTotalRow)));
-    sheet.setNumberFormat(sheet::Range::cell(r + TotalRow, 3), ShareFormat(SupplyShare));
-    sheet.setNumberFormat(sheet::Range::cell(r + TotalRow, 4), ShareFormat(LabourShare));
+    sheet.setNumberFormat(sheet::Range::cell(r + TotalRow, 3), ShareFormat(SupplyKindCode));
+    sheet.setNumberFormat(sheet::Range::cell(r + TotalRow, 4), ShareFormat(LabourKindCode));
     for (const int total : {SuppliesTotalRow, LabourTotalRow, TotalRow, UserTotalRow})
         sheet.setNumberFormat(sheet::Range{r + total, 2, r + total, 2}, AmountFormat);
     sheet.setNumberFormat(sheet::Range::cell(r + SuppliesTotalRow, 3), QuantityFormat);

@@ -361,7 +361,8 @@ TEST_F(RecapCommands, OneSheetPerSubPositionGivesEachBlockItsOwnTotals)
             const double total = b.kind1 + b.kind2 + b.hours * LabourRate;
             EXPECT_EQ(Value(s, b.offset + GrandTotal, 2), total);
             EXPECT_DOUBLE_EQ(Value(s, b.offset + GrandTotal, 3), (b.kind1 + b.kind2) / total);
-            EXPECT_EQ(s.format(b.offset + GrandTotal, 3).numberFormat, s.format(GrandTotal, 3).numberFormat);
+            EXPECT_EQ(s.format(b.offset + GrandTotal, 3).numberFormat, "0.00% \"FO\"");
+            EXPECT_EQ(s.format(b.offset + GrandTotal, 4).numberFormat, "0.00% \"MO\"");
             EXPECT_EQ(s.text(b.offset + 3, 1), Text(2953));
         }
         EXPECT_EQ(s.pageSetup().printArea.row2, 634 + 320);
