@@ -31,7 +31,6 @@
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -40,15 +39,6 @@ using namespace mainwindowtest;
 namespace {
 
 using startup::Text;
-
-int PdfPages(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(file.readAll()).count(page));
-}
 
 class PrintCommands : public EstimateFilesTest {
 protected:
@@ -149,7 +139,7 @@ TEST_F(PrintCommands, TheBordereauPrintsThroughThePrintDialogWithTitlesOnEveryPa
     ASSERT_GT(pages.pages.size(), 1u);
     for (std::size_t p = 1; p < pages.pages.size(); ++p)
         EXPECT_EQ(pages.pages[p].titleRows, (sheet::LineBand{1, 2})) << p;
-    EXPECT_EQ(PdfPages(pdf("bordereau")), int(pages.pages.size()));
+    EXPECT_EQ(testsupport::PdfPageCount(pdf("bordereau")), int(pages.pages.size()));
     EXPECT_EQ(bordereau.pageSetup(), kept);
     EXPECT_FALSE(window.RunningRecall);
     EXPECT_FALSE(startup::G().WindowsDisabled);
@@ -278,7 +268,7 @@ TEST_F(PrintCommands, TheBreakdownEntryRecalculatesStalePricesThenPrintsTheTask)
     EXPECT_FALSE(previewEnabled);
     EXPECT_TRUE(optionsShown);
     EXPECT_FALSE(window.GlobalPVIsWrong);
-    EXPECT_EQ(PdfPages(pdf("breakdown")), 1);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf("breakdown")), 1);
     if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS"))
         QFile::copy(pdf("breakdown"), "/tmp/breakdown.pdf");
 

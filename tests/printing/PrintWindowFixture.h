@@ -19,13 +19,14 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace printingtest {
+
+using testsupport::PdfPageCount;
 
 class FakePrintWindow : public startup::EstimateWindowBase, public reports::ReportWindow {
 public:
@@ -107,16 +108,6 @@ public:
     QStringList optionRequests; // DialogParam7 of each options dialog, cancelled
     bool timerArmed = false;
 };
-
-// Counts the pages of a PDF file written by Qt.
-inline int PdfPageCount(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(file.readAll()).count(page));
-}
 
 // The lines of a settings file, each of which must end with CR LF.
 inline QStringList FileLines(const QString& path)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -51,6 +52,15 @@ QString Home()
 QString BinaryFolder()
 {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+int PdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
+    return int(QString::fromLatin1(file.readAll()).count(page));
 }
 
 namespace {

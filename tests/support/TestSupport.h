@@ -26,6 +26,9 @@ QString Home();
 // The folder of the test executable (where the language file was copied).
 QString BinaryFolder();
 
+// The pages of a PDF file written by Qt; -1 when it cannot be read.
+int PdfPageCount(const QString& path);
+
 // A copy of /bin/sleep saved as `path` (folders created) and started, so that a
 // process of that executable name runs until stop() or the object's end.
 class RunningProgram {

@@ -2,26 +2,15 @@
 
 #include "platform/printing/TwipsCanvas.h"
 
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPrinter>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using printing::TwipsFont;
-
-int PdfPages(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    return int(QString::fromLatin1(file.readAll()).count(page));
-}
 
 TEST(TwipsCanvas, WidthsGrowWithSizeAndBoldAndAreTheSameOnEveryCanvas)
 {
@@ -53,7 +42,7 @@ TEST(TwipsCanvas, APrinterCanvasWritesItsPagesOnA4InTwips)
     ASSERT_TRUE(canvas->NewPage());
     canvas->DrawText(500, 200, QStringLiteral("Page deux"));
     EXPECT_TRUE(canvas->EndDocument());
-    EXPECT_EQ(PdfPages(pdf), 2);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), 2);
 }
 
 TEST(TwipsCanvas, AnUnwritablePdfGivesNoCanvas)

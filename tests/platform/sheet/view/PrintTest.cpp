@@ -9,7 +9,6 @@
 #include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QRegularExpression>
 #include <QTimer>
 
 using namespace sheet;
@@ -45,12 +44,6 @@ QString PageList(const Pagination& p)
                      .arg(page.cols.first)
                      .arg(page.cols.last);
     return pages.join(QLatin1Char(' '));
-}
-
-int PdfPageCount(const QByteArray& pdf)
-{
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
-    return int(QString::fromLatin1(pdf).count(page));
 }
 
 } // namespace
@@ -208,7 +201,7 @@ TEST(PrintTest, ASheetPrintsToAPdfWithItsPages)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     EXPECT_EQ(PrintSheet(s, printer), expected);
-    EXPECT_EQ(PdfPageCount(testsupport::ReadFile(pdf)), expected);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), expected);
     EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
 
     s.pageSetup().fitToPages = true;
@@ -218,7 +211,7 @@ TEST(PrintTest, ASheetPrintsToAPdfWithItsPages)
     one.setOutputFormat(QPrinter::PdfFormat);
     one.setOutputFileName(pdf);
     EXPECT_EQ(PrintSheet(s, one), 1);
-    EXPECT_EQ(PdfPageCount(testsupport::ReadFile(pdf)), 1);
+    EXPECT_EQ(testsupport::PdfPageCount(pdf), 1);
     EXPECT_EQ(one.pageLayout().orientation(), QPageLayout::Landscape);
 
     QPrinter nowhere;
