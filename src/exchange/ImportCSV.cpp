@@ -186,8 +186,7 @@ bool ImportCSV::FillBlock()
             try {
                 sheet_.setEntry(row, col, read.entryText(r + 1, c + 1));
             } catch (const std::exception&) {
-                ShowFailure(Text(9482) + QLatin1Char(' ') + startup::ColumnNumberToLetters(col) +
-                            QString::number(row));
+                ShowFailure(Text(9482) + QLatin1Char(' ') + startup::ColumnNumberToLetters(col) + QString::number(row));
                 return false;
             }
         }

@@ -27,10 +27,10 @@ public:
     ImportCSV(sheet::Sheet& sheet, const sheet::Range& block, std::function<void()> modified,
               QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;       // "file"
-    QComboBox* Combo1 = nullptr;    // the chosen file; its drop-down or a key opens the file chooser
-    QLabel* Label2 = nullptr;       // "separator"
-    QRadioButton* Option1[3] = {};  // comma, semicolon, tab
+    QLabel* Label1 = nullptr;        // "file"
+    QComboBox* Combo1 = nullptr;     // the chosen file; its drop-down or a key opens the file chooser
+    QLabel* Label2 = nullptr;        // "separator"
+    QRadioButton* Option1[3] = {};   // comma, semicolon, tab
     QPushButton* Command1 = nullptr; // import
     QPushButton* Command2 = nullptr; // cancel
 

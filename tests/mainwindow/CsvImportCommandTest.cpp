@@ -56,8 +56,8 @@ protected:
     // Lines 92 and 93 of the settings file on disk: the last file and the separator kind.
     static QStringList RememberedOnDisk()
     {
-        const QString text = QString::fromUtf8(
-            testsupport::ReadFile(startup::KnownUserSettingsFolder() + startup::SettingsFileName));
+        const QString path = startup::KnownUserSettingsFolder() + startup::SettingsFileName;
+        const QString text = QString::fromUtf8(testsupport::ReadFile(path));
         const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
         return lines.mid(91, 2);
     }
