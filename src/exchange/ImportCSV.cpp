@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,14 +31,21 @@ constexpr int CsvSeparatorCaptions[] = {6716, 5327, 6227};
 
 constexpr int ShownPathLength = 30;
 
-// A combo box whose drop-down and keys call `open` instead of showing a list.
+// A combo box whose drop-down and keys call `open` instead of showing a list;
+// Escape still reaches the dialog.
 class FileCombo : public QComboBox {
 public:
     FileCombo(std::function<void()> open, QWidget* parent) : QComboBox(parent), open_(std::move(open)) {}
     void showPopup() override { open_(); }
 
 protected:
-    void keyPressEvent(QKeyEvent*) override { open_(); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            event->ignore();
+        else
+            open_();
+    }
 
 private:
     std::function<void()> open_;

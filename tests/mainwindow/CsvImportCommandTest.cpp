@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <functional>
 
@@ -78,7 +79,7 @@ TEST_F(CsvImportCommand, TheToolFillsTheSelectionAndTheDialogRemembersFileAndSep
     w.NeedToSave = false;
     clickImport(w, {5, 2, 7, 4}, [&](exchange::ImportCSV& dialog) {
         testsupport::Ui().expectOpenFiles({csv});
-        dialog.Combo1->showPopup();
+        QTest::keyClick(dialog.Combo1, Qt::Key_Down);
         dialog.Option1[0]->click();
         testsupport::Ui().expectBox(Text(7531), ui::vbYes);
         dialog.Command1->click();
