@@ -307,7 +307,7 @@ void EnvironmentPart::ShowEstimateVariablesDialog()
 
 void EnvironmentPart::ImportCSVIntoEnviron()
 {
-    environment::ImportCSVIntoEnviron(window_, [this](QDialog& dialog) { host_.RunModal(dialog); });
+    environment::ImportCSVIntoEnviron(window_, [](QDialog& dialog) { database::RunModal(dialog); });
 }
 
 void EnvironmentPart::LoadEnvironFromEstimate()

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-class QLineEdit;
+class QComboBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -26,22 +27,30 @@ public:
     ImportCSV(sheet::Sheet& sheet, const sheet::Range& block, std::function<void()> modified,
               QWidget* parent = nullptr);
 
-    QLineEdit* Text1 = nullptr;      // the file
-    QPushButton* Command2 = nullptr; // browse
+    QLabel* Label1 = nullptr;        // "file"
+    QComboBox* Combo1 = nullptr;     // the chosen file; its drop-down or a key opens the file chooser
+    QLabel* Label2 = nullptr;        // "separator"
     QRadioButton* Option1[3] = {};   // comma, semicolon, tab
-    QPushButton* Command1[2] = {};   // import, cancel
+    QPushButton* Command1 = nullptr; // import
+    QPushButton* Command2 = nullptr; // cancel
 
-    void Command1_Click(int index);
+    void Combo1_DropDown();
+    void Command1_Click();
     void Command2_Click();
 
 private:
-    QChar Separator() const;
+    void ShowFile();
+    // The index of the chosen separator in Option1.
+    int CheckedOption() const;
+    // The file is there and may be read; otherwise a message says why.
+    bool FileCanBeRead() const;
     // The block emptied, then filled from the file; false with a message on failure.
-    bool FillBlock(const QString& path);
+    bool FillBlock();
 
     sheet::Sheet& sheet_;
     sheet::Range block_;
     std::function<void()> modified_;
+    QString file_;
 };
 
 } // namespace exchange

@@ -330,6 +330,17 @@ QString GetFileNamePart(const QString& path)
     return path.mid(path.lastIndexOf(Separator()) + 1).trimmed();
 }
 
+void StartOpenDialogAt(ui::FileDialogRequest& request, const QString& lastFile)
+{
+    const Globals& g = G();
+    if (!lastFile.isEmpty()) {
+        request.folder = GetFolderPart(lastFile);
+        request.fileName = GetFileNamePart(lastFile);
+    } else if (g.EstimatesFolder.trimmed().compare(g.TempFolder.trimmed(), Qt::CaseInsensitive) != 0) {
+        request.folder = g.EstimatesFolder;
+    }
+}
+
 qint16 GetCenteredTop(int areaTop, int areaHeight, int windowHeight)
 {
     return CenteredPosition(areaTop, areaHeight, windowHeight);

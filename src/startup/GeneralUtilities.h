@@ -52,6 +52,9 @@ QString GetFolderPart(const QString& path);
 // The trimmed file-name part after the last "/"; empty when the path is blank
 // or has no "/".
 QString GetFileNamePart(const QString& path);
+// An open dialog starts on `lastFile` when there is one, else in the estimates
+// folder unless that is the temporary folder.
+void StartOpenDialogAt(ui::FileDialogRequest& request, const QString& lastFile);
 
 // Top (left) of a window centred in an area, in twips; never below 10.
 qint16 GetCenteredTop(int areaTop, int areaHeight, int windowHeight);

@@ -77,13 +77,7 @@ void ImportFromExcel(EnvironmentWindow& window, QString& lastFile)
     ui::FileDialogRequest request;
     request.title = Text(3256);
     request.filter = Text(2871);
-    if (!lastFile.isEmpty()) {
-        request.folder = startup::GetFolderPart(lastFile);
-        request.fileName = startup::GetFileNamePart(lastFile);
-    } else if (startup::G().EstimatesFolder.trimmed().compare(startup::G().TempFolder.trimmed(), Qt::CaseInsensitive) !=
-               0) {
-        request.folder = startup::G().EstimatesFolder;
-    }
+    startup::StartOpenDialogAt(request, lastFile);
     const QStringList chosen = ui::GetOpenFileNames(request);
     if (chosen.isEmpty()) {
         window.Base().GiveFocusTOActiveControl();

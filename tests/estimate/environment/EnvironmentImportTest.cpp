@@ -8,7 +8,7 @@
 #include "platform/sheet/files/Files.h"
 
 #include <QFile>
-#include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -38,12 +38,13 @@ protected:
         ImportCSVIntoEnviron(window, [&](QDialog& shown) {
             ++dialogs;
             auto& dialog = static_cast<exchange::ImportCSV&>(shown);
-            dialog.Text1->setText(csv);
+            testsupport::Ui().expectOpenFiles({csv});
+            dialog.Combo1->showPopup();
             dialog.Option1[1]->setChecked(true);
             testsupport::Ui().expectBox(Text(7531), ui::vbYes);
             if (refusal)
                 testsupport::Ui().expectBox(Text(refusal));
-            dialog.Command1[0]->click();
+            dialog.Command1->click();
         });
         return dialogs;
     }
