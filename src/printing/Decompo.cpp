@@ -1,7 +1,6 @@
 #include "printing/Decompo.h"
 
 #include "database/DirectoryFiles.h"
-#include "estimatefile/EstimateFileTools.h"
 #include "platform/ui/Ui.h"
 #include "printing/BreakdownLayout.h"
 #include "printing/PrintWindow.h"
@@ -246,18 +245,11 @@ void Decompo::Command1_Click(int index)
 // The file dialog of a .DCP file, in the folder of the estimate's last one; empty when cancelled.
 QString Decompo::ChooseSettingsFile(bool save)
 {
-    const startup::Globals& g = startup::G();
-    const QString& shared = window_.SharedDCPFile();
     ui::FileDialogRequest request;
     request.title = Text(save ? 2393 : 1503);
     request.filter = Text(save ? 2863 : 2864);
     request.defaultSuffix = QStringLiteral("DCP");
-    if (!shared.isEmpty()) {
-        request.folder = startup::GetFolderPart(shared);
-        request.fileName = startup::GetFileNamePart(shared);
-    } else if (!estimatefile::SameFile(g.EstimatesFolder.trimmed(), g.TempFolder.trimmed())) {
-        request.folder = g.EstimatesFolder;
-    }
+    startup::StartOpenDialogAt(request, window_.SharedDCPFile());
     if (save)
         return ui::GetSaveFileName(request);
     return ui::GetOpenFileNames(request).value(0);

@@ -52,7 +52,7 @@ QString GetFolderPart(const QString& path);
 // The trimmed file-name part after the last "/"; empty when the path is blank
 // or has no "/".
 QString GetFileNamePart(const QString& path);
-// An open dialog starts on `lastFile` when there is one, else in the estimates
+// A file dialog starts on `lastFile` when there is one, else in the estimates
 // folder unless that is the temporary folder.
 void StartOpenDialogAt(ui::FileDialogRequest& request, const QString& lastFile);
 
