@@ -33,7 +33,8 @@ QString PartsListDescription(const QString& supplier, const QString& reference)
 {
     if (supplier.size() <= 2)
         return {};
-    const QString prefix = supplier.startsWith(QLatin1String("MER")) ? QStringLiteral("MGE") : supplier.left(PrefixLength);
+    const QString prefix =
+        supplier.startsWith(QLatin1String("MER")) ? QStringLiteral("MGE") : supplier.left(PrefixLength);
     return (prefix + reference).toUpper();
 }
 

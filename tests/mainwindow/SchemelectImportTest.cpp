@@ -96,7 +96,8 @@ TEST_F(SchemelectImport, ThreePartsBecomeThreeLinesAtTheActiveLineAndOneUndoTake
     estimatewindow::Poste& window = openWithLines(3);
     activateLine(window, 2);
     window.NeedToSave = false;
-    const QString file = partsList("parts.n2", {{"1.5", "ab12", "MERLIN"}, {"2,5", "6 171 25", "Xyzw"}, {"4", "K9", "AB"}});
+    const QString file =
+        partsList("parts.n2", {{"1.5", "ab12", "MERLIN"}, {"2,5", "6 171 25", "Xyzw"}, {"4", "K9", "AB"}});
     testsupport::Ui().expectOpenFiles({file});
 
     ASSERT_TRUE(frame->SSToolBarsMDITR->tool("ID_ImportSchemelect")->enabled());
