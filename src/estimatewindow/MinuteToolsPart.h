@@ -142,6 +142,8 @@ public:
     void CopyOneCell();
     void PasteOneCell();
     void TransferLineFromBordToMin();
+    // A CAD parts list (.n2) chosen by the user, inserted at the active minute line.
+    void ImportSchemelectPartsList();
 
     // --- the tool-state timer, the return button and the minute's display switches
     void SetUpMinuteTools();
@@ -231,6 +233,8 @@ private:
     void KeepConfiguratorFiles(const attachments::ConfigurationExchange& x, const QString& key, int line);
     // The estimate marked changed and the cursor put on the block's header line.
     void SelectConfiguratorBlock(const QString& key, int line);
+    // The `count` imported lines from `first` of task `key` selected, the description column active.
+    void SelectImportedLines(const QString& key, int first, int count);
     bool ImportingConfiguratorAnswer = false; // a tick meanwhile imports nothing
     bool ConfiguratorPanelShown = false;      // SSPanel5 covers the window while the configurator runs
 

@@ -612,6 +612,7 @@ private:
     void CopyOneCell() override { minuteTools_->CopyOneCell(); }
     void PasteOneCell() override { minuteTools_->PasteOneCell(); }
     void TransferLineFromBordToMin() override { minuteTools_->TransferLineFromBordToMin(); }
+    void ImportSchemelectPartsList() override { minuteTools_->ImportSchemelectPartsList(); }
     void ShowTheRowsGrouped(bool grouped) override { minuteTools_->ShowTheRowsGrouped(grouped); }
     void ShowFullBordereauLine(bool full) override { minuteTools_->ShowFullBordereauLine(full); }
     void HideLinesWithoutQuantity(bool hide) override { minuteTools_->HideLinesWithoutQuantity(hide); }

@@ -65,6 +65,8 @@ using Handler = void (*)(const Command&);
 
 // The wording of the answer of a command whose owner is not built yet.
 constexpr int CommandNotAvailableText = 9926;
+// The Undo tool's wording after a parts-list import: the import tool's caption.
+constexpr int ImportSchemelectUndoText = 104;
 
 // A command and, for one an estimate window carries out, what the window must offer.
 struct CommandEntry {
@@ -789,6 +791,15 @@ void ClipboardCommand(const Command& c)
         MinuteEditCommand<Item, Label>(c);
 }
 
+// A CAD parts list into the minute, after an undo point of its own.
+void ImportSchemelectCommand(const Command& c)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.window->CommitAndBeginTrans(0, Text(ImportSchemelectUndoText));
+    c.as<minute::MinuteCommands>().ImportSchemelectPartsList();
+}
+
 // Find in the minutes (the undo point is closed, not taken) or in the environment.
 void FindCommand(const Command& c)
 {
@@ -1180,7 +1191,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_EditArray"), NotBuilt()},
         {QStringLiteral("ID_EditArrayCalc"), NotBuilt()},
         {QStringLiteral("ID_KillArray"), NotBuilt()},
-        {QStringLiteral("ID_ImportSchemelect"), NotBuilt()},
+        {QStringLiteral("ID_ImportSchemelect"), BuiltIn("M", {&ImportSchemelectCommand})},
         {QStringLiteral("ID_ExportSchemelect"), NotBuilt()},
         {QStringLiteral("ID_ExportSeeExpert"), NotBuilt()},
         {QStringLiteral("ID_Exporterscribe"), NotBuilt()},

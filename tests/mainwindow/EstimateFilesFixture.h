@@ -141,6 +141,16 @@ protected:
         EXPECT_NE(window, nullptr);
         return *window;
     }
+    // The key of the first task with minute lines; those lines deleted.
+    static QString EmptyFirstMinute(const dao::Database& estimate)
+    {
+        dao::Recordset first = estimate.OpenRecordset(
+            "SELECT TaskIndex FROM Minute WHERE LineNumber = 1 ORDER BY TaskIndex", {}, dao::dbOpenSnapshot);
+        const QString key = first(0).Value().toString();
+        first.Close();
+        estimate.Execute("DELETE FROM Minute WHERE TaskIndex = ? AND LineNumber > 0", {key});
+        return key;
+    }
     // Opens `path` and shows its window in `view`, the tools following the view.
     estimatewindow::Poste& OpenWindowIn(const QString& path, const char* view)
     {

@@ -45,20 +45,14 @@ protected:
     // lines 1..count described prefix + number, and shows the minute view.
     estimatewindow::Poste& openWithLines(const QString& name, const QString& prefix, int count, QString& key)
     {
-        Open(Archive(name));
-        estimatewindow::Poste* window = CurrentWindow();
-        EXPECT_NE(window, nullptr);
-        dao::Recordset first = window->WPRObject.OpenRecordset(
-            "SELECT TaskIndex FROM Minute WHERE LineNumber = 1 ORDER BY TaskIndex", {}, dao::dbOpenSnapshot);
-        key = first(0).Value().toString();
-        first.Close();
-        window->WPRObject.Execute("DELETE FROM Minute WHERE TaskIndex = ? AND LineNumber > 0", {key});
+        estimatewindow::Poste& window = OpenWindow(Archive(name));
+        key = EmptyFirstMinute(window.WPRObject);
         for (int line = 1; line <= count; ++line)
-            window->WPRObject.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)",
-                                      {key, line, prefix + QString::number(line)});
-        window->MenuStrip("M");
-        EXPECT_EQ(window->TheWhereAmIString, QStringLiteral("M"));
-        return *window;
+            window.WPRObject.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, ?, ?)",
+                                     {key, line, prefix + QString::number(line)});
+        window.MenuStrip("M");
+        EXPECT_EQ(window.TheWhereAmIString, QStringLiteral("M"));
+        return window;
     }
     static int rowOf(estimatewindow::Poste& w, const QString& key, int line)
     {

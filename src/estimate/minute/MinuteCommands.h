@@ -26,6 +26,8 @@ public:
     virtual void PasteOneCell() {}
     // The task's bordereau wording (description, unit, quantity 1) written into the current minute line.
     virtual void TransferLineFromBordToMin() {}
+    // A CAD parts list (.n2) inserted at the active minute line, one line per part.
+    virtual void ImportSchemelectPartsList() {}
     // The estimate's hat minute: from views A, B and E the switch to it, from the
     // minute view the open minute closed and the hat minute opened in its place.
     virtual void OpenHat() {}
