@@ -8,12 +8,12 @@
 #include "exchange/SchemelectPartsList.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/WindowSlots.h"
 
 namespace estimatewindow {
 
-using startup::G;
 using startup::Text;
 using namespace detail;
 
@@ -28,13 +28,11 @@ constexpr int ErrorNumberText = 2535;
 // The parts list the user picks; empty on Cancel.
 QString ChoosePartsList()
 {
-    const startup::Globals& g = G();
     ui::FileDialogRequest request;
     request.title = Text(7020);
     request.filter = QStringLiteral("Fichiers Schemelect (*.n2)|*.n2");
     request.defaultSuffix = QStringLiteral("N2");
-    if (g.EstimatesFolder != g.TempFolder)
-        request.folder = g.EstimatesFolder;
+    startup::StartOpenDialogAt(request, QString());
     const QStringList chosen = ui::GetOpenFileNames(request);
     return chosen.isEmpty() ? QString() : chosen.front();
 }
