@@ -106,22 +106,6 @@ double BreakdownFrameTop(double pageHeight)
     return std::nearbyint((pageHeight - FrameHeight) / 2 - 70) - 150;
 }
 
-QString ShortenToWidth(const printing::TwipsCanvas& canvas, const QString& text, double limit)
-{
-    if (canvas.TextWidth(text) <= limit || text.size() <= 1)
-        return text;
-    // The longest beginning that fits with "..." after it; cutting one character at a time
-    // from the end would end on the same one, the width growing with the beginning.
-    auto cut = [&text](qsizetype length) { return text.left(length).trimmed() + QStringLiteral("..."); };
-    qsizetype fits = 0;
-    qsizetype tooLong = text.size();
-    while (tooLong - fits > 1) {
-        const qsizetype middle = (fits + tooLong) / 2;
-        (canvas.TextWidth(cut(middle)) <= limit ? fits : tooLong) = middle;
-    }
-    return cut(fits);
-}
-
 QString TaskBlockThirdLines(const QString& thirdLines)
 {
     QString text = thirdLines.trimmed();
@@ -161,7 +145,7 @@ bool BreakdownPages::AddRow(const BreakdownRowText& row, const BreakdownValues& 
 {
     const double y = FirstRowY + RowHeight * rowsOnPage_;
     canvas_.SetFont({RowFont.Points, Marked(row.FreeField, 5), Marked(row.FreeField, 4), Marked(row.FreeField, 6)});
-    Write(DescriptionX, y, ShortenToWidth(canvas_, row.Description, DescriptionWidth));
+    Write(DescriptionX, y, printing::ShortenToWidth(canvas_, row.Description, DescriptionWidth));
     canvas_.SetFont(RowFont);
     const QString unit = row.Unit.trimmed().isEmpty() && row.Group ? startup::Text(2410) : row.Unit;
     Write(3490 + (500 - canvas_.TextWidth(unit)) / 2, y, unit);
@@ -250,7 +234,7 @@ void BreakdownPages::DrawTaskBlock()
 {
     canvas_.SetFont(ValueFont);
     Write(1650, 200, header_.Label.trimmed());
-    Write(1900, 600, ShortenToWidth(canvas_, TaskBlockThirdLines(header_.ThirdLines), ThirdLinesWidth));
+    Write(1900, 600, printing::ShortenToWidth(canvas_, TaskBlockThirdLines(header_.ThirdLines), ThirdLinesWidth));
     Write(7900, 200, Cents(header_.InternalQuantity));
     Write(7405, 600, Amount(header_.UnitPrice, settings_));
     Write(12420, 200, header_.Unit.trimmed());

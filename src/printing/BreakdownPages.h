@@ -49,8 +49,6 @@ struct BreakdownRowText {
 // The frame's top-left corner on a page of that size, in twips.
 double BreakdownFrameLeft(double pageWidth);
 double BreakdownFrameTop(double pageHeight);
-// `text` cut at its end, with "...", until it is at most `limit` wide on `canvas`.
-QString ShortenToWidth(const printing::TwipsCanvas& canvas, const QString& text, double limit);
 // The task's further text as the task block shows it: its first line, and "..." when it
 // has one line only.
 QString TaskBlockThirdLines(const QString& thirdLines);

@@ -32,6 +32,7 @@ constexpr double LinePitch = 275;
 constexpr double WrapWidth = 8000;
 constexpr qsizetype FirstCutPosition = 19; // a wrapped line is cut at a blank from its 20th character
 constexpr double LabelEnd = 2100;
+constexpr double LabelMargin = 100; // between the frame's left edge and the widest label
 constexpr double ValueStart = 2220;
 constexpr double SectionTitleX = 550;
 constexpr double SectionTitleY = 125;
@@ -299,8 +300,11 @@ private:
     void Label(double y, const QString& label)
     {
         canvas_.SetFont(LabelFont);
-        if (!label.isEmpty())
-            canvas_.DrawText(left_ + LabelEnd - canvas_.TextWidth(label), top_ + y, label);
+        if (label.isEmpty())
+            return;
+        // A label wider than its column is shortened inside the frame.
+        const QString shown = printing::ShortenToWidth(canvas_, label, LabelEnd - LabelMargin);
+        canvas_.DrawText(left_ + LabelEnd - canvas_.TextWidth(shown), top_ + y, shown);
     }
     void Value(double y, const QString& value)
     {

@@ -123,11 +123,11 @@ TEST(BreakdownPages, LongTextsAreShortenedToTheirWidth)
     RecordingCanvas canvas(A4Width, A4Height);
     canvas.SetFont({8, false, false, false});
     const QString longText = QString("Fourniture et pose ").repeated(10);
-    const QString shortened = ShortenToWidth(canvas, longText, 3400);
+    const QString shortened = printing::ShortenToWidth(canvas, longText, 3400);
     EXPECT_TRUE(shortened.endsWith("..."));
     EXPECT_LE(canvas.TextWidth(shortened), 3400);
     EXPECT_GT(canvas.TextWidth(shortened + "xx"), 3400 - canvas.TextWidth("..."));
-    EXPECT_EQ(ShortenToWidth(canvas, "Prise 16 A", 3400), "Prise 16 A");
+    EXPECT_EQ(printing::ShortenToWidth(canvas, "Prise 16 A", 3400), "Prise 16 A");
 
     struct Case {
         QString thirdLines, shown;

@@ -164,6 +164,7 @@ TEST_F(PrintGestionTest, PagesAreFramedTitledAndNumberedAcrossTheClick)
         const double end = text.X + printing::TextWidthInTwips(text.Font, text.Value);
         EXPECT_TRUE(text.Font.Bold ? std::abs(end - (Left + 2100)) < 0.01 : text.X == Left + 2220)
             << qPrintable(text.Value);
+        EXPECT_GT(text.X, Left + 20) << "inside the frame: " << qPrintable(text.Value);
         if (text.Value == "Q-2026-017" || text.Value == Text(5090)) {
             EXPECT_EQ(text.Y, Top + 825);
         }

@@ -161,6 +161,22 @@ double TextHeightInTwips(const TwipsFont& font)
     return ListingMeasureOf(font).Metrics.height();
 }
 
+QString ShortenToWidth(const TwipsCanvas& canvas, const QString& text, double limit)
+{
+    if (canvas.TextWidth(text) <= limit || text.size() <= 1)
+        return text;
+    // The longest beginning that fits with "..." after it; cutting one character at a time
+    // from the end would end on the same one, the width growing with the beginning.
+    auto cut = [&text](qsizetype length) { return text.left(length).trimmed() + QStringLiteral("..."); };
+    qsizetype fits = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        (canvas.TextWidth(cut(middle)) <= limit ? fits : tooLong) = middle;
+    }
+    return cut(fits);
+}
+
 std::unique_ptr<TwipsCanvas> OpenPrinterCanvas(QPrinter& printer)
 {
     auto canvas = std::make_unique<PrinterCanvas>(printer);

@@ -52,6 +52,9 @@ private:
     TwipsFont font_;
 };
 
+// `text` cut at its end, with "...", until it is at most `limit` wide on `canvas`.
+QString ShortenToWidth(const TwipsCanvas& canvas, const QString& text, double limit);
+
 // Paints on `printer`, which the caller has set up (paper, orientation, output). Null when
 // the printer cannot be started (an unwritable PDF file, a printer that refuses the job).
 std::unique_ptr<TwipsCanvas> OpenPrinterCanvas(QPrinter& printer);
