@@ -9,8 +9,8 @@
 #include "platform/sheet/files/Files.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
-#include "printing/ReportWindow.h"
 #include "printing/PrintingGlobals.h"
+#include "printing/ReportWindow.h"
 #include "printing/SheetPrinting.h"
 #include "startup/Globals.h"
 #include "startup/RegistryServices.h"
@@ -18,6 +18,7 @@
 #include "startup/UserSettingsFolder.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
+#include "transfer/TransferFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,27 +62,18 @@ QPointer<QProcess>& Generator()
 
 // ---------------------------------------------------------------- ForReports.INI
 
-// The lines of ForReports.INI: numbers with a blank in place of a plus sign and one after,
-// real numbers with the user's decimal separator.
+// The lines of ForReports.INI: numbers as the transfer file writes them, with a blank in
+// place of a plus sign and one after, real numbers with the user's decimal separator.
 class ReportLines {
 public:
     void text(const QString& value) { lines_ << value; }
     void flat(const QString& value) { lines_ << FlattenReportText(value); }
-    void number(qint64 value) { lines_ << Signed(QString::number(value), value < 0); }
-    void real(double value)
-    {
-        QString digits = QString::number(value, 'g', 15);
-        digits.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
-        lines_ << Signed(digits, value < 0);
-    }
+    void number(qint64 value) { real(double(value)); }
+    void real(double value) { lines_ << transfer::TransferNumberText(value); }
     void flag(bool value) { number(value ? -1 : 0); }
     const QStringList& lines() const { return lines_; }
 
 private:
-    static QString Signed(const QString& digits, bool negative)
-    {
-        return (negative ? digits : QLatin1Char(' ') + digits) + QLatin1Char(' ');
-    }
     QStringList lines_;
 };
 
