@@ -4,7 +4,6 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/Decompo.h"
-#include "printing/PrintingGlobals.h"
 #include "printing/PrintWindow.h"
 #include "printing/SheetPageSetup.h"
 #include "printing/SheetPrinting.h"
@@ -66,14 +65,12 @@ FramePrint::FramePrint(PrintWindow& window, QWidget* parent) : QDialog(parent), 
     SetPrintDialogCaptions();
     sheetAtOpening_ = window_.PrintEstimateBook().currentSheet();
     Listing.StartPosition = int(startup::G().DialogValue8);
-    G().PrintDialogOpen = true;
     window_.SetPrintDialogOpen(true);
     FillList();
 }
 
 FramePrint::~FramePrint()
 {
-    G().PrintDialogOpen = false;
     window_.SetPrintDialogOpen(false);
 }
 

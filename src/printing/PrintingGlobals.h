@@ -14,7 +14,6 @@ struct DefaultPrinter {
 
 struct PrintingGlobals {
     DefaultPrinter Printer;
-    bool PrintDialogOpen = false; // the estimate print dialog is open
 
     // The report generator followed: its process id, 0 when none.
     qint64 OutsideProgramTaskId = 0;

@@ -205,7 +205,6 @@ TEST_F(PriceBreakdown, TheBreakdownEntryOfThePrintDialogHasItsOwnButtons)
     EXPECT_EQ(dialog.List1->item(3)->text(), Text(1977));
     EXPECT_EQ(dialog.PrintCodeOf(0), 2);
     EXPECT_TRUE(window.printDialogOpen);
-    EXPECT_TRUE(reports::G().PrintDialogOpen);
     dialog.show();
     EXPECT_TRUE(dialog.Command4->isVisible());
     EXPECT_TRUE(dialog.Command4->isEnabled());
