@@ -128,8 +128,7 @@ ExportArticlesXL::ExportArticlesXL(QWidget* owner) : QDialog(owner)
     buttons->addWidget(Frame1);
     buttons->addWidget(Frame2);
     layout->addLayout(buttons);
-    for (QWidget* clickable : {static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Label3),
-                               static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Label4)})
+    for (QWidget* clickable : std::initializer_list<QWidget*>{Frame1, Label3, Frame2, Label4})
         clickable->installEventFilter(this);
 
     ExportBook = new sheet::Workbook(this);
