@@ -8,6 +8,7 @@
 #include "articles/ArticleList.h"
 #include "articles/ArticleSelection.h"
 #include "articles/ViewSettings.h"
+#include "exchange/excel/ArticleExportWindow.h"
 #include "transfer/ArticleWindowBase.h"
 
 #include <QMainWindow>
@@ -56,7 +57,7 @@ inline constexpr quint32 RowBorderColor = 13684944;
 // 4 description).
 inline constexpr int VirtualKeepModeCount = 8;
 
-class ListArtMatrix : public QMainWindow, public transfer::ArticleWindowBase {
+class ListArtMatrix : public QMainWindow, public transfer::ArticleWindowBase, public excel::ArticleExportWindow {
     Q_OBJECT
 
 public:
@@ -160,6 +161,8 @@ public:
     void MatchTheArticle();
     // "ID_Base": another base in this window, chosen in the data-file chooser.
     void ChooseAnotherBase();
+    // "ID_Excel": the articles exported to a workbook through the export dialog.
+    void ExportArticlesToWorkbook();
 
     // The families tree.
     void BuildFamiliesTree();
@@ -211,6 +214,11 @@ public:
     bool PositionCurrentRow() override { return PositionRecordset(); }
     bool MayWriteBase() override { return CheckFullRights(true); }
     void ShowSortKeyColumn() override;
+
+    // excel::ArticleExportWindow (the base's kind and records as above)
+    bool HasDirectCurrencyData() const override { return base_.directCurrencyData; }
+    bool HandlesFamiliesTree() const override { return base_.thisBaseHandlesATree; }
+    QString FilterPattern() const override { return ThePattern; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

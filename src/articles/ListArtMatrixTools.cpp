@@ -7,6 +7,7 @@
 #include "database/GetDataF.h"
 #include "database/Globals.h"
 #include "database/RightsFile.h"
+#include "exchange/excel/ExportArticlesXL.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/toolbar/ToolBarView.h"
@@ -77,6 +78,8 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         GiveFocusToSSSheet();
     } else if (id == QLatin1String("ID_Base")) {
         ChooseAnotherBase();
+    } else if (id == QLatin1String("ID_Excel")) {
+        ExportArticlesToWorkbook();
     } else if (id == QLatin1String("ID_Quitter")) {
         CloseArticleWindow();
         return;
@@ -355,6 +358,18 @@ void ListArtMatrix::ChooseAnotherBase()
     ZeFullBaseName = path;
     MyPathNum = std::clamp(g.DialogParam2.toInt(), 1, 10);
     ReloadBase();
+}
+
+void ListArtMatrix::ExportArticlesToWorkbook()
+{
+    startup::Globals& g = startup::G();
+    g.DialogValue10 = MyID;
+    {
+        excel::ExportArticlesXL dialog(this);
+        database::RunModal(dialog);
+    }
+    g.DialogValue10 = 0;
+    GiveFocusToSSSheet();
 }
 
 } // namespace articles

@@ -1,5 +1,6 @@
 #include "startup/OfficePaths.h"
 
+#include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/RegistryServices.h"
@@ -112,6 +113,23 @@ QString LocateWordInstallation(QString& path)
 QString LocateExcelInstallation(QString& path)
 {
     return Locate(Excel, path);
+}
+
+QString AskForExcelInstallation()
+{
+    ui::FileDialogRequest request;
+    request.title = Text(6143);
+    // The office program here is soffice; the label stays the one users know.
+    request.filter = QStringLiteral("Ms EXCEL (EXCEL.EXE)|excel.exe;soffice;libreoffice*");
+    request.fileName = QStringLiteral("soffice");
+    const QStringList chosen = ui::GetOpenFileNames(request);
+    if (chosen.isEmpty())
+        return {};
+    const QString program = chosen.first();
+    const QString settings = KnownUserSettingsFolder();
+    const QString existing = GetFirstMatchingFile(settings + Excel.pathsFile);
+    WriteTextLines(settings + (existing.isEmpty() ? Excel.pathsFile : existing), {Excel.pathsLabel, program});
+    return IsFile(program) ? program : QString();
 }
 
 } // namespace startup

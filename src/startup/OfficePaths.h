@@ -15,6 +15,12 @@ QString LocateWordInstallation(QString& path);
 // or empty); `path` receives the program's full path, or empty.
 QString LocateExcelInstallation(QString& path);
 
+// Asks the user where the spreadsheet program is (file dialog titled text
+// 6143) and keeps the answer in TRAPPPaths.INI of the user settings folder.
+// The chosen program; empty on Cancel or when the chosen file does not exist
+// (it is kept all the same).
+QString AskForExcelInstallation();
+
 // The office program's usual place: soffice on the search path, else the
 // LibreOffice install folder (Globals::OfficeInstallProgram).
 QString DefaultOfficeProgram();

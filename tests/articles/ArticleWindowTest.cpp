@@ -299,7 +299,7 @@ TEST_F(ArticleWindow, InsertToolsAreOfferedInTheMinuteViewOnly)
     w->EnableInsertArticleTools();
     EXPECT_TRUE(w->SSActiveToolBars1->tool("ID_InsertOneOnly")->enabled());
     // Tools without a command yet stay disabled.
-    for (const char* id : {"ID_Excel", "ID_Request", "ID_Optimize", "ID_AddArticle", "ID_Tree"})
+    for (const char* id : {"ID_Request", "ID_Optimize", "ID_AddArticle", "ID_Tree"})
         EXPECT_FALSE(w->SSActiveToolBars1->tool(id)->enabled()) << id;
 }
 
