@@ -22,12 +22,12 @@ struct FormLine {
 
 // The form's lines; the first entry is B15, where the window puts the active cell.
 constexpr FormLine OrderFormLines[] = {
-    {1, Line::Title, "BON DE COMMANDE DE PRESTATION SCRIBE"},
-    {2, Line::Note, "Métré et étude de prix confiés au service Scribe"},
+    {1, Line::Title, "BON DE COMMANDE"},
+    {2, Line::Note, "Prestation Scribe : métré et étude de prix"},
     {4, Line::Heading, "Mode d'emploi"},
-    {5, Line::Note, "1. Remplissez les cases blanches ; les autres sont protégées."},
-    {6, Line::Note, "2. Cliquez sur Imprimer : le bon est enregistré, puis imprimé."},
-    {7, Line::Note, "3. Envoyez-le au prestataire avec les plans et les pièces du dossier."},
+    {5, Line::Note, "1. Remplissez les lignes pointillées ; le reste est protégé."},
+    {6, Line::Note, "2. Imprimer enregistre le bon, puis l'imprime."},
+    {7, Line::Note, "3. Envoyez-le avec les plans et les pièces du dossier."},
     {9, Line::Heading, "Prestataire"},
     {10, Line::Entry, "Nom"},
     {11, Line::Entry, "Adresse"},
@@ -64,7 +64,7 @@ constexpr FormLine OrderFormLines[] = {
     {47, Line::Entry, "Signature et cachet"},
     {48, Line::Entry, ""},
     {49, Line::Entry, ""},
-    {51, Line::Note, "Le prestataire confirme la commande, son prix et son délai avant de commencer."},
+    {51, Line::Note, "Le prestataire confirme la commande, son prix et son délai."},
 };
 
 constexpr int LastFormRow = 55;
@@ -75,8 +75,8 @@ void WriteOrderForm(const QString& path)
 {
     sheet::Workbook book;
     sheet::Sheet& form = book.sheet(1);
-    form.setColWidth(1, 1, 3400);
-    form.setColWidth(2, LastFormCol, 2400);
+    form.setColWidth(1, 1, 4600);
+    form.setColWidth(2, LastFormCol, 2000);
     form.setShowGrid(false);
     for (const FormLine& line : OrderFormLines) {
         const int row = line.row;
@@ -89,8 +89,13 @@ void WriteOrderForm(const QString& path)
             });
             form.setRowHeight(row, row, 420);
             break;
-        case Line::Note:
-            form.modifyFormat(sheet::Range{row, 1, row, 1}, [](sheet::CellFormat& f) { f.font.italic = true; });
+        case Line::Note: // on two lines in column A: a printed text stays inside its cell
+            form.modifyFormat(sheet::Range{row, 1, row, 1}, [](sheet::CellFormat& f) {
+                f.font.italic = true;
+                f.alignment.wrap = true;
+                f.alignment.vertical = sheet::VAlign::Top;
+            });
+            form.setRowHeight(row, row, 480);
             break;
         case Line::Heading:
             form.modifyFormat(sheet::Range{row, 1, row, LastFormCol}, [](sheet::CellFormat& f) {
