@@ -13,6 +13,8 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
+#include "exchange/scribe/ScribeExport.h"
+#include "exchange/scribe/ScribeOrder.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/EditTaskCommands.h"
@@ -800,6 +802,23 @@ void ImportSchemelectCommand(const Command& c)
     c.as<minute::MinuteCommands>().ImportSchemelectPartsList();
 }
 
+// The leaf tasks exported to the scribe program, in view M once the undo point is closed.
+void ScribeExportCommand(const Command& c)
+{
+    if (!c.window || !c.in("ABEM"))
+        return;
+    if (c.in("M"))
+        c.closeUndoPoint();
+    c.as<scribe::ScribeCommands>().ScribeExternal();
+}
+
+// The service order form, in any view.
+void ScribeOrderCommand(const Command& c)
+{
+    scribe::ScribeOrder form(&c.frame);
+    database::RunModal(form);
+}
+
 // Find in the minutes (the undo point is closed, not taken) or in the environment.
 void FindCommand(const Command& c)
 {
@@ -1194,9 +1213,9 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ImportSchemelect"), BuiltIn("M", {&ImportSchemelectCommand})},
         {QStringLiteral("ID_ExportSchemelect"), NotBuilt()},
         {QStringLiteral("ID_ExportSeeExpert"), NotBuilt()},
-        {QStringLiteral("ID_Exporterscribe"), NotBuilt()},
+        {QStringLiteral("ID_Exporterscribe"), BuiltIn("ABEM", {&ScribeExportCommand})},
         {QStringLiteral("ID_Importerscribe"), NotBuilt()},
-        {QStringLiteral("ID_Commanderuneprestation"), NotBuilt()},
+        {QStringLiteral("ID_Commanderuneprestation"), &ScribeOrderCommand},
         {QStringLiteral("ID_Spigao"), &TenderServiceCommand},
         // Views, tools and help
         {QStringLiteral("ID_Affichertouteslesminutes"), {&ShowAllMinutesCommand, WindowCommand::ShowAllMinutes}},

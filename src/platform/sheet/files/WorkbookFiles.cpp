@@ -3,9 +3,21 @@
 #include "platform/sheet/Workbook.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace sheet {
+
+namespace {
+
+// A zip package: an .xls that holds a workbook of the newer Excel format.
+bool IsXlsxPackageFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("PK\x03\x04");
+}
+
+} // namespace
 
 void Workbook::read(const QString& path)
 {
@@ -14,7 +26,8 @@ void Workbook::read(const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (IsVtsFile(path))
         ReadVts(*this, path);
-    else if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm"))
+    else if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm") ||
+             (suffix == QLatin1String("xls") && IsXlsxPackageFile(path)))
         ReadXlsx(*this, path);
     else if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
         ReadCsv(*this, path);

@@ -179,5 +179,13 @@ TEST(ExchangeTest, XlsFilesAreConvertedByTheOfficeProgramOrRefusedClearly)
     testsupport::WriteFile(script, QByteArray("#!/bin/sh\necho cannot >&2\nexit 1\n"));
     EXPECT_EQ(ErrorOf([&] { wb.read(xls); }), ErrFileUnreadable);
     EXPECT_TRUE(SameValue(wb.sheet(1).value(2, 2), Num(42)));
+
+    // an .xls that holds a workbook of the newer format reads without any converter
+    const QString packaged = home + QStringLiteral("form.xls");
+    source.write(packaged, FileFormat::Xlsx);
+    SetXlsConverterProgram(home + QStringLiteral("missing/soffice"));
+    Workbook form;
+    form.read(packaged);
+    EXPECT_TRUE(SameValue(form.sheet(1).value(2, 2), Num(42)));
     SetXlsConverterProgram(QString());
 }
