@@ -135,6 +135,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
         SheetLayoutControls{views_, catalog_, tabStrip_, label2_, label3_, panel5_, &timer8_, &asianTimer_, &TimerLink,
                             &TimerGroupStructure});
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
+    followUp_ = std::make_unique<FollowUpPart>(*this, *this);
     pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
                                              this, label2_, panel5_);
 

@@ -30,6 +30,7 @@
 #include "estimatewindow/BookmarksPart.h"
 #include "estimatewindow/EnvironmentPart.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/FollowUpPart.h"
 #include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
 #include "estimatewindow/StatementsPart.h"
@@ -103,7 +104,8 @@ class Poste : public QWidget,
               public SheetLayoutHost,
               public PrintHost,
               public PricingHost,
-              public MinuteViewHost {
+              public MinuteViewHost,
+              public FollowUpHost {
     Q_OBJECT
 
 public:
@@ -173,6 +175,9 @@ public:
     EnvironmentPart& EnvironmentView() { return *environment_; }
     SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
     PrintPart& Printing() { return *print_; }
+    // The work follow-up export: the toolbar's call gives false, ConfigTimer's true.
+    FollowUpPart& FollowUp() { return *followUp_; }
+    void ExportToWorkFollower(bool fromTimer) { followUp_->ExportToWorkFollower(fromTimer); }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -738,6 +743,12 @@ private:
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+
+    // --- the work follow-up export (FollowUpPart)
+    std::unique_ptr<FollowUpPart> followUp_;
+    reports::ReportWindow& FollowUpPrinting() override { return *print_; }
+    void TrimEstimateWorkbook() override { RemoveBottomLinesRightCols(0); }
+    void FollowUpTick() override { followUp_->FollowUpTick(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
