@@ -13,6 +13,7 @@
 #include "estimate/minute/MinuteLineNumbering.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
+#include "exchange/followup/WorkFollowUp.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "printing/ReportGenerator.h"
@@ -78,6 +79,10 @@ void MinuteToolsPart::ConfigTimer_Timer()
     ConfigTimer.setInterval(ConfigTimerInterval);
     if (MyXTRNCaller == reports::ReportGeneratorCaller) {
         host_.ReportGeneratorTick();
+        return;
+    }
+    if (MyXTRNCaller == followup::FollowUpCaller) {
+        host_.FollowUpTick();
         return;
     }
     if (MyXTRNCaller != ConfiguratorCaller)

@@ -109,6 +109,8 @@ public:
 
     // A tick of ConfigTimer while the report generator is followed.
     virtual void ReportGeneratorTick() = 0;
+    // A tick of ConfigTimer while the work follow-up program is followed.
+    virtual void FollowUpTick() = 0;
 
     // The statistics: the recap window over the current task.
     virtual void StatMeUp() = 0;

@@ -136,6 +136,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
                             &TimerGroupStructure});
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
     scribe_ = std::make_unique<ScribePart>(*this);
+    followUp_ = std::make_unique<FollowUpPart>(*this, *this);
     pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
                                              this, label2_, panel5_);
 

@@ -30,6 +30,7 @@
 #include "estimatewindow/BookmarksPart.h"
 #include "estimatewindow/EnvironmentPart.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/FollowUpPart.h"
 #include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
 #include "estimatewindow/StatementsPart.h"
@@ -105,7 +106,8 @@ class Poste : public QWidget,
               public PrintHost,
               public PricingHost,
               public MinuteViewHost,
-              public scribe::ScribeCommands {
+              public scribe::ScribeCommands,
+              public FollowUpHost {
     Q_OBJECT
 
 public:
@@ -178,6 +180,9 @@ public:
     // The scribe export: the configuration file chosen last, and the command.
     ScribePart& Scribe() { return *scribe_; }
     void ScribeExternal() override { scribe_->ScribeExternal(); }
+    // The work follow-up export: the toolbar's call gives false, ConfigTimer's true.
+    FollowUpPart& FollowUp() { return *followUp_; }
+    void ExportToWorkFollower(bool fromTimer) { followUp_->ExportToWorkFollower(fromTimer); }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -744,6 +749,12 @@ private:
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+
+    // --- the work follow-up export (FollowUpPart)
+    std::unique_ptr<FollowUpPart> followUp_;
+    reports::ReportWindow& FollowUpPrinting() override { return *print_; }
+    void TrimEstimateWorkbook() override { RemoveBottomLinesRightCols(0); }
+    void FollowUpTick() override { followUp_->FollowUpTick(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

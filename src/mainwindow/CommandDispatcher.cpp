@@ -18,6 +18,7 @@
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/EditTaskCommands.h"
+#include "mainwindow/FollowUpCommand.h"
 #include "mainwindow/FormatCommands.h"
 #include "mainwindow/HelpCommands.h"
 #include "mainwindow/InternetCommands.h"
@@ -998,7 +999,7 @@ const QHash<QString, CommandEntry>& Commands()
          {&EnvironCommand<&environment::EnvironmentCommands::ImportFromExcel>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_ExportArrays"), NotBuilt()},
         {QStringLiteral("ID_WorkSheetMsExcel"), NotBuilt()},
-        {QStringLiteral("ID_ExportsSuivi"), NotBuilt()},
+        {QStringLiteral("ID_ExportsSuivi"), BuiltIn("ABEM", {&FollowUpExportCommand})},
         {QStringLiteral("ID_Fusionner"), MenuOnly()},
         {QStringLiteral("ID_Sortiefichier"), MenuOnly()},
         {QStringLiteral("ID_Importerdeslignes"), MenuOnly()},

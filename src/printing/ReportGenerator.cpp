@@ -7,11 +7,11 @@
 #include "platform/printing/Printing.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/files/Files.h"
-#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintingGlobals.h"
 #include "printing/ReportWindow.h"
 #include "printing/SheetPrinting.h"
+#include "printing/WaitPanel.h"
 #include "startup/Globals.h"
 #include "startup/RegistryServices.h"
 #include "startup/TextFiles.h"
@@ -20,7 +20,6 @@
 #include "startup/WindowSlots.h"
 #include "transfer/TransferFile.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,8 +42,6 @@ constexpr int SellingPriceColumn = 9;
 constexpr int FirstUserColumn = 36;
 constexpr qint32 NoMarginCheckBit = 0x800;
 constexpr qint16 RoundedModeBit = 0x2000;
-constexpr int PanelStretchTwips = 400;
-const QColor RestingPanelColour(Qt::white);
 
 const QString ForReportsFile = QStringLiteral("ForReports.INI");
 const QString RecalculationMarker = QStringLiteral("PVCalc.TMP");
@@ -235,36 +232,9 @@ QStringList ForReportsLines(ReportWindow& window)
 
 // ---------------------------------------------------------------- wait panel and busy state
 
-QLabel* Panel(ReportWindow& window)
-{
-    return qobject_cast<QLabel*>(window.PrintBase().SSPanel5());
-}
-
-QColor ButtonFace()
-{
-    return QApplication::palette().color(QPalette::Button);
-}
-
-void ColourPanel(QLabel& panel, const QColor& colour)
-{
-    QPalette palette = panel.palette();
-    palette.setColor(QPalette::Window, colour);
-    panel.setPalette(palette);
-}
-
 QString GeneratorWaitCaption()
 {
     return Text(1497) + startup::ParagraphGap + Text(6525);
-}
-
-void ShowWaitPanel(ReportWindow& window)
-{
-    if (QLabel* panel = Panel(window)) {
-        panel->setText(GeneratorWaitCaption());
-        panel->show();
-        panel->raise();
-        panel->repaint();
-    }
 }
 
 void EnterBusyState()
@@ -277,11 +247,7 @@ void Release(ReportWindow& window)
 {
     startup::G().OperationRunning = false;
     startup::EnableEstimateWindows(true);
-    if (QLabel* panel = Panel(window)) {
-        panel->hide();
-        panel->setText(Text(6525));
-        ColourPanel(*panel, RestingPanelColour);
-    }
+    RestWaitPanel(window.PrintBase());
     G().OutsideProgramTaskId = 0;
 }
 
@@ -328,13 +294,7 @@ bool MarginAccepted(ReportWindow& window)
 {
     if ((window.ReportOptions().EnvirWord & NoMarginCheckBit) || !MarginToCheck(window.ReportTaskRecords()))
         return true;
-    const sheet::Sheet& tasks = window.PrintEstimateBook().sheet(1);
-    const double cost = tasks.number(RootRow, CostPriceColumn);
-    const double selling = tasks.number(RootRow, SellingPriceColumn);
-    if (!(cost < selling + selling / 100 && cost > selling - selling / 100))
-        return true;
-    return ui::MsgBox(Text(7418) + startup::ParagraphGap + Text(7419),
-                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, Text(7420)) == ui::vbYes;
+    return NearlyNilMarginAccepted(window.PrintEstimateBook());
 }
 
 // The checks of the hand-off in their order; false, after their message, when it stops.
@@ -412,8 +372,6 @@ void FollowMarkers(ReportWindow& window, int interval);
 // Steps from the deletion of the old markers to the generator followed.
 void StartGenerator(ReportWindow& window, int interval)
 {
-    if (QLabel* panel = Panel(window))
-        ColourPanel(*panel, RestingPanelColour);
     for (const QString& marker : {RecalculationMarker, RoundedModeMarker, OptionsMarker})
         QFile::remove(ReportExchangeFile(marker));
     if (MarkerExists(FinishedMarker) && !QFile::remove(ReportExchangeFile(FinishedMarker))) {
@@ -425,7 +383,7 @@ void StartGenerator(ReportWindow& window, int interval)
         Release(window);
         return;
     }
-    ShowWaitPanel(window);
+    ShowWaitPanel(window.PrintBase(), GeneratorWaitCaption());
     QCoreApplication::processEvents();
     if (!LaunchGenerator()) {
         ui::MsgBox(ReportGeneratorProgram() + QLatin1Char(' ') + Text(2600), ui::vbCritical, Text(1687));
@@ -462,7 +420,7 @@ void SwitchToRoundedMode(ReportWindow& window)
 // generator started again on fresh files.
 void RecalculateOnRequest(ReportWindow& window)
 {
-    if (QLabel* panel = Panel(window))
+    if (QLabel* panel = WaitPanel(window.PrintBase()))
         panel->clear();
     window.BringWindowsToFront();
     startup::Globals& g = startup::G();
@@ -503,9 +461,7 @@ void FollowMarkers(ReportWindow& window, int interval)
 void HandOff(ReportWindow& window)
 {
     window.RefreshEstimateVariables();
-    if (QLabel* panel = Panel(window))
-        ColourPanel(*panel, RestingPanelColour);
-    ShowWaitPanel(window);
+    ShowWaitPanel(window.PrintBase(), GeneratorWaitCaption());
     EnterBusyState();
     if (!ReadyForReports(window)) {
         Release(window);
@@ -573,21 +529,22 @@ void BuildReportAndPrint(ReportWindow& window, bool FromTimer)
 
 void ReportGeneratorTick(ReportWindow& window)
 {
-    QLabel* panel = Panel(window);
     // The generator's own window cannot be raised from here: its running is what counts.
-    if (panel && panel->palette().color(QPalette::Window) != ButtonFace() && G().OutsideProgramTaskId > 0 &&
-        ReportGeneratorRuns()) {
-        panel->setText(Text(4192) + startup::ParagraphGap + Text(1560));
-        panel->setEnabled(true);
-        ColourPanel(*panel, ButtonFace());
-        if (auto* estimate = dynamic_cast<QWidget*>(&window.PrintBase())) {
-            estimate->setEnabled(true);
-            panel->setGeometry(0, 0, estimate->width(), estimate->height() + ui::TwipsToPixelsY(PanelStretchTwips));
-        }
-        panel->repaint();
-    }
+    if (G().OutsideProgramTaskId > 0 && ReportGeneratorRuns())
+        CoverWithRunningNotice(window.PrintBase(), Text(4192) + startup::ParagraphGap + Text(1560));
     ui::SetMousePointer(ui::MousePointer::Default);
     BuildReportAndPrint(window, true);
+}
+
+bool NearlyNilMarginAccepted(const sheet::Workbook& estimate)
+{
+    const sheet::Sheet& tasks = estimate.sheet(1);
+    const double cost = tasks.number(RootRow, CostPriceColumn);
+    const double selling = tasks.number(RootRow, SellingPriceColumn);
+    if (!(cost < selling + selling / 100 && cost > selling - selling / 100))
+        return true;
+    return ui::MsgBox(Text(7418) + startup::ParagraphGap + Text(7419),
+                      ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, Text(7420)) == ui::vbYes;
 }
 
 bool ReportGeneratorRuns()

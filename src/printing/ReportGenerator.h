@@ -11,6 +11,10 @@
 
 #include <QString>
 
+namespace sheet {
+class Workbook;
+}
+
 namespace reports {
 
 class ReportWindow;
@@ -45,6 +49,11 @@ void BuildReportAndPrint(ReportWindow& window, bool FromTimer);
 // A tick of ConfigTimer for the generator: the first one that finds it running turns the
 // wait panel into its notice over the window; then the marker files are evaluated.
 void ReportGeneratorTick(ReportWindow& window);
+
+// The margin question: true, without a question, when the estimate's total cost (task sheet,
+// row 3, column 6) is not strictly within 1 % of its total selling price (column 9); else
+// true only when the user answers Yes.
+bool NearlyNilMarginAccepted(const sheet::Workbook& estimate);
 
 // True while the generator started last runs.
 bool ReportGeneratorRuns();

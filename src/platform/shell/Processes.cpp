@@ -68,11 +68,12 @@ bool HasEnded(const QString& folder)
 
 } // namespace
 
-bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
+bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                  qint64* processId)
 {
     if (program.isEmpty())
         return false;
-    return QProcess::startDetached(program, arguments, workingFolder);
+    return QProcess::startDetached(program, arguments, workingFolder, processId);
 }
 
 bool IsProgramRunning(const QString& program)

@@ -8,8 +8,9 @@
 namespace shell {
 
 // Starts `program` with `arguments` (no shell involved) and returns at once.
-// False when it could not be started.
-bool StartProgram(const QString& program, const QStringList& arguments = {}, const QString& workingFolder = {});
+// False when it could not be started; else `processId`, when given, receives its id.
+bool StartProgram(const QString& program, const QStringList& arguments = {}, const QString& workingFolder = {},
+                  qint64* processId = nullptr);
 
 // True when a running process has the executable name of `program` (its part
 // after the last "/" or "\"), compared without regard to case, a final ".exe"

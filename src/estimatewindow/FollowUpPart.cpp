@@ -1,0 +1,51 @@
+// The work follow-up export of the estimate window.
+#include "estimatewindow/FollowUpPart.h"
+
+#include "exchange/followup/WorkFollowUp.h"
+#include "startup/WindowSlots.h"
+
+namespace estimatewindow {
+
+namespace {
+
+// The minute fields of the selling prices (KSPForSupply to FreeDouble2).
+constexpr int FirstSellingPriceField = 26;
+constexpr int LastSellingPriceField = 31;
+// The sheet's first columns hold the line's keys, never a shown field.
+constexpr int LastKeyColumn = 3;
+
+} // namespace
+
+FollowUpPart::FollowUpPart(EstimateSession& session, FollowUpHost& host) : session_(session), host_(host)
+{
+}
+
+void FollowUpPart::ExportToWorkFollower(bool fromTimer)
+{
+    followup::ExportToWorkFollower(*this, fromTimer);
+}
+
+void FollowUpPart::FollowUpTick()
+{
+    followup::FollowUpTick(*this);
+}
+
+bool FollowUpPart::SellingPriceFieldsShown() const
+{
+    for (int field = FirstSellingPriceField; field <= LastSellingPriceField; ++field)
+        if (session_.Minute.Map.GetTheColFromField(field) > LastKeyColumn)
+            return true;
+    return false;
+}
+
+void FollowUpPart::StopFollowUpTimer()
+{
+    host_.StopOutsideProgramTimer(followup::FollowUpCaller);
+}
+
+void FollowUpPart::ArmFollowUpTimer(int interval)
+{
+    session_.Window->AwaitOutsideProgram(followup::FollowUpCaller, interval);
+}
+
+} // namespace estimatewindow
