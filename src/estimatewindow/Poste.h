@@ -39,6 +39,7 @@
 #include "estimatewindow/PricingPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
+#include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
@@ -103,7 +104,8 @@ class Poste : public QWidget,
               public SheetLayoutHost,
               public PrintHost,
               public PricingHost,
-              public MinuteViewHost {
+              public MinuteViewHost,
+              public excel::MacroWindow {
     Q_OBJECT
 
 public:
@@ -738,6 +740,10 @@ private:
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+
+    // --- what the macro runs and the sheet export to a workbook need (the owner is the exchange folder)
+    int GetTheColFromField(int slot) const override { return Minute.Map.GetTheColFromField(slot); }
+    void CalculGlobal() override { pricing_->RecalculateAllPrices(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

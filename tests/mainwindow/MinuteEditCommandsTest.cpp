@@ -13,6 +13,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 #include "toolbars/ToolbarConfiguration.h"
 
