@@ -237,6 +237,36 @@ TEST_F(MacroCommands, AnUndefinedSlotAReadOnlyDataFileOrTheFlagClearEndTheRunWit
     EXPECT_TRUE(CellTexts(folder + "bordereau.xlsx").contains(bordereau.text(row, 2)));
 }
 
+TEST_F(MacroCommands, AnUnknownOfficeProgramIsAskedForAndKept)
+{
+    OpenWindowIn(Archive(), "A");
+    const QString paths = startup::G().UserSettingsFolder + "TRAPPPaths.INI";
+    testsupport::WriteFile(paths, "MS EXCEL\r\n/nulle/part/tableur\r\n");
+    excel::MacroDefinition d;
+    d.dataFile = folder + "taches.xlsx";
+    d.macroWorkbook = folder + "macro.xlsm";
+    d.workingCopy = folder + "copie.xlsm";
+    d.openInExcel = true;
+    d.view = "A";
+    ASSERT_TRUE(excel::WriteMacroDefinition(d));
+    ShowMacroTools();
+
+    // Cancelled: the files are written, nothing is said and the paths file stays.
+    testsupport::Ui().expectOpenFiles({});
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Macro1"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(testsupport::Ui().shownBoxes().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(d.dataFile));
+    EXPECT_TRUE(QFileInfo::exists(d.workingCopy));
+    EXPECT_EQ(testsupport::ReadFile(paths), QByteArray("MS EXCEL\r\n/nulle/part/tableur\r\n"));
+
+    // Chosen: kept for the next runs, and started on the working copy.
+    testsupport::Ui().expectOpenFiles({folder + "tableur"});
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Macro1"));
+    EXPECT_EQ(StartedWith(), QStringList{d.workingCopy});
+    EXPECT_EQ(testsupport::ReadFile(paths), ("MS EXCEL\r\n" + folder + "tableur\r\n").toUtf8());
+}
+
 TEST_F(MacroCommands, AMacroOfTheEnvironmentViewWritesTheWholeEnvironmentWorkbook)
 {
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
