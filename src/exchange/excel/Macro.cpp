@@ -108,7 +108,12 @@ void Macro::Check1_Click(int /*index*/)
         if (Check1[i]->isChecked())
             mask += 1 << i;
     startup::G().MacroToolbarMask = mask;
+    toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
+    if (tools)
+        tools->setRedraw(false);
     toolbars::ShowMacroTools();
+    if (tools)
+        tools->setRedraw(true);
 }
 
 void Macro::Command2_Click(int index)
