@@ -41,6 +41,7 @@
 #include "estimatewindow/ScribePart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
+#include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/CellFormat.h"
@@ -107,7 +108,8 @@ class Poste : public QWidget,
               public PricingHost,
               public MinuteViewHost,
               public scribe::ScribeCommands,
-              public FollowUpHost {
+              public FollowUpHost,
+              public excel::MacroWindow {
     Q_OBJECT
 
 public:
@@ -755,6 +757,9 @@ private:
     reports::ReportWindow& FollowUpPrinting() override { return *print_; }
     void TrimEstimateWorkbook() override { RemoveBottomLinesRightCols(0); }
     void FollowUpTick() override { followUp_->FollowUpTick(); }
+    // --- what the macro runs and the sheet export to a workbook need (the owner is the exchange folder)
+    int GetTheColFromField(int slot) const override { return Minute.Map.GetTheColFromField(slot); }
+    void CalculGlobal() override { pricing_->RecalculateAllPrices(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

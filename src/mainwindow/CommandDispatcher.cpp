@@ -15,6 +15,8 @@
 #include "estimatefile/RecentFiles.h"
 #include "exchange/scribe/ScribeExport.h"
 #include "exchange/scribe/ScribeOrder.h"
+#include "exchange/excel/Macro.h"
+#include "exchange/excel/RunExcelMacro.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/EditTaskCommands.h"
@@ -833,6 +835,14 @@ void FindCommand(const Command& c)
     }
 }
 
+// The macro window and the macro tools run on an estimate, outside the reorganise view.
+constexpr const char* MacroViews = "ABMNEH";
+
+template <int Slot> void MacroCommand(const Command&)
+{
+    excel::RunExcelMacro(Slot);
+}
+
 // The glossary takes its own undo point.
 void MinuteGlossaryCommand(const Command& c)
 {
@@ -983,17 +993,17 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Miseenpage"), &PageSetupCommand},
         {QStringLiteral("ID_Configurerl'imprimante"), &PrinterSetupCommand},
         {QStringLiteral("ID_Generateuretats"), WhenSetUp(&ReportGeneratorSetUp, {&ReportGeneratorCommand})},
-        {QStringLiteral("ID_Macro"), NotBuilt()},
-        {QStringLiteral("ID_Macro1"), NotBuilt()},
-        {QStringLiteral("ID_Macro2"), NotBuilt()},
-        {QStringLiteral("ID_Macro3"), NotBuilt()},
-        {QStringLiteral("ID_Macro4"), NotBuilt()},
-        {QStringLiteral("ID_Macro5"), NotBuilt()},
-        {QStringLiteral("ID_Macro6"), NotBuilt()},
-        {QStringLiteral("ID_Macro7"), NotBuilt()},
-        {QStringLiteral("ID_Macro8"), NotBuilt()},
-        {QStringLiteral("ID_Macro9"), NotBuilt()},
-        {QStringLiteral("ID_Macro10"), NotBuilt()},
+        {QStringLiteral("ID_Macro"), BuiltIn(MacroViews, {[](const Command& c) { ShowDialog<excel::Macro>(c.frame); }})},
+        {QStringLiteral("ID_Macro1"), BuiltIn(MacroViews, {&MacroCommand<0>})},
+        {QStringLiteral("ID_Macro2"), BuiltIn(MacroViews, {&MacroCommand<1>})},
+        {QStringLiteral("ID_Macro3"), BuiltIn(MacroViews, {&MacroCommand<2>})},
+        {QStringLiteral("ID_Macro4"), BuiltIn(MacroViews, {&MacroCommand<3>})},
+        {QStringLiteral("ID_Macro5"), BuiltIn(MacroViews, {&MacroCommand<4>})},
+        {QStringLiteral("ID_Macro6"), BuiltIn(MacroViews, {&MacroCommand<5>})},
+        {QStringLiteral("ID_Macro7"), BuiltIn(MacroViews, {&MacroCommand<6>})},
+        {QStringLiteral("ID_Macro8"), BuiltIn(MacroViews, {&MacroCommand<7>})},
+        {QStringLiteral("ID_Macro9"), BuiltIn(MacroViews, {&MacroCommand<8>})},
+        {QStringLiteral("ID_Macro10"), BuiltIn(MacroViews, {&MacroCommand<9>})},
         {QStringLiteral("ID_Chargerfeuillecomplete"), {&EnvironLoadCommand, WindowCommand::EnvironLoad}},
         {QStringLiteral("ID_ImportEnviron"),
          {&EnvironCommand<&environment::EnvironmentCommands::ImportFromExcel>, WindowCommand::EnvironEdit}},

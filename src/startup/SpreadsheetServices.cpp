@@ -53,17 +53,6 @@ bool IsBufferControl(const sheet::SheetView& control)
     return control.objectName().trimmed().toUpper() == QLatin1String("F1BOOKBUFFER") || control.Index() == 1;
 }
 
-// Deletes the file at `path` before a write; false when an existing file cannot go (read-only,
-// in use or not deletable).
-bool RemoveExisting(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    if (!(info.permissions() & QFileDevice::WriteOwner))
-        return false;
-    return !DeleteFileIfExists(path, true);
-}
 
 // One write attempt: a failure numbered as a notice counts as written; otherwise, without a
 // failure, the write holds when `check` (if any) agrees.
@@ -96,6 +85,16 @@ void ShowIcon(sheet::SheetView& sheet, const QCursor& icon)
 }
 
 } // namespace
+
+bool RemoveReplaceableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (!(info.permissions() & QFileDevice::WriteOwner))
+        return false;
+    return !DeleteFileIfExists(path, true);
+}
 
 void SetBufferWorkbook(sheet::SheetView* buffer)
 {
@@ -136,22 +135,22 @@ bool SaveWorkbookToFile(sheet::SheetView& control, const QString& path, int form
         return [&, code] { sheet::WriteWorkbookFile(control.workbook(), path, code); };
     };
 
-    if (!RemoveExisting(path))
+    if (!RemoveReplaceableFile(path))
         return true;
     if (Attempt(writeAs(format), verify))
         return false;
     if (format == OlderFormat) {
-        if (!RemoveExisting(path))
+        if (!RemoveReplaceableFile(path))
             return true;
         if (Attempt(writeAs(ExcelFormat), verify))
             return false;
     }
-    if (!RemoveExisting(path))
+    if (!RemoveReplaceableFile(path))
         return true;
     if (Attempt([&] { control.WriteEx(path, format); }, verify))
         return false;
     if (!IsBufferControl(control)) {
-        if (!RemoveExisting(path))
+        if (!RemoveReplaceableFile(path))
             return true;
         const auto throughBuffer = [&] {
             WithBufferWorkbook([&](sheet::Workbook& buffer) {

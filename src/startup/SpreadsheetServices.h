@@ -34,6 +34,9 @@ void WithBufferWorkbook(const std::function<void(sheet::Workbook&)>& work);
 // none is set, Num Lock counts as on (keypad digits only arrive with it on).
 void SetNumLockIndicator(std::function<bool()> isOn);
 
+// Deletes the file at `path` before it is replaced; false when an existing file cannot go
+// (read-only, in use or not deletable).
+bool RemoveReplaceableFile(const QString& path);
 // Writes the control's workbook to `path` in format `format` (11 Excel, 12 our own
 // workbook file, 4 an older format tried as Excel too), deleting an existing file first.
 // True when the file could not be written (or an existing one is read-only or in use).

@@ -1,0 +1,18 @@
+// What the macro runs and the sheet export to a workbook need of the estimate window
+// beyond its base (views, workbooks, focus) and its nomenclature settings.
+#pragma once
+
+namespace excel {
+
+class MacroWindow {
+public:
+    virtual ~MacroWindow() = default;
+    // The minute sheet's column that shows minute field `slot`; -1 when none does.
+    virtual int GetTheColFromField(int slot) const = 0;
+    // Rebuilds the nomenclature from every minute with the window's settings.
+    virtual void RefreshTheNoms() = 0;
+    // The global recalculation of the estimate's prices.
+    virtual void CalculGlobal() = 0;
+};
+
+} // namespace excel

@@ -1,0 +1,33 @@
+// The sheet of the active estimate's view written as a workbook file: the minute or
+// nomenclature rows copied clean into the buffer workbook, and the office program
+// located (asked for when unknown) and started on a file.
+#pragma once
+
+#include <QString>
+
+namespace sheet {
+class Workbook;
+}
+
+namespace excel {
+
+// Fills `buffer` (the main window's buffer workbook 1, cleared) with rows of the active
+// estimate window's minute sheet: the selection with `selectionOnly`, else in view N the
+// whole sheet and elsewhere the task block of the active cell. Row 1 holds the column
+// headings; hidden, narrow and technical columns are left out; print area and titles set.
+// `failed`: no task block was found (the user was told, the windows enabled again).
+void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& buffer);
+
+// Writes the sheet of the active view as a workbook at `path`: views A and B from
+// `source` (the estimate workbook), M and N through CopyMinuteSheetToBuffer, E the
+// environment workbook. True when the file was written; otherwise the user was told, or
+// `failure` (when given) receives what went wrong for the caller's message.
+bool ExportSheetToExcel(const sheet::Workbook& source, const QString& path, QString* failure = nullptr);
+
+// The office program's path: found, or asked for (and kept in TRAPPPaths.INI); empty when
+// none is known. `cancelled`: the user closed the question without a choice.
+QString LocateOrAskExcel(bool& cancelled);
+// Starts `program` on `file` without waiting for it; nothing with an empty program.
+void StartExcelOn(const QString& program, const QString& file);
+
+} // namespace excel
