@@ -115,7 +115,7 @@ QString LocateExcelInstallation(QString& path)
     return Locate(Excel, path);
 }
 
-QString AskForExcelInstallation()
+QString AskForExcelInstallation(bool* cancelled)
 {
     ui::FileDialogRequest request;
     request.title = Text(6143);
@@ -123,9 +123,11 @@ QString AskForExcelInstallation()
     request.filter = QStringLiteral("Ms EXCEL (EXCEL.EXE)|excel.exe;soffice;libreoffice*");
     request.fileName = QStringLiteral("soffice");
     const QStringList chosen = ui::GetOpenFileNames(request);
-    if (chosen.isEmpty())
+    const QString program = chosen.isEmpty() ? QString() : chosen.first().trimmed();
+    if (cancelled)
+        *cancelled = program.isEmpty();
+    if (program.isEmpty())
         return {};
-    const QString program = chosen.first();
     const QString settings = KnownUserSettingsFolder();
     const QString existing = GetFirstMatchingFile(settings + Excel.pathsFile);
     WriteTextLines(settings + (existing.isEmpty() ? Excel.pathsFile : existing), {Excel.pathsLabel, program});

@@ -18,8 +18,8 @@ QString LocateExcelInstallation(QString& path);
 // Asks the user where the spreadsheet program is (file dialog titled text
 // 6143) and keeps the answer in TRAPPPaths.INI of the user settings folder.
 // The chosen program; empty on Cancel or when the chosen file does not exist
-// (it is kept all the same).
-QString AskForExcelInstallation();
+// (it is kept all the same); `cancelled`, when given, tells the two apart.
+QString AskForExcelInstallation(bool* cancelled = nullptr);
 
 // The office program's usual place: soffice on the search path, else the
 // LibreOffice install folder (Globals::OfficeInstallProgram).

@@ -17,7 +17,6 @@
 #include "startup/WindowSlots.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -225,19 +224,7 @@ QString LocateOrAskExcel(bool& cancelled)
     startup::LocateExcelInstallation(program);
     if (!program.isEmpty())
         return program;
-    ui::FileDialogRequest request;
-    request.title = Text(6143);
-    request.filter = Text(9864);
-    request.folder = QStringLiteral("/");
-    const QStringList chosen = ui::GetOpenFileNames(request);
-    if (chosen.isEmpty() || chosen.front().trimmed().isEmpty()) {
-        cancelled = true;
-        return {};
-    }
-    const QString path = chosen.front().trimmed();
-    startup::WriteTextLines(startup::KnownUserSettingsFolder() + QStringLiteral("TRAPPPaths.INI"),
-                            {QStringLiteral("MS EXCEL"), path});
-    return QFileInfo(path).isFile() ? path : QString();
+    return startup::AskForExcelInstallation(&cancelled);
 }
 
 void StartExcelOn(const QString& program, const QString& file)
