@@ -37,6 +37,7 @@
 #include "estimatewindow/PrintPart.h"
 #include "estimatewindow/SheetLayoutPart.h"
 #include "estimatewindow/PricingPart.h"
+#include "estimatewindow/RowsImportPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
@@ -103,7 +104,8 @@ class Poste : public QWidget,
               public SheetLayoutHost,
               public PrintHost,
               public PricingHost,
-              public MinuteViewHost {
+              public MinuteViewHost,
+              public RowsImportHost {
     Q_OBJECT
 
 public:
@@ -173,6 +175,9 @@ public:
     EnvironmentPart& EnvironmentView() { return *environment_; }
     SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
     PrintPart& Printing() { return *print_; }
+    // The import of workbook rows into the minute.
+    RowsImportPart& RowsImport() { return *rowsImport_; }
+    void StartExcelArticlesImport() override { rowsImport_->StartExcelArticlesImport(); }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -404,6 +409,7 @@ private:
     std::unique_ptr<TasksPart> tasks_;
     std::unique_ptr<SheetLayoutPart> sheetLayout_;
     std::unique_ptr<PrintPart> print_;
+    std::unique_ptr<RowsImportPart> rowsImport_; // the import of workbook rows
 
     // --- forwarded to TasksPart
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
