@@ -206,6 +206,89 @@ TEST_F(RowsImport, TheFieldListMovesALabelAndAClosedWindowRestoresTheOption)
     EXPECT_EQ(lines(window.WPRObject).size(), 2U);
 }
 
+std::vector<QString> TaskDescriptions(const dao::Database& db, const QString& task)
+{
+    std::vector<QString> found;
+    dao::Recordset r = db.OpenRecordset("SELECT Description FROM Minute WHERE TaskIndex = ? AND LineNumber > 0 "
+                                        "ORDER BY LineNumber",
+                                        {task}, dao::dbOpenSnapshot);
+    for (; !r.EOF_(); r.MoveNext())
+        found.push_back(r(0).Value().toString());
+    return found;
+}
+
+// Two tasks with minute lines, in screen order: key and label.
+std::vector<std::pair<QString, QString>> TwoTasks(const dao::Database& db)
+{
+    std::vector<std::pair<QString, QString>> tasks;
+    dao::Recordset r = db.OpenRecordset("SELECT WPRIndex, WPRLabel, WPRBordText02 FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex",
+                                        {}, dao::dbOpenSnapshot);
+    for (; !r.EOF_() && tasks.size() < 2; r.MoveNext()) {
+        const QString key = r(0).Value().toString();
+        const bool linked = r(2).Value().toString() == "LINKED";
+        if (!linked && !TaskDescriptions(db, key).empty())
+            tasks.emplace_back(key, r(1).Value().toString().trimmed());
+    }
+    return tasks;
+}
+
+
+// Rows labelled A, A, none, B: A's block takes three lines, the unlabelled row is skipped
+// on the user's Yes and leaves its line empty, B's row goes into B's minute.
+TEST_F(RowsImport, ATaskColumnSpreadsTheRowsOverTheTasksItNames)
+{
+    estimatewindow::Poste& window = openMinute();
+    const auto tasks = TwoTasks(window.WPRObject);
+    ASSERT_EQ(tasks.size(), 2U);
+    const auto& [a, labelA] = tasks[0];
+    const auto& [b, labelB] = tasks[1];
+    const std::vector<QString> beforeA = TaskDescriptions(window.WPRObject, a);
+    const std::vector<QString> beforeB = TaskDescriptions(window.WPRObject, b);
+    const QString file = workbook("tasks.xlsx", {{startup::Text(8172), startup::Text(654)},
+                                                 {labelA.toLower(), "a1"},
+                                                 {labelA, "a2"},
+                                                 {"", "none"},
+                                                 {labelB, "b1"}});
+    testsupport::Ui().expectOpenFiles({file});
+    testsupport::Ui().expectBox(startup::Text(8174), ui::vbYes);
+
+    ASSERT_TRUE(click());
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join("; ").toStdString();
+    std::vector<QString> expectedA = beforeA;
+    expectedA.insert(expectedA.end() - 1, {"a1", "a2", ""});
+    std::vector<QString> expectedB = beforeB;
+    expectedB.insert(expectedB.end() - 1, "b1");
+    EXPECT_EQ(TaskDescriptions(window.WPRObject, a), expectedA);
+    EXPECT_EQ(TaskDescriptions(window.WPRObject, b), expectedB);
+}
+
+// A task whose minute cannot take its block stops the run before writing it, and what
+// the run wrote into the tasks before is taken back: the estimate is as it was.
+TEST_F(RowsImport, ARunThatFailsLeavesTheMinutesAsTheyWere)
+{
+    estimatewindow::Poste& window = openMinute();
+    const auto tasks = TwoTasks(window.WPRObject);
+    ASSERT_EQ(tasks.size(), 2U);
+    const auto& [a, labelA] = tasks[0];
+    const auto& [b, labelB] = tasks[1];
+    window.WPRObject.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description) VALUES (?, 9998, 'full')", {b});
+    const std::vector<QString> beforeA = TaskDescriptions(window.WPRObject, a);
+    const std::vector<QString> beforeB = TaskDescriptions(window.WPRObject, b);
+    const QString file = workbook("full.xlsx", {{startup::Text(8172), startup::Text(654)},
+                                                {labelA, "a1"},
+                                                {labelB, "b1"},
+                                                {labelB, "b2"}});
+    testsupport::Ui().expectOpenFiles({file});
+    testsupport::Ui().expectBox(startup::Text(6851));
+
+    ASSERT_TRUE(click());
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join("; ").toStdString();
+    EXPECT_EQ(TaskDescriptions(window.WPRObject, a), beforeA);
+    EXPECT_EQ(TaskDescriptions(window.WPRObject, b), beforeB);
+}
+
 TEST_F(RowsImport, AnUnreadableFileGivesAFrenchMessageAndChangesNothing)
 {
     estimatewindow::Poste& window = openMinute();

@@ -39,6 +39,8 @@ constexpr int ImportRowLimit = 65536;
 constexpr int MappingRowHeight = 1500;
 constexpr int DeleteKeyCode = 46;
 constexpr sheet::Color MappingRowGrey = 0xC0C0C0;
+constexpr int MappingFontSize = 200; // 10 points
+constexpr int MappingColumnWidth = 1600;
 
 // The label of each column of the mapping row, columns 1 to the last labelled one.
 QStringList MappingRowLabels(const sheet::Sheet& sheet)
@@ -49,6 +51,26 @@ QStringList MappingRowLabels(const sheet::Sheet& sheet)
     while (!labels.isEmpty() && labels.back().isEmpty())
         labels.removeLast();
     return labels;
+}
+
+// The mapping row's look over columns 1 to `count`, each wide enough for a label on two lines.
+void FormatMappingRow(sheet::Sheet& sheet, int count)
+{
+    sheet.modifyFormat(sheet::Range{MappingRowNumber, 1, MappingRowNumber, count}, [](sheet::CellFormat& f) {
+        f.fill.pattern = 1;
+        f.fill.foreground = MappingRowGrey;
+        f.alignment.horizontal = sheet::HAlign::Center;
+        f.alignment.vertical = sheet::VAlign::Center;
+        f.alignment.wrap = true;
+        f.font.name = QStringLiteral("Arial");
+        f.font.size = MappingFontSize;
+        f.font.bold = false;
+        f.font.italic = false;
+        for (sheet::BorderLine* line : {&f.borders.left, &f.borders.right, &f.borders.top, &f.borders.bottom})
+            line->style = sheet::LineStyle::Thin;
+    });
+    for (int col = 1; col <= count; ++col)
+        sheet.setColWidth(col, col, std::max(sheet.colWidthSetting(col), MappingColumnWidth));
 }
 
 } // namespace
@@ -266,21 +288,7 @@ bool GetXLArticles::PrepareSheet()
         sheet.insertRows(MappingRowNumber, 1);
         sheet.setRowHeight(MappingRowNumber, MappingRowNumber, MappingRowHeight);
         WriteMappingRow(sheet, ReadColumnsOrder().value_or(transfer::DefaultRowsMapping()));
-        sheet.modifyFormat(sheet::Range{MappingRowNumber, 1, MappingRowNumber, colCount}, [](sheet::CellFormat& f) {
-            f.fill.pattern = 1;
-            f.fill.foreground = MappingRowGrey;
-            f.alignment.horizontal = sheet::HAlign::Center;
-            f.alignment.vertical = sheet::VAlign::Center;
-            f.alignment.wrap = true;
-            f.font.name = QStringLiteral("Arial");
-            f.font.size = 200;
-            f.font.bold = false;
-            f.font.italic = false;
-            f.borders.left.style = sheet::LineStyle::Thin;
-            f.borders.right.style = sheet::LineStyle::Thin;
-            f.borders.top.style = sheet::LineStyle::Thin;
-            f.borders.bottom.style = sheet::LineStyle::Thin;
-        });
+        FormatMappingRow(sheet, std::max<int>(colCount, int(MappingRowLabels(sheet).size())));
         sheet.setRowCount(std::min(sheet.rowCount() + 1, ImportRowLimit));
     }
     QStringList headings;
