@@ -1,0 +1,134 @@
+#include "transfer/ExcelRowsImport.h"
+
+#include "database/EstimateDatabase.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/ui/ScriptedUi.h"
+#include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using startup::Text;
+
+const QString RowsTask = QStringLiteral("0101000000000000");
+
+// An open minute of an estimate database whose lines are opened at the end.
+class FakeMinute : public transfer::ExcelRowsMinute {
+public:
+    explicit FakeMinute(dao::Database db) : db_(std::move(db)) {}
+    dao::Database RowsEstimate() override { return db_; }
+    int RowsWindowSlot() const override { return -1; }
+    QString RowsOpenTask() const override { return RowsTask; }
+    int RowsCurrentLine() const override { return 1; }
+    int RowsLastLine(const QString&) override { return 0; }
+    void RowsInsertLines(const QString& key, int line, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            db_.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber) VALUES (?, ?)"), {key, line + i});
+    }
+    void RowsOpenTaskMinute(const QString&) override {}
+    std::vector<int> RowsSubstitutionSlots() const override { return {0, 0, 0, 0}; }
+    void RowsImportEnded(bool failed) override { failedRuns += failed ? 1 : 0; }
+
+    int failedRuns = 0;
+
+private:
+    dao::Database db_;
+};
+
+class ExcelRowsImport : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        startup::BuildMinuteFieldTable();
+        const QString path = testsupport::Home() + QStringLiteral("Rows.DEV");
+        database::CreateEstimateDatabase(path, true, true, false);
+        db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    }
+    QVariant field(int line, const char* name) const
+    {
+        dao::Recordset r = db.OpenRecordset(QStringLiteral("SELECT %1 FROM Minute WHERE TaskIndex = ? AND "
+                                                           "LineNumber = ?")
+                                                .arg(QLatin1String(name)),
+                                            {RowsTask, line}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
+    }
+
+    dao::Database db;
+};
+
+TEST(RowRanges, WholeRowPartsAreReadUpToTheFirstOtherPart)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::pair<int, int>> ranges;
+    };
+    const Case cases[] = {
+        {"$A$2:$IV$4,$A$8:$IV$8", {{2, 4}, {8, 8}}},
+        {"$A$2:$IV$4,B3,$A$8:$IV$8", {{2, 4}}},
+        {"2:4", {}},
+        {"", {}},
+        {"$A$5:$IV$3", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::pair<int, int>> found;
+        for (const transfer::RowRange& r : transfer::ParseRowRanges(QString::fromLatin1(c.text)))
+            found.emplace_back(r.first, r.last);
+        EXPECT_EQ(found, c.ranges);
+    }
+}
+
+// Each number is kept within its field's range: a coefficient of 0 is 1 without a word,
+// values out of range are replaced and reported once at the end; -1 stays in FreeDouble2.
+TEST_F(ExcelRowsImport, NumbersOutOfTheirRangeAreReplacedAndReportedOnce)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    const int mapping[] = {654, 665, 698, 713, 708};
+    for (int c = 0; c < 5; ++c)
+        s.setText(1, c + 1, Text(mapping[c]));
+    const std::vector<std::vector<double>> rows{{0, -1, 3.6, 12.5}, {7, 5, 120, 100}};
+    for (int r = 0; r < 2; ++r) {
+        s.setText(r + 2, 1, QStringLiteral("row %1").arg(r + 2));
+        for (int c = 0; c < 4; ++c)
+            s.setNumber(r + 2, c + 2, rows[std::size_t(r)][std::size_t(c)]);
+    }
+    s.setText(3, 2, QStringLiteral("7,0")); // a number typed as text reads the same
+    FakeMinute minute(db);
+    testsupport::Ui().expectBox(Text(1383));
+
+    EXPECT_FALSE(transfer::InsertExcelRowsIntoMinute(QStringLiteral("$A$2:$IV$3"), s, minute));
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join("; ").toStdString();
+    EXPECT_EQ(testsupport::Ui().shownBoxes().size(), 1);
+    EXPECT_EQ(field(1, "Description").toString(), QStringLiteral("row 2"));
+    EXPECT_EQ(field(1, "CoeffOnPrice").toDouble(), 1);
+    EXPECT_EQ(field(1, "FreeDouble2").toDouble(), -1);
+    EXPECT_EQ(field(1, "SupplyKind").toDouble(), 4);
+    EXPECT_EQ(field(1, "PriceOff").toDouble(), 12.5);
+    EXPECT_EQ(field(2, "CoeffOnPrice").toDouble(), 1);
+    EXPECT_EQ(field(2, "FreeDouble2").toDouble(), 5);
+    EXPECT_EQ(field(2, "SupplyKind").toDouble(), 0);
+    EXPECT_EQ(field(2, "PriceOff").toDouble(), 0);
+    EXPECT_EQ(minute.failedRuns, 0);
+}
+
+TEST_F(ExcelRowsImport, NoUsableRangeIsRefusedWithoutALine)
+{
+    sheet::Workbook book;
+    FakeMinute minute(db);
+    testsupport::Ui().expectBox(Text(5271));
+
+    EXPECT_TRUE(transfer::InsertExcelRowsIntoMinute(QStringLiteral("B2:C3"), book.sheet(1), minute));
+    EXPECT_TRUE(transfer::InsertExcelRowsIntoMinute(QString(), book.sheet(1), minute));
+
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(field(1, "Description").isNull());
+}
+
+} // namespace
