@@ -38,10 +38,16 @@ int RowsImportPart::RowsLastLine(const QString& key)
     return minute::LastLineOf(session_.WPRObject, key);
 }
 
-void RowsImportPart::RowsInsertLines(const QString& key, int line, int count)
+void RowsImportPart::RowsOpenLines(const QString& key, int line, int count)
 {
     session_.Minute.MinuteInErrorCalc = true;
-    minute::InsertLinesFromHere(session_.WPRObject, key, line, count);
+    minute::InsertLinesJustRecall(session_.WPRObject, key, line, count);
+}
+
+void RowsImportPart::RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
+                                    const std::vector<QVariantList>& rows)
+{
+    minute::AddFilledMinuteLines(session_.WPRObject, key, firstLine, fields, rows);
 }
 
 std::vector<int> RowsImportPart::RowsSubstitutionSlots() const

@@ -39,7 +39,9 @@ public:
     QString RowsOpenTask() const override;
     int RowsCurrentLine() const override { return host_.CurrentMinuteLine(); }
     int RowsLastLine(const QString& key) override;
-    void RowsInsertLines(const QString& key, int line, int count) override;
+    void RowsOpenLines(const QString& key, int line, int count) override;
+    void RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
+                        const std::vector<QVariantList>& rows) override;
     void RowsOpenTaskMinute(const QString& key) override { host_.SwitchMinuteTo(key, false); }
     std::vector<int> RowsSubstitutionSlots() const override;
     void RowsImportEnded(bool failed) override;

@@ -27,6 +27,7 @@ constexpr int FirstUserSlot = 36;
 constexpr int LastUserSlot = 95;
 constexpr int LockedEntry = 2;
 constexpr int MappingRow = 1;
+constexpr int RowsBetweenEvents = 64;
 const QString NoTaskYet = QStringLiteral("~~~~~~");
 
 enum class ValueKind { Text, Number, Coefficient, KindCode, FreeNumber, UserNumber };
@@ -114,11 +115,19 @@ double CellNumber(const sheet::Sheet& sheet, int row, int col)
     return ok ? number : 0;
 }
 
-// A column of the sheet and the field its label names.
+// A cell's text as the sheet shows it; a text cell as it stands.
+QString CellText(const sheet::Sheet& sheet, int row, int col)
+{
+    const sheet::Value value = sheet.value(row, col);
+    return value.isText() ? value.asText() : sheet.text(row, col);
+}
+
+// A column of the sheet, the field its label names and where the field's value goes.
 struct MappedColumn {
     int col = 0;
     FieldRule rule;
     QString caption;
+    int target = -1; // index among the fields written; -1: the field is locked
 };
 
 class RowsRun {
@@ -138,8 +147,13 @@ private:
     void MapColumns();
     Outcome RowOfTask(const std::vector<RowRange>& ranges, std::size_t range, int row);
     Outcome EnterTask(const QString& label, const RowRange& range, int row);
-    bool WriteRow(int row);
-    void WriteField(dao::Recordset& lines, const MappedColumn& column, int row, QString& freeField);
+    // Lines `count` from `line` of the minute of `key` opened for the rows that follow.
+    void StartBlock(const QString& key, int line, int count);
+    // The block's lines written: the rows kept for it, empty lines for the others.
+    void FlushBlock();
+    void WriteRow(int row);
+    QVariant FieldValue(const MappedColumn& column, int row, QString& freeField);
+    void NoticeLockedFields();
     QString CellLabel(int row) const;
     bool AskSkip(int text, const QString& title) const;
     bool FindTaskByLabel(const QString& label, QString& key);
@@ -149,13 +163,16 @@ private:
     int slot_;
     int taskColumn_ = 0;
     std::vector<MappedColumn> columns_;
-    std::vector<int> substitutes_;
-    dao::Recordset lines_;
-    QString task_;
+    QStringList fields_; // the fields written, FreeField last
     QString taskLabel_ = NoTaskYet;
     int line_ = 0;
+    int rowsSinceEvents_ = 0;
     bool outOfRange_ = false;
-    QHash<QString, bool> noticed_;
+    bool lockNoticed_ = false;
+    QString blockTask_;
+    int blockFirst_ = 0;
+    int blockCount_ = 0;
+    std::vector<QVariantList> blockRows_;
     std::optional<QHash<QString, QString>> tasksByLabel_;
 };
 
@@ -175,12 +192,28 @@ void RowsRun::MapColumns()
         if (const int col = columnOf.value(label.trimmed().toUpper()); col > 0)
             columns_.push_back({col, {0, slot, ValueKind::UserNumber, 0, -9999999999, 99999999999}, label});
     }
-    substitutes_ = minute_.RowsSubstitutionSlots();
+    const std::vector<int> substitutes = minute_.RowsSubstitutionSlots();
+    for (MappedColumn& column : columns_) {
+        if (IsLockedField(slot_, column.rule.slot))
+            continue;
+        int slot = column.rule.slot;
+        const auto substitute = std::size_t(column.rule.substitute);
+        if (column.rule.substitute >= 0 && substitute < substitutes.size() && substitutes[substitute] >= 1)
+            slot = substitutes[substitute];
+        // Two columns of one field: the later one's value stays, as it is written last.
+        const QString field = startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
+        column.target = int(fields_.indexOf(field));
+        if (column.target < 0) {
+            column.target = int(fields_.size());
+            fields_ << field;
+        }
+    }
+    fields_ << QStringLiteral("FreeField");
 }
 
 QString RowsRun::CellLabel(int row) const
 {
-    return startup::ReplaceQuotesWithApostrophes(sheet_.text(row, taskColumn_)).trimmed().toUpper();
+    return startup::ReplaceQuotesWithApostrophes(CellText(sheet_, row, taskColumn_)).trimmed().toUpper();
 }
 
 bool RowsRun::AskSkip(int text, const QString& title) const
@@ -211,8 +244,29 @@ bool RowsRun::FindTaskByLabel(const QString& label, QString& key)
     key = tasksByLabel_->value(label);
     if (key.isEmpty())
         return false;
-    lines_.Seek("=", {key, 1});
-    return !lines_.NoMatch();
+    dao::Recordset first = estimate.OpenRecordset(
+        QStringLiteral("SELECT LineNumber FROM Minute WHERE TaskIndex = ? AND LineNumber = 1"), {key},
+        dao::dbOpenSnapshot);
+    return !first.EOF_();
+}
+
+void RowsRun::StartBlock(const QString& key, int line, int count)
+{
+    FlushBlock();
+    minute_.RowsOpenLines(key, line, count);
+    blockTask_ = key;
+    blockFirst_ = line;
+    blockCount_ = count;
+}
+
+void RowsRun::FlushBlock()
+{
+    if (blockCount_ == 0)
+        return;
+    blockRows_.resize(std::size_t(blockCount_));
+    minute_.RowsWriteLines(blockTask_, blockFirst_, fields_, blockRows_);
+    blockRows_.clear();
+    blockCount_ = 0;
 }
 
 RowsRun::Outcome RowsRun::EnterTask(const QString& label, const RowRange& range, int row)
@@ -227,6 +281,7 @@ RowsRun::Outcome RowsRun::EnterTask(const QString& label, const RowRange& range,
         if (!other.isEmpty() && other != label)
             break;
     }
+    FlushBlock();
     const int last = std::max(1, minute_.RowsLastLine(key));
     if (count + last + 1 > MinuteLineLimit) {
         ui::MsgBox(Text(6851), ui::vbCritical);
@@ -234,8 +289,7 @@ RowsRun::Outcome RowsRun::EnterTask(const QString& label, const RowRange& range,
     }
     if (key != minute_.RowsOpenTask())
         minute_.RowsOpenTaskMinute(key);
-    minute_.RowsInsertLines(key, last, count);
-    task_ = key;
+    StartBlock(key, last, count);
     taskLabel_ = label;
     line_ = last;
     return Outcome::Going;
@@ -258,30 +312,14 @@ RowsRun::Outcome RowsRun::RowOfTask(const std::vector<RowRange>& ranges, std::si
             return Outcome::Going;
         }
     }
-    return WriteRow(row) ? Outcome::Going : Outcome::Failed;
+    WriteRow(row);
+    return Outcome::Going;
 }
 
-void RowsRun::WriteField(dao::Recordset& lines, const MappedColumn& column, int row, QString& freeField)
+QVariant RowsRun::FieldValue(const MappedColumn& column, int row, QString& freeField)
 {
     const FieldRule& rule = column.rule;
-    const bool userColumn = rule.kind == ValueKind::UserNumber;
-    if (IsLockedField(slot_, rule.slot)) {
-        if (!noticed_.contains(column.caption)) {
-            noticed_.insert(column.caption, true);
-            const QString caption = userColumn ? QLatin1Char(' ') + column.caption : column.caption;
-            ui::MsgBox(Text(7309) + QLatin1Char(' ') + caption + QLatin1Char(' ') + Text(7310), ui::vbInformation);
-        }
-        return;
-    }
-    int slot = rule.slot;
-    if (rule.substitute >= 0 && std::size_t(rule.substitute) < substitutes_.size() &&
-        substitutes_[std::size_t(rule.substitute)] >= 1)
-        slot = substitutes_[std::size_t(rule.substitute)];
-    const QString field = startup::G().MinuteFieldDictionary[std::size_t(slot)].FieldName;
     if (rule.kind == ValueKind::Text) {
-        const QString text =
-            startup::ReplaceQuotesWithApostrophes(sheet_.text(row, column.col)).left(rule.length).trimmed();
-        lines(field).setValue(text);
         if (rule.styled) {
             const sheet::Font& font = sheet_.format(row, column.col).font;
             const auto mark = [&](int position, bool on) {
@@ -292,7 +330,7 @@ void RowsRun::WriteField(dao::Recordset& lines, const MappedColumn& column, int 
             mark(5, font.bold);
             mark(6, font.underline);
         }
-        return;
+        return startup::ReplaceQuotesWithApostrophes(CellText(sheet_, row, column.col)).left(rule.length).trimmed();
     }
     double number = CellNumber(sheet_, row, column.col);
     const bool minusOneKept = rule.kind == ValueKind::FreeNumber && number == -1;
@@ -304,56 +342,67 @@ void RowsRun::WriteField(dao::Recordset& lines, const MappedColumn& column, int 
     } else if (rule.kind == ValueKind::KindCode) {
         number = std::round(number);
     }
-    lines(field).setValue(number);
+    return number;
 }
 
-bool RowsRun::WriteRow(int row)
+void RowsRun::NoticeLockedFields()
 {
-    lines_.Seek("=", {task_, line_});
-    if (lines_.NoMatch()) {
-        ui::MsgBox(Text(2467) + QLatin1Char(' ') + QString::number(row) + QStringLiteral("\n\n") + Text(3501),
-                   ui::vbExclamation, Text(3231));
-        return false;
+    if (lockNoticed_)
+        return;
+    lockNoticed_ = true;
+    for (const MappedColumn& column : columns_) {
+        if (column.target >= 0)
+            continue;
+        const bool userColumn = column.rule.kind == ValueKind::UserNumber;
+        const QString caption = userColumn ? QLatin1Char(' ') + column.caption : column.caption;
+        ui::MsgBox(Text(7309) + QLatin1Char(' ') + caption + QLatin1Char(' ') + Text(7310), ui::vbInformation);
     }
-    lines_.Edit();
-    QString freeField = lines_("FreeField").Value().toString().leftJustified(10, QLatin1Char(' '), true);
-    const QString before = freeField;
-    for (const MappedColumn& column : columns_)
-        WriteField(lines_, column, row, freeField);
-    if (freeField != before)
-        lines_("FreeField").setValue(freeField);
-    lines_.Update();
-    return true;
+}
+
+void RowsRun::WriteRow(int row)
+{
+    NoticeLockedFields();
+    QVariantList values(fields_.size());
+    QString freeField(10, QLatin1Char(' '));
+    for (const MappedColumn& column : columns_) {
+        if (column.target >= 0)
+            values[column.target] = FieldValue(column, row, freeField);
+    }
+    values.back() = freeField.trimmed().isEmpty() ? QString() : freeField;
+    const auto position = std::size_t(line_ - blockFirst_);
+    blockRows_.resize(std::max(blockRows_.size(), position));
+    blockRows_.push_back(std::move(values));
 }
 
 bool RowsRun::Run(const std::vector<RowRange>& ranges, int rowCount)
 {
-    const dao::Database estimate = minute_.RowsEstimate();
-    lines_ = estimate.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
-    lines_.setIndex(QStringLiteral("IndexOnTaskAndLine"));
     if (!HasTaskColumn()) {
-        task_ = minute_.RowsOpenTask();
         line_ = minute_.RowsCurrentLine();
-        minute_.RowsInsertLines(task_, line_, rowCount);
+        StartBlock(minute_.RowsOpenTask(), line_, rowCount);
         taskLabel_.clear();
     }
     Outcome outcome = Outcome::Going;
     for (std::size_t r = 0; r < ranges.size() && outcome == Outcome::Going; ++r) {
         for (int row = ranges[r].first; row <= ranges[r].last && outcome == Outcome::Going; ++row) {
-            if (HasTaskColumn())
+            if (HasTaskColumn()) {
                 outcome = RowOfTask(ranges, r, row);
-            else
-                outcome = WriteRow(row) ? Outcome::Going : Outcome::Failed;
+            } else {
+                WriteRow(row);
+            }
             ++line_;
-            QCoreApplication::processEvents();
+            // The stop button is looked at every few rows: the row at hand is always finished.
+            if (++rowsSinceEvents_ % RowsBetweenEvents == 0)
+                QCoreApplication::processEvents();
             if (outcome == Outcome::Going && startup::G().DialogParam14 == QLatin1String("CANCEL"))
                 outcome = Outcome::Stopped;
         }
     }
-    lines_.Close();
-    if (outcome != Outcome::Failed && outOfRange_)
+    if (outcome == Outcome::Failed)
+        return false;
+    FlushBlock();
+    if (outOfRange_)
         ui::MsgBox(Text(1383), ui::vbInformation, Text(3232));
-    return outcome != Outcome::Failed;
+    return true;
 }
 
 } // namespace excelrows

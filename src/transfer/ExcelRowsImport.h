@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <vector>
 
@@ -28,8 +29,12 @@ public:
     virtual int RowsCurrentLine() const = 0;
     // The greatest line number of the minute of `key`.
     virtual int RowsLastLine(const QString& key) = 0;
-    // Inserts `count` empty lines before `line` of the minute of `key`.
-    virtual void RowsInsertLines(const QString& key, int line, int count) = 0;
+    // Opens room for `count` lines before `line` of the minute of `key`, moving the lines from there down.
+    virtual void RowsOpenLines(const QString& key, int line, int count) = 0;
+    // Writes lines from `firstLine` of the minute of `key`, one per entry of `rows`: each an empty
+    // line whose `fields` take the entry's values (an empty entry leaves it empty).
+    virtual void RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
+                                const std::vector<QVariantList>& rows) = 0;
     // Closes the open minute and opens the one of `key`.
     virtual void RowsOpenTaskMinute(const QString& key) = 0;
     // The fields Quantity, PricePerUnit, TimePerUnit and FreeDouble2 are written to (0: their own).

@@ -25,10 +25,23 @@ public:
     QString RowsOpenTask() const override { return RowsTask; }
     int RowsCurrentLine() const override { return 1; }
     int RowsLastLine(const QString&) override { return 0; }
-    void RowsInsertLines(const QString& key, int line, int count) override
+    void RowsOpenLines(const QString&, int, int) override {}
+    // Each line written with its fields alone.
+    void RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
+                        const std::vector<QVariantList>& rows) override
     {
-        for (int i = 0; i < count; ++i)
-            db_.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber) VALUES (?, ?)"), {key, line + i});
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QStringList names{QStringLiteral("TaskIndex"), QStringLiteral("LineNumber")};
+            QVariantList values{key, firstLine + int(i)};
+            for (qsizetype f = 0; f < rows[i].size(); ++f) {
+                if (!rows[i][f].isNull()) {
+                    names << fields[f];
+                    values << rows[i][f];
+                }
+            }
+            const QString marks = QStringLiteral("?, ").repeated(values.size() - 1) + QStringLiteral("?");
+            db_.Execute(QStringLiteral("INSERT INTO Minute (%1) VALUES (%2)").arg(names.join(", "), marks), values);
+        }
     }
     void RowsOpenTaskMinute(const QString&) override {}
     std::vector<int> RowsSubstitutionSlots() const override { return {0, 0, 0, 0}; }
