@@ -139,18 +139,24 @@ Data& TheData()
     return data;
 }
 
+// A new estimate (not timed), then the engine's read of the workbook into `book`; its sheet.
+sheet::Sheet& FreshEstimateAndRead(benchmark::State& state, const Data& data, sheet::Workbook& book)
+{
+    state.PauseTiming();
+    MakeEstimate(data.estimate);
+    state.ResumeTiming();
+    book.read(data.workbook);
+    return book.sheet(1);
+}
+
 // The window's work from the file to the lines: the read, the mapping row above the
 // file's rows, the insertion of every data row.
 void RowsImport(benchmark::State& state)
 {
     Data& data = TheData();
     for (auto _ : state) {
-        state.PauseTiming();
-        MakeEstimate(data.estimate);
-        state.ResumeTiming();
         sheet::Workbook book;
-        book.read(data.workbook);
-        sheet::Sheet& sheet = book.sheet(1);
+        sheet::Sheet& sheet = FreshEstimateAndRead(state, data, book);
         sheet.insertRows(1, 1);
         for (int c = 0; c < 6; ++c)
             sheet.setText(1, c + 1, startup::Text(kColumnTexts[c]));
@@ -176,12 +182,8 @@ void ReadAndRawInsert(benchmark::State& state)
 {
     Data& data = TheData();
     for (auto _ : state) {
-        state.PauseTiming();
-        MakeEstimate(data.estimate);
-        state.ResumeTiming();
         sheet::Workbook book;
-        book.read(data.workbook);
-        const sheet::Sheet& sheet = book.sheet(1);
+        const sheet::Sheet& sheet = FreshEstimateAndRead(state, data, book);
         data.rawWritten = 0;
         sqlite3* db = nullptr;
         sqlite3_open(data.estimate.toUtf8().constData(), &db);
