@@ -50,6 +50,14 @@ void RowsImportPart::RowsWriteLines(const QString& key, int firstLine, const QSt
     minute::AddFilledMinuteLines(session_.WPRObject, key, firstLine, fields, rows);
 }
 
+void RowsImportPart::RowsOpenTaskMinute(const QString& key)
+{
+    // The minute left carries its new lines' costs into its task before another opens.
+    if (session_.Minute.MinuteInErrorCalc && !session_.Minute.TaskCurrentlyOpen.isEmpty())
+        host_.MinuteRecalcTask();
+    host_.SwitchMinuteTo(key, false);
+}
+
 std::vector<int> RowsImportPart::RowsSubstitutionSlots() const
 {
     const minute::SubstitutionFields fields = host_.ShownSubstitutes();
