@@ -6,7 +6,12 @@
 #include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
+#include "transfer/CancelProcess.h"
 #include "TestSupport.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +133,36 @@ TEST_F(ExcelRowsImport, NumbersOutOfTheirRangeAreReplacedAndReportedOnce)
     EXPECT_EQ(field(2, "FreeDouble2").toDouble(), 5);
     EXPECT_EQ(field(2, "SupplyKind").toDouble(), 0);
     EXPECT_EQ(field(2, "PriceOff").toDouble(), 0);
+    EXPECT_EQ(minute.failedRuns, 0);
+}
+
+// The stop button ends the run at the next look at it; the lines opened for the rows not
+// taken stay empty, and the run counts as done, not failed.
+TEST_F(ExcelRowsImport, TheStopButtonEndsTheRunBetweenRows)
+{
+    sheet::Workbook book;
+    sheet::Sheet& s = book.sheet(1);
+    s.setText(1, 1, Text(654));
+    for (int row = 2; row <= 201; ++row)
+        s.setText(row, 1, QStringLiteral("row %1").arg(row));
+    FakeMinute minute(db);
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* panel = dynamic_cast<transfer::CancelProcess*>(w); panel && panel->isVisible())
+                panel->Command1->click();
+    });
+
+    EXPECT_FALSE(transfer::InsertExcelRowsIntoMinute(QStringLiteral("$A$2:$IV$201"), s, minute));
+
+    dao::Recordset r = db.OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(Description <> '') FROM Minute "
+                                                       "WHERE TaskIndex = ? AND LineNumber > 0"),
+                                        {RowsTask}, dao::dbOpenSnapshot);
+    EXPECT_EQ(r(0).Value().toInt(), 200);
+    const int written = r(1).Value().toInt();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 200);
+    EXPECT_EQ(field(written, "Description").toString(), QStringLiteral("row %1").arg(written + 1));
+    EXPECT_TRUE(startup::G().DialogParam14.isEmpty());
     EXPECT_EQ(minute.failedRuns, 0);
 }
 
