@@ -129,6 +129,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setAutoFillBackground(true);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
+    rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);
     sheetLayout_ = std::make_unique<SheetLayoutPart>(
         *this, *this, this,

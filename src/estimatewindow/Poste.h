@@ -39,6 +39,7 @@
 #include "estimatewindow/SheetLayoutPart.h"
 #include "estimatewindow/PricingPart.h"
 #include "estimatewindow/ScribePart.h"
+#include "estimatewindow/RowsImportPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "exchange/excel/MacroWindow.h"
@@ -109,7 +110,8 @@ class Poste : public QWidget,
               public MinuteViewHost,
               public scribe::ScribeCommands,
               public FollowUpHost,
-              public excel::MacroWindow {
+              public excel::MacroWindow,
+              public RowsImportHost {
     Q_OBJECT
 
 public:
@@ -185,6 +187,9 @@ public:
     // The work follow-up export: the toolbar's call gives false, ConfigTimer's true.
     FollowUpPart& FollowUp() { return *followUp_; }
     void ExportToWorkFollower(bool fromTimer) { followUp_->ExportToWorkFollower(fromTimer); }
+    // The import of workbook rows into the minute.
+    RowsImportPart& RowsImport() { return *rowsImport_; }
+    void StartExcelArticlesImport() override { rowsImport_->StartExcelArticlesImport(); }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -417,6 +422,7 @@ private:
     std::unique_ptr<SheetLayoutPart> sheetLayout_;
     std::unique_ptr<PrintPart> print_;
     std::unique_ptr<ScribePart> scribe_;
+    std::unique_ptr<RowsImportPart> rowsImport_; // the import of workbook rows
 
     // --- forwarded to TasksPart
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }

@@ -72,6 +72,8 @@ using Handler = void (*)(const Command&);
 constexpr int CommandNotAvailableText = 9926;
 // The Undo tool's wording after a parts-list import: the import tool's caption.
 constexpr int ImportSchemelectUndoText = 104;
+// The Undo tool's wording after a rows import: the import tool's caption.
+constexpr int InsertXLArticlesUndoText = 303;
 
 // A command and, for one an estimate window carries out, what the window must offer.
 struct CommandEntry {
@@ -822,6 +824,15 @@ void ScribeOrderCommand(const Command& c)
     database::RunModal(form);
 }
 
+// Workbook rows into the minute, after an undo point of their own.
+void InsertXLArticlesCommand(const Command& c)
+{
+    if (!c.in("M") || !c.window)
+        return;
+    c.window->CommitAndBeginTrans(0, Text(InsertXLArticlesUndoText));
+    c.as<minute::MinuteCommands>().StartExcelArticlesImport();
+}
+
 // Find in the minutes (the undo point is closed, not taken) or in the environment.
 void FindCommand(const Command& c)
 {
@@ -1183,7 +1194,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ContextD"), NotBuilt()},
         {QStringLiteral("ID_ContextLabel"), NotBuilt()},
         {QStringLiteral("ID_GestionRemises"), NotBuilt()},
-        {QStringLiteral("ID_InsertXLArticles"), NotBuilt()},
+        {QStringLiteral("ID_InsertXLArticles"), BuiltIn("M", {&InsertXLArticlesCommand})},
         {QStringLiteral("ID_Conversionenbased'articles"), NotBuilt()},
         {QStringLiteral("ID_Actualisertoutledevis"), {&PriceUpdateCommand<1>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_FastUpdate"), {&PriceUpdateCommand<101>, WindowCommand::PriceUpdate}},

@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 #include "transfer/ArticleWindowBase.h"
 #include "transfer/ArticleWorkbook.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QWidget>
 

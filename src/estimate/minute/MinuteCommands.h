@@ -28,6 +28,8 @@ public:
     virtual void TransferLineFromBordToMin() {}
     // A CAD parts list (.n2) inserted at the active minute line, one line per part.
     virtual void ImportSchemelectPartsList() {}
+    // Workbook rows imported into the minute through the rows import window.
+    virtual void StartExcelArticlesImport() {}
     // The estimate's hat minute: from views A, B and E the switch to it, from the
     // minute view the open minute closed and the hat minute opened in its place.
     virtual void OpenHat() {}

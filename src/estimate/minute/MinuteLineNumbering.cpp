@@ -11,6 +11,8 @@ namespace {
 // Above every shown line number: the lines of a shift wait there between its two steps.
 constexpr int ShiftParkingOffset = 20000;
 constexpr int LastPossibleLine = LineNumberBound - 1;
+// Parameters of one statement that adds lines, within the engine's limit (32766).
+constexpr std::size_t MaxLinesPerInsert = 30000;
 
 } // namespace
 
@@ -24,10 +26,52 @@ int LastLineOf(const dao::Database& estimate, const QString& taskIndex)
 
 void AddEmptyMinuteLine(const dao::Database& estimate, const QString& taskIndex, int line)
 {
-    estimate.Execute(QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, "
-                                    "Reference, Familly, UserDefinedField, DatabaseSource, FreeField, "
-                                    "IndexForWholeMinute) VALUES (?, ?, '', '', '', '', '', '', '', '', '', 0)"),
-                     {taskIndex, line});
+    AddFilledMinuteLines(estimate, taskIndex, line, {}, {{}});
+}
+
+void AddFilledMinuteLines(const dao::Database& estimate, const QString& taskIndex, int firstLine,
+                          const QStringList& fields, const std::vector<QVariantList>& values)
+{
+    // The values of an empty line; the other fields keep their defaults.
+    QStringList columns{QStringLiteral("TaskIndex"), QStringLiteral("LineNumber"), QStringLiteral("Description"),
+                        QStringLiteral("Unit"), QStringLiteral("TimeUnit"), QStringLiteral("Supplier"),
+                        QStringLiteral("Reference"), QStringLiteral("Familly"), QStringLiteral("UserDefinedField"),
+                        QStringLiteral("DatabaseSource"), QStringLiteral("FreeField"),
+                        QStringLiteral("IndexForWholeMinute")};
+    QVariantList empty(columns.size(), QString());
+    empty.back() = 0;
+    std::vector<qsizetype> place;
+    for (const QString& field : fields) {
+        qsizetype at = columns.indexOf(field);
+        if (at < 0) {
+            at = columns.size();
+            columns << field;
+            empty << QVariant();
+        }
+        place.push_back(at);
+    }
+    const QString row = QLatin1Char('(') + QStringLiteral("?, ").repeated(columns.size() - 1) + QStringLiteral("?)");
+    const QString insert = QStringLiteral("INSERT INTO Minute (") + columns.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES ");
+    // Many lines a statement: the statement's cost is shared by its lines.
+    const std::size_t chunk = std::max<std::size_t>(1, MaxLinesPerInsert / std::size_t(columns.size()));
+    for (std::size_t first = 0; first < values.size(); first += chunk) {
+        const std::size_t count = std::min(chunk, values.size() - first);
+        QVariantList parameters;
+        parameters.reserve(qsizetype(count) * columns.size());
+        for (std::size_t i = first; i < first + count; ++i) {
+            const qsizetype start = parameters.size();
+            parameters << empty;
+            parameters[start] = taskIndex;
+            parameters[start + 1] = firstLine + int(i);
+            for (std::size_t f = 0; f < place.size() && f < std::size_t(values[i].size()); ++f) {
+                if (!values[i][qsizetype(f)].isNull())
+                    parameters[start + place[f]] = values[i][qsizetype(f)];
+            }
+        }
+        QStringList rows(qsizetype(count), row);
+        estimate.Execute(insert + rows.join(QStringLiteral(", ")), parameters);
+    }
 }
 
 bool IsTaskMinuteFilled(const dao::Database& estimate, const QString& taskIndex)

@@ -7,6 +7,10 @@
 #include "platform/dao/Dao.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <vector>
 
 namespace minute {
 
@@ -16,6 +20,12 @@ int LastLineOf(const dao::Database& estimate, const QString& taskIndex);
 // Adds the empty line `line` to the minute of `taskIndex`: empty texts,
 // IndexForWholeMinute 0, every other field at its default.
 void AddEmptyMinuteLine(const dao::Database& estimate, const QString& taskIndex, int line);
+
+// Adds lines `firstLine`, `firstLine` + 1 ... of the minute of `taskIndex`, one per entry of
+// `values`: each an empty line as AddEmptyMinuteLine makes it, whose `fields` take the entry's
+// values in order (an empty entry leaves the line empty). The line numbers must be free.
+void AddFilledMinuteLines(const dao::Database& estimate, const QString& taskIndex, int firstLine,
+                          const QStringList& fields, const std::vector<QVariantList>& values);
 
 // True when line 1 of the minute of `taskIndex` exists and carries a description or a
 // reference, or a quantity, unit price or time per unit other than 0.

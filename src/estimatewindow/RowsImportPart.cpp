@@ -1,0 +1,77 @@
+#include "estimatewindow/RowsImportPart.h"
+
+#include "estimate/minute/MinuteLineNumbering.h"
+#include "estimatewindow/EstimateSession.h"
+#include "exchange/excel/ExcelArticlesImport.h"
+#include "startup/WindowSlots.h"
+
+namespace estimatewindow {
+
+RowsImportPart::RowsImportPart(EstimateSession& session, RowsImportHost& host, QObject* parent)
+    : QObject(parent), session_(session), host_(host)
+{
+}
+
+void RowsImportPart::StartExcelArticlesImport()
+{
+    excel::StartExcelArticlesImport(YPortMyFile, session_.Options.EnvirWord, *this);
+    host_.MinuteRecalcTask();
+}
+
+dao::Database RowsImportPart::RowsEstimate()
+{
+    return session_.WPRObject;
+}
+
+int RowsImportPart::RowsWindowSlot() const
+{
+    return session_.Window->QuotationID;
+}
+
+QString RowsImportPart::RowsOpenTask() const
+{
+    return session_.Minute.TaskCurrentlyOpen;
+}
+
+int RowsImportPart::RowsLastLine(const QString& key)
+{
+    return minute::LastLineOf(session_.WPRObject, key);
+}
+
+void RowsImportPart::RowsOpenLines(const QString& key, int line, int count)
+{
+    session_.Minute.MinuteInErrorCalc = true;
+    minute::InsertLinesJustRecall(session_.WPRObject, key, line, count);
+}
+
+void RowsImportPart::RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
+                                    const std::vector<QVariantList>& rows)
+{
+    minute::AddFilledMinuteLines(session_.WPRObject, key, firstLine, fields, rows);
+}
+
+void RowsImportPart::RowsOpenTaskMinute(const QString& key)
+{
+    // The minute left carries its new lines' costs into its task before another opens.
+    if (session_.Minute.MinuteInErrorCalc && !session_.Minute.TaskCurrentlyOpen.isEmpty())
+        host_.MinuteRecalcTask();
+    host_.SwitchMinuteTo(key, false);
+}
+
+std::vector<int> RowsImportPart::RowsSubstitutionSlots() const
+{
+    const minute::SubstitutionFields fields = host_.ShownSubstitutes();
+    return {fields.Quantity, fields.PricePerUnit, fields.TimePerUnit, fields.FreeDouble2};
+}
+
+void RowsImportPart::RowsImportEnded(bool failed)
+{
+    if (failed) {
+        host_.RollBackTheTrans();
+        return;
+    }
+    session_.Minute.LastLineInMinute = minute::LastLineOf(session_.WPRObject, session_.Minute.TaskCurrentlyOpen);
+    session_.Window->SetNeedToSave();
+}
+
+} // namespace estimatewindow

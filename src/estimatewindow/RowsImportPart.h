@@ -1,0 +1,54 @@
+// The import of workbook rows into the minute: the command of the minute's Data
+// menu and the minute side of the insertion (the lines opened, the minutes
+// switched, the run's end recalculated or taken back).
+#pragma once
+
+#include "estimate/minute/MinuteRowProtection.h"
+#include "transfer/ExcelRowsImport.h"
+
+#include <QObject>
+#include <QString>
+
+namespace estimatewindow {
+
+struct EstimateSession;
+
+// What the rows import calls of the rest of the estimate window.
+class RowsImportHost {
+public:
+    virtual ~RowsImportHost() = default;
+    virtual int CurrentMinuteLine() const = 0;
+    virtual void SwitchMinuteTo(const QString& key, bool openTheHat) = 0;
+    virtual void MinuteRecalcTask() = 0;
+    // Undo: the pending transaction rolled back, the minute laid out where it stood.
+    virtual void RollBackTheTrans() = 0;
+    virtual minute::SubstitutionFields ShownSubstitutes() const = 0;
+};
+
+class RowsImportPart : public QObject, public transfer::ExcelRowsMinute {
+public:
+    RowsImportPart(EstimateSession& session, RowsImportHost& host, QObject* parent);
+
+    // The file dialog, the import window until it closes, then the open minute recalculated.
+    void StartExcelArticlesImport();
+    // The workbook or delimited file imported last.
+    QString YPortMyFile;
+
+    dao::Database RowsEstimate() override;
+    int RowsWindowSlot() const override;
+    QString RowsOpenTask() const override;
+    int RowsCurrentLine() const override { return host_.CurrentMinuteLine(); }
+    int RowsLastLine(const QString& key) override;
+    void RowsOpenLines(const QString& key, int line, int count) override;
+    void RowsWriteLines(const QString& key, int firstLine, const QStringList& fields,
+                        const std::vector<QVariantList>& rows) override;
+    void RowsOpenTaskMinute(const QString& key) override;
+    std::vector<int> RowsSubstitutionSlots() const override;
+    void RowsImportEnded(bool failed) override;
+
+private:
+    EstimateSession& session_;
+    RowsImportHost& host_;
+};
+
+} // namespace estimatewindow
