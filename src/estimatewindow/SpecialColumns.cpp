@@ -18,6 +18,7 @@
 
 namespace estimatewindow {
 
+using namespace detail;
 using startup::G;
 using startup::Text;
 
