@@ -37,6 +37,8 @@
 #include "estimatewindow/PrintPart.h"
 #include "estimatewindow/SheetLayoutPart.h"
 #include "estimatewindow/PricingPart.h"
+// The estimate's text document.
+#include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "options/OptionsWindow.h"
@@ -173,6 +175,8 @@ public:
     EnvironmentPart& EnvironmentView() { return *environment_; }
     SheetLayoutPart& SheetLayout() { return *sheetLayout_; }
     PrintPart& Printing() { return *print_; }
+    // The estimate's text document: its work file and option letters.
+    WordDocumentPart& WordDocument() { return *word_; }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -226,6 +230,8 @@ private:
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { tasks_->ReindexCurrentFile(-1, -1, 0); }
+    // The text document the save stores and the close question checks.
+    word::WordDocumentWindow* EstimateWordDocument() override { return word_.get(); }
 
     // --- environment workbook (view E)
     estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
@@ -404,6 +410,8 @@ private:
     std::unique_ptr<TasksPart> tasks_;
     std::unique_ptr<SheetLayoutPart> sheetLayout_;
     std::unique_ptr<PrintPart> print_;
+    // The estimate's text document.
+    std::unique_ptr<WordDocumentPart> word_;
 
     // --- forwarded to TasksPart
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }
