@@ -161,21 +161,23 @@ TEST_F(WordDocumentCommands, TheSaveStoresTheEditedDocumentAndTheCloseAsksForAnU
     EditInOfficeProgram(path, "T1", "Modifié dans le traitement de texte");
     const QByteArray edited = testsupport::ReadFile(path);
 
-    // Saved and closed: the work file goes; opened again, it comes back byte for byte.
+    // Saved and closed: the work file goes; opened again, it comes back byte for byte (named
+    // after the new working copy).
     estimatewindow::Poste& again = SaveCloseAndReopen(archive, "M");
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(clickAnsweringOptions("ID_OpenAndFillWord"));
-    EXPECT_EQ(testsupport::ReadFile(path), edited);
-    EXPECT_EQ(Started(2).last(), path);
+    const QString reopened = again.WordDocument().WordState().TheWordDocLinked;
+    EXPECT_EQ(testsupport::ReadFile(reopened), edited);
+    EXPECT_EQ(Started(2).last(), reopened);
 
     // An edit not saved: the close asks.
     again.NeedToSave = false;
-    EditInOfficeProgram(path, "T1", "Encore modifié");
+    EditInOfficeProgram(reopened, "T1", "Encore modifié");
     testsupport::Ui().expectBox(Text(6789), ui::vbNo);
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Fermerdevis"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(OpenCount(), 0);
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(reopened));
 }
 
 TEST_F(WordDocumentCommands, TheDiscardStartsANewDocumentFromTheTemplate)

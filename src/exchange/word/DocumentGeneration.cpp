@@ -33,12 +33,6 @@ namespace {
 using startup::Text;
 
 const QString SummaryBookmark = QStringLiteral("summary");
-constexpr qint64 SmallestStoredDocument = 100;
-constexpr int FirstTaskRow = 4;
-constexpr int LastTaskRow = 65536;
-constexpr int TaskKey = 10;
-constexpr int TaskLabel = 1;
-constexpr int TaskDesignation = 2;
 // Texts of this program's own: the office program could not be started; the template
 // cannot be read.
 constexpr int OfficeNotStartedText = 9484;
@@ -47,15 +41,6 @@ constexpr int TemplateUnreadableText = 9863;
 bool Holds(const QString& letters, char letter)
 {
     return letters.contains(QLatin1Char(letter));
-}
-
-// The task rows of the task sheet: from row 4 while column 10 holds a 16-character key.
-int LastTaskRowOf(const sheet::Sheet& tasks)
-{
-    int row = FirstTaskRow;
-    while (row <= LastTaskRow && tasks.text(row, TaskKey).trimmed().size() == 16)
-        ++row;
-    return row - 1;
 }
 
 int HeadingLevelOfKey(const QString& key)
@@ -67,7 +52,7 @@ int HeadingLevelOfKey(const QString& key)
 QString HeadingText(const sheet::Sheet& tasks, int row)
 {
     QStringList parts;
-    for (const int column : {TaskLabel, TaskDesignation})
+    for (const int column : {TaskLabelColumn, TaskDesignationColumn})
         if (const QString part = tasks.text(row, column).trimmed(); !part.isEmpty())
             parts.push_back(part);
     return parts.join(QStringLiteral(" - "));
@@ -101,9 +86,9 @@ bool WriteTaskHeadings(WordDocumentWindow& w, Docx& document, bool newDocument, 
             cancelled = true;
             break;
         }
-        const QString key = tasks.text(row, TaskKey).trimmed();
+        const QString key = tasks.text(row, TaskKeyColumn).trimmed();
         const QString text = HeadingText(tasks, row);
-        paging.Label1->setText(Text(6384) + QLatin1Char(' ') + tasks.text(row, TaskLabel));
+        paging.Label1->setText(Text(6384) + QLatin1Char(' ') + tasks.text(row, TaskLabelColumn));
         QString name = newDocument ? QString() : GetTaskWordBookmark(w, key);
         if (name.isEmpty()) {
             name = QStringLiteral("T%1").arg(++number);
@@ -196,7 +181,7 @@ void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet)
     if (!QFileInfo(path).isFile()) {
         qint64 stored = 0;
         dao::ErrorNumberOf([&] { stored = record(QStringLiteral("WordMemo1")).FieldSize(); });
-        if (stored >= SmallestStoredDocument) {
+        if (stored >= StoredDocumentMinimum) {
             const QString why = database::ExtractFieldToFile(record(QStringLiteral("WordMemo1")), path);
             if (!why.isEmpty()) {
                 ui::MsgBox(why, ui::vbCritical, QString());

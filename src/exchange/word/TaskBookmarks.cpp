@@ -22,8 +22,6 @@ using startup::Text;
 const QString TaskOwnerField = QStringLiteral("TheTaskOwner");
 constexpr int LongestBookmarkName = 8;
 constexpr int TaskKeyLength = 16;
-constexpr int TaskKeyColumn = 10;
-constexpr int FirstSubTaskRow = 4;
 constexpr int LastSheetRow = 65536;
 
 // Seeks the task of `key` on "MasterIndex"; false when it is not there.
@@ -104,16 +102,21 @@ QString GetTaskWordBookmark(WordDocumentWindow& w, const QString& key)
     return name;
 }
 
+int LastTaskRowOf(const sheet::Sheet& tasks)
+{
+    int row = FirstTaskRow;
+    while (row <= LastSheetRow && tasks.text(row, TaskKeyColumn).trimmed().size() == TaskKeyLength)
+        ++row;
+    return row - 1;
+}
+
 int DeepestHeadingLevel(WordDocumentWindow& w)
 {
     const sheet::Sheet& tasks = w.WordEstimateBook().sheet(1);
     int deepest = 0;
-    for (int row = FirstSubTaskRow; row <= LastSheetRow; ++row) {
-        const QString key = tasks.text(row, TaskKeyColumn).trimmed();
-        if (key.size() != TaskKeyLength)
-            break;
-        deepest = std::max(deepest, startup::GetTaskIndexDepth(key));
-    }
+    const int last = LastTaskRowOf(tasks);
+    for (int row = FirstTaskRow; row <= last; ++row)
+        deepest = std::max(deepest, startup::GetTaskIndexDepth(tasks.text(row, TaskKeyColumn).trimmed()));
     return deepest - 1;
 }
 

@@ -5,10 +5,23 @@
 
 #include <QString>
 
+namespace sheet {
+class Sheet;
+}
+
 namespace word {
 
 class Docx;
 class WordDocumentWindow;
+
+// The task sheet's rows of tasks under the root: from row 4 down, the task's key
+// (16 characters) in column 10, its label in column 1, its designation in column 2.
+inline constexpr int FirstTaskRow = 4;
+inline constexpr int TaskKeyColumn = 10;
+inline constexpr int TaskLabelColumn = 1;
+inline constexpr int TaskDesignationColumn = 2;
+// The last task row: the list ends before the first row without a key.
+int LastTaskRowOf(const sheet::Sheet& tasks);
 
 // The marker between a task's owner and its bookmark name.
 inline constexpr char BookmarkMarker[] = "[\\";

@@ -25,8 +25,6 @@ const QString WordTableName = QStringLiteral("WordTable");
 const QString WordIndexName = QStringLiteral("WordIndex");
 const QString WordMemo1 = QStringLiteral("WordMemo1");
 
-// A stored document counts from this many bytes.
-constexpr qint64 StoredDocumentMinimum = 100;
 // The office program holds the document open: refreshed or discarded only once it is closed there.
 constexpr int DocumentOpenElsewhereText = 9483;
 

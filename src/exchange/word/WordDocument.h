@@ -15,6 +15,8 @@ struct WordDocumentState;
 
 // The work file of a document, in the temporary folder: "<working copy's name>-VIRAZEVU.docx".
 inline constexpr char WorkFileSuffix[] = "-VIRAZEVU.docx";
+// A stored document counts from this many bytes.
+inline constexpr qint64 StoredDocumentMinimum = 100;
 
 // The program can use the word processor (checked once per run); false shows
 // the message unless `quiet`.

@@ -1,5 +1,6 @@
 #include "exchange/word/WordDocumentDialogs.h"
 
+#include "platform/ui/ChooserCombo.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -12,13 +13,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace word {
 
@@ -31,25 +29,6 @@ constexpr int OptionCaptions[] = {3958, 4349, 4386, 4387, 4355, 6544, 7170, 7573
 constexpr int ShownTemplateLength = 42;
 // The paging window sits this far below the screen's centre.
 constexpr int PagingOffsetTwips = 2500;
-
-// A list whose drop-down and keys choose a file instead of showing a list.
-class TemplateCombo : public QComboBox {
-public:
-    TemplateCombo(std::function<void()> choose, QWidget* parent) : QComboBox(parent), choose_(std::move(choose)) {}
-    void showPopup() override { choose_(); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape)
-            event->ignore();
-        else
-            choose_();
-    }
-
-private:
-    std::function<void()> choose_;
-};
 
 QLabel* BoldLabel(const QString& text, QWidget* parent)
 {
@@ -79,7 +58,7 @@ WordDocument::WordDocument(QWidget* parent) : QDialog(parent)
     }
     Label2 = new QLabel(Text(1868), this);
     layout->addWidget(Label2);
-    Combo1 = new TemplateCombo([this] { Combo1_DropDown(); }, this);
+    Combo1 = new ui::ChooserCombo([this] { Combo1_DropDown(); }, this);
     Combo1->setMinimumContentsLength(ShownTemplateLength + 3);
     layout->addWidget(Combo1);
     auto* buttons = new QHBoxLayout;
