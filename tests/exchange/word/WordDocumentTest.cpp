@@ -144,11 +144,12 @@ TEST(WordDocumentDialog, GivesTheLettersByItsRules)
     const Case cases[] = {
         {"TS", "", "TS"},
         {"TDGS", "", "TDS"},
-        {"TS", "TF", "F"},
+        {"TSF", "T", "F"},
         {"TS", "TS", "Z"},
         {"S", "", "Z"},
-        {"TGX", "D", "TDXS"},
-        {"TDSI", "G", "TGSI"},
+        {"TGX", "", "TGXS"},
+        {"TSI", "SI", "T"},
+        {"TS", "D", "TS"}, // a content not written yet is not offered
     };
     for (const Case& c : cases) {
         startup::G().DialogReply = c.preset;
@@ -198,6 +199,10 @@ TEST(ShowPaging, TheFirstClickAsksToStopAndDisablesThePanel)
     startup::G().DialogReply.clear();
     word::ShowPaging paging;
     EXPECT_EQ(paging.Command1->text(), Text(432));
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
+        paging.show();
+        paging.grab().save("/tmp/ShowPaging.png");
+    }
     paging.Command1->click();
     EXPECT_EQ(startup::G().DialogReply, "CANCEL");
     EXPECT_EQ(paging.Command1->text(), Text(6528));
