@@ -19,21 +19,12 @@ const QString WordId = QStringLiteral("w:id");
 const QString WordVal = QStringLiteral("w:val");
 
 // The order of the run properties a word processor expects.
-const QStringList RunPropertyOrder = {
-    QStringLiteral("w:rStyle"),   QStringLiteral("w:rFonts"),    QStringLiteral("w:b"),
-    QStringLiteral("w:bCs"),      QStringLiteral("w:i"),         QStringLiteral("w:iCs"),
-    QStringLiteral("w:caps"),     QStringLiteral("w:smallCaps"), QStringLiteral("w:strike"),
-    QStringLiteral("w:dstrike"),  QStringLiteral("w:outline"),   QStringLiteral("w:shadow"),
-    QStringLiteral("w:emboss"),   QStringLiteral("w:imprint"),   QStringLiteral("w:noProof"),
-    QStringLiteral("w:snapToGrid"), QStringLiteral("w:vanish"),  QStringLiteral("w:webHidden"),
-    QStringLiteral("w:color"),    QStringLiteral("w:spacing"),   QStringLiteral("w:w"),
-    QStringLiteral("w:kern"),     QStringLiteral("w:position"),  QStringLiteral("w:sz"),
-    QStringLiteral("w:szCs"),     QStringLiteral("w:highlight"), QStringLiteral("w:u"),
-    QStringLiteral("w:effect"),   QStringLiteral("w:bdr"),       QStringLiteral("w:shd"),
-    QStringLiteral("w:fitText"),  QStringLiteral("w:vertAlign"), QStringLiteral("w:rtl"),
-    QStringLiteral("w:cs"),       QStringLiteral("w:em"),        QStringLiteral("w:lang"),
-    QStringLiteral("w:eastAsianLayout"), QStringLiteral("w:specVanish"), QStringLiteral("w:oMath"),
-};
+const QStringList RunPropertyOrder =
+    QStringLiteral("w:rStyle w:rFonts w:b w:bCs w:i w:iCs w:caps w:smallCaps w:strike w:dstrike w:outline "
+                   "w:shadow w:emboss w:imprint w:noProof w:snapToGrid w:vanish w:webHidden w:color w:spacing "
+                   "w:w w:kern w:position w:sz w:szCs w:highlight w:u w:effect w:bdr w:shd w:fitText "
+                   "w:vertAlign w:rtl w:cs w:em w:lang w:eastAsianLayout w:specVanish w:oMath")
+        .split(QLatin1Char(' '));
 
 bool IsTaskBookmarkName(const QString& name)
 {
@@ -313,7 +304,8 @@ void Docx::InsertTableOfContentsAt(const QString& name)
     field.push_back(RunOf(FieldChar(QStringLiteral("separate"))));
     field.push_back(RunOf(FieldChar(QStringLiteral("end"))));
     std::vector<XmlNode> pageBreak;
-    pageBreak.push_back(RunOf(XmlNode::element(QStringLiteral("w:br"), {{QStringLiteral("w:type"), QStringLiteral("page")}})));
+    pageBreak.push_back(
+        RunOf(XmlNode::element(QStringLiteral("w:br"), {{QStringLiteral("w:type"), QStringLiteral("page")}})));
     std::vector<XmlNode>& children = Body().children;
     children.insert(children.begin() + index + 1, RunParagraph(std::move(pageBreak)));
     children.insert(children.begin() + index + 1, RunParagraph(std::move(field)));
@@ -338,8 +330,9 @@ QString Docx::HeadingStyleId(int level)
         return style->attribute(QStringLiteral("w:styleId")).value_or(QString());
     const QString id = QStringLiteral("Heading%1").arg(level);
     stylesEdited_ = true;
-    XmlNode& style = styles_.root.append(XmlNode::element(
-        QStringLiteral("w:style"), {{QStringLiteral("w:type"), QStringLiteral("paragraph")}, {QStringLiteral("w:styleId"), id}}));
+    XmlNode& style = styles_.root.append(
+        XmlNode::element(QStringLiteral("w:style"),
+                         {{QStringLiteral("w:type"), QStringLiteral("paragraph")}, {QStringLiteral("w:styleId"), id}}));
     style.append(ValueElement(WordName, QStringLiteral("heading %1").arg(level)));
     style.append(XmlNode::element(QStringLiteral("w:qFormat")));
     XmlNode& paragraph = style.append(XmlNode::element(QStringLiteral("w:pPr")));
@@ -362,9 +355,9 @@ void Docx::SetHeadingFont(int level, const HeadingFont& font)
         });
         run = &*style.children.insert(at, XmlNode::element(QStringLiteral("w:rPr")));
     }
-    static const QSet<QString> replaced = {QStringLiteral("w:b"),     QStringLiteral("w:bCs"), QStringLiteral("w:i"),
-                                           QStringLiteral("w:iCs"),   QStringLiteral("w:color"), QStringLiteral("w:sz"),
-                                           QStringLiteral("w:szCs"),  QStringLiteral("w:u")};
+    static const QSet<QString> replaced = {QStringLiteral("w:b"),    QStringLiteral("w:bCs"),   QStringLiteral("w:i"),
+                                           QStringLiteral("w:iCs"),  QStringLiteral("w:color"), QStringLiteral("w:sz"),
+                                           QStringLiteral("w:szCs"), QStringLiteral("w:u")};
     std::erase_if(run->children, [](const XmlNode& node) {
         return node.kind != XmlNode::Kind::Element || replaced.contains(node.name);
     });
@@ -374,7 +367,8 @@ void Docx::SetHeadingFont(int level, const HeadingFont& font)
     run->append(ValueElement(QStringLiteral("w:color"), font.color));
     run->append(ValueElement(QStringLiteral("w:sz"), QString::number(font.points * 2)));
     run->append(ValueElement(QStringLiteral("w:szCs"), QString::number(font.points * 2)));
-    run->append(XmlNode::element(QStringLiteral("w:u"), {{WordVal, font.underline}, {QStringLiteral("w:color"), font.underlineColor}}));
+    run->append(XmlNode::element(QStringLiteral("w:u"),
+                                 {{WordVal, font.underline}, {QStringLiteral("w:color"), font.underlineColor}}));
     std::stable_sort(run->children.begin(), run->children.end(),
                      [](const XmlNode& a, const XmlNode& b) { return RunPropertyRank(a) < RunPropertyRank(b); });
 }

@@ -21,8 +21,8 @@ namespace word {
 struct HeadingFont {
     int points = 0;
     bool bold = false;
-    QString underline;     // "single", "thick"...
-    QString color;         // RRGGBB
+    QString underline;      // "single", "thick"...
+    QString color;          // RRGGBB
     QString underlineColor; // RRGGBB
 };
 

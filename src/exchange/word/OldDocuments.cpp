@@ -58,8 +58,9 @@ bool ConvertOldDocumentInPlace(const QString& path)
     startup::LocateWordInstallation(program);
     QTemporaryDir work;
     const QString source = work.filePath(QStringLiteral("document.doc"));
-    const QString converted =
-        !program.isEmpty() && work.isValid() && QFile::copy(path, source) ? ConvertedCopy(program, source, work) : QString();
+    const QString converted = !program.isEmpty() && work.isValid() && QFile::copy(path, source)
+                                  ? ConvertedCopy(program, source, work)
+                                  : QString();
     const QString replacement = path + QStringLiteral(".new");
     QFile::remove(replacement);
     if (converted.isEmpty() || !QFile::copy(converted, replacement) || !QFile::remove(path) ||

@@ -68,8 +68,8 @@ bool IsWordVersionSupported(bool quiet)
     if (!g.WordVersionChecked) {
         QString path;
         const QString label = startup::LocateWordInstallation(path);
-        const bool usable = label == QLatin1String("XP") || label == QLatin1String("2000") ||
-                            label == QLatin1String("97");
+        const bool usable =
+            label == QLatin1String("XP") || label == QLatin1String("2000") || label == QLatin1String("97");
         if (usable)
             g.WordVersionLabel = label;
         g.WordVersionUnsupported = !usable;

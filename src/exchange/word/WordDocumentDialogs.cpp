@@ -192,8 +192,7 @@ ShowPaging::ShowPaging(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Framele
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center().x() - width() / 2,
-             area.center().y() - height() / 2 + ui::TwipsToPixelsY(PagingOffsetTwips));
+        move(area.center().x() - width() / 2, area.center().y() - height() / 2 + ui::TwipsToPixelsY(PagingOffsetTwips));
     }
 }
 

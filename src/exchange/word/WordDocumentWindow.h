@@ -23,10 +23,10 @@ namespace word {
 // temporary folder; the office program the user edits it in is another
 // process, which holds the file open while its lock file lies beside it.
 struct WordDocumentState {
-    QString TheWordDocLinked;        // the work file's path; empty while no document was opened
-    QDateTime TheDocumentFileDate;   // the work file's time when this program last wrote or stored it
-    QByteArray DocumentHash;         // the work file's content hash at that time
-    QString TheParmsStringWord;      // the document's option letters
+    QString TheWordDocLinked;      // the work file's path; empty while no document was opened
+    QDateTime TheDocumentFileDate; // the work file's time when this program last wrote or stored it
+    QByteArray DocumentHash;       // the work file's content hash at that time
+    QString TheParmsStringWord;    // the document's option letters
 };
 
 class WordDocumentWindow {

@@ -119,8 +119,9 @@ std::optional<XmlPart> ParseXmlPart(const QByteArray& bytes)
             XmlNode node = XmlNode::element(in.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration& declaration : in.namespaceDeclarations()) {
                 const QString prefix = declaration.prefix().toString();
-                node.attributes.push_back({prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
-                                           declaration.namespaceUri().toString()});
+                node.attributes.push_back(
+                    {prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix,
+                     declaration.namespaceUri().toString()});
             }
             for (const QXmlStreamAttribute& attribute : in.attributes())
                 if (!node.attribute(attribute.qualifiedName().toString()))

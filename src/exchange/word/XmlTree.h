@@ -17,8 +17,8 @@ namespace word {
 struct XmlNode {
     enum class Kind { Element, Text, CData, Comment, Instruction };
     Kind kind = Kind::Element;
-    QString name; // an element's qualified name ("w:p"); an instruction's target
-    QString text; // text, comment or instruction data
+    QString name;                              // an element's qualified name ("w:p"); an instruction's target
+    QString text;                              // text, comment or instruction data
     QList<QPair<QString, QString>> attributes; // qualified name and value, declarations included
     std::vector<XmlNode> children;
 

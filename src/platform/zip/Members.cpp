@@ -113,8 +113,7 @@ int WriteMembers(const QString& path, const QList<Member>& members)
     for (const Member& member : members) {
         zip_source_t* data = zip_source_buffer(zip, member.data.constData(), zip_uint64_t(member.data.size()), 0);
         const zip_int64_t index =
-            data ? zip_file_add(zip, member.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
-                 : -1;
+            data ? zip_file_add(zip, member.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (data)
                 zip_source_free(data);

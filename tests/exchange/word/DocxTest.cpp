@@ -49,8 +49,8 @@ TEST(Docx, HeadingsAreWrittenInOrderAndARefreshRewritesAddsAndRemovesThem)
 {
     Docx docx = LoadOrFail(MasterTemplate());
     ASSERT_TRUE(docx.HasBookmark("summary"));
-    docx.WriteHeadings({{"T3", "Gros oeuvre - murs", 1}, {"T2", "Fondations", 2}, {"T1", "Électricité & \"courants\"", 1}},
-                       false);
+    docx.WriteHeadings(
+        {{"T3", "Gros oeuvre - murs", 1}, {"T2", "Fondations", 2}, {"T1", "Électricité & \"courants\"", 1}}, false);
     Docx saved = LoadOrFail(SavedCopy(docx, "first.docx"));
     EXPECT_EQ(TaskBookmarks(saved), QStringList({"T3", "T2", "T1"}));
     EXPECT_EQ(saved.ParagraphTextOf("T1"), "Électricité & \"courants\"");
@@ -74,9 +74,10 @@ TEST(Docx, WhatTheProgramDoesNotEditIsKept)
     ASSERT_EQ(zip::ReadMembers(MasterTemplate(), members), 0);
     for (zip::Member& member : members) {
         if (member.name == "word/document.xml")
-            member.data.replace("<w:p/>", "<w:p><w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>Fin</w:t>"
-                                          "</w:r><w:bookmarkStart w:id=\"7\" w:name=\"Table1\"/><w:bookmarkEnd w:id=\"7\"/>"
-                                          "</w:p>");
+            member.data.replace("<w:p/>",
+                                "<w:p><w:r><w:t xml:space=\"preserve\"> </w:t></w:r><w:r><w:t>Fin</w:t>"
+                                "</w:r><w:bookmarkStart w:id=\"7\" w:name=\"Table1\"/><w:bookmarkEnd w:id=\"7\"/>"
+                                "</w:p>");
     }
     members.push_back({"word/media/image1.png", QByteArray("\x89PNG\r\n\x1a\n", 8)});
     const QString edited = testsupport::Home() + "edited.docx";
@@ -95,7 +96,8 @@ TEST(Docx, WhatTheProgramDoesNotEditIsKept)
     }
     Docx reread = LoadOrFail(testsupport::Home() + "kept.docx");
     EXPECT_EQ(reread.BookmarkNames(), QStringList({"summary", "Table1", "T1"}));
-    const auto document = std::find_if(after.begin(), after.end(), [](const auto& m) { return m.name == "word/document.xml"; });
+    const auto document =
+        std::find_if(after.begin(), after.end(), [](const auto& m) { return m.name == "word/document.xml"; });
     ASSERT_NE(document, after.end());
     EXPECT_TRUE(document->data.contains("<w:t xml:space=\"preserve\"> </w:t>"));
 }
@@ -132,10 +134,10 @@ TEST(HeadingStyles, SizeByTheDeepestTaskUnlessKept)
     const Docx original = LoadOrFail(MasterTemplate());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deepestKey.toStdString() + " " + c.letters.toStdString());
-        wordtest::WordTestWindow w(c.deepestKey == "0100000000000000" ? QList<QPair<QString, QString>>{}
-                                                                       : QList<QPair<QString, QString>>{
-                                                                             {"0101000000000000", "A"},
-                                                                             {c.deepestKey, "B"}});
+        wordtest::WordTestWindow w(
+            c.deepestKey == "0100000000000000"
+                ? QList<QPair<QString, QString>>{}
+                : QList<QPair<QString, QString>>{{"0101000000000000", "A"}, {c.deepestKey, "B"}});
         w.state.TheParmsStringWord = c.letters;
         Docx docx = original;
         word::ApplyHeadingStylesByDepth(w, docx);

@@ -28,7 +28,8 @@ using startup::Text;
 
 TEST(WordVersion, WithoutAWordProcessorEveryCallSaysSoUnlessQuiet)
 {
-    testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI", "MS WINWORD\r\n/nulle/part/soffice\r\n");
+    testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI",
+                           "MS WINWORD\r\n/nulle/part/soffice\r\n");
     startup::G().OfficeInstallProgram = "/nulle/part/soffice";
     startup::G().WordVersionChecked = false;
     for (int call = 0; call < 2; ++call) {
@@ -142,14 +143,8 @@ TEST(WordDocumentDialog, GivesTheLettersByItsRules)
         QString reply;
     };
     const Case cases[] = {
-        {"TS", "", "TS"},
-        {"TDGS", "", "TDS"},
-        {"TSF", "T", "F"},
-        {"TS", "TS", "Z"},
-        {"S", "", "Z"},
-        {"TGX", "", "TGXS"},
-        {"TSI", "SI", "T"},
-        {"TS", "D", "TS"}, // a content not written yet is not offered
+        {"TS", "", "TS"},    {"TDGS", "", "TDS"}, {"TSF", "T", "F"}, {"TS", "TS", "Z"}, {"S", "", "Z"},
+        {"TGX", "", "TGXS"}, {"TSI", "SI", "T"},  {"TS", "D", "TS"}, // a content not written yet is not offered
     };
     for (const Case& c : cases) {
         startup::G().DialogReply = c.preset;
@@ -239,9 +234,10 @@ TEST(OldDocument, IsConvertedByTheOfficeProgramOrLeftAsItWas)
     EXPECT_EQ(stored(), old);
 
     const QString converted = testsupport::BinaryFolder() + "/" + startup::DefaultWordMasterTemplate;
-    wordtest::UseWordProcessor(wordtest::InstallOfficeDouble(
-        "while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
-        "cp '" + converted.toUtf8() + "' \"$out/$(basename \"$1\" .doc).docx\"\n"));
+    wordtest::UseWordProcessor(
+        wordtest::InstallOfficeDouble("while [ $# -gt 1 ]; do [ \"$1\" = --outdir ] && out=$2; shift; done\n"
+                                      "cp '" +
+                                      converted.toUtf8() + "' \"$out/$(basename \"$1\" .doc).docx\"\n"));
     word::OpenEstimateWordDocument(w, true);
     EXPECT_EQ(testsupport::ReadFile(w.state.TheWordDocLinked), testsupport::ReadFile(converted));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());

@@ -55,8 +55,8 @@ public:
 
     QString Owner(const QString& key)
     {
-        dao::Recordset owner = database.OpenRecordset("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?", {key},
-                                                      dao::dbOpenSnapshot);
+        dao::Recordset owner =
+            database.OpenRecordset("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?", {key}, dao::dbOpenSnapshot);
         return owner(0).Value().toString();
     }
 
@@ -69,7 +69,8 @@ public:
 };
 
 // A word processor the tests can point at: a script that writes its arguments down.
-inline QString InstallOfficeDouble(const QByteArray& body = "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/started.txt\"\n")
+inline QString
+InstallOfficeDouble(const QByteArray& body = "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/started.txt\"\n")
 {
     const QString folder = testsupport::Home() + "office/";
     const QString program = folder + "soffice";
@@ -81,7 +82,8 @@ inline QString InstallOfficeDouble(const QByteArray& body = "printf '%s\\n' \"$@
 // Makes `program` the word processor the program finds, the check to run again.
 inline void UseWordProcessor(const QString& program)
 {
-    testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI", ("MS WINWORD\r\n" + program + "\r\n").toUtf8());
+    testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI",
+                           ("MS WINWORD\r\n" + program + "\r\n").toUtf8());
     startup::G().WordVersionChecked = false;
 }
 
