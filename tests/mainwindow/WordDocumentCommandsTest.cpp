@@ -141,6 +141,8 @@ TEST_F(WordDocumentCommands, TheDocumentIsMadeFromTheTemplateWithAHeadingPerTask
     found.removeAll("summary");
     EXPECT_EQ(found, expected);
 
+    EXPECT_TRUE(docx.HasTableOfContents());
+
     // A refresh puts back a heading the user removed, in its place.
     docx.WriteHeadings({}, true);
     QString error;

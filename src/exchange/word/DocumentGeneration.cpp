@@ -284,6 +284,8 @@ void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument)
     {
         ui::BusyCursor busy;
         FillDocument(w, *document, newDocument);
+        if (Holds(state.TheParmsStringWord, 'S') && !document->HasTableOfContents())
+            document->InsertTableOfContentsAt(SummaryBookmark);
     }
     if (document->Save(path, why)) {
         RecordWorkFile(state);

@@ -311,6 +311,19 @@ void Docx::InsertTableOfContentsAt(const QString& name)
     children.insert(children.begin() + index + 1, RunParagraph(std::move(field)));
 }
 
+bool Docx::HasTableOfContents()
+{
+    const auto isContents = [](const QString& instruction) {
+        return instruction.trimmed().startsWith(QLatin1String("TOC"));
+    };
+    return VisitNodes(Body(), [&isContents](XmlNode& node, std::vector<XmlNode*>&) {
+        if (node.isElement(QStringLiteral("w:instrText")))
+            return isContents(node.innerText());
+        return node.isElement(QStringLiteral("w:fldSimple")) &&
+               isContents(node.attribute(QStringLiteral("w:instr")).value_or(QString()));
+    });
+}
+
 XmlNode* Docx::HeadingStyle(int level)
 {
     const QString wanted = QStringLiteral("heading %1").arg(level);

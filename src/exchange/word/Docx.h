@@ -58,6 +58,8 @@ public:
     bool EmptyBookmark(const QString& name);
     // A table of contents field and a page break after the paragraph of the bookmark.
     void InsertTableOfContentsAt(const QString& name);
+    // The document holds a table of contents field.
+    bool HasTableOfContents();
 
     // The run fonts of the heading style of `level` (1-7), the style added when missing.
     void SetHeadingFont(int level, const HeadingFont& font);
