@@ -7,6 +7,7 @@
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
+#include "exchange/word/WordDocument.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/MainSettings.h"
@@ -121,6 +122,10 @@ void AskSaveBeforeClose(EstimateFileWindow& window, bool& cancelled)
     startup::EnableEstimateWindows(false);
     startup::G().OperationRunning = true;
 
+    // A text document changed in the office program needs the save.
+    if (word::WordDocumentWindow* document = window.EstimateWordDocument();
+        document && word::IsLinkedWordDocumentChanged(*document))
+        window.NeedToSaveFlag() = true;
     int answer = ui::vbNo;
     bool unchanged = false;
     const bool inTemp = IsEstimateInTempFolder();

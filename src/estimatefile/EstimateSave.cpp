@@ -4,6 +4,8 @@
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
+#include "exchange/word/WordDocument.h"
+#include "exchange/word/WordDocumentWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -581,6 +583,29 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     return true;
 }
 
+// The text document's work file goes into the estimate before anything else is
+// written, the status panel saying so meanwhile.
+void StoreTextDocument(EstimateFileWindow& window)
+{
+    word::WordDocumentWindow* document = window.EstimateWordDocument();
+    if (!document)
+        return;
+    const QString path = document->WordState().TheWordDocLinked;
+    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+        return;
+    MainWindowStatus& status = StatusHooks();
+    const bool timerWasEnabled = status.TimerEnabled && status.TimerEnabled();
+    const QString shown = StatusPanelText();
+    if (status.SetTimerEnabled)
+        status.SetTimerEnabled(false);
+    QCoreApplication::processEvents();
+    ShowStatusPanel(Text(2370));
+    word::StoreEstimateWordDocument(*document);
+    ShowStatusPanel(shown);
+    if (status.SetTimerEnabled)
+        status.SetTimerEnabled(timerWasEnabled);
+}
+
 } // namespace
 
 SaveFlags& Saving()
@@ -686,6 +711,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     Saving().SaveCompleted = false;
     if (files.Database().isEmpty())
         return;
+    StoreTextDocument(window);
 
     const bool converting = !files.IsArchive() && !saveUnderNewName && files.WorkedOnAsCopy();
     if (converting) {

@@ -19,6 +19,10 @@
 
 class QWidget;
 
+namespace word {
+class WordDocumentWindow;
+}
+
 namespace estimatefile {
 
 // What the save and the close need of an estimate window.
@@ -52,6 +56,8 @@ public:
     virtual void ReindexAfterRepair() = 0;
     // The global recalculation of every minute and task price.
     virtual void RecalculateAllPrices() = 0;
+    // The estimate's text document; none for a window without one.
+    virtual word::WordDocumentWindow* EstimateWordDocument() { return nullptr; }
 };
 
 // Program-wide flags of the save.

@@ -17,6 +17,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
+#include "exchange/word/WordDocument.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
@@ -138,6 +139,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     print_ = std::make_unique<PrintPart>(*this, *this, *this);
     scribe_ = std::make_unique<ScribePart>(*this);
     followUp_ = std::make_unique<FollowUpPart>(*this, *this);
+    word_ = std::make_unique<WordDocumentPart>(*this);
     pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
                                              this, label2_, panel5_);
 
@@ -673,6 +675,7 @@ void Poste::closeEvent(QCloseEvent* event)
         // The window is deleted later: none of its deferred work may run on closed records.
         for (QTimer* timer : findChildren<QTimer*>())
             timer->stop();
+        word::CloseEstimateWordDocument(*word_);
         minute_->ResetMinuteAsUnload();
         Quietly([&] { CloseWPRForQuit(); });
         Quietly([&] { MyWorkspace.Close(); });

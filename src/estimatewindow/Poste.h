@@ -40,6 +40,8 @@
 #include "estimatewindow/PricingPart.h"
 #include "estimatewindow/ScribePart.h"
 #include "estimatewindow/RowsImportPart.h"
+// The estimate's text document.
+#include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
 #include "exchange/excel/MacroWindow.h"
@@ -190,6 +192,8 @@ public:
     // The import of workbook rows into the minute.
     RowsImportPart& RowsImport() { return *rowsImport_; }
     void StartExcelArticlesImport() override { rowsImport_->StartExcelArticlesImport(); }
+    // The estimate's text document: its work file and option letters.
+    WordDocumentPart& WordDocument() { return *word_; }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -243,6 +247,8 @@ private:
     bool IsTaskCollapsed(int position) const override;
     int TaskNodeCount() const override { return int(items_.size()); }
     void ReindexAfterRepair() override { tasks_->ReindexCurrentFile(-1, -1, 0); }
+    // The text document the save stores and the close question checks.
+    word::WordDocumentWindow* EstimateWordDocument() override { return word_.get(); }
 
     // --- environment workbook (view E)
     estimatefile::EstimateOptions& EnvironOptions() override { return Options; }
@@ -423,6 +429,8 @@ private:
     std::unique_ptr<PrintPart> print_;
     std::unique_ptr<ScribePart> scribe_;
     std::unique_ptr<RowsImportPart> rowsImport_; // the import of workbook rows
+    // The estimate's text document.
+    std::unique_ptr<WordDocumentPart> word_;
 
     // --- forwarded to TasksPart
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/ChooserCombo.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,26 +31,6 @@ constexpr int CsvSeparatorCaptions[] = {6716, 5327, 6227};
 
 constexpr int ShownPathLength = 30;
 
-// A combo box whose drop-down and keys call `open` instead of showing a list;
-// Escape still reaches the dialog.
-class FileCombo : public QComboBox {
-public:
-    FileCombo(std::function<void()> open, QWidget* parent) : QComboBox(parent), open_(std::move(open)) {}
-    void showPopup() override { open_(); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape)
-            event->ignore();
-        else
-            open_();
-    }
-
-private:
-    std::function<void()> open_;
-};
-
 // "Une erreur est survenue :" and what went wrong.
 void ShowFailure(const QString& what)
 {
@@ -66,7 +46,7 @@ ImportCSV::ImportCSV(sheet::Sheet& sheet, const sheet::Range& block, std::functi
     setModal(true);
     setWindowTitle(Text(7522));
     Label1 = new QLabel(Text(2836), this);
-    Combo1 = new FileCombo([this] { Combo1_DropDown(); }, this);
+    Combo1 = new ui::ChooserCombo([this] { Combo1_DropDown(); }, this);
     Combo1->setMinimumContentsLength(ShownPathLength);
     Label2 = new QLabel(Text(7528), this);
     auto* layout = new QGridLayout(this);

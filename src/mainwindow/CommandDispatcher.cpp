@@ -17,6 +17,8 @@
 #include "exchange/excel/RunExcelMacro.h"
 #include "exchange/scribe/ScribeExport.h"
 #include "exchange/scribe/ScribeOrder.h"
+#include "exchange/word/DocumentGeneration.h"
+#include "exchange/word/WordDocument.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/EditTaskCommands.h"
@@ -854,6 +856,40 @@ template <int Slot> void MacroCommand(const Command&)
     excel::RunExcelMacro(Slot);
 }
 
+// The estimate's text document in views A, B, M, N, E and T, once the word processor is usable.
+word::WordDocumentWindow* TextDocumentOf(const Command& c)
+{
+    auto* file = dynamic_cast<estimatefile::EstimateFileWindow*>(c.window);
+    word::WordDocumentWindow* document = file && c.in("ABMNET") ? file->EstimateWordDocument() : nullptr;
+    return document && word::IsWordVersionSupported(false) ? document : nullptr;
+}
+
+void OpenWordDocumentCommand(const Command& c)
+{
+    if (word::WordDocumentWindow* document = TextDocumentOf(c)) {
+        if (word::HasEstimateWordDocument(*document))
+            word::OpenEstimateWordDocument(*document, false);
+        else
+            word::ShowNoWordDocumentMessage();
+    }
+}
+
+void RefreshWordDocumentCommand(const Command& c)
+{
+    if (word::WordDocumentWindow* document = TextDocumentOf(c)) {
+        if (word::HasEstimateWordDocument(*document))
+            word::GenerateEstimateWordDocument(*document, false);
+        else
+            word::ShowNoWordDocumentMessage();
+    }
+}
+
+void DiscardWordDocumentCommand(const Command& c)
+{
+    if (word::WordDocumentWindow* document = TextDocumentOf(c))
+        word::RemoveEstimateWordDocument(*document);
+}
+
 // The glossary takes its own undo point.
 void MinuteGlossaryCommand(const Command& c)
 {
@@ -1222,9 +1258,9 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_SpecMsWord"), &WordTwinCommand<true>},
         {QStringLiteral("ID_TextSpreadFunctions"), &WordTwinCommand<false>},
         {QStringLiteral("ID_DocumentMsWord"), NotBuilt()},
-        {QStringLiteral("ID_OpenAndFillWord"), NotBuilt()},
-        {QStringLiteral("ID_RefreshMsWord"), NotBuilt()},
-        {QStringLiteral("ID_KillMsWord"), NotBuilt()},
+        {QStringLiteral("ID_OpenAndFillWord"), BuiltIn("ABMNET", {&OpenWordDocumentCommand})},
+        {QStringLiteral("ID_RefreshMsWord"), BuiltIn("ABMNET", {&RefreshWordDocumentCommand})},
+        {QStringLiteral("ID_KillMsWord"), BuiltIn("ABMNET", {&DiscardWordDocumentCommand})},
         {QStringLiteral("ID_CreateRowText"), NotBuilt()},
         {QStringLiteral("ID_EditRowText"), NotBuilt()},
         {QStringLiteral("ID_KillRowText"), NotBuilt()},

@@ -246,6 +246,7 @@ void MDITR::Form_Load()
     bordereau::AnomalySearch().BordereauAnomalySearchFlags = bordereau::BordereauAnomalySearchFlagsAtStart;
     setWindowTitle(QStringLiteral("Zeraderu Z6 Enterprise Edition"));
     sg.WindowsDisabled = false;
+    sg.WordVersionChecked = sg.WordVersionUnsupported = false;
 
     MigrateModelList();
 

@@ -185,6 +185,11 @@ struct Globals {
     std::function<void(qint16)> MainHelpMenu;
     // Puts back the sheet settings the highlighter changed; set when it is switched on.
     std::function<void(sheet::SheetView&)> RestoreHighlighterSettings;
+
+    // The word processor check, run once per program run (cleared by the main window's load).
+    bool WordVersionChecked = false;
+    bool WordVersionUnsupported = false;
+    QString WordVersionLabel; // "97", "2000" or "XP"
 };
 
 // The one instance; tests reset it with ResetGlobals.

@@ -205,7 +205,8 @@ bool ValidateFilePath(QString& path, const QString& defaultExtension)
     }
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    if (name.size() > 4 && name.right(4).toUpper() != defaultExtension)
+    const qsizetype extension = defaultExtension.size();
+    if (name.size() > extension && name.right(extension).toUpper() != defaultExtension)
         name += defaultExtension;
     path = folder + name;
     return true;

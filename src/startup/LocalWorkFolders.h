@@ -38,7 +38,7 @@ void MeasureMainWindowMetrics(QWidget* window);
 qint32 GetFreeDiskSpaceMB(const QString& drive);
 
 // Checks and completes a typed file path: the default extension (upper case,
-// with its dot) is added to a name longer than 4 characters that lacks it; a
+// with its dot) is added to a name longer than the extension that lacks it; a
 // folder given with a drive letter must name an existing drive (else a warning
 // and false). False for a blank path.
 bool ValidateFilePath(QString& path, const QString& defaultExtension);

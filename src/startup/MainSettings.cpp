@@ -372,7 +372,7 @@ bool ReadOptionalLines(const OptionalLines& lines)
     g.ManagementFilesFolder = lines.text(78);
     g.WordMasterTemplate = lines.text(79);
     if (g.WordMasterTemplate.trimmed().isEmpty())
-        g.WordMasterTemplate = g.ProgramFolder + QStringLiteral("TRMasterDocument.DOT");
+        g.WordMasterTemplate = g.ProgramFolder + DefaultWordMasterTemplate;
     g.SkipNewEstimateFileDialog = lines.flag(82, false);
     g.AlternateServerChoice = lines.flag(83, false);
     g.ManagementDisabled = lines.flag(84, false);

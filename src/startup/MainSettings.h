@@ -16,6 +16,8 @@ inline const QString ProgramVersionText = QStringLiteral("6.10");
 // hold for the maker's hidden account.
 inline const QString HiddenServerValue = QStringLiteral("****************");
 inline const QString HiddenServerPort = QStringLiteral("**");
+// The master template of the estimates' text documents, shipped in the program folder.
+inline const QString DefaultWordMasterTemplate = QStringLiteral("TRMasterDocument.docx");
 
 // Built-in host of the maker's first (n = 1) or second (n = 2) update server.
 QString MakerServerHost(int n);

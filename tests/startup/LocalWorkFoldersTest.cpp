@@ -150,6 +150,13 @@ TEST(LocalWorkFoldersTest, ValidateFilePathCompletesTypedPaths)
         EXPECT_EQ(startup::ValidateFilePath(path, ".DVZ"), c.accepted) << qPrintable(c.typed);
         EXPECT_EQ(path, c.completed) << qPrintable(c.typed);
     }
+    // A longer extension is compared whole.
+    for (const auto& [typed, completed] : {std::pair<QString, QString>{"/m/Modèle.docx", "/m/Modèle.docx"},
+                                           std::pair<QString, QString>{"/m/Modèle", "/m/Modèle.DOCX"}}) {
+        QString path = typed;
+        EXPECT_TRUE(startup::ValidateFilePath(path, ".DOCX"));
+        EXPECT_EQ(path, completed);
+    }
 
     QString onMissingDrive = "q:/quotes/offer";
     Ui().expectBox(Text(4042) + " Q:/QUOTES" + Text(720) + "\n\n" + Text(1715));

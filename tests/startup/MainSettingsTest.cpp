@@ -163,7 +163,7 @@ TEST_F(MainSettingsTest, ShortFileTakesDefaultsFromLine62On)
     EXPECT_FALSE(g.UseManagementDatabase);
     EXPECT_FALSE(g.DefaultEstimatePending);
     EXPECT_TRUE(g.InternetUsesHttp);
-    EXPECT_EQ(g.WordMasterTemplate, program_ + "TRMasterDocument.DOT");
+    EXPECT_EQ(g.WordMasterTemplate, program_ + startup::DefaultWordMasterTemplate);
     EXPECT_EQ(g.DefaultManagementRecordMode, 0);
     EXPECT_TRUE(g.ApplicationPassword.isEmpty());
     EXPECT_EQ(g.OrderGridColumnWidths[2], 5000);

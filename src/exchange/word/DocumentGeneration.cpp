@@ -1,0 +1,302 @@
+#include "exchange/word/DocumentGeneration.h"
+
+#include "database/FieldFiles.h"
+#include "database/Globals.h"
+#include "exchange/word/Docx.h"
+#include "exchange/word/OldDocuments.h"
+#include "exchange/word/TaskBookmarks.h"
+#include "exchange/word/WordDocument.h"
+#include "exchange/word/WordDocumentDialogs.h"
+#include "exchange/word/WordDocumentWindow.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/shell/Processes.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/OfficePaths.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace word {
+
+namespace {
+
+using startup::Text;
+
+const QString SummaryBookmark = QStringLiteral("summary");
+// Texts of this program's own: the office program could not be started; the template
+// cannot be read.
+constexpr int OfficeNotStartedText = 9484;
+constexpr int TemplateUnreadableText = 9863;
+
+bool Holds(const QString& letters, char letter)
+{
+    return letters.contains(QLatin1Char(letter));
+}
+
+int HeadingLevelOfKey(const QString& key)
+{
+    const int depth = startup::GetTaskIndexDepth(key) - 1;
+    return depth >= 1 && depth <= 7 ? depth : 1;
+}
+
+QString HeadingText(const sheet::Sheet& tasks, int row)
+{
+    QStringList parts;
+    for (const int column : {TaskLabelColumn, TaskDesignationColumn})
+        if (const QString part = tasks.text(row, column).trimmed(); !part.isEmpty())
+            parts.push_back(part);
+    return parts.join(QStringLiteral(" - "));
+}
+
+// The highest number of the document's task bookmarks ("T" and a number).
+int HighestTaskBookmark(Docx& document)
+{
+    int highest = 0;
+    for (const QString& name : document.BookmarkNames())
+        if (name.startsWith(QLatin1Char('T')))
+            highest = std::max(highest, name.mid(1, 10).toInt());
+    return highest;
+}
+
+// The headings pass; false when the user stopped it (what was gathered is written).
+bool WriteTaskHeadings(WordDocumentWindow& w, Docx& document, bool newDocument, ShowPaging& paging)
+{
+    startup::Globals& g = startup::G();
+    ApplyHeadingStylesByDepth(w, document);
+    int number = newDocument ? 0 : HighestTaskBookmark(document);
+    paging.Label1->setText(Text(6383));
+    const sheet::Sheet& tasks = w.WordEstimateBook().sheet(1);
+    std::vector<Docx::Heading> headings;
+    bool cancelled = false;
+    // From the last task up, so that the first task gets the highest number.
+    for (int row = LastTaskRowOf(tasks); row >= FirstTaskRow; --row) {
+        QCoreApplication::processEvents();
+        if (g.DialogReply == QLatin1String("CANCEL")) {
+            g.DialogReply.clear();
+            cancelled = true;
+            break;
+        }
+        const QString key = tasks.text(row, TaskKeyColumn).trimmed();
+        const QString text = HeadingText(tasks, row);
+        paging.Label1->setText(Text(6384) + QLatin1Char(' ') + tasks.text(row, TaskLabelColumn));
+        QString name = newDocument ? QString() : GetTaskWordBookmark(w, key);
+        if (name.isEmpty()) {
+            name = QStringLiteral("T%1").arg(++number);
+            SetTaskWordBookmark(w, key, name);
+        }
+        headings.push_back({name, text, HeadingLevelOfKey(key)});
+    }
+    std::reverse(headings.begin(), headings.end());
+    document.WriteHeadings(headings, !newDocument && !cancelled);
+    return !cancelled;
+}
+
+// The document's contents by its option letters, with the progress window shown meanwhile.
+void FillDocument(WordDocumentWindow& w, Docx& document, bool newDocument)
+{
+    startup::Globals& g = startup::G();
+    g.DialogReply.clear();
+    ShowPaging paging(g.MainWindow);
+    paging.show();
+    paging.Label1->setText(Text(6389));
+    QCoreApplication::processEvents();
+    if (Holds(w.WordState().TheParmsStringWord, 'T'))
+        WriteTaskHeadings(w, document, newDocument, paging);
+}
+
+// The office program started on the work file, unless it already holds it.
+void ShowInOfficeProgram(const QString& path)
+{
+    if (IsOpenInOfficeProgram(path))
+        return;
+    QString program;
+    startup::LocateWordInstallation(program);
+    if (program.isEmpty() || !shell::StartProgram(program, {path}))
+        ui::MsgBox(Text(OfficeNotStartedText) + QLatin1Char(' ') + program, ui::vbCritical);
+}
+
+void RunModal(QDialog& dialog)
+{
+    if (database::G().RunModal)
+        database::G().RunModal(dialog);
+    else
+        dialog.exec();
+}
+
+// Ends an opening that failed: the work file deleted unless kept, the windows back.
+void EndFailedOpening(WordDocumentWindow& w, bool deleteWorkFile)
+{
+    if (deleteWorkFile)
+        startup::DeleteFileIfExists(w.WordState().TheWordDocLinked, true);
+    startup::EnableEstimateWindows(true);
+    w.WordBase().GiveFocusTOActiveControl();
+}
+
+bool CopyTemplate(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return false;
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+} // namespace
+
+void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet)
+{
+    if (!IsWordVersionSupported(true))
+        return;
+    startup::Globals& g = startup::G();
+    ui::BusyCursor busy;
+    if (!g.WindowsDisabled)
+        startup::EnableEstimateWindows(false);
+    WordDocumentState& state = w.WordState();
+    state.TheParmsStringWord.clear();
+
+    dao::Recordset record;
+    bool ask = false;
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { record = OpenWordRecord(w.WordDatabase(), ask); }, &failure) != 0) {
+        ui::MsgBox(failure.Description(), ui::vbCritical, QString());
+        return EndFailedOpening(w, false);
+    }
+    const auto closeRecord = [&record] { dao::ErrorNumberOf([&] { record.Close(); }); };
+    const QString path = WorkFilePath(w);
+    state.TheWordDocLinked = path;
+    if (ask)
+        startup::DeleteFileIfExists(path, true);
+
+    bool isNew = false;
+    if (!QFileInfo(path).isFile()) {
+        qint64 stored = 0;
+        dao::ErrorNumberOf([&] { stored = record(QStringLiteral("WordMemo1")).FieldSize(); });
+        if (stored >= StoredDocumentMinimum) {
+            const QString why = database::ExtractFieldToFile(record(QStringLiteral("WordMemo1")), path);
+            if (!why.isEmpty()) {
+                ui::MsgBox(why, ui::vbCritical, QString());
+                closeRecord();
+                return EndFailedOpening(w, false);
+            }
+            if (!ConvertOldDocumentInPlace(path)) {
+                closeRecord();
+                return EndFailedOpening(w, true);
+            }
+            RecordWorkFile(state);
+        } else {
+            isNew = ask = true;
+        }
+    }
+    dao::ErrorNumberOf([&] { state.TheParmsStringWord = record(QStringLiteral("WordStatus")).Value().toString(); });
+    if (ask) {
+        g.DialogReply = QStringLiteral("TS");
+        {
+            ui::SetMousePointer(ui::MousePointer::Default);
+            WordDocument dialog(g.MainWindow);
+            RunModal(dialog);
+            ui::SetMousePointer(ui::MousePointer::Hourglass);
+        }
+        if (g.DialogReply.isEmpty()) {
+            closeRecord();
+            return EndFailedOpening(w, true);
+        }
+        state.TheParmsStringWord = g.DialogReply;
+        dao::ErrorNumberOf([&] {
+            record.Edit();
+            record(QStringLiteral("WordStatus")).setValue(state.TheParmsStringWord);
+            record.Update();
+        });
+        g.DialogReply.clear();
+    }
+    const QString masterTemplate = g.WordMasterTemplate;
+    if (isNew && !CopyTemplate(masterTemplate, path)) {
+        ui::MsgBox(Text(3394) + QLatin1Char(' ') + masterTemplate + QLatin1Char(' ') + Text(6694) + QLatin1Char(' ') +
+                       path + QStringLiteral("\r\r") + Text(2445) + QLatin1Char(' ') + Text(TemplateUnreadableText),
+                   ui::vbCritical, Text(1803));
+        closeRecord();
+        return EndFailedOpening(w, false);
+    }
+    closeRecord();
+
+    QString why;
+    std::optional<Docx> document = Docx::Load(path, why);
+    if (isNew && (!document || !document->HasBookmark(SummaryBookmark))) {
+        const bool noSummary = document.has_value();
+        ui::MsgBox(Text(4103) + QLatin1Char(' ') + masterTemplate + QLatin1Char(' ') + Text(noSummary ? 528 : 529),
+                   ui::vbCritical, Text(noSummary ? 6021 : 6166));
+        return EndFailedOpening(w, true);
+    }
+    if (!document) {
+        ui::MsgBox(Text(TemplateUnreadableText) + QLatin1Char(' ') + path, ui::vbCritical, QString());
+        return EndFailedOpening(w, true);
+    }
+    const QString letters = state.TheParmsStringWord;
+    bool written = isNew;
+    if (isNew && (Holds(letters, 'T') || Holds(letters, 'F')))
+        FillDocument(w, *document, true);
+    if (isNew && Holds(letters, 'S'))
+        document->InsertTableOfContentsAt(SummaryBookmark);
+    if (!Holds(letters, 'S'))
+        written = document->EmptyBookmark(SummaryBookmark) || written;
+    if (written) {
+        if (!document->Save(path, why)) {
+            ui::MsgBox(Text(TemplateUnreadableText) + QLatin1Char(' ') + path, ui::vbCritical, QString());
+            return EndFailedOpening(w, false);
+        }
+        RecordWorkFile(state);
+        w.SetWordNeedToSave();
+    }
+    if (quiet)
+        return;
+    SelectCurrentTaskInWordDocument(w);
+    startup::EnableEstimateWindows(true);
+    QCoreApplication::processEvents();
+    ShowInOfficeProgram(path);
+}
+
+void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument)
+{
+    if (!IsWordVersionSupported(true) || RefusedWhileOpenInOfficeProgram(w))
+        return;
+    startup::EnableEstimateWindows(false);
+    WordDocumentState& state = w.WordState();
+    if (state.TheWordDocLinked.isEmpty() || !QFileInfo(state.TheWordDocLinked).isFile())
+        OpenEstimateWordDocument(w, true);
+    const QString path = state.TheWordDocLinked;
+    QString why;
+    std::optional<Docx> document;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        document = Docx::Load(path, why);
+    if (!document) {
+        startup::EnableEstimateWindows(true);
+        return;
+    }
+    {
+        ui::BusyCursor busy;
+        FillDocument(w, *document, newDocument);
+        if (Holds(state.TheParmsStringWord, 'S') && !document->HasTableOfContents())
+            document->InsertTableOfContentsAt(SummaryBookmark);
+    }
+    if (document->Save(path, why)) {
+        RecordWorkFile(state);
+        w.SetWordNeedToSave();
+    } else {
+        ui::MsgBox(Text(TemplateUnreadableText) + QLatin1Char(' ') + path, ui::vbCritical, QString());
+    }
+    startup::EnableEstimateWindows(true);
+    QCoreApplication::processEvents();
+    w.WordBase().GiveFocusTOActiveControl();
+    ShowInOfficeProgram(path);
+}
+
+} // namespace word

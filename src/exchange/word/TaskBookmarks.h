@@ -1,0 +1,46 @@
+// Each task's bookmark in the estimate's document: its name kept in the task
+// record behind the owner ("USER12[\T12"), the heading fonts by the depth of
+// the task tree, and the placement of the word processor's cursor.
+#pragma once
+
+#include <QString>
+
+namespace sheet {
+class Sheet;
+}
+
+namespace word {
+
+class Docx;
+class WordDocumentWindow;
+
+// The task sheet's rows of tasks under the root: from row 4 down, the task's key
+// (16 characters) in column 10, its label in column 1, its designation in column 2.
+inline constexpr int FirstTaskRow = 4;
+inline constexpr int TaskKeyColumn = 10;
+inline constexpr int TaskLabelColumn = 1;
+inline constexpr int TaskDesignationColumn = 2;
+// The last task row: the list ends before the first row without a key.
+int LastTaskRowOf(const sheet::Sheet& tasks);
+
+// The marker between a task's owner and its bookmark name.
+inline constexpr char BookmarkMarker[] = "[\\";
+
+// The owner field with the bookmark name put behind the marker (an earlier name replaced).
+QString OwnerWithBookmark(const QString& owner, const QString& name);
+// The bookmark name of an owner field: the up to 10 characters after the marker, trimmed.
+QString BookmarkOfOwner(const QString& owner);
+
+void SetTaskWordBookmark(WordDocumentWindow& w, const QString& key, const QString& name);
+QString GetTaskWordBookmark(WordDocumentWindow& w, const QString& key);
+
+// The deepest task level of the task sheet less one (-1 without task rows).
+int DeepestHeadingLevel(WordDocumentWindow& w);
+// The heading styles sized by how deep the task tree goes, unless the options hold "I".
+void ApplyHeadingStylesByDepth(WordDocumentWindow& w, Docx& document);
+
+// The word processor here is another program that opens the work file on its
+// own: its cursor cannot be placed from here, so this does nothing.
+void SelectCurrentTaskInWordDocument(WordDocumentWindow& w);
+
+} // namespace word

@@ -1,0 +1,90 @@
+// An estimate as the text document sees it: a database of tasks, a task sheet
+// and the window's document state, made by code.
+#pragma once
+
+#include "TestSupport.h"
+
+#include "database/EstimateDatabase.h"
+#include "exchange/word/WordDocumentWindow.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+#include "startup/UserSettingsFolder.h"
+#include "startup/WindowSlots.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace wordtest {
+
+class WordTestWindow : public word::WordDocumentWindow {
+public:
+    // Tasks under the root by their keys, in tree order, with their labels.
+    explicit WordTestWindow(const QList<QPair<QString, QString>>& tasks)
+    {
+        static int made = 0;
+        const QString path = testsupport::Home() + QString("estimate%1.DEV").arg(++made);
+        database::CreateEstimateDatabase(path, true, true, false);
+        database = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        sheet::Sheet& sheet = book.sheet(1);
+        int row = 4;
+        for (const auto& [key, label] : tasks) {
+            database.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel) VALUES (?, ?, ?)",
+                             {key, row, label});
+            sheet.setText(row, 1, label);
+            sheet.setText(row, 10, key);
+            ++row;
+        }
+        records = database.OpenRecordset("WordProc", dao::dbOpenTable);
+        records.setIndex("MasterIndex");
+    }
+    ~WordTestWindow() override
+    {
+        records.Close();
+        database.Close();
+    }
+
+    startup::EstimateWindowBase& WordBase() override { return base; }
+    dao::Database WordDatabase() override { return database; }
+    dao::Recordset& WordTaskRecords() override { return records; }
+    sheet::Workbook& WordEstimateBook() override { return book; }
+    QString WordOpenTask() const override { return {}; }
+    void SetWordNeedToSave() override { needToSave = true; }
+    word::WordDocumentState& WordState() override { return state; }
+
+    QString Owner(const QString& key)
+    {
+        dao::Recordset owner =
+            database.OpenRecordset("SELECT TheTaskOwner FROM WordProc WHERE WPRIndex = ?", {key}, dao::dbOpenSnapshot);
+        return owner(0).Value().toString();
+    }
+
+    startup::EstimateWindowBase base;
+    dao::Database database;
+    dao::Recordset records;
+    sheet::Workbook book;
+    word::WordDocumentState state;
+    bool needToSave = false;
+};
+
+// A word processor the tests can point at: a script that writes its arguments down.
+inline QString
+InstallOfficeDouble(const QByteArray& body = "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/started.txt\"\n")
+{
+    const QString folder = testsupport::Home() + "office/";
+    const QString program = folder + "soffice";
+    testsupport::WriteFile(program, "#!/bin/sh\n" + body);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
+
+// Makes `program` the word processor the program finds, the check to run again.
+inline void UseWordProcessor(const QString& program)
+{
+    testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI",
+                           ("MS WINWORD\r\n" + program + "\r\n").toUtf8());
+    startup::G().WordVersionChecked = false;
+}
+
+} // namespace wordtest

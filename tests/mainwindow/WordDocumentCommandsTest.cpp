@@ -1,0 +1,221 @@
+// The estimate's text document from the main window's tools: made from the
+// master template with a heading per task, opened in the office program,
+// stored by the save, discarded and made anew.
+#include "EstimateFilesFixture.h"
+
+#include "exchange/word/Docx.h"
+#include "exchange/word/TaskBookmarks.h"
+#include "exchange/word/WordDocumentDialogs.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/ui/ScriptedUi.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/UserSettingsFolder.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+
+using namespace mainwindowtest;
+
+namespace {
+
+using startup::Text;
+
+class WordDocumentCommands : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        PrepareTempFolderAndSettings();
+        PrepareTools();
+        startup::Globals& g = startup::G();
+        g.WordMasterTemplate = g.ProgramFolder + startup::DefaultWordMasterTemplate;
+        QFile::copy(testsupport::BinaryFolder() + "/" + startup::DefaultWordMasterTemplate, g.WordMasterTemplate);
+        // The office program: a script that writes down the files it is started on.
+        office = testsupport::Home() + "office/soffice";
+        testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.started\"\n");
+        QFile::setPermissions(office, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI",
+                               ("MS WINWORD\r\n" + office + "\r\n").toUtf8());
+        g.WordVersionChecked = false;
+    }
+
+    // Clicks `tool`; the options dialog, when it comes, is answered with OK as preset.
+    bool clickAnsweringOptions(const char* tool)
+    {
+        bool asked = false;
+        database::G().RunModal = [&](QDialog& dialog) {
+            auto* options = dynamic_cast<word::WordDocument*>(&dialog);
+            ASSERT_NE(options, nullptr);
+            asked = true;
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
+                options->show();
+                options->grab().save("/tmp/WordDocument.png");
+            }
+            options->Command1->click();
+        };
+        EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool(tool));
+        database::G().RunModal = nullptr;
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        return asked;
+    }
+
+    // The files the office program was started on, once it has written them down.
+    QStringList Started(int count)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QStringList lines;
+        do {
+            lines = QString::fromUtf8(testsupport::ReadFile(office + ".started")).split('\n', Qt::SkipEmptyParts);
+            if (lines.size() >= count)
+                break;
+            QThread::msleep(20);
+        } while (waited.elapsed() < 5000);
+        return lines;
+    }
+
+    // The task rows of the task sheet: key and label.
+    static QList<QPair<QString, QString>> TaskRows(estimatewindow::Poste& w)
+    {
+        const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+        QList<QPair<QString, QString>> rows;
+        for (int row = 4; tasks.text(row, 10).trimmed().size() == 16; ++row)
+            rows.push_back({tasks.text(row, 10).trimmed(), tasks.text(row, 1).trimmed()});
+        return rows;
+    }
+
+    static word::Docx Load(const QString& path)
+    {
+        QString error;
+        std::optional<word::Docx> docx = word::Docx::Load(path, error);
+        EXPECT_TRUE(docx) << error.toStdString();
+        return docx ? std::move(*docx) : word::Docx();
+    }
+
+    // The user's edit in the office program: a heading's text changed, saved a moment later.
+    static void EditInOfficeProgram(const QString& path, const QString& bookmark, const QString& text)
+    {
+        word::Docx docx = Load(path);
+        docx.WriteHeadings({{bookmark, text, 1}}, false);
+        QString error;
+        EXPECT_TRUE(docx.Save(path, error));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime);
+    }
+
+    QString office;
+};
+
+TEST_F(WordDocumentCommands, TheDocumentIsMadeFromTheTemplateWithAHeadingPerTaskAndOpened)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
+    w.NeedToSave = false;
+    testsupport::Ui().expectBox(Text(1152));
+    EXPECT_FALSE(clickAnsweringOptions("ID_OpenAndFillWord"));
+
+    // Without a document, the discard tool makes one at once.
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord"));
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    const QString working = startup::GetFileNamePart(Working(w.QuotationID));
+    EXPECT_EQ(path, startup::G().TempFolder + working.left(working.size() - 4) + "-VIRAZEVU.docx");
+    EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "TS");
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_EQ(Started(1), QStringList({path}));
+
+    // One heading per task in tree order, its bookmark kept in the task, its level by depth.
+    word::Docx docx = Load(path);
+    const auto rows = TaskRows(w);
+    ASSERT_GT(rows.size(), 3);
+    QStringList expected;
+    for (const auto& [key, label] : rows) {
+        const QString bookmark = word::GetTaskWordBookmark(w.WordDocument(), key);
+        expected.push_back(bookmark);
+        EXPECT_TRUE(docx.ParagraphTextOf(bookmark).startsWith(label)) << bookmark.toStdString();
+        EXPECT_EQ(docx.HeadingLevelOf(bookmark), std::clamp(startup::GetTaskIndexDepth(key) - 1, 1, 7));
+    }
+    EXPECT_EQ(expected.first(), QString("T%1").arg(rows.size()));
+    EXPECT_EQ(expected.last(), "T1");
+    QStringList found = docx.BookmarkNames();
+    found.removeAll("summary");
+    EXPECT_EQ(found, expected);
+
+    EXPECT_TRUE(docx.HasTableOfContents());
+
+    // A refresh puts back a heading the user removed, in its place.
+    docx.WriteHeadings({}, true);
+    QString error;
+    ASSERT_TRUE(docx.Save(path, error));
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    found = Load(path).BookmarkNames();
+    found.removeAll("summary");
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(Started(2).size(), 2);
+}
+
+TEST_F(WordDocumentCommands, TheSaveStoresTheEditedDocumentAndTheCloseAsksForAnUnsavedEdit)
+{
+    const QString archive = Archive();
+    estimatewindow::Poste& w = OpenWindowIn(archive, "A");
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord"));
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    EditInOfficeProgram(path, "T1", "Modifié dans le traitement de texte");
+    const QByteArray edited = testsupport::ReadFile(path);
+
+    // Saved and closed: the work file goes; opened again, it comes back byte for byte (named
+    // after the new working copy).
+    estimatewindow::Poste& again = SaveCloseAndReopen(archive, "M");
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(clickAnsweringOptions("ID_OpenAndFillWord"));
+    const QString reopened = again.WordDocument().WordState().TheWordDocLinked;
+    EXPECT_EQ(testsupport::ReadFile(reopened), edited);
+    EXPECT_EQ(Started(2).last(), reopened);
+
+    // An edit not saved: the close asks.
+    again.NeedToSave = false;
+    EditInOfficeProgram(reopened, "T1", "Encore modifié");
+    testsupport::Ui().expectBox(Text(6789), ui::vbNo);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Fermerdevis"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(OpenCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(reopened));
+}
+
+TEST_F(WordDocumentCommands, TheDiscardStartsANewDocumentFromTheTemplate)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord"));
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    const QString label = Load(path).ParagraphTextOf("T1");
+    EditInOfficeProgram(path, "T1", "Modifié");
+
+    // While the office program holds the file, it is neither refreshed nor discarded.
+    const QString lock = QFileInfo(path).absolutePath() + "/.~lock." + QFileInfo(path).fileName() + "#";
+    testsupport::WriteFile(lock, "utilisateur");
+    testsupport::Ui().expectBox(Text(9483));
+    EXPECT_FALSE(clickAnsweringOptions("ID_KillMsWord"));
+    EXPECT_EQ(Load(path).ParagraphTextOf("T1"), "Modifié");
+    QFile::remove(lock);
+
+    // No: kept. Yes: a new document from the template, options asked again.
+    testsupport::Ui().expectBox(Text(4081), ui::vbNo);
+    EXPECT_FALSE(clickAnsweringOptions("ID_KillMsWord"));
+    testsupport::Ui().expectBox(Text(4081), ui::vbYes);
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord"));
+    EXPECT_EQ(Load(path).ParagraphTextOf("T1"), label);
+}
+
+TEST_F(WordDocumentCommands, WithoutAWordProcessorTheToolsSaySoAndDoNothing)
+{
+    testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI", "MS WINWORD\r\n/nulle/part\r\n");
+    startup::G().OfficeInstallProgram = "/nulle/part/soffice";
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "E");
+    for (const char* tool : {"ID_OpenAndFillWord", "ID_RefreshMsWord", "ID_KillMsWord"}) {
+        testsupport::Ui().expectBox(Text(4666));
+        EXPECT_FALSE(clickAnsweringOptions(tool));
+    }
+    EXPECT_TRUE(w.WordDocument().WordState().TheWordDocLinked.isEmpty());
+}
+
+} // namespace
