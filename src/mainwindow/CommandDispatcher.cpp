@@ -13,6 +13,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
+#include "exchange/scribe/EvolState.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/EditTaskCommands.h"
@@ -800,6 +801,21 @@ void ImportSchemelectCommand(const Command& c)
     c.as<minute::MinuteCommands>().ImportSchemelectPartsList();
 }
 
+// A scribe exchange file made a new estimate, which is then opened.
+void ImportScribeCommand(const Command& c)
+{
+    if (c.in("M"))
+        c.closeUndoPoint();
+    const bool built = estimatefile::ImportScribeFile([&c] {
+        scribe::EvolState window(&c.frame);
+        database::RunModal(window);
+    });
+    if (!built)
+        return;
+    c.frame.ForConfigurationDirectCall = false;
+    c.frame.MnuFileItem_Click(100);
+}
+
 // Find in the minutes (the undo point is closed, not taken) or in the environment.
 void FindCommand(const Command& c)
 {
@@ -1195,7 +1211,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ExportSchemelect"), NotBuilt()},
         {QStringLiteral("ID_ExportSeeExpert"), NotBuilt()},
         {QStringLiteral("ID_Exporterscribe"), NotBuilt()},
-        {QStringLiteral("ID_Importerscribe"), NotBuilt()},
+        {QStringLiteral("ID_Importerscribe"), BuiltIn("XATBEM", &ImportScribeCommand)},
         {QStringLiteral("ID_Commanderuneprestation"), NotBuilt()},
         {QStringLiteral("ID_Spigao"), &TenderServiceCommand},
         // Views, tools and help
