@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,19 +33,21 @@ QString NumberWithBlank(int number)
     return QLatin1Char(' ') + QString::number(number);
 }
 
-// The text of a workbook that could not be read, in the user's language.
-QString UnreadableWorkbookMessage(const QString& path, const sheet::Error& error, QString* title)
+// Reports a workbook that could not be read, in the user's language (the
+// engine's own texts are never shown).
+void ReportUnreadableWorkbook(const QString& path, const std::exception& failure)
 {
+    const auto* error = dynamic_cast<const sheet::Error*>(&failure);
+    const int number = error ? error->number() : 0;
     const QString head = Text(4121) + startup::Space + path + startup::Space;
-    if (error.number() == sheet::ErrFileNotFound || error.number() == sheet::ErrFileUnreadable) {
-        *title = Text(2932);
-        return head + Text(2608) + QLatin1Char('\n') + Text(1796);
+    if (number == sheet::ErrFileNotFound || number == sheet::ErrFileUnreadable) {
+        ui::MsgBox(head + Text(2608) + QLatin1Char('\n') + Text(1796), ui::vbCritical, Text(2932));
+        return;
     }
-    *title = Text(2452);
     QString message = head + Text(4854);
-    if (error.number() == sheet::ErrNoConverter)
+    if (number == sheet::ErrNoConverter)
         message += startup::ParagraphGap + Text(3459);
-    return message;
+    ui::MsgBox(message, ui::vbCritical, Text(2452));
 }
 
 } // namespace
@@ -106,7 +109,7 @@ void DisplayScribe::Timer1_Timer()
     if (!path.endsWith(QLatin1String("TRS"), Qt::CaseInsensitive))
         return;
     const QString reviewed = ReviewedWorkbookPath(path);
-    if (QFileInfo::exists(reviewed) &&
+    if (QFileInfo(reviewed).isFile() &&
         ui::MsgBox(Text(6511) + startup::ParagraphGap + Text(2108), ui::vbYesNo | ui::vbQuestion) == ui::vbYes) {
         if (ReloadReviewedWorkbook(reviewed))
             F1Book1->setEnabled(true);
@@ -120,9 +123,9 @@ bool DisplayScribe::ReloadReviewedWorkbook(const QString& reviewed)
     sheet::Workbook& book = F1Book1->workbook();
     try {
         ReadScribeWorkbook(book, reviewed);
-    } catch (const sheet::Error& error) {
-        QString title;
-        ui::MsgBox(UnreadableWorkbookMessage(reviewed, error, &title), ui::vbCritical, title);
+        startup::ApplyProgramSeparators(book);
+    } catch (const std::exception& failure) {
+        ReportUnreadableWorkbook(reviewed, failure);
         CloseAsCanceled();
         return false;
     }
@@ -145,12 +148,12 @@ void DisplayScribe::LoadScribeFile(const QString& path)
     sheet::Workbook& book = F1Book1->workbook();
     try {
         ReadScribeWorkbook(book, path);
+        startup::ApplyProgramSeparators(book);
         ShowCaption(path);
         LayOutReviewSheet(book.current());
         ConvertLevelCodes(book.current());
-    } catch (const sheet::Error& error) {
-        QString title;
-        ui::MsgBox(UnreadableWorkbookMessage(path, error, &title), ui::vbCritical, title);
+    } catch (const std::exception& failure) {
+        ReportUnreadableWorkbook(path, failure);
         CloseAsCanceled();
         return;
     }
@@ -228,7 +231,7 @@ void DisplayScribe::Command5_Click()
     const QString reviewed = ReviewedWorkbookPath(g.DialogReply);
     try {
         F1Book1->workbook().write(reviewed, sheet::FileFormat::Xlsx);
-    } catch (const sheet::Error&) {
+    } catch (const std::exception&) {
         ui::MsgBox(Text(3488) + startup::Space + reviewed, ui::vbCritical);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -33,6 +34,7 @@ constexpr int PreparedLastCol = 5;
 // The review's level columns B..J, dropped from the prepared workbook.
 constexpr int ReviewLevelColumns = ReviewLastLevelCol - ReviewFirstLevelCol + 1;
 constexpr int ThirdLinesSize = 210;
+constexpr int StatusLabelWidth = 5000; // twips
 
 } // namespace
 
@@ -71,6 +73,8 @@ void EvolState::Form_Load()
     sheet::Sheet& status = F1Book1[0]->sheet();
     for (int col = 1; col <= 4; ++col)
         status.setText(1, col, Text(StatusHeaderTexts[col - 1]));
+    status.setColWidth(2, 2, StatusLabelWidth);
+    startup::ApplyProgramSeparators(F1Book1[0]->workbook());
     database::CenterOnScreen(*this);
     Command1->setEnabled(true);
     Command1->setText(Text(431));
@@ -119,7 +123,7 @@ bool EvolState::PrepareReviewedWorkbook(const QString& path)
         frame.insideVertical = int(sheet::LineStyle::Thin);
         sheet.setBorders({1, 2, std::max(sheet.lastRow(), 1), PreparedLastCol}, frame);
         F1Book1[0]->sheet().setSelection({1, 1, 2, 4});
-    } catch (const sheet::Error&) {
+    } catch (const std::exception&) {
         return false;
     }
     return true;

@@ -264,8 +264,8 @@ void LayOutReviewSheet(sheet::Sheet& sheet)
     sheet.setColCount(ReviewShownCols);
     sheet.setRowCount(last);
     sheet.setText(1, ReviewFirstLevelCol, Text(ReviewHeaderTexts[0]));
-    Align(sheet, ReviewRange(1, ReviewFirstLevelCol, 1, ReviewLastLevelCol), sheet::HAlign::CenterAcross,
-          sheet::VAlign::Center);
+    sheet.modifyFormat(ReviewRange(1, ReviewFirstLevelCol, 1, ReviewLastLevelCol),
+                       [](sheet::CellFormat& f) { f.alignment.horizontal = sheet::HAlign::CenterAcross; });
 
     sheet.modifyFormat(ReviewRange(1, 1, last, ReviewShownCols), [](sheet::CellFormat& f) { f.locked = true; });
     sheet.setProtected(true);
@@ -303,7 +303,7 @@ std::optional<PassFailure> RunStructurePass(sheet::Sheet& sheet, bool exclude)
         UnclosedBlockPass(sheet, last, at);
         sheet.setColCount(ReviewShownCols);
         sheet.setColHidden(ReviewLevelCol, ReviewLevelCol, true);
-    } catch (const sheet::Error&) {
+    } catch (const std::exception&) {
         return at;
     }
     return std::nullopt;

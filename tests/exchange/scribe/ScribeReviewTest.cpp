@@ -9,6 +9,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -169,4 +170,23 @@ TEST(ScribeReview, AnUnreadableFileIsReportedAndCancelsTheReview)
     EXPECT_FALSE(testsupport::Ui().shownBoxes().front().prompt.contains("workbook"));
     EXPECT_EQ(G().DialogReply, "CANCELED");
     EXPECT_EQ(G().DialogParam6, "CANCELED");
+}
+
+// A reviewed workbook that cannot be written leaves the review open, to try again or cancel.
+TEST(ScribeReview, AReviewThatCannotBeSavedStaysOpen)
+{
+    G().DialogReply = WriteScribeFile("job.TRS", TwoLots);
+    const QString reviewed = testsupport::Home() + "job.QSB";
+    ASSERT_TRUE(QDir().mkpath(reviewed + "/taken")); // a folder in the way
+    scribe::DisplayScribe window;
+    OpenReview(window);
+    testsupport::Ui().expectBox(Text(3488) + " " + reviewed);
+    window.Command5->click();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(G().DialogParam6, "CANCELED");
+
+    window.Command6->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(G().DialogReply, "CANCELED");
 }
