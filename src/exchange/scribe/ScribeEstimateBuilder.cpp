@@ -13,7 +13,6 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
-#include "startup/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -128,6 +127,69 @@ QString Unquoted(const QString& text)
     return startup::ReplaceQuotesWithApostrophes(text);
 }
 
+// Where the new estimate goes, asked until an existing file there could be
+// replaced; nothing when the user gives up.
+std::optional<QString> ChooseNewEstimatePath(const QString& workbookPath)
+{
+    for (;;) {
+        ui::FileDialogRequest request;
+        request.title = Text(5056);
+        request.filter = Text(2865);
+        request.defaultSuffix = QStringLiteral("DEV");
+        request.folder = startup::GetLocalEstimatesFolder();
+        if (request.folder.isEmpty()) {
+            request.folder = startup::GetFolderPart(workbookPath);
+            request.fileName = startup::GetFileNamePart(workbookPath).chopped(3) + QStringLiteral("DEV");
+        }
+        QString target = ui::GetSaveFileName(request).trimmed();
+        if (target.isEmpty() || !startup::ValidateFilePath(target, QStringLiteral(".DEV")))
+            return std::nullopt;
+        if (!QFileInfo::exists(target))
+            return target;
+        if (!estimatefile::IsOpenEstimateFile(target) && !startup::IsFileLocked(target) && QFile::remove(target))
+            return target;
+        ui::MsgBox(Text(4156) + QLatin1Char('\r') + Text(2235), ui::vbExclamation);
+    }
+}
+
+// The tasks without sub-tasks get their minute: the header line 0, then the
+// lines of their items from 1 (an empty line 1 when they have none).
+void WriteMinutes(const dao::Database& database, const std::vector<BuiltTask>& tasks,
+                  const std::vector<ItemLine>& items)
+{
+    const QString insertLine =
+        QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Reference, Quantity, "
+                       "TimeUnit, Supplier, Familly, UserDefinedField, DatabaseSource, FreeField, "
+                       "IndexForWholeMinute) VALUES (?, ?, ?, ?, ?, ?, '', '', '', '', '', ?, 0)");
+    const QString blankField(10, QLatin1Char(' '));
+    std::vector<std::vector<const ItemLine*>> itemsOf(tasks.size());
+    for (const ItemLine& item : items)
+        itemsOf[std::size_t(item.task)].push_back(&item);
+    for (std::size_t t = 0; t < tasks.size(); ++t) {
+        const BuiltTask& task = tasks[t];
+        const bool leaf = t + 1 == tasks.size() || tasks[t + 1].depth <= task.depth;
+        if (leaf) {
+            database.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1 WHERE WPRIndex = ?"), {task.key});
+            const QString prefix = task.label + QStringLiteral(" - ");
+            const QString firstLine = task.thirdLines.section(QStringLiteral("\r\n"), 0, 0);
+            const QString header =
+                (prefix + startup::ShortenTextAtWord(firstLine, HeaderLineSize - int(prefix.size())))
+                    .left(HeaderLineSize);
+            database.Execute(insertLine, {task.key, 0, Unquoted(header), QString(), QString(), 0.0, blankField});
+        }
+        int line = 1;
+        for (const ItemLine* item : itemsOf[t]) {
+            const QStringList pieces = DescriptionPieces(item->description);
+            for (qsizetype p = 0; p < pieces.size(); ++p)
+                database.Execute(insertLine, {task.key, line++, pieces[p], p ? QString() : item->unit,
+                                              p ? QString() : item->reference, p ? 0.0 : item->quantity,
+                                              item->freeField});
+        }
+        if (leaf && line == 1)
+            database.Execute(insertLine, {task.key, 1, QString(), QString(), QString(), 0.0, blankField});
+    }
+}
+
 } // namespace
 
 void EvolState::BuildEstimateFromScribe()
@@ -147,27 +209,9 @@ void EvolState::BuildEstimateFromScribe()
         done(QDialog::Rejected);
     };
 
-    // Where the new estimate goes.
-    QString target;
-    for (;;) {
-        ui::FileDialogRequest request;
-        request.title = Text(5056);
-        request.filter = Text(2865);
-        request.defaultSuffix = QStringLiteral("DEV");
-        request.folder = startup::GetLocalEstimatesFolder();
-        if (request.folder.isEmpty()) {
-            request.folder = startup::GetFolderPart(workbookPath);
-            request.fileName = startup::GetFileNamePart(workbookPath).chopped(3) + QStringLiteral("DEV");
-        }
-        target = ui::GetSaveFileName(request).trimmed();
-        if (target.isEmpty() || !startup::ValidateFilePath(target, QStringLiteral(".DEV")))
-            return cancel(nullptr);
-        if (!QFileInfo::exists(target))
-            break;
-        if (!estimatefile::IsOpenEstimateFile(target) && !startup::IsFileLocked(target) && QFile::remove(target))
-            break;
-        ui::MsgBox(Text(4156) + QLatin1Char('\r') + Text(2235), ui::vbExclamation);
-    }
+    const std::optional<QString> target = ChooseNewEstimatePath(workbookPath);
+    if (!target)
+        return cancel(nullptr);
 
     // The empty estimate.
     Frame1->show();
@@ -175,10 +219,10 @@ void EvolState::BuildEstimateFromScribe()
     ui::SetMousePointer(ui::MousePointer::Hourglass);
     dao::Database database;
     try {
-        database::CreateEstimateDatabase(target, true, false, false);
+        database::CreateEstimateDatabase(*target, true, false, false);
         Label1->setText(Text(5191));
         ui::WaitSeconds(1);
-        database = g.TheWorkspace.OpenDatabase(target, true);
+        database = g.TheWorkspace.OpenDatabase(*target, true);
         g.TheWorkspace.BeginTrans();
         database.Execute(QStringLiteral("DELETE FROM Minute"));
         database.Execute(QStringLiteral("DELETE FROM WordProc WHERE WPRIndex <> ?"), {BuilderRootKey});
@@ -266,39 +310,7 @@ void EvolState::BuildEstimateFromScribe()
         if (tasks.empty() && !addTask(1, 1))
             return cancel(&database);
 
-        // Leaves get their minute: the header line 0, then the items' lines from 1 (an empty line 1 without any).
-        const QString insertLine =
-            QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Reference, Quantity, "
-                           "TimeUnit, Supplier, Familly, UserDefinedField, DatabaseSource, FreeField, "
-                           "IndexForWholeMinute) VALUES (?, ?, ?, ?, ?, ?, '', '', '', '', '', ?, 0)");
-        std::vector<std::vector<const ItemLine*>> itemsOf(tasks.size());
-        for (const ItemLine& item : items)
-            itemsOf[std::size_t(item.task)].push_back(&item);
-        for (std::size_t t = 0; t < tasks.size(); ++t) {
-            const BuiltTask& task = tasks[t];
-            const bool leaf = t + 1 == tasks.size() || tasks[t + 1].depth <= task.depth;
-            if (leaf) {
-                database.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1 WHERE WPRIndex = ?"),
-                                 {task.key});
-                const QString prefix = task.label + QStringLiteral(" - ");
-                const QString firstLine = task.thirdLines.section(QStringLiteral("\r\n"), 0, 0);
-                const QString header =
-                    (prefix + startup::ShortenTextAtWord(firstLine, HeaderLineSize - int(prefix.size())))
-                        .left(HeaderLineSize);
-                database.Execute(insertLine, {task.key, 0, Unquoted(header), QString(), QString(), 0,
-                                              QString(10, QLatin1Char(' '))});
-            }
-            int line = 1;
-            for (const ItemLine* item : itemsOf[t]) {
-                const QStringList pieces = DescriptionPieces(item->description);
-                for (qsizetype p = 0; p < pieces.size(); ++p)
-                    database.Execute(insertLine, {task.key, line++, pieces[p], p ? QString() : item->unit,
-                                                  p ? QString() : item->reference, p ? 0.0 : item->quantity,
-                                                  item->freeField});
-            }
-            if (leaf && line == 1)
-                database.Execute(insertLine, {task.key, 1, QString(), QString(), QString(), 0, QString()});
-        }
+        WriteMinutes(database, tasks, items);
 
         const QFileInfo scribeFile(workbookPath);
         estimatefile::WriteEstimateTextOption(database, QStringLiteral("SCRIBE_FileName"),
@@ -313,7 +325,7 @@ void EvolState::BuildEstimateFromScribe()
         return cancel(&database);
     }
     ui::SetMousePointer(ui::MousePointer::Default);
-    g.DialogReply = target;
+    g.DialogReply = *target;
     accept();
 }
 

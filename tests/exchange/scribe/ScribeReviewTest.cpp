@@ -67,6 +67,13 @@ TEST(ScribeReview, StructurePassFindsTheBlocksOfTheLevels)
         sheet::Workbook book;
         Review(book, c.rows);
         EXPECT_EQ(Marks(book.sheet(1)), c.marks);
+        // Excluding everything marks the same rows, all left out.
+        ASSERT_FALSE(scribe::RunStructurePass(book.sheet(1), true));
+        QStringList excluded = c.marks;
+        for (QString& mark : excluded)
+            if (!mark.isEmpty())
+                mark += "M";
+        EXPECT_EQ(Marks(book.sheet(1)), excluded);
     }
 }
 
