@@ -69,12 +69,13 @@ TEST_F(ScribeImportCommand, AScribeFileWithABlockLeftOutBecomesTheOpenedEstimate
     ASSERT_EQ(OpenCount(), 1);
     estimatewindow::Poste* window = CurrentWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(estimatefile::SameFile(UserFile(startup::G().CurrentQuotationID), testsupport::Home() + "jobs/job.DEV"));
+    EXPECT_TRUE(
+        estimatefile::SameFile(UserFile(startup::G().CurrentQuotationID), testsupport::Home() + "jobs/job.DEV"));
     const dao::Database& db = window->WPRObject;
     EXPECT_EQ(Column(db, "SELECT WPRIndex || ' ' || WPRLabel FROM WordProc ORDER BY WPRIndex"),
               (QStringList{"0100000000000000 ", "0101000000000000 1", "0102000000000000 2"}));
-    EXPECT_EQ(Column(db, "SELECT Reference || '|' || Description || '|' || Unit || '|' || printf('%g', Quantity) FROM Minute "
-                         "WHERE LineNumber > 0 ORDER BY TaskIndex, LineNumber"),
+    EXPECT_EQ(Column(db, "SELECT Reference || '|' || Description || '|' || Unit || '|' || printf('%g', Quantity) "
+                         "FROM Minute WHERE LineNumber > 0 ORDER BY TaskIndex, LineNumber"),
               (QStringList{"|||0", "B1|Plafonnier 'LED'|u|4.5"}));
     EXPECT_EQ(Column(db, "SELECT OptionTextValue FROM OptionsTextTable WHERE OptionTextLabel IN "
                          "('SCRIBE_FileName', 'SCRIBE_PathName') ORDER BY OptionTextLabel"),

@@ -16,13 +16,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace scribe {
 
 namespace {
 
 using startup::Text;
-
-const QString ReviewCanceled = QStringLiteral("CANCELED");
 
 // The window's least height in twips, and how much wider than its buttons it stays.
 constexpr int ReviewMinHeight = 3000;
@@ -96,7 +96,7 @@ void DisplayScribe::Form_Load()
                                                      {Command4, 358}, {Command5, 190}, {Command6, 143}};
     for (const auto& [button, text] : captions)
         button->setText(Text(text));
-    startup::G().DialogParam6 = ReviewCanceled;
+    startup::G().DialogParam6 = ScribeCanceled;
     F1Book1->setEnabled(false);
     Timer1->start();
 }
@@ -247,15 +247,15 @@ void DisplayScribe::Command6_Click()
 
 void DisplayScribe::CloseAsCanceled()
 {
-    startup::G().DialogParam6 = ReviewCanceled;
+    startup::G().DialogParam6 = ScribeCanceled;
     done(QDialog::Rejected);
 }
 
 void DisplayScribe::done(int result)
 {
     startup::Globals& g = startup::G();
-    if (g.DialogParam6 == ReviewCanceled)
-        g.DialogReply = ReviewCanceled;
+    if (g.DialogParam6 == ScribeCanceled)
+        g.DialogReply = ScribeCanceled;
     QDialog::done(result);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QPushButton;
 class QTimer;
@@ -14,6 +15,9 @@ class SheetView;
 }
 
 namespace scribe {
+
+// The answer of a review or an import that did nothing.
+inline const QString ScribeCanceled = QStringLiteral("CANCELED");
 
 // The reviewed workbook beside a scribe file: its last four characters become ".QSB".
 QString ReviewedWorkbookPath(const QString& scribeFile);

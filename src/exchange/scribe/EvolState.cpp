@@ -17,13 +17,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace scribe {
 
 namespace {
 
 using startup::Text;
-
-const QString ImportCanceled = QStringLiteral("CANCELED");
 
 constexpr int StatusHeaderTexts[] = {7563, 4441, 6605, 5558};
 // Columns of the prepared workbook.
@@ -95,7 +95,7 @@ void EvolState::Timer1_Timer()
         DisplayScribe review(this);
         database::RunModal(review);
     }
-    if (g.DialogParam6 == ImportCanceled)
+    if (g.DialogParam6 == ScribeCanceled)
         return CloseAsCanceled();
     const QString path = g.DialogReply;
     if (!PrepareReviewedWorkbook(path)) {
@@ -139,8 +139,8 @@ void EvolState::Command1_Click()
 void EvolState::CloseAsCanceled()
 {
     startup::Globals& g = startup::G();
-    g.DialogParam6 = ImportCanceled;
-    g.DialogReply = ImportCanceled;
+    g.DialogParam6 = ScribeCanceled;
+    g.DialogReply = ScribeCanceled;
     done(QDialog::Rejected);
 }
 

@@ -6,6 +6,7 @@
 #include "database/EstimateDatabase.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
+#include "exchange/scribe/DisplayScribe.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/SheetView.h"
@@ -20,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -30,7 +32,6 @@ namespace {
 
 using startup::Text;
 
-const QString BuilderCanceled = QStringLiteral("CANCELED");
 const QString BuilderRootKey = QStringLiteral("0100000000000000");
 constexpr int BuilderLevelCol = 1;
 constexpr int BuilderReferenceCol = 2;
@@ -204,9 +205,7 @@ void EvolState::BuildEstimateFromScribe()
             dao::ErrorNumberOf([&] { g.TheWorkspace.Rollback(); });
             dao::ErrorNumberOf([&] { database->Close(); });
         }
-        g.DialogParam6 = BuilderCanceled;
-        g.DialogReply = BuilderCanceled;
-        done(QDialog::Rejected);
+        CloseAsCanceled();
     };
 
     const std::optional<QString> target = ChooseNewEstimatePath(workbookPath);
