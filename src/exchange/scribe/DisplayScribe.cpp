@@ -253,6 +253,7 @@ void DisplayScribe::CloseAsCanceled()
 
 void DisplayScribe::done(int result)
 {
+    Timer1->stop();
     startup::Globals& g = startup::G();
     if (g.DialogParam6 == ScribeCanceled)
         g.DialogReply = ScribeCanceled;

@@ -136,6 +136,14 @@ void EvolState::Command1_Click()
     Command1->setEnabled(false);
 }
 
+void EvolState::reject()
+{
+    if (building_)
+        return Command1_Click();
+    Timer1->stop();
+    CloseAsCanceled();
+}
+
 void EvolState::CloseAsCanceled()
 {
     startup::Globals& g = startup::G();

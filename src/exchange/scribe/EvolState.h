@@ -49,11 +49,16 @@ public:
 
     bool StopRequested() const { return stopRequested_; }
 
+    // The close box and Escape: the build, when it runs, stops at its next row;
+    // before it, the window closes at once, answering "CANCELED".
+    void reject() override;
+
 private:
     bool PrepareReviewedWorkbook(const QString& path);
     void CloseAsCanceled();
 
     bool stopRequested_ = false;
+    bool building_ = false;
     dao::Recordset taskRecords_;
 };
 

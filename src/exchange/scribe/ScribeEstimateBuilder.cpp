@@ -197,8 +197,10 @@ void EvolState::BuildEstimateFromScribe()
 {
     startup::Globals& g = startup::G();
     stopRequested_ = false;
+    building_ = true;
     const QString workbookPath = g.DialogReply;
     const auto cancel = [&](dao::Database* database) {
+        building_ = false;
         ui::SetMousePointer(ui::MousePointer::Default);
         dao::ErrorNumberOf([&] { taskRecords_.Close(); });
         if (database) {
@@ -324,6 +326,7 @@ void EvolState::BuildEstimateFromScribe()
         return cancel(&database);
     }
     ui::SetMousePointer(ui::MousePointer::Default);
+    building_ = false;
     g.DialogReply = *target;
     accept();
 }

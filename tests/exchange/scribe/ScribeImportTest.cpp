@@ -161,3 +161,18 @@ TEST_F(ScribeImport, TheStopButtonEndsTheBuildAsCancelled)
     EXPECT_FALSE(window.Command1->isEnabled());
     EXPECT_EQ(G().DialogReply, "CANCELED");
 }
+
+// Closed before its review, the window answers CANCELED: nothing is opened afterwards.
+TEST_F(ScribeImport, TheCloseBoxBeforeTheReviewAnswersCanceled)
+{
+    G().DialogReply = WriteScribeFile("early.TRS", TwoLots);
+    bool reviewed = false;
+    database::G().RunModal = [&](QDialog&) { reviewed = true; };
+    scribe::EvolState window;
+    window.show();
+    window.close();
+    QTest::qWait(400);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(reviewed);
+    EXPECT_EQ(G().DialogReply, "CANCELED");
+}
