@@ -6,6 +6,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
+#include "startup/ViewState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,6 +111,26 @@ void TakeEstimatesFolderOf(const QString& file)
     if (folder.isEmpty() || (!g.TempFolder.isEmpty() && SameFile(folder, g.TempFolder)))
         return;
     g.EstimatesFolder = folder;
+}
+
+bool ImportScribeFile(const std::function<void()>& importWindow)
+{
+    startup::EnableEstimateWindows(false);
+    ui::FileDialogRequest request;
+    request.title = Text(3257);
+    request.filter = Text(2890);
+    request.filterIndex = 1;
+    request.defaultSuffix = QStringLiteral("TRS");
+    startup::StartOpenDialogAt(request, QString());
+    const QStringList chosen = ui::GetOpenFileNames(request);
+    if (chosen.isEmpty() || !QFileInfo(chosen.first()).isFile()) {
+        startup::EnableEstimateWindows(true);
+        return false;
+    }
+    startup::G().DialogReply = chosen.first();
+    importWindow();
+    startup::EnableEstimateWindows(true);
+    return startup::G().DialogReply != QLatin1String("CANCELED");
 }
 
 bool DeleteChosenDataFile()

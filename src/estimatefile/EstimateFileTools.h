@@ -61,6 +61,12 @@ void TakeEstimatesFolderOf(const QString& file);
 // window, asks for confirmation and deletes it. True when a file was deleted.
 bool DeleteChosenDataFile();
 
+// The tool "ID_Importerscribe": asks for a scribe exchange file with the
+// estimate windows disabled and runs `importWindow` with its path in
+// DialogReply. True when the window answered a new estimate's path there
+// (anything but "CANCELED"), for the caller to open it.
+bool ImportScribeFile(const std::function<void()>& importWindow);
+
 // True when the active estimate's file lies in the temporary folder or one of
 // its sub-folders (also when it cannot be told).
 bool IsEstimateInTempFolder();

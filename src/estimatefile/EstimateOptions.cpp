@@ -833,6 +833,16 @@ void WriteEstimateOption(const dao::Database& database, const QString& key, doub
     writer.close();
 }
 
+void WriteEstimateTextOption(const dao::Database& database, const QString& key, const QString& value)
+{
+    dao::Recordset records;
+    if (dao::ErrorNumberOf([&] { records = OpenTextOptions(database); }) != 0)
+        return;
+    OptionWriter writer(records, QStringLiteral("OptionTextLabel"), QStringLiteral("OptionTextValue"));
+    writer.text(key, value);
+    writer.close();
+}
+
 void LoadCellColors(const OptionValues& v, EstimateOptions& o)
 {
     ReadOption(v, QStringLiteral("Gen_Header_Color"), o.GenHeaderColor);

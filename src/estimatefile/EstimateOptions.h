@@ -222,6 +222,8 @@ double ReadEstimateOption(const dao::Database& database, const QString& key);
 std::optional<QString> ReadEstimateTextOption(const dao::Database& database, const QString& key);
 // Sets the numeric option `key`, adding its record when missing; errors are ignored.
 void WriteEstimateOption(const dao::Database& database, const QString& key, double value);
+// Sets the text option `key` (cut to the field's size), adding its record when missing; errors are ignored.
+void WriteEstimateTextOption(const dao::Database& database, const QString& key, const QString& value);
 
 // The header, forced-cell and unforced-cell colours; a missing or zero colour
 // takes its default.

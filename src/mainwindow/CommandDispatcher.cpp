@@ -19,6 +19,7 @@
 #include "exchange/scribe/ScribeOrder.h"
 #include "exchange/word/DocumentGeneration.h"
 #include "exchange/word/WordDocument.h"
+#include "exchange/scribe/EvolState.h"
 #include "mainwindow/ArchiveCommands.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/EditTaskCommands.h"
@@ -835,6 +836,21 @@ void InsertXLArticlesCommand(const Command& c)
     c.as<minute::MinuteCommands>().StartExcelArticlesImport();
 }
 
+// A scribe exchange file made a new estimate, which is then opened.
+void ImportScribeCommand(const Command& c)
+{
+    if (c.in("M"))
+        c.closeUndoPoint();
+    const bool built = estimatefile::ImportScribeFile([&c] {
+        scribe::EvolState window(&c.frame);
+        database::RunModal(window);
+    });
+    if (!built)
+        return;
+    c.frame.ForConfigurationDirectCall = false;
+    c.frame.MnuFileItem_Click(100);
+}
+
 // Find in the minutes (the undo point is closed, not taken) or in the environment.
 void FindCommand(const Command& c)
 {
@@ -1272,7 +1288,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ExportSchemelect"), NotBuilt()},
         {QStringLiteral("ID_ExportSeeExpert"), NotBuilt()},
         {QStringLiteral("ID_Exporterscribe"), BuiltIn("ABEM", {&ScribeExportCommand})},
-        {QStringLiteral("ID_Importerscribe"), NotBuilt()},
+        {QStringLiteral("ID_Importerscribe"), BuiltIn("XATBEM", &ImportScribeCommand)},
         {QStringLiteral("ID_Commanderuneprestation"), &ScribeOrderCommand},
         {QStringLiteral("ID_Spigao"), &TenderServiceCommand},
         // Views, tools and help

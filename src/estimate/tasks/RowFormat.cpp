@@ -234,13 +234,14 @@ void RowFormatWriter::apply(sheet::Sheet& bordereau, int& row, QString formatStr
     }
 }
 
-QString RecordRowFormatString(const sheet::Sheet& bordereau, int first, int last, QString* description)
+QString RecordRowFormatString(const sheet::Sheet& bordereau, int first, int last, QString* description,
+                              int textColumn, int extraColumn)
 {
     QString result = SignedNumber(last - first + 1) + RowFormatSeparator;
     QString collected;
     for (int row = first; row <= last; ++row) {
-        const sheet::CellFormat& f = bordereau.format(row, 2);
-        const QString text = bordereau.text(row, 2);
+        const sheet::CellFormat& f = bordereau.format(row, textColumn);
+        const QString text = bordereau.text(row, textColumn);
         const auto flag = [](bool on) { return SignedNumber(on ? -1 : 0); };
         const QStringList values = {
             text,
@@ -264,7 +265,7 @@ QString RecordRowFormatString(const sheet::Sheet& bordereau, int first, int last
             collected += text.trimmed() + QStringLiteral("\r\n");
     }
     for (int row = first + 1; row <= last; ++row)
-        result += bordereau.text(row, 1) + RowFormatSeparator;
+        result += bordereau.text(row, extraColumn) + RowFormatSeparator;
     if (description)
         *description = collected;
     return result;

@@ -57,8 +57,9 @@ private:
 // The row format string of the bordereau rows first..last (column B: text,
 // alignment and font; column A of the rows after the first), and in
 // `description` their trimmed texts, each followed by CR LF, while it is
-// shorter than 240 characters.
-QString RecordRowFormatString(const sheet::Sheet& bordereau, int first, int last, QString* description);
+// shorter than 240 characters. Another sheet gives its own two columns.
+QString RecordRowFormatString(const sheet::Sheet& bordereau, int first, int last, QString* description,
+                              int textColumn = 2, int extraColumn = 1);
 
 // Stores a description in WPRThirdLines of the current record of `task`
 // (tabs and backspaces as blanks, at most 110 characters, shortened by 10 at

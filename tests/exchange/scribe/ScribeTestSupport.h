@@ -1,0 +1,60 @@
+// Scribe exchange files made by code for the tests: .xlsx workbooks named .TRS,
+// columns level code, reference, label, unit, quantity.
+#pragma once
+
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/files/Files.h"
+
+#include "TestSupport.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace scribetest {
+
+struct ScribeRow {
+    QString code = {};
+    QString reference = {};
+    QString label = {};
+    QString unit = {};
+    double quantity = 0;
+};
+
+inline void FillScribeRows(sheet::Sheet& sheet, const std::vector<ScribeRow>& rows)
+{
+    int row = 1;
+    for (const ScribeRow& r : rows) {
+        sheet.setText(row, 1, r.code);
+        sheet.setText(row, 2, r.reference);
+        sheet.setText(row, 3, r.label);
+        sheet.setText(row, 4, r.unit);
+        if (r.quantity != 0)
+            sheet.setNumber(row, 5, r.quantity);
+        ++row;
+    }
+}
+
+// The file `name` in the test's home; its path.
+inline QString WriteScribeFile(const QString& name, const std::vector<ScribeRow>& rows)
+{
+    sheet::Workbook book;
+    FillScribeRows(book.sheet(1), rows);
+    const QString path = testsupport::Home() + name;
+    sheet::WriteXlsx(book, path);
+    return path;
+}
+
+// Two lots; the first holds a table block (a heading, two items and its closing row).
+inline const std::vector<ScribeRow> TwoLots = {
+    {"O1", "1", "Lot A", "", 0},
+    {"O2", "1.1", "Tableau", "", 0},
+    {"", "A1", "Disjoncteur", "u", 2},
+    {"", "A2", "Câble", "m", 10.5},
+    {"O2", "", "Fin du tableau", "", 0},
+    {"O1", "2", "Lot B", "", 0},
+    {"", "B1", "Plafonnier \"LED\"", "u", 4.5},
+};
+
+} // namespace scribetest
