@@ -38,9 +38,8 @@
 #include "estimatewindow/PrintPart.h"
 #include "estimatewindow/SheetLayoutPart.h"
 #include "estimatewindow/PricingPart.h"
-#include "estimatewindow/ScribePart.h"
 #include "estimatewindow/RowsImportPart.h"
-// The estimate's text document.
+#include "estimatewindow/ScribePart.h"
 #include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
@@ -428,8 +427,7 @@ private:
     std::unique_ptr<SheetLayoutPart> sheetLayout_;
     std::unique_ptr<PrintPart> print_;
     std::unique_ptr<ScribePart> scribe_;
-    std::unique_ptr<RowsImportPart> rowsImport_; // the import of workbook rows
-    // The estimate's text document.
+    std::unique_ptr<RowsImportPart> rowsImport_;
     std::unique_ptr<WordDocumentPart> word_;
 
     // --- forwarded to TasksPart
