@@ -195,6 +195,11 @@ TEST_F(ScribeImport, RefusedRowsEndTheBuildWithTheirMessage)
         Build(c.name, c.rows, c.message);
         EXPECT_EQ(G().DialogReply, "CANCELED");
     }
+    // A key level holds at most 254 tasks under one parent.
+    std::vector<ScribeRow> crowded = {{"0"}, {"1", "a"}};
+    crowded.resize(257, {"2", "b"});
+    Build("crowded", crowded, Text(6563) + "\r" + Text(2528) + " 257.");
+    EXPECT_EQ(G().DialogReply, "CANCELED");
 }
 
 // Option groups: the first option gets 1 and quantity 0 as a leaf, the next 3
