@@ -40,6 +40,14 @@ protected:
             review->Command5->click();
         };
     }
+    // The one estimate window, open on `path`, every box and dialog met; nullptr when none is open.
+    estimatewindow::Poste* OpenedEstimate(const QString& path)
+    {
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+        EXPECT_EQ(OpenCount(), 1);
+        EXPECT_TRUE(estimatefile::SameFile(UserFile(startup::G().CurrentQuotationID), path));
+        return CurrentWindow();
+    }
     static QStringList Column(const dao::Database& db, const QString& sql, const QVariantList& values = {})
     {
         QStringList found;
@@ -67,12 +75,8 @@ TEST_F(ScribeImportCommand, AScribeFileWithAMarkedBlockBecomesTheOpenedEstimate)
 
     ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Importerscribe"));
 
-    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    ASSERT_EQ(OpenCount(), 1);
-    estimatewindow::Poste* window = CurrentWindow();
+    const estimatewindow::Poste* window = OpenedEstimate(testsupport::Home() + "jobs/job.DEV");
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(
-        estimatefile::SameFile(UserFile(startup::G().CurrentQuotationID), testsupport::Home() + "jobs/job.DEV"));
     const dao::Database& db = window->WPRObject;
     EXPECT_EQ(Column(db, "SELECT WPRIndex || ' ' || WPRLabel FROM WordProc ORDER BY WPRIndex"),
               (QStringList{"0100000000000000 D", "0101000000000000 1", "0102000000000000 2"}));
@@ -112,12 +116,8 @@ TEST_F(ScribeImportCommand, AReviewedWorkbookBecomesTheOpenedEstimate)
 
     ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Importerscribe"));
 
-    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    ASSERT_EQ(OpenCount(), 1);
-    estimatewindow::Poste* window = CurrentWindow();
+    const estimatewindow::Poste* window = OpenedEstimate(testsupport::Home() + "jobs/Job.DEV");
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(
-        estimatefile::SameFile(UserFile(startup::G().CurrentQuotationID), testsupport::Home() + "jobs/Job.DEV"));
     const dao::Database& db = window->WPRObject;
     EXPECT_EQ(Column(db, "SELECT WPRIndex || ' ' || WPRLabel || ' ' || WPRIsAMinute || ' ' || WPRQuantity "
                          "FROM WordProc ORDER BY WPRIndex"),

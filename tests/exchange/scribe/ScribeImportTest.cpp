@@ -79,6 +79,7 @@ protected:
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join('\n').toStdString();
         return target;
     }
+    // The first column of `sql`'s rows in the estimate at `path`.
     static QStringList Column(const QString& path, const QString& sql)
     {
         dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
@@ -93,16 +94,7 @@ protected:
     // WPRDataMemo of every task but the root, in key order.
     static QStringList Memos(const QString& path)
     {
-        dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        dao::Recordset r = db.OpenRecordset("SELECT WPRDataMemo FROM WordProc WHERE WPRIndex <> '0100000000000000' "
-                                            "ORDER BY WPRIndex",
-                                            {}, dao::dbOpenSnapshot);
-        QStringList memos;
-        for (; !r.EOF_(); r.MoveNext())
-            memos << r(0).Value().toString();
-        r.Close();
-        db.Close();
-        return memos;
+        return Column(path, "SELECT WPRDataMemo FROM WordProc WHERE WPRIndex <> '0100000000000000' ORDER BY WPRIndex");
     }
 };
 

@@ -24,16 +24,24 @@ struct ScribeRow {
     bool bold = false;   // the label in bold
 };
 
-inline void FillScribeRows(sheet::Sheet& sheet, const std::vector<ScribeRow>& rows)
+// `rows` from the sheet's row `first`: the code in column 1, the reference,
+// label, unit and quantity from column `referenceCol`, "M" in column 20.
+inline void FillScribeRows(sheet::Sheet& sheet, const std::vector<ScribeRow>& rows, int first = 1,
+                           int referenceCol = 2)
 {
-    int row = 1;
+    int row = first;
     for (const ScribeRow& r : rows) {
         sheet.setText(row, 1, r.code);
-        sheet.setText(row, 2, r.reference);
-        sheet.setText(row, 3, r.label);
-        sheet.setText(row, 4, r.unit);
+        sheet.setText(row, referenceCol, r.reference);
+        sheet.setText(row, referenceCol + 1, r.label);
+        sheet.setText(row, referenceCol + 2, r.unit);
         if (r.quantity != 0)
-            sheet.setNumber(row, 5, r.quantity);
+            sheet.setNumber(row, referenceCol + 3, r.quantity);
+        if (r.minute)
+            sheet.setText(row, 20, QStringLiteral("M"));
+        if (r.bold)
+            sheet.modifyFormat(sheet::Range::cell(row, referenceCol + 1),
+                               [](sheet::CellFormat& f) { f.font.bold = true; });
         ++row;
     }
 }
@@ -56,20 +64,7 @@ inline QString WriteReviewedWorkbook(const QString& name, const std::vector<Scri
     sheet::Workbook book;
     sheet::Sheet& sheet = book.sheet(1);
     sheet.setText(1, 1, QStringLiteral("Code"));
-    int row = 2;
-    for (const ScribeRow& r : rows) {
-        sheet.setText(row, 1, r.code);
-        sheet.setText(row, 11, r.reference);
-        sheet.setText(row, 12, r.label);
-        sheet.setText(row, 13, r.unit);
-        if (r.quantity != 0)
-            sheet.setNumber(row, 14, r.quantity);
-        if (r.minute)
-            sheet.setText(row, 20, QStringLiteral("M"));
-        if (r.bold)
-            sheet.modifyFormat(sheet::Range::cell(row, 12), [](sheet::CellFormat& f) { f.font.bold = true; });
-        ++row;
-    }
+    FillScribeRows(sheet, rows, 2, 11);
     sheet::WriteXlsx(book, testsupport::Home() + name + ".QSB");
     return WriteScribeFile(name + ".TRS", {});
 }
