@@ -1,5 +1,5 @@
 // The scribe file review window: the scribe exchange file shown as a protected
-// sheet whose blocks of rows the user leaves out of the import or takes back,
+// sheet whose blocks of rows the user marks as minute lines (not tasks) or takes back,
 // saved as a reviewed workbook (.QSB) beside the file. Modal; the file's path
 // comes in DialogReply, the answer goes out in DialogReply and DialogParam6.
 #pragma once

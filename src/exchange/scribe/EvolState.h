@@ -56,6 +56,10 @@ public:
 private:
     bool PrepareReviewedWorkbook(const QString& path);
     void CloseAsCanceled();
+    // The task row `row` and its following rows shown in the status sheet.
+    void ShowTaskRows(int row);
+    // The task record of the row `row` written (added, or updated for the first two).
+    void WriteTaskRecord(int row, const QString& key, int position, int option);
 
     bool stopRequested_ = false;
     bool building_ = false;

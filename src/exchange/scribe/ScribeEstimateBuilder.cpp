@@ -1,11 +1,11 @@
-// The new estimate built from a prepared scribe workbook: one task per heading
-// row, its depth from the row's level, and one minute line (or more for a long
-// label) per item row that is not left out of the import.
+// The new estimate built from a reviewed quantity workbook: its coded rows
+// make the task tree, its rows marked "M" the minute lines of their task.
 #include "exchange/scribe/EvolState.h"
 
 #include "database/EstimateDatabase.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateOptions.h"
+#include "estimatefile/EstimateSave.h"
 #include "exchange/scribe/DisplayScribe.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
@@ -14,6 +14,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
+#include "startup/ViewState.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <QFrame>
 #include <QLabel>
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -33,49 +33,128 @@ namespace {
 using startup::Text;
 
 const QString BuilderRootKey = QStringLiteral("0100000000000000");
+const QString BuilderSecondKey = QStringLiteral("0101000000000000");
+const QString BuilderHatKey = QStringLiteral("ZZZZZZZZZZZZZZZZ");
 constexpr int BuilderLevelCol = 1;
 constexpr int BuilderReferenceCol = 2;
 constexpr int BuilderLabelCol = 3;
 constexpr int BuilderUnitCol = 4;
 constexpr int BuilderQuantityCol = 5;
-constexpr int BuilderExcludedCol = 11;
-constexpr int BuilderMaxDepth = 7; // a key has eight levels, the root's one of them
+constexpr int BuilderMinuteMarkCol = 11;
 constexpr int BuilderLastKeyPart = 0xFE;
+constexpr int BuilderKeepHatBit = 0x1000; // FourthEnvirWord: the hat minute's lines stay
 constexpr int StatusFirstRow = 3;
 constexpr int StatusRows = 8;
 constexpr int HeaderLineSize = 210;
+// WPRIsAnOption of a task row.
+constexpr int NotAnOption = 0;
+constexpr int FirstOption = 1;
+constexpr int NextOption = 3;
 
-// One task of the new estimate as the rows give it.
-struct BuiltTask {
-    QString key;
-    int depth = 1;
-    QString label;
-    QString thirdLines;
+// A refused row: its message has been shown.
+struct RowRefused {};
+
+// The level code of a task row: its level (0 for the estimate's own row) and
+// whether it is an option.
+struct TaskCode {
+    int level = 0;
+    bool option = false;
 };
 
-// One minute line of an item row, before it is cut into description pieces.
-struct ItemLine {
-    int task = 0; // index into the built tasks
-    QString reference;
-    QString description;
-    QString unit;
-    double quantity = 0;
-    QString freeField;
+// What the build keeps of the task row before the current one.
+struct PreviousTask {
+    int count = 0; // task rows made so far
+    int level = 0;
+    bool option = false;
+    int groupLevel = 0; // the level of the option group it belongs to
+    std::array<int, 8> keyParts{1, 0, 0, 0, 0, 0, 0, 0};
+    QString key = BuilderRootKey;
 };
 
-// The key of a task at `depth` after the task keys counted so far; nothing
-// when a 255th task would go under one parent.
-std::optional<QString> NextTaskKey(std::array<int, 8>& parts, int depth)
+[[noreturn]] void RefuseRow(const QString& message)
 {
-    if (parts[std::size_t(depth)] >= BuilderLastKeyPart)
+    ui::MsgBox(message, ui::vbCritical);
+    throw RowRefused{};
+}
+
+QString AtRow(int row)
+{
+    return startup::Space + QString::number(row) + QLatin1Char('.');
+}
+
+QString LevelCode(const sheet::Sheet& rows, int row)
+{
+    return rows.text(row, BuilderLevelCol).trimmed().toUpper();
+}
+
+// The code of a task row, or nothing for a blank code; a code the build does
+// not know is refused.
+std::optional<TaskCode> ClassifyCode(const QString& code, int row, bool firstRow, bool& rootSeen)
+{
+    if (code.isEmpty())
         return std::nullopt;
-    ++parts[std::size_t(depth)];
-    for (std::size_t level = std::size_t(depth) + 1; level < parts.size(); ++level)
-        parts[level] = 0;
+    if (code == QLatin1String("0")) {
+        if (rootSeen)
+            RefuseRow(Text(2168) + QLatin1Char('\r') + Text(1571) + AtRow(row));
+        if (!firstRow)
+            RefuseRow(Text(4093) + QLatin1Char('\r') + Text(1570) + AtRow(row));
+        rootSeen = true;
+        return TaskCode{};
+    }
+    if (code == QLatin1String("O0"))
+        RefuseRow(Text(6505) + QLatin1Char('\r') + Text(1572) + AtRow(row));
+    const bool option = code.startsWith(QLatin1Char('O'));
+    const QStringView digit = QStringView(code).mid(option ? 1 : 0);
+    if (digit.size() != 1 || digit.at(0) < QLatin1Char('1') || digit.at(0) > QLatin1Char('7'))
+        RefuseRow(Text(4050) + startup::Space + code + startup::Space + Text(776) + AtRow(row));
+    return TaskCode{digit.at(0).digitValue(), option};
+}
+
+QString KeyOfParts(const std::array<int, 8>& parts)
+{
     QString key;
-    for (std::size_t level = 0; level < parts.size(); ++level)
-        key += QStringLiteral("%1").arg(level <= std::size_t(depth) ? parts[level] : 0, 2, 16, QLatin1Char('0'));
+    for (const int part : parts)
+        key += QStringLiteral("%1").arg(part, 2, 16, QLatin1Char('0'));
     return key.toUpper();
+}
+
+// The key of the next task row: the first two rows are the root and its first
+// task, the others follow the row before at their level.
+QString NextTaskKey(PreviousTask& previous, const TaskCode& code, int row)
+{
+    if (previous.count == 0)
+        return BuilderRootKey;
+    std::array<int, 8>& parts = previous.keyParts;
+    if (previous.count == 1) {
+        parts = {1, 1, 0, 0, 0, 0, 0, 0};
+        return BuilderSecondKey;
+    }
+    if (code.level > previous.level + 1)
+        RefuseRow(Text(6558) + AtRow(row));
+    const std::size_t level = std::size_t(code.level);
+    if (parts[level] >= BuilderLastKeyPart)
+        RefuseRow(Text(6563) + QLatin1Char('\r') + Text(2528) + AtRow(row));
+    ++parts[level];
+    for (std::size_t after = level + 1; after < parts.size(); ++after)
+        parts[after] = 0;
+    return KeyOfParts(parts);
+}
+
+// WPRIsAnOption of a task row after the option rules; a row that breaks them is refused.
+int OptionKind(PreviousTask& previous, const TaskCode& code, double quantity, int row)
+{
+    const bool afterOption = previous.count > 0 && previous.option;
+    if (code.option && !afterOption) {
+        if (quantity != 0)
+            RefuseRow(Text(6539) + QStringLiteral("\r\r") + Text(2528) + AtRow(row));
+        previous.groupLevel = code.level;
+        return FirstOption;
+    }
+    if (code.option)
+        return NextOption;
+    if (afterOption && code.level > previous.groupLevel)
+        RefuseRow(Text(6538) + QStringLiteral("\r\r") + Text(2528) + AtRow(row));
+    return NotAnOption;
 }
 
 // A quantity read the same whatever the decimal separator written in the cell.
@@ -88,7 +167,7 @@ double CellQuantity(const sheet::Sheet& sheet, int row)
     return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
-// Italics, bold and underline of the label cell, in positions 5 to 7 of the line's free field.
+// Italics, bold and underline of the description cell, in positions 5 to 7 of the line's free field.
 QString FontMarks(const sheet::Sheet& sheet, int row)
 {
     const sheet::Font& font = sheet.format(row, BuilderLabelCol).font;
@@ -102,7 +181,7 @@ QString FontMarks(const sheet::Sheet& sheet, int row)
     return field;
 }
 
-// A long label in pieces of at most 250 characters, cut at a blank between
+// A long description in pieces of at most 250 characters, cut at a blank between
 // positions 125 and 249 when there is one; what follows a cut is kept up to 255 characters.
 QStringList DescriptionPieces(QString text)
 {
@@ -113,13 +192,9 @@ QStringList DescriptionPieces(QString text)
             return pieces;
         }
         const qsizetype blank = text.lastIndexOf(QLatin1Char(' '), 248);
-        if (blank >= 124) {
-            pieces << text.left(blank);
-            text = text.mid(blank).trimmed().left(255);
-        } else {
-            pieces << text.left(250);
-            text = text.mid(250).trimmed().left(255);
-        }
+        const qsizetype cut = blank >= 124 ? blank : 250;
+        pieces << text.left(cut);
+        text = text.mid(cut).trimmed().left(255);
     }
 }
 
@@ -129,7 +204,7 @@ QString Unquoted(const QString& text)
 }
 
 // Where the new estimate goes, asked until an existing file there could be
-// replaced; nothing when the user gives up.
+// replaced; nothing when the user gives up or the path is refused (after its message).
 std::optional<QString> ChooseNewEstimatePath(const QString& workbookPath)
 {
     for (;;) {
@@ -153,45 +228,163 @@ std::optional<QString> ChooseNewEstimatePath(const QString& workbookPath)
     }
 }
 
-// The tasks without sub-tasks get their minute: the header line 0, then the
-// lines of their items from 1 (an empty line 1 when they have none).
-void WriteMinutes(const dao::Database& database, const std::vector<BuiltTask>& tasks,
-                  const std::vector<ItemLine>& items)
+// True when the active estimate keeps its hat minute's lines.
+bool KeepsHatMinute()
 {
+    auto* window = dynamic_cast<estimatefile::EstimateFileWindow*>(startup::ActiveEstimateWindow());
+    return window && (window->WindowOptions().FourthEnvirWord & BuilderKeepHatBit);
+}
+
+// The tasks without sub-tasks get a header line 0 and an empty line 1; a
+// parent's quantity is brought to the option rules.
+void AddLeafMinutes(const dao::Database& database)
+{
+    if (KeepsHatMinute())
+        database.Execute(QStringLiteral("DELETE FROM Minute WHERE TaskIndex <> ?"), {BuilderHatKey});
+    else
+        database.Execute(QStringLiteral("DELETE FROM Minute"));
+    struct Task {
+        QString key;
+        int option;
+        double quantity;
+        QString label;
+        QString firstLine;
+    };
+    std::vector<Task> tasks;
+    dao::Recordset read = database.OpenRecordset(
+        QStringLiteral("SELECT WPRIndex, WPRIsAnOption, WPRQuantity, WPRLabel, WPRThirdLines FROM WordProc "
+                       "ORDER BY WPRIndex, WPRPosOnScreen"),
+        {}, dao::dbOpenSnapshot);
+    for (; !read.EOF_(); read.MoveNext())
+        tasks.push_back({read(0).Value().toString(), read(1).Value().toInt(), read(2).Value().toDouble(),
+                         read(3).Value().toString(),
+                         read(4).Value().toString().section(QStringLiteral("\r\n"), 0, 0)});
+    read.Close();
     const QString insertLine =
-        QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Reference, Quantity, "
-                       "TimeUnit, Supplier, Familly, UserDefinedField, DatabaseSource, FreeField, "
-                       "IndexForWholeMinute) VALUES (?, ?, ?, ?, ?, ?, '', '', '', '', '', ?, 0)");
-    const QString blankField(10, QLatin1Char(' '));
-    std::vector<std::vector<const ItemLine*>> itemsOf(tasks.size());
-    for (const ItemLine& item : items)
-        itemsOf[std::size_t(item.task)].push_back(&item);
-    for (std::size_t t = 0; t < tasks.size(); ++t) {
-        const BuiltTask& task = tasks[t];
-        const bool leaf = t + 1 == tasks.size() || tasks[t + 1].depth <= task.depth;
-        if (leaf) {
-            database.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1 WHERE WPRIndex = ?"), {task.key});
-            const QString prefix = task.label + QStringLiteral(" - ");
-            const QString firstLine = task.thirdLines.section(QStringLiteral("\r\n"), 0, 0);
-            const QString header =
-                (prefix + startup::ShortenTextAtWord(firstLine, HeaderLineSize - int(prefix.size())))
-                    .left(HeaderLineSize);
-            database.Execute(insertLine, {task.key, 0, Unquoted(header), QString(), QString(), 0.0, blankField});
+        QStringLiteral("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, TimeUnit, Supplier, Reference, "
+                       "Familly, UserDefinedField, DatabaseSource, FreeField, IndexForWholeMinute) "
+                       "VALUES (?, ?, ?, '', '', '', '', '', '', '', '', 0)");
+    for (std::size_t t = tasks.size(); t-- > 0;) {
+        const Task& task = tasks[t];
+        const bool parent = t + 1 < tasks.size() &&
+                            startup::GetTaskIndexDepth(tasks[t + 1].key) > startup::GetTaskIndexDepth(task.key);
+        double quantity = task.quantity;
+        if (parent) {
+            quantity = task.option == FirstOption ? 0.0 : quantity <= 0 ? 1.0 : quantity;
+            database.Execute(QStringLiteral("UPDATE WordProc SET WPRQuantity = ? WHERE WPRIndex = ?"),
+                             {quantity, task.key});
+            continue;
         }
-        int line = 1;
-        for (const ItemLine* item : itemsOf[t]) {
-            const QStringList pieces = DescriptionPieces(item->description);
-            for (qsizetype p = 0; p < pieces.size(); ++p)
-                database.Execute(insertLine, {task.key, line++, pieces[p], p ? QString() : item->unit,
-                                              p ? QString() : item->reference, p ? 0.0 : item->quantity,
-                                              item->freeField});
-        }
-        if (leaf && line == 1)
-            database.Execute(insertLine, {task.key, 1, QString(), QString(), QString(), 0.0, blankField});
+        const QString prefix = task.label + QStringLiteral(" - ");
+        const QString header =
+            (prefix + startup::ShortenTextAtWord(task.firstLine, HeaderLineSize - int(prefix.size())))
+                .left(HeaderLineSize);
+        database.Execute(insertLine, {task.key, 0, Unquoted(header)});
+        database.Execute(insertLine, {task.key, 1, QString()});
+        if (task.option == FirstOption)
+            quantity = 0;
+        database.Execute(QStringLiteral("UPDATE WordProc SET WPRIsAMinute = -1, WPRQuantity = ? WHERE WPRIndex = ?"),
+                         {quantity, task.key});
     }
 }
 
+// One minute line of a minute row's description piece, written over the
+// line of that number when there is one.
+void WriteMinuteLine(dao::Recordset& lines, const QString& key, int line, const QString& description,
+                     const sheet::Sheet& rows, int row, bool first)
+{
+    lines.Seek(QStringLiteral("="), {key, line});
+    if (lines.NoMatch())
+        lines.AddNew();
+    else
+        lines.Edit();
+    lines("TaskIndex").setValue(key);
+    lines("LineNumber").setValue(line);
+    lines("IndexForWholeMinute").setValue(0);
+    lines("Description").setValue(description);
+    lines("Unit").setValue(first ? Unquoted(rows.text(row, BuilderUnitCol).left(10)) : QString());
+    lines("Reference").setValue(first ? Unquoted(rows.text(row, BuilderReferenceCol).left(50)) : QString());
+    lines("Quantity").setValue(first ? CellQuantity(rows, row) : 0.0);
+    for (const char* empty : {"TimeUnit", "Supplier", "Familly", "UserDefinedField", "DatabaseSource"})
+        lines(QLatin1String(empty)).setValue(QString());
+    for (const char* zero : {"PricePerUnit", "LocalDouble", "SupplyKind", "PriceOff", "TotalSupply", "TimePerUnit",
+                             "TimeKind", "TotalTime", "TotalAmountForTime", "TotalCost", "ArticleDate", "AlterDate",
+                             "LineSellingPrice", "FreeDouble1", "FreeDouble2"})
+        lines(QLatin1String(zero)).setValue(0);
+    for (const char* one : {"CoeffOnPrice", "CoeffOnTime", "KSPForSupply", "KSPForTime"})
+        lines(QLatin1String(one)).setValue(1);
+    lines("FreeField").setValue(FontMarks(rows, row));
+    lines.Update();
+}
+
+// The minute rows become lines of their task from line 1, once a row of the
+// task with a level code has turned the writing on.
+void WriteMinuteRows(const dao::Database& database, const sheet::Sheet& rows, const std::vector<QString>& taskOfRow)
+{
+    dao::Recordset lines = database.OpenRecordset(QStringLiteral("Minute"), dao::dbOpenTable);
+    lines.setIndex(QStringLiteral("IndexOnTaskAndLine"));
+    QString previousKey;
+    int line = 1;
+    bool writing = false;
+    for (int row = 1; row < int(taskOfRow.size()); ++row) {
+        const QString& key = taskOfRow[std::size_t(row)];
+        if (key.isEmpty())
+            continue;
+        if (key != previousKey) {
+            previousKey = key;
+            line = 1;
+            writing = false;
+        }
+        writing = writing || !LevelCode(rows, row).isEmpty();
+        if (!writing)
+            continue;
+        const QStringList pieces = DescriptionPieces(Unquoted(rows.text(row, BuilderLabelCol)));
+        for (qsizetype p = 0; p < pieces.size(); ++p)
+            WriteMinuteLine(lines, key, line++, pieces[p], rows, row, p == 0);
+    }
+    lines.Close();
+}
+
 } // namespace
+
+void EvolState::ShowTaskRows(int row)
+{
+    const sheet::Sheet& rows = F1Book1[1]->workbook().sheet(1);
+    sheet::Sheet& status = F1Book1[0]->sheet();
+    status.clear({StatusFirstRow, 1, StatusFirstRow + StatusRows - 1, 4}, sheet::ClearKind::Contents);
+    for (int shown = 0; shown < StatusRows && row + shown <= rows.lastRow(); ++shown) {
+        if (shown > 0 && !LevelCode(rows, row + shown).isEmpty())
+            break;
+        for (int col = 1; col <= 4; ++col)
+            status.setText(StatusFirstRow + shown, col, rows.text(row + shown, col + 1));
+    }
+}
+
+void EvolState::WriteTaskRecord(int row, const QString& key, int position, int option)
+{
+    const sheet::Sheet& rows = F1Book1[1]->workbook().sheet(1);
+    const bool chinese = startup::G().ChineseLanguage;
+    // The first two rows take over the two tasks the new file holds.
+    if (position < 2)
+        taskRecords_.Seek(QStringLiteral("="), {key});
+    if (position < 2 && !taskRecords_.NoMatch())
+        taskRecords_.Edit();
+    else
+        taskRecords_.AddNew();
+    taskRecords_("WPRIndex").setValue(key);
+    taskRecords_("WPRPosOnScreen").setValue(position);
+    taskRecords_("WPRLabel").setValue(rows.text(row, BuilderReferenceCol).trimmed().left(chinese ? 7 : 15));
+    taskRecords_("WPRUnit").setValue(rows.text(row, BuilderUnitCol).trimmed().left(chinese ? 5 : 10));
+    taskRecords_("WPRQuantity").setValue(CellQuantity(rows, row));
+    for (const char* zero : {"WPRPricePerUnit", "WPRTotalPrice", "WPRCoeff", "WPRIsAMinute", "WPRByTotal",
+                             "WPRForcedMode", "WPRWholeMinuteIndex"})
+        taskRecords_(QLatin1String(zero)).setValue(0);
+    for (const char* null : {"WPRForcedPricePerUnit", "WPRForcedTotalPrice", "WPRForcedCoeff"})
+        taskRecords_(QLatin1String(null)).setValue(QVariant());
+    taskRecords_("WPRIsAnOption").setValue(option);
+    BuildTaskDescriptionMemo(row);
+    taskRecords_.Update();
+}
 
 void EvolState::BuildEstimateFromScribe()
 {
@@ -225,8 +418,6 @@ void EvolState::BuildEstimateFromScribe()
         ui::WaitSeconds(1);
         database = g.TheWorkspace.OpenDatabase(*target, true);
         g.TheWorkspace.BeginTrans();
-        database.Execute(QStringLiteral("DELETE FROM Minute"));
-        database.Execute(QStringLiteral("DELETE FROM WordProc WHERE WPRIndex <> ?"), {BuilderRootKey});
         taskRecords_ = database.OpenRecordset(QStringLiteral("WordProc"), dao::dbOpenTable);
         taskRecords_.setIndex(QStringLiteral("MasterIndex"));
     } catch (const std::exception&) {
@@ -235,92 +426,65 @@ void EvolState::BuildEstimateFromScribe()
     }
 
     const sheet::Sheet& rows = F1Book1[1]->workbook().sheet(1);
-    sheet::Sheet& status = F1Book1[0]->sheet();
     const int lastRow = rows.lastRow();
-    const int labelSize = g.ChineseLanguage ? 7 : 15;
-    const int unitSize = g.ChineseLanguage ? 5 : 10;
-    std::vector<BuiltTask> tasks;
-    std::vector<ItemLine> items;
-    std::array<int, 8> keyParts{1, 0, 0, 0, 0, 0, 0, 0};
-    std::vector<int> openLevels; // the levels of the headings above the next one
-
-    // Adds a task record; false when refused (the message shown).
-    const auto addTask = [&](int row, int depth) {
-        const std::optional<QString> key = NextTaskKey(keyParts, depth);
-        if (!key) {
-            ui::MsgBox(Text(6563) + QLatin1Char('\r') + Text(2528) + startup::Space + QString::number(row) +
-                           QLatin1Char('.'),
-                       ui::vbCritical);
-            return false;
-        }
-        BuiltTask task{*key, depth, rows.text(row, BuilderReferenceCol).trimmed().left(labelSize), {}};
-        taskRecords_.AddNew();
-        taskRecords_("WPRIndex").setValue(task.key);
-        taskRecords_("WPRPosOnScreen").setValue(int(tasks.size()) + 1);
-        taskRecords_("WPRLabel").setValue(task.label);
-        taskRecords_("WPRUnit").setValue(rows.text(row, BuilderUnitCol).trimmed().left(unitSize));
-        const double quantity = CellQuantity(rows, row);
-        taskRecords_("WPRQuantity").setValue(quantity > 0 ? quantity : 1.0);
-        for (const char* zero : {"WPRPricePerUnit", "WPRTotalPrice", "WPRCoeff", "WPRIsAMinute", "WPRByTotal",
-                                 "WPRForcedMode", "WPRIsAnOption", "WPRWholeMinuteIndex"})
-            taskRecords_(QLatin1String(zero)).setValue(0);
-        for (const char* null : {"WPRForcedPricePerUnit", "WPRForcedTotalPrice", "WPRForcedCoeff"})
-            taskRecords_(QLatin1String(null)).setValue(QVariant());
-        BuildTaskDescriptionMemo(row);
-        task.thirdLines = taskRecords_("WPRThirdLines").Value().toString();
-        taskRecords_.Update();
-        tasks.push_back(task);
-        return true;
+    const bool quantityWorkbook = workbookPath.endsWith(QLatin1String(".QSB"), Qt::CaseInsensitive);
+    const auto isMinuteRow = [&](int row) {
+        return quantityWorkbook && rows.text(row, BuilderMinuteMarkCol).trimmed() == QLatin1String("M");
     };
+    bool anyLevelOne = false;
+    for (int row = 1; row <= lastRow && !anyLevelOne; ++row)
+        anyLevelOne = rows.text(row, BuilderLevelCol) == QLatin1String("1");
+    if (!anyLevelOne) {
+        ui::MsgBox(Text(6506), ui::vbCritical);
+        return cancel(&database);
+    }
 
+    std::vector<QString> taskOfRow(std::size_t(lastRow) + 1); // the task key of each minute row
+    PreviousTask previous;
+    bool rootSeen = false;
+    bool firstRow = true;
     try {
         for (int row = 1; row <= lastRow; ++row) {
-            if (rows.text(row, BuilderExcludedCol).trimmed() == QLatin1String("M"))
+            if (isMinuteRow(row)) {
+                taskOfRow[std::size_t(row)] = previous.key;
                 continue;
+            }
             QCoreApplication::processEvents();
             if (stopRequested_)
                 return cancel(&database);
             Label1->setText(Text(6393) + startup::Space + QString::number(row) + QLatin1Char('/') +
                             QString::number(lastRow));
-            const bool heading = !rows.text(row, BuilderLevelCol).trimmed().isEmpty();
-            if (heading) {
-                status.clear({StatusFirstRow, 1, StatusFirstRow + StatusRows - 1, 4}, sheet::ClearKind::Contents);
-                for (int shown = 0; shown < StatusRows && row + shown <= lastRow; ++shown) {
-                    if (shown > 0 && !rows.text(row + shown, BuilderLevelCol).trimmed().isEmpty())
-                        break;
-                    for (int col = 1; col <= 4; ++col)
-                        status.setText(StatusFirstRow + shown, col, rows.text(row + shown, col + 1));
-                }
-                // A heading goes under the last heading of a lower level.
-                const int level = int(rows.number(row, BuilderLevelCol));
-                while (!openLevels.empty() && openLevels.back() >= level)
-                    openLevels.pop_back();
-                if (!addTask(row, std::min(int(openLevels.size()) + 1, BuilderMaxDepth)))
-                    return cancel(&database);
-                openLevels.push_back(level);
+            std::optional<TaskCode> code = ClassifyCode(LevelCode(rows, row), row, firstRow, rootSeen);
+            firstRow = false;
+            if (!code)
                 continue;
-            }
-            if (tasks.empty() && !addTask(row, 1))
-                return cancel(&database);
-            items.push_back({int(tasks.size()) - 1, Unquoted(rows.text(row, BuilderReferenceCol).left(50)),
-                             Unquoted(rows.text(row, BuilderLabelCol).trimmed()),
-                             Unquoted(rows.text(row, BuilderUnitCol).left(10)), CellQuantity(rows, row),
-                             FontMarks(rows, row)});
+            ShowTaskRows(row);
+            if (previous.count == 1)
+                code->level = 1;
+            const QString key = NextTaskKey(previous, *code, row);
+            const int option = OptionKind(previous, *code, CellQuantity(rows, row), row);
+            WriteTaskRecord(row, key, previous.count, option);
+            previous.key = key;
+            previous.level = previous.count == 0 ? 0 : code->level;
+            previous.option = code->option;
+            ++previous.count;
         }
         Label1->setText(Text(1857));
-        if (tasks.empty() && !addTask(1, 1))
-            return cancel(&database);
-
-        WriteMinutes(database, tasks, items);
-
-        const QFileInfo scribeFile(workbookPath);
-        estimatefile::WriteEstimateTextOption(database, QStringLiteral("SCRIBE_FileName"),
-                                              scribeFile.fileName().chopped(4) + QStringLiteral("DET.TXT"));
-        estimatefile::WriteEstimateTextOption(database, QStringLiteral("SCRIBE_PathName"),
-                                              scribeFile.absolutePath() + QLatin1Char('/'));
         taskRecords_.Close();
+
+        AddLeafMinutes(database);
+        if (quantityWorkbook)
+            WriteMinuteRows(database, rows, taskOfRow);
+
+        const QFileInfo workbookFile(workbookPath);
+        estimatefile::WriteEstimateTextOption(database, QStringLiteral("SCRIBE_FileName"),
+                                              workbookFile.fileName().chopped(4) + QStringLiteral("DET.TXT"));
+        estimatefile::WriteEstimateTextOption(database, QStringLiteral("SCRIBE_PathName"),
+                                              workbookFile.absolutePath() + QLatin1Char('/'));
         g.TheWorkspace.CommitTrans();
         database.Close();
+    } catch (const RowRefused&) {
+        return cancel(&database);
     } catch (const std::exception&) {
         ui::MsgBox(Text(3412) + QLatin1Char('\r') + Text(6671), ui::vbCritical);
         return cancel(&database);

@@ -21,7 +21,7 @@ constexpr int ReviewLevelCol = 1;       // A: the level of a heading row, hidden
 constexpr int ReviewFirstLevelCol = 2;  // B..J: level d lives in column d + 2
 constexpr int ReviewLastLevelCol = 10;
 constexpr int ReviewShownCols = 14;     // A..N: the level columns, reference, label, unit, quantity
-constexpr int ReviewExcludedCol = 20;   // T: "M" on a row left out of the import
+constexpr int ReviewExcludedCol = 20;   // T: "M" on a row imported as a minute line, not a task
 constexpr int ReviewBlockCol = 21;      // U: "X" on a row of a block that may be left out
 
 constexpr sheet::Color ExcludedFill = 0x0000FF;   // red

@@ -20,18 +20,28 @@ struct ScribeRow {
     QString label = {};
     QString unit = {};
     double quantity = 0;
+    bool minute = false; // "M" in a reviewed workbook
+    bool bold = false;   // the label in bold
 };
 
-inline void FillScribeRows(sheet::Sheet& sheet, const std::vector<ScribeRow>& rows)
+// `rows` from the sheet's row `first`: the code in column 1, the reference,
+// label, unit and quantity from column `referenceCol`, "M" in column 20.
+inline void FillScribeRows(sheet::Sheet& sheet, const std::vector<ScribeRow>& rows, int first = 1,
+                           int referenceCol = 2)
 {
-    int row = 1;
+    int row = first;
     for (const ScribeRow& r : rows) {
         sheet.setText(row, 1, r.code);
-        sheet.setText(row, 2, r.reference);
-        sheet.setText(row, 3, r.label);
-        sheet.setText(row, 4, r.unit);
+        sheet.setText(row, referenceCol, r.reference);
+        sheet.setText(row, referenceCol + 1, r.label);
+        sheet.setText(row, referenceCol + 2, r.unit);
         if (r.quantity != 0)
-            sheet.setNumber(row, 5, r.quantity);
+            sheet.setNumber(row, referenceCol + 3, r.quantity);
+        if (r.minute)
+            sheet.setText(row, 20, QStringLiteral("M"));
+        if (r.bold)
+            sheet.modifyFormat(sheet::Range::cell(row, referenceCol + 1),
+                               [](sheet::CellFormat& f) { f.font.bold = true; });
         ++row;
     }
 }
@@ -44,6 +54,19 @@ inline QString WriteScribeFile(const QString& name, const std::vector<ScribeRow>
     const QString path = testsupport::Home() + name;
     sheet::WriteXlsx(book, path);
     return path;
+}
+
+// The reviewed workbook `name`.QSB as the review saves it (headings, the code
+// in column 1, the scribe columns from 11, "M" in 20) beside an empty scribe
+// file `name`.TRS; the scribe file's path.
+inline QString WriteReviewedWorkbook(const QString& name, const std::vector<ScribeRow>& rows)
+{
+    sheet::Workbook book;
+    sheet::Sheet& sheet = book.sheet(1);
+    sheet.setText(1, 1, QStringLiteral("Code"));
+    FillScribeRows(sheet, rows, 2, 11);
+    sheet::WriteXlsx(book, testsupport::Home() + name + ".QSB");
+    return WriteScribeFile(name + ".TRS", {});
 }
 
 // Two lots; the first holds a table block (a heading, two items and its closing row).
