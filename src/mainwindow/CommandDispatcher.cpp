@@ -921,7 +921,7 @@ void QuotationLetterCommand(const Command& c)
             estimate.variableValues.push_back(e.EstimateVariableValues[startup::SlotIndex(slot)][i]);
         }
     bool cancelled = false;
-    word::MailMergeQuotationDocument(estimate, QString(), cancelled);
+    word::MailMergeQuotationDocument(estimate, QString(), QStringLiteral("TRWORDFS.xlsx"), cancelled);
     document->WordBase().GiveFocusTOActiveControl();
 }
 

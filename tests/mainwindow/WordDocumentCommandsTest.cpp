@@ -8,6 +8,8 @@
 #include "exchange/word/WordDocumentDialogs.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/ui/ScriptedUi.h"
 #include "platform/zip/Members.h"
 #include "startup/GeneralUtilities.h"

@@ -3,6 +3,10 @@
 #include "exchange/word/AmountInWords.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/dao/Error.h"
+#include "platform/sheet/References.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "platform/zip/Members.h"
@@ -13,6 +17,8 @@
 #include "startup/OfficePaths.h"
 #include "startup/ViewState.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTime>
@@ -339,6 +345,30 @@ QString LetterWorkingCopyPath()
 
 } // namespace
 
+bool WriteLetterDataSheet(const LetterEstimate& estimate, const QString& path, bool keepOldOnFailure)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        ui::MsgBox(Text(3438) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(1088), ui::vbCritical, Text(2725));
+        if (!keepOldOnFailure)
+            return false;
+    }
+    sheet::Workbook book;
+    sheet::Sheet& sheet = book.sheet(1);
+    const LetterRecord record = QuotationLetterRecord(estimate);
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        sheet.setText(1, int(i) + 1, record[i].first);
+        sheet.setText(2, int(i) + 1, record[i].second);
+    }
+    try {
+        sheet::WriteXlsx(book, path);
+    } catch (const sheet::Error&) {
+        ui::MsgBox(Text(7715) + QLatin1Char(' ') + path + QStringLiteral("\n\n") + Text(7716), ui::vbCritical,
+                   Text(7717));
+        return false;
+    }
+    return true;
+}
+
 LetterRecord QuotationLetterRecord(const LetterEstimate& estimate)
 {
     const LetterFieldReader quo = ManagementRecordReader(estimate.database, QStringLiteral("ManagementQuotationTable"), false);
@@ -412,22 +442,23 @@ bool MergeLetterFields(const QString& templatePath, const QString& outputPath, c
     return true;
 }
 
-void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& templatePath, bool& cancelled)
+void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& templatePath,
+                                const QString& dataSheetName, bool& cancelled)
 {
     cancelled = true;
     if (templatePath.isEmpty() && !IsDeclaredInManagement(estimate.database)
-        && ui::MsgBox(Text(4086) + QStringLiteral("\n\n") + Text(6096), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                      Text(5259))
+        && ui::MsgBox(Text(4086) + QStringLiteral("\n\n") + Text(6096),
+                      ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(5259))
                != ui::vbYes)
         return;
     startup::EnableEstimateWindows(false);
     const QString path = templatePath.isEmpty() ? ChooseLetterTemplate() : templatePath;
-    const QString working = LetterWorkingCopyPath();
-    QString error;
-    if (path.isEmpty()) {
+    if (path.isEmpty() || !WriteLetterDataSheet(estimate, startup::G().TempFolder + dataSheetName, !templatePath.isEmpty())) {
         startup::EnableEstimateWindows(true);
         return;
     }
+    const QString working = LetterWorkingCopyPath();
+    QString error;
     if (!MergeLetterFields(path, working, QuotationLetterRecord(estimate), error)) {
         ui::MsgBox(error, ui::vbCritical);
         startup::EnableEstimateWindows(true);

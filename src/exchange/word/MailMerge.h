@@ -34,9 +34,15 @@ LetterRecord QuotationLetterRecord(const LetterEstimate& estimate);
 bool MergeLetterFields(const QString& templatePath, const QString& outputPath, const LetterRecord& record,
                        QString& error);
 
-// Asks for a template when `templatePath` is empty, merges the record into a working copy
-// in the temporary folder and opens it in the office program. `cancelled`: the user
-// stopped it or a file could not be written.
-void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& templatePath, bool& cancelled);
+// The record as a workbook at `path`: headings in row 1, values in row 2; an older file is
+// replaced. False once the failure is shown; an older file that cannot be deleted is only
+// reported when `keepOldOnFailure`.
+bool WriteLetterDataSheet(const LetterEstimate& estimate, const QString& path, bool keepOldOnFailure);
+
+// Asks for a template when `templatePath` is empty, writes the data sheet `dataSheetName`
+// in the temporary folder, merges the record into a working copy there and opens it in
+// the office program. `cancelled`: the user stopped it or a file could not be written.
+void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& templatePath,
+                                const QString& dataSheetName, bool& cancelled);
 
 } // namespace word
