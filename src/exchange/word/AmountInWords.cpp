@@ -34,22 +34,21 @@ SpellLanguage SpellLanguageOf(const QString& language)
 
 bool IsFrench(SpellLanguage language)
 {
-    return language == SpellLanguage::French || language == SpellLanguage::Belgian
-        || language == SpellLanguage::Swiss;
+    return language == SpellLanguage::French || language == SpellLanguage::Belgian || language == SpellLanguage::Swiss;
 }
 
 // Rule sets of every language: %two reads 0 to 99, %final the same in the units
 // group, the cents and the decimals; %group and %unitgroup read 0 to 999.
 QString FrenchSpellRules(SpellLanguage language)
 {
-    QString rules = QStringLiteral(
-        "%%teens: 0: dix; 1: onze; 2: douze; 3: treize; 4: quatorze; 5: quinze; 6: seize;"
-        " 7: dix sept; 8: dix huit; 9: dix neuf;\n"
-        "%two: 0: zéro; 1: un; 2: deux; 3: trois; 4: quatre; 5: cinq; 6: six; 7: sept; 8: huit;"
-        " 9: neuf; 10: dix; 11: onze; 12: douze; 13: treize; 14: quatorze; 15: quinze; 16: seize;"
-        " 17: dix >>; 20: vingt; 21: vingt-et-un; 22: vingt >>; 30: trente; 31: trente-et-un;"
-        " 32: trente >>; 40: quarante; 41: quarante-et-un; 42: quarante >>; 50: cinquante;"
-        " 51: cinquante-et-un; 52: cinquante >>; 60: soixante; 61: soixante-et-un; 62: soixante >>;");
+    QString rules =
+        QStringLiteral("%%teens: 0: dix; 1: onze; 2: douze; 3: treize; 4: quatorze; 5: quinze; 6: seize;"
+                       " 7: dix sept; 8: dix huit; 9: dix neuf;\n"
+                       "%two: 0: zéro; 1: un; 2: deux; 3: trois; 4: quatre; 5: cinq; 6: six; 7: sept; 8: huit;"
+                       " 9: neuf; 10: dix; 11: onze; 12: douze; 13: treize; 14: quatorze; 15: quinze; 16: seize;"
+                       " 17: dix >>; 20: vingt; 21: vingt-et-un; 22: vingt >>; 30: trente; 31: trente-et-un;"
+                       " 32: trente >>; 40: quarante; 41: quarante-et-un; 42: quarante >>; 50: cinquante;"
+                       " 51: cinquante-et-un; 52: cinquante >>; 60: soixante; 61: soixante-et-un; 62: soixante >>;");
     if (language == SpellLanguage::French)
         rules += QStringLiteral(" 70: soixante dix; 71: soixante-et-onze; 72: soixante >%%teens>;");
     else
@@ -66,57 +65,52 @@ QString FrenchSpellRules(SpellLanguage language)
         rules += QStringLiteral("%final: 0: =%two=;\n");
     else
         rules += QStringLiteral("%final: 0: =%two=; 80: quatre-vingts; 81: =%two=;\n");
-    return rules
-         + QStringLiteral("%group: 0: =%two=; 100: cent[ >%two>]; 200: <%two< cent[ >%two>];\n"
-                          "%unitgroup: 0: =%final=; 100: cent[ >%final>]; 200: <%two< cent[ >%final>];\n");
+    return rules + QStringLiteral("%group: 0: =%two=; 100: cent[ >%two>]; 200: <%two< cent[ >%two>];\n"
+                                  "%unitgroup: 0: =%final=; 100: cent[ >%final>]; 200: <%two< cent[ >%final>];\n");
 }
 
-const QString GermanSpellRules = QStringLiteral(
-    "%%unit: 0: null; 1: ein; 2: =%two=;\n"
-    "%two: 0: null; 1: eins; 2: zwei; 3: drei; 4: vier; 5: fünf; 6: sechs; 7: sieben; 8: acht;"
-    " 9: neun; 10: zehn; 11: elf; 12: zwölf; 13: dreizehn; 14: vierzehn; 15: fünfzehn;"
-    " 16: sechzehn; 17: siebzehn; 18: achtzehn; 19: neunzehn; 20: zwanzig; 21: >%%unit>undzwanzig;"
-    " 30: dreissig; 31: >%%unit>unddreissig; 40: vierzig; 41: >%%unit>undvierzig; 50: fünfzig;"
-    " 51: >%%unit>undfünfzig; 60: sechzig; 61: >%%unit>undsechzig; 70: siebzig;"
-    " 71: >%%unit>undsiebzig; 80: achtzig; 81: >%%unit>undachtzig; 90: neunzig;"
-    " 91: >%%unit>undneunzig;\n"
-    "%final: 0: =%two=;\n"
-    "%group: 0: =%two=; 100: hundert[>%two>]; 200: <%%unit<hundert[>%two>];\n"
-    "%unitgroup: 0: =%two=; 100: einhundert[>%two>]; 200: <%%unit<hundert[>%two>];\n");
+const QString GermanSpellRules =
+    QStringLiteral("%%unit: 0: null; 1: ein; 2: =%two=;\n"
+                   "%two: 0: null; 1: eins; 2: zwei; 3: drei; 4: vier; 5: fünf; 6: sechs; 7: sieben; 8: acht;"
+                   " 9: neun; 10: zehn; 11: elf; 12: zwölf; 13: dreizehn; 14: vierzehn; 15: fünfzehn;"
+                   " 16: sechzehn; 17: siebzehn; 18: achtzehn; 19: neunzehn; 20: zwanzig; 21: >%%unit>undzwanzig;"
+                   " 30: dreissig; 31: >%%unit>unddreissig; 40: vierzig; 41: >%%unit>undvierzig; 50: fünfzig;"
+                   " 51: >%%unit>undfünfzig; 60: sechzig; 61: >%%unit>undsechzig; 70: siebzig;"
+                   " 71: >%%unit>undsiebzig; 80: achtzig; 81: >%%unit>undachtzig; 90: neunzig;"
+                   " 91: >%%unit>undneunzig;\n"
+                   "%final: 0: =%two=;\n"
+                   "%group: 0: =%two=; 100: hundert[>%two>]; 200: <%%unit<hundert[>%two>];\n"
+                   "%unitgroup: 0: =%two=; 100: einhundert[>%two>]; 200: <%%unit<hundert[>%two>];\n");
 
-const QString ItalianSpellRules = QStringLiteral(
-    "%two: 0: zero; 1: uno; 2: due; 3: tre; 4: quattro; 5: cinque; 6: sei; 7: sette; 8: otto;"
-    " 9: nove; 10: dieci; 11: undici; 12: dodici; 13: tredici; 14: quattordici; 15: quindici;"
-    " 16: sedici; 17: diciassette; 18: diciotto; 19: diciannove; 20: venti; 21: ventuno;"
-    " 22: venti>>; 30: trenta; 31: trentuno; 32: trenta>>; 40: quaranta; 41: quarantuno;"
-    " 42: quaranta>>; 50: cinquanta; 51: cinquantuno; 52: cinquanta>>; 60: sessanta;"
-    " 61: sessantuno; 62: sessanta>>; 70: settanta; 71: settantuno; 72: settanta>>;"
-    " 80: ottanta; 81: ottantuno; 82: ottanta>>; 90: novanta; 91: novantuno; 92: novanta>>;\n"
-    "%final: 0: =%two=;\n"
-    "%group: 0: =%two=; 100: ' cento[>%two>]; 200: <%two<cento[>%two>];\n"
-    "%unitgroup: 0: =%group=;\n");
+const QString ItalianSpellRules =
+    QStringLiteral("%two: 0: zero; 1: uno; 2: due; 3: tre; 4: quattro; 5: cinque; 6: sei; 7: sette; 8: otto;"
+                   " 9: nove; 10: dieci; 11: undici; 12: dodici; 13: tredici; 14: quattordici; 15: quindici;"
+                   " 16: sedici; 17: diciassette; 18: diciotto; 19: diciannove; 20: venti; 21: ventuno;"
+                   " 22: venti>>; 30: trenta; 31: trentuno; 32: trenta>>; 40: quaranta; 41: quarantuno;"
+                   " 42: quaranta>>; 50: cinquanta; 51: cinquantuno; 52: cinquanta>>; 60: sessanta;"
+                   " 61: sessantuno; 62: sessanta>>; 70: settanta; 71: settantuno; 72: settanta>>;"
+                   " 80: ottanta; 81: ottantuno; 82: ottanta>>; 90: novanta; 91: novantuno; 92: novanta>>;\n"
+                   "%final: 0: =%two=;\n"
+                   "%group: 0: =%two=; 100: ' cento[>%two>]; 200: <%two<cento[>%two>];\n"
+                   "%unitgroup: 0: =%group=;\n");
 
-const QString EnglishSpellRules = QStringLiteral(
-    "%two: 0: zero; 1: one; 2: two; 3: three; 4: four; 5: five; 6: six; 7: seven; 8: eight;"
-    " 9: nine; 10: ten; 11: eleven; 12: twelve; 13: thirteen; 14: fourteen; 15: fifteen;"
-    " 16: sixteen; 17: seventeen; 18: eighteen; 19: nineteen; 20: twenty[->>]; 30: thirty[->>];"
-    " 40: forty[->>]; 50: fifty[->>]; 60: sixty[->>]; 70: seventy[->>]; 80: eighty[->>];"
-    " 90: ninety[->>];\n"
-    "%final: 0: =%two=;\n"
-    "%group: 0: =%two=; 100: <%two< hundred[ >%two>];\n"
-    "%unitgroup: 0: =%group=;\n");
+const QString EnglishSpellRules =
+    QStringLiteral("%two: 0: zero; 1: one; 2: two; 3: three; 4: four; 5: five; 6: six; 7: seven; 8: eight;"
+                   " 9: nine; 10: ten; 11: eleven; 12: twelve; 13: thirteen; 14: fourteen; 15: fifteen;"
+                   " 16: sixteen; 17: seventeen; 18: eighteen; 19: nineteen; 20: twenty[->>]; 30: thirty[->>];"
+                   " 40: forty[->>]; 50: fifty[->>]; 60: sixty[->>]; 70: seventy[->>]; 80: eighty[->>];"
+                   " 90: ninety[->>];\n"
+                   "%final: 0: =%two=;\n"
+                   "%group: 0: =%two=; 100: <%two< hundred[ >%two>];\n"
+                   "%unitgroup: 0: =%group=;\n");
 
 QString SpellRulesOf(SpellLanguage language)
 {
     switch (language) {
-    case SpellLanguage::German:
-        return GermanSpellRules;
-    case SpellLanguage::Italian:
-        return ItalianSpellRules;
-    case SpellLanguage::English:
-        return EnglishSpellRules;
-    default:
-        return FrenchSpellRules(language);
+    case SpellLanguage::German: return GermanSpellRules;
+    case SpellLanguage::Italian: return ItalianSpellRules;
+    case SpellLanguage::English: return EnglishSpellRules;
+    default: return FrenchSpellRules(language);
     }
 }
 
@@ -130,8 +124,8 @@ const icu::RuleBasedNumberFormat& SpellFormatter(SpellLanguage language)
             UParseError parseError{};
             UErrorCode status = U_ZERO_ERROR;
             built[i] = std::make_unique<icu::RuleBasedNumberFormat>(
-                icu::UnicodeString(reinterpret_cast<const UChar*>(rules.utf16()), int32_t(rules.size())),
-                parseError, status);
+                icu::UnicodeString(reinterpret_cast<const UChar*>(rules.utf16()), int32_t(rules.size())), parseError,
+                status);
             Q_ASSERT(U_SUCCESS(status));
         }
         return built;
@@ -145,8 +139,7 @@ QString SpellWords(SpellLanguage language, const char* ruleSet, qint64 number)
     icu::UnicodeString words;
     icu::FieldPosition position;
     UErrorCode status = U_ZERO_ERROR;
-    SpellFormatter(language).format(int64_t(number), icu::UnicodeString(ruleSet, -1, US_INV), words, position,
-                                    status);
+    SpellFormatter(language).format(int64_t(number), icu::UnicodeString(ruleSet, -1, US_INV), words, position, status);
     return QString(reinterpret_cast<const QChar*>(words.getBuffer()), words.length());
 }
 
@@ -170,12 +163,10 @@ SpellGrammar SpellGrammarOf(SpellLanguage language)
                   {"tausend", "eintausend"}}},
                 ""};
     case SpellLanguage::Italian:
-        return {{{{"biliardo ", ""}, {"miliardi", "unmiliardo"}, {"milioni", "unmilione"}, {"mila", "mille"}}},
-                ""};
+        return {{{{"biliardo ", ""}, {"miliardi", "unmiliardo"}, {"milioni", "unmilione"}, {"mila", "mille"}}}, ""};
     case SpellLanguage::English:
         return {{{{"trillions", ""}, {"billions", ""}, {"millions", ""}, {"thousand", ""}}}, " "};
-    default:
-        return {{{{"billions", ""}, {"milliards", ""}, {"millions", ""}, {"mille", "mille"}}}, " "};
+    default: return {{{{"billions", ""}, {"milliards", ""}, {"millions", ""}, {"mille", "mille"}}}, " "};
     }
 }
 
@@ -208,12 +199,15 @@ QString SpellIntegerPart(SpellLanguage language, qint64 integer)
     QString text = parts.join(separator);
     if (IsFrench(language)) {
         for (const char* word : {"milliard", "million", "billion"})
-            text.replace(QStringLiteral("un %1s").arg(QLatin1String(word)), QStringLiteral("un %1").arg(QLatin1String(word)));
-        static const QRegularExpression hundreds(QStringLiteral("\\b(deux|trois|quatre|cinq|six|sept|huit|neuf) cent$"));
+            text.replace(QStringLiteral("un %1s").arg(QLatin1String(word)),
+                         QStringLiteral("un %1").arg(QLatin1String(word)));
+        static const QRegularExpression hundreds(
+            QStringLiteral("\\b(deux|trois|quatre|cinq|six|sept|huit|neuf) cent$"));
         text.replace(hundreds, QStringLiteral("\\1 cents"));
     } else if (language == SpellLanguage::English) {
         for (const char* word : {"million", "billion", "trillion"})
-            ReplaceFirst(text, QStringLiteral("one %1s").arg(QLatin1String(word)), QStringLiteral("one %1").arg(QLatin1String(word)));
+            ReplaceFirst(text, QStringLiteral("one %1s").arg(QLatin1String(word)),
+                         QStringLiteral("one %1").arg(QLatin1String(word)));
     }
     return text;
 }
@@ -233,12 +227,12 @@ QString SpellFrenchMoney(SpellLanguage language, qint64 integer, qint64 cents, c
         text = QStringLiteral("un ") + m.singular;
     else {
         text = SpellIntegerPart(language, integer);
-        text += (text.contains(bigScale) && !m.plural.isEmpty() ? QStringLiteral(" de ") : QStringLiteral(" "))
-              + m.plural;
+        text +=
+            (text.contains(bigScale) && !m.plural.isEmpty() ? QStringLiteral(" de ") : QStringLiteral(" ")) + m.plural;
     }
     if (cents != 0)
-        text += (integer == 0 ? QString() : QStringLiteral(" et ")) + SpellWords(language, "%final", cents)
-              + QLatin1Char(' ') + m.centWord(cents);
+        text += (integer == 0 ? QString() : QStringLiteral(" et ")) + SpellWords(language, "%final", cents) +
+                QLatin1Char(' ') + m.centWord(cents);
     return text;
 }
 
@@ -253,12 +247,9 @@ QString SpellOtherMoney(SpellLanguage language, qint64 integer, qint64 cents, co
         return text;
     const QString centWords = SpellWords(language, "%final", cents);
     switch (language) {
-    case SpellLanguage::German:
-        return text + QStringLiteral(" und ") + centWords + QLatin1Char(' ') + m.centPlural;
-    case SpellLanguage::Italian:
-        return text + QLatin1Char(' ') + centWords + QLatin1Char(' ') + m.centWord(cents);
-    default:
-        return text + QStringLiteral(" and ") + centWords + QLatin1Char(' ') + m.centWord(cents);
+    case SpellLanguage::German: return text + QStringLiteral(" und ") + centWords + QLatin1Char(' ') + m.centPlural;
+    case SpellLanguage::Italian: return text + QLatin1Char(' ') + centWords + QLatin1Char(' ') + m.centWord(cents);
+    default: return text + QStringLiteral(" and ") + centWords + QLatin1Char(' ') + m.centWord(cents);
     }
 }
 
@@ -268,16 +259,10 @@ QString SpellPlainNumber(SpellLanguage language, qint64 integer, qint64 cents)
     if (cents == 0)
         return text;
     switch (language) {
-    case SpellLanguage::Italian:
-        return text + QLatin1Char(' ') + SpellWords(language, "%final", cents);
-    case SpellLanguage::German:
-        text += QStringLiteral(" und ");
-        break;
-    case SpellLanguage::English:
-        text += QStringLiteral(" dot ");
-        break;
-    default:
-        text += QStringLiteral(" virgule ");
+    case SpellLanguage::Italian: return text + QLatin1Char(' ') + SpellWords(language, "%final", cents);
+    case SpellLanguage::German: text += QStringLiteral(" und "); break;
+    case SpellLanguage::English: text += QStringLiteral(" dot "); break;
+    default: text += QStringLiteral(" virgule ");
     }
     // Tenths are read as one digit; hundredths under ten after a zero.
     if (cents % 10 == 0)
@@ -290,28 +275,23 @@ QString SpellPlainNumber(SpellLanguage language, qint64 integer, qint64 cents)
 QString SignWord(SpellLanguage language)
 {
     switch (language) {
-    case SpellLanguage::German:
-        return QStringLiteral("unter ");
-    case SpellLanguage::Italian:
-        return QStringLiteral("meno ");
-    case SpellLanguage::English:
-        return QStringLiteral("minus ");
-    default:
-        return QStringLiteral("moins ");
+    case SpellLanguage::German: return QStringLiteral("unter ");
+    case SpellLanguage::Italian: return QStringLiteral("meno ");
+    case SpellLanguage::English: return QStringLiteral("minus ");
+    default: return QStringLiteral("moins ");
     }
 }
 
 } // namespace
 
 QString SpellAmountInWords(double amount, const QString& language, const QString& currencyPlural,
-                           const QString& currencySingular, const QString& centSingular,
-                           const QString& centPlural)
+                           const QString& currencySingular, const QString& centSingular, const QString& centPlural)
 {
     const SpellLanguage spellLanguage = SpellLanguageOf(language);
     const SpellMoney money{currencyPlural.trimmed(), currencySingular.trimmed(), centSingular.trimmed(),
                            centPlural.trimmed()};
-    const bool currencyForm = !(money.plural.isEmpty() && money.singular.isEmpty() && money.centSingular.isEmpty()
-                                && money.centPlural.isEmpty());
+    const bool currencyForm = !(money.plural.isEmpty() && money.singular.isEmpty() && money.centSingular.isEmpty() &&
+                                money.centPlural.isEmpty());
     const double magnitude = std::fabs(amount);
     if (!(magnitude < 1e15))
         return currencyForm ? QStringLiteral("Number to long.") : QStringLiteral("number to long");

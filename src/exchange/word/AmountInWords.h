@@ -13,7 +13,6 @@ namespace word {
 // or blank), "Français (Belgique)", "Français (Suisse)", "Deutsch",
 // "Italiano"; anything else gives English.
 QString SpellAmountInWords(double amount, const QString& language, const QString& currencyPlural,
-                           const QString& currencySingular, const QString& centSingular,
-                           const QString& centPlural);
+                           const QString& currencySingular, const QString& centSingular, const QString& centPlural);
 
 } // namespace word

@@ -3,10 +3,10 @@
 #include "exchange/word/AmountInWords.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/dao/Error.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/sheet/files/Files.h"
 #include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "platform/zip/Members.h"
@@ -103,8 +103,8 @@ std::array<QString, 3> SplitAddress(const QString& address)
         return {address.trimmed(), QString(), QString()};
     const QString rest = address.mid(bar + 1);
     const qsizetype second = rest.indexOf(QLatin1Char('|'));
-    return {WithCarriageReturns(address.left(bar).trimmed()),
-            (second < 0 ? rest : rest.left(second)).trimmed(), second < 0 ? QString() : rest.mid(second + 1).trimmed()};
+    return {WithCarriageReturns(address.left(bar).trimmed()), (second < 0 ? rest : rest.left(second)).trimmed(),
+            second < 0 ? QString() : rest.mid(second + 1).trimmed()};
 }
 
 QString VariableValue(QString value)
@@ -220,7 +220,8 @@ XmlNode ValueRun(const XmlNode* model, const QString& value)
         for (const XmlNode& child : model->children)
             if (child.isElement(QStringLiteral("w:rPr")))
                 run.append(child);
-    const QStringList lines = QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
+    const QStringList lines =
+        QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             run.append(XmlNode::element(QStringLiteral("w:br")));
@@ -239,7 +240,8 @@ void MergeParagraph(XmlNode& paragraph, const LetterValues& values)
     std::vector<XmlNode>& runs = paragraph.children;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (runs[i].isElement(QStringLiteral("w:fldSimple"))) {
-            const auto found = values.find(MergeFieldName(runs[i].attribute(QStringLiteral("w:instr")).value_or(QString())).toUpper());
+            const auto found =
+                values.find(MergeFieldName(runs[i].attribute(QStringLiteral("w:instr")).value_or(QString())).toUpper());
             if (found != values.end()) {
                 const XmlNode* model = runs[i].child(QStringLiteral("w:r"));
                 runs[i] = ValueRun(model, *found);
@@ -317,8 +319,8 @@ bool MergePackage(QList<zip::Member>& members, const LetterValues& values)
 
 bool IsDeclaredInManagement(const dao::Database& database)
 {
-    return !ManagementRecordReader(database, QStringLiteral("ManagementQuotationTable"), false)(
-                QStringLiteral("QUO-Database"))
+    return !ManagementRecordReader(database, QStringLiteral("ManagementQuotationTable"),
+                                   false)(QStringLiteral("QUO-Database"))
                 .isEmpty();
 }
 
@@ -371,8 +373,10 @@ bool WriteLetterDataSheet(const LetterEstimate& estimate, const QString& path, b
 
 LetterRecord QuotationLetterRecord(const LetterEstimate& estimate)
 {
-    const LetterFieldReader quo = ManagementRecordReader(estimate.database, QStringLiteral("ManagementQuotationTable"), false);
-    const LetterFieldReader vs = ManagementRecordReader(estimate.database, QStringLiteral("ManagementVersionTable"), true);
+    const LetterFieldReader quo =
+        ManagementRecordReader(estimate.database, QStringLiteral("ManagementQuotationTable"), false);
+    const LetterFieldReader vs =
+        ManagementRecordReader(estimate.database, QStringLiteral("ManagementVersionTable"), true);
     std::map<int, QPair<QString, QString>> slots;
     const auto put = [&](int slot, int heading, const QString& value) { slots[slot] = {Text(heading), value}; };
     put(0, 2427, startup::GetFileNamePart(estimate.filePath));
@@ -435,8 +439,8 @@ bool MergeLetterFields(const QString& templatePath, const QString& outputPath, c
         return false;
     }
     if (const int code = zip::WriteMembers(outputPath, members); code != zip::ZipOk) {
-        error = Text(3398) + QLatin1Char(' ') + templatePath + QLatin1Char(' ') + Text(6698) + QLatin1Char(' ')
-              + outputPath;
+        error = Text(3398) + QLatin1Char(' ') + templatePath + QLatin1Char(' ') + Text(6698) + QLatin1Char(' ') +
+                outputPath;
         return false;
     }
     return true;
@@ -446,14 +450,14 @@ void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& t
                                 const QString& dataSheetName, bool& cancelled)
 {
     cancelled = true;
-    if (templatePath.isEmpty() && !IsDeclaredInManagement(estimate.database)
-        && ui::MsgBox(Text(4086) + QStringLiteral("\n\n") + Text(6096),
-                      ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(5259))
-               != ui::vbYes)
+    if (templatePath.isEmpty() && !IsDeclaredInManagement(estimate.database) &&
+        ui::MsgBox(Text(4086) + QStringLiteral("\n\n") + Text(6096),
+                   ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(5259)) != ui::vbYes)
         return;
     startup::EnableEstimateWindows(false);
     const QString path = templatePath.isEmpty() ? ChooseLetterTemplate() : templatePath;
-    if (path.isEmpty() || !WriteLetterDataSheet(estimate, startup::G().TempFolder + dataSheetName, !templatePath.isEmpty())) {
+    if (path.isEmpty() ||
+        !WriteLetterDataSheet(estimate, startup::G().TempFolder + dataSheetName, !templatePath.isEmpty())) {
         startup::EnableEstimateWindows(true);
         return;
     }

@@ -121,12 +121,14 @@ QString WriteLetterTemplate(const QString& path)
 <w:p><w:r><w:t>TVA </w:t></w:r><w:fldSimple w:instr="MERGEFIELD TVA"><w:r><w:t>«TVA»</w:t></w:r></w:fldSimple><w:r><w:t>, TTC </w:t></w:r><w:fldSimple w:instr="MERGEFIELD Total_TTC"><w:r><w:t>«Total_TTC»</w:t></w:r></w:fldSimple><w:fldSimple w:instr="MERGEFIELD Inconnu"><w:r><w:t>«Inconnu»</w:t></w:r></w:fldSimple></w:p>
 <w:p><w:fldSimple w:instr="MERGEFIELD Titre"><w:r><w:t>«Titre»</w:t></w:r></w:fldSimple></w:p>
 </w:body></w:document>)";
-    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"/></Types>)";
-    const QByteArray settings = R"(<?xml version="1.0" encoding="UTF-8"?><w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:mailMerge><w:mainDocumentType w:val="formLetters"/></w:mailMerge><w:defaultTabStop w:val="708"/></w:settings>)";
-    EXPECT_EQ(zip::WriteMembers(path, {{"[Content_Types].xml", types},
-                                       {"word/document.xml", document},
-                                       {"word/settings.xml", settings}}),
-              0);
+    const QByteArray types =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"/></Types>)";
+    const QByteArray settings =
+        R"(<?xml version="1.0" encoding="UTF-8"?><w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:mailMerge><w:mainDocumentType w:val="formLetters"/></w:mailMerge><w:defaultTabStop w:val="708"/></w:settings>)";
+    EXPECT_EQ(
+        zip::WriteMembers(
+            path, {{"[Content_Types].xml", types}, {"word/document.xml", document}, {"word/settings.xml", settings}}),
+        0);
     return path;
 }
 
