@@ -18,6 +18,8 @@
 #include "exchange/scribe/ScribeExport.h"
 #include "exchange/scribe/ScribeOrder.h"
 #include "exchange/word/DocumentGeneration.h"
+#include "exchange/word/MailMerge.h"
+#include "exchange/word/WordDocumentWindow.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/scribe/EvolState.h"
 #include "mainwindow/ArchiveCommands.h"
@@ -900,6 +902,29 @@ void RefreshWordDocumentCommand(const Command& c)
     }
 }
 
+// The quotation letter merged from a template the user picks.
+void QuotationLetterCommand(const Command& c)
+{
+    word::WordDocumentWindow* document = TextDocumentOf(c);
+    if (!document)
+        return;
+    const estimatefile::EstimateOptions& options =
+        dynamic_cast<estimatefile::EstimateFileWindow&>(*c.window).WindowOptions();
+    const int slot = document->WordBase().QuotationID;
+    const sheet::Sheet& tasks = document->WordEstimateBook().sheet(1);
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
+    word::LetterEstimate estimate{startup::GetEstimateFileName(slot), document->WordDatabase(), tasks.text(3, 9),
+                                  tasks.number(3, 9), options.TVADouble, options.MasterMoney, {}, {}};
+    if (slot >= 0 && startup::SlotIndex(slot) < e.EstimateVariableNames.size())
+        for (int i = 0; i < startup::EstimateVariableCount; ++i) {
+            estimate.variableNames.push_back(e.EstimateVariableNames[startup::SlotIndex(slot)][i]);
+            estimate.variableValues.push_back(e.EstimateVariableValues[startup::SlotIndex(slot)][i]);
+        }
+    bool cancelled = false;
+    word::MailMergeQuotationDocument(estimate, QString(), QStringLiteral("TRWORDFS.xlsx"), cancelled);
+    document->WordBase().GiveFocusTOActiveControl();
+}
+
 void DiscardWordDocumentCommand(const Command& c)
 {
     if (word::WordDocumentWindow* document = TextDocumentOf(c))
@@ -1273,7 +1298,7 @@ const QHash<QString, CommandEntry>& Commands()
         // Documents, attachments and exchange
         {QStringLiteral("ID_SpecMsWord"), &WordTwinCommand<true>},
         {QStringLiteral("ID_TextSpreadFunctions"), &WordTwinCommand<false>},
-        {QStringLiteral("ID_DocumentMsWord"), NotBuilt()},
+        {QStringLiteral("ID_DocumentMsWord"), BuiltIn("ABMNET", {&QuotationLetterCommand})},
         {QStringLiteral("ID_OpenAndFillWord"), BuiltIn("ABMNET", {&OpenWordDocumentCommand})},
         {QStringLiteral("ID_RefreshMsWord"), BuiltIn("ABMNET", {&RefreshWordDocumentCommand})},
         {QStringLiteral("ID_KillMsWord"), BuiltIn("ABMNET", {&DiscardWordDocumentCommand})},

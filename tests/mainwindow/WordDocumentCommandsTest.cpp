@@ -6,12 +6,17 @@
 #include "exchange/word/Docx.h"
 #include "exchange/word/TaskBookmarks.h"
 #include "exchange/word/WordDocumentDialogs.h"
+#include "exchange/word/XmlTree.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/files/Files.h"
 #include "platform/ui/ScriptedUi.h"
+#include "platform/zip/Members.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/UserSettingsFolder.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QThread>
 
@@ -219,3 +224,65 @@ TEST_F(WordDocumentCommands, WithoutAWordProcessorTheToolsSaySoAndDoNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A letter template of one paragraph: the total in figures and in words.
+QString WriteTotalLetterTemplate()
+{
+    const QString path = testsupport::Home() + "Lettre.dotx";
+    const QByteArray document = R"(<?xml version="1.0" encoding="UTF-8"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p>)"
+                                R"(<w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple>)"
+                                R"(<w:r><w:t xml:space="preserve"> : </w:t></w:r>)"
+                                R"(<w:fldSimple w:instr=" MERGEFIELD Total_HT_Lettres "><w:r><w:t>«x»</w:t></w:r></w:fldSimple>)"
+                                R"(</w:p></w:body></w:document>)";
+    EXPECT_EQ(zip::WriteMembers(path, {{"word/document.xml", document}}), 0);
+    return path;
+}
+
+QString LetterText(const QString& path)
+{
+    QList<zip::Member> members;
+    zip::ReadMembers(path, members);
+    std::optional<word::XmlPart> part = members.isEmpty() ? std::nullopt : word::ParseXmlPart(members[0].data);
+    return part ? part->root.innerText() : QString();
+}
+
+} // namespace
+
+TEST_F(WordDocumentCommands, TheQuotationLetterIsMergedFromTheChosenTemplateAndOpened)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
+    w.Options.TVADouble = 20;
+    w.Options.MasterMoney = "EUR";
+    w.EstimateBook().sheet(1).setNumber(3, 9, 1234.5);
+    const QString question = Text(4086) + "\n\n" + Text(6096);
+
+    // An estimate outside quotation management: answering No stops here.
+    testsupport::Ui().expectBox(question, ui::vbNo);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_TRUE(testsupport::Ui().shownFileDialogs().isEmpty());
+
+    // Yes, then a cancelled template choice: nothing is started.
+    testsupport::Ui().expectBox(question, ui::vbYes).expectOpenFiles({});
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    testsupport::Ui().expectBox(question, ui::vbYes).expectOpenFiles({WriteTotalLetterTemplate()});
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownFileDialogs().last().title, Text(2747));
+    const QStringList started = Started(1);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].startsWith(startup::G().TempFolder + "TempFile")) << started[0].toStdString();
+    const QString decimal = startup::G().DecimalSeparator;
+    EXPECT_EQ(LetterText(started[0]), "1234" + decimal + "50 : Mille deux cent trente quatre euros et cinquante cents.");
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
+        QLabel page(LetterText(started[0]));
+        page.setMargin(40);
+        page.resize(700, 200);
+        page.grab().save("/tmp/QuotationLetter.png");
+    }
+}

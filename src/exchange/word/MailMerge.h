@@ -1,0 +1,48 @@
+// The quotation letter: the estimate's quotation record, variables and totals
+// (the totals also in words) gathered as a one-record data sheet, and merged
+// into the merge fields of a letter template the user chooses.
+#pragma once
+
+#include "platform/dao/Dao.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace word {
+
+// What the letter takes from its estimate.
+struct LetterEstimate {
+    QString filePath;
+    dao::Database database; // its quotation record and versions
+    QString totalText;      // the total excluding VAT as the task sheet shows it
+    double total = 0;
+    double vatRate = 0; // percent
+    QString currency;
+    QStringList variableNames;
+    QStringList variableValues;
+};
+
+// The data sheet: merge field names and their values, in column order.
+using LetterRecord = QList<QPair<QString, QString>>;
+LetterRecord QuotationLetterRecord(const LetterEstimate& estimate);
+
+// Writes `templatePath` (.docx or .dotx) as a document at `outputPath`, each merge field
+// replaced by its value in `record` (names case-blind; a field with no value is kept).
+// False with `error` set when the template cannot be read or the document written.
+bool MergeLetterFields(const QString& templatePath, const QString& outputPath, const LetterRecord& record,
+                       QString& error);
+
+// The record as a workbook at `path`: headings in row 1, values in row 2; an older file is
+// replaced. False once the failure is shown; an older file that cannot be deleted is only
+// reported when `keepOldOnFailure`.
+bool WriteLetterDataSheet(const LetterEstimate& estimate, const QString& path, bool keepOldOnFailure);
+
+// Asks for a template when `templatePath` is empty, writes the data sheet `dataSheetName`
+// in the temporary folder, merges the record into a working copy there and opens it in
+// the office program. `cancelled`: the user stopped it or a file could not be written.
+void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& templatePath,
+                                const QString& dataSheetName, bool& cancelled);
+
+} // namespace word
