@@ -35,9 +35,9 @@ constexpr double kBarSeconds = 10;
 
 QString TaskKey(int task)
 {
-    // Lots of 50 tasks under the root, their tasks one level down.
-    const int lot = task / 50 + 1;
-    const int inLot = task % 50;
+    // Lots of 100 tasks under the root, their tasks one level down.
+    const int lot = task / 100 + 1;
+    const int inLot = task % 100;
     return inLot == 0 ? QStringLiteral("%1").arg(lot, 2, 10, QLatin1Char('0')).leftJustified(16, QLatin1Char('0'))
                       : QStringLiteral("%1%2").arg(lot, 2, 10, QLatin1Char('0')).arg(inLot, 2, 10, QLatin1Char('0'))
                             .leftJustified(16, QLatin1Char('0'));
