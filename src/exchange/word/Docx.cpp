@@ -103,7 +103,8 @@ const char* const Alignments[] = {"left", "center", "right"};
 
 XmlNode Twips(const QString& name, int value)
 {
-    return XmlNode::element(name, {{QStringLiteral("w:w"), QString::number(value)}, {QStringLiteral("w:type"), QStringLiteral("dxa")}});
+    return XmlNode::element(name, {{QStringLiteral("w:w"), QString::number(value)},
+                                   {QStringLiteral("w:type"), QStringLiteral("dxa")}});
 }
 
 XmlNode CellParagraph(const TableCell& cell)
@@ -339,7 +340,8 @@ XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level)
     XmlNode& borders = properties.append(XmlNode::element(QStringLiteral("w:tblBorders")));
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         borders.append(ValueElement(QStringLiteral("w:") + QLatin1String(side), QStringLiteral("nil")));
-    properties.append(XmlNode::element(QStringLiteral("w:tblLayout"), {{QStringLiteral("w:type"), QStringLiteral("fixed")}}));
+    properties.append(
+        XmlNode::element(QStringLiteral("w:tblLayout"), {{QStringLiteral("w:type"), QStringLiteral("fixed")}}));
     XmlNode& grid = table.append(XmlNode::element(QStringLiteral("w:tblGrid")));
     for (const int width : widths)
         grid.append(XmlNode::element(QStringLiteral("w:gridCol"), {{QStringLiteral("w:w"), QString::number(width)}}));
@@ -495,28 +497,29 @@ bool Docx::HasTableOfContents()
 
 bool Docx::UpdateTablesOfContents()
 {
+    const auto isContents = [](const QString& instruction) {
+        return instruction.trimmed().startsWith(QLatin1String("TOC"));
+    };
     bool found = false;
-    VisitNodes(Body(), [&found](XmlNode& paragraph, std::vector<XmlNode*>&) {
+    VisitNodes(Body(), [&](XmlNode& paragraph, std::vector<XmlNode*>&) {
         if (!paragraph.isElement(QStringLiteral("w:p")))
             return false;
-        XmlNode* begin = nullptr;
+        XmlNode* begin = nullptr; // the start mark of the field being read
         for (XmlNode& run : paragraph.children) {
+            if (run.isElement(QStringLiteral("w:fldSimple")) &&
+                isContents(run.attribute(QStringLiteral("w:instr")).value_or(QString()))) {
+                run.setAttribute(QStringLiteral("w:dirty"), QStringLiteral("true"));
+                found = true;
+            }
             if (XmlNode* mark = run.child(QStringLiteral("w:fldChar"));
                 mark && mark->attribute(QStringLiteral("w:fldCharType")) == QStringLiteral("begin"))
                 begin = mark;
-            XmlNode* instruction = run.child(QStringLiteral("w:instrText"));
-            if (begin && instruction && instruction->innerText().trimmed().startsWith(QLatin1String("TOC"))) {
+            if (XmlNode* instruction = run.child(QStringLiteral("w:instrText"));
+                begin && instruction && isContents(instruction->innerText())) {
                 begin->setAttribute(QStringLiteral("w:dirty"), QStringLiteral("true"));
                 found = true;
             }
         }
-        if (paragraph.child(QStringLiteral("w:fldSimple")))
-            for (XmlNode& field : paragraph.children)
-                if (field.isElement(QStringLiteral("w:fldSimple")) &&
-                    field.attribute(QStringLiteral("w:instr")).value_or(QString()).trimmed().startsWith(QLatin1String("TOC"))) {
-                    field.setAttribute(QStringLiteral("w:dirty"), QStringLiteral("true"));
-                    found = true;
-                }
         return false;
     });
     return found;

@@ -91,7 +91,10 @@ struct TableLetters {
     {
     }
     bool LeftOutByGroup(const MinuteLine& line) const { return grouped && FreeFieldAt(line, 3) == QLatin1Char('G'); }
-    bool Lists(const MinuteLine& line) const { return (all || grouped) && !LeftOutByGroup(line) && HoldsWordDocument(line); }
+    bool Lists(const MinuteLine& line) const
+    {
+        return (all || grouped) && !LeftOutByGroup(line) && HoldsWordDocument(line);
+    }
     bool HasAttachmentRow(const MinuteLine& line) const
     {
         return attachments && !LeftOutByGroup(line) && line.attachment.size() >= AttachmentRowMinimum;
