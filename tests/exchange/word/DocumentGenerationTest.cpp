@@ -101,6 +101,15 @@ TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
     EXPECT_EQ(TaskBookmarks(docx), QStringList({"T3", "T4", "T1"}));
     EXPECT_TRUE(docx.TableTextsAfter("T4").empty());
     EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"C1", "", ""}}));
+
+    // In the minute view the refresh rewrites the open task's table alone.
+    for (const QString& key : {first.first, third.first})
+        w.database.Execute("UPDATE Minute SET Description = 'changed' WHERE TaskIndex = ? AND LineNumber = 1", {key});
+    w.openTask = third.first;
+    word::RefreshEstimateWordDocument(w, true);
+    docx = LoadOrFail(path);
+    EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"changed", "", ""}}));
+    EXPECT_EQ(docx.TableTextsAfter("T3")[0][0], "A1");
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
