@@ -2,13 +2,16 @@
 
 #include "database/FieldFiles.h"
 #include "platform/ui/Ui.h"
+#include "platform/zip/Members.h"
 #include "platform/zip/Zip.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/TextFiles.h"
 #include "startup/ZipService.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace attachments {
 
@@ -36,7 +39,33 @@ QString StoreAttachmentArchive(dao::Field memo, bool fromMemo, const QStringList
     return database::StoreFileInField(memo, archive);
 }
 
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 } // namespace
+
+bool ExtractLineDocument(const QByteArray& memo, QChar kind, const QString& target)
+{
+    if (memo.size() <= AttachmentRawLimit)
+        return false;
+    if (kind == QLatin1Char(' '))
+        return WriteBytes(target, memo);
+    if (kind != QLatin1Char('W') && kind != QLatin1Char('Z') && kind != QLatin1Char('Y'))
+        return false;
+    const QString archive = target + QStringLiteral(".zip");
+    QList<zip::Member> members;
+    const bool read = WriteBytes(archive, memo) && zip::ReadMembers(archive, members) == zip::UnzipOk;
+    QFile::remove(archive);
+    if (!read)
+        return false;
+    for (const zip::Member& member : members)
+        if (member.name.compare(QLatin1String("WDMINFILE.DOC"), Qt::CaseInsensitive) == 0)
+            return WriteBytes(target, member.data);
+    return false;
+}
 
 QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues)
 {

@@ -167,9 +167,9 @@ QString StoreFileInField(dao::Field field, const QString& path)
     }
 }
 
-QString ExtractFieldToFile(dao::Field field, const QString& path)
+QString ReadFieldBytes(dao::Field field, QByteArray& bytes)
 {
-    QByteArray bytes;
+    bytes.clear();
     try {
         const dao::DataType type = field.Type();
         if (!HoldsFiles(type))
@@ -177,14 +177,23 @@ QString ExtractFieldToFile(dao::Field field, const QString& path)
         const qint64 size = field.FieldSize();
         if (size == 0)
             return {};
-        if (type == dao::dbLongBinary) {
+        if (type == dao::dbLongBinary)
             bytes = field.GetChunk(0, size).toByteArray();
-        } else if (const QString failure = ReadMemoBytes(field, size, bytes); !failure.isEmpty()) {
+        else if (const QString failure = ReadMemoBytes(field, size, bytes); !failure.isEmpty())
             return failure;
-        }
+        if (bytes.isNull())
+            bytes = QByteArray(""); // a field that holds an empty file
     } catch (const dao::Error& error) {
         return error.Description();
     }
+    return {};
+}
+
+QString ExtractFieldToFile(dao::Field field, const QString& path)
+{
+    QByteArray bytes;
+    if (const QString failure = ReadFieldBytes(field, bytes); !failure.isEmpty() || bytes.isNull())
+        return failure;
     return WriteWholeFile(path, bytes);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/dao/Dao.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace database {
@@ -33,6 +34,9 @@ QString StoreFileInField(dao::Field field, const QString& path);
 // empty text on success, else the error text; on failure the file at the
 // path is left as it was.
 QString ExtractFieldToFile(dao::Field field, const QString& path);
+// The content of `field` as the file's bytes (null for an empty field); the
+// empty text, or the error text.
+QString ReadFieldBytes(dao::Field field, QByteArray& bytes);
 
 // Deletes the leftover "BlobIndex*" files of TempFolder, at most 301 per
 // call; errors are ignored.

@@ -896,7 +896,7 @@ void RefreshWordDocumentCommand(const Command& c)
 {
     if (word::WordDocumentWindow* document = TextDocumentOf(c)) {
         if (word::HasEstimateWordDocument(*document))
-            word::GenerateEstimateWordDocument(*document, false);
+            word::RefreshEstimateWordDocument(*document, c.in("M"));
         else
             word::ShowNoWordDocumentMessage();
     }

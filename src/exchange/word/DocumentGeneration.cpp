@@ -3,6 +3,7 @@
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
 #include "exchange/word/Docx.h"
+#include "exchange/word/MinuteLineTables.h"
 #include "exchange/word/OldDocuments.h"
 #include "exchange/word/TaskBookmarks.h"
 #include "exchange/word/WordDocument.h"
@@ -43,12 +44,6 @@ bool Holds(const QString& letters, char letter)
     return letters.contains(QLatin1Char(letter));
 }
 
-int HeadingLevelOfKey(const QString& key)
-{
-    const int depth = startup::GetTaskIndexDepth(key) - 1;
-    return depth >= 1 && depth <= 7 ? depth : 1;
-}
-
 QString HeadingText(const sheet::Sheet& tasks, int row)
 {
     QStringList parts;
@@ -59,7 +54,7 @@ QString HeadingText(const sheet::Sheet& tasks, int row)
 }
 
 // The highest number of the document's task bookmarks ("T" and a number).
-int HighestTaskBookmark(Docx& document)
+int HighestTaskBookmark(WordAutomation& document)
 {
     int highest = 0;
     for (const QString& name : document.BookmarkNames())
@@ -68,28 +63,33 @@ int HighestTaskBookmark(Docx& document)
     return highest;
 }
 
+// What a generation run writes: a new document, a full refresh, or the task on `targetRow` alone.
+struct GenerationRun {
+    bool newDocument = false;
+    bool currentTaskOnly = false;
+    int targetRow = 0;
+    bool Refresh() const { return !newDocument && !currentTaskOnly; }
+};
+
 // The headings pass; false when the user stopped it (what was gathered is written).
-bool WriteTaskHeadings(WordDocumentWindow& w, Docx& document, bool newDocument, ShowPaging& paging)
+bool WriteTaskHeadings(WordDocumentWindow& w, WordAutomation& document, const GenerationRun& run, ShowPaging& paging)
 {
-    startup::Globals& g = startup::G();
     ApplyHeadingStylesByDepth(w, document);
-    int number = newDocument ? 0 : HighestTaskBookmark(document);
+    int number = run.newDocument ? 0 : HighestTaskBookmark(document);
     paging.Label1->setText(Text(6383));
     const sheet::Sheet& tasks = w.WordEstimateBook().sheet(1);
-    std::vector<Docx::Heading> headings;
+    std::vector<Heading> headings;
     bool cancelled = false;
     // From the last task up, so that the first task gets the highest number.
     for (int row = LastTaskRowOf(tasks); row >= FirstTaskRow; --row) {
-        QCoreApplication::processEvents();
-        if (g.DialogReply == QLatin1String("CANCEL")) {
-            g.DialogReply.clear();
-            cancelled = true;
+        if (run.currentTaskOnly && row != run.targetRow)
+            continue;
+        if ((cancelled = StopAsked()))
             break;
-        }
         const QString key = tasks.text(row, TaskKeyColumn).trimmed();
         const QString text = HeadingText(tasks, row);
         paging.Label1->setText(Text(6384) + QLatin1Char(' ') + tasks.text(row, TaskLabelColumn));
-        QString name = newDocument ? QString() : GetTaskWordBookmark(w, key);
+        QString name = run.newDocument ? QString() : GetTaskWordBookmark(w, key);
         if (name.isEmpty()) {
             name = QStringLiteral("T%1").arg(++number);
             SetTaskWordBookmark(w, key, name);
@@ -97,12 +97,17 @@ bool WriteTaskHeadings(WordDocumentWindow& w, Docx& document, bool newDocument, 
         headings.push_back({name, text, HeadingLevelOfKey(key)});
     }
     std::reverse(headings.begin(), headings.end());
-    document.WriteHeadings(headings, !newDocument && !cancelled);
+    document.WriteHeadings(headings, run.Refresh() && !cancelled);
     return !cancelled;
 }
 
+bool WritesTables(const QString& letters)
+{
+    return Holds(letters, 'D') || Holds(letters, 'G') || Holds(letters, 'X');
+}
+
 // The document's contents by its option letters, with the progress window shown meanwhile.
-void FillDocument(WordDocumentWindow& w, Docx& document, bool newDocument)
+void FillDocument(WordDocumentWindow& w, WordAutomation& document, const GenerationRun& run)
 {
     startup::Globals& g = startup::G();
     g.DialogReply.clear();
@@ -110,8 +115,41 @@ void FillDocument(WordDocumentWindow& w, Docx& document, bool newDocument)
     paging.show();
     paging.Label1->setText(Text(6389));
     QCoreApplication::processEvents();
-    if (Holds(w.WordState().TheParmsStringWord, 'T'))
-        WriteTaskHeadings(w, document, newDocument, paging);
+    const QString letters = w.WordState().TheParmsStringWord;
+    if (!Holds(letters, 'T') || !WriteTaskHeadings(w, document, run, paging))
+        return;
+    if (WritesTables(letters) && !WriteMinuteLineTables(w, document, run.currentTaskOnly, run.targetRow, paging))
+        return;
+    if (run.currentTaskOnly || !Holds(letters, 'S'))
+        return;
+    paging.Label1->setText(Text(4685));
+    if (!document.UpdateTablesOfContents() && !run.newDocument)
+        document.InsertTableOfContentsAt(SummaryBookmark);
+}
+
+// A refresh of the open task alone: the options must write tables and the task must have
+// its heading in the document. Its row, or 0 after saying why not.
+int CurrentTaskRow(WordDocumentWindow& w, WordAutomation& document)
+{
+    if (!WritesTables(w.WordState().TheParmsStringWord)) {
+        ui::MsgBox(Text(4542) + QLatin1Char('\r') + Text(4266), ui::vbInformation, Text(5251));
+        return 0;
+    }
+    const sheet::Sheet& tasks = w.WordEstimateBook().sheet(1);
+    const QString key = w.WordOpenTask().trimmed();
+    int row = FirstTaskRow;
+    for (const int last = LastTaskRowOf(tasks); row <= last && tasks.text(row, TaskKeyColumn).trimmed() != key;)
+        ++row;
+    if (key.isEmpty() || row > LastTaskRowOf(tasks)) {
+        ui::MsgBox(Text(3502), ui::vbCritical, Text(2440));
+        return 0;
+    }
+    const QString name = GetTaskWordBookmark(w, key);
+    if (name.isEmpty() || !document.HasBookmark(name)) {
+        ui::MsgBox(Text(4239) + QLatin1Char('\r') + Text(5649), ui::vbExclamation, Text(5358));
+        return 0;
+    }
+    return row;
 }
 
 // The office program started on the work file, unless it already holds it.
@@ -243,7 +281,7 @@ void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet)
     const QString letters = state.TheParmsStringWord;
     bool written = isNew;
     if (isNew && (Holds(letters, 'T') || Holds(letters, 'F')))
-        FillDocument(w, *document, true);
+        FillDocument(w, *document, {true, false, 0});
     if (isNew && Holds(letters, 'S'))
         document->InsertTableOfContentsAt(SummaryBookmark);
     if (!Holds(letters, 'S'))
@@ -264,7 +302,7 @@ void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet)
     ShowInOfficeProgram(path);
 }
 
-void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument)
+void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool currentTaskOnly)
 {
     if (!IsWordVersionSupported(true) || RefusedWhileOpenInOfficeProgram(w))
         return;
@@ -277,15 +315,17 @@ void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument)
     std::optional<Docx> document;
     if (!path.isEmpty() && QFileInfo(path).isFile())
         document = Docx::Load(path, why);
-    if (!document) {
+    GenerationRun run{newDocument, currentTaskOnly, 0};
+    if (document && currentTaskOnly)
+        run.targetRow = CurrentTaskRow(w, *document);
+    if (!document || (currentTaskOnly && run.targetRow == 0)) {
         startup::EnableEstimateWindows(true);
+        w.WordBase().GiveFocusTOActiveControl();
         return;
     }
     {
         ui::BusyCursor busy;
-        FillDocument(w, *document, newDocument);
-        if (Holds(state.TheParmsStringWord, 'S') && !document->HasTableOfContents())
-            document->InsertTableOfContentsAt(SummaryBookmark);
+        FillDocument(w, *document, run);
     }
     if (document->Save(path, why)) {
         RecordWorkFile(state);
@@ -297,6 +337,11 @@ void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument)
     QCoreApplication::processEvents();
     w.WordBase().GiveFocusTOActiveControl();
     ShowInOfficeProgram(path);
+}
+
+void RefreshEstimateWordDocument(WordDocumentWindow& w, bool minuteView)
+{
+    GenerateEstimateWordDocument(w, false, minuteView && WritesTables(w.WordState().TheParmsStringWord));
 }
 
 } // namespace word

@@ -14,11 +14,16 @@ class WordDocumentWindow;
 void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet);
 
 // Writes one heading per task (Heading 1 to 7 by the task's depth, each under
-// its bookmark "T" and a number, recorded in the task) into the document, with
-// a progress window whose panel stops the run. `newDocument`: a document just
-// made from the template; otherwise a refresh: existing headings rewritten in
-// place, new ones added, those of tasks that are gone removed, then the
-// document shown again.
-void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument);
+// its bookmark "T" and a number, recorded in the task) into the document, the
+// tables of their minute lines under them and the table of contents, as the
+// option letters ask, with a progress window whose panel stops the run.
+// `newDocument`: a document just made from the template; otherwise a refresh:
+// existing headings and tables rewritten in place, new ones added, those of
+// tasks that are gone removed, then the document shown again.
+// `currentTaskOnly`: the heading and table of the task whose minute is open.
+void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool currentTaskOnly = false);
+
+// The refresh command: in the minute view, with tables in the options, the open task alone.
+void RefreshEstimateWordDocument(WordDocumentWindow& w, bool minuteView);
 
 } // namespace word

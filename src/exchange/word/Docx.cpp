@@ -94,6 +94,58 @@ bool IsOn(const XmlNode* flag)
     return value != QLatin1String("0") && value != QLatin1String("false") && value != QLatin1String("off");
 }
 
+// Table measures in twentieths of a point: the description column is 350 points less the
+// heading's indent, unit and quantity 70 each; the rows are indented 2 points past the heading.
+constexpr int DescriptionWidth = 350 * 20;
+constexpr int NarrowColumnWidth = 70 * 20;
+constexpr int RowIndentPastHeading = 2 * 20;
+const char* const Alignments[] = {"left", "center", "right"};
+
+XmlNode Twips(const QString& name, int value)
+{
+    return XmlNode::element(name, {{QStringLiteral("w:w"), QString::number(value)},
+                                   {QStringLiteral("w:type"), QStringLiteral("dxa")}});
+}
+
+XmlNode CellParagraph(const TableCell& cell)
+{
+    XmlNode paragraph = XmlNode::element(QStringLiteral("w:p"));
+    if (cell.alignment >= 0 && cell.alignment <= 2)
+        paragraph.append(XmlNode::element(QStringLiteral("w:pPr")))
+            .append(ValueElement(QStringLiteral("w:jc"), QLatin1String(Alignments[cell.alignment])));
+    if (cell.text.isEmpty())
+        return paragraph;
+    XmlNode& run = paragraph.append(XmlNode::element(QStringLiteral("w:r")));
+    if (cell.bold || cell.italic || cell.underline || cell.red) {
+        XmlNode& properties = run.append(XmlNode::element(QStringLiteral("w:rPr")));
+        if (cell.bold)
+            properties.append(XmlNode::element(QStringLiteral("w:b")));
+        if (cell.italic)
+            properties.append(XmlNode::element(QStringLiteral("w:i")));
+        if (cell.red)
+            properties.append(ValueElement(QStringLiteral("w:color"), QStringLiteral("FF0000")));
+        if (cell.underline)
+            properties.append(ValueElement(QStringLiteral("w:u"), QStringLiteral("single")));
+    }
+    run.append(TextElement(QStringLiteral("w:t"), cell.text));
+    return paragraph;
+}
+
+XmlNode TableCellOf(int width, std::vector<XmlNode> content, int span = 1)
+{
+    XmlNode cell = XmlNode::element(QStringLiteral("w:tc"));
+    XmlNode& properties = cell.append(XmlNode::element(QStringLiteral("w:tcPr")));
+    properties.append(Twips(QStringLiteral("w:tcW"), width));
+    if (span > 1)
+        properties.append(ValueElement(QStringLiteral("w:gridSpan"), QString::number(span)));
+    // A cell ends with a paragraph.
+    if (content.empty() || !content.back().isElement(QStringLiteral("w:p")))
+        content.push_back(XmlNode::element(QStringLiteral("w:p")));
+    for (XmlNode& node : content)
+        cell.append(std::move(node));
+    return cell;
+}
+
 } // namespace
 
 std::optional<Docx> Docx::Load(const QString& path, QString& error)
@@ -256,6 +308,10 @@ void Docx::WriteHeadings(const std::vector<Heading>& headings, bool removeStale)
         for (auto it = where.begin(); it != where.end(); ++it)
             if (IsTaskBookmarkName(it.key()) && !written.contains(it.value()))
                 stale.insert(it.value());
+        // The tables right under a heading that goes go with it.
+        for (const int heading : QSet<int>(stale))
+            for (int i = heading + 1; i < int(children.size()) && children[i].isElement(QStringLiteral("w:tbl")); ++i)
+                stale.insert(i);
     }
     std::vector<XmlNode> body;
     body.reserve(children.size() + headings.size());
@@ -267,6 +323,121 @@ void Docx::WriteHeadings(const std::vector<Heading>& headings, bool removeStale)
             body.push_back(std::move(children[i]));
     }
     children = std::move(body);
+}
+
+XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level)
+{
+    int headingIndent = 0;
+    if (XmlNode* style = HeadingStyle(level))
+        if (XmlNode* paragraph = style->child(QStringLiteral("w:pPr")))
+            if (XmlNode* indent = paragraph->child(QStringLiteral("w:ind")))
+                headingIndent = indent->attribute(QStringLiteral("w:left")).value_or(QString()).toInt();
+    const int widths[] = {DescriptionWidth - headingIndent, NarrowColumnWidth, NarrowColumnWidth};
+    XmlNode table = XmlNode::element(QStringLiteral("w:tbl"));
+    XmlNode& properties = table.append(XmlNode::element(QStringLiteral("w:tblPr")));
+    properties.append(Twips(QStringLiteral("w:tblW"), widths[0] + widths[1] + widths[2]));
+    properties.append(Twips(QStringLiteral("w:tblInd"), headingIndent + RowIndentPastHeading));
+    XmlNode& borders = properties.append(XmlNode::element(QStringLiteral("w:tblBorders")));
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        borders.append(ValueElement(QStringLiteral("w:") + QLatin1String(side), QStringLiteral("nil")));
+    properties.append(
+        XmlNode::element(QStringLiteral("w:tblLayout"), {{QStringLiteral("w:type"), QStringLiteral("fixed")}}));
+    XmlNode& grid = table.append(XmlNode::element(QStringLiteral("w:tblGrid")));
+    for (const int width : widths)
+        grid.append(XmlNode::element(QStringLiteral("w:gridCol"), {{QStringLiteral("w:w"), QString::number(width)}}));
+    for (const TableRow& row : rows) {
+        XmlNode& line = table.append(XmlNode::element(QStringLiteral("w:tr")));
+        if (row.merged) {
+            std::optional<std::vector<XmlNode>> inserted;
+            if (!row.insertFile.isEmpty())
+                inserted = BodyOfFile(row.insertFile);
+            std::vector<XmlNode> content;
+            if (inserted)
+                content = std::move(*inserted);
+            else
+                content.push_back(CellParagraph(row.cells[0]));
+            line.append(TableCellOf(widths[0] + widths[1] + widths[2], std::move(content), 3));
+            continue;
+        }
+        for (int column = 0; column < 3; ++column) {
+            std::vector<XmlNode> content;
+            content.push_back(CellParagraph(row.cells[size_t(column)]));
+            line.append(TableCellOf(widths[column], std::move(content)));
+        }
+    }
+    return table;
+}
+
+std::optional<std::vector<XmlNode>> Docx::BodyOfFile(const QString& path)
+{
+    QString error;
+    std::optional<Docx> inserted = Load(path, error);
+    if (!inserted)
+        return std::nullopt;
+    std::vector<XmlNode> body = std::move(inserted->Body().children);
+    std::erase_if(body, [](const XmlNode& node) { return node.isElement(QStringLiteral("w:sectPr")); });
+    // Its bookmarks would clash with ours.
+    for (XmlNode& node : body)
+        VisitNodes(node, [](XmlNode& parent, std::vector<XmlNode*>&) {
+            std::erase_if(parent.children, [](const XmlNode& child) {
+                return child.isElement(BookmarkStart) || child.isElement(BookmarkEnd);
+            });
+            return false;
+        });
+    return body;
+}
+
+void Docx::WriteTables(const std::vector<TaskTable>& tables)
+{
+    const QHash<QString, int> where = BodyIndexByBookmark();
+    const int endOfText = EndOfTextIndex();
+    std::vector<XmlNode>& children = Body().children;
+    std::vector<std::vector<XmlNode>> before(children.size() + 1);
+    std::vector<bool> removed(children.size(), false);
+    for (const TaskTable& task : tables) {
+        const int heading = where.value(task.bookmark.toUpper(), -1);
+        if (heading < 0)
+            continue;
+        int end = task.nextBookmark.isEmpty() ? endOfText : where.value(task.nextBookmark.toUpper(), endOfText);
+        if (end <= heading)
+            end = endOfText;
+        int at = heading + 1;
+        for (int i = heading + 1; i < end && i < int(children.size()); ++i) {
+            if (children[i].isElement(QStringLiteral("w:tbl"))) {
+                removed[size_t(i)] = true;
+                at = i;
+            }
+        }
+        before[size_t(at)].push_back(TableOf(task.rows, task.level));
+    }
+    std::vector<XmlNode> body;
+    body.reserve(children.size() + tables.size());
+    for (int i = 0; i <= int(children.size()); ++i) {
+        for (XmlNode& table : before[size_t(i)])
+            body.push_back(std::move(table));
+        if (i < int(children.size()) && !removed[size_t(i)])
+            body.push_back(std::move(children[i]));
+    }
+    children = std::move(body);
+}
+
+std::vector<QStringList> Docx::TableTextsAfter(const QString& bookmark)
+{
+    std::vector<QStringList> rows;
+    const int index = BodyIndexOf(bookmark);
+    std::vector<XmlNode>& children = Body().children;
+    if (index < 0 || index + 1 >= int(children.size()) || !children[index + 1].isElement(QStringLiteral("w:tbl")))
+        return rows;
+    for (const XmlNode& row : children[index + 1].children) {
+        if (!row.isElement(QStringLiteral("w:tr")))
+            continue;
+        QStringList cells;
+        for (const XmlNode& cell : row.children)
+            if (cell.isElement(QStringLiteral("w:tc")))
+                cells.push_back(cell.innerText());
+        rows.push_back(cells);
+    }
+    return rows;
 }
 
 bool Docx::EmptyBookmark(const QString& name)
@@ -322,6 +493,36 @@ bool Docx::HasTableOfContents()
         return node.isElement(QStringLiteral("w:fldSimple")) &&
                isContents(node.attribute(QStringLiteral("w:instr")).value_or(QString()));
     });
+}
+
+bool Docx::UpdateTablesOfContents()
+{
+    const auto isContents = [](const QString& instruction) {
+        return instruction.trimmed().startsWith(QLatin1String("TOC"));
+    };
+    bool found = false;
+    VisitNodes(Body(), [&](XmlNode& paragraph, std::vector<XmlNode*>&) {
+        if (!paragraph.isElement(QStringLiteral("w:p")))
+            return false;
+        XmlNode* begin = nullptr; // the start mark of the field being read
+        for (XmlNode& run : paragraph.children) {
+            if (run.isElement(QStringLiteral("w:fldSimple")) &&
+                isContents(run.attribute(QStringLiteral("w:instr")).value_or(QString()))) {
+                run.setAttribute(QStringLiteral("w:dirty"), QStringLiteral("true"));
+                found = true;
+            }
+            if (XmlNode* mark = run.child(QStringLiteral("w:fldChar"));
+                mark && mark->attribute(QStringLiteral("w:fldCharType")) == QStringLiteral("begin"))
+                begin = mark;
+            if (XmlNode* instruction = run.child(QStringLiteral("w:instrText"));
+                begin && instruction && isContents(instruction->innerText())) {
+                begin->setAttribute(QStringLiteral("w:dirty"), QStringLiteral("true"));
+                found = true;
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 XmlNode* Docx::HeadingStyle(int level)

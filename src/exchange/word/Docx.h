@@ -4,6 +4,7 @@
 // covered by a bookmark of its own.
 #pragma once
 
+#include "exchange/word/WordAutomation.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/zip/Members.h"
 
@@ -26,43 +27,32 @@ struct HeadingFont {
     QString underlineColor; // RRGGBB
 };
 
-class Docx {
+class Docx : public WordAutomation {
 public:
     // The package at `path`; none, with `error` set, when it is no readable document.
     static std::optional<Docx> Load(const QString& path, QString& error);
     // Writes the package at `path` (replaced once complete); false with `error` set.
     bool Save(const QString& path, QString& error) const;
 
-    bool HasBookmark(const QString& name);
-    // The names of every bookmark, in document order.
-    QStringList BookmarkNames();
+    bool HasBookmark(const QString& name) override;
+    QStringList BookmarkNames() override;
     // The text of the body paragraph that holds the bookmark; empty when none.
     QString ParagraphTextOf(const QString& bookmark);
     // The heading level of the body paragraph that holds the bookmark; 0 when none.
     int HeadingLevelOf(const QString& bookmark);
+    // The cell texts of the first table after the paragraph of the bookmark and before
+    // the next paragraph; a merged row gives one text. Empty when there is none.
+    std::vector<QStringList> TableTextsAfter(const QString& bookmark);
 
-    // Writes the task headings in their order. A heading whose bookmark is in the document
-    // is rewritten in place; another is placed before the next heading of the list whose
-    // bookmark is, else at the end of the text (before the paragraph of the bookmark
-    // "bottom" when there is one). With `removeStale`, the paragraphs of the other task
-    // bookmarks of the document ("T" and a number) go. One pass over the body.
-    struct Heading {
-        QString bookmark;
-        QString text;
-        int level = 1; // 1 to 7
-    };
-    void WriteHeadings(const std::vector<Heading>& headings, bool removeStale);
-
-    // Removes what lies between the start and the end of a bookmark in its paragraph;
-    // false when there was nothing.
-    bool EmptyBookmark(const QString& name);
+    void WriteHeadings(const std::vector<Heading>& headings, bool removeStale) override;
+    void WriteTables(const std::vector<TaskTable>& tables) override;
+    bool EmptyBookmark(const QString& name) override;
     // A table of contents field and a page break after the paragraph of the bookmark.
-    void InsertTableOfContentsAt(const QString& name);
+    void InsertTableOfContentsAt(const QString& name) override;
     // The document holds a table of contents field.
     bool HasTableOfContents();
-
-    // The run fonts of the heading style of `level` (1-7), the style added when missing.
-    void SetHeadingFont(int level, const HeadingFont& font);
+    bool UpdateTablesOfContents() override;
+    void SetHeadingFont(int level, const HeadingFont& font) override;
     // The run fonts of that heading style as stored; none when the style is missing.
     std::optional<HeadingFont> HeadingFontOf(int level);
 
@@ -78,6 +68,9 @@ private:
     QString HeadingStyleId(int level);
     XmlNode* HeadingStyle(int level);
     XmlNode HeadingParagraph(const QString& bookmark, const QString& text, int level);
+    XmlNode TableOf(const std::vector<TableRow>& rows, int level);
+    // The body paragraphs of the document at `path`; none when it cannot be read.
+    std::optional<std::vector<XmlNode>> BodyOfFile(const QString& path);
     int NextBookmarkId();
     int nextBookmarkId_ = -1;
     bool stylesEdited_ = false; // the styles part is written back only when edited

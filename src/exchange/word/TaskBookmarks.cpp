@@ -102,6 +102,12 @@ QString GetTaskWordBookmark(WordDocumentWindow& w, const QString& key)
     return name;
 }
 
+int HeadingLevelOfKey(const QString& key)
+{
+    const int depth = startup::GetTaskIndexDepth(key) - 1;
+    return depth >= 1 && depth <= 7 ? depth : 1;
+}
+
 int LastTaskRowOf(const sheet::Sheet& tasks)
 {
     int row = FirstTaskRow;
@@ -120,7 +126,7 @@ int DeepestHeadingLevel(WordDocumentWindow& w)
     return deepest - 1;
 }
 
-void ApplyHeadingStylesByDepth(WordDocumentWindow& w, Docx& document)
+void ApplyHeadingStylesByDepth(WordDocumentWindow& w, WordAutomation& document)
 {
     if (!IsWordVersionSupported(true))
         return;

@@ -11,7 +11,7 @@ class Sheet;
 
 namespace word {
 
-class Docx;
+class WordAutomation;
 class WordDocumentWindow;
 
 // The task sheet's rows of tasks under the root: from row 4 down, the task's key
@@ -22,6 +22,8 @@ inline constexpr int TaskLabelColumn = 1;
 inline constexpr int TaskDesignationColumn = 2;
 // The last task row: the list ends before the first row without a key.
 int LastTaskRowOf(const sheet::Sheet& tasks);
+// The heading level of a task by the depth of its key: 1 to 7, else 1.
+int HeadingLevelOfKey(const QString& key);
 
 // The marker between a task's owner and its bookmark name.
 inline constexpr char BookmarkMarker[] = "[\\";
@@ -37,7 +39,7 @@ QString GetTaskWordBookmark(WordDocumentWindow& w, const QString& key);
 // The deepest task level of the task sheet less one (-1 without task rows).
 int DeepestHeadingLevel(WordDocumentWindow& w);
 // The heading styles sized by how deep the task tree goes, unless the options hold "I".
-void ApplyHeadingStylesByDepth(WordDocumentWindow& w, Docx& document);
+void ApplyHeadingStylesByDepth(WordDocumentWindow& w, WordAutomation& document);
 
 // The word processor here is another program that opens the work file on its
 // own: its cursor cannot be placed from here, so this does nothing.

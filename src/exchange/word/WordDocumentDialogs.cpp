@@ -27,7 +27,7 @@ using startup::Text;
 // Contents the document does not get yet: their boxes stay disabled.
 bool IsWritten(char letter)
 {
-    return letter != 'D' && letter != 'G' && letter != 'X' && letter != 'F';
+    return letter != 'F';
 }
 
 // The caption of each option box, in box order.
@@ -202,6 +202,16 @@ void ShowPaging::Command1_Click()
     Command1->setText(Text(6528));
     Command1->setEnabled(false);
     QCoreApplication::processEvents();
+}
+
+bool StopAsked()
+{
+    QCoreApplication::processEvents();
+    QString& reply = startup::G().DialogReply;
+    if (reply != QLatin1String("CANCEL"))
+        return false;
+    reply.clear();
+    return true;
 }
 
 } // namespace word

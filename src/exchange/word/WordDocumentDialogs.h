@@ -58,4 +58,7 @@ public:
     void Command1_Click();
 };
 
+// Lets events run; true, the request cleared, when the progress window's panel asked to stop.
+bool StopAsked();
+
 } // namespace word

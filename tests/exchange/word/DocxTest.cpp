@@ -16,19 +16,9 @@
 namespace {
 
 using word::Docx;
-
-QString MasterTemplate()
-{
-    return testsupport::BinaryFolder() + "/" + startup::DefaultWordMasterTemplate;
-}
-
-Docx LoadOrFail(const QString& path)
-{
-    QString error;
-    std::optional<Docx> docx = Docx::Load(path, error);
-    EXPECT_TRUE(docx) << error.toStdString();
-    return docx ? std::move(*docx) : Docx();
-}
+using wordtest::LoadOrFail;
+using wordtest::MasterTemplate;
+using wordtest::TaskBookmarks;
 
 QString SavedCopy(const Docx& docx, const QString& name)
 {
@@ -36,13 +26,6 @@ QString SavedCopy(const Docx& docx, const QString& name)
     QString error;
     EXPECT_TRUE(docx.Save(path, error)) << error.toStdString();
     return path;
-}
-
-QStringList TaskBookmarks(Docx& docx)
-{
-    QStringList names = docx.BookmarkNames();
-    names.removeAll("summary");
-    return names;
 }
 
 TEST(Docx, HeadingsAreWrittenInOrderAndARefreshRewritesAddsAndRemovesThem)

@@ -144,7 +144,8 @@ TEST(WordDocumentDialog, GivesTheLettersByItsRules)
     };
     const Case cases[] = {
         {"TS", "", "TS"},    {"TDGS", "", "TDS"}, {"TSF", "T", "F"}, {"TS", "TS", "Z"}, {"S", "", "Z"},
-        {"TGX", "", "TGXS"}, {"TSI", "SI", "T"},  {"TS", "D", "TS"}, // a content not written yet is not offered
+        {"TGX", "", "TGXS"}, {"TSI", "SI", "T"},  {"TS", "DX", "TDXS"},
+        {"TDS", "G", "TGS"}, {"TS", "F", "TS"}, // the merge is not offered yet
     };
     for (const Case& c : cases) {
         startup::G().DialogReply = c.preset;

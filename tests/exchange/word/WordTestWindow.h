@@ -4,12 +4,17 @@
 
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "database/EstimateDatabase.h"
+#include "database/FieldFiles.h"
+#include "exchange/word/Docx.h"
 #include "exchange/word/WordDocumentWindow.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
+#include "startup/MainSettings.h"
 #include "startup/UserSettingsFolder.h"
 #include "startup/WindowSlots.h"
 
@@ -27,17 +32,48 @@ public:
         const QString path = testsupport::Home() + QString("estimate%1.DEV").arg(++made);
         database::CreateEstimateDatabase(path, true, true, false);
         database = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+        SetTasks(tasks);
+        records = database.OpenRecordset("WordProc", dao::dbOpenTable);
+        records.setIndex("MasterIndex");
+    }
+
+    // The task sheet's rows become these tasks; a task not yet recorded is added.
+    void SetTasks(const QList<QPair<QString, QString>>& tasks)
+    {
         sheet::Sheet& sheet = book.sheet(1);
         int row = 4;
         for (const auto& [key, label] : tasks) {
-            database.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel) VALUES (?, ?, ?)",
-                             {key, row, label});
+            dao::Recordset known = database.OpenRecordset("SELECT WPRIndex FROM WordProc WHERE WPRIndex = ?", {key},
+                                                          dao::dbOpenSnapshot);
+            if (known.EOF_())
+                database.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel) VALUES (?, ?, ?)",
+                                 {key, row, label});
             sheet.setText(row, 1, label);
             sheet.setText(row, 10, key);
             ++row;
         }
-        records = database.OpenRecordset("WordProc", dao::dbOpenTable);
-        records.setIndex("MasterIndex");
+        sheet.setText(row, 1, QString());
+        sheet.setText(row, 10, QString());
+    }
+
+    // A minute line; line 0 is the task's header line.
+    void AddLine(const QString& key, int number, const QVariant& description, const QVariant& unit = {},
+                 const QVariant& quantity = {}, const QString& freeField = "          ",
+                 const QByteArray& attachment = {})
+    {
+        database.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Description, Unit, Quantity, FreeField) "
+                         "VALUES (?, ?, ?, ?, ?, ?)",
+                         {key, number, description, unit, quantity, freeField});
+        if (attachment.isEmpty())
+            return;
+        const QString file = testsupport::Home() + "attachment.bin";
+        testsupport::WriteFile(file, attachment);
+        dao::Recordset line = database.OpenRecordset("SELECT * FROM Minute WHERE TaskIndex = ? AND LineNumber = ?",
+                                                     {key, number}, dao::dbOpenDynaset);
+        line.Edit();
+        EXPECT_EQ(database::StoreFileInField(line("DataTextString"), file), "");
+        line.Update();
+        line.Close();
     }
     ~WordTestWindow() override
     {
@@ -49,7 +85,7 @@ public:
     dao::Database WordDatabase() override { return database; }
     dao::Recordset& WordTaskRecords() override { return records; }
     sheet::Workbook& WordEstimateBook() override { return book; }
-    QString WordOpenTask() const override { return {}; }
+    QString WordOpenTask() const override { return openTask; }
     void SetWordNeedToSave() override { needToSave = true; }
     word::WordDocumentState& WordState() override { return state; }
 
@@ -65,6 +101,7 @@ public:
     dao::Recordset records;
     sheet::Workbook book;
     word::WordDocumentState state;
+    QString openTask;
     bool needToSave = false;
 };
 
@@ -85,6 +122,27 @@ inline void UseWordProcessor(const QString& program)
     testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI",
                            ("MS WINWORD\r\n" + program + "\r\n").toUtf8());
     startup::G().WordVersionChecked = false;
+}
+
+inline QString MasterTemplate()
+{
+    return testsupport::BinaryFolder() + "/" + startup::DefaultWordMasterTemplate;
+}
+
+inline word::Docx LoadOrFail(const QString& path)
+{
+    QString error;
+    std::optional<word::Docx> docx = word::Docx::Load(path, error);
+    EXPECT_TRUE(docx) << error.toStdString();
+    return docx ? std::move(*docx) : word::Docx();
+}
+
+// The bookmarks of the tasks' headings, in document order.
+inline QStringList TaskBookmarks(word::Docx& docx)
+{
+    QStringList names = docx.BookmarkNames();
+    names.removeAll("summary");
+    return names;
 }
 
 } // namespace wordtest

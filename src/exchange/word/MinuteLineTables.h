@@ -1,0 +1,52 @@
+// The tables of minute lines under the task headings of the estimate's
+// document: description, unit and quantity of the lines the option letters
+// list (D every line, G without the lines marked "G"), and with X the Word
+// document attached to a line in a merged row of its own.
+#pragma once
+
+#include "exchange/word/WordAutomation.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+namespace word {
+
+class ShowPaging;
+class WordDocumentWindow;
+
+// A minute line as the tables read it; a Null field stays Null.
+struct MinuteLine {
+    QVariant description;
+    QVariant unit;
+    QVariant quantity;
+    QString freeField; // 10 characters
+    QByteArray attachment;
+};
+
+// How the minute sheet shows its columns: alignments (0 left, 1 centre,
+// 2 right, -1 none) and the quantity's number format.
+struct LineColumnFormats {
+    int description = -1;
+    int unit = 0;
+    int quantity = 2;
+    QString quantityFormat;
+};
+
+// The rows of a task's table from its lines (line 1 on). An attachment row
+// that can hold the line's document is merged; `extract` writes that document
+// to a file and gives its path (empty on failure, which the row says in red).
+// No rows when the task gets no table.
+std::vector<TableRow> MinuteLineRows(const std::vector<MinuteLine>& lines, const QString& letters,
+                                     const LineColumnFormats& formats,
+                                     const std::function<QString(const MinuteLine&)>& extract);
+
+// The tables pass over the task sheet's tasks (only the task on `targetRow`
+// when `currentTaskOnly`); false when the user stopped it.
+bool WriteMinuteLineTables(WordDocumentWindow& w, WordAutomation& document, bool currentTaskOnly, int targetRow,
+                           ShowPaging& paging);
+
+} // namespace word

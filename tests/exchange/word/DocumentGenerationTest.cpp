@@ -1,0 +1,116 @@
+// The estimate's document written whole: a heading and a table of minute
+// lines per task, kept in tree order by refreshes after tasks come and go.
+#include "WordTestWindow.h"
+
+#include "database/Globals.h"
+#include "exchange/word/DocumentGeneration.h"
+#include "exchange/word/Docx.h"
+#include "exchange/word/WordDocumentDialogs.h"
+#include "startup/MainSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+using wordtest::LoadOrFail;
+using wordtest::MasterTemplate;
+using wordtest::TaskBookmarks;
+
+// A document holding one paragraph, as a line's attachment.
+QByteArray AttachedDocument(const QString& text)
+{
+    word::Docx docx = LoadOrFail(MasterTemplate());
+    docx.WriteHeadings({{"T1", text, 1}}, false);
+    const QString path = testsupport::Home() + "attached.docx";
+    QString error;
+    EXPECT_TRUE(docx.Save(path, error));
+    return testsupport::ReadFile(path);
+}
+
+TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
+{
+    startup::Globals& g = startup::G();
+    g.TempFolder = testsupport::Home() + "Temp/";
+    QDir().mkpath(g.TempFolder);
+    g.WordMasterTemplate = MasterTemplate();
+    const QString office = wordtest::InstallOfficeDouble();
+    wordtest::UseWordProcessor(office);
+    const QPair<QString, QString> first{"0100000000000000", "A"}, second{"0200000000000000", "B"},
+        third{"0300000000000000", "C"}, added{"0101000000000000", "A.1"};
+    wordtest::WordTestWindow w({first, second, third});
+    for (const QString& key : {first.first, second.first, third.first})
+        w.AddLine(key, 0, "");
+    w.AddLine(first.first, 1, "A1");
+    w.AddLine(first.first, 2, "A2");
+    w.AddLine(first.first, 3, QVariant());
+    w.AddLine(first.first, 4, QVariant());
+    w.AddLine(second.first, 1, "B1", QVariant(), QVariant(), "          ", AttachedDocument("Attached text"));
+    w.AddLine(third.first, 1, "C1");
+
+    // The options asked for a new document: lines and their attachments ticked.
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& options = dynamic_cast<word::WordDocument&>(dialog);
+        for (const int box : {2, 4}) {
+            ASSERT_TRUE(options.Check1[size_t(box)]->isEnabled());
+            options.Check1[size_t(box)]->click();
+        }
+        options.Command1->click();
+    };
+    word::OpenEstimateWordDocument(w, false);
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(w.state.TheParmsStringWord, "TDXS");
+    const QString path = w.state.TheWordDocLinked;
+    EXPECT_TRUE(path.endsWith(".docx"));
+    // The office program is started on the document (it writes down its arguments).
+    const QString started = testsupport::Home() + "office/started.txt";
+    for (int waited = 0; waited < 250 && !QFileInfo::exists(started); ++waited)
+        QThread::msleep(20);
+    EXPECT_EQ(testsupport::ReadFile(started).trimmed(), path.toUtf8());
+
+    word::Docx docx = LoadOrFail(path);
+    EXPECT_EQ(TaskBookmarks(docx), QStringList({"T3", "T2", "T1"}));
+    // No rows for the trailing empty lines; the attachment merged under its line.
+    EXPECT_EQ(docx.TableTextsAfter("T3"), std::vector<QStringList>({{"A1", "", ""}, {"A2", "", ""}}));
+    const std::vector<QStringList> withAttachment = docx.TableTextsAfter("T2");
+    ASSERT_EQ(withAttachment.size(), 2u);
+    EXPECT_EQ(withAttachment[0], QStringList({"B1", "", ""}));
+    ASSERT_EQ(withAttachment[1].size(), 1);
+    EXPECT_TRUE(withAttachment[1][0].contains("Attached text")) << withAttachment[1][0].toStdString();
+    EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"C1", "", ""}}));
+    EXPECT_TRUE(docx.HasTableOfContents());
+
+    // A task added under the first: its heading before the next one's, the tables kept.
+    w.SetTasks({first, added, second, third});
+    word::RefreshEstimateWordDocument(w, false);
+    docx = LoadOrFail(path);
+    EXPECT_EQ(TaskBookmarks(docx), QStringList({"T3", "T4", "T2", "T1"}));
+    EXPECT_EQ(docx.TableTextsAfter("T3").size(), 2u);
+    EXPECT_TRUE(docx.TableTextsAfter("T4").empty());
+    EXPECT_EQ(docx.TableTextsAfter("T2").size(), 2u);
+
+    // A task deleted: its heading goes, with its table.
+    w.SetTasks({first, added, third});
+    word::RefreshEstimateWordDocument(w, false);
+    docx = LoadOrFail(path);
+    EXPECT_EQ(TaskBookmarks(docx), QStringList({"T3", "T4", "T1"}));
+    EXPECT_TRUE(docx.TableTextsAfter("T4").empty());
+    EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"C1", "", ""}}));
+
+    // In the minute view the refresh rewrites the open task's table alone.
+    for (const QString& key : {first.first, third.first})
+        w.database.Execute("UPDATE Minute SET Description = 'changed' WHERE TaskIndex = ? AND LineNumber = 1", {key});
+    w.openTask = third.first;
+    word::RefreshEstimateWordDocument(w, true);
+    docx = LoadOrFail(path);
+    EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"changed", "", ""}}));
+    EXPECT_EQ(docx.TableTextsAfter("T3")[0][0], "A1");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+} // namespace
