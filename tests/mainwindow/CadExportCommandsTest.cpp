@@ -22,7 +22,8 @@ protected:
         target = testsupport::Home() + "cad/";
         QDir().mkpath(target);
         const QByteArray settings = "[TARGETDIR]\r\nTARGETDIR=" + target.toUtf8() + "\r\n[FILTERS]\r\nFAMILY=cables\r\n";
-        windows = startup::G().WindowsFolder;
+        windows = testsupport::Home() + "Windows/";
+        startup::G().WindowsFolder = windows;
         testsupport::WriteFile(windows + "TRSchemelect.INI", settings);
         testsupport::WriteFile(windows + "TRSeeExpert.INI", settings);
         QFile::copy(testsupport::BinaryFolder() + "/TRSeeExpert.ige", windows + "TRSeeExpert.ige");
