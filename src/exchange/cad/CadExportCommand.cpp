@@ -111,8 +111,13 @@ template <typename Writer> int WriteCadLines(Writer& writer, const QList<Exporte
     return written;
 }
 
-// The settings and the chosen folder, or nothing after the user was told.
-std::optional<std::pair<CadExportSettings, QString>> PrepareCadExport(const CadTarget& target)
+// The chosen folder and the lines to write, or nothing after the user was told.
+struct CadRun {
+    QString folder;
+    QList<ExportedLine> lines;
+};
+
+std::optional<CadRun> PrepareCadExport(CadExportWindow& window, const CadTarget& target)
 {
     const QString windows = startup::G().WindowsFolder;
     const std::optional<CadExportSettings> settings = ReadCadSettings(target, windows);
@@ -121,19 +126,19 @@ std::optional<std::pair<CadExportSettings, QString>> PrepareCadExport(const CadT
     const QString folder = ChooseCadFolder(*settings);
     if (folder.isEmpty())
         return std::nullopt;
-    return std::make_pair(*settings, folder);
+    std::optional<QList<ExportedLine>> lines = CadExportedLines(window, *settings, target.program);
+    if (!lines)
+        return std::nullopt;
+    return CadRun{folder, std::move(*lines)};
 }
 
 void ExportSchemelect(CadExportWindow& window)
 {
-    const auto prepared = PrepareCadExport(SchemelectTarget);
-    if (!prepared)
+    const std::optional<CadRun> run = PrepareCadExport(window, SchemelectTarget);
+    if (!run)
         return;
-    const std::optional<QList<ExportedLine>> lines =
-        CadExportedLines(window, prepared->first, CadProgram::Schemelect);
-    if (!lines)
-        return;
-    const QString output = prepared->second + QLatin1String(MaterialFileName);
+    const QList<ExportedLine>& lines = run->lines;
+    const QString output = run->folder + QLatin1String(MaterialFileName);
     MaterialFileWriter writer;
     if (!writer.Open(output)) {
         ui::MsgBox(Text(CadWriteFailedText) + QLatin1Char(' ') + output + QStringLiteral("\r\r") + writer.error(),
@@ -141,9 +146,9 @@ void ExportSchemelect(CadExportWindow& window)
         return;
     }
     int failed = 0;
-    const int written = WriteCadLines(writer, *lines, failed);
+    const int written = WriteCadLines(writer, lines, failed);
     if (!writer.Close())
-        return ReportCadExport(output, 0, int(lines->size()), writer.error());
+        return ReportCadExport(output, 0, int(lines.size()), writer.error());
     ReportCadExport(output, written, failed, writer.error());
 }
 
@@ -155,14 +160,11 @@ void ExportSeeExpert(CadExportWindow& window)
         return CadWarnMissing(SeeExpertTarget.settingsMissingText, windows);
     if (!QFileInfo::exists(templatePath))
         return CadWarnMissing(7457, windows);
-    const auto prepared = PrepareCadExport(SeeExpertTarget);
-    if (!prepared)
+    const std::optional<CadRun> run = PrepareCadExport(window, SeeExpertTarget);
+    if (!run)
         return;
-    const std::optional<QList<ExportedLine>> lines =
-        CadExportedLines(window, prepared->first, CadProgram::SeeExpert);
-    if (!lines)
-        return;
-    const QString output = prepared->second + QLatin1String(PartsListFileName);
+    const QList<ExportedLine>& lines = run->lines;
+    const QString output = run->folder + QLatin1String(PartsListFileName);
     QFile::remove(output);
     if (!QFile::copy(templatePath, output)) {
         ui::MsgBox(Text(3398) + QLatin1Char(' ') + templatePath + QLatin1Char(' ') + Text(6698) + QLatin1Char(' ') +
@@ -180,7 +182,7 @@ void ExportSeeExpert(CadExportWindow& window)
         return;
     }
     int failed = 0;
-    const int written = WriteCadLines(writer, *lines, failed);
+    const int written = WriteCadLines(writer, lines, failed);
     writer.Close();
     ReportCadExport(output, written, failed, writer.error());
 }
