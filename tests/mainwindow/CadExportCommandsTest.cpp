@@ -5,7 +5,10 @@
 #include "exchange/cad/PartsListWriter.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/ScriptedUi.h"
+
+#include <QFileDialog>
 
 using namespace mainwindowtest;
 
@@ -94,6 +97,16 @@ TEST_F(CadExportCommands, ThePartsListDatabaseHoldsTheRecords)
                     records(2).Value().toString();
     EXPECT_EQ(rows, QStringList({"12345678|ELECTRICITE|REF-1", "2|ELECTRICITE|REF-2"}));
     database.Close();
+
+    // The dialog proposes the settings' target folder.
+    const ui::FileDialogRequest request = testsupport::Ui().shownFileDialogs().last();
+    EXPECT_EQ(request.title, Text(7693));
+    EXPECT_EQ(request.folder, target);
+    if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
+        const std::unique_ptr<QFileDialog> dialog = ui::MakeFileDialog(request, true);
+        dialog->show();
+        dialog->grab().save("/tmp/SeeExpertExport.png");
+    }
 }
 
 TEST_F(CadExportCommands, AMissingTemplateIsReported)

@@ -60,7 +60,7 @@ QString ChooseCadFolder(const CadExportSettings& settings)
 {
     ui::FileDialogRequest request;
     request.title = Text(7693);
-    request.filter = Text(7693);
+    request.filter = Text(7693) + QStringLiteral("|*");
     request.fileName = Text(7693);
     request.folder = settings.targetFolder;
     const QString chosen = ui::GetSaveFileName(request);
