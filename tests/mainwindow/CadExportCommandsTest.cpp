@@ -119,4 +119,39 @@ TEST_F(CadExportCommands, AMissingTemplateIsReported)
     EXPECT_FALSE(QFile::exists(target + cad::PartsListFileName));
 }
 
+TEST_F(CadExportCommands, TheMinuteViewExportsTheSelectedRows)
+{
+    estimatewindow::Poste& w = OpenWithLines({2.5, 3.5, 0.4});
+    dao::Recordset leaf = w.WPRObject.OpenRecordset("SELECT TaskIndex FROM Minute WHERE Reference = 'ref-1'",
+                                                    QVariantList{}, dao::dbOpenSnapshot);
+    const sheet::Sheet& tasks = w.EstimateBook().sheet(1);
+    for (int row = 4; tasks.text(row, 10).size() == 16; ++row)
+        if (tasks.text(row, 10) == leaf(0).Value().toString())
+            w.EstimateBook().sheet(1).setActiveCell(row, 1);
+    leaf.Close();
+    w.MenuStrip("M");
+    toolbars::UpdateMenusForCurrentView(0);
+    ASSERT_EQ(w.TheWhereAmIString, "M");
+    sheet::Sheet& minute = w.Workbooks[2]->sheet(1);
+    int first = 0;
+    for (int row = 1; row < 200 && !first; ++row)
+        if (minute.text(row, w.Minute.Map.GetTheColFromField(19)).toUpper() == "REF-1")
+            first = row;
+    ASSERT_GT(first, 0);
+    minute.setSelection(sheet::Range::rows(first, first));
+    testsupport::Ui().expectSaveFile(target + "x").expectBox(Text(7012));
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_ExportSchemelect"));
+    EXPECT_FALSE(QFile::exists(target + "material"));
+
+    minute.setSelection(sheet::Range::rows(first, first + 2));
+    minute.setRowHidden(first + 1, first + 1, true);
+    testsupport::Ui().expectSaveFile(target + "x").expectBox(Text(7015));
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_ExportSchemelect"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    const QList<QByteArray> lines = testsupport::ReadFile(target + "material").split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("2          REF-1 ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("1          REF-3 ")) << lines[2].toStdString();
+}
+
 } // namespace
