@@ -24,7 +24,8 @@ protected:
         PrepareTempFolderAndSettings();
         target = testsupport::Home() + "cad/";
         QDir().mkpath(target);
-        const QByteArray settings = "[TARGETDIR]\r\nTARGETDIR=" + target.toUtf8() + "\r\n[FILTERS]\r\nFAMILY=cables\r\n";
+        const QByteArray settings =
+            "[TARGETDIR]\r\nTARGETDIR=" + target.toUtf8() + "\r\n[FILTERS]\r\nFAMILY=cables\r\n";
         windows = testsupport::Home() + "Windows/";
         startup::G().WindowsFolder = windows;
         testsupport::WriteFile(windows + "TRSchemelect.INI", settings);
@@ -41,8 +42,9 @@ protected:
         const dao::Database& database = w.WPRObject;
         database.Execute("UPDATE WordProc SET WPRInternalQuantity = 1, WPRIsAnOption = 0");
         database.Execute("UPDATE Minute SET Reference = '', Familly = ''");
-        dao::Recordset first = database.OpenRecordset(
-            "SELECT TaskIndex FROM Minute WHERE LineNumber = 1 ORDER BY TaskIndex", QVariantList{}, dao::dbOpenSnapshot);
+        dao::Recordset first =
+            database.OpenRecordset("SELECT TaskIndex FROM Minute WHERE LineNumber = 1 ORDER BY TaskIndex",
+                                   QVariantList{}, dao::dbOpenSnapshot);
         const QString leaf = first(0).Value().toString();
         first.Close();
         database.Execute("DELETE FROM Minute WHERE TaskIndex = ? AND LineNumber > 1", {leaf});

@@ -43,8 +43,8 @@ bool ReadCadPrefixLine(const QString& line, CadExportSettings& settings)
         return true;
     if (settings.prefixRules.size() >= MaxPrefixRules)
         return false;
-    settings.prefixRules.append({line.left(semicolon).trimmed().toUpper(),
-                                 line.mid(semicolon + 1).trimmed().toUpper().left(MaxSettingLength)});
+    settings.prefixRules.append(
+        {line.left(semicolon).trimmed().toUpper(), line.mid(semicolon + 1).trimmed().toUpper().left(MaxSettingLength)});
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace cad {
 
 // A settings file (TRSchemelect.INI, TRSeeExpert.INI), upper-cased where it is read.
 struct CadExportSettings {
-    QString targetFolder; // ends with a separator
+    QString targetFolder;                       // ends with a separator
     QList<QPair<QString, QString>> prefixRules; // supplier, then a prefix or "-"
     QString userFieldFilter;
     QString familyFilter;

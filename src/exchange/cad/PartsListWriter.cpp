@@ -27,9 +27,8 @@ void CreatePartsListTemplate(const QString& path)
 {
     dao::Database database = dao::DBEngine::CreateDatabase(path, dao::dbLangGeneral);
     dao::TableDef table = database.CreateTableDef(QString::fromLatin1(PartsListTable));
-    const std::pair<const char*, int> fields[] = {{"$QUANTMAT", PartsListQuantitySize},
-                                                  {"FABRICANT", PartsListSupplierSize},
-                                                  {"$CODE", PartsListReferenceSize}};
+    const std::pair<const char*, int> fields[] = {
+        {"$QUANTMAT", PartsListQuantitySize}, {"FABRICANT", PartsListSupplierSize}, {"$CODE", PartsListReferenceSize}};
     for (const auto& [name, size] : fields) {
         dao::Field field = table.CreateField(QString::fromLatin1(name), dao::dbText, size);
         field.setAllowZeroLength(true);

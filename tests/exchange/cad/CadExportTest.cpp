@@ -14,7 +14,7 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 cad::CandidateLine Line(double quantity, const QString& reference, const QString& supplier,
-                       const QString& userField = {}, const QString& family = {})
+                        const QString& userField = {}, const QString& family = {})
 {
     return {quantity, reference, supplier, userField, family};
 }
@@ -81,7 +81,8 @@ TEST(CadExport, LinesThroughFiltersAccentsAndPrefixes)
         const std::optional<cad::ExportedLine> out = cad::PrepareLine(settings, line, cad::CadProgram::Schemelect);
         return out ? cad::MaterialLine(*out) : QString("refused");
     };
-    EXPECT_EQ(schemelect(Line(3, "ref-1", "Électricité Müller")), "3          REF-1               ELECTRICITE MULLER  ");
+    EXPECT_EQ(schemelect(Line(3, "ref-1", "Électricité Müller")),
+              "3          REF-1               ELECTRICITE MULLER  ");
     EXPECT_EQ(schemelect(Line(3, "r", "Façade")), "3          R                   FAÇADE              ");
     EXPECT_EQ(schemelect(Line(3, "   ", "A")), "refused");
     EXPECT_EQ(schemelect(Line(0, "R", "A")), "refused");
