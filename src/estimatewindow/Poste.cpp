@@ -140,6 +140,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     scribe_ = std::make_unique<ScribePart>(*this);
     followUp_ = std::make_unique<FollowUpPart>(*this, *this);
     word_ = std::make_unique<WordDocumentPart>(*this);
+    cadExport_ = std::make_unique<CadExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
                                              this, label2_, panel5_);
 

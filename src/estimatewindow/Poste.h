@@ -40,6 +40,7 @@
 #include "estimatewindow/PricingPart.h"
 #include "estimatewindow/RowsImportPart.h"
 #include "estimatewindow/ScribePart.h"
+#include "estimatewindow/CadExportPart.h"
 #include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
@@ -112,7 +113,8 @@ class Poste : public QWidget,
               public scribe::ScribeCommands,
               public FollowUpHost,
               public excel::MacroWindow,
-              public RowsImportHost {
+              public RowsImportHost,
+              public cad::CadCommands {
     Q_OBJECT
 
 public:
@@ -193,6 +195,9 @@ public:
     void StartExcelArticlesImport() override { rowsImport_->StartExcelArticlesImport(); }
     // The estimate's text document: its work file and option letters.
     WordDocumentPart& WordDocument() { return *word_; }
+    // The parts lists of the two CAD programs.
+    void ExportSchemelectMaterialFile() override { cad::ExportSchemelectMaterialFile(*cadExport_); }
+    void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -429,6 +434,7 @@ private:
     std::unique_ptr<ScribePart> scribe_;
     std::unique_ptr<RowsImportPart> rowsImport_;
     std::unique_ptr<WordDocumentPart> word_;
+    std::unique_ptr<CadExportPart> cadExport_;
 
     // --- forwarded to TasksPart
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }

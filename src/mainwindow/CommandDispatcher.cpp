@@ -13,6 +13,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
+#include "exchange/cad/CadExportCommand.h"
 #include "exchange/excel/Macro.h"
 #include "exchange/excel/RunExcelMacro.h"
 #include "exchange/scribe/ScribeExport.h"
@@ -812,6 +813,13 @@ void ImportSchemelectCommand(const Command& c)
     c.as<minute::MinuteCommands>().ImportSchemelectPartsList();
 }
 
+// A CAD parts list of the selected minute rows or task branch.
+template <void (cad::CadCommands::*Export)()> void CadExportCommand(const Command& c)
+{
+    if (c.window && c.in("MNAB"))
+        (c.as<cad::CadCommands>().*Export)();
+}
+
 // The leaf tasks exported to the scribe program, in view M once the undo point is closed.
 void ScribeExportCommand(const Command& c)
 {
@@ -1310,8 +1318,10 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_EditArrayCalc"), NotBuilt()},
         {QStringLiteral("ID_KillArray"), NotBuilt()},
         {QStringLiteral("ID_ImportSchemelect"), BuiltIn("M", {&ImportSchemelectCommand})},
-        {QStringLiteral("ID_ExportSchemelect"), NotBuilt()},
-        {QStringLiteral("ID_ExportSeeExpert"), NotBuilt()},
+        {QStringLiteral("ID_ExportSchemelect"),
+         BuiltIn("MNAB", {&CadExportCommand<&cad::CadCommands::ExportSchemelectMaterialFile>})},
+        {QStringLiteral("ID_ExportSeeExpert"),
+         BuiltIn("MNAB", {&CadExportCommand<&cad::CadCommands::ExportSeeExpertPartsList>})},
         {QStringLiteral("ID_Exporterscribe"), BuiltIn("ABEM", {&ScribeExportCommand})},
         {QStringLiteral("ID_Importerscribe"), BuiltIn("XATBEM", &ImportScribeCommand)},
         {QStringLiteral("ID_Commanderuneprestation"), &ScribeOrderCommand},
