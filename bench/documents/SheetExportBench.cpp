@@ -8,6 +8,7 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -83,12 +84,14 @@ void Export(benchmark::State& state)
 {
     const QString path = Home().filePath(QStringLiteral("minute.xlsx"));
     ui::ScriptedUi answers;
+    ui::SetBackend(&answers);
     for (auto _ : state) {
         answers.expectBox(startup::Text(6080), ui::vbYes);
         QString target = path;
         if (!excel::ExportSheetToExcel(Window->minute->workbook(), target))
             state.SkipWithError("not written");
     }
+    ui::SetBackend(nullptr);
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
