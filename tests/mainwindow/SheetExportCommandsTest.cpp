@@ -117,8 +117,13 @@ TEST_F(SheetExportCommands, WholeRowsSelectedInTheMinuteAskWhetherToExportThemOn
     EXPECT_FALSE(QFileInfo::exists(office + ".started"));
     // Yes: the headings and the selected row; No: the whole task block.
     EXPECT_EQ(exportedRows(ui::vbYes), 2);
-    EXPECT_GT(exportedRows(ui::vbNo), 2);
+    const int block = exportedRows(ui::vbNo);
+    EXPECT_GT(block, 2);
     EXPECT_EQ(Started(2), QStringList({Exported(), Exported()}));
+    // A hidden row of the block, shown rows below it: the row is left out of the file.
+    shown.setRowHidden(line + 1, line + 1, true);
+    EXPECT_EQ(exportedRows(ui::vbNo), block - 1);
+    shown.setRowHidden(line + 1, line + 1, false);
 
     // A single cell selected: no question, the task block.
     shown.setSelection(sheet::Range{line, 4, line, 4});
