@@ -263,10 +263,21 @@ void EnvironmentPart::LoadEnvironment()
 
 void EnvironmentPart::LoadENVVar()
 {
-    environment::PublishEstimateVariables(
-        {&EnvironWorkbook(), &host_.EstimateBook()}, std::size_t(session_.Window->QuotationID),
-        {startup::GetEstimateFileName(session_.Window->QuotationID), session_.Options.ThisEstimateIsASituation, true});
+    PublishVariablesIn({&EnvironWorkbook(), &host_.EstimateBook()}, true);
     UpdateScenarioDefinedName();
+}
+
+void EnvironmentPart::LoadENVVarInto(sheet::Workbook& book)
+{
+    PublishVariablesIn({&book}, false);
+}
+
+void EnvironmentPart::PublishVariablesIn(const std::vector<sheet::Workbook*>& books, bool withDirectories)
+{
+    const int slot = session_.Window->QuotationID;
+    environment::PublishEstimateVariables(
+        books, std::size_t(slot),
+        {startup::GetEstimateFileName(slot), session_.Options.ThisEstimateIsASituation, withDirectories});
 }
 
 void EnvironmentPart::UpdateScenarioDefinedName()

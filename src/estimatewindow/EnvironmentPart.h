@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QDialog;
@@ -136,6 +137,8 @@ public:
     // The estimate variables as defined names of the estimate sheet and the
     // environment workbook (LoadENVVar with false).
     void LoadENVVar();
+    // The same names in `book` alone (an exported workbook), without the directories.
+    void LoadENVVarInto(sheet::Workbook& book);
     void UpdateScenarioDefinedName();
     void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source);
     // The "WRITE_" cells of the environment workbook and the estimate sheet
@@ -191,6 +194,8 @@ private:
     // F1Book1(1) and its workbook.
     sheet::SheetView* EnvironView() const;
     sheet::Workbook& EnvironWorkbook() const;
+    // The estimate variables and fixed names as defined names of `books`.
+    void PublishVariablesIn(const std::vector<sheet::Workbook*>& books, bool withDirectories);
     void EnvironTabs_Click(int index);
     void CommandX_Click(int index);
     // A recalculation of a sheet ended (0 estimate, 1 environment, 2 minute).

@@ -578,7 +578,7 @@ private:
     void MmnuScreenItem_Click(qint16 index) override { minute_->MmnuScreenItem_Click(index); }
     void ShowMinutePresentationDialog() override { minute_->ShowMinutePresentationDialog(); }
     void OpenHat() override { minute_->OpenHat(); }
-    bool SetTheMinuteRecordset(bool moveDown) { return minute_->SetTheMinuteRecordset(moveDown); }
+    bool SetTheMinuteRecordset(bool moveDown) override { return minute_->SetTheMinuteRecordset(moveDown); }
     void ShowMinuteTotals() { minute_->ShowMinuteTotals(); }
     void SetLastLineInMinute() override { minute_->SetLastLineInMinute(); }
     void DefineIfRowsShouldBeShown(bool onlyThisMinute) override { minute_->DefineIfRowsShouldBeShown(onlyThisMinute); }
@@ -778,6 +778,8 @@ private:
     // --- what the macro runs and the sheet export to a workbook need (the owner is the exchange folder)
     int GetTheColFromField(int slot) const override { return Minute.Map.GetTheColFromField(slot); }
     void CalculGlobal() override { pricing_->RecalculateAllPrices(); }
+    // --- the sheet export's defined names
+    void PublishVariablesInto(sheet::Workbook& book) override { environment_->LoadENVVarInto(book); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -16,6 +16,7 @@
 #include "exchange/cad/CadExportCommand.h"
 #include "exchange/excel/Macro.h"
 #include "exchange/excel/RunExcelMacro.h"
+#include "exchange/excel/SheetExport.h"
 #include "exchange/scribe/ScribeExport.h"
 #include "exchange/scribe/ScribeOrder.h"
 #include "exchange/word/DocumentGeneration.h"
@@ -882,6 +883,21 @@ template <int Slot> void MacroCommand(const Command&)
     excel::RunExcelMacro(Slot);
 }
 
+// The view's sheet as a workbook opened in the office program; the exported sheet control
+// gets its selection back.
+void WorkSheetExportCommand(const Command& c)
+{
+    sheet::SheetView* control = c.window ? c.window->F1Book1(c.in("AB") ? 0 : c.in("MN") ? 2 : 1) : nullptr;
+    if (!control || !c.in("ABMNE"))
+        return;
+    sheet::Sheet& shown = control->workbook().current();
+    const sheet::Selection kept = shown.selection();
+    QString path;
+    excel::ExportSheetToExcel(control->workbook(), path);
+    QCoreApplication::processEvents();
+    shown.setSelection(kept);
+}
+
 // The estimate's text document in views A, B, M, N, E and T, once the word processor is usable.
 word::WordDocumentWindow* TextDocumentOf(const Command& c)
 {
@@ -1104,7 +1120,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ImportEnviron"),
          {&EnvironCommand<&environment::EnvironmentCommands::ImportFromExcel>, WindowCommand::EnvironEdit}},
         {QStringLiteral("ID_ExportArrays"), NotBuilt()},
-        {QStringLiteral("ID_WorkSheetMsExcel"), NotBuilt()},
+        {QStringLiteral("ID_WorkSheetMsExcel"), BuiltIn("ABMNE", {&WorkSheetExportCommand})},
         {QStringLiteral("ID_ExportsSuivi"), BuiltIn("ABEM", {&FollowUpExportCommand})},
         {QStringLiteral("ID_Fusionner"), MenuOnly()},
         {QStringLiteral("ID_Sortiefichier"), MenuOnly()},

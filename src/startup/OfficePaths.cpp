@@ -52,9 +52,11 @@ bool IsOfficeSuite(const QString& path)
            name.startsWith(QLatin1String("libreoffice"));
 }
 
-bool IsFile(const QString& path)
+// Only a program is ever started: a path naming anything else counts as none.
+bool IsProgramFile(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.isExecutable();
 }
 
 QString Locate(const OfficeProgram& program, QString& path)
@@ -85,12 +87,12 @@ QString Locate(const OfficeProgram& program, QString& path)
                 line = lines.value(1);
             path = line.trimmed();
         }
-        if (!IsFile(path))
+        if (!IsProgramFile(path))
             path.clear();
         if (!path.isEmpty() && label.isEmpty() && IsOfficeSuite(path))
             label = VersionLabel(QStringLiteral("16.0"), program.workbook);
     }
-    if (!path.isEmpty() && !IsFile(path)) {
+    if (!path.isEmpty() && !IsProgramFile(path)) {
         path.clear();
         label.clear();
     }
@@ -131,7 +133,7 @@ QString AskForExcelInstallation(bool* cancelled)
     const QString settings = KnownUserSettingsFolder();
     const QString existing = GetFirstMatchingFile(settings + Excel.pathsFile);
     WriteTextLines(settings + (existing.isEmpty() ? Excel.pathsFile : existing), {Excel.pathsLabel, program});
-    return IsFile(program) ? program : QString();
+    return IsProgramFile(program) ? program : QString();
 }
 
 } // namespace startup

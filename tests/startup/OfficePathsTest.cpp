@@ -112,6 +112,15 @@ TEST_F(OfficePathsTest, PathsFiles)
     EXPECT_EQ(startup::LocateWordInstallation(path), "");
     EXPECT_EQ(path, word);
 
+    // A recorded file that is no program (a workbook, a folder): nothing is ever started on it.
+    const QString workbook = Home() + "picked/book.xlsx";
+    WriteFile(workbook, "PK");
+    for (const QString& recorded : {workbook, Home() + "picked"}) {
+        WriteFile(G().UserSettingsFolder + "TRAPPPaths.INI", ("MS EXCEL\r\n" + recorded + "\r\n").toUtf8());
+        EXPECT_EQ(startup::LocateExcelInstallation(path), "");
+        EXPECT_TRUE(path.isEmpty()) << recorded.toStdString();
+    }
+
     // A recorded program that is gone: nothing.
     QFile::remove(word);
     EXPECT_EQ(startup::LocateWordInstallation(path), "");

@@ -2,6 +2,10 @@
 // beyond its base (views, workbooks, focus) and its nomenclature settings.
 #pragma once
 
+namespace sheet {
+class Workbook;
+}
+
 namespace excel {
 
 class MacroWindow {
@@ -13,6 +17,11 @@ public:
     virtual void RefreshTheNoms() = 0;
     // The global recalculation of the estimate's prices.
     virtual void CalculGlobal() = 0;
+    // Ends the line being typed in the minute; false when it cannot be recorded (the user
+    // was told).
+    virtual bool SetTheMinuteRecordset(bool moveDown) = 0;
+    // The estimate's variables, file name, folder and situation flag as defined names of `book`.
+    virtual void PublishVariablesInto(sheet::Workbook& book) = 0;
 };
 
 } // namespace excel

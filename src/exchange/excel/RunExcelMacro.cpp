@@ -104,7 +104,8 @@ bool WriteMacroDataFile(startup::EstimateWindowBase& window, const QString& data
     sheet::SheetView* control = book >= 0 ? window.F1Book1(book) : nullptr;
     if (!control)
         return true;
-    return ExportSheetToExcel(control->workbook(), dataFile, &failure);
+    QString target = dataFile;
+    return ExportSheetToExcel(control->workbook(), target, &failure);
 }
 
 // The working copy replaced by a copy of the macro workbook; false after telling why not.

@@ -1,6 +1,7 @@
 #include "exchange/excel/SheetExport.h"
 
 #include "exchange/excel/MacroWindow.h"
+#include "exchange/excel/PrintNamesSetAside.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <optional>
 
 namespace excel {
 
@@ -99,21 +101,23 @@ void SetMinuteCopyPrintSettings(sheet::Sheet& buffer)
     buffer.setRowHeight(1, 1, HeadingRowHeight);
 }
 
-// The task sheet (A) or the bordereau (B) of `source` into sheet 1 of `buffer`, as values.
+// The task sheet (A) or the bordereau (B) of `source` into sheet 1 of `buffer`, as values,
+// over the rows and columns the sheet is set to hold.
 void CopyTaskSheetToBuffer(const sheet::Workbook& source, bool bordereau, sheet::Workbook& buffer)
 {
     const sheet::Sheet& from = source.sheet(bordereau ? 2 : 1);
     sheet::Sheet& to = buffer.sheet(1);
-    const int lastRow = std::max(1, from.lastRow());
-    const int lastCol = std::max(1, from.lastCol());
-    const sheet::Range all{1, 1, lastRow, lastCol};
+    const int rowExtent = from.rowCount();
+    const int colExtent = from.colCount();
+    const sheet::Range all{1, 1, rowExtent, colExtent};
     sheet::PasteRange(to, sheet::CopyRange(from, all), 1, 1);
-    const sheet::Range values{1, 1, lastRow, bordereau ? std::min(9, lastCol) : lastCol};
+    const sheet::Range values{1, 1, rowExtent, bordereau ? std::min(9, colExtent) : colExtent};
     sheet::PasteRange(to, sheet::CopyRange(from, values), 1, 1, sheet::PasteKind::Values);
-    to.modifyFormat({1, 1, 2, lastCol}, [](sheet::CellFormat& f) {
+    to.modifyFormat({1, 1, 2, std::max(1, to.lastCol())}, [](sheet::CellFormat& f) {
         f.fill = {1, TaskSheetHeadColor, TaskSheetHeadColor};
     });
-    for (int col = 1; col <= lastCol; ++col) {
+    to.setSelection(from.selection());
+    for (int col = 1; col <= colExtent; ++col) {
         to.setColWidthChars256(col, col, from.colWidthChars256(col));
         to.setColHidden(col, col, from.colHidden(col));
     }
@@ -121,8 +125,43 @@ void CopyTaskSheetToBuffer(const sheet::Workbook& source, bool bordereau, sheet:
     to.setShowGrid(false);
     const int firstRemoved = 10;
     const int lastRemoved = bordereau ? 26 : 40;
-    if (lastCol >= firstRemoved)
-        to.deleteCols(firstRemoved, std::min(lastCol, lastRemoved) - firstRemoved + 1);
+    to.deleteCols(firstRemoved, lastRemoved - firstRemoved + 1);
+}
+
+// Runs of hidden or flattened rows of the minute copy taken out, where a shown row follows
+// them below row 1.
+void RemoveHiddenRowRuns(sheet::Sheet& copy)
+{
+    constexpr int LowestShownRow = 50; // twips
+    const auto shown = [&copy](int row) { return copy.rowHeight(row) >= LowestShownRow; };
+    const int last = copy.lastRow();
+    for (int row = 1; row <= last; ++row) {
+        if (shown(row))
+            continue;
+        int next = row + 1;
+        while (next <= copy.lastRow() && !shown(next))
+            ++next;
+        if (next <= copy.lastRow() && row > 1)
+            copy.deleteRows(row, next - row);
+    }
+}
+
+enum class MinuteChoice { Everything, SelectionOnly, Cancel };
+
+// Whether the minute (M) or nomenclature (N) export takes the selection only.
+MinuteChoice AskMinuteSelection(const sheet::Sheet& minute, bool nomenclature)
+{
+    const sheet::Selection& selection = minute.selection();
+    const sheet::Range first = selection.areas.empty() ? sheet::Range{} : selection.areas.front().normalized();
+    const bool ask = nomenclature ? selection.areas.size() > 1 || first.row1 != first.row2 || first.col1 != first.col2
+                                  : first.col1 == 1 && first.col2 == sheet::MaxCols;
+    if (!ask)
+        return MinuteChoice::Everything;
+    switch (ui::MsgBox(Text(nomenclature ? 6079 : 6080), ui::vbYesNoCancel | ui::vbQuestion, Text(3547))) {
+    case ui::vbYes: return MinuteChoice::SelectionOnly;
+    case ui::vbNo: return MinuteChoice::Everything;
+    default: return MinuteChoice::Cancel;
+    }
 }
 
 void ShowExportTargetKept(const QString& path)
@@ -178,16 +217,35 @@ void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& 
     SetMinuteCopyPrintSettings(copy);
 }
 
-bool ExportSheetToExcel(const sheet::Workbook& source, const QString& path, QString* failure)
+bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* failure)
 {
+    const bool startOffice = path.isEmpty();
+    if (startOffice)
+        path = startup::G().TempFolder + SheetExportFileName;
     if (!startup::RemoveReplaceableFile(path)) {
-        ShowExportTargetKept(path);
+        ShowExportTargetKept(path.toUpper());
         return false;
     }
     startup::EstimateWindowBase* window = startup::ActiveEstimateWindow();
+    auto* estimate = dynamic_cast<MacroWindow*>(window);
     const QString view = startup::GetWhereAmIString();
+    const bool minute = view == QLatin1String("M") || view == QLatin1String("N");
+    if (minute && (!estimate || !estimate->SetTheMinuteRecordset(true)))
+        return false;
     startup::EnableEstimateWindows(false);
     ui::SetMousePointer(ui::MousePointer::Hourglass);
+    const auto endBusy = [] {
+        startup::EnableEstimateWindows(true);
+        ui::SetMousePointer(ui::MousePointer::Default);
+    };
+    MinuteChoice choice = MinuteChoice::Everything;
+    if (minute)
+        choice = AskMinuteSelection(source.sheet(1), view == QLatin1String("N"));
+    if (choice == MinuteChoice::Cancel) {
+        endBusy();
+        window->GiveFocusTOActiveControl();
+        return false;
+    }
     bool written = false;
     bool told = false;
     try {
@@ -196,13 +254,22 @@ bool ExportSheetToExcel(const sheet::Workbook& source, const QString& path, QStr
             written = environ && !startup::SaveWorkbookToFile(*environ, path, int(sheet::FileFormat::Xlsx));
         } else if (view.size() == 1 && QStringLiteral("ABMN").contains(view)) {
             startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
-                if (view == QLatin1String("A") || view == QLatin1String("B")) {
-                    CopyTaskSheetToBuffer(source, view == QLatin1String("B"), buffer);
-                } else {
-                    CopyMinuteSheetToBuffer(told, false, buffer);
+                if (minute) {
+                    CopyMinuteSheetToBuffer(told, choice == MinuteChoice::SelectionOnly, buffer);
                     if (told)
                         return;
+                    buffer.setCurrentSheet(1);
+                    RemoveHiddenRowRuns(buffer.sheet(1));
+                    buffer.sheet(1).setSelection(sheet::Range{1, 1, 1, 1});
+                } else {
+                    CopyTaskSheetToBuffer(source, view == QLatin1String("B"), buffer);
                 }
+                if (estimate)
+                    estimate->PublishVariablesInto(buffer);
+                QString program;
+                std::optional<PrintNamesSetAside> setAside;
+                if (startup::LocateExcelInstallation(program) == QLatin1String("VS"))
+                    setAside.emplace(buffer);
                 buffer.write(path, sheet::FileFormat::Xlsx);
                 written = true;
             });
@@ -210,10 +277,22 @@ bool ExportSheetToExcel(const sheet::Workbook& source, const QString& path, QStr
     } catch (const std::exception&) {
         written = false;
     }
-    if (!written && !told && failure)
-        *failure = path + QStringLiteral(" (") + Text(WriteFailureText) + QLatin1Char(')');
-    startup::EnableEstimateWindows(true);
-    ui::SetMousePointer(ui::MousePointer::Default);
+    endBusy();
+    if (!written && !told) {
+        const QString why = path + QStringLiteral(" (") + Text(WriteFailureText) + QLatin1Char(')');
+        if (failure)
+            *failure = why;
+        else
+            ui::MsgBox(Text(2724) + QLatin1Char(' ') + why, ui::vbCritical);
+    }
+    // The office program only ever opens a file this export wrote.
+    if (written && startOffice) {
+        bool cancelled = false;
+        const QString program = LocateOrAskExcel(cancelled);
+        if (cancelled && window)
+            window->GiveFocusTOActiveControl();
+        StartExcelOn(program, path);
+    }
     return written;
 }
 

@@ -11,6 +11,9 @@ class Workbook;
 
 namespace excel {
 
+// The sheet export's file in the temporary folder.
+inline const QString SheetExportFileName = QStringLiteral("TRXLBORD.xlsx");
+
 // Fills `buffer` (the main window's buffer workbook 1, cleared) with rows of the active
 // estimate window's minute sheet: the selection with `selectionOnly`, else in view N the
 // whole sheet and elsewhere the task block of the active cell. Row 1 holds the column
@@ -18,11 +21,14 @@ namespace excel {
 // `failed`: no task block was found (the user was told, the windows enabled again).
 void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& buffer);
 
-// Writes the sheet of the active view as a workbook at `path`: views A and B from
-// `source` (the estimate workbook), M and N through CopyMinuteSheetToBuffer, E the
-// environment workbook. True when the file was written; otherwise the user was told, or
-// `failure` (when given) receives what went wrong for the caller's message.
-bool ExportSheetToExcel(const sheet::Workbook& source, const QString& path, QString* failure = nullptr);
+// Writes the sheet of the active view as a workbook: views A and B from `source` (the
+// estimate workbook), M and N through CopyMinuteSheetToBuffer, E the environment workbook;
+// A, B, M and N carry the estimate's variables as defined names. An empty `path` becomes
+// the temporary folder's sheet export file (the caller's variable receives it) and the
+// office program is started on the file once written; a given path is used as it stands.
+// True when the file was written; otherwise the user was told, chose Cancel, or `failure`
+// (when given) receives what went wrong for the caller's message.
+bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* failure = nullptr);
 
 // The office program's path: found, or asked for (and kept in TRAPPPaths.INI); empty when
 // none is known. `cancelled`: the user closed the question without a choice.

@@ -26,6 +26,8 @@ struct MinuteWindow : QWidget, startup::EstimateWindowBase, excel::MacroWindow {
     int GetTheColFromField(int slot) const override { return slot == 2 ? DescriptionColumn : -1; }
     void RefreshTheNoms() override {}
     void CalculGlobal() override {}
+    bool SetTheMinuteRecordset(bool) override { return true; }
+    void PublishVariablesInto(sheet::Workbook&) override {}
     sheet::SheetView* minute = new sheet::SheetView(const_cast<MinuteWindow*>(this));
 };
 
