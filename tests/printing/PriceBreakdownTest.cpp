@@ -295,7 +295,7 @@ TEST_F(PriceBreakdown, APdfThatCannotBeWrittenIsToldNotPassedAsPrinted)
     addEstimate();
     printing::G().OutputPdf = testsupport::Home() + "missing/folder/breakdown.pdf";
     reports::BreakdownRun run;
-    testsupport::Ui().expectBox(Text(6776), ui::vbYes).expectBox(Text(9471));
+    testsupport::Ui().expectBox(Text(6776), ui::vbYes).expectBox(Text(6677));
     reports::PrintPriceBreakdown(window, run, nullptr);
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_TRUE(testsupport::Ui().shownBoxes().last().prompt.contains("breakdown.pdf"));
