@@ -4,10 +4,10 @@
 
 #include "database/DirectoryFiles.h"
 #include "exchange/excel/PrintNamesSetAside.h"
+#include "exchange/excel/SheetExport.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -199,8 +199,7 @@ void ExportArticlesXL::SaveAndOpenExportWorkbook()
     QCoreApplication::processEvents();
     if (program.isEmpty())
         program = startup::AskForExcelInstallation();
-    if (!program.isEmpty())
-        shell::StartProgram(program, {path});
+    StartExcelOn(program, path);
 }
 
 } // namespace excel

@@ -12,11 +12,9 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
-#include "startup/OfficePaths.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
 
@@ -34,9 +32,7 @@ namespace {
 using startup::Text;
 
 const QString SummaryBookmark = QStringLiteral("summary");
-// Texts of this program's own: the office program could not be started; the template
-// cannot be read.
-constexpr int OfficeNotStartedText = 9484;
+// A text of this program's own: the template cannot be read.
 constexpr int TemplateUnreadableText = 9863;
 
 bool Holds(const QString& letters, char letter)
@@ -155,12 +151,8 @@ int CurrentTaskRow(WordDocumentWindow& w, WordAutomation& document)
 // The office program started on the work file, unless it already holds it.
 void ShowInOfficeProgram(const QString& path)
 {
-    if (IsOpenInOfficeProgram(path))
-        return;
-    QString program;
-    startup::LocateWordInstallation(program);
-    if (program.isEmpty() || !shell::StartProgram(program, {path}))
-        ui::MsgBox(Text(OfficeNotStartedText) + QLatin1Char(' ') + program, ui::vbCritical);
+    if (!IsOpenInOfficeProgram(path))
+        StartWordOn(path);
 }
 
 void RunModal(QDialog& dialog)

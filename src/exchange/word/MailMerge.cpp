@@ -1,20 +1,19 @@
 #include "exchange/word/MailMerge.h"
 
 #include "exchange/word/AmountInWords.h"
+#include "exchange/word/WordDocument.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/dao/Error.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "platform/zip/Members.h"
 #include "platform/zip/Zip.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
-#include "startup/OfficePaths.h"
 #include "startup/ViewState.h"
 
 #include <QFile>
@@ -37,7 +36,6 @@ using startup::Text;
 // The program's own texts: the letter template cannot be read; the office program
 // could not be started.
 constexpr int LetterTemplateUnreadableText = 9866;
-constexpr int LetterOfficeNotStartedText = 9484;
 
 using LetterFieldReader = std::function<QString(const QString&)>;
 
@@ -469,10 +467,7 @@ void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& t
         return;
     }
     cancelled = false;
-    QString program;
-    startup::LocateWordInstallation(program);
-    if (program.isEmpty() || !shell::StartProgram(program, {working}))
-        ui::MsgBox(Text(LetterOfficeNotStartedText) + QLatin1Char(' ') + program, ui::vbCritical);
+    StartWordOn(working);
     startup::EnableEstimateWindows(true);
 }
 

@@ -4,6 +4,7 @@
 #include "database/FieldFiles.h"
 #include "exchange/word/DocumentGeneration.h"
 #include "exchange/word/WordDocumentWindow.h"
+#include "platform/shell/Processes.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -27,6 +28,8 @@ const QString WordMemo1 = QStringLiteral("WordMemo1");
 
 // The office program holds the document open: refreshed or discarded only once it is closed there.
 constexpr int DocumentOpenElsewhereText = 9483;
+// The word processor could not be started (followed by its path).
+constexpr int OfficeNotStartedText = 9484;
 
 database::TableSpec WordTableSpec()
 {
@@ -242,6 +245,14 @@ bool IsOpenInOfficeProgram(const QString& path)
 {
     const QFileInfo file(path);
     return QFileInfo::exists(file.absolutePath() + QStringLiteral("/.~lock.") + file.fileName() + QLatin1Char('#'));
+}
+
+void StartWordOn(const QString& path)
+{
+    QString program;
+    startup::LocateWordInstallation(program);
+    if (program.isEmpty() || !shell::StartProgram(program, {path}))
+        ui::MsgBox(Text(OfficeNotStartedText) + QLatin1Char(' ') + program, ui::vbCritical);
 }
 
 void RecordWorkFile(WordDocumentState& state)

@@ -53,6 +53,8 @@ void ShowNoWordDocumentMessage();
 QString WorkFilePath(WordDocumentWindow& w);
 // The office program holds the file: its lock file lies beside it.
 bool IsOpenInOfficeProgram(const QString& path);
+// Starts the word processor on `path` without waiting; a message when it cannot be.
+void StartWordOn(const QString& path);
 // Remembers the work file's time and content as this program left them.
 void RecordWorkFile(WordDocumentState& state);
 // The office program holds the work file: says so (a refresh or a discard
