@@ -94,7 +94,7 @@ std::vector<ArrayLine> ArrayLinesOf(const dao::Database& estimate, const QString
         database::ReadFieldBytes(lines(2), line.attachment);
         for (int i = 0; i < 8; ++i) {
             const QVariant value = lines(3 + i).Value();
-            const QString text = Slots[i] == 4 ? startup::WithDecimalPoint(QString::number(value.toDouble(), 'f', 6))
+            const QString text = Slots[i] == 4 ? QString::number(value.toDouble(), 'f', 6)
                                                : Quoted(value.toString());
             line.fields.emplace_back(CaptionName(Slots[i]), text);
         }
