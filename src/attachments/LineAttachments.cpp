@@ -47,13 +47,14 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-bool ExtractLineDocument(const QByteArray& memo, QChar kind, const QString& target)
+bool ExtractLineAttachment(const QByteArray& memo, QChar kind, AttachedFile file, const QString& target)
 {
     if (memo.size() <= AttachmentRawLimit)
         return false;
-    if (kind == QLatin1Char(' '))
+    const bool document = file == AttachedFile::Document;
+    if (document && kind == QLatin1Char(' '))
         return WriteBytes(target, memo);
-    if (kind != QLatin1Char('W') && kind != QLatin1Char('Z') && kind != QLatin1Char('Y'))
+    if (!QStringView(document ? u"WZY" : u"XVZY").contains(kind))
         return false;
     const QString archive = target + QStringLiteral(".zip");
     QList<zip::Member> members;
@@ -61,8 +62,9 @@ bool ExtractLineDocument(const QByteArray& memo, QChar kind, const QString& targ
     QFile::remove(archive);
     if (!read)
         return false;
+    const QLatin1String name(document ? "WDMINFILE.DOC" : "XLMINFILE.VTS");
     for (const zip::Member& member : members)
-        if (member.name.compare(QLatin1String("WDMINFILE.DOC"), Qt::CaseInsensitive) == 0)
+        if (member.name.compare(name, Qt::CaseInsensitive) == 0)
             return WriteBytes(target, member.data);
     return false;
 }

@@ -24,9 +24,12 @@ constexpr int AttachmentKindPosition = 8;
 // kind letter is left as it was.
 QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString& path, bool drivesValues);
 
-// Writes the Word document kept in `memo` (the line's DataTextString, its kind
-// `kind`, character 9 of FreeField) to `target`; false when the line holds
+// The two files a line may carry.
+enum class AttachedFile { Document, Workbook };
+
+// Writes the file of kind `file` kept in `memo` (the line's DataTextString, its
+// kind `kind`, character 9 of FreeField) to `target`; false when the line holds
 // none or it could not be written.
-bool ExtractLineDocument(const QByteArray& memo, QChar kind, const QString& target);
+bool ExtractLineAttachment(const QByteArray& memo, QChar kind, AttachedFile file, const QString& target);
 
 } // namespace attachments

@@ -20,8 +20,6 @@ constexpr int CadReferenceSlot = 19;
 constexpr int CadFamilySlot = 20;
 constexpr int CadUserFieldSlot = 21;
 constexpr int CadFirstDataColumn = 4;
-constexpr int CadKeyColumn = 10;
-constexpr int CadTaskRowColumn = 12;
 constexpr int CadKeyLength = 16;
 
 // The key cut before its first unused two-digit level; the first level always counts.
@@ -86,22 +84,9 @@ std::optional<QList<cad::CandidateLine>> CadExportPart::SheetLines() const
     return lines;
 }
 
-QString CadExportPart::SelectedTaskKey() const
-{
-    sheet::Workbook& book = *session_.Workbooks[0];
-    const sheet::Sheet& tasks = book.sheet(1);
-    if (session_.Window->TheWhereAmIString == QLatin1String("A"))
-        return tasks.text(tasks.activeCell().row, CadKeyColumn);
-    const sheet::Sheet& bordereau = book.sheet(2);
-    for (int row = bordereau.activeCell().row; row >= 3; --row)
-        if (!bordereau.text(row, CadKeyColumn).trimmed().isEmpty())
-            return tasks.text(int(bordereau.number(row, CadTaskRowColumn)), CadKeyColumn);
-    return {};
-}
-
 std::optional<QList<cad::CandidateLine>> CadExportPart::TaskLines() const
 {
-    const QString key = SelectedTaskKey();
+    const QString key = session_.SheetTaskKey();
     const dao::Database& database = session_.WPRObject;
     dao::Recordset tasks = database.OpenRecordset(
         QStringLiteral("SELECT WPRIndex, WPRPosOnScreen, WPRInternalQuantity, WPRIsAnOption FROM WordProc "

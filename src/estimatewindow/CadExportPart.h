@@ -21,7 +21,6 @@ public:
 private:
     std::optional<QList<cad::CandidateLine>> SheetLines() const;
     std::optional<QList<cad::CandidateLine>> TaskLines() const;
-    QString SelectedTaskKey() const;
     EstimateSession& session_;
     std::function<void()> giveFocus_;
 };

@@ -165,6 +165,10 @@ struct EstimateSession : tasks::TaskRecordsets {
     int LinkedTaskRow = 0;        // the task-sheet row of the task whose link marks TimerLink draws
     double CurrentLinkNumber = 0; // the link number of that task
     bool imageInNoms_ = false;    // the view column set holds the nomenclature columns
+
+    // The key of the task of the active row: on the task sheet in view A, else of the
+    // bordereau's task row at or above the active row; empty when none.
+    QString SheetTaskKey() const;
 };
 
 } // namespace estimatewindow

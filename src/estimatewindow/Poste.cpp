@@ -141,6 +141,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     followUp_ = std::make_unique<FollowUpPart>(*this, *this);
     word_ = std::make_unique<WordDocumentPart>(*this);
     cadExport_ = std::make_unique<CadExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
+    arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
                                              this, label2_, panel5_);
 

@@ -40,6 +40,7 @@
 #include "estimatewindow/PricingPart.h"
 #include "estimatewindow/RowsImportPart.h"
 #include "estimatewindow/ScribePart.h"
+#include "estimatewindow/ArraysExportPart.h"
 #include "estimatewindow/CadExportPart.h"
 #include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
@@ -114,7 +115,8 @@ class Poste : public QWidget,
               public FollowUpHost,
               public excel::MacroWindow,
               public RowsImportHost,
-              public cad::CadCommands {
+              public cad::CadCommands,
+              public excel::ArraysCommands {
     Q_OBJECT
 
 public:
@@ -198,6 +200,8 @@ public:
     // The parts lists of the two CAD programs.
     void ExportSchemelectMaterialFile() override { cad::ExportSchemelectMaterialFile(*cadExport_); }
     void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
+    // The arrays of the current task's minute lines as one workbook.
+    void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -435,6 +439,7 @@ private:
     std::unique_ptr<RowsImportPart> rowsImport_;
     std::unique_ptr<WordDocumentPart> word_;
     std::unique_ptr<CadExportPart> cadExport_;
+    std::unique_ptr<ArraysExportPart> arraysExport_;
 
     // --- forwarded to TasksPart
     void ReadInformation(bool flag) override { tasks_->ReadInformation(int(flag)); }

@@ -14,6 +14,7 @@
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
 #include "exchange/cad/CadExportCommand.h"
+#include "exchange/excel/ArraysExport.h"
 #include "exchange/excel/Macro.h"
 #include "exchange/excel/RunExcelMacro.h"
 #include "exchange/excel/SheetExport.h"
@@ -883,6 +884,13 @@ template <int Slot> void MacroCommand(const Command&)
     excel::RunExcelMacro(Slot);
 }
 
+// The arrays of the current task, from the task sheet or the bordereau.
+void ArraysExportCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.as<excel::ArraysCommands>().ExportArraysToExcel();
+}
+
 // The view's sheet as a workbook opened in the office program; the exported sheet control
 // gets its selection back.
 void WorkSheetExportCommand(const Command& c)
@@ -1119,7 +1127,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Chargerfeuillecomplete"), {&EnvironLoadCommand, WindowCommand::EnvironLoad}},
         {QStringLiteral("ID_ImportEnviron"),
          {&EnvironCommand<&environment::EnvironmentCommands::ImportFromExcel>, WindowCommand::EnvironEdit}},
-        {QStringLiteral("ID_ExportArrays"), NotBuilt()},
+        {QStringLiteral("ID_ExportArrays"), BuiltIn("AB", {&ArraysExportCommand})},
         {QStringLiteral("ID_WorkSheetMsExcel"), BuiltIn("ABMNE", {&WorkSheetExportCommand})},
         {QStringLiteral("ID_ExportsSuivi"), BuiltIn("ABEM", {&FollowUpExportCommand})},
         {QStringLiteral("ID_Fusionner"), MenuOnly()},

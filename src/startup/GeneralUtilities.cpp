@@ -270,6 +270,14 @@ bool ReadTypedNumber(const QString& text, double& number)
     return ok && std::isfinite(number);
 }
 
+QString WithDecimalPoint(QString text)
+{
+    const QString& separator = G().DecimalSeparator;
+    if (separator != QLatin1String(".") && !separator.isEmpty())
+        text.replace(separator, QStringLiteral("."));
+    return text;
+}
+
 QString ReplaceQuotesWithApostrophes(const QString& text)
 {
     QString result = text;

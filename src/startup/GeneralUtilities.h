@@ -29,6 +29,8 @@ double ParseLocalNumber(const QString& text);
 // Reads a number the user typed, with DecimalSeparator, "," or "." before its
 // decimals; false for anything else, "nan" and "inf" included.
 bool ReadTypedNumber(const QString& text, double& number);
+// A number written with "." whatever the user's decimal separator.
+QString WithDecimalPoint(QString text);
 
 // The text with every double quote replaced by an apostrophe.
 QString ReplaceQuotesWithApostrophes(const QString& text);

@@ -17,15 +17,6 @@ constexpr std::array<std::pair<int, sheet::Color>, 23> MinutePalette{{
     {49, 0x00FF00}, {50, 0xFF80FF}, {51, 0xC000C0}, {53, 0xB2B2B2}, {54, 0xE5E5E5},
 }};
 
-// A number written with "." whatever the user's decimal separator.
-QString WithDecimalPoint(QString text)
-{
-    const QString separator = startup::G().DecimalSeparator;
-    if (separator != QLatin1String(".") && !separator.isEmpty())
-        text.replace(separator, QStringLiteral("."));
-    return text;
-}
-
 } // namespace
 
 QString RateValueName(int n)
@@ -70,7 +61,7 @@ void AssignDefinedNamesInTheBookMinutes(sheet::Workbook& book, int slot)
     for (int i = 0; i < startup::EstimateVariableCount; ++i) {
         const QString name = e.EstimateVariableNames[s][std::size_t(i)].trimmed();
         if (!name.isEmpty())
-            tryStep([&] { book.defineName(name, WithDecimalPoint(e.EstimateVariableValues[s][std::size_t(i)])); });
+            tryStep([&] { book.defineName(name, startup::WithDecimalPoint(e.EstimateVariableValues[s][std::size_t(i)])); });
     }
     for (int i = book.nameCount() - 1; i >= 0; --i)
         if (book.nameAt(i).definition == placeholder)

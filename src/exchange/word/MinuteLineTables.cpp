@@ -198,7 +198,8 @@ bool WriteMinuteLineTables(WordDocumentWindow& w, WordAutomation& document, bool
     const auto extract = [&](const MinuteLine& line) {
         const QString path = workFile.arg(extracted.size() + 1);
         if (startup::DeleteFileIfExists(path, true) ||
-            !attachments::ExtractLineDocument(line.attachment, FreeFieldAt(line, 9), path))
+            !attachments::ExtractLineAttachment(line.attachment, FreeFieldAt(line, 9),
+                                                attachments::AttachedFile::Document, path))
             return QString();
         extracted.push_back(path);
         return path;

@@ -18,8 +18,8 @@ struct DefinedName {
     std::shared_ptr<const CompiledFormula> code; // nullptr when the definition does not compile
 };
 
-// Whether `name` can be a defined name: starts with a letter, "_" or "\", then letters,
-// digits, "_", "." or "\"; not a cell reference; not TRUE or FALSE.
+// Whether `name` can be a defined name: starts with a letter (accented ones too), "_"
+// or "\", then letters, digits, "_", "." or "\"; not a cell reference; not TRUE or FALSE.
 bool IsValidName(const QString& name);
 
 } // namespace sheet

@@ -22,7 +22,7 @@ constexpr std::uint32_t kDefaultPaletteRgb[56] = {
 
 bool IsValidName(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_\\\\][A-Za-z0-9_.\\\\]*$"));
+    static const QRegularExpression re(QStringLiteral("^[\\p{L}_\\\\][\\p{L}\\p{N}_.\\\\]*$"));
     if (name.size() > 255 || !re.match(name).hasMatch())
         return false;
     if (ParseRange(name))

@@ -137,6 +137,15 @@ TEST_F(FormulaTest, ReferencesAcrossSheetsAndNames)
     EXPECT_TRUE(SameValue(eval(QStringLiteral("A1+Sheet1!A1"), 2), N(110)));
 }
 
+// French captions make names with accented letters.
+TEST_F(FormulaTest, NamesMayHoldAccentedLetters)
+{
+    wb.defineName(QStringLiteral("Quantité"), QStringLiteral("2.5"));
+    wb.sheet(1).setFormula(10, 3, QStringLiteral("Quantité*2"));
+    EXPECT_TRUE(SameValue(wb.sheet(1).value(10, 3), N(5)));
+    EXPECT_THROW(wb.defineName(QStringLiteral("2é"), QStringLiteral("1")), sheet::Error);
+}
+
 // A name edited, deleted or defined again: the formulas using it (and theirs) follow
 // at once, then follow the cells the name reaches now, not those it reached before.
 TEST_F(FormulaTest, FormulasUsingANameFollowItsEdits)
