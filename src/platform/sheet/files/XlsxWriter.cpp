@@ -42,23 +42,15 @@ uint8_t Horizontal(HAlign h)
     return LXW_ALIGN_NONE;
 }
 
-// Twips from the sheet's left (top) edge to a drawn object's coordinate in sheet units.
-double UnitXTwips(const Sheet& sh, double x)
+// Twips from the sheet's edge to a drawn object's coordinate `at` in sheet units, over the
+// columns or rows (numbered 1 to `last`) whose sizes `size` gives.
+template <class Size> double UnitTwips(double at, int last, Size size)
 {
-    const int col = std::clamp(int(std::floor(x)) + 1, 1, MaxCols);
+    const int line = std::clamp(int(std::floor(at)) + 1, 1, last);
     double twips = 0;
-    for (int c = 1; c < col; ++c)
-        twips += sh.colWidth(c);
-    return twips + (x - (col - 1)) * sh.colWidth(col);
-}
-
-double UnitYTwips(const Sheet& sh, double y)
-{
-    const int row = std::clamp(int(std::floor(y)) + 1, 1, MaxRows);
-    double twips = 0;
-    for (int r = 1; r < row; ++r)
-        twips += sh.rowHeight(r);
-    return twips + (y - (row - 1)) * sh.rowHeight(row);
+    for (int before = 1; before < line; ++before)
+        twips += size(before);
+    return twips + (at - (line - 1)) * size(line);
 }
 
 // The scales that make the picture fill its object's rectangle; the file sizes a picture
@@ -73,8 +65,10 @@ void ScalePictureToItsObject(const Sheet& sh, const DrawingObject& o, lxw_image_
     const auto shownPixels = [](int pixels, int dotsPerMeter) {
         return dotsPerMeter > 0 ? pixels * 96.0 / (dotsPerMeter * InchesPerMeter) : double(pixels);
     };
-    const double width = (UnitXTwips(sh, o.x2) - UnitXTwips(sh, o.x1)) / TwipsPerPixel;
-    const double height = (UnitYTwips(sh, o.y2) - UnitYTwips(sh, o.y1)) / TwipsPerPixel;
+    const auto colWidth = [&sh](int col) { return sh.colWidth(col); };
+    const auto rowHeight = [&sh](int row) { return sh.rowHeight(row); };
+    const double width = (UnitTwips(o.x2, MaxCols, colWidth) - UnitTwips(o.x1, MaxCols, colWidth)) / TwipsPerPixel;
+    const double height = (UnitTwips(o.y2, MaxRows, rowHeight) - UnitTwips(o.y1, MaxRows, rowHeight)) / TwipsPerPixel;
     opt.x_scale = width / shownPixels(image.width(), image.dotsPerMeterX());
     opt.y_scale = height / shownPixels(image.height(), image.dotsPerMeterY());
 }

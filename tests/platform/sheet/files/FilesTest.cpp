@@ -25,6 +25,20 @@ using namespace sheet;
 
 namespace {
 
+// A 4 x 4 red square as a PNG file's bytes, at `dotsPerMeterX` across when given.
+QByteArray RedSquarePng(int dotsPerMeterX = 0)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    if (dotsPerMeterX > 0)
+        image.setDotsPerMeterX(dotsPerMeterX);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return png;
+}
+
 // A workbook that sets every property the model holds to something else than its default.
 void Fill(Workbook& wb)
 {
@@ -116,11 +130,7 @@ void Fill(Workbook& wb)
     s.addObject(box);
     DrawingObject pic;
     pic.kind = DrawingObject::Kind::Picture;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QBuffer buf(&pic.picture);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
+    pic.picture = RedSquarePng();
     pic.x1 = 1;
     pic.y1 = 1;
     pic.x2 = 2;
@@ -680,12 +690,7 @@ TEST(FilesTest, XlsxPicturesFillTheirRectanglesAndHiddenOnesStayOut)
     s.setRowHeight(1, 6, 300); // 20 pixels
     DrawingObject pic;
     pic.kind = DrawingObject::Kind::Picture;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    image.setDotsPerMeterX(7559); // 192 dots an inch: 2 pixels shown
-    QBuffer buf(&pic.picture);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
+    pic.picture = RedSquarePng(7559); // 192 dots an inch: 2 pixels shown across
     pic.x1 = 1.5;
     pic.y1 = 1;
     pic.x2 = 3;
