@@ -17,6 +17,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
+#include "exchange/excel/SheetExport.h"
 #include "exchange/word/WordDocument.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/view/Clipboard.h"
@@ -595,6 +596,11 @@ void Poste::ImplanteTVAAndEuro(bool justForData)
     bordereau::VatRowsState state{Options.TVAEuroString, Options.FreeBottomLines, MaxiTotalLine,
                                   RunningRecall,         Options.TVADouble,       Options.MasterMoney};
     Quietly([&] { bordereau::ImplanteTVAAndEuro(EstimateBook(), state, justForData); });
+}
+
+void Poste::XportToExcel()
+{
+    excel::XportToExcel(*this, *F1Book1(1));
 }
 
 void Poste::UpdateCaption()

@@ -785,6 +785,8 @@ private:
     void CalculGlobal() override { pricing_->RecalculateAllPrices(); }
     // --- the sheet export's defined names
     void PublishVariablesInto(sheet::Workbook& book) override { environment_->LoadENVVarInto(book); }
+    // --- the environment workbook's export to the office program (the work is the exchange folder's)
+    void XportToExcel() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -16,6 +16,7 @@
 #include "exchange/cad/CadExportCommand.h"
 #include "exchange/excel/ArraysExport.h"
 #include "exchange/excel/Macro.h"
+#include "exchange/excel/MacroWindow.h"
 #include "exchange/excel/RunExcelMacro.h"
 #include "exchange/excel/SheetExport.h"
 #include "exchange/scribe/ScribeExport.h"
@@ -892,11 +893,15 @@ void ArraysExportCommand(const Command& c)
 }
 
 // The view's sheet as a workbook opened in the office program; the exported sheet control
-// gets its selection back.
+// gets its selection back. The environment goes out through its window.
 void WorkSheetExportCommand(const Command& c)
 {
-    sheet::SheetView* control = c.window ? c.window->F1Book1(c.in("AB") ? 0 : c.in("MN") ? 2 : 1) : nullptr;
-    if (!control || !c.in("ABMNE"))
+    if (auto* estimate = dynamic_cast<excel::MacroWindow*>(c.window); estimate && c.in("E")) {
+        estimate->XportToExcel();
+        return;
+    }
+    sheet::SheetView* control = c.window ? c.window->F1Book1(c.in("AB") ? 0 : 2) : nullptr;
+    if (!control || !c.in("ABMN"))
         return;
     sheet::Sheet& shown = control->workbook().current();
     const sheet::Selection kept = shown.selection();

@@ -203,7 +203,13 @@ void ApplyChineseFontToSheet(sheet::SheetView& control, int sheetNumber)
     if (!G().ChineseLanguage || !IsChineseTable())
         return;
     control.setCharSet(ChineseCharset);
-    sheet::Workbook& workbook = control.workbook();
+    ApplyChineseFontToSheet(control.workbook(), sheetNumber);
+}
+
+void ApplyChineseFontToSheet(sheet::Workbook& workbook, int sheetNumber)
+{
+    if (!G().ChineseLanguage || !IsChineseTable())
+        return;
     const bool repaint = workbook.repaint();
     workbook.setRepaint(false);
     const int current = workbook.currentSheet();

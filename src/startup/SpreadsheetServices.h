@@ -56,6 +56,8 @@ void SetSheetChineseCharset(sheet::SheetView& control);
 // With the Chinese language table: every text or empty cell of the used area of sheet
 // `sheetNumber` gets its font again in character set 134, at its size in whole points.
 void ApplyChineseFontToSheet(sheet::SheetView& control, int sheetNumber);
+// The same on a workbook whose character set is already set (the buffer workbook).
+void ApplyChineseFontToSheet(sheet::Workbook& workbook, int sheetNumber);
 
 // Keypad keys to the character codes they type: digits (with Num Lock on), * + - /,
 // and the decimal key, comma and period keys to "," (`useComma`) or the decimal separator.

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace excel {
@@ -35,6 +36,9 @@ constexpr int LastCopiedRow = 65535;
 constexpr int HeadingRowHeight = 900; // twips
 constexpr sheet::Color TaskSheetHeadColor = 12640511;
 constexpr int WriteFailureText = 9486;
+constexpr int FirstAddedObjectId = 7; // objects 1 to 6 are the bordereau's own
+constexpr sheet::Color WhiteColor = 16777215;
+constexpr int OlderExcelFormat = 4;
 
 // The minute sheet's last row of a task block: column 2 empty and the description column
 // showing the block's end text.
@@ -101,6 +105,28 @@ void SetMinuteCopyPrintSettings(sheet::Sheet& buffer)
     buffer.setRowHeight(1, 1, HeadingRowHeight);
 }
 
+// The objects the user placed on the bordereau (above the sheet's own) into `to` at their
+// places, without fill or border, when one of them is a picture and the user wants them.
+void CopyBordereauObjects(const sheet::Sheet& from, sheet::Sheet& to)
+{
+    using sheet::DrawingObject;
+    const auto added = [](const DrawingObject& o) { return o.id >= FirstAddedObjectId; };
+    const bool withPicture = std::ranges::any_of(from.objects(), [&](const DrawingObject& o) {
+        return added(o) && o.kind == DrawingObject::Kind::Picture;
+    });
+    if (!withPicture ||
+        ui::MsgBox(Text(6787), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(2738)) != ui::vbYes)
+        return;
+    for (DrawingObject copy : from.objects()) {
+        if (!added(copy))
+            continue;
+        copy.fillColor = sheet::AutoColor;
+        copy.lineStyle = 0;
+        copy.lineColor = WhiteColor;
+        to.addObject(std::move(copy));
+    }
+}
+
 // The task sheet (A) or the bordereau (B) of `source` into sheet 1 of `buffer`, as values,
 // over the rows and columns the sheet is set to hold.
 void CopyTaskSheetToBuffer(const sheet::Workbook& source, bool bordereau, sheet::Workbook& buffer)
@@ -116,6 +142,7 @@ void CopyTaskSheetToBuffer(const sheet::Workbook& source, bool bordereau, sheet:
     to.modifyFormat({1, 1, 2, std::max(1, to.lastCol())}, [](sheet::CellFormat& f) {
         f.fill = {1, TaskSheetHeadColor, TaskSheetHeadColor};
     });
+    startup::ApplyChineseFontToSheet(buffer, 1);
     to.setSelection(from.selection());
     for (int col = 1; col <= colExtent; ++col) {
         to.setColWidthChars256(col, col, from.colWidthChars256(col));
@@ -126,6 +153,8 @@ void CopyTaskSheetToBuffer(const sheet::Workbook& source, bool bordereau, sheet:
     const int firstRemoved = 10;
     const int lastRemoved = bordereau ? 26 : 40;
     to.deleteCols(firstRemoved, lastRemoved - firstRemoved + 1);
+    if (bordereau)
+        CopyBordereauObjects(from, to);
 }
 
 // Runs of hidden or flattened rows of the minute copy taken out, where a shown row follows
@@ -167,6 +196,89 @@ MinuteChoice AskMinuteSelection(const sheet::Sheet& minute, bool nomenclature)
 void ShowExportTargetKept(const QString& path)
 {
     ui::MsgBox(Text(3438) + QLatin1Char(' ') + path + QLatin1Char(' ') + Text(1088), ui::vbExclamation, Text(2725));
+}
+
+enum class EnvironmentWrite { Written, NotWritten, TargetKept };
+
+// `buffer` over `target`, without print areas and titles when `withoutPrintNames`.
+bool WriteBufferOver(sheet::Workbook& buffer, const QString& target, bool withoutPrintNames)
+{
+    std::optional<PrintNamesSetAside> setAside;
+    if (withoutPrintNames)
+        setAside.emplace(buffer);
+    try {
+        buffer.write(target, sheet::FileFormat::Xlsx);
+    } catch (const sheet::Error&) {
+        return false;
+    }
+    return true;
+}
+
+// The environment's current sheet alone through the buffer: values over its used block,
+// which becomes the print area (the export with the Chinese string table).
+EnvironmentWrite WriteEnvironmentSheet(sheet::Workbook& environment, const QString& target, bool withoutPrintNames)
+{
+    bool written = false;
+    startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
+        const sheet::Sheet& from = environment.current();
+        sheet::Sheet& to = buffer.sheet(1);
+        sheet::PasteRange(to, sheet::CopyRange(from, {1, 1, from.rowCount(), from.colCount()}), 1, 1);
+        const sheet::Range used{1, 1, std::max(1, from.lastRow()), std::max(1, from.lastCol())};
+        sheet::PasteRange(to, sheet::CopyRange(from, used), 1, 1, sheet::PasteKind::Values);
+        to.setRowCount(from.rowCount());
+        to.setColCount(from.colCount());
+        buffer.setAutoRecalc(false);
+        to.setShowGrid(false);
+        startup::ApplyChineseFontToSheet(buffer, 1);
+        to.pageSetup().printArea = {1, 1, std::max(1, to.lastRow()), std::max(1, to.lastCol())};
+        to.setSelection(from.selection());
+        written = WriteBufferOver(buffer, target, withoutPrintNames);
+    });
+    return written ? EnvironmentWrite::Written : EnvironmentWrite::NotWritten;
+}
+
+// Every sheet of the environment, read back through the buffer and written again from it;
+// when the file does not read back, the environment is written once more.
+EnvironmentWrite WriteEnvironmentBook(sheet::SheetView& environment, const QString& target, bool withoutPrintNames)
+{
+    if (startup::SaveWorkbookToFile(environment, target, int(sheet::FileFormat::Xlsx)))
+        return EnvironmentWrite::NotWritten;
+    bool readBack = false;
+    bool written = false;
+    startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
+        try {
+            buffer.read(target);
+            readBack = true;
+        } catch (const std::exception&) {
+            return;
+        }
+        written = WriteBufferOver(buffer, target, withoutPrintNames);
+    });
+    if (readBack)
+        return written ? EnvironmentWrite::Written : EnvironmentWrite::NotWritten;
+    if (!startup::RemoveReplaceableFile(target))
+        return EnvironmentWrite::TargetKept;
+    // The older file type falls back on the same writer.
+    return startup::SaveWorkbookToFile(environment, target, OlderExcelFormat) ? EnvironmentWrite::NotWritten
+                                                                              : EnvironmentWrite::Written;
+}
+
+// The environment workbook of `estimate` to `target`, trimmed of its empty rows and columns
+// first (its current sheet and selection kept): the current sheet alone with the Chinese
+// string table, else every sheet.
+EnvironmentWrite WriteEnvironmentFile(MacroWindow& estimate, sheet::SheetView& environment, const QString& target)
+{
+    sheet::Workbook& book = environment.workbook();
+    const int current = book.currentSheet();
+    const sheet::Selection selection = book.current().selection();
+    estimate.RemoveBottomLinesRightCols(1);
+    book.setCurrentSheet(current);
+    book.current().setSelection(selection);
+    QString program;
+    const bool withoutPrintNames = startup::LocateExcelInstallation(program) == QLatin1String("VS");
+    if (startup::G().ChineseLanguage)
+        return WriteEnvironmentSheet(book, target, withoutPrintNames);
+    return WriteEnvironmentBook(environment, target, withoutPrintNames);
 }
 
 } // namespace
@@ -251,7 +363,8 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
     try {
         if (view == QLatin1String("E")) {
             sheet::SheetView* environ = window ? window->F1Book1(1) : nullptr;
-            written = environ && !startup::SaveWorkbookToFile(*environ, path, int(sheet::FileFormat::Xlsx));
+            written = environ && estimate &&
+                      WriteEnvironmentFile(*estimate, *environ, path) == EnvironmentWrite::Written;
         } else if (view.size() == 1 && QStringLiteral("ABMN").contains(view)) {
             startup::WithBufferWorkbook([&](sheet::Workbook& buffer) {
                 if (minute) {
@@ -294,6 +407,39 @@ bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* f
         StartExcelOn(program, path);
     }
     return written;
+}
+
+void XportToExcel(MacroWindow& estimate, sheet::SheetView& environment)
+{
+    startup::EnableEstimateWindows(false);
+    const QString target = startup::G().TempFolder + EnvironmentExportFileName;
+    const auto showTargetKept = [&target] {
+        ui::MsgBox(Text(3434) + QLatin1Char(' ') + target + QLatin1Char(' ') + Text(1075), ui::vbCritical);
+    };
+    if (!startup::RemoveReplaceableFile(target)) {
+        showTargetKept();
+        startup::EnableEstimateWindows(true);
+        return;
+    }
+    EnvironmentWrite result = EnvironmentWrite::NotWritten;
+    try {
+        result = WriteEnvironmentFile(estimate, environment, target);
+    } catch (const std::exception& e) {
+        ui::MsgBox(Text(3311) + QStringLiteral("\r\n\r\n") + QString::fromStdString(e.what()), ui::vbCritical);
+        startup::EnableEstimateWindows(true);
+        return;
+    }
+    if (result == EnvironmentWrite::TargetKept)
+        showTargetKept();
+    else if (result == EnvironmentWrite::NotWritten)
+        ui::MsgBox(Text(2724) + QLatin1Char(' ') + target, ui::vbCritical);
+    // The office program only ever opens a file this export wrote.
+    if (result == EnvironmentWrite::Written) {
+        QCoreApplication::processEvents();
+        bool cancelled = false;
+        StartExcelOn(LocateOrAskExcel(cancelled), target);
+    }
+    startup::EnableEstimateWindows(true);
 }
 
 QString LocateOrAskExcel(bool& cancelled)

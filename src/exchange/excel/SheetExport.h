@@ -6,13 +6,18 @@
 #include <QString>
 
 namespace sheet {
+class SheetView;
 class Workbook;
-}
+} // namespace sheet
 
 namespace excel {
 
+class MacroWindow;
+
 // The sheet export's file in the temporary folder.
 inline const QString SheetExportFileName = QStringLiteral("TRXLBORD.xlsx");
+// The environment export's file in the temporary folder.
+inline const QString EnvironmentExportFileName = QStringLiteral("XLHeadSh.xlsx");
 
 // Fills `buffer` (the main window's buffer workbook 1, cleared) with rows of the active
 // estimate window's minute sheet: the selection with `selectionOnly`, else in view N the
@@ -22,13 +27,20 @@ inline const QString SheetExportFileName = QStringLiteral("TRXLBORD.xlsx");
 void CopyMinuteSheetToBuffer(bool& failed, bool selectionOnly, sheet::Workbook& buffer);
 
 // Writes the sheet of the active view as a workbook: views A and B from `source` (the
-// estimate workbook), M and N through CopyMinuteSheetToBuffer, E the environment workbook;
-// A, B, M and N carry the estimate's variables as defined names. An empty `path` becomes
+// estimate workbook; in B the user's pictures and drawings when asked for), M and N through
+// CopyMinuteSheetToBuffer, E the environment workbook as XportToExcel writes it; A, B, M
+// and N carry the estimate's variables as defined names. An empty `path` becomes
 // the temporary folder's sheet export file (the caller's variable receives it) and the
 // office program is started on the file once written; a given path is used as it stands.
 // True when the file was written; otherwise the user was told, chose Cancel, or `failure`
 // (when given) receives what went wrong for the caller's message.
 bool ExportSheetToExcel(const sheet::Workbook& source, QString& path, QString* failure = nullptr);
+
+// The environment workbook `environment` of `estimate`, trimmed of its empty rows and
+// columns, written to the temporary folder's environment export file (with the Chinese
+// string table its current sheet only, as values) and opened in the office program. The
+// user is told when the old file cannot go or the new one cannot be written.
+void XportToExcel(MacroWindow& estimate, sheet::SheetView& environment);
 
 // The office program's path: found, or asked for (and kept in TRAPPPaths.INI); empty when
 // none is known. `cancelled`: the user closed the question without a choice.

@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <locale.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -37,6 +40,37 @@ uint8_t Horizontal(HAlign h)
     case HAlign::General: break;
     }
     return LXW_ALIGN_NONE;
+}
+
+// Twips from the sheet's edge to a drawn object's coordinate `at` in sheet units, over the
+// columns or rows (numbered 1 to `last`) whose sizes `size` gives.
+template <class Size> double UnitTwips(double at, int last, Size size)
+{
+    const int line = std::clamp(int(std::floor(at)) + 1, 1, last);
+    double twips = 0;
+    for (int before = 1; before < line; ++before)
+        twips += size(before);
+    return twips + (at - (line - 1)) * size(line);
+}
+
+// The scales that make the picture fill its object's rectangle; the file sizes a picture
+// by its pixels at its own resolution (96 dots an inch when it names none).
+void ScalePictureToItsObject(const Sheet& sh, const DrawingObject& o, lxw_image_options& opt)
+{
+    const QImage image = QImage::fromData(o.picture);
+    if (image.isNull() || o.x2 <= o.x1 || o.y2 <= o.y1)
+        return;
+    constexpr double TwipsPerPixel = 15;
+    constexpr double InchesPerMeter = 0.0254;
+    const auto shownPixels = [](int pixels, int dotsPerMeter) {
+        return dotsPerMeter > 0 ? pixels * 96.0 / (dotsPerMeter * InchesPerMeter) : double(pixels);
+    };
+    const auto colWidth = [&sh](int col) { return sh.colWidth(col); };
+    const auto rowHeight = [&sh](int row) { return sh.rowHeight(row); };
+    const double width = (UnitTwips(o.x2, MaxCols, colWidth) - UnitTwips(o.x1, MaxCols, colWidth)) / TwipsPerPixel;
+    const double height = (UnitTwips(o.y2, MaxRows, rowHeight) - UnitTwips(o.y1, MaxRows, rowHeight)) / TwipsPerPixel;
+    opt.x_scale = width / shownPixels(image.width(), image.dotsPerMeterX());
+    opt.y_scale = height / shownPixels(image.height(), image.dotsPerMeterY());
 }
 
 class Writer {
@@ -229,14 +263,16 @@ public:
             cb.push_back(0);
             worksheet_set_v_pagebreaks(ws, cb.data());
         }
-        // pictures; the other drawn objects have no counterpart here
+        // the pictures shown, over their rectangles; hidden ones and the other drawn objects
+        // have no counterpart here
         for (const DrawingObject& o : sh.objects()) {
-            if (o.kind != DrawingObject::Kind::Picture || o.picture.isEmpty())
+            if (o.kind != DrawingObject::Kind::Picture || o.picture.isEmpty() || !o.visible)
                 continue;
             const int col = int(o.x1), row = int(o.y1);
             lxw_image_options opt{};
             opt.x_offset = int32_t((o.x1 - col) * sh.colWidth(col + 1) / 15);
             opt.y_offset = int32_t((o.y1 - row) * sh.rowHeight(row + 1) / 15);
+            ScalePictureToItsObject(sh, o, opt);
             pictures_.push_back(o.picture);
             worksheet_insert_image_buffer_opt(ws, lxw_row_t(row), lxw_col_t(col),
                                               reinterpret_cast<const unsigned char*>(pictures_.back().constData()),

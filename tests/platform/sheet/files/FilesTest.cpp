@@ -25,6 +25,20 @@ using namespace sheet;
 
 namespace {
 
+// A 4 x 4 red square as a PNG file's bytes, at `dotsPerMeterX` across when given.
+QByteArray RedSquarePng(int dotsPerMeterX = 0)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    if (dotsPerMeterX > 0)
+        image.setDotsPerMeterX(dotsPerMeterX);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return png;
+}
+
 // A workbook that sets every property the model holds to something else than its default.
 void Fill(Workbook& wb)
 {
@@ -116,11 +130,7 @@ void Fill(Workbook& wb)
     s.addObject(box);
     DrawingObject pic;
     pic.kind = DrawingObject::Kind::Picture;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QBuffer buf(&pic.picture);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
+    pic.picture = RedSquarePng();
     pic.x1 = 1;
     pic.y1 = 1;
     pic.x2 = 2;
@@ -640,26 +650,63 @@ void WriteMember(const QString& path, const char* member, const QByteArray& cont
     ASSERT_EQ(zip_close(zip), 0);
 }
 
-// Replaces the text `from` by `to` in one member of a zip package.
-void ReplaceInMember(const QString& path, const char* member, const QByteArray& from, const QByteArray& to)
+// One member of a zip package; empty when it has none of that name.
+QByteArray ReadMember(const QString& path, const char* member)
 {
     int err = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), 0, &err);
-    ASSERT_NE(zip, nullptr);
+    if (!zip)
+        return {};
+    QByteArray content;
     zip_stat_t st;
-    ASSERT_EQ(zip_stat(zip, member, 0, &st), 0);
-    QByteArray content(qsizetype(st.size), Qt::Uninitialized);
-    zip_file_t* file = zip_fopen(zip, member, 0);
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(zip_fread(file, content.data(), st.size), zip_int64_t(st.size));
-    zip_fclose(file);
+    if (zip_stat(zip, member, 0, &st) == 0) {
+        content.resize(qsizetype(st.size));
+        zip_file_t* file = zip_fopen(zip, member, 0);
+        if (!file || zip_fread(file, content.data(), st.size) != zip_int64_t(st.size))
+            content.clear();
+        if (file)
+            zip_fclose(file);
+    }
     zip_discard(zip);
+    return content;
+}
+
+// Replaces the text `from` by `to` in one member of a zip package.
+void ReplaceInMember(const QString& path, const char* member, const QByteArray& from, const QByteArray& to)
+{
+    QByteArray content = ReadMember(path, member);
     ASSERT_TRUE(content.contains(from));
     content.replace(from, to);
     WriteMember(path, member, content);
 }
 
 } // namespace
+
+TEST(FilesTest, XlsxPicturesFillTheirRectanglesAndHiddenOnesStayOut)
+{
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.setColWidth(1, 4, 1500); // 100 pixels
+    s.setRowHeight(1, 6, 300); // 20 pixels
+    DrawingObject pic;
+    pic.kind = DrawingObject::Kind::Picture;
+    pic.picture = RedSquarePng(7559); // 192 dots an inch: 2 pixels shown across
+    pic.x1 = 1.5;
+    pic.y1 = 1;
+    pic.x2 = 3;
+    pic.y2 = 4;
+    s.addObject(pic);
+    pic.visible = false;
+    s.addObject(pic);
+    const QString path = testsupport::Home() + QStringLiteral("images.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+
+    const QByteArray drawing = ReadMember(path, "xl/drawings/drawing1.xml");
+    // 150 x 60 pixels of 9525 EMU, from half-way into column B.
+    EXPECT_TRUE(drawing.contains("<a:ext cx=\"1428750\" cy=\"571500\"/>")) << drawing.constData();
+    EXPECT_TRUE(drawing.contains("<xdr:colOff>476250</xdr:colOff>")) << drawing.constData();
+    EXPECT_EQ(drawing.count("<xdr:pic>"), 1);
+}
 
 TEST(FilesTest, XlsxInfinitiesAndNaNsAreNumErrors)
 {
