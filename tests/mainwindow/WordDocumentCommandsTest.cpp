@@ -330,8 +330,9 @@ TEST_F(WordDocumentCommands, WithTheMergeTheRefreshAsksWhetherToMergeTheQuotatio
     ASSERT_EQ(Started(1).size(), 1);
 
     // The user puts the total into the document as a merge field and removes a heading.
-    InsertIntoBody(path, "<w:sectPr",
-                   R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple></w:p>)");
+    InsertIntoBody(
+        path, "<w:sectPr",
+        R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple></w:p>)");
     word::Docx docx = Load(path);
     const QStringList headings = docx.BookmarkNames();
     docx.WriteHeadings({}, true);
@@ -403,7 +404,10 @@ TEST_F(WordDocumentCommands, TheLetterAsksForAWordProcessorThatIsNoLongerFound)
     EXPECT_EQ(testsupport::ReadFile(paths), "MS WINWORD\r\n/nulle/part/soffice\r\n");
 
     // Chosen: written down for the next searches, and the letter opened with it.
-    testsupport::Ui().expectBox(question, ui::vbYes).expectOpenFiles({WriteTotalLetterTemplate()}).expectOpenFiles({office});
+    testsupport::Ui()
+        .expectBox(question, ui::vbYes)
+        .expectOpenFiles({WriteTotalLetterTemplate()})
+        .expectOpenFiles({office});
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(testsupport::ReadFile(paths), ("MS WINWORD\r\n" + office + "\r\n").toUtf8());

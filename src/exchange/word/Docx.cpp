@@ -316,7 +316,8 @@ void Docx::WriteHeadings(const std::vector<Heading>& headings, bool removeStale)
         const auto isSpacer = [&spacers](XmlNode& node) {
             XmlNode* properties = node.isElement(QStringLiteral("w:p")) ? node.child(QStringLiteral("w:pPr")) : nullptr;
             XmlNode* style = properties ? properties->child(QStringLiteral("w:pStyle")) : nullptr;
-            return style && spacers.contains(style->attribute(WordVal).value_or(QString())) && node.innerText().isEmpty();
+            return style && spacers.contains(style->attribute(WordVal).value_or(QString())) &&
+                   node.innerText().isEmpty();
         };
         for (const int heading : QSet<int>(stale))
             for (int i = heading + 1; i < int(children.size()) && children[i].isElement(QStringLiteral("w:tbl")); ++i) {
@@ -547,15 +548,7 @@ bool Docx::UpdateTablesOfContents()
 
 XmlNode* Docx::HeadingStyle(int level)
 {
-    const QString wanted = QStringLiteral("heading %1").arg(level);
-    for (XmlNode& style : styles_.root.children) {
-        if (!style.isElement(QStringLiteral("w:style")))
-            continue;
-        const XmlNode* name = style.child(WordName);
-        if (name && name->attribute(WordVal).value_or(QString()).compare(wanted, Qt::CaseInsensitive) == 0)
-            return &style;
-    }
-    return nullptr;
+    return StyleNamed(QStringLiteral("heading %1").arg(level));
 }
 
 QString Docx::HeadingStyleId(int level)

@@ -241,7 +241,8 @@ enum class FieldMerge { Replace, UpdateResult };
 XmlNode FieldSeparatorRun()
 {
     XmlNode run = XmlNode::element(QStringLiteral("w:r"));
-    run.append(XmlNode::element(QStringLiteral("w:fldChar"), {{QStringLiteral("w:fldCharType"), QStringLiteral("separate")}}));
+    run.append(XmlNode::element(QStringLiteral("w:fldChar"),
+                                {{QStringLiteral("w:fldCharType"), QStringLiteral("separate")}}));
     return run;
 }
 

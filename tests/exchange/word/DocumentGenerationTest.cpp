@@ -56,7 +56,8 @@ QStringList StylesAround(const QString& path, const QString& bookmark)
     QHash<QString, QString> names;
     for (word::XmlNode& style : styles->root.children)
         if (style.isElement("w:style") && style.child("w:name"))
-            names.insert(style.attribute("w:styleId").value_or(""), style.child("w:name")->attribute("w:val").value_or(""));
+            names.insert(style.attribute("w:styleId").value_or(""),
+                         style.child("w:name")->attribute("w:val").value_or(""));
     const auto styleOf = [&names](word::XmlNode& paragraph) {
         word::XmlNode* properties = paragraph.child("w:pPr");
         word::XmlNode* style = properties ? properties->child("w:pStyle") : nullptr;
@@ -142,13 +143,19 @@ TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
     EXPECT_TRUE(docx.TableTextsAfter("T4").empty());
     EXPECT_EQ(docx.TableTextsAfter("T2").size(), 2u);
 
-    // A task deleted: its heading goes, with its table.
+    // A task deleted: its heading goes, with its table and the paragraph after it.
     w.SetTasks({first, added, third});
     word::RefreshEstimateWordDocument(w, false);
     docx = LoadOrFail(path);
     EXPECT_EQ(TaskBookmarks(docx), QStringList({"T3", "T4", "T1"}));
     EXPECT_TRUE(docx.TableTextsAfter("T4").empty());
     EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"C1", "", ""}}));
+    QList<zip::Member> members;
+    ASSERT_EQ(zip::ReadMembers(path, members), 0);
+    const auto part = std::find_if(members.begin(), members.end(),
+                                   [](const zip::Member& member) { return member.name == "word/document.xml"; });
+    ASSERT_NE(part, members.end());
+    EXPECT_EQ(part->data.count(R"(<w:pStyle w:val="TM1"/>)"), 2);
 
     // In the minute view the refresh rewrites the open task's table alone.
     for (const QString& key : {first.first, third.first})
