@@ -320,43 +320,56 @@ TEST_F(WordDocumentCommands, TheQuotationLetterIsMergedFromTheChosenTemplateAndO
 
 TEST_F(WordDocumentCommands, WithTheMergeTheRefreshAsksWhetherToMergeTheQuotationDataAlone)
 {
+    // The firm's master template holds the total excluding VAT as a merge field.
+    startup::Globals& g = startup::G();
+    const QString master = testsupport::Home() + "Modèle maison.docx";
+    ASSERT_TRUE(QFile::copy(g.WordMasterTemplate, master));
+    QFile::setPermissions(master, QFile::ReadOwner | QFile::WriteOwner);
+    InsertIntoBody(
+        master, "<w:sectPr",
+        R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple></w:p>)");
+    g.WordMasterTemplate = master;
     estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
     w.Options.TVADouble = 20;
     w.Options.MasterMoney = "EUR";
     w.EstimateBook().sheet(1).setNumber(3, 9, 1234.5);
+    const QString decimal = g.DecimalSeparator;
+    const auto shows = [&](const QString& path, const QString& total) {
+        const QByteArray part = DocumentPart(path);
+        EXPECT_TRUE(part.contains((">" + total + "</w:t></w:r></w:fldSimple>").toUtf8())) << part.toStdString();
+    };
+
+    // A new document with the merge: its field shows the total at once.
     EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord", "F"));
     EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "TSF");
     const QString path = w.WordDocument().WordState().TheWordDocLinked;
     ASSERT_EQ(Started(1).size(), 1);
+    shows(path, "1234" + decimal + "50");
+    EXPECT_TRUE(QFileInfo::exists(g.TempFolder + startup::GetFileNamePart(path) + ".xlsx"));
 
-    // The user puts the total into the document as a merge field and removes a heading.
-    InsertIntoBody(
-        path, "<w:sectPr",
-        R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple></w:p>)");
+    // The user removes the headings; the total changes.
     word::Docx docx = Load(path);
     const QStringList headings = docx.BookmarkNames();
     docx.WriteHeadings({}, true);
     QString error;
     ASSERT_TRUE(docx.Save(path, error));
     const QByteArray edited = testsupport::ReadFile(path);
+    w.EstimateBook().sheet(1).setNumber(3, 9, 99);
     const QString question = Text(7172) + "\n\n" + Text(6826);
 
     testsupport::Ui().expectBox(question, ui::vbCancel);
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
     EXPECT_EQ(testsupport::ReadFile(path), edited);
 
-    // No: the quotation data alone; the field shows the total and stays a field.
+    // No: the quotation data alone; the field shows the new total and stays a field.
     testsupport::Ui().expectBox(question, ui::vbNo);
     w.NeedToSave = false;
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(5634));
-    const QString decimal = startup::G().DecimalSeparator;
-    QByteArray part = DocumentPart(path);
-    EXPECT_TRUE(part.contains((">1234" + decimal + "50</w:t>").toUtf8())) << part.toStdString();
-    EXPECT_TRUE(part.contains("MERGEFIELD Total_HT"));
+    shows(path, "99" + decimal + "00");
+    EXPECT_TRUE(DocumentPart(path).contains("MERGEFIELD Total_HT"));
     EXPECT_EQ(Load(path).BookmarkNames(), QStringList({"summary"}));
-    EXPECT_TRUE(QFileInfo::exists(startup::G().TempFolder + startup::GetFileNamePart(path) + ".xlsx"));
     EXPECT_TRUE(w.NeedToSave);
     EXPECT_EQ(Started(2).size(), 2);
 
@@ -364,9 +377,7 @@ TEST_F(WordDocumentCommands, WithTheMergeTheRefreshAsksWhetherToMergeTheQuotatio
     w.EstimateBook().sheet(1).setNumber(3, 9, 10);
     testsupport::Ui().expectBox(question, ui::vbYes);
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
-    part = DocumentPart(path);
-    EXPECT_TRUE(part.contains((">10" + decimal + "00</w:t>").toUtf8())) << part.toStdString();
-    EXPECT_TRUE(part.contains("MERGEFIELD Total_HT"));
+    shows(path, "10" + decimal + "00");
     EXPECT_EQ(Load(path).BookmarkNames(), headings);
 }
 
