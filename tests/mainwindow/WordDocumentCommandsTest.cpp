@@ -426,3 +426,37 @@ TEST_F(WordDocumentCommands, TheLetterAsksForAWordProcessorThatIsNoLongerFound)
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started[0].startsWith(startup::G().TempFolder + "TempFile")) << started[0].toStdString();
 }
+
+TEST_F(WordDocumentCommands, InTheMinuteViewTheRefreshAsksWhetherToRewriteTheOpenTaskAlone)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "M");
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord", "D"));
+    EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "TDS");
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    const QString open = word::GetTaskWordBookmark(w.WordDocument(), w.TaskCurrentlyOpen);
+    QString other = "T1";
+    if (other == open)
+        other = "T2";
+    ASSERT_FALSE(open.isEmpty());
+    const QString heading = Load(path).ParagraphTextOf(open);
+    EditInOfficeProgram(path, open, "Modifié");
+    EditInOfficeProgram(path, other, "Modifié aussi");
+    const QByteArray edited = testsupport::ReadFile(path);
+    const QString question = Text(6956) + "\n\n" + Text(6826);
+
+    testsupport::Ui().expectBox(question, ui::vbCancel);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_EQ(testsupport::ReadFile(path), edited);
+
+    // No: the open task's heading and table alone.
+    testsupport::Ui().expectBox(question, ui::vbNo);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_EQ(Load(path).ParagraphTextOf(open), heading);
+    EXPECT_EQ(Load(path).ParagraphTextOf(other), "Modifié aussi");
+
+    // Yes: the whole document.
+    testsupport::Ui().expectBox(question, ui::vbYes);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_NE(Load(path).ParagraphTextOf(other), "Modifié aussi");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
