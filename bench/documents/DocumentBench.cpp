@@ -82,6 +82,8 @@ public:
     sheet::Workbook& WordEstimateBook() override { return book; }
     QString WordOpenTask() const override { return {}; }
     void SetWordNeedToSave() override {}
+    double WordVatRate() const override { return 0; }
+    QString WordCurrency() const override { return {}; }
     word::WordDocumentState& WordState() override { return state; }
 
     startup::EstimateWindowBase base;

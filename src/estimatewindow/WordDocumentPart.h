@@ -17,6 +17,8 @@ public:
     sheet::Workbook& WordEstimateBook() override { return *session_.Workbooks[EstimateSession::EstimateSheetIndex]; }
     QString WordOpenTask() const override { return session_.TaskCurrentlyOpen; }
     void SetWordNeedToSave() override { session_.Window->SetNeedToSave(); }
+    double WordVatRate() const override { return session_.Options.TVADouble; }
+    QString WordCurrency() const override { return session_.Options.MasterMoney; }
     word::WordDocumentState& WordState() override { return state_; }
 
 private:

@@ -945,20 +945,9 @@ void QuotationLetterCommand(const Command& c)
     word::WordDocumentWindow* document = TextDocumentOf(c);
     if (!document)
         return;
-    const estimatefile::EstimateOptions& options =
-        dynamic_cast<estimatefile::EstimateFileWindow&>(*c.window).WindowOptions();
-    const int slot = document->WordBase().QuotationID;
-    const sheet::Sheet& tasks = document->WordEstimateBook().sheet(1);
-    const startup::EstimateSlotArrays& e = startup::G().Estimates;
-    word::LetterEstimate estimate{startup::GetEstimateFileName(slot), document->WordDatabase(), tasks.text(3, 9),
-                                  tasks.number(3, 9), options.TVADouble, options.MasterMoney, {}, {}};
-    if (slot >= 0 && startup::SlotIndex(slot) < e.EstimateVariableNames.size())
-        for (int i = 0; i < startup::EstimateVariableCount; ++i) {
-            estimate.variableNames.push_back(e.EstimateVariableNames[startup::SlotIndex(slot)][i]);
-            estimate.variableValues.push_back(e.EstimateVariableValues[startup::SlotIndex(slot)][i]);
-        }
     bool cancelled = false;
-    word::MailMergeQuotationDocument(estimate, QString(), QStringLiteral("TRWORDFS.xlsx"), cancelled);
+    word::MailMergeQuotationDocument(word::QuotationLetterEstimate(*document), QString(),
+                                     QStringLiteral("TRWORDFS.xlsx"), cancelled);
     document->WordBase().GiveFocusTOActiveControl();
 }
 

@@ -20,12 +20,24 @@ struct OfficeProgram {
     QString pathsFile;    // in the user settings folder
     QString pathsLabel;   // line 1 of the paths file
     bool workbook;
+    int askTitle;      // of the file dialog that asks where it is
+    QString askFilter; // the office program here is soffice; the label stays the one users know
 };
 
-const OfficeProgram Word{QStringLiteral("Word"), QStringLiteral("WINWORD.EXE"), QStringLiteral("TRAPPPath2.INI"),
-                         QStringLiteral("MS WINWORD"), false};
-const OfficeProgram Excel{QStringLiteral("Excel"), QStringLiteral("EXCEL.EXE"), QStringLiteral("TRAPPPaths.INI"),
-                          QStringLiteral("MS EXCEL"), true};
+const OfficeProgram Word{QStringLiteral("Word"),
+                         QStringLiteral("WINWORD.EXE"),
+                         QStringLiteral("TRAPPPath2.INI"),
+                         QStringLiteral("MS WINWORD"),
+                         false,
+                         6144,
+                         QStringLiteral("Ms WINWORD (WINWORD.EXE)|Winword.exe;soffice;libreoffice*")};
+const OfficeProgram Excel{QStringLiteral("Excel"),
+                          QStringLiteral("EXCEL.EXE"),
+                          QStringLiteral("TRAPPPaths.INI"),
+                          QStringLiteral("MS EXCEL"),
+                          true,
+                          6143,
+                          QStringLiteral("Ms EXCEL (EXCEL.EXE)|excel.exe;soffice;libreoffice*")};
 
 const QString NotFound = QStringLiteral("CANCELED");
 
@@ -99,6 +111,26 @@ QString Locate(const OfficeProgram& program, QString& path)
     return label;
 }
 
+// Asks the user where the program is and writes the answer into its paths file, which
+// is replaced (under the name it already has in any letter case).
+QString AskForInstallation(const OfficeProgram& program, bool* cancelled)
+{
+    ui::FileDialogRequest request;
+    request.title = Text(program.askTitle);
+    request.filter = program.askFilter;
+    request.fileName = QStringLiteral("soffice");
+    const QStringList chosen = ui::GetOpenFileNames(request);
+    const QString path = chosen.isEmpty() ? QString() : chosen.first().trimmed();
+    if (cancelled)
+        *cancelled = path.isEmpty();
+    if (path.isEmpty())
+        return {};
+    const QString settings = KnownUserSettingsFolder();
+    const QString existing = GetFirstMatchingFile(settings + program.pathsFile);
+    WriteTextLines(settings + (existing.isEmpty() ? program.pathsFile : existing), {program.pathsLabel, path});
+    return IsProgramFile(path) ? path : QString();
+}
+
 } // namespace
 
 QString DefaultOfficeProgram()
@@ -119,21 +151,12 @@ QString LocateExcelInstallation(QString& path)
 
 QString AskForExcelInstallation(bool* cancelled)
 {
-    ui::FileDialogRequest request;
-    request.title = Text(6143);
-    // The office program here is soffice; the label stays the one users know.
-    request.filter = QStringLiteral("Ms EXCEL (EXCEL.EXE)|excel.exe;soffice;libreoffice*");
-    request.fileName = QStringLiteral("soffice");
-    const QStringList chosen = ui::GetOpenFileNames(request);
-    const QString program = chosen.isEmpty() ? QString() : chosen.first().trimmed();
-    if (cancelled)
-        *cancelled = program.isEmpty();
-    if (program.isEmpty())
-        return {};
-    const QString settings = KnownUserSettingsFolder();
-    const QString existing = GetFirstMatchingFile(settings + Excel.pathsFile);
-    WriteTextLines(settings + (existing.isEmpty() ? Excel.pathsFile : existing), {Excel.pathsLabel, program});
-    return IsProgramFile(program) ? program : QString();
+    return AskForInstallation(Excel, cancelled);
+}
+
+QString AskForWordInstallation(bool* cancelled)
+{
+    return AskForInstallation(Word, cancelled);
 }
 
 } // namespace startup

@@ -21,6 +21,9 @@ QString LocateExcelInstallation(QString& path);
 // (it is kept all the same); `cancelled`, when given, tells the two apart.
 QString AskForExcelInstallation(bool* cancelled = nullptr);
 
+// The same for the word processor: text 6144, TRAPPPath2.INI.
+QString AskForWordInstallation(bool* cancelled = nullptr);
+
 // The office program's usual place: soffice on the search path, else the
 // LibreOffice install folder (Globals::OfficeInstallProgram).
 QString DefaultOfficeProgram();

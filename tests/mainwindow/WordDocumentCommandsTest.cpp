@@ -5,6 +5,7 @@
 
 #include "exchange/word/Docx.h"
 #include "exchange/word/TaskBookmarks.h"
+#include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentDialogs.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/sheet/Sheet.h"
@@ -45,14 +46,21 @@ protected:
         g.WordVersionChecked = false;
     }
 
-    // Clicks `tool`; the options dialog, when it comes, is answered with OK as preset.
-    bool clickAnsweringOptions(const char* tool)
+    // Clicks `tool`; the options dialog, when it comes, is answered with OK as preset, once
+    // the boxes of the letters `clicked` are clicked.
+    bool clickAnsweringOptions(const char* tool, const QString& clicked = {})
     {
         bool asked = false;
         database::G().RunModal = [&](QDialog& dialog) {
             auto* options = dynamic_cast<word::WordDocument*>(&dialog);
             ASSERT_NE(options, nullptr);
             asked = true;
+            for (const QChar letter : clicked) {
+                const auto box = std::find(options->OptionLetters.begin(), options->OptionLetters.end(),
+                                           char(letter.unicode()));
+                ASSERT_NE(box, options->OptionLetters.end());
+                options->Check1[size_t(box - options->OptionLetters.begin())]->click();
+            }
             if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
                 options->show();
                 options->grab().save("/tmp/WordDocument.png");
@@ -108,6 +116,29 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadWrite));
         file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime);
+    }
+
+    // An edit in the office program: `xml` put into the body, before `before`.
+    static void InsertIntoBody(const QString& path, const QByteArray& before, const QByteArray& xml)
+    {
+        QList<zip::Member> members;
+        ASSERT_EQ(zip::ReadMembers(path, members), 0);
+        for (zip::Member& member : members)
+            if (member.name == "word/document.xml") {
+                ASSERT_TRUE(member.data.contains(before));
+                member.data.replace(before, xml + before);
+            }
+        ASSERT_EQ(zip::WriteMembers(path, members), 0);
+    }
+
+    static QByteArray DocumentPart(const QString& path)
+    {
+        QList<zip::Member> members;
+        zip::ReadMembers(path, members);
+        for (const zip::Member& member : members)
+            if (member.name == "word/document.xml")
+                return member.data;
+        return {};
     }
 
     QString office;
@@ -285,4 +316,147 @@ TEST_F(WordDocumentCommands, TheQuotationLetterIsMergedFromTheChosenTemplateAndO
         page.resize(700, 200);
         page.grab().save("/tmp/QuotationLetter.png");
     }
+}
+
+TEST_F(WordDocumentCommands, WithTheMergeTheRefreshAsksWhetherToMergeTheQuotationDataAlone)
+{
+    // The firm's master template holds the total excluding VAT as a merge field.
+    startup::Globals& g = startup::G();
+    const QString master = testsupport::Home() + "Modèle maison.docx";
+    ASSERT_TRUE(QFile::copy(g.WordMasterTemplate, master));
+    QFile::setPermissions(master, QFile::ReadOwner | QFile::WriteOwner);
+    InsertIntoBody(
+        master, "<w:sectPr",
+        R"(<w:p><w:fldSimple w:instr=" MERGEFIELD Total_HT "><w:r><w:t>«Total_HT»</w:t></w:r></w:fldSimple></w:p>)");
+    g.WordMasterTemplate = master;
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "A");
+    w.Options.TVADouble = 20;
+    w.Options.MasterMoney = "EUR";
+    w.EstimateBook().sheet(1).setNumber(3, 9, 1234.5);
+    const QString decimal = g.DecimalSeparator;
+    const auto shows = [&](const QString& path, const QString& total) {
+        const QByteArray part = DocumentPart(path);
+        EXPECT_TRUE(part.contains((">" + total + "</w:t></w:r></w:fldSimple>").toUtf8())) << part.toStdString();
+    };
+
+    // A new document with the merge: its field shows the total at once.
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord", "F"));
+    EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "TSF");
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    ASSERT_EQ(Started(1).size(), 1);
+    shows(path, "1234" + decimal + "50");
+    EXPECT_TRUE(QFileInfo::exists(g.TempFolder + startup::GetFileNamePart(path) + ".xlsx"));
+
+    // The user removes the headings; the total changes.
+    word::Docx docx = Load(path);
+    const QStringList headings = docx.BookmarkNames();
+    docx.WriteHeadings({}, true);
+    QString error;
+    ASSERT_TRUE(docx.Save(path, error));
+    const QByteArray edited = testsupport::ReadFile(path);
+    w.EstimateBook().sheet(1).setNumber(3, 9, 99);
+    const QString question = Text(7172) + "\n\n" + Text(6826);
+
+    testsupport::Ui().expectBox(question, ui::vbCancel);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_EQ(testsupport::ReadFile(path), edited);
+
+    // No: the quotation data alone; the field shows the new total and stays a field.
+    testsupport::Ui().expectBox(question, ui::vbNo);
+    w.NeedToSave = false;
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(5634));
+    shows(path, "99" + decimal + "00");
+    EXPECT_TRUE(DocumentPart(path).contains("MERGEFIELD Total_HT"));
+    EXPECT_EQ(Load(path).BookmarkNames(), QStringList({"summary"}));
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_EQ(Started(2).size(), 2);
+
+    // Yes: the whole document, merged again.
+    w.EstimateBook().sheet(1).setNumber(3, 9, 10);
+    testsupport::Ui().expectBox(question, ui::vbYes);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    shows(path, "10" + decimal + "00");
+    EXPECT_EQ(Load(path).BookmarkNames(), headings);
+}
+
+TEST_F(WordDocumentCommands, WithoutHeadingsOrMergeTheRefreshEmptiesTheSummaryAndSaysSo)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
+    // T unticked takes S with it: nothing asked of the document.
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord", "T"));
+    EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "Z");
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    EXPECT_TRUE(Load(path).BookmarkNames() == QStringList({"summary"}));
+    InsertIntoBody(path, R"(<w:bookmarkEnd w:id="0"/>)", "<w:r><w:t>Sommaire de l'utilisateur</w:t></w:r>");
+
+    testsupport::Ui().expectBox(Text(6752));
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().last().title, Text(5639));
+    EXPECT_FALSE(DocumentPart(path).contains("Sommaire de l'utilisateur"));
+}
+
+TEST_F(WordDocumentCommands, TheLetterAsksForAWordProcessorThatIsNoLongerFound)
+{
+    OpenWindowIn(Archive(), "A");
+    ASSERT_TRUE(word::IsWordVersionSupported(true));
+    const QString paths = startup::KnownUserSettingsFolder() + "TRAPPPath2.INI";
+    const QString question = Text(4086) + "\n\n" + Text(6096);
+    testsupport::WriteFile(paths, "MS WINWORD\r\n/nulle/part/soffice\r\n");
+
+    // Cancelled: nothing is started and the paths file stays.
+    testsupport::Ui().expectBox(question, ui::vbYes).expectOpenFiles({WriteTotalLetterTemplate()}).expectOpenFiles({});
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownFileDialogs().last().title, Text(6144));
+    EXPECT_TRUE(testsupport::Ui().shownFileDialogs().last().filter.startsWith("Ms WINWORD (WINWORD.EXE)|"));
+    EXPECT_EQ(testsupport::ReadFile(paths), "MS WINWORD\r\n/nulle/part/soffice\r\n");
+
+    // Chosen: written down for the next searches, and the letter opened with it.
+    testsupport::Ui()
+        .expectBox(question, ui::vbYes)
+        .expectOpenFiles({WriteTotalLetterTemplate()})
+        .expectOpenFiles({office});
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(testsupport::ReadFile(paths), ("MS WINWORD\r\n" + office + "\r\n").toUtf8());
+    const QStringList started = Started(1);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].startsWith(startup::G().TempFolder + "TempFile")) << started[0].toStdString();
+}
+
+TEST_F(WordDocumentCommands, InTheMinuteViewTheRefreshAsksWhetherToRewriteTheOpenTaskAlone)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "M");
+    EXPECT_TRUE(clickAnsweringOptions("ID_KillMsWord", "D"));
+    EXPECT_EQ(w.WordDocument().WordState().TheParmsStringWord, "TDS");
+    const QString path = w.WordDocument().WordState().TheWordDocLinked;
+    const QString open = word::GetTaskWordBookmark(w.WordDocument(), w.TaskCurrentlyOpen);
+    QString other = "T1";
+    if (other == open)
+        other = "T2";
+    ASSERT_FALSE(open.isEmpty());
+    const QString heading = Load(path).ParagraphTextOf(open);
+    EditInOfficeProgram(path, open, "Modifié");
+    EditInOfficeProgram(path, other, "Modifié aussi");
+    const QByteArray edited = testsupport::ReadFile(path);
+    const QString question = Text(6956) + "\n\n" + Text(6826);
+
+    testsupport::Ui().expectBox(question, ui::vbCancel);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_EQ(testsupport::ReadFile(path), edited);
+
+    // No: the open task's heading and table alone.
+    testsupport::Ui().expectBox(question, ui::vbNo);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_EQ(Load(path).ParagraphTextOf(open), heading);
+    EXPECT_EQ(Load(path).ParagraphTextOf(other), "Modifié aussi");
+
+    // Yes: the whole document.
+    testsupport::Ui().expectBox(question, ui::vbYes);
+    EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RefreshMsWord"));
+    EXPECT_NE(Load(path).ParagraphTextOf(other), "Modifié aussi");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "database/FieldFiles.h"
 #include "database/Globals.h"
 #include "exchange/word/Docx.h"
+#include "exchange/word/MailMerge.h"
 #include "exchange/word/MinuteLineTables.h"
 #include "exchange/word/OldDocuments.h"
 #include "exchange/word/TaskBookmarks.h"
@@ -103,7 +104,8 @@ bool WritesTables(const QString& letters)
 }
 
 // The document's contents by its option letters, with the progress window shown meanwhile.
-void FillDocument(WordDocumentWindow& w, WordAutomation& document, const GenerationRun& run)
+// True when the task headings were written to the end (the document is then shown).
+bool FillDocument(WordDocumentWindow& w, WordAutomation& document, const GenerationRun& run)
 {
     startup::Globals& g = startup::G();
     g.DialogReply.clear();
@@ -112,15 +114,38 @@ void FillDocument(WordDocumentWindow& w, WordAutomation& document, const Generat
     paging.Label1->setText(Text(6389));
     QCoreApplication::processEvents();
     const QString letters = w.WordState().TheParmsStringWord;
-    if (!Holds(letters, 'T') || !WriteTaskHeadings(w, document, run, paging))
-        return;
+    if (!Holds(letters, 'T')) {
+        if (!Holds(letters, 'S'))
+            document.EmptyBookmark(SummaryBookmark);
+        return false;
+    }
+    if (!WriteTaskHeadings(w, document, run, paging))
+        return false;
     if (WritesTables(letters) && !WriteMinuteLineTables(w, document, run.currentTaskOnly, run.targetRow, paging))
-        return;
+        return false;
     if (run.currentTaskOnly || !Holds(letters, 'S'))
-        return;
+        return true;
     paging.Label1->setText(Text(4685));
     if (!document.UpdateTablesOfContents() && !run.newDocument)
         document.InsertTableOfContentsAt(SummaryBookmark);
+    return true;
+}
+
+// The quotation data merged into the document's merge fields, when the options ask for it:
+// the data sheet written beside the work file, the fields showing its values. False when
+// the options do not ask for it.
+bool MergeQuotationData(WordDocumentWindow& w)
+{
+    const WordDocumentState& state = w.WordState();
+    const QString path = state.TheWordDocLinked.trimmed();
+    if (!Holds(state.TheParmsStringWord, 'F') || path.isEmpty())
+        return false;
+    const QString dataSheetName = startup::GetFileNamePart(path) + QStringLiteral(".xlsx");
+    bool cancelled = false;
+    MailMergeQuotationDocument(QuotationLetterEstimate(w), path, dataSheetName, cancelled);
+    if (!cancelled)
+        UpdateMergeFieldResults(path, startup::G().TempFolder + dataSheetName);
+    return true;
 }
 
 // A refresh of the open task alone: the options must write tables and the task must have
@@ -258,6 +283,8 @@ void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet)
     }
     closeRecord();
 
+    if (isNew)
+        MergeQuotationData(w);
     QString why;
     std::optional<Docx> document = Docx::Load(path, why);
     if (isNew && (!document || !document->HasBookmark(SummaryBookmark))) {
@@ -294,7 +321,7 @@ void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet)
     ShowInOfficeProgram(path);
 }
 
-void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool currentTaskOnly)
+void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool currentTaskOnly, bool mergeOnly)
 {
     if (!IsWordVersionSupported(true) || RefusedWhileOpenInOfficeProgram(w))
         return;
@@ -303,6 +330,19 @@ void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool 
     if (state.TheWordDocLinked.isEmpty() || !QFileInfo(state.TheWordDocLinked).isFile())
         OpenEstimateWordDocument(w, true);
     const QString path = state.TheWordDocLinked;
+    const auto finish = [&](bool show) {
+        startup::EnableEstimateWindows(true);
+        QCoreApplication::processEvents();
+        w.WordBase().GiveFocusTOActiveControl();
+        if (show)
+            ShowInOfficeProgram(path);
+    };
+    if (!currentTaskOnly && QFileInfo(path).isFile() && MergeQuotationData(w)) {
+        RecordWorkFile(state);
+        w.SetWordNeedToSave();
+        if (mergeOnly)
+            return finish(true);
+    }
     QString why;
     std::optional<Docx> document;
     if (!path.isEmpty() && QFileInfo(path).isFile())
@@ -310,14 +350,12 @@ void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool 
     GenerationRun run{newDocument, currentTaskOnly, 0};
     if (document && currentTaskOnly)
         run.targetRow = CurrentTaskRow(w, *document);
-    if (!document || (currentTaskOnly && run.targetRow == 0)) {
-        startup::EnableEstimateWindows(true);
-        w.WordBase().GiveFocusTOActiveControl();
-        return;
-    }
+    if (!document || (currentTaskOnly && run.targetRow == 0))
+        return finish(false);
+    bool shown = false;
     {
         ui::BusyCursor busy;
-        FillDocument(w, *document, run);
+        shown = FillDocument(w, *document, run);
     }
     if (document->Save(path, why)) {
         RecordWorkFile(state);
@@ -325,15 +363,25 @@ void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool 
     } else {
         ui::MsgBox(Text(TemplateUnreadableText) + QLatin1Char(' ') + path, ui::vbCritical, QString());
     }
-    startup::EnableEstimateWindows(true);
-    QCoreApplication::processEvents();
-    w.WordBase().GiveFocusTOActiveControl();
-    ShowInOfficeProgram(path);
+    const QString letters = state.TheParmsStringWord;
+    if (!Holds(letters, 'T') && !Holds(letters, 'F'))
+        ui::MsgBox(Text(6752), ui::vbExclamation, Text(5639));
+    finish(shown);
 }
 
 void RefreshEstimateWordDocument(WordDocumentWindow& w, bool minuteView)
 {
-    GenerateEstimateWordDocument(w, false, minuteView && WritesTables(w.WordState().TheParmsStringWord));
+    const QString letters = w.WordState().TheParmsStringWord;
+    const bool openTask = minuteView && WritesTables(letters);
+    if (!openTask && !Holds(letters, 'F'))
+        return GenerateEstimateWordDocument(w, false);
+    // Yes: the whole document; No: the open task alone, or the quotation data alone.
+    const int answer = ui::MsgBox(Text(openTask ? 6956 : 7172) + QStringLiteral("\n\n") + Text(6826),
+                                  ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2, Text(5634));
+    if (answer == ui::vbYes)
+        GenerateEstimateWordDocument(w, false);
+    else if (answer == ui::vbNo)
+        GenerateEstimateWordDocument(w, false, openTask, !openTask);
 }
 
 } // namespace word

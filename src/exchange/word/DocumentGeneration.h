@@ -20,10 +20,16 @@ void OpenEstimateWordDocument(WordDocumentWindow& w, bool quiet);
 // `newDocument`: a document just made from the template; otherwise a refresh:
 // existing headings and tables rewritten in place, new ones added, those of
 // tasks that are gone removed, then the document shown again.
+// With "F" in the options the quotation data are first merged into the document's merge
+// fields (not for the current task alone).
 // `currentTaskOnly`: the heading and table of the task whose minute is open.
-void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool currentTaskOnly = false);
+// `mergeOnly`: the merge of the quotation data alone, when the options ask for it.
+void GenerateEstimateWordDocument(WordDocumentWindow& w, bool newDocument, bool currentTaskOnly = false,
+                                  bool mergeOnly = false);
 
-// The refresh command: in the minute view, with tables in the options, the open task alone.
+// The refresh command. With "F" in the options, or in the minute view with tables in
+// them, it asks whether to rewrite the whole document or only the quotation data (the
+// open task's table in the minute view).
 void RefreshEstimateWordDocument(WordDocumentWindow& w, bool minuteView);
 
 } // namespace word

@@ -2,6 +2,7 @@
 
 #include "platform/zip/Zip.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -107,12 +108,14 @@ XmlNode Twips(const QString& name, int value)
                                    {QStringLiteral("w:type"), QStringLiteral("dxa")}});
 }
 
-XmlNode CellParagraph(const TableCell& cell)
+// An empty paragraph in the style, or one of the cell's text.
+XmlNode StyledParagraph(const QString& styleId, const TableCell& cell = {})
 {
     XmlNode paragraph = XmlNode::element(QStringLiteral("w:p"));
+    XmlNode& properties = paragraph.append(XmlNode::element(QStringLiteral("w:pPr")));
+    properties.append(ValueElement(QStringLiteral("w:pStyle"), styleId));
     if (cell.alignment >= 0 && cell.alignment <= 2)
-        paragraph.append(XmlNode::element(QStringLiteral("w:pPr")))
-            .append(ValueElement(QStringLiteral("w:jc"), QLatin1String(Alignments[cell.alignment])));
+        properties.append(ValueElement(QStringLiteral("w:jc"), QLatin1String(Alignments[cell.alignment])));
     if (cell.text.isEmpty())
         return paragraph;
     XmlNode& run = paragraph.append(XmlNode::element(QStringLiteral("w:r")));
@@ -308,10 +311,20 @@ void Docx::WriteHeadings(const std::vector<Heading>& headings, bool removeStale)
         for (auto it = where.begin(); it != where.end(); ++it)
             if (IsTaskBookmarkName(it.key()) && !written.contains(it.value()))
                 stale.insert(it.value());
-        // The tables right under a heading that goes go with it.
+        // The tables right under a heading that goes go with it, each with its spacing paragraph.
+        const QSet<QString> spacers = TableSpacingStyleIds();
+        const auto isSpacer = [&spacers](XmlNode& node) {
+            XmlNode* properties = node.isElement(QStringLiteral("w:p")) ? node.child(QStringLiteral("w:pPr")) : nullptr;
+            XmlNode* style = properties ? properties->child(QStringLiteral("w:pStyle")) : nullptr;
+            return style && spacers.contains(style->attribute(WordVal).value_or(QString())) &&
+                   node.innerText().isEmpty();
+        };
         for (const int heading : QSet<int>(stale))
-            for (int i = heading + 1; i < int(children.size()) && children[i].isElement(QStringLiteral("w:tbl")); ++i)
+            for (int i = heading + 1; i < int(children.size()) && children[i].isElement(QStringLiteral("w:tbl")); ++i) {
                 stale.insert(i);
+                if (i + 1 < int(children.size()) && isSpacer(children[i + 1]))
+                    stale.insert(++i);
+            }
     }
     std::vector<XmlNode> body;
     body.reserve(children.size() + headings.size());
@@ -325,8 +338,9 @@ void Docx::WriteHeadings(const std::vector<Heading>& headings, bool removeStale)
     children = std::move(body);
 }
 
-XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level)
+XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level, const QString& textStyle)
 {
+    const QString styleId = StyleIdNamed(textStyle);
     int headingIndent = 0;
     if (XmlNode* style = HeadingStyle(level))
         if (XmlNode* paragraph = style->child(QStringLiteral("w:pPr")))
@@ -355,13 +369,13 @@ XmlNode Docx::TableOf(const std::vector<TableRow>& rows, int level)
             if (inserted)
                 content = std::move(*inserted);
             else
-                content.push_back(CellParagraph(row.cells[0]));
+                content.push_back(StyledParagraph(styleId, row.cells[0]));
             line.append(TableCellOf(widths[0] + widths[1] + widths[2], std::move(content), 3));
             continue;
         }
         for (int column = 0; column < 3; ++column) {
             std::vector<XmlNode> content;
-            content.push_back(CellParagraph(row.cells[size_t(column)]));
+            content.push_back(StyledParagraph(styleId, row.cells[size_t(column)]));
             line.append(TableCellOf(widths[column], std::move(content)));
         }
     }
@@ -401,14 +415,21 @@ void Docx::WriteTables(const std::vector<TaskTable>& tables)
         int end = task.nextBookmark.isEmpty() ? endOfText : where.value(task.nextBookmark.toUpper(), endOfText);
         if (end <= heading)
             end = endOfText;
-        int at = heading + 1;
+        int at = -1;
         for (int i = heading + 1; i < end && i < int(children.size()); ++i) {
             if (children[i].isElement(QStringLiteral("w:tbl"))) {
                 removed[size_t(i)] = true;
                 at = i;
             }
         }
-        before[size_t(at)].push_back(TableOf(task.rows, task.level));
+        // A first table comes right under its heading, followed by a paragraph of the spacing
+        // style of its depth; a later one takes the place of the last table it replaces.
+        const bool first = at < 0;
+        if (first)
+            at = heading + 1;
+        before[size_t(at)].push_back(TableOf(task.rows, task.level, task.textStyle));
+        if (first)
+            before[size_t(at)].push_back(StyledParagraph(StyleIdNamed(TableSpacingStyleName(task.level))));
     }
     std::vector<XmlNode> body;
     body.reserve(children.size() + tables.size());
@@ -527,15 +548,7 @@ bool Docx::UpdateTablesOfContents()
 
 XmlNode* Docx::HeadingStyle(int level)
 {
-    const QString wanted = QStringLiteral("heading %1").arg(level);
-    for (XmlNode& style : styles_.root.children) {
-        if (!style.isElement(QStringLiteral("w:style")))
-            continue;
-        const XmlNode* name = style.child(WordName);
-        if (name && name->attribute(WordVal).value_or(QString()).compare(wanted, Qt::CaseInsensitive) == 0)
-            return &style;
-    }
-    return nullptr;
+    return StyleNamed(QStringLiteral("heading %1").arg(level));
 }
 
 QString Docx::HeadingStyleId(int level)
@@ -554,6 +567,57 @@ QString Docx::HeadingStyleId(int level)
     paragraph.append(ValueElement(QStringLiteral("w:outlineLvl"), QString::number(level - 1)));
     style.append(XmlNode::element(QStringLiteral("w:rPr"))).append(XmlNode::element(QStringLiteral("w:b")));
     return id;
+}
+
+QString Docx::TableSpacingStyleName(int level)
+{
+    return QStringLiteral("TM %1").arg(level);
+}
+
+XmlNode* Docx::StyleNamed(const QString& name)
+{
+    for (XmlNode& style : styles_.root.children) {
+        if (!style.isElement(QStringLiteral("w:style")))
+            continue;
+        const XmlNode* styleName = style.child(WordName);
+        if (styleName && styleName->attribute(WordVal).value_or(QString()).compare(name, Qt::CaseInsensitive) == 0)
+            return &style;
+    }
+    return nullptr;
+}
+
+QString Docx::StyleIdNamed(const QString& name)
+{
+    if (XmlNode* style = StyleNamed(name))
+        return style->attribute(QStringLiteral("w:styleId")).value_or(QString());
+    QSet<QString> ids;
+    for (const XmlNode& style : styles_.root.children)
+        if (style.isElement(QStringLiteral("w:style")))
+            ids.insert(style.attribute(QStringLiteral("w:styleId")).value_or(QString()));
+    QString base = name;
+    base.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+    if (base.isEmpty())
+        base = QStringLiteral("Style");
+    QString id = base;
+    for (int n = 2; ids.contains(id); ++n)
+        id = base + QString::number(n);
+    stylesEdited_ = true;
+    XmlNode& style = styles_.root.append(XmlNode::element(
+        QStringLiteral("w:style"), {{QStringLiteral("w:type"), QStringLiteral("paragraph")},
+                                    {QStringLiteral("w:customStyle"), QStringLiteral("1")},
+                                    {QStringLiteral("w:styleId"), id}}));
+    style.append(ValueElement(WordName, name));
+    style.append(XmlNode::element(QStringLiteral("w:qFormat")));
+    return id;
+}
+
+QSet<QString> Docx::TableSpacingStyleIds()
+{
+    QSet<QString> ids;
+    for (int level = 1; level <= 7; ++level)
+        if (const XmlNode* style = StyleNamed(TableSpacingStyleName(level)))
+            ids.insert(style->attribute(QStringLiteral("w:styleId")).value_or(QString()));
+    return ids;
 }
 
 void Docx::SetHeadingFont(int level, const HeadingFont& font)

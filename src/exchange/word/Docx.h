@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -68,7 +69,14 @@ private:
     QString HeadingStyleId(int level);
     XmlNode* HeadingStyle(int level);
     XmlNode HeadingParagraph(const QString& bookmark, const QString& text, int level);
-    XmlNode TableOf(const std::vector<TableRow>& rows, int level);
+    // The paragraph style of that name, a plain one added when missing; its id.
+    XmlNode* StyleNamed(const QString& name);
+    QString StyleIdNamed(const QString& name);
+    // The style of the paragraph that follows a minute-line table, by the heading's level:
+    // "TM 1" to "TM 7"; the ids of those the document has.
+    static QString TableSpacingStyleName(int level);
+    QSet<QString> TableSpacingStyleIds();
+    XmlNode TableOf(const std::vector<TableRow>& rows, int level, const QString& textStyle);
     // The body paragraphs of the document at `path`; none when it cannot be read.
     std::optional<std::vector<XmlNode>> BodyOfFile(const QString& path);
     int NextBookmarkId();

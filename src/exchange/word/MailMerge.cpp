@@ -2,6 +2,7 @@
 
 #include "exchange/word/AmountInWords.h"
 #include "exchange/word/WordDocument.h"
+#include "exchange/word/WordDocumentWindow.h"
 #include "exchange/word/XmlTree.h"
 #include "platform/dao/Error.h"
 #include "platform/sheet/files/Files.h"
@@ -14,7 +15,9 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LocalWorkFolders.h"
+#include "startup/OfficePaths.h"
 #include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -218,8 +221,8 @@ XmlNode ValueRun(const XmlNode* model, const QString& value)
         for (const XmlNode& child : model->children)
             if (child.isElement(QStringLiteral("w:rPr")))
                 run.append(child);
-    const QStringList lines =
-        QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = value.split(lineEnd);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
             run.append(XmlNode::element(QStringLiteral("w:br")));
@@ -231,19 +234,36 @@ XmlNode ValueRun(const XmlNode* model, const QString& value)
 
 using LetterValues = QHash<QString, QString>; // by upper-case field name
 
-// Replaces the merge fields among the children of one paragraph: simple fields, and
-// fields whose begin, instruction (split over runs), result and end are runs.
-void MergeParagraph(XmlNode& paragraph, const LetterValues& values)
+// How a merge field takes its value: replaced by it (a letter), or its result rewritten
+// with the field kept (the estimate's own document, merged again by each refresh).
+enum class FieldMerge { Replace, UpdateResult };
+
+XmlNode FieldSeparatorRun()
+{
+    XmlNode run = XmlNode::element(QStringLiteral("w:r"));
+    run.append(XmlNode::element(QStringLiteral("w:fldChar"),
+                                {{QStringLiteral("w:fldCharType"), QStringLiteral("separate")}}));
+    return run;
+}
+
+// Merges the fields among the children of one paragraph: simple fields, and fields whose
+// begin, instruction (split over runs), result and end are runs.
+void MergeParagraph(XmlNode& paragraph, const LetterValues& values, FieldMerge how)
 {
     std::vector<XmlNode>& runs = paragraph.children;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (runs[i].isElement(QStringLiteral("w:fldSimple"))) {
             const auto found =
                 values.find(MergeFieldName(runs[i].attribute(QStringLiteral("w:instr")).value_or(QString())).toUpper());
-            if (found != values.end()) {
-                const XmlNode* model = runs[i].child(QStringLiteral("w:r"));
-                runs[i] = ValueRun(model, *found);
+            if (found == values.end())
+                continue;
+            XmlNode value = ValueRun(runs[i].child(QStringLiteral("w:r")), *found);
+            if (how == FieldMerge::Replace) {
+                runs[i] = std::move(value);
+                continue;
             }
+            std::erase_if(runs[i].children, [](const XmlNode& n) { return n.isElement(QStringLiteral("w:r")); });
+            runs[i].append(std::move(value));
             continue;
         }
         if (FieldCharType(runs[i]) != QStringLiteral("begin"))
@@ -252,6 +272,7 @@ void MergeParagraph(XmlNode& paragraph, const LetterValues& values)
         bool inInstruction = true;
         QString instruction;
         size_t end = runs.size();
+        size_t separator = runs.size();
         const XmlNode* model = &runs[i];
         for (size_t j = i; j < runs.size() && end == runs.size(); ++j) {
             const QString type = FieldCharType(runs[j]);
@@ -261,6 +282,7 @@ void MergeParagraph(XmlNode& paragraph, const LetterValues& values)
                 end = j;
             else if (type == QStringLiteral("separate") && depth == 1) {
                 inInstruction = false;
+                separator = j;
                 if (j + 1 < runs.size() && runs[j + 1].isElement(QStringLiteral("w:r")))
                     model = &runs[j + 1];
             } else if (depth == 1 && inInstruction)
@@ -273,9 +295,20 @@ void MergeParagraph(XmlNode& paragraph, const LetterValues& values)
             i = end;
             continue;
         }
-        XmlNode merged = ValueRun(model, *found);
-        runs.erase(runs.begin() + qsizetype(i) + 1, runs.begin() + qsizetype(end) + 1);
-        runs[i] = std::move(merged);
+        XmlNode value = ValueRun(model, *found);
+        const auto at = [&runs](size_t index) { return runs.begin() + qsizetype(index); };
+        if (how == FieldMerge::Replace) {
+            runs.erase(at(i + 1), at(end + 1));
+            runs[i] = std::move(value);
+        } else if (separator == runs.size()) {
+            runs.insert(at(end), std::move(value));
+            runs.insert(at(end), FieldSeparatorRun());
+            i = end + 2;
+        } else {
+            runs.erase(at(separator + 1), at(end));
+            runs.insert(at(separator + 1), std::move(value));
+            i = separator + 2;
+        }
     }
 }
 
@@ -285,28 +318,29 @@ bool IsMergedPart(const QString& name)
     return parts.match(name).hasMatch();
 }
 
-// The package's parts edited for the merge; false when a part is no XML.
-bool MergePackage(QList<zip::Member>& members, const LetterValues& values)
+// The package's parts edited for the merge; false when a part is no XML. A letter becomes
+// a document attached to no data source.
+bool MergePackage(QList<zip::Member>& members, const LetterValues& values, FieldMerge how)
 {
+    const bool letter = how == FieldMerge::Replace;
     for (zip::Member& member : members) {
-        if (member.name == QStringLiteral("[Content_Types].xml")) {
+        if (letter && member.name == QStringLiteral("[Content_Types].xml")) {
             member.data.replace("wordprocessingml.template.main+xml", "wordprocessingml.document.main+xml");
             continue;
         }
-        const bool settings = member.name == QStringLiteral("word/settings.xml");
+        const bool settings = letter && member.name == QStringLiteral("word/settings.xml");
         if (!settings && !IsMergedPart(member.name))
             continue;
         std::optional<XmlPart> part = ParseXmlPart(member.data);
         if (!part)
             return false;
         if (settings) {
-            // The merged letter is attached to no data source.
             auto& children = part->root.children;
             std::erase_if(children, [](const XmlNode& n) { return n.isElement(QStringLiteral("w:mailMerge")); });
         } else {
             VisitNodes(part->root, [&](XmlNode& node, std::vector<XmlNode*>&) {
                 if (node.isElement(QStringLiteral("w:p")))
-                    MergeParagraph(node, values);
+                    MergeParagraph(node, values, how);
                 return false;
             });
         }
@@ -341,6 +375,45 @@ QString LetterWorkingCopyPath()
 {
     const int seconds = QTime(0, 0).secsTo(QTime::currentTime());
     return startup::G().TempFolder + QStringLiteral("TempFile%1.docx").arg(seconds, 7, 10, QLatin1Char('0'));
+}
+
+// Merges `values` into the fields of the package at `from`, written at `to`; false with
+// `error` set when it cannot be read or written.
+bool MergeFieldsOfFile(const QString& from, const QString& to, const LetterValues& values, FieldMerge how,
+                       QString& error)
+{
+    QList<zip::Member> members;
+    if (zip::ReadMembers(from, members) != zip::UnzipOk || !MergePackage(members, values, how)) {
+        error = Text(LetterTemplateUnreadableText) + QLatin1Char(' ') + from;
+        return false;
+    }
+    if (const int code = zip::WriteMembers(to, members); code != zip::ZipOk) {
+        error = Text(3398) + QLatin1Char(' ') + from + QLatin1Char(' ') + Text(6698) + QLatin1Char(' ') + to;
+        return false;
+    }
+    return true;
+}
+
+// The word processor is found, or the user points to it; false when the user cancels.
+bool WordProcessorFound()
+{
+    QString program;
+    startup::LocateWordInstallation(program);
+    bool cancelled = false;
+    if (program.isEmpty())
+        startup::AskForWordInstallation(&cancelled);
+    return !cancelled;
+}
+
+// The letter merged into a working copy, opened in the word processor.
+void OpenMergedLetter(const QString& templatePath, const LetterEstimate& estimate)
+{
+    const QString working = LetterWorkingCopyPath();
+    QString error;
+    if (MergeLetterFields(templatePath, working, QuotationLetterRecord(estimate), error))
+        StartWordOn(working);
+    else
+        ui::MsgBox(error, ui::vbCritical);
 }
 
 } // namespace
@@ -428,46 +501,63 @@ LetterRecord QuotationLetterRecord(const LetterEstimate& estimate)
 bool MergeLetterFields(const QString& templatePath, const QString& outputPath, const LetterRecord& record,
                        QString& error)
 {
-    QList<zip::Member> members;
     LetterValues values;
     for (const auto& [name, value] : record)
         values.insert(name.trimmed().toUpper(), value);
-    if (zip::ReadMembers(templatePath, members) != zip::UnzipOk || !MergePackage(members, values)) {
-        error = Text(LetterTemplateUnreadableText) + QLatin1Char(' ') + templatePath;
+    return MergeFieldsOfFile(templatePath, outputPath, values, FieldMerge::Replace, error);
+}
+
+bool UpdateMergeFieldResults(const QString& documentPath, const QString& dataSheetPath)
+{
+    sheet::Workbook book;
+    try {
+        sheet::ReadXlsx(book, dataSheetPath);
+    } catch (const sheet::Error&) {
         return false;
     }
-    if (const int code = zip::WriteMembers(outputPath, members); code != zip::ZipOk) {
-        error = Text(3398) + QLatin1Char(' ') + templatePath + QLatin1Char(' ') + Text(6698) + QLatin1Char(' ') +
-                outputPath;
-        return false;
-    }
-    return true;
+    const sheet::Sheet& data = book.sheet(1);
+    LetterValues values;
+    for (int column = 1; column <= data.lastCol(); ++column)
+        if (const QString name = data.text(1, column).trimmed(); !name.isEmpty())
+            values.insert(name.toUpper(), data.text(2, column));
+    QString error;
+    return MergeFieldsOfFile(documentPath, documentPath, values, FieldMerge::UpdateResult, error);
+}
+
+LetterEstimate QuotationLetterEstimate(WordDocumentWindow& w)
+{
+    const int slot = w.WordBase().QuotationID;
+    const sheet::Sheet& tasks = w.WordEstimateBook().sheet(1);
+    LetterEstimate estimate{startup::GetEstimateFileName(slot), w.WordDatabase(), tasks.text(3, 9),
+                            tasks.number(3, 9), w.WordVatRate(), w.WordCurrency(), {}, {}};
+    const startup::EstimateSlotArrays& e = startup::G().Estimates;
+    if (slot >= 0 && startup::SlotIndex(slot) < e.EstimateVariableNames.size())
+        for (int i = 0; i < startup::EstimateVariableCount; ++i) {
+            estimate.variableNames.push_back(e.EstimateVariableNames[startup::SlotIndex(slot)][i]);
+            estimate.variableValues.push_back(e.EstimateVariableValues[startup::SlotIndex(slot)][i]);
+        }
+    return estimate;
 }
 
 void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& templatePath,
                                 const QString& dataSheetName, bool& cancelled)
 {
+    const QString dataSheet = startup::G().TempFolder + dataSheetName;
+    // A given document only gets its data sheet.
+    if (!templatePath.isEmpty()) {
+        cancelled = !WriteLetterDataSheet(estimate, dataSheet, true);
+        return;
+    }
     cancelled = true;
-    if (templatePath.isEmpty() && !IsDeclaredInManagement(estimate.database) &&
+    if (!IsDeclaredInManagement(estimate.database) &&
         ui::MsgBox(Text(4086) + QStringLiteral("\n\n") + Text(6096),
                    ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(5259)) != ui::vbYes)
         return;
     startup::EnableEstimateWindows(false);
-    const QString path = templatePath.isEmpty() ? ChooseLetterTemplate() : templatePath;
-    if (path.isEmpty() ||
-        !WriteLetterDataSheet(estimate, startup::G().TempFolder + dataSheetName, !templatePath.isEmpty())) {
-        startup::EnableEstimateWindows(true);
-        return;
-    }
-    const QString working = LetterWorkingCopyPath();
-    QString error;
-    if (!MergeLetterFields(path, working, QuotationLetterRecord(estimate), error)) {
-        ui::MsgBox(error, ui::vbCritical);
-        startup::EnableEstimateWindows(true);
-        return;
-    }
-    cancelled = false;
-    StartWordOn(working);
+    const QString path = ChooseLetterTemplate();
+    cancelled = path.isEmpty() || !WriteLetterDataSheet(estimate, dataSheet, false) || !WordProcessorFound();
+    if (!cancelled)
+        OpenMergedLetter(path, estimate);
     startup::EnableEstimateWindows(true);
 }
 

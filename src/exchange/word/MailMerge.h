@@ -12,6 +12,8 @@
 
 namespace word {
 
+class WordDocumentWindow;
+
 // What the letter takes from its estimate.
 struct LetterEstimate {
     QString filePath;
@@ -39,9 +41,20 @@ bool MergeLetterFields(const QString& templatePath, const QString& outputPath, c
 // reported when `keepOldOnFailure`.
 bool WriteLetterDataSheet(const LetterEstimate& estimate, const QString& path, bool keepOldOnFailure);
 
-// Asks for a template when `templatePath` is empty, writes the data sheet `dataSheetName`
-// in the temporary folder, merges the record into a working copy there and opens it in
-// the office program. `cancelled`: the user stopped it or a file could not be written.
+// The merge fields of the document at `documentPath` show the values of the data sheet at
+// `dataSheetPath` (headings in row 1, values in row 2): their results are rewritten and the
+// fields kept, so that a later merge updates them again. False when a file cannot be read
+// or written.
+bool UpdateMergeFieldResults(const QString& documentPath, const QString& dataSheetPath);
+
+// The letter's data of the window's estimate.
+LetterEstimate QuotationLetterEstimate(WordDocumentWindow& w);
+
+// Writes the data sheet `dataSheetName` in the temporary folder; that is all for a given
+// `templatePath` (the estimate's own document). Without one, asks for a template, makes
+// sure the word processor is found (asking for it when it is not), merges the record into
+// a working copy in the temporary folder and opens it there. `cancelled`: the user stopped
+// it or the data sheet could not be written.
 void MailMergeQuotationDocument(const LetterEstimate& estimate, const QString& templatePath,
                                 const QString& dataSheetName, bool& cancelled);
 

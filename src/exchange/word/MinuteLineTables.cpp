@@ -67,16 +67,16 @@ TableRow DescriptionRow(const MinuteLine& line, const LineColumnFormats& formats
     return row;
 }
 
-TableRow AttachmentRow(const MinuteLine& line, const std::function<QString(const MinuteLine&)>& extract)
+TableRow AttachmentRow(const MinuteLine& line, const AttachmentExtractor& extract)
 {
     TableRow row;
     if (FreeFieldAt(line, 4) == QLatin1Char('T') || !HoldsWordDocument(line))
         return row; // stays an empty three-cell row
     row.merged = true;
-    row.insertFile = extract(line);
     // Shown when the document cannot be written out or read.
     row.cells[0].text = Text(3453);
     row.cells[0].bold = row.cells[0].red = true;
+    row.insertFile = extract(line, row.cells[0].text);
     return row;
 }
 
@@ -142,8 +142,7 @@ QHash<QString, std::vector<MinuteLine>> ReadMinuteLines(WordDocumentWindow& w, c
 } // namespace
 
 std::vector<TableRow> MinuteLineRows(const std::vector<MinuteLine>& lines, const QString& letters,
-                                     const LineColumnFormats& formats,
-                                     const std::function<QString(const MinuteLine&)>& extract)
+                                     const LineColumnFormats& formats, const AttachmentExtractor& extract)
 {
     const TableLetters table(letters);
     std::vector<TableRow> rows;
@@ -195,10 +194,13 @@ bool WriteMinuteLineTables(WordDocumentWindow& w, WordAutomation& document, bool
     const LineColumnFormats formats;
     const QString workFile = startup::G().TempFolder + QStringLiteral("TRWordMerge%1.docx");
     QStringList extracted;
-    const auto extract = [&](const MinuteLine& line) {
+    const auto extract = [&](const MinuteLine& line, QString& failure) {
         const QString path = workFile.arg(extracted.size() + 1);
-        if (startup::DeleteFileIfExists(path, true) ||
-            !attachments::ExtractLineAttachment(line.attachment, FreeFieldAt(line, 9),
+        if (startup::DeleteFileIfExists(path, true)) {
+            failure = Text(3435) + QLatin1Char(' ') + path;
+            return QString();
+        }
+        if (!attachments::ExtractLineAttachment(line.attachment, FreeFieldAt(line, 9),
                                                 attachments::AttachedFile::Document, path))
             return QString();
         extracted.push_back(path);
@@ -218,7 +220,7 @@ bool WriteMinuteLineTables(WordDocumentWindow& w, WordAutomation& document, bool
         std::vector<TableRow> rows = MinuteLineRows(*task, letters, formats, extract);
         if (rows.empty())
             continue;
-        TaskTable table{bookmarks[size_t(row)], {}, HeadingLevelOfKey(task.key()), std::move(rows)};
+        TaskTable table{bookmarks[size_t(row)], {}, HeadingLevelOfKey(task.key()), std::move(rows), Text(5045)};
         for (int below = row + 1; below <= last && table.nextBookmark.isEmpty(); ++below)
             table.nextBookmark = bookmarks[size_t(below)];
         tables.push_back(std::move(table));

@@ -36,13 +36,16 @@ struct LineColumnFormats {
     QString quantityFormat;
 };
 
+// Writes the Word document attached to a line to a file and gives its path; empty on
+// failure, which the row then says in red: text 3453, unless the extractor puts another
+// text in `failure`.
+using AttachmentExtractor = std::function<QString(const MinuteLine& line, QString& failure)>;
+
 // The rows of a task's table from its lines (line 1 on). An attachment row
-// that can hold the line's document is merged; `extract` writes that document
-// to a file and gives its path (empty on failure, which the row says in red).
+// that can hold the line's document is merged and holds what `extract` gives.
 // No rows when the task gets no table.
 std::vector<TableRow> MinuteLineRows(const std::vector<MinuteLine>& lines, const QString& letters,
-                                     const LineColumnFormats& formats,
-                                     const std::function<QString(const MinuteLine&)>& extract);
+                                     const LineColumnFormats& formats, const AttachmentExtractor& extract);
 
 // The tables pass over the task sheet's tasks (only the task on `targetRow`
 // when `currentTaskOnly`); false when the user stopped it.

@@ -32,12 +32,14 @@ struct TableRow {
 
 // The table under a task's heading. Tables already between that heading and
 // `nextBookmark` (the end of the text when empty) are replaced: the new one
-// takes the place of the last of them, else comes right after the heading.
+// takes the place of the last of them, else comes right after the heading,
+// followed by an empty paragraph in the style "TM " and the level.
 struct TaskTable {
     QString bookmark;
     QString nextBookmark;
     int level = 1; // the heading's level, 1 to 7
     std::vector<TableRow> rows;
+    QString textStyle; // the name of the paragraph style of the table's text
 };
 
 struct Heading {

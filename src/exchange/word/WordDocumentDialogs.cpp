@@ -24,12 +24,6 @@ namespace {
 
 using startup::Text;
 
-// Contents the document does not get yet: their boxes stay disabled.
-bool IsWritten(char letter)
-{
-    return letter != 'F';
-}
-
 // The caption of each option box, in box order.
 constexpr int OptionCaptions[] = {3958, 4349, 4386, 4387, 4355, 6544, 7170, 7573};
 constexpr int ShownTemplateLength = 42;
@@ -59,7 +53,6 @@ WordDocument::WordDocument(QWidget* parent) : QDialog(parent)
         Check1[i] = new QCheckBox(Text(OptionCaptions[i]), this);
         Check1[i]->setChecked(i == 0 || OptionLetters[i] == 'S');
         Check1[i]->setVisible(OptionLetters[i] != 'C');
-        Check1[i]->setEnabled(IsWritten(OptionLetters[i]));
         layout->addWidget(Check1[i]);
         connect(Check1[i], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
     }
@@ -111,7 +104,7 @@ void WordDocument::Check1_Click(int index)
     for (const char letter : {'C', 'D', 'G', 'X', 'S'}) {
         if (!sections)
             Box(letter)->setChecked(false);
-        Box(letter)->setEnabled(sections && IsWritten(letter));
+        Box(letter)->setEnabled(sections);
     }
     if (OptionLetters[size_t(index)] == 'D') {
         if (Box('D')->isChecked())

@@ -42,6 +42,9 @@ public:
     // The key of the task whose minute is open.
     virtual QString WordOpenTask() const = 0;
     virtual void SetWordNeedToSave() = 0;
+    // The VAT rate in percent and the currency code of the estimate.
+    virtual double WordVatRate() const = 0;
+    virtual QString WordCurrency() const = 0;
     virtual WordDocumentState& WordState() = 0;
 };
 

@@ -6,6 +6,11 @@
 #include "exchange/word/DocumentGeneration.h"
 #include "exchange/word/Docx.h"
 #include "exchange/word/WordDocumentDialogs.h"
+#include "exchange/word/XmlTree.h"
+#include "platform/shell/FileLock.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/zip/Members.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/MainSettings.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +36,48 @@ QByteArray AttachedDocument(const QString& text)
     QString error;
     EXPECT_TRUE(docx.Save(path, error));
     return testsupport::ReadFile(path);
+}
+
+// The style names of the paragraphs of the table right under the heading of `bookmark`,
+// then that of the paragraph after the table.
+QStringList StylesAround(const QString& path, const QString& bookmark)
+{
+    QList<zip::Member> members;
+    zip::ReadMembers(path, members);
+    std::optional<word::XmlPart> document, styles;
+    for (const zip::Member& member : members) {
+        if (member.name == "word/document.xml")
+            document = word::ParseXmlPart(member.data);
+        else if (member.name == "word/styles.xml")
+            styles = word::ParseXmlPart(member.data);
+    }
+    if (!document || !styles)
+        return {"unreadable"};
+    QHash<QString, QString> names;
+    for (word::XmlNode& style : styles->root.children)
+        if (style.isElement("w:style") && style.child("w:name"))
+            names.insert(style.attribute("w:styleId").value_or(""),
+                         style.child("w:name")->attribute("w:val").value_or(""));
+    const auto styleOf = [&names](word::XmlNode& paragraph) {
+        word::XmlNode* properties = paragraph.child("w:pPr");
+        word::XmlNode* style = properties ? properties->child("w:pStyle") : nullptr;
+        return style ? names.value(style->attribute("w:val").value_or("")) : QString();
+    };
+    std::vector<word::XmlNode>& body = document->root.child("w:body")->children;
+    for (size_t i = 0; i + 2 < body.size(); ++i) {
+        word::XmlNode* start = body[i].child("w:bookmarkStart");
+        if (!start || start->attribute("w:name") != bookmark || !body[i + 1].isElement("w:tbl"))
+            continue;
+        QStringList found;
+        word::VisitNodes(body[i + 1], [&](word::XmlNode& node, std::vector<word::XmlNode*>&) {
+            if (node.isElement("w:p") && !found.contains(styleOf(node)))
+                found.push_back(styleOf(node));
+            return false;
+        });
+        found.push_back(styleOf(body[i + 2]));
+        return found;
+    }
+    return {"no table"};
 }
 
 TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
@@ -84,6 +131,8 @@ TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
     EXPECT_TRUE(withAttachment[1][0].contains("Attached text")) << withAttachment[1][0].toStdString();
     EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"C1", "", ""}}));
     EXPECT_TRUE(docx.HasTableOfContents());
+    // The table's text in the template's table style, an empty paragraph of the depth's style after it.
+    EXPECT_EQ(StylesAround(path, "T3"), QStringList({startup::Text(5045), "TM 1"}));
 
     // A task added under the first: its heading before the next one's, the tables kept.
     w.SetTasks({first, added, second, third});
@@ -94,23 +143,44 @@ TEST(DocumentGeneration, HeadingsAndTablesInTreeOrderThroughRefreshes)
     EXPECT_TRUE(docx.TableTextsAfter("T4").empty());
     EXPECT_EQ(docx.TableTextsAfter("T2").size(), 2u);
 
-    // A task deleted: its heading goes, with its table.
+    // A task deleted: its heading goes, with its table and the paragraph after it.
     w.SetTasks({first, added, third});
     word::RefreshEstimateWordDocument(w, false);
     docx = LoadOrFail(path);
     EXPECT_EQ(TaskBookmarks(docx), QStringList({"T3", "T4", "T1"}));
     EXPECT_TRUE(docx.TableTextsAfter("T4").empty());
     EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"C1", "", ""}}));
+    QList<zip::Member> members;
+    ASSERT_EQ(zip::ReadMembers(path, members), 0);
+    const auto part = std::find_if(members.begin(), members.end(),
+                                   [](const zip::Member& member) { return member.name == "word/document.xml"; });
+    ASSERT_NE(part, members.end());
+    EXPECT_EQ(part->data.count(R"(<w:pStyle w:val="TM1"/>)"), 2);
 
     // In the minute view the refresh rewrites the open task's table alone.
     for (const QString& key : {first.first, third.first})
         w.database.Execute("UPDATE Minute SET Description = 'changed' WHERE TaskIndex = ? AND LineNumber = 1", {key});
     w.openTask = third.first;
+    testsupport::Ui().expectBox(startup::Text(6956) + "\n\n" + startup::Text(6826), ui::vbNo);
     word::RefreshEstimateWordDocument(w, true);
     docx = LoadOrFail(path);
     EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"changed", "", ""}}));
     EXPECT_EQ(docx.TableTextsAfter("T3")[0][0], "A1");
+    EXPECT_EQ(StylesAround(path, "T1"), QStringList({startup::Text(5045), "TM 1"}));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    // The attachment's work file held by another program: its row says so with the path,
+    // the other rows are written as usual.
+    const QString workFile = g.TempFolder + "TRWordMerge1.docx";
+    testsupport::WriteFile(workFile, "held");
+    shell::FileLock other;
+    ASSERT_TRUE(other.lock(workFile, shell::FileLock::Mode::Shared));
+    w.SetTasks({first, added, second, third});
+    word::RefreshEstimateWordDocument(w, false);
+    docx = LoadOrFail(path);
+    EXPECT_EQ(docx.TableTextsAfter("T2"),
+              std::vector<QStringList>({{"B1", "", ""}, {startup::Text(3435) + " " + workFile}}));
+    EXPECT_EQ(docx.TableTextsAfter("T1"), std::vector<QStringList>({{"changed", "", ""}}));
 }
 
 } // namespace

@@ -186,3 +186,37 @@ TEST_F(LetterTest, FieldsOfTheTemplateMerged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LetterTest, TheDocumentsFieldsShowTheDataSheetAndStayFields)
+{
+    startup::G().DecimalSeparator = QStringLiteral(",");
+    AddQuotation(QString(), QString(), 0);
+    const QString document = WriteLetterTemplate(testsupport::Home() + "Devis.docx");
+    const QString dataSheet = testsupport::Home() + "Devis.xlsx";
+    ASSERT_TRUE(word::WriteLetterDataSheet(estimate, dataSheet, false));
+    ASSERT_TRUE(word::UpdateMergeFieldResults(document, dataSheet));
+    const QStringList merged = {"Montant : 1234,50 soit Mille deux cent trente quatre euros et cinquante cents.",
+                                "TVA 246,90, TTC 1481,40«Inconnu»", "Ecole\nBâtiment B"};
+    EXPECT_EQ(ParagraphTexts(MemberOf(document, "word/document.xml")), merged);
+
+    // The fields are kept, with their fonts, so that the next merge updates them again.
+    estimate.total = 10;
+    ASSERT_TRUE(word::WriteLetterDataSheet(estimate, dataSheet, false));
+    ASSERT_TRUE(word::UpdateMergeFieldResults(document, dataSheet));
+    const QByteArray part = MemberOf(document, "word/document.xml");
+    EXPECT_EQ(ParagraphTexts(part),
+              QStringList({"Montant : 10,00 soit Dix euros.", "TVA 2,00, TTC 12,00«Inconnu»", "Ecole\nBâtiment B"}));
+    EXPECT_EQ(part.count("<w:fldSimple"), 5);
+    EXPECT_EQ(part.count("<w:instrText"), 3);
+    EXPECT_EQ(part.count("w:fldCharType=\"separate\""), 1);
+    EXPECT_TRUE(part.contains("<w:b/>"));
+    EXPECT_TRUE(part.contains("<w:i/>"));
+    // Still attached to its data source, still a template's type.
+    EXPECT_TRUE(MemberOf(document, "word/settings.xml").contains("mailMerge"));
+
+    EXPECT_FALSE(word::UpdateMergeFieldResults(document, testsupport::Home() + "absent.xlsx"));
+}
+
+} // namespace

@@ -60,7 +60,7 @@ TEST(MinuteLineRows, ByTheOptionLetters)
         {"TDX", {cable, document}, {"Cable", "Scheme", "[doc]"}},
         {"TGX", {Line("Grouped", 1, "  G       ", Attached)}, {}},
     };
-    const auto extract = [](const MinuteLine&) { return QString("scheme.docx"); };
+    const auto extract = [](const MinuteLine&, QString&) { return QString("scheme.docx"); };
     for (const Case& c : cases) {
         const std::vector<word::TableRow> rows = word::MinuteLineRows(c.lines, c.letters, {}, extract);
         EXPECT_EQ(Shown(rows), c.rows) << c.letters.toStdString();
@@ -73,7 +73,7 @@ TEST(MinuteLineRows, ByTheOptionLetters)
     EXPECT_TRUE(rows[2].cells[0].italic && rows[2].cells[0].bold && !rows[2].cells[0].underline);
     // An attachment that cannot be written out says so in the row.
     const std::vector<word::TableRow> failed =
-        word::MinuteLineRows({document}, "TX", {}, [](const MinuteLine&) { return QString(); });
+        word::MinuteLineRows({document}, "TX", {}, [](const MinuteLine&, QString&) { return QString(); });
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_TRUE(failed[0].merged && failed[0].cells[0].red && failed[0].cells[0].bold);
     EXPECT_EQ(failed[0].cells[0].text, startup::Text(3453));

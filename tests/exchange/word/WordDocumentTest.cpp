@@ -145,7 +145,7 @@ TEST(WordDocumentDialog, GivesTheLettersByItsRules)
     const Case cases[] = {
         {"TS", "", "TS"},    {"TDGS", "", "TDS"}, {"TSF", "T", "F"}, {"TS", "TS", "Z"}, {"S", "", "Z"},
         {"TGX", "", "TGXS"}, {"TSI", "SI", "T"},  {"TS", "DX", "TDXS"},
-        {"TDS", "G", "TGS"}, {"TS", "F", "TS"}, // the merge is not offered yet
+        {"TDS", "G", "TGS"}, {"TS", "F", "TSF"}, {"S", "F", "F"},
     };
     for (const Case& c : cases) {
         startup::G().DialogReply = c.preset;

@@ -87,6 +87,8 @@ public:
     sheet::Workbook& WordEstimateBook() override { return book; }
     QString WordOpenTask() const override { return openTask; }
     void SetWordNeedToSave() override { needToSave = true; }
+    double WordVatRate() const override { return 20; }
+    QString WordCurrency() const override { return "EUR"; }
     word::WordDocumentState& WordState() override { return state; }
 
     QString Owner(const QString& key)

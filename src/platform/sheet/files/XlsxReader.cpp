@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -255,6 +256,26 @@ Styles ReadStyles(const QByteArray& xml, Workbook& wb)
     return out;
 }
 
+// A text as the format stores it: a character the XML cannot hold (a carriage return,
+// a tab...) written "_x" and its four hexadecimal digits and "_"; "_x005F_" is the "_"
+// of a text that holds such a sequence itself.
+QString DecodeXString(QString text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escaped(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = escaped.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).sliced(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).sliced(from);
+    return out;
+}
+
 std::vector<QString> ReadSharedStrings(const QByteArray& xml)
 {
     std::vector<QString> out;
@@ -274,7 +295,7 @@ std::vector<QString> ReadSharedStrings(const QByteArray& xml)
             }
         } else if (x.isEndElement()) {
             if (x.name() == QLatin1String("si")) {
-                out.push_back(current);
+                out.push_back(DecodeXString(current));
                 inSi = false;
             } else if (x.name() == QLatin1String("rPh")) {
                 inRph = false;
@@ -723,7 +744,7 @@ private:
             const size_t i = XlsxIndex(v).value_or(0);
             value = Value::text(i < strings_.size() ? strings_[i] : QString());
         } else if (type == QByteArrayView("inlineStr")) {
-            value = Value::text(inlineText);
+            value = Value::text(DecodeXString(inlineText));
         } else if (type == QByteArrayView("str")) {
             value = Value::text(XmlText(v));
         } else if (type == QByteArrayView("b")) {

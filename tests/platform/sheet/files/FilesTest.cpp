@@ -635,6 +635,21 @@ TEST(FilesTest, XlsxSharedFormulasAndInlineStrings)
     EXPECT_TRUE(SameValue(back.sheet(1).value(3, 2), N(6)));
 }
 
+// Characters the XML cannot hold come back as they were written.
+TEST(FilesTest, XlsxTextsKeepTheirControlCharacters)
+{
+    Workbook wb;
+    const QStringList texts = {QStringLiteral("Ecole\rBâtiment B"), QStringLiteral("a\tb\x01")};
+    for (int r = 0; r < int(texts.size()); ++r)
+        wb.sheet(1).setText(r + 1, 1, texts[r]);
+    const QString path = testsupport::Home() + QStringLiteral("controls.xlsx");
+    wb.write(path, FileFormat::Xlsx);
+    Workbook back;
+    back.read(path);
+    for (int r = 0; r < int(texts.size()); ++r)
+        EXPECT_EQ(back.sheet(1).text(r + 1, 1), texts[r]) << r;
+}
+
 namespace {
 
 // Replaces one member of a zip package by `content`.
