@@ -1,7 +1,7 @@
 // The arrays of the estimate from the main toolbar's tool: the printable sheets of the
 // minute lines' calculation workbooks gathered into one workbook opened in the office
 // program (a script standing in for it), or into part files saved one by one.
-#include "EstimateFilesFixture.h"
+#include "OfficeProgramDouble.h"
 
 #include "attachments/LineAttachments.h"
 #include "exchange/excel/ArraysExport.h"
@@ -11,11 +11,9 @@
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
 #include "startup/MinuteFieldDictionary.h"
-#include "startup/UserSettingsFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 
 using namespace mainwindowtest;
 
@@ -30,19 +28,12 @@ struct ShownTask {
     bool parent = false;
 };
 
-class ArraysExportCommands : public EstimateFilesTest {
+class ArraysExportCommands : public SpreadsheetProgramTest {
 protected:
     void SetUp() override
     {
-        EstimateFilesTest::SetUp();
-        PrepareTempFolderAndSettings();
-        PrepareTools();
+        SpreadsheetProgramTest::SetUp();
         startup::BuildMinuteFieldTable(); // as the program's start does
-        office = testsupport::Home() + "office/tableur";
-        testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.started\"\n");
-        QFile::setPermissions(office, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPaths.INI",
-                               ("MS EXCEL\r\n" + office + "\r\n").toUtf8());
     }
 
     // The tasks of the task sheet in screen order.
@@ -51,9 +42,11 @@ protected:
         std::vector<ShownTask> tasks;
         const sheet::Sheet& sheet = w.EstimateBook().sheet(1);
         for (int row = 4; sheet.text(row, 10).size() == 16; ++row) {
-            dao::Recordset r = w.WPRObject.OpenRecordset("SELECT WPRLabel, WPRPosOnScreen FROM WordProc WHERE WPRIndex = ?",
-                                                         {sheet.text(row, 10)}, dao::dbOpenSnapshot);
-            tasks.push_back({sheet.text(row, 10), r(0).Value().toString(), row, w.Tree.hasChildren(r(1).Value().toInt())});
+            dao::Recordset r =
+                w.WPRObject.OpenRecordset("SELECT WPRLabel, WPRPosOnScreen FROM WordProc WHERE WPRIndex = ?",
+                                          {sheet.text(row, 10)}, dao::dbOpenSnapshot);
+            tasks.push_back(
+                {sheet.text(row, 10), r(0).Value().toString(), row, w.Tree.hasChildren(r(1).Value().toInt())});
             r.Close();
         }
         return tasks;
@@ -117,26 +110,20 @@ protected:
         return book;
     }
 
-    void Select(estimatewindow::Poste& w, const ShownTask& task) { w.EstimateBook().sheet(1).setActiveCell(task.row, 1); }
+    void Select(estimatewindow::Poste& w, const ShownTask& task)
+    {
+        w.EstimateBook().sheet(1).setActiveCell(task.row, 1);
+    }
     void Click()
     {
         ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_ExportArrays"));
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     }
-    QStringList Started()
-    {
-        QStringList lines;
-        for (int i = 0; i < 100 && lines.isEmpty(); ++i) {
-            lines = QString::fromUtf8(testsupport::ReadFile(office + ".started")).split('\n', Qt::SkipEmptyParts);
-            if (lines.isEmpty())
-                QTest::qWait(50);
-        }
-        return lines;
-    }
     static QString Exported() { return startup::G().TempFolder + "XL-Virazevu.xlsx"; }
-    static QString Part(int n) { return startup::G().TempFolder + QString("XL-Virazevu%1.xlsx").arg(n, 3, 10, QChar('0')); }
-
-    QString office;
+    static QString Part(int n)
+    {
+        return startup::G().TempFolder + QString("XL-Virazevu%1.xlsx").arg(n, 3, 10, QChar('0'));
+    }
 };
 
 TEST_F(ArraysExportCommands, TheBranchLeavesArraysGoOutAsNamedSheetsWithTheirPageSetup)
@@ -160,7 +147,7 @@ TEST_F(ArraysExportCommands, TheBranchLeavesArraysGoOutAsNamedSheetsWithTheirPag
 
     Select(w, branch[0]);
     Click();
-    EXPECT_EQ(Started(), QStringList{Exported()});
+    EXPECT_EQ(office->Started(), QStringList{Exported()});
     EXPECT_TRUE(w.isEnabled());
     sheet::Workbook out;
     out.read(Exported());
@@ -180,7 +167,7 @@ TEST_F(ArraysExportCommands, TheBranchLeavesArraysGoOutAsNamedSheetsWithTheirPag
     EXPECT_EQ(out.sheet(3).number(1, 1), 2);
 
     // A leaf alone exports its own arrays.
-    QFile::remove(office + ".started");
+    office->Forget();
     Select(w, branch[2]);
     Click();
     out.read(Exported());
@@ -213,7 +200,7 @@ TEST_F(ArraysExportCommands, ADamagedWorkbookIsReportedAndTheLineKeptAsItWas)
     testsupport::Ui().expectBox(Text(7532)).expectBox(Text(7402));
     Click();
     EXPECT_TRUE(testsupport::Ui().shownBoxes().first().prompt.contains(Text(2528) + " 2 " + Text(5350) + " " +
-                                                                         branch[1].label));
+                                                                       branch[1].label));
     EXPECT_EQ(line(), before);
     EXPECT_FALSE(QFile::exists(Exported()));
     EXPECT_TRUE(w.isEnabled());
@@ -235,7 +222,7 @@ TEST_F(ArraysExportCommands, MoreThanAWorkbookOfSheetsGoesOutAsPartsSavedOneByOn
     QDir().mkpath(testsupport::Home() + "gardes");
     testsupport::Ui().expectSaveFile(saved).expectSaveFile(QString());
     Click();
-    EXPECT_FALSE(QFile::exists(office + ".started"));
+    EXPECT_FALSE(office->WasStarted());
     sheet::Workbook out;
     out.read(saved);
     EXPECT_EQ(out.sheetCount(), excel::ArraysPerPartFile);

@@ -2,7 +2,7 @@
 // office program (a script standing in for it): the task sheet over its extent with the
 // technical columns out, values only, the estimate's names; the minute's selection question;
 // the bordereau's pictures on request; the environment's sheets.
-#include "EstimateFilesFixture.h"
+#include "OfficeProgramDouble.h"
 
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+
 
 using namespace mainwindowtest;
 
@@ -65,40 +66,15 @@ sheet::DrawingObject PictureAt(double x, double y)
     return picture;
 }
 
-class SheetExportCommands : public EstimateFilesTest {
+class SheetExportCommands : public SpreadsheetProgramTest {
 protected:
-    void SetUp() override
-    {
-        EstimateFilesTest::SetUp();
-        PrepareTempFolderAndSettings();
-        PrepareTools();
-        office = testsupport::Home() + "office/tableur";
-        testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.started\"\n");
-        QFile::setPermissions(office, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPaths.INI",
-                               ("MS EXCEL\r\n" + office + "\r\n").toUtf8());
-    }
-
-    // The files the office program was started on, `count` of them once written down.
-    QStringList Started(int count)
-    {
-        QStringList lines;
-        for (int i = 0; i < 100; ++i) {
-            lines = QString::fromUtf8(testsupport::ReadFile(office + ".started")).split('\n', Qt::SkipEmptyParts);
-            if (lines.size() >= count)
-                break;
-            QTest::qWait(50);
-        }
-        return lines;
-    }
+    QStringList Started(int count) { return office->Started(count); }
     static QString Exported() { return startup::G().TempFolder + "TRXLBORD.xlsx"; }
     void Click()
     {
         ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_WorkSheetMsExcel"));
         EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     }
-
-    QString office;
 };
 
 TEST_F(SheetExportCommands, TheTaskSheetGoesOutOverItsExtentWithoutTheTechnicalColumnsAsValues)
@@ -157,7 +133,7 @@ TEST_F(SheetExportCommands, WholeRowsSelectedInTheMinuteAskWhetherToExportThemOn
 
     // Cancel: nothing written, nothing started.
     EXPECT_EQ(exportedRows(ui::vbCancel), -1);
-    EXPECT_FALSE(QFileInfo::exists(office + ".started"));
+    EXPECT_FALSE(office->WasStarted());
     // Yes: the headings and the selected row; No: the whole task block.
     EXPECT_EQ(exportedRows(ui::vbYes), 2);
     const int block = exportedRows(ui::vbNo);
@@ -279,7 +255,7 @@ TEST_F(EnvironmentExportCommand, AnOldFileThatCannotGoIsReportedAndNothingStarts
     Click();
     EXPECT_EQ(testsupport::Ui().shownBoxes().last().prompt, Text(3434) + ' ' + Exported() + ' ' + Text(1075));
     EXPECT_EQ(testsupport::ReadFile(Exported()), "un ancien classeur");
-    EXPECT_FALSE(QFileInfo::exists(office + ".started"));
+    EXPECT_FALSE(office->WasStarted());
     EXPECT_TRUE(w.isEnabled());
 }
 

@@ -2,6 +2,7 @@
 // master template with a heading per task, opened in the office program,
 // stored by the save, discarded and made anew.
 #include "EstimateFilesFixture.h"
+#include "OfficeProgramDouble.h"
 
 #include "exchange/word/Docx.h"
 #include "exchange/word/TaskBookmarks.h"
@@ -16,10 +17,10 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/UserSettingsFolder.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
+
+#include <optional>
 
 using namespace mainwindowtest;
 
@@ -37,12 +38,7 @@ protected:
         startup::Globals& g = startup::G();
         g.WordMasterTemplate = g.ProgramFolder + startup::DefaultWordMasterTemplate;
         QFile::copy(testsupport::BinaryFolder() + "/" + startup::DefaultWordMasterTemplate, g.WordMasterTemplate);
-        // The office program: a script that writes down the files it is started on.
-        office = testsupport::Home() + "office/soffice";
-        testsupport::WriteFile(office, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$0.started\"\n");
-        QFile::setPermissions(office, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        testsupport::WriteFile(startup::KnownUserSettingsFolder() + "TRAPPPath2.INI",
-                               ("MS WINWORD\r\n" + office + "\r\n").toUtf8());
+        office.emplace("soffice", "TRAPPPath2.INI", "MS WINWORD");
         g.WordVersionChecked = false;
     }
 
@@ -73,20 +69,7 @@ protected:
         return asked;
     }
 
-    // The files the office program was started on, once it has written them down.
-    QStringList Started(int count)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        QStringList lines;
-        do {
-            lines = QString::fromUtf8(testsupport::ReadFile(office + ".started")).split('\n', Qt::SkipEmptyParts);
-            if (lines.size() >= count)
-                break;
-            QThread::msleep(20);
-        } while (waited.elapsed() < 5000);
-        return lines;
-    }
+    QStringList Started(int count) { return office->Started(count); }
 
     // The task rows of the task sheet: key and label.
     static QList<QPair<QString, QString>> TaskRows(estimatewindow::Poste& w)
@@ -141,7 +124,7 @@ protected:
         return {};
     }
 
-    QString office;
+    std::optional<OfficeProgramDouble> office;
 };
 
 TEST_F(WordDocumentCommands, TheDocumentIsMadeFromTheTemplateWithAHeadingPerTaskAndOpened)
@@ -418,10 +401,10 @@ TEST_F(WordDocumentCommands, TheLetterAsksForAWordProcessorThatIsNoLongerFound)
     testsupport::Ui()
         .expectBox(question, ui::vbYes)
         .expectOpenFiles({WriteTotalLetterTemplate()})
-        .expectOpenFiles({office});
+        .expectOpenFiles({office->path});
     EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_DocumentMsWord"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
-    EXPECT_EQ(testsupport::ReadFile(paths), ("MS WINWORD\r\n" + office + "\r\n").toUtf8());
+    EXPECT_EQ(testsupport::ReadFile(paths), ("MS WINWORD\r\n" + office->path + "\r\n").toUtf8());
     const QStringList started = Started(1);
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started[0].startsWith(startup::G().TempFolder + "TempFile")) << started[0].toStdString();

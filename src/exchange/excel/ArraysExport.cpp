@@ -6,8 +6,8 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/References.h"
 #include "platform/sheet/Sheet.h"
-#include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/Clipboard.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -94,8 +94,7 @@ std::vector<ArrayLine> ArrayLinesOf(const dao::Database& estimate, const QString
         database::ReadFieldBytes(lines(2), line.attachment);
         for (int i = 0; i < 8; ++i) {
             const QVariant value = lines(3 + i).Value();
-            const QString text = Slots[i] == 4 ? QString::number(value.toDouble(), 'f', 6)
-                                               : Quoted(value.toString());
+            const QString text = Slots[i] == 4 ? QString::number(value.toDouble(), 'f', 6) : Quoted(value.toString());
             line.fields.emplace_back(CaptionName(Slots[i]), text);
         }
         found.push_back(std::move(line));
@@ -114,8 +113,8 @@ NamedValues ArrayNames(const ArrayLine& line)
         for (int i = 0; i < startup::EstimateVariableCount; ++i) {
             const QString name = g.Estimates.EstimateVariableNames[slot][std::size_t(i)].trimmed();
             if (!name.isEmpty())
-                names.emplace_back(
-                    name, startup::WithDecimalPoint(g.Estimates.EstimateVariableValues[slot][std::size_t(i)]));
+                names.emplace_back(name,
+                                   startup::WithDecimalPoint(g.Estimates.EstimateVariableValues[slot][std::size_t(i)]));
         }
     names.insert(names.end(), line.fields.begin(), line.fields.end());
     return names;

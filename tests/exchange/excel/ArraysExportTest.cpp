@@ -26,8 +26,8 @@ TEST(ArraysExport, TheCurrentTaskOrTheLeavesOfItsBranchInScreenOrder)
         {2, false, {"D", "E"}},      // stops at the sibling
         {1, false, {"B"}},           // a leaf alone
         {5, false, {"F"}},
-        {5, true, {}},               // the end marker closes the branch
-        {-1, false, {}},             // no current task
+        {5, true, {}},   // the end marker closes the branch
+        {-1, false, {}}, // no current task
     };
     for (const auto& c : cases) {
         QStringList labels;
