@@ -44,6 +44,8 @@ public:
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     virtual void ReadInformation(int mode) = 0;
     virtual void ResetTreePosition(int forceChange, int passAway) = 0;
+    // The estimate sheet's selection-change handling, the tools following the cell.
+    virtual void RefreshSheetSelection() = 0;
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
     virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
@@ -132,6 +134,7 @@ public:
     // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
     void SetTheFontsMenu(qint16 kind, bool forAlignment);
     void ShowDepthStyles();
+    void FindMnu_Click();
     void GotoMnu_Click();
     void NameMnu_Click();
 
