@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,6 +47,7 @@ constexpr int kNothingFoundText = 5257;
 constexpr int kEmptySheetText = 5258;
 constexpr int kFindTextLength = 100;
 constexpr int kEstimateBookColumns = 9; // a search by columns from these stays in them
+constexpr qint64 kEventsEveryMs = 20;
 
 constexpr int kReplaceTitleText = 5685; // "Rechercher et remplacer un texte"
 constexpr int kFindWhatText = 9760;
@@ -262,8 +264,14 @@ void FindDlg::Search()
         stop_ = false;
         showSearching(true);
         QCoreApplication::processEvents();
-        const auto stopRequested = [this] {
-            QCoreApplication::processEvents();
+        // Pending events run now and then, often enough for the stop button to answer at once.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        const auto stopRequested = [this, &sinceEvents] {
+            if (sinceEvents.elapsed() >= kEventsEveryMs) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
             return stop_;
         };
         result = SearchSheet(target_.sheet(), search(), target_.sheet().activeCell(), stopRequested);
