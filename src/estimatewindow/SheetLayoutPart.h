@@ -9,6 +9,7 @@
 #include "startup/WindowSlots.h"
 
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <array>
@@ -18,7 +19,6 @@
 class QComboBox;
 class QLabel;
 class QTabBar;
-class QTimer;
 class QTreeWidget;
 class QWidget;
 
@@ -126,6 +126,9 @@ public:
     void RowHeight();
     // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
     void AutoRowSettings(bool manual);
+    // After a drag on the bordereau's headings: the system columns hidden again, the headings
+    // sized, and unless the heights are manual the rows fitted to their labels.
+    void Timer5_Timer();
     void SetInterligne();
     void FreesPanesToggle();
     void TheSheetGrid();
@@ -204,6 +207,9 @@ private:
     // The summary-column dialog on `col` of the bordereau, and the column written when it
     // applies; false when nothing changed.
     bool AskSummaryColumn(int col);
+    // A mouse button released over the estimate sheet at (x, y) twips: on a heading band of
+    // the bordereau the refit of Timer5 is due.
+    void EstimateSheet_MouseUp(int x, int y);
 
     EstimateSession& session_;
     SheetLayoutHost& host_;
@@ -219,6 +225,8 @@ private:
     QTimer& TimerLink;
     QTimer& TimerGroupStructure;
     QString templatePath_;
+    QTimer Timer5;             // the refit after a drag on the bordereau's headings
+    bool RowFitPending = false; // set with Timer5's start, cleared by it
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
     // The column last picked by a right click on the bordereau's headings (0: none).
     int PickedSpecialColumn = 0;
