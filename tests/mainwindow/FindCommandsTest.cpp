@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace mainwindowtest;
@@ -99,6 +100,18 @@ TEST_F(FindCommands, InTheBordereauTwelveCommaFiveReachesTheNumberAlikeToTheHund
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(bill.activeCell(), (sheet::CellRef{3, column}));
     EXPECT_FALSE(w.RunningRecall);
+
+    // Enter in the text box searches at once and keeps the text of the last search.
+    database::G().RunModal = [](QDialog& dialog) {
+        auto& find = dynamic_cast<sheetcommands::FindDlg&>(dialog);
+        EXPECT_EQ(find.FindText->text(), QStringLiteral("12,6"));
+        find.FindText->setText(QStringLiteral("12,51"));
+        find.LookCombo->setCurrentIndex(1);
+        QTest::keyClick(find.FindText, Qt::Key_Return);
+    };
+    ASSERT_TRUE(tools().clickTool("ID_Rechercher"));
+    EXPECT_EQ(bill.activeCell(), (sheet::CellRef{5, column}));
+    EXPECT_EQ(sheetcommands::LastFindText(), QStringLiteral("12,6"));
 }
 
 TEST_F(FindCommands, InTheTaskSheetALabelFoundSelectsItsTaskInTheTree)
