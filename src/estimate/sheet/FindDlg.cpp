@@ -253,6 +253,7 @@ void FindDlg::showSearching(bool searching)
         control->setVisible(!searching);
     Label1->setVisible(searching);
     Command1->setVisible(searching);
+    searching_ = searching;
 }
 
 void FindDlg::Search()
@@ -307,6 +308,11 @@ void FindDlg::reach(sheet::CellRef cell)
 
 void FindDlg::reject()
 {
+    // Escape while a search runs stops it.
+    if (searching_) {
+        stop_ = true;
+        return;
+    }
     target_.sheet().setActiveCell(opened_.row, opened_.col);
     QDialog::reject();
 }

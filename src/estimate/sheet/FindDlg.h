@@ -74,7 +74,8 @@ public:
     void FindButton_Click();
     // Searches with what the dialog shows.
     void Search();
-    // The active cell put back where it was when the dialog opened, then closed.
+    // The active cell put back where it was when the dialog opened, then closed; while a search
+    // runs, the search stopped.
     void reject() override;
 
 protected:
@@ -91,6 +92,7 @@ private:
     bool& runningRecall_;
     sheet::CellRef opened_;
     bool stop_ = false;
+    bool searching_ = false;
 };
 
 // Finds a text in the cells of a sheet from its active cell on, one cell per click, and
