@@ -5,24 +5,16 @@
 // laid out and painted offscreen, in a child process of its own that reports the
 // time and its peak memory (VmHWM). The growth exponent between 5,000 and 20,000
 // tasks is printed at the end: 1 is linear.
-#include "estimate/tasks/EstimateSheet.h"
 #include "estimatewindow/Poste.h"
-#include "mainwindow/Globals.h"
-#include "mainwindow/MDITR.h"
 #include "mainwindow/SampleEstimates.h"
-#include "platform/sheet/Workbook.h"
-#include "platform/shell/Secrets.h"
-#include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
-#include "startup/LanguageTable.h"
-#include "startup/MainSettings.h"
-#include "startup/StartProcedure.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "../EstimateSession.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +23,6 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -53,69 +44,11 @@ long PeakKilobytes()
 
 // ------------------------------------------------------------ the child's side
 
-// What the program has around an open estimate: settings, cache and program
-// folders under `home`, the language table, boxes answered by a script (an
-// unexpected box is printed), and the main window shown.
-class Session {
-public:
-    explicit Session(const QString& home)
-    {
-        shell::SetSecretBackend(&secrets_);
-        startup::ResetGlobals();
-        mainwindow::ResetGlobals();
-        const QString languageFile = QCoreApplication::applicationDirPath() + QStringLiteral("/TRResFR.dll");
-        ready_ = startup::ReadLanguageFile(languageFile) == startup::LanguageFileRead::Loaded;
-        startup::Globals& g = startup::G();
-        g.UserSettingsFolder = home + QStringLiteral("settings/");
-        g.TempFolder = home + QStringLiteral("Temp/");
-        g.CacheRoot = home + QStringLiteral("cache");
-        g.ProgramFolder = home + QStringLiteral("program/");
-        g.CacheDrive = QStringLiteral("#");
-        g.OfficeInstallProgram = home + QStringLiteral("none/soffice");
-        for (const QString& folder : {g.UserSettingsFolder, g.TempFolder, g.ProgramFolder})
-            QDir().mkpath(folder);
-        startup::SetSharedWorkspace();
-        sheet::Workbook book;
-        tasks::BuildPstSheetTemplate(book);
-        book.write(g.ProgramFolder + tasks::TemplateFileName);
-        startup::SaveMainSettings();
-        ui::SetBackend(&ui_);
-        frame_ = std::make_unique<mainwindow::MDITR>();
-        frame_->show();
-        QCoreApplication::processEvents();
-    }
-    ~Session() { ui::SetBackend(nullptr); }
-    bool ready() const { return ready_; }
-
-    // Opens `path` as File Open does, then lays out and paints the estimate window.
-    estimatewindow::Poste* open(const QString& path)
-    {
-        frame_->FileToOpen = path;
-        frame_->MnuFileItem_Click(11);
-        const auto& e = startup::G().Estimates;
-        const int slot = startup::G().CurrentQuotationID;
-        if (slot < 0 || slot >= e.slotCount())
-            return nullptr;
-        auto* window = qobject_cast<estimatewindow::Poste*>(e.EstimateWindows[size_t(slot)].data());
-        if (window) {
-            QCoreApplication::processEvents();
-            benchmark::DoNotOptimize(window->grab().width());
-        }
-        return window;
-    }
-
-private:
-    shell::InMemorySecrets secrets_;
-    ui::ScriptedUi ui_;
-    std::unique_ptr<mainwindow::MDITR> frame_;
-    bool ready_ = false;
-};
-
 // Writes the estimate of `count` tasks as the program packs it; `saved`: then
 // opened, saved and closed through the estimate window's File commands.
 int Make(const QString& home, int count, bool saved)
 {
-    Session session(home);
+    benchsupport::EstimateSession session(home);
     const QString archive = EstimatePath(home);
     if (!session.ready() || !mainwindow::WriteLargeSample(archive, count))
         return 1;
@@ -134,7 +67,7 @@ int Make(const QString& home, int count, bool saved)
 
 int Open(const QString& home)
 {
-    Session session(home);
+    benchsupport::EstimateSession session(home);
     if (!session.ready())
         return 1;
     const auto t0 = std::chrono::steady_clock::now();

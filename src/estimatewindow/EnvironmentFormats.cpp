@@ -311,7 +311,7 @@ void EnvironmentPart::InsertANewChart(qint16 passedParm)
 void EnvironmentPart::EFindMnu_Click()
 {
     startup::G().DialogParam8.clear();
-    sheetcommands::FindDlg dialog(EnvironWorkbook().current(), frame_);
+    sheetcommands::FindDlg dialog(*EnvironView(), false, session_.RunningRecall, frame_);
     database::RunModal(dialog);
     EnvironF1Book1_SelChange();
     EnvironView()->setFocus();

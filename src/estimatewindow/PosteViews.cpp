@@ -149,6 +149,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironStructure:
         return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*Workbooks[1], Options);
     case startup::WindowCommand::SheetFind:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABME").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetClipboard:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E");
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));

@@ -33,6 +33,9 @@ namespace {
 constexpr int FormatOnlyInFreeAreaText = 1418;
 constexpr int LayoutLastFixedColumn = 26; // Z
 constexpr int BordereauTitleRows = 2;
+constexpr int FirstSystemColumn = 10;       // J: J to Z stay hidden
+constexpr int BordereauHeadingHeight = 255; // twips
+constexpr int BordereauHeadingWidth = 1600;
 constexpr int BordereauLastRowColumn = 11; // K1: the bordereau's last row
 constexpr int DepthStylesRunningText = 1014;
 constexpr int FirstColumnSummedForFreeze = 4;    // D
@@ -100,6 +103,36 @@ void SheetLayoutPart::AutoRowSettings(bool manual)
     session_.RunningRecall = true;
     sheetcommands::AutoRowSettings(host_.EstimateBook(), manual, session_.Options.GlobalInterligne);
     session_.RunningRecall = recall;
+}
+
+void SheetLayoutPart::EstimateSheet_MouseUp(int x, int y)
+{
+    if (host_.EstimateBook().currentSheet() != EstimateBordereauSheet)
+        return;
+    int row = 0, col = 0;
+    views_[0]->TwipsToRC(x, y, row, col);
+    if (row != 0 && col != 0)
+        return;
+    RowFitPending = true;
+    Window().SetNeedToSave();
+    Timer5.start();
+}
+
+void SheetLayoutPart::Timer5_Timer()
+{
+    Timer5.stop();
+    sheet::Workbook& book = host_.EstimateBook();
+    if (book.currentSheet() == EstimateBordereauSheet) {
+        const bool recall = session_.RunningRecall;
+        session_.RunningRecall = true;
+        book.current().setColHidden(FirstSystemColumn, LayoutLastFixedColumn, true);
+        views_[0]->setHdrHeight(BordereauHeadingHeight);
+        views_[0]->setHdrWidth(BordereauHeadingWidth);
+        if (RowFitPending && !session_.SetRowManual)
+            sheetcommands::FitBordereauRows(book, BordereauTitleRows + 1, session_.Options.GlobalInterligne);
+        session_.RunningRecall = recall;
+    }
+    RowFitPending = false;
 }
 
 void SheetLayoutPart::SetInterligne()

@@ -59,6 +59,13 @@ SheetLayoutPart::SheetLayoutPart(EstimateSession& session, SheetLayoutHost& host
       timer8_(*controls.timer8), asianTimer_(*controls.asianTimer), TimerLink(*controls.timerLink),
       TimerGroupStructure(*controls.timerGroupStructure), templatePath_(G().ProgramFolder + tasks::TemplateFileName)
 {
+    constexpr int RefitDelayMs = 250;
+    Timer5.setSingleShot(true);
+    Timer5.setInterval(RefitDelayMs);
+    QObject::connect(&Timer5, &QTimer::timeout, frame_, [this] { Timer5_Timer(); });
+    if (views_[0])
+        QObject::connect(views_[0], &sheet::SheetView::MouseUp, frame_,
+                         [this](int, int, int x, int y) { EstimateSheet_MouseUp(x, y); });
 }
 
 startup::EstimateWindowBase& SheetLayoutPart::Window() const

@@ -9,6 +9,7 @@
 #include "startup/WindowSlots.h"
 
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <array>
@@ -18,7 +19,6 @@
 class QComboBox;
 class QLabel;
 class QTabBar;
-class QTimer;
 class QTreeWidget;
 class QWidget;
 
@@ -44,6 +44,8 @@ public:
     virtual void NeedAnEnvironRefresh(bool setMe) = 0;
     virtual void ReadInformation(int mode) = 0;
     virtual void ResetTreePosition(int forceChange, int passAway) = 0;
+    // The estimate sheet's selection-change handling, the tools following the cell.
+    virtual void RefreshSheetSelection() = 0;
     // Records the bordereau block holding `row` into its task's row format string
     // (`bookmark`: the task key, or "XXXCHECKXXX" to find it from the row).
     virtual void X_RecInWPRMemo(int row, QString& bookmark) = 0;
@@ -124,6 +126,9 @@ public:
     void RowHeight();
     // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
     void AutoRowSettings(bool manual);
+    // After a drag on the bordereau's headings: the system columns hidden again, the headings
+    // sized, and unless the heights are manual the rows fitted to their labels.
+    void Timer5_Timer();
     void SetInterligne();
     void FreesPanesToggle();
     void TheSheetGrid();
@@ -132,6 +137,7 @@ public:
     // 1 subtotals, 2 grand total), then the level styles applied to the bordereau's rows.
     void SetTheFontsMenu(qint16 kind, bool forAlignment);
     void ShowDepthStyles();
+    void FindMnu_Click();
     void GotoMnu_Click();
     void NameMnu_Click();
 
@@ -201,6 +207,9 @@ private:
     // The summary-column dialog on `col` of the bordereau, and the column written when it
     // applies; false when nothing changed.
     bool AskSummaryColumn(int col);
+    // A mouse button released over the estimate sheet at (x, y) twips: on a heading band of
+    // the bordereau the refit of Timer5 is due.
+    void EstimateSheet_MouseUp(int x, int y);
 
     EstimateSession& session_;
     SheetLayoutHost& host_;
@@ -216,6 +225,8 @@ private:
     QTimer& TimerLink;
     QTimer& TimerGroupStructure;
     QString templatePath_;
+    QTimer Timer5;             // the refit after a drag on the bordereau's headings
+    bool RowFitPending = false; // set with Timer5's start, cleared by it
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
     // The column last picked by a right click on the bordereau's headings (0: none).
     int PickedSpecialColumn = 0;

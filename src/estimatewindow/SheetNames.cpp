@@ -1,14 +1,35 @@
-// Go To and the defined names of the estimate workbook, in the task and bordereau views.
+// Find, Go To and the defined names of the estimate workbook, in the task and bordereau views.
 #include "estimatewindow/SheetLayoutPart.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/sheet/DefineName.h"
+#include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
 
 namespace estimatewindow {
+
+using detail::Quietly;
+
+// After the dialog the task of the cell reached is selected in the tree, then the tools follow the cell.
+void SheetLayoutPart::FindMnu_Click()
+{
+    startup::G().DialogParam8.clear();
+    sheetcommands::FindDlg dialog(*views_[0], true, session_.RunningRecall, frame_);
+    database::RunModal(dialog);
+    session_.RunningRecall = true;
+    Quietly([&] {
+        host_.RefreshSheetSelection();
+        host_.ResetTreePosition(0, 0);
+    });
+    session_.RunningRecall = false;
+    Quietly([&] { host_.RefreshSheetSelection(); });
+    Window().GiveFocusTOActiveControl();
+}
 
 void SheetLayoutPart::GotoMnu_Click()
 {

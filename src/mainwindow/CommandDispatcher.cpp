@@ -864,12 +864,15 @@ void ImportScribeCommand(const Command& c)
     c.frame.MnuFileItem_Click(100);
 }
 
-// Find in the minutes (the undo point is closed, not taken) or in the environment.
+// Find in the task sheet and the bordereau, in the minutes (the undo point is closed, not taken)
+// or in the environment.
 void FindCommand(const Command& c)
 {
     if (!c.window)
         return;
-    if (c.in("E")) {
+    if (c.in("AB")) {
+        c.as<bordereau::PricingCommands>().FindMnu_Click();
+    } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EFindMnu_Click();
     } else if (c.in("M")) {
         c.closeUndoPoint();

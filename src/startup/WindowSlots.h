@@ -68,7 +68,7 @@ enum class WindowCommand {
     EnvironFormat,      // the environment's format dialogs, in view E
     SheetGoTo,          // GotoMnu_Click in view B, EGotoMnu_Click in E
     SheetDefineName,    // NameMnu_Click in views A and B, ENameMnu_Click in E
-    SheetFind,          // find: the minutes in view M, the environment in view E
+    SheetFind,          // find: FindMnu_Click in views A and B, the minutes in M, the environment in E
     WriteVariable,      // a cell bound to an estimate variable: WriteVariableInEnv in E, WriteVariableInBordereau in B
     Bookmarks,          // AddBookmark and RemoveZeBookmark, in view M
     LoadParameters,     // MMnuVentilItem_Click(8) in M, MnuVentilItem_Click(8) in A, B and E

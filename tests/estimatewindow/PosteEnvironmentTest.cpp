@@ -612,19 +612,22 @@ TEST_F(EnvironSheetDialogTest, FindSelectsEachCellHoldingTheTextInTurnAndTellsWh
                           Case{QStringLiteral("acier"), false, {{1, 1}}}}) {
         page.setSelection(sheet::Range::cell(1, 1));
         if (c.found.front() == sheet::CellRef{1, 1})
-            testsupport::Ui().expectBox(Text(9767));
+            testsupport::Ui().expectBox(Text(5257));
+        // Each search row by row from the cell found before; a fruitless one leaves the dialog open.
         std::vector<sheet::CellRef> seen;
         database::G().RunModal = [&](QDialog& dialog) {
             auto& find = dynamic_cast<sheetcommands::FindDlg&>(dialog);
-            find.Text1->setText(c.what);
-            find.Check1->setChecked(c.matchCase);
-            for (size_t i = 0; i < c.found.size(); ++i) {
-                find.Command1->click();
-                seen.push_back(page.activeCell());
-            }
-            find.Command2->click();
+            find.FindText->setText(c.what);
+            find.SearchCombo->setCurrentIndex(0);
+            find.MatchCase->setChecked(c.matchCase);
+            find.FindButton->click();
+            if (find.result() != QDialog::Accepted)
+                find.CloseButton->click();
         };
-        static_cast<environment::EnvironmentCommands&>(w).EFindMnu_Click();
+        for (size_t i = 0; i < c.found.size(); ++i) {
+            static_cast<environment::EnvironmentCommands&>(w).EFindMnu_Click();
+            seen.push_back(page.activeCell());
+        }
         EXPECT_EQ(seen, c.found) << c.what.toStdString() << c.matchCase;
         EXPECT_EQ(page.selection().areas.size(), 1u);
         EXPECT_EQ(page.entryText(3, 2), QStringLiteral("Béton armé")) << "find changes nothing";

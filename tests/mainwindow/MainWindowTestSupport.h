@@ -134,6 +134,7 @@ public:
     void FindAndReplace() override { Log() << name_ + ".EFindReplace"; }
     void EGotoMnu_Click() override { Log() << name_ + ".EGoto"; }
     void ENameMnu_Click() override { Log() << name_ + ".EName"; }
+    void FindMnu_Click() override { Log() << name_ + ".Find"; }
     void GotoMnu_Click() override { Log() << name_ + ".Goto"; }
     void NameMnu_Click() override { Log() << name_ + ".Name"; }
     void EProtectMnu_Click() override { Log() << name_ + ".EProtect"; }

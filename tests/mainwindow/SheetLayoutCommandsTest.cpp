@@ -6,8 +6,10 @@
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/SheetGrid.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
+#include "platform/ui/Twips.h"
 #include "startup/LanguageTable.h"
 #include "toolbars/ToolbarConfiguration.h"
 
@@ -205,6 +207,41 @@ TEST_F(SheetLayoutCommands, TheLineSpacingDialogSizesTheSeparatorRowsAndTheSpaci
     estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     EXPECT_EQ(again.Options.GlobalInterligne, 1);
     EXPECT_EQ(again.EstimateBook().sheet(2).rowHeight(task - 1), 128);
+}
+
+TEST_F(SheetLayoutCommands, AReleaseOnTheBordereauHeadingsRefitsTheRowsUnlessTheyAreManual)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    sheet::SheetView& view = *w.F1Book1(0);
+    const int task = FirstTaskRow(bill, 5);
+    ASSERT_GT(task, 0);
+    w.Options.GlobalInterligne = 4;
+    // Where the mouse is released after dragging a row's edge: the row headings, or a cell.
+    int x = 0, y = 0, width = 0, height = 0;
+    view.RangeToTwips(3, 2, 3, 2, x, y, width, height);
+    const QPoint onHeadings = view.viewport()->mapFrom(&view, QPoint(2, ui::TwipsToPixelsY(y) + 2));
+    const QPoint onCell = view.viewport()->mapFrom(&view, QPoint(ui::TwipsToPixelsX(x) + 2, ui::TwipsToPixelsY(y) + 2));
+    struct Case {
+        bool manual;
+        QPoint released;
+        bool refitted;
+    };
+    for (const Case& c : {Case{false, onCell, false}, Case{true, onHeadings, false}, Case{false, onHeadings, true}}) {
+        w.SetRowManual = c.manual;
+        bill.setRowHeight(task, task, 1000);
+        bill.setRowHeight(task - 1, task - 1, 500);
+        bill.setColHidden(12, 12, false);
+        w.NeedToSave = false;
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, c.released);
+        QTest::qWait(400);
+        EXPECT_EQ(bill.rowHeight(task) < 1000, c.refitted) << c.manual;
+        EXPECT_EQ(bill.rowHeight(task - 1), c.refitted ? 0 : 500) << "the separator row follows the line spacing";
+        const bool onHeadingBand = c.released == onHeadings;
+        EXPECT_EQ(bill.colHidden(12), onHeadingBand) << "the system columns are hidden again";
+        EXPECT_EQ(w.NeedToSave, onHeadingBand);
+    }
+    EXPECT_EQ(view.HdrWidth(), 1600);
 }
 
 TEST_F(SheetLayoutCommands, TheBordereauReleasesItsTitleRowsAsPrintTitlesAndFreezesThemAgain)

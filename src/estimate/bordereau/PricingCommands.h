@@ -29,7 +29,8 @@ public:
     virtual void MnuSubEditItem_Click(qint16 /*index*/) {}
     // Freezes the present selling prices (or margin rates) into forced values, after confirmation.
     virtual void FreezePrices(bool /*lockIncidencesOnly*/) {}
-    // Go To (view B) and define-name (views A and B) in the estimate workbook.
+    // Find (views A and B), Go To (view B) and define-name (views A and B) in the estimate workbook.
+    virtual void FindMnu_Click() {}
     virtual void GotoMnu_Click() {}
     virtual void NameMnu_Click() {}
     // The bordereau's selected free-area cell bound to an estimate variable.

@@ -1,0 +1,112 @@
+// Cell commands on the bordereau of an estimate of 20,000 tasks made of the sample's, opened
+// through the main window and shown in the bordereau view. One benchmark per measure:
+// - Find of a value that no cell holds, row by row over every column of the whole bordereau
+//   (the find dialog's button, up to its message); the bar prints as "BAR <what>: <value> <= <limit>";
+// - the spreadsheet engine's own insert of one row at the top of the bordereau's body, the
+//   baseline of the commands that insert rows.
+#include "estimate/sheet/FindDlg.h"
+#include "estimatewindow/Poste.h"
+#include "mainwindow/SampleEstimates.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/SheetView.h"
+#include "startup/Globals.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "../EstimateSession.h"
+#include "../TimingReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kTasks = 20000;
+constexpr double kFindBarSeconds = 0.2;
+constexpr int kBodyFirstRow = 3;
+
+benchsupport::EstimateSession* gSession = nullptr;
+estimatewindow::Poste* gWindow = nullptr;
+
+sheet::Sheet& Bordereau()
+{
+    return gWindow->EstimateBook().sheet(2);
+}
+
+void BM_FindWholeBordereau(benchmark::State& state)
+{
+    sheet::SheetView& view = *gWindow->F1Book1(0);
+    Bordereau().setSelection(sheet::Range::cell(kBodyFirstRow, 1));
+    sheetcommands::FindDlg dialog(view, true, gWindow->RunningRecall);
+    dialog.FindText->setText(QStringLiteral("nulle part"));
+    dialog.SearchCombo->setCurrentIndex(0);
+    const QString nothingFound = startup::Text(5257);
+    for (auto _ : state) {
+        gSession->boxes().expectBox(nothingFound);
+        dialog.FindButton->click();
+    }
+    if (!gSession->boxes().pending().isEmpty())
+        state.SkipWithError("the search did not end fruitless");
+}
+
+void BM_RawRowInsert(benchmark::State& state)
+{
+    sheet::Sheet& bill = Bordereau();
+    for (auto _ : state) {
+        bill.insertRows(kBodyFirstRow, 1);
+        state.PauseTiming();
+        bill.deleteRows(kBodyFirstRow, 1);
+        state.ResumeTiming();
+    }
+}
+
+class Summary : public benchsupport::TimingReporter {
+    void PrintSummary() override
+    {
+        if (ran("BM_FindWholeBordereau"))
+            std::printf("BAR find whole bordereau: %.3f <= %.1f\n", seconds("BM_FindWholeBordereau"), kFindBarSeconds);
+        if (ran("BM_RawRowInsert"))
+            std::printf("raw row insert at the top of the bordereau: %.3f ms\n", seconds("BM_RawRowInsert") * 1000);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_FindWholeBordereau)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawRowInsert)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.warning=false");
+    QTemporaryDir home;
+    qputenv("ZERADERU_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const QString folder = home.path() + QStringLiteral("/");
+    const QString archive = folder + QStringLiteral("jobs/Estimate.dvz");
+    benchsupport::EstimateSession session(folder);
+    if (!session.ready() || !mainwindow::WriteLargeSample(archive, kTasks)) {
+        std::fprintf(stderr, "the estimate of %d tasks could not be made\n", kTasks);
+        return 1;
+    }
+    gSession = &session;
+    gWindow = session.open(archive);
+    if (!gWindow) {
+        std::fprintf(stderr, "the estimate did not open\n");
+        return 1;
+    }
+    gWindow->MenuStrip(QStringLiteral("B"));
+    Summary reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
