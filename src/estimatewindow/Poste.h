@@ -769,6 +769,12 @@ private:
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+    // The cell commands of the task sheet and the bordereau: Delete through the key's
+    // handling (PosteKeys.cpp), the bordereau's clear, insert and delete.
+    void PressDeleteKey() override;
+    void DeleteMnu_Click() override { pricing_->DeleteMnu_Click(); }
+    void InsertMnu_Click() override { sheetLayout_->InsertMnu_Click(); }
+    void KillMnu_Click() override { sheetLayout_->KillMnu_Click(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

@@ -28,6 +28,10 @@ class SheetView;
 class Workbook;
 } // namespace sheet
 
+namespace sheetcommands {
+struct BordereauRowsContext;
+}
+
 namespace estimatewindow {
 
 struct EstimateSession;
@@ -121,6 +125,10 @@ public:
     void ToolFormatCell(qint16 code);
     // Where the estimate workbook's selection stands against the bordereau's free area.
     sheetcommands::FreeAreaAnswer InFreeArea();
+    // Whole rows, or whole columns past Z, inserted into or deleted from the bordereau;
+    // the estimate is marked modified.
+    void InsertMnu_Click();
+    void KillMnu_Click();
     void RowHeight();
     // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
     void AutoRowSettings(bool manual);
@@ -201,6 +209,7 @@ private:
     // The summary-column dialog on `col` of the bordereau, and the column written when it
     // applies; false when nothing changed.
     bool AskSummaryColumn(int col);
+    void RunBordereauRowsCommand(void (*command)(sheet::Workbook&, sheetcommands::BordereauRowsContext&));
 
     EstimateSession& session_;
     SheetLayoutHost& host_;
