@@ -57,6 +57,12 @@ TEST_F(BordereauCellCommands, DeleteClearsAFreeRowKeepingItsFormatAndLeavesTheBi
         EXPECT_TRUE(w.NeedToSave);
     }
     EXPECT_EQ(bill.format(free, 3).numberFormat, QStringLiteral("0.0%"));
+    // The free rows are the user's to fill, not to insert into.
+    const int lastRow = bill.lastRow();
+    bill.setSelection(sheet::Range::cell(free + 1, 3));
+    testsupport::Ui().expectBox(startup::Text(2342));
+    ASSERT_TRUE(click("ID_Inserer"));
+    EXPECT_EQ(bill.lastRow(), lastRow);
 
     // The bill's own columns past the prices are locked.
     const int task = TaskLine(bill);

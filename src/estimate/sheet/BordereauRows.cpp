@@ -122,7 +122,8 @@ RowsTarget TargetOf(sheet::Sheet& bill, RowsCommand command, sheet::Range& range
 bool RefusedAtBillEnd(const sheet::Workbook& book, const BordereauRowsContext& context, int row, int otherText)
 {
     const int grandTotal = int(book.sheet(RowsBordereauSheet).number(1, RowsBordereauRowColumn));
-    if (row < grandTotal || row > grandTotal + RowsAfterTotals + context.bands.FreeBottomLines)
+    if (grandTotal < RowsFirstBillRow || row < grandTotal ||
+        row > grandTotal + RowsAfterTotals + context.bands.FreeBottomLines)
         return false;
     const bool inside = InFreeArea(book, context.bands) == InsideFreeArea;
     RowsInformation(Text(inside ? FreeAreaRowsText : otherText));
