@@ -20,11 +20,11 @@ void SheetLayoutPart::RunBordereauRowsCommand(void (*command)(sheet::Workbook&, 
 {
     const bool recall = session_.RunningRecall;
     session_.RunningRecall = true;
-    sheetcommands::BordereauRowsContext context{{session_.MaxiTotalLine, session_.Options.FreeBottomLines},
-                                                session_.Options.GlobalInterligne, [this](int row) {
-                                                    QString owner = QStringLiteral("XXXCHECKXXX");
-                                                    host_.X_RecInWPRMemo(row, owner);
-                                                }};
+    sheetcommands::BordereauRowsContext context{
+        {session_.MaxiTotalLine, session_.Options.FreeBottomLines}, session_.Options.GlobalInterligne, [this](int row) {
+            QString owner = QStringLiteral("XXXCHECKXXX");
+            host_.X_RecInWPRMemo(row, owner);
+        }};
     command(host_.EstimateBook(), context);
     session_.Options.GlobalInterligne = context.spacing;
     session_.RunningRecall = recall;

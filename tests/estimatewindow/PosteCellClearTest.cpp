@@ -17,12 +17,9 @@ const QString ClearLeafB = QStringLiteral("0102000000000000");
 
 // Root; branch A with leaf A1 and branch A2, whose leaf is A2a; leaf B.
 const std::vector<TaskSpec> ClearTree = {
-    {tasks::RootKey, 0, QStringLiteral("ALL")},
-    {ClearBranchA, 1, QStringLiteral("A")},
-    {ClearLeafA1, 2, QStringLiteral("A1"), 2, 100},
-    {QStringLiteral("0101020000000000"), 3, QStringLiteral("A2")},
-    {ClearLeafA2a, 4, QStringLiteral("A2a"), 1, 50},
-    {ClearLeafB, 5, QStringLiteral("B"), 4, 10},
+    {tasks::RootKey, 0, QStringLiteral("ALL")},      {ClearBranchA, 1, QStringLiteral("A")},
+    {ClearLeafA1, 2, QStringLiteral("A1"), 2, 100},  {QStringLiteral("0101020000000000"), 3, QStringLiteral("A2")},
+    {ClearLeafA2a, 4, QStringLiteral("A2a"), 1, 50}, {ClearLeafB, 5, QStringLiteral("B"), 4, 10},
 };
 constexpr int ClearRootRow = 3, ClearBranchARow = 4, ClearLeafA1Row = 5, ClearLeafA2aRow = 7, ClearLeafBRow = 8;
 

@@ -2,8 +2,8 @@
 
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
-#include "platform/ui/ScriptedUi.h"
 #include "platform/toolbar/ToolBarView.h"
+#include "platform/ui/ScriptedUi.h"
 #include "startup/LanguageTable.h"
 
 #include <QMenu>
@@ -141,10 +141,8 @@ TEST_F(BordereauCellCommands, InsertOnATaskGoesAboveItsBlankRowAndKillTakesTheRo
         int text;
     };
     const Refusal refusals[] = {
-        {sheet::Range::cell(task - 1, 2), "ID_Detruire", 2612},
-        {sheet::Range::cell(task, 2), "ID_Detruire", 4929},
-        {sheet::Range::cell(total, 2), "ID_Inserer", 3731},
-        {sheet::Range::cell(total + 1, 2), "ID_Detruire", 3859},
+        {sheet::Range::cell(task - 1, 2), "ID_Detruire", 2612}, {sheet::Range::cell(task, 2), "ID_Detruire", 4929},
+        {sheet::Range::cell(total, 2), "ID_Inserer", 3731},     {sheet::Range::cell(total + 1, 2), "ID_Detruire", 3859},
         {sheet::Range::cols(3, 3), "ID_Inserer", 3730},
     };
     for (const Refusal& r : refusals) {

@@ -20,8 +20,8 @@ constexpr int RowsFirstBillRow = 3;
 constexpr int RowsFirstInsertRow = 4;
 constexpr int RowsLastFixedColumn = 26; // Z
 constexpr int RowsLastDescriptionColumn = 9;
-constexpr int RowsKeyColumn = 10;         // J: the task key, "NODE" on a heading
-constexpr int RowsTaskRowColumn = 12;     // L: the task-sheet row of a task line
+constexpr int RowsKeyColumn = 10;          // J: the task key, "NODE" on a heading
+constexpr int RowsTaskRowColumn = 12;      // L: the task-sheet row of a task line
 constexpr int RowsBordereauRowColumn = 13; // M of the task sheet; M1 of the bordereau: the grand total
 constexpr int RowsTaskKeyLength = 16;
 constexpr int RowsBillLastRow = 65536; // the bill's rows, whatever the sheet allows
@@ -177,7 +177,8 @@ bool InsertRefused(const sheet::Workbook& book, const BordereauRowsContext& cont
     const int above = rows.row1 - 1;
     if (const int taskRow = int(bill.number(above, RowsTaskRowColumn)); taskRow >= RowsFirstBillRow) {
         const int line = int(book.sheet(RowsTaskSheet).number(taskRow, RowsBordereauRowColumn));
-        if (line >= 1 && bill.text(line, RowsKeyColumn) == RowsHeading && bill.text(above, RowsKeyColumn) != RowsHeading)
+        if (line >= 1 && bill.text(line, RowsKeyColumn) == RowsHeading &&
+            bill.text(above, RowsKeyColumn) != RowsHeading)
             return refuse(InsertInHeadingText);
     }
     return RefusedAtBillEnd(book, context, rows.row1, InsertInHeadingText);
@@ -297,8 +298,8 @@ void OffHiddenActiveRow(sheet::Sheet& bill, RowsCommand command)
     const int row = bill.activeCell().row;
     if (!bill.rowHidden(row))
         return;
-    const int other = command == RowsCommand::Insert ? std::max(row - 1, RowsFirstBillRow)
-                                                     : std::min(row + 1, sheet::MaxRows);
+    const int other =
+        command == RowsCommand::Insert ? std::max(row - 1, RowsFirstBillRow) : std::min(row + 1, sheet::MaxRows);
     bill.setSelection(sheet::Range::rows(other, other));
 }
 
