@@ -776,6 +776,12 @@ private:
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
     // Find in the task sheet and the bordereau.
     void FindMnu_Click() override { sheetLayout_->FindMnu_Click(); }
+    // The cell commands of the task sheet and the bordereau: Delete through the key's
+    // handling (PosteKeys.cpp), the bordereau's clear, insert and delete.
+    void PressDeleteKey() override;
+    void DeleteMnu_Click() override { pricing_->DeleteMnu_Click(); }
+    void InsertMnu_Click() override { sheetLayout_->InsertMnu_Click(); }
+    void KillMnu_Click() override { sheetLayout_->KillMnu_Click(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

@@ -102,6 +102,7 @@ bool Poste::SheetWheelEvent(QObject* watched, QEvent* event)
 
 void Poste::F1Book1_KeyDown(int index, int& keyCode, int& shift)
 {
+    pricing_->TypedEntry().ForcedSellingCleared = false;
     Keys.EditStartedByF2 = false;
     Keys.EditInProgress = false;
     Keys.EditStartRow = 0;
@@ -156,6 +157,12 @@ void Poste::EstimateSheetKeyDown(int& keyCode, int shift)
     }
     if (shift == 0)
         KeepActiveCellOnly(book.current());
+    // Delete on the task sheet clears once per key press, through the command.
+    if (keyCode == ui::vbKeyDelete && shift == 0 && book.currentSheet() == EstimateTaskSheet) {
+        keyCode = 0;
+        pricing_->DeleteMnu_Click();
+        return;
+    }
     if (keyCode == ui::vbKeyDelete && shift == 0) {
         sheetLayout_->RefuseClearingTaskCells(keyCode, shift);
         if (book.currentSheet() != EstimateTaskSheet)
@@ -344,6 +351,14 @@ void Poste::F1Book1_DblClick(int index, int row, int col)
     }
     default: break;
     }
+}
+
+// The Delete tool: the key pressed on the task sheet (view A) or on the minute (view M).
+void Poste::PressDeleteKey()
+{
+    int keyCode = ui::vbKeyDelete;
+    int shift = 0;
+    F1Book1_KeyDown(TheWhereAmIString == QLatin1String("M") ? MinuteSheetIndex : EstimateSheetIndex, keyCode, shift);
 }
 
 // ---------------------------------------------------------------- key up

@@ -148,6 +148,12 @@ bool Poste::Offers(startup::WindowCommand command) const
         return !TheWhereAmIString.isEmpty() && QStringLiteral("ABE").contains(TheWhereAmIString);
     case startup::WindowCommand::EnvironStructure:
         return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*Workbooks[1], Options);
+    case startup::WindowCommand::CellClear:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABME").contains(TheWhereAmIString);
+    case startup::WindowCommand::BordereauStructure:
+        return TheWhereAmIString == QLatin1String("B") || Offers(startup::WindowCommand::EnvironStructure);
+    case startup::WindowCommand::BordereauLines:
+        return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::SheetFind:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABME").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetClipboard:

@@ -5,6 +5,7 @@
 
 #include "estimatewindow/EstimateSession.h"
 
+#include "estimate/bordereau/CellClear.h"
 #include "estimate/bordereau/Columns.h"
 #include "estimate/bordereau/KBordereau.h"
 #include "estimate/bordereau/OptionalTasks.h"
@@ -15,6 +16,7 @@
 #include "estimate/bordereau/UnitTotalEntry.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/LineCosting.h"
+#include "estimate/sheet/FreeArea.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "platform/sheet/view/SheetView.h"
@@ -290,6 +292,18 @@ void PricingPart::FreezePrices(bool lockIncidencesOnly)
 void PricingPart::MnuEditItemKillOptions_Click()
 {
     bordereau::KillOptions(*session_.Window);
+}
+
+void PricingPart::C_Clear()
+{
+    bordereau::C_Clear(*session_.Window, {session_.MaxiTotalLine, session_.Options.FreeBottomLines});
+}
+
+void PricingPart::DeleteMnu_Click()
+{
+    C_Clear();
+    session_.Window->SetNeedToSave();
+    session_.Window->GiveFocusTOActiveControl();
 }
 
 void PricingPart::ShowBordereauCellInfo()

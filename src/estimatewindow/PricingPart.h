@@ -145,6 +145,10 @@ public:
     void SetTaskNodeText(int position, const QString& text);
     void StartRepricing() { Timer15.start(); }
     void ShowBordereauCellInfo();
+    // The Delete command of the estimate workbook's current sheet (bordereau::C_Clear);
+    // DeleteMnu_Click also marks the estimate modified.
+    void C_Clear();
+    void DeleteMnu_Click();
     void StartPriceDetails() { Timer3.start(); }
     void MinutePricesUnfixed();
     void RebuildFromRecords();

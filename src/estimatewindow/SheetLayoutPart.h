@@ -28,6 +28,10 @@ class SheetView;
 class Workbook;
 } // namespace sheet
 
+namespace sheetcommands {
+struct BordereauRowsContext;
+}
+
 namespace estimatewindow {
 
 struct EstimateSession;
@@ -123,6 +127,10 @@ public:
     void ToolFormatCell(qint16 code);
     // Where the estimate workbook's selection stands against the bordereau's free area.
     sheetcommands::FreeAreaAnswer InFreeArea();
+    // Whole rows, or whole columns past Z, inserted into or deleted from the bordereau;
+    // the estimate is marked modified.
+    void InsertMnu_Click();
+    void KillMnu_Click();
     void RowHeight();
     // Manual heights stay; automatic ones are fitted to the labels at once. Kept in T1.
     void AutoRowSettings(bool manual);
@@ -210,6 +218,7 @@ private:
     // A mouse button released over the estimate sheet at (x, y) twips: on a heading band of
     // the bordereau the refit of Timer5 is due.
     void EstimateSheet_MouseUp(int x, int y);
+    void RunBordereauRowsCommand(void (*command)(sheet::Workbook&, sheetcommands::BordereauRowsContext&));
 
     EstimateSession& session_;
     SheetLayoutHost& host_;

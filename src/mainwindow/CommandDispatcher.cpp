@@ -83,6 +83,8 @@ constexpr int CommandNotAvailableText = 9926;
 constexpr int ImportSchemelectUndoText = 104;
 // The Undo tool's wording after a rows import: the import tool's caption.
 constexpr int InsertXLArticlesUndoText = 303;
+// The Undo tool's wording after a clear of the bordereau.
+constexpr int BordereauClearUndoText = 2315;
 
 // A command and, for one an estimate window carries out, what the window must offer.
 struct CommandEntry {
@@ -346,10 +348,20 @@ void LoadParametersCommand(const Command& c)
     }
 }
 
-void EnvironDeleteCommand(const Command& c)
+// "ID_Effacer": the Delete key on the task sheet (A) or the minute (M), the bordereau's clear
+// after an undo point (B), the environment's clear (E).
+void DeleteCommand(const Command& c)
 {
-    if (c.window && c.in("E"))
+    if (!c.window)
+        return;
+    if (c.in("AM")) {
+        c.as<sheetcommands::SheetCommands>().PressDeleteKey();
+    } else if (c.in("B")) {
+        c.window->CommitAndBeginTrans(0, Text(BordereauClearUndoText));
+        c.as<sheetcommands::SheetCommands>().DeleteMnu_Click();
+    } else if (c.in("E")) {
         c.as<environment::EnvironmentCommands>().EDeleteMnu_Click();
+    }
 }
 
 void EnvironClearAllCommand(const Command& c)
@@ -363,6 +375,17 @@ template <void (environment::EnvironmentCommands::*Run)()> void EnvironCommand(c
 {
     if (c.window && c.in("E"))
         (c.as<environment::EnvironmentCommands>().*Run)();
+}
+
+// "ID_Inserer" and "ID_Detruire": whole rows or columns of the bordereau (B), the
+// environment's cells (E).
+template <void (sheetcommands::SheetCommands::*Bordereau)(), void (environment::EnvironmentCommands::*Environ)()>
+void StructureOfSheetCommand(const Command& c)
+{
+    if (c.window && c.in("B"))
+        (c.as<sheetcommands::SheetCommands>().*Bordereau)();
+    else
+        EnvironCommand<Environ>(c);
 }
 
 // "ID_Chart", "ID_InsertCheckBox", "ID_InsertListBox": a chart or a control drawn on the
@@ -797,6 +820,17 @@ template <qint16 Item, int Label> void MinuteEditCommand(const Command& c)
     c.as<minute::MinuteCommands>().MMnuEditItem_Click(Item);
 }
 
+// "ID_InsererAvant" and "ID_Detruireligne_Minutes": whole rows or columns of the bordereau
+// (B), the minute's Edit item `Item` after an undo point (M).
+template <void (sheetcommands::SheetCommands::*Bordereau)(), qint16 Item, int Label>
+void LinesOfSheetCommand(const Command& c)
+{
+    if (c.window && c.in("B"))
+        (c.as<sheetcommands::SheetCommands>().*Bordereau)();
+    else
+        MinuteEditCommand<Item, Label>(c);
+}
+
 // Cut, copy and paste: the minute's Edit item in view M, the environment's command in view E.
 template <qint16 Item, int Label, void (environment::EnvironmentCommands::*Environ)()>
 void ClipboardCommand(const Command& c)
@@ -1012,9 +1046,12 @@ const QHash<QString, CommandEntry>& Commands()
          {&ClipboardCommand<5, 1626, &environment::EnvironmentCommands::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonPaste"),
          {&ClipboardCommand<23, 1626, &environment::EnvironmentCommands::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
-        {QStringLiteral("ID_InsererAvant"), {&MinuteEditCommand<7, 3613>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_InsererAvant"),
+         {&LinesOfSheetCommand<&sheetcommands::SheetCommands::InsertMnu_Click, 7, 3613>,
+          WindowCommand::BordereauLines}},
         {QStringLiteral("ID_Inserer_minutes_Button"), {&MinuteEditCommand<70, 3613>, WindowCommand::MinuteEdit}},
-        {QStringLiteral("ID_Detruireligne_Minutes"), {&MinuteEditCommand<8, 2150>, WindowCommand::MinuteEdit}},
+        {QStringLiteral("ID_Detruireligne_Minutes"),
+         {&LinesOfSheetCommand<&sheetcommands::SheetCommands::KillMnu_Click, 8, 2150>, WindowCommand::BordereauLines}},
         {QStringLiteral("ID_Recopierverslebas"), {&MinuteEditCommand<9, 5696>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_EditSelection"), {&MinuteEditCommand<29, 7791>, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_AdjustQty"), {&MinuteEditCommand<30, 7972>, WindowCommand::MinuteEdit}},
@@ -1062,7 +1099,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_RecordManage"), {&RecordToManagementCommand, WindowCommand::RecordToManagement}},
         {QStringLiteral("ID_Variablesd'environnement"), {&EstimateVariablesCommand, WindowCommand::EstimateVariables}},
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
-        {QStringLiteral("ID_Effacer"), {&EnvironDeleteCommand, WindowCommand::EnvironClear}},
+        {QStringLiteral("ID_Effacer"), {&DeleteCommand, WindowCommand::CellClear}},
         {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
         {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("AB", {&RemoveDeclarationCommand, WindowCommand::ToolsMenu})},
         {QStringLiteral("ID_Marchesaubordereau"), BuiltIn("AB", {&ContractBordereauCommand, WindowCommand::ToolsMenu})},
@@ -1139,9 +1176,13 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Premierelignedubordereau"), {&BordereauLineToMinuteCommand, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
         {QStringLiteral("ID_Inserer"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
+         {&StructureOfSheetCommand<&sheetcommands::SheetCommands::InsertMnu_Click,
+                                   &environment::EnvironmentCommands::EInsertMnu_Click>,
+          WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_Detruire"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EKillMnu_Click>, WindowCommand::EnvironStructure}},
+         {&StructureOfSheetCommand<&sheetcommands::SheetCommands::KillMnu_Click,
+                                   &environment::EnvironmentCommands::EKillMnu_Click>,
+          WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_InsererCLC"),
          {&EnvironCommand<&environment::EnvironmentCommands::EInsertMnu_Click>, WindowCommand::EnvironStructure}},
         {QStringLiteral("ID_KillCLC"),

@@ -65,6 +65,9 @@ enum class WindowCommand {
     EnvironEdit,        // the environment's Excel import, names and cell binding, in view E
     SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
+    CellClear,          // Delete: the task sheet's in A, DeleteMnu_Click in B, the minute's in M, EDeleteMnu_Click in E
+    BordereauStructure, // InsertMnu_Click and KillMnu_Click in B; the environment's insert and delete cells in E
+    BordereauLines,     // InsertMnu_Click and KillMnu_Click in B; the minute's insert and delete lines in M
     EnvironFormat,      // the environment's format dialogs, in view E
     SheetGoTo,          // GotoMnu_Click in view B, EGotoMnu_Click in E
     SheetDefineName,    // NameMnu_Click in views A and B, ENameMnu_Click in E

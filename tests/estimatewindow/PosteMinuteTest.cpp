@@ -42,6 +42,7 @@ namespace {
 
 using test::Stored;
 using test::Type;
+using test::StoredValue;
 
 using startup::G;
 using startup::Text;

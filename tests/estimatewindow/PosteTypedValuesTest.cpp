@@ -1,6 +1,6 @@
 // Values and prices typed into the task sheet and the bordereau: what the
 // task record, the other sheet and the totals hold afterwards.
-#include "PosteFixture.h"
+#include "PricedTaskSheetFixture.h"
 
 #include "database/DirectoryFiles.h"
 #include "estimate/bordereau/Columns.h"
@@ -43,81 +43,9 @@ const std::vector<TaskSpec> TypedTree = {
 constexpr int TypedRootRow = 3, TypedChapter1Row = 4, TypedLeaf11Row = 5, TypedLeaf12Row = 6, TypedChapter2Row = 7,
               TypedLeaf21Row = 8;
 
-class PosteTypedValuesTest : public PosteFixture {
+class PosteTypedValuesTest : public PricedTaskSheetTest {
 protected:
-    Poste& openPriced()
-    {
-        Poste& w = open(TypedTree);
-        w.Options.PVMode = 0;
-        w.PriceState.CoeffMajor = 20;
-        w.Options.ForcedPriceHasToBeCompensated = false;
-        w.Options.RoundedQtyInBordereau = 0; // two decimals
-        startup::SetGlobalPVIsWrong(w, false);
-        tool("ID_Mode").setText(Text(1613));
-        w.Prices().MnuCalcItem_Click(3);
-        return w;
-    }
-    sheet::Sheet& sheetOf(int number) { return window_->EstimateBook().sheet(number); }
-    int bordereauRow(int taskRow) { return int(sheetOf(1).number(taskRow, ColL)); }
-    // Types `text` into a cell of sheet 1 or 2 the way a user does; false when the edit is refused.
-    bool type(int sheetNumber, int row, int col, const QString& text)
-    {
-        window_->EstimateBook().setCurrentSheet(sheetNumber);
-        sheet::SheetView* view = window_->F1Book1(0);
-        view->setRow(row);
-        view->setCol(col);
-        if (!view->beginEdit(true))
-            return false;
-        view->cellEditor()->setText(text);
-        view->finishEdit();
-        EXPECT_FALSE(view->isEditing());
-        window_->EstimateBook().recalc();
-        return true;
-    }
-    QVariant field(const QString& key, const char* name)
-    {
-        dao::Recordset r = window_->WPRObject.OpenRecordset(
-            QStringLiteral("SELECT %1 FROM WordProc WHERE WPRIndex = ?").arg(QLatin1String(name)), {key},
-            dao::dbOpenSnapshot);
-        return r.EOF_() ? QVariant() : r(0).Value();
-    }
-    bool isNull(const QString& key, const char* name)
-    {
-        const QVariant v = field(key, name);
-        return !v.isValid() || v.isNull();
-    }
-    double shown(int row, int col)
-    {
-        window_->EstimateBook().recalc();
-        return sheetOf(1).number(row, col);
-    }
-    QString nodeText(const QString& nodeKey)
-    {
-        for (QTreeWidgetItemIterator it(window_->Catalog()); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toString() == nodeKey)
-                return (*it)->text(0);
-        return {};
-    }
-    // The same edit started from the keyboard, by a key typed into the cell.
-    bool typeByKey(int sheetNumber, int row, int col, const QString& text)
-    {
-        window_->EstimateBook().setCurrentSheet(sheetNumber);
-        sheet::SheetView* view = window_->F1Book1(0);
-        view->setRow(row);
-        view->setCol(col);
-        QTest::keyClick(view, Qt::Key_1);
-        if (!view->isEditing())
-            return false;
-        view->cellEditor()->setText(text);
-        view->finishEdit();
-        EXPECT_FALSE(view->isEditing());
-        window_->EstimateBook().recalc();
-        return true;
-    }
-    void waitForRepricing()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_->Prices().Timer15.isActive(); }));
-    }
+    Poste& openPriced() { return PricedTaskSheetTest::openPriced(TypedTree); }
 };
 
 TEST_F(PosteTypedValuesTest, APriceTypedOnEitherSheetForcesTheLeafAndTheTotalsFollow)

@@ -12,6 +12,8 @@
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 
+#include <functional>
+
 namespace bordereau {
 
 namespace {
@@ -145,9 +147,9 @@ bool SpreadIsConfirmed(int col, const QString& typed)
                       ui::vbYesNo | ui::vbQuestion, Text(1485)) == ui::vbYes;
 }
 
-// Forces every leaf of the branch under the parent row: prices at `ratio`
-// times their present ones, or the coefficient `coefficient` in G.
-void ForceBranchLeaves(PricingWindow& w, int parentRow, int col, double ratio, double coefficient)
+// Runs `change` on the record of every leaf of the branch under the parent row, each
+// leaf's row written again from its record; the intermediate parents stay as they are.
+void ForEachBranchLeaf(PricingWindow& w, int parentRow, const std::function<void(dao::Recordset&)>& change)
 {
     sheet::Workbook& book = w.PricingBook();
     sheet::Sheet& tasks = book.sheet(TaskSheetNumber);
@@ -155,26 +157,35 @@ void ForceBranchLeaves(PricingWindow& w, int parentRow, int col, double ratio, d
     const QString prefix = key.left(2 * startup::GetTaskIndexDepth(key));
     const HasChildren hasChildren = [&w](int position) { return w.HasSubTasks(position); };
     dao::Recordset& r = w.TaskRecords();
-    for (int row = parentRow + 1; row <= tasks.lastRow() && tasks.text(row, ColJ).startsWith(prefix); ++row) {
+    for (int row = parentRow + 1;
+         row <= tasks.lastRow() && tasks.text(row, ColJ).startsWith(prefix, Qt::CaseInsensitive); ++row) {
         if (w.HasSubTasks(row - FirstTaskSheetRow))
             continue;
-        if (SeekTaskOfRow(w, row)) {
-            const bool byTotal = r(QStringLiteral("WPRByTotal")).Value().toBool();
-            const double present = r(QLatin1String(byTotal ? "WPRTotalPrice" : "WPRPricePerUnit")).Value().toDouble();
-            r.Edit();
-            if (col == ColG) {
-                r(QStringLiteral("WPRForcedCoeff")).setValue(coefficient);
-            } else {
-                r(QLatin1String(byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit")).setValue(ratio * present);
-                if (IsSellingColumn(col))
-                    r(QStringLiteral("WPRForcedCoeff")).setValue(0.0);
-            }
-            r(QStringLiteral("WPRForcedMode")).setValue(true);
-            r.Update();
-        }
+        if (SeekTaskOfRow(w, row))
+            change(r);
         int bordereauRow = 0;
         X_PullBasicDataInSheet1(book, r, hasChildren, row, true, bordereauRow, true, w.RowSettings());
     }
+}
+
+// Forces every leaf of the branch under the parent row: prices at `ratio`
+// times their present ones, or the coefficient `coefficient` in G.
+void ForceBranchLeaves(PricingWindow& w, int parentRow, int col, double ratio, double coefficient)
+{
+    ForEachBranchLeaf(w, parentRow, [&](dao::Recordset& r) {
+        const bool byTotal = r(QStringLiteral("WPRByTotal")).Value().toBool();
+        const double present = r(QLatin1String(byTotal ? "WPRTotalPrice" : "WPRPricePerUnit")).Value().toDouble();
+        r.Edit();
+        if (col == ColG) {
+            r(QStringLiteral("WPRForcedCoeff")).setValue(coefficient);
+        } else {
+            r(QLatin1String(byTotal ? "WPRForcedTotalPrice" : "WPRForcedPricePerUnit")).setValue(ratio * present);
+            if (IsSellingColumn(col))
+                r(QStringLiteral("WPRForcedCoeff")).setValue(0.0);
+        }
+        r(QStringLiteral("WPRForcedMode")).setValue(true);
+        r.Update();
+    });
 }
 
 void SpreadOverBranch(PricingWindow& w, const TypedCell& cell, double number, bool empty, const QString& typed)
@@ -224,6 +235,15 @@ void SpreadOverBranch(PricingWindow& w, const TypedCell& cell, double number, bo
 }
 
 } // namespace
+
+void ReleaseBranchLeaves(PricingWindow& w, int parentRow, int col)
+{
+    startup::EnableEstimateWindows(false);
+    ForEachBranchLeaf(w, parentRow, [col](dao::Recordset& r) { RemoveTypedPrice(r, col); });
+    bool unused = false;
+    CalcAllAndUpdate(w.Base(), unused, true);
+    startup::EnableEstimateWindows(true);
+}
 
 std::optional<double> StoreTypedPrice(PricingWindow& w, const TypedCell& cell, double number, bool empty, QString& text,
                                       int& cancel)

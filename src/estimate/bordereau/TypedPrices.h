@@ -36,4 +36,9 @@ QString TypedNumberText(double value, int decimals);
 std::optional<double> StoreTypedPrice(PricingWindow& w, const TypedCell& cell, double number, bool empty, QString& text,
                                       int& cancel);
 
+// Releases what column `col` (E to I) holds forced in every leaf of the branch under the
+// parent task-sheet row, then recalculates all tasks once; the estimate windows are
+// disabled meanwhile.
+void ReleaseBranchLeaves(PricingWindow& w, int parentRow, int col);
+
 } // namespace bordereau

@@ -119,11 +119,6 @@ QString FormatTypedQuantity(double value, qint16 roundedQty)
     return text;
 }
 
-QString QuantityField(int col)
-{
-    return col == ColD ? QStringLiteral("WPRQuantity") : QStringLiteral("TheAlternateQty%1").arg(col - ColAP + 1);
-}
-
 void StoreTaskField(PricingWindow& w, const char* field, const QVariant& value)
 {
     dao::Recordset& r = w.TaskRecords();
@@ -156,14 +151,6 @@ QString StoreTypedUnit(PricingWindow& w, int taskRow, const QString& typed)
     if (SeekTaskOfRow(w, taskRow))
         StoreTaskField(w, "WPRUnit", unit);
     return unit;
-}
-
-// The owner name of a leaf, keeping the marker part ("[\" and 9 more) of the stored owner.
-void StoreLeafOwner(PricingWindow& w, const QString& name)
-{
-    const QVariant stored = w.TaskRecords()(QStringLiteral("TheTaskOwner")).Value();
-    const qsizetype marker = stored.isNull() ? -1 : stored.toString().indexOf(QStringLiteral("[\\"));
-    StoreTaskField(w, "TheTaskOwner", marker < 0 ? name : name + stored.toString().mid(marker, 10));
 }
 
 // An owner typed on a parent row goes to every leaf of its branch; the parent keeps none.
@@ -404,21 +391,6 @@ constexpr int HeadingDescriptionText = 3120;
 constexpr int CoefficientsInUseText = 2359;
 constexpr int IsAnOption = 1, OptionTyped = 2;
 
-bool HasPriceColour(PricingWindow& w, int taskRow, int col)
-{
-    const sheet::Color fill = w.PricingBook().sheet(TaskSheetNumber).format(taskRow, col).fill.foreground;
-    const estimatefile::EstimateOptions& o = w.PricingOptions();
-    return fill == sheet::Color(o.UnForcedCellsColor) || fill == sheet::Color(o.ForcedCellsColor);
-}
-
-bool HasForcedSellingPrice(PricingWindow& w, int taskRow)
-{
-    const sheet::Sheet& tasks = w.PricingBook().sheet(TaskSheetNumber);
-    const sheet::Color forced(w.PricingOptions().ForcedCellsColor);
-    return tasks.format(taskRow, ColH).fill.foreground == forced ||
-           tasks.format(taskRow, ColI).fill.foreground == forced;
-}
-
 bool Refuse(int text)
 {
     ui::MsgBox(Text(text), ui::vbExclamation);
@@ -429,9 +401,10 @@ bool Refuse(int text)
 bool SellingPriceOpen(PricingWindow& w, int taskRow, int col)
 {
     const int paired = col == ColH ? ColE : ColF;
-    if (HasPriceColour(w, taskRow, paired))
+    if (IsPriceCell(w, TaskSheetNumber, taskRow, paired))
         return true;
-    return Refuse(HasPriceColour(w, taskRow, paired == ColE ? ColF : ColE) ? OtherCostPricedText : NotTypeableText);
+    const bool otherPriced = IsPriceCell(w, TaskSheetNumber, taskRow, paired == ColE ? ColF : ColE);
+    return Refuse(otherPriced ? OtherCostPricedText : NotTypeableText);
 }
 
 // The cost prices take typing where the row writer painted them, never under a forced
@@ -439,9 +412,9 @@ bool SellingPriceOpen(PricingWindow& w, int taskRow, int col)
 bool CostPriceOpen(PricingWindow& w, int taskRow, int col)
 {
     const bool byTotal = w.PricingBook().sheet(TaskSheetNumber).number(taskRow, ColN) != 0;
-    if (col == ColG && !HasPriceColour(w, taskRow, ColE))
-        return HasPriceColour(w, taskRow, ColF) || Refuse(NotTypeableText);
-    if (col != ColG && (!HasPriceColour(w, taskRow, col) || (col == ColF) != byTotal))
+    if (col == ColG && !IsPriceCell(w, TaskSheetNumber, taskRow, ColE))
+        return IsPriceCell(w, TaskSheetNumber, taskRow, ColF) || Refuse(NotTypeableText);
+    if (col != ColG && (!IsPriceCell(w, TaskSheetNumber, taskRow, col) || (col == ColF) != byTotal))
         return Refuse(NotTypeableText);
     return !HasForcedSellingPrice(w, taskRow) || Refuse(ForcedSellingPriceText);
 }
@@ -551,6 +524,33 @@ bool BordereauCellOpen(PricingWindow& w, int row, int col, const TypedEditStart&
 }
 
 } // namespace
+
+QString QuantityField(int col)
+{
+    return col == ColD ? QStringLiteral("WPRQuantity") : QStringLiteral("TheAlternateQty%1").arg(col - ColAP + 1);
+}
+
+void StoreLeafOwner(PricingWindow& w, const QString& name)
+{
+    const QVariant stored = w.TaskRecords()(QStringLiteral("TheTaskOwner")).Value();
+    const qsizetype marker = stored.isNull() ? -1 : stored.toString().indexOf(QStringLiteral("[\\"));
+    StoreTaskField(w, "TheTaskOwner", marker < 0 ? name : name + stored.toString().mid(marker, 10));
+}
+
+bool IsPriceCell(PricingWindow& w, int sheetNumber, int row, int col)
+{
+    const sheet::Color fill = w.PricingBook().sheet(sheetNumber).format(row, col).fill.foreground;
+    const estimatefile::EstimateOptions& o = w.PricingOptions();
+    return fill == sheet::Color(o.UnForcedCellsColor) || fill == sheet::Color(o.ForcedCellsColor);
+}
+
+bool HasForcedSellingPrice(PricingWindow& w, int taskRow)
+{
+    const sheet::Sheet& tasks = w.PricingBook().sheet(TaskSheetNumber);
+    const sheet::Color forced(w.PricingOptions().ForcedCellsColor);
+    return tasks.format(taskRow, ColH).fill.foreground == forced ||
+           tasks.format(taskRow, ColI).fill.foreground == forced;
+}
 
 bool InFreeArea(sheet::Workbook& book, int row)
 {

@@ -13,6 +13,8 @@ class EstimateWindowBase;
 
 namespace bordereau {
 
+class PricingWindow;
+
 // Stores the text typed into the active cell of the current sheet (1 the
 // task sheet, 2 the bordereau) of `row` (below 1: the active row). On return
 // `text` is the cell's new content and `cancel` is set when the edit is refused.
@@ -39,5 +41,16 @@ bool StartTypedTaskEdit(startup::EstimateWindowBase& window, int row, int col, c
 
 // True for a row of the bordereau's free area, below its grand total (whose row is in M1).
 bool InFreeArea(sheet::Workbook& book, int row);
+
+// The task-record field of a quantity column: D, or AP to AT (the alternative quantities).
+QString QuantityField(int col);
+// The owner name of a leaf into its record (on which the task records stand), keeping the
+// marker part ("[\\" and 8 more characters) of the stored owner.
+void StoreLeafOwner(PricingWindow& w, const QString& name);
+// The cell of sheet `sheetNumber` (1 the task sheet, 2 the bordereau) carries a price of
+// its task: it is painted in the forced or the computed price colour.
+bool IsPriceCell(PricingWindow& w, int sheetNumber, int row, int col);
+// H or I of the task-sheet row is painted as a forced selling price.
+bool HasForcedSellingPrice(PricingWindow& w, int taskRow);
 
 } // namespace bordereau

@@ -27,6 +27,8 @@ FreeAreaAnswer InFreeArea(const sheet::Workbook& book, const FreeAreaBands& band
         return beyondFixedColumns ? InsideFreeArea : OutsideFreeArea;
     const int n = int(bill.number(1, FreeAreaGrandTotalColumn));
     const int f = bands.FreeBottomLines;
+    if (r2 <= n + bands.MaxiTotalLine || r1 > n + f)
+        return OutsideFreeArea; // not one free row in it
     if (r1 > n + bands.MaxiTotalLine && r2 <= n + f)
         return InsideFreeArea;
     if ((r1 <= n && r2 > n) || (r1 <= n + f + 1 && r2 > n + f))

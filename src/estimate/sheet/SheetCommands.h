@@ -1,4 +1,4 @@
-// The sheets' format and layout commands of the main window (views A, B and M).
+// The sheets' format, layout and cell commands of the main window (views A, B and M).
 #pragma once
 
 #include "startup/WindowSlots.h"
@@ -52,6 +52,14 @@ public:
     virtual void AssignSpecCols() {}
     virtual void InsertSpecialCols() {}
     virtual void InsertSpecialColumn(startup::MergeColumn /*kind*/, bool /*fromMainMenu*/) {}
+
+    // The edit tools on the cells: the Delete key pressed on the sheet of the view (the task
+    // sheet in view A, the minute in view M); the bordereau's clear, and its insert and
+    // delete of whole rows or of whole columns past Z (view B).
+    virtual void PressDeleteKey() {}
+    virtual void DeleteMnu_Click() {}
+    virtual void InsertMnu_Click() {}
+    virtual void KillMnu_Click() {}
 };
 
 } // namespace sheetcommands
