@@ -769,6 +769,13 @@ private:
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+    // The clipboard commands of the task sheet and the bordereau.
+    void CutMnu_Click() override { sheetLayout_->CutMnu_Click(); }
+    void CopyMnu_Click() override { sheetLayout_->CopyMnu_Click(); }
+    void PasteMnu_Click() override { sheetLayout_->PasteMnu_Click(); }
+    void CopyAValueIn1() override { sheetLayout_->CopyAValueIn1(); }
+    void PasteAValueIn1() override { sheetLayout_->PasteAValueIn1(); }
+    void BpasteNameMnu_Click() override { sheetLayout_->BpasteNameMnu_Click(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

@@ -149,8 +149,9 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironStructure:
         return TheWhereAmIString == QLatin1String("E") && !environment::IsThatSheetLocked(*Workbooks[1], Options);
     case startup::WindowCommand::SheetFind:
-    case startup::WindowCommand::SheetClipboard:
         return TheWhereAmIString == QLatin1String("M") || TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::SheetClipboard:
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABME").contains(TheWhereAmIString);
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.

@@ -28,6 +28,10 @@ class SheetView;
 class Workbook;
 } // namespace sheet
 
+namespace sheetcommands {
+struct BordereauClipboardContext;
+}
+
 namespace estimatewindow {
 
 struct EstimateSession;
@@ -134,6 +138,14 @@ public:
     void ShowDepthStyles();
     void GotoMnu_Click();
     void NameMnu_Click();
+    // Cut, copy and paste of the bordereau's cells; one value of the task sheet copied, and
+    // pasted into the active cell as if typed; a defined name pasted into the bordereau.
+    void CopyMnu_Click();
+    void CutMnu_Click();
+    void PasteMnu_Click();
+    void CopyAValueIn1();
+    void PasteAValueIn1();
+    void BpasteNameMnu_Click();
 
     // --- format tools and sheet focus
     // The font boxes, the bold, italic and underline buttons and the alignment buttons follow
@@ -196,6 +208,9 @@ private:
     // The format buttons wait while a cell of the window's sheets is being edited.
     bool FormatButtonsLocked() const;
     void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
+    sheetcommands::BordereauClipboardContext BordereauClipboard();
+    // `entry` typed into the active cell of the task sheet through its edit events.
+    void ReplayTypedEntry(const QString& entry);
     // The task of row `taskRow` of the task sheet has tasks under it.
     bool IsParentTaskRow(int taskRow) const;
     // The summary-column dialog on `col` of the bordereau, and the column written when it
@@ -217,6 +232,9 @@ private:
     QTimer& TimerGroupStructure;
     QString templatePath_;
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
+    // The task sheet's value clipboard: the copied text ("" after a number) or number (0 after a text).
+    QString CopiedTaskText;
+    double CopiedTaskNumber = 0;
     // The column last picked by a right click on the bordereau's headings (0: none).
     int PickedSpecialColumn = 0;
 };

@@ -63,7 +63,7 @@ enum class WindowCommand {
     BordereauCoeffs,    // Command2_Click: the bordereau coefficients dialog
     FreezeCoeffs,       // FreezeCalculatedCoefficients in view E
     EnvironEdit,        // the environment's Excel import, names and cell binding, in view E
-    SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
+    SheetClipboard,     // cut, copy and paste in views A (no cut), B, M and E
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
     EnvironFormat,      // the environment's format dialogs, in view E
     SheetGoTo,          // GotoMnu_Click in view B, EGotoMnu_Click in E

@@ -52,6 +52,14 @@ public:
     virtual void AssignSpecCols() {}
     virtual void InsertSpecialCols() {}
     virtual void InsertSpecialColumn(startup::MergeColumn /*kind*/, bool /*fromMainMenu*/) {}
+    // Cut, copy and paste of the bordereau's cells (view B); one value of the task sheet
+    // copied, and pasted as if typed (view A); a defined name pasted into the bordereau.
+    virtual void CutMnu_Click() {}
+    virtual void CopyMnu_Click() {}
+    virtual void PasteMnu_Click() {}
+    virtual void CopyAValueIn1() {}
+    virtual void PasteAValueIn1() {}
+    virtual void BpasteNameMnu_Click() {}
 };
 
 } // namespace sheetcommands
