@@ -2,6 +2,7 @@
 // the shipped sample, and a defined name pasted into the bordereau.
 #include "EstimateFilesFixture.h"
 
+#include "estimate/sheet/DefineName.h"
 #include "estimate/sheet/PasteName.h"
 #include "estimate/sheet/PasteSpecial.h"
 #include "platform/sheet/view/SheetView.h"
@@ -12,6 +13,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -159,6 +161,7 @@ TEST_F(CellClipboardCommands, ADescriptionFromAnotherProgramArrivesUnlockedAndBo
     EXPECT_EQ(pasted.borders.right.style, sheet::LineStyle::Thin);
     EXPECT_EQ(pasted.borders.top.style, sheet::LineStyle::None);
     EXPECT_EQ(pasted.fill.pattern, 0);
+    EXPECT_TRUE(pasted.alignment.wrap);
     EXPECT_TRUE(w.NeedToSave);
 
     estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
@@ -307,9 +310,22 @@ TEST_F(CellClipboardCommands, ADefinedNamePastesIntoTheBordereauFreeArea)
     EXPECT_DOUBLE_EQ(bill.number(4, 31), 42);
     EXPECT_TRUE(startup::G().DialogParam4.isEmpty());
 
+    // In the task view names are defined, not pasted.
     w.MenuStrip("A");
     EXPECT_FALSE(enabled("ID_Collerunnom..."));
-    EXPECT_TRUE(enabled("ID_Definirunnom"));
+    database::G().RunModal = [](QDialog& dialog) {
+        auto* define = dynamic_cast<sheetcommands::DefineName*>(&dialog);
+        ASSERT_NE(define, nullptr);
+        define->Text1->setText(QStringLiteral("QuantiteHublots"));
+        define->Text2->setText(QStringLiteral("='Arborescence'!$D$3"));
+        define->Command1->click();
+        define->Command3->click();
+    };
+    w.NeedToSave = false;
+    EXPECT_TRUE(click("ID_Definirunnom"));
+    EXPECT_NE(book.findName(QStringLiteral("QUANTITEHUBLOTS"), nullptr), nullptr);
+    EXPECT_TRUE(w.NeedToSave);
+    EXPECT_TRUE(book.sheet(1).isProtected());
 }
 
 } // namespace

@@ -62,9 +62,10 @@ std::optional<int> FirstLockedDescription(const sheet::Sheet& bill, int first, i
     return std::nullopt;
 }
 
-// The bordereau's own look of a description cell: thin side borders, unlocked.
+// The bordereau's own look of a description cell: thin side borders, wrapped, unlocked.
 void GiveDescriptionLook(sheet::CellFormat& format)
 {
+    format.alignment.wrap = true;
     format.borders.left.style = sheet::LineStyle::Thin;
     format.borders.right.style = sheet::LineStyle::Thin;
     format.borders.top.style = sheet::LineStyle::None;
