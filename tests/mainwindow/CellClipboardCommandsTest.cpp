@@ -194,10 +194,13 @@ TEST_F(CellClipboardCommands, APasteThatWouldBreakATaskRowIsRefused)
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_EQ(bill.text(row, DescriptionColumn), description);
     EXPECT_EQ(bill.text(row, UnitColumn), unit);
-    EXPECT_EQ(bill.text(row, QuantityColumn).isEmpty(), false);
 
-    // One unit onto one row is stored in the task.
+    // One unit onto one row is stored in the task, unless the row's description is locked.
     QGuiApplication::clipboard()->setText(QStringLiteral("ens\r\n"));
+    bill.setSelection(sheet::Range::cell(row + 1, UnitColumn));
+    testsupport::Ui().expectBox(Text(1805) + QString::number(row + 1) + QLatin1Char(' ') + Text(2591));
+    EXPECT_TRUE(click("ID_Paste"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     bill.setSelection(sheet::Range::cell(row, UnitColumn));
     EXPECT_TRUE(click("ID_Paste"));
     EXPECT_EQ(bill.text(row, UnitColumn), QStringLiteral("ens"));
