@@ -12,12 +12,9 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
-#include "startup/LanguageTable.h"
 
 #include <QLineEdit>
 #include <QScopedValueRollback>
-
-#include <algorithm>
 
 namespace estimatewindow {
 
