@@ -782,6 +782,13 @@ private:
     void DeleteMnu_Click() override { pricing_->DeleteMnu_Click(); }
     void InsertMnu_Click() override { sheetLayout_->InsertMnu_Click(); }
     void KillMnu_Click() override { sheetLayout_->KillMnu_Click(); }
+    // The clipboard commands of the task sheet and the bordereau.
+    void CutMnu_Click() override { sheetLayout_->CutMnu_Click(); }
+    void CopyMnu_Click() override { sheetLayout_->CopyMnu_Click(); }
+    void PasteMnu_Click() override { sheetLayout_->PasteMnu_Click(); }
+    void CopyAValueIn1() override { sheetLayout_->CopyAValueIn1(); }
+    void PasteAValueIn1() override { sheetLayout_->PasteAValueIn1(); }
+    void BpasteNameMnu_Click() override { sheetLayout_->BpasteNameMnu_Click(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

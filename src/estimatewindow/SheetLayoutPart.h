@@ -30,6 +30,7 @@ class Workbook;
 
 namespace sheetcommands {
 struct BordereauRowsContext;
+struct BordereauClipboardContext;
 }
 
 namespace estimatewindow {
@@ -148,6 +149,14 @@ public:
     void FindMnu_Click();
     void GotoMnu_Click();
     void NameMnu_Click();
+    // Cut, copy and paste of the bordereau's cells; one value of the task sheet copied, and
+    // pasted into the active cell as if typed; a defined name pasted into the bordereau.
+    void CopyMnu_Click();
+    void CutMnu_Click();
+    void PasteMnu_Click();
+    void CopyAValueIn1();
+    void PasteAValueIn1();
+    void BpasteNameMnu_Click();
 
     // --- format tools and sheet focus
     // The font boxes, the bold, italic and underline buttons and the alignment buttons follow
@@ -210,6 +219,9 @@ private:
     // The format buttons wait while a cell of the window's sheets is being edited.
     bool FormatButtonsLocked() const;
     void FormatBordereauSelection(const std::function<void(sheet::CellFormat&)>& change);
+    sheetcommands::BordereauClipboardContext BordereauClipboard();
+    // `entry` typed into the active cell of the task sheet through its edit events.
+    void ReplayTypedEntry(const QString& entry);
     // The task of row `taskRow` of the task sheet has tasks under it.
     bool IsParentTaskRow(int taskRow) const;
     // The summary-column dialog on `col` of the bordereau, and the column written when it
@@ -237,6 +249,9 @@ private:
     QTimer Timer5;             // the refit after a drag on the bordereau's headings
     bool RowFitPending = false; // set with Timer5's start, cleared by it
     bool sheetRebuildRunning_ = false; // the workbook is being rebuilt
+    // The task sheet's value clipboard: the copied text ("" after a number) or number (0 after a text).
+    QString CopiedTaskText;
+    double CopiedTaskNumber = 0;
     // The column last picked by a right click on the bordereau's headings (0: none).
     int PickedSpecialColumn = 0;
 };

@@ -831,14 +831,33 @@ void LinesOfSheetCommand(const Command& c)
         MinuteEditCommand<Item, Label>(c);
 }
 
-// Cut, copy and paste: the minute's Edit item in view M, the environment's command in view E.
-template <qint16 Item, int Label, void (environment::EnvironmentCommands::*Environ)()>
+// Cut, copy and paste: one value of the task sheet in view A (none for a cut), the cells of
+// the bordereau in view B, the minute's Edit item in view M, the environment's command in view E.
+template <qint16 Item, int Label, void (sheetcommands::SheetCommands::*Tasks)(),
+          void (sheetcommands::SheetCommands::*Bordereau)(), void (environment::EnvironmentCommands::*Environ)()>
 void ClipboardCommand(const Command& c)
 {
-    if (c.in("E") && c.window)
+    if (c.in("A") && c.window) {
+        if constexpr (Tasks != nullptr)
+            (c.as<sheetcommands::SheetCommands>().*Tasks)();
+    } else if (c.in("B") && c.window) {
+        (c.as<sheetcommands::SheetCommands>().*Bordereau)();
+    } else if (c.in("E") && c.window) {
         (c.as<environment::EnvironmentCommands>().*Environ)();
-    else
+    } else {
         MinuteEditCommand<Item, Label>(c);
+    }
+}
+
+// "ID_Collerunnom...": a defined name pasted into the bordereau in view B, the environment's in view E.
+void PasteNameCommand(const Command& c)
+{
+    if (!c.window)
+        return;
+    if (c.in("B"))
+        c.as<sheetcommands::SheetCommands>().BpasteNameMnu_Click();
+    else if (c.in("E"))
+        c.as<environment::EnvironmentCommands>().EpasteNameMnu_Click();
 }
 
 // A CAD parts list into the minute, after an undo point of its own.
@@ -1037,15 +1056,29 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_IncrementGroup"), {&GroupLevelCommand<true>, WindowCommand::MinuteGroupLevel}},
         {QStringLiteral("ID_DecrementGroup"), {&GroupLevelCommand<false>, WindowCommand::MinuteGroupLevel}},
         {QStringLiteral("ID_Cut"),
-         {&ClipboardCommand<3, 1832, &environment::EnvironmentCommands::ECutMnu_Click>, WindowCommand::SheetClipboard}},
+         BuiltIn("BME", {&ClipboardCommand<3, 1832, nullptr, &sheetcommands::SheetCommands::CutMnu_Click,
+                                           &environment::EnvironmentCommands::ECutMnu_Click>,
+                         WindowCommand::SheetClipboard})},
         {QStringLiteral("ID_Copy"),
-         {&ClipboardCommand<4, 1814, &environment::EnvironmentCommands::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<4, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
+                            &sheetcommands::SheetCommands::CopyMnu_Click,
+                            &environment::EnvironmentCommands::ECopyMnu_Click>,
+          WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonCopy"),
-         {&ClipboardCommand<22, 1814, &environment::EnvironmentCommands::ECopyMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<22, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
+                            &sheetcommands::SheetCommands::CopyMnu_Click,
+                            &environment::EnvironmentCommands::ECopyMnu_Click>,
+          WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_Paste"),
-         {&ClipboardCommand<5, 1626, &environment::EnvironmentCommands::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<5, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
+                            &sheetcommands::SheetCommands::PasteMnu_Click,
+                            &environment::EnvironmentCommands::EPasteMnu_Click>,
+          WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonPaste"),
-         {&ClipboardCommand<23, 1626, &environment::EnvironmentCommands::EPasteMnu_Click>, WindowCommand::SheetClipboard}},
+         {&ClipboardCommand<23, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
+                            &sheetcommands::SheetCommands::PasteMnu_Click,
+                            &environment::EnvironmentCommands::EPasteMnu_Click>,
+          WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_InsererAvant"),
          {&LinesOfSheetCommand<&sheetcommands::SheetCommands::InsertMnu_Click, 7, 3613>,
           WindowCommand::BordereauLines}},
@@ -1200,7 +1233,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Allera"), {&GotoCommand, WindowCommand::SheetGoTo}},
         {QStringLiteral("ID_Definirunnom"), {&DefineNameCommand, WindowCommand::SheetDefineName}},
         {QStringLiteral("ID_Collerunnom..."),
-         {&EnvironCommand<&environment::EnvironmentCommands::EpasteNameMnu_Click>, WindowCommand::EnvironEdit}},
+         BuiltIn("BE", {&PasteNameCommand, WindowCommand::SheetDefineName})},
         {QStringLiteral("ID_Inserercolonne"), MenuOnly()},
         {QStringLiteral("ID_Detruirecolonne"), MenuOnly()},
         {QStringLiteral("ID_Insérerenvironnement"), MenuOnly()},

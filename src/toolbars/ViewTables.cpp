@@ -76,10 +76,10 @@ const ToolLists ViewA{
         "ID_Bookmark ID_AddBookmark ID_RemoveBookmark",
     .enabled = "ID_LinkThisTask ID_RemoveLink ID_RenumAllTasks ID_AccessData ID_ExportSchemelect ID_ExportSeeExpert "
                "ID_Bordereau ID_Minutes ID_Reorganiser ID_Nomenclatures ID_Feuilled'environnement ID_Fermerdevis "
-               "ID_Marchesaubordereau",
+               "ID_Marchesaubordereau ID_Definirunnom",
     .disabled =
         "ID_DisplayLinks ID_ImportSchemelect ID_ImportSeeExpert ID_Gestionnairedeposte ID_Collerunnom... ID_WriteVar "
-        "ID_InsertPageBreak ID_RemovePageBreak ID_Definirunnom",
+        "ID_InsertPageBreak ID_RemovePageBreak",
 };
 
 const ToolLists ViewT{
@@ -162,9 +162,8 @@ const ToolLists ViewB{
     .enabled = "ID_LinkThisTask ID_RemoveLink ID_DisplayLinks ID_RenumAllTasks ID_Alignement ID_Police ID_FormatNombre "
                "ID_ExportSchemelect ID_ExportSeeExpert ID_AccessData ID_Gestionnairedeposte ID_Minutes ID_Reorganiser "
                "ID_Nomenclatures ID_Feuilled'environnement ID_Collerunnom... ID_WriteVar ID_Fermerdevis "
-               "ID_Marchesaubordereau",
-    .disabled =
-        "ID_ImportSchemelect ID_ImportSeeExpert ID_Bordereau ID_InsertPageBreak ID_RemovePageBreak ID_Definirunnom",
+               "ID_Marchesaubordereau ID_Definirunnom",
+    .disabled = "ID_ImportSchemelect ID_ImportSeeExpert ID_Bordereau ID_InsertPageBreak ID_RemovePageBreak",
 };
 
 const ToolLists ViewM{

@@ -15,6 +15,7 @@
 #include "mainwindow/MainWindowStart.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "startup/MainSettings.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <functional>
 
@@ -167,6 +169,33 @@ protected:
         EXPECT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Fermerdevis"));
         EXPECT_EQ(OpenCount(), 0);
         return OpenWindowIn(path, view);
+    }
+    // The row of task `key` in the task sheet; 0 when none shows it.
+    static int TaskSheetRow(estimatewindow::Poste& window, const QString& key)
+    {
+        constexpr int taskKeyColumn = 10;
+        const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
+        for (int row = 3; row <= tasks.lastRow(); ++row)
+            if (tasks.text(row, taskKeyColumn) == key)
+                return row;
+        return 0;
+    }
+    // `text` typed into a cell of the task sheet and ended with Return.
+    static void TypeInTaskSheet(estimatewindow::Poste& window, int row, int col, const QString& text)
+    {
+        sheet::SheetView* view = window.F1Book1(0);
+        view->setRow(row);
+        view->setCol(col);
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    // Field `name` of the record of task `key`; 0 when there is none.
+    static double TaskField(const estimatewindow::Poste& window, const QString& key, const char* name)
+    {
+        dao::Recordset r = window.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT [%1] FROM WordProc WHERE WPRIndex = ?").arg(QLatin1String(name)), {key},
+            dao::dbOpenSnapshot);
+        return r.EOF_() ? 0 : r(0).Value().toDouble();
     }
     static int OpenCount()
     {

@@ -120,10 +120,10 @@ TEST_F(MinuteEditCommands, LinesCopiedInOneEstimatePasteIntoAnotherAndUndoKeepsT
     EXPECT_FALSE(tools.tool("ID_Annuler")->enabled());
     EXPECT_EQ(descriptions(target.WPRObject, targetKey), pasted);
 
-    // Outside the minute view the Edit tools are not offered.
+    // Outside the minute view its line tools are not offered, nor a cut in the task view.
     target.MenuStrip("A");
     toolbars::UpdateMenusForCurrentView(0);
-    EXPECT_FALSE(tools.tool("ID_Paste")->enabled());
+    EXPECT_FALSE(tools.tool("ID_Cut")->enabled());
     EXPECT_FALSE(mainwindow::CommandAvailable("ID_InsererAvant"));
 }
 

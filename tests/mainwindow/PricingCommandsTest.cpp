@@ -20,7 +20,6 @@ namespace {
 
 const QString RootKey = QStringLiteral("0100000000000000");
 const QString NewTaskKey = QStringLiteral("0103030000000000"); // made after 3.2
-constexpr int KeyColumn = 10;
 constexpr int QuantityColumn = 4, UnitCostColumn = 5, TotalCostColumn = 6, TotalSellingColumn = 9;
 constexpr int PricesToRecalculateText = 9941, ForcedPricesCompensatedText = 9942;
 
@@ -40,33 +39,16 @@ protected:
         EXPECT_TRUE(tool && tool->enabled()) << id;
         return frame->SSToolBarsMDITR->clickTool(QLatin1String(id));
     }
-    static int rowOf(estimatewindow::Poste& window, const QString& key)
-    {
-        const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
-        for (int row = 3; row <= tasks.lastRow(); ++row)
-            if (tasks.text(row, KeyColumn) == key)
-                return row;
-        return 0;
-    }
     static void select(estimatewindow::Poste& window, const QString& key)
     {
-        window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), rowOf(window, key) - 3));
-    }
-    // `text` typed into a cell of the task sheet and ended with Return.
-    static void type(estimatewindow::Poste& window, int row, int col, const QString& text)
-    {
-        sheet::SheetView* view = window.F1Book1(0);
-        view->setRow(row);
-        view->setCol(col);
-        QTest::keyClicks(view, text);
-        QTest::keyClick(view, Qt::Key_Return);
+        window.Catalog()->setCurrentItem(tasks::FindTreeItem(*window.Catalog(), TaskSheetRow(window, key) - 3));
     }
     // Task 3.3 made after 3.2 by the tool; its row.
     int newTask(estimatewindow::Poste& window)
     {
         select(window, QStringLiteral("0103020000000000"));
         EXPECT_TRUE(click("ID_Nouveauposte"));
-        const int row = rowOf(window, NewTaskKey);
+        const int row = TaskSheetRow(window, NewTaskKey);
         EXPECT_GT(row, 0);
         return row;
     }
@@ -74,15 +56,8 @@ protected:
     int newTaskOfFour(estimatewindow::Poste& window)
     {
         const int row = newTask(window);
-        type(window, row, QuantityColumn, QStringLiteral("4"));
+        TypeInTaskSheet(window, row, QuantityColumn, QStringLiteral("4"));
         return row;
-    }
-    static double field(const estimatewindow::Poste& window, const QString& key, const char* name)
-    {
-        dao::Recordset r = window.WPRObject.OpenRecordset(
-            QStringLiteral("SELECT [%1] FROM WordProc WHERE WPRIndex = ?").arg(QLatin1String(name)), {key},
-            dao::dbOpenSnapshot);
-        return r.EOF_() ? 0 : r(0).Value().toDouble();
     }
     QString statusLine() const { return frame->StatusText(); }
 };
@@ -97,28 +72,29 @@ TEST_F(PricingCommands, ACostTypedOnANewTaskIsCountedInTheTotalsAndItsCompensati
     ASSERT_TRUE(window.Options.ForcedPriceHasToBeCompensated);
     EXPECT_TRUE(click("ID_SommePR"));
     EXPECT_TRUE(click("ID_SommePV"));
-    const double sellingBefore = field(window, RootKey, "WPRForcedSellingTotalPrice");
-    const double costBefore = field(window, RootKey, "WPRForcedTotalPrice");
-    const double otherTaskBefore = field(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice");
+    const double sellingBefore = TaskField(window, RootKey, "WPRForcedSellingTotalPrice");
+    const double costBefore = TaskField(window, RootKey, "WPRForcedTotalPrice");
+    const double otherTaskBefore = TaskField(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice");
     ASSERT_GT(sellingBefore, 1000);
 
     const int row = newTaskOfFour(window);
-    type(window, row, UnitCostColumn, QStringLiteral("35") + startup::G().DecimalSeparator + QStringLiteral("50"));
+    TypeInTaskSheet(window, row, UnitCostColumn,
+                    QStringLiteral("35") + startup::G().DecimalSeparator + QStringLiteral("50"));
     EXPECT_TRUE(click("ID_SommePR"));
     EXPECT_TRUE(click("ID_SommePV"));
 
-    EXPECT_NEAR(field(window, NewTaskKey, "WPRForcedTotalPrice"), 142, 0.005);
+    EXPECT_NEAR(TaskField(window, NewTaskKey, "WPRForcedTotalPrice"), 142, 0.005);
     // Priced at the estimate's margin, its unit price rounded to the cent.
-    EXPECT_NEAR(field(window, NewTaskKey, "WPRForcedSellingTotalPrice") / 142, sellingBefore / costBefore, 0.001);
+    EXPECT_NEAR(TaskField(window, NewTaskKey, "WPRForcedSellingTotalPrice") / 142, sellingBefore / costBefore, 0.001);
     const sheet::Sheet& tasks = window.EstimateBook().sheet(1);
     for (const QString& key : {QStringLiteral("0103000000000000"), RootKey}) {
         SCOPED_TRACE(key.toStdString());
-        EXPECT_NEAR(field(window, key, "WPRForcedTotalPrice"), tasks.number(rowOf(window, key), TotalCostColumn),
-                    0.005);
+        EXPECT_NEAR(TaskField(window, key, "WPRForcedTotalPrice"),
+                    tasks.number(TaskSheetRow(window, key), TotalCostColumn), 0.005);
     }
     // The selling total is kept but for the rounding of unit prices; the other tasks carry the difference.
-    EXPECT_NEAR(field(window, RootKey, "WPRForcedSellingTotalPrice"), sellingBefore, 0.5);
-    EXPECT_LT(field(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice"), otherTaskBefore);
+    EXPECT_NEAR(TaskField(window, RootKey, "WPRForcedSellingTotalPrice"), sellingBefore, 0.5);
+    EXPECT_LT(TaskField(window, QStringLiteral("0103010000000000"), "WPRForcedSellingTotalPrice"), otherTaskBefore);
     EXPECT_EQ(statusLine(), Text(ForcedPricesCompensatedText));
 }
 
@@ -134,7 +110,7 @@ TEST_F(PricingCommands, PricesMarkedWrongAreToldInTheStatusLine)
     EXPECT_TRUE(window.GlobalPVIsWrong);
     EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
     EXPECT_EQ(window.EstimateBook().sheet(1).text(row, TotalSellingColumn), "#N/A");
-    type(window, row, QuantityColumn, QStringLiteral("4"));
+    TypeInTaskSheet(window, row, QuantityColumn, QStringLiteral("4"));
     EXPECT_EQ(statusLine(), Text(PricesToRecalculateText));
     QTest::qWait(400);
     EXPECT_TRUE(window.GlobalPVIsWrong);
@@ -166,7 +142,7 @@ TEST_F(PricingCommands, RecalculateBeforeSavingRecalculates)
     EXPECT_TRUE(click("ID_Save")); // a question would be an unexpected box
     EXPECT_FALSE(window.GlobalPVIsWrong);
     EXPECT_FALSE(window.NeedToSave);
-    EXPECT_NE(window.EstimateBook().sheet(1).text(rowOf(window, NewTaskKey), TotalSellingColumn), "#N/A");
+    EXPECT_NE(window.EstimateBook().sheet(1).text(TaskSheetRow(window, NewTaskKey), TotalSellingColumn), "#N/A");
 }
 
 } // namespace

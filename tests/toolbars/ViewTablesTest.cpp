@@ -203,7 +203,8 @@ TEST_F(ViewTables, ToolsFollowTheEstimatesStateAsTheTablesSay)
         {"B", [](W& w) { w.book->sheet().setFrozen(0, 2); }, "ID_Figerlesvolets", false, Any, Any},
         {"B", &Ordinary, "ID_Figerlesvolets", true, Any, Any},
         {"B", &Ordinary, "ID_Calcul", true, true, Any},
-        {"B", &Ordinary, "ID_Definirunnom", Any, false, Any},
+        {"B", &Ordinary, "ID_Definirunnom", Any, true, Any},
+        {"A", &Ordinary, "ID_Definirunnom", Any, true, Any},
         {"B", &Ordinary, "ID_Chart", false, true, Any},
         // The minute sheet.
         {"M", &Ordinary, "ID_IncrementGroup", false, Any, Any},

@@ -16,6 +16,8 @@ struct Globals {
     int MinuteAnomalySearchFlags = 35;
     // The value of one minute cell copied for a paste into another (MinuteCellClipboard).
     QString MinuteCellClipboard;
+    // The text of the last nomenclature cell copied (NomenclatureCellClipboard).
+    QString NomenclatureCellClipboard;
     // The glossary window's order (GlossarySortOrder), kept between uses.
     int GlossarySortMode = 0;
     // An entry was written or deleted since the glossary file was saved or switched in.

@@ -66,23 +66,30 @@ PasteName::PasteName(sheet::Workbook& environment, sheet::Workbook& estimate, st
 void PasteName::Form_Load()
 {
     binding_ = startup::G().DialogParam5 == QLatin1String("TOWRITE");
+    intoBordereau_ = startup::G().DialogParam4 == QLatin1String("INBORDEREAU");
     setWindowTitle(Text(binding_ ? 3588 : 1630));
     Command1->setText(Text(binding_ ? 294 : 179));
     Command2->setText(Text(143));
     FillNames();
 }
 
+sheet::Workbook& PasteName::NamesSource() const
+{
+    return intoBordereau_ && !binding_ ? estimate_ : environment_;
+}
+
 void PasteName::FillNames()
 {
     List1->clear();
-    for (int i = 0; i < environment_.nameCount(); ++i) {
-        const QString name = environment_.nameAt(i).name.trimmed();
+    const sheet::Workbook& source = NamesSource();
+    for (int i = 0; i < source.nameCount(); ++i) {
+        const QString name = source.nameAt(i).name.trimmed();
         if (binding_ && IsBindableVariable(name))
             List1->addItem(WriteNamePrefix + name);
         else if (!binding_ && !HasPrefixText(name, kProgramNamesPrefixText, 6))
             List1->addItem(name);
     }
-    if (binding_ ? List1->count() == 0 : environment_.nameCount() == 0) {
+    if (binding_ ? List1->count() == 0 : source.nameCount() == 0) {
         ui::MsgBox(Text(binding_ ? 1179 : 1160), ui::vbExclamation);
         nothingToOffer_ = true;
     }
@@ -116,9 +123,10 @@ void PasteName::Command1_Click()
                 }
             }
         } else {
-            sheet::Sheet& s = environment_.current();
+            sheet::Sheet& s = intoBordereau_ ? estimate_.sheet(2) : environment_.current();
             s.setEntry(s.activeCell().row, s.activeCell().col, QLatin1Char('=') + entry);
-            if (entry.left(4).toUpper() == Text(kFixedNamePrefixText).left(4).toUpper() && entry != Text(8086))
+            if (!intoBordereau_ && entry.left(4).toUpper() == Text(kFixedNamePrefixText).left(4).toUpper() &&
+                entry != Text(8086))
                 ui::MsgBox(Text(5643) + QLatin1Char('\r') + Text(4544), ui::vbInformation, Text(1093));
         }
         markModified_();

@@ -1,6 +1,7 @@
-// The paste-name dialog over the environment workbook (DialogParam4 empty).
-// Name mode: the chosen name is entered as "=" + name in the environment's
-// active cell. Binding mode (DialogParam5 "TOWRITE"): the list offers
+// The paste-name dialog over the environment workbook (DialogParam4 empty) or
+// into the bordereau ("INBORDEREAU"). Name mode: the chosen name is entered as
+// "=" + name in the environment's active cell, or the bordereau's from the
+// estimate workbook's names. Binding mode (DialogParam5 "TOWRITE"): the list offers
 // "WRITE_" + each estimate variable, and the chosen name is defined in the
 // estimate and environment workbooks as the reference in DialogParam6.
 #pragma once
@@ -43,11 +44,14 @@ protected:
 private:
     void Form_Load();
     void FillNames();
+    // The workbook whose names the list offers.
+    sheet::Workbook& NamesSource() const;
 
     sheet::Workbook& environment_;
     sheet::Workbook& estimate_;
     std::function<void()> markModified_;
     bool binding_ = false;
+    bool intoBordereau_ = false;
     bool nothingToOffer_ = false; // told at load; the dialog closes as soon as it shows
 };
 

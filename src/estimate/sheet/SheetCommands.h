@@ -60,6 +60,14 @@ public:
     virtual void DeleteMnu_Click() {}
     virtual void InsertMnu_Click() {}
     virtual void KillMnu_Click() {}
+    // Cut, copy and paste of the bordereau's cells (view B); one value of the task sheet
+    // copied, and pasted as if typed (view A); a defined name pasted into the bordereau.
+    virtual void CutMnu_Click() {}
+    virtual void CopyMnu_Click() {}
+    virtual void PasteMnu_Click() {}
+    virtual void CopyAValueIn1() {}
+    virtual void PasteAValueIn1() {}
+    virtual void BpasteNameMnu_Click() {}
 };
 
 } // namespace sheetcommands
