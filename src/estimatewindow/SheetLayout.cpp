@@ -13,6 +13,7 @@
 #include "estimate/sheet/RowHeights.h"
 #include "estimate/sheet/SheetGrid.h"
 #include "estimatewindow/EstimateSession.h"
+#include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -20,6 +21,9 @@
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "toolbars/ToolbarConfiguration.h"
+
+#include <QLabel>
+#include <QTreeWidget>
 
 #include <tuple>
 
@@ -107,7 +111,7 @@ void SheetLayoutPart::AutoRowSettings(bool manual)
 
 void SheetLayoutPart::EstimateSheet_MouseUp(int x, int y)
 {
-    if (host_.EstimateBook().currentSheet() != EstimateBordereauSheet)
+    if (host_.EstimateBook().currentSheet() != detail::EstimateBordereauSheet)
         return;
     int row = 0, col = 0;
     views_[0]->TwipsToRC(x, y, row, col);
@@ -122,7 +126,7 @@ void SheetLayoutPart::Timer5_Timer()
 {
     Timer5.stop();
     sheet::Workbook& book = host_.EstimateBook();
-    if (book.currentSheet() == EstimateBordereauSheet) {
+    if (book.currentSheet() == detail::EstimateBordereauSheet) {
         const bool recall = session_.RunningRecall;
         session_.RunningRecall = true;
         book.current().setColHidden(FirstSystemColumn, LayoutLastFixedColumn, true);
