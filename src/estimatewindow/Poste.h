@@ -716,7 +716,10 @@ private:
     void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
     void PlaceEnvironCellCombo() override { environment_->PlaceEnvironCellCombo(); }
     void SetCoeffFormulasForMode() override { environment_->SetCoeffFormulasForMode(); }
-    std::optional<sheet::Font> AskFont(const sheet::Font& current) override { return environment_->AskFont(current); }
+    std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) override
+    {
+        return environment_->AskFont(current, withColor);
+    }
     void AskSelectedRowsHeight(sheet::Sheet& sheet) override { environment_->AskSelectedRowsHeight(sheet); }
     void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
 
@@ -769,6 +772,15 @@ private:
     // One tick of TimerGroupStructure redraws the group brackets of the lines of the task around the active cell.
     void TimerGroupStructure_Timer() { sheetLayout_->TimerGroupStructure_Timer(); }
     void PickSpecialColumn(int button, int y, int col) override { sheetLayout_->PickSpecialColumn(button, y, col); }
+    // The format dialogs of the task sheet and the bordereau.
+    void FontMnu_Click() override { sheetLayout_->FontMnu_Click(); }
+    void FontMnuColor_Click() override { sheetLayout_->FontMnuColor_Click(); }
+    void AlignMnu_Click() override { sheetLayout_->AlignMnu_Click(); }
+    void FmnNumberMnu_Click() override { sheetLayout_->FmnNumberMnu_Click(); }
+    void BorderMnu_Click() override { sheetLayout_->BorderMnu_Click(); }
+    void FillMnu_Click() override { sheetLayout_->FillMnu_Click(); }
+    void ProtectMnu_Click() override { sheetLayout_->ProtectMnu_Click(); }
+    void ColumnWidth() override { sheetLayout_->ColumnWidth(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

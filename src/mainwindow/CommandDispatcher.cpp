@@ -363,6 +363,16 @@ template <void (environment::EnvironmentCommands::*Run)()> void EnvironCommand(c
         (c.as<environment::EnvironmentCommands>().*Run)();
 }
 
+// A format dialog: the bordereau's in view B, the environment's twin in view E.
+template <void (sheetcommands::SheetCommands::*Bill)(), void (environment::EnvironmentCommands::*Environ)()>
+void CellFormatCommand(const Command& c)
+{
+    if (c.window && c.in("B"))
+        (c.as<sheetcommands::SheetCommands>().*Bill)();
+    else if (c.window && c.in("E"))
+        (c.as<environment::EnvironmentCommands>().*Environ)();
+}
+
 // "ID_Chart", "ID_InsertCheckBox", "ID_InsertListBox": a chart or a control drawn on the
 // environment's sheet.
 template <startup::SheetObjectParm Parm> void EnvironObjectCommand(const Command& c)
@@ -1224,7 +1234,9 @@ const QHash<QString, CommandEntry>& Commands()
          {[](const Command& c) { NumberFormatCommand(c, 2); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Date"), {[](const Command& c) { NumberFormatCommand(c, 3); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Couleurdecaracteres"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFontColorMnu_Click>, WindowCommand::EnvironFormat}},
+         {&CellFormatCommand<&sheetcommands::SheetCommands::FontMnuColor_Click,
+                             &environment::EnvironmentCommands::EFontColorMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Appliquerdespolices"), {&DepthStylesCommand, WindowCommand::DepthStyles}},
         {QStringLiteral("ID_Policesdespostessimples"),
          {[](const Command& c) { LevelFontCommand(c, 0, false); }, WindowCommand::LevelFonts}},
@@ -1237,19 +1249,27 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Alignementdutotalgeneral"),
          {[](const Command& c) { LevelFontCommand(c, 2, true); }, WindowCommand::LevelFonts}},
         {QStringLiteral("ID_Alignement"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EAlignMnu_Click>, WindowCommand::EnvironFormat}},
+         {&CellFormatCommand<&sheetcommands::SheetCommands::AlignMnu_Click,
+                             &environment::EnvironmentCommands::EAlignMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Police"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFontMnu_Click>, WindowCommand::EnvironFormat}},
+         {&CellFormatCommand<&sheetcommands::SheetCommands::FontMnu_Click,
+                             &environment::EnvironmentCommands::EFontMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Bordure"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EBorderMnu_Click>, WindowCommand::EnvironFormat}},
+         {&CellFormatCommand<&sheetcommands::SheetCommands::BorderMnu_Click,
+                             &environment::EnvironmentCommands::EBorderMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Remplissage"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFillMnu_Click>, WindowCommand::EnvironFormat}},
+         {&CellFormatCommand<&sheetcommands::SheetCommands::FillMnu_Click,
+                             &environment::EnvironmentCommands::EFillMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Formatnombre"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFmnNumberMnu_Click>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_Largeurdecolonne"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EColumnWidth>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_ColWidthGP"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EColumnWidth>, WindowCommand::EnvironFormat}},
+         {&CellFormatCommand<&sheetcommands::SheetCommands::FmnNumberMnu_Click,
+                             &environment::EnvironmentCommands::EFmnNumberMnu_Click>,
+          WindowCommand::CellFormat}},
+        {QStringLiteral("ID_Largeurdecolonne"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
+        {QStringLiteral("ID_ColWidthGP"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
         {QStringLiteral("ID_Hauteur..."), {&RowHeightCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Hauteurenviron"),
          {&EnvironCommand<&environment::EnvironmentCommands::ERowHeight>, WindowCommand::EnvironFormat}},
@@ -1259,7 +1279,9 @@ const QHash<QString, CommandEntry>& Commands()
          {[](const Command& c) { RowHeightModeCommand(c, true); }, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Interligne"), {&LineSpacingCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Protectiondescellules..."),
-         {&EnvironCommand<&environment::EnvironmentCommands::EProtectMnu_Click>, WindowCommand::EnvironFormat}},
+         {&CellFormatCommand<&sheetcommands::SheetCommands::ProtectMnu_Click,
+                             &environment::EnvironmentCommands::EProtectMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
         {QStringLiteral("ID_SpreadsheetGrid"), {&SheetSizeCommand, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Figerlesvolets"), {&FrozenPanesCommand, WindowCommand::FrozenPanes}},

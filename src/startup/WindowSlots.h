@@ -66,6 +66,8 @@ enum class WindowCommand {
     SheetClipboard,     // cut, copy and paste: the minute's in view M, the environment's in view E
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
     EnvironFormat,      // the environment's format dialogs, in view E
+    CellFormat,         // the format dialogs of the bordereau (view B) and of the environment (E)
+    ColumnWidths,       // ColumnWidth in views A and B, EColumnWidth in E
     SheetGoTo,          // GotoMnu_Click in view B, EGotoMnu_Click in E
     SheetDefineName,    // NameMnu_Click in views A and B, ENameMnu_Click in E
     SheetFind,          // find: the minutes in view M, the environment in view E

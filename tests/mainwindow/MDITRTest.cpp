@@ -17,7 +17,9 @@
 #include "transfer/BasePrefixes.h"
 #include "transfer/Globals.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>

@@ -27,6 +27,16 @@ public:
     // The number-format buttons on the estimate workbook's selection: 0 currency, 1 percent,
     // 2 thousands separator, 3 date.
     virtual void ToolFormatCell(qint16 /*code*/) {}
+    // The format dialogs of the bordereau: font, text colour, alignment, number format, borders,
+    // fill and cell protection; the column width of the task sheet and the bordereau.
+    virtual void FontMnu_Click() {}
+    virtual void FontMnuColor_Click() {}
+    virtual void AlignMnu_Click() {}
+    virtual void FmnNumberMnu_Click() {}
+    virtual void BorderMnu_Click() {}
+    virtual void FillMnu_Click() {}
+    virtual void ProtectMnu_Click() {}
+    virtual void ColumnWidth() {}
     // The bordereau's row heights: the row-height dialog on the selection, manual (true) or
     // automatic heights, the line-spacing dialog.
     virtual void RowHeight() {}
