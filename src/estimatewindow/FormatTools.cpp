@@ -184,6 +184,19 @@ void SheetLayoutPart::ToolAlign(qint16 index)
     G().MenusReady = true;
 }
 
+void SheetLayoutPart::FontBoxChange(const QString& name, int twentieths)
+{
+    if (FormatButtonsLocked())
+        return;
+    FormatSelection([&](sheet::CellFormat& format) {
+        if (twentieths > 0)
+            format.font.size = twentieths;
+        else
+            format.font.name = name;
+    });
+    G().MenusReady = true;
+}
+
 void SheetLayoutPart::FormatSelection(const std::function<void(sheet::CellFormat&)>& change)
 {
     G().MenusReady = false;

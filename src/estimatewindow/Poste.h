@@ -781,6 +781,7 @@ private:
     void FillMnu_Click() override { sheetLayout_->FillMnu_Click(); }
     void ProtectMnu_Click() override { sheetLayout_->ProtectMnu_Click(); }
     void ColumnWidth() override { sheetLayout_->ColumnWidth(); }
+    void FontBoxChange(const QString& name, int twentieths) override { sheetLayout_->FontBoxChange(name, twentieths); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

@@ -154,6 +154,8 @@ public:
     // and the columns beyond Z directly) or of the environment sheet; other views nothing.
     void TheToolFormat(const QString& code);
     void ToolAlign(qint16 index);
+    // A name (`twentieths` 0) or size chosen in the font boxes, on the bordereau's selection.
+    void FontBoxChange(const QString& name, int twentieths);
     // Applies `change` to the selection of view B or E, marking the estimate modified.
     void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
     // The format dialogs of the bordereau. Font, text colour and alignment take task labels

@@ -244,4 +244,37 @@ TEST_F(BordereauFormatDialogs, AColourChosenForSimpleTasksIsAnnouncedAndTheyStay
     EXPECT_EQ(w.LevelStyles.GrandTotal.font.color, Green);
 }
 
+TEST_F(BordereauFormatDialogs, TheFontBoxesSetTaskLabelsAndFreeCellsButNotTheFixedColumns)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    const int task = LastTaskRow(bill);
+    const int free = MakeFreeRows(w);
+    ASSERT_TRUE(tools().tool("ID_Font")->enabled());
+    struct Case {
+        sheet::Range cells;
+        const char* name;
+        const char* size;
+        bool takes;
+    };
+    const Case cases[] = {{sheet::Range::cell(task, 2), "Courier New", "12", true},
+                          {sheet::Range::cell(free, 4), "Times New Roman", "9", true},
+                          {sheet::Range::cell(task, 30), "Courier New", "11", true},
+                          {sheet::Range::cell(task, 4), "Times New Roman", "14", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sheet::Font before = bill.format(c.cells.row1, c.cells.col1).font;
+        bill.setSelection(c.cells);
+        ASSERT_TRUE(tools().enterComboText("ID_Font", QLatin1String(c.name)));
+        ASSERT_TRUE(tools().enterComboText("ID_Size", QLatin1String(c.size)));
+        const sheet::Font after = bill.format(c.cells.row1, c.cells.col1).font;
+        if (c.takes) {
+            EXPECT_EQ(after.name, QLatin1String(c.name));
+            EXPECT_EQ(after.size, QByteArray(c.size).toInt() * 20);
+        } else {
+            EXPECT_EQ(after, before); // a quantity of the bill keeps its font
+        }
+    }
+}
+
 } // namespace

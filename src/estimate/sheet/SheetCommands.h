@@ -22,6 +22,9 @@ public:
     // The bold, italic and underline tools outside the minute: "BOLD", "NOBOLD",
     // "ITALIC", "NOITALIC", "UNDERLINE" or "NOUNDERLINE".
     virtual void TheToolFormat(const QString& /*code*/) {}
+    // A font name (`twentieths` 0) or a size in twentieths of a point (`name` empty) chosen in
+    // the font boxes, for the bordereau's selection.
+    virtual void FontBoxChange(const QString& /*name*/, int /*twentieths*/) {}
     // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
     virtual void ToolAlign(qint16 /*index*/) {}
     // The number-format buttons on the estimate workbook's selection: 0 currency, 1 percent,
