@@ -5,6 +5,8 @@
 
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/environment/SelectionState.h"
+#include "estimate/sheet/BlankRows.h"
+#include "estimate/sheet/RowHeights.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -252,6 +254,11 @@ void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::C
             continue;
         QString bookmark = QStringLiteral("XXXCHECKXXX");
         host_.X_RecInWPRMemo(row, bookmark);
+    }
+    // Automatic heights follow the new labels; the separator rows keep the line spacing.
+    if (!sheetcommands::RowHeightsSetByHand(book)) {
+        bill.autoFitRows(first, last);
+        sheetcommands::HideBlankRows(book, session_.Options.GlobalInterligne, first, last);
     }
     bill.setSelection(selected);
 }

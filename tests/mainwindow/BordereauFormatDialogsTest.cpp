@@ -7,6 +7,7 @@
 #include "estimate/sheet/CellFont.h"
 #include "estimate/sheet/CellProtection.h"
 #include "estimate/sheet/CharColor.h"
+#include "estimate/sheet/RowHeights.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
@@ -251,6 +252,8 @@ TEST_F(BordereauFormatDialogs, TheFontBoxesSetTaskLabelsAndFreeCellsButNotTheFix
     const int task = LastTaskRow(bill);
     const int free = MakeFreeRows(w);
     ASSERT_TRUE(tools().tool("ID_Font")->enabled());
+    ASSERT_FALSE(sheetcommands::RowHeightsSetByHand(w.EstimateBook()));
+    const int labelHeight = bill.rowHeight(task);
     struct Case {
         sheet::Range cells;
         const char* name;
@@ -275,6 +278,7 @@ TEST_F(BordereauFormatDialogs, TheFontBoxesSetTaskLabelsAndFreeCellsButNotTheFix
             EXPECT_EQ(after, before); // a quantity of the bill keeps its font
         }
     }
+    EXPECT_GT(bill.rowHeight(task), labelHeight); // the label's row fits its larger font
 }
 
 } // namespace
