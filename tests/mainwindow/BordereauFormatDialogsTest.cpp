@@ -281,4 +281,34 @@ TEST_F(BordereauFormatDialogs, TheFontBoxesSetTaskLabelsAndFreeCellsButNotTheFix
     EXPECT_GT(bill.rowHeight(task), labelHeight); // the label's row fits its larger font
 }
 
+// Row 1 of the bordereau keeps the grid switches (W1 bordereau, X1 task sheet) and the tree
+// widths (U1, V1, W2) whatever restyles the bill.
+TEST_F(BordereauFormatDialogs, TheGridSwitchesAndTreeWidthsOfRowOneSurviveTheStylesAndAReopen)
+{
+    const QString path = Archive();
+    estimatewindow::Poste& w = OpenWindowIn(path, "B");
+    sheet::Sheet& bill = w.EstimateBook().sheet(2);
+    const std::pair<sheet::CellRef, double> kept[] = {
+        {{1, 21}, 2500}, {{1, 22}, 2600}, {{2, 23}, 1700}, {{1, 23}, 0}, {{1, 24}, -1}};
+    for (const auto& [at, value] : kept)
+        bill.setNumber(at.row, at.col, value);
+    AnswerDialogs();
+    testsupport::Ui().expectBox(startup::Text(3836));
+    for (const char* id : {"ID_Policesdespostessimples", "ID_Policesdessoustotaux", "ID_Alignementdutotalgeneral"})
+        ASSERT_TRUE(tools().clickTool(QLatin1String(id))) << id;
+    const int task = LastTaskRow(bill);
+    bill.setSelection(sheet::Range::cols(2, 2));
+    ASSERT_TRUE(tools().clickTool("ID_Bold"));
+    EXPECT_TRUE(bill.format(task, 2).font.bold);
+    for (const auto& [at, value] : kept)
+        EXPECT_EQ(bill.number(at.row, at.col), value) << at.row << ',' << at.col;
+
+    estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
+    const sheet::Sheet& reopened = again.EstimateBook().sheet(2);
+    for (const auto& [at, value] : kept)
+        EXPECT_EQ(reopened.number(at.row, at.col), value) << at.row << ',' << at.col;
+    EXPECT_FALSE(reopened.showGrid());
+    EXPECT_EQ(again.TreeWidthBordereau, 2600);
+}
+
 } // namespace
