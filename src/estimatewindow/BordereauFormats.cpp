@@ -103,6 +103,13 @@ std::optional<int> SheetLayoutPart::LabelModeRow()
     return std::nullopt; // every label of the selection is locked: nothing to change
 }
 
+sheet::CellFormat SheetLayoutPart::DialogStartFormat(int labelRow) const
+{
+    const sheet::Sheet& shown = host_.EstimateBook().current();
+    const sheet::CellRef at = shown.activeCell();
+    return labelRow ? shown.format(labelRow, BillLabelColumn) : shown.format(at.row, at.col);
+}
+
 void SheetLayoutPart::EstimateFormatDialog(const std::function<void(sheet::Sheet&)>& dialog)
 {
     Window().SetNeedToSave();
@@ -143,10 +150,7 @@ void SheetLayoutPart::Police(bool justForColor)
     const std::optional<int> labelRow = LabelModeRow();
     if (!labelRow)
         return;
-    const sheet::Sheet& shown = host_.EstimateBook().current();
-    const sheet::CellRef at = shown.activeCell();
-    const sheet::Font current =
-        (*labelRow ? shown.format(*labelRow, BillLabelColumn) : shown.format(at.row, at.col)).font;
+    const sheet::Font current = DialogStartFormat(*labelRow).font;
     if (!justForColor) {
         EstimateFormatDialog([&](sheet::Sheet&) {
             const std::optional<sheet::Font> chosen = host_.AskFont(current, true);
@@ -155,10 +159,15 @@ void SheetLayoutPart::Police(bool justForColor)
         });
         return;
     }
+    PickTextColor(*labelRow, current);
+}
+
+void SheetLayoutPart::PickTextColor(int labelRow, const sheet::Font& current)
+{
     QWidget* main = frame_->window();
     sheetcommands::PlaceUnderTextColorTool(*main, current.color);
     startup::Globals& g = startup::G();
-    if (*labelRow == 0) {
+    if (labelRow == 0) {
         // The palette colours the free cells itself, without waiting.
         g.DialogValue7 = sheetcommands::CharColorEstimateMode;
         QPointer<QWidget> window(frame_);
@@ -190,10 +199,7 @@ void SheetLayoutPart::AlignMnu_Click()
     const std::optional<int> labelRow = LabelModeRow();
     if (!labelRow)
         return;
-    const sheet::Sheet& shown = host_.EstimateBook().current();
-    const sheet::CellRef at = shown.activeCell();
-    const sheet::CellFormat current =
-        *labelRow ? shown.format(*labelRow, BillLabelColumn) : shown.format(at.row, at.col);
+    const sheet::CellFormat current = DialogStartFormat(*labelRow);
     EstimateFormatDialog([&](sheet::Sheet&) {
         sheetcommands::CellAlignment dialog(current, frame_);
         database::RunModal(dialog);

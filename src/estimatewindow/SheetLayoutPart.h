@@ -223,6 +223,11 @@ private:
     // column-B selection of the bill, 0 for the selected cells themselves; none (after the
     // warning of a selection running out of the free area) when nothing may change.
     std::optional<int> LabelModeRow();
+    // The format a dialog starts from: that of label row `labelRow`, or of the active cell (0).
+    sheet::CellFormat DialogStartFormat(int labelRow) const;
+    // The palette for the text colour of the labels from `labelRow` (modal, recorded in their
+    // tasks) or of the selected cells (0: the palette colours them itself).
+    void PickTextColor(int labelRow, const sheet::Font& current);
     // FormatSelection from a dialog: the toolbar left as ready as it was.
     void ApplyToSelection(const std::function<void(sheet::CellFormat&)>& change);
     // Runs `dialog` on the estimate workbook's current sheet with its protection off; the
