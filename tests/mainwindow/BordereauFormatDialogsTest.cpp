@@ -14,6 +14,7 @@
 #include "startup/LanguageTable.h"
 #include "toolbars/ToolbarConfiguration.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
@@ -187,6 +188,17 @@ TEST_F(BordereauFormatDialogs, TaskLabelsTakeTheFontColourAndAlignmentAndKeepThe
     ASSERT_TRUE(tools().tool("ID_Couleurdecaracteres")->enabled());
     ASSERT_TRUE(tools().clickTool("ID_Couleurdecaracteres"));
     EXPECT_EQ(bill.format(task, 2).font.color, Green);
+
+    // Beyond Z the palette stays open without waiting and colours the selection itself.
+    bill.setSelection(sheet::Range::cell(task, 29));
+    ASSERT_TRUE(tools().clickTool("ID_Couleurdecaracteres"));
+    sheetcommands::CharColor* palette = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* shown = dynamic_cast<sheetcommands::CharColor*>(top); shown && shown->isVisible())
+            palette = shown;
+    ASSERT_NE(palette, nullptr);
+    palette->Color_Click(9); // red
+    EXPECT_EQ(bill.format(task, 29).font.color, sheet::Color(0x0000FF));
 
     estimatewindow::Poste& again = SaveCloseAndReopen(path, "B");
     again.SheetLayout().X_ScanDataFillSpreadSheet(); // rebuilt from the task records
