@@ -782,6 +782,7 @@ private:
     void ProtectMnu_Click() override { sheetLayout_->ProtectMnu_Click(); }
     void ColumnWidth() override { sheetLayout_->ColumnWidth(); }
     void FontBoxChange(const QString& name, int twentieths) override { sheetLayout_->FontBoxChange(name, twentieths); }
+    void X_GetAndAssignFontsAndAlignement() override { sheetLayout_->X_GetAndAssignFontsAndAlignement(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

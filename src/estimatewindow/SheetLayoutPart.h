@@ -102,6 +102,8 @@ public:
     void WriteSubTotalCaptions();
     // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
     void X_AssignFontsAndAlignment();
+    // The level styles read again from their samples (the simple tasks in black), then applied.
+    void X_GetAndAssignFontsAndAlignement();
     // The empty rows and columns after the last used ones taken out of workbook
     // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
     void RemoveBottomLinesRightCols(int book);
