@@ -41,6 +41,9 @@ constexpr int TaskSheetRowOffset = 3;
 constexpr int BordereauGridFlagColumn = 23;
 constexpr int TaskSheetGridFlagColumn = 24;
 
+// The font-name box without a cell to show: this many blanks.
+constexpr int NoFontNameWidth = 31;
+
 // The horizontal alignment set by each alignment tool, by the index ToolAlign receives.
 constexpr std::array<sheet::HAlign, 4> ToolAlignments{sheet::HAlign::Left, sheet::HAlign::Right, sheet::HAlign::Center,
                                                       sheet::HAlign::CenterAcross};
@@ -97,15 +100,16 @@ void SheetLayoutPart::UpdateCBOFontAndSize()
         return;
     const std::optional<sheet::CellFormat> cell = FormatToolsCell();
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
-    if (!cell || !tools)
+    if (!tools)
         return;
     startup::Globals& g = G();
     const bool ready = g.MenusReady;
     g.MenusReady = false; // the boxes' change events run no font command
+    // A view without a formatted sheet shows blank boxes.
     if (toolbar::Tool* font = tools->tool(QStringLiteral("ID_Font")))
-        font->setText(cell->font.name);
+        font->setText(cell ? cell->font.name : QString(NoFontNameWidth, QLatin1Char(' ')));
     if (toolbar::Tool* size = tools->tool(QStringLiteral("ID_Size")))
-        size->setText(QString::number(cell->font.size / 20.0));
+        size->setText(cell ? QString::number(cell->font.size / 20.0) : QStringLiteral("0"));
     g.MenusReady = ready;
 }
 

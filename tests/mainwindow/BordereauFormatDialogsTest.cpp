@@ -291,6 +291,11 @@ TEST_F(BordereauFormatDialogs, TheFontBoxesSetTaskLabelsAndFreeCellsButNotTheFix
         }
     }
     EXPECT_GT(bill.rowHeight(task), labelHeight); // the label's row fits its larger font
+
+    // The task view formats no cell: blank boxes.
+    w.MenuStrip("A");
+    EXPECT_EQ(tools().tool("ID_Font")->text(), QString(31, QLatin1Char(' ')));
+    EXPECT_EQ(tools().tool("ID_Size")->text(), QStringLiteral("0"));
 }
 
 // Row 1 of the bordereau keeps the grid switches (W1 bordereau, X1 task sheet) and the tree
