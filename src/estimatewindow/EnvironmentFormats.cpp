@@ -7,6 +7,7 @@
 #include "estimate/environment/SheetNames.h"
 #include "estimate/sheet/CellAlignment.h"
 #include "estimate/sheet/CellBorder.h"
+#include "estimate/sheet/CellFont.h"
 #include "estimate/sheet/CellFill.h"
 #include "estimate/sheet/CellProtection.h"
 #include "estimate/sheet/CharColor.h"
@@ -14,18 +15,15 @@
 #include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/GotoCell.h"
 #include "estimate/sheet/ObjectDefinition.h"
+#include "estimate/sheet/SheetDialogParts.h"
 #include "estimatewindow/EstimateSession.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/WindowSlots.h"
-#include "toolbars/ToolbarConfiguration.h"
 
-#include <QFontDialog>
-#include <QInputDialog>
 #include <QPointer>
 
 #include <cmath>
@@ -40,9 +38,8 @@ namespace {
 // recalculations and the automatic modifications as the estimate's Calc menu has them.
 constexpr int EnvironCalcPartialItem = 3;
 constexpr int EnvironTwipsPerPoint = 20;
-constexpr int EnvironRowHeightText = 3073;   // "Hauteur des lignes sélectionnées"
-constexpr int EnvironColumnWidthText = 1221; // "Largeur des colonnes"
-constexpr int EnvironNumberFormatText = 2942;
+constexpr int EnvironRowHeightText = 3073; // "Hauteur des lignes sélectionnées"
+constexpr double EnvironHighestRow = 409;  // points
 constexpr int EnvironProtectedCellsText = 3162;
 constexpr int EnvironFormatFailedText = 3277;
 constexpr int EnvironChartLineText = 5936, EnvironChartLineTitleText = 5254;
@@ -63,24 +60,6 @@ EnvironNewObject EnvironObjectToPlace(qint16 passedParm)
     case startup::InsertCheckBoxParm: return {Kind::CheckBox, 2, 1, 2297, 1558, 5411};
     default: return {Kind::ListBox, 2, 4, 2297, 1559, 5412};
     }
-}
-// The colour palette opens this far below and right of its tool, in twips.
-constexpr int EnvironPaletteBelowTool = 320;
-constexpr int EnvironPaletteRightOfTool = 20;
-
-// A dialog asking one number, answered through the modal hand-over.
-std::optional<double> AskEnvironNumber(QWidget* parent, int label, double value, double maximum)
-{
-    QInputDialog dialog(parent);
-    dialog.setInputMode(QInputDialog::DoubleInput);
-    dialog.setLabelText(Text(label));
-    dialog.setDoubleRange(0, maximum);
-    dialog.setDoubleDecimals(2);
-    dialog.setDoubleValue(value);
-    database::RunModal(dialog);
-    if (dialog.result() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.doubleValue();
 }
 
 } // namespace
@@ -118,34 +97,20 @@ void EnvironmentPart::EnvironFormatDialog(const std::function<void(sheet::Sheet&
     session_.Window->GiveFocusTOActiveControl();
 }
 
-std::optional<sheet::Font> EnvironmentPart::AskFont(const sheet::Font& current)
+std::optional<sheet::Font> EnvironmentPart::AskFont(const sheet::Font& current, bool withColor)
 {
-    QFont font(current.name);
-    font.setPointSizeF(double(current.size) / EnvironTwipsPerPoint);
-    font.setBold(current.bold);
-    font.setItalic(current.italic);
-    font.setUnderline(current.underline);
-    font.setStrikeOut(current.strikeout);
-    QFontDialog dialog(font, frame_);
+    sheetcommands::CellFont dialog(current, withColor, frame_);
     database::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted)
         return std::nullopt;
-    const QFont chosen = dialog.selectedFont();
-    sheet::Font answer = current;
-    answer.name = chosen.family();
-    answer.size = int(std::lround(chosen.pointSizeF() * EnvironTwipsPerPoint));
-    answer.bold = chosen.bold();
-    answer.italic = chosen.italic();
-    answer.underline = chosen.underline();
-    answer.strikeout = chosen.strikeOut();
-    return answer;
+    return dialog.font();
 }
 
 void EnvironmentPart::EFontMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
-        if (const std::optional<sheet::Font> chosen = AskFont(s.format(at.row, at.col).font))
+        if (const std::optional<sheet::Font> chosen = AskFont(s.format(at.row, at.col).font, false))
             host_.FormatSelection([&](sheet::CellFormat& f) {
                 const sheet::Color colour = f.font.color;
                 f.font = *chosen;
@@ -157,7 +122,8 @@ void EnvironmentPart::EFontMnu_Click()
 void EnvironmentPart::AskSelectedRowsHeight(sheet::Sheet& s)
 {
     const double points = double(s.rowHeightSetting(s.activeCell().row)) / EnvironTwipsPerPoint;
-    if (const std::optional<double> height = AskEnvironNumber(frame_, EnvironRowHeightText, points, 409))
+    if (const std::optional<double> height =
+            sheetcommands::AskSheetNumber(frame_, Text(EnvironRowHeightText), points, EnvironHighestRow))
         for (const sheet::Range& area : s.selection().areas)
             s.setRowHeight(area.row1, area.row2, int(std::lround(*height * EnvironTwipsPerPoint)));
 }
@@ -169,24 +135,16 @@ void EnvironmentPart::ERowHeight()
 
 void EnvironmentPart::EColumnWidth()
 {
-    EnvironFormatDialog([this](sheet::Sheet& s) {
-        const double characters = double(s.colWidthChars256(s.activeCell().col)) / 256;
-        if (const std::optional<double> width = AskEnvironNumber(frame_, EnvironColumnWidthText, characters, 255))
-            for (const sheet::Range& area : s.selection().areas)
-                s.setColWidthChars256(area.col1, area.col2, int(std::lround(*width * 256)));
-    });
+    EnvironFormatDialog([this](sheet::Sheet& s) { sheetcommands::AskSelectedColumnsWidth(s, frame_); });
 }
 
 void EnvironmentPart::EFmnNumberMnu_Click()
 {
     EnvironFormatDialog([this](sheet::Sheet& s) {
         const sheet::CellRef at = s.activeCell();
-        QInputDialog dialog(frame_);
-        dialog.setLabelText(Text(EnvironNumberFormatText));
-        dialog.setTextValue(s.format(at.row, at.col).numberFormat);
-        database::RunModal(dialog);
-        if (dialog.result() == QDialog::Accepted)
-            host_.FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = dialog.textValue(); });
+        const QString current = s.format(at.row, at.col).numberFormat;
+        if (const std::optional<QString> format = sheetcommands::AskNumberFormat(frame_, current))
+            host_.FormatSelection([&](sheet::CellFormat& f) { f.numberFormat = *format; });
     });
 }
 
@@ -238,16 +196,12 @@ void EnvironmentPart::EFontColorMnu_Click()
 {
     MarkEnvironFormatted();
     EnvironView()->setEnableProtection(false);
-    startup::Globals& g = startup::G();
     const sheet::Sheet& s = EnvironWorkbook().current();
     const sheet::CellRef at = s.activeCell();
-    g.DialogValue10 = sheet::FromQColor(sheet::ToQColor(s.format(at.row, at.col).font.color));
-    const QRect tool =
-        toolbars::MainToolRect(QLatin1String(toolbars::TaskBar), QStringLiteral("ID_Couleurdecaracteres"));
     QWidget* main = frame_->window();
-    g.DialogValue9 = ui::PixelsToTwipsY(tool.top()) + EnvironPaletteBelowTool + ui::PixelsToTwipsY(main->y());
-    g.DialogValue8 = ui::PixelsToTwipsX(tool.left()) + EnvironPaletteRightOfTool + ui::PixelsToTwipsX(main->x());
-    g.DialogValue7 = sheetcommands::CharColorEnvironMode;
+    const sheet::Color current = sheet::FromQColor(sheet::ToQColor(s.format(at.row, at.col).font.color));
+    sheetcommands::PlaceUnderTextColorTool(*main, current);
+    startup::G().DialogValue7 = sheetcommands::CharColorEnvironMode;
     QPointer<EnvironmentPart> self(this);
     auto* palette = new sheetcommands::CharColor(
         [self](sheet::Color color) {

@@ -183,8 +183,9 @@ public:
     void EGotoMnu_Click();
     void ENameMnu_Click();
     void EProtectMnu_Click();
-    // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
-    std::optional<sheet::Font> AskFont(const sheet::Font& current);
+    // The font dialog from `current`: the chosen face, and the chosen colour when `withColor`
+    // offers it (else `current`'s); none when cancelled.
+    std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor);
     // The row-height dialog on the selected rows of `sheet`.
     void AskSelectedRowsHeight(sheet::Sheet& sheet);
     // The estimate modified, the environment to refresh and to record.

@@ -5,6 +5,8 @@
 
 #include "estimate/bordereau/TypedValues.h"
 #include "estimate/environment/SelectionState.h"
+#include "estimate/sheet/BlankRows.h"
+#include "estimate/sheet/RowHeights.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -38,6 +40,9 @@ constexpr int TaskSheetRowOffset = 3;
 // Row 1 of the bordereau keeps the grid switches: W for itself, X for the task sheet.
 constexpr int BordereauGridFlagColumn = 23;
 constexpr int TaskSheetGridFlagColumn = 24;
+
+// The font-name box without a cell to show: this many blanks.
+constexpr int NoFontNameWidth = 31;
 
 // The horizontal alignment set by each alignment tool, by the index ToolAlign receives.
 constexpr std::array<sheet::HAlign, 4> ToolAlignments{sheet::HAlign::Left, sheet::HAlign::Right, sheet::HAlign::Center,
@@ -95,15 +100,16 @@ void SheetLayoutPart::UpdateCBOFontAndSize()
         return;
     const std::optional<sheet::CellFormat> cell = FormatToolsCell();
     toolbar::ToolBarModel* tools = toolbars::MainToolBarModel();
-    if (!cell || !tools)
+    if (!tools)
         return;
     startup::Globals& g = G();
     const bool ready = g.MenusReady;
     g.MenusReady = false; // the boxes' change events run no font command
+    // A view without a formatted sheet shows blank boxes.
     if (toolbar::Tool* font = tools->tool(QStringLiteral("ID_Font")))
-        font->setText(cell->font.name);
+        font->setText(cell ? cell->font.name : QString(NoFontNameWidth, QLatin1Char(' ')));
     if (toolbar::Tool* size = tools->tool(QStringLiteral("ID_Size")))
-        size->setText(QString::number(cell->font.size / 20.0));
+        size->setText(cell ? QString::number(cell->font.size / 20.0) : QStringLiteral("0"));
     g.MenusReady = ready;
 }
 
@@ -184,6 +190,19 @@ void SheetLayoutPart::ToolAlign(qint16 index)
     G().MenusReady = true;
 }
 
+void SheetLayoutPart::FontBoxChange(const QString& name, int twentieths)
+{
+    if (FormatButtonsLocked())
+        return;
+    FormatSelection([&](sheet::CellFormat& format) {
+        if (twentieths > 0)
+            format.font.size = twentieths;
+        else
+            format.font.name = name;
+    });
+    G().MenusReady = true;
+}
+
 void SheetLayoutPart::FormatSelection(const std::function<void(sheet::CellFormat&)>& change)
 {
     G().MenusReady = false;
@@ -239,6 +258,11 @@ void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::C
             continue;
         QString bookmark = QStringLiteral("XXXCHECKXXX");
         host_.X_RecInWPRMemo(row, bookmark);
+    }
+    // Automatic heights follow the new labels; the separator rows keep the line spacing.
+    if (!sheetcommands::RowHeightsSetByHand(book)) {
+        bill.autoFitRows(first, last);
+        sheetcommands::HideBlankRows(book, session_.Options.GlobalInterligne, first, last);
     }
     bill.setSelection(selected);
 }

@@ -721,7 +721,10 @@ private:
     void EnvironSheetKeyPress(int& keyAscii) override { environment_->EnvironSheetKeyPress(keyAscii); }
     void PlaceEnvironCellCombo() override { environment_->PlaceEnvironCellCombo(); }
     void SetCoeffFormulasForMode() override { environment_->SetCoeffFormulasForMode(); }
-    std::optional<sheet::Font> AskFont(const sheet::Font& current) override { return environment_->AskFont(current); }
+    std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) override
+    {
+        return environment_->AskFont(current, withColor);
+    }
     void AskSelectedRowsHeight(sheet::Sheet& sheet) override { environment_->AskSelectedRowsHeight(sheet); }
     void MarkEnvironFormatted() override { environment_->MarkEnvironFormatted(); }
 
@@ -789,6 +792,17 @@ private:
     void CopyAValueIn1() override { sheetLayout_->CopyAValueIn1(); }
     void PasteAValueIn1() override { sheetLayout_->PasteAValueIn1(); }
     void BpasteNameMnu_Click() override { sheetLayout_->BpasteNameMnu_Click(); }
+    // The format dialogs of the task sheet and the bordereau.
+    void FontMnu_Click() override { sheetLayout_->FontMnu_Click(); }
+    void FontMnuColor_Click() override { sheetLayout_->FontMnuColor_Click(); }
+    void AlignMnu_Click() override { sheetLayout_->AlignMnu_Click(); }
+    void FmnNumberMnu_Click() override { sheetLayout_->FmnNumberMnu_Click(); }
+    void BorderMnu_Click() override { sheetLayout_->BorderMnu_Click(); }
+    void FillMnu_Click() override { sheetLayout_->FillMnu_Click(); }
+    void ProtectMnu_Click() override { sheetLayout_->ProtectMnu_Click(); }
+    void ColumnWidth() override { sheetLayout_->ColumnWidth(); }
+    void FontBoxChange(const QString& name, int twentieths) override { sheetLayout_->FontBoxChange(name, twentieths); }
+    void X_GetAndAssignFontsAndAlignement() override { sheetLayout_->X_GetAndAssignFontsAndAlignement(); }
 
     // --- the work follow-up export (FollowUpPart)
     std::unique_ptr<FollowUpPart> followUp_;

@@ -142,6 +142,8 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::EnvironEdit:
     case startup::WindowCommand::EnvironClear:
     case startup::WindowCommand::EnvironFormat: return TheWhereAmIString == QLatin1String("E");
+    case startup::WindowCommand::CellFormat: return QStringLiteral("BE").contains(TheWhereAmIString);
+    case startup::WindowCommand::ColumnWidths: return QStringLiteral("ABE").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetGoTo:
         return !TheWhereAmIString.isEmpty() && QStringLiteral("BE").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetDefineName:

@@ -42,6 +42,7 @@ constexpr int BordereauHeadingHeight = 255; // twips
 constexpr int BordereauHeadingWidth = 1600;
 constexpr int BordereauLastRowColumn = 11; // K1: the bordereau's last row
 constexpr int DepthStylesRunningText = 1014;
+constexpr int SimpleTasksStayBlackText = 3836, SimpleTasksStayBlackTitle = 4622;
 constexpr int FirstColumnSummedForFreeze = 4;    // D
 constexpr int NarrowestColumnRightOfFreeze = 50; // 1/256 of a character
 constexpr int MinuteLockedText = 6054;
@@ -205,12 +206,14 @@ void SheetLayoutPart::SetTheFontsMenu(qint16 kind, bool forAlignment)
             start.color = 0;
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = start; });
         }
-        if (const std::optional<sheet::Font> chosen = host_.AskFont(start))
+        if (const std::optional<sheet::Font> chosen = host_.AskFont(start, true))
             bill.modifyFormat(sheet::Range::cell(1, sample), [&](sheet::CellFormat& f) { f.font = *chosen; });
     }
     views_[0]->setEnableProtection(true);
     host_.ReadLevelFontsFromSheet();
     // Simple tasks are written in black: their colour comes from the prices' state.
+    if (kind == sheetcommands::SimpleTaskLevel && session_.LevelStyles.SimpleTask.font.color != 0)
+        ui::MsgBox(Text(SimpleTasksStayBlackText), ui::vbInformation, Text(SimpleTasksStayBlackTitle));
     session_.LevelStyles.SimpleTask.font.color = 0;
     X_AssignFontsAndAlignment();
     Window().SetNeedToSave();

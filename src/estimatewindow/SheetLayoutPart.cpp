@@ -228,6 +228,18 @@ void SheetLayoutPart::X_AssignFontsAndAlignment()
     session_.RunningRecall = running;
 }
 
+void SheetLayoutPart::X_GetAndAssignFontsAndAlignement()
+{
+    sheet::Workbook& book = host_.EstimateBook();
+    const int current = book.currentSheet();
+    const sheet::Selection selection = book.sheet(2).selection();
+    host_.ReadLevelFontsFromSheet();
+    session_.LevelStyles.SimpleTask.font.color = 0;
+    X_AssignFontsAndAlignment();
+    Quietly([&] { book.sheet(2).setSelection(selection); });
+    book.setCurrentSheet(current);
+}
+
 void SheetLayoutPart::RemoveBottomLinesRightCols(int book)
 {
     sheet::SheetView* view = views_[size_t(std::clamp(book, 0, 2))];

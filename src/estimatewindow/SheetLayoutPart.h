@@ -63,8 +63,9 @@ public:
     virtual void SetCoeffFormulasForMode() = 0;
     // The estimate modified, the environment to refresh and to record.
     virtual void MarkEnvironFormatted() = 0;
-    // The font dialog from `current`: the chosen face, `current`'s colour kept; none when cancelled.
-    virtual std::optional<sheet::Font> AskFont(const sheet::Font& current) = 0;
+    // The font dialog from `current`: the chosen face, and the chosen colour when `withColor`
+    // offers it (else `current`'s); none when cancelled.
+    virtual std::optional<sheet::Font> AskFont(const sheet::Font& current, bool withColor) = 0;
     // The row-height dialog on the selected rows of `sheet`.
     virtual void AskSelectedRowsHeight(sheet::Sheet& sheet) = 0;
     virtual void ReadLevelFontsFromSheet() = 0;
@@ -108,6 +109,8 @@ public:
     void WriteSubTotalCaptions();
     // The three level styles given to the bordereau's rows and samples, with the sub-total captions.
     void X_AssignFontsAndAlignment();
+    // The level styles read again from their samples (the simple tasks in black), then applied.
+    void X_GetAndAssignFontsAndAlignement();
     // The empty rows and columns after the last used ones taken out of workbook
     // `book` (0 the estimate workbook, 1 the environment), the view hidden meanwhile.
     void RemoveBottomLinesRightCols(int book);
@@ -176,8 +179,24 @@ public:
     // and the columns beyond Z directly) or of the environment sheet; other views nothing.
     void TheToolFormat(const QString& code);
     void ToolAlign(qint16 index);
+    // A name (`twentieths` 0) or size chosen in the font boxes, on the bordereau's selection.
+    void FontBoxChange(const QString& name, int twentieths);
     // Applies `change` to the selection of view B or E, marking the estimate modified.
     void FormatSelection(const std::function<void(sheet::CellFormat&)>& change);
+    // The format dialogs of the bordereau. Font, text colour and alignment take task labels
+    // (column B, recorded in their tasks), the free area and the columns beyond Z; number
+    // format, borders and protection the free area and the columns beyond Z; the fill also a
+    // selection running out of the free area. Refused elsewhere with a warning.
+    void FontMnu_Click();
+    void FontMnuColor_Click();
+    void Police(bool justForColor);
+    void AlignMnu_Click();
+    void FmnNumberMnu_Click();
+    void BorderMnu_Click();
+    void FillMnu_Click();
+    void ProtectMnu_Click();
+    // The width of the selected columns of the task sheet (up to I) or of the bordereau.
+    void ColumnWidth();
     // The grid of the current sheet of the estimate workbook, kept in W1 (bordereau) or X1 (task sheet) of the
     // bordereau.
     void SheetShowGridLines(qint16 show);
@@ -222,6 +241,26 @@ private:
     sheetcommands::BordereauClipboardContext BordereauClipboard();
     // `entry` typed into the active cell of the task sheet through its edit events.
     void ReplayTypedEntry(const QString& entry);
+    // The refusals of the format dialogs, each with its warning: outside the task labels and
+    // the free area, or in the fixed columns outside the free area (`partlyFreeAccepted`: a
+    // selection running out of it is accepted).
+    bool RefusedOutsideLabelsAndFreeArea();
+    bool RefusedInFixedColumns(bool partlyFreeAccepted);
+    void RefuseFormat();
+    // Where the font, colour and alignment dialogs act: the first unlocked task label of a
+    // column-B selection of the bill, 0 for the selected cells themselves; none (after the
+    // warning of a selection running out of the free area) when nothing may change.
+    std::optional<int> LabelModeRow();
+    // The format a dialog starts from: that of label row `labelRow`, or of the active cell (0).
+    sheet::CellFormat DialogStartFormat(int labelRow) const;
+    // The palette for the text colour of the labels from `labelRow` (modal, recorded in their
+    // tasks) or of the selected cells (0: the palette colours them itself).
+    void PickTextColor(int labelRow, const sheet::Font& current);
+    // FormatSelection from a dialog: the toolbar left as ready as it was.
+    void ApplyToSelection(const std::function<void(sheet::CellFormat&)>& change);
+    // Runs `dialog` on the estimate workbook's current sheet with its protection off; the
+    // estimate marked modified, a failure reported.
+    void EstimateFormatDialog(const std::function<void(sheet::Sheet&)>& dialog);
     // The task of row `taskRow` of the task sheet has tasks under it.
     bool IsParentTaskRow(int taskRow) const;
     // The summary-column dialog on `col` of the bordereau, and the column written when it

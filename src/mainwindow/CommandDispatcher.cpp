@@ -377,13 +377,13 @@ template <void (environment::EnvironmentCommands::*Run)()> void EnvironCommand(c
         (c.as<environment::EnvironmentCommands>().*Run)();
 }
 
-// "ID_Inserer" and "ID_Detruire": whole rows or columns of the bordereau (B), the
-// environment's cells (E).
-template <void (sheetcommands::SheetCommands::*Bordereau)(), void (environment::EnvironmentCommands::*Environ)()>
-void StructureOfSheetCommand(const Command& c)
+// A command of the bordereau in view B, its environment twin in view E: the format dialogs,
+// "ID_Inserer" and "ID_Detruire" (whole rows or columns of the bordereau, the environment's cells).
+template <void (sheetcommands::SheetCommands::*Bill)(), void (environment::EnvironmentCommands::*Environ)()>
+void BordereauOrEnvironCommand(const Command& c)
 {
     if (c.window && c.in("B"))
-        (c.as<sheetcommands::SheetCommands>().*Bordereau)();
+        (c.as<sheetcommands::SheetCommands>().*Bill)();
     else
         EnvironCommand<Environ>(c);
 }
@@ -1209,11 +1209,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Premierelignedubordereau"), {&BordereauLineToMinuteCommand, WindowCommand::MinuteEdit}},
         {QStringLiteral("ID_Selectionnertout"), &SelectAllMinuteCommand},
         {QStringLiteral("ID_Inserer"),
-         {&StructureOfSheetCommand<&sheetcommands::SheetCommands::InsertMnu_Click,
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::InsertMnu_Click,
                                    &environment::EnvironmentCommands::EInsertMnu_Click>,
           WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_Detruire"),
-         {&StructureOfSheetCommand<&sheetcommands::SheetCommands::KillMnu_Click,
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::KillMnu_Click,
                                    &environment::EnvironmentCommands::EKillMnu_Click>,
           WindowCommand::BordereauStructure}},
         {QStringLiteral("ID_InsererCLC"),
@@ -1303,7 +1303,9 @@ const QHash<QString, CommandEntry>& Commands()
          {[](const Command& c) { NumberFormatCommand(c, 2); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Date"), {[](const Command& c) { NumberFormatCommand(c, 3); }, WindowCommand::NumberFormat}},
         {QStringLiteral("ID_Couleurdecaracteres"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFontColorMnu_Click>, WindowCommand::EnvironFormat}},
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FontMnuColor_Click,
+                             &environment::EnvironmentCommands::EFontColorMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Appliquerdespolices"), {&DepthStylesCommand, WindowCommand::DepthStyles}},
         {QStringLiteral("ID_Policesdespostessimples"),
          {[](const Command& c) { LevelFontCommand(c, 0, false); }, WindowCommand::LevelFonts}},
@@ -1316,19 +1318,27 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Alignementdutotalgeneral"),
          {[](const Command& c) { LevelFontCommand(c, 2, true); }, WindowCommand::LevelFonts}},
         {QStringLiteral("ID_Alignement"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EAlignMnu_Click>, WindowCommand::EnvironFormat}},
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::AlignMnu_Click,
+                             &environment::EnvironmentCommands::EAlignMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Police"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFontMnu_Click>, WindowCommand::EnvironFormat}},
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FontMnu_Click,
+                             &environment::EnvironmentCommands::EFontMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Bordure"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EBorderMnu_Click>, WindowCommand::EnvironFormat}},
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::BorderMnu_Click,
+                             &environment::EnvironmentCommands::EBorderMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Remplissage"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFillMnu_Click>, WindowCommand::EnvironFormat}},
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FillMnu_Click,
+                             &environment::EnvironmentCommands::EFillMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Formatnombre"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EFmnNumberMnu_Click>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_Largeurdecolonne"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EColumnWidth>, WindowCommand::EnvironFormat}},
-        {QStringLiteral("ID_ColWidthGP"),
-         {&EnvironCommand<&environment::EnvironmentCommands::EColumnWidth>, WindowCommand::EnvironFormat}},
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::FmnNumberMnu_Click,
+                             &environment::EnvironmentCommands::EFmnNumberMnu_Click>,
+          WindowCommand::CellFormat}},
+        {QStringLiteral("ID_Largeurdecolonne"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
+        {QStringLiteral("ID_ColWidthGP"), {&ColumnWidthCommand, WindowCommand::ColumnWidths}},
         {QStringLiteral("ID_Hauteur..."), {&RowHeightCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Hauteurenviron"),
          {&EnvironCommand<&environment::EnvironmentCommands::ERowHeight>, WindowCommand::EnvironFormat}},
@@ -1338,7 +1348,9 @@ const QHash<QString, CommandEntry>& Commands()
          {[](const Command& c) { RowHeightModeCommand(c, true); }, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Interligne"), {&LineSpacingCommand, WindowCommand::RowHeights}},
         {QStringLiteral("ID_Protectiondescellules..."),
-         {&EnvironCommand<&environment::EnvironmentCommands::EProtectMnu_Click>, WindowCommand::EnvironFormat}},
+         {&BordereauOrEnvironCommand<&sheetcommands::SheetCommands::ProtectMnu_Click,
+                             &environment::EnvironmentCommands::EProtectMnu_Click>,
+          WindowCommand::CellFormat}},
         {QStringLiteral("ID_Afficherlagrille"), {&GridLinesCommand, WindowCommand::GridLines}},
         {QStringLiteral("ID_SpreadsheetGrid"), {&SheetSizeCommand, WindowCommand::EnvironFormat}},
         {QStringLiteral("ID_Figerlesvolets"), {&FrozenPanesCommand, WindowCommand::FrozenPanes}},

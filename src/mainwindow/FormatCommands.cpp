@@ -11,6 +11,14 @@ void NumberFormatCommand(const Command& c, qint16 code)
         c.as<sheetcommands::SheetCommands>().ToolFormatCell(code);
 }
 
+void ColumnWidthCommand(const Command& c)
+{
+    if (c.window && c.in("AB"))
+        c.as<sheetcommands::SheetCommands>().ColumnWidth();
+    else if (c.window && c.in("E"))
+        c.as<environment::EnvironmentCommands>().EColumnWidth();
+}
+
 void RowHeightCommand(const Command& c)
 {
     if (c.window && c.in("B"))

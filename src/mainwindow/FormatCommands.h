@@ -12,6 +12,9 @@ struct Command;
 
 // "ID_Currency", "ID_Percent", "ID_Virgule", "ID_Date": ToolFormatCell(code), in every view.
 void NumberFormatCommand(const Command& c, qint16 code);
+// "ID_Largeurdecolonne", "ID_ColWidthGP": the column width of the task sheet and the
+// bordereau (views A and B) or of the environment (view E).
+void ColumnWidthCommand(const Command& c);
 // "ID_Hauteur...": the bordereau's row-height dialog, in view B.
 void RowHeightCommand(const Command& c);
 // "ID_Ajustementmanuel" (manual) and "ID_Ajustementautomatique": in view B, then the tools.

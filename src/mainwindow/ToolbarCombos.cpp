@@ -133,19 +133,22 @@ void ZoomChange(const Command& c, const toolbar::Tool& combo)
         view->setViewScale(percent);
 }
 
-// The font name or size of the environment workbook's selection, set directly; the
-// bordereau's fonts go through its task rows, not built yet.
+// The font name or size of the selection: the environment workbook's set directly, the
+// bordereau's through its task labels or its free cells.
 template <bool Name> void FontChange(const Command& c, const toolbar::Tool& combo)
 {
-    sheet::SheetView* environ = c.window && c.in("E") ? c.window->F1Book1(1) : nullptr;
-    if (!environ)
+    if (!c.window || !c.in("BE"))
         return;
-    const QString name = combo.text();
-    const int twentieths = int(std::lround(startup::ParseLocalNumber(combo.text()) * 20));
+    const QString name = Name ? combo.text() : QString();
+    const int twentieths = Name ? 0 : int(std::lround(startup::ParseLocalNumber(combo.text()) * 20));
     if (!Name && twentieths <= 0)
         return;
+    if (c.in("B")) {
+        c.as<sheetcommands::SheetCommands>().FontBoxChange(name, twentieths);
+        return;
+    }
     c.window->SetNeedToSave();
-    sheet::Sheet& selected = environ->sheet();
+    sheet::Sheet& selected = c.window->F1Book1(1)->sheet();
     const auto change = [&](sheet::CellFormat& format) {
         if (Name)
             format.font.name = name;
@@ -194,8 +197,8 @@ const QHash<QString, ComboEntry>& ComboCommands()
         // The bookmarks of the task tree
         {QStringLiteral("ID_Bookmark"), {&BookmarkChange}},
         // The format toolbar's boxes
-        {QStringLiteral("ID_Font"), {&FontChange<true>, "E"}},
-        {QStringLiteral("ID_Size"), {&FontChange<false>, "E"}},
+        {QStringLiteral("ID_Font"), {&FontChange<true>, "BE"}},
+        {QStringLiteral("ID_Size"), {&FontChange<false>, "BE"}},
         {QStringLiteral("ID_Zoom"), {&ZoomChange}},
         // The task toolbar's price mode
         {QStringLiteral("ID_Mode"), {&PriceModeChange}},

@@ -453,8 +453,10 @@ bool LoadParam::LoadStoredTaskWorkbook(const dao::Database& source, const estima
     }
     sheet::Workbook& book = target_.EstimateBook();
     const int current = book.currentSheet();
-    if (Ticked(LoadParamBox::Presentation))
+    if (Ticked(LoadParamBox::Presentation)) {
         bordereau::LoadBordereauPresentation(stored, book, Ticked(LoadParamBox::VatRate));
+        target_.X_GetAndAssignFontsAndAlignement();
+    }
     if (Ticked(LoadParamBox::SpecialColumns))
         bordereau::LoadSpecialColumns(stored, book,
                                       bordereau::SpecialColumnWordsOf(texts.text(QStringLiteral("TheString_7004"))));

@@ -76,6 +76,9 @@ public:
     // The task and bordereau workbook read from `workbookFile`, the tasks and minute lines those of
     // `source`, the tree reloaded; the environment's AP1:AT2 stay as they were.
     virtual void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source) = 0;
+    // The row-level styles taken from the bordereau's samples as they now stand and given to
+    // its rows (after the samples were loaded from another estimate).
+    virtual void X_GetAndAssignFontsAndAlignement() = 0;
 };
 
 } // namespace options

@@ -69,6 +69,8 @@ enum class WindowCommand {
     BordereauStructure, // InsertMnu_Click and KillMnu_Click in B; the environment's insert and delete cells in E
     BordereauLines,     // InsertMnu_Click and KillMnu_Click in B; the minute's insert and delete lines in M
     EnvironFormat,      // the environment's format dialogs, in view E
+    CellFormat,         // the format dialogs of the bordereau (view B) and of the environment (E)
+    ColumnWidths,       // ColumnWidth in views A and B, EColumnWidth in E
     SheetGoTo,          // GotoMnu_Click in view B, EGotoMnu_Click in E
     SheetDefineName,    // NameMnu_Click in views A and B, ENameMnu_Click in E
     SheetFind,          // find: FindMnu_Click in views A and B, the minutes in M, the environment in E

@@ -7,6 +7,7 @@
 #include "estimate/environment/SheetNames.h"
 #include "estimate/sheet/CellAlignment.h"
 #include "estimate/sheet/CellBorder.h"
+#include "estimate/sheet/CellFont.h"
 #include "estimate/sheet/CellFill.h"
 #include "estimate/sheet/CellProtection.h"
 #include "estimate/sheet/CharColor.h"
@@ -531,10 +532,10 @@ TEST_F(PosteEnvironmentTest, FormatDialogsChangeTheSelectionAndMarkTheEnvironmen
             else
                 input->setDoubleValue(answer->toDouble());
             dialog.accept();
-        } else if (auto* fonts = dynamic_cast<QFontDialog*>(&dialog); fonts && answer) {
-            fonts->setCurrentFont(answer->value<QFont>());
+        } else if (auto* fonts = dynamic_cast<sheetcommands::CellFont*>(&dialog); fonts && answer) {
+            fonts->Fonts->setCurrentFont(answer->value<QFont>());
             dialog.accept();
-            chosen = fonts->selectedFont(); // as the fonts of the machine allow
+            chosen = fonts->Fonts->currentFont(); // as the fonts of the machine allow
         } else {
             dialog.reject();
         }

@@ -381,6 +381,11 @@ QString MakePresentedSource(Poste& w, const QString& source)
     sheet::Sheet& bill = book.sheet(2);
     bill.setText(1, 16, QStringLiteral("Remise"));
     bill.setNumber(1, 23, 1);
+    // The grand total's style sample (R1): italic.
+    bill.modifyFormat(sheet::Range::cell(1, 18), [](sheet::CellFormat& f) {
+        f.font.italic = true;
+        f.fill.pattern = 5;
+    });
     bill.setColWidth(3, 3, 2345);
     bill.setColHidden(5, 5, true);
     bill.pageSetup().landscape = true;
@@ -416,6 +421,8 @@ TEST_F(PosteLoadParamTest, ThePresentationOfTheSourceReachesTheOptionsTheBordere
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty()) << testsupport::Ui().pending().join(u'\n').toStdString();
     const sheet::Sheet& bill = w.EstimateBook().sheet(2);
     EXPECT_EQ(bill.text(1, 16), QStringLiteral("Remise"));
+    EXPECT_TRUE(w.LevelStyles.GrandTotal.font.italic);
+    EXPECT_TRUE(bill.format(int(bill.number(1, 13)), 1).font.italic) << "the grand total takes its loaded style";
     EXPECT_EQ(bill.colWidthSetting(3), 2345);
     EXPECT_TRUE(bill.colHidden(5));
     EXPECT_TRUE(bill.showGrid()) << "W1 is not 0";

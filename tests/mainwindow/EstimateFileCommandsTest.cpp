@@ -305,8 +305,8 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     // The zoom box sets the zoom of the bordereau.
     ASSERT_TRUE(model.enterComboText("ID_Zoom", "75 %"));
     EXPECT_EQ(window->F1Book1(0)->ViewScale(), 75);
-    // The bordereau's fonts go through its task rows, not built yet.
-    EXPECT_FALSE(model.tool("ID_Font")->enabled());
+    // The bordereau's font boxes are offered.
+    EXPECT_TRUE(model.tool("ID_Font")->enabled());
     // The task view's default widths: the first nine columns of the task sheet.
     window->MenuStrip("A");
     sheet::Sheet& tasks = window->F1Book1(0)->workbook().sheet(1);

@@ -2,6 +2,7 @@
 
 #include "database/Globals.h"
 #include "estimate/sheet/CellAlignment.h"
+#include "estimate/sheet/CellFont.h"
 #include "estimate/sheet/FreezeArea.h"
 #include "estimate/sheet/Interligne.h"
 #include "estimate/sheet/SheetGrid.h"
@@ -438,9 +439,9 @@ TEST_F(SheetLayoutCommands, TheLevelToolsChangeTheSampleAndEveryRowOfTheLevelAnd
     asked.setItalic(true);
     QFont chosen;
     database::G().RunModal = [&](QDialog& dialog) {
-        if (auto* fonts = dynamic_cast<QFontDialog*>(&dialog)) {
-            fonts->setCurrentFont(asked);
-            chosen = fonts->selectedFont(); // as the fonts of the machine allow
+        if (auto* fonts = dynamic_cast<sheetcommands::CellFont*>(&dialog)) {
+            fonts->Fonts->setCurrentFont(asked);
+            chosen = fonts->Fonts->currentFont(); // as the fonts of the machine allow
             dialog.accept();
         } else if (auto* alignment = dynamic_cast<sheetcommands::CellAlignment*>(&dialog)) {
             alignment->Combo1->setCurrentIndex(alignment->Combo1->findData(int(sheet::HAlign::Left)));

@@ -3,6 +3,7 @@
 #include "estimate/sheet/SheetDialogParts.h"
 #include "platform/ui/Twips.h"
 #include "startup/Globals.h"
+#include "toolbars/ToolbarConfiguration.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -22,6 +23,8 @@ constexpr int kCurrentStripWidth = 675, kSwatchHeight = 205;
 constexpr int kSwatchesTop = 240, kSwatchesWidth = 465, kSwatchWidth = 400, kSwatchPitch = 240;
 constexpr int kScrollLeft = 480, kScrollWidth = 205, kScrollHeight = 1665;
 constexpr int kScrollMaximum = 2200, kScrollSmallStep = 100, kScrollLargeStep = 500;
+// Under the text-colour tool: this far below and right of it.
+constexpr int kBelowTool = 320, kRightOfTool = 20;
 
 QRect TwipsRect(int left, int top, int width, int height)
 {
@@ -39,6 +42,16 @@ void PaintSwatch(QWidget& swatch, sheet::Color color)
 }
 
 } // namespace
+
+void PlaceUnderTextColorTool(const QWidget& mainWindow, sheet::Color current)
+{
+    startup::Globals& g = startup::G();
+    g.DialogValue10 = current;
+    const QRect tool =
+        toolbars::MainToolRect(QLatin1String(toolbars::TaskBar), QStringLiteral("ID_Couleurdecaracteres"));
+    g.DialogValue9 = ui::PixelsToTwipsY(tool.top()) + kBelowTool + ui::PixelsToTwipsY(mainWindow.y());
+    g.DialogValue8 = ui::PixelsToTwipsX(tool.left()) + kRightOfTool + ui::PixelsToTwipsX(mainWindow.x());
+}
 
 CharColor::CharColor(std::function<void(sheet::Color)> write, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), write_(std::move(write))

@@ -20,8 +20,15 @@ namespace sheetcommands {
 
 // DialogValue10 after the palette closed without a choice.
 inline constexpr double NoColorChosen = -123456;
-// DialogValue7: the palette writes the colour into the environment workbook's selection.
+// DialogValue7: the palette returns the colour only, or writes it into the selection of the
+// estimate workbook or of the environment workbook.
+inline constexpr double CharColorReturnMode = 0;
+inline constexpr double CharColorEstimateMode = 100;
 inline constexpr double CharColorEnvironMode = 101;
+
+// Hands the palette its place under the main toolbar's text-colour tool of `mainWindow`, and
+// `current` as its current colour.
+void PlaceUnderTextColorTool(const QWidget& mainWindow, sheet::Color current);
 
 class CharColor : public QDialog {
 public:

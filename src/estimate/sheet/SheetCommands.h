@@ -22,11 +22,24 @@ public:
     // The bold, italic and underline tools outside the minute: "BOLD", "NOBOLD",
     // "ITALIC", "NOITALIC", "UNDERLINE" or "NOUNDERLINE".
     virtual void TheToolFormat(const QString& /*code*/) {}
+    // A font name (`twentieths` 0) or a size in twentieths of a point (`name` empty) chosen in
+    // the font boxes, for the bordereau's selection.
+    virtual void FontBoxChange(const QString& /*name*/, int /*twentieths*/) {}
     // The alignment tools: 0 left, 1 right, 2 centred, 3 centred across the selection.
     virtual void ToolAlign(qint16 /*index*/) {}
     // The number-format buttons on the estimate workbook's selection: 0 currency, 1 percent,
     // 2 thousands separator, 3 date.
     virtual void ToolFormatCell(qint16 /*code*/) {}
+    // The format dialogs of the bordereau: font, text colour, alignment, number format, borders,
+    // fill and cell protection; the column width of the task sheet and the bordereau.
+    virtual void FontMnu_Click() {}
+    virtual void FontMnuColor_Click() {}
+    virtual void AlignMnu_Click() {}
+    virtual void FmnNumberMnu_Click() {}
+    virtual void BorderMnu_Click() {}
+    virtual void FillMnu_Click() {}
+    virtual void ProtectMnu_Click() {}
+    virtual void ColumnWidth() {}
     // The bordereau's row heights: the row-height dialog on the selection, manual (true) or
     // automatic heights, the line-spacing dialog.
     virtual void RowHeight() {}

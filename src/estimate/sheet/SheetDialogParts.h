@@ -1,15 +1,23 @@
 // Pieces the sheet dialogs share: the sixteen colours of the palette, colour lists built from
-// them, and the OK and cancel buttons.
+// them, the OK and cancel buttons, and the small dialogs asking a number or a format.
 #pragma once
 
 #include "platform/sheet/CellFormat.h"
 
+#include <QString>
+
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QDialog;
 class QPushButton;
 class QVBoxLayout;
+class QWidget;
+
+namespace sheet {
+class Sheet;
+}
 
 namespace sheetcommands {
 
@@ -46,5 +54,13 @@ void AddDialogButtons(QDialog& dialog, QVBoxLayout& layout, QPushButton*& ok, QP
 
 // Sizes `dialog` to its content and centres it on the primary screen.
 void CenterDialogOnScreen(QDialog& dialog);
+
+// Asks one number from 0 to `maximum`, two decimals, under `label`; none when cancelled.
+std::optional<double> AskSheetNumber(QWidget* parent, const QString& label, double value, double maximum);
+// Asks a number format, starting from `current`; none when cancelled.
+std::optional<QString> AskNumberFormat(QWidget* parent, const QString& current);
+// Asks the width in characters of the active column and gives it to the selected columns of
+// `sheet`; false when cancelled.
+bool AskSelectedColumnsWidth(sheet::Sheet& sheet, QWidget* parent);
 
 } // namespace sheetcommands
