@@ -3,8 +3,11 @@
 // - Find of a value that no cell holds, row by row over every column of the whole bordereau
 //   (the find dialog's button, up to its message); the bar prints as "BAR <what>: <value> <= <limit>";
 // - the spreadsheet engine's own insert of one row at the top of the bordereau's body, the
-//   baseline of the commands that insert rows.
+//   baseline of the commands that insert rows;
+// - the bordereau's Insert and Delete commands on the first task (a row above its blank row,
+//   then that row deleted), each against a bar and as a ratio to the raw insert.
 #include "estimate/sheet/FindDlg.h"
+#include "estimate/sheet/SheetCommands.h"
 #include "estimatewindow/Poste.h"
 #include "mainwindow/SampleEstimates.h"
 #include "platform/sheet/Sheet.h"
@@ -23,11 +26,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 constexpr int kTasks = 20000;
 constexpr double kFindBarSeconds = 0.2;
+constexpr double kRowCommandBarSeconds = 0.05;
+constexpr double kRowCommandBarRatio = 2.0;
 constexpr int kBodyFirstRow = 3;
 
 benchsupport::EstimateSession* gSession = nullptr;
@@ -65,6 +71,54 @@ void BM_RawRowInsert(benchmark::State& state)
     }
 }
 
+// The first task row of the bordereau: its key in column 10.
+int FirstTaskRow()
+{
+    const sheet::Sheet& bill = Bordereau();
+    for (int row = kBodyFirstRow; row <= bill.lastRow(); ++row)
+        if (!bill.text(row, 10).trimmed().isEmpty())
+            return row;
+    return 0;
+}
+
+// The Insert command on the first task adds a row above its blank row; Delete takes it out.
+void InsertAboveFirstTask()
+{
+    Bordereau().setSelection(sheet::Range::rows(FirstTaskRow(), FirstTaskRow()));
+    static_cast<sheetcommands::SheetCommands&>(*gWindow).InsertMnu_Click();
+}
+void DeleteBelowFirstTask()
+{
+    Bordereau().setSelection(sheet::Range::rows(FirstTaskRow() + 1, FirstTaskRow() + 1));
+    static_cast<sheetcommands::SheetCommands&>(*gWindow).KillMnu_Click();
+}
+
+void BM_BordereauRowInsert(benchmark::State& state)
+{
+    const int rows = Bordereau().lastRow();
+    for (auto _ : state) {
+        InsertAboveFirstTask();
+        state.PauseTiming();
+        DeleteBelowFirstTask();
+        state.ResumeTiming();
+    }
+    if (Bordereau().lastRow() != rows)
+        state.SkipWithError("the inserted row was not taken out again");
+}
+
+void BM_BordereauRowDelete(benchmark::State& state)
+{
+    const int rows = Bordereau().lastRow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        InsertAboveFirstTask();
+        state.ResumeTiming();
+        DeleteBelowFirstTask();
+    }
+    if (Bordereau().lastRow() != rows)
+        state.SkipWithError("the inserted row was not taken out again");
+}
+
 class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
@@ -72,6 +126,15 @@ class Summary : public benchsupport::TimingReporter {
             std::printf("BAR find whole bordereau: %.3f <= %.1f\n", seconds("BM_FindWholeBordereau"), kFindBarSeconds);
         if (ran("BM_RawRowInsert"))
             std::printf("raw row insert at the top of the bordereau: %.3f ms\n", seconds("BM_RawRowInsert") * 1000);
+        for (const char* name : {"BM_BordereauRowInsert", "BM_BordereauRowDelete"}) {
+            if (!ran(name))
+                continue;
+            const char* what = name == std::string("BM_BordereauRowInsert") ? "insert" : "delete";
+            std::printf("BAR bordereau row %s: %.3f <= %.2f\n", what, seconds(name), kRowCommandBarSeconds);
+            if (ran("BM_RawRowInsert"))
+                std::printf("BAR bordereau row %s/raw insert: %.2f <= %.1f\n", what,
+                            seconds(name) / seconds("BM_RawRowInsert"), kRowCommandBarRatio);
+        }
     }
 };
 
@@ -79,6 +142,8 @@ class Summary : public benchsupport::TimingReporter {
 
 BENCHMARK(BM_FindWholeBordereau)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRowInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BordereauRowInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BordereauRowDelete)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

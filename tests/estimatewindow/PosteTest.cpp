@@ -659,8 +659,9 @@ TEST_F(PosteTest, ReindexKeepsTheUserAdditionsAroundTheTasks)
 }
 
 // Typing into a cell that shows a task record stores the value in the record,
-// so the sheets agree with what a reindex rebuilds from the records; clearing
-// such a cell with Delete stays refused. The user's own cells take both.
+// so the sheets agree with what a reindex rebuilds from the records. Delete then
+// empties what the task sheet shows of the record (the label, the unit, the forced
+// unit price) and the user's own cells; the bordereau's task cells keep theirs.
 TEST_F(PosteTest, TypingIntoATaskCellReachesItsRecordAndTheUsersCellsTakeIt)
 {
     Poste& w = open(makeEstimate(TwoLevels));
@@ -672,12 +673,16 @@ TEST_F(PosteTest, TypingIntoATaskCellReachesItsRecordAndTheUsersCellsTakeIt)
         int row;
         int col;
         bool record;
+        bool keptByDelete;
     };
     // Task "1.1": task sheet row 5, bordereau row 7.
     const Case cases[] = {
-        {"task label", 1, 5, 1, true},         {"task unit", 1, 5, 3, true},
-        {"task unit cost", 1, 5, 5, true},     {"bordereau description", 2, 7, 2, true},
-        {"bordereau quantity", 2, 7, 4, true}, {"user column of the bordereau", 2, 1, 30, false},
+        {"task label", 1, 5, 1, true, false},
+        {"task unit", 1, 5, 3, true, false},
+        {"task unit cost", 1, 5, 5, true, false},
+        {"bordereau description", 2, 7, 2, true, true},
+        {"bordereau quantity", 2, 7, 4, true, true},
+        {"user column of the bordereau", 2, 1, 30, false, false},
     };
     for (const Case& c : cases) {
         w.EstimateBook().setCurrentSheet(c.sheet);
@@ -689,11 +694,6 @@ TEST_F(PosteTest, TypingIntoATaskCellReachesItsRecordAndTheUsersCellsTakeIt)
         EXPECT_FALSE(view->isEditing()) << c.what;
         w.EstimateBook().recalc();
         EXPECT_TRUE(w.EstimateBook().sheet(c.sheet).text(c.row, c.col).startsWith(QStringLiteral("77"))) << c.what;
-        // Delete clears only what no record stands behind.
-        view->setRow(c.row);
-        view->setCol(c.col);
-        QTest::keyClick(view, Qt::Key_Delete);
-        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col).isEmpty(), !c.record) << c.what;
     }
     dao::Recordset task = w.WPRObject.OpenRecordset(
         QStringLiteral("SELECT WPRLabel, WPRUnit, WPRQuantity, WPRForcedPricePerUnit FROM WordProc "
@@ -710,6 +710,22 @@ TEST_F(PosteTest, TypingIntoATaskCellReachesItsRecordAndTheUsersCellsTakeIt)
     EXPECT_EQ(tasksSheet().text(5, 3), QStringLiteral("77"));
     EXPECT_DOUBLE_EQ(tasksSheet().number(5, 4), 77.0);
     EXPECT_EQ(bordereau().text(7, 2), QStringLiteral("77"));
+
+    for (const Case& c : cases) {
+        w.EstimateBook().setCurrentSheet(c.sheet);
+        view->setRow(c.row);
+        view->setCol(c.col);
+        QTest::keyClick(view, Qt::Key_Delete);
+        w.EstimateBook().recalc();
+        EXPECT_EQ(w.EstimateBook().sheet(c.sheet).text(c.row, c.col).startsWith(QStringLiteral("77")), c.keptByDelete)
+            << c.what;
+    }
+    dao::Recordset cleared = w.WPRObject.OpenRecordset(
+        QStringLiteral("SELECT WPRLabel, WPRUnit, WPRForcedPricePerUnit FROM WordProc WHERE WPRIndex = '0101010000000000'"),
+        {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(cleared(0).Value().toString().trimmed(), QString());
+    EXPECT_EQ(cleared(1).Value().toString().trimmed(), QString());
+    EXPECT_TRUE(cleared(2).Value().isNull());
 }
 
 // A reindex that fails half way (the task table changed under it) leaves the

@@ -15,6 +15,7 @@
 #include "startup/MainSettings.h"
 #include "startup/UserSettingsFolder.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QTest>
 #include <QTreeWidget>
