@@ -4,7 +4,7 @@
 //   (the find dialog's button, up to its message); the bar prints as "BAR <what>: <value> <= <limit>";
 // - the spreadsheet engine's own insert of one row at the top of the bordereau's body, the
 //   baseline of the commands that insert rows;
-// - the bordereau's Insert and Delete commands on the first task (a row above its blank row,
+// - the bordereau's Insert and Delete commands on the second task (a row above its blank row,
 //   then that row deleted), each against a bar and as a ratio to the raw insert.
 #include "estimate/sheet/FindDlg.h"
 #include "estimate/sheet/SheetCommands.h"
@@ -71,39 +71,46 @@ void BM_RawRowInsert(benchmark::State& state)
     }
 }
 
-// The first task row of the bordereau: its key in column 10.
-int FirstTaskRow()
+// The second task row of the bordereau (its key in column 10): rows cannot go above the first.
+int SecondTaskRow()
 {
     const sheet::Sheet& bill = Bordereau();
+    int found = 0;
     for (int row = kBodyFirstRow; row <= bill.lastRow(); ++row)
-        if (!bill.text(row, 10).trimmed().isEmpty())
+        if (!bill.text(row, 10).trimmed().isEmpty() && ++found == 2)
             return row;
     return 0;
 }
 
-// The Insert command on the first task adds a row above its blank row; Delete takes it out.
-void InsertAboveFirstTask()
+// Insert on a task adds a row above its blank row; Delete takes that row out again.
+void InsertAboveSecondTask()
 {
-    Bordereau().setSelection(sheet::Range::rows(FirstTaskRow(), FirstTaskRow()));
+    const int row = SecondTaskRow();
+    Bordereau().setSelection(sheet::Range::rows(row, row));
     static_cast<sheetcommands::SheetCommands&>(*gWindow).InsertMnu_Click();
 }
-void DeleteBelowFirstTask()
+void DeleteInsertedRow()
 {
-    Bordereau().setSelection(sheet::Range::rows(FirstTaskRow() + 1, FirstTaskRow() + 1));
+    const int row = SecondTaskRow() - 2;
+    Bordereau().setSelection(sheet::Range::rows(row, row));
     static_cast<sheetcommands::SheetCommands&>(*gWindow).KillMnu_Click();
 }
 
+// Both measures check that each insert added a row and each delete took it out.
 void BM_BordereauRowInsert(benchmark::State& state)
 {
     const int rows = Bordereau().lastRow();
     for (auto _ : state) {
-        InsertAboveFirstTask();
+        InsertAboveSecondTask();
         state.PauseTiming();
-        DeleteBelowFirstTask();
+        const bool inserted = Bordereau().lastRow() == rows + 1;
+        DeleteInsertedRow();
         state.ResumeTiming();
+        if (!inserted || Bordereau().lastRow() != rows) {
+            state.SkipWithError("the row was not inserted and deleted");
+            break;
+        }
     }
-    if (Bordereau().lastRow() != rows)
-        state.SkipWithError("the inserted row was not taken out again");
 }
 
 void BM_BordereauRowDelete(benchmark::State& state)
@@ -111,12 +118,15 @@ void BM_BordereauRowDelete(benchmark::State& state)
     const int rows = Bordereau().lastRow();
     for (auto _ : state) {
         state.PauseTiming();
-        InsertAboveFirstTask();
+        InsertAboveSecondTask();
+        const bool inserted = Bordereau().lastRow() == rows + 1;
         state.ResumeTiming();
-        DeleteBelowFirstTask();
+        DeleteInsertedRow();
+        if (!inserted || Bordereau().lastRow() != rows) {
+            state.SkipWithError("the row was not inserted and deleted");
+            break;
+        }
     }
-    if (Bordereau().lastRow() != rows)
-        state.SkipWithError("the inserted row was not taken out again");
 }
 
 class Summary : public benchsupport::TimingReporter {
