@@ -290,6 +290,7 @@ TEST_F(OptionFormTest, NewDecimalsFormatTheBillAndKeepTheUsersFormats)
         form.Command1->click();
     }
     window.Options.NbDecQty = 3;
+    window.Options.NbDecPrice = 1;
     sheet::Sheet& bill = window.EstimateBook().sheet(2);
     const int total = int(bill.number(1, 13));
     ASSERT_GT(total, 3);
@@ -301,8 +302,14 @@ TEST_F(OptionFormTest, NewDecimalsFormatTheBillAndKeepTheUsersFormats)
     OptionForm form(&window);
     form.ShowDecQty->setCurrentIndex(0);
     Q_EMIT form.ShowDecQty->activated(0);
+    // Two price decimals, stored as 3.
+    const int twoDecimals = form.ShowDecPrice->findText(QStringLiteral("2"));
+    ASSERT_GE(twoDecimals, 0);
+    form.ShowDecPrice->setCurrentIndex(twoDecimals);
+    Q_EMIT form.ShowDecPrice->activated(twoDecimals);
     form.Command1->click();
     ASSERT_NE(window.Options.NbDecQty, 3);
+    ASSERT_EQ(window.Options.NbDecPrice, 3);
     const QString quantity = sheetcommands::RoundedNumberFormat(window.Options.NbDecQty);
     for (int row : {3, total, total + 2}) // a task, the grand total, the last VAT row
         EXPECT_EQ(bill.format(row, 4).numberFormat, quantity) << row;
