@@ -57,6 +57,10 @@ protected:
             find.LookCombo->setCurrentIndex(search.inNumbers ? 1 : 0);
             find.SearchCombo->setCurrentIndex(search.byRows ? 0 : 1);
             find.EntireCell->setChecked(search.entireCell);
+            if (qEnvironmentVariableIsSet("ZERADERU_SCREENSHOTS")) {
+                find.show();
+                find.grab().save("/tmp/FindDlg.png");
+            }
             find.FindButton->click();
             closedBySearch = find.result() == QDialog::Accepted;
             if (!closedBySearch)
