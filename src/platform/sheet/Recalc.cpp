@@ -182,9 +182,10 @@ void Workbook::rebuildDependencies(size_t references)
                 }
 }
 
-void Workbook::recompileAll()
+void Workbook::recompileAll(bool sameSheets)
 {
-    codeCache_.clear();
+    if (!sameSheets)
+        codeCache_.clear();
     for (auto& dn : names_) {
         try {
             dn->code = CompileFormula(dn->definition, *this, 1, 1);
@@ -573,9 +574,9 @@ void Workbook::setIteration(bool on, int maxIterations, double maxChange)
     maxChange_ = std::isfinite(maxChange) ? std::max(0.0, maxChange) : 0.0;
 }
 
-void Workbook::structureChanged()
+void Workbook::structureChanged(bool sameSheets)
 {
-    recompileAll();
+    recompileAll(sameSheets);
     rebuildDependencies();
     if (autoRecalc_)
         recalcAll();
