@@ -182,10 +182,9 @@ void Workbook::rebuildDependencies(size_t references)
                 }
 }
 
-void Workbook::recompileAll(bool sameSheets)
+void Workbook::recompileAll()
 {
-    if (!sameSheets)
-        codeCache_.clear();
+    codeCache_.clear();
     for (auto& dn : names_) {
         try {
             dn->code = CompileFormula(dn->definition, *this, 1, 1);
@@ -574,9 +573,9 @@ void Workbook::setIteration(bool on, int maxIterations, double maxChange)
     maxChange_ = std::isfinite(maxChange) ? std::max(0.0, maxChange) : 0.0;
 }
 
-void Workbook::structureChanged(bool sameSheets)
+void Workbook::structureChanged()
 {
-    recompileAll(sameSheets);
+    recompileAll();
     rebuildDependencies();
     if (autoRecalc_)
         recalcAll();

@@ -275,7 +275,7 @@ public:
         if (!sheet.selection_.areas.front().contains(sheet.selection_.active.row, sheet.selection_.active.col))
             sheet.selection_.active = {sheet.selection_.areas.front().row1, sheet.selection_.areas.front().col1};
         --wb.bulk_;
-        wb.structureChanged(true);
+        wb.structureChanged();
         sheet.layoutChanged();
         sheet.changed(Range::wholeSheet());
     }
@@ -361,7 +361,7 @@ public:
         }
         Apply(wb, rw);
         --wb.bulk_;
-        wb.structureChanged(true);
+        wb.structureChanged();
         sheet.changed(src.united(dst));
     }
 
@@ -453,7 +453,7 @@ public:
             }
         }
         --wb.bulk_;
-        wb.structureChanged(true);
+        wb.structureChanged();
         sheet.changed(r);
     }
 };

@@ -154,9 +154,7 @@ private:
     void rebuildDependencies() { rebuildDependencies(referenceCount()); }
     void rebuildDependencies(size_t references); // the references of all formulas, counted by the caller
     size_t referenceCount() const;
-    // `sameSheets`: the sheets are those the cached codes were compiled with (none added, removed
-    // or renamed since), so those codes still serve.
-    void recompileAll(bool sameSheets = false);
+    void recompileAll();
     void evaluateNow(FormulaCell* f);
     // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
@@ -176,7 +174,7 @@ private:
     void store(FormulaCell* f, Cell* cell, Value v);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
-    void structureChanged(bool sameSheets = false);
+    void structureChanged();
 
     void emitCells(Sheet* sheet, const Range& range);
     // Whether views are told of changed cells now (so that the changes are worth gathering).
