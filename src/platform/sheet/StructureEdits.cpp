@@ -91,7 +91,8 @@ public:
         std::vector<QString> names;
     };
 
-    static Rewrite Collect(Workbook& wb, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit)
+    // `edit` keeps every reference to another sheet than `target`.
+    static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit)
     {
         Rewrite out;
         for (const auto& s : wb.sheets_)
@@ -99,9 +100,12 @@ public:
                 for (Cell& cell : cells)
                     if (cell.formula) {
                         Sheet* host = s.get();
-                        QString t =
-                            RewriteFormula(cell.formula->text(), wb, [&](const RefInfo& r) { return edit(r, host); });
-                        if (t != cell.formula->text())
+                        const QString text = cell.formula->text();
+                        // without a sheet prefix, a formula refers to its own sheet only
+                        if (host != target && !text.contains(QLatin1Char('!')))
+                            continue;
+                        QString t = RewriteFormula(text, wb, [&](const RefInfo& r) { return edit(r, host); });
+                        if (t != text)
                             out.formulas.emplace_back(&cell, t);
                     }
         for (const auto& n : wb.names_) {
@@ -160,7 +164,8 @@ public:
             if (lost)
                 throw Error(ErrBadArgument, QStringLiteral("Cells would be pushed off the sheet"));
         }
-        const Rewrite rw = Collect(wb, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); });
+        const Rewrite rw =
+            Collect(wb, &sheet, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); });
         ++wb.bulk_;
         // The new texts go in while every collected cell is in place: a deletion frees some.
         Apply(wb, rw);
@@ -319,7 +324,7 @@ public:
             throw Error(ErrBadReference, QStringLiteral("Invalid range to move"));
         if (dr == 0 && dc == 0)
             return;
-        const Rewrite rw = Collect(wb, [&](const RefInfo& r, Sheet* host) {
+        const Rewrite rw = Collect(wb, &sheet, [&](const RefInfo& r, Sheet* host) {
             RefEdit e;
             if ((r.sheet ? r.sheet : host) != &sheet || r.badSheet || !src.contains(r.range()))
                 return e;

@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <vector>
+
 using namespace sheet;
 
 namespace {
@@ -76,6 +79,76 @@ TEST_F(StructureTest, DeletedFormulasWhoseReferencesMoveAreDroppedCleanly)
     s().deleteCells({6, 3, 6, 3}, Shift::Columns);
     EXPECT_FALSE(s().hasFormula(6, 3));
     EXPECT_TRUE(SameValue(s().value(7, 2), N(20)));
+}
+
+// A column of like formulas (relative, absolute, on their own row) and a sum growing and
+// shrinking with it keep every value through row edits that move them onto rows their
+// like formulas held before, calculated at once or on demand.
+TEST(StructureEditsTest, CopiedFormulasKeepTheirValuesThroughRowEdits)
+{
+    struct RowEdit {
+        bool insert;
+        int row, count;
+    };
+    const RowEdit edits[] = {{true, 10, 3}, {false, 20, 2}, {true, 1, 1}, {false, 1, 2}, {true, 5, 1}};
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        Workbook book;
+        Sheet& s = book.sheet(1);
+        book.setAutoRecalc(automatic);
+        std::vector<int> first; // the row each row's cells were written on (0: an inserted row)
+        for (int r = 1; r <= 40; ++r) {
+            s.setNumber(r, 6, r);
+            s.setFormula(r, 7, QStringLiteral("F%1*2+$F$30").arg(r));
+            s.setFormula(r, 8, QStringLiteral("ROW()*10+F%1").arg(r));
+            first.push_back(r);
+        }
+        s.setFormula(41, 7, QStringLiteral("SUM(G1:G40)"));
+        first.push_back(41);
+        for (const RowEdit& e : edits) {
+            SCOPED_TRACE(testing::Message() << (e.insert ? "insert " : "delete ") << e.row << " " << e.count);
+            if (e.insert) {
+                s.insertRows(e.row, e.count);
+                first.insert(first.begin() + (e.row - 1), size_t(e.count), 0);
+            } else {
+                s.deleteRows(e.row, e.count);
+                first.erase(first.begin() + (e.row - 1), first.begin() + (e.row - 1 + e.count));
+            }
+            book.recalc();
+            double sum = 0;
+            for (int r = 1; r <= int(first.size()); ++r) {
+                const int was = first[size_t(r - 1)];
+                if (was == 0 || was == 41)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "row " << r);
+                EXPECT_TRUE(SameValue(s.value(r, 7), N(2 * was + 30)));
+                EXPECT_TRUE(SameValue(s.value(r, 8), N(10 * r + was)));
+                sum += 2 * was + 30;
+            }
+            const int sumRow = int(std::find(first.begin(), first.end(), 41) - first.begin()) + 1;
+            EXPECT_TRUE(SameValue(s.value(sumRow, 7), N(sum)));
+        }
+    }
+}
+
+// Formulas on other sheets follow the edited sheet's references whatever its name, and
+// those naming no sheet keep to their own.
+TEST_F(StructureTest, OtherSheetsFollowOnlyReferencesToTheEditedSheet)
+{
+    wb.renameSheet(1, QStringLiteral("O'Neil"));
+    Sheet& other = wb.sheet(2);
+    other.setNumber(4, 1, 7);
+    other.setFormula(2, 1, QStringLiteral("A4*3"));
+    other.setFormula(3, 1, QStringLiteral("\"!\"&A4"));
+    s().insertRows(3, 2);
+    EXPECT_EQ(other.formula(1, 1), QStringLiteral("'O''Neil'!A6"));
+    EXPECT_TRUE(SameValue(other.value(1, 1), N(4)));
+    EXPECT_EQ(other.formula(2, 1), QStringLiteral("A4*3"));
+    EXPECT_EQ(other.formula(3, 1), QStringLiteral("\"!\"&A4"));
+    other.insertRows(1, 1);
+    EXPECT_EQ(other.formula(3, 1), QStringLiteral("A5*3"));
+    EXPECT_TRUE(SameValue(other.value(3, 1), N(21)));
+    EXPECT_TRUE(SameValue(other.value(4, 1), Value::text(QStringLiteral("!7"))));
 }
 
 TEST_F(StructureTest, ColumnsAndCellShifts)
