@@ -4,6 +4,7 @@
 #include "estimate/bordereau/PricingWindow.h"
 #include "estimate/environment/Lifecycle.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimate/sheet/LevelFonts.h"
 #include "estimate/tasks/TaskRecordsets.h"
 #include "estimate/tasks/TaskTree.h"
@@ -165,6 +166,7 @@ struct EstimateSession : tasks::TaskRecordsets {
     int LinkedTaskRow = 0;        // the task-sheet row of the task whose link marks TimerLink draws
     double CurrentLinkNumber = 0; // the link number of that task
     bool imageInNoms_ = false;    // the view column set holds the nomenclature columns
+    nomview::ViewState Nomenclature; // the nomenclature view in sheet 2
 
     // The key of the task of the active row: on the task sheet in view A, else of the
     // bordereau's task row at or above the active row; empty when none.
