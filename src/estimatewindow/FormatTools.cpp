@@ -17,6 +17,7 @@
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -244,6 +245,14 @@ void SheetLayoutPart::FormatBordereauSelection(const std::function<void(sheet::C
         first = FirstBordereauTaskRow;
         last = bill.lastRow();
     }
+    // A long label change holds every estimate window busy until it ends.
+    const bool busy = last - first > 15;
+    if (busy)
+        startup::EnableEstimateWindows(false);
+    const auto leaveBusy = qScopeGuard([busy] {
+        if (busy && G().WindowsDisabled)
+            startup::EnableEstimateWindows(true);
+    });
     for (int row = first; row <= last; ++row)
         if (!bill.format(row, BordereauLabelColumn).locked)
             bill.modifyFormat(sheet::Range::cell(row, BordereauLabelColumn), change);

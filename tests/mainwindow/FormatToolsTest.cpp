@@ -91,9 +91,19 @@ TEST_F(FormatTools, TheFixedPartTakesOnlyTaskLabelsAndASelectionLeavingTheFreeAr
     EXPECT_TRUE(bill.format(row, 2).font.italic);
     EXPECT_EQ(bill.selection().areas.front(), sheet::Range::cell(row, 2));
 
-    // The whole column B: every task label from row 3 on.
+    // The whole column B: every task label from row 3 on, the windows busy meanwhile.
+    std::vector<bool> busyStates;
+    const std::function<void(bool)> enableToolbars = startup::G().EnableToolbars;
+    startup::G().EnableToolbars = [&](bool on) {
+        busyStates.push_back(on);
+        if (enableToolbars)
+            enableToolbars(on);
+    };
     bill.setSelection(sheet::Range::cols(2, 2));
     ASSERT_TRUE(tools().clickTool("ID_Bold"));
+    startup::G().EnableToolbars = enableToolbars;
+    EXPECT_EQ(busyStates, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(startup::G().WindowsDisabled);
     for (int r = row; r <= bill.lastRow(); ++r) {
         if (bill.number(r, 12) > 0 && !bill.format(r, 2).locked) {
             EXPECT_TRUE(bill.format(r, 2).font.bold) << r;

@@ -24,9 +24,15 @@ LevelStyle DefaultStyle(bool bold)
     return style;
 }
 
+// A sample cell holds its style once marked with this fill pattern.
+constexpr int SampleMarkPattern = 5;
+
+// The style of a marked sample; the level's default for a sample never set up.
 LevelStyle SampleStyle(const sheet::Sheet& bordereau, int col)
 {
     const sheet::CellFormat& format = bordereau.format(1, col);
+    if (format.fill.pattern != SampleMarkPattern)
+        return DefaultStyle(col != SimpleTaskSampleColumn);
     return {format.font, format.alignment};
 }
 
@@ -51,7 +57,7 @@ void MarkSample(sheet::Sheet& bordereau, int col, const LevelStyle& style, bool 
         f.font = style.font;
         if (withAlignment)
             f.alignment = style.alignment;
-        f.fill = {5, LevelRed, 0xFFFFFF};
+        f.fill = {SampleMarkPattern, LevelRed, 0xFFFFFF};
     });
 }
 
@@ -186,7 +192,6 @@ int SampleColumnOfLevel(qint16 level)
 
 void MarkUnsetLevelSamples(sheet::Workbook& book, const LevelStyles& styles)
 {
-    constexpr int SampleMarkPattern = 5;
     sheet::Sheet& bordereau = book.sheet(2);
     LevelStyle simple = styles.SimpleTask;
     simple.font.color = LevelBlack;

@@ -22,6 +22,13 @@ TEST(LevelFonts, ReadFromTheSampleCellsAndStoredTreeWidths)
         f.font.name = QStringLiteral("Times New Roman");
         f.font.size = 240;
         f.alignment.horizontal = sheet::HAlign::Center;
+        f.fill.pattern = 5;
+    });
+    // A sample without its mark was never set up: its level keeps the defaults.
+    bordereau.modifyFormat(sheet::Range::cell(1, SubTotalSampleColumn), [](sheet::CellFormat& f) {
+        f.font.bold = false;
+        f.alignment.horizontal = sheet::HAlign::Left;
+        f.fill.pattern = 0;
     });
     bordereau.setNumber(1, 21, 2500);
     bordereau.setNumber(1, 22, 0); // not stored: the window keeps its width
