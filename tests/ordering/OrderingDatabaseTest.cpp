@@ -154,6 +154,34 @@ TEST_F(OrderingDatabaseTest, TheWrongPricesQuestionIsAskedUntilAnsweredYes)
     EXPECT_EQ(testsupport::Ui().shownBoxes().size(), 2);
 }
 
+// A file that is not an estimate database stops the build with its name and the error.
+TEST_F(OrderingDatabaseTest, AnEstimateThatCannotBeOpenedStopsTheBuild)
+{
+    const QString key = "0101000000000000";
+    const QString good = MakeDatabase("jobs", "Bon", {{key, true, 1}}, {{key, 1, "A", 1}});
+    const QString broken = testsupport::Home() + "jobs/Abîmé.DEV";
+    testsupport::WriteFile(broken, "not a database");
+    testsupport::Ui().expectBox(Text(4121) + " " + broken + " " + Text(2602));
+    Build({good, broken}, OrderMode::AllLines, BuildOutcome::Stopped);
+}
+
+// A task quantity that cannot multiply leaves the copied values and is told once per build.
+TEST_F(OrderingDatabaseTest, AFailedMultiplicationKeepsTheLineAndWarnsOnce)
+{
+    const QString key = "0101000000000000", other = "0102000000000000";
+    const QString path = MakeDatabase("jobs", "Vide", {{key, true, 1}, {other, true, 1}},
+                                      {{key, 1, "A", 2, "", "", "", 1, 2}, {other, 1, "B", 3, "", "", "", 1, 3}});
+    dao::Database estimate = dao::DBEngine::OpenDatabase(path);
+    estimate.Execute("UPDATE WordProc SET WPRInternalQuantity = NULL");
+    estimate.Close();
+    testsupport::Ui().expectBox(Text(6502));
+    const auto rows = Build({path});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rows[0][QuantityField].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(rows[1][TotalSupplyField].toDouble(), 3);
+    EXPECT_EQ(testsupport::Ui().shownBoxes().size(), 1);
+}
+
 // Two archives of one name in two folders are each read from a copy of their own; the
 // working copy of an open estimate in the cache is never touched.
 TEST_F(OrderingDatabaseTest, ArchivesOfOneNameInTwoFoldersKeepTheirOwnLines)
