@@ -1,12 +1,14 @@
 // The ordering database of 10 generated estimates of 100,000 minute lines each (5,000
 // tasks of 20 lines: supplies of 500 articles from 40 suppliers, a text line and a group
-// line in every task), against a raw SQLite insert of the same rows into a table with the
-// same eight indexes. Prints both times, their ratio and the bar as "BAR <what>: <value>
-// <= <limit>".
+// line in every task), against a raw SQLite insert of the same rows into the same store:
+// text columns in the databases' text collation, the first sort order's index made once
+// the rows are in, as the build makes it. Prints both times, their ratio and the bar as
+// "BAR <what>: <value> <= <limit>".
 #include "database/EstimateDatabase.h"
 #include "ordering/OrderGrid.h"
 #include "ordering/OrderingDatabase.h"
 #include "platform/dao/Dao.h"
+#include "platform/dao/SqlFunctions.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 
@@ -121,8 +123,7 @@ void Exec(sqlite3* db, const QString& sql)
     sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
-// The same rows written by hand: one prepared insert in one transaction, the eight
-// indexes made first.
+// The same rows written by hand: one prepared insert in one transaction, then the index.
 void RawInsert(benchmark::State& state)
 {
     Data& data = TheData();
@@ -131,19 +132,15 @@ void RawInsert(benchmark::State& state)
         QFile::remove(path);
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(path).constData(), &db);
+        dao::RegisterSqlFunctions(db);
         QStringList columns, marks;
         for (int field = 0; field < ordering::OrderFieldCount; ++field) {
-            columns << ordering::OrderFieldName(field);
+            columns << ordering::OrderFieldName(field) + QStringLiteral(" COLLATE ") +
+                           QLatin1String(dao::kTextCollation);
             marks << QStringLiteral("?");
         }
         Exec(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
         Exec(db, QStringLiteral("CREATE TABLE ReindexTable (%1)").arg(columns.join(u',')));
-        for (int entry = 0; entry < ordering::SortOrderCount; ++entry) {
-            const ordering::SortOrder& order = ordering::SortOrderAt(entry);
-            Exec(db, QStringLiteral("CREATE INDEX %1 ON ReindexTable (%2, %3)")
-                         .arg(QLatin1String(order.index), ordering::OrderFieldName(order.first),
-                              ordering::OrderFieldName(order.second)));
-        }
         Exec(db, QStringLiteral("BEGIN"));
         sqlite3_stmt* insert = nullptr;
         const QByteArray sql =
@@ -166,6 +163,10 @@ void RawInsert(benchmark::State& state)
         }
         sqlite3_finalize(insert);
         Exec(db, QStringLiteral("COMMIT"));
+        const ordering::SortOrder& order = ordering::SortOrderAt(0);
+        Exec(db, QStringLiteral("CREATE INDEX %1 ON ReindexTable (%2, %3)")
+                     .arg(QLatin1String(order.index), ordering::OrderFieldName(order.first),
+                          ordering::OrderFieldName(order.second)));
         sqlite3_close(db);
     }
 }

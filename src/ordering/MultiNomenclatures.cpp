@@ -109,6 +109,14 @@ MultiNomenclatures::MultiNomenclatures(OrderingContext context, QWidget* parent)
     resize(ui::TwipsToPixelsX(10000), ui::TwipsToPixelsY(6000));
 
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
+    // The tree fills as its folders are read: it shows the start folder once that is read.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (pendingScroll_.isEmpty())
+            return;
+        Dir1->scrollTo(Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
+        if (loaded == pendingScroll_)
+            pendingScroll_.clear();
+    });
     connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Text1->setText(item->text()); });
     connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_SelectionChange(); });
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Text1->setText(item->text()); });
@@ -140,8 +148,11 @@ void MultiNomenclatures::ShowFolder(const QString& folder)
     fileFolder_ = QDir::cleanPath(folder) + QLatin1Char('/');
     if (const QModelIndex index = folders_->index(QDir::cleanPath(folder)); index.isValid()) {
         const QSignalBlocker quiet(Dir1->selectionModel());
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            Dir1->expand(parent);
         Dir1->setCurrentIndex(index);
         Dir1->scrollTo(index);
+        pendingScroll_ = QDir::cleanPath(folder);
     }
     ListFiles();
 }

@@ -57,6 +57,7 @@ private:
     OrderingContext context_;
     QFileSystemModel* folders_ = nullptr;
     QString fileFolder_;
+    QString pendingScroll_; // the start folder, until the tree has read it
 };
 
 // Shows the chooser modally.

@@ -42,6 +42,7 @@ enum OrderDataText {
     GroupDetailsTitleText = 8009,
     GroupingFailedText = 4267,
     GroupingFailedEndText = 6665,
+    SortFailedText = 9897,
 };
 
 constexpr int WindowWidth = 9270, WindowHeight = 6195;     // twips
@@ -137,7 +138,7 @@ void OrderData::SetOrderCaptions()
 
 int OrderData::SortEntry() const
 {
-    return std::clamp(Combo->currentIndex(), 0, SortOrderCount - 1);
+    return shownEntry_;
 }
 
 QString OrderData::DatabasePath() const
@@ -210,8 +211,21 @@ void OrderData::Combo_Click(int entry)
 {
     if (!BuildFinished || entry < 0 || entry >= SortOrderCount)
         return;
+    ui::SetMousePointer(ui::MousePointer::Hourglass);
+    std::vector<OrderRow> sorted;
+    const int failure = dao::ErrorNumberOf([&] {
+        EnsureSortIndex(OrderDatabase, entry);
+        sorted = ReadOrdered(OrderDatabase, LinesTable, QLatin1String(SortOrderAt(entry).index));
+    });
+    ui::SetMousePointer(ui::MousePointer::Default);
+    if (failure != 0) {
+        ui::MsgBox(Text(SortFailedText) + QString::number(failure), ui::vbExclamation);
+        Combo->setCurrentIndex(shownEntry_);
+        return;
+    }
+    shownEntry_ = entry;
+    lines_ = std::move(sorted);
     Button[2]->setText(GroupButtonCaption(entry, context_.userCaption));
-    lines_ = ReadOrdered(OrderDatabase, LinesTable, QLatin1String(SortOrderAt(entry).index));
     SizeColumns();
     TDBGrid1->scrollToTop();
     TDBGrid1->setFocus();

@@ -49,7 +49,7 @@ public:
     bool DetailView = true;
     bool GroupDetailColumns = false;
 
-    // The sort order chosen in the list.
+    // The sort order of the lines shown.
     int SortEntry() const;
     // The lines in the current order, and what the grid shows.
     const std::vector<OrderRow>& Lines() const { return lines_; }
@@ -81,6 +81,7 @@ private:
     OrderMode mode_;
     OrderingContext context_;
     dao::Database OrderDatabase;
+    int shownEntry_ = 0;
     std::vector<OrderRow> lines_;
     std::vector<OrderRow> groups_;
     std::unique_ptr<OrderGridModel> model_;

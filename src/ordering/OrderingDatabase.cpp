@@ -340,10 +340,7 @@ const SortOrder& SortOrderAt(int entry)
 void CreateOrderingDatabase(const QString& path)
 {
     dao::Database db = dao::DBEngine::CreateDatabase(path, dao::dbLangGeneral, dao::dbVersion30);
-    dao::TableDef lines = OrderTableDef(db, LinesTable);
-    db.TableDefs().Append(lines);
-    for (const SortOrder& order : SortOrders)
-        AppendIndex(lines, QLatin1String(order.index), {order.first, order.second});
+    db.TableDefs().Append(OrderTableDef(db, LinesTable));
     for (const SortOrder& order : SortOrders) {
         const QString name = QLatin1String(order.groupTable);
         dao::TableDef groups = OrderTableDef(db, name);
@@ -351,6 +348,17 @@ void CreateOrderingDatabase(const QString& path)
         AppendIndex(groups, QStringLiteral("Index") + name, {order.first});
     }
     db.Close();
+}
+
+void EnsureSortIndex(const dao::Database& db, int entry)
+{
+    const SortOrder& order = SortOrders[entry];
+    const dao::TableDef lines = db.TableDefs()[LinesTable];
+    const dao::IndexCollection indexes = lines.Indexes();
+    for (int i = 0; i < indexes.Count(); ++i)
+        if (indexes[i].Name() == QLatin1String(order.index))
+            return;
+    AppendIndex(lines, QLatin1String(order.index), {order.first, order.second});
 }
 
 KindTexts ActiveKindTexts()
@@ -510,6 +518,7 @@ bool OrderingBuild::ReadPass()
         estimate.Close();
     }
     space.CommitTrans();
+    EnsureSortIndex(order, 0);
     order.Close();
     return true;
 }

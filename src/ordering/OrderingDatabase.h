@@ -11,6 +11,10 @@
 #include <array>
 #include <functional>
 
+namespace dao {
+class Database;
+}
+
 namespace ordering {
 
 inline const QString OrderingDatabaseName = QStringLiteral("TRINDEX.TMP");
@@ -80,9 +84,12 @@ struct SortOrder {
 inline constexpr int SortOrderCount = 8;
 const SortOrder& SortOrderAt(int entry);
 
-// Makes the ordering database at `path` (which must not exist): the lines table, one group
-// table per sort order, and their indexes. Failures are thrown (dao::Error).
+// Makes the ordering database at `path` (which must not exist): the lines table, and one
+// group table per sort order with its index. Failures are thrown (dao::Error).
 void CreateOrderingDatabase(const QString& path);
+// Makes the index of sort order `entry` on the lines table unless it is there: an index is
+// made once the lines are in, when its order is first needed (the build makes the first).
+void EnsureSortIndex(const dao::Database& db, int entry);
 
 // The names of the supply kinds, currencies and labour kinds the lines are given.
 struct KindTexts {

@@ -208,6 +208,7 @@ TEST_F(OrderingDatabaseTest, EachSortOrderSortsAndGroupsByItsOwnKeys)
     for (int entry = 0; entry < SortOrderCount; ++entry) {
         SCOPED_TRACE(entry);
         const SortOrder& order = SortOrderAt(entry);
+        EnsureSortIndex(db, entry);
         const auto lines = ReadOrdered(db, LinesTable, QLatin1String(order.index));
         ASSERT_EQ(lines.size(), 5u);
         for (std::size_t i = 1; i < lines.size(); ++i) {
