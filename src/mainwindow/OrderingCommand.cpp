@@ -21,8 +21,6 @@ void MultipleOrderingCommand(const Command& c)
         return;
     ordering::OrderingContext context;
     if (auto* window = dynamic_cast<estimatewindow::Poste*>(c.window)) {
-        if (c.in("M"))
-            c.closeUndoPoint();
         const auto slot = std::size_t(window->QuotationID);
         context.userCaption = startup::G().Estimates.ViewColumnDefs[slot][OrderingUserColumn].ShownFieldName;
         context.masterMoney = window->Options.MasterMoney;
