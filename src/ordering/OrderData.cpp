@@ -121,6 +121,7 @@ OrderData::OrderData(QStringList files, OrderMode mode, OrderingContext context,
 OrderData::~OrderData()
 {
     dao::ErrorNumberOf([&] { OrderDatabase.Close(); });
+    dao::ErrorNumberOf([&] { OrderSpace.Close(); });
 }
 
 void OrderData::SetOrderCaptions()
@@ -190,7 +191,8 @@ void OrderData::EnableGrid(bool grouped)
 
 void OrderData::OpenOrderGrid()
 {
-    OrderDatabase = dao::DBEngine::OpenDatabase(DatabasePath());
+    OrderSpace = dao::DBEngine::CreateWorkspace(QStringLiteral("OrderData"));
+    OrderDatabase = OrderSpace.OpenDatabase(DatabasePath());
     lines_ = ReadOrdered(OrderDatabase, LinesTable, QLatin1String(SortOrderAt(0).index));
     DetailView = true;
     SizeColumns();
@@ -241,7 +243,14 @@ void OrderData::GroupLevelOne()
     const int failure = dao::ErrorNumberOf([&] {
         if (OrderDatabase.TableDefs()[table].RecordCount() == 0) {
             ui::SetMousePointer(ui::MousePointer::Hourglass);
-            WriteGroups(OrderDatabase, table, GroupLines(lines_, order.first));
+            OrderSpace.BeginTrans();
+            try {
+                WriteGroups(OrderDatabase, table, GroupLines(lines_, order.first));
+            } catch (const dao::Error&) {
+                OrderSpace.Rollback();
+                throw;
+            }
+            OrderSpace.CommitTrans();
             ui::SetMousePointer(ui::MousePointer::Default);
         }
         groups_ = ReadOrdered(OrderDatabase, table, QStringLiteral("Index") + table);

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "ordering/OrderGrid.h"
+#include "platform/dao/Dao.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
 
 #include <array>
 #include <memory>
-
-#include "platform/dao/Dao.h"
 
 class QComboBox;
 class QGroupBox;
@@ -80,6 +79,7 @@ private:
     QStringList files_;
     OrderMode mode_;
     OrderingContext context_;
+    dao::Workspace OrderSpace; // the window's own: its transactions touch no estimate
     dao::Database OrderDatabase;
     int shownEntry_ = 0;
     std::vector<OrderRow> lines_;
