@@ -279,6 +279,19 @@ QString PackOrUnpackEstimate(const QString& database, const QString& archive, co
     return Unpack(archive, word);
 }
 
+QString UnpackEstimateCopy(const QString& archive, const QString& target)
+{
+    if (!Exists(archive)) {
+        Report(Text(4121) + QLatin1Char(' ') + archive + QLatin1Char(' ') + Text(2592), ui::vbCritical);
+        return QStringLiteral("ERROR");
+    }
+    if (const QString error = ExtractMember(archive, 0, target); !error.isEmpty()) {
+        Report(Text(2491) + QStringLiteral("\n\n") + archive + QLatin1Char('\n') + error, ui::vbCritical);
+        return QStringLiteral("ERROR");
+    }
+    return {};
+}
+
 QString WorkingCopyBaseName(const QString& fileName)
 {
     static const QRegularExpression name(QStringLiteral("^(.+)~\\d+\\.dev$"),

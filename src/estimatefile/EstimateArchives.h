@@ -30,6 +30,11 @@ inline const QString DezipInCache = QStringLiteral("DEZIPINCACHE");
 // been reported.
 QString PackOrUnpackEstimate(const QString& database, const QString& archive, const QString& word);
 
+// Unpacks the estimate database of `archive` to exactly `target`, a copy of its own that
+// no open estimate works on (an existing file there is replaced). Returns "" on success,
+// "ERROR" after the failure has been reported.
+QString UnpackEstimateCopy(const QString& archive, const QString& target);
+
 // The base name of a working copy's file name ("Devis~4521.dev" gives
 // "Devis"); empty for any other name.
 QString WorkingCopyBaseName(const QString& fileName);

@@ -36,6 +36,7 @@
 #include "mainwindow/LinkCommands.h"
 #include "mainwindow/MDITR.h"
 #include "mainwindow/NewEstimate.h"
+#include "mainwindow/OrderingCommand.h"
 #include "mainwindow/PrintCommands.h"
 #include "mainwindow/RepairCommands.h"
 #include "mainwindow/ProgressCommands.h"
@@ -1404,7 +1405,7 @@ const QHash<QString, CommandEntry>& Commands()
          [](const Command& c) { RepairCommand(c, database::RepairMode::ConvertTo16Bits); }},
         {QStringLiteral("ID_ConvertirenVirazevu4.x(32bits)"),
          [](const Command& c) { RepairCommand(c, database::RepairMode::RebuildIn32Bits); }},
-        {QStringLiteral("ID_Trismultiples"), NotBuilt()},
+        {QStringLiteral("ID_Trismultiples"), BuiltIn("XABMNE", {&MultipleOrderingCommand})},
         {QStringLiteral("ID_TakeEnvirIntoAccount"), NotBuilt()},
         {QStringLiteral("ID_Modeligne"), NotBuilt()},
         {QStringLiteral("ID_Reporterlesvaleurs"), NotBuilt()},
