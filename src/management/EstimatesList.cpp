@@ -333,6 +333,8 @@ void EstimatesList::Close(const QString& reply)
 
 void EstimatesList::done(int result)
 {
+    if (!started_) // nothing shown: the kept layout stays
+        return QDialog::done(result);
     sheet::Sheet& s = F1Book1->sheet();
     for (int col = 1; col <= EstimatesListColumns; ++col)
         layout_.widths[size_t(col - 1)] = s.colWidthSetting(col);
