@@ -126,15 +126,8 @@ void RawQuery(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(BasePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     dao::RegisterSqlFunctions(db);
-    const QByteArray sql = QByteArrayLiteral(
-        "SELECT q.[QUO-VirtualNumber], q.[QUO-ClientNumber], q.[QUO-QuotationNumber], q.[QUO-Title], "
-        "p.[ProjectKindString], m.[WhoManageString], w.[WhoQuoteString], q.[FilePath], "
-        "c.[CLI-Company], c.[CLI-ContactName], c.[CLI-Address] FROM Quotation AS q "
-        "LEFT JOIN ProjectKindTable AS p ON p.[ProjectKindNumber] = q.[QUO-ProjectKindNumber] "
-        "LEFT JOIN WhoManageTable AS m ON m.[WhoManageNumber] = q.[QUO-LastManageNumber] "
-        "LEFT JOIN WhoQuoteTable AS w ON w.[WhoQuoteNumber] = q.[QUO-LastQuoteNumber] "
-        "LEFT JOIN Client AS c ON c.[CLI-Number] = q.[QUO-ClientNumber] "
-        "ORDER BY [QUO-VirtualNumber] ASC LIMIT 15000");
+    QVariantList parameters;
+    const QByteArray sql = management::EstimatesListQuery({}, 1, false, parameters).toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr);

@@ -2,6 +2,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "management/QuotationData.h"
+#include "management/RecordGrid.h"
 #include "platform/dao/JetLike.h"
 #include "platform/shell/Processes.h"
 #include "platform/sheet/References.h"
@@ -80,11 +81,7 @@ ClientList::ClientList(dao::Database database, bool canManageCustomers, QWidget*
     : QDialog(parent), database_(std::move(database))
 {
     Text1 = new QLineEdit(this);
-    TDBGrid1 = new QTableWidget(0, int(std::size(ClientColumns)), this);
-    TDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    TDBGrid1->verticalHeader()->setVisible(false);
+    TDBGrid1 = NewRecordGrid(int(std::size(ClientColumns)), this);
     TDBGrid1->installEventFilter(this);
     Command1 = Button(340, this);
     Command2 = Button(143, this);
@@ -93,18 +90,7 @@ ClientList::ClientList(dao::Database database, bool canManageCustomers, QWidget*
     Command5 = Button(323, this);
     Command7 = Button(278, this);
     Command8 = Button(241, this);
-    Command1->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {Command4, Command5, Command3, Command7, Command8})
-        buttons->addWidget(button);
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Text1);
-    layout->addWidget(TDBGrid1);
-    layout->addLayout(buttons);
+    LayOutRecordList(*this, Text1, TDBGrid1, {Command4, Command5, Command3, Command7, Command8}, Command1, Command2);
     resize(1140, 520);
 
     connect(TDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,

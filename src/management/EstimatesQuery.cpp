@@ -55,11 +55,10 @@ bool HasSuppliedQuotationFields(const dao::Database& database)
     return database.TableDefs()[QStringLiteral("Quotation")].Fields().Count() > FixedQuotationFields;
 }
 
-QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const EstimatesFilters& filters, int column,
-                                    bool descending)
+QString EstimatesListQuery(const EstimatesFilters& filters, int column, bool descending, QVariantList& parameters)
 {
     QString sql = EstimatesSelect;
-    QVariantList parameters;
+    parameters.clear();
     const std::pair<const QString*, const char*> conditions[] = {
         {&filters.projectKind, "p.[ProjectKindString]"},
         {&filters.whoManages, "m.[WhoManageString]"},
@@ -73,8 +72,14 @@ QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const Estimat
         parameters << *value;
     }
     sql += QLatin1Char(' ') + EstimatesOrderClause(column) + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    sql += QStringLiteral(" LIMIT %1").arg(EstimatesListLimit);
+    return sql + QStringLiteral(" LIMIT %1").arg(EstimatesListLimit);
+}
 
+QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const EstimatesFilters& filters, int column,
+                                    bool descending)
+{
+    QVariantList parameters;
+    const QString sql = EstimatesListQuery(filters, column, descending, parameters);
     QList<EstimateRow> rows;
     dao::Recordset rs = database.OpenRecordset(sql, parameters, dao::dbOpenSnapshot);
     for (; !rs.EOF_(); rs.MoveNext()) {

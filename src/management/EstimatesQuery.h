@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <array>
 
@@ -41,6 +42,10 @@ QString EstimatesOrderClause(int column);
 
 // Whether the base's Quotation carries the office's fields (user values and FilePath).
 bool HasSuppliedQuotationFields(const dao::Database& database);
+
+// The list's query: the shown columns, then the client's company, contact and address;
+// each filter set is a parameter, in `parameters`.
+QString EstimatesListQuery(const EstimatesFilters& filters, int column, bool descending, QVariantList& parameters);
 
 // The rows in the order of `column` (1 to 8), ascending or not. Errors: dao::Error.
 QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const EstimatesFilters& filters, int column,

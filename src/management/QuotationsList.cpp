@@ -1,15 +1,14 @@
 #include "management/QuotationsList.h"
 
 #include "database/DirectoryFiles.h"
+#include "management/RecordGrid.h"
 #include "platform/ui/Ui.h"
 #include "startup/Globals.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace management {
 
@@ -33,11 +32,7 @@ QuotationsList::QuotationsList(dao::Database database, QWidget* parent)
     : QDialog(parent), database_(std::move(database))
 {
     setWindowTitle(Text(4515));
-    TDBGrid1 = new QTableWidget(0, int(std::size(QuotationColumns)), this);
-    TDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    TDBGrid1->verticalHeader()->setVisible(false);
+    TDBGrid1 = NewRecordGrid(int(std::size(QuotationColumns)), this);
     TDBGrid1->installEventFilter(this);
     QStringList headings;
     for (const char* field : QuotationColumns)
@@ -47,14 +42,7 @@ QuotationsList::QuotationsList(dao::Database database, QWidget* parent)
     TDBGrid1->setHorizontalHeaderLabels(headings);
     Command1 = new QPushButton(Text(460), this);
     Command2 = new QPushButton(Text(143), this);
-    Command1->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TDBGrid1);
-    layout->addLayout(buttons);
+    LayOutRecordList(*this, nullptr, TDBGrid1, {}, Command1, Command2);
     resize(900, 450);
     connect(TDBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { TDBGrid1_HeadClick(column); });
