@@ -255,6 +255,10 @@ void EstimatesList::FillList(int column)
         return Close(QString());
     }
 
+    // Formats by column, before the cells: each cell made takes its column's.
+    s.setNumberFormat(sheet::Range::cols(1, 1), QStringLiteral("dd/mm/yy hh:mm:ss"));
+    s.modifyFormat(sheet::Range::cols(1, EstimatesListColumns - 1),
+                   [](sheet::CellFormat& format) { format.alignment.horizontal = sheet::HAlign::Left; });
     s.workbook().beginBulkWrite();
     for (int i = 0; i < rows.size(); ++i) {
         const EstimateRow& r = rows[i];
@@ -267,9 +271,6 @@ void EstimatesList::FillList(int column)
     s.workbook().endBulkWrite();
     const int last = std::max(int(rows.size()), 1);
     s.setRowCount(last);
-    s.setNumberFormat({1, 1, last, 1}, QStringLiteral("dd/mm/yy hh:mm:ss"));
-    s.modifyFormat({1, 1, last, EstimatesListColumns - 1},
-                   [](sheet::CellFormat& format) { format.alignment.horizontal = sheet::HAlign::Left; });
     s.setSelection(sheet::Range{1, 1, 1, EstimatesListColumns - 1});
     panel_->show();
     F1Book1->show();

@@ -82,9 +82,13 @@ QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const Estimat
     const QString sql = EstimatesListQuery(filters, column, descending, parameters);
     QList<EstimateRow> rows;
     dao::Recordset rs = database.OpenRecordset(sql, parameters, dao::dbOpenSnapshot);
+    // The fields taken once: each reads the current record.
+    std::array<dao::Field, 11> fields;
+    for (int i = 0; i < int(fields.size()); ++i)
+        fields[size_t(i)] = rs.Fields(i);
+    const auto text = [&fields](int field) { return fields[size_t(field)].Value().toString(); };
     for (; !rs.EOF_(); rs.MoveNext()) {
-        const auto text = [&rs](int field) { return rs.Fields(field).Value().toString(); };
-        rows.append({rs.Fields(0).Value().toDouble(), EstimateClientText(text(1), text(8), text(9), text(10)), text(2),
+        rows.append({fields[0].Value().toDouble(), EstimateClientText(text(1), text(8), text(9), text(10)), text(2),
                      text(3), text(4), text(5), text(6), text(7)});
     }
     return rows;
