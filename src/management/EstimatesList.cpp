@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -344,6 +345,13 @@ void EstimatesList::done(int result)
     layout_.descending = descending_;
     WriteEstimatesLayout(EstimatesLayoutPath(), layout_);
     QDialog::done(result);
+}
+
+void EstimatesList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return Command2_Click();
+    QDialog::keyPressEvent(event);
 }
 
 void EstimatesList::resizeEvent(QResizeEvent* event)

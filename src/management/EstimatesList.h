@@ -60,6 +60,8 @@ public:
 
 protected:
     void done(int result) override;
+    // Escape is cancel; the close box leaves the reply as it stands.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

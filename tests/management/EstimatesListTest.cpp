@@ -171,6 +171,9 @@ TEST_F(EstimatesListTest, OpensTheFileOfThePickedQuotationAndKeepsItsLayout)
     EXPECT_EQ(again.SortColumn(), 3);
     EXPECT_EQ(again.Combo1->currentIndex(), 0);
     EXPECT_EQ(Column(again, 3), (QStringList{"Q-1", "Q-10", "Q-2"}));
+    startup::G().DialogParam8.clear(); // as a search leaves it
+    QTest::keyClick(&again, Qt::Key_Escape);
+    EXPECT_EQ(startup::G().DialogParam8, "CANCELED");
 }
 
 TEST_F(EstimatesListTest, ABaseWithoutTheOfficeFieldsOrQuotationsClosesTheList)
