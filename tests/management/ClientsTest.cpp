@@ -122,9 +122,12 @@ TEST_F(ClientListTest, ListsSortsSearchesAndAnswersTheChosenNumber)
     QTest::keyClicks(list.Text1, "\"m");
     EXPECT_EQ(list.CurrentClient()->number, "C1"); // no match keeps the row
 
-    list.TDBGrid1->setCurrentCell(1, 0);
-    EXPECT_EQ(list.Text1->text(), "Mid");
-    list.Command1->click();
+    list.TDBGrid1->setCurrentCell(0, 0);
+    EXPECT_EQ(list.Text1->text(), "Alpha"); // the box follows the row in the search column
+    QTest::keyClick(list.TDBGrid1, Qt::Key_M); // a letter typed in the grid searches on
+    EXPECT_EQ(list.Text1->text(), "m");
+    EXPECT_EQ(list.CurrentClient()->number, "B7");
+    QTest::keyClick(list.TDBGrid1, Qt::Key_Return);
     EXPECT_EQ(startup::G().DialogParam1, "B7");
     EXPECT_EQ(list.result(), QDialog::Accepted);
 }
