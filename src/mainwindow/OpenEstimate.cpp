@@ -1,5 +1,6 @@
 #include "mainwindow/OpenEstimate.h"
 
+#include "database/DirectoryFiles.h"
 #include "database/EstimateUpgrade.h"
 #include "database/Globals.h"
 #include "estimatewindow/Poste.h"
@@ -9,8 +10,10 @@
 #include "estimatefile/EstimateOptions.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/RecentFiles.h"
+#include "estimate/sheet/FindDlg.h"
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
+#include "management/EstimatesList.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -227,6 +230,27 @@ bool PrepareWorkFolders()
                       ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, Text(4565)) == ui::vbYes;
 }
 
+QString ChooseFromEstimatesList()
+{
+    const startup::Globals& g = SG();
+    const QString base = g.ManagementDatabaseFile.trimmed();
+    if (!startup::IsManagementEnabled() || g.ManagementDisabled || base.isEmpty())
+        return {};
+    if (!QFileInfo(base).isFile()) {
+        ui::MsgBox(Text(3270) + startup::Space + base + QStringLiteral(" !"), ui::vbCritical, Text(843));
+        return {};
+    }
+    SG().DialogParam8.clear();
+    management::EstimatesList list;
+    bool searching = false;
+    list.setSearch([&searching, &list](sheet::SheetView& view) {
+        sheetcommands::FindDlg dialog(view, false, searching, &list);
+        database::RunModal(dialog);
+    });
+    database::RunModal(list);
+    return std::exchange(SG().DialogParam8, QString());
+}
+
 void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
 {
     startup::Globals& g = SG();
@@ -249,6 +273,12 @@ void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind)
                 frame.FileToOpen = g.DialogReply;
                 g.DialogReply.clear();
                 g.DialogParam1.clear();
+            }
+            if (frame.FileToOpen.isEmpty() && g.OpenThroughManagementList) {
+                const QString chosen = ChooseFromEstimatesList();
+                if (chosen == QLatin1String("CANCELED"))
+                    return EndFileCommand(frame);
+                frame.FileToOpen = chosen;
             }
             if (frame.FileToOpen.isEmpty()) {
                 ui::FileDialogRequest request;

@@ -26,6 +26,11 @@ enum class NewEstimateKind {
 // False when the command must end.
 bool PrepareWorkFolders();
 
+// The estimate file picked in the estimates list of the program-wide management database,
+// "CANCELED" when the user gave up, or empty to open another way (also when the list is not
+// offered, or when the database is missing: the user is told).
+QString ChooseFromEstimatesList();
+
 // File commands 2 (Open), 11..19 (FileToOpen) and 100 (the scribe import's
 // estimate, the trimmed DialogReply).
 void OpenEstimateFile(MDITR& frame, qint16 index, NewEstimateKind kind = NewEstimateKind::None);

@@ -1,0 +1,191 @@
+// The estimates list on a management base of 50,000 quotations, 200,000 versions and 10,000
+// clients (an office base: 90 user values and the estimate file of each quotation):
+// - the list to its first rows: the window's start, filters filled and the rows shown;
+// - a filter and a sort (project kind chosen, then the number heading);
+// - the list's query alone, and the same query run raw on SQLite (the baseline).
+// The bars print as "BAR <what>: <value> <= <limit>".
+#include "database/ManagementDatabase.h"
+#include "management/EstimatesList.h"
+#include "management/EstimatesQuery.h"
+#include "platform/dao/Dao.h"
+#include "platform/dao/SqlFunctions.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/SheetView.h"
+#include "startup/Globals.h"
+
+#include "../TimingReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kQuotations = 50000;
+constexpr int kVersionsPerQuotation = 4;
+constexpr int kClients = 10000;
+constexpr int kListValues = 20;
+constexpr double kFirstRowsBarSeconds = 0.3;
+constexpr double kRawRatioBar = 2.0;
+
+QString& BasePath()
+{
+    static QString path;
+    return path;
+}
+
+bool MakeBase(const QString& path)
+{
+    database::CreateManagementDatabase(path);
+    dao::Database db = dao::DBEngine::OpenDatabase(path);
+    dao::TableDef quotation = db.TableDefs()[QStringLiteral("Quotation")];
+    const auto append = [&quotation](const QString& name, dao::DataType type, int size) {
+        dao::Field field = quotation.CreateField(name, type, size);
+        field.setAllowZeroLength(true);
+        quotation.Fields().Append(field);
+    };
+    for (int n = 1; n <= 90; ++n)
+        append(QStringLiteral("USR-Value%1").arg(n), n <= 50 ? dao::dbDouble : dao::dbText, n <= 50 ? 0 : 255);
+    append(QStringLiteral("FilePath"), dao::dbText, 255);
+    dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
+    workspace.BeginTrans();
+    for (const char* list : {"ProjectKind", "WhoQuote", "WhoManage"}) {
+        const QString sql = QStringLiteral("INSERT INTO [%1Table] ([%1Number], [%1String]) VALUES (?, ?)").arg(list);
+        for (int n = 1; n <= kListValues; ++n)
+            db.Execute(sql, {n, QStringLiteral("%1 %2").arg(QLatin1String(list)).arg(n)});
+    }
+    for (int n = 0; n < kClients; ++n)
+        db.Execute(QStringLiteral("INSERT INTO Client ([CLI-Number], [CLI-Company], [CLI-Address], [CLI-ContactName]) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {QStringLiteral("C%1").arg(n, 5, 10, QLatin1Char('0')), QStringLiteral("Company %1").arg(n),
+                    QStringLiteral("%1 rue Haute | 75%2 | Paris").arg(n).arg(n % 100, 3, 10, QLatin1Char('0')),
+                    QStringLiteral("Monsieur Name%1").arg(n)});
+    for (int n = 0; n < kQuotations; ++n) {
+        const double key = 45000 + n / 100.0;
+        db.Execute(QStringLiteral("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-ClientNumber], "
+                                  "[QUO-QuotationNumber], [QUO-Title], [QUO-ProjectKindNumber], [QUO-LastQuoteNumber], "
+                                  "[QUO-LastManageNumber], [QUO-StoredState], [FilePath]) VALUES (?, ?, ?, ?, ?, ?, ?, 2, ?)"),
+                   {key, QStringLiteral("C%1").arg(n % kClients, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("Q-%1").arg(n, 6, 10, QLatin1Char('0')), QStringLiteral("Project %1").arg(n),
+                    1 + n % kListValues, 1 + (n / 3) % kListValues, 1 + (n / 7) % kListValues,
+                    QStringLiteral("/jobs/E%1.dvz").arg(n)});
+        for (int v = 1; v <= kVersionsPerQuotation; ++v)
+            db.Execute(QStringLiteral("INSERT INTO VersionTable ([VS-VirtualNumber], [VS-VersionNumber], [VS-StdPrice]) "
+                                      "VALUES (?, ?, ?)"),
+                       {key, v, 1000.0 * v});
+    }
+    workspace.CommitTrans();
+    db.Close();
+    return true;
+}
+
+void ListFirstRows(benchmark::State& state)
+{
+    for (auto _ : state) {
+        management::EstimatesList list;
+        list.Timer1_Timer();
+        if (list.F1Book1->sheet().text(1, 3).isEmpty()) {
+            state.SkipWithError("the list shows no row");
+            break;
+        }
+    }
+}
+
+void ListFilterAndSort(benchmark::State& state)
+{
+    management::EstimatesList list;
+    list.Timer1_Timer();
+    for (auto _ : state) {
+        list.Combo3->setCurrentIndex(2);
+        list.FillList(3);
+        state.PauseTiming();
+        list.Combo3->setCurrentIndex(0);
+        state.ResumeTiming();
+    }
+}
+
+void ListQuery(benchmark::State& state)
+{
+    dao::Database db = dao::DBEngine::OpenDatabase(BasePath());
+    for (auto _ : state) {
+        const QList<management::EstimateRow> rows = management::ReadEstimateRows(db, {}, 1, false);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The list's query as SQLite runs it, every column read as text.
+void RawQuery(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(BasePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    dao::RegisterSqlFunctions(db);
+    QVariantList parameters;
+    const QByteArray sql = management::EstimatesListQuery({}, 1, false, parameters).toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr);
+        qint64 bytes = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int col = 0; col < 11; ++col)
+                bytes += qstrlen(reinterpret_cast<const char*>(sqlite3_column_text(statement, col)));
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_close(db);
+}
+
+class Summary : public benchsupport::TimingReporter {
+    void PrintSummary() override
+    {
+        if (ran("ListFirstRows"))
+            std::printf("BAR estimates list first rows: %.3f <= %.1f\n", seconds("ListFirstRows"), kFirstRowsBarSeconds);
+        if (ran("ListFirstRows") && ran("RawQuery"))
+            std::printf("BAR estimates list/raw query: %.2f <= %.1f\n", seconds("ListFirstRows") / seconds("RawQuery"),
+                        kRawRatioBar);
+        if (ran("ListQuery") && ran("RawQuery"))
+            std::printf("list query/raw query: %.2f\n", seconds("ListQuery") / seconds("RawQuery"));
+        if (ran("ListFilterAndSort"))
+            std::printf("BAR estimates list filter and sort: %.3f <= %.1f\n", seconds("ListFilterAndSort"),
+                        kFirstRowsBarSeconds);
+    }
+};
+
+} // namespace
+
+BENCHMARK(ListFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListFilterAndSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawQuery)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.warning=false");
+    QTemporaryDir home;
+    qputenv("ZERADERU_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    startup::Globals& g = startup::G();
+    g.UserSettingsFolder = home.path() + QStringLiteral("/settings/");
+    QDir().mkpath(g.UserSettingsFolder);
+    BasePath() = home.path() + QStringLiteral("/Base.TRC");
+    if (!MakeBase(BasePath())) {
+        std::fprintf(stderr, "the management base could not be made\n");
+        return 1;
+    }
+    g.ManagementDatabaseFile = BasePath();
+    Summary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include "management/EstimatesQuery.h"
+
+#include "platform/dao/Dao.h"
+#include "startup/Globals.h"
+#include "startup/TextFiles.h"
+
+#include <QFileInfo>
+
+namespace management {
+
+namespace {
+
+constexpr const char* EstimatesOrderFields[EstimatesListColumns] = {
+    "QUO-VirtualNumber", "QUO-ClientNumber",     "QUO-QuotationNumber", "QUO-Title",
+    "QUO-ProjectKindNumber", "QUO-LastManageNumber", "QUO-LastQuoteNumber", "FilePath",
+};
+
+constexpr int FixedQuotationFields = 19;
+constexpr int ClientTextLimit = 250;
+
+const QString EstimatesSelect = QStringLiteral(
+    "SELECT q.[QUO-VirtualNumber], q.[QUO-ClientNumber], q.[QUO-QuotationNumber], q.[QUO-Title], "
+    "p.[ProjectKindString], m.[WhoManageString], w.[WhoQuoteString], q.[FilePath], "
+    "c.[CLI-Company], c.[CLI-ContactName], c.[CLI-Address] FROM Quotation AS q "
+    "LEFT JOIN ProjectKindTable AS p ON p.[ProjectKindNumber] = q.[QUO-ProjectKindNumber] "
+    "LEFT JOIN WhoManageTable AS m ON m.[WhoManageNumber] = q.[QUO-LastManageNumber] "
+    "LEFT JOIN WhoQuoteTable AS w ON w.[WhoQuoteNumber] = q.[QUO-LastQuoteNumber] "
+    "LEFT JOIN Client AS c ON c.[CLI-Number] = q.[QUO-ClientNumber]");
+
+// Widths out of this range fall back to the column's own.
+constexpr int SmallestKeptWidth = 201;
+constexpr int LargestKeptWidth = 24999;
+constexpr std::array<int, EstimatesListColumns> FallbackWidths{4500, 4500, 4500, 8500, 7000, 7000, 7000, 20000};
+
+QString PostcodeAndTown(const QString& address)
+{
+    const qsizetype last = address.lastIndexOf(QLatin1Char('|'));
+    if (last < 0)
+        return {};
+    const QString town = address.mid(last + 1).trimmed();
+    const qsizetype before = last > 0 ? address.lastIndexOf(QLatin1Char('|'), last - 1) : -1;
+    const QString postcode = before < 0 ? QString() : address.mid(before + 1, last - before - 1).trimmed();
+    return (postcode + QLatin1Char(' ') + town).trimmed();
+}
+
+} // namespace
+
+QString EstimatesOrderClause(int column)
+{
+    return QStringLiteral("ORDER BY [%1]").arg(QLatin1String(EstimatesOrderFields[column - 1]));
+}
+
+bool HasSuppliedQuotationFields(const dao::Database& database)
+{
+    return database.TableDefs()[QStringLiteral("Quotation")].Fields().Count() > FixedQuotationFields;
+}
+
+QString EstimatesListQuery(const EstimatesFilters& filters, int column, bool descending, QVariantList& parameters)
+{
+    QString sql = EstimatesSelect;
+    parameters.clear();
+    const std::pair<const QString*, const char*> conditions[] = {
+        {&filters.projectKind, "p.[ProjectKindString]"},
+        {&filters.whoManages, "m.[WhoManageString]"},
+        {&filters.whoQuotes, "w.[WhoQuoteString]"},
+    };
+    for (const auto& [value, field] : conditions) {
+        if (value->isEmpty())
+            continue;
+        sql += parameters.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        sql += QLatin1String(field) + QStringLiteral(" = ?");
+        parameters << *value;
+    }
+    sql += QLatin1Char(' ') + EstimatesOrderClause(column) + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    return sql + QStringLiteral(" LIMIT %1").arg(EstimatesListLimit);
+}
+
+QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const EstimatesFilters& filters, int column,
+                                    bool descending)
+{
+    QVariantList parameters;
+    const QString sql = EstimatesListQuery(filters, column, descending, parameters);
+    QList<EstimateRow> rows;
+    dao::Recordset rs = database.OpenRecordset(sql, parameters, dao::dbOpenSnapshot);
+    // The fields taken once: each reads the current record.
+    std::array<dao::Field, 11> fields;
+    for (int i = 0; i < int(fields.size()); ++i)
+        fields[size_t(i)] = rs.Fields(i);
+    const auto text = [&fields](int field) { return fields[size_t(field)].Value().toString(); };
+    for (; !rs.EOF_(); rs.MoveNext()) {
+        rows.append({fields[0].Value().toDouble(), EstimateClientText(text(1), text(8), text(9), text(10)), text(2),
+                     text(3), text(4), text(5), text(6), text(7)});
+    }
+    return rows;
+}
+
+QString EstimateClientText(const QString& number, const QString& company, const QString& contact,
+                           const QString& address)
+{
+    QStringList parts;
+    for (const QString& part : {company.trimmed(), contact.trimmed(), PostcodeAndTown(address)}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    QString details = parts.join(QStringLiteral(" - "));
+    if (number.size() + details.size() > ClientTextLimit)
+        details.truncate(std::max<qsizetype>(ClientTextLimit - number.size(), 0));
+    return details.isEmpty() ? number : number + QStringLiteral(" (") + details + QLatin1Char(')');
+}
+
+QString EstimatesLayoutPath()
+{
+    return startup::G().UserSettingsFolder + QStringLiteral("FastOpen.INI");
+}
+
+EstimatesLayout ReadEstimatesLayout(const QString& path)
+{
+    EstimatesLayout layout;
+    if (!QFileInfo::exists(path))
+        return layout;
+    const QStringList lines = startup::ReadTextLines(path).value_or(QStringList());
+    const auto line = [&lines](int number) { return number <= lines.size() ? lines[number - 1].trimmed() : QString(); };
+    int previous = 0;
+    for (int col = 0; col < EstimatesListColumns; ++col) {
+        bool ok = false;
+        const int read = line(col + 1).toInt(&ok);
+        const int width = ok ? read : previous;
+        previous = width;
+        layout.widths[size_t(col)] =
+            width >= SmallestKeptWidth && width <= LargestKeptWidth ? width : FallbackWidths[size_t(col)];
+    }
+    layout.filters = {line(9), line(10), line(11)};
+    const int column = line(12).toInt();
+    if (column >= 1 && column <= EstimatesListColumns) {
+        layout.sortColumn = column;
+        layout.descending = line(13).toInt() != 0;
+    }
+    return layout;
+}
+
+bool WriteEstimatesLayout(const QString& path, const EstimatesLayout& layout)
+{
+    QStringList lines;
+    for (int width : layout.widths)
+        lines << QString::number(width);
+    lines << layout.filters.projectKind << layout.filters.whoManages << layout.filters.whoQuotes
+          << QString::number(layout.sortColumn) << QString::number(layout.descending ? 1 : 0);
+    return startup::WriteTextLines(path, lines);
+}
+
+} // namespace management
