@@ -40,6 +40,7 @@ constexpr int OrderSourceColumnField = 24;
 constexpr int LastOrderedField = 34;
 constexpr int CopiedWidthColumns = 56;
 constexpr int GrandTotalText = 6327;
+constexpr int OrderFileWrittenText = 9890; // "Le fichier de commande", before the path
 constexpr int MaxTypedPath = 250;
 constexpr int ShownPathLength = 40;
 constexpr int ShownPathTail = 37;
@@ -126,8 +127,7 @@ Commande::Commande(OrderSource source, QWidget* parent)
     layout->addWidget(F1Book1, 1);
     layout->addLayout(settings);
     layout->addLayout(buttons);
-    resize(900, 600);
-    setSizeGripEnabled(false);
+    setFixedSize(900, 600);
 
     connect(Timer1, &QTimer::timeout, this, &Commande::Timer1_Timer);
     connect(SSCheck2, &QCheckBox::clicked, this, &Commande::RefreshOrderSheet);
@@ -357,7 +357,8 @@ void Commande::Command1_Click()
 void Commande::Command2_Click()
 {
     if (WriteOrderFile() > 0)
-        ui::MsgBox(Text(4123) + QLatin1Char(' ') + G().OrderFile + QLatin1Char(' ') + Text(778), ui::vbInformation);
+        ui::MsgBox(Text(OrderFileWrittenText) + QLatin1Char(' ') + G().OrderFile + QLatin1Char(' ') + Text(778),
+                   ui::vbInformation);
     SaveSettingsWhenChanged();
 }
 
