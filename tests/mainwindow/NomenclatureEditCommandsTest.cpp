@@ -323,4 +323,36 @@ TEST_F(NomenclatureEdits, TheOrderToolGroupsTheRowsFirst)
     EXPECT_TRUE(w->NeedANomRefresh);
 }
 
+// The window's small services on the nomenclature: the minute recordset on a row's line, and
+// the selection cut back to one cell.
+TEST_F(NomenclatureEdits, RecordsetOnARowAndSelectionCheck)
+{
+    OpenGroupedArticle();
+    estimatewindow::NomenclatureEditPart& edits = w->NomenclatureEdits();
+    sheet::Sheet& s = Sheet();
+    QString description;
+    QString reference;
+    s.setActiveCell(2, Col(DescriptionField));
+    EXPECT_TRUE(edits.SetTheNomRecordset(description, reference, 1));
+    EXPECT_EQ(w->Minute.MinuteRecordset("TaskIndex").Value().toString(), keys[1]);
+    EXPECT_EQ(description + "|" + reference, "Câble|ref-1");
+    testsupport::Ui().expectBox(Text(5315));
+    EXPECT_FALSE(edits.SetTheNomRecordset(description, reference, -1)) << "row 1 is the article's title";
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    const int beeps = testsupport::Ui().beeps();
+    s.setActiveCell(3, 6);
+    EXPECT_FALSE(edits.CheckSelectInNom(false));
+    s.setSelection(sheet::Range{2, 5, 3, 7});
+    EXPECT_TRUE(edits.CheckSelectInNom(true));
+    EXPECT_EQ(s.selection().areas.front(), (sheet::Range{2, 5, 3, 7})) << "replacing keeps the selection";
+    EXPECT_TRUE(edits.CheckSelectInNom(false));
+    EXPECT_EQ(s.selection().areas.front(), sheet::Range::cell(2, 5));
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+
+    w->TheWhereAmIString = "M";
+    EXPECT_TRUE(edits.SetTheNomRecordset(description, reference, 40)) << "the minute positions its own recordset";
+    EXPECT_FALSE(edits.CheckSelectInNom(false));
+}
+
 } // namespace

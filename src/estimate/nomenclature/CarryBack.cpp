@@ -85,11 +85,17 @@ public:
             cleanUp();
             return result_;
         }
-        storeShownFormulaValues();
-        collect();
-        result_.end = CarryBackEnd::Carried;
-        for (const int r : blockRows())
-            carry(r);
+        try {
+            storeShownFormulaValues();
+            collect();
+            result_.end = CarryBackEnd::Carried;
+            for (const int r : blockRows())
+                carry(r);
+        } catch (...) {
+            // Lines saved so far stay saved; the rows get their cursor and sums back.
+            cleanUp();
+            throw;
+        }
         cleanUp();
         return result_;
     }

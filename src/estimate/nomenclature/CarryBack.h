@@ -62,7 +62,8 @@ struct CarryBackResult {
 
 // Carries the line of the active row's block. Grouped: the active row is the article total
 // row and the line is the one of the row above it; the total row then shows that line again
-// and the block's sums. Failures of the recordset are thrown (dao::Error).
+// and the block's sums. Failures of the recordset are thrown (dao::Error) once the cursor and
+// the total row are put back.
 CarryBackResult CarryValuesBack(CarryBackWindow& window, const CarryBackMode& mode);
 
 } // namespace nomview
