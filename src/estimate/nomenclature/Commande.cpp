@@ -214,10 +214,11 @@ void Commande::RefreshOrderSheet()
     const auto text = [&](int row, int field) {
         return column(field) >= 1 ? order.text(row, column(field)).trimmed() : QString();
     };
+    const QString grandTotal = Text(GrandTotalText).trimmed();
     const int lastRow = nomenclature.lastRow();
     for (int row = 1; row <= lastRow; ++row) {
         order.setRowHeight(row, row, nomenclature.rowHeightSetting(row));
-        const bool notOrdered = text(row, OrderDescriptionColumnField) == Text(GrandTotalText) ||
+        const bool notOrdered = (!grandTotal.isEmpty() && text(row, OrderDescriptionColumnField) == grandTotal) ||
                                 column(OrderQuantityColumnField) < 1 ||
                                 order.number(row, column(OrderQuantityColumnField)) == 0 ||
                                 (SSCheck2->isChecked() && text(row, OrderReferenceColumnField).isEmpty()) ||
