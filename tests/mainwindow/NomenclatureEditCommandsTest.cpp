@@ -15,6 +15,7 @@
 #include "platform/shell/Processes.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/ScriptedUi.h"
+#include "startup/ColumnDefinition.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/MinuteFieldDictionary.h"
 
@@ -182,6 +183,39 @@ TEST_F(NomenclatureEdits, TheToolCarriesTheCurrentLineToItsBlock)
     Click("ID_Reporterlesvaleurs");
     EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
     EXPECT_EQ(Line(keys[1], 1, "Reference").toString(), "REF-9");
+}
+
+// A user column whose caption starts with "[" keeps each line's own value: the tool refuses to
+// carry from it, and from another column the carry-back leaves it alone.
+TEST_F(NomenclatureEdits, BracketedUserColumnsStayEachLinesOwn)
+{
+    OpenGroupedArticle();
+    w->Options.NomGroupTheRows = 0;
+    Sheet().setRowHidden(2, 3, false);
+    constexpr int userField = 36;
+    const int col = Sheet().lastCol() + 1;
+    w->Minute.Map.ColumnContentCodes[std::size_t(col)] = userField;
+    w->Minute.Map.FieldColumns[userField] = qint16(col);
+    startup::ColumnDefinition& definition =
+        startup::G().Estimates.ViewColumnDefs[std::size_t(w->QuotationID)][userField];
+    const startup::ColumnDefinition kept = definition;
+    definition.ShownFieldName = "[Remise client]";
+    w->WPRObject.Execute(
+        "UPDATE Minute SET FreeUSERNumField01 = 4, Reference = 'REF-9' WHERE TaskIndex = ? AND LineNumber = 1",
+        {keys[0]});
+    w->WPRObject.Execute("UPDATE Minute SET FreeUSERNumField01 = 7 WHERE TaskIndex = ? AND LineNumber = 1", {keys[1]});
+
+    Sheet().setActiveCell(2, col);
+    testsupport::Ui().expectBox(Text(8220) + " [Remise client]");
+    Click("ID_Reporterlesvaleurs");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(Line(keys[1], 1, "Reference").toString(), "ref-1");
+
+    Sheet().setActiveCell(2, Col(ReferenceField));
+    Click("ID_Reporterlesvaleurs");
+    EXPECT_EQ(Line(keys[1], 1, "Reference").toString(), "REF-9");
+    EXPECT_EQ(Line(keys[1], 1, "FreeUSERNumField01").toDouble(), 7);
+    definition = kept;
 }
 
 // F3 finds the next cell matching the find dialog's search, skipping hidden rows, and says
