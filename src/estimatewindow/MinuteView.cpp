@@ -753,6 +753,8 @@ bool MinuteViewPart::MinuteCellClosedToEntry()
 
 void MinuteViewPart::F1Book2_StartEdit(QString& editString, int& cancel)
 {
+    if (host_.NomenclatureStartEdit(cancel))
+        return;
     if (MinuteCellClosedToEntry()) {
         cancel = 1;
         GiveFocusTOActiveControl();
@@ -837,8 +839,10 @@ void MinuteViewPart::RestoreCurrentLineValues()
         sheet.setText(minuteEdit_.Row, minuteEdit_.Column, previous);
 }
 
-void MinuteViewPart::F1Book2_EndEdit(QString& editString, int&)
+void MinuteViewPart::F1Book2_EndEdit(QString& editString, int& cancel)
 {
+    if (host_.NomenclatureEndEdit(editString, cancel))
+        return;
     StoreTypedMinuteValue(editString);
 }
 

@@ -93,6 +93,9 @@ public:
     virtual void ShowMinuteStatistics() = 0;
     virtual void FindTextInMinutesItem() = 0;
     virtual void FindNextMinuteAnomaly() = 0;
+    // The grouped rows of view N take their edits themselves: true when they took this one.
+    virtual bool NomenclatureStartEdit(int& cancel) = 0;
+    virtual bool NomenclatureEndEdit(const QString& text, int& cancel) = 0;
 };
 
 class MinuteViewPart : public QObject,

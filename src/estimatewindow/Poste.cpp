@@ -17,6 +17,7 @@
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/RecentFiles.h"
 #include "estimatefile/SaveAs.h"
+#include "estimate/minute/MinuteSheetBuild.h"
 #include "exchange/excel/SheetExport.h"
 #include "exchange/word/WordDocument.h"
 #include "options/OptionForm.h"
@@ -143,6 +144,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     word_ = std::make_unique<WordDocumentPart>(*this);
     cadExport_ = std::make_unique<CadExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
     arraysExport_ = std::make_unique<ArraysExportPart>(*this, [this] { GiveFocusTOActiveControl(); });
+    nomEdit_ = std::make_unique<NomenclatureEditPart>(*this, *this, this);
     pricing_ = std::make_unique<PricingPart>(*this, *this, PricingWindows{*this, *this, *this, *this, *this, *this, *this},
                                              this, label2_, panel5_);
 
@@ -877,6 +879,11 @@ void Poste::ResetPosteAsUnload()
     CurrentTaskSheetRow = CurrentBordereauRow = CurrentTaskPosition = 0;
     Quietly([&] { WPRObject.Close(); });
     Quietly([&] { TaskRecordset.Close(); });
+}
+
+void Poste::ShowMinuteLineInRow(int row, const dao::Recordset& line)
+{
+    minute::ShowMinuteLine(*minute_, row, line);
 }
 
 } // namespace estimatewindow

@@ -33,6 +33,8 @@
 #include "estimatewindow/FollowUpPart.h"
 #include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
+#include "estimatewindow/NomenclatureEditPart.h"
+#include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimatewindow/StatementsPart.h"
 #include "estimatewindow/TasksPart.h"
 #include "estimatewindow/PrintPart.h"
@@ -116,7 +118,9 @@ class Poste : public QWidget,
               public excel::MacroWindow,
               public RowsImportHost,
               public cad::CadCommands,
-              public excel::ArraysCommands {
+              public excel::ArraysCommands,
+              public nomview::NomenclatureCommands,
+              public NomenclatureEditHost {
     Q_OBJECT
 
 public:
@@ -619,7 +623,13 @@ private:
         return minute_->FoundSubstitutionFields(nomenclature);
     }
     bool SeekMinuteLineOfRow(int row) override { return minute_->SeekMinuteLineOfRow(row); }
-    void OpenTaskOfCurrentLine() override { minute_->OpenTaskOfCurrentLine(); }
+    void OpenTaskOfCurrentLine() override
+    {
+        if (TheWhereAmIString == QLatin1String("N"))
+            nomEdit_->OpenTaskOfNomenclatureLine();
+        else
+            minute_->OpenTaskOfCurrentLine();
+    }
     void BindToODBC(bool mapOnly) override { minute_->BindToODBC(mapOnly); }
     void CloseTheTask(bool giveBackControl, bool fromSaving = false)
     {
@@ -816,6 +826,34 @@ private:
     void PublishVariablesInto(sheet::Workbook& book) override { environment_->LoadENVVarInto(book); }
     // --- the environment workbook's export to the office program (the work is the exchange folder's)
     void XportToExcel() override;
+
+    // --- the nomenclature's edits, search, catalogue and order (NomenclatureEditPart)
+    std::unique_ptr<NomenclatureEditPart> nomEdit_;
+    void ReportValuesCommand() override { nomEdit_->ReportValuesCommand(); }
+    void ExportToNomOrder() override { nomEdit_->ExportToNomOrder(); }
+    void FindInNomenclature() override { nomEdit_->FindInNomenclature(); }
+    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine() override
+    {
+        return nomEdit_->OpenWebCatalogueForLine();
+    }
+    bool NomenclatureStartEdit(int& cancel) override { return nomEdit_->NomenclatureStartEdit(cancel); }
+    bool NomenclatureEndEdit(const QString& text, int& cancel) override
+    {
+        return nomEdit_->NomenclatureEndEdit(text, cancel);
+    }
+    sheet::SheetView* NomenclatureView() const override { return views_[2]; }
+    void ShowMinuteLineInRow(int row, const dao::Recordset& line) override;
+    void MarkTaskForRecalculation(const QString& key) override
+    {
+        static_cast<minute::MinuteStoreWindow&>(*minute_).MarkTaskForRecalculation(key);
+    }
+    void RegroupNomenclatureLater() override { RefreshTheNoms(); }
+    QTimer* MTimer2() override { return minute_->MTimer2(); }
+
+public:
+    NomenclatureEditPart& NomenclatureEdits() { return *nomEdit_; }
+
+private:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -190,6 +190,12 @@ void Poste::MinuteSheetKeyDown(int& keyCode, int& shift)
         MenuStrip(EstimateBook().currentSheet() == EstimateBordereauSheet ? QStringLiteral("B") : QStringLiteral("A"));
         return;
     }
+    // F3 in view N: the next match of the nomenclature's search.
+    if (!viewM && keyCode == ui::vbKeyF3 && shift == 0) {
+        keyCode = 0;
+        nomEdit_->FindNextInNomenclature();
+        return;
+    }
     // F3, F9, Ctrl+Down and Delete on whole lines: the minute's Edit commands.
     const bool wholeLines = Workbooks[2]->sheet(1).selection().areas.front().isWholeRows();
     if (((keyCode == ui::vbKeyF3 || keyCode == ui::vbKeyF9) && shift == 0) ||

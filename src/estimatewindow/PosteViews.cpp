@@ -157,7 +157,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::BordereauLines:
         return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::SheetFind:
-        return TheWhereAmIString.size() == 1 && QStringLiteral("ABME").contains(TheWhereAmIString);
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABMEN").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetClipboard:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABME").contains(TheWhereAmIString);
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));

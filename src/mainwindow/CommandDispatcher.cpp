@@ -7,6 +7,7 @@
 #include "database/GetDataF.h"
 #include "database/Globals.h"
 #include "database/Prefix.h"
+#include "estimate/nomenclature/NomenclatureCommands.h"
 #include "estimatefile/AdvancedCache.h"
 #include "estimatefile/CacheContents.h"
 #include "estimatefile/DefaultFile.h"
@@ -41,6 +42,7 @@
 #include "mainwindow/RepairCommands.h"
 #include "mainwindow/ProgressCommands.h"
 #include "mainwindow/SharingCommands.h"
+#include "mainwindow/URLCalls.h"
 #include "options/OptionForm.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -931,7 +933,33 @@ void FindCommand(const Command& c)
     } else if (c.in("M")) {
         c.closeUndoPoint();
         c.as<minute::MinuteCommands>().MMnuEditItem_Click(19);
+    } else if (c.in("N")) {
+        c.as<nomview::NomenclatureCommands>().FindInNomenclature();
     }
+}
+
+// "ID_Catalog": the supplier's catalogue page of the current line's article, in views M and N.
+void CatalogueCommand(const Command& c)
+{
+    if (!c.window || !c.in("MN"))
+        return;
+    if (const std::optional<nomview::CatalogueQuery> query =
+            c.as<nomview::NomenclatureCommands>().OpenWebCatalogueForLine())
+        OpenSupplierCatalogue(query->manufacturer, query->reference, query->date);
+}
+
+// "ID_Reporterlesvaleurs": the current line's values carried to its article's lines, in view N.
+void CarryValuesBackCommand(const Command& c)
+{
+    if (c.window && c.in("N"))
+        c.as<nomview::NomenclatureCommands>().ReportValuesCommand();
+}
+
+// "ID_Exportverssystemedecommande": the supplier order of the nomenclature, in view N.
+void SupplierOrderCommand(const Command& c)
+{
+    if (c.window && c.in("N"))
+        c.as<nomview::NomenclatureCommands>().ExportToNomOrder();
 }
 
 // The macro window and the macro tools run on an estimate, outside the reorganise view.
@@ -1382,7 +1410,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_BasesZizazuvo"), &PriceBookToolCommand},
         {QStringLiteral("ID_ReplaceByReference"), NotBuilt()},
         {QStringLiteral("ID_FindCurrentArticle"), NotBuilt()},
-        {QStringLiteral("ID_Catalog"), NotBuilt()},
+        {QStringLiteral("ID_Catalog"), BuiltIn("MN", {&CatalogueCommand})},
         {QStringLiteral("ID_UpdateBaseWeb"), NotBuilt()},
         {QStringLiteral("ID_ContextD"), NotBuilt()},
         {QStringLiteral("ID_ContextLabel"), NotBuilt()},
@@ -1408,9 +1436,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Trismultiples"), BuiltIn("XABMNE", {&MultipleOrderingCommand})},
         {QStringLiteral("ID_TakeEnvirIntoAccount"), NotBuilt()},
         {QStringLiteral("ID_Modeligne"), NotBuilt()},
-        {QStringLiteral("ID_Reporterlesvaleurs"), NotBuilt()},
+        {QStringLiteral("ID_Reporterlesvaleurs"),
+         BuiltIn("N", {&CarryValuesBackCommand, WindowCommand::NomenclatureView})},
         {QStringLiteral("ID_RefreshNOM"), NotBuilt()},
-        {QStringLiteral("ID_Exportverssystemedecommande"), NotBuilt()},
+        {QStringLiteral("ID_Exportverssystemedecommande"),
+         BuiltIn("N", {&SupplierOrderCommand, WindowCommand::NomenclatureView})},
         // Documents, attachments and exchange
         {QStringLiteral("ID_SpecMsWord"), &WordTwinCommand<true>},
         {QStringLiteral("ID_TextSpreadFunctions"), &WordTwinCommand<false>},

@@ -17,6 +17,7 @@ namespace {
 QString Description(int number)
 {
     switch (number) {
+    case DivisionByZero: return QStringLiteral("Division par zéro");
     case TypeMismatch: return QStringLiteral("Type incompatible");
     case FileNotFound: return QStringLiteral("Fichier introuvable");
     case DiskFull: return QStringLiteral("Disque plein");

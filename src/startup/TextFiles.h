@@ -18,6 +18,7 @@ struct FileFailure {
 
 // Error numbers the program reports.
 enum FileErrorNumber : int {
+    DivisionByZero = 11,
     TypeMismatch = 13,
     FileNotFound = 53,
     DiskFull = 61,

@@ -22,10 +22,16 @@ int DatedCopyKey(const QString& fileName)
     const QString stamp = fileName.mid(std::max<qsizetype>(0, close - 4), 4);
     const int month = stamp.left(2).toInt();
     const int year = stamp.right(2).toInt();
-    return year * 10000 + (year <= 80 ? 20000000 : 19000000) + month;
+    return DatedStampYear(year) * 10000 + month;
 }
 
 } // namespace
+
+int DatedStampYear(int twoDigitYear)
+{
+    constexpr int LastYearOfThisCentury = 89;
+    return twoDigitYear <= LastYearOfThisCentury ? 2000 + twoDigitYear : 1900 + twoDigitYear;
+}
 
 QString GetLocalizedMonthName(int month)
 {

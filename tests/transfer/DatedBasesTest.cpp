@@ -20,6 +20,7 @@ TEST(DatedBases, NewestCopyOfTheFamilyAmongTheFirstElevenListed)
     const Case cases[] = {
         {"December 2004 and January 2005", {"Tarif [1204].trb", "Tarif [0105].trb"}, "Tarif [0105].trb"},
         {"30 is 2030, 99 is 1999", {"Tarif [1299].trb", "Tarif [0130].trb"}, "Tarif [0130].trb"},
+        {"89 is 2089, 90 is 1990", {"Tarif [1290].trb", "Tarif [0189].trb"}, "Tarif [0189].trb"},
         {"equal stamps: the first listed", {"Tarif [0105].TRB", "Tarif [0105].trb"}, "Tarif [0105].TRB"},
         {"other families are not copies", {"Tarif [0105].trb", "Tarifs [0106].trb"}, "Tarif [0105].trb"},
         {"no copy: the default", {}, "default.trb"},

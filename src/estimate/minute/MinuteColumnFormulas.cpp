@@ -4,6 +4,7 @@
 #include "startup/MinuteFieldDictionary.h"
 #include "estimate/minute/MinuteLineAttributes.h"
 #include "estimate/minute/MinuteSheetState.h"
+#include "platform/sheet/Formula.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/Workbook.h"
@@ -24,11 +25,6 @@ bool IsTotalMark(QChar c)
 QString WithoutTotalMark(const QString& formula)
 {
     return !formula.isEmpty() && IsTotalMark(formula.front()) ? formula.mid(1) : formula;
-}
-
-bool IsAsciiLetter(QChar c)
-{
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
 template <typename Step> void IgnoringRefusal(Step&& step)
@@ -79,17 +75,27 @@ void WriteFormulaOutsideGroups(sheet::Sheet& sheet, const ColumnMap& map, int c,
 
 QString RewriteRowMarkers(const QString& formulaTemplate, int row)
 {
-    const QString number = QString::number(row);
-    QString result;
-    result.reserve(formulaTemplate.size() + 8);
-    for (qsizetype i = 0; i < formulaTemplate.size(); ++i) {
-        const QChar c = formulaTemplate[i];
-        if (i > 0 && c == QLatin1Char('2') && IsAsciiLetter(formulaTemplate[i - 1]))
-            result += number;
-        else
-            result += c;
+    constexpr int TemplateRow = 2;
+    // Parses only: a sheet the template names is kept as written.
+    static sheet::Workbook parser;
+    const auto moved = [row](const sheet::RefInfo& ref) {
+        sheet::RefEdit edit;
+        if (ref.kind != sheet::RefInfo::Kind::Cell && ref.kind != sheet::RefInfo::Kind::Area)
+            return edit;
+        edit.ref = ref;
+        if (!ref.absRow1 && ref.row1 == TemplateRow)
+            edit.ref.row1 = row;
+        if (!ref.absRow2 && ref.row2 == TemplateRow)
+            edit.ref.row2 = row;
+        if (edit.ref.row1 != ref.row1 || edit.ref.row2 != ref.row2)
+            edit.action = sheet::RefEdit::Action::Change;
+        return edit;
+    };
+    try {
+        return sheet::RewriteFormula(formulaTemplate, parser, moved);
+    } catch (const sheet::Error&) {
+        return formulaTemplate;
     }
-    return result;
 }
 
 QString ColumnFormulaForRow(int slot, int row, int fieldSlot)

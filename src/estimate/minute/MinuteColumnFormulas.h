@@ -12,8 +12,8 @@ namespace minute {
 
 struct ColumnMap;
 
-// The template with its row markers (a "2" right after a letter) standing for `row`:
-// E2*F2/100 for row 15 gives E15*F15/100; $E$2 and 12 stay.
+// The template with its references to row 2 (relative in their row) moved to `row`:
+// E2*F2/100 for row 15 gives E15*F15/100; $E$2, E22, ATAN2 and numbers stay.
 QString RewriteRowMarkers(const QString& formulaTemplate, int row);
 
 // The ColumnFormula of `fieldSlot` in the view of estimate `slot`, without its

@@ -162,6 +162,19 @@ SearchResult SearchSheet(const sheet::Sheet& s, const SheetSearch& search, sheet
     return SearchWalk(s, search, from, stopRequested).run();
 }
 
+void ShowFoundCell(sheet::SheetView& view, sheet::CellRef cell)
+{
+    sheet::Sheet& s = view.sheet();
+    s.setSelection(sheet::Range::cell(cell.row, cell.col));
+    int x = 0, y = 0, width = 0, height = 0;
+    view.RangeToTwips(cell.row, cell.col, cell.row, cell.col, x, y, width, height);
+    const int top = view.HdrHeight();
+    const int left = view.HdrWidth();
+    const bool shown = y >= top && x >= left && y + height <= view.Height() && x + width <= view.Width();
+    if (!shown)
+        s.setTopLeft(std::max(1, cell.row - 1), std::max(1, cell.col - 1));
+}
+
 QString& LastFindText()
 {
     static QString text;
@@ -275,10 +288,13 @@ void FindDlg::Search()
             }
             return stop_;
         };
-        result = SearchSheet(target_.sheet(), search(), target_.sheet().activeCell(), stopRequested);
+        const SheetSearch wanted = search();
+        if (SearchStarting)
+            SearchStarting(wanted);
+        result = SearchSheet(target_.sheet(), wanted, target_.sheet().activeCell(), stopRequested);
         showSearching(false);
         if (result.end == SearchEnd::Found)
-            reach(result.cell);
+            ShowFoundCell(target_, result.cell);
         runningRecall_ = false;
     }
     switch (result.end) {
@@ -290,20 +306,6 @@ void FindDlg::Search()
     case SearchEnd::Found: done(Accepted); break;
     case SearchEnd::Stopped: done(Rejected); break;
     }
-}
-
-void FindDlg::reach(sheet::CellRef cell)
-{
-    sheet::Sheet& s = target_.sheet();
-    s.setSelection(sheet::Range::cell(cell.row, cell.col));
-    int x = 0, y = 0, width = 0, height = 0;
-    target_.RangeToTwips(cell.row, cell.col, cell.row, cell.col, x, y, width, height);
-    const int top = target_.HdrHeight();
-    const int left = target_.HdrWidth();
-    const bool shown =
-        y >= top && x >= left && y + height <= target_.Height() && x + width <= target_.Width();
-    if (!shown)
-        s.setTopLeft(std::max(1, cell.row - 1), std::max(1, cell.col - 1));
 }
 
 void FindDlg::reject()

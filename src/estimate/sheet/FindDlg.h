@@ -48,6 +48,9 @@ struct SearchResult {
 SearchResult SearchSheet(const sheet::Sheet& s, const SheetSearch& search, sheet::CellRef from,
                          const std::function<bool()>& stopRequested = {});
 
+// The cell found made current, the view scrolled to it when it is not wholly shown.
+void ShowFoundCell(sheet::SheetView& view, sheet::CellRef cell);
+
 // The text of the last search started with the find button, for as long as the program runs.
 QString& LastFindText();
 
@@ -69,6 +72,8 @@ public:
     QPushButton* CloseButton;
     QPushButton* Command1; // stop, while a search runs
     QLabel* Label1;        // shown while a search runs
+    // Told what each search looks for before it runs.
+    std::function<void(const SheetSearch&)> SearchStarting;
 
     // Keeps the text in LastFindText, then searches.
     void FindButton_Click();
@@ -84,8 +89,6 @@ protected:
 private:
     SheetSearch search() const;
     void showSearching(bool searching);
-    // The cell found current, scrolled to when not wholly shown.
-    void reach(sheet::CellRef cell);
 
     sheet::SheetView& target_;
     bool estimateBook_;

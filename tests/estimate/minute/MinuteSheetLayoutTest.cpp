@@ -165,7 +165,10 @@ TEST(MinuteColumnFormulas, RowMarkersFollowTheRow)
         const char* expected;
     } cases[] = {
         {"E2*F2/100", 15, "E15*F15/100"}, {"$E$2*A2", 7, "$E$2*A7"},          {"2*C5", 9, "2*C5"},
-        {"A12+b2", 3, "A12+b3"},          {"SUM(A2:A2)", 40, "SUM(A40:A40)"},
+        {"A12+b2", 3, "A12+B3"},          {"SUM(A2:A2)", 40, "SUM(A40:A40)"},
+        // Only references to row 2 move: not other rows, function names or sheet names.
+        {"E22+E2", 5, "E22+E5"},          {"ATAN2(A2,1)", 5, "ATAN2(A5,1)"},    {"Sheet2!B2*$B2", 8, "Sheet2!B8*$B8"},
+        {"LOG10(B2)+E$2", 4, "LOG10(B4)+E$2"}, {"\"A2\"&A2", 6, "\"A2\"&A6"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RewriteRowMarkers(QLatin1String(c.formula), c.row), QLatin1String(c.expected)) << c.formula;

@@ -1,0 +1,295 @@
+#include "estimate/nomenclature/CarryBack.h"
+
+#include "attachments/LineAttachments.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/ColumnDefinition.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/MinuteFieldDictionary.h"
+
+#include <QVariant>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace nomview {
+
+namespace {
+
+// Minute fields by their place in table Minute.
+enum CarryField : int {
+    CarryQuantity = 4,
+    CarryPricePerUnit = 5,
+    CarryLocalDouble = 6,
+    CarryPriceOff = 8,
+    CarryCoeffOnPrice = 9,
+    CarryTotalSupply = 10,
+    CarryTimePerUnit = 11,
+    CarryTimeKind = 13,
+    CarryCoeffOnTime = 14,
+    CarryTotalTime = 15,
+    CarryTotalAmountForTime = 16,
+    CarryTotalCost = 17,
+    CarryFreeField = 25,
+    CarryLineSellingPrice = 28,
+    CarryFreeDouble1 = 30,
+    CarryFreeDouble2 = 31,
+    CarryLastField = 95,
+};
+
+constexpr std::array<int, 10> CarriedTexts{2, 3, 12, 18, 19, 20, 21, 24, 32, 34};
+constexpr std::array<int, 12> CarriedNumbers{6, 7, 9, 13, 14, 22, 23, 26, 27, 30, 31, 33};
+// Kept by a line whose attachment drives its values.
+constexpr std::array<int, 3> CarriedPrices{CarryPricePerUnit, CarryPriceOff, CarryTimePerUnit};
+// The fields the article total row sums over its block.
+constexpr std::array<int, 6> SummedFields{CarryQuantity,  CarryTotalSupply,        CarryTotalTime,
+                                          CarryTotalAmountForTime, CarryTotalCost, CarryLineSellingPrice};
+const QString RecalcMark = QStringLiteral("RECALC!");
+
+bool KeepsOwnPrices(const dao::Recordset& line)
+{
+    const QString flags = line(CarryFreeField).Value().toString();
+    const QChar kind = flags.size() > attachments::AttachmentKindPosition
+                           ? flags.at(attachments::AttachmentKindPosition)
+                           : QLatin1Char(' ');
+    return kind == QLatin1Char('V') || kind == QLatin1Char('Y');
+}
+
+class CarryBack {
+public:
+    CarryBack(CarryBackWindow& window, const CarryBackMode& mode)
+        : w_(window), mode_(mode), sheet_(window.NomenclatureSheet()), lines_(window.MinuteLines())
+    {
+    }
+
+    CarryBackResult run()
+    {
+        const sheet::CellRef active = sheet_.activeCell();
+        int row = active.row;
+        if (mode_.grouped) {
+            if (row <= 1)
+                return result_;
+            --row;
+        }
+        if (!LineOfRow(sheet_, row).valid()) {
+            sheet_.setActiveCell(row, active.col);
+            return result_;
+        }
+        source_ = row;
+        column_ = std::clamp(active.col, FirstFieldColumn, std::max(FirstFieldColumn, sheet_.lastCol()));
+        if (!seek(source_)) {
+            result_.end = CarryBackEnd::SourceMissing;
+            cleanUp();
+            return result_;
+        }
+        try {
+            storeShownFormulaValues();
+            collect();
+            result_.end = CarryBackEnd::Carried;
+            for (const int r : blockRows())
+                carry(r);
+        } catch (...) {
+            // Lines saved so far stay saved; the rows get their cursor and sums back.
+            cleanUp();
+            throw;
+        }
+        cleanUp();
+        return result_;
+    }
+
+private:
+    bool seek(int row)
+    {
+        const RowLine line = LineOfRow(sheet_, row);
+        lines_.Seek("=", {line.taskKey, line.lineNumber});
+        return !lines_.NoMatch();
+    }
+
+    bool formulaColumn(int field) const { return !w_.ColumnDefinitionOf(field).ColumnFormula.isEmpty(); }
+
+    // A user column whose caption starts with "[" stays each line's own.
+    bool ownUserColumn(int field) const
+    {
+        return w_.ColumnOfField(field) >= 1 &&
+               w_.ColumnDefinitionOf(field).ShownFieldName.startsWith(QLatin1Char('['));
+    }
+
+    // Computed user values shown in the row reach the source line.
+    void storeShownFormulaValues()
+    {
+        std::vector<std::pair<int, double>> shown;
+        for (int field = 2; field <= CarryLastField; ++field)
+            if (const int col = w_.ColumnOfField(field); col >= 1 && formulaColumn(field))
+                shown.emplace_back(field, sheet_.number(source_, col));
+        if (shown.empty())
+            return;
+        lines_.Edit();
+        for (const auto& [field, value] : shown)
+            lines_(field).setValue(value);
+        lines_.Update();
+    }
+
+    void collect()
+    {
+        for (const int field : CarriedTexts)
+            values_.emplace_back(field, lines_(field).Value().toString());
+        for (const int field : CarriedNumbers)
+            values_.emplace_back(field, lines_(field).Value().toDouble());
+        for (int field = startup::FirstUserColumnSlot; field <= CarryLastField; ++field)
+            if (!ownUserColumn(field))
+                values_.emplace_back(field, lines_(field).Value().toDouble());
+        for (const int field : CarriedPrices)
+            prices_.emplace_back(field, lines_(field).Value().toDouble());
+    }
+
+    bool bordered(int row) const
+    {
+        return sheet_.format(row, FirstFieldColumn).borders.bottom.style != sheet::LineStyle::None;
+    }
+
+    std::vector<int> blockRows() const
+    {
+        if (mode_.onlyThisRow)
+            return {source_};
+        std::vector<int> rows;
+        for (int r = source_; r >= 1; --r) {
+            if (!LineOfRow(sheet_, r).valid() || (mode_.lineMode && r < source_ && bordered(r)))
+                break;
+            rows.push_back(r);
+        }
+        if (mode_.lineMode && bordered(source_))
+            return rows;
+        const int last = sheet_.lastRow();
+        for (int r = source_ + 1; r <= last; ++r) {
+            if (!LineOfRow(sheet_, r).valid())
+                break;
+            rows.push_back(r);
+            if (mode_.lineMode && bordered(r))
+                break;
+        }
+        return rows;
+    }
+
+    void carry(int row)
+    {
+        sheet_.setActiveCell(row, column_);
+        if (seek(row)) {
+            lines_.Edit();
+            for (const auto& [field, value] : values_)
+                lines_(field).setValue(value);
+            if (!KeepsOwnPrices(lines_))
+                for (const auto& [field, value] : prices_)
+                    lines_(field).setValue(value);
+            lines_.Update();
+            ++result_.rowsCarried;
+            redraw(row);
+        } else {
+            result_.lineMissing = true;
+        }
+        markTask(LineOfRow(sheet_, row).taskKey);
+    }
+
+    // The row shows its line again, with its own quantity; in totals mode priced with it.
+    void redraw(int row)
+    {
+        const int quantityCol = w_.ColumnOfField(CarryQuantity);
+        const double quantity = quantityCol >= 1 ? sheet_.number(row, quantityCol) : 0;
+        w_.ShowLineInRow(row, lines_);
+        if (quantityCol >= 1)
+            sheet_.setNumber(row, quantityCol, quantity);
+        if (!mode_.lineMode)
+            writeTotals(row, quantity);
+    }
+
+    void writeTotals(int row, double quantity)
+    {
+        const auto number = [this](int field) { return lines_(field).Value().toDouble(); };
+        const auto coefficient = [&](int field) {
+            const double c = number(field);
+            return c == 0 || c == 1 ? 1.0 : c;
+        };
+        const auto put = [&](int field, double value) {
+            if (const int col = w_.ColumnOfField(field); col >= 1)
+                sheet_.setNumber(row, col, value);
+        };
+        const auto shown = [&](int field) {
+            const int col = w_.ColumnOfField(field);
+            return col >= 1 ? sheet_.number(row, col) : 0.0;
+        };
+        const int kind = int(number(CarryTimeKind));
+        put(CarryTotalSupply, w_.CurrencyRate(int(number(CarryLocalDouble))) * number(CarryPricePerUnit) * quantity *
+                                  (1 - number(CarryPriceOff) / 100) * coefficient(CarryCoeffOnPrice));
+        put(CarryTotalTime,
+            w_.HoursRateUnitsPerHour(kind) * number(CarryTimePerUnit) * quantity * coefficient(CarryCoeffOnTime));
+        put(CarryTotalAmountForTime, shown(CarryTotalTime) * w_.HoursRateBaseValue(kind));
+        put(CarryTotalCost, shown(CarryTotalAmountForTime) + shown(CarryTotalSupply));
+        const QVariant forced = lines_(CarryFreeDouble2).Value();
+        const double forcedPrice = forced.toDouble();
+        const double selling = forced.isNull() || forcedPrice == 0 ? quantity * number(CarryFreeDouble1)
+                               : forcedPrice == -1                 ? 0.0
+                                                                   : quantity * forcedPrice;
+        put(CarryLineSellingPrice, selling);
+    }
+
+    void markTask(const QString& key)
+    {
+        if (result_.markedTasks.contains(key))
+            return;
+        lines_.Seek("=", {key, 0});
+        if (lines_.NoMatch())
+            return;
+        if (lines_("Unit").Value().toString() != RecalcMark) {
+            lines_.Edit();
+            lines_("Unit").setValue(RecalcMark);
+            lines_.Update();
+        }
+        result_.markedTasks << key;
+        w_.MarkTaskForRecalculation(key);
+    }
+
+    // The article total row shows the source row again and sums its block.
+    void cleanUp()
+    {
+        if (!mode_.grouped) {
+            sheet_.setActiveCell(source_, column_);
+            return;
+        }
+        const int total = source_ + 1;
+        sheet_.setActiveCell(total, column_);
+        const auto letters = [](int col) { return startup::ColumnNumberToLetters(col); };
+        for (int col = FirstFieldColumn; col <= sheet_.lastCol(); ++col)
+            sheet_.setFormula(total, col, letters(col) + QString::number(source_));
+        int first = source_;
+        while (first > 1 && LineOfRow(sheet_, first - 1).valid())
+            --first;
+        if (const int col = w_.ColumnOfField(1); col >= 1)
+            sheet_.setText(total, col, QString());
+        for (const int field : SummedFields)
+            if (const int col = w_.ColumnOfField(field); col >= 1)
+                sheet_.setFormula(total, col,
+                                  QStringLiteral("SUM(%1%2:%1%3)").arg(letters(col)).arg(first).arg(source_));
+        sheet_.workbook().setAutoRecalc(true);
+    }
+
+    CarryBackWindow& w_;
+    const CarryBackMode mode_;
+    sheet::Sheet& sheet_;
+    dao::Recordset& lines_;
+    int source_ = 0;
+    int column_ = FirstFieldColumn;
+    std::vector<std::pair<int, QVariant>> values_;
+    std::vector<std::pair<int, QVariant>> prices_;
+    CarryBackResult result_;
+};
+
+} // namespace
+
+CarryBackResult CarryValuesBack(CarryBackWindow& window, const CarryBackMode& mode)
+{
+    return CarryBack(window, mode).run();
+}
+
+} // namespace nomview

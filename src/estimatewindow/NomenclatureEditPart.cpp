@@ -1,0 +1,409 @@
+#include "estimatewindow/NomenclatureEditPart.h"
+
+#include "database/DirectoryFiles.h"
+#include "estimate/minute/MinuteViewSetup.h"
+#include "estimate/nomenclature/Commande.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
+#include "estimate/tasks/TaskRecordsets.h"
+#include "estimatewindow/EstimateSession.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
+#include "startup/ViewState.h"
+#include "startup/WindowSlots.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <array>
+
+namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
+
+namespace {
+
+constexpr int NomKeyLength = 16;
+constexpr int NomLastLineNumber = 9999;
+constexpr int NomLineNumberBound = 10000;
+constexpr int NomDescriptionField = 2;
+constexpr int NomReferenceField = 19;
+constexpr int NomUserField = 21;
+constexpr int NomSourceField = 24;
+constexpr qint64 NomSearchEventsEveryMs = 20;
+// Fields a grouped row shows but nobody types: keys, flags, the attachment and the block's sums.
+constexpr std::array<int, 10> NomComputedFields{0, 1, 10, 15, 16, 17, 25, 28, 29, 35};
+constexpr std::array<int, 11> NomTextFields{2, 3, 12, 18, 19, 20, 21, 24, 25, 32, 34};
+
+template <std::size_t N> bool OneOf(const std::array<int, N>& fields, int field)
+{
+    return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
+
+} // namespace
+
+NomenclatureEditPart::NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame)
+    : session_(session), host_(host), frame_(frame)
+{
+}
+
+// ---------------------------------------------------------------- the carry-back window
+
+sheet::Sheet& NomenclatureEditPart::NomenclatureSheet()
+{
+    return session_.Workbooks[2]->sheet(1);
+}
+
+dao::Recordset& NomenclatureEditPart::MinuteLines()
+{
+    if (!minute::IsOpen(session_.Minute.TableRecordset))
+        minute::OpenMinuteRecordsets(session_.WPRObject, session_.Minute);
+    return session_.Minute.TableRecordset;
+}
+
+int NomenclatureEditPart::ColumnOfField(int field) const
+{
+    return session_.Minute.Map.GetTheColFromField(field);
+}
+
+const startup::ColumnDefinition& NomenclatureEditPart::ColumnDefinitionOf(int field) const
+{
+    return G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)][std::size_t(field)];
+}
+
+double NomenclatureEditPart::CurrencyRate(int currency) const
+{
+    if (currency <= 0 || currency >= startup::KindCount)
+        return 1;
+    return G().Estimates.CurrencyRates[std::size_t(session_.Window->QuotationID)][std::size_t(currency)];
+}
+
+double NomenclatureEditPart::HoursRateUnitsPerHour(int kind) const
+{
+    if (kind < 0 || kind >= startup::KindCount)
+        return 0;
+    return G().Estimates.HoursRateUnitsPerHour[std::size_t(session_.Window->QuotationID)][std::size_t(kind)];
+}
+
+double NomenclatureEditPart::HoursRateBaseValue(int kind) const
+{
+    if (kind < 0 || kind >= startup::KindCount)
+        return 0;
+    return G().Estimates.HoursRateBaseValues[std::size_t(session_.Window->QuotationID)][std::size_t(kind)];
+}
+
+bool NomenclatureEditPart::InNomenclature() const
+{
+    return session_.Window->TheWhereAmIString == QLatin1String("N");
+}
+
+bool NomenclatureEditPart::GroupedNomenclature() const
+{
+    return InNomenclature() && !session_.Options.NomRowMode && session_.Options.NomGroupTheRows >= 1;
+}
+
+// ---------------------------------------------------------------- carrying values back
+
+void NomenclatureEditPart::ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL)
+{
+    reportWord = false;
+    reportXL = false;
+    const nomview::CarryBackMode mode{GroupedNomenclature(), session_.Options.NomRowMode, fromChangeArt};
+    sheet::Workbook& book = *session_.Workbooks[2];
+    nomview::CarryBackResult result;
+    {
+        const ui::BusyCursor hourglass;
+        startup::EnableEstimateWindows(false);
+        book.setRepaint(false);
+        try {
+            result = nomview::CarryValuesBack(*this, mode);
+        } catch (const std::exception& failure) {
+            ui::MsgBox(Text(2512) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what()), ui::vbCritical);
+        }
+        book.setRepaint(true);
+        startup::EnableEstimateWindows(true);
+    }
+    if (result.end != nomview::CarryBackEnd::Carried || result.lineMissing)
+        ui::Beep();
+    if (result.rowsCarried > 0)
+        host_.SetNeedToSave();
+    host_.GiveFocusTOActiveControl();
+}
+
+QString NomenclatureEditPart::KeptUserColumnCaption() const
+{
+    const int col = session_.Workbooks[2]->sheet(1).activeCell().col;
+    if (col < 0 || col >= minute::MapColumnCount)
+        return {};
+    const int field = session_.Minute.Map.ColumnContentCodes[std::size_t(col)];
+    if (field < startup::FirstUserColumnSlot || field >= startup::MinuteFieldCount || ColumnOfField(field) != col)
+        return {};
+    const QString& caption = ColumnDefinitionOf(field).ShownFieldName;
+    return caption.startsWith(QLatin1Char('[')) ? caption : QString();
+}
+
+void NomenclatureEditPart::ReportValuesCommand()
+{
+    if (const QString caption = KeptUserColumnCaption(); !caption.isEmpty()) {
+        ui::MsgBox(Text(8220) + QLatin1Char(' ') + caption, ui::vbExclamation);
+        host_.GiveFocusTOActiveControl();
+        return;
+    }
+    bool word = false;
+    bool workbook = false;
+    ReportAllValues(false, word, workbook);
+}
+
+bool NomenclatureEditPart::NomenclatureStartEdit(int& cancel)
+{
+    if (!GroupedNomenclature())
+        return false;
+    editField_ = -1;
+    const sheet::Sheet& sheet = NomenclatureSheet();
+    const sheet::CellRef at = sheet.activeCell();
+    const int field = at.col < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(at.col)]
+                                                      : minute::NoContent;
+    if (at.row <= 1 || !nomview::LineOfRow(sheet, at.row - 1).valid() || field < 0 ||
+        field >= startup::MinuteFieldCount || OneOf(NomComputedFields, field)) {
+        cancel = 1;
+        ui::Beep();
+        return true;
+    }
+    const startup::ColumnDefinition& definition = ColumnDefinitionOf(field);
+    if (!definition.ColumnFormula.isEmpty() || startup::IsTypingRefused(field, definition)) {
+        ui::MsgBox(Text(definition.ColumnFormula.isEmpty() ? 7250 : 1411), ui::vbExclamation);
+        cancel = 1;
+        return true;
+    }
+    editField_ = field;
+    return true;
+}
+
+bool NomenclatureEditPart::NomenclatureEndEdit(const QString& text, int& cancel)
+{
+    if (!GroupedNomenclature())
+        return false;
+    const int field = std::exchange(editField_, -1);
+    if (field < 0)
+        return true;
+    QVariant value = text;
+    if (!OneOf(NomTextFields, field)) {
+        double number = 0;
+        if (!startup::ReadTypedNumber(text, number)) {
+            cancel = 1;
+            editField_ = field;
+            ui::Beep();
+            return true;
+        }
+        value = number;
+    }
+    sheet::Sheet& sheet = NomenclatureSheet();
+    const nomview::RowLine line = nomview::LineOfRow(sheet, sheet.activeCell().row - 1);
+    bool stored = false;
+    try {
+        dao::Recordset& lines = MinuteLines();
+        lines.Seek("=", {line.taskKey, line.lineNumber});
+        if (!lines.NoMatch()) {
+            lines.Edit();
+            lines(field).setValue(value);
+            lines.Update();
+            stored = true;
+        }
+    } catch (const dao::Error& failure) {
+        ui::MsgBox(Text(2512) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what()), ui::vbCritical);
+    }
+    // The total row shows its line again once the values are carried.
+    host_.NomenclatureView()->abandonEdit();
+    if (!stored) {
+        ui::Beep();
+        return true;
+    }
+    host_.SetNeedToSave();
+    bool word = false;
+    bool workbook = false;
+    ReportAllValues(false, word, workbook);
+    return true;
+}
+
+// ---------------------------------------------------------------- search and catalogue
+
+void NomenclatureEditPart::FindInNomenclature()
+{
+    sheetcommands::FindDlg dialog(*host_.NomenclatureView(), false, session_.RunningRecall, frame_);
+    dialog.SearchStarting = [this](const sheetcommands::SheetSearch& search) { search_ = search; };
+    database::RunModal(dialog);
+    host_.GiveFocusTOActiveControl();
+}
+
+void NomenclatureEditPart::FindNextInNomenclature()
+{
+    sheet::SheetView& view = *host_.NomenclatureView();
+    sheetcommands::SearchResult result;
+    {
+        session_.RunningRecall = true;
+        const ui::BusyCursor hourglass;
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        const auto letEventsRun = [&sinceEvents] {
+            if (sinceEvents.elapsed() >= NomSearchEventsEveryMs) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+            return false;
+        };
+        result = sheetcommands::SearchSheet(view.sheet(), search_, view.sheet().activeCell(), letEventsRun);
+        if (result.end == sheetcommands::SearchEnd::Found)
+            sheetcommands::ShowFoundCell(view, result.cell);
+        session_.RunningRecall = false;
+    }
+    if (result.end == sheetcommands::SearchEnd::Found)
+        return;
+    if (result.end == sheetcommands::SearchEnd::EmptySheet)
+        ui::MsgBox(Text(5258));
+    else
+        ui::MsgBox(Text(5257), ui::vbExclamation);
+    host_.GiveFocusTOActiveControl();
+}
+
+std::optional<nomview::CatalogueQuery> NomenclatureEditPart::OpenWebCatalogueForLine()
+{
+    const sheet::Sheet& sheet = NomenclatureSheet();
+    const nomview::RowLine line = nomview::LineOfRow(sheet, sheet.activeCell().row);
+    std::optional<nomview::CatalogueQuery> query;
+    if (line.taskKey.size() == NomKeyLength && line.lineNumber >= 1 && line.lineNumber <= NomLastLineNumber) {
+        try {
+            dao::Recordset& lines = MinuteLines();
+            tasks::KeepingPlace(lines, [&] {
+                lines.Seek("=", {line.taskKey, line.lineNumber});
+                if (lines.NoMatch())
+                    return;
+                const auto text = [&](int field) { return lines(field).Value().toString(); };
+                query = nomview::CatalogueQueryOfLine(text(NomSourceField), text(NomUserField),
+                                                      text(NomReferenceField));
+            });
+        } catch (const dao::Error&) {
+            query.reset();
+        }
+    }
+    if (!query) {
+        ui::MsgBox(Text(7881), ui::vbExclamation);
+        host_.GiveFocusTOActiveControl();
+    }
+    return query;
+}
+
+// ---------------------------------------------------------------- the supplier order
+
+void NomenclatureEditPart::ExportToNomOrder()
+{
+    if (session_.Options.NomGroupTheRows != 0) {
+        const minute::ColumnMap& map = session_.Minute.Map;
+        nomview::Commande dialog({*session_.Workbooks[2], [&map](int field) { return map.GetTheColFromField(field); },
+                                  [&map](int col) {
+                                      return col >= 0 && col < minute::MapColumnCount
+                                                 ? int(map.ColumnContentCodes[std::size_t(col)])
+                                                 : -1;
+                                  }},
+                                 frame_);
+        database::RunModal(dialog);
+        host_.GiveFocusTOActiveControl();
+        return;
+    }
+    if (ui::MsgBox(Text(4388) + QStringLiteral("\n\n") + Text(6824), ui::vbYesNo | ui::vbQuestion, Text(3064)) ==
+        ui::vbYes) {
+        session_.Options.NomGroupTheRows = 1;
+        host_.RegroupNomenclatureLater();
+        return;
+    }
+    host_.GiveFocusTOActiveControl();
+}
+
+// ---------------------------------------------------------------- small services
+
+bool NomenclatureEditPart::SetTheNomRecordset(QString& theDescro, QString& theRefer, int offset)
+{
+    if (session_.Window->TheWhereAmIString == QLatin1String("M"))
+        return true;
+    const sheet::Sheet& sheet = NomenclatureSheet();
+    const int row = sheet.activeCell().row + offset;
+    const QString key = row >= 1 ? sheet.text(row, nomview::TaskKeyColumn) : QString();
+    const double number = row >= 1 ? sheet.number(row, nomview::LineNumberColumn) : 0;
+    bool found = false;
+    if (!key.isEmpty() && number >= 0 && number < NomLineNumberBound) {
+        try {
+            dao::Recordset& lines = session_.Minute.MinuteRecordset;
+            lines.Seek("=", {key, int(number)});
+            if (!lines.NoMatch()) {
+                theDescro = lines(NomDescriptionField).Value().toString();
+                theRefer = lines(NomReferenceField).Value().toString();
+                found = true;
+            }
+        } catch (const dao::Error&) {
+            found = false;
+        }
+    }
+    if (found)
+        return true;
+    if (!host_.SwitchingViews())
+        ui::MsgBox(Text(1424) + QStringLiteral("\n\n") + Text(5315), ui::vbInformation);
+    host_.GiveFocusTOActiveControl();
+    return false;
+}
+
+bool NomenclatureEditPart::CheckSelectInNom(bool replace)
+{
+    if (!InNomenclature())
+        return false;
+    sheet::Sheet& sheet = NomenclatureSheet();
+    const sheet::Selection& selection = sheet.selection();
+    const sheet::CellRef at = sheet.activeCell();
+    if (selection.areas.size() > 1) {
+        if (!replace) {
+            sheet.setSelection(sheet::Range::cell(at.row, nomview::FirstFieldColumn));
+            ui::Beep();
+        }
+        return true;
+    }
+    const sheet::Range& area = selection.areas.front();
+    if (area.row1 == area.row2 && area.col1 == area.col2)
+        return false;
+    if (!replace) {
+        sheet.setSelection(sheet::Range::cell(at.row, at.col));
+        ui::Beep();
+    }
+    return true;
+}
+
+void NomenclatureEditPart::OpenTaskOfNomenclatureLine()
+{
+    host_.MTimer2()->stop();
+    const sheet::Sheet& sheet = NomenclatureSheet();
+    const QString key = sheet.text(sheet.activeCell().row, nomview::TaskKeyColumn);
+    try {
+        dao::Recordset& tasks = session_.WPRMouseRecordset;
+        if (tasks.Index() != QLatin1String("MasterIndex"))
+            tasks.setIndex(QStringLiteral("MasterIndex"));
+        tasks.Seek(">=", {key});
+        if (!tasks.NoMatch()) {
+            const int position = tasks("WPRPosOnScreen").Value().toInt();
+            if (position >= 0 && position < int(session_.items_.size())) {
+                host_.Catalog()->setCurrentItem(session_.items_[std::size_t(position)]);
+                host_.Catalog()->scrollToItem(session_.items_[std::size_t(position)]);
+            }
+        }
+    } catch (const dao::Error&) {
+        // The tree stays where it was.
+    }
+    session_.Timer1.start();
+}
+
+} // namespace estimatewindow

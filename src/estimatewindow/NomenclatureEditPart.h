@@ -1,0 +1,102 @@
+// The nomenclature's edits and services in the estimate window: values carried
+// back to the minute lines of an article, typed values on grouped rows, the
+// search, the catalogue page, the supplier order and the small services other
+// commands call around view N.
+#pragma once
+
+#include "estimate/nomenclature/CarryBack.h"
+#include "estimate/nomenclature/CatalogueEntry.h"
+#include "estimate/sheet/FindDlg.h"
+
+#include <QString>
+
+#include <optional>
+
+class QTimer;
+class QTreeWidget;
+class QWidget;
+
+namespace dao {
+class Recordset;
+}
+
+namespace sheet {
+class SheetView;
+}
+
+namespace estimatewindow {
+
+struct EstimateSession;
+
+// What the nomenclature's services call of the rest of the estimate window.
+class NomenclatureEditHost {
+public:
+    virtual ~NomenclatureEditHost() = default;
+    virtual QTreeWidget* Catalog() const = 0;
+    // The view of the minute sheet, which shows the nomenclature in view N.
+    virtual sheet::SheetView* NomenclatureView() const = 0;
+    virtual void ShowMinuteLineInRow(int row, const dao::Recordset& line) = 0;
+    virtual void MarkTaskForRecalculation(const QString& key) = 0;
+    virtual void SetNeedToSave() = 0;
+    virtual void GiveFocusTOActiveControl() = 0;
+    virtual bool SwitchingViews() const = 0;
+    // The nomenclature rebuilt with its new grouping a moment later.
+    virtual void RegroupNomenclatureLater() = 0;
+    // The deferred jump of the minute to the current line's task.
+    virtual QTimer* MTimer2() = 0;
+};
+
+class NomenclatureEditPart : private nomview::CarryBackWindow {
+public:
+    NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame);
+
+    // The current row's line carried to its block (the flags as the callers pass them;
+    // the document and workbook flags come back false, attachments not being carried).
+    void ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL);
+    // The toolbar's carry-back: refused in a user column kept by each line.
+    void ReportValuesCommand();
+    // Edits of grouped rows: the typed value goes into the article's last line, then to the
+    // whole article. True when the nomenclature took the edit (grouped view N).
+    bool NomenclatureStartEdit(int& cancel);
+    bool NomenclatureEndEdit(const QString& text, int& cancel);
+
+    void FindInNomenclature();
+    // F3: the next cell matching the last search of the find dialog.
+    void FindNextInNomenclature();
+    std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine();
+    void ExportToNomOrder();
+
+    // MinuteRecordset on the line `offset` rows below the current row; its description and reference.
+    bool SetTheNomRecordset(QString& theDescro, QString& theRefer, int offset);
+    // Whether the selection is more than one cell; unless `replace`, it is cut back with a beep.
+    bool CheckSelectInNom(bool replace);
+    // View N: the tree on the task of the current row.
+    void OpenTaskOfNomenclatureLine();
+
+    // The settings of the find dialog in view N.
+    const sheetcommands::SheetSearch& Search() const { return search_; }
+
+private:
+    sheet::Sheet& NomenclatureSheet() override;
+    dao::Recordset& MinuteLines() override;
+    int ColumnOfField(int field) const override;
+    const startup::ColumnDefinition& ColumnDefinitionOf(int field) const override;
+    void ShowLineInRow(int row, const dao::Recordset& line) override { host_.ShowMinuteLineInRow(row, line); }
+    void MarkTaskForRecalculation(const QString& key) override { host_.MarkTaskForRecalculation(key); }
+    double CurrencyRate(int currency) const override;
+    double HoursRateUnitsPerHour(int kind) const override;
+    double HoursRateBaseValue(int kind) const override;
+
+    bool GroupedNomenclature() const;
+    bool InNomenclature() const;
+    // The user column of the active column whose caption starts with "[", else empty.
+    QString KeptUserColumnCaption() const;
+
+    EstimateSession& session_;
+    NomenclatureEditHost& host_;
+    QWidget* frame_;
+    sheetcommands::SheetSearch search_;
+    int editField_ = -1; // the minute field of the grouped edit under way
+};
+
+} // namespace estimatewindow
