@@ -33,6 +33,7 @@
 #include "estimatewindow/FollowUpPart.h"
 #include "estimatewindow/MinuteViewPart.h"
 #include "estimatewindow/MinuteToolsPart.h"
+#include "estimatewindow/NomenclaturePart.h"
 #include "estimatewindow/StatementsPart.h"
 #include "estimatewindow/TasksPart.h"
 #include "estimatewindow/PrintPart.h"
@@ -111,6 +112,7 @@ class Poste : public QWidget,
               public PrintHost,
               public PricingHost,
               public MinuteViewHost,
+              public NomenclatureHost,
               public scribe::ScribeCommands,
               public FollowUpHost,
               public excel::MacroWindow,
@@ -202,6 +204,14 @@ public:
     void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
     // The arrays of the current task's minute lines as one workbook.
     void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
+
+    // --- the nomenclature view (NomenclaturePart)
+    NomenclaturePart& NomenclatureView() { return *nomenclature_; }
+    void LayOutNomenclatureColumns() override { minute_->BindToODBC(false); }
+    QString NomenclatureColour() const override { return ColorNoms; }
+    void StopAndRegroupNomenclature() override { nomenclature_->StopAndRegroup(); }
+    void EnterNomenclatureView();
+    std::unique_ptr<NomenclaturePart> nomenclature_;
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -592,7 +602,7 @@ private:
     void CheckForBindColsInCur() override { minute_->CheckForBindColsInCur(); }
     void CheckForBindColsInHours() override { minute_->CheckForBindColsInHours(); }
     void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
-    void RefreshTheNoms() override { minute_->RefreshTheNoms(); }
+    void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
     void SelectAllMinute() override { minute_->SelectAllMinute(); }
     int MinuteSlot() const override { return minute_->MinuteSlot(); }
     sheet::Workbook& MinuteBook() override { return minute_->MinuteBook(); }
