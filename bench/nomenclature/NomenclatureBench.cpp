@@ -11,6 +11,7 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,6 +168,7 @@ int main(int argc, char** argv)
         return 1;
     const QString folder = home.path() + QStringLiteral("/");
     benchsupport::EstimateSession session(folder);
+    startup::BuildMinuteFieldTable(); // as the program's start does
     QDir().mkpath(folder + QStringLiteral("jobs"));
     const QString path = folder + QStringLiteral("jobs/Nomenclature.DEV");
     if (!session.ready() || !WriteEstimate(path)) {

@@ -106,9 +106,9 @@ private:
     void ReadTaskFactors();
     // The line passes the filters left to the loop; its task's factor is looked up
     // when its task differs from the previous line's.
-    bool Admitted(const dao::Recordset& line, const QString& task, bool newTask);
-    bool HasContent(const dao::Recordset& line) const;
-    std::vector<QVariant> Identity(const dao::Recordset& line) const;
+    bool Admitted(const LineValues& line, const QString& task, bool newTask);
+    bool HasContent(const LineValues& line) const;
+    std::vector<QVariant> Identity(const LineValues& line) const;
     bool SameArticle(const std::vector<QVariant>& identity) const;
     void CloseArticle();
     void Finish();
@@ -141,23 +141,23 @@ void Builder::ReadTaskFactors()
         factors_.insert(tasks(0).Value().toString(), tasks(1).Value().toDouble());
 }
 
-bool Builder::HasContent(const dao::Recordset& line) const
+bool Builder::HasContent(const LineValues& line) const
 {
     for (int field : {SlotDescription, SlotReference, SlotFamilly, SlotSupplier, SlotUserDefinedField,
                       SlotDatabaseSource})
-        if (!line(field).Value().toString().isEmpty())
+        if (!line[size_t(field)].toString().isEmpty())
             return true;
     for (int field : {SlotPricePerUnit, SlotTimePerUnit, SlotFreeDouble1, SlotFreeDouble2})
-        if (line(field).Value().toDouble() != 0)
+        if (line[size_t(field)].toDouble() != 0)
             return true;
     if (context_.map->ThereAreAddedColsInODBC)
         for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
-            if (context_.map->GetTheColFromField(field) >= FirstFieldColumn && line(field).Value().toDouble() != 0)
+            if (context_.map->GetTheColFromField(field) >= FirstFieldColumn && line[size_t(field)].toDouble() != 0)
                 return true;
     return false;
 }
 
-bool Builder::Admitted(const dao::Recordset& line, const QString& task, bool newTask)
+bool Builder::Admitted(const LineValues& line, const QString& task, bool newTask)
 {
     if (task == OwnMinuteKey) {
         if (!choices_.withHatMinute)
@@ -165,7 +165,7 @@ bool Builder::Admitted(const dao::Recordset& line, const QString& task, bool new
         factor_ = 1;
         found_ = true;
     }
-    const QVariant quantity = line(SlotQuantity).Value();
+    const QVariant quantity = line[size_t(SlotQuantity)];
     if (!keepZero_ && (quantity.isNull() || quantity.toDouble() == 0))
         return false;
     if (task != OwnMinuteKey && newTask) {
@@ -180,12 +180,12 @@ bool Builder::Admitted(const dao::Recordset& line, const QString& task, bool new
     return HasContent(line);
 }
 
-std::vector<QVariant> Builder::Identity(const dao::Recordset& line) const
+std::vector<QVariant> Builder::Identity(const LineValues& line) const
 {
     std::vector<QVariant> values;
     values.reserve(identityFields_.size());
     for (int field : identityFields_)
-        values.push_back(line(field).Value());
+        values.push_back(line[size_t(field)]);
     return values;
 }
 
@@ -231,12 +231,9 @@ BuildOutcome Builder::Run()
 
     ReadTaskFactors();
     const NomenclatureQuery query = BuildNomenclatureQuery(choices_, context_.slot, *context_.map);
-    dao::Recordset lines = db_.OpenRecordset(query.sql, query.parameters, dao::dbOpenSnapshot);
     // The lines are counted first, for the progress and the grid's hairlines, laid at once
     // under twice as many rows.
-    const dao::Recordset count = db_.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM (") + query.sql +
-                                                       QLatin1Char(')'),
-                                                   query.parameters, dao::dbOpenSnapshot);
+    const dao::Recordset count = db_.OpenRecordset(query.countSql, query.parameters, dao::dbOpenSnapshot);
     const int lineCount = count(0).Value().toInt();
     if (!goOn_(0, lineCount)) {
         outcome_.stopped = true;
@@ -252,19 +249,24 @@ BuildOutcome Builder::Run()
         }
     }
 
+    dao::Recordset lines = db_.OpenRecordset(query.sql, query.parameters, dao::dbOpenSnapshot);
+    const int columns = int(query.fields.size());
+    LineValues line;
     QString previousTask;
     QVariant previousKey;
     QString groupText;
     bool anyLine = false;
     for (; !lines.EOF_(); lines.MoveNext()) {
-        const QString task = lines(SlotTaskIndex).Value().toString();
+        for (int i = 0; i < columns; ++i)
+            line[size_t(query.fields[size_t(i)])] = lines(i).Value();
+        const QString task = line[SlotTaskIndex].toString();
         if (!prefix.isEmpty() && !task.startsWith(prefix))
             continue;
         const bool newTask = task != previousTask;
         previousTask = task;
-        if (!Admitted(lines, task, newTask))
+        if (!Admitted(line, task, newTask))
             continue;
-        const QVariant key = KeyValueOfLine(lines, keyOne, context_);
+        const QVariant key = KeyValueOfLine(line, keyOne, context_);
         const QString keyText = key.toString();
         if (!anyLine) {
             groupText = keyText;
@@ -281,7 +283,7 @@ BuildOutcome Builder::Run()
             }
         }
         const bool keyChanged = anyLine && !key.isNull() && !previousKey.isNull() && !SameValue(key, previousKey);
-        const std::vector<QVariant> identity = Identity(lines);
+        const std::vector<QVariant> identity = Identity(line);
         if (!anyLine || keyChanged || !SameArticle(identity))
             CloseArticle();
         if (keyChanged && (nextRow_ == 1 || nextRow_ >= lastTitleRow_ + 2) && (!context_.totals || nextRow_ > 1)) {
@@ -306,7 +308,7 @@ BuildOutcome Builder::Run()
         }
         if (!key.isNull())
             previousKey = key;
-        rows_.LineRow(nextRow_, lines, factor_, found_);
+        rows_.LineRow(nextRow_, line, factor_, found_);
         ++nextRow_;
         ++outcome_.lineRows;
         anyLine = true;
@@ -368,17 +370,26 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
 {
     NomenclatureQuery query;
     const int filter = std::clamp(choices.displayWhat, 0, 11) % KeepZeroFrom;
-    query.sql = QStringLiteral("SELECT * FROM Minute WHERE LineNumber > 0 AND ") +
-                QLatin1String(FilterConditions[filter]);
+    const int keyOne = choices.keyOne >= 0 && choices.keyOne <= LastKeyOne ? choices.keyOne : 0;
+    const int keyTwo = choices.keyTwo >= 0 && choices.keyTwo <= LastKeyTwo ? choices.keyTwo : 0;
+    // The named fields, and of the user fields those shown or chosen as the first key.
+    for (int field = 0; field < startup::MinuteFieldCount; ++field)
+        if (field < startup::FirstUserColumnSlot || map.GetTheColFromField(field) >= FirstFieldColumn ||
+            field == KeyOneField(keyOne))
+            query.fields.push_back(field);
+    QStringList columns;
+    for (int field : query.fields)
+        columns << FieldName(field);
+    QString where = QStringLiteral(" FROM Minute WHERE LineNumber > 0 AND ") + QLatin1String(FilterConditions[filter]);
     if (filter == FamilyFilter)
         query.parameters << startup::Text(FamilyFilterText);
     if (choices.colour != QLatin1String(" ") && !choices.colour.isEmpty()) {
-        query.sql += QStringLiteral(" AND substr(coalesce(FreeField, '') || '          ', 8, 1) = ?");
+        where += QStringLiteral(" AND substr(coalesce(FreeField, '') || '          ', 8, 1) = ?");
         query.parameters << choices.colour;
     }
+    query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + where;
+    query.countSql = QStringLiteral("SELECT COUNT(*)") + where;
     QStringList order;
-    const int keyOne = choices.keyOne >= 0 && choices.keyOne <= LastKeyOne ? choices.keyOne : 0;
-    const int keyTwo = choices.keyTwo >= 0 && choices.keyTwo <= LastKeyTwo ? choices.keyTwo : 0;
     order << FieldName(KeyOneField(keyOne));
     if (keyTwo > 0)
         order << FieldName(KeyOneField(keyTwo - 1));
@@ -397,10 +408,10 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
     return query;
 }
 
-QVariant KeyValueOfLine(const dao::Recordset& line, int keyOne, const RowContext& context)
+QVariant KeyValueOfLine(const LineValues& line, int keyOne, const RowContext& context)
 {
     const int field = KeyOneField(keyOne);
-    const QVariant value = line(field).Value();
+    const QVariant& value = line[size_t(field)];
     if (field == SlotSupplyKind || field == SlotTimeKind) {
         const int kind = value.toInt();
         const auto& e = startup::G().Estimates;

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 namespace dao {
 class Database;
@@ -30,8 +31,10 @@ struct BuildChoices {
 };
 
 struct NomenclatureQuery {
-    QString sql;
+    QString sql;           // the lines, ordered
+    QString countSql;      // their number
     QVariantList parameters;
+    std::vector<int> fields; // the field slot of each column of `sql`
 };
 
 // The query of `choices` over table Minute of the estimate of `slot`, whose
@@ -42,9 +45,9 @@ NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, 
 // key without one; empty for the whole estimate.
 QString BranchPrefix(const QString& branch);
 
-// The key-one value of the current line of `line`, as its group shows it; null
+// The key-one value of `line`, as its group shows it; null
 // when the field is null.
-QVariant KeyValueOfLine(const dao::Recordset& line, int keyOne, const RowContext& context);
+QVariant KeyValueOfLine(const LineValues& line, int keyOne, const RowContext& context);
 
 struct BuildOutcome {
     bool stopped = false;     // a stop was asked: the rows written so far stay

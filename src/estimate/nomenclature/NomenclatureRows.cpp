@@ -7,7 +7,6 @@
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/NomenclatureLockColours.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
-#include "platform/dao/Dao.h"
 #include "platform/sheet/Formula.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
@@ -127,12 +126,12 @@ QString RowWriter::CodedText(int code, const QString& name, int digits) const
     return minute::CodeText(code, name, c_.nameFirst, digits);
 }
 
-void RowWriter::LineRow(int r, const dao::Recordset& line, double factor, bool taskFound)
+void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskFound)
 {
     const auto& e = startup::G().Estimates;
     const auto s = size_t(c_.slot);
-    const auto value = [&](int field) { return line(field).Value(); };
-    const auto number = [&](int field) { return line(field).Value().toDouble(); };
+    const auto value = [&](int field) -> const QVariant& { return line[size_t(field)]; };
+    const auto number = [&](int field) { return line[size_t(field)].toDouble(); };
     const auto putNumber = [&](int field, double v) {
         if (const int col = Column(field); col >= 1)
             sheet_.setNumber(r, col, v);
@@ -410,6 +409,7 @@ void RowWriter::Heading(int r, const QString& value, bool first)
         Band(r, c_.titleColour, true, sheet::HAlign::Center);
         sheet_.setBorders({r, 1, r, lastColumn_}, all);
         enlarge(r);
+        sheet_.autoFitRows(r, r);
         return;
     }
     sheet_.modifyFormat({r, 1, r, lastColumn_}, [](sheet::CellFormat& f) { f.fill = {1, White, White}; });
@@ -418,6 +418,7 @@ void RowWriter::Heading(int r, const QString& value, bool first)
     sheet_.setBorders({r, 1, r, lastColumn_}, lines);
     sheet_.setBorders({r + 1, 1, r + 1, lastColumn_}, all);
     enlarge(r + 1);
+    sheet_.autoFitRows(r + 1, r + 1);
 }
 
 void RowWriter::HideRows(int lastRow)

@@ -5,15 +5,13 @@
 #include "estimate/minute/MinuteRowProtection.h"
 #include "platform/sheet/CellFormat.h"
 
+#include "startup/ColumnDefinition.h"
+
 #include <QString>
+#include <QVariant>
 
-namespace dao {
-class Recordset;
-}
+#include <array>
 
-namespace startup {
-struct ColumnDefinition;
-}
 
 namespace minute {
 struct ColumnMap;
@@ -25,6 +23,9 @@ class Workbook;
 } // namespace sheet
 
 namespace nomview {
+
+// The values of one minute line by field slot; the fields the build does not read are null.
+using LineValues = std::array<QVariant, startup::MinuteFieldCount>;
 
 // Grouping modes of the view.
 enum Grouping : int { GroupLines = 0, GroupArticles = 1, GroupKeysOnly = 2 };
@@ -69,7 +70,7 @@ public:
 
     // The line at row r; `factor` is the task's quantity in the estimate (totals
     // mode), `taskFound` false when its task is missing.
-    void LineRow(int r, const dao::Recordset& line, double factor, bool taskFound);
+    void LineRow(int r, const LineValues& line, double factor, bool taskFound);
     void ArticleTotal(int r, int first);
     void KeyTitle(int r, const QString& value);
     void KeySubtotal(int r, int first, const QString& value);
