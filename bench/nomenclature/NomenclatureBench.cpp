@@ -2,7 +2,8 @@
 // articles, opened through the main window. One benchmark per measure:
 // - the view built in totals mode, one row per line, grouped by supplier;
 // - the same after a change of the first key (by description, then back);
-// - the view entered again from its cache files;
+// - the view entered again from its cache: from the bordereau (the sheet still holds it), and
+//   from the minute view (the view comes back from its files);
 // - the baseline: a raw GROUP BY of the same lines by supplier and article, walked whole.
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "database/EstimateDatabase.h"
@@ -110,6 +111,21 @@ void BM_ReenterFromCache(benchmark::State& state)
         state.SkipWithError("the view did not come back whole");
 }
 
+// The same after a visit of the minute view, which took the sheet: the view comes from its files.
+void BM_ReenterFromCacheFiles(benchmark::State& state)
+{
+    Build();
+    const int rows = gWindow->Workbooks[2]->sheet(1).lastRow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        gWindow->MenuStrip(QStringLiteral("M"));
+        state.ResumeTiming();
+        gWindow->MenuStrip(QStringLiteral("N"));
+    }
+    if (gWindow->Workbooks[2]->sheet(1).lastRow() != rows || gWindow->TheWhereAmIString != QLatin1String("N"))
+        state.SkipWithError("the view did not come back whole");
+}
+
 void BM_RawGroupBy(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -143,6 +159,8 @@ class Summary : public benchsupport::TimingReporter {
         if (ran("BM_ReenterFromCache"))
             std::printf("BAR nomenclature re-entered from its cache: %.3f <= %.1f\n", seconds("BM_ReenterFromCache"),
                         kReenterBarSeconds);
+        if (ran("BM_ReenterFromCacheFiles"))
+            std::printf("nomenclature re-entered from its cache files: %.3f s\n", seconds("BM_ReenterFromCacheFiles"));
         if (ran("BM_RawGroupBy"))
             std::printf("raw group by of the lines: %.3f s\n", seconds("BM_RawGroupBy"));
     }
@@ -154,6 +172,7 @@ BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildBySupplier)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -147,12 +147,11 @@ void NomenclaturePart::EnterNomenclatureView()
     }
     session_.TaskCurrentlyOpen = NomOpenNothingKey;
     panel_->setText(Text(NomBuildingText));
-    if (session_.MustRefreshOnceMoreNoms) {
+    // A full build recomputes the tasks' quantities in the estimate; the cached view needs none.
+    if (session_.MustRefreshOnceMoreNoms)
         RefreshTheNoms();
-    } else {
-        host_.RecallInternalQuantities(false, false);
+    else
         BuildNomenclature(false, false);
-    }
     session_.MustRefreshOnceMoreNoms = false;
 }
 
@@ -163,6 +162,7 @@ void NomenclaturePart::LeaveNomenclatureView()
     sheet::Sheet& sheet = Sheet();
     const sheet::CellRef active = sheet.activeCell();
     sheet.setActiveCell(std::max(1, active.row), std::max(nomview::FirstFieldColumn, active.col));
+    leftAt_ = RememberNomPosition();
     if (session_.NeedANomRefresh && !session_.Nomenclature.TheNomInPaging)
         WriteCacheFiles();
     session_.NeedANomRefresh = false;
@@ -222,7 +222,6 @@ void NomenclaturePart::RefreshTheNoms()
     bufferColumn_ = sheet.activeCell().col;
     session_.NeedANomRefresh = true;
     session_.MustRefreshOnceMoreNoms = false;
-    host_.RecallInternalQuantities(false, false);
     BuildNomenclature(false, true);
 }
 
@@ -298,7 +297,10 @@ void NomenclaturePart::BuildNomenclature(bool skipToolsAndCursor, bool cursorFro
         session_.Window->GiveFocusTOActiveControl();
         return;
     }
-    const Position position = skipToolsAndCursor || cursorFromBuffer ? Position{} : RememberNomPosition();
+    // A sheet that shows a minute now gives no position: the one kept when the view was left serves.
+    const Position position = skipToolsAndCursor || cursorFromBuffer ? Position{}
+                              : session_.Minute.MinuteSheetRebuilt  ? leftAt_
+                                                                    : RememberNomPosition();
     startup::EnableEstimateWindows(false);
     if (!skipToolsAndCursor)
         LockTools();
@@ -306,9 +308,11 @@ void NomenclaturePart::BuildNomenclature(bool skipToolsAndCursor, bool cursorFro
     session_.RunningRecall = true;
     book.setRepaint(false);
     const bool fromCache = !session_.NeedANomRefresh && QFile::exists(CacheFile(QLatin1Char('T')));
-    if (fromCache)
+    // The sheet still holds the cached view when no minute was shown in it since.
+    const bool sheetHoldsView = fromCache && !session_.Minute.MinuteSheetRebuilt;
+    if (fromCache && !sheetHoldsView)
         ReloadFromCache();
-    else
+    else if (!fromCache)
         FullBuild();
     session_.RunningRecall = wasRunningRecall;
     if (state.ExitPaging) {
@@ -374,6 +378,7 @@ void NomenclaturePart::EndBuild(bool skipToolsAndCursor, bool cursorFromBuffer, 
     sheet::Sheet& sheet = Sheet();
     sheet.setProtected(true);
     session_.Nomenclature.TheNomInPaging = false;
+    session_.Minute.MinuteSheetRebuilt = false;
     // List columns read left, on one line.
     const auto& defs = startup::G().Estimates.ViewColumnDefs[size_t(session_.Window->QuotationID)];
     for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {

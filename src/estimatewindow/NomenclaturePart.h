@@ -87,6 +87,7 @@ private:
     NomenclatureHost& host_;
     QLabel* panel_;
     QTimer timer11_;
+    Position leftAt_;    // the row the view was left on
     QStringList buffer_; // the row RefreshTheNoms kept, columns 4 to the last
     int bufferColumn_ = 0;
     int progressStep_ = 1;

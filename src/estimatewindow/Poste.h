@@ -210,7 +210,6 @@ public:
     void LayOutNomenclatureColumns() override { minute_->BindToODBC(false); }
     QString NomenclatureColour() const override { return ColorNoms; }
     void StopAndRegroupNomenclature() override { nomenclature_->StopAndRegroup(); }
-    void EnterNomenclatureView();
     std::unique_ptr<NomenclaturePart> nomenclature_;
 
 private:
@@ -356,6 +355,8 @@ private:
     // --- environment workbook
     void LeaveEnvironmentView();
     void EnterEnvironmentView();
+    void EnterNomenclatureView();
+    void EndViewSwitch();
     std::unique_ptr<EnvironmentPart> environment_;
     void UpdateCaption();
     int TwipsX(int pixels) const override;

@@ -432,12 +432,7 @@ void Poste::EnterEnvironmentView()
     Form_Resize();
     NeedAnEnvironRefresh(NeedEnvirRefresh);
     RunningRecall = false;
-    if (!CaptionPanelPinned)
-        panel5_->hide();
-    SelectViewTab();
-    SetWindowBusy(false);
-    viewSwitchRunning_ = false;
-    GiveFocusTOActiveControl();
+    EndViewSwitch();
 }
 
 void Poste::EnterNomenclatureView()
@@ -447,6 +442,12 @@ void Poste::EnterNomenclatureView()
     views_[2]->show();
     RunningRecall = false;
     nomenclature_->EnterNomenclatureView();
+    EndViewSwitch();
+}
+
+// The end of a view switch: the caption panel hidden, the view's tab, the windows and the focus back.
+void Poste::EndViewSwitch()
+{
     if (!CaptionPanelPinned)
         panel5_->hide();
     SelectViewTab();

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <string>
 #include <vector>
 
 namespace mainwindowtest {
@@ -177,17 +178,26 @@ TEST_F(NomenclatureView, ReenteringShowsTheCachedRowsAndTheSameArticle)
     EXPECT_TRUE(QFileInfo::exists(w.NomenclatureView().CacheFile('Z')));
     w.WPRObject.Execute("UPDATE Minute SET Quantity = 99 WHERE Description = 'Vis'");
 
-    ASSERT_TRUE(Click("ID_Nomenclatures"));
-    const std::vector<ShownRow> after = Rows(w);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(after[i].task, before[i].task);
-        EXPECT_EQ(after[i].description, before[i].description);
-        EXPECT_DOUBLE_EQ(after[i].quantity, before[i].quantity);
-        EXPECT_DOUBLE_EQ(after[i].supply, before[i].supply);
+    // Back from the bordereau, then from the minute, which took the sheet: the view comes from its files.
+    for (const char* away : {"ID_Bordereau", "ID_Minutes"}) {
+        SCOPED_TRACE(away);
+        if (away != std::string("ID_Bordereau")) {
+            ASSERT_TRUE(Click(away));
+            ASSERT_EQ(w.TheWhereAmIString, "M");
+        }
+        ASSERT_TRUE(Click("ID_Nomenclatures"));
+        const std::vector<ShownRow> after = Rows(w);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(after[i].task, before[i].task);
+            EXPECT_EQ(after[i].description, before[i].description);
+            EXPECT_DOUBLE_EQ(after[i].quantity, before[i].quantity);
+            EXPECT_DOUBLE_EQ(after[i].supply, before[i].supply);
+            EXPECT_EQ(after[i].hidden, before[i].hidden);
+        }
+        EXPECT_EQ(Sheet(w).activeCell().row, screws);
     }
-    EXPECT_EQ(Sheet(w).activeCell().row, screws);
 
     // A rebuild asked by the user reads the lines again and keeps the cursor on the article.
     ASSERT_TRUE(Click("ID_RefreshNOM"));
