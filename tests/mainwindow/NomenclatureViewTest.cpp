@@ -207,6 +207,29 @@ TEST_F(NomenclatureView, ReenteringShowsTheCachedRowsAndTheSameArticle)
     EXPECT_DOUBLE_EQ(refreshed[size_t(row - 1)].quantity, 2 * 99);
 }
 
+// Line mode shows each line with its own quantity under its key's title, without totals;
+// pressed again, the totals come back.
+TEST_F(NomenclatureView, LineModeShowsTheLinesAsTheirMinutesHoldThem)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}, {TaskOf3, 5, "Câble", "ACME", 2, 10}}));
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    EXPECT_TRUE(w.Options.NomRowMode);
+    std::vector<ShownRow> rows = Rows(w);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].description, "ACME") << "the key's title";
+    EXPECT_DOUBLE_EQ(rows[1].quantity, 10);
+    EXPECT_DOUBLE_EQ(rows[2].quantity, 5);
+    EXPECT_EQ(RowOf(rows, Text(6327)), 0);
+    EXPECT_FALSE(w.Nomenclature.TotalAreShownInNomenclatures);
+
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    rows = Rows(w);
+    EXPECT_GT(RowOf(rows, Text(6327)), 0);
+    EXPECT_TRUE(w.Nomenclature.TotalAreShownInNomenclatures);
+}
+
 // The first key groups case- and accent-blind, as it orders; a key change rebuilds
 // after a quarter of a second; the family filter compares with a bound text.
 TEST_F(NomenclatureView, KeysAndFiltersRebuildTheView)
