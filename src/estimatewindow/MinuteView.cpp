@@ -706,12 +706,6 @@ void MinuteViewPart::SetMinuteWrong()
     ShowMinuteTotals();
 }
 
-void MinuteViewPart::RefreshTheNoms()
-{
-    session_.NeedANomRefresh = true;
-    session_.MustRefreshOnceMoreNoms = true;
-}
-
 void MinuteViewPart::ShowMinuteTotals()
 {
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();

@@ -197,8 +197,6 @@ public:
     void SaveRestoreSSHContext(bool saveContext);
     // The open minute needs a recalculation: its totals panel says so, the line tools follow.
     void SetMinuteWrong();
-    // Without a nomenclature view yet, the next visit of view N rebuilds it from every minute.
-    void RefreshTheNoms();
     void EnterMinuteView(bool openTheHat);
     void LeaveMinuteView();
     // After a click in the tree, the minute view shows the clicked task's minute.

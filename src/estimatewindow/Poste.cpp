@@ -131,6 +131,7 @@ Poste::Poste(QWidget* parent) : QWidget(parent)
     panel5_->setFrameShadow(QFrame::Raised);
     panel5_->setAutoFillBackground(true);
     minute_ = std::make_unique<MinuteViewPart>(*this, *this, *this, *this, this, panel2_, panel5_);
+    nomenclature_ = std::make_unique<NomenclaturePart>(*this, *this, panel5_);
     minuteTools_ = std::make_unique<MinuteToolsPart>(*this, *this, *this, panel5_, this);
     rowsImport_ = std::make_unique<RowsImportPart>(*this, *this, this);
     environment_ = std::make_unique<EnvironmentPart>(*this, *this, *this, this, panel3_, panel5_);

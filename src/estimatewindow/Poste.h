@@ -35,6 +35,7 @@
 #include "estimatewindow/MinuteToolsPart.h"
 #include "estimatewindow/NomenclatureEditPart.h"
 #include "estimate/nomenclature/NomenclatureCommands.h"
+#include "estimatewindow/NomenclaturePart.h"
 #include "estimatewindow/StatementsPart.h"
 #include "estimatewindow/TasksPart.h"
 #include "estimatewindow/PrintPart.h"
@@ -113,6 +114,7 @@ class Poste : public QWidget,
               public PrintHost,
               public PricingHost,
               public MinuteViewHost,
+              public NomenclatureHost,
               public scribe::ScribeCommands,
               public FollowUpHost,
               public excel::MacroWindow,
@@ -206,6 +208,13 @@ public:
     void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
     // The arrays of the current task's minute lines as one workbook.
     void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
+
+    // --- the nomenclature view (NomenclaturePart)
+    NomenclaturePart& NomenclatureView() { return *nomenclature_; }
+    void LayOutNomenclatureColumns() override { minute_->BindToODBC(false); }
+    QString NomenclatureColour() const override { return ColorNoms; }
+    void StopAndRegroupNomenclature() override { nomenclature_->StopAndRegroup(); }
+    std::unique_ptr<NomenclaturePart> nomenclature_;
 
 private:
     void GiveFocusTOActiveControl() override;
@@ -350,6 +359,8 @@ private:
     // --- environment workbook
     void LeaveEnvironmentView();
     void EnterEnvironmentView();
+    void EnterNomenclatureView();
+    void EndViewSwitch();
     std::unique_ptr<EnvironmentPart> environment_;
     void UpdateCaption();
     int TwipsX(int pixels) const override;
@@ -596,7 +607,7 @@ private:
     void CheckForBindColsInCur() override { minute_->CheckForBindColsInCur(); }
     void CheckForBindColsInHours() override { minute_->CheckForBindColsInHours(); }
     void SetMinuteWrong() override { minute_->SetMinuteWrong(); }
-    void RefreshTheNoms() override { minute_->RefreshTheNoms(); }
+    void RefreshTheNoms() override { nomenclature_->RefreshTheNoms(); }
     void SelectAllMinute() override { minute_->SelectAllMinute(); }
     int MinuteSlot() const override { return minute_->MinuteSlot(); }
     sheet::Workbook& MinuteBook() override { return minute_->MinuteBook(); }

@@ -23,8 +23,8 @@ namespace estimatewindow::detail {
 
 inline const QString CR = QStringLiteral("\r");
 inline const QString ViewLetters = QStringLiteral("ATBMNE");
-// The views this window serves for now: tasks, reorganise, bordereau, minute and environment.
-inline const QString ServedViewLetters = QStringLiteral("ATBME");
+// The views this window serves: tasks, reorganise, bordereau, minute, nomenclature and environment.
+inline const QString ServedViewLetters = QStringLiteral("ATBMNE");
 
 // Captions of the return button after a picker's jump to the environment.
 constexpr int ReturnToMinuteText = 5876;

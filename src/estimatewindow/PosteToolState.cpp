@@ -67,6 +67,7 @@ void Poste::SetNomenclatureSettings(const toolbars::NomenclatureSettings& settin
     Options.NomRowMode = settings.NomRowMode;
     Options.NomGroupTheRows = settings.NomGroupTheRows;
     ColorNoms = settings.ColorNoms;
+    Options.NomShowGrid = settings.NomShowGrid;
 }
 
 void Poste::EnvironSheetChanged()

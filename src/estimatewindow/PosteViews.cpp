@@ -119,7 +119,7 @@ bool Poste::Offers(startup::WindowCommand command) const
         return !TheWhereAmIString.isEmpty() && QStringLiteral("ABM").contains(TheWhereAmIString);
     case startup::WindowCommand::FontFormat: return QStringLiteral("BEM").contains(TheWhereAmIString);
     case startup::WindowCommand::Alignment: return QStringLiteral("BE").contains(TheWhereAmIString);
-    case startup::WindowCommand::GridLines: return QStringLiteral("ABM").contains(TheWhereAmIString);
+    case startup::WindowCommand::GridLines: return QStringLiteral("ABMN").contains(TheWhereAmIString);
     case startup::WindowCommand::NumberFormat:
     case startup::WindowCommand::FrozenAreas:
     case startup::WindowCommand::LevelFonts: return true;
@@ -345,12 +345,18 @@ void Poste::MenuStrip(const QString& letter)
         catalog_->hide();
     if (TheWhereAmIString == QLatin1String("M"))
         minute_->LeaveMinuteView();
+    if (TheWhereAmIString == QLatin1String("N"))
+        nomenclature_->LeaveNomenclatureView();
     TheWhereAmIString = wanted;
     toolbars::UpdateMenusForCurrentView(0);
     Pump();
     UpdateCaption();
     if (wanted == QLatin1String("E")) {
         EnterEnvironmentView();
+        return;
+    }
+    if (wanted == QLatin1String("N")) {
+        EnterNomenclatureView();
         return;
     }
     if (wanted == QLatin1String("A")) {
@@ -426,6 +432,22 @@ void Poste::EnterEnvironmentView()
     Form_Resize();
     NeedAnEnvironRefresh(NeedEnvirRefresh);
     RunningRecall = false;
+    EndViewSwitch();
+}
+
+void Poste::EnterNomenclatureView()
+{
+    catalog_->show();
+    Form_Resize();
+    views_[2]->show();
+    RunningRecall = false;
+    nomenclature_->EnterNomenclatureView();
+    EndViewSwitch();
+}
+
+// The end of a view switch: the caption panel hidden, the view's tab, the windows and the focus back.
+void Poste::EndViewSwitch()
+{
     if (!CaptionPanelPinned)
         panel5_->hide();
     SelectViewTab();
@@ -622,7 +644,7 @@ void Poste::Form_Resize()
         frame2_->show();
         Place(label1_, 0, 100, W - 20 - FW - 100, 400);
         Place(catalog_, 0, 515, W - 20 - FW, H - 855 - CH);
-    } else if (view == QLatin1String("M")) {
+    } else if (view == QLatin1String("M") || view == QLatin1String("N")) {
         views_[0]->hide();
         frame1_->hide();
         frame5_->hide();

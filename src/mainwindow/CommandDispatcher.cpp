@@ -254,7 +254,34 @@ void GridLinesCommand(const Command& c)
         c.as<minute::MinuteCommands>().MinShowGridLines(show);
     else
         return;
+    if (auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window); owner && c.in("N"))
+        owner->StopAndRegroupNomenclature();
     toolbars::UpdateMenusForCurrentView(0);
+}
+
+// "ID_Modeligne", "ID_TakeEnvirIntoAccount": the nomenclature's line mode (which shows the lines
+// ungrouped) and its hat minute follow the pressed tool; the view is built again.
+template <bool LineMode> void NomenclatureSwitchCommand(const Command& c)
+{
+    auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window);
+    const toolbar::Tool* tool =
+        c.frame.SSToolBarsMDITR->tool(LineMode ? QStringLiteral("ID_Modeligne") : QStringLiteral("ID_TakeEnvirIntoAccount"));
+    if (!owner || !tool || !c.in("N"))
+        return;
+    toolbars::NomenclatureSettings settings = owner->ToolState().Nomenclature;
+    (LineMode ? settings.NomRowMode : settings.NomTakeEnvirIntoAccount) = tool->state() != 0;
+    if (LineMode && settings.NomRowMode)
+        settings.NomGroupTheRows = 0;
+    owner->SetNomenclatureSettings(settings);
+    owner->StopAndRegroupNomenclature();
+    toolbars::UpdateMenusForCurrentView(0);
+}
+
+// "ID_RefreshNOM": the nomenclature built again from every minute.
+void RefreshNomenclatureCommand(const Command& c)
+{
+    if (auto* window = dynamic_cast<excel::MacroWindow*>(c.window); window && c.in("N"))
+        window->RefreshTheNoms();
 }
 
 template <char Letter> void ViewCommand(const Command& c)
@@ -1434,11 +1461,11 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ConvertirenVirazevu4.x(32bits)"),
          [](const Command& c) { RepairCommand(c, database::RepairMode::RebuildIn32Bits); }},
         {QStringLiteral("ID_Trismultiples"), BuiltIn("XABMNE", {&MultipleOrderingCommand})},
-        {QStringLiteral("ID_TakeEnvirIntoAccount"), NotBuilt()},
-        {QStringLiteral("ID_Modeligne"), NotBuilt()},
+        {QStringLiteral("ID_TakeEnvirIntoAccount"), BuiltIn("N", {&NomenclatureSwitchCommand<false>})},
+        {QStringLiteral("ID_Modeligne"), BuiltIn("N", {&NomenclatureSwitchCommand<true>})},
         {QStringLiteral("ID_Reporterlesvaleurs"),
          BuiltIn("N", {&CarryValuesBackCommand, WindowCommand::NomenclatureView})},
-        {QStringLiteral("ID_RefreshNOM"), NotBuilt()},
+        {QStringLiteral("ID_RefreshNOM"), BuiltIn("N", {&RefreshNomenclatureCommand})},
         {QStringLiteral("ID_Exportverssystemedecommande"),
          BuiltIn("N", {&SupplierOrderCommand, WindowCommand::NomenclatureView})},
         // Documents, attachments and exchange

@@ -315,7 +315,7 @@ void MDITR::FillToolbarCombos()
     }
     FillCombo(model, "ID_GroupedStatus", Texts({4498, 3063, 6340}));
     FillCombo(model, "ID_DisplayWhat", Texts({8155, 8156, 8157, 8158, 8159, 8160, 8146, 8148, 8149, 8150, 8151, 8152}));
-    // No estimate yet: the sort keys list only the "no second key" entry.
+    // No estimate yet: the sort keys list the fixed fields only.
     qint16 keyOne = 0;
     qint16 keyTwo = 0;
     nomenclature::FillNomenclatureSortKeys(model, -1, keyOne, keyTwo);

@@ -53,9 +53,12 @@ template <class Change> bool ChangeNomenclature(const Command& c, Change change)
     return true;
 }
 
-// The nomenclature view follows its changed settings.
+// The nomenclature view follows its changed settings: a running build stops and the
+// view is built again shortly.
 void RefreshNomenclature(const Command& c)
 {
+    if (auto* owner = dynamic_cast<toolbars::ToolStateWindow*>(c.window); owner && c.in("N"))
+        owner->StopAndRegroupNomenclature();
     c.window->GiveFocusTOActiveControl();
     QCoreApplication::processEvents();
 }

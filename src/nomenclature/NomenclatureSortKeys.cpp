@@ -16,8 +16,9 @@ constexpr int FirstUserKeyOne = 7; // key two: one more
 
 using ColumnDefs = std::array<startup::ColumnDefinition, startup::MinuteFieldCount>;
 
-// The list `id` filled with the keys from `firstKey` on: the fixed fields,
-// then the shown user fields when `withUserFields`; every caption kept in `names`.
+// The list `id` filled with the keys from `firstKey` on: the fixed fields (their
+// captions of the estimate's columns, or the fields' own without an estimate), then
+// the shown user fields when `withUserFields`; every caption kept in `names`.
 void FillSortKeyList(toolbar::ToolBarModel& model, const char* id, const ColumnDefs* defs, bool withUserFields,
                      std::array<QString, SortKeyNameCount>& names, int firstKey, qint16& key)
 {
@@ -32,13 +33,14 @@ void FillSortKeyList(toolbar::ToolBarModel& model, const char* id, const ColumnD
         names[0] = startup::Text(NoSecondKeyText);
         offer(names[0], true);
     }
+    int number = firstKey;
+    for (const int field : FixedSortKeyFields) {
+        QString& name = names[size_t(number++)];
+        name = defs ? (*defs)[size_t(field)].ShownFieldName
+                    : startup::G().MinuteFieldDictionary[size_t(field)].FieldCaption;
+        offer(name, true);
+    }
     if (defs) {
-        int number = firstKey;
-        for (const int field : FixedSortKeyFields) {
-            QString& name = names[size_t(number++)];
-            name = (*defs)[size_t(field)].ShownFieldName;
-            offer(name, true);
-        }
         for (int field = FirstUserSortField; withUserFields && field <= LastUserSortField; ++field) {
             const startup::ColumnDefinition& def = (*defs)[size_t(field)];
             names[size_t(field - FirstUserSortField + FirstUserKeyOne + firstKey)] = def.ShownFieldName;

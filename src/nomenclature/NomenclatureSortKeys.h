@@ -22,7 +22,7 @@ inline constexpr int LastUserSortField = 95;
 // `slot`; user fields only for a slot of 0 or more, listed only when their
 // column is shown. Selects the entries of `theKeyOne` and `theKeyTwo`, each
 // set to 0 when its caption is not listed. Without an estimate in `slot` (-1
-// at start-up) the captions stay empty and are not listed.
+// at start-up) the seven fixed fields are listed with their own captions.
 void FillNomenclatureSortKeys(toolbar::ToolBarModel& model, int slot, qint16& theKeyOne, qint16& theKeyTwo);
 
 } // namespace nomenclature

@@ -60,6 +60,8 @@ public:
     virtual bool IsThatSheetLocked() = 0;
     // Takes back the nomenclature settings that view N corrected or its boxes chose.
     virtual void SetNomenclatureSettings(const NomenclatureSettings& settings) = 0;
+    // A nomenclature tool changed: a running build stops and the view is built again shortly.
+    virtual void StopAndRegroupNomenclature() {}
     // Clears the progress flag: the estimate goes back into quotation management.
     virtual void ReturnToManagement() = 0;
 };

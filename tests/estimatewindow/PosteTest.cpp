@@ -178,8 +178,11 @@ TEST_F(PosteTest, ViewsAndLayout)
     EXPECT_FALSE(w.F1Book1(0)->isVisible());
     EXPECT_TRUE(w.Catalog()->topLevelItem(0)->text(0).endsWith(QStringLiteral("] ")));
     EXPECT_NEAR(w.Catalog()->width(), w.width(), 4);
-    w.MenuStrip(QStringLiteral("N")); // not served here: the view stays
-    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("T"));
+    w.MenuStrip(QStringLiteral("N")); // the nomenclature in the minute's sheet, the tree beside it
+    EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("N"));
+    EXPECT_TRUE(w.F1Book1(2)->isVisible());
+    EXPECT_FALSE(w.F1Book1(0)->isVisible());
+    EXPECT_TRUE(w.Catalog()->isVisible());
     w.MenuStrip(QStringLiteral("A"));
     EXPECT_EQ(w.TheWhereAmIString, QStringLiteral("A"));
     EXPECT_EQ(w.EstimateBook().currentSheet(), 1);

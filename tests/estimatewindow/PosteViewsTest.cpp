@@ -63,7 +63,10 @@ TEST_F(PosteViewsTest, TabStripAlwaysShowsTheCurrentView)
     click(2);
     EXPECT_EQ(w.TheWhereAmIString, "B");
     EXPECT_EQ(strip().currentIndex(), 2);
-    click(4); // the nomenclature view is not served: the strip goes back to B
+    click(4);
+    EXPECT_EQ(w.TheWhereAmIString, "N");
+    EXPECT_EQ(strip().currentIndex(), 4);
+    click(2);
     EXPECT_EQ(w.TheWhereAmIString, "B");
     EXPECT_EQ(strip().currentIndex(), 2);
 

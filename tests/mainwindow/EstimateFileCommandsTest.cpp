@@ -257,7 +257,6 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_Aproposde", "mainwindow::About", "XATB"},
         {"ID_ConfigEstimate", nullptr},
         {"ID_Personnaliser", "toolbars::Customize", "XATB"},
-        {"ID_Nomenclatures", nullptr},
         {"ID_OPTCalcs", "options::OptionForm", "AB"},
         {"ID_Gestiondesdevis...", nullptr},
         {"ID_Rechercherdesanomalies", nullptr}, // the bordereau's own search is not built
@@ -325,6 +324,13 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
     }
     // The minute view saves through its own File menu, the environment view after writing its workbook back.
     EXPECT_TRUE(model.tool("ID_Save")->enabled());
+    // The nomenclature view's tool switches to it too; its tools all reach a command there.
+    EXPECT_TRUE(model.clickTool("ID_Nomenclatures"));
+    EXPECT_EQ(window->TheWhereAmIString, QStringLiteral("N"));
+    {
+        SCOPED_TRACE("view N");
+        checkEnabledTools();
+    }
     window->MenuStrip("E");
     ASSERT_EQ(window->TheWhereAmIString, QStringLiteral("E"));
     EXPECT_TRUE(model.tool("ID_Save")->enabled());

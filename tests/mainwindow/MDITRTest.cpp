@@ -109,16 +109,22 @@ TEST_F(MainFrame, LoadSetsTheSearchFlagsTheSortKeysAndTheBasePrefixes)
     transfer::G().NomenclatureReplaceFields = 1;
     bordereau::AnomalySearch().BordereauAnomalySearchFlags = 2;
     WriteFile(startup::G().UserSettingsFolder + "DatePrefix.ini", "RXT 109 - CABLES.TRB\r\n");
+    startup::BuildMinuteFieldTable(); // as the program's start does
     frame.Form_Load();
 
     EXPECT_EQ(transfer::G().NomenclatureReplaceFields, 3903);
     EXPECT_EQ(bordereau::AnomalySearch().BordereauAnomalySearchFlags, 91);
     const toolbar::ToolBarModel& model = *frame.SSToolBarsMDITR;
-    // No estimate yet: no field caption to offer, only "no second key".
-    EXPECT_EQ(model.tool("ID_KeyOne")->itemCount(), 0);
-    EXPECT_EQ(model.tool("ID_KeyTwo")->items(), QStringList{startup::Text(1162)});
+    // No estimate yet: the seven fixed fields with their own captions, "no second key" first in key two.
+    QStringList fixed;
+    for (int field : {18, 20, 19, 2, 21, 7, 13})
+        fixed << startup::G().MinuteFieldDictionary[size_t(field)].FieldCaption;
+    EXPECT_FALSE(fixed.contains(QString()));
+    EXPECT_EQ(model.tool("ID_KeyOne")->items(), fixed);
+    EXPECT_EQ(model.tool("ID_KeyTwo")->items(), QStringList{startup::Text(1162)} + fixed);
     EXPECT_EQ(nomenclature::G().SortKeyNames2[0], startup::Text(1162));
-    EXPECT_TRUE(nomenclature::G().SortKeyNames1[0].isEmpty());
+    EXPECT_EQ(nomenclature::G().SortKeyNames1[0], fixed[0]);
+    EXPECT_TRUE(nomenclature::G().SortKeyNames1[7].isEmpty()) << "no user field without an estimate";
     const transfer::BasePrefixRows& prefixes = transfer::G().BasePrefixTable;
     ASSERT_EQ(prefixes.size(), 2u);
     EXPECT_EQ(prefixes[0].prefix, "RXT");
@@ -128,6 +134,7 @@ TEST_F(MainFrame, LoadSetsTheSearchFlagsTheSortKeysAndTheBasePrefixes)
 
 TEST_F(MainFrame, SortKeysOfAnEstimateOfferItsShownUserFields)
 {
+    startup::BuildMinuteFieldTable(); // as the program's start does
     frame.Form_Load();
     const int slot = 0;
     auto& defs = startup::G().Estimates.ViewColumnDefs[slot];
@@ -156,9 +163,9 @@ TEST_F(MainFrame, SortKeysOfAnEstimateOfferItsShownUserFields)
     EXPECT_EQ(nomenclature::G().SortKeyNames2[12], "U40");
     EXPECT_TRUE(nomenclature::G().SortKeyNames1[67].isEmpty());
 
-    // At start-up (-1) no user field is offered.
+    // At start-up (-1) no user field is offered: a user key falls back to the first.
     nomenclature::FillNomenclatureSortKeys(model, -1, keyOne, keyTwo);
-    EXPECT_EQ(model.tool("ID_KeyOne")->itemCount(), 0);
+    EXPECT_EQ(model.tool("ID_KeyOne")->itemCount(), 7);
     EXPECT_EQ(keyOne, 0);
     frame.Form_Unload();
 }

@@ -12,6 +12,9 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/ui/ScriptedUi.h"
+#include "startup/ColumnDefinition.h"
+#include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -95,17 +98,18 @@ protected:
 
 TEST_F(MacroCommands, AMacroDefinedInTheNomenclatureRunsThereAgainAndOpensTheWorkingCopy)
 {
-    estimatewindow::Poste& w = OpenWindowIn(Archive(), "M");
+    startup::BuildMinuteFieldTable(); // as the program's start does
+    estimatewindow::Poste& w = OpenWindowIn(Archive(), "N");
     auto& settings = static_cast<toolbars::ToolStateWindow&>(w);
-    // The nomenclature view is not built yet: the window is put in it as its view switch
-    // would, its sheet showing the rows it holds.
-    w.TheWhereAmIString = "N";
-    toolbars::UpdateMenusForCurrentView(0);
+    // The test's column layout leaves every column at width 0, which the export drops: the
+    // view's columns get the width a user gives them, kept by every build of the view.
+    for (startup::ColumnDefinition& d : startup::G().Estimates.ViewColumnDefs[size_t(w.QuotationID)])
+        d.Width = 1500;
     toolbars::NomenclatureSettings chosen = settings.ToolState().Nomenclature;
     chosen.TheKeyOne = 3;
     chosen.TheKeyTwo = 2;
-    chosen.DisplayWhatInNoms = 1;
-    chosen.NomGroupTheRows = 2;
+    chosen.DisplayWhatInNoms = 4;
+    chosen.NomGroupTheRows = 1;
     settings.SetNomenclatureSettings(chosen);
     const QString data = folder + "données.xlsx";
     const QString copy = folder + "copie.xlsm";
@@ -156,15 +160,11 @@ TEST_F(MacroCommands, AMacroDefinedInTheNomenclatureRunsThereAgainAndOpensTheWor
     EXPECT_TRUE(testsupport::ReadFile(startup::G().UserSettingsFolder + "TRXLMacrMain2.INI")
                     .startsWith(" 10 \r\n" + Text(4547).toUtf8() + "\r\nMétré\r\n"));
 
-    // Run from its tool after the settings changed: they come back, and the rows go out.
+    // Run from its tool after the settings changed: they come back, the view is built
+    // again with them, and its rows go out.
     settings.SetNomenclatureSettings(toolbars::NomenclatureSettings{});
     w.NeedANomRefresh = false;
     sheet::Sheet& shown = w.F1Book1(2)->workbook().sheet(1);
-    // The test's column layout leaves every column at width 0, which the export drops: the
-    // columns get the width a user gives them.
-    shown.setColWidthChars256(4, shown.lastCol(), 2560);
-    const QString firstLine = shown.text(2, static_cast<excel::MacroWindow&>(w).GetTheColFromField(2));
-    ASSERT_FALSE(firstLine.isEmpty());
     const double waited = testsupport::Ui().secondsWaited();
     ASSERT_TRUE(tools.clickTool("ID_Macro2"));
     EXPECT_EQ(StartedWith(), QStringList{copy});
@@ -173,12 +173,18 @@ TEST_F(MacroCommands, AMacroDefinedInTheNomenclatureRunsThereAgainAndOpensTheWor
     const toolbars::NomenclatureSettings restored = settings.ToolState().Nomenclature;
     EXPECT_EQ(restored.TheKeyOne, 3);
     EXPECT_EQ(restored.TheKeyTwo, 2);
-    EXPECT_EQ(restored.DisplayWhatInNoms, 1);
-    EXPECT_EQ(restored.NomGroupTheRows, 2);
+    EXPECT_EQ(restored.DisplayWhatInNoms, 4);
+    EXPECT_EQ(restored.NomGroupTheRows, 1);
     EXPECT_TRUE(w.NeedANomRefresh);
+    QString firstLine; // the first article the rebuilt view shows
+    const int description = static_cast<excel::MacroWindow&>(w).GetTheColFromField(2);
+    for (int row = 2; row <= shown.lastRow() && firstLine.isEmpty(); ++row)
+        if (!shown.rowHidden(row) && shown.text(row, 2).isEmpty())
+            firstLine = shown.text(row, description);
+    ASSERT_FALSE(firstLine.isEmpty());
     const QStringList cells = CellTexts(data);
     EXPECT_TRUE(cells.contains(firstLine));
-    EXPECT_TRUE(cells.contains(Text(6324)));
+    EXPECT_TRUE(cells.contains(Text(6327))) << "the nomenclature's grand total";
     EXPECT_EQ(testsupport::ReadFile(copy), QByteArray("classeur de macro"));
     EXPECT_EQ(w.TheWhereAmIString, "N");
     EXPECT_TRUE(w.isEnabled());

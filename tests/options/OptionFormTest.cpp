@@ -926,18 +926,21 @@ TEST_F(OptionFormTest, ADisplayChangeRefreshesTheNomenclatureOnlyInItsView)
 {
     WatchedPoste& window = openSmall();
     const struct {
-        const char* view; // N is set by hand: the nomenclature view is not offered yet
+        const char* view;
         bool refreshed;
     } cases[] = {{"A", false}, {"N", true}, {"", false}};
     for (const auto& c : cases) {
         window.TheWhereAmIString = QLatin1String(c.view);
         for (const bool displayChanged : {false, true}) {
-            window.MustRefreshOnceMoreNoms = false;
+            // A build of the view in totals mode leaves its mark.
+            window.Options.NomRowMode = false;
+            window.Nomenclature.TotalAreShownInNomenclatures = false;
             OptionForm form(&window);
             if (displayChanged)
                 click(form, "DisplayDoubleBorders");
             form.Command1->click();
-            EXPECT_EQ(window.MustRefreshOnceMoreNoms, c.refreshed && displayChanged) << c.view << " " << displayChanged;
+            EXPECT_EQ(window.Nomenclature.TotalAreShownInNomenclatures, c.refreshed && displayChanged)
+                << c.view << " " << displayChanged;
         }
     }
 }

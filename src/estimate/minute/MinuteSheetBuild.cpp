@@ -132,7 +132,6 @@ private:
 
 bool SheetBuilder::Run()
 {
-    state_.MinuteSheetRebuilt = true;
     nomenclature_ = settings_.ViewLetter.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
     forcedZero_ = ForcedZeroText(settings_.SharedRoundedMinute);
     book_.setRepaint(false);
@@ -146,6 +145,8 @@ bool SheetBuilder::Run()
     } else {
         EmptyRows();
     }
+    // Only the columns mapped stop before: the sheet is left as it was.
+    state_.MinuteSheetRebuilt = true;
     if (nomenclature_) {
         Sheet().setRowCount(5);
     } else {

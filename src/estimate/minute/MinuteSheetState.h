@@ -83,7 +83,7 @@ struct OpenTaskFacts {
 struct MinuteSheetState {
     ColumnMap Map;
     bool ODBCIsBinded = false; // the columns are laid out: a build rewrites the rows only
-    bool MinuteSheetRebuilt = false;
+    bool MinuteSheetRebuilt = false; // a build wrote the sheet (a mapping of its columns alone does not)
     bool KindColumnDebugMode = false;
     QString TaskCurrentlyOpen; // key of the task whose line was last positioned
     // Task key of the minute row the selection last followed.

@@ -1,0 +1,207 @@
+// View N of a generated estimate of 100,000 minute lines over 5,000 tasks and 2,000
+// articles, opened through the main window. One benchmark per measure:
+// - the view built in totals mode, one row per line, grouped by supplier;
+// - the same after a change of the first key (by description, then back);
+// - the view entered again from its cache: from the bordereau (the sheet still holds it), and
+//   from the minute view (the view comes back from its files);
+// - the baseline: a raw GROUP BY of the same lines by supplier and article, walked whole.
+// The bars print as "BAR <what>: <value> <= <limit>".
+#include "database/EstimateDatabase.h"
+#include "estimatewindow/Poste.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+#include "startup/MinuteFieldDictionary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "../EstimateSession.h"
+#include "../TimingReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr int kTasks = 5000;
+constexpr int kArticles = 2000;
+constexpr int kLeavesPerBranch = 99;
+constexpr double kBuildBarSeconds = 1.0;
+constexpr double kBuildBarRatio = 3.0;
+constexpr double kReenterBarSeconds = 0.2;
+
+estimatewindow::Poste* gWindow = nullptr;
+
+// The root, branches of 99 leaves, and the lines spread over the leaves, each line one of
+// the articles (its supplier one of 40).
+bool WriteEstimate(const QString& path)
+{
+    database::CreateEstimateDatabase(path, true, false, false);
+    dao::Database db = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    db.Execute(QStringLiteral("DELETE FROM WordProc"));
+    db.Execute(QStringLiteral("DELETE FROM Minute"));
+    const int branches = (kTasks + kLeavesPerBranch - 1) / kLeavesPerBranch;
+    db.Execute(QStringLiteral("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                              "VALUES ('0100000000000000', 0, 'Devis', 'U', 1)"));
+    db.Execute(QStringLiteral(
+                   "WITH RECURSIVE b(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM b WHERE i < ?) "
+                   "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                   "SELECT printf('01%02d000000000000', i), 1 + (i - 1) * 100, 'Lot ' || i, 'U', 1 FROM b"),
+               {branches});
+    db.Execute(QStringLiteral(
+                   "WITH RECURSIVE t(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM t WHERE i < ? - 1) "
+                   "INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                   "SELECT printf('01%02d%02d0000000000', i / ? + 1, i % ? + 1), 1 + (i / ?) * 100 + i % ? + 1, "
+                   "'Tâche ' || i, 'U', 1 + i % 3 FROM t"),
+               {kTasks, kLeavesPerBranch, kLeavesPerBranch, kLeavesPerBranch, kLeavesPerBranch});
+    db.Execute(QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                   "INSERT INTO Minute (TaskIndex, LineNumber, Quantity, Description, Unit, Supplier, Reference, "
+                   "PricePerUnit, PriceOff, CoeffOnPrice, CoeffOnTime) "
+                   "SELECT printf('01%02d%02d0000000000', (i % ?) / ? + 1, (i % ?) % ? + 1), i / ? + 1, 1 + i % 7, "
+                   "'Article ' || (i * 7 % ?), 'U', 'Fournisseur ' || (i * 7 % ? % 40), 'R' || (i * 7 % ?), "
+                   "1 + i * 7 % ? % 50, 10, 1, 1 FROM n"),
+               {kLines, kTasks, kLeavesPerBranch, kTasks, kLeavesPerBranch, kTasks, kArticles, kArticles, kArticles,
+                kArticles});
+    db.Close();
+    return true;
+}
+
+void Build()
+{
+    gWindow->NeedANomRefresh = true;
+    gWindow->NomenclatureView().GroupTheRowsInNom();
+}
+
+void BM_BuildBySupplier(benchmark::State& state)
+{
+    gWindow->Options.TheKeyOne = 0;
+    for (auto _ : state)
+        Build();
+    if (gWindow->Workbooks[2]->sheet(1).lastRow() < kLines)
+        state.SkipWithError("the view does not hold every line");
+}
+
+void BM_KeyChange(benchmark::State& state)
+{
+    constexpr qint16 byDescription = 3;
+    for (auto _ : state) {
+        gWindow->Options.TheKeyOne = gWindow->Options.TheKeyOne == 0 ? byDescription : 0;
+        Build();
+    }
+    gWindow->Options.TheKeyOne = 0;
+}
+
+void BM_ReenterFromCache(benchmark::State& state)
+{
+    Build();
+    const int rows = gWindow->Workbooks[2]->sheet(1).lastRow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        gWindow->MenuStrip(QStringLiteral("B"));
+        state.ResumeTiming();
+        gWindow->MenuStrip(QStringLiteral("N"));
+    }
+    if (gWindow->Workbooks[2]->sheet(1).lastRow() != rows || gWindow->TheWhereAmIString != QLatin1String("N"))
+        state.SkipWithError("the view did not come back whole");
+}
+
+// The same after a visit of the minute view, which took the sheet: the view comes from its files.
+void BM_ReenterFromCacheFiles(benchmark::State& state)
+{
+    Build();
+    const int rows = gWindow->Workbooks[2]->sheet(1).lastRow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        gWindow->MenuStrip(QStringLiteral("M"));
+        state.ResumeTiming();
+        gWindow->MenuStrip(QStringLiteral("N"));
+    }
+    if (gWindow->Workbooks[2]->sheet(1).lastRow() != rows || gWindow->TheWhereAmIString != QLatin1String("N"))
+        state.SkipWithError("the view did not come back whole");
+}
+
+void BM_RawGroupBy(benchmark::State& state)
+{
+    for (auto _ : state) {
+        dao::Recordset groups = gWindow->WPRObject.OpenRecordset(
+            QStringLiteral("SELECT m.Supplier, m.Description, m.Unit, m.Reference, "
+                           "SUM(m.Quantity * w.WPRInternalQuantity), "
+                           "SUM(m.Quantity * w.WPRInternalQuantity * m.PricePerUnit * (1 - m.PriceOff / 100)) "
+                           "FROM Minute m JOIN WordProc w ON w.WPRIndex = m.TaskIndex "
+                           "WHERE m.LineNumber > 0 AND (m.PricePerUnit <> 0 OR m.TimePerUnit <> 0) "
+                           "GROUP BY m.Supplier, m.Description, m.Unit, m.Reference "
+                           "ORDER BY m.Supplier, m.Description, m.Unit, m.Reference"),
+            {}, dao::dbOpenSnapshot);
+        int count = 0;
+        for (; !groups.EOF_(); groups.MoveNext())
+            benchmark::DoNotOptimize(groups(4).Value().toDouble() + ++count);
+    }
+}
+
+class Summary : public benchsupport::TimingReporter {
+    void PrintSummary() override
+    {
+        if (ran("BM_BuildBySupplier")) {
+            std::printf("BAR nomenclature build by supplier: %.3f <= %.1f\n", seconds("BM_BuildBySupplier"),
+                        kBuildBarSeconds);
+            if (ran("BM_RawGroupBy"))
+                std::printf("BAR nomenclature build/raw group by: %.2f <= %.1f\n",
+                            seconds("BM_BuildBySupplier") / seconds("BM_RawGroupBy"), kBuildBarRatio);
+        }
+        if (ran("BM_KeyChange"))
+            std::printf("BAR nomenclature key change: %.3f <= %.1f\n", seconds("BM_KeyChange"), kBuildBarSeconds);
+        if (ran("BM_ReenterFromCache"))
+            std::printf("BAR nomenclature re-entered from its cache: %.3f <= %.1f\n", seconds("BM_ReenterFromCache"),
+                        kReenterBarSeconds);
+        if (ran("BM_ReenterFromCacheFiles"))
+            std::printf("nomenclature re-entered from its cache files: %.3f s\n", seconds("BM_ReenterFromCacheFiles"));
+        if (ran("BM_RawGroupBy"))
+            std::printf("raw group by of the lines: %.3f s\n", seconds("BM_RawGroupBy"));
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_RawGroupBy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBySupplier)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReenterFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.warning=false");
+    QTemporaryDir home;
+    qputenv("ZERADERU_HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zeraderu"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const QString folder = home.path() + QStringLiteral("/");
+    benchsupport::EstimateSession session(folder);
+    startup::BuildMinuteFieldTable(); // as the program's start does
+    QDir().mkpath(folder + QStringLiteral("jobs"));
+    const QString path = folder + QStringLiteral("jobs/Nomenclature.DEV");
+    if (!session.ready() || !WriteEstimate(path)) {
+        std::fprintf(stderr, "the estimate could not be made\n");
+        return 1;
+    }
+    gWindow = session.open(path);
+    if (!gWindow) {
+        std::fprintf(stderr, "the estimate did not open\n");
+        return 1;
+    }
+    gWindow->MenuStrip(QStringLiteral("N"));
+    Summary reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,450 @@
+#include "estimate/nomenclature/NomenclatureBuild.h"
+
+#include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteSheetState.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
+#include "nomenclature/NomenclatureSortKeys.h"
+#include "platform/dao/Collation.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <iterator>
+#include <vector>
+
+namespace nomview {
+
+using namespace minute; // the field slots
+
+namespace {
+
+constexpr int LastKeyOne = 66;
+constexpr int LastKeyTwo = 67;
+constexpr int UserKeyOneOffset = 29; // key one 7..66: fields 36..95
+constexpr int KeepZeroFrom = 6;      // filters 6..11 keep lines of no quantity
+constexpr int FamilyFilterText = 4780;
+constexpr int TaskKeyLength = 16;
+constexpr sheet::Color GridGrey = 0x888888;
+constexpr int LastGridRow = 65535;
+const QString WholeEstimateKey = QStringLiteral("0100000000000000");
+
+// The filters' conditions, by DisplayWhatInNoms modulo 6; "?" is text 4780.
+const char* const FilterConditions[] = {
+    "(PricePerUnit <> 0 OR TimePerUnit <> 0)",
+    "DatabaseSource <> ''",
+    "Familly = ?",
+    "(PricePerUnit <> 0 OR TimePerUnit <> 0 OR (FreeDouble2 <> 0 AND FreeDouble2 <> -1))",
+    "1 = 1",
+    "FreeDouble2 <> 0 AND FreeDouble2 <> -1",
+};
+constexpr int FamilyFilter = 2;
+
+// The order's fields after the keys, and those that also make an article's identity in
+// grouping modes 1 and 2.
+const int OrderTextFields[] = {SlotDescription, SlotSupplier,         SlotReference,
+                               SlotFamilly,     SlotUserDefinedField, SlotUnit};
+const int ArticleNumberFields[] = {SlotPricePerUnit, SlotLocalDouble, SlotSupplyKind, SlotPriceOff,
+                                   SlotCoeffOnPrice, SlotTimePerUnit, SlotTimeKind,   SlotCoeffOnTime};
+constexpr int EncodingFields[] = {32, 33}; // EncodingFreeTextField, EncodingFreeNumField
+
+const QString& FieldName(int field)
+{
+    return startup::G().MinuteFieldDictionary[size_t(field)].FieldName;
+}
+
+int KeyOneField(int key)
+{
+    return key < int(std::size(nomenclature::FixedSortKeyFields)) ? nomenclature::FixedSortKeyFields[key]
+                                                                   : key + UserKeyOneOffset;
+}
+
+bool ShownWithoutFormula(int slot, const ColumnMap& map, int field)
+{
+    return map.GetTheColFromField(field) >= FirstFieldColumn &&
+           startup::G().Estimates.ViewColumnDefs[size_t(slot)][size_t(field)].ColumnFormula.isEmpty();
+}
+
+// Equal values of one article or key group: texts as the order sorts them, a null
+// on either side equal to anything.
+bool SameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return true;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return dao::SameText(a.toString(), b.toString());
+    return a.toDouble() == b.toDouble();
+}
+
+RowContext ContextOf(RowContext context, const BuildChoices& choices)
+{
+    context.totals = !choices.lineMode;
+    context.grouping = choices.grouping;
+    return context;
+}
+
+class Builder {
+public:
+    Builder(const dao::Database& db, sheet::Sheet& sheet, const BuildChoices& choices, const RowContext& context,
+            const std::function<bool(int, int)>& goOn)
+        : db_(db), sheet_(sheet), choices_(choices), context_(ContextOf(context, choices)), goOn_(goOn),
+          rows_(sheet, context_)
+    {
+    }
+    BuildOutcome Run();
+
+private:
+    void ReadTaskFactors();
+    // The line passes the filters left to the loop; its task's factor is looked up
+    // when its task differs from the previous line's.
+    bool Admitted(const LineValues& line, const QString& task, bool newTask);
+    bool HasContent(const LineValues& line) const;
+    std::vector<QVariant> Identity(const LineValues& line) const;
+    bool SameArticle(const std::vector<QVariant>& identity) const;
+    void CloseArticle();
+    void Finish();
+
+    const dao::Database& db_;
+    sheet::Sheet& sheet_;
+    const BuildChoices& choices_;
+    RowContext context_;
+    const std::function<bool(int, int)>& goOn_;
+    RowWriter rows_;
+    QHash<QString, double> factors_;
+    double factor_ = 0;
+    bool found_ = true;
+    std::vector<int> identityFields_;
+    bool keepZero_ = false;
+    bool headings_ = false;
+    int nextRow_ = 1;
+    int articleFirst_ = 0;
+    int groupFirst_ = 1;
+    int lastTitleRow_ = 0;
+    std::vector<QVariant> article_;
+    BuildOutcome outcome_;
+};
+
+void Builder::ReadTaskFactors()
+{
+    dao::Recordset tasks = db_.OpenRecordset(QStringLiteral("SELECT WPRIndex, WPRInternalQuantity FROM WordProc"), {},
+                                             dao::dbOpenSnapshot);
+    for (; !tasks.EOF_(); tasks.MoveNext())
+        factors_.insert(tasks(0).Value().toString(), tasks(1).Value().toDouble());
+}
+
+bool Builder::HasContent(const LineValues& line) const
+{
+    for (int field : {SlotDescription, SlotReference, SlotFamilly, SlotSupplier, SlotUserDefinedField,
+                      SlotDatabaseSource})
+        if (!line[size_t(field)].toString().isEmpty())
+            return true;
+    for (int field : {SlotPricePerUnit, SlotTimePerUnit, SlotFreeDouble1, SlotFreeDouble2})
+        if (line[size_t(field)].toDouble() != 0)
+            return true;
+    if (context_.map->ThereAreAddedColsInODBC)
+        for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
+            if (context_.map->GetTheColFromField(field) >= FirstFieldColumn && line[size_t(field)].toDouble() != 0)
+                return true;
+    return false;
+}
+
+bool Builder::Admitted(const LineValues& line, const QString& task, bool newTask)
+{
+    if (task == OwnMinuteKey) {
+        if (!choices_.withHatMinute)
+            return false;
+        factor_ = 1;
+        found_ = true;
+    }
+    const QVariant quantity = line[size_t(SlotQuantity)];
+    if (!keepZero_ && (quantity.isNull() || quantity.toDouble() == 0))
+        return false;
+    if (task != OwnMinuteKey && newTask) {
+        const auto it = factors_.constFind(task);
+        found_ = it != factors_.constEnd();
+        factor_ = found_ ? it.value() : 0;
+        if (!found_)
+            outcome_.taskMissing = true;
+    }
+    if (task != OwnMinuteKey && factor_ == 0 && !keepZero_)
+        return false;
+    return HasContent(line);
+}
+
+std::vector<QVariant> Builder::Identity(const LineValues& line) const
+{
+    std::vector<QVariant> values;
+    values.reserve(identityFields_.size());
+    for (int field : identityFields_)
+        values.push_back(line[size_t(field)]);
+    return values;
+}
+
+bool Builder::SameArticle(const std::vector<QVariant>& identity) const
+{
+    if (article_.size() != identity.size())
+        return false;
+    for (size_t i = 0; i < identity.size(); ++i)
+        if (!SameValue(article_[i], identity[i]))
+            return false;
+    return true;
+}
+
+void Builder::CloseArticle()
+{
+    if (nextRow_ == 1 || articleFirst_ == 0)
+        return;
+    if (context_.totals) {
+        rows_.ArticleTotal(nextRow_, articleFirst_);
+        ++nextRow_;
+    } else {
+        sheet::BorderSpec under;
+        under.bottom = int(sheet::LineStyle::Thin);
+        sheet_.setBorders({nextRow_ - 1, FirstFieldColumn, nextRow_ - 1, rows_.LastColumn()}, under);
+    }
+    articleFirst_ = 0;
+}
+
+BuildOutcome Builder::Run()
+{
+    keepZero_ = choices_.displayWhat >= KeepZeroFrom;
+    headings_ = context_.totals && choices_.grouping <= GroupArticles &&
+                context_.map->GetTheColFromField(SlotDescription) >= FirstFieldColumn;
+    identityFields_ = {SlotDescription, SlotUnit, SlotSupplier, SlotReference, SlotFamilly, SlotUserDefinedField};
+    if (choices_.grouping != GroupLines) {
+        identityFields_.insert(identityFields_.end(), std::begin(ArticleNumberFields), std::end(ArticleNumberFields));
+        for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
+            if (ShownWithoutFormula(context_.slot, *context_.map, field))
+                identityFields_.push_back(field);
+    }
+    const int keyOne = choices_.keyOne >= 0 && choices_.keyOne <= LastKeyOne ? choices_.keyOne : 0;
+    const QString prefix = BranchPrefix(choices_.branch);
+
+    ReadTaskFactors();
+    const NomenclatureQuery query = BuildNomenclatureQuery(choices_, context_.slot, *context_.map);
+    // The lines are counted first, for the progress and the grid's hairlines, laid at once
+    // under twice as many rows.
+    const dao::Recordset count = db_.OpenRecordset(query.countSql, query.parameters, dao::dbOpenSnapshot);
+    const int lineCount = count(0).Value().toInt();
+    if (!goOn_(0, lineCount)) {
+        outcome_.stopped = true;
+        return outcome_;
+    }
+    if (choices_.showGrid && choices_.grouping <= GroupArticles) {
+        if (lineCount > 0) {
+            sheet::BorderSpec hair;
+            hair.bottom = int(sheet::LineStyle::Hair);
+            hair.insideHorizontal = int(sheet::LineStyle::Hair);
+            hair.color = GridGrey;
+            sheet_.setBorders({1, 1, std::min(2 * lineCount, LastGridRow), rows_.LastColumn()}, hair);
+        }
+    }
+
+    dao::Recordset lines = db_.OpenRecordset(query.sql, query.parameters, dao::dbOpenSnapshot);
+    const int columns = int(query.fields.size());
+    LineValues line;
+    QString previousTask;
+    QVariant previousKey;
+    QString groupText;
+    bool anyLine = false;
+    for (; !lines.EOF_(); lines.MoveNext()) {
+        for (int i = 0; i < columns; ++i)
+            line[size_t(query.fields[size_t(i)])] = lines(i).Value();
+        const QString task = line[SlotTaskIndex].toString();
+        if (!prefix.isEmpty() && !task.startsWith(prefix))
+            continue;
+        const bool newTask = task != previousTask;
+        previousTask = task;
+        if (!Admitted(line, task, newTask))
+            continue;
+        const QVariant key = KeyValueOfLine(line, keyOne, context_);
+        const QString keyText = key.toString();
+        if (!anyLine) {
+            groupText = keyText;
+            if (headings_) {
+                rows_.Heading(1, keyText, true);
+                nextRow_ = 2;
+                groupFirst_ = 2;
+                lastTitleRow_ = 1;
+            } else if (!context_.totals && !keyText.isEmpty()) {
+                rows_.KeyTitle(1, keyText);
+                nextRow_ = 2;
+                groupFirst_ = 2;
+                lastTitleRow_ = 1;
+            }
+        }
+        const bool keyChanged = anyLine && !key.isNull() && !previousKey.isNull() && !SameValue(key, previousKey);
+        const std::vector<QVariant> identity = Identity(line);
+        if (!anyLine || keyChanged || !SameArticle(identity))
+            CloseArticle();
+        if (keyChanged && (nextRow_ == 1 || nextRow_ >= lastTitleRow_ + 2) && (!context_.totals || nextRow_ > 1)) {
+            if (context_.totals) {
+                rows_.KeySubtotal(nextRow_, groupFirst_, groupText);
+                lastTitleRow_ = nextRow_++;
+                if (headings_) {
+                    rows_.Heading(nextRow_, keyText, false);
+                    lastTitleRow_ = nextRow_ + 1;
+                    nextRow_ += 2;
+                }
+            } else {
+                rows_.KeyTitle(nextRow_, keyText);
+                lastTitleRow_ = nextRow_++;
+            }
+            groupFirst_ = nextRow_;
+            groupText = keyText;
+        }
+        if (articleFirst_ == 0) {
+            article_ = identity;
+            articleFirst_ = nextRow_;
+        }
+        if (!key.isNull())
+            previousKey = key;
+        rows_.LineRow(nextRow_, line, factor_, found_);
+        ++nextRow_;
+        ++outcome_.lineRows;
+        anyLine = true;
+        if (choices_.grouping == GroupKeysOnly && context_.totals)
+            sheet_.setText(nextRow_, TaskKeyColumn, KeyOnlyMark);
+        if (!goOn_(outcome_.lineRows, lineCount)) {
+            outcome_.stopped = true;
+            return outcome_;
+        }
+    }
+    CloseArticle();
+    if (context_.totals) {
+        if (anyLine) {
+            rows_.KeySubtotal(nextRow_, groupFirst_, groupText);
+            ++nextRow_;
+        }
+        rows_.GrandTotal(nextRow_);
+        outcome_.lastRow = nextRow_;
+    } else {
+        outcome_.lastRow = nextRow_ - 1;
+    }
+    Finish();
+    return outcome_;
+}
+
+void Builder::Finish()
+{
+    const int last = std::max(1, rows_.LastColumn());
+    if (outcome_.lastRow < 1) {
+        sheet_.setRowCount(1);
+        sheet_.modifyFormat({1, 1, 1, last}, [](sheet::CellFormat& f) { f.locked = true; });
+        return;
+    }
+    const int used = std::max(1, sheet_.lastRow());
+    const int extent = outcome_.lastRow > 1 && choices_.showGrid && choices_.grouping <= GroupArticles
+                           ? outcome_.lastRow
+                           : used;
+    sheet_.setRowCount(extent);
+    sheet::BorderSpec frame;
+    frame.outline = int(sheet::LineStyle::Thick);
+    frame.insideVertical = int(sheet::LineStyle::Thin);
+    sheet_.setBorders({1, 1, extent, last}, frame);
+    rows_.HideRows(extent);
+}
+
+} // namespace
+
+QString BranchPrefix(const QString& branch)
+{
+    if (branch.trimmed().isEmpty() || branch == WholeEstimateKey || branch.size() != TaskKeyLength)
+        return QString();
+    for (int i = 2; i + 1 < TaskKeyLength; i += 2)
+        if (branch.mid(i, 2) == QLatin1String("00"))
+            return branch.left(i);
+    return branch;
+}
+
+NomenclatureQuery BuildNomenclatureQuery(const BuildChoices& choices, int slot, const ColumnMap& map)
+{
+    NomenclatureQuery query;
+    const int filter = std::clamp(choices.displayWhat, 0, 11) % KeepZeroFrom;
+    const int keyOne = choices.keyOne >= 0 && choices.keyOne <= LastKeyOne ? choices.keyOne : 0;
+    const int keyTwo = choices.keyTwo >= 0 && choices.keyTwo <= LastKeyTwo ? choices.keyTwo : 0;
+    // The named fields, and of the user fields those shown or chosen as the first key.
+    for (int field = 0; field < startup::MinuteFieldCount; ++field)
+        if (field < startup::FirstUserColumnSlot || map.GetTheColFromField(field) >= FirstFieldColumn ||
+            field == KeyOneField(keyOne))
+            query.fields.push_back(field);
+    QStringList columns;
+    for (int field : query.fields)
+        columns << FieldName(field);
+    QString where = QStringLiteral(" FROM Minute WHERE LineNumber > 0 AND ") + QLatin1String(FilterConditions[filter]);
+    if (filter == FamilyFilter)
+        query.parameters << startup::Text(FamilyFilterText);
+    if (choices.colour != QLatin1String(" ") && !choices.colour.isEmpty()) {
+        where += QStringLiteral(" AND substr(coalesce(FreeField, '') || '          ', 8, 1) = ?");
+        query.parameters << choices.colour;
+    }
+    query.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + where;
+    query.countSql = QStringLiteral("SELECT COUNT(*)") + where;
+    QStringList order;
+    order << FieldName(KeyOneField(keyOne));
+    if (keyTwo > 0)
+        order << FieldName(KeyOneField(keyTwo - 1));
+    for (int field : OrderTextFields)
+        order << FieldName(field);
+    for (int field : ArticleNumberFields)
+        order << FieldName(field);
+    for (int field : EncodingFields)
+        order << FieldName(field);
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
+        if (ShownWithoutFormula(slot, map, field))
+            order << FieldName(field);
+    // The text fields sort through the schema's case- and accent-blind collation, as the
+    // articles and key groups are told apart.
+    query.sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(", TaskIndex, LineNumber");
+    return query;
+}
+
+QVariant KeyValueOfLine(const LineValues& line, int keyOne, const RowContext& context)
+{
+    const int field = KeyOneField(keyOne);
+    const QVariant& value = line[size_t(field)];
+    if (field == SlotSupplyKind || field == SlotTimeKind) {
+        const int kind = value.toInt();
+        const auto& e = startup::G().Estimates;
+        const auto& names = field == SlotSupplyKind ? e.SupplyKindNames : e.HoursRateNames;
+        const QString name = kind >= 0 && kind < startup::KindCount ? names[size_t(context.slot)][size_t(kind)] : QString();
+        return CodeText(kind, name, context.nameFirst);
+    }
+    if (field < startup::FirstUserColumnSlot)
+        return value;
+    const auto& d = startup::G().Estimates.ViewColumnDefs[size_t(context.slot)][size_t(field)];
+    if (IsListColumn(d)) {
+        const int entry = int(std::clamp(std::nearbyint(value.toDouble()), 0.0, double(LastListEntry)));
+        const QString text = context.lists ? context.lists->text(entry + 4, d.SummarySheet) : QString();
+        return CodeText(entry, text, context.nameFirst, 3);
+    }
+    QString text = QString::number(value.toDouble(), 'f', 2);
+    text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+    return text;
+}
+
+BuildOutcome BuildNomenclatureRows(const dao::Database& db, sheet::Sheet& sheet, const BuildChoices& choices,
+                                   const RowContext& context, const std::function<bool(int, int)>& goOn)
+{
+    sheet.clear({1, 1, sheet::MaxRows, sheet::MaxCols});
+    sheet.setRowHidden(1, sheet::MaxRows, false);
+    Builder builder(db, sheet, choices, context, goOn);
+    BuildOutcome outcome;
+    try {
+        outcome = builder.Run();
+    } catch (const std::exception&) {
+        // A query that cannot be opened leaves an empty view.
+    }
+    return outcome;
+}
+
+} // namespace nomview

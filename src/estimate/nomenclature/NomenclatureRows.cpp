@@ -1,0 +1,437 @@
+#include "estimate/nomenclature/NomenclatureRows.h"
+
+#include "discounts/NoPriceMarker.h"
+#include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteSheetBuild.h"
+#include "estimate/minute/MinuteSheetState.h"
+#include "estimate/minute/NomenclatureLockColours.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
+#include "platform/sheet/Formula.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/view/Clipboard.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace nomview {
+
+using namespace minute; // the field slots
+
+namespace {
+
+constexpr int ArticleTotalText = 6124;
+constexpr int KeySubtotalText = 6316;
+constexpr int GrandTotalText = 6327;
+constexpr int FormulaTemplateRow = 2;
+constexpr int ListSheetFirst = 20;
+constexpr int ListSheetLast = 37;
+constexpr int SummedFields[] = {SlotQuantity, SlotTotalSupply, SlotTotalTime, SlotTotalAmountForTime, SlotTotalCost,
+                                SlotLineSellingPrice};
+const QString SubtotalMark = QStringLiteral(".");
+constexpr sheet::Color Black = 0;
+constexpr sheet::Color White = 0xFFFFFF;
+
+template <typename Step> void Quietly(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+const startup::ColumnDefinition& Definition(int slot, int field)
+{
+    return startup::G().Estimates.ViewColumnDefs[size_t(slot)][size_t(field)];
+}
+
+// A coefficient of 1 is shown as 0 (no coefficient).
+double ShownCoefficient(double value)
+{
+    return value == 1 ? 0 : value;
+}
+
+double Multiplier(double coefficient)
+{
+    return coefficient == 0 || coefficient == 1 ? 1 : coefficient;
+}
+
+} // namespace
+
+bool IsListColumn(const startup::ColumnDefinition& d)
+{
+    return d.ListBox && d.SummarySheet >= ListSheetFirst && d.SummarySheet <= ListSheetLast;
+}
+
+QString FormulaForRow(sheet::Workbook& book, const QString& formula, int row)
+{
+    QString moved = formula;
+    Quietly([&] {
+        moved = sheet::RewriteFormula(formula, book, [row](const sheet::RefInfo& ref) {
+            sheet::RefEdit edit;
+            if (ref.kind != sheet::RefInfo::Kind::Cell && ref.kind != sheet::RefInfo::Kind::Area)
+                return edit;
+            sheet::RefInfo to = ref;
+            if (!ref.absRow1 && ref.row1 == FormulaTemplateRow)
+                to.row1 = row;
+            if (!ref.absRow2 && ref.row2 == FormulaTemplateRow)
+                to.row2 = row;
+            if (to.row1 != ref.row1 || to.row2 != ref.row2) {
+                edit.action = sheet::RefEdit::Action::Change;
+                edit.ref = to;
+            }
+            return edit;
+        });
+    });
+    return moved.trimmed();
+}
+
+QString HeadingTextOf(const QString& subtotalDescription)
+{
+    QString text = subtotalDescription;
+    if (const qsizetype colon = text.indexOf(QLatin1Char(':')); colon >= 0)
+        text = text.mid(colon + 1).trimmed();
+    const QString prefix = startup::Text(KeySubtotalText);
+    if (!prefix.isEmpty() && text.startsWith(prefix))
+        text = text.mid(prefix.size());
+    return text.trimmed();
+}
+
+RowWriter::RowWriter(sheet::Sheet& sheet, const RowContext& context)
+    : sheet_(sheet), c_(context), forcedZero_(minute::ForcedZeroText(context.sharedRoundedMinute))
+{
+    lastColumn_ = std::max(int(c_.map->LastBuiltColumn), FirstFieldColumn);
+    coefficients_ =
+        c_.grouping == GroupKeysOnly && Column(SlotCoeffOnPrice) >= 1 && Column(SlotTotalSupply) >= 1 && c_.totals;
+}
+
+int RowWriter::Column(int field) const
+{
+    const int c = c_.map->GetTheColFromField(field);
+    return c >= FirstFieldColumn ? c : -1;
+}
+
+QString RowWriter::Letters(int column) const
+{
+    return startup::ColumnNumberToLetters(column);
+}
+
+QString RowWriter::CodedText(int code, const QString& name, int digits) const
+{
+    return minute::CodeText(code, name, c_.nameFirst, digits);
+}
+
+void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskFound)
+{
+    const auto& e = startup::G().Estimates;
+    const auto s = size_t(c_.slot);
+    const auto value = [&](int field) -> const QVariant& { return line[size_t(field)]; };
+    const auto number = [&](int field) { return line[size_t(field)].toDouble(); };
+    const auto putNumber = [&](int field, double v) {
+        if (const int col = Column(field); col >= 1)
+            sheet_.setNumber(r, col, v);
+    };
+    const auto putText = [&](int field, const QString& v) {
+        if (const int col = Column(field); col >= 1)
+            sheet_.setText(r, col, v);
+    };
+    const double q = c_.totals ? (taskFound ? number(SlotQuantity) * factor : 0) : number(SlotQuantity);
+    const int currency = value(SlotLocalDouble).toInt();
+    const double rate = currency >= 1 && currency < startup::KindCount ? e.CurrencyRates[s][size_t(currency)] : 1;
+    double price = number(SlotPricePerUnit);
+    // An article without a price in the discount context adds nothing to the amounts.
+    const double pricedUnit = discounts::IsNoPriceMarker(price) ? 0 : price;
+    const double off = 1 - number(SlotPriceOff) / 100;
+
+    if (c_.totals && !taskFound) {
+        if (const int col = Column(SlotQuantity); col >= 1)
+            Quietly([&] { sheet_.setFormula(r, col, QStringLiteral("NA()")); });
+    } else {
+        putNumber(SlotQuantity, q);
+    }
+    sheet_.setText(r, TaskKeyColumn, value(SlotTaskIndex).toString());
+    sheet_.setNumber(r, LineNumberColumn, number(SlotLineNumber));
+    if (coefficients_)
+        sheet_.setNumber(r, AverageCoefficientColumn, q * rate * pricedUnit * off);
+    putNumber(SlotLineNumber, number(SlotLineNumber));
+    putText(SlotDescription, value(SlotDescription).toString());
+    putText(SlotUnit, value(SlotUnit).toString());
+    putNumber(SlotPricePerUnit, price);
+    putNumber(SlotLocalDouble, currency);
+    if (currency >= 1 && currency <= 99)
+        putText(SlotLocalDouble, CodedText(currency, e.CurrencyCodes[s][size_t(currency)].text()));
+    const int supplyKind = value(SlotSupplyKind).toInt();
+    putNumber(SlotSupplyKind, supplyKind);
+    if (supplyKind >= 1 && supplyKind <= 99)
+        putText(SlotSupplyKind, CodedText(supplyKind, e.SupplyKindNames[s][size_t(supplyKind)]));
+    putNumber(SlotPriceOff, number(SlotPriceOff));
+    putNumber(SlotCoeffOnPrice, ShownCoefficient(number(SlotCoeffOnPrice)));
+    putNumber(SlotTimePerUnit, number(SlotTimePerUnit));
+    const int timeKind = value(SlotTimeKind).toInt();
+    const bool labourKind = timeKind >= 1 && timeKind <= 99;
+    QString timeUnit;
+    if (labourKind) {
+        const QString& name = e.HoursRateNames[s][size_t(timeKind)];
+        if (const qsizetype bracket = name.indexOf(QLatin1Char(']')); bracket >= 2)
+            timeUnit = name.mid(1, bracket - 1).trimmed();
+    }
+    putText(SlotTimeUnit, timeUnit);
+    putNumber(SlotTimeKind, timeKind);
+    if (labourKind)
+        putText(SlotTimeKind, CodedText(timeKind, e.HoursRateNames[s][size_t(timeKind)]));
+    putNumber(SlotCoeffOnTime, ShownCoefficient(number(SlotCoeffOnTime)));
+    if (!c_.totals)
+        for (int field : {SlotTotalTime, SlotTotalAmountForTime, SlotTotalCost, SlotTotalSupply, SlotLineSellingPrice})
+            putNumber(field, number(field));
+    for (int field : {SlotSupplier, SlotReference, SlotFamilly, SlotUserDefinedField, SlotDatabaseSource, SlotFreeField})
+        putText(field, value(field).toString());
+    for (int field : {SlotArticleDate, SlotAlterDate, SlotKSPForSupply, SlotKSPForTime, SlotFreeDouble1})
+        putNumber(field, number(field));
+    const QVariant forced = value(SlotFreeDouble2);
+    if (!forced.isNull())
+        putNumber(SlotFreeDouble2, forced.toDouble());
+    if (!forced.isNull() && forced.toDouble() == -1)
+        putText(SlotFreeDouble2, forcedZero_);
+    const QVariant userText = value(startup::FirstUserColumnSlot - 2);
+    if (!userText.isNull())
+        putText(startup::FirstUserColumnSlot - 2, userText.toString());
+    if (const QVariant data = value(startup::DataTextStringSlot); !data.isNull() && !data.toString().isEmpty())
+        putText(startup::DataTextStringSlot, QStringLiteral("X"));
+
+    // Values shown through lists and column formulas.
+    const auto special = [&](int field) {
+        const int col = Column(field);
+        if (col < 1)
+            return;
+        const auto& d = Definition(c_.slot, field);
+        const QVariant v = value(field);
+        if (IsListColumn(d)) {
+            const double n = v.isNull() ? 0 : v.toDouble();
+            if (n < 1) {
+                sheet_.setNumber(r, col, 0);
+            } else {
+                const int entry = n > LastListEntry ? LastListEntry : int(n);
+                const QString text = c_.lists ? c_.lists->text(entry + 4, d.SummarySheet) : QString();
+                sheet_.setText(r, col, CodedText(entry, text, 3));
+            }
+        } else if (!d.ColumnFormula.isEmpty() && field != SlotQuantity) {
+            QString formula = d.ColumnFormula;
+            if (formula.startsWith(QLatin1Char('@')) || formula.startsWith(QLatin1Char('#')))
+                formula = formula.mid(1);
+            Quietly([&] { sheet_.setFormula(r, col, FormulaForRow(sheet_.workbook(), formula, r)); });
+            sheet_.modifyFormat(sheet::Range::cell(r, col), [](sheet::CellFormat& f) { f.locked = true; });
+        } else if (field >= startup::FirstUserColumnSlot && !v.isNull() && v.toDouble() != 0) {
+            sheet_.setNumber(r, col, v.toDouble());
+        }
+    };
+    for (int field : {SlotQuantity, SlotPricePerUnit, SlotTimePerUnit, SlotFreeDouble2})
+        special(field);
+    if (c_.map->ThereAreAddedColsInODBC)
+        for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
+            special(field);
+
+    if (c_.totals) {
+        const double supply = rate * pricedUnit * q * off * Multiplier(number(SlotCoeffOnPrice));
+        const bool hours = timeKind >= 1 && timeKind < startup::KindCount;
+        const double time = (hours ? e.HoursRateUnitsPerHour[s][size_t(timeKind)] : 0) * number(SlotTimePerUnit) * q *
+                            Multiplier(number(SlotCoeffOnTime));
+        const double labour = time * (hours ? e.HoursRateBaseValues[s][size_t(timeKind)] : 0);
+        putNumber(SlotTotalSupply, supply);
+        putNumber(SlotTotalTime, time);
+        putNumber(SlotTotalAmountForTime, labour);
+        putNumber(SlotTotalCost, supply + labour);
+        const double selling = forced.isNull() || forced.toDouble() == 0
+                                   ? q * number(SlotFreeDouble1)
+                                   : (forced.toDouble() == -1 ? 0 : q * forced.toDouble());
+        putNumber(SlotLineSellingPrice, selling);
+    }
+    minute::PaintRowLockColours(sheet_, *c_.map, c_.protection, r, value(SlotFreeField).toString());
+}
+
+void RowWriter::Band(int r, sheet::Color colour, bool bold, sheet::HAlign descriptionAlign)
+{
+    sheet_.modifyFormat({r, FirstFieldColumn, r, lastColumn_}, [&](sheet::CellFormat& f) {
+        f.fill = {1, colour, colour};
+        f.font.bold = bold;
+        f.font.color = Black;
+        f.locked = true;
+    });
+    if (const int description = Column(SlotDescription); description >= 1)
+        sheet_.modifyFormat(sheet::Range::cell(r, description), [&](sheet::CellFormat& f) {
+            f.alignment.horizontal = descriptionAlign;
+            f.alignment.wrap = true;
+            f.alignment.vertical = sheet::VAlign::Center;
+        });
+}
+
+void RowWriter::Outline(int first, int last, sheet::LineStyle style)
+{
+    sheet::BorderSpec spec;
+    spec.outline = int(style);
+    sheet_.setBorders({first, FirstFieldColumn, last, lastColumn_}, spec);
+}
+
+void RowWriter::Sums(int r, int first, int last, const QString& tail)
+{
+    for (int field : SummedFields)
+        if (const int col = Column(field); col >= 1) {
+            if (last < first) {
+                sheet_.setNumber(r, col, 0);
+                continue;
+            }
+            const QString l = Letters(col);
+            Quietly([&] {
+                sheet_.setFormula(r, col,
+                                  QStringLiteral("SUM(%1%2:%1%3)").arg(l).arg(first).arg(last) + tail);
+            });
+        }
+    UserTotals(r, first, last, tail);
+    if (!coefficients_)
+        return;
+    if (last >= first)
+        Quietly([&] {
+            sheet_.setFormula(r, AverageCoefficientColumn,
+                              QStringLiteral("SUM(%1%2:%1%3)").arg(Letters(AverageCoefficientColumn)).arg(first).arg(last) +
+                                  tail);
+        });
+    AverageCoefficient(r);
+}
+
+void RowWriter::AverageCoefficient(int r)
+{
+    const QString supply = Letters(Column(SlotTotalSupply)) + QString::number(r);
+    const QString net = Letters(AverageCoefficientColumn) + QString::number(r);
+    Quietly([&] {
+        sheet_.setFormula(r, Column(SlotCoeffOnPrice),
+                          QStringLiteral("IF(%1=0,0,%2/%1)").arg(net, supply));
+    });
+}
+
+void RowWriter::UserTotals(int r, int first, int last, const QString& tail)
+{
+    if (!c_.map->ThereAreAddedColsInODBC)
+        return;
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
+        const int col = Column(field);
+        const auto& d = Definition(c_.slot, field);
+        if (col < 1 || d.ColumnFormula.isEmpty() || d.ListBox)
+            continue;
+        Quietly([&] {
+            if (d.ColumnFormula.startsWith(QLatin1Char('@')) && last >= first)
+                sheet_.setFormula(r, col, QStringLiteral("SUM(%1%2:%1%3)").arg(Letters(col)).arg(first).arg(last) + tail);
+            else if (d.ColumnFormula.startsWith(QLatin1Char('#')))
+                sheet_.setFormula(r, col, FormulaForRow(sheet_.workbook(), d.ColumnFormula.mid(1), r));
+        });
+    }
+}
+
+void RowWriter::ArticleTotal(int r, int first)
+{
+    const int description = Column(SlotDescription);
+    if (c_.grouping == GroupLines) {
+        if (description >= 1)
+            sheet_.setText(r, description, startup::Text(ArticleTotalText));
+        Band(r, c_.totalColour, true, sheet::HAlign::Right);
+    } else {
+        // The article's row repeats its last line, its amounts summed.
+        const sheet::Range above{r - 1, FirstFieldColumn, r - 1, lastColumn_};
+        sheet::PasteRange(sheet_, sheet::CopyRange(sheet_, above), r, FirstFieldColumn);
+        for (int col = FirstFieldColumn; col <= lastColumn_; ++col)
+            if (sheet_.cellAt(r - 1, col))
+                Quietly([&] { sheet_.setFormula(r, col, Letters(col) + QString::number(r - 1)); });
+        if (const int number = Column(SlotLineNumber); number >= 1)
+            sheet_.setText(r, number, QString());
+    }
+    Sums(r, first, r - 1, QString());
+    if (c_.grouping != GroupLines)
+        return;
+    Outline(first, r, sheet::LineStyle::Thin);
+    if (first == r - 1) {
+        sheet_.setRowHidden(r, r, true);
+        sheet_.setText(r, TaskKeyColumn, HiddenTotalMark);
+    }
+}
+
+void RowWriter::KeyTitle(int r, const QString& value)
+{
+    if (const int description = Column(SlotDescription); description >= 1)
+        sheet_.setText(r, description, value);
+    Band(r, c_.titleColour, true, sheet::HAlign::Center);
+    Outline(1, r, sheet::LineStyle::Thin);
+}
+
+void RowWriter::KeySubtotal(int r, int first, const QString& value)
+{
+    const QString label = c_.grouping == GroupKeysOnly ? QStringLiteral(" ") + value
+                                                       : startup::Text(KeySubtotalText) + QLatin1Char(' ') + value;
+    if (const int description = Column(SlotDescription); description >= 1)
+        sheet_.setText(r, description, label);
+    sheet_.setRowHeading(r, SubtotalMark);
+    if (c_.grouping != GroupKeysOnly)
+        Band(r, c_.titleColour, true, sheet::HAlign::Right);
+    sheet_.modifyFormat({r, FirstFieldColumn, r, lastColumn_}, [](sheet::CellFormat& f) { f.locked = true; });
+    Sums(r, first, r - 1, QStringLiteral("/2"));
+    Outline(r, r, sheet::LineStyle::Thin);
+}
+
+void RowWriter::GrandTotal(int r)
+{
+    if (const int description = Column(SlotDescription); description >= 1)
+        sheet_.setText(r, description, startup::Text(GrandTotalText));
+    Band(r, c_.totalColour, true, sheet::HAlign::Right);
+    Sums(r, 1, r - 1, QStringLiteral("/3"));
+    Outline(r, r, sheet::LineStyle::Thin);
+}
+
+void RowWriter::Heading(int r, const QString& value, bool first)
+{
+    const int description = Column(SlotDescription);
+    if (description < 1)
+        return;
+    const QString text = HeadingTextOf(startup::Text(KeySubtotalText) + QLatin1Char(' ') + value);
+    sheet::BorderSpec all;
+    all.outline = all.insideVertical = int(sheet::LineStyle::Thin);
+    const auto enlarge = [&](int row) {
+        sheet_.setText(row, description, text);
+        sheet_.modifyFormat(sheet::Range::cell(row, description), [](sheet::CellFormat& f) {
+            f.font.size = f.font.size * 3 / 2;
+            f.alignment.horizontal = sheet::HAlign::Center;
+            f.alignment.vertical = sheet::VAlign::Center;
+            f.alignment.wrap = true;
+        });
+    };
+    if (first) {
+        Band(r, c_.titleColour, true, sheet::HAlign::Center);
+        sheet_.setBorders({r, 1, r, lastColumn_}, all);
+        enlarge(r);
+        sheet_.autoFitRows(r, r);
+        return;
+    }
+    sheet_.modifyFormat({r, 1, r, lastColumn_}, [](sheet::CellFormat& f) { f.fill = {1, White, White}; });
+    sheet::BorderSpec lines;
+    lines.top = lines.bottom = int(sheet::LineStyle::Thin);
+    sheet_.setBorders({r, 1, r, lastColumn_}, lines);
+    sheet_.setBorders({r + 1, 1, r + 1, lastColumn_}, all);
+    enlarge(r + 1);
+    sheet_.autoFitRows(r + 1, r + 1);
+}
+
+void RowWriter::HideRows(int lastRow)
+{
+    for (int r = 1; r <= lastRow; ++r) {
+        if (sheet_.rowHeading(r) == SubtotalMark)
+            sheet_.setRowHeading(r, QString());
+        const QString mark = sheet_.text(r, TaskKeyColumn);
+        if (mark.isEmpty())
+            continue;
+        if (c_.grouping == GroupLines ? mark == HiddenTotalMark : true)
+            sheet_.setRowHidden(r, r, true);
+    }
+}
+
+} // namespace nomview

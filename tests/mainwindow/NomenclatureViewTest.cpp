@@ -1,0 +1,269 @@
+// View N on a real estimate opened by the main window: the bill of materials of its
+// minutes with the quantities multiplied through the tasks, its grouping and keys
+// chosen in the toolbar, and its cache between two visits.
+#include "EstimateFilesFixture.h"
+
+#include "estimate/minute/MinuteColumnLayout.h"
+#include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "startup/Globals.h"
+#include "startup/LanguageTable.h"
+#include "startup/MinuteFieldDictionary.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace mainwindowtest {
+namespace {
+
+using startup::Text;
+
+const QString Root = "0100000000000000";
+const QString TaskOf2 = "0101000000000000";
+const QString TaskOf3 = "0102000000000000";
+
+// A minute line: its task, quantity, description, supplier, unit price and discount.
+struct NomLine {
+    QString task;
+    double quantity;
+    const char* description;
+    const char* supplier;
+    double price;
+    double discount;
+};
+
+// A row of the view as the user sees it.
+struct ShownRow {
+    QString task;
+    int line = 0;
+    QString description;
+    double quantity = 0;
+    double supply = 0;
+    bool hidden = false;
+};
+
+class NomenclatureView : public EstimateFilesTest {
+protected:
+    void SetUp() override
+    {
+        EstimateFilesTest::SetUp();
+        startup::BuildMinuteFieldTable(); // as the program's start does
+        PrepareTempFolderAndSettings();
+        PrepareTools();
+        // The lists of the grouping and display boxes, as the main window's load fills them.
+        const std::pair<const char*, std::vector<int>> lists[] = {
+            {"ID_GroupedStatus", {4498, 3063, 6340}},
+            {"ID_DisplayWhat", {8155, 8156, 8157, 8158, 8159, 8160, 8146, 8148, 8149, 8150, 8151, 8152}}};
+        for (const auto& [id, texts] : lists) {
+            toolbar::Tool* list = frame->SSToolBarsMDITR->tool(id);
+            ASSERT_TRUE(list);
+            list->clearItems();
+            for (int text : texts)
+                list->addItem(Text(text));
+        }
+        frame->show();
+    }
+    // Tasks of quantities 2 and 3 under the root, and `lines` in them.
+    QString Make(const std::vector<NomLine>& lines)
+    {
+        return MakeEstimateDatabase("Nomenclature", [&](dao::Database& db) {
+            const std::pair<QString, double> tasks[] = {{Root, 1}, {TaskOf2, 2}, {TaskOf3, 3}};
+            int position = 0;
+            for (const auto& [key, quantity] : tasks)
+                db.Execute("INSERT INTO WordProc (WPRIndex, WPRPosOnScreen, WPRLabel, WPRUnit, WPRQuantity) "
+                           "VALUES (?, ?, ?, 'U', ?)",
+                           {key, position++, QString::number(position), quantity});
+            int number = 0;
+            for (const NomLine& l : lines)
+                db.Execute("INSERT INTO Minute (TaskIndex, LineNumber, Quantity, Description, Supplier, PricePerUnit, "
+                           "PriceOff, CoeffOnPrice, CoeffOnTime) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 1)",
+                           {l.task, ++number, l.quantity, l.description, l.supplier, l.price, l.discount});
+        });
+    }
+    bool Click(const char* id) { return frame->SSToolBarsMDITR->clickTool(id); }
+    estimatewindow::Poste& OpenInN(const QString& path)
+    {
+        estimatewindow::Poste& window = OpenWindowIn(path, "A");
+        EXPECT_TRUE(Click("ID_Nomenclatures"));
+        EXPECT_EQ(window.TheWhereAmIString, "N");
+        return window;
+    }
+    static sheet::Sheet& Sheet(estimatewindow::Poste& w) { return w.Workbooks[2]->sheet(1); }
+    static int Col(estimatewindow::Poste& w, int field) { return w.Minute.Map.GetTheColFromField(field); }
+    static std::vector<ShownRow> Rows(estimatewindow::Poste& w)
+    {
+        sheet::Sheet& sheet = Sheet(w);
+        w.Workbooks[2]->recalc();
+        std::vector<ShownRow> rows;
+        for (int r = 1; r <= sheet.lastRow(); ++r)
+            rows.push_back({sheet.text(r, 2), int(sheet.number(r, 3)),
+                            sheet.text(r, Col(w, minute::SlotDescription)),
+                            sheet.number(r, Col(w, minute::SlotQuantity)),
+                            sheet.number(r, Col(w, minute::SlotTotalSupply)), sheet.rowHidden(r)});
+        return rows;
+    }
+    // The first row whose description is `description` (after `from`); 0 when none.
+    static int RowOf(const std::vector<ShownRow>& rows, const QString& description, int from = 0)
+    {
+        for (int i = from; i < int(rows.size()); ++i)
+            if (rows[size_t(i)].description == description)
+                return i + 1;
+        return 0;
+    }
+};
+
+// Lines of 10 and 5 at 2 less 10 % in tasks of quantities 2 and 3: 20/36 and 15/27, the
+// article, its supplier and the estimate 35/63. One row per article hides the lines; a
+// change of grouping waits a quarter of a second before the view is built again.
+TEST_F(NomenclatureView, QuantitiesGoThroughTheTasksAndAddUpByArticle)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}, {TaskOf3, 5, "Câble", "ACME", 2, 10}}));
+    ASSERT_GE(Col(w, minute::SlotQuantity), 4);
+    ASSERT_GE(Col(w, minute::SlotTotalSupply), 4);
+    ASSERT_GE(Col(w, minute::SlotDescription), 4);
+    std::vector<ShownRow> rows = Rows(w);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].description, "ACME") << "the supplier's heading";
+    const auto expectRow = [&](const ShownRow& row, const QString& task, double quantity, double supply) {
+        EXPECT_EQ(row.task, task);
+        EXPECT_DOUBLE_EQ(row.quantity, quantity);
+        EXPECT_DOUBLE_EQ(row.supply, supply);
+    };
+    expectRow(rows[1], TaskOf2, 20, 36);
+    expectRow(rows[2], TaskOf3, 15, 27);
+    EXPECT_EQ(rows[3].description, Text(6124));
+    EXPECT_EQ(rows[4].description, Text(6316) + " ACME");
+    EXPECT_EQ(rows[5].description, Text(6327));
+    for (int r : {3, 4, 5}) {
+        SCOPED_TRACE(r);
+        expectRow(rows[size_t(r)], "", 35, 63);
+    }
+    for (const ShownRow& row : rows)
+        EXPECT_FALSE(row.hidden);
+    EXPECT_TRUE(Sheet(w).isProtected());
+    EXPECT_FALSE(w.NeedToSave) << "building the view changes nothing of the estimate";
+
+    ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_GroupedStatus", 1));
+    EXPECT_FALSE(Rows(w)[1].hidden) << "not before a quarter of a second";
+    QTest::qWait(400);
+    rows = Rows(w);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_TRUE(rows[1].hidden);
+    EXPECT_TRUE(rows[2].hidden);
+    EXPECT_FALSE(rows[3].hidden);
+    EXPECT_EQ(rows[3].description, "Câble") << "the article's row repeats its line";
+    expectRow(rows[3], "", 35, 63);
+    expectRow(rows[5], "", 35, 63);
+}
+
+// Leaving the view writes its cache; coming back shows the same rows from it, with the
+// cursor on the same article, even when a line changed behind the view's back.
+TEST_F(NomenclatureView, ReenteringShowsTheCachedRowsAndTheSameArticle)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10},
+                                             {TaskOf3, 5, "Câble", "ACME", 2, 10},
+                                             {TaskOf2, 1, "Vis", "BOLT", 4, 0}}));
+    const std::vector<ShownRow> before = Rows(w);
+    const int screws = RowOf(before, "Vis");
+    ASSERT_GT(screws, 0);
+    Sheet(w).setActiveCell(screws, Col(w, minute::SlotQuantity));
+    ASSERT_TRUE(Click("ID_Bordereau"));
+    ASSERT_EQ(w.TheWhereAmIString, "B");
+    EXPECT_TRUE(QFileInfo::exists(w.NomenclatureView().CacheFile('T')));
+    EXPECT_TRUE(QFileInfo::exists(w.NomenclatureView().CacheFile('Z')));
+    w.WPRObject.Execute("UPDATE Minute SET Quantity = 99 WHERE Description = 'Vis'");
+
+    // Back from the bordereau, then from the minute, which took the sheet: the view comes from its files.
+    for (const char* away : {"ID_Bordereau", "ID_Minutes"}) {
+        SCOPED_TRACE(away);
+        if (away != std::string("ID_Bordereau")) {
+            ASSERT_TRUE(Click(away));
+            ASSERT_EQ(w.TheWhereAmIString, "M");
+        }
+        ASSERT_TRUE(Click("ID_Nomenclatures"));
+        const std::vector<ShownRow> after = Rows(w);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(after[i].task, before[i].task);
+            EXPECT_EQ(after[i].description, before[i].description);
+            EXPECT_DOUBLE_EQ(after[i].quantity, before[i].quantity);
+            EXPECT_DOUBLE_EQ(after[i].supply, before[i].supply);
+            EXPECT_EQ(after[i].hidden, before[i].hidden);
+        }
+        EXPECT_EQ(Sheet(w).activeCell().row, screws);
+    }
+
+    // A rebuild asked by the user reads the lines again and keeps the cursor on the article.
+    ASSERT_TRUE(Click("ID_RefreshNOM"));
+    const std::vector<ShownRow> refreshed = Rows(w);
+    const int row = RowOf(refreshed, "Vis");
+    ASSERT_GT(row, 0);
+    EXPECT_DOUBLE_EQ(refreshed[size_t(row - 1)].quantity, 2 * 99);
+}
+
+// Line mode shows each line with its own quantity under its key's title, without totals;
+// pressed again, the totals come back.
+TEST_F(NomenclatureView, LineModeShowsTheLinesAsTheirMinutesHoldThem)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}, {TaskOf3, 5, "Câble", "ACME", 2, 10}}));
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    EXPECT_TRUE(w.Options.NomRowMode);
+    std::vector<ShownRow> rows = Rows(w);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].description, "ACME") << "the key's title";
+    EXPECT_DOUBLE_EQ(rows[1].quantity, 10);
+    EXPECT_DOUBLE_EQ(rows[2].quantity, 5);
+    EXPECT_EQ(RowOf(rows, Text(6327)), 0);
+    EXPECT_FALSE(w.Nomenclature.TotalAreShownInNomenclatures);
+
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    rows = Rows(w);
+    EXPECT_GT(RowOf(rows, Text(6327)), 0);
+    EXPECT_TRUE(w.Nomenclature.TotalAreShownInNomenclatures);
+}
+
+// The first key groups case- and accent-blind, as it orders; a key change rebuilds
+// after a quarter of a second; the family filter compares with a bound text.
+TEST_F(NomenclatureView, KeysAndFiltersRebuildTheView)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 1, "Vis", "élan", 1, 0},
+                                             {TaskOf2, 1, "Clou", "BOLT", 1, 0},
+                                             {TaskOf3, 1, "vis", "Elan", 1, 0}}));
+    std::vector<ShownRow> rows = Rows(w);
+    const int bolt = RowOf(rows, "BOLT");
+    const int elan = RowOf(rows, "élan");
+    ASSERT_GT(bolt, 0);
+    ASSERT_GT(elan, bolt) << "suppliers in order";
+    EXPECT_EQ(RowOf(rows, "Elan"), 0) << "one heading for both spellings";
+    EXPECT_EQ(RowOf(rows, Text(6316) + " élan"), elan + 4) << "two lines, their article, then the subtotal";
+
+    const int descriptionKey = 3;
+    ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_KeyOne", descriptionKey));
+    EXPECT_EQ(RowOf(Rows(w), "BOLT"), bolt) << "not rebuilt at once";
+    QTest::qWait(400);
+    rows = Rows(w);
+    EXPECT_EQ(w.Options.TheKeyOne, descriptionKey);
+    EXPECT_EQ(RowOf(rows, "Clou"), 1) << "headed by descriptions now";
+    EXPECT_GT(RowOf(rows, Text(6316) + " Vis"), 0);
+
+    w.WPRObject.Execute("UPDATE Minute SET Familly = ? WHERE Description = 'Clou'", {Text(4780)});
+    ASSERT_TRUE(frame->SSToolBarsMDITR->chooseComboEntry("ID_DisplayWhat", 2));
+    QTest::qWait(400);
+    rows = Rows(w);
+    int lineRows = 0;
+    for (const ShownRow& row : rows)
+        lineRows += row.line > 0 ? 1 : 0;
+    EXPECT_EQ(lineRows, 1);
+    EXPECT_GT(RowOf(rows, "Clou"), 0);
+}
+
+} // namespace
+} // namespace mainwindowtest
