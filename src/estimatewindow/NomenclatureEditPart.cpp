@@ -1,6 +1,10 @@
 #include "estimatewindow/NomenclatureEditPart.h"
 
 #include "database/DirectoryFiles.h"
+#include "database/Globals.h"
+#include "estimate/minute/Globals.h"
+#include "estimate/minute/MinuteClipboard.h"
+#include "estimate/minute/MinuteCodeTexts.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/nomenclature/Commande.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
@@ -207,20 +211,7 @@ bool NomenclatureEditPart::NomenclatureEndEdit(const QString& text, int& cancel)
         value = number;
     }
     sheet::Sheet& sheet = NomenclatureSheet();
-    const nomview::RowLine line = nomview::LineOfRow(sheet, sheet.activeCell().row - 1);
-    bool stored = false;
-    try {
-        dao::Recordset& lines = MinuteLines();
-        lines.Seek("=", {line.taskKey, line.lineNumber});
-        if (!lines.NoMatch()) {
-            lines.Edit();
-            lines(field).setValue(value);
-            lines.Update();
-            stored = true;
-        }
-    } catch (const dao::Error& failure) {
-        ui::MsgBox(Text(2512) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what()), ui::vbCritical);
-    }
+    const bool stored = WriteLineField(nomview::LineOfRow(sheet, sheet.activeCell().row - 1), field, value);
     // The total row shows its line again once the values are carried.
     host_.NomenclatureView()->abandonEdit();
     if (!stored) {
@@ -232,6 +223,63 @@ bool NomenclatureEditPart::NomenclatureEndEdit(const QString& text, int& cancel)
     bool workbook = false;
     ReportAllValues(false, word, workbook);
     return true;
+}
+
+bool NomenclatureEditPart::WriteLineField(const nomview::RowLine& line, int field, const QVariant& value)
+{
+    try {
+        dao::Recordset& lines = MinuteLines();
+        lines.Seek("=", {line.taskKey, line.lineNumber});
+        if (lines.NoMatch())
+            return false;
+        lines.Edit();
+        lines(field).setValue(value);
+        lines.Update();
+        return true;
+    } catch (const dao::Error& failure) {
+        ui::MsgBox(Text(2512) + QStringLiteral("\n\n") + QString::fromUtf8(failure.what()), ui::vbCritical);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- copy and paste
+
+minute::NomenclatureClipboardContext NomenclatureEditPart::ClipboardContext()
+{
+    const minute::ColumnMap& map = session_.Minute.Map;
+    return {NomenclatureSheet(),
+            session_.Window->QuotationID,
+            session_.Options.NomGroupTheRows,
+            (session_.Options.ThirdEnvirWord & minute::NameFirstBit) != 0,
+            sheet::Color(minute::G().MinuteDefaultTextColor),
+            [&map](int col) {
+                return col >= 0 && col < minute::MapColumnCount ? int(map.ColumnContentCodes[std::size_t(col)]) : -1;
+            },
+            [this](QString& text, int& cancel) { host_.F1Book2_StartEdit(text, cancel); },
+            [this](QString& text, int& cancel) { host_.F1Book2_EndEdit(text, cancel); },
+            [this](const QString& key, int line, int field, const QString& text) {
+                if (!WriteLineField({key, line}, field, text))
+                    return false;
+                host_.SetNeedToSave();
+                return true;
+            },
+            [this](int row) {
+                const nomview::RowLine line = nomview::LineOfRow(NomenclatureSheet(), row);
+                minute::CopyLinesToBuffer(session_.WPRObject, database::G().BufferDatabase, line.taskKey,
+                                          line.lineNumber, line.lineNumber, minute::CopyBufferKey, false, false);
+            }};
+}
+
+void NomenclatureEditPart::CopyInNomenclature()
+{
+    minute::NomenclatureClipboardContext context = ClipboardContext();
+    minute::CopyInNomenclature(context);
+}
+
+void NomenclatureEditPart::PasteInNOM()
+{
+    minute::NomenclatureClipboardContext context = ClipboardContext();
+    minute::PasteInNOM(context);
 }
 
 // ---------------------------------------------------------------- search and catalogue

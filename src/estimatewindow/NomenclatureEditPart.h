@@ -5,10 +5,13 @@
 #pragma once
 
 #include "estimate/nomenclature/CarryBack.h"
+#include "estimate/minute/NomenclatureClipboard.h"
 #include "estimate/nomenclature/CatalogueEntry.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimate/sheet/FindDlg.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -44,6 +47,9 @@ public:
     virtual void RegroupNomenclatureLater() = 0;
     // The deferred jump of the minute to the current line's task.
     virtual QTimer* MTimer2() = 0;
+    // The minute sheet's start- and end-edit handlers, which check and store a typed entry.
+    virtual void F1Book2_StartEdit(QString& editString, int& cancel) = 0;
+    virtual void F1Book2_EndEdit(QString& editString, int& cancel) = 0;
 };
 
 class NomenclatureEditPart : private nomview::CarryBackWindow {
@@ -59,6 +65,11 @@ public:
     // whole article. True when the nomenclature took the edit (grouped view N).
     bool NomenclatureStartEdit(int& cancel);
     bool NomenclatureEndEdit(const QString& text, int& cancel);
+
+    // Copy: a whole row's minute line into the buffer database, one cell's text; paste: that
+    // text into one cell as typed, or down a text column writing each row's line.
+    void CopyInNomenclature();
+    void PasteInNOM();
 
     void FindInNomenclature();
     // F3: the next cell matching the last search of the find dialog.
@@ -86,6 +97,10 @@ private:
     double CurrencyRate(int currency) const override;
     double HoursRateUnitsPerHour(int kind) const override;
     double HoursRateBaseValue(int kind) const override;
+
+    // Writes `value` into `field` of the minute line; false when the line is gone or the write failed (told).
+    bool WriteLineField(const nomview::RowLine& line, int field, const QVariant& value);
+    minute::NomenclatureClipboardContext ClipboardContext();
 
     bool GroupedNomenclature() const;
     bool InNomenclature() const;

@@ -843,6 +843,8 @@ private:
     void ReportValuesCommand() override { nomEdit_->ReportValuesCommand(); }
     void ExportToNomOrder() override { nomEdit_->ExportToNomOrder(); }
     void FindInNomenclature() override { nomEdit_->FindInNomenclature(); }
+    void CopyInNomenclature() override { nomEdit_->CopyInNomenclature(); }
+    void PasteInNOM() override { nomEdit_->PasteInNOM(); }
     std::optional<nomview::CatalogueQuery> OpenWebCatalogueForLine() override
     {
         return nomEdit_->OpenWebCatalogueForLine();
@@ -858,7 +860,7 @@ private:
     {
         static_cast<minute::MinuteStoreWindow&>(*minute_).MarkTaskForRecalculation(key);
     }
-    void RegroupNomenclatureLater() override { RefreshTheNoms(); }
+    void RegroupNomenclatureLater() override { StopAndRegroupNomenclature(); }
     QTimer* MTimer2() override { return minute_->MTimer2(); }
 
 public:

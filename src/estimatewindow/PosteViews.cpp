@@ -159,7 +159,7 @@ bool Poste::Offers(startup::WindowCommand command) const
     case startup::WindowCommand::SheetFind:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABMEN").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetClipboard:
-        return TheWhereAmIString.size() == 1 && QStringLiteral("ABME").contains(TheWhereAmIString);
+        return TheWhereAmIString.size() == 1 && QStringLiteral("ABMEN").contains(TheWhereAmIString);
     case startup::WindowCommand::NomenclatureView: return ServedViewLetters.contains(QLatin1Char('N'));
     case startup::WindowCommand::EnvironmentView: return ServedViewLetters.contains(QLatin1Char('E'));
     // The structure commands of the reorganise view are its own.

@@ -862,14 +862,19 @@ void LinesOfSheetCommand(const Command& c)
 }
 
 // Cut, copy and paste: one value of the task sheet in view A (none for a cut), the cells of
-// the bordereau in view B, the minute's Edit item in view M, the environment's command in view E.
+// the bordereau in view B, the minute's Edit item in view M, the environment's command in view E,
+// cells and lines of the nomenclature in view N (none for a cut).
 template <qint16 Item, int Label, void (sheetcommands::SheetCommands::*Tasks)(),
-          void (sheetcommands::SheetCommands::*Bordereau)(), void (environment::EnvironmentCommands::*Environ)()>
+          void (sheetcommands::SheetCommands::*Bordereau)(), void (environment::EnvironmentCommands::*Environ)(),
+          void (nomview::NomenclatureCommands::*Nomenclature)() = nullptr>
 void ClipboardCommand(const Command& c)
 {
     if (c.in("A") && c.window) {
         if constexpr (Tasks != nullptr)
             (c.as<sheetcommands::SheetCommands>().*Tasks)();
+    } else if (c.in("N") && c.window) {
+        if constexpr (Nomenclature != nullptr)
+            (c.as<nomview::NomenclatureCommands>().*Nomenclature)();
     } else if (c.in("B") && c.window) {
         (c.as<sheetcommands::SheetCommands>().*Bordereau)();
     } else if (c.in("E") && c.window) {
@@ -1118,22 +1123,22 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Copy"),
          {&ClipboardCommand<4, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
                             &sheetcommands::SheetCommands::CopyMnu_Click,
-                            &environment::EnvironmentCommands::ECopyMnu_Click>,
+                            &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonCopy"),
          {&ClipboardCommand<22, 1814, &sheetcommands::SheetCommands::CopyAValueIn1,
                             &sheetcommands::SheetCommands::CopyMnu_Click,
-                            &environment::EnvironmentCommands::ECopyMnu_Click>,
+                            &environment::EnvironmentCommands::ECopyMnu_Click, &nomview::NomenclatureCommands::CopyInNomenclature>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_Paste"),
          {&ClipboardCommand<5, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
                             &sheetcommands::SheetCommands::PasteMnu_Click,
-                            &environment::EnvironmentCommands::EPasteMnu_Click>,
+                            &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_ButtonPaste"),
          {&ClipboardCommand<23, 1626, &sheetcommands::SheetCommands::PasteAValueIn1,
                             &sheetcommands::SheetCommands::PasteMnu_Click,
-                            &environment::EnvironmentCommands::EPasteMnu_Click>,
+                            &environment::EnvironmentCommands::EPasteMnu_Click, &nomview::NomenclatureCommands::PasteInNOM>,
           WindowCommand::SheetClipboard}},
         {QStringLiteral("ID_InsererAvant"),
          {&LinesOfSheetCommand<&sheetcommands::SheetCommands::InsertMnu_Click, 7, 3613>,

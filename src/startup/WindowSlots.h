@@ -63,7 +63,7 @@ enum class WindowCommand {
     BordereauCoeffs,    // Command2_Click: the bordereau coefficients dialog
     FreezeCoeffs,       // FreezeCalculatedCoefficients in view E
     EnvironEdit,        // the environment's Excel import, names and cell binding, in view E
-    SheetClipboard,     // cut, copy and paste in views A (no cut), B, M and E
+    SheetClipboard,     // cut, copy and paste in views A (no cut), B, M, E and N (no cut)
     EnvironStructure,   // the environment's insert and delete cells, in view E on a sheet not locked
     CellClear,          // Delete: the task sheet's in A, DeleteMnu_Click in B, the minute's in M, EDeleteMnu_Click in E
     BordereauStructure, // InsertMnu_Click and KillMnu_Click in B; the environment's insert and delete cells in E

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 using namespace mainwindowtest;
@@ -354,7 +355,7 @@ TEST_F(NomenclatureEdits, TheOrderToolGroupsTheRowsFirst)
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
     EXPECT_FALSE(shown);
     EXPECT_EQ(w->Options.NomGroupTheRows, 1);
-    EXPECT_TRUE(w->NeedANomRefresh);
+    EXPECT_TRUE(w->NomenclatureView().Timer11()->isActive()) << "the view is rebuilt grouped a moment later";
 }
 
 // The window's small services on the nomenclature: the minute recordset on a row's line, and

@@ -3,6 +3,10 @@
 // chosen in the toolbar, and its cache between two visits.
 #include "EstimateFilesFixture.h"
 
+#include "database/BufferDatabase.h"
+#include "database/Globals.h"
+#include "estimate/minute/Globals.h"
+#include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
@@ -263,6 +267,37 @@ TEST_F(NomenclatureView, KeysAndFiltersRebuildTheView)
         lineRows += row.line > 0 ? 1 : 0;
     EXPECT_EQ(lineRows, 1);
     EXPECT_GT(RowOf(rows, "Clou"), 0);
+}
+
+// Copy and paste through the toolbar: one cell copies its text, a whole row its minute
+// line into the buffer; with one row per key group a paste is refused.
+TEST_F(NomenclatureView, CopyAndPasteActOnTheRowsOfTheView)
+{
+    database::G().BufferDatabase = database::OpenBufferDatabase();
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 0}, {TaskOf3, 5, "Gaine", "ACME", 1, 0}}));
+    const int cable = RowOf(Rows(w), "Câble");
+    ASSERT_GT(cable, 0);
+    sheet::Sheet& sheet = Sheet(w);
+
+    sheet.setSelection(sheet::Range::cell(cable, Col(w, minute::SlotDescription)));
+    ASSERT_TRUE(frame->SSToolBarsMDITR->tool("ID_Copy")->enabled());
+    EXPECT_FALSE(frame->SSToolBarsMDITR->tool("ID_Cut")->enabled());
+    ASSERT_TRUE(Click("ID_Copy"));
+    EXPECT_EQ(minute::G().NomenclatureCellClipboard, "Câble");
+
+    sheet.setSelection(sheet::Range{cable, 1, cable, sheet::MaxCols});
+    ASSERT_TRUE(Click("ID_Copy"));
+    dao::Recordset buffered = database::G().BufferDatabase.OpenRecordset(
+        "SELECT Description FROM Minute WHERE TaskIndex = ? AND LineNumber = 1", {minute::CopyBufferKey},
+        dao::dbOpenSnapshot);
+    ASSERT_FALSE(buffered.EOF_());
+    EXPECT_EQ(buffered(0).Value().toString(), "Câble");
+
+    w.Options.NomGroupTheRows = 2;
+    sheet.setSelection(sheet::Range::cell(cable, Col(w, minute::SlotDescription)));
+    testsupport::Ui().expectBox(Text(7653));
+    ASSERT_TRUE(Click("ID_Paste"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "estimate/nomenclature/CarryBack.h"
 
 #include "attachments/LineAttachments.h"
+#include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
@@ -19,39 +20,16 @@ namespace nomview {
 
 namespace {
 
-// Minute fields by their place in table Minute.
-enum CarryField : int {
-    CarryQuantity = 4,
-    CarryPricePerUnit = 5,
-    CarryLocalDouble = 6,
-    CarryPriceOff = 8,
-    CarryCoeffOnPrice = 9,
-    CarryTotalSupply = 10,
-    CarryTimePerUnit = 11,
-    CarryTimeKind = 13,
-    CarryCoeffOnTime = 14,
-    CarryTotalTime = 15,
-    CarryTotalAmountForTime = 16,
-    CarryTotalCost = 17,
-    CarryFreeField = 25,
-    CarryLineSellingPrice = 28,
-    CarryFreeDouble1 = 30,
-    CarryFreeDouble2 = 31,
-    CarryLastField = 95,
-};
 
 constexpr std::array<int, 10> CarriedTexts{2, 3, 12, 18, 19, 20, 21, 24, 32, 34};
 constexpr std::array<int, 12> CarriedNumbers{6, 7, 9, 13, 14, 22, 23, 26, 27, 30, 31, 33};
 // Kept by a line whose attachment drives its values.
-constexpr std::array<int, 3> CarriedPrices{CarryPricePerUnit, CarryPriceOff, CarryTimePerUnit};
-// The fields the article total row sums over its block.
-constexpr std::array<int, 6> SummedFields{CarryQuantity,  CarryTotalSupply,        CarryTotalTime,
-                                          CarryTotalAmountForTime, CarryTotalCost, CarryLineSellingPrice};
+constexpr std::array<int, 3> CarriedPrices{minute::SlotPricePerUnit, minute::SlotPriceOff, minute::SlotTimePerUnit};
 const QString RecalcMark = QStringLiteral("RECALC!");
 
 bool KeepsOwnPrices(const dao::Recordset& line)
 {
-    const QString flags = line(CarryFreeField).Value().toString();
+    const QString flags = line(minute::SlotFreeField).Value().toString();
     const QChar kind = flags.size() > attachments::AttachmentKindPosition
                            ? flags.at(attachments::AttachmentKindPosition)
                            : QLatin1Char(' ');
@@ -121,7 +99,7 @@ private:
     void storeShownFormulaValues()
     {
         std::vector<std::pair<int, double>> shown;
-        for (int field = 2; field <= CarryLastField; ++field)
+        for (int field = 2; field < startup::MinuteFieldCount; ++field)
             if (const int col = w_.ColumnOfField(field); col >= 1 && formulaColumn(field))
                 shown.emplace_back(field, sheet_.number(source_, col));
         if (shown.empty())
@@ -138,7 +116,7 @@ private:
             values_.emplace_back(field, lines_(field).Value().toString());
         for (const int field : CarriedNumbers)
             values_.emplace_back(field, lines_(field).Value().toDouble());
-        for (int field = startup::FirstUserColumnSlot; field <= CarryLastField; ++field)
+        for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field)
             if (!ownUserColumn(field))
                 values_.emplace_back(field, lines_(field).Value().toDouble());
         for (const int field : CarriedPrices)
@@ -195,7 +173,7 @@ private:
     // The row shows its line again, with its own quantity; in totals mode priced with it.
     void redraw(int row)
     {
-        const int quantityCol = w_.ColumnOfField(CarryQuantity);
+        const int quantityCol = w_.ColumnOfField(minute::SlotQuantity);
         const double quantity = quantityCol >= 1 ? sheet_.number(row, quantityCol) : 0;
         w_.ShowLineInRow(row, lines_);
         if (quantityCol >= 1)
@@ -219,19 +197,20 @@ private:
             const int col = w_.ColumnOfField(field);
             return col >= 1 ? sheet_.number(row, col) : 0.0;
         };
-        const int kind = int(number(CarryTimeKind));
-        put(CarryTotalSupply, w_.CurrencyRate(int(number(CarryLocalDouble))) * number(CarryPricePerUnit) * quantity *
-                                  (1 - number(CarryPriceOff) / 100) * coefficient(CarryCoeffOnPrice));
-        put(CarryTotalTime,
-            w_.HoursRateUnitsPerHour(kind) * number(CarryTimePerUnit) * quantity * coefficient(CarryCoeffOnTime));
-        put(CarryTotalAmountForTime, shown(CarryTotalTime) * w_.HoursRateBaseValue(kind));
-        put(CarryTotalCost, shown(CarryTotalAmountForTime) + shown(CarryTotalSupply));
-        const QVariant forced = lines_(CarryFreeDouble2).Value();
+        const int kind = int(number(minute::SlotTimeKind));
+        put(minute::SlotTotalSupply,
+            w_.CurrencyRate(int(number(minute::SlotLocalDouble))) * number(minute::SlotPricePerUnit) * quantity *
+                (1 - number(minute::SlotPriceOff) / 100) * coefficient(minute::SlotCoeffOnPrice));
+        put(minute::SlotTotalTime, w_.HoursRateUnitsPerHour(kind) * number(minute::SlotTimePerUnit) * quantity *
+                                       coefficient(minute::SlotCoeffOnTime));
+        put(minute::SlotTotalAmountForTime, shown(minute::SlotTotalTime) * w_.HoursRateBaseValue(kind));
+        put(minute::SlotTotalCost, shown(minute::SlotTotalAmountForTime) + shown(minute::SlotTotalSupply));
+        const QVariant forced = lines_(minute::SlotFreeDouble2).Value();
         const double forcedPrice = forced.toDouble();
-        const double selling = forced.isNull() || forcedPrice == 0 ? quantity * number(CarryFreeDouble1)
+        const double selling = forced.isNull() || forcedPrice == 0 ? quantity * number(minute::SlotFreeDouble1)
                                : forcedPrice == -1                 ? 0.0
                                                                    : quantity * forcedPrice;
-        put(CarryLineSellingPrice, selling);
+        put(minute::SlotLineSellingPrice, selling);
     }
 
     void markTask(const QString& key)

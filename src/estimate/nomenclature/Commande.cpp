@@ -2,6 +2,7 @@
 
 #include "database/DirectoryFiles.h"
 #include "database/Globals.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/SheetView.h"
@@ -39,7 +40,6 @@ constexpr int OrderReferenceColumnField = 19;
 constexpr int OrderSourceColumnField = 24;
 constexpr int LastOrderedField = 34;
 constexpr int CopiedWidthColumns = 56;
-constexpr int GrandTotalText = 6327;
 constexpr int OrderFileWrittenText = 4123; // "Le fichier", before the path
 constexpr int MaxTypedPath = 250;
 constexpr int ShownPathLength = 40;

@@ -17,6 +17,9 @@ public:
     virtual void ReportValuesCommand() {}
     // The supplier order dialog, once the rows are grouped by article.
     virtual void ExportToNomOrder() {}
+    // Copy and paste of cells and lines in the nomenclature.
+    virtual void CopyInNomenclature() {}
+    virtual void PasteInNOM() {}
     // The find dialog on the nomenclature; its settings serve the next F3.
     virtual void FindInNomenclature() {}
     // The catalogue page's query of the current row's line; nothing (after a warning) when

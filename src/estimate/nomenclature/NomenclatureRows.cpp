@@ -2,12 +2,12 @@
 
 #include "discounts/NoPriceMarker.h"
 #include "estimate/minute/MinuteCodeTexts.h"
+#include "estimate/minute/MinuteColumnFormulas.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/minute/MinuteSheetBuild.h"
 #include "estimate/minute/MinuteSheetState.h"
 #include "estimate/minute/NomenclatureLockColours.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
-#include "platform/sheet/Formula.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/view/Clipboard.h"
@@ -25,14 +25,9 @@ using namespace minute; // the field slots
 
 namespace {
 
-constexpr int ArticleTotalText = 6124;
 constexpr int KeySubtotalText = 6316;
-constexpr int GrandTotalText = 6327;
-constexpr int FormulaTemplateRow = 2;
 constexpr int ListSheetFirst = 20;
 constexpr int ListSheetLast = 37;
-constexpr int SummedFields[] = {SlotQuantity, SlotTotalSupply, SlotTotalTime, SlotTotalAmountForTime, SlotTotalCost,
-                                SlotLineSellingPrice};
 const QString SubtotalMark = QStringLiteral(".");
 constexpr sheet::Color Black = 0;
 constexpr sheet::Color White = 0xFFFFFF;
@@ -66,29 +61,6 @@ double Multiplier(double coefficient)
 bool IsListColumn(const startup::ColumnDefinition& d)
 {
     return d.ListBox && d.SummarySheet >= ListSheetFirst && d.SummarySheet <= ListSheetLast;
-}
-
-QString FormulaForRow(sheet::Workbook& book, const QString& formula, int row)
-{
-    QString moved = formula;
-    Quietly([&] {
-        moved = sheet::RewriteFormula(formula, book, [row](const sheet::RefInfo& ref) {
-            sheet::RefEdit edit;
-            if (ref.kind != sheet::RefInfo::Kind::Cell && ref.kind != sheet::RefInfo::Kind::Area)
-                return edit;
-            sheet::RefInfo to = ref;
-            if (!ref.absRow1 && ref.row1 == FormulaTemplateRow)
-                to.row1 = row;
-            if (!ref.absRow2 && ref.row2 == FormulaTemplateRow)
-                to.row2 = row;
-            if (to.row1 != ref.row1 || to.row2 != ref.row2) {
-                edit.action = sheet::RefEdit::Action::Change;
-                edit.ref = to;
-            }
-            return edit;
-        });
-    });
-    return moved.trimmed();
 }
 
 QString HeadingTextOf(const QString& subtotalDescription)
@@ -223,7 +195,7 @@ void RowWriter::LineRow(int r, const LineValues& line, double factor, bool taskF
             QString formula = d.ColumnFormula;
             if (formula.startsWith(QLatin1Char('@')) || formula.startsWith(QLatin1Char('#')))
                 formula = formula.mid(1);
-            Quietly([&] { sheet_.setFormula(r, col, FormulaForRow(sheet_.workbook(), formula, r)); });
+            Quietly([&] { sheet_.setFormula(r, col, minute::RewriteRowMarkers(formula, r).trimmed()); });
             sheet_.modifyFormat(sheet::Range::cell(r, col), [](sheet::CellFormat& f) { f.locked = true; });
         } else if (field >= startup::FirstUserColumnSlot && !v.isNull() && v.toDouble() != 0) {
             sheet_.setNumber(r, col, v.toDouble());
@@ -325,7 +297,7 @@ void RowWriter::UserTotals(int r, int first, int last, const QString& tail)
             if (d.ColumnFormula.startsWith(QLatin1Char('@')) && last >= first)
                 sheet_.setFormula(r, col, QStringLiteral("SUM(%1%2:%1%3)").arg(Letters(col)).arg(first).arg(last) + tail);
             else if (d.ColumnFormula.startsWith(QLatin1Char('#')))
-                sheet_.setFormula(r, col, FormulaForRow(sheet_.workbook(), d.ColumnFormula.mid(1), r));
+                sheet_.setFormula(r, col, minute::RewriteRowMarkers(d.ColumnFormula.mid(1), r).trimmed());
         });
     }
 }

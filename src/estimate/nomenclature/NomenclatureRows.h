@@ -39,11 +39,6 @@ inline const QString KeyOnlyMark = QStringLiteral("H");
 inline constexpr int LastListEntry = 499;
 bool IsListColumn(const startup::ColumnDefinition& definition);
 
-// A column formula written for row 2, moved to `row`: the references to row 2
-// (relative rows) follow; every other reference and the rest of the text stay
-// (E2*F2 at row 17 gives E17*F17; E22, A12 and ATAN2 are kept).
-QString FormulaForRow(sheet::Workbook& book, const QString& formula, int row);
-
 // The heading text of a key subtotal's description: the trimmed part after its
 // first ":" when it has one, without a leading subtotal text, trimmed.
 QString HeadingTextOf(const QString& subtotalDescription);

@@ -3,7 +3,11 @@
 // build and its services share.
 #pragma once
 
+#include "estimate/minute/MinuteColumnLayout.h"
+
 #include <QString>
+
+#include <array>
 
 namespace sheet {
 class Sheet;
@@ -19,6 +23,14 @@ inline constexpr int FieldColumnOffset = 3;
 inline constexpr int FirstFieldColumn = 4;
 // Outside the view's columns: the average coefficients of the total rows.
 inline constexpr int AverageCoefficientColumn = 200;
+
+// The captions of the article total and grand total rows.
+inline constexpr int ArticleTotalText = 6124;
+inline constexpr int GrandTotalText = 6327;
+// The minute fields a total row sums over its lines.
+inline constexpr std::array<int, 6> SummedFields{minute::SlotQuantity,  minute::SlotTotalSupply,
+                                                 minute::SlotTotalTime, minute::SlotTotalAmountForTime,
+                                                 minute::SlotTotalCost, minute::SlotLineSellingPrice};
 
 // The minute line a row stands for.
 struct RowLine {

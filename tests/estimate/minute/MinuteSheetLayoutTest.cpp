@@ -168,7 +168,7 @@ TEST(MinuteColumnFormulas, RowMarkersFollowTheRow)
         {"A12+b2", 3, "A12+B3"},          {"SUM(A2:A2)", 40, "SUM(A40:A40)"},
         // Only references to row 2 move: not other rows, function names or sheet names.
         {"E22+E2", 5, "E22+E5"},          {"ATAN2(A2,1)", 5, "ATAN2(A5,1)"},    {"Sheet2!B2*$B2", 8, "Sheet2!B8*$B8"},
-        {"LOG10(B2)+E$2", 4, "LOG10(B4)+E$2"}, {"\"A2\"&A2", 6, "\"A2\"&A6"},
+        {"LOG10(B2)+E$2", 4, "LOG10(B4)+E$2"}, {"\"A2\"&A2", 6, "\"A2\"&A6"}, {"AB2+12", 9, "AB9+12"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RewriteRowMarkers(QLatin1String(c.formula), c.row), QLatin1String(c.expected)) << c.formula;
