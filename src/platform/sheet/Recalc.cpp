@@ -198,13 +198,15 @@ std::vector<FormulaCell*> Workbook::recompileAll()
             for (Cell& cell : cells)
                 if (cell.formula) {
                     FormulaCell& f = *cell.formula;
-                    try {
-                        f.code = compile(f.text(), s.get(), f.row, f.col);
-                    } catch (const Error&) {
-                        // a text made invalid: keep it, evaluate to #NAME?
-                        f.code = compile(QStringLiteral("#NAME?"), s.get(), f.row, f.col);
-                        unsettled.push_back(&f);
-                        continue;
+                    if (!f.code) {
+                        try {
+                            f.code = compile(f.text(), s.get(), f.row, f.col);
+                        } catch (const Error&) {
+                            // a text made invalid: keep it, evaluate to #NAME?
+                            f.code = compile(QStringLiteral("#NAME?"), s.get(), f.row, f.col);
+                            unsettled.push_back(&f);
+                            continue;
+                        }
                     }
                     if (f.code->isPositional)
                         unsettled.push_back(&f);
@@ -581,6 +583,12 @@ void Workbook::setIteration(bool on, int maxIterations, double maxChange)
 
 void Workbook::structureChanged(const std::vector<FormulaCell*>* reshaped)
 {
+    if (!reshaped)
+        for (const auto& s : sheets_)
+            for (auto& cells : s->rows_)
+                for (Cell& cell : cells)
+                    if (cell.formula)
+                        cell.formula->code.reset();
     const std::vector<FormulaCell*> unsettled = recompileAll();
     rebuildDependencies();
     if (!autoRecalc_) {

@@ -36,12 +36,15 @@ public:
         return p >= s.pos + s.count ? p - s.count : p;
     }
 
-    // Whether the formula's cell goes with the deleted lines.
-    static bool Deletes(const Shift& s, const Sheet* target, const FormulaCell& f)
+    // Whether the formula's cell moves with the shift, or goes with the deleted lines.
+    static bool Moves(const Shift& s, const Sheet* target, const FormulaCell& f)
     {
         const int along = s.alongRows ? f.row : f.col, other = s.alongRows ? f.col : f.row;
-        return !s.insert && f.sheet == target && along >= s.pos && along < s.pos + s.count && other >= s.band1 &&
-               other <= s.band2;
+        return f.sheet == target && along >= s.pos && other >= s.band1 && other <= s.band2;
+    }
+    static bool Deletes(const Shift& s, const Sheet* target, const FormulaCell& f)
+    {
+        return !s.insert && Moves(s, target, f) && (s.alongRows ? f.row : f.col) < s.pos + s.count;
     }
 
     static RefEdit EditRef(const Shift& s, Sheet* target, Sheet* host, const RefInfo& r)
@@ -113,12 +116,14 @@ public:
         return e.ref.range() != moved;
     }
 
-    // New texts of every formula and name for a reference edit; applied by Apply. `reshaped`:
-    // for a shift, the formulas with a reference that Reshapes.
+    // New texts of every formula and name for a reference edit; applied by Apply. For a shift,
+    // `reshaped`: the formulas with a reference that Reshapes; `stale`: those whose code no longer
+    // holds (a text rewritten, or the cell moved with references relative to it).
     struct Rewrite {
         std::vector<std::pair<Cell*, QString>> formulas;
         std::vector<QString> names;
         std::vector<Cell*> reshaped;
+        std::vector<Cell*> stale;
     };
 
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
@@ -143,6 +148,9 @@ public:
                         });
                         if (reshaped)
                             out.reshaped.push_back(&cell);
+                        const bool moves = shift && Moves(*shift, target, *cell.formula);
+                        if (shift && (t != text || (moves && !cell.formula->code->refs.empty())))
+                            out.stale.push_back(&cell);
                         if (t != text)
                             out.formulas.emplace_back(&cell, t);
                     }
@@ -211,6 +219,8 @@ public:
         for (Cell* cell : rw.reshaped)
             if (!Deletes(s, &sheet, *cell->formula))
                 reshaped.push_back(cell->formula.get());
+        for (Cell* cell : rw.stale)
+            cell->formula->code.reset();
         // move the cells
         if (s.alongRows && s.whole()) {
             if (s.insert) {

@@ -154,8 +154,8 @@ private:
     void rebuildDependencies() { rebuildDependencies(referenceCount()); }
     void rebuildDependencies(size_t references); // the references of all formulas, counted by the caller
     size_t referenceCount() const;
-    // Compiles every formula and name anew; answers the formulas whose value may change wherever
-    // their references point: positional codes, and texts that no longer compile.
+    // Compiles every name and the formulas without code; answers the formulas whose value may change
+    // wherever their references point: positional codes, and texts that no longer compile.
     std::vector<FormulaCell*> recompileAll();
     void evaluateNow(FormulaCell* f);
     // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
@@ -176,11 +176,11 @@ private:
     void store(FormulaCell* f, Cell* cell, Value v);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
-    // After cells moved and texts were rewritten. `reshaped`: when given, every formula that reads
-    // other cells than before or more or fewer (its references resized, deleted, or over cells that
-    // moved apart); with what cannot be known from the references (those recompileAll answers,
-    // users of names) and what depends on them, they are all that is calculated in automatic mode.
-    // Without it, or when a calculation is pending or iterates, every formula is.
+    // After cells moved and texts were rewritten. `reshaped`: when given, formulas whose code holds
+    // kept it, and it lists every formula reading other cells than before or more or fewer (references
+    // resized, deleted, or over cells that moved apart); with those recompileAll answers, users of names
+    // and what depends on them, they are all that is calculated in automatic mode. Without it every
+    // formula is compiled anew and calculated, as when a calculation is pending or iterates.
     void structureChanged(const std::vector<FormulaCell*>* reshaped = nullptr);
 
     void emitCells(Sheet* sheet, const Range& range);

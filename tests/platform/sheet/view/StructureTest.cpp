@@ -133,8 +133,8 @@ TEST(StructureEditsTest, CopiedFormulasKeepTheirValuesThroughRowEdits)
     }
 }
 
-// Row, column and cell edits calculate only what they can change: every value after an edit
-// is the one a full calculation gives. Formulas of every kind an edit can change without
+// Row, column and cell edits compile and calculate only what they can change: every value
+// after an edit is the one a copy of the workbook, compiled from its texts, calculates. Formulas of every kind an edit can change without
 // changing their cells: growing and shrinking sums, positions (ROW, COLUMN, MATCH over a
 // whole column, SUMIF's sum range read past what is written, the range operator), volatile
 // ones, names, other sheets named with and without quotes, and what depends on them.
@@ -189,10 +189,10 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
             QString where, text;
             Value value;
         };
-        const auto formulasNow = [&] {
+        const auto formulasOf = [](const Workbook& book) {
             std::vector<Formula> out;
-            for (int n = 1; n <= w.sheetCount(); ++n) {
-                const Sheet& s = w.sheet(n);
+            for (int n = 1; n <= book.sheetCount(); ++n) {
+                const Sheet& s = book.sheet(n);
                 s.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
                     if (cell.formula)
                         out.push_back({s.name() + QLatin1Char('!') + CellName(row, cell.col), s.formula(row, cell.col),
@@ -216,16 +216,17 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
             SCOPED_TRACE(e.what);
             e.run(w);
             w.recalc();
-            const std::vector<Formula> edited = formulasNow();
-            w.recalcAll();
-            same(edited, formulasNow(), false);
+            Workbook fresh;
+            fresh.copyFrom(w);
+            fresh.recalcAll();
+            same(formulasOf(w), formulasOf(fresh), false);
         }
         // rows inserted, then deleted: formulas and values as they were
-        const std::vector<Formula> before = formulasNow();
+        const std::vector<Formula> before = formulasOf(w);
         data.insertRows(4, 3);
         data.deleteRows(4, 3);
         w.recalc();
-        same(formulasNow(), before, true);
+        same(formulasOf(w), before, true);
     }
 }
 
