@@ -570,9 +570,11 @@ private:
                 ++pos_;
                 const int right = primary();
                 left = withKids(Op::RangeOp, {left, right});
+                out_.isPositional = true;
             } else if (peek().space && StartsPrimary(peek()) && isReferenceNode(left)) {
                 const int right = primary();
                 left = withKids(Op::Intersect, {left, right});
+                out_.isPositional = true;
             } else {
                 break;
             }
@@ -668,6 +670,8 @@ private:
                 Bad(text_, QStringLiteral("wrong number of arguments to %1").arg(QLatin1String(info.name)));
             if (info.flags & FnVolatile)
                 out_.isVolatile = true;
+            if (info.flags & FnPositional)
+                out_.isPositional = true;
         }
         Node node;
         node.op = Op::Func;

@@ -93,6 +93,9 @@ struct CompiledFormula {
     QList<ArrayConstant> arrays;
     int root = 0;
     bool isVolatile = false; // TODAY, NOW, INDIRECT, OFFSET
+    // ROW, COLUMN, SUMIF, range and intersection operators: the value may change when cells
+    // move together with all the references written
+    bool isPositional = false;
     bool usesNames = false;
 };
 

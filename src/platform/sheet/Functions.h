@@ -10,7 +10,8 @@
 namespace sheet {
 
 enum FunctionFlags : std::uint8_t {
-    FnVolatile = 1, // recalculated on every calculation
+    FnVolatile = 1,   // recalculated on every calculation
+    FnPositional = 2, // the value follows where cells stand, or reads past the range written (SUMIF's sum range)
 };
 
 using FunctionImpl = Operand (*)(Evaluator& e, const std::int32_t* args, int argc);

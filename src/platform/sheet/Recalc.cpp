@@ -182,8 +182,9 @@ void Workbook::rebuildDependencies(size_t references)
                 }
 }
 
-void Workbook::recompileAll()
+std::vector<FormulaCell*> Workbook::recompileAll()
 {
+    std::vector<FormulaCell*> unsettled;
     codeCache_.clear();
     for (auto& dn : names_) {
         try {
@@ -197,13 +198,20 @@ void Workbook::recompileAll()
             for (Cell& cell : cells)
                 if (cell.formula) {
                     FormulaCell& f = *cell.formula;
-                    try {
-                        f.code = compile(f.text(), s.get(), f.row, f.col);
-                    } catch (const Error&) {
-                        // a text made invalid: keep it, evaluate to #NAME?
-                        f.code = compile(QStringLiteral("#NAME?"), s.get(), f.row, f.col);
+                    if (!f.code) {
+                        try {
+                            f.code = compile(f.text(), s.get(), f.row, f.col);
+                        } catch (const Error&) {
+                            // a text made invalid: keep it, evaluate to #NAME?
+                            f.code = compile(QStringLiteral("#NAME?"), s.get(), f.row, f.col);
+                            unsettled.push_back(&f);
+                            continue;
+                        }
                     }
+                    if (f.code->isPositional)
+                        unsettled.push_back(&f);
                 }
+    return unsettled;
 }
 
 void Workbook::evaluate(FormulaCell* f, Cell* cell)
@@ -573,14 +581,38 @@ void Workbook::setIteration(bool on, int maxIterations, double maxChange)
     maxChange_ = std::isfinite(maxChange) ? std::max(0.0, maxChange) : 0.0;
 }
 
-void Workbook::structureChanged()
+void Workbook::structureChanged(const std::vector<FormulaCell*>* reshaped)
 {
-    recompileAll();
+    if (!reshaped)
+        for (const auto& s : sheets_)
+            for (auto& cells : s->rows_)
+                for (Cell& cell : cells)
+                    if (cell.formula)
+                        cell.formula->code.reset();
+    const std::vector<FormulaCell*> unsettled = recompileAll();
     rebuildDependencies();
-    if (autoRecalc_)
-        recalcAll();
-    else
+    if (!autoRecalc_) {
         pendingAll_ = true;
+        return;
+    }
+    if (!reshaped || pendingAll_ || !pendingChanges_.empty() || iteration_) {
+        recalcAll();
+        return;
+    }
+    std::vector<FormulaCell*> seeds;
+    const auto seed = [&](FormulaCell* f) {
+        if (!f->dirty) {
+            f->dirty = true;
+            seeds.push_back(f);
+        }
+    };
+    for (FormulaCell* f : *reshaped)
+        seed(f);
+    for (FormulaCell* f : unsettled)
+        seed(f);
+    for (FormulaCell* f : nameUsers_)
+        seed(f);
+    runPass(seeds, false);
 }
 
 void Workbook::notifyValues()

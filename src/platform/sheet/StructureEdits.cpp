@@ -36,6 +36,17 @@ public:
         return p >= s.pos + s.count ? p - s.count : p;
     }
 
+    // Whether the formula's cell moves with the shift, or goes with the deleted lines.
+    static bool Moves(const Shift& s, const Sheet* target, const FormulaCell& f)
+    {
+        const int along = s.alongRows ? f.row : f.col, other = s.alongRows ? f.col : f.row;
+        return f.sheet == target && along >= s.pos && other >= s.band1 && other <= s.band2;
+    }
+    static bool Deletes(const Shift& s, const Sheet* target, const FormulaCell& f)
+    {
+        return !s.insert && Moves(s, target, f) && (s.alongRows ? f.row : f.col) < s.pos + s.count;
+    }
+
     static RefEdit EditRef(const Shift& s, Sheet* target, Sheet* host, const RefInfo& r)
     {
         RefEdit e;
@@ -85,14 +96,39 @@ public:
         return e;
     }
 
-    // New texts of every formula and name for a reference edit; applied by Apply.
+    // Whether the reference, edited to `e` by the shift, reads other cells than before or more
+    // or fewer: moved cells inside it and the reference not moved by as many lines as a whole.
+    static bool Reshapes(const Shift& s, Sheet* target, Sheet* host, const RefInfo& r, const RefEdit& e)
+    {
+        if ((r.sheet ? r.sheet : host) != target || r.badSheet)
+            return false;
+        const Range was = r.range();
+        const int last = s.alongRows ? was.row2 : was.col2;
+        const int other1 = s.alongRows ? was.col1 : was.row1, other2 = s.alongRows ? was.col2 : was.row2;
+        if (last < s.pos || other2 < s.band1 || other1 > s.band2)
+            return false;
+        if (e.action != RefEdit::Action::Change)
+            return true;
+        const int by = s.insert ? s.count : -s.count;
+        Range moved = was;
+        (s.alongRows ? moved.row1 : moved.col1) += by;
+        (s.alongRows ? moved.row2 : moved.col2) += by;
+        return e.ref.range() != moved;
+    }
+
+    // New texts of every formula and name for a reference edit; applied by Apply. For a shift,
+    // `reshaped`: the formulas with a reference that Reshapes; `stale`: those whose code no longer
+    // holds (a text rewritten, or the cell moved with references relative to it).
     struct Rewrite {
         std::vector<std::pair<Cell*, QString>> formulas;
         std::vector<QString> names;
+        std::vector<Cell*> reshaped;
+        std::vector<Cell*> stale;
     };
 
-    // `edit` keeps every reference to another sheet than `target`.
-    static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit)
+    // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
+    static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
+                           const Shift* shift = nullptr)
     {
         Rewrite out;
         for (const auto& s : wb.sheets_)
@@ -104,7 +140,17 @@ public:
                         // without a sheet prefix, a formula refers to its own sheet only
                         if (host != target && !text.contains(QLatin1Char('!')))
                             continue;
-                        QString t = RewriteFormula(text, wb, [&](const RefInfo& r) { return edit(r, host); });
+                        bool reshaped = false;
+                        QString t = RewriteFormula(text, wb, [&](const RefInfo& r) {
+                            RefEdit e = edit(r, host);
+                            reshaped = reshaped || (shift && Reshapes(*shift, target, host, r, e));
+                            return e;
+                        });
+                        if (reshaped)
+                            out.reshaped.push_back(&cell);
+                        const bool moves = shift && Moves(*shift, target, *cell.formula);
+                        if (shift && (t != text || (moves && !cell.formula->code->refs.empty())))
+                            out.stale.push_back(&cell);
                         if (t != text)
                             out.formulas.emplace_back(&cell, t);
                     }
@@ -165,10 +211,16 @@ public:
                 throw Error(ErrBadArgument, QStringLiteral("Cells would be pushed off the sheet"));
         }
         const Rewrite rw =
-            Collect(wb, &sheet, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); });
+            Collect(wb, &sheet, [&](const RefInfo& r, Sheet* host) { return EditRef(s, &sheet, host, r); }, &s);
         ++wb.bulk_;
         // The new texts go in while every collected cell is in place: a deletion frees some.
         Apply(wb, rw);
+        std::vector<FormulaCell*> reshaped;
+        for (Cell* cell : rw.reshaped)
+            if (!Deletes(s, &sheet, *cell->formula))
+                reshaped.push_back(cell->formula.get());
+        for (Cell* cell : rw.stale)
+            cell->formula->code.reset();
         // move the cells
         if (s.alongRows && s.whole()) {
             if (s.insert) {
@@ -275,7 +327,7 @@ public:
         if (!sheet.selection_.areas.front().contains(sheet.selection_.active.row, sheet.selection_.active.col))
             sheet.selection_.active = {sheet.selection_.areas.front().row1, sheet.selection_.areas.front().col1};
         --wb.bulk_;
-        wb.structureChanged();
+        wb.structureChanged(&reshaped);
         sheet.layoutChanged();
         sheet.changed(Range::wholeSheet());
     }

@@ -154,7 +154,9 @@ private:
     void rebuildDependencies() { rebuildDependencies(referenceCount()); }
     void rebuildDependencies(size_t references); // the references of all formulas, counted by the caller
     size_t referenceCount() const;
-    void recompileAll();
+    // Compiles every name and the formulas without code; answers the formulas whose value may change
+    // wherever their references point: positional codes, and texts that no longer compile.
+    std::vector<FormulaCell*> recompileAll();
     void evaluateNow(FormulaCell* f);
     // Calculates the formulas of `seeds` and what depends on them; `all`: every formula (seeds unused).
     void runPass(std::vector<FormulaCell*>& seeds, bool all);
@@ -174,7 +176,12 @@ private:
     void store(FormulaCell* f, Cell* cell, Value v);
     bool sumFromNumbers(FormulaCell& f, Value& out);
     void notifyValues();
-    void structureChanged();
+    // After cells moved and texts were rewritten. `reshaped`: when given, formulas whose code holds
+    // kept it, and it lists every formula reading other cells than before or more or fewer (references
+    // resized, deleted, or over cells that moved apart); with those recompileAll answers, users of names
+    // and what depends on them, they are all that is calculated in automatic mode. Without it every
+    // formula is compiled anew and calculated, as when a calculation is pending or iterates.
+    void structureChanged(const std::vector<FormulaCell*>* reshaped = nullptr);
 
     void emitCells(Sheet* sheet, const Range& range);
     // Whether views are told of changed cells now (so that the changes are worth gathering).

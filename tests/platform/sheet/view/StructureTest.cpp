@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 using namespace sheet;
@@ -128,6 +130,103 @@ TEST(StructureEditsTest, CopiedFormulasKeepTheirValuesThroughRowEdits)
             const int sumRow = int(std::find(first.begin(), first.end(), 41) - first.begin()) + 1;
             EXPECT_TRUE(SameValue(s.value(sumRow, 7), N(sum)));
         }
+    }
+}
+
+// Row, column and cell edits compile and calculate only what they can change: every value
+// after an edit is the one a copy of the workbook, compiled from its texts, calculates. Formulas of every kind an edit can change without
+// changing their cells: growing and shrinking sums, positions (ROW, COLUMN, MATCH over a
+// whole column, SUMIF's sum range read past what is written, the range operator), volatile
+// ones, names, other sheets named with and without quotes, and what depends on them.
+TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(Workbook&)> run;
+    };
+    const Edit edits[] = {
+        {"rows inserted in the sums", [](Workbook& w) { w.sheet(1).insertRows(5, 2); }},
+        {"a row deleted", [](Workbook& w) { w.sheet(1).deleteRows(3, 1); }},
+        {"a row inserted at the top", [](Workbook& w) { w.sheet(1).insertRows(1, 1); }},
+        {"rows deleted in the name's range", [](Workbook& w) { w.sheet(1).deleteRows(8, 3); }},
+        {"rows inserted below the cells", [](Workbook& w) { w.sheet(1).insertRows(30, 2); }},
+        {"a column inserted in the sum range", [](Workbook& w) { w.sheet(1).insertCols(2, 1); }},
+        {"a column inserted first", [](Workbook& w) { w.sheet(1).insertCols(1, 1); }},
+        {"a column deleted", [](Workbook& w) { w.sheet(1).deleteCols(3, 1); }},
+        {"cells of one column pushed down", [](Workbook& w) { w.sheet(1).insertCells({14, 3, 15, 3}, Shift::Rows); }},
+        {"cells of one column pulled up", [](Workbook& w) { w.sheet(1).deleteCells({12, 2, 12, 2}, Shift::Rows); }},
+        {"cells of one row pushed right", [](Workbook& w) { w.sheet(1).insertCells({6, 1, 6, 1}, Shift::Columns); }},
+        {"a row inserted on the other sheet", [](Workbook& w) { w.sheet(2).insertRows(1, 1); }},
+    };
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        Workbook w;
+        Sheet& data = w.sheet(1);
+        w.renameSheet(1, QStringLiteral("Data"));
+        Sheet& other = w.insertSheet(2, QStringLiteral("O'Neil"));
+        w.setAutoRecalc(automatic);
+        for (int r = 1; r <= 20; ++r) {
+            data.setNumber(r, 1, r * 3);
+            data.setNumber(r, 2, r);
+            data.setNumber(r, 3, r * r);
+        }
+        w.defineName(QStringLiteral("Band"), QStringLiteral("Data!$A$4:$A$9"));
+        // H1..H16
+        const char* formulas[] = {
+            "SUM(A3:A12)",     "H1*2",                   "ROW()*100+COLUMN()",   "H3+1",
+            "ROW(A15)",        "OFFSET(A1,4,0)",         "INDIRECT(\"A6\")",     "SUM(Band)",
+            "MATCH(30,A:A,0)", "SUMIF(A1:A4,\">0\",B8)", "SUM(A2:INDEX(A:A,9))", "COUNT(A:A)",
+            "SUM(A14:C16)",    "'O''Neil'!B2*2",         "A17",                  "SUM($A$1:$A$5000)",
+        };
+        for (int i = 0; i < int(std::size(formulas)); ++i)
+            data.setFormula(i + 1, 8, QString::fromUtf8(formulas[i]));
+        other.setNumber(2, 2, 7);
+        const char* others[] = {"Data!A5*2", "'Data'!A8+Data!H3", "SUM(Data!A1:A20)", "ROW()", "B2+A4", "SUM(Band)"};
+        for (int i = 0; i < int(std::size(others)); ++i)
+            other.setFormula(i + 1, 1, QString::fromUtf8(others[i]));
+        w.recalc();
+        struct Formula {
+            QString where, text;
+            Value value;
+        };
+        const auto formulasOf = [](const Workbook& book) {
+            std::vector<Formula> out;
+            for (int n = 1; n <= book.sheetCount(); ++n) {
+                const Sheet& s = book.sheet(n);
+                s.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
+                    if (cell.formula)
+                        out.push_back({s.name() + QLatin1Char('!') + CellName(row, cell.col), s.formula(row, cell.col),
+                                       cell.value});
+                });
+            }
+            return out;
+        };
+        const auto same = [](const std::vector<Formula>& got, const std::vector<Formula>& expected, bool texts) {
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                SCOPED_TRACE(expected[i].where.toStdString());
+                EXPECT_EQ(got[i].where, expected[i].where);
+                if (texts) {
+                    EXPECT_EQ(got[i].text, expected[i].text);
+                }
+                EXPECT_TRUE(SameValue(got[i].value, expected[i].value));
+            }
+        };
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.what);
+            e.run(w);
+            w.recalc();
+            Workbook fresh;
+            fresh.copyFrom(w);
+            fresh.recalcAll();
+            same(formulasOf(w), formulasOf(fresh), false);
+        }
+        // rows inserted, then deleted: formulas and values as they were
+        const std::vector<Formula> before = formulasOf(w);
+        data.insertRows(4, 3);
+        data.deleteRows(4, 3);
+        w.recalc();
+        same(formulasOf(w), before, true);
     }
 }
 
