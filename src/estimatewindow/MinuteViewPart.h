@@ -93,6 +93,8 @@ public:
     virtual void ShowMinuteStatistics() = 0;
     virtual void FindTextInMinutesItem() = 0;
     virtual void FindNextMinuteAnomaly() = 0;
+    // The Data menu's commands (1: the price update of the lines from their bases).
+    virtual void Data(qint16 index) = 0;
 };
 
 class MinuteViewPart : public QObject,
