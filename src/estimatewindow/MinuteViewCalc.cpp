@@ -270,6 +270,21 @@ void MinuteViewPart::ModifAutomatique()
     g.DialogValue8 = -1;
     g.DialogValue9 = 0;
     g.DialogValue2 = g.DialogValue3 = 0;
+    RunRequestWindow();
+}
+
+void MinuteViewPart::ExtractLinesToNewBase()
+{
+    startup::Globals& g = G();
+    g.DialogValue2 = 0;
+    g.DialogValue8 = 0;
+    g.DialogValue9 = -1;
+    g.DialogParam3.clear();
+    RunRequestWindow();
+}
+
+void MinuteViewPart::RunRequestWindow()
+{
     requests::G().AutoModificationApplied = false;
     {
         EstimateRequestHost requestHost(session_, host_, *this, frame_);

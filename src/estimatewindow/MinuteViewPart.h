@@ -275,6 +275,7 @@ public:
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
     void ModifAutomatique();
+    void ExtractLinesToNewBase();
     void ShowMinutePresentationDialog();
 
     // --- the controls around the minute sheet
@@ -428,6 +429,9 @@ private:
     void SearchMinuteAnomalies();
     void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
     void ModifyMinuteLinesAutomatically();
+    // The request window of the kind set in DialogValue8/9; afterwards, when a
+    // request has changed lines, every minute is due for recalculation.
+    void RunRequestWindow();
     void CarryMinuteLineOver();
 };
 

@@ -52,14 +52,6 @@ QString ProgressText(qint64 processed, const QString& count)
     return QString::number(processed) + QLatin1Char('/') + count;
 }
 
-QString ProperCase(const QString& name)
-{
-    QString proper = name.toLower();
-    if (!proper.isEmpty())
-        proper[0] = proper[0].toUpper();
-    return proper;
-}
-
 } // namespace
 
 Globals& G()
@@ -88,7 +80,7 @@ ModifAuto::ModifAuto(RequestHost* host, QWidget* parent, const QString& baseFile
         BaseFileToOpen = baseFile;
         BaseFolder = g.DatabaseDirectories[std::size_t(g.CurrentDatabaseDirectory)];
         PricesAreProtected = g.DialogValue1 == 22;
-        Text1->setText(ProperCase(QFileInfo(BaseFileToOpen).fileName()) + QStringLiteral(" ; "));
+        Text1->setText(QFileInfo(BaseFileToOpen).fileName() + QStringLiteral(" ; "));
     }
     Label6->setVisible(Kind != RequestKind::ArticleBases);
     Button[3]->setEnabled(Kind != RequestKind::Extraction);
@@ -487,10 +479,10 @@ void ModifAuto::RunOnEstimate(const ParsedRequest& request, const std::vector<Re
         host_->MarkChanged();
         if (counters.protectedLinesLeft)
             ui::MsgBox(Text(5065), ui::vbInformation, Text(5147));
+        host_->AfterRun();
         if (request.updateAfter)
             host_->UpdatePricesFromBases();
     }
-    host_->AfterRun();
     FinishRun(counters.stopped || failed);
 }
 
@@ -501,7 +493,7 @@ void ModifAuto::RunOnBases()
     dao::Workspace workspace = dao::DBEngine::CreateWorkspace(QStringLiteral("Requests"));
     while (list.indexOf(QLatin1String(" ;"), 2) > 0 && !stopAllBases_) {
         const qsizetype cut = list.indexOf(QLatin1String(" ;"));
-        const QString name = ProperCase(list.left(cut).trimmed());
+        const QString name = list.left(cut).trimmed();
         list = list.mid(cut + 2).trimmed();
         if (!ExecuteOnBase(BaseFolder + name, workspace, !list.contains(QLatin1Char(';'))))
             break;
@@ -567,8 +559,6 @@ bool ModifAuto::ExecuteOnBase(const QString& path, dao::Workspace& workspace, bo
     else
         workspace.CommitTrans();
     base.Close();
-    if (host_)
-        host_->AfterRun();
     FinishRun(counters.stopped || failed);
     (void)last;
     return !counters.stopped && !failed;
@@ -601,7 +591,7 @@ void ModifAuto::ReadRequestFile()
     Text2->setPlainText(content.request);
     Text2->moveCursor(QTextCursor::Start);
     if (Kind == RequestKind::ArticleBases) {
-        Text1->setText(ProperCase(QFileInfo(BaseFileToOpen).fileName()) + QStringLiteral(" ; "));
+        Text1->setText(QFileInfo(BaseFileToOpen).fileName() + QStringLiteral(" ; "));
         return;
     }
     Text1->setText(content.target);

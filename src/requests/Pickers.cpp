@@ -37,6 +37,7 @@ void AddButtons(QDialog& dialog, QVBoxLayout& layout, QPushButton* ok, QPushButt
 
 GetMultiBases::GetMultiBases(const QString& folder, QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("GetMultiBases"));
     setWindowTitle(Text(1239));
     List1 = new QListWidget(this);
     List1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -48,7 +49,7 @@ GetMultiBases::GetMultiBases(const QString& folder, QWidget* parent) : QDialog(p
     const QStringList bases =
         QDir(folder).entryList({QStringLiteral("*.TRB"), QStringLiteral("*.trb")}, QDir::Files, QDir::Name);
     for (const QString& base : bases)
-        List1->addItem(startup::ProperCase(base));
+        List1->addItem(base);
     List1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     startup::G().DialogReply.clear();
     connect(Command1, &QPushButton::clicked, this, [this] {
@@ -63,6 +64,7 @@ GetMultiBases::GetMultiBases(const QString& folder, QWidget* parent) : QDialog(p
 
 Poste2::Poste2(const dao::Database& estimate, QWidget* parent) : QDialog(parent), estimate_(estimate)
 {
+    setObjectName(QStringLiteral("Poste2"));
     setWindowTitle(Text(3235));
     Outline = new QTreeWidget(this);
     Outline->header()->hide();

@@ -147,7 +147,8 @@ void WriteRecord(const dao::Database& db, const QString& table, qint64 rowId, co
 
 void Report(const RunCallbacks& callbacks, const RunCounters& counters)
 {
-    if (counters.processed % ProgressEvery == 0 && callbacks.progressed)
+    // After the first record, then every ProgressEvery: the window shows where it is and takes a click on Stop.
+    if (counters.processed % ProgressEvery == 1 && callbacks.progressed)
         callbacks.progressed(counters);
 }
 

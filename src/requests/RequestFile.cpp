@@ -92,10 +92,11 @@ bool TargetStillExists(const dao::Database& estimate, const QString& key, const 
         QStringLiteral("SELECT WPRPosOnScreen FROM WordProc WHERE WPRIndex = ?"), {key}, dao::dbOpenSnapshot);
     if (task.EOF_())
         return false;
-    const QString path = taskPath(task(0).Value().toInt()).trimmed();
     const qsizetype bracket = target.indexOf(QLatin1Char('['));
-    const QString label = (bracket < 0 ? target : target.left(bracket)).trimmed();
-    return !label.isEmpty() && path.endsWith(label);
+    if (bracket < 0)
+        return true; // a minute's own target names its window, not a place in the tree
+    const QString label = target.left(bracket).trimmed();
+    return taskPath(task(0).Value().toInt()).trimmed().endsWith(label);
 }
 
 } // namespace requests

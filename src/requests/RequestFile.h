@@ -24,8 +24,9 @@ QString ChooseRequestFile(const QString& lastFile, bool save);
 bool WriteRequest(const QString& path, const RequestFileContent& content);
 bool ReadRequest(const QString& path, RequestFileContent& content);
 
-// True when the estimate still has the task `key` and its tree path ends
-// with the target text up to its first "[" (the task's label).
+// True when the estimate still has the task `key` and, for a target chosen in
+// the position picker, its tree path still ends with the target text up to
+// its first "[" (the task's label).
 bool TargetStillExists(const dao::Database& estimate, const QString& key, const QString& target,
                        const std::function<QString(int)>& taskPath);
 
