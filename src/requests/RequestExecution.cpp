@@ -108,18 +108,34 @@ QVariant EmptyValue(const RequestField& field, RequestKind kind)
     return 0.0;
 }
 
+// `text` equals `upper` once in upper case; plain ASCII is compared without a copy.
+bool SameInUpperCase(const QString& text, const QString& upper)
+{
+    if (text.size() != upper.size())
+        return text.toUpper() == upper;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return text.toUpper() == upper;
+        if ((c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) != upper.at(i).unicode())
+            return false;
+    }
+    return true;
+}
+
 QString Upper(const QVariant& value)
 {
     return value.toString().toUpper();
 }
 
-// The columns a query reads for the field table (Null for a field the table lacks).
-QString SelectList(const std::vector<RequestField>& fields, const QStringList& present)
+// The columns a query reads: the fields of `used` (Null for a field the table lacks).
+QString SelectList(const std::vector<RequestField>& fields, const std::vector<int>& used, const QStringList& present)
 {
     QStringList columns;
-    for (const RequestField& field : fields)
-        columns << (present.contains(field.column, Qt::CaseInsensitive) ? field.column
-                                                                        : QStringLiteral("NULL AS ") + field.column);
+    for (const int i : used) {
+        const QString& column = fields[std::size_t(i)].column;
+        columns << (present.contains(column, Qt::CaseInsensitive) ? column : QStringLiteral("NULL AS ") + column);
+    }
     return columns.join(QStringLiteral(", "));
 }
 
@@ -162,6 +178,11 @@ bool StopAsked(const RunCallbacks& callbacks)
 RequestRunner::RequestRunner(const std::vector<RequestField>& fields, const ParsedRequest& request, RequestKind kind)
     : fields_(fields), request_(request), kind_(kind)
 {
+    // Texts compare in upper case on both sides: the request's side once for all.
+    for (RequestStatement& statement : request_.statements)
+        for (Condition& condition : statement.conditions)
+            if (fields_[std::size_t(condition.field)].kind == FieldKind::Text)
+                condition.value = condition.value.toString().toUpper();
 }
 
 bool RequestRunner::ConditionHolds(const Condition& condition, const std::vector<QVariant>& values) const
@@ -177,18 +198,18 @@ bool RequestRunner::ConditionHolds(const Condition& condition, const std::vector
     case Equal:
     case Different: {
         const bool same = numeric ? NumberOf(value) == condition.value.toDouble()
-                                  : Upper(value) == Upper(condition.value);
+                                  : SameInUpperCase(value.toString(), condition.value.toString());
         return same == (condition.comparison == Equal);
     }
     case Greater: return NumberOf(value) > condition.value.toDouble();
     case Less: return NumberOf(value) < condition.value.toDouble();
-    case Contains: return Upper(value).contains(Upper(condition.value));
+    case Contains: return Upper(value).contains(condition.value.toString());
     case BeginsWith: {
-        const QString wanted = Upper(condition.value);
+        const QString wanted = condition.value.toString();
         return (Upper(value) + QString(100, QLatin1Char(' '))).left(wanted.size()) == wanted;
     }
     case EndsWith: {
-        const QString wanted = Upper(condition.value);
+        const QString wanted = condition.value.toString();
         return (QString(100, QLatin1Char(' ')) + Upper(value)).right(wanted.size()) == wanted;
     }
     }
@@ -319,6 +340,23 @@ RequestRunner::LineOutcome RequestRunner::ApplyToLine(std::vector<QVariant>& val
     return outcome;
 }
 
+std::vector<int> RequestRunner::UsedFields(bool all) const
+{
+    std::vector<bool> used(fields_.size(), all);
+    for (const RequestStatement& statement : request_.statements) {
+        for (const Condition& condition : statement.conditions)
+            used[std::size_t(condition.field)] = true;
+        for (const int field : {statement.target, statement.source.field, statement.second.field})
+            if (field >= 0)
+                used[std::size_t(field)] = true;
+    }
+    std::vector<int> indexes;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (used[i])
+            indexes.push_back(int(i));
+    return indexes;
+}
+
 int RequestRunner::FieldIndex(const QString& column) const
 {
     for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -343,10 +381,11 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
                                          const RunCallbacks& callbacks, const LineSink& extraction)
 {
     RunCounters counters;
-    QStringList columns;
+    QStringList present;
     for (const RequestField& field : fields_)
-        columns << field.column;
-    const QString select = QStringLiteral("SELECT rowid, FreeField, ") + columns.join(QStringLiteral(", ")) +
+        present << field.column;
+    const std::vector<int> used = UsedFields(bool(extraction));
+    const QString select = QStringLiteral("SELECT rowid, FreeField, ") + SelectList(fields_, used, present) +
                            QStringLiteral(" FROM Minute WHERE TaskIndex = ? AND LineNumber >= 1 ORDER BY LineNumber");
     dao::Recordset tasks = estimate.OpenRecordset(
         QStringLiteral("SELECT WPRIndex FROM WordProc ORDER BY WPRPosOnScreen, WPRIndex"), {}, dao::dbOpenSnapshot);
@@ -367,8 +406,8 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
         dao::Recordset lines = estimate.OpenRecordset(select, {key}, dao::dbOpenSnapshot);
         for (; !lines.EOF_(); lines.MoveNext()) {
             const qint64 rowId = lines(0).Value().toLongLong();
-            for (std::size_t i = 0; i < fields_.size(); ++i)
-                values[i] = lines(int(i) + 2).Value();
+            for (std::size_t k = 0; k < used.size(); ++k)
+                values[std::size_t(used[k])] = lines(int(k) + 2).Value();
             const std::vector<QVariant> before = values;
             const LineOutcome outcome = ApplyToLine(values, lines(1).Value().toString(), counters, extraction);
             QStringList changed;
@@ -402,14 +441,15 @@ RunCounters RequestRunner::RunOnArticles(const dao::Database& base, const QStrin
     RunCounters counters;
     const QStringList present = ColumnsOf(base, QStringLiteral("Articles"));
     const bool signs = present.contains(QStringLiteral("LastUserInformation"), Qt::CaseInsensitive);
+    const std::vector<int> used = UsedFields(false);
     dao::Recordset records = base.OpenRecordset(
-        QStringLiteral("SELECT rowid, ") + SelectList(fields_, present) + QStringLiteral(" FROM Articles"), {},
+        QStringLiteral("SELECT rowid, ") + SelectList(fields_, used, present) + QStringLiteral(" FROM Articles"), {},
         dao::dbOpenSnapshot);
     std::vector<QVariant> values(fields_.size());
     for (; !records.EOF_(); records.MoveNext()) {
         const qint64 rowId = records(0).Value().toLongLong();
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            values[i] = records(int(i) + 1).Value();
+        for (std::size_t k = 0; k < used.size(); ++k)
+            values[std::size_t(used[k])] = records(int(k) + 1).Value();
         const std::vector<QVariant> before = values;
         bool deleted = false;
         for (std::size_t n = 0; n < request_.statements.size() && !deleted; ++n) {

@@ -55,11 +55,19 @@ public:
     RunCounters RunOnArticles(const dao::Database& base, const QString& userName, const RunCallbacks& callbacks);
 
     // For one record (values by field index, Null as an invalid QVariant):
-    // whether the statement's conditions hold, and what its assignment writes.
-    bool Matches(const RequestStatement& statement, const std::vector<QVariant>& values) const;
-    QVariant Result(const RequestStatement& statement, const std::vector<QVariant>& values) const;
+    // whether statement `n`'s conditions hold, and what its assignment writes.
+    bool Matches(std::size_t n, const std::vector<QVariant>& values) const
+    {
+        return Matches(request_.statements[n], values);
+    }
+    QVariant Result(std::size_t n, const std::vector<QVariant>& values) const
+    {
+        return Result(request_.statements[n], values);
+    }
 
 private:
+    bool Matches(const RequestStatement& statement, const std::vector<QVariant>& values) const;
+    QVariant Result(const RequestStatement& statement, const std::vector<QVariant>& values) const;
     bool ConditionHolds(const Condition& condition, const std::vector<QVariant>& values) const;
     QVariant OperandValue(const Operand& operand, const std::vector<QVariant>& values) const;
     QVariant Fitted(const RequestField& target, const QVariant& result) const;
@@ -71,11 +79,13 @@ private:
                             const LineSink& extraction) const;
     void ClearLine(std::vector<QVariant>& values) const;
     int FieldIndex(const QString& column) const;
+    // The fields the statements read or write (every field with `all`), by index.
+    std::vector<int> UsedFields(bool all) const;
     void Changes(const std::vector<QVariant>& before, const std::vector<QVariant>& values, QStringList& columns,
                  QVariantList& written) const;
 
     const std::vector<RequestField>& fields_;
-    const ParsedRequest& request_;
+    ParsedRequest request_;
     RequestKind kind_;
 };
 

@@ -186,7 +186,7 @@ TEST(RequestLanguage, ConditionsBindAndBeforeOrAndCompareAsTheLinesRead)
         SCOPED_TRACE(c.conditions.toStdString());
         ASSERT_TRUE(outcome.accepted) << outcome.message.toStdString();
         const RequestRunner runner(fields, outcome.request, RequestKind::EstimateLines);
-        EXPECT_EQ(runner.Matches(outcome.request.statements.front(), Line(fields, c.line)), c.matches);
+        EXPECT_EQ(runner.Matches(0, Line(fields, c.line)), c.matches);
     }
 }
 
@@ -216,7 +216,7 @@ TEST(RequestLanguage, ResultsAreFittedToTheirTarget)
         SCOPED_TRACE(c.assignment.toStdString());
         ASSERT_TRUE(outcome.accepted) << outcome.message.toStdString();
         const RequestRunner runner(fields, outcome.request, RequestKind::EstimateLines);
-        const QVariant written = runner.Result(outcome.request.statements.front(), Line(fields, c.line));
+        const QVariant written = runner.Result(0, Line(fields, c.line));
         if (c.written.typeId() == QMetaType::Double) {
             EXPECT_DOUBLE_EQ(written.toDouble(), c.written.toDouble());
         } else {
