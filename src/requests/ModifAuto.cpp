@@ -46,10 +46,10 @@ constexpr int StoppedState = 5043;
 const char* const OperatorWords[6] = {" + ", " - ", " * ", " / ", " = ", " ; "};
 const char* const OperatorCaptions[6] = {"+", "-", "x", "/", "=", ";"};
 
-// The number without decimals, the separator and the record count.
+// The number without decimals, then the separator and the record count when there is one.
 QString ProgressText(qint64 processed, const QString& count)
 {
-    return QString::number(processed) + QLatin1Char('/') + count;
+    return count.isEmpty() ? QString::number(processed) : QString::number(processed) + QLatin1Char('/') + count;
 }
 
 } // namespace
