@@ -451,39 +451,25 @@ void ModifAuto::RunOnEstimate(const ParsedRequest& request, const std::vector<Re
     };
     const QString prefix = TargetTaskKey.isEmpty() ? QString() : startup::TaskBranchPrefix(TargetTaskKey);
     dao::Workspace& workspace = host_->EstimateWorkspace();
+    LineSink sink;
+    if (extraction)
+        sink = [&](const std::vector<QVariant>& values, QString& source) { extraction->Take(values, source); };
     RunCounters counters;
-    bool failed = false;
-    workspace.BeginTrans();
-    try {
-        LineSink sink;
-        if (extraction)
-            sink = [&](const std::vector<QVariant>& values, QString& source) { extraction->Take(values, source); };
-        counters = runner.RunOnEstimate(estimate, prefix, callbacks, sink);
-    } catch (const dao::Error& error) {
-        failed = true;
-        ui::MsgBox(Text(1750) + QStringLiteral("\n\n") + Text(2538) + QLatin1Char(' ') +
-                       QStringLiteral("%1").arg(error.Number(), 6, 10, QLatin1Char('0')) + QLatin1Char('\n') +
-                       error.Description(),
-                   ui::vbCritical);
-    }
-    Progress(counters);
-    if (failed || counters.stopped) {
-        workspace.Rollback();
+    if (!RunInTransaction(workspace, [&] { return runner.RunOnEstimate(estimate, prefix, callbacks, sink); },
+                          counters)) {
         if (extraction)
             extraction->Discard();
-    } else {
-        workspace.CommitTrans();
-        if (extraction)
-            extraction->Close();
-        G().AutoModificationApplied = true;
-        host_->MarkChanged();
-        if (counters.protectedLinesLeft)
-            ui::MsgBox(Text(5065), ui::vbInformation, Text(5147));
-        host_->AfterRun();
-        if (request.updateAfter)
-            host_->UpdatePricesFromBases();
+        return;
     }
-    FinishRun(counters.stopped || failed);
+    if (extraction)
+        extraction->Close();
+    G().AutoModificationApplied = true;
+    host_->MarkChanged();
+    if (counters.protectedLinesLeft)
+        ui::MsgBox(Text(5065), ui::vbInformation, Text(5147));
+    host_->AfterRun();
+    if (request.updateAfter)
+        host_->UpdatePricesFromBases();
 }
 
 void ModifAuto::RunOnBases()
@@ -495,14 +481,14 @@ void ModifAuto::RunOnBases()
         const qsizetype cut = list.indexOf(QLatin1String(" ;"));
         const QString name = list.left(cut).trimmed();
         list = list.mid(cut + 2).trimmed();
-        if (!ExecuteOnBase(BaseFolder + name, workspace, !list.contains(QLatin1Char(';'))))
+        if (!ExecuteOnBase(BaseFolder + name, workspace))
             break;
     }
     workspace.Close();
 }
 
 // One chosen base, opened exclusively, in one transaction; false ends the run over the bases.
-bool ModifAuto::ExecuteOnBase(const QString& path, dao::Workspace& workspace, bool last)
+bool ModifAuto::ExecuteOnBase(const QString& path, dao::Workspace& workspace)
 {
     dao::Database base;
     qint64 records = 0;
@@ -542,10 +528,21 @@ bool ModifAuto::ExecuteOnBase(const QString& path, dao::Workspace& workspace, bo
     runner.currencyIsText = base.TableDefs()[QStringLiteral("Articles")].Fields()[QStringLiteral("Currencies")].Type() ==
                             dao::dbText;
     RunCounters counters;
+    const bool committed =
+        RunInTransaction(workspace, [&] { return runner.RunOnArticles(base, lastUserName_, Callbacks()); }, counters);
+    base.Close();
+    return committed;
+}
+
+// Runs `run` in a transaction of `workspace`: committed when it ran to its
+// end, rolled back after a stop or a failure (with its message).
+bool ModifAuto::RunInTransaction(dao::Workspace& workspace, const std::function<RunCounters()>& run,
+                                 RunCounters& counters)
+{
     bool failed = false;
     workspace.BeginTrans();
     try {
-        counters = runner.RunOnArticles(base, lastUserName_, Callbacks());
+        counters = run();
     } catch (const dao::Error& error) {
         failed = true;
         ui::MsgBox(Text(1750) + QStringLiteral("\n\n") + Text(2538) + QLatin1Char(' ') +
@@ -554,14 +551,13 @@ bool ModifAuto::ExecuteOnBase(const QString& path, dao::Workspace& workspace, bo
                    ui::vbCritical);
     }
     Progress(counters);
-    if (failed || counters.stopped)
-        workspace.Rollback();
-    else
+    const bool committed = !failed && !counters.stopped;
+    if (committed)
         workspace.CommitTrans();
-    base.Close();
-    FinishRun(counters.stopped || failed);
-    (void)last;
-    return !counters.stopped && !failed;
+    else
+        workspace.Rollback();
+    FinishRun(!committed);
+    return committed;
 }
 
 void ModifAuto::WriteRequestFile()

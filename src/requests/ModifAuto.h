@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QFrame;
@@ -104,7 +105,8 @@ private:
     void Run();
     void RunOnEstimate(const ParsedRequest& request, const std::vector<RequestField>& fields);
     void RunOnBases();
-    bool ExecuteOnBase(const QString& path, dao::Workspace& workspace, bool last);
+    bool ExecuteOnBase(const QString& path, dao::Workspace& workspace);
+    bool RunInTransaction(dao::Workspace& workspace, const std::function<RunCounters()>& run, RunCounters& counters);
     ParseContext Context(const std::vector<RequestField>& fields) const;
     bool Parsed(const QString& text, const ParseContext& context, ParseOutcome& outcome);
     void StartRunPanel(const QString& recordCount);

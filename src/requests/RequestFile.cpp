@@ -55,12 +55,7 @@ QString ChooseRequestFile(const QString& lastFile, bool save)
 bool WriteRequest(const QString& path, const RequestFileContent& content)
 {
     QFile file(path);
-    if (file.exists() && !file.remove()) {
-        ui::MsgBox(Text(4156) + QLatin1Char('\n') + Text(2235) + QStringLiteral("\n\n") + ErrorDetail(file),
-                   ui::vbExclamation);
-        return false;
-    }
-    if (!file.open(QIODevice::WriteOnly)) {
+    if ((file.exists() && !file.remove()) || !file.open(QIODevice::WriteOnly)) {
         ui::MsgBox(Text(4156) + QLatin1Char('\n') + Text(2235) + QStringLiteral("\n\n") + ErrorDetail(file),
                    ui::vbExclamation);
         return false;
