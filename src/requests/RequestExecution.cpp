@@ -370,6 +370,8 @@ void RequestRunner::Changes(const std::vector<QVariant>& before, const std::vect
                             QStringList& columns, QVariantList& written) const
 {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
+        if (!values[i].isValid() && !before[i].isValid())
+            continue;
         if (values[i] != before[i]) {
             columns << fields_[i].column;
             written << values[i];

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,31 @@ TEST_F(ArticleBaseRequestTest, ASupplierBaseKeepsItsPrices)
     window.Text2->setPlainText(Request(BaseRequestWord(715) + " = \"m\""));
     window.Button[5]->click();
     EXPECT_EQ(window.Label4[0]->text(), "2") << "other fields may change";
+}
+
+// Moving through a pick list inserts nothing; Enter inserts the highlighted word
+// with its blanks and gives the request text back its buttons.
+TEST_F(ArticleBaseRequestTest, PickListsInsertTheChosenWordOnly)
+{
+    requests::ModifAuto window(nullptr, nullptr, MakeBase("Mine.TRB", false));
+    window.show();
+    window.Text2->clear();
+    window.Button[2]->click();
+    ASSERT_TRUE(window.FieldsList->isVisible());
+    EXPECT_FALSE(window.Button[5]->isEnabled());
+    QTest::keyClick(window.FieldsList, Qt::Key_Down);
+    EXPECT_TRUE(window.Text2->toPlainText().isEmpty());
+    QTest::keyClick(window.FieldsList, Qt::Key_Return);
+    EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(704) + ' ');
+    EXPECT_FALSE(window.FieldsList->isVisible());
+    EXPECT_TRUE(window.Button[5]->isEnabled());
+
+    window.Button[1]->click();
+    QTest::keyClick(window.ConditionsList, Qt::Key_Escape);
+    EXPECT_FALSE(window.ConditionsList->isVisible());
+    EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(704) + ' ');
+    window.Opers[4]->click();
+    EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(704) + "  = ");
 }
 
 } // namespace
