@@ -161,6 +161,15 @@ void WriteRecord(const dao::Database& db, const QString& table, qint64 rowId, co
                values);
 }
 
+// The first `count` fields of a recordset, each reading the current record.
+std::vector<dao::Field> FieldsOf(const dao::Recordset& records, int count)
+{
+    std::vector<dao::Field> fields;
+    for (int i = 0; i < count; ++i)
+        fields.push_back(records.Fields(i));
+    return fields;
+}
+
 void Report(const RunCallbacks& callbacks, const RunCounters& counters)
 {
     // After the first record, then every ProgressEvery: the window shows where it is and takes a click on Stop.
@@ -406,12 +415,13 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
         if (key.startsWith(QLatin1String("FF")))
             break;
         dao::Recordset lines = estimate.OpenRecordset(select, {key}, dao::dbOpenSnapshot);
+        const std::vector<dao::Field> read = FieldsOf(lines, int(used.size()) + 2);
         for (; !lines.EOF_(); lines.MoveNext()) {
-            const qint64 rowId = lines(0).Value().toLongLong();
+            const qint64 rowId = read[0].Value().toLongLong();
             for (std::size_t k = 0; k < used.size(); ++k)
-                values[std::size_t(used[k])] = lines(int(k) + 2).Value();
+                values[std::size_t(used[k])] = read[k + 2].Value();
             const std::vector<QVariant> before = values;
-            const LineOutcome outcome = ApplyToLine(values, lines(1).Value().toString(), counters, extraction);
+            const LineOutcome outcome = ApplyToLine(values, read[1].Value().toString(), counters, extraction);
             QStringList changed;
             QVariantList written;
             Changes(before, values, changed, written);
@@ -448,10 +458,11 @@ RunCounters RequestRunner::RunOnArticles(const dao::Database& base, const QStrin
         QStringLiteral("SELECT rowid, ") + SelectList(fields_, used, present) + QStringLiteral(" FROM Articles"), {},
         dao::dbOpenSnapshot);
     std::vector<QVariant> values(fields_.size());
+    const std::vector<dao::Field> read = FieldsOf(records, int(used.size()) + 1);
     for (; !records.EOF_(); records.MoveNext()) {
-        const qint64 rowId = records(0).Value().toLongLong();
+        const qint64 rowId = read[0].Value().toLongLong();
         for (std::size_t k = 0; k < used.size(); ++k)
-            values[std::size_t(used[k])] = records(int(k) + 1).Value();
+            values[std::size_t(used[k])] = read[k + 1].Value();
         const std::vector<QVariant> before = values;
         bool deleted = false;
         for (std::size_t n = 0; n < request_.statements.size() && !deleted; ++n) {
