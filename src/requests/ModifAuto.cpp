@@ -4,6 +4,7 @@
 #include "requests/Pickers.h"
 #include "requests/RequestFile.h"
 
+#include "database/DirectoryFiles.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -308,7 +309,7 @@ void ModifAuto::ChooseTarget()
     g.DialogReply.clear();
     if (Kind == RequestKind::ArticleBases) {
         GetMultiBases picker(BaseFolder, this);
-        picker.exec();
+        database::RunModal(picker);
         if (!g.DialogReply.isEmpty())
             Text1->setText(g.DialogReply);
         g.DialogReply.clear();

@@ -1,7 +1,9 @@
 #include "requests/ModifAuto.h"
+#include "requests/Pickers.h"
 
 #include "TestSupport.h"
 #include "database/ArticleDatabase.h"
+#include "database/Globals.h"
 #include "platform/dao/Dao.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
@@ -9,9 +11,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -138,6 +140,30 @@ TEST_F(ArticleBaseRequestTest, PickListsInsertTheChosenWordOnly)
     EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(704) + ' ');
     window.Opers[4]->click();
     EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(704) + "  = ");
+}
+
+// The base picker answers the chosen bases in list order, whatever the order of
+// the clicks; the run goes over each of them.
+TEST_F(ArticleBaseRequestTest, TheBasePickerTargetsSeveralBases)
+{
+    const QString first = MakeBase("Alpha.TRB", false);
+    const QString second = MakeBase("Beta.TRB", false);
+    requests::ModifAuto window(nullptr, nullptr, first);
+    database::G().RunModal = [](QDialog& dialog) {
+        auto* picker = dynamic_cast<requests::GetMultiBases*>(&dialog);
+        ASSERT_TRUE(picker);
+        ASSERT_EQ(picker->List1->count(), 2);
+        picker->List1->item(1)->setSelected(true);
+        picker->List1->item(0)->setSelected(true);
+        picker->Command1->click();
+    };
+    window.Button[0]->click();
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(window.Text1->text(), "Alpha.TRB ; Beta.TRB ; ");
+    window.Text2->setPlainText(Request(BaseRequestWord(695) + " = 7"));
+    window.Button[5]->click();
+    EXPECT_EQ(Prices(first), (QList<double>{7, 7, 30}));
+    EXPECT_EQ(Prices(second), (QList<double>{7, 7, 30}));
 }
 
 } // namespace
