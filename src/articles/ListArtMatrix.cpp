@@ -75,7 +75,8 @@ const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
                                         QStringLiteral("ID_LockBase"),
                                         QStringLiteral("ID_Base"),
                                         QStringLiteral("ID_Tree"),
-                                        QStringLiteral("ID_Excel")};
+                                        QStringLiteral("ID_Excel"),
+                                        QStringLiteral("ID_Request")};
 
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,

@@ -262,6 +262,7 @@ private:
     void SetInsertSelectionTool(const QString& id, bool shown);
     void CloseBase();
     void ReloadBase();
+    void RunRequests();
     ArticleKeys CurrentRowKeys() const;
 
     ArticleBase base_;

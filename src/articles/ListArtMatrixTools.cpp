@@ -13,6 +13,7 @@
 #include "platform/toolbar/ToolBarView.h"
 #include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
+#include "requests/ModifAuto.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/ViewState.h"
@@ -80,6 +81,8 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         ChooseAnotherBase();
     } else if (id == QLatin1String("ID_Excel")) {
         ExportArticlesToWorkbook();
+    } else if (id == QLatin1String("ID_Request")) {
+        RunRequests();
     } else if (id == QLatin1String("ID_Quitter")) {
         CloseArticleWindow();
         return;
@@ -277,6 +280,28 @@ void ListArtMatrix::EnableInsertArticleTools()
 }
 
 // Runs the load again on ZeFullBaseName, keeping the window's place and mode.
+// The request window on this base, which a user with full rights may rewrite.
+// The requests open their bases exclusively: the window lets the base go
+// meanwhile and shows it again afterwards.
+void ListArtMatrix::RunRequests()
+{
+    if (!CheckFullRights(false))
+        return;
+    startup::Globals& g = startup::G();
+    g.DialogValue8 = g.DialogValue9 = 0;
+    for (QString* param : {&g.DialogParam3, &g.DialogParam4, &g.DialogParam5})
+        param->clear();
+    g.DialogValue1 = base_.accessRight == QLatin1String("RWEP") ? 22 : 0;
+    const QString path = ZeFullBaseName;
+    CloseBase();
+    {
+        requests::ModifAuto window(nullptr, this, path);
+        window.BaseFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        database::RunModal(window);
+    }
+    ReloadBase();
+}
+
 void ListArtMatrix::ReloadBase()
 {
     startup::Globals& g = startup::G();

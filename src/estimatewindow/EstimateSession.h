@@ -94,6 +94,7 @@ struct EstimateSession : tasks::TaskRecordsets {
     qint16 CurrentTextColorIndex = 0;
     QString TaskCurrentlyOpen;
     QString TheNomTreeSelector;
+    QString SharedREQFile; // the request file read or written last
 
     // The estimate's options (loaded by LoadEstimateOptions, written by the save).
     estimatefile::EstimateOptions Options;

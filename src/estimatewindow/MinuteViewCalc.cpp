@@ -3,8 +3,8 @@
 // carried over the estimate.
 #include "estimatewindow/MinuteViewPart.h"
 
+#include "database/CreateDataFile.h"
 #include "database/DirectoryFiles.h"
-#include "discounts/ModifAuto.h"
 #include "estimate/calc/MinuteRebind.h"
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/minute/MinuteCarryOver.h"
@@ -15,6 +15,8 @@
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/ui/Ui.h"
+#include "requests/ModifAuto.h"
+#include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
@@ -31,6 +33,79 @@ using startup::G;
 using startup::Text;
 
 namespace {
+
+// The request window's view of this estimate.
+class EstimateRequestHost final : public requests::RequestHost {
+public:
+    EstimateRequestHost(EstimateSession& session, MinuteViewHost& host, MinuteViewPart& minute, QWidget* frame)
+        : session_(session), host_(host), minute_(minute), frame_(frame)
+    {
+    }
+    dao::Workspace& EstimateWorkspace() override { return session_.MyWorkspace; }
+    dao::Database EstimateDatabase() override { return session_.WPRObject; }
+    std::vector<requests::UserColumn> UserColumns() override
+    {
+        std::vector<requests::UserColumn> columns;
+        const auto& definitions = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
+        for (int slot = startup::FirstUserColumnSlot; slot < startup::MinuteFieldCount; ++slot) {
+            const startup::ColumnDefinition& d = definitions[std::size_t(slot)];
+            if (d.PositionOfField > 0)
+                columns.push_back({slot, d.ShownFieldName, d.ListBox, d.ColumnFormula});
+        }
+        return columns;
+    }
+    bool GroupChangeIsLocked() override { return session_.Options.GroupChangeIsLocked; }
+    QString CurrencyCode(int currency) override
+    {
+        const auto& codes = G().Estimates.CurrencyCodes[std::size_t(session_.Window->QuotationID)];
+        return currency >= 0 && currency < startup::KindCount ? codes[std::size_t(currency)].text() : QString();
+    }
+    QString TaskPath(int position) override
+    {
+        return startup::GetTaskPathWithoutCodes(*host_.Catalog(), position, QStringLiteral("\\"));
+    }
+    void MarkChanged() override
+    {
+        session_.Window->SetNeedToSave();
+        startup::SetGlobalPVIsWrong(*session_.Window, true);
+    }
+    void UpdatePricesFromBases() override
+    {
+        G().DialogParam3 = QStringLiteral("MODIFAUTO");
+        host_.Data(1);
+        QCoreApplication::processEvents();
+        G().DialogParam3.clear();
+    }
+    void AfterRun() override
+    {
+        if (session_.Window->TheWhereAmIString == QLatin1String("M"))
+            minute_.MinuteRecalcTask();
+    }
+    QString& SharedREQFile() override { return session_.SharedREQFile; }
+    bool PromptNewBase(int& directory, QString& fileName, bool& markLines) override
+    {
+        startup::Globals& g = G();
+        g.DialogParam6 = QStringLiteral("LOCKEDART");
+        g.DialogParam11 = QStringLiteral("CHECKBOX");
+        {
+            database::CreateDataFile dialog(frame_);
+            host_.RunModal(dialog);
+        }
+        fileName = g.DialogParam6;
+        directory = int(g.DialogValue10);
+        markLines = g.DialogParam11 == QLatin1String("HITDATABASE");
+        g.DialogParam11.clear();
+        g.DialogParam6.clear();
+        return !fileName.isEmpty() && directory >= 1;
+    }
+    void RunModal(QDialog& dialog) override { host_.RunModal(dialog); }
+
+private:
+    EstimateSession& session_;
+    MinuteViewHost& host_;
+    MinuteViewPart& minute_;
+    QWidget* frame_;
+};
 
 // Items of the minute's Calc menu.
 enum class MinuteCalcItem : qint16 {
@@ -195,13 +270,29 @@ void MinuteViewPart::ModifAutomatique()
     g.DialogValue8 = -1;
     g.DialogValue9 = 0;
     g.DialogValue2 = g.DialogValue3 = 0;
-    discounts::G().AutoModificationsApplied = false;
+    RunRequestWindow();
+}
+
+void MinuteViewPart::ExtractLinesToNewBase()
+{
+    startup::Globals& g = G();
+    g.DialogValue2 = 0;
+    g.DialogValue8 = 0;
+    g.DialogValue9 = -1;
+    g.DialogParam3.clear();
+    RunRequestWindow();
+}
+
+void MinuteViewPart::RunRequestWindow()
+{
+    requests::G().AutoModificationApplied = false;
     {
-        discounts::ModifAuto window(frame_);
+        EstimateRequestHost requestHost(session_, host_, *this, frame_);
+        requests::ModifAuto window(&requestHost, frame_);
         RunModal(window);
     }
     QCoreApplication::processEvents();
-    if (!discounts::G().AutoModificationsApplied)
+    if (!requests::G().AutoModificationApplied)
         return;
     // Every minute is due for recalculation; the shown rows follow the changed lines.
     if (session_.Minute.Map.ThereAreRowInColsShown) {

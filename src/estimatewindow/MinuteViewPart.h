@@ -96,6 +96,8 @@ public:
     // The grouped rows of view N take their edits themselves: true when they took this one.
     virtual bool NomenclatureStartEdit(int& cancel) = 0;
     virtual bool NomenclatureEndEdit(const QString& text, int& cancel) = 0;
+    // The Data menu's commands (1: the price update of the lines from their bases).
+    virtual void Data(qint16 index) = 0;
 };
 
 class MinuteViewPart : public QObject,
@@ -274,6 +276,7 @@ public:
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
     void ModifAutomatique();
+    void ExtractLinesToNewBase();
     void ShowMinutePresentationDialog();
 
     // --- the controls around the minute sheet
@@ -427,6 +430,9 @@ private:
     void SearchMinuteAnomalies();
     void RecalculateKeepingMinutePosition(void (*driver)(calc::CalcWindow&));
     void ModifyMinuteLinesAutomatically();
+    // The request window of the kind set in DialogValue8/9; afterwards, when a
+    // request has changed lines, every minute is due for recalculation.
+    void RunRequestWindow();
     void CarryMinuteLineOver();
 };
 

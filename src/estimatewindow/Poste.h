@@ -664,6 +664,8 @@ private:
     {
         return minute_->DeleteLinesOfOpenTask(first, count);
     }
+    // The request window in its extraction kind (the Data menu of the prices).
+    void ExtractLinesToNewBase() override { minute_->ExtractLinesToNewBase(); }
 
     // --- forwarded to MinuteToolsPart
     void CopyOneCell() override { minuteTools_->CopyOneCell(); }

@@ -1,5 +1,6 @@
 // The Data menu of the estimate window: the price update from the article
-// databases (the update dialog, then a run over every task) and the reindex.
+// databases (the update dialog, then a run over every task), the extraction of
+// lines into a new base and the reindex.
 #include "estimatewindow/PricingPart.h"
 
 #include "estimatewindow/EstimateSession.h"
@@ -42,6 +43,7 @@ void PricingPart::Data(qint16 index)
         UpdatePricesFromDatabases();
         return;
     case UpdateFromDatabases: UpdatePricesFromDatabases(); return;
+    case ExtractToNewBase: host_.ExtractLinesToNewBase(); return;
     case ReindexEstimate:
         session_.Window->ReindexCurrentFile(-1, 0, 0);
         Quietly([&] { host_.ResetTreePosition(-1, 0); });

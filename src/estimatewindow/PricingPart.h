@@ -69,6 +69,8 @@ public:
     // Opens the automatic modifications on the scope the caller put in
     // DialogParam3..5; after a request has run every minute is due for recalculation.
     virtual void ModifAutomatique() = 0;
+    // Opens the request window that extracts minute lines into a new article base.
+    virtual void ExtractLinesToNewBase() = 0;
     // The key of the master task whose minute the linked task `key` copies; empty when it is not linked to another.
     virtual QString MasterTaskOf(const QString& key) = 0;
     // Within the minute view: the open minute closed, its undo point ended, `key`'s opened.
@@ -189,7 +191,12 @@ public:
 
     // The Data menu (DataCommand): the price update from the article databases,
     // plain or fast, and the reindex.
-    enum DataCommand : qint16 { UpdateFromDatabases = 1, ReindexEstimate = 20, FastUpdateFromDatabases = 101 };
+    enum DataCommand : qint16 {
+        UpdateFromDatabases = 1,
+        ExtractToNewBase = 2,
+        ReindexEstimate = 20,
+        FastUpdateFromDatabases = 101
+    };
     void Data(qint16 index);
 
     // --- what the recalculation drivers need (kept in step with PriceState around each service)

@@ -564,7 +564,8 @@ void MaintenanceToolCommand(const Command& c)
     ui::EndProcess(0);
 }
 
-// The price update from the article bases: Data item 1, or 101 for the fast update.
+// The Data menu's items: 1 the price update from the article bases, 101 the fast
+// update, 2 the extraction of lines into a new article base.
 template <qint16 Item> void PriceUpdateCommand(const Command& c)
 {
     if (c.in("ABE"))
@@ -1451,7 +1452,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_Conversionenbased'articles"), NotBuilt()},
         {QStringLiteral("ID_Actualisertoutledevis"), {&PriceUpdateCommand<1>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_FastUpdate"), {&PriceUpdateCommand<101>, WindowCommand::PriceUpdate}},
-        {QStringLiteral("ID_Genererbasespecifique"), NotBuilt()},
+        {QStringLiteral("ID_Genererbasespecifique"), {&PriceUpdateCommand<2>, WindowCommand::PriceUpdate}},
         {QStringLiteral("ID_Enregistrerarticle(s)senbase"), NotBuilt()},
         {QStringLiteral("ID_Actualiserarticle(s)enbase"), NotBuilt()},
         {QStringLiteral("ID_Mettreajourligne(s)"), NotBuilt()},

@@ -5,11 +5,13 @@
 #include "database/ArticleDatabase.h"
 #include "database/DiscountDatabase.h"
 #include "database/FieldFiles.h"
+#include "database/Globals.h"
 #include "database/RightsFile.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
 #include "platform/zip/Zip.h"
+#include "requests/ModifAuto.h"
 #include "startup/Globals.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
@@ -21,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -299,7 +302,7 @@ TEST_F(ArticleWindow, InsertToolsAreOfferedInTheMinuteViewOnly)
     w->EnableInsertArticleTools();
     EXPECT_TRUE(w->SSActiveToolBars1->tool("ID_InsertOneOnly")->enabled());
     // Tools without a command yet stay disabled.
-    for (const char* id : {"ID_Request", "ID_Optimize", "ID_AddArticle", "ID_Tree"})
+    for (const char* id : {"ID_KillArticle", "ID_Optimize", "ID_AddArticle", "ID_Tree"})
         EXPECT_FALSE(w->SSActiveToolBars1->tool(id)->enabled()) << id;
 }
 
@@ -705,6 +708,36 @@ TEST_F(ArticleWindow, ScreenshotOnAGeneratedBase)
     w->F1BookART->setRow(5);
     w->F1BookART_SelChange();
     QCoreApplication::processEvents();
+}
+
+// The request tool runs the request window on the window's own base, which
+// shows the rewritten articles once it is back.
+TEST_F(ArticleWindow, TheRequestToolRewritesTheWindowsBase)
+{
+    const QString path = MakeArticleBase(3, QStringLiteral("Catalogue.trb"), NumberedArticles(10));
+    ListArtMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    int shown = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* requests = dynamic_cast<requests::ModifAuto*>(&dialog);
+        ASSERT_TRUE(requests);
+        ++shown;
+        EXPECT_EQ(requests->Text1->text(), QStringLiteral("Catalogue.trb ; "));
+        const auto word = [](int text) { return startup::Text(text).trimmed(); };
+        requests->Text2->setPlainText(word(5979) + " " + word(695) + " > -1 " + word(974) + " " + word(715) +
+                                      " = \"kg\" ;");
+        requests->Button[5]->click();
+        requests->Command1->click();
+        requests->Button[8]->click();
+    };
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Request"));
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(shown, 1);
+    w->close();
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
+    dao::Recordset units =
+        base.OpenRecordset("SELECT COUNT(*) FROM Articles WHERE Unit = 'kg'", {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(units(0).Value().toInt(), 10);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // forced prices of groups, and user columns (numbers, dates, list entries).
 #include "estimatewindow/Poste.h"
 
-#include "discounts/ModifAuto.h"
+#include "requests/ModifAuto.h"
 #include "estimate/minute/AdjustQty.h"
 
 #include "estimate/minute/MinuteCarryOver.h"
@@ -94,7 +94,7 @@ public:
             ValuesGrid(*grid);
             return;
         }
-        if (auto* requests = dynamic_cast<discounts::ModifAuto*>(&dialog)) {
+        if (auto* requests = dynamic_cast<requests::ModifAuto*>(&dialog)) {
             AutoModifications(*requests);
             return;
         }
@@ -121,7 +121,7 @@ public:
     std::function<void(minute::ReportData&)> CarryOver;           // ticks the boxes and presses OK
     QString Carried;                                              // the result the carry-over showed
     std::function<void(minute::ReportValues&)> ValuesGrid;        // types into the values grid and presses a button
-    std::function<void(discounts::ModifAuto&)> AutoModifications; // reads the request window and closes it
+    std::function<void(requests::ModifAuto&)> AutoModifications; // reads the request window and closes it
     int Shots = 0;
 };
 
@@ -334,11 +334,11 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsOpenOnTheMinuteOrItsSelected
 {
     ScopePoste& w = openGroups({{1, 1, 10}, {2, 3, 1}, {3, 4, 1}, {4, 1, 1}});
     QStringList requests;
-    w.AutoModifications = [&](discounts::ModifAuto& d) {
-        requests << d.RequestText->text();
+    w.AutoModifications = [&](requests::ModifAuto& d) {
+        requests << d.Text2->toPlainText();
         EXPECT_EQ(d.TargetTaskKey, GroupTask);
-        EXPECT_EQ(d.TargetText->text(), Text(668) + QLatin1Char(' ') + w.windowTitle());
-        d.CloseButton->click();
+        EXPECT_EQ(d.Text1->text(), Text(668) + QLatin1Char(' ') + w.windowTitle());
+        d.Button[8]->click();
     };
     w.MinuteView().CommitAndBeginTrans(0, Text(4737));
     w.MinuteView().MMnuCalcItem_Click(11);
@@ -355,9 +355,9 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsOpenOnTheMinuteOrItsSelected
         return r(0).Value().toInt();
     };
     EXPECT_GT(unmarked(), 0) << "closed without a request: nothing changes";
-    w.AutoModifications = [](discounts::ModifAuto& d) {
-        discounts::G().AutoModificationsApplied = true;
-        d.CloseButton->click();
+    w.AutoModifications = [](requests::ModifAuto& d) {
+        requests::G().AutoModificationApplied = true;
+        d.Button[8]->click();
     };
     w.MinuteView().MMnuCalcItem_Click(11);
     EXPECT_EQ(unmarked(), 0);
@@ -372,11 +372,11 @@ TEST_F(PosteMinuteGroupsTest, AutomaticModificationsFromTheTaskSheetCoverTheWhol
     G().DialogParam3 = QStringLiteral("stale scope");
     G().DialogParam4 = GroupTask;
     int shown = 0;
-    w.AutoModifications = [&](discounts::ModifAuto& d) {
+    w.AutoModifications = [&](requests::ModifAuto& d) {
         ++shown;
-        EXPECT_EQ(d.RequestText->text(), Text(5980));
+        EXPECT_EQ(d.Text2->toPlainText(), Text(5980));
         EXPECT_TRUE(d.TargetTaskKey.isEmpty());
-        d.CloseButton->click();
+        d.Button[8]->click();
     };
     w.Prices().MnuCalcItem_Click(11);
     EXPECT_EQ(shown, 1);
