@@ -45,6 +45,7 @@
 #include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
+#include "discounts/DiscountContext.h"
 #include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
@@ -92,6 +93,7 @@ class Poste : public QWidget,
               public EstimateSession,
               public estimatefile::EstimateFileWindow,
               public toolbars::ToolStateWindow,
+              public discounts::DiscountContextWindow,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
               public environment::EnvironmentWindow,
@@ -202,6 +204,14 @@ public:
     void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
     // The arrays of the current task's minute lines as one workbook.
     void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
+
+    // --- the discount context (the dialog and the project list are the discounts folder's)
+    discounts::DiscountContext CurrentDiscountContext() const override;
+    void SetDiscountContext(const discounts::DiscountContext& context) override;
+    // The context dialog; a changed context offers to update the lines from their bases.
+    void ContextDiscount();
+    // Clears a context the discount base no longer lists (a warning unless `quiet`).
+    void GetDiscountContext(bool quiet);
 
 private:
     void GiveFocusTOActiveControl() override;
