@@ -10,6 +10,7 @@
 #include "platform/zip/Zip.h"
 #include "startup/MainSettings.h"
 #include "startup/Presentation.h"
+#include "startup/ViewState.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QFile>
