@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace transfer {
@@ -13,19 +14,24 @@ namespace transfer {
 namespace {
 
 constexpr int MaxDatedCopies = 11;
-
-// The stamp MMYY before "].TRB" as a key YYYY0000 + MM; characters that are
-// not digits count as 0.
-int DatedCopyKey(const QString& fileName)
-{
-    const qsizetype close = fileName.toUpper().lastIndexOf(QLatin1String("].TRB"));
-    const QString stamp = fileName.mid(std::max<qsizetype>(0, close - 4), 4);
-    const int month = stamp.left(2).toInt();
-    const int year = stamp.right(2).toInt();
-    return year * 10000 + (year <= 80 ? 20000000 : 19000000) + month;
-}
+constexpr int LastYearOfThisCentury = 89;
 
 } // namespace
+
+std::optional<DatedStamp> DatedNameStamp(const QString& fileName)
+{
+    const QString upper = fileName.toUpper();
+    if (upper.size() <= 10 || !upper.endsWith(QLatin1String("].TRB")) || upper.at(upper.size() - 10) != u'[')
+        return std::nullopt;
+    const QString stamp = upper.mid(upper.size() - 9, 4);
+    if (!std::all_of(stamp.begin(), stamp.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    const int month = stamp.left(2).toInt();
+    const int year = stamp.right(2).toInt();
+    if (month < 1 || month > 12)
+        return std::nullopt;
+    return DatedStamp{month, year <= LastYearOfThisCentury ? 2000 + year : 1900 + year};
+}
 
 QString GetLocalizedMonthName(int month)
 {
@@ -58,7 +64,8 @@ QString FindNewestDatedBase(QString& path, const QString& defaultName)
     QString newest = defaultName;
     int newestKey = -1;
     for (const QString& copy : copies) {
-        const int key = DatedCopyKey(copy);
+        const std::optional<DatedStamp> stamp = DatedNameStamp(copy);
+        const int key = stamp ? stamp->key() : 0;
         if (key > newestKey) {
             newestKey = key;
             newest = copy;
