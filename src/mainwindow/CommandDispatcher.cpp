@@ -1386,7 +1386,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_UpdateBaseWeb"), NotBuilt()},
         {QStringLiteral("ID_ContextD"), &DiscountContextCommand},
         {QStringLiteral("ID_ContextLabel"), &DiscountContextCommand},
-        {QStringLiteral("ID_GestionRemises"), NotBuilt()},
+        {QStringLiteral("ID_GestionRemises"), &DiscountManagerCommand},
         {QStringLiteral("ID_InsertXLArticles"), BuiltIn("M", {&InsertXLArticlesCommand})},
         {QStringLiteral("ID_Conversionenbased'articles"), NotBuilt()},
         {QStringLiteral("ID_Actualisertoutledevis"), {&PriceUpdateCommand<1>, WindowCommand::PriceUpdate}},

@@ -17,6 +17,7 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/UserSettingsFolder.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
