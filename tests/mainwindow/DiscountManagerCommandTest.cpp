@@ -269,5 +269,76 @@ TEST_F(DiscountManagerCommand, AnOwnEntryIsCreatedRenamedExchangedAndDeleted)
     EXPECT_TRUE(Discounts("@CD").empty());
 }
 
+// The previous month's discounts: Yes puts them back in every supplier table, No in the
+// shown one only, Cancel on either question writes nothing; own tables and discounts
+// already set are left alone.
+TEST_F(DiscountManagerCommand, PreviousMonthDiscountsGoBackWhereTheMonthHasNone)
+{
+    struct Case {
+        int first, second; // answers; second 0: not asked
+        double abc0103, xyz;
+    };
+    const Case cases[] = {{ui::vbYes, ui::vbYes, 9, 4},
+                          {ui::vbYes, ui::vbNo, 9, -2},
+                          {ui::vbYes, ui::vbCancel, -2, -2},
+                          {ui::vbNo, 0, -2, -2}};
+    OpenWindowIn(Database(), "A");
+    for (const Case& c : cases) {
+        MakeDiscountBase();
+        {
+            dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + "remises.rem");
+            base.Execute("UPDATE remises SET MonthBefore = 9");
+            base.Execute("UPDATE remises SET CurrentMonth = NULL, libfamp = 'PRIVATE DATABASE USE' "
+                         "WHERE code_fab = '@AT'");
+            base.Execute("INSERT INTO remises (code_fab, fampr, libfamr, MonthBefore) VALUES ('XYZ', 'X1', 'X', 4)");
+            base.Close();
+        }
+        WithManager([&](RemisesManager& m) {
+            Select(m, "Materiel");
+            Ui().expectBox(Text(1364), c.first);
+            if (c.second)
+                Ui().expectBox(Text(8230), c.second);
+            if (c.second == ui::vbYes || c.second == ui::vbNo)
+                Ui().expectBox(Text(4414));
+            m.Command8->click();
+            m.Command2->click();
+        });
+        EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
+        EXPECT_EQ(Discounts("ABC")["0103"], c.abc0103) << c.first << " " << c.second;
+        EXPECT_EQ(Discounts("ABC")["0104"], 7);
+        EXPECT_EQ(Discounts("XYZ")["X1"], c.xyz) << c.first << " " << c.second;
+        EXPECT_EQ(Discounts("@AT")["F1"], -2);
+    }
+}
+
+// A save that cannot be written says so and keeps the edits, to be saved later.
+TEST_F(DiscountManagerCommand, ASaveThatFailsKeepsTheEdits)
+{
+    MakeDiscountBase();
+    OpenWindowIn(Database(), "A");
+    dao::DBEngine::SetLockTimeout(50);
+    dao::Workspace other = dao::DBEngine::CreateWorkspace("other");
+    dao::Database holder = other.OpenDatabase(folder + "remises.rem");
+    WithManager([&](RemisesManager& m) {
+        Select(m, "Materiel");
+        Type(m, 3, 3, "44");
+        other.BeginTrans();
+        holder.Execute("UPDATE Header SET Origin = 'x'");
+        Ui().expectBox(Text(9904));
+        m.Command1->click();
+        EXPECT_TRUE(m.Command1->isEnabled());
+        EXPECT_EQ(m.TableSheet->sheet().text(3, 3), "44");
+        other.Rollback();
+        m.Command1->click();
+        EXPECT_FALSE(m.Command1->isEnabled());
+        m.Command2->click();
+    });
+    holder.Close();
+    other.Close();
+    dao::DBEngine::SetLockTimeout(5000);
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
+    EXPECT_EQ(Discounts("ABC")["0101"], 44);
+}
+
 } // namespace
 } // namespace mainwindowtest

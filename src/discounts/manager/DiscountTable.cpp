@@ -15,6 +15,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/LocalWorkFolders.h"
+#include "startup/SpreadsheetServices.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -96,6 +97,7 @@ void RemisesManager::FillTable()
     TableSheet->setRepaint(false);
     sheet::Workbook& book = TableSheet->workbook();
     book.clear();
+    startup::ApplyProgramSeparators(book);
     sheet::Sheet& s = TableSheet->sheet();
     s.setProtected(false);
     s.setRowHidden(1, 1, true);
@@ -160,6 +162,8 @@ void RemisesManager::FillTable()
     }
     s.setProtected(true);
     Command7->setText(Text(showAll_ ? 397 : 466));
+    for (QPushButton* b : {Command3, Command4, Command5})
+        b->setEnabled(!readOnly_);
     Slider1->setVisible(grouping);
     const int width = std::clamp(longest, 2, LongestGroupPrefix);
     Slider1->setMaximum(width);

@@ -183,8 +183,10 @@ void RemisesManager::BuildLayout()
     connect(TableSheet, &sheet::SheetView::KeyDown, this,
             [this](int& keyCode, int& shift) { TableKeyDown(keyCode, shift); });
     connect(TableSheet, &sheet::SheetView::StartEdit, this, [this](QString&, int& cancel) {
-        if (readOnly_)
-            cancel = 1;
+        if (!readOnly_)
+            return;
+        cancel = 1;
+        ui::MsgBox(Text(6893), ui::vbExclamation, Text(4319));
     });
 
     Slider1 = new QSlider(Qt::Vertical, this);
