@@ -11,6 +11,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "ContextualRebates.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
@@ -56,18 +57,7 @@ protected:
         discounts.Execute("INSERT INTO Header (code_fab, DatabaseName) VALUES ('ABC', 'TARIF [0105]')");
         discounts.Execute("INSERT INTO remises (code_fab, fampr, CurrentMonth) VALUES ('ABC', 'F1', 12)");
         discounts.Execute("INSERT INTO remises (code_fab, fampr, CurrentMonth) VALUES ('ABC', 'F2', 100)");
-        database::AppendTable(discounts, {QStringLiteral("ContextualRebates"),
-                                          {{"project", dao::dbText, 50},
-                                           {"supplier", dao::dbText, 5},
-                                           {"family", dao::dbText, 10},
-                                           {"lowerdate", dao::dbDate},
-                                           {"upperdate", dao::dbDate},
-                                           {"rebate", dao::dbDouble},
-                                           {"PublicPrice", dao::dbDouble},
-                                           {"KPurchase", dao::dbDouble}},
-                                          {{QStringLiteral("ContextRebateIndex"),
-                                            {QStringLiteral("project"), QStringLiteral("supplier"),
-                                             QStringLiteral("family"), QStringLiteral("lowerdate")}}}});
+        database::AppendTable(discounts, testsupport::ContextualRebatesTable());
         struct Row {
             const char* project;
             int fromMonth, fromDay, toMonth, toDay;

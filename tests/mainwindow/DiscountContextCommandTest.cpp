@@ -1,13 +1,14 @@
 // The discount context of an open estimate, chosen through its toolbar tool:
 // the estimate asks to be saved and the next transfer of a supplier's article
 // takes the project's price of that day.
-#include "EstimateFilesFixture.h"
+#include "DiscountDirectoryFixture.h"
 
 #include "articles/ListArtMatrix.h"
 #include "database/ArticleDatabase.h"
 #include "database/DatabaseCreation.h"
 #include "database/DiscountDatabase.h"
 #include "discounts/ContextDiscounts.h"
+#include "ContextualRebates.h"
 #include "startup/LanguageTable.h"
 #include "startup/PasswordHash.h"
 #include "transfer/Globals.h"
@@ -24,21 +25,12 @@ namespace {
 using startup::Text;
 using testsupport::Ui;
 
-class DiscountContextCommand : public EstimateFilesTest {
+class DiscountContextCommand : public DiscountDirectoryTest {
 protected:
-    void SetUp() override
-    {
-        EstimateFilesTest::SetUp();
-        PrepareTempFolderAndSettings();
-        PrepareTools();
-        folder = testsupport::Home() + "Bases/09/";
-        QDir().mkpath(folder);
-        startup::G().DatabaseDirectories[9] = folder;
-    }
     void TearDown() override
     {
         transfer::G().MinuteInsertArticles = nullptr;
-        EstimateFilesTest::TearDown();
+        DiscountDirectoryTest::TearDown();
     }
     // remises.rem with two projects, CHANTIER NORD pricing family F1 of ABC in March 2026,
     // and the supplier base of ABC with the article C1 (F1, 50) at 12 %.
@@ -52,15 +44,7 @@ protected:
                                           {{"projectname", dao::dbText, 50}},
                                           {{"projectlistindex", {"projectname"}}}});
         discounts.Execute("INSERT INTO listofprojects VALUES ('Chantier Nord'), ('Atelier Sud')");
-        database::AppendTable(discounts, {"ContextualRebates",
-                                          {{"project", dao::dbText, 50},
-                                           {"supplier", dao::dbText, 5},
-                                           {"family", dao::dbText, 10},
-                                           {"lowerdate", dao::dbDate},
-                                           {"upperdate", dao::dbDate},
-                                           {"rebate", dao::dbDouble},
-                                           {"PublicPrice", dao::dbDouble}},
-                                          {{"ContextRebateIndex", {"project", "supplier", "family"}}}});
+        database::AppendTable(discounts, testsupport::ContextualRebatesTable(false));
         discounts.Execute("INSERT INTO ContextualRebates VALUES ('CHANTIER NORD', 'ABC', 'F1', ?, ?, 25, 90)",
                           {QDate(2026, 3, 1), QDate(2026, 3, 31)});
         discounts.Close();
@@ -118,8 +102,6 @@ protected:
         const auto sent = transfer::ReadTransferFile(transfer::TransferFilePath());
         return sent && !sent->empty() ? sent->front() : transfer::TransferArticle{};
     }
-
-    QString folder;
 };
 
 TEST_F(DiscountContextCommand, TheChosenProjectAndDayReachTheEstimateAndTheNextTransfer)

@@ -1,7 +1,7 @@
 // The discount manager reached from the toolbar: the dated entries of the
 // discount base listed, a supplier table edited by family groups and saved,
 // the firm's own entries created, renamed, filled, exchanged and deleted.
-#include "EstimateFilesFixture.h"
+#include "DiscountDirectoryFixture.h"
 
 #include "database/DiscountDatabase.h"
 #include "discounts/manager/RemisesManager.h"
@@ -27,17 +27,8 @@ using discounts::RemisesManager;
 using startup::Text;
 using testsupport::Ui;
 
-class DiscountManagerCommand : public EstimateFilesTest {
+class DiscountManagerCommand : public DiscountDirectoryTest {
 protected:
-    void SetUp() override
-    {
-        EstimateFilesTest::SetUp();
-        PrepareTempFolderAndSettings();
-        PrepareTools();
-        folder = testsupport::Home() + "Bases/09/";
-        QDir().mkpath(folder);
-        startup::G().DatabaseDirectories[9] = folder;
-    }
     // remises.rem as the program creates it, with a supplier table ABC (families 0101 to 0104,
     // 0104 without a label, and 0201), an own table @AT and entries that are not listed.
     void MakeDiscountBase()
@@ -119,8 +110,6 @@ protected:
         base.Close();
         return names;
     }
-
-    QString folder;
 };
 
 TEST_F(DiscountManagerCommand, AGroupOfFamiliesTakesOneTypedDiscountAndTheSaveWritesItToEach)
