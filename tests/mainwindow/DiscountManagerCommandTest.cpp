@@ -4,6 +4,7 @@
 #include "DiscountDirectoryFixture.h"
 
 #include "database/DiscountDatabase.h"
+#include "database/RightsFile.h"
 #include "discounts/manager/RemisesManager.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Sheet.h"
@@ -223,11 +224,12 @@ TEST_F(DiscountManagerCommand, AnOwnEntryIsCreatedRenamedExchangedAndDeleted)
         Type(m, 3, 5, "Nord");
         m.Command1->click();
 
-        // Renamed with another code: its discount rows follow.
+        // Renamed with another code: its discount rows follow; the name keeps 39 characters.
         m.Text4->setText("EF");
-        m.Text1->setText("Atelier Est");
+        m.Text1->setText("Atelier Est " + QString(40, 'x'));
         m.Command13->click();
         EXPECT_EQ(m.SelectedCode(), "@EF");
+        EXPECT_TRUE(HeaderNames().contains("@EF ATELIER EST " + QString(27, 'X') + " [0305].TRB"));
         EXPECT_EQ(Discounts("@EF"), (std::map<QString, double>{{"N1", 12.5}}));
 
         // Exported, emptied, imported back: the same families, discounts and labels.
@@ -249,13 +251,40 @@ TEST_F(DiscountManagerCommand, AnOwnEntryIsCreatedRenamedExchangedAndDeleted)
 
         Ui().expectBox(Text(7286), ui::vbYes);
         m.Command10->click();
-        EXPECT_TRUE(m.ListView1->findItems("Atelier Est", Qt::MatchExactly).isEmpty());
+        EXPECT_TRUE(m.ListView1->findItems("Atelier Est", Qt::MatchStartsWith).isEmpty());
         m.Command2->click();
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
     EXPECT_FALSE(HeaderNames().join(",").contains("@EF"));
     EXPECT_TRUE(Discounts("@EF").empty());
     EXPECT_TRUE(Discounts("@CD").empty());
+}
+
+// A user whose right on the discounts is "RO" reads the tables and changes nothing.
+TEST_F(DiscountManagerCommand, AReadOnlyUserChangesNothing)
+{
+    MakeDiscountBase();
+    startup::G().CurrentUserName = "Bob";
+    ASSERT_TRUE(database::WriteRightsFile(folder + database::RightsFileName, {{"BOB", {"RO", "RW", "RW", "RW", "RW"}}}));
+    OpenWindowIn(Database(), "A");
+    WithManager([&](RemisesManager& m) {
+        EXPECT_TRUE(m.ReadOnly());
+        EXPECT_TRUE(m.windowTitle().endsWith(Text(498)));
+        Select(m, "Materiel");
+        Ui().expectBox(Text(6893));
+        Type(m, 3, 3, "5");
+        EXPECT_FALSE(m.Command1->isEnabled());
+        for (QPushButton* refused : {m.Command9, m.Command8}) {
+            Ui().expectBox(Text(7275));
+            refused->click();
+        }
+        Select(m, "Atelier");
+        EXPECT_FALSE(m.Text1->isEnabled());
+        EXPECT_FALSE(m.Command10->isEnabled());
+        m.Command2->click();
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
+    EXPECT_EQ(Discounts("ABC")["0101"], 10);
 }
 
 // The previous month's discounts: Yes puts them back in every supplier table, No in the

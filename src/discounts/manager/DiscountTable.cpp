@@ -340,7 +340,7 @@ void RemisesManager::Command1_Click()
     if (!written)
         return;
     Command1->setEnabled(false);
-    Command8->setEnabled(!ownTable_ && !readOnly_);
+    Command8->setEnabled(!ownTable_);
     ListView1->setFocus();
 }
 

@@ -505,7 +505,7 @@ void RemisesManager::ListView1_Click()
     if (!ownTable_) {
         ShowHeaderSheet(*header, item->data(0, Qt::UserRole).toInt());
         Command7->setEnabled(true);
-        Command8->setEnabled(!readOnly_);
+        Command8->setEnabled(true);
     } else {
         HeaderSheet->hide();
         SSPanel1->show();
