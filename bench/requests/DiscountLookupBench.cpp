@@ -59,16 +59,17 @@ struct LookupBase {
                                       {"PublicPrice", dao::dbDouble},
                                       {"KPurchase", dao::dbDouble}},
                                      {{QStringLiteral("ContextRebateIndex"),
-                                       {QStringLiteral("project"), QStringLiteral("supplier"),
-                                        QStringLiteral("family"), QStringLiteral("lowerdate")}}}});
+                                       {QStringLiteral("project"), QStringLiteral("supplier"), QStringLiteral("family"),
+                                        QStringLiteral("lowerdate")}}}});
         dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
         workspace.BeginTrans();
         for (int n = 0; n < kFamilies; ++n) {
             base.Execute(QStringLiteral("INSERT INTO remises (code_fab, fampr, CurrentMonth) VALUES ('ABC', ?, ?)"),
                          {Family(n), n % 50});
             for (int month = 1; month <= 3; ++month)
-                base.Execute(QStringLiteral("INSERT INTO ContextualRebates VALUES ('CHANTIER', 'ABC', ?, ?, ?, ?, ?, 1.2)"),
-                             {Family(n), QDate(2026, month, 1), QDate(2026, month, 28), 10 + month, 100 + n});
+                base.Execute(
+                    QStringLiteral("INSERT INTO ContextualRebates VALUES ('CHANTIER', 'ABC', ?, ?, ?, ?, ?, 1.2)"),
+                    {Family(n), QDate(2026, month, 1), QDate(2026, month, 28), 10 + month, 100 + n});
         }
         workspace.CommitTrans();
         discounts = base.OpenRecordset(QStringLiteral("remises"), dao::dbOpenTable);
@@ -89,8 +90,8 @@ void DiscountLookup(benchmark::State& state)
     double sum = 0;
     for (auto _ : state) {
         for (int n = 0; n < kLookups; ++n) {
-            lookup.estimate.context = n % 2 ? discounts::DiscountContext{QStringLiteral("CHANTIER"), day}
-                                            : discounts::DiscountContext{};
+            lookup.estimate.context =
+                n % 2 ? discounts::DiscountContext{QStringLiteral("CHANTIER"), day} : discounts::DiscountContext{};
             lookup.discounts.Seek(u"=", {QStringLiteral("ABC"), Family(n % kFamilies)});
             bool invalid = false, noValue = false, applies = false;
             double price = 0;

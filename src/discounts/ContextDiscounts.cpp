@@ -137,8 +137,8 @@ void ContextDiscounts::FillList()
     List1->clear();
     List1->addItem(QStringLiteral("    [") + Text(7376) + QLatin1Char(']'));
     QStringList names;
-    const bool read = QFileInfo::exists(DiscountBasePath()) &&
-                      dao::ErrorNumberOf([&] { names = ListedProjects(); }) == 0;
+    const bool read =
+        QFileInfo::exists(DiscountBasePath()) && dao::ErrorNumberOf([&] { names = ListedProjects(); }) == 0;
     const QString wanted = estimate_.name.trimmed().toUpper();
     for (const QString& name : names)
         List1->addItem(ProjectMark + name);
@@ -159,8 +159,8 @@ void ContextDiscounts::ApplySelection()
     const bool project = List1->currentRow() > 0;
     Label2->setEnabled(project);
     SSCheck1->setEnabled(project);
-    const bool today = !project || !chosen_.isValid() || chosen_ < DTPicker1->minimumDate() ||
-                       chosen_ > DTPicker1->maximumDate();
+    const bool today =
+        !project || !chosen_.isValid() || chosen_ < DTPicker1->minimumDate() || chosen_ > DTPicker1->maximumDate();
     DTPicker1->setDate(today ? QDate::currentDate() : chosen_);
     SSCheck1->setChecked(today);
     DTPicker1->setEnabled(!today);

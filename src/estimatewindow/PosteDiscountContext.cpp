@@ -45,9 +45,9 @@ void Poste::ContextDiscount()
         database::RunModal(dialog);
     }
     const discounts::DiscountContext after = CurrentDiscountContext();
-    const bool changed = after.date != before.date ||
-                         (g.DialogReply == QLatin1String("Ok") &&
-                          after.name.trimmed().compare(before.name.trimmed(), Qt::CaseInsensitive) != 0);
+    const bool changed =
+        after.date != before.date || (g.DialogReply == QLatin1String("Ok") &&
+                                      after.name.trimmed().compare(before.name.trimmed(), Qt::CaseInsensitive) != 0);
     if (!changed) {
         GiveFocusTOActiveControl();
         return;

@@ -1,8 +1,9 @@
 // The discount an article takes on its way to the estimate: the estimate's
 // discount context and its day choose a row of the contextual rebates, else
 // the supplier's discount of the month applies.
-#include "ArticleTestSupport.h"
 #include "articles/ListArtMatrix.h"
+#include "ArticleTestSupport.h"
+#include "ContextualRebates.h"
 #include "database/ArticleDatabase.h"
 #include "database/DatabaseCreation.h"
 #include "database/DiscountDatabase.h"
@@ -11,7 +12,6 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
-#include "ContextualRebates.h"
 #include "TestSupport.h"
 #include "transfer/Globals.h"
 #include "transfer/TransferFile.h"
@@ -64,9 +64,9 @@ protected:
             double rebate, price;
             QVariant coefficient;
         };
-        for (const Row& r : {Row{"CHANTIER NORD", 3, 1, 3, 31, 30, 100, {}},
-                             Row{"CHANTIER NORD", 3, 10, 3, 20, 25, 90, {}},
-                             Row{"Tarif Générique", 3, 1, 3, 31, 20, 80, 1.5}})
+        for (const Row& r :
+             {Row{"CHANTIER NORD", 3, 1, 3, 31, 30, 100, {}}, Row{"CHANTIER NORD", 3, 10, 3, 20, 25, 90, {}},
+              Row{"Tarif Générique", 3, 1, 3, 31, 20, 80, 1.5}})
             discounts.Execute("INSERT INTO ContextualRebates VALUES (?, 'ABC', 'F1', ?, ?, ?, ?, ?)",
                               {QString::fromUtf8(r.project), QDate(2026, r.fromMonth, r.fromDay),
                                QDate(2026, r.toMonth, r.toDay), r.rebate, r.price, r.coefficient});
@@ -105,9 +105,9 @@ TEST_F(DiscountLookup, TheContextAndItsDayChooseTheRebateAndThePublicPrice)
         double discount, price;
     };
     const Case cases[] = {
-        {"CHANTIER NORD", Serial(3, 15), 1, 25, 90},  // the narrower of two valid ranges
-        {"CHANTIER NORD", Serial(3, 31), 1, 30, 100}, // the last day of a range is inside it
-        {"ACHATS", Serial(3, 15), 1, 20, 80},         // the generic tariff bought: no coefficient
+        {"CHANTIER NORD", Serial(3, 15), 1, 25, 90},   // the narrower of two valid ranges
+        {"CHANTIER NORD", Serial(3, 31), 1, 30, 100},  // the last day of a range is inside it
+        {"ACHATS", Serial(3, 15), 1, 20, 80},          // the generic tariff bought: no coefficient
         {"TARIF GÉNÉRIQUE", Serial(3, 15), 1, 30, 80}, // studied: the rebate times the coefficient
         {"CHANTIER NORD (ACHATS)", Serial(3, 15), 1, 25, 90},
         {"CHANTIER NORD", Serial(4, 1), 1, 12, discounts::NoPriceMarker}, // no row: the month's discount

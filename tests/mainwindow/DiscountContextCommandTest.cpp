@@ -4,11 +4,11 @@
 #include "DiscountDirectoryFixture.h"
 
 #include "articles/ListArtMatrix.h"
+#include "ContextualRebates.h"
 #include "database/ArticleDatabase.h"
 #include "database/DatabaseCreation.h"
 #include "database/DiscountDatabase.h"
 #include "discounts/ContextDiscounts.h"
-#include "ContextualRebates.h"
 #include "startup/LanguageTable.h"
 #include "startup/PasswordHash.h"
 #include "transfer/Globals.h"
@@ -40,9 +40,8 @@ protected:
         dao::Database discounts = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + "remises.rem");
         discounts.Execute("INSERT INTO Header (code_fab, DatabaseName) VALUES ('ABC', 'TARIF [0105]')");
         discounts.Execute("INSERT INTO remises (code_fab, fampr, CurrentMonth) VALUES ('ABC', 'F1', 12)");
-        database::AppendTable(discounts, {"listofprojects",
-                                          {{"projectname", dao::dbText, 50}},
-                                          {{"projectlistindex", {"projectname"}}}});
+        database::AppendTable(
+            discounts, {"listofprojects", {{"projectname", dao::dbText, 50}}, {{"projectlistindex", {"projectname"}}}});
         discounts.Execute("INSERT INTO listofprojects VALUES ('Chantier Nord'), ('Atelier Sud')");
         database::AppendTable(discounts, testsupport::ContextualRebatesTable(false));
         discounts.Execute("INSERT INTO ContextualRebates VALUES ('CHANTIER NORD', 'ABC', 'F1', ?, ?, 25, 90)",

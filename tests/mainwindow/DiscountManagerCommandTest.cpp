@@ -49,7 +49,7 @@ protected:
                          {e[0], e[0], e[1], e[2], e[3]});
         const std::tuple<const char*, const char*, const char*, QVariant> rows[] = {
             {"ABC", "0101", "Prises", 10}, {"ABC", "0102", "Interrupteurs", 12}, {"ABC", "0103", "Boîtes", QVariant()},
-            {"ABC", "0104", "", 7},        {"ABC", "0201", "Câbles", 20},       {"@AT", "F1", "Divers", 5}};
+            {"ABC", "0104", "", 7},        {"ABC", "0201", "Câbles", 20},        {"@AT", "F1", "Divers", 5}};
         for (const auto& [code, family, label, discount] : rows)
             base.Execute("INSERT INTO remises (code_fab, fampr, libfamr, CurrentMonth) VALUES (?, ?, ?, ?)",
                          {code, family, label, discount});
@@ -102,8 +102,8 @@ protected:
     QStringList HeaderNames()
     {
         dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(folder + "remises.rem");
-        dao::Recordset r = base.OpenRecordset("SELECT code_fab, DatabaseName FROM Header ORDER BY code_fab", {},
-                                              dao::dbOpenSnapshot);
+        dao::Recordset r =
+            base.OpenRecordset("SELECT code_fab, DatabaseName FROM Header ORDER BY code_fab", {}, dao::dbOpenSnapshot);
         QStringList names;
         for (; !r.EOF_(); r.MoveNext())
             names << r(0).Value().toString() + " " + r(1).Value().toString();
@@ -265,7 +265,8 @@ TEST_F(DiscountManagerCommand, AReadOnlyUserChangesNothing)
 {
     MakeDiscountBase();
     startup::G().CurrentUserName = "Bob";
-    ASSERT_TRUE(database::WriteRightsFile(folder + database::RightsFileName, {{"BOB", {"RO", "RW", "RW", "RW", "RW"}}}));
+    ASSERT_TRUE(
+        database::WriteRightsFile(folder + database::RightsFileName, {{"BOB", {"RO", "RW", "RW", "RW", "RW"}}}));
     OpenWindowIn(Database(), "A");
     WithManager([&](RemisesManager& m) {
         EXPECT_TRUE(m.ReadOnly());

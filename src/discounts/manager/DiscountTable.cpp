@@ -41,8 +41,8 @@ const QString DifferentValuesMark = QStringLiteral("        /");
 constexpr std::array<int, 6> TableTitles = {7278, 7279, 7280, 7281, 2772, 2771};
 constexpr std::array<int, 6> SupplierWidths = {2342, 3803, 2706, 2706, 11886, 11886};
 constexpr std::array<int, 6> OwnWidths = {2342, 3803, 3200, 2706, 14000, 11886};
-// Import and export: the first sheet's columns B, C and E, rows 3 to 1000.
-constexpr int LastExchangedRow = 1000;
+// Import: the first sheet's columns B, C and E, over the rows of an own table.
+constexpr int LastExchangedRow = LastOwnTableRow;
 constexpr int LastExportedRow = 49999;
 constexpr int LastExportedColumn = 49;
 
@@ -131,11 +131,10 @@ void RemisesManager::FillTable()
             else
                 WriteNumberOrEmpty(s, row, DiscountColumn, discount);
             WriteNumberOrEmpty(s, row, MonthBeforeColumn, rows(u"MonthBefore").Value());
-            for (const auto& [shown, own] : {std::pair{FamilyColumn, OwnFamilyColumn},
-                                             std::pair{DiscountColumn, OwnDiscountColumn},
-                                             std::pair{MonthBeforeColumn, OwnMonthBeforeColumn},
-                                             std::pair{LabelColumn, OwnLabelColumn},
-                                             std::pair{SecondLabelColumn, OwnSecondLabelColumn}})
+            for (const auto& [shown, own] :
+                 {std::pair{FamilyColumn, OwnFamilyColumn}, std::pair{DiscountColumn, OwnDiscountColumn},
+                  std::pair{MonthBeforeColumn, OwnMonthBeforeColumn}, std::pair{LabelColumn, OwnLabelColumn},
+                  std::pair{SecondLabelColumn, OwnSecondLabelColumn}})
                 s.setValue(row, own, s.value(row, shown));
             if (grouping && label.trimmed().isEmpty())
                 s.setRowHidden(row, row, true);
@@ -195,11 +194,10 @@ void RemisesManager::GroupRows()
             s.setText(groupRow, MonthBeforeColumn, DifferentValuesMark);
     };
     for (int row = FirstTableRow; row <= lastFilledRow_; ++row) {
-        for (const auto& [shown, own] : {std::pair{FamilyColumn, OwnFamilyColumn},
-                                         std::pair{DiscountColumn, OwnDiscountColumn},
-                                         std::pair{MonthBeforeColumn, OwnMonthBeforeColumn},
-                                         std::pair{LabelColumn, OwnLabelColumn},
-                                         std::pair{SecondLabelColumn, OwnSecondLabelColumn}})
+        for (const auto& [shown, own] :
+             {std::pair{FamilyColumn, OwnFamilyColumn}, std::pair{DiscountColumn, OwnDiscountColumn},
+              std::pair{MonthBeforeColumn, OwnMonthBeforeColumn}, std::pair{LabelColumn, OwnLabelColumn},
+              std::pair{SecondLabelColumn, OwnSecondLabelColumn}})
             s.setValue(row, shown, s.value(row, own));
         if (s.text(row, LabelColumn).trimmed().isEmpty()) {
             s.setRowHidden(row, row, true);
@@ -309,8 +307,8 @@ void RemisesManager::Command1_Click()
                 rows.AddNew();
                 rows(u"code_fab").setValue(code);
                 rows(u"fampr").setValue(startup::ReplaceQuotesWithApostrophes(family).toUpper().left(10).trimmed());
-                rows(u"libfamr").setValue(
-                    startup::ReplaceQuotesWithApostrophes(s.text(row, LabelColumn)).left(40).trimmed());
+                rows(u"libfamr")
+                    .setValue(startup::ReplaceQuotesWithApostrophes(s.text(row, LabelColumn)).left(40).trimmed());
                 rows(u"libfamp").setValue(OwnTableMark);
                 rows(u"CurrentMonth").setValue(discountOf(row));
                 rows.Update();
@@ -466,8 +464,8 @@ void RemisesManager::Command11_Click()
         if (source.text(row, 3).isEmpty())
             s.setText(row, DiscountColumn, QString());
         else
-            s.setNumber(row, DiscountColumn, discount.isNumber() ? discount.asNumber()
-                                                                 : startup::ParseLocalNumber(discount.asText()));
+            s.setNumber(row, DiscountColumn,
+                        discount.isNumber() ? discount.asNumber() : startup::ParseLocalNumber(discount.asText()));
         s.setText(row, LabelColumn, source.text(row, 5));
     }
     s.setProtected(true);

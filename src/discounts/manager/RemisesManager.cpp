@@ -119,8 +119,8 @@ int SupplierTableIcon(const QString& displayName, const QString& databaseName, t
 
 QIcon IconOf(const QWidget& window, int icon)
 {
-    const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_FileIcon, QStyle::SP_DriveHDIcon,
-                                              QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
+    const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_FileIcon, QStyle::SP_DriveHDIcon, QStyle::SP_MessageBoxWarning,
+                                              QStyle::SP_MessageBoxCritical};
     return window.style()->standardIcon(pixmaps[icon - 1]);
 }
 
@@ -231,7 +231,7 @@ void RemisesManager::BuildLayout()
     Command13 = Button(SSPanel1, 7261);
     Command14 = Button(SSPanel1, 7282);
     auto* panel = new QGridLayout(SSPanel1);
-    const std::pair<int, QWidget*> fields[] = {{7269, Text1}, {7258, Text4}, {7259, Combo1},
+    const std::pair<int, QWidget*> fields[] = {{7269, Text1},  {7258, Text4}, {7259, Combo1},
                                                {7260, Combo2}, {5958, Text2}, {1656, Text3}};
     int row = 0;
     for (const auto& [label, field] : fields) {
@@ -284,8 +284,8 @@ void RemisesManager::BuildLayout()
     tableLayout->addWidget(Slider1);
     tableLayout->addWidget(TableSheet, 1);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Command9, Command10, Command11, Command12, Command6, Command7, Command8, Command3,
-                           Command4, Command5, Command1})
+    for (QPushButton* b : {Command9, Command10, Command11, Command12, Command6, Command7, Command8, Command3, Command4,
+                           Command5, Command1})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(Command2);
@@ -357,8 +357,7 @@ void RemisesManager::OpenDiscountBase()
     dao::ErrorNumberOf([&] {
         dao::Database base = OpenBase(true);
         contexts = dao::ErrorNumberOf([&] {
-                       dao::Recordset projects =
-                           base.OpenRecordset(QStringLiteral("listofprojects"), dao::dbOpenTable);
+                       dao::Recordset projects = base.OpenRecordset(QStringLiteral("listofprojects"), dao::dbOpenTable);
                        projects.setIndex(QStringLiteral("projectlistindex"));
                        projects.Close();
                    }) == 0;
@@ -403,8 +402,8 @@ void RemisesManager::ListSupplierCodes()
                 continue;
             const QString name = startup::ProperCase(BaseNameOf(databaseName).toLower());
             const bool supplier = FieldText(header, "DatabaseType").toUpper().contains(QLatin1String("CODE REMISE"));
-            const int icon = supplier ? SupplierTableIcon(BaseNameOf(databaseName), databaseName, *stamp)
-                                      : OwnTableIcon;
+            const int icon =
+                supplier ? SupplierTableIcon(BaseNameOf(databaseName), databaseName, *stamp) : OwnTableIcon;
             listed.push_back({name, MonthYearText(*stamp), FieldText(header, "code_fab"), icon});
         }
         header.Close();
@@ -434,8 +433,8 @@ void RemisesManager::ListSupplierCodes()
     if (!any) {
         selectedCode_.clear();
         TableSheet->workbook().clear();
-        for (QPushButton* b : {Command1, Command3, Command4, Command5, Command6, Command7, Command8, Command10,
-                               Command11, Command12})
+        for (QPushButton* b :
+             {Command1, Command3, Command4, Command5, Command6, Command7, Command8, Command10, Command11, Command12})
             b->setEnabled(false);
         return;
     }
@@ -482,13 +481,12 @@ void RemisesManager::ListView1_Click()
         rows.setIndex(QStringLiteral("FABIndex"));
         rows.Seek(u"=", {selectedCode_});
         if (!rows.NoMatch())
-            header = EntryHeader{FieldText(rows, "code_fab"),     FieldText(rows, "SupplierCode"),
-                                 FieldText(rows, "SupplierName"), FieldText(rows, "DatabaseName"),
-                                 FieldText(rows, "DatabaseType"), FieldText(rows, "Origin"),
-                                 FieldText(rows, "Comment"),      FieldText(rows, "NumTarif"),
-                                 FieldText(rows, "NumCatalogue"), FieldText(rows, "Telephone"),
-                                 FieldText(rows, "Fax"),          FieldText(rows, "Adresse"),
-                                 rows(u"DataDate").Value(),       rows(u"ExpiryDate").Value()};
+            header = EntryHeader{
+                FieldText(rows, "code_fab"),     FieldText(rows, "SupplierCode"), FieldText(rows, "SupplierName"),
+                FieldText(rows, "DatabaseName"), FieldText(rows, "DatabaseType"), FieldText(rows, "Origin"),
+                FieldText(rows, "Comment"),      FieldText(rows, "NumTarif"),     FieldText(rows, "NumCatalogue"),
+                FieldText(rows, "Telephone"),    FieldText(rows, "Fax"),          FieldText(rows, "Adresse"),
+                rows(u"DataDate").Value(),       rows(u"ExpiryDate").Value()};
         rows.Close();
         base.Close();
     });
@@ -534,20 +532,21 @@ void RemisesManager::ShowHeaderSheet(const EntryHeader& header, int icon)
                                : QString();
     };
     const bool noExpiry = !header.expiryDate.isValid() || dao::DateToSerial(header.expiryDate.toDateTime()) == 0;
-    const std::pair<int, QString> values[] = {
-        {1, header.databaseName},
-        {2, Text(7277)},
-        {3, header.origin},
-        {5, header.numTarif},
-        {6, header.numCatalogue},
-        {7, noExpiry ? Text(4909) : dateText(header.expiryDate)},
-        {9, Text(icon == NewerBaseIcon ? 7283 : icon == NoBaseIcon ? 7284 : 7285)},
-        {10, dateText(header.dataDate)},
-        {12, header.supplierName},
-        {13, header.address},
-        {14, header.telephone},
-        {15, header.fax},
-        {17, header.comment}};
+    const std::pair<int, QString> values[] = {{1, header.databaseName},
+                                              {2, Text(7277)},
+                                              {3, header.origin},
+                                              {5, header.numTarif},
+                                              {6, header.numCatalogue},
+                                              {7, noExpiry ? Text(4909) : dateText(header.expiryDate)},
+                                              {9, Text(icon == NewerBaseIcon ? 7283
+                                                       : icon == NoBaseIcon  ? 7284
+                                                                             : 7285)},
+                                              {10, dateText(header.dataDate)},
+                                              {12, header.supplierName},
+                                              {13, header.address},
+                                              {14, header.telephone},
+                                              {15, header.fax},
+                                              {17, header.comment}};
     for (const auto& [row, text] : values)
         s.setText(row, 2, text);
     const sheet::Color status = icon == NewerBaseIcon ? 0x0000FFu : icon == NoBaseIcon ? 0xFF0000u : 0x000000u;
@@ -707,21 +706,20 @@ void RemisesManager::Command13_Click()
         } else {
             rows.AddNew();
         }
-        const std::pair<const char*, QVariant> fields[] = {
-            {"code_fab", code},
-            {"SupplierCode", code},
-            {"SupplierName", name.left(SupplierNameLength).trimmed()},
-            {"DatabaseName", databaseName},
-            {"DatabaseType", OwnTableType},
-            {"Origin", Text2->text().trimmed()},
-            {"Comment", Text3->text().trimmed()},
-            {"DataDate", QDate::currentDate()},
-            {"ExpiryDate", 0.0},
-            {"NumCatalogue", QString()},
-            {"NumTarif", QString()},
-            {"Telephone", QString()},
-            {"Fax", QString()},
-            {"Adresse", QString()}};
+        const std::pair<const char*, QVariant> fields[] = {{"code_fab", code},
+                                                           {"SupplierCode", code},
+                                                           {"SupplierName", name.left(SupplierNameLength).trimmed()},
+                                                           {"DatabaseName", databaseName},
+                                                           {"DatabaseType", OwnTableType},
+                                                           {"Origin", Text2->text().trimmed()},
+                                                           {"Comment", Text3->text().trimmed()},
+                                                           {"DataDate", QDate::currentDate()},
+                                                           {"ExpiryDate", 0.0},
+                                                           {"NumCatalogue", QString()},
+                                                           {"NumTarif", QString()},
+                                                           {"Telephone", QString()},
+                                                           {"Fax", QString()},
+                                                           {"Adresse", QString()}};
         for (const auto& [field, value] : fields)
             rows(QLatin1String(field)).setValue(value);
         rows.Update();

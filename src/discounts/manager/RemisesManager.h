@@ -61,12 +61,12 @@ public:
     sheet::SheetView* HeaderSheet = nullptr; // a supplier table's header
     sheet::SheetView* TableSheet = nullptr;  // the discount table
     QSlider* Slider1 = nullptr;
-    QLabel* Label1 = nullptr; // an entry without its header row
+    QLabel* Label1 = nullptr;      // an entry without its header row
     QGroupBox* SSFrame1 = nullptr; // the header's frame
     // Save, close, copy, paste, clear, print, show-all, previous month, new, delete, import, export.
-    QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
-                *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr,
-                *Command9 = nullptr, *Command10 = nullptr, *Command11 = nullptr, *Command12 = nullptr;
+    QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr,
+                *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr, *Command9 = nullptr,
+                *Command10 = nullptr, *Command11 = nullptr, *Command12 = nullptr;
     // The own entry's panel: name, code, month, year, origin, comment; save and cancel creation.
     QGroupBox* SSPanel1 = nullptr;
     QLineEdit *Text1 = nullptr, *Text2 = nullptr, *Text3 = nullptr, *Text4 = nullptr;
@@ -83,14 +83,14 @@ public:
     QString SelectedCode() const { return selectedCode_; }
 
     // Buttons.
-    void Command1_Click(); // save the table
-    void Command3_Click(); // copy
-    void Command4_Click(); // paste
-    void Command5_Click(); // clear
-    void Command6_Click(); // print
-    void Command7_Click(); // show all families
-    void Command8_Click(); // previous month's discounts
-    void Command9_Click(); // new own entry
+    void Command1_Click();  // save the table
+    void Command3_Click();  // copy
+    void Command4_Click();  // paste
+    void Command5_Click();  // clear
+    void Command6_Click();  // print
+    void Command7_Click();  // show all families
+    void Command8_Click();  // previous month's discounts
+    void Command9_Click();  // new own entry
     void Command10_Click(); // delete the own entry
     void Command11_Click(); // import a workbook
     void Command12_Click(); // export to a workbook
@@ -134,7 +134,7 @@ private:
     bool creating_ = false;
     bool closing_ = false;
     QString selectedCode_;
-    QString selectedName_;    // the list's text of the shown entry
+    QString selectedName_; // the list's text of the shown entry
     QString shownDatabaseName_;
     int lastFilledRow_ = FirstTableRow - 1;
 };
