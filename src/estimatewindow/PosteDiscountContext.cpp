@@ -48,19 +48,21 @@ void Poste::ContextDiscount()
     const bool changed =
         after.date != before.date || (g.DialogReply == QLatin1String("Ok") &&
                                       after.name.trimmed().compare(before.name.trimmed(), Qt::CaseInsensitive) != 0);
-    if (!changed) {
-        GiveFocusTOActiveControl();
-        return;
+    g.DialogReply.clear();
+    if (changed) {
+        GetDiscountContext(true);
+        if (ui::MsgBox(Text(7377), ui::vbYesNo | ui::vbQuestion, Text(7378)) == ui::vbYes) {
+            if (TheWhereAmIString != QLatin1String("A") && TheWhereAmIString != QLatin1String("B"))
+                MenuStrip(QStringLiteral("B"));
+            QCoreApplication::processEvents();
+            // The update dialog starts by itself on this mark.
+            g.DialogParam3 = QStringLiteral("DISCOUNTCONTEXT");
+            Prices().Data(PricingPart::UpdateFromDatabases);
+            g.DialogParam3.clear();
+            return;
+        }
     }
-    GetDiscountContext(true);
-    if (ui::MsgBox(Text(7377), ui::vbYesNo | ui::vbQuestion, Text(7378)) != ui::vbYes) {
-        GiveFocusTOActiveControl();
-        return;
-    }
-    if (TheWhereAmIString != QLatin1String("A") && TheWhereAmIString != QLatin1String("B"))
-        MenuStrip(QStringLiteral("B"));
-    g.DialogParam3 = QStringLiteral("DISCOUNTCONTEXT");
-    Prices().Data(PricingPart::UpdateFromDatabases);
+    GiveFocusTOActiveControl();
 }
 
 } // namespace estimatewindow

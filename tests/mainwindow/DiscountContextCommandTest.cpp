@@ -12,12 +12,14 @@
 #include "startup/LanguageTable.h"
 #include "startup/PasswordHash.h"
 #include "transfer/Globals.h"
+#include "transfer/Transfer.h"
 #include "transfer/TransferFile.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 namespace mainwindowtest {
 namespace {
@@ -139,10 +141,36 @@ TEST_F(DiscountContextCommand, TheChosenProjectAndDayReachTheEstimateAndTheNextT
     EXPECT_DOUBLE_EQ(article.discount, 25);
     EXPECT_DOUBLE_EQ(article.unitPrice, 90);
 
+    // Yes to the update: from the minute, the bordereau view and the update dialog with its mark.
+    QString updateMark;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto& context = dynamic_cast<discounts::ContextDiscounts&>(dialog);
+        context.FillList();
+        context.DTPicker1->setDate(QDate(2026, 3, 16));
+        Ui().expectBox(Text(7377), ui::vbYes);
+        context.Command1->click();
+    };
+    QTimer closeUpdate;
+    QObject::connect(&closeUpdate, &QTimer::timeout, [&] {
+        if (auto* update = dynamic_cast<transfer::Transfer*>(QApplication::activeModalWidget())) {
+            updateMark = startup::G().DialogParam3;
+            update->reject();
+        }
+    });
+    closeUpdate.start(10);
+    ASSERT_EQ(window.TheWhereAmIString, "M");
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_ContextD"));
+    closeUpdate.stop();
+    database::G().RunModal = nullptr;
+    EXPECT_EQ(updateMark, "DISCOUNTCONTEXT");
+    EXPECT_EQ(window.TheWhereAmIString, "B");
+    EXPECT_EQ(startup::G().DialogParam3, "");
+    EXPECT_EQ(window.CurrentDiscountContext().date, dao::DateToSerial(QDate(2026, 3, 16).startOfDay()));
+
     // Reopened on the context: its project is selected; "none" clears it and the day.
     ClickContextTool([](discounts::ContextDiscounts& dialog) {
         EXPECT_EQ(dialog.List1->currentItem()->text(), " > Chantier Nord");
-        EXPECT_EQ(dialog.DTPicker1->date(), QDate(2026, 3, 15));
+        EXPECT_EQ(dialog.DTPicker1->date(), QDate(2026, 3, 16));
         dialog.List1->setCurrentRow(0);
         EXPECT_FALSE(dialog.SSCheck1->isEnabled());
         Ui().expectBox(Text(7377), ui::vbNo);
