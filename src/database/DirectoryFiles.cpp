@@ -71,7 +71,7 @@ std::optional<DatedName> ReadDatedName(const QString& fileName)
     dated.baseName = fileName.left(length - 10).trimmed();
     dated.month = digits.left(2).toInt();
     const int yy = digits.mid(2).toInt();
-    dated.year = yy < 80 ? 2000 + yy : 1900 + yy;
+    dated.year = yy <= LastYearOfThisCentury ? 2000 + yy : 1900 + yy;
     return dated;
 }
 

@@ -1,12 +1,12 @@
 #include "transfer/DatedBases.h"
 
+#include "database/DirectoryFiles.h"
 #include "startup/Globals.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <array>
 
 namespace transfer {
@@ -14,23 +14,17 @@ namespace transfer {
 namespace {
 
 constexpr int MaxDatedCopies = 11;
-constexpr int LastYearOfThisCentury = 89;
 
 } // namespace
 
 std::optional<DatedStamp> DatedNameStamp(const QString& fileName)
 {
-    const QString upper = fileName.toUpper();
-    if (upper.size() <= 10 || !upper.endsWith(QLatin1String("].TRB")) || upper.at(upper.size() - 10) != u'[')
+    if (!fileName.endsWith(QLatin1String("].TRB"), Qt::CaseInsensitive))
         return std::nullopt;
-    const QString stamp = upper.mid(upper.size() - 9, 4);
-    if (!std::all_of(stamp.begin(), stamp.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    const std::optional<database::DatedName> dated = database::ReadDatedName(fileName);
+    if (!dated || dated->month < 1 || dated->month > 12)
         return std::nullopt;
-    const int month = stamp.left(2).toInt();
-    const int year = stamp.right(2).toInt();
-    if (month < 1 || month > 12)
-        return std::nullopt;
-    return DatedStamp{month, year <= LastYearOfThisCentury ? 2000 + year : 1900 + year};
+    return DatedStamp{dated->month, dated->year};
 }
 
 QString GetLocalizedMonthName(int month)
