@@ -210,8 +210,9 @@ void RemisesManager::BuildLayout()
     Command8 = Button(this, 454);
     Command9 = Button(this, 330);
     Command10 = Button(this, 208);
-    Command11 = Button(this, 279);
-    Command12 = Button(this, 242);
+    // Texts 279 and 242 name the scribe program's exchange: the workbook exchange has its own.
+    Command11 = Button(this, 9905);
+    Command12 = Button(this, 9906);
 
     SSPanel1 = new QGroupBox(this);
     Text1 = new QLineEdit(SSPanel1);
