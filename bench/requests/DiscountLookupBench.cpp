@@ -2,6 +2,7 @@
 // them through an estimate's discount context (three dated rows a family).
 // Prints "BAR discount lookup: <us> <= 20", the microseconds of one lookup.
 #include "BenchBars.h"
+#include "../../tests/support/ContextualRebates.h"
 
 #include "database/DatabaseCreation.h"
 #include "database/DiscountDatabase.h"
@@ -49,18 +50,7 @@ struct LookupBase {
         const QString path = folder.path() + QStringLiteral("/remises.rem");
         database::CreateDiscountDatabase(path);
         base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path);
-        database::AppendTable(base, {QStringLiteral("ContextualRebates"),
-                                     {{"project", dao::dbText, 50},
-                                      {"supplier", dao::dbText, 5},
-                                      {"family", dao::dbText, 10},
-                                      {"lowerdate", dao::dbDate},
-                                      {"upperdate", dao::dbDate},
-                                      {"rebate", dao::dbDouble},
-                                      {"PublicPrice", dao::dbDouble},
-                                      {"KPurchase", dao::dbDouble}},
-                                     {{QStringLiteral("ContextRebateIndex"),
-                                       {QStringLiteral("project"), QStringLiteral("supplier"), QStringLiteral("family"),
-                                        QStringLiteral("lowerdate")}}}});
+        database::AppendTable(base, testsupport::ContextualRebatesTable());
         dao::Workspace workspace = dao::DBEngine::DefaultWorkspace();
         workspace.BeginTrans();
         for (int n = 0; n < kFamilies; ++n) {
