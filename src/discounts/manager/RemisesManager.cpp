@@ -466,6 +466,12 @@ void RemisesManager::ListView1_Click()
     if (!item || closing_)
         return;
     if (!AskUnsavedEdits()) {
+        // The edits could not be saved: the list goes back to their entry.
+        const auto shown = ListView1->findItems(selectedCode_, Qt::MatchExactly, 2);
+        filling_ = true;
+        if (!shown.isEmpty())
+            ListView1->setCurrentItem(shown.first());
+        filling_ = false;
         return;
     }
     for (QPushButton* b : {Command1, Command8, Command11})
