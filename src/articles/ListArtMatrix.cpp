@@ -762,7 +762,7 @@ void ListArtMatrix::ShowPricesAndDiscount()
                     message = Text(5042);
                 else if (invalid)
                     message = Text(2498);
-                if (contextApplies && contextPrice > 0 && contextPrice < 999999999)
+                if (contextApplies)
                     price = contextPrice;
             }
         }

@@ -70,8 +70,7 @@ std::optional<DatedName> ReadDatedName(const QString& fileName)
     DatedName dated;
     dated.baseName = fileName.left(length - 10).trimmed();
     dated.month = digits.left(2).toInt();
-    const int yy = digits.mid(2).toInt();
-    dated.year = yy < 80 ? 2000 + yy : 1900 + yy;
+    dated.year = DatedYear(digits.mid(2).toInt());
     return dated;
 }
 

@@ -27,8 +27,13 @@ std::optional<QString> PathInDirectory(const QString& folder, const QString& fil
 bool DirectoryWriteTest(const QString& folder, const QString& name);
 
 // A dated supplier copy "Base [MMYY].EXT": the base name (trimmed), the month
-// and year read from the brackets, two-digit years below 80 in 20YY, else in
+// and year read from the brackets, two-digit years 00 to 89 in 20YY, else in
 // 19YY. Nothing when the name is not of that shape or MM or YY are not numbers.
+inline constexpr int LastYearOfThisCentury = 89;
+constexpr int DatedYear(int twoDigitYear)
+{
+    return twoDigitYear <= LastYearOfThisCentury ? 2000 + twoDigitYear : 1900 + twoDigitYear;
+}
 struct DatedName {
     QString baseName;
     int month = 0;

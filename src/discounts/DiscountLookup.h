@@ -5,11 +5,14 @@
 
 namespace discounts {
 
-// The discount rate (0 to 99.99) of the remises row on which `discounts`
-// stands (its CurrentMonth). noValue (with invalid) when the row holds none,
-// invalid alone when the rate lies outside 0..99.99; both give 0. No
-// contextual rebate applies without an estimate's discount context:
-// contextApplies stays false and contextPrice 0.
+// The discount rate of the article whose remises row `discounts` stands on.
+// With a discount context on the active estimate (contextApplies), the
+// narrowest ContextualRebates row of the context's project (else of the
+// generic tariff) valid at the context's day gives the rate and contextPrice,
+// the article's public price; without such a row contextPrice is the no-price
+// marker. Otherwise the row's CurrentMonth (0 to 99.99) is the rate: noValue
+// (with invalid) when it holds none, invalid alone when it lies outside; both
+// give 0. `contextRebates` (index ContextRebateIndex) is repositioned.
 double FindArticleDiscount(const dao::Recordset& contextRebates, const dao::Recordset& discounts, bool& invalid,
                            bool& noValue, bool& contextApplies, double& contextPrice);
 

@@ -3,6 +3,7 @@
 #include "estimatewindow/PosteSupport.h"
 
 #include "database/Globals.h"
+#include "discounts/ContextDiscounts.h"
 #include "estimate/bordereau/LinkTools.h"
 #include "estimate/bordereau/LoadedSpecialColumns.h"
 #include "estimate/calc/RecalcDrivers.h"
@@ -237,6 +238,9 @@ estimatefile::EstimateWindowLink Poste::OptionsLink()
     estimatefile::EstimateWindowLink link;
     link.Bordereau = &EstimateBook();
     link.SetNeedToSave = [this] { SetNeedToSave(); };
+    link.GetDiscountContext = [](estimatefile::EstimateOptions& options) {
+        discounts::CheckDiscountContext(options.StringDiscountContext, options.ContextDate);
+    };
     return link;
 }
 

@@ -48,6 +48,7 @@
 #include "estimatewindow/WordDocumentPart.h"
 #include "estimatefile/EstimateSave.h"
 #include "estimatefile/Sharing.h"
+#include "discounts/DiscountContext.h"
 #include "exchange/excel/MacroWindow.h"
 #include "options/OptionsWindow.h"
 #include "platform/dao/Dao.h"
@@ -95,6 +96,7 @@ class Poste : public QWidget,
               public EstimateSession,
               public estimatefile::EstimateFileWindow,
               public toolbars::ToolStateWindow,
+              public discounts::DiscountContextWindow,
               public bordereau::PricingWindow,
               public options::OptionsWindow,
               public environment::EnvironmentWindow,
@@ -215,6 +217,13 @@ public:
     QString NomenclatureColour() const override { return ColorNoms; }
     void StopAndRegroupNomenclature() override { nomenclature_->StopAndRegroup(); }
     std::unique_ptr<NomenclaturePart> nomenclature_;
+    // --- the discount context (the dialog and the project list are the discounts folder's)
+    discounts::DiscountContext CurrentDiscountContext() const override;
+    void SetDiscountContext(const discounts::DiscountContext& context) override;
+    // The context dialog; a changed context offers to update the lines from their bases.
+    void ContextDiscount();
+    // Clears a context the discount base no longer lists (a warning unless `quiet`).
+    void GetDiscountContext(bool quiet);
 
 private:
     void GiveFocusTOActiveControl() override;

@@ -28,6 +28,7 @@
 #include "exchange/word/WordDocument.h"
 #include "exchange/scribe/EvolState.h"
 #include "mainwindow/ArchiveCommands.h"
+#include "mainwindow/DiscountCommands.h"
 #include "mainwindow/DispatchContext.h"
 #include "mainwindow/EditTaskCommands.h"
 #include "mainwindow/FollowUpCommand.h"
@@ -1445,9 +1446,9 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_FindCurrentArticle"), NotBuilt()},
         {QStringLiteral("ID_Catalog"), BuiltIn("MN", {&CatalogueCommand})},
         {QStringLiteral("ID_UpdateBaseWeb"), NotBuilt()},
-        {QStringLiteral("ID_ContextD"), NotBuilt()},
-        {QStringLiteral("ID_ContextLabel"), NotBuilt()},
-        {QStringLiteral("ID_GestionRemises"), NotBuilt()},
+        {QStringLiteral("ID_ContextD"), &DiscountContextCommand},
+        {QStringLiteral("ID_ContextLabel"), &DiscountContextCommand},
+        {QStringLiteral("ID_GestionRemises"), &DiscountManagerCommand},
         {QStringLiteral("ID_InsertXLArticles"), BuiltIn("M", {&InsertXLArticlesCommand})},
         {QStringLiteral("ID_Conversionenbased'articles"), NotBuilt()},
         {QStringLiteral("ID_Actualisertoutledevis"), {&PriceUpdateCommand<1>, WindowCommand::PriceUpdate}},

@@ -68,7 +68,7 @@ void ApplyDiscountOfBase(ArticleWindowBase& window, TransferArticle& article)
         double contextPrice = 0;
         article.discount = discounts::FindArticleDiscount(window.ContextRebatesRecordset(), discounts, invalid, noValue,
                                                           contextApplies, contextPrice);
-        if (contextApplies && contextPrice > 0 && contextPrice < 999999999)
+        if (contextApplies) // the no-price marker included
             article.unitPrice = contextPrice;
     });
 }

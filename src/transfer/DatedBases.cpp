@@ -1,5 +1,6 @@
 #include "transfer/DatedBases.h"
 
+#include "database/DirectoryFiles.h"
 #include "startup/Globals.h"
 
 #include <QDir>
@@ -14,23 +15,16 @@ namespace {
 
 constexpr int MaxDatedCopies = 11;
 
-// The stamp MMYY before "].TRB" as a key YYYY0000 + MM; characters that are
-// not digits count as 0.
-int DatedCopyKey(const QString& fileName)
-{
-    const qsizetype close = fileName.toUpper().lastIndexOf(QLatin1String("].TRB"));
-    const QString stamp = fileName.mid(std::max<qsizetype>(0, close - 4), 4);
-    const int month = stamp.left(2).toInt();
-    const int year = stamp.right(2).toInt();
-    return DatedStampYear(year) * 10000 + month;
-}
-
 } // namespace
 
-int DatedStampYear(int twoDigitYear)
+std::optional<DatedStamp> DatedNameStamp(const QString& fileName)
 {
-    constexpr int LastYearOfThisCentury = 89;
-    return twoDigitYear <= LastYearOfThisCentury ? 2000 + twoDigitYear : 1900 + twoDigitYear;
+    if (!fileName.endsWith(QLatin1String("].TRB"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const std::optional<database::DatedName> dated = database::ReadDatedName(fileName);
+    if (!dated || dated->month < 1 || dated->month > 12)
+        return std::nullopt;
+    return DatedStamp{dated->month, dated->year};
 }
 
 QString GetLocalizedMonthName(int month)
@@ -64,7 +58,8 @@ QString FindNewestDatedBase(QString& path, const QString& defaultName)
     QString newest = defaultName;
     int newestKey = -1;
     for (const QString& copy : copies) {
-        const int key = DatedCopyKey(copy);
+        const std::optional<DatedStamp> stamp = DatedNameStamp(copy);
+        const int key = stamp ? stamp->key() : 0;
         if (key > newestKey) {
             newestKey = key;
             newest = copy;

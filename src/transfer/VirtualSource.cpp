@@ -1,5 +1,7 @@
 #include "transfer/VirtualSource.h"
 
+#include "transfer/DatedBases.h"
+
 #include "database/ArticleDatabase.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -316,12 +318,8 @@ void VirtualSourceRun::close()
 
 int DatedIssueKey(const QString& fileName)
 {
-    const QString stamp = fileName.mid(fileName.size() - 9, 4);
-    if (stamp.size() != 4 || !std::all_of(stamp.begin(), stamp.end(), [](QChar c) { return c.isDigit(); }))
-        return 0;
-    const int month = stamp.left(2).toInt();
-    const int year = stamp.mid(2, 2).toInt();
-    return (year <= 25 ? 2000 + year : 1900 + year) * 10000 + month;
+    const std::optional<DatedStamp> stamp = DatedNameStamp(fileName);
+    return stamp ? stamp->year * 10000 + stamp->month : 0;
 }
 
 SourceOutcome OpenVirtualSource(VirtualSourceRun& run, dao::Recordset& record, bool mayWrite)

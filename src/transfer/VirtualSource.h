@@ -71,7 +71,7 @@ struct VirtualSourceRun {
 };
 
 // The stamp of a dated name ("Base [MMYY].TRB") as year * 10000 + month; 0
-// when it does not read as numbers (years 00 to 25 are 20YY, later 19YY).
+// when the name is not dated (DatedNameStamp).
 int DatedIssueKey(const QString& fileName);
 
 // An article's keys, in the order Description, Reference, Familly, Supplier,

@@ -312,12 +312,13 @@ TEST_F(VirtualTransfer, AChangedTakenValueAsksForAFullRefreshOnlyWhereTheUserMay
 }
 
 // A dated supplier base is priced from its newest issue (stamps MMYY; years
-// up to 25 are 20YY); a stamp that does not read as numbers dates nothing.
+// up to 89 are 20YY); a stamp that does not read as numbers dates nothing.
 TEST_F(VirtualTransfer, ADatedSourceIsPricedFromItsNewestIssue)
 {
     EXPECT_EQ(transfer::DatedIssueKey(QStringLiteral("Cables [0305].TRB")), 20050003);
     EXPECT_EQ(transfer::DatedIssueKey(QStringLiteral("Cables [1198].TRB")), 19980011);
     EXPECT_EQ(transfer::DatedIssueKey(QStringLiteral("Cables [13AB].TRB")), 0);
+    EXPECT_EQ(transfer::DatedIssueKey(QStringLiteral("Cables [0230].TRB")), 20300002);
 
     EstimateStandIn estimate(QStringLiteral("M"));
     const std::pair<const char*, double> issues[] = {

@@ -1,6 +1,6 @@
 #include "estimate/nomenclature/CatalogueEntry.h"
 
-#include "transfer/DatedBases.h"
+#include "database/DirectoryFiles.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ std::optional<CatalogueQuery> CatalogueQueryOfLine(const QString& source, const 
     const QString code = reference.trimmed();
     if (!stamp || maker.size() <= 2 || code.isEmpty())
         return std::nullopt;
-    const int year = transfer::DatedStampYear(stamp->right(2).toInt());
+    const int year = database::DatedYear(stamp->right(2).toInt());
     return CatalogueQuery{maker.left(ManufacturerCodeLength).trimmed().toUpper(), code.toUpper(),
                           QString::number(year) + stamp->left(2) + QStringLiteral("01")};
 }
