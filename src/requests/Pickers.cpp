@@ -65,7 +65,7 @@ GetMultiBases::GetMultiBases(const QString& folder, QWidget* parent) : QDialog(p
 Poste2::Poste2(const dao::Database& estimate, QWidget* parent) : QDialog(parent), estimate_(estimate)
 {
     setObjectName(QStringLiteral("Poste2"));
-    setWindowTitle(Text(3235));
+    setWindowTitle(Text(5344));
     Outline = new QTreeWidget(this);
     Outline->header()->hide();
     Command1 = new QPushButton(Text(460), this);
