@@ -202,6 +202,8 @@ public:
     void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
     // The arrays of the current task's minute lines as one workbook.
     void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
+    // Quotation management: Tools item 1 shows the management window on this estimate.
+    void MnuToolsItem_Click(qint16& index) override;
 
 private:
     void GiveFocusTOActiveControl() override;

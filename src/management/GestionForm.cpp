@@ -53,6 +53,16 @@ QLineEdit* MaskedEdit(const QString& mask)
     return edit;
 }
 
+// Code boxes (numbers, telephone, fax) take letters in upper case as they are typed.
+void UpperCaseTyping(QLineEdit* box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+        const int position = box->cursorPosition();
+        box->setText(text.toUpper());
+        box->setCursorPosition(position);
+    });
+}
+
 QString SafeText(const QString& text)
 {
     return startup::ReplaceQuotesWithApostrophes(text.trimmed());
@@ -95,10 +105,7 @@ GestionForm::GestionForm(ManagedEstimate& estimate, QWidget* parent) : QDialog(p
     Timer1.start();
 }
 
-GestionForm::~GestionForm()
-{
-    delete base_;
-}
+GestionForm::~GestionForm() = default;
 
 void GestionForm::BuildControls()
 {
@@ -108,6 +115,8 @@ void GestionForm::BuildControls()
     Sex = new QComboBox;
     Devis = {MaxLengthEdit(150), MaxLengthEdit(15), MaxLengthEdit(25)};
     Devis3 = new QPlainTextEdit;
+    for (QLineEdit* code : {Client[6], Devis[2], Client[3], Client[4]})
+        UpperCaseTyping(code);
     ProjectKind = new QComboBox;
     WhoManage = new QComboBox;
     MaskEdBox = {MaskedEdit(QStringLiteral("99:99")), MaskedEdit(QStringLiteral("99.99.9999")),
@@ -134,11 +143,11 @@ void GestionForm::BuildControls()
     priceRow->addWidget(Currency1);
     auto* boundRow = new QHBoxLayout;
     boundRow->addWidget(MaskEdBox[1]);
-    boundRow->addWidget(new QLabel);
+    boundRow->addWidget(new QLabel(Text(767)));
     boundRow->addWidget(MaskEdBox[3]);
     auto* delayedRow = new QHBoxLayout;
     delayedRow->addWidget(MaskEdBox[2]);
-    delayedRow->addWidget(new QLabel);
+    delayedRow->addWidget(new QLabel(Text(767)));
     delayedRow->addWidget(MaskEdBox[0]);
     quotationForm->addRow(new QLabel, Devis[2]);
     quotationForm->addRow(new QLabel, Devis[0]);
@@ -285,7 +294,6 @@ void GestionForm::LockPageZero()
                                                          ProjectKind, WhoManage})
         box->setEnabled(unlocked);
     Devis[2]->setEnabled(false);
-    clientButtonsFrozen_ = true;
     for (QLineEdit* box : {MaskEdBox[2], MaskEdBox[0]})
         box->setEnabled(!estimateRecordOnly_ && CurrentGestionState < ClosedState);
 }
@@ -298,12 +306,16 @@ void GestionForm::Timer1_Timer()
         label->setText(currency);
     LoadManagementRecordFromEstimate();
     loaded_ = true;
+    const QString declaredBase = GestionDatabase;
     if (!ChooseBase() || !OpenBase()) {
         done(QDialog::Rejected);
         return;
     }
+    const bool declared = !declaredBase.isEmpty() && declaredBase == GestionDatabase;
     if (CurrentGestionState > 0)
         ShowBaseQuotation();
+    if (declared && CurrentGestionState > 0 && CurrentGestionState < ClosedState)
+        PrixVente->setText(PriceBoxText(estimate_.SellingPrice()));
     SSTab1->setCurrentIndex(CurrentGestionState > 0 && !versionTabsHidden_ ? 1 : 0);
     Label5->setText(NameOfVersion(std::max(RevisionShown, 0)).letters);
     setWindowTitle(GestionDatabase.size() > 35 ? Text(3027) + GestionDatabase.right(32)
@@ -366,24 +378,18 @@ bool GestionForm::OpenBase()
 {
     const QString stem = GestionDatabase.left(GestionDatabase.size() - 3);
     quotationPageLocked_ = QFileInfo::exists(stem + QStringLiteral("tr3"));
-    canManageCustomers_ = !QFileInfo::exists(stem + QStringLiteral("tr4"));
     dao::Database opened;
     if (dao::ErrorNumberOf([&] { opened = dao::DBEngine::OpenDatabase(GestionDatabase); }) != 0) {
         ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(568), ui::vbCritical);
         return false;
     }
-    base_ = new dao::Database(opened);
+    base_ = std::make_unique<dao::Database>(opened);
     LabelX->setText(GestionDatabase);
-    QString settings;
-    dao::ErrorNumberOf([&] {
-        dao::Recordset r = opened.OpenRecordset(QStringLiteral("SELECT Text02 FROM SettingsTable"), {},
-                                                dao::dbOpenSnapshot);
-        if (!r.EOF_())
-            settings = r(0).Value().toString();
-    });
-    versionTabsHidden_ = settings.trimmed().isEmpty() || settings.trimmed().toUpper() == QLatin1String("HIDE");
-    SSTab1->setTabVisible(1, !versionTabsHidden_);
-    SSTab1->setTabVisible(2, !versionTabsHidden_);
+    // This window records quotations only: the versions and result tabs stay hidden, as for
+    // a base whose settings hide them.
+    versionTabsHidden_ = true;
+    SSTab1->setTabVisible(1, false);
+    SSTab1->setTabVisible(2, false);
     const std::pair<QComboBox*, std::pair<const char*, const char*>> lists[] = {
         {ProjectKind, {"ProjectKindTable", "ProjectKind"}},
         {WhoQuote, {"WhoQuoteTable", "WhoQuote"}},
@@ -451,7 +457,6 @@ void GestionForm::ProposeNumber()
 {
     if (!numbering_)
         return;
-    proposedPrefix_ = ExpandPrefix(numbering_->prefix, QDate::currentDate(), startup::GetWindowsUserName());
     if (dao::ErrorNumberOf([&] {
             proposedNumber_ = ProposeQuotationNumber(*base_, *numbering_, QDate::currentDate(),
                                                      startup::GetWindowsUserName());
@@ -599,6 +604,12 @@ void GestionForm::SaveManagementRecordToEstimate()
     estimate_.MarkChanged();
 }
 
+void GestionForm::StoreIntoEstimate()
+{
+    if (dao::ErrorNumberOf([&] { SaveManagementRecordToEstimate(); }) != 0)
+        ui::MsgBox(Text(9920), ui::vbExclamation);
+}
+
 void GestionForm::SaveAndReleaseManagement()
 {
     if (released_)
@@ -608,7 +619,7 @@ void GestionForm::SaveAndReleaseManagement()
         if (button)
             button->setEnabled(false);
     if (loaded_)
-        dao::ErrorNumberOf([&] { SaveManagementRecordToEstimate(); });
+        StoreIntoEstimate();
     if (base_)
         base_->Close();
 }
@@ -654,7 +665,7 @@ void GestionForm::Command1_Click(int index)
         ui::MsgBox(Text(3734), ui::vbExclamation);
         return;
     }
-    dao::ErrorNumberOf([&] { SaveManagementRecordToEstimate(); });
+    StoreIntoEstimate();
     if (estimateRecordOnly_) {
         ui::MsgBox(Text(3888), ui::vbExclamation);
         return;
@@ -713,6 +724,10 @@ bool GestionForm::CheckClient(const dao::Database& base, bool& writeClient)
 
 void GestionForm::RecordQuotation(int index)
 {
+    if (Client[0]->text().trimmed().isEmpty()) {
+        ui::MsgBox(Text(4218), ui::vbExclamation);
+        return CommonEnding(Client[0]);
+    }
     if (Devis[0]->text().trimmed().isEmpty()) {
         ui::MsgBox(Text(4200), ui::vbExclamation);
         return CommonEnding(Devis[0]);
@@ -807,9 +822,7 @@ void GestionForm::RecordQuotation(int index)
                 UpdateQuotation(base, GestionDevisNumber, fields);
                 recorded = GestionDevisNumber;
             } else {
-                recorded = replaced != 0 ? replaced
-                           : openingVirtualNumber_ != 0 ? openingVirtualNumber_
-                                                        : NewVirtualNumber(QDateTime::currentDateTime());
+                recorded = replaced != 0 ? replaced : NewVirtualNumber(QDateTime::currentDateTime());
                 // Two workstations recording in the same instant keep two keys.
                 while (replaced == 0 && QuotationExists(base, recorded))
                     recorded = startup::RoundToDecimals(recorded + 0.000001, 6);
@@ -838,7 +851,7 @@ void GestionForm::RecordQuotation(int index)
     Label5->setText(NameOfVersion(RevisionShown).letters);
     DateEmission->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     TimeEmission->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
-    dao::ErrorNumberOf([&] { SaveManagementRecordToEstimate(); });
+    StoreIntoEstimate();
     if (index == kUpdate)
         ui::MsgBox(Text(7700), ui::vbInformation);
     done(QDialog::Accepted);

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -100,6 +101,8 @@ private:
     void LookUpDefaultClient();
     void LoadManagementRecordFromEstimate();
     void SaveManagementRecordToEstimate();
+    // The same, a failure told to the user.
+    void StoreIntoEstimate();
     void SaveAndReleaseManagement();
     std::optional<NumberingSettings> NumberingOfBase() const;
     // The record of a quotation never recorded, from the client check to the window closed.
@@ -112,20 +115,16 @@ private:
     QWidget* NumberOrComments() const;
 
     ManagedEstimate& estimate_;
-    dao::Database* base_ = nullptr;
+    std::unique_ptr<dao::Database> base_;
     bool loaded_ = false;
     bool released_ = false;
     bool estimateRecordOnly_ = false;
     bool quotationPageLocked_ = false;
-    bool canManageCustomers_ = true;
     bool versionTabsHidden_ = false;
-    bool clientButtonsFrozen_ = false;
     bool duplicateNumberRefused_ = false;
     bool numberEditable_ = false;
-    double openingVirtualNumber_ = 0;
     QString storedQuotationNumber_;
     QString proposedNumber_;
-    QString proposedPrefix_;
     std::optional<NumberingSettings> numbering_;
 };
 
