@@ -404,7 +404,10 @@ bool GestionForm::OpenBase()
         });
         box->setCurrentIndex(box->findText(kept));
     }
-    numbering_ = NumberingOfBase();
+    if (!ReadNumbering()) {
+        ui::MsgBox(Text(3457), ui::vbCritical, Text(4318));
+        return false;
+    }
     if (numbering_) {
         duplicateNumberRefused_ = numbering_->duplicatesRefused;
         numberEditable_ = numbering_->editable;
@@ -440,17 +443,18 @@ void GestionForm::ShowBaseQuotation()
     Devis3->setPlainText(FieldOf(r, "QUO-Comments").toString());
 }
 
-std::optional<NumberingSettings> GestionForm::NumberingOfBase() const
+bool GestionForm::ReadNumbering()
 {
-    const QString beside = NumberingFilePath(GestionDatabase);
-    if (QFileInfo::exists(beside))
-        return ReadNumberingFile(beside);
-    if (std::optional<NumberingSettings> own = estimate_.OwnNumbering())
-        return own;
-    const QString user = startup::G().UserSettingsFolder + QFileInfo(beside).fileName();
-    if (QFileInfo::exists(user))
-        return ReadNumberingFile(user);
-    return std::nullopt;
+    numbering_.reset();
+    QString file = NumberingFilePath(GestionDatabase);
+    if (!QFileInfo::exists(file)) {
+        numbering_ = estimate_.OwnNumbering();
+        file = startup::G().UserSettingsFolder + QFileInfo(file).fileName();
+        if (numbering_ || !QFileInfo::exists(file))
+            return true;
+    }
+    numbering_ = ReadNumberingFile(file);
+    return numbering_.has_value();
 }
 
 void GestionForm::ProposeNumber()
@@ -638,8 +642,10 @@ QWidget* GestionForm::NumberOrComments() const
 
 void GestionForm::CommonEnding(QWidget* focus)
 {
-    for (const int i : {kRecord, kPrint, kClose})
-        Command1[std::size_t(i)]->setEnabled(i != kPrint);
+    // A recorded quotation is changed through the update button only.
+    Command1[kRecord]->setEnabled(CurrentGestionState == 0);
+    Command1[kUpdate]->setEnabled(true);
+    Command1[kClose]->setEnabled(true);
     if (focus)
         focus->setFocus();
 }
@@ -650,7 +656,7 @@ void GestionForm::Command1_Click(int index)
         done(QDialog::Accepted);
         return;
     }
-    if (index != kRecord && index != kUpdate)
+    if ((index != kRecord || CurrentGestionState > 0) && index != kUpdate)
         return;
     if (estimate_.NotToBeRecorded()) {
         ui::MsgBox(Text(estimate_.IsSituation() ? 8245 : 8247) + QStringLiteral("\r\n\r\n") + Text(8242),

@@ -104,7 +104,9 @@ private:
     // The same, a failure told to the user.
     void StoreIntoEstimate();
     void SaveAndReleaseManagement();
-    std::optional<NumberingSettings> NumberingOfBase() const;
+    // The numbering settings: the file beside the base, else the estimate's own, else the file of
+    // that name in the user settings folder. False when a file found cannot be read.
+    bool ReadNumbering();
     // The record of a quotation never recorded, from the client check to the window closed.
     void RecordQuotation(int index);
     // The client of the window reconciled with the base; false to stop with nothing written.

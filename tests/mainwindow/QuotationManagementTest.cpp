@@ -207,6 +207,20 @@ TEST_F(QuotationManagement, AKnownClientWithOtherDetailsAsksWhichToKeep)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Quotation WHERE [QUO-ClientNumber] = 'C01'"), 1);
 }
 
+// A numbering file cut short is told and closes the window; the estimate stays undeclared.
+TEST_F(QuotationManagement, AnUnreadableNumberingFileClosesTheWindow)
+{
+    database::CreateManagementDatabase(base);
+    testsupport::WriteFile(testsupport::Home() + "office/Devis.tr2", "0\r\nQ-\r\n5\r\n");
+    startup::G().ManagementDatabaseFile = base;
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    Ui().expectBox(startup::Text(3457));
+    OpenManagement([&](management::GestionForm& form) { EXPECT_FALSE(form.isVisible()); });
+    EXPECT_TRUE(Ui().pending().isEmpty());
+    EXPECT_EQ(EstimateField(window, "QUO-StoredState").toInt(), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Quotation"), 0);
+}
+
 // Leaving before the start-up ran writes nothing into the estimate; a declaration stays.
 TEST_F(QuotationManagement, LeavingBeforeTheStartUpKeepsTheEstimateAsItWas)
 {
