@@ -308,6 +308,8 @@ void GestionForm::Timer1_Timer()
     loaded_ = true;
     const QString declaredBase = GestionDatabase;
     if (!ChooseBase() || !OpenBase()) {
+        // The estimate keeps the base it was declared in, if any.
+        GestionDatabase = declaredBase;
         done(QDialog::Rejected);
         return;
     }

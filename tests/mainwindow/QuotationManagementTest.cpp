@@ -207,7 +207,8 @@ TEST_F(QuotationManagement, AKnownClientWithOtherDetailsAsksWhichToKeep)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Quotation WHERE [QUO-ClientNumber] = 'C01'"), 1);
 }
 
-// A numbering file cut short is told and closes the window; the estimate stays undeclared.
+// A numbering file cut short is told and closes the window; the estimate stays undeclared,
+// as it does when the choice of a base is cancelled.
 TEST_F(QuotationManagement, AnUnreadableNumberingFileClosesTheWindow)
 {
     database::CreateManagementDatabase(base);
@@ -217,8 +218,15 @@ TEST_F(QuotationManagement, AnUnreadableNumberingFileClosesTheWindow)
     Ui().expectBox(startup::Text(3457));
     OpenManagement([&](management::GestionForm& form) { EXPECT_FALSE(form.isVisible()); });
     EXPECT_TRUE(Ui().pending().isEmpty());
-    EXPECT_EQ(EstimateField(window, "QUO-StoredState").toInt(), 0);
+    EXPECT_EQ(EstimateField(window, "QUO-Database").toString(), "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Quotation"), 0);
+
+    // Cancelling the choice of a base declares nothing either.
+    startup::G().ManagementDatabaseFile.clear();
+    Ui().expectOpenFiles({});
+    OpenManagement([&](management::GestionForm& form) { EXPECT_FALSE(form.isVisible()); });
+    EXPECT_TRUE(Ui().pending().isEmpty());
+    EXPECT_EQ(EstimateField(window, "QUO-Database").toString(), "");
 }
 
 // Leaving before the start-up ran writes nothing into the estimate; a declaration stays.
