@@ -180,8 +180,8 @@ TEST_F(QuotationManagement, ABusyBaseWritesNothingAndNoNumberIsGivenTwice)
     other.Close();
 }
 
-// A known client number with other details asks which to keep: cancel writes nothing,
-// the base's details replace the typed ones.
+// The default client comes from the base; typed over with other details, it asks which
+// to keep: cancel writes nothing, the base's details replace the typed ones.
 TEST_F(QuotationManagement, AKnownClientWithOtherDetailsAsksWhichToKeep)
 {
     database::CreateManagementDatabase(base);
@@ -190,8 +190,12 @@ TEST_F(QuotationManagement, AKnownClientWithOtherDetailsAsksWhichToKeep)
         management::WriteClient(db, {"C01", "Durand Freres", "2 rue Basse | 69001 | Lyon", "", "", "", ""});
     }
     startup::G().ManagementDatabaseFile = base;
-    OpenWindowIn(Database(), "A");
+    OpenWindowIn(Database(), "A").Options.CustomerByDefault = "C01";
     OpenManagement([&](management::GestionForm& form) {
+        // The estimate's default client is filled in from the base.
+        EXPECT_EQ(form.Client[6]->text(), "C01");
+        EXPECT_EQ(form.Client[0]->text(), "Durand Freres");
+        EXPECT_EQ(form.Client[7]->text(), "69001");
         TypeClientAndTitle(form);
         QTest::mouseClick(form.Command1[0], Qt::LeftButton);
         EXPECT_TRUE(form.isVisible());
