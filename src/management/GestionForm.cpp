@@ -257,12 +257,19 @@ void GestionForm::SetManagementCaptions()
             label->setText(Text(clientTexts[i]));
     auto* quotationForm =
         qobject_cast<QFormLayout*>(page0->findChild<QGroupBox*>(QStringLiteral("QuotationFrame"))->layout());
-    const QString quotationLabels[] = {Text(4886),         Text(3634), Text(1288), Text(5818) + QLatin1Char(' '),
-                                       Text(5823),         estimate_.ListName(3), estimate_.ListName(2), Text(1658)};
+    const QString quotationLabels[] = {Text(4886),
+                                       Text(3634),
+                                       Text(1288),
+                                       Text(5818) + QLatin1Char(' '),
+                                       Text(5823),
+                                       estimate_.ListName(3),
+                                       estimate_.ListName(2),
+                                       Text(1658)};
     for (int row = 0; row < quotationForm->rowCount(); ++row)
         if (auto* label = qobject_cast<QLabel*>(quotationForm->itemAt(row, QFormLayout::LabelRole)->widget()))
             label->setText(quotationLabels[row]);
-    auto* contactForm = qobject_cast<QFormLayout*>(page0->findChild<QGroupBox*>(QStringLiteral("ClientFrame"))->layout());
+    auto* contactForm =
+        qobject_cast<QFormLayout*>(page0->findChild<QGroupBox*>(QStringLiteral("ClientFrame"))->layout());
     if (auto* item = contactForm->itemAt(5, QFormLayout::LabelRole))
         qobject_cast<QLabel*>(item->widget())->setText(Text(5302));
     auto* grid1 = qobject_cast<QGridLayout*>(SSTab1->widget(1)->layout());
@@ -291,7 +298,7 @@ void GestionForm::LockPageZero()
     for (QLineEdit* box : Client)
         box->setEnabled(unlocked);
     for (QWidget* box : std::initializer_list<QWidget*>{Sex, Devis[0], Devis[1], Devis3, MaskEdBox[1], MaskEdBox[3],
-                                                         ProjectKind, WhoManage})
+                                                        ProjectKind, WhoManage})
         box->setEnabled(unlocked);
     Devis[2]->setEnabled(false);
     for (QLineEdit* box : {MaskEdBox[2], MaskEdBox[0]})
@@ -350,7 +357,7 @@ bool GestionForm::ChooseBase()
     request.filter = Text(2875);
     request.defaultSuffix = QStringLiteral("TRC");
     request.newFileAllowed = true;
-    request.folder = !g.ManagementFilesFolder.isEmpty() ? g.ManagementFilesFolder
+    request.folder = !g.ManagementFilesFolder.isEmpty()  ? g.ManagementFilesFolder
                      : g.EstimatesFolder != g.TempFolder ? g.EstimatesFolder
                                                          : QString();
     if (!GestionDatabase.isEmpty())
@@ -464,8 +471,8 @@ void GestionForm::ProposeNumber()
     if (!numbering_)
         return;
     if (dao::ErrorNumberOf([&] {
-            proposedNumber_ = ProposeQuotationNumber(*base_, *numbering_, QDate::currentDate(),
-                                                     startup::GetWindowsUserName());
+            proposedNumber_ =
+                ProposeQuotationNumber(*base_, *numbering_, QDate::currentDate(), startup::GetWindowsUserName());
         }) != 0)
         proposedNumber_.clear();
     Devis[2]->setText(proposedNumber_);
@@ -578,10 +585,11 @@ void GestionForm::SaveManagementRecordToEstimate()
                               GestionDevisNumber,
                               GestionDatabase.trimmed()};
     static const QStringList fields{
-        "QUO-ClientNumber", "QUO-Company",     "QUO-Contact",        "QUO-Address",         "QUO-Telephone",
-        "QUO-Telefax",      "QUO-Email",       "QUO-QuotationNumber", "QUO-EstimatedPrice", "QUO-Title",
-        "QUO-Comments",     "QUO-BoundDate",   "QUO-BoundTime",      "QUO-DelayedDate",     "QUO-DelayedTime",
-        "QUO-ProjectKindString", "QUO-WhoManageString", "QUO-Currency", "QUO-StoredState",  "QUO-VirtualNumber",
+        "QUO-ClientNumber",    "QUO-Company",     "QUO-Contact",     "QUO-Address",
+        "QUO-Telephone",       "QUO-Telefax",     "QUO-Email",       "QUO-QuotationNumber",
+        "QUO-EstimatedPrice",  "QUO-Title",       "QUO-Comments",    "QUO-BoundDate",
+        "QUO-BoundTime",       "QUO-DelayedDate", "QUO-DelayedTime", "QUO-ProjectKindString",
+        "QUO-WhoManageString", "QUO-Currency",    "QUO-StoredState", "QUO-VirtualNumber",
         "QUO-Database"};
     dao::Recordset r = db.OpenRecordset(kQuotationTable, {}, dao::dbOpenSnapshot);
     if (!r.EOF_()) {
@@ -694,9 +702,10 @@ bool GestionForm::CheckClient(const dao::Database& base, bool& writeClient)
     writeClient = true;
     if (std::optional<ClientRecord> known = FindClient(base, typed.number)) {
         const auto same = [](const QString& a, const QString& b) { return a.trimmed().toUpper() == b.toUpper(); };
+        const QString storedContact = known->contact.trimmed();
         const bool identical =
             same(typed.company, known->company) && same(typed.address, known->address) &&
-            (same(typed.contact, known->contact.trimmed()) || same(SafeText(Client[2]->text()), known->contact.trimmed())) &&
+            (same(typed.contact, storedContact) || same(SafeText(Client[2]->text()), storedContact)) &&
             same(typed.telephone, known->telephone) && same(typed.telefax, known->telefax) &&
             same(typed.email, known->email);
         if (identical) {
@@ -780,64 +789,62 @@ void GestionForm::RecordQuotation(int index)
     const dao::Database& base = *base_;
     double recorded = 0;
     bool stopped = false;
-    const int error = dao::ErrorNumberOf(
-        [&] {
-            ImmediateTransaction transaction(base);
-            bool writeClient = false;
-            if (!CheckClient(base, writeClient)) {
-                stopped = true;
-                return;
-            }
-            if (writeClient)
-                WriteClient(base, WindowClient());
-            QString number = Devis[2]->text().trimmed();
-            std::optional<double> taken = FindQuotationNumber(base, number);
-            double replaced = 0;
-            if (updating) {
-                if (!QuotationExists(base, GestionDevisNumber)) {
-                    ui::MsgBox(Text(3486) + QLatin1Char(' ') + GestionDatabase + QStringLiteral("\r ") + Text(3115),
-                               ui::vbExclamation);
-                    stopped = true;
-                    return CommonEnding(NumberOrComments());
-                }
-            } else if (taken && number == proposedNumber_ && numbering_) {
-                // Another workstation took the proposed number meanwhile: the next one is taken instead.
-                number = ProposeQuotationNumber(base, *numbering_, QDate::currentDate(), startup::GetWindowsUserName());
-                Devis[2]->setText(number);
-            } else if (taken && duplicateNumberRefused_) {
-                ui::MsgBox(Text(4232) + QLatin1Char(' ') + GestionDatabase + QLatin1Char('.'), ui::vbExclamation,
-                           Text(7954));
+    const int error = dao::ErrorNumberOf([&] {
+        ImmediateTransaction transaction(base);
+        bool writeClient = false;
+        if (!CheckClient(base, writeClient)) {
+            stopped = true;
+            return;
+        }
+        if (writeClient)
+            WriteClient(base, WindowClient());
+        QString number = Devis[2]->text().trimmed();
+        std::optional<double> taken = FindQuotationNumber(base, number);
+        double replaced = 0;
+        if (updating) {
+            if (!QuotationExists(base, GestionDevisNumber)) {
+                ui::MsgBox(Text(3486) + QLatin1Char(' ') + GestionDatabase + QStringLiteral("\r ") + Text(3115),
+                           ui::vbExclamation);
                 stopped = true;
                 return CommonEnding(NumberOrComments());
-            } else if (taken) {
-                const QString question = Text(4232) + QLatin1Char(' ') + GestionDatabase + QStringLiteral(".\r\n\r\n") +
-                                         Text(7953);
-                if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbExclamation, Text(7954)) !=
-                    ui::vbYes) {
-                    stopped = true;
-                    return CommonEnding(NumberOrComments());
-                }
-                replaced = *taken;
             }
-            fields.clientNumber = Client[6]->text();
-            fields.quotationNumber = number;
-            fields.title = Devis[0]->text();
-            fields.currency = Currency1->text();
-            fields.comments = Devis3->toPlainText();
-            fields.projectKind = ProjectKind->currentText();
-            fields.whoManages = WhoManage->currentText();
-            if (updating) {
-                UpdateQuotation(base, GestionDevisNumber, fields);
-                recorded = GestionDevisNumber;
-            } else {
-                recorded = replaced != 0 ? replaced : NewVirtualNumber(QDateTime::currentDateTime());
-                // Two workstations recording in the same instant keep two keys.
-                while (replaced == 0 && QuotationExists(base, recorded))
-                    recorded = startup::RoundToDecimals(recorded + 0.000001, 6);
-                WriteNewQuotation(base, recorded, fields);
+        } else if (taken && number == proposedNumber_ && numbering_) {
+            // Another workstation took the proposed number meanwhile: the next one is taken instead.
+            number = ProposeQuotationNumber(base, *numbering_, QDate::currentDate(), startup::GetWindowsUserName());
+            Devis[2]->setText(number);
+        } else if (taken && duplicateNumberRefused_) {
+            ui::MsgBox(Text(4232) + QLatin1Char(' ') + GestionDatabase + QLatin1Char('.'), ui::vbExclamation,
+                       Text(7954));
+            stopped = true;
+            return CommonEnding(NumberOrComments());
+        } else if (taken) {
+            const QString question =
+                Text(4232) + QLatin1Char(' ') + GestionDatabase + QStringLiteral(".\r\n\r\n") + Text(7953);
+            if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbExclamation, Text(7954)) != ui::vbYes) {
+                stopped = true;
+                return CommonEnding(NumberOrComments());
             }
-            transaction.Commit();
-        });
+            replaced = *taken;
+        }
+        fields.clientNumber = Client[6]->text();
+        fields.quotationNumber = number;
+        fields.title = Devis[0]->text();
+        fields.currency = Currency1->text();
+        fields.comments = Devis3->toPlainText();
+        fields.projectKind = ProjectKind->currentText();
+        fields.whoManages = WhoManage->currentText();
+        if (updating) {
+            UpdateQuotation(base, GestionDevisNumber, fields);
+            recorded = GestionDevisNumber;
+        } else {
+            recorded = replaced != 0 ? replaced : NewVirtualNumber(QDateTime::currentDateTime());
+            // Two workstations recording in the same instant keep two keys.
+            while (replaced == 0 && QuotationExists(base, recorded))
+                recorded = startup::RoundToDecimals(recorded + 0.000001, 6);
+            WriteNewQuotation(base, recorded, fields);
+        }
+        transaction.Commit();
+    });
     if (stopped)
         return;
     if (error == 3218) {

@@ -39,17 +39,17 @@ void WriteQuotationFields(const dao::Database& base, double virtualNumber, const
                                 "[QUO-Currency] = ?, [QUO-Title] = ?, [QUO-LastCurrency] = ?, [QUO-Comments] = ? "
                                 "WHERE [QUO-VirtualNumber] = ?"),
                  {f.clientNumber.trimmed(), f.estimatedPrice, f.estimatedPrice, f.boundDate,
-                  f.delayedDate.isValid() ? f.delayedDate : FromDaySerial(0), f.currency, f.title.trimmed(),
-                  f.currency, f.comments, virtualNumber});
+                  f.delayedDate.isValid() ? f.delayedDate : FromDaySerial(0), f.currency, f.title.trimmed(), f.currency,
+                  f.comments, virtualNumber});
     const std::pair<const char*, std::optional<double>> lists[] = {
         {"QUO-ProjectKindNumber", ValueNumber(base, "ProjectKindTable", "ProjectKind", f.projectKind)},
         {"QUO-LastManageNumber", ValueNumber(base, "WhoManageTable", "WhoManage", f.whoManages)},
     };
     for (const auto& [field, number] : lists)
         if (number)
-            base.Execute(QStringLiteral("UPDATE Quotation SET [%1] = ? WHERE [QUO-VirtualNumber] = ?")
-                             .arg(QLatin1String(field)),
-                         {*number, virtualNumber});
+            base.Execute(
+                QStringLiteral("UPDATE Quotation SET [%1] = ? WHERE [QUO-VirtualNumber] = ?").arg(QLatin1String(field)),
+                {*number, virtualNumber});
 }
 
 } // namespace
@@ -73,9 +73,9 @@ void ImmediateTransaction::Commit()
 
 std::optional<ClientRecord> FindClient(const dao::Database& base, const QString& number)
 {
-    dao::Recordset r = base.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM Client WHERE [CLI-Number] = ?").arg(kClientColumns), {number.trimmed()},
-        dao::dbOpenSnapshot);
+    dao::Recordset r =
+        base.OpenRecordset(QStringLiteral("SELECT %1 FROM Client WHERE [CLI-Number] = ?").arg(kClientColumns),
+                           {number.trimmed()}, dao::dbOpenSnapshot);
     if (r.EOF_())
         return std::nullopt;
     return ClientOf(r);
@@ -95,7 +95,7 @@ void WriteClient(const dao::Database& base, ClientRecord client)
 {
     const int width = base.TableDefs()[QStringLiteral("Client")].Fields()[QStringLiteral("CLI-Company")].Size();
     client.company = client.company.trimmed().left(width < 51 ? 50 : 255).trimmed();
-    const QVariantList values{client.company, client.address,  client.contact,
+    const QVariantList values{client.company,   client.address, client.contact,
                               client.telephone, client.telefax, client.email};
     if (FindClient(base, client.number)) {
         base.Execute(QStringLiteral("UPDATE Client SET [CLI-Company] = ?, [CLI-Address] = ?, [CLI-ContactName] = ?, "
@@ -112,10 +112,10 @@ std::optional<double> FindQuotationNumber(const dao::Database& base, const QStri
     const QString wanted = number.trimmed().toUpper();
     if (wanted.isEmpty())
         return std::nullopt;
-    dao::Recordset r = base.OpenRecordset(
-        QStringLiteral("SELECT [QUO-VirtualNumber], [QUO-QuotationNumber] FROM Quotation "
-                       "WHERE [QUO-QuotationNumber] IS NOT NULL ORDER BY [QUO-VirtualNumber]"),
-        {}, dao::dbOpenSnapshot);
+    dao::Recordset r =
+        base.OpenRecordset(QStringLiteral("SELECT [QUO-VirtualNumber], [QUO-QuotationNumber] FROM Quotation "
+                                          "WHERE [QUO-QuotationNumber] IS NOT NULL ORDER BY [QUO-VirtualNumber]"),
+                           {}, dao::dbOpenSnapshot);
     for (; !r.EOF_(); r.MoveNext())
         if (r(1).Value().toString().trimmed().toUpper() == wanted)
             return r(0).Value().toDouble();
@@ -124,9 +124,8 @@ std::optional<double> FindQuotationNumber(const dao::Database& base, const QStri
 
 bool QuotationExists(const dao::Database& base, double virtualNumber)
 {
-    dao::Recordset r =
-        base.OpenRecordset(QStringLiteral("SELECT 1 FROM Quotation WHERE [QUO-VirtualNumber] = ?"), {virtualNumber},
-                           dao::dbOpenSnapshot);
+    dao::Recordset r = base.OpenRecordset(QStringLiteral("SELECT 1 FROM Quotation WHERE [QUO-VirtualNumber] = ?"),
+                                          {virtualNumber}, dao::dbOpenSnapshot);
     return !r.EOF_();
 }
 

@@ -46,10 +46,11 @@ inline void CreateFullOfficeBase(const QString& path)
                                   {"ColFuture", dao::dbLong}},
                                  {}};
     database::AppendTable(base, colNames);
-    for (int record = 1; record <= 105; ++record)
+    for (int record = 1; record <= 105; ++record) {
+        const QString name = record <= 90 ? UserValueName(record) : QString();
         base.Execute(QStringLiteral("INSERT INTO ColNames (FieldName, HeadName, ColPosition) VALUES (?, ?, ?)"),
-                     {record <= 90 ? UserValueName(record) : QString(), record <= 90 ? UserValueName(record) : QString(),
-                      record});
+                     {name, name, record});
+    }
     base.Close();
 }
 

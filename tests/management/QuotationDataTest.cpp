@@ -12,8 +12,8 @@ using namespace management;
 
 TEST(QuotationData, VersionNamesFromTheirIndex)
 {
-    const std::pair<int, const char*> cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"}, {27, "AB"},
-                                                 {51, "AZ"}, {52, "BA"},  {701, "ZZ"}};
+    const std::pair<int, const char*> cases[] = {{0, "A"},   {25, "Z"},  {26, "AA"}, {27, "AB"},
+                                                 {51, "AZ"}, {52, "BA"}, {701, "ZZ"}};
     for (const auto& [index, letters] : cases) {
         EXPECT_EQ(NameOfVersion(index).letters, QLatin1String(letters)) << index;
         EXPECT_FALSE(NameOfVersion(index).result);
@@ -113,9 +113,9 @@ TEST(QuotationData, UserValuesFollowTheFixedFieldOrder)
     ASSERT_EQ(fields.Count(), FilePathPosition + 1);
     EXPECT_EQ(fields[16].Name(), "QUO-FreeField");
     EXPECT_EQ(fields[FilePathPosition].Name(), "FilePath");
-    const std::pair<int, UserValueKind> cases[] = {{1, UserValueKind::Number},  {50, UserValueKind::Number},
-                                                   {51, UserValueKind::Text10}, {75, UserValueKind::Text10},
-                                                   {76, UserValueKind::Text50}, {85, UserValueKind::Text50},
+    const std::pair<int, UserValueKind> cases[] = {{1, UserValueKind::Number},   {50, UserValueKind::Number},
+                                                   {51, UserValueKind::Text10},  {75, UserValueKind::Text10},
+                                                   {76, UserValueKind::Text50},  {85, UserValueKind::Text50},
                                                    {86, UserValueKind::Text255}, {90, UserValueKind::Text255}};
     for (const auto& [n, kind] : cases) {
         const dao::Field field = fields[UserValuePosition(n)];

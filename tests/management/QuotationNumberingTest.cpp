@@ -91,7 +91,8 @@ TEST(QuotationNumbering, ProposalReadsTheBase)
     database::CreateManagementDatabase(path);
     dao::Database base = dao::DBEngine::OpenDatabase(path);
     double key = 1;
-    for (const char* number : std::initializer_list<const char*>{"Q24-00001", "Q24-00002", "Q24-00005", "Q23-00003", nullptr})
+    const std::initializer_list<const char*> numbers{"Q24-00001", "Q24-00002", "Q24-00005", "Q23-00003", nullptr};
+    for (const char* number : numbers)
         base.Execute("INSERT INTO Quotation ([QUO-QuotationNumber], [QUO-VirtualNumber]) VALUES (?, ?)",
                      {number ? QVariant(QString::fromLatin1(number)) : QVariant(), key++});
     NumberingSettings settings;
