@@ -210,6 +210,8 @@ public:
     void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
     // The arrays of the current task's minute lines as one workbook.
     void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
+    // Quotation management: Tools item 1 shows the management window on this estimate.
+    void MnuToolsItem_Click(qint16& index) override;
 
     // --- the nomenclature view (NomenclaturePart)
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }

@@ -1191,7 +1191,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_OPTMethod"), {&OptionsCommand<11>, WindowCommand::Options}},
         // Tools
         {QStringLiteral("ID_Gestiondesdevis..."),
-         BuiltIn("ATB", {&QuotationManagementCommand, WindowCommand::ToolsMenu})},
+         BuiltIn("ATB", {&QuotationManagementCommand, WindowCommand::ManagementWindow})},
         {QStringLiteral("ID_RecordManage"), {&RecordToManagementCommand, WindowCommand::RecordToManagement}},
         {QStringLiteral("ID_Variablesd'environnement"), {&EstimateVariablesCommand, WindowCommand::EstimateVariables}},
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},

@@ -59,14 +59,15 @@ void FillClientFields(const ClientRecord& record, ClientFields& fields, bool wit
     fields.Client[0] = record.company;
     const Address address = SplitAddress(record.address);
     fields.Client[1] = address.street;
-    if (address.barred) {
+    // An address without its bars is a street alone: the postcode and town stay.
+    if (record.address.contains(QLatin1Char('|'))) {
         fields.Client[7] = address.postcode;
         fields.Client[8] = address.town;
     }
-    const Contact contact = SplitContact(record.contact);
-    if (contact.hasBlank)
-        fields.Sex = contact.civility.isEmpty() ? startup::Text(4775) : contact.civility;
-    fields.Client[2] = contact.name;
+    const SplitContactResult contact = SplitContact(record.contact);
+    if (contact.hasCivilityWord)
+        fields.Sex = contact.contact.civility;
+    fields.Client[2] = contact.contact.name;
     fields.Client[3] = record.telephone;
     fields.Client[4] = record.fax;
     fields.Client[5] = record.email;
@@ -145,7 +146,7 @@ ClientImportCount ImportClientRows(const dao::Database& database, const sheet::W
             adding ? rs.AddNew() : rs.Edit();
             SetIgnoringErrors(rs, "CLI-Number", number);
             SetIgnoringErrors(rs, "CLI-Company", s.text(row, 2).trimmed());
-            SetIgnoringErrors(rs, "CLI-Address", ComposeAddress(s.text(row, 3), s.text(row, 4), s.text(row, 5)));
+            SetIgnoringErrors(rs, "CLI-Address", JoinAddress({s.text(row, 3), s.text(row, 4), s.text(row, 5)}));
             SetIgnoringErrors(rs, "CLI-ContactName", s.text(row, 6));
             SetIgnoringErrors(rs, "CLI-Telephone", s.text(row, 7).trimmed());
             SetIgnoringErrors(rs, "CLI-TeleFax", s.text(row, 8).trimmed());

@@ -376,7 +376,7 @@ GetNewClient::GetNewClient(ClientList& list) : QDialog(&list), list_(list)
             Client[1]->setText(address.street);
             Client[7]->setText(address.postcode);
             Client[8]->setText(address.town);
-            const Contact contact = SplitContact(client->contact);
+            const Contact contact = SplitContact(client->contact).contact;
             if (!contact.civility.isEmpty())
                 Sex->setCurrentText(contact.civility);
             Client[2]->setText(contact.name);
@@ -417,8 +417,8 @@ void GetNewClient::Command1_Click()
             rs.Fields(QStringLiteral("CLI-Number")).setValue(number);
             rs.Fields(QStringLiteral("CLI-Company")).setValue(Client[0]->text().trimmed());
             rs.Fields(QStringLiteral("CLI-Address")).setValue(
-                ComposeAddress(Client[1]->text(), Client[7]->text(), Client[8]->text()));
-            rs.Fields(QStringLiteral("CLI-ContactName")).setValue(ComposeContact(Sex->currentText(), Client[2]->text()));
+                JoinAddress({Client[1]->text(), Client[7]->text(), Client[8]->text()}));
+            rs.Fields(QStringLiteral("CLI-ContactName")).setValue(JoinContact({Sex->currentText(), Client[2]->text()}));
             rs.Fields(QStringLiteral("CLI-Telephone")).setValue(Client[3]->text().trimmed());
             rs.Fields(QStringLiteral("CLI-TeleFax")).setValue(Client[4]->text().trimmed());
             rs.Fields(QStringLiteral("CLI-Email")).setValue(Client[5]->text().trimmed());
@@ -444,30 +444,6 @@ void GetNewClient::Command2_Click()
 {
     startup::G().DialogReply = QStringLiteral("CANCELED");
     reject();
-}
-
-ExistingCustomer::ExistingCustomer(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(Text(4885));
-    Label1 = new QLabel(Text(4229), this);
-    Label1->setWordWrap(true);
-    auto* buttons = new QHBoxLayout;
-    const int captions[] = {6624, 4653, 143};
-    const char* replies[] = {"USEDATABASE", "UPDATEDATABASE", ""};
-    for (size_t i = 0; i < Command1.size(); ++i) {
-        Command1[i] = Button(captions[i], this);
-        buttons->addWidget(Command1[i]);
-        connect(Command1[i], &QPushButton::clicked, this, [this, reply = QString::fromLatin1(replies[i])] {
-            startup::G().DialogReply = reply;
-            accept();
-        });
-    }
-    Command1[0]->setDefault(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addLayout(buttons);
-    database::CenterOnScreen(*this);
-    startup::G().DialogReply.clear();
 }
 
 } // namespace management

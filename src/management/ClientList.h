@@ -92,15 +92,4 @@ private:
     ClientList& list_;
 };
 
-// Asked before recording when the typed client details differ from the stored client's.
-// DialogReply on return: "USEDATABASE" (keep the stored client), "UPDATEDATABASE" (store the
-// typed details) or empty (cancel, also the close box).
-class ExistingCustomer : public QDialog {
-public:
-    explicit ExistingCustomer(QWidget* parent = nullptr);
-
-    QLabel* Label1;
-    std::array<QPushButton*, 3> Command1;
-};
-
 } // namespace management

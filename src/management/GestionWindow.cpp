@@ -1,7 +1,9 @@
 #include "management/GestionWindow.h"
+#include "management/ManagedEstimate.h"
 
 namespace management {
 
 RevisionIterator::~RevisionIterator() = default;
+ManagedEstimate::~ManagedEstimate() = default;
 
 } // namespace management

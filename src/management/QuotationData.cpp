@@ -3,54 +3,174 @@
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
+#include <QDate>
+#include <QLocale>
+
+#include <cmath>
+
 namespace management {
+
+namespace {
+
+const QDateTime& DaySerialOrigin()
+{
+    static const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
+    return origin;
+}
+
+// The value of a two- or four-character part of a masked box: blanks ignored, 0 without digits.
+int MaskPart(const QString& text, int from, int length)
+{
+    QString digits = text.mid(from, length);
+    digits.remove(QLatin1Char(' '));
+    bool ok = false;
+    const int value = digits.toInt(&ok);
+    return ok ? value : (digits.isEmpty() ? 0 : -1);
+}
+
+QString ProperCase(const QString& word)
+{
+    return word.left(1).toUpper() + word.mid(1).toLower();
+}
+
+} // namespace
+
+VersionName NameOfVersion(int index)
+{
+    if (index + 1 == ResultVersionNumber)
+        return {QString(), true};
+    if (index < 0)
+        return {};
+    if (index < 26)
+        return {QString(QChar(u'A' + index)), false};
+    return {QString(QChar(u'A' + index / 26 - 1)) + QChar(u'A' + index % 26), false};
+}
 
 QStringList Civilities()
 {
-    QStringList civilities;
-    for (int n : {4775, 4549, 4550, 4643, 4641, 4642})
-        civilities << startup::Text(n);
-    return civilities;
+    QStringList list;
+    for (const int n : {4775, 4549, 4550, 4643, 4641, 4642})
+        list << startup::Text(n);
+    return list;
 }
 
-QString ComposeAddress(const QString& street, const QString& postcode, const QString& town)
+QString JoinContact(const Contact& contact)
 {
-    return street.trimmed() + QStringLiteral(" | ") + postcode.trimmed() + QStringLiteral(" | ") + town.trimmed();
+    return contact.civility.trimmed() + QLatin1Char(' ') + contact.name.trimmed();
 }
 
-Address SplitAddress(const QString& address)
+SplitContactResult SplitContact(const QString& stored)
 {
-    const qsizetype bar = address.indexOf(QLatin1Char('|'));
-    if (bar < 0)
-        return {address, {}, {}, false};
-    Address parts{address.left(bar).trimmed(), {}, {}, true};
-    const QString rest = address.mid(bar + 1).left(255).trimmed();
-    const qsizetype second = rest.indexOf(QLatin1Char('|'));
-    if (second < 0) {
-        parts.postcode = rest;
-    } else {
-        parts.postcode = rest.left(second).trimmed();
-        parts.town = rest.mid(second + 1).trimmed();
-    }
-    return parts;
-}
-
-QString ComposeContact(const QString& civility, const QString& name)
-{
-    return civility.trimmed() + QLatin1Char(' ') + name.trimmed();
-}
-
-Contact SplitContact(const QString& contact)
-{
-    const qsizetype blank = contact.indexOf(QLatin1Char(' '));
+    const qsizetype blank = stored.indexOf(QLatin1Char(' '));
     if (blank < 1)
-        return {{}, contact, false};
-    const QString word = contact.left(blank).toUpper();
-    for (const QString& civility : Civilities()) {
+        return {{QString(), stored}, false};
+    const QString word = stored.left(blank).toUpper();
+    for (const QString& civility : Civilities())
         if (civility.toUpper() == word)
-            return {startup::ProperCase(word), contact.mid(blank).trimmed(), true};
+            return {{ProperCase(word), stored.mid(blank).trimmed()}, true};
+    return {{startup::Text(4775), stored}, true};
+}
+
+QString JoinAddress(const Address& address)
+{
+    return address.street.trimmed() + QStringLiteral(" | ") + address.postcode.trimmed() + QStringLiteral(" | ") +
+           address.town.trimmed();
+}
+
+Address SplitAddress(const QString& stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('|'));
+    return {parts.value(0).trimmed(), parts.value(1).trimmed(), parts.mid(2).join(QLatin1Char('|')).trimmed()};
+}
+
+QString DateBoxText(const QDateTime& moment)
+{
+    return moment.isValid() && moment > DaySerialOrigin() ? moment.toString(QStringLiteral("dd.MM.yyyy"))
+                                                          : EmptyDateMask;
+}
+
+QString TimeBoxText(const QDateTime& moment)
+{
+    return moment.isValid() && moment > DaySerialOrigin() ? moment.toString(QStringLiteral("hh:mm")) : EmptyTimeMask;
+}
+
+std::optional<QDateTime> ReadMaskedDateTime(const QString& dateText, const QString& timeText)
+{
+    if (dateText == EmptyDateMask)
+        return std::nullopt;
+    const int day = MaskPart(dateText, 0, 2);
+    const int month = MaskPart(dateText, 3, 2);
+    const int year = MaskPart(dateText, 6, 4);
+    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1996 || year > 2049)
+        return std::nullopt;
+    QDateTime moment(QDate(year, month, 1).addDays(day - 1), QTime(0, 0));
+    if (timeText != EmptyTimeMask) {
+        const int hour = MaskPart(timeText, 0, 2);
+        const int minute = MaskPart(timeText, 3, 2);
+        if (hour < 0 || hour > 24 || minute < 0 || minute > 60)
+            return std::nullopt;
+        moment = moment.addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
     }
-    return {{}, contact, true};
+    return moment;
+}
+
+double DaySerial(const QDateTime& moment)
+{
+    return double(DaySerialOrigin().msecsTo(moment)) / 86400000.0;
+}
+
+QDateTime FromDaySerial(double serial)
+{
+    return DaySerialOrigin().addMSecs(qint64(std::llround(serial * 86400000.0)));
+}
+
+double NewVirtualNumber(const QDateTime& now)
+{
+    return startup::RoundToDecimals(DaySerial(now), 6);
+}
+
+std::optional<double> ReadPriceText(const QString& text)
+{
+    const QString price = text.trimmed();
+    if (price.isEmpty() || price == QLatin1String("-"))
+        return 0.0;
+    double value = 0;
+    if (!startup::ReadTypedNumber(price, value))
+        return std::nullopt;
+    return value;
+}
+
+QString PriceBoxText(double price)
+{
+    if (price == 0)
+        return {};
+    QString text = QString::number(price, 'f', 2);
+    return text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+}
+
+UserValueKind KindOfUserValue(int n)
+{
+    if (n <= 50)
+        return UserValueKind::Number;
+    if (n <= 75)
+        return UserValueKind::Text10;
+    return n <= 85 ? UserValueKind::Text50 : UserValueKind::Text255;
+}
+
+int UserValueWidth(UserValueKind kind)
+{
+    switch (kind) {
+    case UserValueKind::Number: return 0;
+    case UserValueKind::Text10: return 10;
+    case UserValueKind::Text50: return 50;
+    case UserValueKind::Text255: return 255;
+    }
+    return 0;
+}
+
+int UserValueKindText(UserValueKind kind)
+{
+    return 7620 + int(kind);
 }
 
 } // namespace management

@@ -96,6 +96,7 @@ enum class WindowCommand {
     DepthStyles,        // ShowDepthStyles: the styles dialog of the task depths, in view B
     SpecialFormulas,    // InsertSpecialFormulas: the roll-up formulas of a special column, in view B
     SpecialColumns,     // AssignSpecCols, InsertSpecialCols and InsertSpecialColumn, in view B
+    ManagementWindow,   // MnuToolsItem_Click(1): the quotation management window
 };
 
 // The merge columns of the bordereau, filled by the merge of shared copies.

@@ -258,7 +258,7 @@ TEST_F(EstimateFileCommands, EveryEnabledToolReachesACommandInEveryView)
         {"ID_ConfigEstimate", nullptr},
         {"ID_Personnaliser", "toolbars::Customize", "XATB"},
         {"ID_OPTCalcs", "options::OptionForm", "AB"},
-        {"ID_Gestiondesdevis...", nullptr},
+        {"ID_Gestiondesdevis...", "management::GestionForm", "ATB"},
         {"ID_Rechercherdesanomalies", nullptr}, // the bordereau's own search is not built
     };
     // Every command tool the view leaves enabled reaches a command of the dispatcher.

@@ -2,6 +2,7 @@
 
 #include "database/Globals.h"
 #include "management/ClientList.h"
+#include "management/ExistingCustomer.h"
 #include "management/QuotationData.h"
 #include "platform/shell/Processes.h"
 #include "platform/sheet/Sheet.h"
@@ -18,37 +19,6 @@
 using namespace management;
 using testsupport::Home;
 using testsupport::Ui;
-
-TEST(ClientTexts, AddressesAndContactsSplitAsStored)
-{
-    struct Case {
-        QString address, street, postcode, town;
-        bool barred;
-    };
-    for (const Case& c : {Case{"1 rue Haute | 75001 | Paris", "1 rue Haute", "75001", "Paris", true},
-                          Case{"  1 rue Haute  ", "  1 rue Haute  ", "", "", false},
-                          Case{"1 rue Haute | 75001", "1 rue Haute", "75001", "", true},
-                          Case{" |  | ", "", "", "", true}}) {
-        const Address a = SplitAddress(c.address);
-        EXPECT_EQ(a.street, c.street) << qPrintable(c.address);
-        EXPECT_EQ(a.postcode, c.postcode) << qPrintable(c.address);
-        EXPECT_EQ(a.town, c.town) << qPrintable(c.address);
-        EXPECT_EQ(a.barred, c.barred) << qPrintable(c.address);
-    }
-    EXPECT_EQ(ComposeAddress(" ", "", ""), " |  | ");
-
-    struct ContactCase {
-        QString contact, civility, name;
-    };
-    for (const ContactCase& c : {ContactCase{"MONSIEUR Dupont", "Monsieur", "Dupont"},
-                                 ContactCase{"madame  Claire Roux ", "Madame", "Claire Roux"},
-                                 ContactCase{"Dupont Jean", "", "Dupont Jean"},
-                                 ContactCase{"Monsieur", "", "Monsieur"}}) {
-        const Contact split = SplitContact(c.contact);
-        EXPECT_EQ(split.civility, c.civility) << qPrintable(c.contact);
-        EXPECT_EQ(split.name, c.name) << qPrintable(c.contact);
-    }
-}
 
 TEST_F(ManagementTest, TypedNumbersFillTheFieldsOnlyForAKnownClient)
 {

@@ -138,7 +138,7 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& request, bo
     // Qt's own dialog speaks the program's language and lists names of any case.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (save)
+    if (save || request.newFileAllowed)
         dialog->setFileMode(QFileDialog::AnyFile);
     else
         dialog->setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

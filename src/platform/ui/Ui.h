@@ -48,6 +48,7 @@ struct FileDialogRequest {
     int filterIndex = 1; // 1-based
     bool multiSelect = false;
     QString defaultSuffix; // added to a name typed without an extension, as "DCP"
+    bool newFileAllowed = false; // an open dialog that also takes a name not on disk yet
 };
 
 // Shows a message box and returns the answer (vbOK ...).

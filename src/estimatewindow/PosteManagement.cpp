@@ -1,0 +1,69 @@
+#include "estimatewindow/Poste.h"
+#include "management/GestionForm.h"
+#include "management/ManagedEstimate.h"
+#include "platform/dao/Dao.h"
+
+namespace estimatewindow {
+
+namespace {
+
+// The estimate of a window as quotation management sees it.
+class PosteManagedEstimate : public management::ManagedEstimate {
+public:
+    explicit PosteManagedEstimate(Poste& window) : window_(window) {}
+
+    dao::Database EstimateDatabase() const override { return window_.WPRObject; }
+    QString MasterCurrency() const override { return window_.Options.MasterMoney; }
+    double SellingPrice() const override
+    {
+        if (window_.GlobalPVIsWrong)
+            return 0;
+        double price = 0;
+        dao::ErrorNumberOf([&] {
+            dao::Recordset first = window_.WPRObject.OpenRecordset(
+                QStringLiteral("SELECT WPRForcedSellingTotalPrice FROM WordProc ORDER BY WPRIndex LIMIT 1"), {},
+                dao::dbOpenSnapshot);
+            if (!first.EOF_())
+                price = first(0).Value().toDouble();
+        });
+        return price;
+    }
+    bool NotToBeRecorded() const override { return window_.Options.DoNotRecordToManagement; }
+    bool IsSituation() const override { return window_.Options.ThisEstimateIsASituation; }
+    QString DefaultClient() const override { return window_.Options.CustomerByDefault; }
+    std::optional<management::NumberingSettings> OwnNumbering() const override
+    {
+        const estimatefile::EstimateOptions& o = window_.Options;
+        if (!(o.GestionEnvirWord & 1))
+            return std::nullopt;
+        management::NumberingSettings settings;
+        settings.prefix = o.SHAREPrefixIn;
+        settings.digits = management::CheckedDigits(o.SHARENbDigits);
+        settings.firstNumber = o.SHAREFirstNumber;
+        settings.editable = !(o.GestionEnvirWord & 16);
+        settings.afterHighest = (o.GestionEnvirWord & 8) != 0;
+        settings.duplicatesRefused = (o.GestionEnvirWord & 64) != 0;
+        return settings;
+    }
+    QString ListName(int list) const override
+    {
+        const estimatefile::EstimateOptions& o = window_.Options;
+        return list == 1 ? o.Tab1Singular : list == 2 ? o.Tab2Singular : o.Tab3Singular;
+    }
+    void MarkChanged() override { static_cast<startup::EstimateWindowBase&>(window_).SetNeedToSave(); }
+
+private:
+    Poste& window_;
+};
+
+} // namespace
+
+void Poste::MnuToolsItem_Click(qint16& index)
+{
+    if (index != 1)
+        return;
+    PosteManagedEstimate estimate(*this);
+    management::OpenQuotationManagement(estimate, this);
+}
+
+} // namespace estimatewindow
