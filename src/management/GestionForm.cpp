@@ -484,7 +484,7 @@ void GestionForm::LookUpDefaultClient()
     if (number.isEmpty() || !Client[6]->text().trimmed().isEmpty())
         return;
     std::optional<ClientRecord> client;
-    dao::ErrorNumberOf([&] { client = FindClient(*base_, number); });
+    dao::ErrorNumberOf([&] { client = LookUpClient(*base_, number); });
     if (client)
         ShowClient(*client, true);
 }
@@ -518,7 +518,7 @@ void GestionForm::ShowClient(const ClientRecord& client, bool withNumber)
         Sex->setCurrentText(contact.contact.civility);
     Client[2]->setText(contact.contact.name);
     Client[3]->setText(client.telephone);
-    Client[4]->setText(client.telefax);
+    Client[4]->setText(client.fax);
     Client[5]->setText(client.email);
 }
 
@@ -568,7 +568,7 @@ void GestionForm::SaveManagementRecordToEstimate()
                               client.contact,
                               client.address,
                               client.telephone,
-                              client.telefax,
+                              client.fax,
                               client.email,
                               SafeText(Devis[2]->text()),
                               SafeText(Devis[1]->text()),
@@ -700,13 +700,13 @@ bool GestionForm::CheckClient(const dao::Database& base, bool& writeClient)
 {
     ClientRecord typed = WindowClient();
     writeClient = true;
-    if (std::optional<ClientRecord> known = FindClient(base, typed.number)) {
+    if (std::optional<ClientRecord> known = LookUpClient(base, typed.number)) {
         const auto same = [](const QString& a, const QString& b) { return a.trimmed().toUpper() == b.toUpper(); };
         const QString storedContact = known->contact.trimmed();
         const bool identical =
             same(typed.company, known->company) && same(typed.address, known->address) &&
             (same(typed.contact, storedContact) || same(SafeText(Client[2]->text()), storedContact)) &&
-            same(typed.telephone, known->telephone) && same(typed.telefax, known->telefax) &&
+            same(typed.telephone, known->telephone) && same(typed.fax, known->fax) &&
             same(typed.email, known->email);
         if (identical) {
             writeClient = false;

@@ -71,16 +71,6 @@ void ImmediateTransaction::Commit()
     open_ = false;
 }
 
-std::optional<ClientRecord> FindClient(const dao::Database& base, const QString& number)
-{
-    dao::Recordset r =
-        base.OpenRecordset(QStringLiteral("SELECT %1 FROM Client WHERE [CLI-Number] = ?").arg(kClientColumns),
-                           {number.trimmed()}, dao::dbOpenSnapshot);
-    if (r.EOF_())
-        return std::nullopt;
-    return ClientOf(r);
-}
-
 std::vector<ClientRecord> AllClients(const dao::Database& base)
 {
     std::vector<ClientRecord> clients;
@@ -96,8 +86,8 @@ void WriteClient(const dao::Database& base, ClientRecord client)
     const int width = base.TableDefs()[QStringLiteral("Client")].Fields()[QStringLiteral("CLI-Company")].Size();
     client.company = client.company.trimmed().left(width < 51 ? 50 : 255).trimmed();
     const QVariantList values{client.company,   client.address, client.contact,
-                              client.telephone, client.telefax, client.email};
-    if (FindClient(base, client.number)) {
+                              client.telephone, client.fax, client.email};
+    if (LookUpClient(base, client.number)) {
         base.Execute(QStringLiteral("UPDATE Client SET [CLI-Company] = ?, [CLI-Address] = ?, [CLI-ContactName] = ?, "
                                     "[CLI-Telephone] = ?, [CLI-TeleFax] = ?, [CLI-Email] = ? WHERE [CLI-Number] = ?"),
                      values + QVariantList{client.number.trimmed()});

@@ -4,6 +4,8 @@
 // last write (ImmediateTransaction), so two workstations never record at once.
 #pragma once
 
+#include "management/ClientBook.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -15,16 +17,6 @@ class Database;
 }
 
 namespace management {
-
-struct ClientRecord {
-    QString number;
-    QString company;
-    QString address;
-    QString contact;
-    QString telephone;
-    QString telefax;
-    QString email;
-};
 
 // The base's write lock for the life of the object: taken at once (waiting up to the
 // engine's lock timeout, then failing with 3218), committed by Commit, else rolled back.
@@ -41,8 +33,6 @@ private:
     bool open_ = true;
 };
 
-// The client of that number (trimmed; the engine's case-blind comparison); nothing when unknown.
-std::optional<ClientRecord> FindClient(const dao::Database& base, const QString& number);
 // Every client in number order.
 std::vector<ClientRecord> AllClients(const dao::Database& base);
 // Adds the client or rewrites the one of its number. The company is cut to the column's width.

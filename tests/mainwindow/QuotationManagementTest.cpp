@@ -117,7 +117,7 @@ TEST_F(QuotationManagement, ANewQuotationIsRecordedIntoANewBase)
         EXPECT_DOUBLE_EQ(EstimateField(window, "QUO-VirtualNumber").toDouble(), key);
         q.MoveNext();
         EXPECT_TRUE(q.EOF_());
-        const std::optional<management::ClientRecord> client = management::FindClient(db, "C01");
+        const std::optional<management::ClientRecord> client = management::LookUpClient(db, "C01");
         ASSERT_TRUE(client);
         EXPECT_EQ(client->company, "Durand SA");
         EXPECT_EQ(client->contact, startup::Text(4775) + " Durand");
@@ -207,7 +207,7 @@ TEST_F(QuotationManagement, AKnownClientWithOtherDetailsAsksWhichToKeep)
         EXPECT_EQ(form.Client[8]->text(), "Lyon");
     });
     dao::Database db = dao::DBEngine::OpenDatabase(base);
-    EXPECT_EQ(management::FindClient(db, "C01")->company, "Durand Freres");
+    EXPECT_EQ(management::LookUpClient(db, "C01")->company, "Durand Freres");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Quotation WHERE [QUO-ClientNumber] = 'C01'"), 1);
 }
 

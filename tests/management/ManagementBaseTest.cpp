@@ -96,11 +96,11 @@ TEST_F(ManagementBaseTest, ClientsAreAddedOrRewrittenByNumber)
     WriteClient(base, {" C01", "Durand SA", "1 rue | 75001 | Paris", "Monsieur Durand", "01", "02", "d@x.fr"});
     WriteClient(base, {"C01 ", QString(300, QLatin1Char('D')), "", "", "", "", ""});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Client"), 1);
-    const std::optional<ClientRecord> client = FindClient(base, "c01");
+    const std::optional<ClientRecord> client = LookUpClient(base, "c01");
     ASSERT_TRUE(client);
     EXPECT_EQ(client->company, QString(255, QLatin1Char('D')));
     EXPECT_TRUE(client->email.isEmpty());
-    EXPECT_FALSE(FindClient(base, "C02"));
+    EXPECT_FALSE(LookUpClient(base, "C02"));
 }
 
 // While one workstation records, another waits out the lock timeout, then fails with
