@@ -19,7 +19,6 @@ namespace nomview {
 // column 3, both hidden; a field of column position p shows in column p + 3.
 inline constexpr int TaskKeyColumn = 2;
 inline constexpr int LineNumberColumn = 3;
-inline constexpr int FieldColumnOffset = 3;
 inline constexpr int FirstFieldColumn = 4;
 // Outside the view's columns: the average coefficients of the total rows.
 inline constexpr int AverageCoefficientColumn = 200;
