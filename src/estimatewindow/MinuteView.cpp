@@ -60,6 +60,9 @@ constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
 constexpr int MostFormulaLength = 255;
 constexpr int GroupStructureDelay = 200; // ms before a typed group level redraws the brackets
 constexpr qint16 HideTaskOwnerBit = 0x800; // of EnvirWord: the task owner label stays hidden
+// Text colours, beside the sheet's own, that a nomenclature cell may be typed over in.
+constexpr sheet::Color NomTypedRed = 255;
+constexpr sheet::Color NomTypedBrown = 12463;
 
 // A row of the minute sheet that stands for a minute line: its task key and line number.
 bool IsPositionableLine(const sheet::Sheet& sheet, int row)
@@ -340,6 +343,7 @@ minute::MinuteDisplaySettings MinuteViewPart::MinuteSettings() const
     s.ThisEstimateIsASituation = session_.Options.ThisEstimateIsASituation;
     s.MinuteEnterMovesDown = session_.Options.MinuteEnterMovesDown;
     s.TheRowsAreShownGrouped = session_.Options.TheRowsAreShownGrouped;
+    s.NomRowMode = session_.Options.NomRowMode;
     s.SurlinedPVLines = session_.Options.SurlinedPVLines;
     s.MasterMoney = session_.Options.MasterMoney;
     s.SharingUser = session_.Window->TheGlobalSharingUSER;
@@ -745,11 +749,39 @@ bool MinuteViewPart::MinuteCellClosedToEntry()
     return true;
 }
 
+bool MinuteViewPart::NomenclatureCellClosedToEntry()
+{
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    if (!IsPositionableLine(sheet, at.row)) {
+        ui::Beep();
+        return true;
+    }
+    const sheet::CellFormat& format = sheet.format(at.row, at.col);
+    const sheet::Color colour = format.font.color;
+    const bool blackFill = format.fill.pattern == 1 && format.fill.foreground == 0 && format.fill.background == 0;
+    // The colours of the lock letters mark what the line's state keeps.
+    const bool openColour = colour == sheet::AutoColor || colour == 0 ||
+                            colour == minute::G().MinuteDefaultTextColor || colour == NomTypedRed ||
+                            colour == NomTypedBrown;
+    if (blackFill || format.locked || !openColour) {
+        ui::MsgBox(Text(2304), ui::vbExclamation);
+        return true;
+    }
+    const int field = at.col < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
+    const qint16 substitute = ShownSubstitutes().Quantity;
+    if (!session_.Options.NomRowMode && (field == minute::SlotQuantity || (substitute >= 1 && field == substitute))) {
+        ui::MsgBox(Text(3933) + QStringLiteral("\r\r") + Text(2368), ui::vbInformation, Text(3464));
+        return true;
+    }
+    return false;
+}
+
 void MinuteViewPart::F1Book2_StartEdit(QString& editString, int& cancel)
 {
     if (host_.NomenclatureStartEdit(cancel))
         return;
-    if (MinuteCellClosedToEntry()) {
+    if (MinuteCellClosedToEntry() || (InNomenclatureView() && NomenclatureCellClosedToEntry())) {
         cancel = 1;
         GiveFocusTOActiveControl();
         return;
@@ -838,6 +870,8 @@ void MinuteViewPart::F1Book2_EndEdit(QString& editString, int& cancel)
     if (host_.NomenclatureEndEdit(editString, cancel))
         return;
     StoreTypedMinuteValue(editString);
+    if (InNomenclatureView())
+        host_.NomenclatureLineEdited();
 }
 
 void MinuteViewPart::StoreTypedMinuteValue(QString& text)

@@ -96,6 +96,9 @@ public:
     // The grouped rows of view N take their edits themselves: true when they took this one.
     virtual bool NomenclatureStartEdit(int& cancel) = 0;
     virtual bool NomenclatureEndEdit(const QString& text, int& cancel) = 0;
+    // A value typed on a line row of view N is stored: the row shows its line again
+    // as the view prices it, and its task waits for a recalculation.
+    virtual void NomenclatureLineEdited() = 0;
     // The Data menu's commands (1: the price update of the lines from their bases).
     virtual void Data(qint16 index) = 0;
 };
@@ -387,6 +390,9 @@ private:
     // The minute cell refuses typing, after its message: a task another sharing user
     // owns, or a column closed to entry.
     bool MinuteCellClosedToEntry();
+    // View N: a row without a line, a locked or protected cell, or a quantity multiplied
+    // through the tasks refuses typing, after its message.
+    bool NomenclatureCellClosedToEntry();
     // A shared estimate's task that another user owns, after its message.
     bool TaskOfAnotherSharingUser(const QString& key);
     // A task whose prices are linked to another task's.

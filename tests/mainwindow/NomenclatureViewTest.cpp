@@ -11,7 +11,9 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
@@ -110,6 +112,22 @@ protected:
                             sheet.number(r, Col(w, minute::SlotQuantity)),
                             sheet.number(r, Col(w, minute::SlotTotalSupply)), sheet.rowHidden(r)});
         return rows;
+    }
+    // Types `text` into the cell of `field` on `row` through the sheet, as a user does.
+    static void Type(estimatewindow::Poste& w, int row, int field, const QString& text)
+    {
+        sheet::SheetView* view = w.F1Book1(2);
+        view->setRow(row);
+        view->setCol(Col(w, field));
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    static QVariant Field(estimatewindow::Poste& w, const QString& task, int line, const char* name)
+    {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT [%1] FROM Minute WHERE TaskIndex = ? AND LineNumber = ?").arg(QLatin1String(name)),
+            {task, line}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
     }
     // The first row whose description is `description` (after `from`); 0 when none.
     static int RowOf(const std::vector<ShownRow>& rows, const QString& description, int from = 0)
@@ -298,6 +316,59 @@ TEST_F(NomenclatureView, CopyAndPasteActOnTheRowsOfTheView)
     testsupport::Ui().expectBox(Text(7653));
     ASSERT_TRUE(Click("ID_Paste"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// Without grouping a line row takes typing and pastes: the value reaches its minute line
+// alone, the row is priced again with its quantity through the task, the task waits for a
+// recalculation and the estimate is changed. A quantity multiplied through the tasks and
+// the rows of totals refuse typing.
+TEST_F(NomenclatureView, LineRowsTakeTypedAndPastedValues)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}, {TaskOf3, 5, "Câble", "ACME", 2, 10}}));
+    w.WPRObject.Execute("UPDATE Minute SET Unit = '' WHERE LineNumber = 0");
+    ASSERT_EQ(Rows(w)[1].task, TaskOf2);
+    const int line = 2;
+    const int total = 4;
+    EXPECT_FALSE(Sheet(w).format(line, Col(w, minute::SlotPricePerUnit)).locked);
+    EXPECT_TRUE(Sheet(w).format(total, Col(w, minute::SlotPricePerUnit)).locked);
+
+    Type(w, line, minute::SlotPricePerUnit, "3.5");
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "PricePerUnit").toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "TotalSupply").toDouble(), 31.5) << "the line's own amount";
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf3, 2, "PricePerUnit").toDouble(), 2) << "the other line keeps its price";
+    EXPECT_EQ(Field(w, TaskOf2, 0, "Unit").toString(), "RECALC!");
+    EXPECT_EQ(Field(w, TaskOf3, 0, "Unit").toString(), "");
+    EXPECT_TRUE(w.NeedToSave);
+    std::vector<ShownRow> rows = Rows(w);
+    EXPECT_DOUBLE_EQ(rows[1].quantity, 20) << "still through its task";
+    EXPECT_DOUBLE_EQ(rows[1].supply, 63);
+    EXPECT_DOUBLE_EQ(rows[3].supply, 63 + 27) << "the article's total follows";
+
+    // A paste goes the same way into the other line.
+    minute::G().NomenclatureCellClipboard = "4";
+    Sheet(w).setSelection(sheet::Range::cell(3, Col(w, minute::SlotPricePerUnit)));
+    ASSERT_TRUE(Click("ID_Paste"));
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf3, 2, "PricePerUnit").toDouble(), 4);
+    EXPECT_EQ(Field(w, TaskOf3, 0, "Unit").toString(), "RECALC!");
+    EXPECT_DOUBLE_EQ(Rows(w)[2].supply, 15 * 4 * 0.9);
+
+    testsupport::Ui().expectBox(Text(3933));
+    Type(w, line, minute::SlotQuantity, "7");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "Quantity").toDouble(), 10);
+    Type(w, total, minute::SlotPricePerUnit, "9");
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "PricePerUnit").toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf3, 2, "PricePerUnit").toDouble(), 4);
+
+    // In line mode the row shows, and takes, the line's own quantity.
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    rows = Rows(w);
+    ASSERT_EQ(rows[1].task, TaskOf2);
+    Type(w, line, minute::SlotQuantity, "7");
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "Quantity").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(Rows(w)[1].quantity, 7);
+    EXPECT_DOUBLE_EQ(Rows(w)[1].supply, 7 * 3.5 * 0.9);
 }
 
 } // namespace
