@@ -44,6 +44,9 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace estimatewindow {
 
 using startup::G;
@@ -63,6 +66,8 @@ constexpr qint16 HideTaskOwnerBit = 0x800; // of EnvirWord: the task owner label
 // Text colours, beside the sheet's own, that a nomenclature cell may be typed over in.
 constexpr sheet::Color NomTypedRed = 255;
 constexpr sheet::Color NomTypedBrown = 12463;
+// The columns whose codes tell whether kinds are shown in columns.
+constexpr int RowsInColsLastFieldColumn = 95;
 
 // A row of the minute sheet that stands for a minute line: its task key and line number.
 bool IsPositionableLine(const sheet::Sheet& sheet, int row)
@@ -777,12 +782,77 @@ bool MinuteViewPart::NomenclatureCellClosedToEntry()
     return false;
 }
 
+void MinuteViewPart::CheckEditWithRowsInCols(int& cancel)
+{
+    const minute::ColumnMap& map = session_.Minute.Map;
+    if (InNomenclatureView() || !map.ThereAreRowInColsShown)
+        return;
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    const auto codeOf = [&map](int col) {
+        return col >= 1 && col < minute::MapColumnCount ? int(map.ColumnContentCodes[std::size_t(col)]) : -1;
+    };
+    const auto refuse = [&](const QString& message) {
+        ui::MsgBox(message, ui::vbExclamation);
+        cancel = 1;
+    };
+    const QString status = sheet.text(at.row, map.TheIndexForGroupedStatus);
+    const int code = codeOf(at.col);
+    if (status == QLatin1String("H"))
+        return refuse(Text(1431));
+    if (status == QLatin1String("C")) {
+        const auto anyKindColumnFrom = [&](int bound) {
+            for (int col = 1; col <= RowsInColsLastFieldColumn; ++col)
+                if (codeOf(col) > bound)
+                    return true;
+            return false;
+        };
+        const bool supplyField = code >= minute::SlotPricePerUnit && code <= minute::SlotCoeffOnPrice;
+        const bool timeField = code == minute::SlotTimePerUnit || code == minute::SlotTimeKind ||
+                               code == minute::SlotCoeffOnTime;
+        if ((supplyField && anyKindColumnFrom(minute::KindContentBase - 1)) ||
+            (timeField && anyKindColumnFrom(minute::KindContentBase + minute::HourKindCodeBase - 1)))
+            return refuse(Text(4347));
+    }
+    const auto heading = sheet.rowInfos().find(at.row);
+    if (code <= minute::KindContentBase || code >= minute::KindContentBase + 2 * minute::HourKindCodeBase ||
+        (heading != sheet.rowInfos().end() && !heading->second.heading.isEmpty()))
+        return;
+    const auto cell = [&](int field) {
+        const int col = map.GetTheColFromField(field);
+        return col >= 1 ? sheet.text(at.row, col) : QString();
+    };
+    const auto zero = [&](std::initializer_list<int> fields) {
+        return std::all_of(fields.begin(), fields.end(), [&](int field) {
+            const int col = map.GetTheColFromField(field);
+            return col < 1 || sheet.number(at.row, col) == 0;
+        });
+    };
+    const auto shown = [&](int group, const QString& kindText) {
+        const int kind = kindText.left(2).toInt();
+        const auto& kinds = map.KindsShownInColumns[std::size_t(group)];
+        return kind != 0 && std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    const QString supplyKind = cell(minute::SlotSupplyKind);
+    const QString timeKind = cell(minute::SlotTimeKind);
+    if (!shown(0, supplyKind) &&
+        !zero({minute::SlotPricePerUnit, minute::SlotLocalDouble, minute::SlotPriceOff, minute::SlotCoeffOnPrice}))
+        return refuse(Text(6548) + QLatin1Char(' ') + supplyKind + Text(532));
+    if (!shown(1, timeKind) && !zero({minute::SlotTimePerUnit, minute::SlotCoeffOnTime}))
+        refuse(Text(6549) + QLatin1Char(' ') + timeKind + Text(532));
+}
+
 void MinuteViewPart::F1Book2_StartEdit(QString& editString, int& cancel)
 {
     if (host_.NomenclatureStartEdit(cancel))
         return;
     if (MinuteCellClosedToEntry() || (InNomenclatureView() && NomenclatureCellClosedToEntry())) {
         cancel = 1;
+        GiveFocusTOActiveControl();
+        return;
+    }
+    CheckEditWithRowsInCols(cancel);
+    if (cancel != 0) {
         GiveFocusTOActiveControl();
         return;
     }

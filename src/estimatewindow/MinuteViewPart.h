@@ -393,6 +393,9 @@ private:
     // View N: a row without a line, a locked or protected cell, or a quantity multiplied
     // through the tasks refuses typing, after its message.
     bool NomenclatureCellClosedToEntry();
+    // With kinds shown in columns: a companion row, a price or time typed outside the kind
+    // columns of a run's head, or a kind column on a line whose kinds have none, refuse the edit.
+    void CheckEditWithRowsInCols(int& cancel);
     // A shared estimate's task that another user owns, after its message.
     bool TaskOfAnotherSharingUser(const QString& key);
     // A task whose prices are linked to another task's.

@@ -371,5 +371,24 @@ TEST_F(NomenclatureView, LineRowsTakeTypedAndPastedValues)
     EXPECT_DOUBLE_EQ(Rows(w)[1].supply, 7 * 3.5 * 0.9);
 }
 
+// The columns their definitions flag hidden for the estimate's kind stay hidden, in view N
+// as in the minute: the flag for estimates, or for progress statements in one.
+TEST_F(NomenclatureView, ColumnsFlaggedHiddenStayHidden)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}}), "A");
+    auto& nomenclature = startup::G().Estimates.ColumnDefs[size_t(w.QuotationID)];
+    const size_t reference = 100 + minute::SlotReference;
+    ASSERT_GT(nomenclature[reference].PositionOfField, 0);
+    nomenclature[reference].HideInEstimate = true;
+    ASSERT_TRUE(Click("ID_Nomenclatures"));
+    ASSERT_GE(Col(w, minute::SlotReference), 4);
+    EXPECT_TRUE(Sheet(w).colHidden(Col(w, minute::SlotReference)));
+    EXPECT_FALSE(Sheet(w).colHidden(Col(w, minute::SlotDescription)));
+
+    w.Options.ThisEstimateIsASituation = true;
+    ASSERT_TRUE(Click("ID_RefreshNOM"));
+    EXPECT_FALSE(Sheet(w).colHidden(Col(w, minute::SlotReference))) << "not flagged for progress statements";
+}
+
 } // namespace
 } // namespace mainwindowtest

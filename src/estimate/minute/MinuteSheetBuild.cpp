@@ -200,6 +200,7 @@ bool SheetBuilder::LayOutColumns()
     if (!nomenclature_)
         Sheet().setFrozen(0, state_.FreezedCol);
     FormatMinuteColumns(book_, map_, slot_, nomenclature_, settings_.MasterMoney, settings_.ThisEstimateIsASituation);
+    HideFlaggedColumns(Sheet(), slot_, settings_.ThisEstimateIsASituation, map_.TheRowsAreShownGrouped);
     lastColumn_ = map_.LastBuiltColumn;
     map_.TheIndexForGroupedStatus = lastColumn_ + 1;
     AssignDefinedNamesInTheBookMinutes(book_, slot_);
