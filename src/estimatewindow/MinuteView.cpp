@@ -26,6 +26,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/minute/MinuteWorkbook.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -38,6 +39,7 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "toolbars/ToolOperations.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
@@ -68,6 +70,8 @@ constexpr sheet::Color NomTypedRed = 255;
 constexpr sheet::Color NomTypedBrown = 12463;
 // The columns whose codes tell whether kinds are shown in columns.
 constexpr int RowsInColsLastFieldColumn = 95;
+// The last column a nomenclature key's values may stand in.
+constexpr int NomLastKeyColumn = 255;
 
 // A row of the minute sheet that stands for a minute line: its task key and line number.
 bool IsPositionableLine(const sheet::Sheet& sheet, int row)
@@ -214,6 +218,8 @@ void MinuteViewPart::F1Book2_SelChange()
 {
     if (session_.Window->TheWhereAmIString != QLatin1String("N"))
         Quietly([&] { ShapeMinuteSelection(); });
+    else
+        FollowNomenclatureSelection();
     host_.SetTextEntryForSelection(MinuteSheetIndex);
     // The keys' own moves open the task once, after the last key.
     if (!session_.RunningRecall && !host_.SwitchingViews() && !session_.Keys.MinuteVerticalMove &&
@@ -225,6 +231,17 @@ void MinuteViewPart::F1Book2_SelChange()
     if (session_.Workbooks[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
         SetMinuteScrollRange();
     session_.Timer1.start();
+}
+
+void MinuteViewPart::FollowNomenclatureSelection()
+{
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::Range area = sheet.selection().areas.front();
+    if (area.col1 < nomview::FirstFieldColumn && area.col2 < nomview::FirstFieldColumn)
+        Quietly([&] { sheet.setActiveCell(sheet.activeCell().row, nomview::FirstFieldColumn); });
+    if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
+        toolbars::EnableTool(*bar, QStringLiteral("ID_Reporterlesvaleurs"),
+                             nomview::CarriesBack(sheet, sheet.activeCell().row, session_.Options.NomRowMode));
 }
 
 void MinuteViewPart::ShapeMinuteSelection()
@@ -717,6 +734,11 @@ void MinuteViewPart::SetMinuteWrong()
 
 void MinuteViewPart::ShowMinuteTotals()
 {
+    if (InNomenclatureView()) {
+        ShowNomenclatureRowTotals();
+        return;
+    }
+    minuteInfo_->setNomenclatureShown(false);
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
     Quietly([&] {
         const minute::MinuteTotalsOfTask totals = minute::SumMinuteLines(session_.WPRObject, key);
@@ -734,6 +756,30 @@ void MinuteViewPart::ShowMinuteTotals()
     minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, session_.Minute.Map),
                           session_.Minute.KindColumnDebugMode);
     minuteInfo_->setOwnerShown(!(session_.Options.EnvirWord & HideTaskOwnerBit));
+}
+
+void MinuteViewPart::ShowNomenclatureRowTotals()
+{
+    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
+    toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+    // The column of the field whose caption the key's box shows.
+    const auto keyColumn = [&](const char* id) {
+        const toolbar::Tool* tool = bar ? bar->tool(QLatin1String(id)) : nullptr;
+        if (!tool || tool->text().isEmpty())
+            return 0;
+        for (const startup::ColumnDefinition& d : defs)
+            if (d.ShownFieldName == tool->text())
+                return d.PositionOfField + 3 > 3 && d.PositionOfField + 3 <= NomLastKeyColumn ? d.PositionOfField + 3 : 0;
+        return 0;
+    };
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const int row = sheet.activeCell().row;
+    minuteInfo_->setNomenclatureShown(true);
+    minuteInfo_->showNomenclatureRow(
+        minute::ReadMinuteLineInfo(sheet, row, session_.Minute.Map),
+        minute::ReadNomenclatureRowInfo(sheet, row, session_.Minute.Map, keyColumn("ID_KeyOne"), keyColumn("ID_KeyTwo")),
+        session_.Options.MasterMoney);
+    session_.Timer1.start();
 }
 
 bool MinuteViewPart::MinuteCellClosedToEntry()

@@ -387,6 +387,10 @@ private:
     // The minute's selection in the shapes it allows: whole lines, never its first three
     // columns nor its last row; a column heading clicked gives the previous cell back.
     void ShapeMinuteSelection();
+    // View N: never the first three columns; the carry-back tool follows the row.
+    void FollowNomenclatureSelection();
+    // View N: the panel shows the figures of the row under the cursor.
+    void ShowNomenclatureRowTotals();
     // The minute cell refuses typing, after its message: a task another sharing user
     // owns, or a column closed to entry.
     bool MinuteCellClosedToEntry();

@@ -444,6 +444,7 @@ void Poste::EnterNomenclatureView()
     views_[2]->show();
     RunningRecall = false;
     nomenclature_->EnterNomenclatureView();
+    minute_->ShowMinuteTotals();
     EndViewSwitch();
 }
 

@@ -8,6 +8,7 @@
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteInfoPanel.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
@@ -19,6 +20,7 @@
 #include "startup/MinuteFieldDictionary.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <string>
@@ -388,6 +390,53 @@ TEST_F(NomenclatureView, ColumnsFlaggedHiddenStayHidden)
     w.Options.ThisEstimateIsASituation = true;
     ASSERT_TRUE(Click("ID_RefreshNOM"));
     EXPECT_FALSE(Sheet(w).colHidden(Col(w, minute::SlotReference))) << "not flagged for progress statements";
+}
+
+// Moving over view N: the panel shows the figures of the row under the cursor under the
+// nomenclature's captions, and the carry-back tool is on for line rows only, never in line
+// mode. Back in the minute the panel is the minute's again.
+TEST_F(NomenclatureView, ThePanelAndTheCarryBackToolFollowTheRow)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}, {TaskOf3, 5, "Câble", "ACME", 2, 10}}));
+    using Panel = minute::MinuteInfoPanel;
+    const Panel& panel = *w.MinuteView().MinuteInfo();
+    const toolbar::Tool* carry = frame->SSToolBarsMDITR->tool("ID_Reporterlesvaleurs");
+    ASSERT_TRUE(carry);
+    sheet::SheetView* view = w.F1Book1(2);
+    const QString separator = startup::G().DecimalSeparator;
+    const auto amount = [&](int units) { return QString::number(units) + separator + "00"; };
+    // The cursor comes down onto the row with the arrow key, as a user moves.
+    const auto moveTo = [&](int row, int field) {
+        view->setRow(row - 1);
+        view->setCol(Col(w, field));
+        QTest::keyClick(view, Qt::Key_Down);
+        ASSERT_EQ(Sheet(w).activeCell().row, row);
+    };
+
+    moveTo(2, minute::SlotDescription);
+    EXPECT_TRUE(carry->enabled());
+    EXPECT_TRUE(panel.total(Panel::SuppliesTotal)->text().startsWith(amount(36) + " "));
+    EXPECT_EQ(panel.task(Panel::QuantityTask)->text(), amount(20));
+    EXPECT_EQ(panel.taskCaption(Panel::QuantityTask)->text(), Text(5558));
+    EXPECT_EQ(panel.taskCaption(Panel::InternalQuantityTask)->text(), Text(6605));
+    EXPECT_EQ(panel.infoCaption(Panel::TimeKindInfo)->text(), Text(8223));
+    EXPECT_EQ(panel.info(Panel::TimeKindInfo)->text(), "ACME") << "the row's value of the first key";
+    EXPECT_EQ(panel.info(Panel::DescriptionInfo)->text(), "Câble");
+    EXPECT_TRUE(panel.owner()->isHidden());
+
+    moveTo(4, minute::SlotDescription);
+    EXPECT_FALSE(carry->enabled()) << "the article's total row";
+    EXPECT_TRUE(panel.total(Panel::SuppliesTotal)->text().startsWith(amount(63) + " "));
+    EXPECT_EQ(panel.task(Panel::QuantityTask)->text(), amount(35));
+
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    moveTo(2, minute::SlotDescription);
+    EXPECT_FALSE(carry->enabled()) << "line mode";
+
+    ASSERT_TRUE(Click("ID_Minutes"));
+    EXPECT_EQ(panel.infoCaption(Panel::TimeKindInfo)->text(), Text(6468));
+    EXPECT_EQ(panel.taskCaption(Panel::InternalQuantityTask)->text(), Text(9987));
 }
 
 } // namespace
