@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mainwindowtest {
@@ -123,6 +124,15 @@ protected:
         view->setCol(Col(w, field));
         QTest::keyClicks(view, text);
         QTest::keyClick(view, Qt::Key_Return);
+    }
+    // The cursor comes down onto `row` with the arrow key, as a user moves.
+    static void MoveTo(estimatewindow::Poste& w, int row, int field)
+    {
+        sheet::SheetView* view = w.F1Book1(2);
+        view->setRow(row - 1);
+        view->setCol(Col(w, field));
+        QTest::keyClick(view, Qt::Key_Down);
+        ASSERT_EQ(Sheet(w).activeCell().row, row);
     }
     static QVariant Field(estimatewindow::Poste& w, const QString& task, int line, const char* name)
     {
@@ -402,18 +412,10 @@ TEST_F(NomenclatureView, ThePanelAndTheCarryBackToolFollowTheRow)
     const Panel& panel = *w.MinuteView().MinuteInfo();
     const toolbar::Tool* carry = frame->SSToolBarsMDITR->tool("ID_Reporterlesvaleurs");
     ASSERT_TRUE(carry);
-    sheet::SheetView* view = w.F1Book1(2);
     const QString separator = startup::G().DecimalSeparator;
     const auto amount = [&](int units) { return QString::number(units) + separator + "00"; };
-    // The cursor comes down onto the row with the arrow key, as a user moves.
-    const auto moveTo = [&](int row, int field) {
-        view->setRow(row - 1);
-        view->setCol(Col(w, field));
-        QTest::keyClick(view, Qt::Key_Down);
-        ASSERT_EQ(Sheet(w).activeCell().row, row);
-    };
 
-    moveTo(2, minute::SlotDescription);
+    MoveTo(w, 2, minute::SlotDescription);
     EXPECT_TRUE(carry->enabled());
     EXPECT_TRUE(panel.total(Panel::SuppliesTotal)->text().startsWith(amount(36) + " "));
     EXPECT_EQ(panel.task(Panel::QuantityTask)->text(), amount(20));
@@ -424,19 +426,56 @@ TEST_F(NomenclatureView, ThePanelAndTheCarryBackToolFollowTheRow)
     EXPECT_EQ(panel.info(Panel::DescriptionInfo)->text(), "Câble");
     EXPECT_TRUE(panel.owner()->isHidden());
 
-    moveTo(4, minute::SlotDescription);
+    MoveTo(w, 4, minute::SlotDescription);
     EXPECT_FALSE(carry->enabled()) << "the article's total row";
     EXPECT_TRUE(panel.total(Panel::SuppliesTotal)->text().startsWith(amount(63) + " "));
     EXPECT_EQ(panel.task(Panel::QuantityTask)->text(), amount(35));
 
     ASSERT_TRUE(Click("ID_Modeligne"));
     QTest::qWait(400);
-    moveTo(2, minute::SlotDescription);
+    MoveTo(w, 2, minute::SlotDescription);
     EXPECT_FALSE(carry->enabled()) << "line mode";
 
     ASSERT_TRUE(Click("ID_Minutes"));
     EXPECT_EQ(panel.infoCaption(Panel::TimeKindInfo)->text(), Text(6468));
     EXPECT_EQ(panel.taskCaption(Panel::InternalQuantityTask)->text(), Text(9987));
+}
+
+// The current line goes along: from a row of view N to that line in its task's minute, and
+// from the minute's line back to its row of view N.
+TEST_F(NomenclatureView, TheCurrentLineGoesBetweenTheMinuteAndTheNomenclature)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10},
+                                             {TaskOf2, 1, "Vis", "BOLT", 4, 0},
+                                             {TaskOf3, 5, "Gaine", "ACME", 1, 0}}));
+    const auto current = [&] {
+        const int row = Sheet(w).activeCell().row;
+        return std::make_pair(Sheet(w).text(row, 2), int(Sheet(w).number(row, 3)));
+    };
+    const struct {
+        const char* description;
+        QString task;
+        int line;
+    } lines[] = {{"Gaine", TaskOf3, 3}, {"Vis", TaskOf2, 2}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.description);
+        const int row = RowOf(Rows(w), line.description);
+        ASSERT_GT(row, 1);
+        MoveTo(w, row, minute::SlotDescription);
+        ASSERT_TRUE(Click("ID_Minutes"));
+        ASSERT_EQ(w.TheWhereAmIString, "M");
+        EXPECT_EQ(current(), std::make_pair(line.task, line.line)) << "the same line in its task's minute";
+        ASSERT_TRUE(Click("ID_Nomenclatures"));
+        EXPECT_EQ(Sheet(w).activeCell().row, row);
+    }
+
+    // In the minute of the screws the cable's line is chosen: view N opens on its row.
+    ASSERT_TRUE(Click("ID_Minutes"));
+    QTest::keyClick(w.F1Book1(2), Qt::Key_Up);
+    ASSERT_EQ(current(), std::make_pair(TaskOf2, 1));
+    ASSERT_TRUE(Click("ID_Nomenclatures"));
+    EXPECT_EQ(Sheet(w).activeCell().row, RowOf(Rows(w), "Câble"));
+    EXPECT_EQ(current(), std::make_pair(TaskOf2, 1));
 }
 
 } // namespace
