@@ -239,6 +239,9 @@ void MinuteViewPart::FollowNomenclatureSelection()
     const sheet::Range area = sheet.selection().areas.front();
     if (area.col1 < nomview::FirstFieldColumn && area.col2 < nomview::FirstFieldColumn)
         Quietly([&] { sheet.setActiveCell(sheet.activeCell().row, nomview::FirstFieldColumn); });
+    // A build keeps its tools locked until its end, which sets this one.
+    if (session_.Nomenclature.TheNomInPaging)
+        return;
     if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
         toolbars::EnableTool(*bar, QStringLiteral("ID_Reporterlesvaleurs"),
                              nomview::CarriesBack(sheet, sheet.activeCell().row, session_.Options.NomRowMode));
