@@ -26,6 +26,7 @@
 #include "estimate/minute/MinuteUserColumns.h"
 #include "estimate/minute/MinuteViewSetup.h"
 #include "estimate/minute/MinuteWorkbook.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
@@ -38,11 +39,15 @@
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
+#include "toolbars/ToolOperations.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace estimatewindow {
 
@@ -60,6 +65,13 @@ constexpr int MinuteHeadingSize = 750; // twips: two-line column headings
 constexpr int MostFormulaLength = 255;
 constexpr int GroupStructureDelay = 200; // ms before a typed group level redraws the brackets
 constexpr qint16 HideTaskOwnerBit = 0x800; // of EnvirWord: the task owner label stays hidden
+// Text colours, beside the sheet's own, that a nomenclature cell may be typed over in.
+constexpr sheet::Color NomTypedRed = 255;
+constexpr sheet::Color NomTypedBrown = 12463;
+// The columns whose codes tell whether kinds are shown in columns.
+constexpr int RowsInColsLastFieldColumn = 95;
+// The last column a nomenclature key's values may stand in.
+constexpr int NomLastKeyColumn = 255;
 
 // A row of the minute sheet that stands for a minute line: its task key and line number.
 bool IsPositionableLine(const sheet::Sheet& sheet, int row)
@@ -206,6 +218,8 @@ void MinuteViewPart::F1Book2_SelChange()
 {
     if (session_.Window->TheWhereAmIString != QLatin1String("N"))
         Quietly([&] { ShapeMinuteSelection(); });
+    else
+        FollowNomenclatureSelection();
     host_.SetTextEntryForSelection(MinuteSheetIndex);
     // The keys' own moves open the task once, after the last key.
     if (!session_.RunningRecall && !host_.SwitchingViews() && !session_.Keys.MinuteVerticalMove &&
@@ -217,6 +231,20 @@ void MinuteViewPart::F1Book2_SelChange()
     if (session_.Workbooks[2]->sheet(1).activeCell().row != minuteScroll_.RangeRow)
         SetMinuteScrollRange();
     session_.Timer1.start();
+}
+
+void MinuteViewPart::FollowNomenclatureSelection()
+{
+    sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::Range area = sheet.selection().areas.front();
+    if (area.col1 < nomview::FirstFieldColumn && area.col2 < nomview::FirstFieldColumn)
+        Quietly([&] { sheet.setActiveCell(sheet.activeCell().row, nomview::FirstFieldColumn); });
+    // A build keeps its tools locked until its end, which sets this one.
+    if (session_.Nomenclature.TheNomInPaging)
+        return;
+    if (toolbar::ToolBarModel* bar = toolbars::MainToolBarModel())
+        toolbars::EnableTool(*bar, QStringLiteral("ID_Reporterlesvaleurs"),
+                             nomview::CarriesBack(sheet, sheet.activeCell().row, session_.Options.NomRowMode));
 }
 
 void MinuteViewPart::ShapeMinuteSelection()
@@ -340,6 +368,7 @@ minute::MinuteDisplaySettings MinuteViewPart::MinuteSettings() const
     s.ThisEstimateIsASituation = session_.Options.ThisEstimateIsASituation;
     s.MinuteEnterMovesDown = session_.Options.MinuteEnterMovesDown;
     s.TheRowsAreShownGrouped = session_.Options.TheRowsAreShownGrouped;
+    s.NomRowMode = session_.Options.NomRowMode;
     s.SurlinedPVLines = session_.Options.SurlinedPVLines;
     s.MasterMoney = session_.Options.MasterMoney;
     s.SharingUser = session_.Window->TheGlobalSharingUSER;
@@ -708,6 +737,11 @@ void MinuteViewPart::SetMinuteWrong()
 
 void MinuteViewPart::ShowMinuteTotals()
 {
+    if (InNomenclatureView()) {
+        ShowNomenclatureRowTotals();
+        return;
+    }
+    minuteInfo_->setNomenclatureShown(false);
     const QString key = G().Estimates.MinuteTaskKeys[std::size_t(session_.Window->QuotationID)].text();
     Quietly([&] {
         const minute::MinuteTotalsOfTask totals = minute::SumMinuteLines(session_.WPRObject, key);
@@ -725,6 +759,30 @@ void MinuteViewPart::ShowMinuteTotals()
     minuteInfo_->showLine(minute::ReadMinuteLineInfo(sheet, sheet.activeCell().row, session_.Minute.Map),
                           session_.Minute.KindColumnDebugMode);
     minuteInfo_->setOwnerShown(!(session_.Options.EnvirWord & HideTaskOwnerBit));
+}
+
+void MinuteViewPart::ShowNomenclatureRowTotals()
+{
+    const auto& defs = G().Estimates.ViewColumnDefs[std::size_t(session_.Window->QuotationID)];
+    toolbar::ToolBarModel* bar = toolbars::MainToolBarModel();
+    // The column of the field whose caption the key's box shows.
+    const auto keyColumn = [&](const char* id) {
+        const toolbar::Tool* tool = bar ? bar->tool(QLatin1String(id)) : nullptr;
+        if (!tool || tool->text().isEmpty())
+            return 0;
+        for (const startup::ColumnDefinition& d : defs)
+            if (d.ShownFieldName == tool->text())
+                return d.PositionOfField + 3 > 3 && d.PositionOfField + 3 <= NomLastKeyColumn ? d.PositionOfField + 3 : 0;
+        return 0;
+    };
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const int row = sheet.activeCell().row;
+    minuteInfo_->setNomenclatureShown(true);
+    minuteInfo_->showNomenclatureRow(
+        minute::ReadMinuteLineInfo(sheet, row, session_.Minute.Map),
+        minute::ReadNomenclatureRowInfo(sheet, row, session_.Minute.Map, keyColumn("ID_KeyOne"), keyColumn("ID_KeyTwo")),
+        session_.Options.MasterMoney);
+    session_.Timer1.start();
 }
 
 bool MinuteViewPart::MinuteCellClosedToEntry()
@@ -745,12 +803,105 @@ bool MinuteViewPart::MinuteCellClosedToEntry()
     return true;
 }
 
+bool MinuteViewPart::NomenclatureCellClosedToEntry()
+{
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    if (!IsPositionableLine(sheet, at.row)) {
+        ui::Beep();
+        return true;
+    }
+    const sheet::CellFormat& format = sheet.format(at.row, at.col);
+    const sheet::Color colour = format.font.color;
+    const bool blackFill = format.fill.pattern == 1 && format.fill.foreground == 0 && format.fill.background == 0;
+    // The colours of the lock letters mark what the line's state keeps.
+    const bool openColour = colour == sheet::AutoColor || colour == 0 ||
+                            colour == minute::G().MinuteDefaultTextColor || colour == NomTypedRed ||
+                            colour == NomTypedBrown;
+    if (blackFill || format.locked || !openColour) {
+        ui::MsgBox(Text(2304), ui::vbExclamation);
+        return true;
+    }
+    const int field = at.col < minute::MapColumnCount ? session_.Minute.Map.ColumnContentCodes[std::size_t(at.col)] : -1;
+    const qint16 substitute = ShownSubstitutes().Quantity;
+    if (!session_.Options.NomRowMode && (field == minute::SlotQuantity || (substitute >= 1 && field == substitute))) {
+        ui::MsgBox(Text(3933) + QStringLiteral("\r\r") + Text(2368), ui::vbInformation, Text(3464));
+        return true;
+    }
+    return false;
+}
+
+void MinuteViewPart::CheckEditWithRowsInCols(int& cancel)
+{
+    const minute::ColumnMap& map = session_.Minute.Map;
+    if (InNomenclatureView() || !map.ThereAreRowInColsShown)
+        return;
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::CellRef at = sheet.activeCell();
+    const auto codeOf = [&map](int col) {
+        return col >= 1 && col < minute::MapColumnCount ? int(map.ColumnContentCodes[std::size_t(col)]) : -1;
+    };
+    const auto refuse = [&](const QString& message) {
+        ui::MsgBox(message, ui::vbExclamation);
+        cancel = 1;
+    };
+    const QString status = sheet.text(at.row, map.TheIndexForGroupedStatus);
+    const int code = codeOf(at.col);
+    if (status == QLatin1String("H"))
+        return refuse(Text(1431));
+    if (status == QLatin1String("C")) {
+        const auto anyKindColumnFrom = [&](int bound) {
+            for (int col = 1; col <= RowsInColsLastFieldColumn; ++col)
+                if (codeOf(col) > bound)
+                    return true;
+            return false;
+        };
+        const bool supplyField = code >= minute::SlotPricePerUnit && code <= minute::SlotCoeffOnPrice;
+        const bool timeField = code == minute::SlotTimePerUnit || code == minute::SlotTimeKind ||
+                               code == minute::SlotCoeffOnTime;
+        if ((supplyField && anyKindColumnFrom(minute::KindContentBase - 1)) ||
+            (timeField && anyKindColumnFrom(minute::KindContentBase + minute::HourKindCodeBase - 1)))
+            return refuse(Text(4347));
+    }
+    const auto heading = sheet.rowInfos().find(at.row);
+    if (code <= minute::KindContentBase || code >= minute::KindContentBase + 2 * minute::HourKindCodeBase ||
+        (heading != sheet.rowInfos().end() && !heading->second.heading.isEmpty()))
+        return;
+    const auto cell = [&](int field) {
+        const int col = map.GetTheColFromField(field);
+        return col >= 1 ? sheet.text(at.row, col) : QString();
+    };
+    const auto zero = [&](std::initializer_list<int> fields) {
+        return std::all_of(fields.begin(), fields.end(), [&](int field) {
+            const int col = map.GetTheColFromField(field);
+            return col < 1 || sheet.number(at.row, col) == 0;
+        });
+    };
+    const auto shown = [&](int group, const QString& kindText) {
+        const int kind = kindText.left(2).toInt();
+        const auto& kinds = map.KindsShownInColumns[std::size_t(group)];
+        return kind != 0 && std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    const QString supplyKind = cell(minute::SlotSupplyKind);
+    const QString timeKind = cell(minute::SlotTimeKind);
+    if (!shown(0, supplyKind) &&
+        !zero({minute::SlotPricePerUnit, minute::SlotLocalDouble, minute::SlotPriceOff, minute::SlotCoeffOnPrice}))
+        return refuse(Text(6548) + QLatin1Char(' ') + supplyKind + Text(532));
+    if (!shown(1, timeKind) && !zero({minute::SlotTimePerUnit, minute::SlotCoeffOnTime}))
+        refuse(Text(6549) + QLatin1Char(' ') + timeKind + Text(532));
+}
+
 void MinuteViewPart::F1Book2_StartEdit(QString& editString, int& cancel)
 {
     if (host_.NomenclatureStartEdit(cancel))
         return;
-    if (MinuteCellClosedToEntry()) {
+    if (MinuteCellClosedToEntry() || (InNomenclatureView() && NomenclatureCellClosedToEntry())) {
         cancel = 1;
+        GiveFocusTOActiveControl();
+        return;
+    }
+    CheckEditWithRowsInCols(cancel);
+    if (cancel != 0) {
         GiveFocusTOActiveControl();
         return;
     }
@@ -838,6 +989,8 @@ void MinuteViewPart::F1Book2_EndEdit(QString& editString, int& cancel)
     if (host_.NomenclatureEndEdit(editString, cancel))
         return;
     StoreTypedMinuteValue(editString);
+    if (InNomenclatureView())
+        host_.NomenclatureLineEdited();
 }
 
 void MinuteViewPart::StoreTypedMinuteValue(QString& text)

@@ -96,6 +96,9 @@ public:
     // The grouped rows of view N take their edits themselves: true when they took this one.
     virtual bool NomenclatureStartEdit(int& cancel) = 0;
     virtual bool NomenclatureEndEdit(const QString& text, int& cancel) = 0;
+    // A value typed on a line row of view N is stored: the row shows its line again
+    // as the view prices it, and its task waits for a recalculation.
+    virtual void NomenclatureLineEdited() = 0;
     // The Data menu's commands (1: the price update of the lines from their bases).
     virtual void Data(qint16 index) = 0;
 };
@@ -384,9 +387,19 @@ private:
     // The minute's selection in the shapes it allows: whole lines, never its first three
     // columns nor its last row; a column heading clicked gives the previous cell back.
     void ShapeMinuteSelection();
+    // View N: never the first three columns; the carry-back tool follows the row.
+    void FollowNomenclatureSelection();
+    // View N: the panel shows the figures of the row under the cursor.
+    void ShowNomenclatureRowTotals();
     // The minute cell refuses typing, after its message: a task another sharing user
     // owns, or a column closed to entry.
     bool MinuteCellClosedToEntry();
+    // View N: a row without a line, a locked or protected cell, or a quantity multiplied
+    // through the tasks refuses typing, after its message.
+    bool NomenclatureCellClosedToEntry();
+    // With kinds shown in columns: a companion row, a price or time typed outside the kind
+    // columns of a run's head, or a kind column on a line whose kinds have none, refuse the edit.
+    void CheckEditWithRowsInCols(int& cancel);
     // A shared estimate's task that another user owns, after its message.
     bool TaskOfAnotherSharingUser(const QString& key);
     // A task whose prices are linked to another task's.

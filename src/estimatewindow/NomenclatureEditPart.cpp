@@ -225,6 +225,13 @@ bool NomenclatureEditPart::NomenclatureEndEdit(const QString& text, int& cancel)
     return true;
 }
 
+void NomenclatureEditPart::ShowEditedLine()
+{
+    bool word = false;
+    bool workbook = false;
+    ReportAllValues(true, word, workbook);
+}
+
 bool NomenclatureEditPart::WriteLineField(const nomview::RowLine& line, int field, const QVariant& value)
 {
     try {

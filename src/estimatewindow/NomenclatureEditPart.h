@@ -65,6 +65,9 @@ public:
     // whole article. True when the nomenclature took the edit (grouped view N).
     bool NomenclatureStartEdit(int& cancel);
     bool NomenclatureEndEdit(const QString& text, int& cancel);
+    // A value the minute stored from a line row: the row shows its line again, in totals
+    // mode with the quantity through the tasks, and the line's task waits for a recalculation.
+    void ShowEditedLine();
 
     // Copy: a whole row's minute line into the buffer database, one cell's text; paste: that
     // text into one cell as typed, or down a text column writing each row's line.

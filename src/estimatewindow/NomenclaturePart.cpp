@@ -18,6 +18,7 @@
 #include "startup/LanguageTable.h"
 #include "startup/ViewState.h"
 #include "startup/WindowSlots.h"
+#include "toolbars/ToolOperations.h"
 #include "toolbars/ToolbarConfiguration.h"
 
 #include <QCoreApplication>
@@ -400,6 +401,9 @@ void NomenclaturePart::EndBuild(bool skipToolsAndCursor, bool cursorFromBuffer, 
     panel_->hide();
     EnableNomenclatureTools();
     toolbars::UpdateMenusForCurrentView(0);
+    if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
+        toolbars::EnableTool(*tools, QStringLiteral("ID_Reporterlesvaleurs"),
+                             nomview::CarriesBack(sheet, sheet.activeCell().row, session_.Options.NomRowMode));
     startup::EnableEstimateWindows(true);
     session_.Workbooks[2]->setRepaint(true);
 }

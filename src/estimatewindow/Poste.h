@@ -867,6 +867,7 @@ private:
     {
         return nomEdit_->NomenclatureEndEdit(text, cancel);
     }
+    void NomenclatureLineEdited() override { nomEdit_->ShowEditedLine(); }
     sheet::SheetView* NomenclatureView() const override { return views_[2]; }
     void ShowMinuteLineInRow(int row, const dao::Recordset& line) override;
     void MarkTaskForRecalculation(const QString& key) override

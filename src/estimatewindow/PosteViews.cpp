@@ -6,6 +6,7 @@
 #include "estimate/calc/RecalcDrivers.h"
 #include "estimate/environment/SheetNames.h"
 #include "estimate/minute/MinuteLineNumbering.h"
+#include "estimate/nomenclature/NomenclatureSheet.h"
 #include "estimate/tasks/RowFormat.h"
 #include "estimate/tasks/TaskKeys.h"
 #include "estimate/tasks/TaskTable.h"
@@ -43,6 +44,25 @@ namespace estimatewindow {
 using startup::G;
 using startup::Text;
 using namespace detail;
+
+namespace {
+
+// The line carried between the minute and the nomenclature becomes current, or the first
+// row shown after it when grouping hides it; false when the view does not show the line.
+bool ShowCarriedLine(sheet::SheetView& view, const nomview::RowLine& line, int column)
+{
+    sheet::Sheet& sheet = view.sheet();
+    int row = line.valid() ? SearchRowOfLine(sheet, line.taskKey, line.lineNumber) : 0;
+    if (row < 1)
+        return false;
+    while (row < sheet.lastRow() && sheet.rowHidden(row))
+        ++row;
+    Quietly([&] { sheet.setActiveCell(row, column); });
+    view.ShowActiveCell();
+    return true;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- views
 
@@ -345,10 +365,23 @@ void Poste::MenuStrip(const QString& letter)
         taskRow, views_[0]->isVisible() && book.currentSheet() == 1 && book.current().activeCell().col > 2 ? 12 : 13));
     if (wanted == QLatin1String("T"))
         catalog_->hide();
-    if (TheWhereAmIString == QLatin1String("M"))
+    // The current line goes along between the minute and the nomenclature.
+    nomview::RowLine carried;
+    const sheet::Sheet& lines = Workbooks[2]->sheet(1);
+    if (TheWhereAmIString == QLatin1String("M")) {
+        if (wanted == QLatin1String("N"))
+            carried = nomview::LineOfRow(lines, lines.activeCell().row);
         minute_->LeaveMinuteView();
-    if (TheWhereAmIString == QLatin1String("N"))
+    }
+    if (TheWhereAmIString == QLatin1String("N")) {
+        if (wanted == QLatin1String("M")) {
+            carried = nomview::LineOfRow(lines, lines.activeCell().row);
+            // The minute opens on the task selected in the tree: the line's.
+            if (carried.valid())
+                nomEdit_->OpenTaskOfNomenclatureLine();
+        }
         nomenclature_->LeaveNomenclatureView();
+    }
     TheWhereAmIString = wanted;
     toolbars::UpdateMenusForCurrentView(0);
     Pump();
@@ -359,6 +392,8 @@ void Poste::MenuStrip(const QString& letter)
     }
     if (wanted == QLatin1String("N")) {
         EnterNomenclatureView();
+        if (ShowCarriedLine(*views_[2], carried, nomenclature_->GetFirstVisibleNomColumn()))
+            minute_->F1Book2_SelChange();
         return;
     }
     if (wanted == QLatin1String("A")) {
@@ -399,6 +434,9 @@ void Poste::MenuStrip(const QString& letter)
     catalog_->show();
     if (wanted == QLatin1String("M")) {
         minute_->EnterMinuteView(hatRequested);
+        if (ShowCarriedLine(*views_[2], carried,
+                            std::max(minute::FirstFieldColumn, Workbooks[2]->sheet(1).activeCell().col)))
+            minute_->F1Book2_SelChange();
     } else if (wanted == QLatin1String("T")) {
         views_[0]->hide();
     } else {
@@ -444,6 +482,7 @@ void Poste::EnterNomenclatureView()
     views_[2]->show();
     RunningRecall = false;
     nomenclature_->EnterNomenclatureView();
+    minute_->ShowMinuteTotals();
     EndViewSwitch();
 }
 

@@ -221,6 +221,37 @@ TEST_F(PosteMinuteRowsTest, APriceTypedInAKindColumnRepeatsTheHeadsArticleInItsC
     EXPECT_EQ(marks(w, 1), (std::vector<int>{1, 2}));
 }
 
+// With kinds in columns a run's head takes its price in its kind column, not in the price
+// column, and a kind column refuses a priced line whose supply kind has no column.
+TEST_F(PosteMinuteRowsTest, KindColumnsRefuseTheEditsTheyCannotHold)
+{
+    Poste& w = openWithKindColumns(
+        MakeRunEstimate({{{QStringLiteral("Câble"), 2, 4, 0, 0, 1, {}, 0, 1}, {QStringLiteral("Vis"), 3, 6}}}));
+    const sheet::Sheet& sheet = w.MinuteView().MinuteBook().sheet(1);
+    sheet::SheetView& view = *w.F1Book1(2);
+    const int head = rowOf(w, 1, 1);
+    ASSERT_EQ(sheet.text(head, w.Minute.Map.TheIndexForGroupedStatus), QStringLiteral("C"));
+    const struct {
+        int row;
+        int column;
+        int message;
+    } refused[] = {{head, w.Minute.Map.GetTheColFromField(minute::SlotPricePerUnit), 4347},
+                   {rowOf(w, 1, 2), w.Minute.Map.SupplyKindFirstColumn[2], 6548}};
+    for (const auto& edit : refused) {
+        SCOPED_TRACE(edit.message);
+        ASSERT_GE(edit.column, 4);
+        testsupport::Ui().expectBox(Text(edit.message));
+        w.MinuteView().MinuteBook().sheet(1).setActiveCell(edit.row, edit.column);
+        EXPECT_FALSE(view.beginEdit(true));
+        EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    }
+    EXPECT_EQ(test::Stored(w, TaskKey(1), 1, "PricePerUnit"), 4);
+    EXPECT_EQ(test::Stored(w, TaskKey(1), 2, "PricePerUnit"), 6);
+
+    test::Type(w, head, w.Minute.Map.SupplyKindFirstColumn[2], QStringLiteral("5"));
+    EXPECT_EQ(test::Stored(w, TaskKey(1), 1, "PricePerUnit"), 5);
+}
+
 // The right button on the checked box asks for the debug mode of the kind columns: the
 // lines of a run then show on rows of their own with their figures and status letters.
 TEST_F(PosteMinuteRowsTest, TheDebugModeShowsTheLinesOfARunWithTheirOwnFigures)

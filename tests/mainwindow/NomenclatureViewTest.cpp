@@ -8,18 +8,23 @@
 #include "estimate/minute/Globals.h"
 #include "estimate/minute/MinuteClipboard.h"
 #include "estimate/minute/MinuteColumnLayout.h"
+#include "estimate/minute/MinuteInfoPanel.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/view/SheetView.h"
 #include "platform/toolbar/ToolBarModel.h"
+#include "platform/ui/ScriptedUi.h"
 #include "startup/Globals.h"
 #include "startup/LanguageTable.h"
 #include "startup/MinuteFieldDictionary.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mainwindowtest {
@@ -110,6 +115,31 @@ protected:
                             sheet.number(r, Col(w, minute::SlotQuantity)),
                             sheet.number(r, Col(w, minute::SlotTotalSupply)), sheet.rowHidden(r)});
         return rows;
+    }
+    // Types `text` into the cell of `field` on `row` through the sheet, as a user does.
+    static void Type(estimatewindow::Poste& w, int row, int field, const QString& text)
+    {
+        sheet::SheetView* view = w.F1Book1(2);
+        view->setRow(row);
+        view->setCol(Col(w, field));
+        QTest::keyClicks(view, text);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    // The cursor comes down onto `row` with the arrow key, as a user moves.
+    static void MoveTo(estimatewindow::Poste& w, int row, int field)
+    {
+        sheet::SheetView* view = w.F1Book1(2);
+        view->setRow(row - 1);
+        view->setCol(Col(w, field));
+        QTest::keyClick(view, Qt::Key_Down);
+        ASSERT_EQ(Sheet(w).activeCell().row, row);
+    }
+    static QVariant Field(estimatewindow::Poste& w, const QString& task, int line, const char* name)
+    {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            QStringLiteral("SELECT [%1] FROM Minute WHERE TaskIndex = ? AND LineNumber = ?").arg(QLatin1String(name)),
+            {task, line}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
     }
     // The first row whose description is `description` (after `from`); 0 when none.
     static int RowOf(const std::vector<ShownRow>& rows, const QString& description, int from = 0)
@@ -298,6 +328,154 @@ TEST_F(NomenclatureView, CopyAndPasteActOnTheRowsOfTheView)
     testsupport::Ui().expectBox(Text(7653));
     ASSERT_TRUE(Click("ID_Paste"));
     EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// Without grouping a line row takes typing and pastes: the value reaches its minute line
+// alone, the row is priced again with its quantity through the task, the task waits for a
+// recalculation and the estimate is changed. A quantity multiplied through the tasks and
+// the rows of totals refuse typing.
+TEST_F(NomenclatureView, LineRowsTakeTypedAndPastedValues)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}, {TaskOf3, 5, "Câble", "ACME", 2, 10}}));
+    w.WPRObject.Execute("UPDATE Minute SET Unit = '' WHERE LineNumber = 0");
+    ASSERT_EQ(Rows(w)[1].task, TaskOf2);
+    const int line = 2;
+    const int total = 4;
+    EXPECT_FALSE(Sheet(w).format(line, Col(w, minute::SlotPricePerUnit)).locked);
+    EXPECT_TRUE(Sheet(w).format(total, Col(w, minute::SlotPricePerUnit)).locked);
+
+    Type(w, line, minute::SlotPricePerUnit, "3.5");
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "PricePerUnit").toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "TotalSupply").toDouble(), 31.5) << "the line's own amount";
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf3, 2, "PricePerUnit").toDouble(), 2) << "the other line keeps its price";
+    EXPECT_EQ(Field(w, TaskOf2, 0, "Unit").toString(), "RECALC!");
+    EXPECT_EQ(Field(w, TaskOf3, 0, "Unit").toString(), "");
+    EXPECT_TRUE(w.NeedToSave);
+    std::vector<ShownRow> rows = Rows(w);
+    EXPECT_DOUBLE_EQ(rows[1].quantity, 20) << "still through its task";
+    EXPECT_DOUBLE_EQ(rows[1].supply, 63);
+    EXPECT_DOUBLE_EQ(rows[3].supply, 63 + 27) << "the article's total follows";
+
+    // A paste goes the same way into the other line.
+    minute::G().NomenclatureCellClipboard = "4";
+    Sheet(w).setSelection(sheet::Range::cell(3, Col(w, minute::SlotPricePerUnit)));
+    ASSERT_TRUE(Click("ID_Paste"));
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf3, 2, "PricePerUnit").toDouble(), 4);
+    EXPECT_EQ(Field(w, TaskOf3, 0, "Unit").toString(), "RECALC!");
+    EXPECT_DOUBLE_EQ(Rows(w)[2].supply, 15 * 4 * 0.9);
+
+    testsupport::Ui().expectBox(Text(3933));
+    Type(w, line, minute::SlotQuantity, "7");
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "Quantity").toDouble(), 10);
+    Type(w, total, minute::SlotPricePerUnit, "9");
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "PricePerUnit").toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf3, 2, "PricePerUnit").toDouble(), 4);
+
+    // In line mode the row shows, and takes, the line's own quantity.
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    rows = Rows(w);
+    ASSERT_EQ(rows[1].task, TaskOf2);
+    Type(w, line, minute::SlotQuantity, "7");
+    EXPECT_DOUBLE_EQ(Field(w, TaskOf2, 1, "Quantity").toDouble(), 7);
+    EXPECT_DOUBLE_EQ(Rows(w)[1].quantity, 7);
+    EXPECT_DOUBLE_EQ(Rows(w)[1].supply, 7 * 3.5 * 0.9);
+}
+
+// The columns their definitions flag hidden for the estimate's kind stay hidden, in view N
+// as in the minute: the flag for estimates, or for progress statements in one.
+TEST_F(NomenclatureView, ColumnsFlaggedHiddenStayHidden)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}}), "A");
+    auto& nomenclature = startup::G().Estimates.ColumnDefs[size_t(w.QuotationID)];
+    const size_t reference = 100 + minute::SlotReference;
+    ASSERT_GT(nomenclature[reference].PositionOfField, 0);
+    nomenclature[reference].HideInEstimate = true;
+    ASSERT_TRUE(Click("ID_Nomenclatures"));
+    ASSERT_GE(Col(w, minute::SlotReference), 4);
+    EXPECT_TRUE(Sheet(w).colHidden(Col(w, minute::SlotReference)));
+    EXPECT_FALSE(Sheet(w).colHidden(Col(w, minute::SlotDescription)));
+
+    w.Options.ThisEstimateIsASituation = true;
+    ASSERT_TRUE(Click("ID_RefreshNOM"));
+    EXPECT_FALSE(Sheet(w).colHidden(Col(w, minute::SlotReference))) << "not flagged for progress statements";
+}
+
+// Moving over view N: the panel shows the figures of the row under the cursor under the
+// nomenclature's captions, and the carry-back tool is on for line rows only, never in line
+// mode. Back in the minute the panel is the minute's again.
+TEST_F(NomenclatureView, ThePanelAndTheCarryBackToolFollowTheRow)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10}, {TaskOf3, 5, "Câble", "ACME", 2, 10}}));
+    using Panel = minute::MinuteInfoPanel;
+    const Panel& panel = *w.MinuteView().MinuteInfo();
+    const toolbar::Tool* carry = frame->SSToolBarsMDITR->tool("ID_Reporterlesvaleurs");
+    ASSERT_TRUE(carry);
+    const QString separator = startup::G().DecimalSeparator;
+    const auto amount = [&](int units) { return QString::number(units) + separator + "00"; };
+
+    MoveTo(w, 2, minute::SlotDescription);
+    EXPECT_TRUE(carry->enabled());
+    EXPECT_TRUE(panel.total(Panel::SuppliesTotal)->text().startsWith(amount(36) + " "));
+    EXPECT_EQ(panel.task(Panel::QuantityTask)->text(), amount(20));
+    EXPECT_EQ(panel.taskCaption(Panel::QuantityTask)->text(), Text(5558));
+    EXPECT_EQ(panel.taskCaption(Panel::InternalQuantityTask)->text(), Text(6605));
+    EXPECT_EQ(panel.infoCaption(Panel::TimeKindInfo)->text(), Text(8223));
+    EXPECT_EQ(panel.info(Panel::TimeKindInfo)->text(), "ACME") << "the row's value of the first key";
+    EXPECT_EQ(panel.info(Panel::DescriptionInfo)->text(), "Câble");
+    EXPECT_TRUE(panel.owner()->isHidden());
+
+    MoveTo(w, 4, minute::SlotDescription);
+    EXPECT_FALSE(carry->enabled()) << "the article's total row";
+    EXPECT_TRUE(panel.total(Panel::SuppliesTotal)->text().startsWith(amount(63) + " "));
+    EXPECT_EQ(panel.task(Panel::QuantityTask)->text(), amount(35));
+
+    ASSERT_TRUE(Click("ID_Modeligne"));
+    QTest::qWait(400);
+    MoveTo(w, 2, minute::SlotDescription);
+    EXPECT_FALSE(carry->enabled()) << "line mode";
+
+    ASSERT_TRUE(Click("ID_Minutes"));
+    EXPECT_EQ(panel.infoCaption(Panel::TimeKindInfo)->text(), Text(6468));
+    EXPECT_EQ(panel.taskCaption(Panel::InternalQuantityTask)->text(), Text(9987));
+}
+
+// The current line goes along: from a row of view N to that line in its task's minute, and
+// from the minute's line back to its row of view N.
+TEST_F(NomenclatureView, TheCurrentLineGoesBetweenTheMinuteAndTheNomenclature)
+{
+    estimatewindow::Poste& w = OpenInN(Make({{TaskOf2, 10, "Câble", "ACME", 2, 10},
+                                             {TaskOf2, 1, "Vis", "BOLT", 4, 0},
+                                             {TaskOf3, 5, "Gaine", "ACME", 1, 0}}));
+    const auto current = [&] {
+        const int row = Sheet(w).activeCell().row;
+        return std::make_pair(Sheet(w).text(row, 2), int(Sheet(w).number(row, 3)));
+    };
+    const struct {
+        const char* description;
+        QString task;
+        int line;
+    } lines[] = {{"Gaine", TaskOf3, 3}, {"Vis", TaskOf2, 2}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.description);
+        const int row = RowOf(Rows(w), line.description);
+        ASSERT_GT(row, 1);
+        MoveTo(w, row, minute::SlotDescription);
+        ASSERT_TRUE(Click("ID_Minutes"));
+        ASSERT_EQ(w.TheWhereAmIString, "M");
+        EXPECT_EQ(current(), std::make_pair(line.task, line.line)) << "the same line in its task's minute";
+        ASSERT_TRUE(Click("ID_Nomenclatures"));
+        EXPECT_EQ(Sheet(w).activeCell().row, row);
+    }
+
+    // In the minute of the screws the cable's line is chosen: view N opens on its row.
+    ASSERT_TRUE(Click("ID_Minutes"));
+    QTest::keyClick(w.F1Book1(2), Qt::Key_Up);
+    ASSERT_EQ(current(), std::make_pair(TaskOf2, 1));
+    ASSERT_TRUE(Click("ID_Nomenclatures"));
+    EXPECT_EQ(Sheet(w).activeCell().row, RowOf(Rows(w), "Câble"));
+    EXPECT_EQ(current(), std::make_pair(TaskOf2, 1));
 }
 
 } // namespace

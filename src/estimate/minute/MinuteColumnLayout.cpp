@@ -7,6 +7,7 @@
 #include "startup/MinuteFieldDictionary.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace minute {
@@ -22,9 +23,15 @@ constexpr int HourGroupWidth = 3;
 constexpr int ShortNameLength = 12;
 // The hidden companions may be left out by the user: a line's values still need a column.
 constexpr int LastCompanionSlot = 31;
-// Captions of the special columns, never the task-number column of an estimate.
-constexpr int SpecialColumnTexts[] = {7461, 7831, 7838, 8040, 8041, 8042, 8044,
-                                      8045, 8046, 8087, 8088, 8089, 8178, 8234};
+// Captions of the progress-statement columns, shown only in progress statements.
+constexpr int ProgressColumnTexts[] = {7461, 7831, 7838, 8234, 8040, 8041, 8042, 8044, 8045, 8046};
+// Captions of the unit cost, unit time and group-level columns.
+constexpr int SharedColumnTexts[] = {8087, 8088, 8089, 8178};
+// The caption of the column of the lines' grouped status.
+constexpr int GroupedStatusText = 7460;
+// Fields whose column no definition hides.
+constexpr int NeverHiddenFields[] = {0, 2, 4, 25, 29, 32, 33, 35};
+constexpr int LastPosition = 999;
 
 auto& SlotDefs(int slot)
 {
@@ -157,8 +164,10 @@ int FindTaskNumberColumn(const std::array<ColumnDefinition, startup::MinuteField
         if (situation ? d.HideInProgress : d.HideInEstimate)
             continue;
         const QString caption = d.ShownFieldName.toUpper();
-        const bool special = !situation && std::any_of(std::begin(SpecialColumnTexts), std::end(SpecialColumnTexts),
-                                                       [&](int n) { return Text(n).toUpper() == caption; });
+        const auto named = [&](int n) { return Text(n).toUpper() == caption; };
+        const bool special = !situation && (std::any_of(std::begin(ProgressColumnTexts),
+                                                        std::end(ProgressColumnTexts), named) ||
+                                            std::any_of(std::begin(SharedColumnTexts), std::end(SharedColumnTexts), named));
         if (!special)
             best = column;
     }
@@ -395,6 +404,41 @@ void FormatMinuteColumns(sheet::Workbook& book, ColumnMap& map, int slot, bool n
         }
     }
     map.LastBuiltColumn = qint16(lastLaidOut);
+}
+
+bool HideFlaggedColumns(sheet::Sheet& sheet, int slot, bool situation, bool rowsShownGrouped)
+{
+    const auto& defs = SlotDefs(slot);
+    const auto flagged = [situation](const ColumnDefinition& d) { return situation ? d.HideInProgress : d.HideInEstimate; };
+    for (int field = 0; field < startup::MinuteFieldCount; ++field) {
+        const ColumnDefinition& d = defs[std::size_t(field)];
+        if (std::find(std::begin(NeverHiddenFields), std::end(NeverHiddenFields), field) == std::end(NeverHiddenFields) &&
+            d.PositionOfField >= 1 && d.PositionOfField <= LastPosition && flagged(d))
+            sheet.setColHidden(d.PositionOfField + 3, d.PositionOfField + 3, true);
+    }
+    // Of two columns with one caption, the last one found is shown or hidden.
+    int statusColumn = 0;
+    bool statusFlagged = false;
+    std::map<int, int> progressColumns; // by caption text
+    for (int field = startup::FirstUserColumnSlot; field < startup::MinuteFieldCount; ++field) {
+        const ColumnDefinition& d = defs[std::size_t(field)];
+        if (d.PositionOfField <= 0)
+            continue;
+        const QString caption = d.ShownFieldName.trimmed().toUpper();
+        const auto named = [&](int n) { return Text(n).trimmed().toUpper() == caption; };
+        if (named(GroupedStatusText)) {
+            statusColumn = d.PositionOfField + 3;
+            statusFlagged = flagged(d);
+        } else if (const auto* text = std::find_if(std::begin(ProgressColumnTexts), std::end(ProgressColumnTexts), named);
+                   text != std::end(ProgressColumnTexts)) {
+            progressColumns[*text] = d.PositionOfField + 3;
+        }
+    }
+    if (statusColumn > 0)
+        sheet.setColHidden(statusColumn, statusColumn, rowsShownGrouped || statusFlagged);
+    for (const auto& [text, column] : progressColumns)
+        sheet.setColHidden(column, column, !situation);
+    return statusColumn > 0;
 }
 
 } // namespace minute

@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace sheet {
+class Sheet;
 class Workbook;
-}
+} // namespace sheet
 
 namespace minute {
 
@@ -78,5 +79,10 @@ void LayOutMinuteColumns(ColumnMap& map, int slot, bool mapOnly, qint16& freezed
 // the columns met and LastBuiltColumn.
 void FormatMinuteColumns(sheet::Workbook& book, ColumnMap& map, int slot, bool nomenclature, const QString& masterMoney,
                          bool situation);
+
+// Hides the columns whose definition is flagged hidden for the estimate's kind (progress
+// statement or not), the progress-statement columns outside progress statements, and the
+// grouped-status column while rows are shown grouped. True when that column is laid out.
+bool HideFlaggedColumns(sheet::Sheet& sheet, int slot, bool situation, bool rowsShownGrouped);
 
 } // namespace minute

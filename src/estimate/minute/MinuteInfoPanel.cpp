@@ -24,6 +24,14 @@ constexpr std::array<int, MinuteInfoPanel::InfoLabelCount> InfoCaptionTexts = {5
                                                                                4441, 6468, 5094};
 // Quantity and cost price headed as on the task sheet, between them the internal quantity.
 constexpr std::array<int, MinuteInfoPanel::TaskLabelCount> TaskCaptionTexts = {5558, 9987, 1961};
+// In the nomenclature: the row's quantity, unit and labour kind; the sort keys' values in place
+// of the labour kind and line number.
+constexpr std::array<int, MinuteInfoPanel::TaskLabelCount> NomTaskCaptionTexts = {5558, 6605, 6468};
+constexpr int NomKeyOneCaption = 8223;
+constexpr int NomKeyTwoCaption = 8224;
+constexpr int MinuteTitleText = 5555;
+constexpr int MinuteHoursText = 3084;
+constexpr int NomHoursText = 3080;
 
 sheet::FormatSettings InfoPanelFormatSettings()
 {
@@ -102,9 +110,9 @@ MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
     setFont(plain);
     QFont bold = plain;
     bold.setBold(true);
-    auto* title = new QLabel(Text(5555), this);
-    title->setFont(bold);
-    grid->addWidget(title, 0, 0, 1, 2);
+    title_ = new QLabel(Text(MinuteTitleText), this);
+    title_->setFont(bold);
+    grid->addWidget(title_, 0, 0, 1, 2);
     for (int i = 0; i < TotalLabelCount; ++i) {
         auto* caption = new QLabel(Text(TotalCaptionTexts[std::size_t(i)]), this);
         caption->setFont(bold);
@@ -120,6 +128,7 @@ MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
         const int col = 2 + i / 4 * 2;
         auto* caption = new QLabel(Text(InfoCaptionTexts[std::size_t(i)]), this);
         caption->setFont(bold);
+        infoCaptions_[std::size_t(i)] = caption;
         if (i == UserFieldInfo)
             userFieldCaption_ = caption;
         grid->addWidget(caption, row, col, Qt::AlignLeft);
@@ -130,6 +139,7 @@ MinuteInfoPanel::MinuteInfoPanel(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < TaskLabelCount; ++i) {
         auto* caption = new QLabel(Text(TaskCaptionTexts[std::size_t(i)]), this);
         caption->setFont(bold);
+        taskCaptions_[std::size_t(i)] = caption;
         grid->addWidget(caption, i + 1, 6, Qt::AlignLeft);
         tasks_[std::size_t(i)] = new QLabel(this);
         tasks_[std::size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -150,7 +160,8 @@ void MinuteInfoPanel::showTotals(const MinuteTotalsOfTask& totals, bool notUpToD
 {
     const QString suffix = QLatin1Char(' ') + money;
     const std::array<QString, TotalLabelCount> texts = {
-        InfoPanelAmount(totals.PxTotalFo) + suffix, InfoPanelAmount(totals.NbHrsTotal) + QLatin1Char(' ') + Text(3084),
+        InfoPanelAmount(totals.PxTotalFo) + suffix,
+        InfoPanelAmount(totals.NbHrsTotal) + QLatin1Char(' ') + Text(MinuteHoursText),
         InfoPanelAmount(totals.PxTotalMo) + suffix, InfoPanelAmount(totals.PRtotal()) + suffix};
     for (std::size_t i = 0; i < totals_.size(); ++i) {
         totals_[i]->setText(notUpToDate ? Text(5658) : texts[i]);
@@ -216,6 +227,59 @@ void MinuteInfoPanel::showLine(const MinuteLineInfo& line, bool debugModeActive)
         infos_[i]->setText(*texts[i]);
     infos_[LineNumberInfo]->setStyleSheet(debugModeActive ? QStringLiteral("color: red")
                                                           : QStringLiteral("color: black"));
+}
+
+NomenclatureRowInfo ReadNomenclatureRowInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map,
+                                            int keyOneColumn, int keyTwoColumn)
+{
+    const auto number = [&](int slot) {
+        const int col = map.GetTheColFromField(slot);
+        return col > 0 ? sheet.number(row, col) : 0.0;
+    };
+    NomenclatureRowInfo info;
+    info.Supply = number(SlotTotalSupply);
+    info.Hours = number(SlotTotalTime);
+    info.Labour = number(SlotTotalAmountForTime);
+    info.Cost = number(SlotTotalCost);
+    info.Quantity = number(SlotQuantity);
+    if (map.GetTheColFromField(SlotUnit) > 0)
+        info.Unit = QLatin1Char(' ') + InfoPanelCell(sheet, row, map, SlotUnit);
+    info.KeyOne = keyOneColumn > 0 ? sheet.text(row, keyOneColumn) : QString();
+    info.KeyTwo = keyTwoColumn > 0 ? sheet.text(row, keyTwoColumn) : QString();
+    return info;
+}
+
+void MinuteInfoPanel::setNomenclatureShown(bool nomenclature)
+{
+    title_->setVisible(!nomenclature);
+    infoCaptions_[TimeKindInfo]->setText(Text(nomenclature ? NomKeyOneCaption : InfoCaptionTexts[TimeKindInfo]));
+    infoCaptions_[LineNumberInfo]->setText(Text(nomenclature ? NomKeyTwoCaption : InfoCaptionTexts[LineNumberInfo]));
+    const auto& captions = nomenclature ? NomTaskCaptionTexts : TaskCaptionTexts;
+    for (std::size_t i = 0; i < taskCaptions_.size(); ++i)
+        taskCaptions_[i]->setText(Text(captions[i]));
+    tasks_[InternalQuantityTask]->setAlignment((nomenclature ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    if (nomenclature)
+        setOwnerShown(false);
+}
+
+void MinuteInfoPanel::showNomenclatureRow(const MinuteLineInfo& line, const NomenclatureRowInfo& row,
+                                         const QString& money)
+{
+    const QString suffix = QLatin1Char(' ') + money;
+    const std::array<QString, TotalLabelCount> totals = {
+        InfoPanelAmount(row.Supply) + suffix, InfoPanelAmount(row.Hours) + QLatin1Char(' ') + Text(NomHoursText),
+        InfoPanelAmount(row.Labour) + suffix, InfoPanelAmount(row.Cost) + suffix};
+    for (std::size_t i = 0; i < totals_.size(); ++i) {
+        totals_[i]->setText(totals[i]);
+        totals_[i]->setStyleSheet(QString());
+    }
+    MinuteLineInfo shown = line;
+    shown.TimeKind = row.KeyOne;
+    shown.LineNumber = row.KeyTwo;
+    showLine(shown);
+    tasks_[QuantityTask]->setText(InfoPanelAmount(row.Quantity));
+    tasks_[InternalQuantityTask]->setText(row.Unit);
+    tasks_[PriceModeTask]->setText(line.TimeKind);
 }
 
 void MinuteInfoPanel::setOwnerShown(bool shown)

@@ -41,6 +41,22 @@ TaskOwnerLabel TaskOwnerLabelOf(const QVariant& owner, const QString& sharingUse
 // The line information of sheet row `row`, read from the cells the column map places.
 MinuteLineInfo ReadMinuteLineInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map);
 
+// The figures of a nomenclature row, from its cells.
+struct NomenclatureRowInfo {
+    double Supply = 0;
+    double Hours = 0;
+    double Labour = 0;
+    double Cost = 0;
+    double Quantity = 0;
+    QString Unit; // a blank and the unit; empty when its column is not shown
+    QString KeyOne; // the row's texts in the columns of the two sort keys
+    QString KeyTwo;
+};
+
+// Row `row` of the nomenclature; a key column below 1 reads nothing.
+NomenclatureRowInfo ReadNomenclatureRowInfo(const sheet::Sheet& sheet, int row, const ColumnMap& map,
+                                            int keyOneColumn, int keyTwoColumn);
+
 // While the totals are not up to date, the first row without a line from
 // `activeRow` down, right under a line, shows "#N/A" in the line total columns
 // (and in the user columns whose formula starts with "@" of estimate `slot`).
@@ -67,6 +83,10 @@ public:
     void showTotals(const MinuteTotalsOfTask& totals, bool notUpToDate, const QString& money);
     // In the debug mode of the rows-in-columns display the line number gives way to its notice, in red.
     void showLine(const MinuteLineInfo& line, bool debugModeActive = false);
+    // The captions of the minute, or of the nomenclature, whose panel shows the figures of the
+    // row under the cursor, its quantity, unit and labour kind, and its values of the sort keys.
+    void setNomenclatureShown(bool nomenclature);
+    void showNomenclatureRow(const MinuteLineInfo& line, const NomenclatureRowInfo& row, const QString& money);
     // The task owner label and its caption (Label8), hidden where the estimate's options say so.
     void setOwnerShown(bool shown);
     // The caption of the user-defined field, as the estimate names it.
@@ -85,11 +105,16 @@ public:
     const QLabel* total(TotalLabel which) const { return totals_[std::size_t(which)]; }
     const QLabel* info(InfoLabel which) const { return infos_[std::size_t(which)]; }
     const QLabel* task(TaskLabel which) const { return tasks_[std::size_t(which)]; }
+    const QLabel* infoCaption(InfoLabel which) const { return infoCaptions_[std::size_t(which)]; }
+    const QLabel* taskCaption(TaskLabel which) const { return taskCaptions_[std::size_t(which)]; }
 
 private:
     std::array<QLabel*, TotalLabelCount> totals_{};
     std::array<QLabel*, InfoLabelCount> infos_{};
     std::array<QLabel*, TaskLabelCount> tasks_{};
+    std::array<QLabel*, InfoLabelCount> infoCaptions_{};
+    std::array<QLabel*, TaskLabelCount> taskCaptions_{};
+    QLabel* title_ = nullptr;
     QLabel* userFieldCaption_ = nullptr;
     QLabel* ownerCaption_ = nullptr; // Label8
     QLabel* owner_ = nullptr;        // TheUserLabel

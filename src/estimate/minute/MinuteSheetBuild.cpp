@@ -82,7 +82,8 @@ class SheetBuilder {
 public:
     SheetBuilder(MinuteWindow& window, bool mapOnly)
         : window_(window), state_(window.MinuteState()), map_(state_.Map), slot_(window.MinuteSlot()),
-          settings_(window.MinuteSettings()), book_(window.MinuteBook()), mapOnly_(mapOnly)
+          settings_(window.MinuteSettings()), book_(window.MinuteBook()), mapOnly_(mapOnly),
+          nomenclature_(settings_.ViewLetter.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
     {
     }
     bool Run();
@@ -132,7 +133,6 @@ private:
 
 bool SheetBuilder::Run()
 {
-    nomenclature_ = settings_.ViewLetter.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
     forcedZero_ = ForcedZeroText(settings_.SharedRoundedMinute);
     book_.setRepaint(false);
     Sheet().setProtected(false);
@@ -200,6 +200,7 @@ bool SheetBuilder::LayOutColumns()
     if (!nomenclature_)
         Sheet().setFrozen(0, state_.FreezedCol);
     FormatMinuteColumns(book_, map_, slot_, nomenclature_, settings_.MasterMoney, settings_.ThisEstimateIsASituation);
+    HideFlaggedColumns(Sheet(), slot_, settings_.ThisEstimateIsASituation, map_.TheRowsAreShownGrouped);
     lastColumn_ = map_.LastBuiltColumn;
     map_.TheIndexForGroupedStatus = lastColumn_ + 1;
     AssignDefinedNamesInTheBookMinutes(book_, slot_);
@@ -465,7 +466,10 @@ void SheetBuilder::WriteLineRow(int row, const dao::Recordset& line)
     for (int slot : {SlotDescription, SlotUnit, SlotSupplier, SlotReference, SlotFamilly, SlotUserDefinedField,
                      SlotDatabaseSource, SlotFreeField})
         put(slot, true);
-    for (int slot : {SlotQuantity, SlotPricePerUnit, SlotTimePerUnit})
+    // A nomenclature row in totals mode keeps its quantity multiplied through the tasks.
+    if (!nomenclature_ || settings_.NomRowMode)
+        putOrFormula(SlotQuantity);
+    for (int slot : {SlotPricePerUnit, SlotTimePerUnit})
         putOrFormula(slot);
     for (int slot :
          {SlotPriceOff, SlotTotalSupply, SlotTotalTime, SlotTotalAmountForTime, SlotTotalCost, SlotLineSellingPrice,

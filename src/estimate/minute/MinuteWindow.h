@@ -26,6 +26,7 @@ struct MinuteDisplaySettings {
     bool ThisEstimateIsASituation = false;
     bool MinuteEnterMovesDown = false;
     bool TheRowsAreShownGrouped = false; // groups of lines are shown folded under their head
+    bool NomRowMode = false;             // the nomenclature shows each line's own quantity
     qint16 SurlinedPVLines = 0;          // 1..6: lines with a selling price painted in that mark's colour
     QString MasterMoney;
     QString SharingUser; // the user the estimate is shared by, upper case; empty when not shared

@@ -354,6 +354,19 @@ void Builder::Finish()
     rows_.HideRows(extent);
 }
 
+// The cells and rows emptied; the columns keep the formats the layout gave them
+// (number formats, fills, and which fields are typed into).
+void ClearKeepingColumnFormats(sheet::Sheet& sheet)
+{
+    std::vector<std::pair<int, sheet::CellFormat>> kept;
+    for (const auto& [column, info] : sheet.colInfos())
+        if (info.format >= 0)
+            kept.emplace_back(column, sheet.workbook().formats().at(std::uint32_t(info.format)));
+    sheet.clear({1, 1, sheet::MaxRows, sheet::MaxCols});
+    for (const auto& [column, format] : kept)
+        sheet.setFormat(sheet::Range::cols(column, column), format);
+}
+
 } // namespace
 
 QString BranchPrefix(const QString& branch)
@@ -435,7 +448,7 @@ QVariant KeyValueOfLine(const LineValues& line, int keyOne, const RowContext& co
 BuildOutcome BuildNomenclatureRows(const dao::Database& db, sheet::Sheet& sheet, const BuildChoices& choices,
                                    const RowContext& context, const std::function<bool(int, int)>& goOn)
 {
-    sheet.clear({1, 1, sheet::MaxRows, sheet::MaxCols});
+    ClearKeepingColumnFormats(sheet);
     sheet.setRowHidden(1, sheet::MaxRows, false);
     Builder builder(db, sheet, choices, context, goOn);
     BuildOutcome outcome;

@@ -41,6 +41,9 @@ struct RowLine {
 // The line of `row`; invalid for title, total, heading and blank rows.
 RowLine LineOfRow(const sheet::Sheet& sheet, int row);
 
+// Whether the carry-back tool takes the values of `row`: a line row, outside line mode.
+bool CarriesBack(const sheet::Sheet& sheet, int row, bool lineMode);
+
 // What a build leaves for the view's other services.
 struct ViewState {
     bool TheNomInPaging = false;               // a build runs
