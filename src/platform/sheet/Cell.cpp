@@ -96,8 +96,8 @@ std::unique_ptr<FormulaCell> FormulaCell::withRoom(FormulaBlocks& blocks, std::u
 {
     std::unique_ptr<FormulaCell> f(new (Room{blocks, sizeof size + size}) FormulaCell);
     f->sheet = sheet;
-    f->row = row;
-    f->col = col;
+    f->row = f->codeRow = row;
+    f->col = f->codeCol = col;
     std::memcpy(f->textBytes(), &size, sizeof size);
     return f;
 }

@@ -66,6 +66,11 @@ struct FormulaCell {
     Sheet* sheet = nullptr;
     int row = 0;
     int col = 0;
+    // Where the relative references of its code count from: its cell when the code was compiled,
+    // moved since by as many lines as the cells they read (a row or column edit moves formulas
+    // and the cells they read without compiling them again).
+    int codeRow = 0;
+    int codeCol = 0;
     // recalculation state
     std::uint32_t visit = 0; // pass stamp of the ordering walk
     std::uint8_t walk = 0;   // 1 on the walk's stack, 2 ordered
@@ -80,6 +85,8 @@ struct FormulaCell {
     {
         auto f = create(text, sheet, row, col);
         f->code = code;
+        f->codeRow = codeRow;
+        f->codeCol = codeCol;
         return f;
     }
 

@@ -42,8 +42,9 @@ QString NumberToText(double number, const FormatSettings& settings)
     return s;
 }
 
-Evaluator::Evaluator(Workbook& workbook, Sheet* sheet, int row, int col)
-    : wb_(workbook), sheet_(sheet), row_(row), col_(col)
+Evaluator::Evaluator(Workbook& workbook, const FormulaCell& formula)
+    : wb_(workbook), sheet_(formula.sheet), row_(formula.row), col_(formula.col), codeRow_(formula.codeRow),
+      codeCol_(formula.codeCol)
 {
 }
 
@@ -274,7 +275,7 @@ Value Evaluator::value(int index)
     case Op::Ref: {
         const CompiledRef& cr = code_->refs[size_t(n.index)];
         Range r;
-        if (!cr.resolve(row_, col_, r))
+        if (!resolve(cr, r))
             return Fail(CellError::Ref);
         Sheet* s = cr.sheet ? cr.sheet : sheet_;
         if (r.row1 == r.row2 && r.col1 == r.col2)
@@ -367,6 +368,12 @@ Operand Evaluator::elementwise(const Node& n)
     return Operand::ofArray(out);
 }
 
+// A defined name's references count from the formula's cell, the formula's own from where its code does.
+bool Evaluator::resolve(const CompiledRef& ref, Range& out) const
+{
+    return nameDepth_ > 0 ? ref.resolve(row_, col_, out) : ref.resolve(codeRow_, codeCol_, out);
+}
+
 Operand Evaluator::nameOperand(const Node& n)
 {
     if (n.number == 1)
@@ -398,7 +405,7 @@ Operand Evaluator::operand(int index)
     case Op::Ref: {
         const CompiledRef& cr = code_->refs[size_t(n.index)];
         Range r;
-        if (!cr.resolve(row_, col_, r))
+        if (!resolve(cr, r))
             return Fail(CellError::Ref);
         return Operand::ref({cr.sheet ? cr.sheet : sheet_, r});
     }

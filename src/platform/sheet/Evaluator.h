@@ -18,6 +18,7 @@ namespace sheet {
 class Sheet;
 class Workbook;
 struct Cell;
+struct FormulaCell;
 
 struct Area {
     Sheet* sheet = nullptr;
@@ -60,7 +61,7 @@ struct Operand {
 
 class Evaluator {
 public:
-    Evaluator(Workbook& workbook, Sheet* sheet, int row, int col);
+    Evaluator(Workbook& workbook, const FormulaCell& formula);
 
     // The value of a formula for its cell (arrays give their first element).
     Value run(const CompiledFormula& code);
@@ -97,6 +98,7 @@ public:
 
 private:
     Value binary(Op op, const Value& a, const Value& b);
+    bool resolve(const CompiledRef& ref, Range& out) const;
     Operand nameOperand(const Node& node);
     Operand elementwise(const Node& node);
 
@@ -104,6 +106,8 @@ private:
     Sheet* sheet_;
     int row_;
     int col_;
+    int codeRow_; // where the formula's relative references count from
+    int codeCol_;
     const CompiledFormula* code_ = nullptr;
     bool arrayMode_ = false;
     int nameDepth_ = 0;

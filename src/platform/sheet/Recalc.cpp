@@ -59,7 +59,7 @@ bool LongSumRange(const FormulaCell& f, Sheet*& sheet, Range& range)
     if (arg.op != Op::Ref)
         return false;
     const CompiledRef& ref = code.refs[size_t(arg.index)];
-    if (!ref.resolve(f.row, f.col, range))
+    if (!ref.resolve(f.codeRow, f.codeCol, range))
         return false;
     sheet = ref.sheet ? ref.sheet : f.sheet;
     return double(range.rowCount()) * range.colCount() >= kLongSumRange;
@@ -77,7 +77,7 @@ template <class F> void Workbook::forEachPrecedent(const FormulaCell& f, F&& fn)
     const CompiledFormula& code = *f.code;
     for (const CompiledRef& ref : code.refs) {
         Range r;
-        if (ref.resolve(f.row, f.col, r))
+        if (ref.resolve(f.codeRow, f.codeCol, r))
             fn(ref.sheet ? ref.sheet : f.sheet, r);
     }
     if (code.usesNames)
@@ -199,6 +199,8 @@ std::vector<FormulaCell*> Workbook::recompileAll()
                 if (cell.formula) {
                     FormulaCell& f = *cell.formula;
                     if (!f.code) {
+                        f.codeRow = f.row;
+                        f.codeCol = f.col;
                         try {
                             f.code = compile(f.text(), s.get(), f.row, f.col);
                         } catch (const Error&) {
@@ -224,7 +226,7 @@ void Workbook::evaluate(FormulaCell* f, Cell* cell)
     Value v;
     if (!keptSums_ || !sumFromNumbers(*f, v)) {
         f->sums.reset();
-        Evaluator ev(*this, f->sheet, f->row, f->col);
+        Evaluator ev(*this, *f);
         v = ev.run(*f->code);
     }
     f->inProgress = false;

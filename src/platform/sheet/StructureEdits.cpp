@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace sheet {
 
@@ -117,14 +118,102 @@ public:
     }
 
     // New texts of every formula and name for a reference edit; applied by Apply. For a shift,
-    // `reshaped`: the formulas with a reference that Reshapes; `stale`: those whose code no longer
-    // holds (a text rewritten, or the cell moved with references relative to it).
+    // `reshaped`: the formulas with a reference that Reshapes; `recounted`: those whose code still
+    // holds counted from elsewhere (the cells they read moved by as many lines and columns);
+    // `stale`: those whose code must be compiled again from their text.
+    struct Recounted {
+        Cell* cell;
+        int rows, cols;
+    };
     struct Rewrite {
         std::vector<std::pair<Cell*, QString>> formulas;
         std::vector<QString> names;
         std::vector<Cell*> reshaped;
+        std::vector<Recounted> recounted;
         std::vector<Cell*> stale;
     };
+
+    // A compiled reference as written by a formula whose code counts from (row, col); whole
+    // rows and whole columns read as the area they cover.
+    static RefInfo Written(const CompiledRef& c, int row, int col)
+    {
+        RefInfo r;
+        r.kind = RefInfo::Kind::Area;
+        r.sheet = c.sheet;
+        r.badSheet = c.bad;
+        r.absRow1 = c.absFlags & 1;
+        r.absCol1 = c.absFlags & 2;
+        r.absRow2 = c.absFlags & 4;
+        r.absCol2 = c.absFlags & 8;
+        r.row1 = r.absRow1 ? c.r1 : row + c.r1;
+        r.col1 = r.absCol1 ? c.c1 : col + c.c1;
+        r.row2 = r.absRow2 ? c.r2 : row + c.r2;
+        r.col2 = r.absCol2 ? c.c2 : col + c.c2;
+        return r;
+    }
+
+    // Whether a compiled reference may be whole columns for a shift of rows (whole rows for a
+    // shift of columns), which the shift keeps as written while it edits a like area.
+    static bool MaySpanLines(const Shift& s, const CompiledRef& c)
+    {
+        if (s.alongRows)
+            return (c.absFlags & 5) == 5 && c.r1 == 1 && c.r2 == MaxRows;
+        return (c.absFlags & 10) == 10 && c.c1 == 1 && c.c2 == MaxCols;
+    }
+
+    // Whether a formula text may hold a reference: each has a digit or a colon.
+    static bool MayHoldReference(const QString& text)
+    {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char(':'); });
+    }
+
+    // A formula's part in a shift, told by its code (its text compiled where the code counts
+    // from): its text is read only when a reference changes, and its code keeps when the lines
+    // its references count from all move by one amount, absolute ones staying. False when the
+    // code cannot tell (no reference in a text that may hold some, or a reference that may be
+    // whole lines): the text tells.
+    static bool ShiftedByCode(const Shift& s, Workbook& wb, Sheet* target, Sheet* host, Cell& cell, Rewrite& out)
+    {
+        const FormulaCell& f = *cell.formula;
+        const CompiledFormula& code = *f.code;
+        if (code.refs.empty())
+            return !MayHoldReference(f.text());
+        const auto edit = [&](const RefInfo& r) { return EditRef(s, target, host, r); };
+        const int absFirst = s.alongRows ? 1 : 2, absLast = s.alongRows ? 4 : 8;
+        std::optional<int> by; // how far the relative coordinates along the shift move
+        bool changed = false, lost = false, reshaped = false, alike = true;
+        for (const CompiledRef& c : code.refs) {
+            if (MaySpanLines(s, c))
+                return false;
+            const RefInfo r = Written(c, f.codeRow, f.codeCol);
+            const RefEdit e = edit(r);
+            reshaped = reshaped || Reshapes(s, target, host, r, e);
+            if (e.action != RefEdit::Action::Keep) {
+                changed = true;
+                lost = lost || e.action == RefEdit::Action::Delete || !e.ref.range().isValid();
+            }
+            const RefInfo& now = e.action == RefEdit::Action::Change ? e.ref : r;
+            const auto follow = [&](bool absolute, int was, int is) {
+                if (absolute)
+                    alike = alike && is == was;
+                else if (!by)
+                    by = is - was;
+                else
+                    alike = alike && is - was == *by;
+            };
+            follow(c.absFlags & absFirst, s.alongRows ? r.row1 : r.col1, s.alongRows ? now.row1 : now.col1);
+            follow(c.absFlags & absLast, s.alongRows ? r.row2 : r.col2, s.alongRows ? now.row2 : now.col2);
+        }
+        if (reshaped)
+            out.reshaped.push_back(&cell);
+        if (changed)
+            out.formulas.emplace_back(&cell, RewriteFormula(f.text(), wb, edit));
+        if (lost || !alike)
+            out.stale.push_back(&cell);
+        else if (by && *by != 0)
+            out.recounted.push_back({&cell, s.alongRows ? *by : 0, s.alongRows ? 0 : *by});
+        return true;
+    }
 
     // `edit` keeps every reference to another sheet than `target`; `shift`: the edit's.
     static Rewrite Collect(Workbook& wb, Sheet* target, const std::function<RefEdit(const RefInfo&, Sheet* host)>& edit,
@@ -136,6 +225,8 @@ public:
                 for (Cell& cell : cells)
                     if (cell.formula) {
                         Sheet* host = s.get();
+                        if (shift && ShiftedByCode(*shift, wb, target, host, cell, out))
+                            continue;
                         const QString text = cell.formula->text();
                         // without a sheet prefix, a formula refers to its own sheet only
                         if (host != target && !text.contains(QLatin1Char('!')))
@@ -165,6 +256,10 @@ public:
     {
         for (const auto& [cell, t] : rw.formulas)
             cell->formula = cell->formula->withText(t);
+        for (const Recounted& r : rw.recounted) {
+            r.cell->formula->codeRow += r.rows;
+            r.cell->formula->codeCol += r.cols;
+        }
         for (size_t i = 0; i < rw.names.size() && i < wb.names_.size(); ++i)
             wb.names_[i]->definition = rw.names[i];
     }

@@ -557,6 +557,49 @@ TEST(FilesTest, FormulasReadFromEveryFormatFollowTheirPrecedents)
     }
 }
 
+// Formulas moved by row edits, or whose references moved, write and read back as they
+// show: the same texts and values whichever format, and the cells they read still reach them.
+TEST(FilesTest, FormulasAfterRowEditsReadBackAsTheyShow)
+{
+    for (const FileFormat format : {FileFormat::Vts, FileFormat::Xlsx}) {
+        SCOPED_TRACE(int(format));
+        Workbook wb;
+        Sheet& s = wb.sheet(1);
+        Sheet& o = wb.insertSheet(2, QString::fromUtf8("Tâches 2"));
+        for (int r = 1; r <= 30; ++r) {
+            o.setNumber(r, 1, r * 1.25);
+            s.setFormula(r, 2, QString::fromUtf8("'Tâches 2'!A%1*2").arg(r));
+            s.setFormula(r, 3, QStringLiteral("B%1+ROW()").arg(r));
+            o.setFormula(r, 2, QStringLiteral("Sheet1!C%1+0").arg(r));
+        }
+        s.setFormula(31, 2, QStringLiteral("SUM(B1:B30)"));
+        s.insertRows(5, 3);
+        s.deleteRows(20, 2);
+        o.insertRows(2, 1);
+        EXPECT_EQ(s.formula(8, 2), QString::fromUtf8("'Tâches 2'!A6*2"));
+        EXPECT_EQ(o.formula(9, 2), QStringLiteral("Sheet1!C11+0"));
+        EXPECT_EQ(o.formula(18, 2), QStringLiteral("#REF!+0"));
+        const QString path = testsupport::Home() +
+                             (format == FileFormat::Vts ? QStringLiteral("moved.vts") : QStringLiteral("moved.xlsx"));
+        wb.write(path, format);
+        Workbook back;
+        back.read(path);
+        const auto sameCells = [&] {
+            for (int n = 1; n <= 2; ++n)
+                wb.sheet(n).visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
+                    SCOPED_TRACE(CellName(row, cell.col).toStdString());
+                    EXPECT_EQ(back.sheet(n).formula(row, cell.col), wb.sheet(n).formula(row, cell.col));
+                    EXPECT_TRUE(SameValue(back.sheet(n).value(row, cell.col), cell.value));
+                });
+        };
+        sameCells();
+        for (Workbook* book : {&wb, &back})
+            book->sheet(2).setNumber(10, 1, 99);
+        EXPECT_EQ(s.number(12, 3), 99 * 2 + 12);
+        sameCells();
+    }
+}
+
 // A handle held on a sheet outlives a read, a copy, a take-over and a clear: the
 // sheets take the new content by position, and formulas and names across sheets
 // follow them.

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -134,10 +135,13 @@ TEST(StructureEditsTest, CopiedFormulasKeepTheirValuesThroughRowEdits)
 }
 
 // Row, column and cell edits compile and calculate only what they can change: every value
-// after an edit is the one a copy of the workbook, compiled from its texts, calculates. Formulas of every kind an edit can change without
+// after an edit is the one a copy of the workbook, compiled from its texts, calculates, and
+// every code reads the cells the copy's does. Formulas of every kind an edit can change without
 // changing their cells: growing and shrinking sums, positions (ROW, COLUMN, MATCH over a
 // whole column, SUMIF's sum range read past what is written, the range operator), volatile
-// ones, names, other sheets named with and without quotes, and what depends on them.
+// ones, names (one relative to the formula's cell), other sheets named with and without
+// quotes both ways, references that move with their formula or stay, or some of each, whole
+// rows, and what depends on them, also when cells they read change after the edit.
 TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
 {
     struct Edit {
@@ -157,6 +161,7 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         {"cells of one column pulled up", [](Workbook& w) { w.sheet(1).deleteCells({12, 2, 12, 2}, Shift::Rows); }},
         {"cells of one row pushed right", [](Workbook& w) { w.sheet(1).insertCells({6, 1, 6, 1}, Shift::Columns); }},
         {"a row inserted on the other sheet", [](Workbook& w) { w.sheet(2).insertRows(1, 1); }},
+        {"rows read from the first sheet deleted", [](Workbook& w) { w.sheet(2).deleteRows(8, 2); }},
     };
     for (const bool automatic : {true, false}) {
         SCOPED_TRACE(automatic ? "automatic" : "manual");
@@ -171,6 +176,7 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
             data.setNumber(r, 3, r * r);
         }
         w.defineName(QStringLiteral("Band"), QStringLiteral("Data!$A$4:$A$9"));
+        w.defineName(QStringLiteral("Beside"), QStringLiteral("Data!B1"));
         // H1..H16
         const char* formulas[] = {
             "SUM(A3:A12)",     "H1*2",                   "ROW()*100+COLUMN()",   "H3+1",
@@ -184,19 +190,39 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
         const char* others[] = {"Data!A5*2", "'Data'!A8+Data!H3", "SUM(Data!A1:A20)", "ROW()", "B2+A4", "SUM(Band)"};
         for (int i = 0; i < int(std::size(others)); ++i)
             other.setFormula(i + 1, 1, QString::fromUtf8(others[i]));
+        // I..M: columns reading the other sheet, which reads them back
+        for (int r = 1; r <= 20; ++r) {
+            data.setFormula(r, 9, QStringLiteral("'O''Neil'!C%1*2").arg(r));
+            data.setFormula(r, 10, QStringLiteral("I%1+$I$1+'O''Neil'!$C$3").arg(r));
+            data.setFormula(r, 12, QStringLiteral("Beside+'O''Neil'!C%1").arg(r));
+            data.setNumber(r, 13, r * 11);
+            other.setNumber(r, 3, r * 7);
+            other.setFormula(r, 4, QStringLiteral("Data!I%1+1").arg(r));
+        }
+        data.setFormula(5, 11, QStringLiteral("A2+A25"));
+        data.setFormula(6, 11, QStringLiteral("SUM(2:3)"));
         w.recalc();
         struct Formula {
             QString where, text;
             Value value;
+            std::vector<std::array<int, 7>> reads; // per reference: sheet (0: its own), corners, flags
         };
-        const auto formulasOf = [](const Workbook& book) {
+        const auto readsOf = [](const FormulaCell& f) {
+            std::vector<std::array<int, 7>> out;
+            for (const CompiledRef& c : f.code->refs)
+                out.push_back({c.sheet ? c.sheet->index() : 0, (c.absFlags & 1) ? c.r1 : f.codeRow + c.r1,
+                               (c.absFlags & 2) ? c.c1 : f.codeCol + c.c1, (c.absFlags & 4) ? c.r2 : f.codeRow + c.r2,
+                               (c.absFlags & 8) ? c.c2 : f.codeCol + c.c2, c.absFlags, c.bad});
+            return out;
+        };
+        const auto formulasOf = [&](const Workbook& book) {
             std::vector<Formula> out;
             for (int n = 1; n <= book.sheetCount(); ++n) {
                 const Sheet& s = book.sheet(n);
                 s.visitCells(Range::wholeSheet(), [&](int row, const Cell& cell) {
                     if (cell.formula)
                         out.push_back({s.name() + QLatin1Char('!') + CellName(row, cell.col), s.formula(row, cell.col),
-                                       cell.value});
+                                       cell.value, readsOf(*cell.formula)});
                 });
             }
             return out;
@@ -210,11 +236,16 @@ TEST(StructureEditsTest, EditsGiveTheValuesOfAFullCalculation)
                     EXPECT_EQ(got[i].text, expected[i].text);
                 }
                 EXPECT_TRUE(SameValue(got[i].value, expected[i].value));
+                EXPECT_EQ(got[i].reads, expected[i].reads);
             }
         };
+        double bump = 100;
         for (const Edit& e : edits) {
             SCOPED_TRACE(e.what);
             e.run(w);
+            // cells read through moved references, changed after the edit
+            other.setNumber(3, 3, ++bump);
+            data.setNumber(5, 1, ++bump);
             w.recalc();
             Workbook fresh;
             fresh.copyFrom(w);
