@@ -256,6 +256,9 @@ void Connection::configure()
         exec(network ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     }
     exec("PRAGMA cache_size=-8000");
+    // Sorts stay in memory: one spilled to temporary files by the cache's size is merged
+    // back from them (the sorted lines of a large estimate are some tens of MB).
+    exec("PRAGMA temp_store=MEMORY");
     // A local file is read through a mapping: pages come straight from the
     // system's cache instead of being copied by each read (a few percent of a
     // large estimate's open). Bounded, as the mapped pages count in the
@@ -425,9 +428,22 @@ void Connection::detachHolders()
     }
 }
 
+void Connection::releaseIdle()
+{
+    std::vector<StatementHolder*> idle;
+    for (StatementHolder* holder : holders_)
+        if (!holder->keptWhileIdle())
+            idle.push_back(holder);
+    // A holder letting go may drop others of the list.
+    for (StatementHolder* holder : idle)
+        if (holders_.erase(holder) != 0)
+            holder->detach();
+}
+
 // Statements left stepping keep a read snapshot (and, with a rollback journal,
 // a shared lock that stops other users' writes); they are let go as soon as
-// the program goes back to its event loop.
+// the program goes back to its event loop, but for the walks that let events
+// run themselves.
 void Connection::postIdleRelease()
 {
     if (idleReleasePosted_ || !QCoreApplication::instance())
@@ -438,7 +454,7 @@ void Connection::postIdleRelease()
         [weak = weak_from_this()] {
             if (const auto connection = weak.lock()) {
                 connection->idleReleasePosted_ = false;
-                connection->detachHolders();
+                connection->releaseIdle();
             }
         },
         Qt::QueuedConnection);
