@@ -80,8 +80,11 @@ bool SameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return true;
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return dao::SameText(a.toString(), b.toString());
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        const QString x = a.toString();
+        const QString y = b.toString();
+        return x == y || dao::SameText(x, y);
+    }
     return a.toDouble() == b.toDouble();
 }
 

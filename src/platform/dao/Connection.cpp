@@ -256,9 +256,6 @@ void Connection::configure()
         exec(network ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     }
     exec("PRAGMA cache_size=-8000");
-    // Sorts stay in memory: one spilled to temporary files by the cache's size is merged
-    // back from them (the sorted lines of a large estimate are some tens of MB).
-    exec("PRAGMA temp_store=MEMORY");
     // A local file is read through a mapping: pages come straight from the
     // system's cache instead of being copied by each read (a few percent of a
     // large estimate's open). Bounded, as the mapped pages count in the
