@@ -80,8 +80,11 @@ bool SameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
         return true;
-    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
-        return dao::SameText(a.toString(), b.toString());
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+        const QString x = a.toString();
+        const QString y = b.toString();
+        return x == y || dao::SameText(x, y);
+    }
     return a.toDouble() == b.toDouble();
 }
 
@@ -249,16 +252,16 @@ BuildOutcome Builder::Run()
         }
     }
 
-    dao::Recordset lines = db_.OpenRecordset(query.sql, query.parameters, dao::dbOpenSnapshot);
+    dao::RowReader lines = db_.ReadRows(query.sql, query.parameters);
     const int columns = int(query.fields.size());
     LineValues line;
     QString previousTask;
     QVariant previousKey;
     QString groupText;
     bool anyLine = false;
-    for (; !lines.EOF_(); lines.MoveNext()) {
+    while (lines.Next()) {
         for (int i = 0; i < columns; ++i)
-            line[size_t(query.fields[size_t(i)])] = lines(i).Value();
+            line[size_t(query.fields[size_t(i)])] = lines.Value(i);
         const QString task = line[SlotTaskIndex].toString();
         if (!prefix.isEmpty() && !task.startsWith(prefix))
             continue;

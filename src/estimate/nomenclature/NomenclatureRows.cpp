@@ -395,12 +395,14 @@ void RowWriter::Heading(int r, const QString& value, bool first)
 
 void RowWriter::HideRows(int lastRow)
 {
+    // The headings and marks are read as written, texts of the build's own.
     for (int r = 1; r <= lastRow; ++r) {
-        if (sheet_.rowHeading(r) == SubtotalMark)
+        if (const sheet::LineInfo* line = sheet_.rowInfo(r); line && line->heading == SubtotalMark)
             sheet_.setRowHeading(r, QString());
-        const QString mark = sheet_.text(r, TaskKeyColumn);
-        if (mark.isEmpty())
+        const sheet::Cell* cell = sheet_.cellAt(r, TaskKeyColumn);
+        if (!cell || cell->value.asText().isEmpty())
             continue;
+        const QString& mark = cell->value.asText();
         if (c_.grouping == GroupLines ? mark == HiddenTotalMark : true)
             sheet_.setRowHidden(r, r, true);
     }

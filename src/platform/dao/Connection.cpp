@@ -425,9 +425,22 @@ void Connection::detachHolders()
     }
 }
 
+void Connection::releaseIdle()
+{
+    std::vector<StatementHolder*> idle;
+    for (StatementHolder* holder : holders_)
+        if (!holder->keptWhileIdle())
+            idle.push_back(holder);
+    // A holder letting go may drop others of the list.
+    for (StatementHolder* holder : idle)
+        if (holders_.erase(holder) != 0)
+            holder->detach();
+}
+
 // Statements left stepping keep a read snapshot (and, with a rollback journal,
 // a shared lock that stops other users' writes); they are let go as soon as
-// the program goes back to its event loop.
+// the program goes back to its event loop, but for the walks that let events
+// run themselves.
 void Connection::postIdleRelease()
 {
     if (idleReleasePosted_ || !QCoreApplication::instance())
@@ -438,7 +451,7 @@ void Connection::postIdleRelease()
         [weak = weak_from_this()] {
             if (const auto connection = weak.lock()) {
                 connection->idleReleasePosted_ = false;
-                connection->detachHolders();
+                connection->releaseIdle();
             }
         },
         Qt::QueuedConnection);

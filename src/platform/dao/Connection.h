@@ -37,6 +37,8 @@ class StatementHolder {
 public:
     virtual ~StatementHolder() = default;
     virtual void detach() = 0;
+    // A holder that lives for one walk over its rows keeps its statement while idle.
+    virtual bool keptWhileIdle() const { return false; }
 };
 
 // A prepared statement lent by a connection's pool; reset and given back when dropped.
@@ -98,6 +100,8 @@ public:
     void addHolder(StatementHolder* holder);
     void removeHolder(StatementHolder* holder);
     void detachHolders();
+    // Lets go the holders not kept while idle.
+    void releaseIdle();
 
     // Schema cache.
     std::shared_ptr<const TableSchema> table(const QString& name);

@@ -49,6 +49,7 @@ struct TableDefData;
 struct FieldData;
 struct IndexData;
 class RecordsetImpl;
+class RowReaderImpl;
 } // namespace detail
 
 class Database;
@@ -272,6 +273,25 @@ private:
     std::shared_ptr<detail::RecordsetImpl> impl_;
 };
 
+// The rows of a query read once, in order, straight from its statement: no copy of
+// a row, no count, no moves back, no writes; for one walk over many rows. The
+// statement stays while the walk lets events run; a write, rollback or close of
+// the database meanwhile first reads the rest of the rows, as a snapshot keeps them.
+class RowReader {
+public:
+    RowReader() = default;
+    // Makes the next row current; false past the last one.
+    bool Next();
+    int ColumnCount() const;
+    // The current row's value of a column (from 0), as a snapshot's field gives it.
+    QVariant Value(int column) const;
+
+private:
+    friend class Database;
+    explicit RowReader(std::shared_ptr<detail::RowReaderImpl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<detail::RowReaderImpl> impl_;
+};
+
 class Database {
 public:
     Database() = default;
@@ -294,6 +314,8 @@ public:
                             RecordsetOption options = RecordsetOption()) const;
     Recordset OpenRecordset(const QString& sql, const QVariantList& parameters, RecordsetType type = dbOpenDynaset,
                             RecordsetOption options = RecordsetOption()) const;
+    // The rows of an SQL SELECT with "?" parameters, for one walk (see RowReader).
+    RowReader ReadRows(const QString& sql, const QVariantList& parameters = {}) const;
 
     // Runs one SQL statement (INSERT, UPDATE, DELETE, ...) with "?" parameters;
     // returns the records affected, also kept in RecordsAffected. The

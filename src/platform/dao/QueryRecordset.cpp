@@ -521,6 +521,38 @@ private:
 
 } // namespace
 
+void CheckParameterCount(sqlite3_stmt* statement, const QVariantList& parameters)
+{
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected > parameters.size())
+        Fail(3061, {QString::number(expected - parameters.size())});
+    if (expected < parameters.size())
+        Fail(3001);
+}
+
+std::vector<ColumnInfo> QueryColumns(sqlite3_stmt* statement, int first, const TableSchema* table)
+{
+    std::vector<ColumnInfo> columns;
+    for (int i = first; i < sqlite3_column_count(statement); ++i) {
+        ColumnInfo info;
+        info.name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        const char* origin = sqlite3_column_origin_name(statement, i);
+        const char* from = sqlite3_column_table_name(statement, i);
+        if (table && origin && from && QString::fromUtf8(from).compare(table->name, Qt::CaseInsensitive) == 0)
+            info.tableField = table->findField(QString::fromUtf8(origin));
+        if (info.tableField >= 0) {
+            info.type = table->fields[info.tableField].type;
+        } else if (const char* declared = sqlite3_column_decltype(statement, i)) {
+            DataType parsed = dbText;
+            int size = 0;
+            ParseDeclaredType(QString::fromUtf8(declared), parsed, size);
+            info.type = parsed;
+        }
+        columns.push_back(std::move(info));
+    }
+    return columns;
+}
+
 std::shared_ptr<RecordsetImpl> OpenQueryRecordset(const std::shared_ptr<DatabaseImpl>& database, const QString& sql,
                                                   const QVariantList& parameters, int type, bool readOnly)
 {
@@ -537,29 +569,8 @@ std::shared_ptr<RecordsetImpl> OpenQueryRecordset(const std::shared_ptr<Database
     data->parameters = parameters;
     {
         Stmt probe = c.prepare(data->sql);
-        const int expected = sqlite3_bind_parameter_count(probe.get());
-        if (expected > parameters.size())
-            Fail(3061, {QString::number(expected - parameters.size())});
-        if (expected < parameters.size())
-            Fail(3001);
-        const int first = data->keyed ? 1 : 0;
-        for (int i = first; i < sqlite3_column_count(probe.get()); ++i) {
-            ColumnInfo info;
-            info.name = QString::fromUtf8(sqlite3_column_name(probe.get(), i));
-            const char* origin = sqlite3_column_origin_name(probe.get(), i);
-            const char* from = sqlite3_column_table_name(probe.get(), i);
-            if (table && origin && from && QString::fromUtf8(from).compare(table->name, Qt::CaseInsensitive) == 0)
-                info.tableField = table->findField(QString::fromUtf8(origin));
-            if (info.tableField >= 0) {
-                info.type = table->fields[info.tableField].type;
-            } else if (const char* declared = sqlite3_column_decltype(probe.get(), i)) {
-                DataType parsed = dbText;
-                int size = 0;
-                ParseDeclaredType(QString::fromUtf8(declared), parsed, size);
-                info.type = parsed;
-            }
-            data->columns.push_back(std::move(info));
-        }
+        CheckParameterCount(probe.get(), parameters);
+        data->columns = QueryColumns(probe.get(), data->keyed ? 1 : 0, table.get());
     }
     const RecordsetType kind = type == dbOpenSnapshot ? dbOpenSnapshot : dbOpenDynaset;
     auto recordset = std::make_shared<QueryRecordset>(database, kind, readOnly, data, single.pointSql.toUtf8(),

@@ -22,6 +22,12 @@ struct ColumnInfo {
     int tableField = -1; // field of the base table, -1 when not a table field
 };
 
+// Fails as the engine does when `parameters` are too few (3061) or too many (3001) for `statement`.
+void CheckParameterCount(sqlite3_stmt* statement, const QVariantList& parameters);
+// The result columns of a prepared query from column `first` on; the types of the fields of
+// `table` (a dynaset's base table, or null) come from its schema, the others from their declaration.
+std::vector<ColumnInfo> QueryColumns(sqlite3_stmt* statement, int first, const TableSchema* table);
+
 class RecordsetImpl : public StatementHolder, public std::enable_shared_from_this<RecordsetImpl> {
 public:
     RecordsetImpl(std::shared_ptr<DatabaseImpl> database, RecordsetType type, bool readOnly);

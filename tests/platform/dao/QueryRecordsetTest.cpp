@@ -1,6 +1,8 @@
 // Recordsets from SQL (dynasets and snapshots) and statements run on a database.
 #include "DaoTestSupport.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace daotest;
@@ -174,4 +176,57 @@ TEST(DaoQueryRecordset, TableOpenedAsDynasetOrSnapshot)
     dao::Recordset snapshot = db.OpenRecordset("Groups", dao::dbOpenSnapshot);
     EXPECT_FALSE(snapshot.Updatable());
     EXPECT_EQ(Column(snapshot, "GroupName").size(), 4);
+}
+
+TEST(DaoQueryRecordset, RowReaderWalksTheRowsAsASnapshotReadsThem)
+{
+    dao::Database db = GroupsDatabase();
+    const QString sql = "SELECT GroupName, Price, NULL AS Absent FROM Groups WHERE Price > ? ORDER BY Price";
+    dao::Recordset snapshot = db.OpenRecordset(sql, {5}, dao::dbOpenSnapshot);
+    dao::RowReader rows = db.ReadRows(sql, {5});
+    EXPECT_EQ(rows.ColumnCount(), 3);
+    EXPECT_EQ(Number([&] { rows.Value(0); }), 3021); // before the first row
+    for (; !snapshot.EOF_(); snapshot.MoveNext()) {
+        ASSERT_TRUE(rows.Next());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(rows.Value(i), snapshot(i).Value());
+    }
+    EXPECT_FALSE(rows.Next());
+    EXPECT_EQ(Number([&] { rows.Value(0); }), 3021);
+    EXPECT_EQ(Number([&] { db.ReadRows(sql); }), 3061);
+    EXPECT_EQ(Number([&] { db.ReadRows(sql, {1, 2}); }), 3001);
+}
+
+TEST(DaoQueryRecordset, RowReaderKeepsItsRowsThroughEventsWritesAndClose)
+{
+    dao::Database db = GroupsDatabase();
+    const QString sql = "SELECT GroupName FROM Groups ORDER BY Price";
+    const QStringList byPrice{"Pipe", "Switch", "Socket", "Lamp"};
+    const auto rest = [](dao::RowReader& rows) {
+        QStringList names;
+        while (rows.Next())
+            names << rows.Value(0).toString();
+        return names;
+    };
+
+    // Events run in the middle of the walk: the statement stays.
+    dao::RowReader idle = db.ReadRows(sql);
+    ASSERT_TRUE(idle.Next());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(idle.Value(0).toString(), "Pipe");
+    EXPECT_EQ(rest(idle), byPrice.mid(1));
+
+    // A write reads the rest first: the walk sees the rows as they were.
+    dao::RowReader written = db.ReadRows(sql);
+    ASSERT_TRUE(written.Next());
+    db.Execute("UPDATE Groups SET GroupName = 'Changed'");
+    EXPECT_EQ(written.Value(0).toString(), "Pipe");
+    EXPECT_EQ(rest(written), byPrice.mid(1));
+
+    // Closing the database ends the walk.
+    dao::RowReader closed = db.ReadRows(sql);
+    ASSERT_TRUE(closed.Next());
+    db.Close();
+    EXPECT_EQ(closed.Value(0).toString(), "Changed");
+    EXPECT_FALSE(closed.Next());
 }
