@@ -190,6 +190,8 @@ void GestionForm::BuildControls()
     MaskEdBox = {MaskedEdit(QStringLiteral("99:99")), MaskedEdit(QStringLiteral("99.99.9999")),
                  MaskedEdit(QStringLiteral("99.99.9999")), MaskedEdit(QStringLiteral("99:99"))};
     Currency1 = new QLabel;
+    for (QLineEdit* box : {MaskEdBox[0], MaskEdBox[2]})
+        connect(box, &QLineEdit::textEdited, this, [this] { delayedDateEdited_ = true; });
 
     auto* page0 = new QWidget;
     auto* clientFrame = new QGroupBox;
@@ -262,6 +264,8 @@ void GestionForm::BuildControls()
     auto* versionFrame = new QGroupBox;
     versionFrame->setObjectName(QStringLiteral("VersionFrame"));
     auto* prices = new QGridLayout(versionFrame);
+    prices->setColumnStretch(1, 1);
+    prices->setColumnStretch(2, 2);
     prices->addWidget(NamedLabel(QStringLiteral("VersionLabel")), 0, 0);
     prices->addWidget(Label5, 0, 1);
     auto* steps = new QHBoxLayout;
@@ -772,6 +776,33 @@ void GestionForm::SaveManagementRecordToEstimate()
     const bool quotationChanged = StoreRow(db, kQuotationTable, {}, {}, fields, written);
     if (SaveVersionsToEstimate(db) || quotationChanged)
         estimate_.MarkChanged();
+    SaveDelayedDateToBase();
+}
+
+void GestionForm::SaveDelayedDateToBase()
+{
+    if (!delayedDateEdited_ || estimateRecordOnly_ || !base_)
+        return;
+    QDateTime delayed = FromDaySerial(0);
+    if (MaskEdBox[2]->displayText() != EmptyDateMask) {
+        const std::optional<QDateTime> typed =
+            ReadMaskedDateTime(MaskEdBox[2]->displayText(), MaskEdBox[0]->displayText());
+        if (!typed) {
+            ui::MsgBox(Text(4187) + QStringLiteral("\r\n\r\n") + Text(2328), ui::vbExclamation);
+            return;
+        }
+        delayed = *typed;
+    }
+    const int error = dao::ErrorNumberOf([&] {
+        ImmediateTransaction transaction(*base_);
+        WriteDelayedDate(*base_, GestionDevisNumber, delayed);
+        transaction.Commit();
+    });
+    if (error != 0) {
+        ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(562), ui::vbExclamation);
+        return;
+    }
+    delayedDateEdited_ = false;
 }
 
 bool GestionForm::SaveVersionsToEstimate(const dao::Database& db)

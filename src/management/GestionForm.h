@@ -171,6 +171,8 @@ private:
     void AddValueToList(int list);
     // The estimate's version and result records from the window; true when one changed.
     bool SaveVersionsToEstimate(const dao::Database& db);
+    // A deferred date the user changed goes into the base at once.
+    void SaveDelayedDateToBase();
     void TakeChosenClient(const QString& number);
     // The list workbook from the definitions of `table`; without them the list tab is hidden.
     void BuildList(const dao::Database& definitions, const QString& table);
@@ -192,6 +194,7 @@ private:
     bool numberEditable_ = false;
     int lastVersionShowCount_ = 0;
     bool listShowsAllRows_ = false;
+    bool delayedDateEdited_ = false;
     QString storedQuotationNumber_;
     QString proposedNumber_;
     std::optional<NumberingSettings> numbering_;

@@ -172,6 +172,12 @@ bool UpdateQuotation(const dao::Database& base, double virtualNumber, const Quot
     return true;
 }
 
+void WriteDelayedDate(const dao::Database& base, double virtualNumber, const QDateTime& delayed)
+{
+    base.Execute(QStringLiteral("UPDATE Quotation SET [QUO-DelayedDate] = ? WHERE [QUO-VirtualNumber] = ?"),
+                 {delayed, virtualNumber});
+}
+
 std::optional<int> StoredState(const dao::Database& base, double virtualNumber)
 {
     dao::Recordset r = base.OpenRecordset(

@@ -63,6 +63,9 @@ void WriteNewQuotation(const dao::Database& base, double virtualNumber, const Qu
 // no quotation has that key.
 bool UpdateQuotation(const dao::Database& base, double virtualNumber, const QuotationFields& fields);
 
+// The quotation's deferred date; a quotation not found is left alone.
+void WriteDelayedDate(const dao::Database& base, double virtualNumber, const QDateTime& delayed);
+
 // A version of a quotation as tab 1 records it.
 struct VersionFields {
     double stdPrice = 0;

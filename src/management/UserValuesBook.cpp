@@ -132,6 +132,16 @@ UserValuesBook::UserValuesBook()
     data.setText(1, 3, Text(4966));
     data.setText(1, ValueColumn, Text(6637));
     data.setText(1, VariableColumn, Text(7626));
+    data.setRowCount(LastRow);
+    data.setFrozen(1, 0);
+    data.setShowRowHeaders(false);
+    data.setShowColHeaders(false);
+    data.setColWidth(1, 2, 1600);
+    data.setColWidth(3, 3, 3400);
+    data.setColWidthChars256(ValueColumn, ValueColumn, 12850);
+    data.setColWidth(VariableColumn, VariableColumn, 2000);
+    data.modifyFormat({1, 1, 1, VariableColumn}, [](sheet::CellFormat& format) { format.font.bold = true; });
+    book_.setShowTabs(false);
 }
 
 void UserValuesBook::Build(const ListColumnDefs& defs, const UserValueArray& values)
@@ -221,8 +231,7 @@ void UserValuesBook::ShowAllRows(bool all)
         const double marker = data.number(row, MarkerColumn);
         data.setRowHidden(row, row, marker == 0 || (marker == kFullViewOnly && !all));
     }
-    data.setColHidden(VariableColumn, VariableColumn, !all);
-    data.setColHidden(VariableColumn + 1, kNumberColumn, true);
+    data.setColCount(all ? VariableColumn : ValueColumn);
 }
 
 bool UserValuesBook::HasRecordedRows() const

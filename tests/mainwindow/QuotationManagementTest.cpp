@@ -487,13 +487,13 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
         QTest::keyClick(form.F1Book1, Qt::Key_Return);
         EXPECT_DOUBLE_EQ(data.number(2, 4), 12.5);
         // The right button shows the full view with the variable names, then the normal one.
-        EXPECT_TRUE(data.colHidden(5));
+        EXPECT_EQ(data.colCount(), 4);
         QTest::mouseClick(form.F1Book1->viewport(), Qt::RightButton);
-        EXPECT_FALSE(data.colHidden(5));
+        EXPECT_EQ(data.colCount(), 5);
         QTest::mouseClick(form.F1Book1->viewport(), Qt::LeftButton);
-        EXPECT_FALSE(data.colHidden(5));
+        EXPECT_EQ(data.colCount(), 5);
         QTest::mouseClick(form.F1Book1->viewport(), Qt::RightButton);
-        EXPECT_TRUE(data.colHidden(5));
+        EXPECT_EQ(data.colCount(), 4);
         Ui().expectBox(startup::Text(7700));
         QTest::mouseClick(form.Command1[1], Qt::LeftButton);
     });
@@ -502,3 +502,32 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
 }
 
 } // namespace
+// A deferred date typed into a recorded quotation goes into the base when the window is
+// left; an invalid one is told and the base keeps its date.
+TEST_F(QuotationManagement, AChangedDeferredDateGoesIntoTheBase)
+{
+    CreateBaseWithVersions();
+    OpenWindowIn(Database(), "A");
+    RecordNewQuotation();
+    const auto typeDeferred = [](management::GestionForm& form, const QString& date) {
+        form.MaskEdBox[2]->selectAll();
+        QTest::keyClicks(form.MaskEdBox[2], date);
+        form.MaskEdBox[0]->selectAll();
+        QTest::keyClicks(form.MaskEdBox[0], "24:00");
+    };
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.MaskEdBox[2]->isEnabled());
+        typeDeferred(form, "31022030");
+        QTest::mouseClick(form.Command1[4], Qt::LeftButton);
+    });
+    EXPECT_EQ(BaseRow("SELECT [QUO-DelayedDate] FROM Quotation").value(0).toDateTime(),
+              QDateTime(QDate(2030, 3, 4), QTime(0, 0)));
+    OpenManagement([&](management::GestionForm& form) {
+        typeDeferred(form, "01012050");
+        Ui().expectBox(startup::Text(4187));
+        QTest::mouseClick(form.Command1[4], Qt::LeftButton);
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(BaseRow("SELECT [QUO-DelayedDate] FROM Quotation").value(0).toDateTime(),
+              QDateTime(QDate(2030, 3, 4), QTime(0, 0)));
+}
