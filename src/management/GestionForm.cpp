@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -66,6 +67,60 @@ void UpperCaseTyping(QLineEdit* box)
         box->setCursorPosition(position);
     });
 }
+
+// The keys a number or code box takes as they are typed; a refused key beeps.
+enum class Typing { Price, Digits, QuotationNumber };
+
+// The text a key puts into the box, nothing when the key is refused.
+std::optional<QString> TypedKey(Typing kind, const QLineEdit& box, QChar key)
+{
+    if (key == QLatin1Char('\b') || key == QLatin1Char('\t') || key.isDigit())
+        return QString(key);
+    switch (kind) {
+    case Typing::Price: {
+        const QString separator = startup::G().DecimalSeparator;
+        if ((key == QLatin1Char(',') || key == QLatin1Char('.')) && !box.text().contains(separator))
+            return separator;
+        if (key == QLatin1Char('-') && box.cursorPosition() == 0 && !box.text().contains(QLatin1Char('-')))
+            return QString(key);
+        return std::nullopt;
+    }
+    case Typing::Digits: return std::nullopt;
+    case Typing::QuotationNumber: break;
+    }
+    const ushort code = key.unicode();
+    if (code > 122 || code == 32 || (code >= 33 && code <= 44) || (code >= 58 && code <= 64))
+        return std::nullopt;
+    return QString(key.toUpper());
+}
+
+class TypingFilter : public QObject {
+public:
+    TypingFilter(Typing kind, QLineEdit* box) : QObject(box), kind_(kind) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Editing and shortcut keys pass; only the characters typed are filtered.
+        if (key->text().size() != 1 || (key->modifiers() & Qt::ControlModifier) ||
+            key->text().at(0) == QLatin1Char('\b') || !key->text().at(0).isPrint())
+            return false;
+        auto* box = static_cast<QLineEdit*>(watched);
+        const std::optional<QString> typed = TypedKey(kind_, *box, key->text().at(0));
+        if (!typed)
+            ui::Beep();
+        else if (*typed == key->text())
+            return false;
+        else
+            box->insert(*typed);
+        return true;
+    }
+
+private:
+    Typing kind_;
+};
 
 // A small button beside a field, and the two on one row.
 QPushButton* SideButton(const QString& name)
@@ -183,8 +238,10 @@ void GestionForm::BuildControls()
     Sex = new QComboBox;
     Devis = {MaxLengthEdit(150), MaxLengthEdit(15), MaxLengthEdit(25)};
     Devis3 = new QPlainTextEdit;
-    for (QLineEdit* code : {Client[6], Devis[2], Client[3], Client[4]})
+    for (QLineEdit* code : {Client[6], Client[3], Client[4]})
         UpperCaseTyping(code);
+    new TypingFilter(Typing::QuotationNumber, Devis[2]);
+    new TypingFilter(Typing::Price, Devis[1]);
     ProjectKind = new QComboBox;
     WhoManage = new QComboBox;
     MaskEdBox = {MaskedEdit(QStringLiteral("99:99")), MaskedEdit(QStringLiteral("99.99.9999")),
@@ -260,6 +317,9 @@ void GestionForm::BuildControls()
     DateEmission = MaskedEdit(QStringLiteral("99.99.9999"));
     TimeEmission = MaskedEdit(QStringLiteral("99:99"));
     Chrono = MaxLengthEdit(10);
+    new TypingFilter(Typing::Digits, Chrono);
+    for (QLineEdit* price : {PrixVente, Variante[0], Variante[1], Variante[2], Variante[3]})
+        new TypingFilter(Typing::Price, price);
     Comments = new QPlainTextEdit;
     auto* versionFrame = new QGroupBox;
     versionFrame->setObjectName(QStringLiteral("VersionFrame"));
@@ -311,6 +371,7 @@ void GestionForm::BuildControls()
         connect(option, &QRadioButton::clicked, this, [this] { Option1_Click(); });
     }
     WinPrice = MaxLengthEdit(15);
+    new TypingFilter(Typing::Price, WinPrice);
     AttribDate = MaskedEdit(QStringLiteral("99.99.9999"));
     Currency2 = new QLabel;
     Label4 = new QLabel;

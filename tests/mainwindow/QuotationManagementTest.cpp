@@ -7,10 +7,12 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -501,7 +503,6 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
     EXPECT_EQ(BaseRow("SELECT Surface, [QUO-StoredState] FROM Quotation"), (QVariantList{12.5, 1}));
 }
 
-} // namespace
 // A deferred date typed into a recorded quotation goes into the base when the window is
 // left; an invalid one is told and the base keeps its date.
 TEST_F(QuotationManagement, AChangedDeferredDateGoesIntoTheBase)
@@ -531,3 +532,46 @@ TEST_F(QuotationManagement, AChangedDeferredDateGoesIntoTheBase)
     EXPECT_EQ(BaseRow("SELECT [QUO-DelayedDate] FROM Quotation").value(0).toDateTime(),
               QDateTime(QDate(2030, 3, 4), QTime(0, 0)));
 }
+
+// Number and code boxes take only their keys: a price one decimal separator (either mark
+// typed) and a leading minus, the chrono digits, the quotation number upper-case letters,
+// digits and a few marks; each refused key beeps.
+TEST_F(QuotationManagement, NumberAndCodeBoxesRefuseOtherKeys)
+{
+    CreateBaseWithVersions();
+    OpenWindowIn(Database(), "A");
+    const QString sep = startup::G().DecimalSeparator;
+    struct Case {
+        QString typed, shown;
+        int beeps;
+    };
+    const auto check = [](QLineEdit* box, const Case& c) {
+        box->clear();
+        const int before = Ui().beeps();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(Ui().beeps() - before, c.beeps) << c.typed.toStdString();
+    };
+    OpenManagement([&](management::GestionForm& form) {
+        for (const Case& c : {Case{"1.2,5", "1" + sep + "25", 1}, Case{",5", sep + "5", 0}, Case{"5-", "5", 1},
+                              Case{"-3x", "-3", 1}})
+            check(form.Devis[1], c);
+        for (const Case& c : {Case{"a1/b", "A1/B", 0}, Case{"q-2 @", "Q-2", 2}})
+            check(form.Devis[2], c);
+        // An accented letter lies above the codes the number takes.
+        QKeyEvent accented(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, "\u00e9");
+        const int before = Ui().beeps();
+        QApplication::sendEvent(form.Devis[2], &accented);
+        EXPECT_EQ(form.Devis[2]->text(), "Q-2");
+        EXPECT_EQ(Ui().beeps(), before + 1);
+        TypeClientAndTitle(form);
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+    });
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.Chrono->isEnabled());
+        check(form.Chrono, {"1a2,", "12", 2});
+        check(form.PrixVente, {"-1,5", "-1" + sep + "5", 0});
+    });
+}
+
+} // namespace
