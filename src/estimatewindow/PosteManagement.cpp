@@ -68,6 +68,21 @@ public:
         const estimatefile::EstimateOptions& o = window_.Options;
         return list == 1 ? o.Tab1Singular : list == 2 ? o.Tab2Singular : o.Tab3Singular;
     }
+    void SetListNames(const std::array<QString, 6>& names) override
+    {
+        estimatefile::EstimateOptions& o = window_.Options;
+        bool changed = false;
+        const std::array<QString*, 6> kept{&o.Tab1Singular, &o.Tab2Singular, &o.Tab3Singular,
+                                           &o.Tab1Plural,   &o.Tab2Plural,   &o.Tab3Plural};
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (names[i].isEmpty() || *kept[i] == names[i])
+                continue;
+            *kept[i] = names[i];
+            changed = true;
+        }
+        if (changed)
+            MarkChanged();
+    }
     void PrintManagementRecord(management::GestionWindow& form) override
     {
         reports::ShowPrintGestion(form, &window_);

@@ -458,8 +458,9 @@ void GestionForm::SetManagementCaptions()
               {Text(4884), Text(6034), Text(870), Text(1589), Text(6713), Text(5302), Text(6244), Text(2778),
                Text(2332)});
     rowLabels(page0->findChild<QGroupBox*>(QStringLiteral("QuotationFrame")),
-              {Text(4886), Text(3634), Text(1288), Text(5818) + QLatin1Char(' '), Text(5823), estimate_.ListName(3),
-               estimate_.ListName(2), Text(1658)});
+              {Text(4886), Text(3634), Text(1288), Text(5818) + QLatin1Char(' '), Text(5823), QString(), QString(),
+               Text(1658)});
+    CaptionListNames();
     for (QPushButton* button : {Command2, Command3})
         button->setText(Text(3259));
     for (QPushButton* button : {Command4, Command5, Command6})
@@ -477,7 +478,6 @@ void GestionForm::SetManagementCaptions()
     const int variantTexts[] = {6042, 6650, 6651, 6652, 6653, 4441};
     for (int i = 0; i < 6; ++i)
         caption(QStringLiteral("Lab%1").arg(i), Text(variantTexts[i]));
-    caption(QStringLiteral("WhoQuoteFrame"), estimate_.ListName(1));
     caption(QStringLiteral("IssueFrame"), Text(5557));
     caption(QStringLiteral("Lab8"), Text(2337));
     caption(QStringLiteral("Lab9"), Text(4887));
@@ -490,6 +490,29 @@ void GestionForm::SetManagementCaptions()
         Option1[std::size_t(i)]->setText(Text(std::array{2348, 2970, 5287}[std::size_t(i)]));
     for (QLabel* currency : {Currency0, Currency1, Currency2})
         currency->setText(QStringLiteral("EUR"));
+}
+
+void GestionForm::CaptionListNames()
+{
+    findChild<QGroupBox*>(QStringLiteral("WhoQuoteFrame"))->setTitle(estimate_.ListName(1));
+    auto* form = qobject_cast<QFormLayout*>(findChild<QGroupBox*>(QStringLiteral("QuotationFrame"))->layout());
+    for (const auto& [row, list] : {std::pair{5, 3}, std::pair{6, 2}})
+        qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())->setText(estimate_.ListName(list));
+}
+
+void GestionForm::ReadListNames(const dao::Database& base)
+{
+    std::array<QString, 6> names;
+    const int error = dao::ErrorNumberOf([&] {
+        dao::Recordset r = base.OpenRecordset(QStringLiteral("SELECT NameOne FROM NamingTable ORDER BY rowid"), {},
+                                              dao::dbOpenSnapshot);
+        for (std::size_t i = 0; i < names.size() && !r.EOF_(); ++i, r.MoveNext())
+            names[i] = r(0).Value().toString().trimmed();
+    });
+    if (error != 0)
+        return;
+    estimate_.SetListNames(names);
+    CaptionListNames();
 }
 
 void GestionForm::EnableTabsByState()
@@ -636,6 +659,7 @@ bool GestionForm::OpenBase()
         });
         box->setCurrentIndex(box->findText(kept));
     }
+    ReadListNames(opened);
     BuildList(opened, QStringLiteral("ColNames"));
     if (!ReadNumbering()) {
         ui::MsgBox(Text(3457), ui::vbCritical, Text(4318));

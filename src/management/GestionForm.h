@@ -122,6 +122,10 @@ protected:
 private:
     void BuildControls();
     void SetManagementCaptions();
+    // The three lists' names where the window shows them.
+    void CaptionListNames();
+    // The base's own names of the three lists, when it has them, for the window and the estimate.
+    void ReadListNames(const dao::Database& base);
     void EnableTabsByState();
     void LockPageZero();
     bool ChooseBase();

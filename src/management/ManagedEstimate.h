@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     virtual std::optional<NumberingSettings> OwnNumbering() const = 0;
     // The estimate's names of who quotes, who manages and the project kind (1 to 3), singular.
     virtual QString ListName(int list) const = 0;
+    // The base's names of the three lists, singular then plural; an empty one keeps the
+    // estimate's. A name changed marks the estimate changed.
+    virtual void SetListNames(const std::array<QString, 6>& names) = 0;
     // Shows the printout of the management window's record, modally.
     virtual void PrintManagementRecord(GestionWindow& window) = 0;
     // NeedToSave.

@@ -435,14 +435,20 @@ TEST_F(QuotationManagement, AListValueIsAddedAndAQuotationCopiedFromTheWindow)
         management::WriteClient(db, {"C07", "Martin SARL", "1 place Haute | 38000 | Grenoble", "", "", "", ""});
         db.Execute("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-ClientNumber], [QUO-QuotationNumber], "
                    "[QUO-Title], [QUO-EstimatedPrice], [QUO-StoredState]) VALUES (45000.5, 'C07', 'Q-7', 'Gymnase', 0, 2)");
+        // The base names the project kinds its own way; an empty name keeps the estimate's.
+        db.Execute("CREATE TABLE NamingTable (NameOne TEXT)");
+        for (const char* name : {"", "", "Nature des travaux", "", "", "Natures des travaux"})
+            db.Execute("INSERT INTO NamingTable (NameOne) VALUES (?)", {QString(name)});
     }
-    OpenWindowIn(Database(), "A").Options.Tab3Singular = "Type de chantier";
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    window.Options.Tab1Singular = "Chiffreur";
+    window.Options.Tab3Singular = "Type de chantier";
     OpenManagement([&](management::GestionForm& form) {
         ASSERT_TRUE(form.Command4->isEnabled());
-        Ui().expectInput("Type de chantier", "  Extension  ");
+        Ui().expectInput("Nature des travaux", "  Extension  ");
         QTest::mouseClick(form.Command4, Qt::LeftButton);
         EXPECT_EQ(form.ProjectKind->currentText(), "Extension");
-        Ui().expectInput("Type de chantier", "EXTENSION").expectBox(startup::Text(2714));
+        Ui().expectInput("Nature des travaux", "EXTENSION").expectBox(startup::Text(2714));
         QTest::mouseClick(form.Command4, Qt::LeftButton);
 
         form.Devis[1]->setText("99");
@@ -458,6 +464,9 @@ TEST_F(QuotationManagement, AListValueIsAddedAndAQuotationCopiedFromTheWindow)
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ProjectKindTable WHERE [ProjectKindString] = 'Extension'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM ProjectKindTable"), 1);
+    EXPECT_EQ(window.Options.Tab3Singular, "Nature des travaux");
+    EXPECT_EQ(window.Options.Tab3Plural, "Natures des travaux");
+    EXPECT_EQ(window.Options.Tab1Singular, "Chiffreur");
 }
 
 // An office base defining one user value: the list tab shows it, a value typed "12,5" in
