@@ -9,6 +9,7 @@
 #include "management/UserValuesBook.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -399,8 +400,14 @@ void GestionForm::BuildControls()
     list_ = std::make_unique<UserValuesBook>();
     F1Book1 = new sheet::SheetView(&list_->Workbook());
     connect(F1Book1, &sheet::SheetView::MouseDown, this, [this](int button) { F1Book1_MouseDown(button); });
+    connect(F1Book1, &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
     auto* page3 = new QWidget;
     (new QVBoxLayout(page3))->addWidget(F1Book1);
+    ExtendCombo = new QComboBox(page3);
+    ExtendCombo->setObjectName(QStringLiteral("ExtendCombo"));
+    ExtendCombo->setFixedWidth(ui::TwipsToPixelsX(5290));
+    ExtendCombo->hide();
+    connect(ExtendCombo, &QComboBox::activated, this, [this] { ExtendCombo_Click(); });
     SSTab1->addTab(page3, QString());
     SSTab1->setTabVisible(3, false);
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });

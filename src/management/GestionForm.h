@@ -86,6 +86,7 @@ public:
     // Command1: 0 record, 1 update, 3 print, 4 close (there is no 2).
     std::array<QPushButton*, 5> Command1{};
     sheet::SheetView* F1Book1 = nullptr; // tab 3: the user values, one a row
+    QComboBox* ExtendCombo = nullptr;    // the choices of the value cell, over it
     QLabel* LabelX = nullptr;            // the base's path
     QTimer Timer1;            // the start-up run, once
 
@@ -113,6 +114,10 @@ public:
     void Command13_Click();
     // The right button switches the list between its normal and its full view.
     void F1Book1_MouseDown(int button);
+    // A value cell whose row offers choices gets them in a list over it; a choice is entered
+    // into the cell.
+    void F1Book1_SelChange();
+    void ExtendCombo_Click();
     // The printout of the record, the page of the tab shown or more.
     void PrintRecord();
 

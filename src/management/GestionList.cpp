@@ -9,6 +9,7 @@
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace management {
@@ -96,6 +98,48 @@ void GestionForm::F1Book1_MouseDown(int button)
     list_->ShowAllRows(listShowsAllRows_);
     F1Book1->setRow(1);
     F1Book1->setCol(1);
+    F1Book1->setFocus();
+}
+
+void GestionForm::F1Book1_SelChange()
+{
+    ExtendCombo->hide();
+    if (!F1Book1->isVisible())
+        return;
+    const sheet::Selection& selection = F1Book1->sheet().selection();
+    const sheet::Range& area = selection.areas.front();
+    if (selection.areas.size() != 1 || area.col1 != UserValuesBook::ValueColumn ||
+        area.col2 != UserValuesBook::ValueColumn || (area.row1 & area.row2) == 0)
+        return;
+    const int row = selection.active.row;
+    const QStringList choices = list_->ChoicesAt(row);
+    if (choices.isEmpty())
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    F1Book1->RangeToTwips(row, UserValuesBook::ValueColumn, row, UserValuesBook::ValueColumn, x, y, width, height);
+    const QPoint cell(ui::TwipsToPixelsX(x), ui::TwipsToPixelsY(y));
+    if (height <= 0 || F1Book1->sheet().rowHidden(row) || !F1Book1->rect().contains(cell)) {
+        F1Book1->setFocus();
+        return;
+    }
+    const QSignalBlocker quiet(ExtendCombo);
+    ExtendCombo->move(F1Book1->geometry().topLeft() + cell);
+    ExtendCombo->clear();
+    ExtendCombo->addItems(choices);
+    ExtendCombo->setCurrentIndex(ExtendCombo->findText(F1Book1->sheet().text(row, UserValuesBook::ValueColumn).trimmed()));
+    ExtendCombo->show();
+    ExtendCombo->raise();
+    F1Book1->setFocus();
+}
+
+void GestionForm::ExtendCombo_Click()
+{
+    sheet::Sheet& data = F1Book1->sheet();
+    const sheet::CellRef active = data.selection().active;
+    if (!data.canEdit(active.row, active.col))
+        return;
+    data.setEntry(active.row, active.col, ExtendCombo->currentText().trimmed());
+    list_->Workbook().recalc();
     F1Book1->setFocus();
 }
 

@@ -234,6 +234,21 @@ void UserValuesBook::ShowAllRows(bool all)
     data.setColCount(all ? VariableColumn : ValueColumn);
 }
 
+QStringList UserValuesBook::ChoicesAt(int row) const
+{
+    const QString text = Data().text(row, ChoicesColumn);
+    if (text.indexOf(QLatin1Char(';')) < 1)
+        return {};
+    QStringList items = text.split(QLatin1Char(';'));
+    if (text.endsWith(QLatin1Char(';')))
+        items.removeLast();
+    else
+        items.last() = items.last().left(255);
+    for (QString& item : items)
+        item = item.trimmed();
+    return items;
+}
+
 bool UserValuesBook::HasRecordedRows() const
 {
     for (int row = 2; row <= LastRow; ++row)

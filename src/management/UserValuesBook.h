@@ -76,6 +76,9 @@ public:
     // The normal view: rows marked -1, columns 1 to 4; the full view adds the rows marked -2
     // and the variable names of column 5.
     void ShowAllRows(bool all);
+    // The choices a row offers over its value cell, items of its choices text separated by
+    // ";"; none when the text holds no ";" after its first character.
+    QStringList ChoicesAt(int row) const;
     // The rows marked to be recorded: user value n and its value by kind. A value written
     // AVOID_WRITING is left out.
     std::vector<std::pair<int, QVariant>> RecordedValues() const;

@@ -482,6 +482,8 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
         for (int record = 1; record <= 105; ++record)
             db.Execute("INSERT INTO ColNames (FieldName, HeadName, ColPosition) VALUES (?, ?, ?)",
                        {record == 1 ? "Surface" : "", record == 1 ? "Surface (m2)" : "", record == 1 ? 1 : 0});
+        db.Execute("UPDATE ColNames SET HeadName = 'Toiture', VarSeries = 'Tuile;Ardoise', ColPosition = 2 "
+                   "WHERE rowid = 51");
     }
     OpenWindowIn(Database(), "A");
     RecordNewQuotation();
@@ -497,6 +499,15 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
         QTest::keyClicks(form.F1Book1, "12" + startup::G().DecimalSeparator + "5");
         QTest::keyClick(form.F1Book1, Qt::Key_Return);
         EXPECT_DOUBLE_EQ(data.number(2, 4), 12.5);
+        // The row below offers its choices over its value; the one chosen is entered.
+        QTest::keyClick(form.F1Book1, Qt::Key_Up);
+        EXPECT_FALSE(form.ExtendCombo->isVisible());
+        QTest::keyClick(form.F1Book1, Qt::Key_Down);
+        ASSERT_TRUE(form.ExtendCombo->isVisible());
+        EXPECT_EQ(form.ExtendCombo->count(), 2);
+        form.ExtendCombo->setCurrentIndex(0);
+        QTest::keyClick(form.ExtendCombo, Qt::Key_Down);
+        EXPECT_EQ(data.text(3, 4), "Ardoise");
         // The right button shows the full view with the variable names, then the normal one.
         EXPECT_EQ(data.colCount(), 4);
         QTest::mouseClick(form.F1Book1->viewport(), Qt::RightButton);

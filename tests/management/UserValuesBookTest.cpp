@@ -126,4 +126,24 @@ TEST_F(UserValuesBookTest, RecordedValuesGoIntoTheQuotationByPosition)
     EXPECT_EQ(read[51].toString(), ""); // null
 }
 
+// A row's choices: items between semicolons, trimmed, an empty one kept; a text that ends
+// with its semicolon adds no last item, one that starts with it offers nothing.
+TEST_F(UserValuesBookTest, ChoicesAreTheItemsBetweenSemicolons)
+{
+    db.Execute("UPDATE ColNames SET HeadName = '', ColPosition = 0");
+    const std::pair<const char*, QStringList> cases[] = {
+        {"Oui;Non", {"Oui", "Non"}}, {"Oui ; Non;", {"Oui", "Non"}}, {";Oui;Non", {}},
+        {"A;;B", {"A", "", "B"}},    {"Seul", {}},
+    };
+    int position = 1;
+    for (const auto& [series, choices] : cases) {
+        Define(50 + position, position, "Choix", {}, series);
+        ++position;
+    }
+    Build();
+    int row = 2;
+    for (const auto& [series, choices] : cases)
+        EXPECT_EQ(book.ChoicesAt(row++), choices) << series;
+}
+
 } // namespace
