@@ -667,7 +667,7 @@ bool GestionForm::OpenBase()
         box->setCurrentIndex(box->findText(kept));
     }
     ReadListNames(opened);
-    BuildList(opened, QStringLiteral("ColNames"));
+    BuildList(opened, QStringLiteral("ColNames"), UserValueArray{});
     if (!ReadNumbering()) {
         ui::MsgBox(Text(3457), ui::vbCritical, Text(4318));
         return false;
@@ -687,6 +687,8 @@ void GestionForm::ShowBaseQuotation()
         // The quotation is no longer in the base: the estimate's record is shown, nothing is recorded.
         estimateRecordOnly_ = true;
         Devis[2]->setText(storedQuotationNumber_);
+        const dao::Database estimate = estimate_.EstimateDatabase();
+        BuildList(estimate, QStringLiteral("LocalColNames"), ReadLocalValues(estimate).value_or(UserValueArray{}));
         return;
     }
     CurrentGestionState = FieldOf(r, "QUO-StoredState").toInt();
@@ -868,20 +870,24 @@ void GestionForm::SaveManagementRecordToEstimate()
     const bool quotationChanged = StoreRow(db, kQuotationTable, {}, {}, fields, written);
     if (SaveVersionsToEstimate(db) || quotationChanged)
         estimate_.MarkChanged();
-    SaveDelayedDateToBase();
+    if (!SaveDelayedDateToBase() || !list_->Ready())
+        return;
+    const bool definitionsChanged = !estimateRecordOnly_ && StoreLocalColumnDefs(db, list_->Definitions());
+    if (StoreLocalValues(db, list_->TypedValues()) || definitionsChanged)
+        estimate_.MarkChanged();
 }
 
-void GestionForm::SaveDelayedDateToBase()
+bool GestionForm::SaveDelayedDateToBase()
 {
     if (!delayedDateEdited_ || estimateRecordOnly_ || !base_)
-        return;
+        return true;
     QDateTime delayed = FromDaySerial(0);
     if (MaskEdBox[2]->displayText() != EmptyDateMask) {
         const std::optional<QDateTime> typed =
             ReadMaskedDateTime(MaskEdBox[2]->displayText(), MaskEdBox[0]->displayText());
         if (!typed) {
             ui::MsgBox(Text(4187) + QStringLiteral("\r\n\r\n") + Text(2328), ui::vbExclamation);
-            return;
+            return false;
         }
         delayed = *typed;
     }
@@ -892,9 +898,10 @@ void GestionForm::SaveDelayedDateToBase()
     });
     if (error != 0) {
         ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(562), ui::vbExclamation);
-        return;
+        return false;
     }
     delayedDateEdited_ = false;
+    return true;
 }
 
 bool GestionForm::SaveVersionsToEstimate(const dao::Database& db)

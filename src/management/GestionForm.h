@@ -6,6 +6,7 @@
 #pragma once
 
 #include "management/QuotationNumbering.h"
+#include "management/UserValuesBook.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -34,7 +35,6 @@ class SheetView;
 namespace management {
 
 class ManagedEstimate;
-class UserValuesBook;
 struct ClientRecord;
 
 class GestionForm : public QDialog {
@@ -180,11 +180,12 @@ private:
     void AddValueToList(int list);
     // The estimate's version and result records from the window; true when one changed.
     bool SaveVersionsToEstimate(const dao::Database& db);
-    // A deferred date the user changed goes into the base at once.
-    void SaveDelayedDateToBase();
+    // A deferred date the user changed goes into the base at once; false when refused.
+    bool SaveDelayedDateToBase();
     void TakeChosenClient(const QString& number);
-    // The list workbook from the definitions of `table`; without them the list tab is hidden.
-    void BuildList(const dao::Database& definitions, const QString& table);
+    // The list workbook from the definitions of `table` with `values`; without them the list
+    // tab is hidden.
+    void BuildList(const dao::Database& definitions, const QString& table, const UserValueArray& values);
     void ShowBaseUserValues();
     void WriteStandardFieldsToListSheet();
     // The values of the list's recorded rows into the quotation.

@@ -42,14 +42,19 @@ QString StateText(int state)
 
 } // namespace
 
-void GestionForm::BuildList(const dao::Database& definitions, const QString& table)
+void GestionForm::BuildList(const dao::Database& definitions, const QString& table, const UserValueArray& values)
 {
+    if (list_->Ready()) {
+        auto fresh = std::make_unique<UserValuesBook>();
+        F1Book1->setWorkbook(&fresh->Workbook());
+        list_ = std::move(fresh);
+    }
     const std::optional<ListColumnDefs> defs = ReadListColumnDefs(definitions, table);
     if (!defs) {
         SSTab1->setTabVisible(kListTab, false);
         return;
     }
-    list_->Build(*defs, UserValueArray{});
+    list_->Build(*defs, values);
     list_->ApplyEstimateVariables(estimate_.EstimateVariables());
     F1Book1->setRow(2);
     F1Book1->setCol(UserValuesBook::ValueColumn);

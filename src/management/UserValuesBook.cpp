@@ -1,5 +1,6 @@
 #include "management/UserValuesBook.h"
 
+#include "database/DatabaseCreation.h"
 #include "management/QuotationData.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
@@ -62,7 +63,110 @@ QStringList QuotationFieldNames(const dao::Database& base)
     return names;
 }
 
+const QString kLocalColNames = QStringLiteral("LocalColNames");
+const QString kLocalValues = QStringLiteral("LocalValues");
+
+bool HasTable(const dao::Database& database, const QString& table)
+{
+    return dao::ErrorNumberOf([&] { database.TableDefs()[table].Name(); }) == 0;
+}
+
+// Makes `table` with `records` blank records when the estimate lacks it.
+void EnsureTable(const dao::Database& estimate, const database::TableSpec& spec, int records)
+{
+    if (HasTable(estimate, spec.name))
+        return;
+    database::AppendTable(estimate, spec);
+    for (int i = 0; i < records; ++i)
+        estimate.Execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(spec.name));
+}
+
+// Rewrites record `record` (from 0, in record order) when its values differ; true then.
+bool StoreRecord(const dao::Database& estimate, const QString& table, int record, const QStringList& fields,
+                 const QVariantList& values)
+{
+    dao::Recordset r = estimate.OpenRecordset(
+        QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid LIMIT 1 OFFSET ?").arg(table), {record},
+        dao::dbOpenSnapshot);
+    if (r.EOF_())
+        return false;
+    bool same = true;
+    for (qsizetype i = 0; i < fields.size() && same; ++i) {
+        const QVariant stored = r(fields[i]).Value();
+        same = stored.isNull() == values[i].isNull() && stored.toString() == values[i].toString();
+    }
+    if (same)
+        return false;
+    const QVariant rowid = r(0).Value();
+    r.Close();
+    QStringList sets;
+    for (const QString& field : fields)
+        sets << QStringLiteral("[%1] = ?").arg(field);
+    estimate.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(QStringLiteral(", "))),
+                     values + QVariantList{rowid});
+    return true;
+}
+
 } // namespace
+
+bool StoreLocalColumnDefs(const dao::Database& estimate, const ListColumnDefs& defs)
+{
+    EnsureTable(estimate,
+                {kLocalColNames,
+                 {{"FieldName", dao::dbText, 20, QString()},
+                  {"VarName", dao::dbText, 30, QString()},
+                  {"HeadName", dao::dbText, 40, QString()},
+                  {"VarFormat", dao::dbText, 40, QString()},
+                  {"VarSeries", dao::dbText, 255, QString()},
+                  {"ColPosition", dao::dbInteger, 0, 0},
+                  {"ColWordWrap", dao::dbBoolean, 0, false},
+                  {"ColWidth", dao::dbLong, 0, 0},
+                  {"ColAlignment", dao::dbInteger, 0, 0},
+                  {"ColTotal", dao::dbInteger, 0, 0},
+                  {"ColFuture", dao::dbLong, 0, 0},
+                  {"VarFuture", dao::dbText, 255, QString()}},
+                 {}},
+                105);
+    const QStringList fields{"FieldName",   "VarName",    "HeadName", "VarFormat", "VarSeries", "ColPosition",
+                             "ColWordWrap", "ColWidth",   "ColAlignment", "ColTotal",  "ColFuture", "VarFuture"};
+    bool changed = false;
+    for (int record = 0; record < 105; ++record) {
+        const ListColumnDef& d = defs[std::size_t(record < 91 ? record + 14 : record - 91)];
+        const QVariantList values{d.FieldName.left(20),  d.VarName.left(30),   d.HeadName.left(40),
+                                  d.VarFormat.left(40),  d.VarSeries,          d.ColPosition ? QVariant(*d.ColPosition) : QVariant(),
+                                  int(d.ColWordWrap),    d.ColWidth,           d.ColAlignment,
+                                  d.ColTotal,            d.ColFuture,          d.VarFuture};
+        changed = StoreRecord(estimate, kLocalColNames, record, fields, values) || changed;
+    }
+    return changed;
+}
+
+bool StoreLocalValues(const dao::Database& estimate, const std::vector<std::pair<int, QVariant>>& typed)
+{
+    EnsureTable(estimate,
+                {kLocalValues, {{"ValNumber", dao::dbDouble, 0, 0}, {"ValText", dao::dbText, 255, QString()}}, {}}, 91);
+    bool changed = false;
+    for (const auto& [n, value] : typed) {
+        const bool number = KindOfUserValue(n) == UserValueKind::Number;
+        changed = StoreRecord(estimate, kLocalValues, n - 1, {number ? "ValNumber" : "ValText"},
+                              {number ? QVariant(value.toDouble()) : QVariant(value.toString().left(255))}) ||
+                  changed;
+    }
+    return changed;
+}
+
+std::optional<UserValueArray> ReadLocalValues(const dao::Database& estimate)
+{
+    if (!HasTable(estimate, kLocalValues))
+        return std::nullopt;
+    UserValueArray values;
+    dao::Recordset r = estimate.OpenRecordset(QStringLiteral("SELECT ValNumber, ValText FROM %1 ORDER BY rowid").arg(kLocalValues),
+                                              {}, dao::dbOpenSnapshot);
+    for (int n = 1; n <= UserValueCount && !r.EOF_(); ++n, r.MoveNext())
+        values[std::size_t(n - 1)] =
+            KindOfUserValue(n) == UserValueKind::Number ? QVariant(r(0).Value().toDouble()) : QVariant(r(1).Value().toString());
+    return values;
+}
 
 std::optional<ListColumnDefs> ReadListColumnDefs(const dao::Database& database, const QString& table)
 {
@@ -82,6 +186,11 @@ std::optional<ListColumnDefs> ReadListColumnDefs(const dao::Database& database, 
                 def.VarFuture = text("VarFuture");
                 if (const QVariant position = r(QStringLiteral("ColPosition")).Value(); !position.isNull())
                     def.ColPosition = position.toInt();
+                def.ColWordWrap = r(QStringLiteral("ColWordWrap")).Value().toBool();
+                def.ColWidth = r(QStringLiteral("ColWidth")).Value().toInt();
+                def.ColAlignment = r(QStringLiteral("ColAlignment")).Value().toInt();
+                def.ColTotal = r(QStringLiteral("ColTotal")).Value().toInt();
+                def.ColFuture = r(QStringLiteral("ColFuture")).Value().toInt();
             });
         }
     });

@@ -30,6 +30,11 @@ struct ListColumnDef {
     QString VarSeries;
     QString VarFuture;
     std::optional<int> ColPosition; // none when null
+    bool ColWordWrap = false;
+    qint32 ColWidth = 0;
+    int ColAlignment = 0;
+    int ColTotal = 0;
+    qint32 ColFuture = 0;
 };
 // Entries 1 to 105 at indexes 0 to 104: entry 14 + n is user value n, entry 105 the
 // separator record, entries 1 to 14 the standard fields.
@@ -40,6 +45,14 @@ std::optional<ListColumnDefs> ReadListColumnDefs(const dao::Database& database, 
 
 // User values 1 to 90 at indexes 0 to 89: numbers for 1 to 50, texts for 51 to 90.
 using UserValueArray = std::array<QVariant, 90>;
+
+// The estimate's own copy: the definitions in LocalColNames (105 records in the order of
+// ColNames) and the typed values in LocalValues (record n - 1 holds user value n), each
+// table made with its blank records when missing. True when a record changed.
+bool StoreLocalColumnDefs(const dao::Database& estimate, const ListColumnDefs& defs);
+bool StoreLocalValues(const dao::Database& estimate, const std::vector<std::pair<int, QVariant>>& typed);
+// The typed values of LocalValues; nothing when the estimate has none.
+std::optional<UserValueArray> ReadLocalValues(const dao::Database& estimate);
 // The user values of a quotation record, by position; null fields as 0 and empty.
 UserValueArray ReadQuotationUserValues(const dao::Database& base, double virtualNumber);
 // Writes values into the quotation's user-value fields by position, texts cut to their width.
@@ -82,6 +95,7 @@ public:
     // The rows marked to be recorded: user value n and its value by kind. A value written
     // AVOID_WRITING is left out.
     std::vector<std::pair<int, QVariant>> RecordedValues() const;
+    const ListColumnDefs& Definitions() const { return defs_; }
     // The values the user typed (not supplied nor computed), for the estimate's copy.
     std::vector<std::pair<int, QVariant>> TypedValues() const;
     // The row of user value n (1 to 90) on "Data"; 0 when it has none.

@@ -485,7 +485,7 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
         db.Execute("UPDATE ColNames SET HeadName = 'Toiture', VarSeries = 'Tuile;Ardoise', ColPosition = 2 "
                    "WHERE rowid = 51");
     }
-    OpenWindowIn(Database(), "A");
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
     RecordNewQuotation();
     OpenManagement([&](management::GestionForm& form) {
         ASSERT_TRUE(form.SSTab1->isTabVisible(3));
@@ -521,6 +521,22 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
     EXPECT_EQ(BaseRow("SELECT Surface, [QUO-StoredState] FROM Quotation"), (QVariantList{12.5, 1}));
+
+    // The estimate keeps the definitions and the typed value: with its quotation gone from
+    // the base, the list is shown from them.
+    const auto estimateRow = [&](const QString& sql) {
+        dao::Recordset r = window.WPRObject.OpenRecordset(sql, {}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
+    };
+    EXPECT_EQ(estimateRow("SELECT ValNumber FROM LocalValues ORDER BY rowid LIMIT 1").toDouble(), 12.5);
+    EXPECT_EQ(estimateRow("SELECT HeadName FROM LocalColNames ORDER BY rowid LIMIT 1").toString(), "Surface (m2)");
+    EXPECT_EQ(estimateRow("SELECT COUNT(*) FROM LocalColNames").toInt(), 105);
+    dao::DBEngine::OpenDatabase(base).Execute("DELETE FROM Quotation");
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.SSTab1->isTabVisible(3));
+        EXPECT_DOUBLE_EQ(form.F1Book1->workbook().sheet(1).number(2, 4), 12.5);
+        EXPECT_EQ(form.F1Book1->workbook().sheet(1).text(3, 4), "Ardoise");
+    });
 }
 
 // A deferred date typed into a recorded quotation goes into the base when the window is
