@@ -4,7 +4,10 @@
 #include "management/GestionForm.h"
 #include "management/ManagementBase.h"
 #include "management/QuotationsList.h"
+#include "platform/printing/Printing.h"
 #include "platform/sheet/Sheet.h"
+#include "printing/GestionListing.h"
+#include "printing/PrintGestion.h"
 #include "platform/sheet/view/SheetView.h"
 
 #include <QApplication>
@@ -53,6 +56,12 @@ protected:
             if (auto* picker = dynamic_cast<management::QuotationsList*>(&dialog)) {
                 picker->TDBGrid1->setCurrentCell(pickedRow, 0);
                 picker->Command1->click();
+                return;
+            }
+            if (auto* print = dynamic_cast<reports::PrintGestion*>(&dialog)) {
+                print->show();
+                print->Options[reports::AllPages]->click();
+                print->Command1->click();
                 return;
             }
             auto* form = dynamic_cast<management::GestionForm*>(&dialog);
@@ -387,7 +396,14 @@ TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClo
         EXPECT_EQ(form.PrixVente->text(), Price("2000"));
         EXPECT_FALSE(form.PrixVente->isEnabled());
         EXPECT_FALSE(form.Command1[0]->isEnabled());
+        // The printout steps through the versions with the window's own buttons.
+        printing::G().OutputPdf = testsupport::Home() + "record.pdf";
+        QTest::mouseClick(form.Command1[3], Qt::LeftButton);
+        printing::G().OutputPdf.clear();
+        EXPECT_TRUE(form.Command1[3]->isEnabled());
+        EXPECT_TRUE(form.isVisible());
     });
+    EXPECT_GT(QFileInfo(testsupport::Home() + "record.pdf").size(), 0);
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
 }
 
