@@ -187,8 +187,9 @@ bool StoreRow(const dao::Database& db, const QString& table, const QString& wher
                             QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                    values);
     else
-        db.Execute(QStringLiteral("UPDATE %1 SET %2 = ?%3").arg(table, columns.join(QStringLiteral(" = ?, ")), condition),
-                   values + key);
+        db.Execute(
+            QStringLiteral("UPDATE %1 SET %2 = ?%3").arg(table, columns.join(QStringLiteral(" = ?, ")), condition),
+            values + key);
     return true;
 }
 
@@ -231,9 +232,8 @@ QString GestionForm::SafeText(const QString& text)
     return startup::ReplaceQuotesWithApostrophes(text.trimmed());
 }
 
-void GestionForm::BuildControls()
+QWidget* GestionForm::BuildQuotationPage()
 {
-    SSTab1 = new QTabWidget;
     for (int i = 0; i < 9; ++i)
         Client[std::size_t(i)] = MaxLengthEdit(std::array{255, 150, 55, 20, 20, 40, 15, 10, 80}[std::size_t(i)]);
     Sex = new QComboBox;
@@ -250,7 +250,6 @@ void GestionForm::BuildControls()
     Currency1 = new QLabel;
     for (QLineEdit* box : {MaskEdBox[0], MaskEdBox[2]})
         connect(box, &QLineEdit::textEdited, this, [this] { delayedDateEdited_ = true; });
-
     auto* page0 = new QWidget;
     auto* clientFrame = new QGroupBox;
     clientFrame->setObjectName(QStringLiteral("ClientFrame"));
@@ -298,7 +297,11 @@ void GestionForm::BuildControls()
     layout0->addWidget(clientFrame, 0, 0);
     layout0->addWidget(quotationFrame, 0, 1);
     layout0->addWidget(Command13, 1, 0, Qt::AlignLeft);
+    return page0;
+}
 
+QWidget* GestionForm::BuildVersionPage()
+{
     auto* page1 = new QWidget;
     Label5 = new QLabel;
     QFont letterFont = Label5->font();
@@ -365,7 +368,11 @@ void GestionForm::BuildControls()
     layout1->addWidget(whoQuoteFrame, 1, 0);
     layout1->addWidget(issueFrame, 1, 1);
     layout1->addWidget(commentsFrame, 2, 0, 1, 2);
+    return page1;
+}
 
+QWidget* GestionForm::BuildResultPage()
+{
     auto* page2 = new QWidget;
     for (auto& option : Option1) {
         option = new QRadioButton;
@@ -393,10 +400,11 @@ void GestionForm::BuildControls()
     auto* layout2 = new QVBoxLayout(page2);
     layout2->addWidget(resultFrame);
     layout2->addWidget(closingFrame, 1);
+    return page2;
+}
 
-    SSTab1->addTab(page0, QString());
-    SSTab1->addTab(page1, QString());
-    SSTab1->addTab(page2, QString());
+QWidget* GestionForm::BuildListPage()
+{
     list_ = std::make_unique<UserValuesBook>();
     F1Book1 = new sheet::SheetView(&list_->Workbook());
     connect(F1Book1, &sheet::SheetView::MouseDown, this, [this](int button) { F1Book1_MouseDown(button); });
@@ -408,7 +416,16 @@ void GestionForm::BuildControls()
     ExtendCombo->setFixedWidth(ui::TwipsToPixelsX(5290));
     ExtendCombo->hide();
     connect(ExtendCombo, &QComboBox::activated, this, [this] { ExtendCombo_Click(); });
-    SSTab1->addTab(page3, QString());
+    return page3;
+}
+
+void GestionForm::BuildControls()
+{
+    SSTab1 = new QTabWidget;
+    SSTab1->addTab(BuildQuotationPage(), QString());
+    SSTab1->addTab(BuildVersionPage(), QString());
+    SSTab1->addTab(BuildResultPage(), QString());
+    SSTab1->addTab(BuildListPage(), QString());
     SSTab1->setTabVisible(3, false);
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
@@ -824,7 +841,8 @@ void GestionForm::LoadManagementRecordFromEstimate()
     if (CurrentGestionState >= ClosedState)
         dao::ErrorNumberOf([&] {
             dao::Recordset r = estimate_.EstimateDatabase().OpenRecordset(
-                QStringLiteral("SELECT MAX([VS-VersionNumber]) FROM %1 WHERE [VS-VersionNumber] < ?").arg(kVersionTable),
+                QStringLiteral("SELECT MAX([VS-VersionNumber]) FROM %1 WHERE [VS-VersionNumber] < ?")
+                    .arg(kVersionTable),
                 {ResultVersionNumber}, dao::dbOpenSnapshot);
             LastAvailableRevision = r.EOF_() || r(0).Value().isNull() ? 1 : r(0).Value().toInt();
         });

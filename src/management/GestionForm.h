@@ -126,6 +126,10 @@ protected:
 
 private:
     void BuildControls();
+    QWidget* BuildQuotationPage();
+    QWidget* BuildVersionPage();
+    QWidget* BuildResultPage();
+    QWidget* BuildListPage();
     void SetManagementCaptions();
     // The three lists' names where the window shows them.
     void CaptionListNames();

@@ -131,7 +131,8 @@ void GestionForm::F1Book1_SelChange()
     ExtendCombo->move(F1Book1->geometry().topLeft() + cell);
     ExtendCombo->clear();
     ExtendCombo->addItems(choices);
-    ExtendCombo->setCurrentIndex(ExtendCombo->findText(F1Book1->sheet().text(row, UserValuesBook::ValueColumn).trimmed()));
+    const QString value = F1Book1->sheet().text(row, UserValuesBook::ValueColumn).trimmed();
+    ExtendCombo->setCurrentIndex(ExtendCombo->findText(value));
     ExtendCombo->show();
     ExtendCombo->raise();
     F1Book1->setFocus();

@@ -294,7 +294,8 @@ void GestionForm::RecordVersion()
         ui::MsgBox(Text(3844), ui::vbExclamation);
         return CommonEnding(DateEmission);
     }
-    const std::optional<QDateTime> issued = ReadMaskedDateTime(DateEmission->displayText(), TimeEmission->displayText());
+    const std::optional<QDateTime> issued =
+        ReadMaskedDateTime(DateEmission->displayText(), TimeEmission->displayText());
     if (!issued) {
         ui::MsgBox(Text(4186), ui::vbExclamation);
         return CommonEnding(nullptr);

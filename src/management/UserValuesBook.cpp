@@ -132,10 +132,10 @@ bool StoreLocalColumnDefs(const dao::Database& estimate, const ListColumnDefs& d
     bool changed = false;
     for (int record = 0; record < 105; ++record) {
         const ListColumnDef& d = defs[std::size_t(record < 91 ? record + 14 : record - 91)];
-        const QVariantList values{d.FieldName.left(20),  d.VarName.left(30),   d.HeadName.left(40),
-                                  d.VarFormat.left(40),  d.VarSeries,          d.ColPosition ? QVariant(*d.ColPosition) : QVariant(),
-                                  int(d.ColWordWrap),    d.ColWidth,           d.ColAlignment,
-                                  d.ColTotal,            d.ColFuture,          d.VarFuture};
+        const QVariant position = d.ColPosition ? QVariant(*d.ColPosition) : QVariant();
+        const QVariantList values{d.FieldName.left(20), d.VarName.left(30), d.HeadName.left(40), d.VarFormat.left(40),
+                                  d.VarSeries,          position,           int(d.ColWordWrap),  d.ColWidth,
+                                  d.ColAlignment,       d.ColTotal,         d.ColFuture,         d.VarFuture};
         changed = StoreRecord(estimate, kLocalColNames, record, fields, values) || changed;
     }
     return changed;
@@ -160,11 +160,12 @@ std::optional<UserValueArray> ReadLocalValues(const dao::Database& estimate)
     if (!HasTable(estimate, kLocalValues))
         return std::nullopt;
     UserValueArray values;
-    dao::Recordset r = estimate.OpenRecordset(QStringLiteral("SELECT ValNumber, ValText FROM %1 ORDER BY rowid").arg(kLocalValues),
-                                              {}, dao::dbOpenSnapshot);
-    for (int n = 1; n <= UserValueCount && !r.EOF_(); ++n, r.MoveNext())
-        values[std::size_t(n - 1)] =
-            KindOfUserValue(n) == UserValueKind::Number ? QVariant(r(0).Value().toDouble()) : QVariant(r(1).Value().toString());
+    dao::Recordset r = estimate.OpenRecordset(
+        QStringLiteral("SELECT ValNumber, ValText FROM %1 ORDER BY rowid").arg(kLocalValues), {}, dao::dbOpenSnapshot);
+    for (int n = 1; n <= UserValueCount && !r.EOF_(); ++n, r.MoveNext()) {
+        const bool number = KindOfUserValue(n) == UserValueKind::Number;
+        values[std::size_t(n - 1)] = number ? QVariant(r(0).Value().toDouble()) : QVariant(r(1).Value().toString());
+    }
     return values;
 }
 
@@ -304,7 +305,8 @@ void UserValuesBook::BuildRow(int n, const ListColumnDef& def, const QVariant& v
         if (typedHere && computed) {
             if (c > 0)
                 calcs.setFormula(2, c, def.VarSeries.mid(1).trimmed().left(255));
-            data.setFormula(r, ValueColumn, QStringLiteral("Calcs!") + startup::ColumnNumberToLetters(c) + QLatin1Char('2'));
+            data.setFormula(r, ValueColumn,
+                            QStringLiteral("Calcs!") + startup::ColumnNumberToLetters(c) + QLatin1Char('2'));
         } else if (c > 0) {
             calcs.setFormula(2, c, QStringLiteral("Data!D%1").arg(r));
         }

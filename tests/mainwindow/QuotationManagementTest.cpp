@@ -374,7 +374,8 @@ TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClo
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
     const QString ofKey = " FROM VersionTable WHERE [VS-VirtualNumber] = " + QString::number(key.toDouble(), 'g', 17);
-    EXPECT_EQ(BaseRow("SELECT [VS-StdPrice], [VS-PriceVs1], [VS-QualityNumber]" + ofKey + " AND [VS-VersionNumber] = 1"),
+    EXPECT_EQ(BaseRow("SELECT [VS-StdPrice], [VS-PriceVs1], [VS-QualityNumber]" + ofKey +
+                      " AND [VS-VersionNumber] = 1"),
               (QVariantList{1000.5, 0.0, 12}));
     EXPECT_EQ(BaseRow("SELECT [VS-StdPrice], [VS-QualityNumber]" + ofKey + " AND [VS-VersionNumber] = 2"),
               (QVariantList{2000.0, 13}));
@@ -450,7 +451,8 @@ TEST_F(QuotationManagement, AListValueIsAddedAndAQuotationCopiedFromTheWindow)
         dao::Database db = dao::DBEngine::OpenDatabase(base);
         management::WriteClient(db, {"C07", "Martin SARL", "1 place Haute | 38000 | Grenoble", "", "", "", ""});
         db.Execute("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-ClientNumber], [QUO-QuotationNumber], "
-                   "[QUO-Title], [QUO-EstimatedPrice], [QUO-StoredState]) VALUES (45000.5, 'C07', 'Q-7', 'Gymnase', 0, 2)");
+                   "[QUO-Title], [QUO-EstimatedPrice], [QUO-StoredState]) "
+                   "VALUES (45000.5, 'C07', 'Q-7', 'Gymnase', 0, 2)");
         // The base names the project kinds its own way; an empty name keeps the estimate's.
         db.Execute("CREATE TABLE NamingTable (NameOne TEXT)");
         for (const char* name : {"", "", "Nature des travaux", "", "", "Natures des travaux"})
