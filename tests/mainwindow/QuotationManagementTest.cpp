@@ -386,7 +386,9 @@ TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClo
               (QVariantList{9999, 1, 2000.0}));
     EXPECT_EQ(EstimateField(window, "QUO-StoredState").toInt(), 9999);
 
-    // Opened again the closed quotation shows its result and its last version, read-only.
+    // Opened again the closed quotation shows its result and its last version, read-only;
+    // looking and printing change nothing in the estimate.
+    window.NeedToSave = false;
     OpenManagement([&](management::GestionForm& form) {
         EXPECT_EQ(form.SSTab1->currentIndex(), 2);
         EXPECT_TRUE(form.Option1[1]->isChecked());
@@ -405,6 +407,7 @@ TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClo
         EXPECT_TRUE(form.isVisible());
     });
     EXPECT_GT(QFileInfo(testsupport::Home() + "record.pdf").size(), 0);
+    EXPECT_FALSE(window.NeedToSave);
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
 }
 
