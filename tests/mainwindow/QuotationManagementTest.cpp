@@ -5,6 +5,7 @@
 #include "management/ManagementBase.h"
 #include "management/QuotationsList.h"
 #include "platform/printing/Printing.h"
+#include "startup/TextFiles.h"
 #include "platform/sheet/Sheet.h"
 #include "printing/GestionListing.h"
 #include "printing/PrintGestion.h"
@@ -629,6 +630,39 @@ TEST_F(QuotationManagement, NumberAndCodeBoxesRefuseOtherKeys)
         check(form.Chrono, {"1a2,", "12", 2});
         check(form.PrixVente, {"-1,5", "-1" + sep + "5", 0});
     });
+}
+
+// With the project monitor's folder beside the settings folder, the import button fills
+// the quotation and its client from the monitor's file.
+TEST_F(QuotationManagement, TheProjectMonitorsFileFillsANewQuotation)
+{
+    CreateBaseWithVersions();
+    QDir settings(startup::G().UserSettingsFolder);
+    ASSERT_TRUE(settings.cdUp());
+    ASSERT_TRUE(settings.mkpath("Tessaline"));
+    QStringList lines{"Tessaline", "export"};
+    const QStringList values{"T-55", "", "C09", "Bernard SA", "3 rue Neuve", "75011", "Paris", startup::Text(4549),
+                             "Bernard", "0102030405", "", "b@example.fr", "", "", "Piscine"};
+    for (int n = 1; n <= 18; ++n)
+        lines << QString("Label %1").arg(n) << values.value(n - 1);
+    lines << "Label 19";
+    ASSERT_TRUE(startup::WriteTextLines(startup::G().UserSettingsFolder + "Tessaline.txt", lines));
+    OpenWindowIn(Database(), "A");
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.Command13->isVisible());
+        ASSERT_TRUE(form.Command13->isEnabled());
+        Ui().expectBox(startup::Text(8028), ui::vbYes);
+        QTest::mouseClick(form.Command13, Qt::LeftButton);
+        EXPECT_EQ(form.Devis[2]->text(), "T-55");
+        EXPECT_EQ(form.Devis[0]->text(), "Piscine");
+        EXPECT_EQ(form.Client[6]->text(), "C09");
+        EXPECT_EQ(form.Client[0]->text(), "Bernard SA");
+        EXPECT_EQ(form.Client[7]->text(), "75011");
+        EXPECT_EQ(form.Sex->currentText(), startup::Text(4549));
+        EXPECT_EQ(form.Client[5]->text(), "b@example.fr");
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    QDir(settings.filePath("Tessaline")).removeRecursively();
 }
 
 } // namespace
