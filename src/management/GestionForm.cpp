@@ -897,7 +897,8 @@ void GestionForm::SaveManagementRecordToEstimate()
 
 bool GestionForm::SaveDelayedDateToBase()
 {
-    if (!delayedDateEdited_ || estimateRecordOnly_ || !base_)
+    // A quotation not recorded yet takes its deferred date with the record.
+    if (!delayedDateEdited_ || estimateRecordOnly_ || !base_ || CurrentGestionState < 1)
         return true;
     QDateTime delayed = FromDaySerial(0);
     if (MaskEdBox[2]->displayText() != EmptyDateMask) {
@@ -1211,6 +1212,9 @@ void GestionForm::RecordQuotation(int index)
                 recorded = startup::RoundToDecimals(recorded + 0.000001, 6);
             WriteNewQuotation(base, recorded, fields);
         }
+        // The values typed in the list go with the quotation.
+        if (SSTab1->isTabVisible(3) && list_->Ready())
+            WriteQuotationUserValues(base, recorded, list_->RecordedValues());
         transaction.Commit();
     });
     if (stopped)

@@ -154,6 +154,9 @@ void GestionForm::RecordUserValues()
     if (!SSTab1->isTabVisible(kListTab) || !list_->Ready())
         return;
     estimate_.MarkChanged();
+    // A quotation not recorded yet has no record to take the values.
+    if (CurrentGestionState < 1)
+        return;
     const int error = dao::ErrorNumberOf([&] {
         ImmediateTransaction transaction(*base_);
         WriteQuotationUserValues(*base_, GestionDevisNumber, list_->RecordedValues());

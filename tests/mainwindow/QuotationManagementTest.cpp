@@ -508,7 +508,19 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
                    "WHERE rowid = 51");
     }
     estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
-    RecordNewQuotation();
+    // A value typed before the quotation's first record goes with it.
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.SSTab1->isTabVisible(3));
+        TypeClientAndTitle(form);
+        form.SSTab1->setCurrentIndex(3);
+        form.F1Book1->setRow(2);
+        form.F1Book1->setCol(4);
+        QTest::keyClicks(form.F1Book1, "7");
+        QTest::keyClick(form.F1Book1, Qt::Key_Return);
+        form.SSTab1->setCurrentIndex(0);
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+    });
+    EXPECT_EQ(BaseRow("SELECT Surface, [QUO-StoredState] FROM Quotation"), (QVariantList{7.0, 1}));
     OpenManagement([&](management::GestionForm& form) {
         ASSERT_TRUE(form.SSTab1->isTabVisible(3));
         form.SSTab1->setCurrentIndex(3);
