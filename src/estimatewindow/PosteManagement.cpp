@@ -2,6 +2,10 @@
 #include "management/GestionForm.h"
 #include "management/ManagedEstimate.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/Sheet.h"
+#include "platform/sheet/Workbook.h"
+#include "startup/Globals.h"
+#include "printing/PrintGestion.h"
 
 namespace estimatewindow {
 
@@ -28,6 +32,20 @@ public:
         });
         return price;
     }
+    double TotalExcludingVat() const override { return window_.EstimateBook().sheet(1).number(3, 9); }
+    std::vector<std::pair<QString, QString>> EstimateVariables() const override
+    {
+        const startup::EstimateSlotArrays& e = startup::G().Estimates;
+        std::vector<std::pair<QString, QString>> variables;
+        const auto slot = std::size_t(window_.QuotationID);
+        if (slot >= e.EstimateVariableNames.size() || slot >= e.EstimateVariableValues.size())
+            return variables;
+        for (std::size_t v = 0; v < e.EstimateVariableNames[slot].size(); ++v)
+            variables.emplace_back(e.EstimateVariableNames[slot][v], e.EstimateVariableValues[slot][v]);
+        return variables;
+    }
+    bool SellingPricesWrong() const override { return window_.GlobalPVIsWrong; }
+    void RecordToManagement() override { window_.MenuRecordToManagement(); }
     bool NotToBeRecorded() const override { return window_.Options.DoNotRecordToManagement; }
     bool IsSituation() const override { return window_.Options.ThisEstimateIsASituation; }
     QString DefaultClient() const override { return window_.Options.CustomerByDefault; }
@@ -50,6 +68,25 @@ public:
         const estimatefile::EstimateOptions& o = window_.Options;
         return list == 1 ? o.Tab1Singular : list == 2 ? o.Tab2Singular : o.Tab3Singular;
     }
+    void SetListNames(const std::array<QString, 6>& names) override
+    {
+        estimatefile::EstimateOptions& o = window_.Options;
+        bool changed = false;
+        const std::array<QString*, 6> kept{&o.Tab1Singular, &o.Tab2Singular, &o.Tab3Singular,
+                                           &o.Tab1Plural,   &o.Tab2Plural,   &o.Tab3Plural};
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (names[i].isEmpty() || *kept[i] == names[i])
+                continue;
+            *kept[i] = names[i];
+            changed = true;
+        }
+        if (changed)
+            MarkChanged();
+    }
+    void PrintManagementRecord(management::GestionWindow& form) override
+    {
+        reports::ShowPrintGestion(form, &window_);
+    }
     void MarkChanged() override { static_cast<startup::EstimateWindowBase&>(window_).SetNeedToSave(); }
 
 private:
@@ -62,6 +99,7 @@ void Poste::MnuToolsItem_Click(qint16& index)
 {
     if (index != 1)
         return;
+    AssignGlobalVariablesFromEnvir();
     PosteManagedEstimate estimate(*this);
     management::OpenQuotationManagement(estimate, this);
 }

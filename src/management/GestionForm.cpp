@@ -6,7 +6,10 @@
 #include "management/ManagedEstimate.h"
 #include "management/ManagementBase.h"
 #include "management/QuotationData.h"
+#include "management/UserValuesBook.h"
 #include "platform/dao/Dao.h"
+#include "platform/sheet/view/SheetView.h"
+#include "platform/ui/Twips.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -14,16 +17,19 @@
 #include "startup/ViewState.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -63,9 +69,82 @@ void UpperCaseTyping(QLineEdit* box)
     });
 }
 
-QString SafeText(const QString& text)
+// The keys a number or code box takes as they are typed; a refused key beeps.
+enum class Typing { Price, Digits, QuotationNumber };
+
+// The text a key puts into the box, nothing when the key is refused.
+std::optional<QString> TypedKey(Typing kind, const QLineEdit& box, QChar key)
 {
-    return startup::ReplaceQuotesWithApostrophes(text.trimmed());
+    if (key == QLatin1Char('\b') || key == QLatin1Char('\t') || key.isDigit())
+        return QString(key);
+    switch (kind) {
+    case Typing::Price: {
+        const QString separator = startup::G().DecimalSeparator;
+        if ((key == QLatin1Char(',') || key == QLatin1Char('.')) && !box.text().contains(separator))
+            return separator;
+        if (key == QLatin1Char('-') && box.cursorPosition() == 0 && !box.text().contains(QLatin1Char('-')))
+            return QString(key);
+        return std::nullopt;
+    }
+    case Typing::Digits: return std::nullopt;
+    case Typing::QuotationNumber: break;
+    }
+    const ushort code = key.unicode();
+    if (code > 122 || code == 32 || (code >= 33 && code <= 44) || (code >= 58 && code <= 64))
+        return std::nullopt;
+    return QString(key.toUpper());
+}
+
+class TypingFilter : public QObject {
+public:
+    TypingFilter(Typing kind, QLineEdit* box) : QObject(box), kind_(kind) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Editing and shortcut keys pass; only the characters typed are filtered.
+        if (key->text().size() != 1 || (key->modifiers() & Qt::ControlModifier) ||
+            key->text().at(0) == QLatin1Char('\b') || !key->text().at(0).isPrint())
+            return false;
+        auto* box = static_cast<QLineEdit*>(watched);
+        const std::optional<QString> typed = TypedKey(kind_, *box, key->text().at(0));
+        if (!typed)
+            ui::Beep();
+        else if (*typed == key->text())
+            return false;
+        else
+            box->insert(*typed);
+        return true;
+    }
+
+private:
+    Typing kind_;
+};
+
+// A small button beside a field, and the two on one row.
+QPushButton* SideButton(const QString& name)
+{
+    auto* button = new QPushButton;
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QHBoxLayout* WithButton(QWidget* field, QPushButton* button)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    return row;
+}
+
+QLabel* NamedLabel(const QString& name)
+{
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    return label;
 }
 
 void SelectOrAdd(QComboBox* box, const QString& text)
@@ -79,6 +158,40 @@ void SelectOrAdd(QComboBox* box, const QString& text)
 
 // The estimate's management tables, one record of the quotation.
 const QString kQuotationTable = QStringLiteral("ManagementQuotationTable");
+
+const QString kVersionTable = QStringLiteral("ManagementVersionTable");
+
+// Rewrites the row of `table` that `where` finds with `key` (the table's rows when `where` is
+// empty), or adds it; false when the row already held these values.
+bool StoreRow(const dao::Database& db, const QString& table, const QString& where, const QVariantList& key,
+              const QStringList& fields, const QVariantList& values)
+{
+    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+    dao::Recordset r = db.OpenRecordset(QStringLiteral("SELECT * FROM %1%2").arg(table, condition), key,
+                                        dao::dbOpenSnapshot);
+    const bool add = r.EOF_();
+    if (!add) {
+        bool same = true;
+        for (qsizetype i = 0; i < fields.size() && same; ++i)
+            same = r(fields[i]).Value().toString() == values[i].toString();
+        if (same)
+            return false;
+    }
+    r.Close();
+    QStringList columns;
+    for (const QString& field : fields)
+        columns << QLatin1Char('[') + field + QLatin1Char(']');
+    if (add)
+        db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, columns.join(QStringLiteral(", ")),
+                            QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                   values);
+    else
+        db.Execute(
+            QStringLiteral("UPDATE %1 SET %2 = ?%3").arg(table, columns.join(QStringLiteral(" = ?, ")), condition),
+            values + key);
+    return true;
+}
 
 QVariant FieldOf(const dao::Recordset& r, const char* name)
 {
@@ -98,6 +211,9 @@ GestionForm::GestionForm(ManagedEstimate& estimate, QWidget* parent) : QDialog(p
     for (QLineEdit* box : {MaskEdBox[3], MaskEdBox[0], TimeEmission})
         box->setText(QTime::currentTime().toString(QStringLiteral("hh:mm")));
     EnableTabsByState();
+    // The project monitor's import is offered where the monitor keeps its folder beside ours.
+    QDir settings(startup::G().UserSettingsFolder);
+    Command13->setVisible(settings.cdUp() && settings.exists(QStringLiteral("Tessaline")));
     database::CenterOnScreen(*this);
     Timer1.setSingleShot(true);
     Timer1.setInterval(500);
@@ -105,32 +221,49 @@ GestionForm::GestionForm(ManagedEstimate& estimate, QWidget* parent) : QDialog(p
     Timer1.start();
 }
 
-GestionForm::~GestionForm() = default;
-
-void GestionForm::BuildControls()
+GestionForm::~GestionForm()
 {
-    SSTab1 = new QTabWidget;
+    // The view goes before the workbook it shows.
+    delete F1Book1;
+}
+
+QString GestionForm::SafeText(const QString& text)
+{
+    return startup::ReplaceQuotesWithApostrophes(text.trimmed());
+}
+
+QWidget* GestionForm::BuildQuotationPage()
+{
     for (int i = 0; i < 9; ++i)
         Client[std::size_t(i)] = MaxLengthEdit(std::array{255, 150, 55, 20, 20, 40, 15, 10, 80}[std::size_t(i)]);
     Sex = new QComboBox;
     Devis = {MaxLengthEdit(150), MaxLengthEdit(15), MaxLengthEdit(25)};
     Devis3 = new QPlainTextEdit;
-    for (QLineEdit* code : {Client[6], Devis[2], Client[3], Client[4]})
+    for (QLineEdit* code : {Client[6], Client[3], Client[4]})
         UpperCaseTyping(code);
+    new TypingFilter(Typing::QuotationNumber, Devis[2]);
+    new TypingFilter(Typing::Price, Devis[1]);
     ProjectKind = new QComboBox;
     WhoManage = new QComboBox;
     MaskEdBox = {MaskedEdit(QStringLiteral("99:99")), MaskedEdit(QStringLiteral("99.99.9999")),
                  MaskedEdit(QStringLiteral("99.99.9999")), MaskedEdit(QStringLiteral("99:99"))};
     Currency1 = new QLabel;
-
+    for (QLineEdit* box : {MaskEdBox[0], MaskEdBox[2]})
+        connect(box, &QLineEdit::textEdited, this, [this] { delayedDateEdited_ = true; });
     auto* page0 = new QWidget;
     auto* clientFrame = new QGroupBox;
     clientFrame->setObjectName(QStringLiteral("ClientFrame"));
     auto* clientForm = new QFormLayout(clientFrame);
+    Command2 = SideButton(QStringLiteral("Command2"));
+    Command3 = SideButton(QStringLiteral("Command3"));
+    Command4 = SideButton(QStringLiteral("Command4"));
+    Command5 = SideButton(QStringLiteral("Command5"));
+    Command6 = SideButton(QStringLiteral("Command6"));
     auto* contactRow = new QHBoxLayout;
     contactRow->addWidget(Sex);
     contactRow->addWidget(Client[2], 1);
-    for (const int i : {6, 0, 1, 7, 8})
+    clientForm->addRow(new QLabel, WithButton(Client[6], Command2));
+    for (const int i : {0, 1, 7, 8})
         clientForm->addRow(new QLabel, Client[std::size_t(i)]);
     clientForm->addRow(new QLabel, contactRow);
     for (const int i : {3, 4, 5})
@@ -149,20 +282,34 @@ void GestionForm::BuildControls()
     delayedRow->addWidget(MaskEdBox[2]);
     delayedRow->addWidget(new QLabel(Text(767)));
     delayedRow->addWidget(MaskEdBox[0]);
-    quotationForm->addRow(new QLabel, Devis[2]);
+    quotationForm->addRow(new QLabel, WithButton(Devis[2], Command3));
     quotationForm->addRow(new QLabel, Devis[0]);
     quotationForm->addRow(new QLabel, priceRow);
     quotationForm->addRow(new QLabel, boundRow);
     quotationForm->addRow(new QLabel, delayedRow);
-    quotationForm->addRow(new QLabel, ProjectKind);
-    quotationForm->addRow(new QLabel, WhoManage);
+    quotationForm->addRow(new QLabel, WithButton(ProjectKind, Command4));
+    quotationForm->addRow(new QLabel, WithButton(WhoManage, Command6));
     quotationForm->addRow(new QLabel, Devis3);
-    auto* layout0 = new QHBoxLayout(page0);
-    layout0->addWidget(clientFrame, 1);
-    layout0->addWidget(quotationFrame, 1);
+    Command13 = new QPushButton(QStringLiteral("Tessaline®"));
+    Command13->setObjectName(QStringLiteral("Command13"));
+    Command13->hide();
+    auto* layout0 = new QGridLayout(page0);
+    layout0->addWidget(clientFrame, 0, 0);
+    layout0->addWidget(quotationFrame, 0, 1);
+    layout0->addWidget(Command13, 1, 0, Qt::AlignLeft);
+    return page0;
+}
 
+QWidget* GestionForm::BuildVersionPage()
+{
     auto* page1 = new QWidget;
     Label5 = new QLabel;
+    QFont letterFont = Label5->font();
+    letterFont.setBold(true);
+    letterFont.setPointSizeF(letterFont.pointSizeF() * 2);
+    Label5->setFont(letterFont);
+    Command7 = SideButton(QStringLiteral("Command7"));
+    Command8 = SideButton(QStringLiteral("Command8"));
     PrixVente = MaxLengthEdit(15);
     for (std::size_t i = 0; i < 4; ++i) {
         Variante[i] = MaxLengthEdit(15);
@@ -170,47 +317,126 @@ void GestionForm::BuildControls()
     }
     Currency0 = new QLabel;
     WhoQuote = new QComboBox;
+    WhoQuote->setObjectName(QStringLiteral("WhoQuote"));
     DateEmission = MaskedEdit(QStringLiteral("99.99.9999"));
     TimeEmission = MaskedEdit(QStringLiteral("99:99"));
     Chrono = MaxLengthEdit(10);
+    new TypingFilter(Typing::Digits, Chrono);
+    for (QLineEdit* price : {PrixVente, Variante[0], Variante[1], Variante[2], Variante[3]})
+        new TypingFilter(Typing::Price, price);
     Comments = new QPlainTextEdit;
-    auto* layout1 = new QGridLayout(page1);
-    layout1->addWidget(new QLabel, 0, 0);
-    layout1->addWidget(Label5, 0, 1);
-    layout1->addWidget(new QLabel, 1, 0);
-    layout1->addWidget(PrixVente, 1, 1);
-    layout1->addWidget(Currency0, 1, 2);
+    auto* versionFrame = new QGroupBox;
+    versionFrame->setObjectName(QStringLiteral("VersionFrame"));
+    auto* prices = new QGridLayout(versionFrame);
+    prices->setColumnStretch(1, 1);
+    prices->setColumnStretch(2, 2);
+    prices->addWidget(NamedLabel(QStringLiteral("VersionLabel")), 0, 0);
+    prices->addWidget(Label5, 0, 1);
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(Command7);
+    steps->addWidget(Command8);
+    steps->addStretch();
+    prices->addLayout(steps, 0, 2);
+    prices->addWidget(NamedLabel(QStringLiteral("Lab5")), 1, 2);
+    prices->addWidget(NamedLabel(QStringLiteral("Lab0")), 2, 0);
+    prices->addWidget(PrixVente, 2, 1);
+    prices->addWidget(Currency0, 2, 2);
     for (int i = 0; i < 4; ++i) {
-        layout1->addWidget(new QLabel, 2 + i, 0);
-        layout1->addWidget(Variante[std::size_t(i)], 2 + i, 1);
-        layout1->addWidget(VarText[std::size_t(i)], 2 + i, 2);
+        prices->addWidget(NamedLabel(QStringLiteral("Lab%1").arg(i + 1)), 3 + i, 0);
+        prices->addWidget(Variante[std::size_t(i)], 3 + i, 1);
+        prices->addWidget(VarText[std::size_t(i)], 3 + i, 2);
     }
-    layout1->addWidget(WhoQuote, 6, 1);
-    layout1->addWidget(DateEmission, 7, 1);
-    layout1->addWidget(TimeEmission, 7, 2);
-    layout1->addWidget(Chrono, 8, 1);
-    layout1->addWidget(Comments, 9, 0, 1, 3);
+    auto* whoQuoteFrame = new QGroupBox;
+    whoQuoteFrame->setObjectName(QStringLiteral("WhoQuoteFrame"));
+    auto* whoQuoteRow = new QHBoxLayout(whoQuoteFrame);
+    whoQuoteRow->addWidget(WhoQuote, 1);
+    whoQuoteRow->addWidget(Command5);
+    auto* issueFrame = new QGroupBox;
+    issueFrame->setObjectName(QStringLiteral("IssueFrame"));
+    auto* issueRow = new QHBoxLayout(issueFrame);
+    issueRow->addWidget(NamedLabel(QStringLiteral("Lab8")));
+    issueRow->addWidget(DateEmission);
+    issueRow->addWidget(NamedLabel(QStringLiteral("Lab10")));
+    issueRow->addWidget(TimeEmission);
+    issueRow->addWidget(NamedLabel(QStringLiteral("Lab9")));
+    issueRow->addWidget(Chrono);
+    auto* commentsFrame = new QGroupBox;
+    commentsFrame->setObjectName(QStringLiteral("CommentsFrame"));
+    (new QVBoxLayout(commentsFrame))->addWidget(Comments);
+    auto* layout1 = new QGridLayout(page1);
+    layout1->addWidget(versionFrame, 0, 0, 1, 2);
+    layout1->addWidget(whoQuoteFrame, 1, 0);
+    layout1->addWidget(issueFrame, 1, 1);
+    layout1->addWidget(commentsFrame, 2, 0, 1, 2);
+    return page1;
+}
 
+QWidget* GestionForm::BuildResultPage()
+{
     auto* page2 = new QWidget;
-    for (auto& option : Option1)
+    for (auto& option : Option1) {
         option = new QRadioButton;
+        connect(option, &QRadioButton::clicked, this, [this] { Option1_Click(); });
+    }
     WinPrice = MaxLengthEdit(15);
+    new TypingFilter(Typing::Price, WinPrice);
     AttribDate = MaskedEdit(QStringLiteral("99.99.9999"));
     Currency2 = new QLabel;
+    Label4 = new QLabel;
     LastComments = new QPlainTextEdit;
-    auto* layout2 = new QGridLayout(page2);
+    auto* resultFrame = new QGroupBox;
+    resultFrame->setObjectName(QStringLiteral("ResultFrame"));
+    auto* outcomes = new QGridLayout(resultFrame);
     for (int i = 0; i < 3; ++i)
-        layout2->addWidget(Option1[std::size_t(i)], i, 0);
-    layout2->addWidget(WinPrice, 1, 1);
-    layout2->addWidget(Currency2, 1, 2);
-    layout2->addWidget(AttribDate, 1, 3);
-    layout2->addWidget(LastComments, 3, 0, 1, 4);
+        outcomes->addWidget(Option1[std::size_t(i)], i, 0);
+    outcomes->addWidget(WinPrice, 1, 1);
+    outcomes->addWidget(Currency2, 1, 2);
+    outcomes->addWidget(Label4, 1, 3);
+    outcomes->addWidget(AttribDate, 1, 4);
+    outcomes->setColumnStretch(5, 1);
+    auto* closingFrame = new QGroupBox;
+    closingFrame->setObjectName(QStringLiteral("CommentsFrame"));
+    (new QVBoxLayout(closingFrame))->addWidget(LastComments);
+    auto* layout2 = new QVBoxLayout(page2);
+    layout2->addWidget(resultFrame);
+    layout2->addWidget(closingFrame, 1);
+    return page2;
+}
 
-    SSTab1->addTab(page0, QString());
-    SSTab1->addTab(page1, QString());
-    SSTab1->addTab(page2, QString());
-    SSTab1->addTab(new QWidget, QString());
+QWidget* GestionForm::BuildListPage()
+{
+    list_ = std::make_unique<UserValuesBook>();
+    F1Book1 = new sheet::SheetView(&list_->Workbook());
+    connect(F1Book1, &sheet::SheetView::MouseDown, this, [this](int button) { F1Book1_MouseDown(button); });
+    connect(F1Book1, &sheet::SheetView::SelChange, this, [this] { F1Book1_SelChange(); });
+    auto* page3 = new QWidget;
+    (new QVBoxLayout(page3))->addWidget(F1Book1);
+    ExtendCombo = new QComboBox(page3);
+    ExtendCombo->setObjectName(QStringLiteral("ExtendCombo"));
+    ExtendCombo->setFixedWidth(ui::TwipsToPixelsX(5290));
+    ExtendCombo->hide();
+    connect(ExtendCombo, &QComboBox::activated, this, [this] { ExtendCombo_Click(); });
+    return page3;
+}
+
+void GestionForm::BuildControls()
+{
+    SSTab1 = new QTabWidget;
+    SSTab1->addTab(BuildQuotationPage(), QString());
+    SSTab1->addTab(BuildVersionPage(), QString());
+    SSTab1->addTab(BuildResultPage(), QString());
+    SSTab1->addTab(BuildListPage(), QString());
     SSTab1->setTabVisible(3, false);
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
+    for (const auto& [button, list] : {std::pair{Command4, 3}, std::pair{Command5, 1}, std::pair{Command6, 2}})
+        connect(button, &QPushButton::clicked, this, [this, list] { AddValueToList(list); });
+    for (QPushButton* button : {Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command13})
+        button->setEnabled(false);
 
     auto* buttons = new QHBoxLayout;
     for (const int i : {kPrint, kRecord, kUpdate, kClose}) {
@@ -223,9 +449,7 @@ void GestionForm::BuildControls()
             buttons->addStretch();
     }
     Command1[kUpdate]->hide();
-    // The printout of the record comes with the versions; until then its button stays off.
-    Command1[kPrint]->setEnabled(false);
-    for (const int i : {kRecord, kClose})
+    for (const int i : {kRecord, kPrint, kClose})
         Command1[std::size_t(i)]->setEnabled(false);
     LabelX = new QLabel;
     auto* main = new QVBoxLayout(this);
@@ -247,42 +471,72 @@ void GestionForm::SetManagementCaptions()
     auto* page0 = SSTab1->widget(0);
     page0->findChild<QGroupBox*>(QStringLiteral("ClientFrame"))->setTitle(Text(1556));
     page0->findChild<QGroupBox*>(QStringLiteral("QuotationFrame"))->setTitle(Text(2194));
-    const auto labelOf = [](QWidget* field) {
-        auto* form = qobject_cast<QFormLayout*>(field->parentWidget()->layout());
-        return form ? qobject_cast<QLabel*>(form->labelForField(field)) : nullptr;
+    const auto rowLabels = [](QGroupBox* frame, std::initializer_list<QString> texts) {
+        auto* form = qobject_cast<QFormLayout*>(frame->layout());
+        int row = 0;
+        for (const QString& text : texts)
+            qobject_cast<QLabel*>(form->itemAt(row++, QFormLayout::LabelRole)->widget())->setText(text);
     };
-    const int clientTexts[] = {6034, 870, 5302, 6244, 2778, 2332, 4884, 1589, 6713};
-    for (std::size_t i = 0; i < 9; ++i)
-        if (QLabel* label = labelOf(Client[i]))
-            label->setText(Text(clientTexts[i]));
-    auto* quotationForm =
-        qobject_cast<QFormLayout*>(page0->findChild<QGroupBox*>(QStringLiteral("QuotationFrame"))->layout());
-    const QString quotationLabels[] = {Text(4886),
-                                       Text(3634),
-                                       Text(1288),
-                                       Text(5818) + QLatin1Char(' '),
-                                       Text(5823),
-                                       estimate_.ListName(3),
-                                       estimate_.ListName(2),
-                                       Text(1658)};
-    for (int row = 0; row < quotationForm->rowCount(); ++row)
-        if (auto* label = qobject_cast<QLabel*>(quotationForm->itemAt(row, QFormLayout::LabelRole)->widget()))
-            label->setText(quotationLabels[row]);
-    auto* contactForm =
-        qobject_cast<QFormLayout*>(page0->findChild<QGroupBox*>(QStringLiteral("ClientFrame"))->layout());
-    if (auto* item = contactForm->itemAt(5, QFormLayout::LabelRole))
-        qobject_cast<QLabel*>(item->widget())->setText(Text(5302));
-    auto* grid1 = qobject_cast<QGridLayout*>(SSTab1->widget(1)->layout());
-    qobject_cast<QLabel*>(grid1->itemAtPosition(0, 0)->widget())->setText(Text(5878));
-    const int variantTexts[] = {6042, 6650, 6651, 6652, 6653};
-    for (int i = 0; i < 5; ++i)
-        qobject_cast<QLabel*>(grid1->itemAtPosition(1 + i, 0)->widget())->setText(Text(variantTexts[i]));
+    // The client rows: number, company, street, postcode, town, contact, telephone, fax, e-mail.
+    rowLabels(page0->findChild<QGroupBox*>(QStringLiteral("ClientFrame")),
+              {Text(4884), Text(6034), Text(870), Text(1589), Text(6713), Text(5302), Text(6244), Text(2778),
+               Text(2332)});
+    rowLabels(page0->findChild<QGroupBox*>(QStringLiteral("QuotationFrame")),
+              {Text(4886), Text(3634), Text(1288), Text(5818) + QLatin1Char(' '), Text(5823), QString(), QString(),
+               Text(1658)});
+    CaptionListNames();
+    for (QPushButton* button : {Command2, Command3})
+        button->setText(Text(3259));
+    for (QPushButton* button : {Command4, Command5, Command6})
+        button->setText(Text(5048));
+    Command7->setText(QStringLiteral("<<"));
+    Command8->setText(QStringLiteral(">>"));
+    const auto caption = [this](const QString& name, const QString& text) {
+        for (auto* frame : findChildren<QGroupBox*>(name))
+            frame->setTitle(text);
+        for (auto* label : findChildren<QLabel*>(name))
+            label->setText(text);
+    };
+    caption(QStringLiteral("VersionFrame"), Text(4814));
+    caption(QStringLiteral("VersionLabel"), Text(5878));
+    const int variantTexts[] = {6042, 6650, 6651, 6652, 6653, 4441};
+    for (int i = 0; i < 6; ++i)
+        caption(QStringLiteral("Lab%1").arg(i), Text(variantTexts[i]));
+    caption(QStringLiteral("IssueFrame"), Text(5557));
+    caption(QStringLiteral("Lab8"), Text(2337));
+    caption(QStringLiteral("Lab9"), Text(4887));
+    caption(QStringLiteral("Lab10"), Text(767));
+    caption(QStringLiteral("CommentsFrame"), Text(1660));
+    caption(QStringLiteral("ResultFrame"), Text(5862));
+    Label4->setText(Text(2354));
     Label5->setText(QStringLiteral("A"));
     for (int i = 0; i < 3; ++i)
         Option1[std::size_t(i)]->setText(Text(std::array{2348, 2970, 5287}[std::size_t(i)]));
-    WhoQuote->setToolTip(estimate_.ListName(1));
     for (QLabel* currency : {Currency0, Currency1, Currency2})
         currency->setText(QStringLiteral("EUR"));
+}
+
+void GestionForm::CaptionListNames()
+{
+    findChild<QGroupBox*>(QStringLiteral("WhoQuoteFrame"))->setTitle(estimate_.ListName(1));
+    auto* form = qobject_cast<QFormLayout*>(findChild<QGroupBox*>(QStringLiteral("QuotationFrame"))->layout());
+    for (const auto& [row, list] : {std::pair{5, 3}, std::pair{6, 2}})
+        qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget())->setText(estimate_.ListName(list));
+}
+
+void GestionForm::ReadListNames(const dao::Database& base)
+{
+    std::array<QString, 6> names;
+    const int error = dao::ErrorNumberOf([&] {
+        dao::Recordset r = base.OpenRecordset(QStringLiteral("SELECT NameOne FROM NamingTable ORDER BY rowid"), {},
+                                              dao::dbOpenSnapshot);
+        for (std::size_t i = 0; i < names.size() && !r.EOF_(); ++i, r.MoveNext())
+            names[i] = r(0).Value().toString().trimmed();
+    });
+    if (error != 0)
+        return;
+    estimate_.SetListNames(names);
+    CaptionListNames();
 }
 
 void GestionForm::EnableTabsByState()
@@ -300,9 +554,12 @@ void GestionForm::LockPageZero()
     for (QWidget* box : std::initializer_list<QWidget*>{Sex, Devis[0], Devis[1], Devis3, MaskEdBox[1], MaskEdBox[3],
                                                         ProjectKind, WhoManage})
         box->setEnabled(unlocked);
+    for (QPushButton* button : {Command2, Command3, Command4, Command6, Command13})
+        button->setEnabled(unlocked);
     Devis[2]->setEnabled(false);
     for (QLineEdit* box : {MaskEdBox[2], MaskEdBox[0]})
         box->setEnabled(!estimateRecordOnly_ && CurrentGestionState < ClosedState);
+    LockResultPage();
 }
 
 void GestionForm::Timer1_Timer()
@@ -325,8 +582,6 @@ void GestionForm::Timer1_Timer()
         ShowBaseQuotation();
     if (declared && CurrentGestionState > 0 && CurrentGestionState < ClosedState)
         PrixVente->setText(PriceBoxText(estimate_.SellingPrice()));
-    SSTab1->setCurrentIndex(CurrentGestionState > 0 && !versionTabsHidden_ ? 1 : 0);
-    Label5->setText(NameOfVersion(std::max(RevisionShown, 0)).letters);
     setWindowTitle(GestionDatabase.size() > 35 ? Text(3027) + GestionDatabase.right(32)
                                                : Text(3026) + QLatin1Char(' ') + GestionDatabase);
     if (CurrentGestionState > 0) {
@@ -336,11 +591,18 @@ void GestionForm::Timer1_Timer()
             ProposeNumber();
         Devis[2]->setEnabled(Devis[2]->text().trimmed().isEmpty() || numberEditable_);
         LookUpDefaultClient();
+        for (QPushButton* button : {Command2, Command3, Command4, Command6, Command13})
+            button->setEnabled(true);
     }
-    Command1[kRecord]->setEnabled(CurrentGestionState == 0 && !estimateRecordOnly_);
-    Command1[kUpdate]->setVisible(CurrentGestionState > 0 && CurrentGestionState < ClosedState &&
-                                  !quotationPageLocked_ && !estimateRecordOnly_);
+    ShowVersionLetter();
+    const int tab = versionTabsHidden_ || CurrentGestionState == 0 ? 0 : CurrentGestionState < ClosedState ? 1 : 2;
+    {
+        const QSignalBlocker quiet(SSTab1);
+        SSTab1->setCurrentIndex(tab);
+    }
+    SSTab1_Click();
     Command1[kClose]->setEnabled(true);
+    Command1[kPrint]->setEnabled(true);
     if (CurrentGestionState == 0)
         Client[6]->setFocus();
 }
@@ -387,6 +649,7 @@ bool GestionForm::OpenBase()
 {
     const QString stem = GestionDatabase.left(GestionDatabase.size() - 3);
     quotationPageLocked_ = QFileInfo::exists(stem + QStringLiteral("tr3"));
+    canManageCustomers_ = !QFileInfo::exists(stem + QStringLiteral("tr4"));
     dao::Database opened;
     if (dao::ErrorNumberOf([&] { opened = dao::DBEngine::OpenDatabase(GestionDatabase); }) != 0) {
         ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(568), ui::vbCritical);
@@ -394,11 +657,18 @@ bool GestionForm::OpenBase()
     }
     base_ = std::make_unique<dao::Database>(opened);
     LabelX->setText(GestionDatabase);
-    // This window records quotations only: the versions and result tabs stay hidden, as for
-    // a base whose settings hide them.
-    versionTabsHidden_ = true;
-    SSTab1->setTabVisible(1, false);
-    SSTab1->setTabVisible(2, false);
+    // The versions and the result are kept unless the base's settings say "HIDE"; a base
+    // without settings keeps quotations only.
+    QString versions;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset settings = opened.OpenRecordset(QStringLiteral("SELECT Text02 FROM SettingsTable LIMIT 1"), {},
+                                                       dao::dbOpenSnapshot);
+        if (!settings.EOF_())
+            versions = settings(0).Value().toString().trimmed();
+    });
+    versionTabsHidden_ = versions.isEmpty() || versions.toUpper() == QLatin1String("HIDE");
+    SSTab1->setTabVisible(1, !versionTabsHidden_);
+    SSTab1->setTabVisible(2, !versionTabsHidden_);
     const std::pair<QComboBox*, std::pair<const char*, const char*>> lists[] = {
         {ProjectKind, {"ProjectKindTable", "ProjectKind"}},
         {WhoQuote, {"WhoQuoteTable", "WhoQuote"}},
@@ -413,6 +683,8 @@ bool GestionForm::OpenBase()
         });
         box->setCurrentIndex(box->findText(kept));
     }
+    ReadListNames(opened);
+    BuildList(opened, QStringLiteral("ColNames"), UserValueArray{});
     if (!ReadNumbering()) {
         ui::MsgBox(Text(3457), ui::vbCritical, Text(4318));
         return false;
@@ -432,11 +704,15 @@ void GestionForm::ShowBaseQuotation()
         // The quotation is no longer in the base: the estimate's record is shown, nothing is recorded.
         estimateRecordOnly_ = true;
         Devis[2]->setText(storedQuotationNumber_);
+        const dao::Database estimate = estimate_.EstimateDatabase();
+        BuildList(estimate, QStringLiteral("LocalColNames"), ReadLocalValues(estimate).value_or(UserValueArray{}));
         return;
     }
     CurrentGestionState = FieldOf(r, "QUO-StoredState").toInt();
-    LastAvailableRevision = CurrentGestionState <= 9998 ? CurrentGestionState : std::max(LastAvailableRevision, 1);
-    RevisionShown = std::min(CurrentGestionState, 9998) - 1;
+    LastAvailableRevision = CurrentGestionState < ClosedState ? CurrentGestionState
+                                                              : HighestVersionNumber(*base_, GestionDevisNumber);
+    // A closed quotation shows one past its latest version: the version page stays read-only.
+    RevisionShown = CurrentGestionState < ClosedState ? CurrentGestionState - 1 : LastAvailableRevision;
     EnableTabsByState();
     Client[6]->setText(FieldOf(r, "QUO-ClientNumber").toString());
     Devis[2]->setText(FieldOf(r, "QUO-QuotationNumber").toString());
@@ -450,6 +726,9 @@ void GestionForm::ShowBaseQuotation()
     MaskEdBox[2]->setText(DateBoxText(delayed));
     MaskEdBox[0]->setText(TimeBoxText(delayed));
     Devis3->setPlainText(FieldOf(r, "QUO-Comments").toString());
+    r.Close();
+    ShowBaseUserValues();
+    ShowBaseResult();
 }
 
 bool GestionForm::ReadNumbering()
@@ -544,7 +823,7 @@ void GestionForm::LoadManagementRecordFromEstimate()
         SelectOrAdd(WhoManage, text("QUO-WhoManageString"));
         Devis[0]->setText(text("QUO-Title"));
         CurrentGestionState = FieldOf(r, "QUO-StoredState").toInt();
-        LastAvailableRevision = CurrentGestionState < ClosedState ? CurrentGestionState : 1;
+        LastAvailableRevision = CurrentGestionState;
         storedQuotationNumber_ = text("QUO-QuotationNumber");
         GestionDevisNumber = FieldOf(r, "QUO-VirtualNumber").toDouble();
         if (!text("QUO-Currency").isEmpty())
@@ -557,6 +836,18 @@ void GestionForm::LoadManagementRecordFromEstimate()
         Devis3->setPlainText(text("QUO-Comments"));
     });
     EnableTabsByState();
+    if (CurrentGestionState < 1)
+        return;
+    if (CurrentGestionState >= ClosedState)
+        dao::ErrorNumberOf([&] {
+            dao::Recordset r = estimate_.EstimateDatabase().OpenRecordset(
+                QStringLiteral("SELECT MAX([VS-VersionNumber]) FROM %1 WHERE [VS-VersionNumber] < ?")
+                    .arg(kVersionTable),
+                {ResultVersionNumber}, dao::dbOpenSnapshot);
+            LastAvailableRevision = r.EOF_() || r(0).Value().isNull() ? 1 : r(0).Value().toInt();
+        });
+    ShowEstimateVersion(LastAvailableRevision);
+    ShowEstimateResult();
 }
 
 void GestionForm::SaveManagementRecordToEstimate()
@@ -591,31 +882,73 @@ void GestionForm::SaveManagementRecordToEstimate()
         "QUO-BoundTime",       "QUO-DelayedDate", "QUO-DelayedTime", "QUO-ProjectKindString",
         "QUO-WhoManageString", "QUO-Currency",    "QUO-StoredState", "QUO-VirtualNumber",
         "QUO-Database"};
-    dao::Recordset r = db.OpenRecordset(kQuotationTable, {}, dao::dbOpenSnapshot);
-    if (!r.EOF_()) {
-        bool same = true;
-        for (qsizetype i = 0; i < fields.size() && same; ++i)
-            same = r(fields[i]).Value().toString() == values[i].toString();
-        if (same)
-            return;
-    }
-    const bool add = r.EOF_();
-    r.Close();
     const int width = db.TableDefs()[kQuotationTable].Fields()[QStringLiteral("QUO-Company")].Size();
     QVariantList written = values;
     written[1] = client.company.left(width);
-    QStringList columns;
-    for (const QString& field : fields)
-        columns << QLatin1Char('[') + field + QLatin1Char(']');
-    if (add)
-        db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(kQuotationTable, columns.join(QStringLiteral(", ")),
-                            QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                   written);
-    else
-        db.Execute(QStringLiteral("UPDATE %1 SET %2 = ?").arg(kQuotationTable, columns.join(QStringLiteral(" = ?, "))),
-                   written);
-    estimate_.MarkChanged();
+    const bool quotationChanged = StoreRow(db, kQuotationTable, {}, {}, fields, written);
+    if (SaveVersionsToEstimate(db) || quotationChanged)
+        estimate_.MarkChanged();
+    if (!SaveDelayedDateToBase() || !list_->Ready())
+        return;
+    const bool definitionsChanged = !estimateRecordOnly_ && StoreLocalColumnDefs(db, list_->Definitions());
+    if (StoreLocalValues(db, list_->TypedValues()) || definitionsChanged)
+        estimate_.MarkChanged();
+}
+
+bool GestionForm::SaveDelayedDateToBase()
+{
+    // A quotation not recorded yet takes its deferred date with the record.
+    if (!delayedDateEdited_ || estimateRecordOnly_ || !base_ || CurrentGestionState < 1)
+        return true;
+    QDateTime delayed = FromDaySerial(0);
+    if (MaskEdBox[2]->displayText() != EmptyDateMask) {
+        const std::optional<QDateTime> typed =
+            ReadMaskedDateTime(MaskEdBox[2]->displayText(), MaskEdBox[0]->displayText());
+        if (!typed) {
+            ui::MsgBox(Text(4187) + QStringLiteral("\r\n\r\n") + Text(2328), ui::vbExclamation);
+            return false;
+        }
+        delayed = *typed;
+    }
+    const int error = dao::ErrorNumberOf([&] {
+        ImmediateTransaction transaction(*base_);
+        WriteDelayedDate(*base_, GestionDevisNumber, delayed);
+        transaction.Commit();
+    });
+    if (error != 0) {
+        ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(562), ui::vbExclamation);
+        return false;
+    }
+    delayedDateEdited_ = false;
+    return true;
+}
+
+bool GestionForm::SaveVersionsToEstimate(const dao::Database& db)
+{
+    // A quotation never recorded has no version nor result to keep.
+    if (CurrentGestionState < 1)
+        return false;
+    const QString byNumber = QStringLiteral("[VS-VersionNumber] = ?");
+    const int outcome = Option1[1]->isChecked() ? 1 : Option1[2]->isChecked() ? 2 : 0;
+    bool changed = StoreRow(db, kVersionTable, byNumber, {ResultVersionNumber},
+                            {"VS-VersionNumber", "VS-StdPrice", "VS-VersionDate", "VS-Currency", "VS-Result",
+                             "VS-Comments"},
+                            {ResultVersionNumber, WinPrice->text().trimmed(), AttribDate->displayText().trimmed(),
+                             Currency2->text(), outcome, LastComments->toPlainText()});
+    if (CurrentGestionState >= ClosedState || !LastVersionShown())
+        return changed;
+    QStringList fields{"VS-VersionNumber", "VS-StdPrice"};
+    QVariantList values{CurrentGestionState, SafeText(PrixVente->text())};
+    for (int i = 0; i < 4; ++i) {
+        fields << QStringLiteral("VS-PriceVs%1").arg(i + 1) << QStringLiteral("VS-TextVs%1").arg(i + 1);
+        values << SafeText(Variante[std::size_t(i)]->text()) << SafeText(VarText[std::size_t(i)]->text());
+    }
+    fields << "VS-WhoQuoteString" << "VS-VersionDate" << "VS-VersionTime" << "VS-QualityNumber" << "VS-Currency"
+           << "VS-Comments";
+    values << SafeText(WhoQuote->currentText()) << DateEmission->displayText() << TimeEmission->displayText()
+           << SafeText(Chrono->text()) << Currency0->text() << Comments->toPlainText();
+    changed = StoreRow(db, kVersionTable, byNumber, {CurrentGestionState}, fields, values) || changed;
+    return changed;
 }
 
 void GestionForm::StoreIntoEstimate()
@@ -652,9 +985,11 @@ QWidget* GestionForm::NumberOrComments() const
 
 void GestionForm::CommonEnding(QWidget* focus)
 {
-    // A recorded quotation is changed through the update button only.
-    Command1[kRecord]->setEnabled(CurrentGestionState == 0);
+    // On the versions tab only the version in preparation is recorded.
+    Command1[kRecord]->setEnabled(SSTab1->currentIndex() != 1 ||
+                                  (LastVersionShown() && CurrentGestionState < ClosedState));
     Command1[kUpdate]->setEnabled(true);
+    Command1[kPrint]->setEnabled(true);
     Command1[kClose]->setEnabled(true);
     if (focus)
         focus->setFocus();
@@ -666,7 +1001,9 @@ void GestionForm::Command1_Click(int index)
         done(QDialog::Accepted);
         return;
     }
-    if ((index != kRecord || CurrentGestionState > 0) && index != kUpdate)
+    if (index == kPrint)
+        return PrintRecord();
+    if (index != kRecord && index != kUpdate)
         return;
     if (estimate_.NotToBeRecorded()) {
         ui::MsgBox(Text(estimate_.IsSituation() ? 8245 : 8247) + QStringLiteral("\r\n\r\n") + Text(8242),
@@ -686,14 +1023,46 @@ void GestionForm::Command1_Click(int index)
         ui::MsgBox(Text(3888), ui::vbExclamation);
         return;
     }
+    RecordUserValues();
     if (CurrentGestionState >= ClosedState) {
         ui::MsgBox(Text(4263), ui::vbExclamation);
         return;
     }
-    for (QPushButton* button : Command1)
-        if (button)
-            button->setEnabled(false);
-    RecordQuotation(index);
+    for (QPushButton* button : {Command1[kRecord], Command1[kPrint], Command1[kClose], Command7, Command8})
+        button->setEnabled(false);
+    const int tab = SSTab1->currentIndex();
+    if (CurrentGestionState == 0 || (!quotationPageLocked_ && tab == 0 && index == kUpdate))
+        RecordQuotation(index);
+    else if (tab == 1)
+        RecordVersion();
+    else if (tab == 2)
+        RecordResult();
+    else
+        ReRecord(index);
+}
+
+void GestionForm::ReRecord(int index)
+{
+    estimate_.RecordToManagement();
+    if (index == kUpdate)
+        ui::MsgBox(Text(7700), ui::vbInformation);
+    CommonEnding(nullptr);
+}
+
+void GestionForm::ReportWriteFailure(int error)
+{
+    if (error == 3218)
+        ui::MsgBox(Text(6711) + QStringLiteral("\r\r") + Text(6489), ui::vbInformation, Text(6527));
+    else
+        ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(568), ui::vbCritical);
+}
+
+bool GestionForm::ConfirmChangeOfRecordedQuotation()
+{
+    if (!quotationPageLocked_ && CurrentGestionState == 0)
+        return true;
+    return ui::MsgBox(Text(1128) + QStringLiteral("\r\n\r\n") + Text(6060),
+                      ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion) == ui::vbYes;
 }
 
 bool GestionForm::CheckClient(const dao::Database& base, bool& writeClient)
@@ -843,16 +1212,15 @@ void GestionForm::RecordQuotation(int index)
                 recorded = startup::RoundToDecimals(recorded + 0.000001, 6);
             WriteNewQuotation(base, recorded, fields);
         }
+        // The values typed in the list go with the quotation.
+        if (SSTab1->isTabVisible(3) && list_->Ready())
+            WriteQuotationUserValues(base, recorded, list_->RecordedValues());
         transaction.Commit();
     });
     if (stopped)
         return;
-    if (error == 3218) {
-        ui::MsgBox(Text(6711) + QStringLiteral("\r\r") + Text(6489), ui::vbInformation, Text(6527));
-        return CommonEnding(nullptr);
-    }
     if (error != 0) {
-        ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(568), ui::vbCritical);
+        ReportWriteFailure(error);
         return CommonEnding(nullptr);
     }
     GestionDevisNumber = recorded;

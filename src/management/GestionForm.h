@@ -1,15 +1,18 @@
 // The quotation management window: it finds or chooses the management base, shows the
-// estimate's quotation with its client on tab 0 (versions on tab 1, result on tab 2),
-// proposes a number for a new quotation and records the client and the quotation into
-// the base. On leaving it writes its values back into the estimate's own record.
+// estimate's quotation with its client on tab 0, its versions one at a time on tab 1 and
+// its result on tab 2, proposes a number for a new quotation and records the client, the
+// quotation, its versions and its result into the base. On leaving it writes its values
+// back into the estimate's own record.
 #pragma once
 
 #include "management/QuotationNumbering.h"
+#include "management/UserValuesBook.h"
 
 #include <QDialog>
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +26,10 @@ class QTabWidget;
 
 namespace dao {
 class Database;
+}
+
+namespace sheet {
+class SheetView;
 }
 
 namespace management {
@@ -61,15 +68,26 @@ public:
     QLineEdit* TimeEmission = nullptr;
     QLineEdit* Chrono = nullptr;
     QPlainTextEdit* Comments = nullptr;
+    QPushButton* Command7 = nullptr; // the previous version
+    QPushButton* Command8 = nullptr; // the next version
     // Tab 2: the outcome.
     std::array<QRadioButton*, 3> Option1{};
     QLineEdit* WinPrice = nullptr;
     QLineEdit* AttribDate = nullptr;
     QLabel* Currency2 = nullptr;
+    QLabel* Label4 = nullptr; // the award date's label
     QPlainTextEdit* LastComments = nullptr;
+    QPushButton* Command2 = nullptr;  // the client list
+    QPushButton* Command3 = nullptr;  // copy another quotation
+    QPushButton* Command4 = nullptr;  // add a project kind
+    QPushButton* Command5 = nullptr;  // add a person who quotes
+    QPushButton* Command6 = nullptr;  // add a person who manages
+    QPushButton* Command13 = nullptr; // the project monitor's import
     // Command1: 0 record, 1 update, 3 print, 4 close (there is no 2).
     std::array<QPushButton*, 5> Command1{};
-    QLabel* LabelX = nullptr; // the base's path
+    sheet::SheetView* F1Book1 = nullptr; // tab 3: the user values, one a row
+    QComboBox* ExtendCombo = nullptr;    // the choices of the value cell, over it
+    QLabel* LabelX = nullptr;            // the base's path
     QTimer Timer1;            // the start-up run, once
 
     // --- the quotation
@@ -85,13 +103,38 @@ public:
 
     void Timer1_Timer();
     void Command1_Click(int index);
+    // The version shown, one back or one on; at either end it stays.
+    void Command7_Click();
+    void Command8_Click();
+    void Option1_Click();
+    // Every tab change: the buttons, the last version of a closed quotation, the currencies.
+    void SSTab1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command13_Click();
+    // The right button switches the list between its normal and its full view.
+    void F1Book1_MouseDown(int button);
+    // A value cell whose row offers choices gets them in a list over it; a choice is entered
+    // into the cell.
+    void F1Book1_SelChange();
+    void ExtendCombo_Click();
+    // The printout of the record, the page of the tab shown or more.
+    void PrintRecord();
 
 protected:
     void done(int result) override;
 
 private:
     void BuildControls();
+    QWidget* BuildQuotationPage();
+    QWidget* BuildVersionPage();
+    QWidget* BuildResultPage();
+    QWidget* BuildListPage();
     void SetManagementCaptions();
+    // The three lists' names where the window shows them.
+    void CaptionListNames();
+    // The base's own names of the three lists, when it has them, for the window and the estimate.
+    void ReadListNames(const dao::Database& base);
     void EnableTabsByState();
     void LockPageZero();
     bool ChooseBase();
@@ -115,16 +158,57 @@ private:
     void ShowClient(const ClientRecord& client, bool withNumber);
     void CommonEnding(QWidget* focus);
     QWidget* NumberOrComments() const;
+    bool ConfirmChangeOfRecordedQuotation();
+    // The write failure told: a base held by another workstation, or a write that failed.
+    void ReportWriteFailure(int error);
+    void RecordVersion();
+    void RecordResult();
+    // The estimate's totals and user values into its quotation, then the common ending.
+    void ReRecord(int index);
+    void ShowVersionLetter();
+    void EnableVersionFields(bool& enabled);
+    void ShowEstimateVersion(int number);
+    void ShowVersion(int number);
+    void ShowResult(int result, const QString& price, const QString& date, const QString& currency,
+                    const QString& comments);
+    void ShowEstimateResult();
+    void ShowBaseResult();
+    // `write` in one transaction of the base, once the quotation is found there still open;
+    // false, after telling the user, when nothing was written.
+    bool WriteIntoBase(const std::function<void()>& write);
+    // A typed text as the base keeps it: trimmed, double quotes made apostrophes.
+    static QString SafeText(const QString& text);
+    void LockResultPage();
+    double GetLastVersionPrice() const;
+    bool LastVersionShown() const { return LastAvailableRevision == RevisionShown + 1; }
+    void AddValueToList(int list);
+    // The estimate's version and result records from the window; true when one changed.
+    bool SaveVersionsToEstimate(const dao::Database& db);
+    // A deferred date the user changed goes into the base at once; false when refused.
+    bool SaveDelayedDateToBase();
+    void TakeChosenClient(const QString& number);
+    // The list workbook from the definitions of `table` with `values`; without them the list
+    // tab is hidden.
+    void BuildList(const dao::Database& definitions, const QString& table, const UserValueArray& values);
+    void ShowBaseUserValues();
+    void WriteStandardFieldsToListSheet();
+    // The values of the list's recorded rows into the quotation.
+    void RecordUserValues();
 
     ManagedEstimate& estimate_;
     std::unique_ptr<dao::Database> base_;
+    std::unique_ptr<UserValuesBook> list_;
     bool loaded_ = false;
     bool released_ = false;
     bool estimateRecordOnly_ = false;
     bool quotationPageLocked_ = false;
+    bool canManageCustomers_ = true;
     bool versionTabsHidden_ = false;
     bool duplicateNumberRefused_ = false;
     bool numberEditable_ = false;
+    int lastVersionShowCount_ = 0;
+    bool listShowsAllRows_ = false;
+    bool delayedDateEdited_ = false;
     QString storedQuotationNumber_;
     QString proposedNumber_;
     std::optional<NumberingSettings> numbering_;

@@ -6,13 +6,18 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace dao {
 class Database;
 }
 
 namespace management {
+
+class GestionWindow;
 
 class ManagedEstimate {
 public:
@@ -22,6 +27,14 @@ public:
     virtual QString MasterCurrency() const = 0;
     // The forced selling total of the first task; 0 while the selling prices are wrong.
     virtual double SellingPrice() const = 0;
+    // The estimate's total excluding VAT, as its task sheet shows it.
+    virtual double TotalExcludingVat() const = 0;
+    // The estimate's variables, names and values.
+    virtual std::vector<std::pair<QString, QString>> EstimateVariables() const = 0;
+    // The selling prices wait for a global recalculation.
+    virtual bool SellingPricesWrong() const = 0;
+    // The estimate's file, totals and user values written into its quotation, on request.
+    virtual void RecordToManagement() = 0;
     // Marked never to be recorded into quotation management, and why (a situation).
     virtual bool NotToBeRecorded() const = 0;
     virtual bool IsSituation() const = 0;
@@ -31,6 +44,11 @@ public:
     virtual std::optional<NumberingSettings> OwnNumbering() const = 0;
     // The estimate's names of who quotes, who manages and the project kind (1 to 3), singular.
     virtual QString ListName(int list) const = 0;
+    // The base's names of the three lists, singular then plural; an empty one keeps the
+    // estimate's. A name changed marks the estimate changed.
+    virtual void SetListNames(const std::array<QString, 6>& names) = 0;
+    // Shows the printout of the management window's record, modally.
+    virtual void PrintManagementRecord(GestionWindow& window) = 0;
     // NeedToSave.
     virtual void MarkChanged() = 0;
 };

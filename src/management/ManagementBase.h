@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,56 @@ void WriteNewQuotation(const dao::Database& base, double virtualNumber, const Qu
 // Rewrites the recorded quotation's fields; its state, number and key stay. False when
 // no quotation has that key.
 bool UpdateQuotation(const dao::Database& base, double virtualNumber, const QuotationFields& fields);
+
+// The quotation's deferred date; a quotation not found is left alone.
+void WriteDelayedDate(const dao::Database& base, double virtualNumber, const QDateTime& delayed);
+
+// A version of a quotation as tab 1 records it.
+struct VersionFields {
+    double stdPrice = 0;
+    std::array<double, 4> variantPrices{};
+    std::array<QString, 4> variantTexts;
+    QString currency;
+    QString whoQuotes; // looked up by string; an unknown one leaves VS-WhoQuoteNumber as it was
+    QDateTime versionDate;
+    qint32 qualityNumber = 0;
+    QString comments; // stored as typed
+};
+// The outcome of a quotation as tab 2 records it: 0 none yet, 1 won, 2 the other outcome.
+struct ResultFields {
+    int result = 0;
+    double amount = 0;
+    QDateTime awardDate; // null: the zero date
+    QString currency;
+    QString comments; // stored as typed
+};
+// The quotation's state in the base; nothing when no quotation has that key.
+std::optional<int> StoredState(const dao::Database& base, double virtualNumber);
+// Writes version `number` of the quotation (rewriting the one an earlier attempt left) and
+// its summary: state number + 1, who quoted, no result, the version's price and currency
+// (the quotation's own when `currency` is blank).
+void WriteVersion(const dao::Database& base, double virtualNumber, int number, const VersionFields& fields);
+// Writes the result record (version 9999) and closes the quotation: state 9999, who quoted
+// its highest version, the result, its amount and currency.
+void WriteResult(const dao::Database& base, double virtualNumber, const ResultFields& fields);
+
+// A recorded version as the base holds it.
+struct StoredVersion {
+    double stdPrice = 0;
+    std::array<double, 4> variantPrices{};
+    std::array<QString, 4> variantTexts;
+    QString currency;
+    std::optional<QString> whoQuotes; // the list's string, when the number is listed
+    QDateTime versionDate;
+    qint32 qualityNumber = 0;
+    QString comments;
+    int result = 0;
+};
+std::optional<StoredVersion> ReadVersion(const dao::Database& base, double virtualNumber, int number);
+// The highest version number below the result's, 1 when the quotation has none.
+int HighestVersionNumber(const dao::Database& base, double virtualNumber);
+// The price of the result record when there is one, else of the highest version; 0 for none.
+double LastVersionPrice(const dao::Database& base, double virtualNumber);
 
 // The strings of a value list (ProjectKindTable, WhoQuoteTable, WhoManageTable), trimmed, in index order.
 QStringList ValueListStrings(const dao::Database& base, const QString& table, const QString& prefix);

@@ -140,12 +140,15 @@ std::optional<double> ReadPriceText(const QString& text)
     return value;
 }
 
-QString PriceBoxText(double price)
+QString PriceText(double price)
 {
-    if (price == 0)
-        return {};
     QString text = QString::number(price, 'f', 2);
     return text.replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+}
+
+QString PriceBoxText(double price)
+{
+    return price == 0 ? QString() : PriceText(price);
 }
 
 UserValueKind KindOfUserValue(int n)

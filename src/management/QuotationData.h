@@ -76,7 +76,8 @@ double NewVirtualNumber(const QDateTime& now);
 // A price as typed: trimmed, empty or "-" alone is 0, the user's decimal separator,
 // "," or "." before the decimals; nothing when it is no number.
 std::optional<double> ReadPriceText(const QString& text);
-// A price box's text: empty for 0, else two decimals with the user's separator.
+// A price with two decimals and the user's separator; a price box's text, empty for 0.
+QString PriceText(double price);
 QString PriceBoxText(double price);
 
 // The user values of a quotation, by number 1 to 90: 1 to 50 numbers, 51 to 75 texts

@@ -116,8 +116,7 @@ std::optional<CopiedQuotation> ReadQuotationToCopy(const dao::Database& database
     CopiedQuotation copy;
     copy.number = field("QUO-QuotationNumber").toString();
     copy.title = field("QUO-Title").toString();
-    if (const double price = field("QUO-EstimatedPrice").toDouble(); price != 0)
-        copy.estimatedPrice = QString::number(price, 'f', 2).replace(QLatin1Char('.'), startup::G().DecimalSeparator);
+    copy.estimatedPrice = PriceBoxText(field("QUO-EstimatedPrice").toDouble());
     DateAndTime(field("QUO-BoundDate"), copy.dueDate, copy.dueTime);
     DateAndTime(field("QUO-DelayedDate"), copy.delayedDate, copy.delayedTime);
     copy.projectKind = ListString(database, QStringLiteral("ProjectKind"), field("QUO-ProjectKindNumber").toDouble());

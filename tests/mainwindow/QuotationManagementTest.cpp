@@ -3,11 +3,24 @@
 #include "database/ManagementDatabase.h"
 #include "management/GestionForm.h"
 #include "management/ManagementBase.h"
+#include "management/QuotationsList.h"
+#include "platform/printing/Printing.h"
+#include "startup/TextFiles.h"
+#include "platform/sheet/Sheet.h"
+#include "printing/GestionListing.h"
+#include "printing/PrintGestion.h"
+#include "platform/sheet/view/SheetView.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace mainwindowtest;
 using testsupport::Ui;
@@ -39,6 +52,17 @@ protected:
         database::G().RunModal = [&](QDialog& dialog) {
             if (dialog.objectName() == QLatin1String("ExistingCustomer")) {
                 dialog.findChild<QPushButton*>(QStringLiteral("Command1_%1").arg(customerButton))->click();
+                return;
+            }
+            if (auto* picker = dynamic_cast<management::QuotationsList*>(&dialog)) {
+                picker->TDBGrid1->setCurrentCell(pickedRow, 0);
+                picker->Command1->click();
+                return;
+            }
+            if (auto* print = dynamic_cast<reports::PrintGestion*>(&dialog)) {
+                print->show();
+                print->Options[reports::AllPages]->click();
+                print->Command1->click();
                 return;
             }
             auto* form = dynamic_cast<management::GestionForm*>(&dialog);
@@ -77,7 +101,42 @@ protected:
     }
     QString year() const { return QDate::currentDate().toString("yy"); }
 
+    // A base that keeps versions and results: its settings do not hide them.
+    void CreateBaseWithVersions()
+    {
+        database::CreateManagementDatabase(base);
+        dao::Database db = dao::DBEngine::OpenDatabase(base);
+        db.Execute("CREATE TABLE SettingsTable (Text02 TEXT)");
+        db.Execute("INSERT INTO SettingsTable (Text02) VALUES ('SHOW')");
+        startup::G().ManagementDatabaseFile = base;
+    }
+    // The management window opened on the estimate, a new quotation recorded from it.
+    void RecordNewQuotation()
+    {
+        OpenManagement([&](management::GestionForm& form) {
+            TypeClientAndTitle(form);
+            QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+        });
+    }
+    // The record button of the shown tab clicked, the change of a recorded quotation confirmed.
+    static void RecordConfirmed(management::GestionForm& form)
+    {
+        Ui().expectBox(startup::Text(1128), ui::vbYes);
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+    }
+    QVariantList BaseRow(const QString& sql) const
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(base);
+        dao::Recordset r = db.OpenRecordset(sql, {}, dao::dbOpenSnapshot);
+        QVariantList row;
+        for (int i = 0; !r.EOF_() && i < r.Fields().Count(); ++i)
+            row << r(i).Value();
+        return row;
+    }
+    static QString Price(const QString& units) { return units + startup::G().DecimalSeparator + "00"; }
+
     QString base;
+    int pickedRow = 0;      // the row the quotation picker answers
     int customerButton = 2; // the answer to the existing-client question: 0 the base's, 1 the typed, 2 cancel
 };
 
@@ -246,6 +305,376 @@ TEST_F(QuotationManagement, LeavingBeforeTheStartUpKeepsTheEstimateAsItWas)
     EXPECT_EQ(EstimateField(window, "QUO-Database").toString(), base);
     EXPECT_EQ(EstimateField(window, "QUO-Title").toString(), "T");
     EXPECT_FALSE(window.NeedToSave);
+}
+
+// A recorded quotation gets versions A and B from tab 1, each shown again by the version
+// buttons; "won" with an empty price takes the last version's price, and once the result
+// is recorded a further record is refused.
+TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClosesTheQuotation)
+{
+    CreateBaseWithVersions();
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    RecordNewQuotation();
+    const QVariant key = EstimateField(window, "QUO-VirtualNumber");
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_EQ(form.CurrentGestionState, 1);
+        EXPECT_EQ(form.SSTab1->currentIndex(), 1);
+        EXPECT_EQ(form.Label5->text(), "A");
+        EXPECT_TRUE(form.PrixVente->isEnabled());
+        EXPECT_FALSE(form.Option1[1]->isEnabled()); // no result before a version
+        Type(form.PrixVente, "1000,5");
+        Type(form.Variante[0], "-");
+        Type(form.VarText[0], "Sans \"option\"");
+        Type(form.Chrono, "12");
+        RecordConfirmed(form);
+        // Stepped back to the version just recorded, shown from the base and read-only.
+        EXPECT_EQ(form.CurrentGestionState, 2);
+        EXPECT_EQ(form.Label5->text(), "A");
+        EXPECT_EQ(form.PrixVente->text(), "1000" + startup::G().DecimalSeparator + "50");
+        EXPECT_EQ(form.Chrono->text(), "12");
+        EXPECT_FALSE(form.PrixVente->isEnabled());
+        EXPECT_FALSE(form.Command1[0]->isEnabled());
+
+        QTest::mouseClick(form.Command8, Qt::LeftButton);
+        EXPECT_EQ(form.Label5->text(), "B");
+        EXPECT_TRUE(form.PrixVente->isEnabled());
+        EXPECT_TRUE(form.PrixVente->text().isEmpty());
+        EXPECT_EQ(form.Chrono->text(), "13");
+        Type(form.PrixVente, "2000");
+        RecordConfirmed(form);
+        EXPECT_EQ(form.CurrentGestionState, 3);
+        EXPECT_EQ(form.Label5->text(), "B");
+
+        QTest::mouseClick(form.Command7, Qt::LeftButton);
+        EXPECT_EQ(form.Label5->text(), "A");
+        EXPECT_EQ(form.VarText[0]->text(), "Sans 'option'");
+        const int beeps = Ui().beeps();
+        QTest::mouseClick(form.Command7, Qt::LeftButton);
+        EXPECT_EQ(Ui().beeps(), beeps + 1);
+        EXPECT_EQ(form.Label5->text(), "A");
+        EXPECT_FALSE(form.Command7->isEnabled());
+        QTest::mouseClick(form.Command8, Qt::LeftButton);
+        EXPECT_EQ(form.PrixVente->text(), Price("2000"));
+        QTest::mouseClick(form.Command8, Qt::LeftButton);
+        EXPECT_EQ(form.Label5->text(), "C");
+        Ui().expectBox(startup::Text(1178) + " C");
+        QTest::mouseClick(form.Command8, Qt::LeftButton);
+        EXPECT_EQ(form.Label5->text(), "C");
+
+        form.SSTab1->setCurrentIndex(2);
+        EXPECT_TRUE(form.Command1[0]->isEnabled());
+        QTest::mouseClick(form.Option1[1], Qt::LeftButton);
+        EXPECT_EQ(form.WinPrice->text(), Price("2000"));
+        EXPECT_EQ(form.AttribDate->text(), QDate::currentDate().toString("dd.MM.yyyy"));
+        RecordConfirmed(form);
+        EXPECT_EQ(form.CurrentGestionState, 9999);
+        EXPECT_FALSE(form.Option1[1]->isEnabled());
+        ASSERT_TRUE(form.Command1[0]->isEnabled());
+        Ui().expectBox(startup::Text(4263));
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    const QString ofKey = " FROM VersionTable WHERE [VS-VirtualNumber] = " + QString::number(key.toDouble(), 'g', 17);
+    EXPECT_EQ(BaseRow("SELECT [VS-StdPrice], [VS-PriceVs1], [VS-QualityNumber]" + ofKey +
+                      " AND [VS-VersionNumber] = 1"),
+              (QVariantList{1000.5, 0.0, 12}));
+    EXPECT_EQ(BaseRow("SELECT [VS-StdPrice], [VS-QualityNumber]" + ofKey + " AND [VS-VersionNumber] = 2"),
+              (QVariantList{2000.0, 13}));
+    EXPECT_EQ(BaseRow("SELECT [VS-Result], [VS-StdPrice]" + ofKey + " AND [VS-VersionNumber] = 9999"),
+              (QVariantList{1, 2000.0}));
+    EXPECT_EQ(Count("SELECT COUNT(*)" + ofKey), 3);
+    EXPECT_EQ(BaseRow("SELECT [QUO-StoredState], [QUO-LastResult], [QUO-LastAmount] FROM Quotation"),
+              (QVariantList{9999, 1, 2000.0}));
+    EXPECT_EQ(EstimateField(window, "QUO-StoredState").toInt(), 9999);
+
+    // Opened again the closed quotation shows its result and its last version, read-only;
+    // looking and printing change nothing in the estimate.
+    window.NeedToSave = false;
+    OpenManagement([&](management::GestionForm& form) {
+        EXPECT_EQ(form.SSTab1->currentIndex(), 2);
+        EXPECT_TRUE(form.Option1[1]->isChecked());
+        EXPECT_EQ(form.WinPrice->text(), Price("2000"));
+        EXPECT_FALSE(form.Command1[0]->isEnabled());
+        form.SSTab1->setCurrentIndex(1);
+        EXPECT_EQ(form.Label5->text(), "B");
+        EXPECT_EQ(form.PrixVente->text(), Price("2000"));
+        EXPECT_FALSE(form.PrixVente->isEnabled());
+        EXPECT_FALSE(form.Command1[0]->isEnabled());
+        // The printout steps through the versions with the window's own buttons.
+        printing::G().OutputPdf = testsupport::Home() + "record.pdf";
+        QTest::mouseClick(form.Command1[3], Qt::LeftButton);
+        printing::G().OutputPdf.clear();
+        EXPECT_TRUE(form.Command1[3]->isEnabled());
+        EXPECT_TRUE(form.isVisible());
+    });
+    EXPECT_GT(QFileInfo(testsupport::Home() + "record.pdf").size(), 0);
+    EXPECT_FALSE(window.NeedToSave);
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+}
+
+// A version needs its price; the change of a recorded quotation declined writes nothing;
+// the other outcome needs neither price nor date.
+TEST_F(QuotationManagement, AVersionOrResultStopsBeforeWritingWhenRefused)
+{
+    CreateBaseWithVersions();
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    RecordNewQuotation();
+    OpenManagement([&](management::GestionForm& form) {
+        form.PrixVente->clear();
+        Ui().expectBox(startup::Text(4251));
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+        Type(form.PrixVente, "12,5");
+        Ui().expectBox(startup::Text(1128), ui::vbNo);
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+        EXPECT_EQ(form.CurrentGestionState, 1);
+        EXPECT_TRUE(form.Command1[0]->isEnabled());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM VersionTable"), 0);
+        RecordConfirmed(form);
+        form.SSTab1->setCurrentIndex(2);
+        Ui().expectBox(startup::Text(4088));
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+        QTest::mouseClick(form.Option1[2], Qt::LeftButton);
+        form.WinPrice->clear();
+        RecordConfirmed(form);
+        EXPECT_EQ(form.CurrentGestionState, 9999);
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(BaseRow("SELECT [VS-Result], [VS-StdPrice] FROM VersionTable WHERE [VS-VersionNumber] = 9999"),
+              (QVariantList{2, 0.0}));
+    EXPECT_EQ(BaseRow("SELECT [QUO-StoredState], [QUO-LastResult], [QUO-LastAmount] FROM Quotation"),
+              (QVariantList{9999, 2, 0.0}));
+    EXPECT_EQ(EstimateField(window, "QUO-StoredState").toInt(), 9999);
+}
+
+// From the window: a person who quotes added to the base's list and selected; another
+// quotation copied into the fields, its client taken on request.
+TEST_F(QuotationManagement, AListValueIsAddedAndAQuotationCopiedFromTheWindow)
+{
+    CreateBaseWithVersions();
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(base);
+        management::WriteClient(db, {"C07", "Martin SARL", "1 place Haute | 38000 | Grenoble", "", "", "", ""});
+        db.Execute("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-ClientNumber], [QUO-QuotationNumber], "
+                   "[QUO-Title], [QUO-EstimatedPrice], [QUO-StoredState]) "
+                   "VALUES (45000.5, 'C07', 'Q-7', 'Gymnase', 0, 2)");
+        // The base names the project kinds its own way; an empty name keeps the estimate's.
+        db.Execute("CREATE TABLE NamingTable (NameOne TEXT)");
+        for (const char* name : {"", "", "Nature des travaux", "", "", "Natures des travaux"})
+            db.Execute("INSERT INTO NamingTable (NameOne) VALUES (?)", {QString(name)});
+    }
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    window.Options.Tab1Singular = "Chiffreur";
+    window.Options.Tab3Singular = "Type de chantier";
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.Command4->isEnabled());
+        Ui().expectInput("Nature des travaux", "  Extension  ");
+        QTest::mouseClick(form.Command4, Qt::LeftButton);
+        EXPECT_EQ(form.ProjectKind->currentText(), "Extension");
+        Ui().expectInput("Nature des travaux", "EXTENSION").expectBox(startup::Text(2714));
+        QTest::mouseClick(form.Command4, Qt::LeftButton);
+
+        form.Devis[1]->setText("99");
+        Ui().expectBox(startup::Text(7311), ui::vbYes);
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        EXPECT_EQ(form.Devis[0]->text(), "Gymnase");
+        EXPECT_EQ(form.Devis[2]->text(), "Q-7");
+        EXPECT_TRUE(form.Devis[1]->text().isEmpty());
+        EXPECT_EQ(form.Client[6]->text(), "C07");
+        EXPECT_EQ(form.Client[0]->text(), "Martin SARL");
+        EXPECT_EQ(form.Client[8]->text(), "Grenoble");
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ProjectKindTable WHERE [ProjectKindString] = 'Extension'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM ProjectKindTable"), 1);
+    EXPECT_EQ(window.Options.Tab3Singular, "Nature des travaux");
+    EXPECT_EQ(window.Options.Tab3Plural, "Natures des travaux");
+    EXPECT_EQ(window.Options.Tab1Singular, "Chiffreur");
+}
+
+// An office base defining one user value: the list tab shows it, a value typed "12,5" in
+// it goes into the quotation's user field when the update button is clicked there.
+TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
+{
+    CreateBaseWithVersions();
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(base);
+        db.Execute("ALTER TABLE Quotation ADD COLUMN Surface REAL");
+        db.Execute("CREATE TABLE ColNames (FieldName TEXT, HeadName TEXT, VarName TEXT, VarFormat TEXT, "
+                   "VarSeries TEXT, VarFuture TEXT, ColPosition INTEGER)");
+        for (int record = 1; record <= 105; ++record)
+            db.Execute("INSERT INTO ColNames (FieldName, HeadName, ColPosition) VALUES (?, ?, ?)",
+                       {record == 1 ? "Surface" : "", record == 1 ? "Surface (m2)" : "", record == 1 ? 1 : 0});
+        db.Execute("UPDATE ColNames SET HeadName = 'Toiture', VarSeries = 'Tuile;Ardoise', ColPosition = 2 "
+                   "WHERE rowid = 51");
+    }
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    // A value typed before the quotation's first record goes with it.
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.SSTab1->isTabVisible(3));
+        TypeClientAndTitle(form);
+        form.SSTab1->setCurrentIndex(3);
+        form.F1Book1->setRow(2);
+        form.F1Book1->setCol(4);
+        QTest::keyClicks(form.F1Book1, "7");
+        QTest::keyClick(form.F1Book1, Qt::Key_Return);
+        form.SSTab1->setCurrentIndex(0);
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+    });
+    EXPECT_EQ(BaseRow("SELECT Surface, [QUO-StoredState] FROM Quotation"), (QVariantList{7.0, 1}));
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.SSTab1->isTabVisible(3));
+        form.SSTab1->setCurrentIndex(3);
+        EXPECT_FALSE(form.Command1[0]->isVisible());
+        ASSERT_TRUE(form.Command1[1]->isVisible());
+        const sheet::Sheet& data = form.F1Book1->workbook().sheet(1);
+        EXPECT_EQ(data.text(2, 3), "Surface (m2)");
+        form.F1Book1->setRow(2);
+        form.F1Book1->setCol(4);
+        QTest::keyClicks(form.F1Book1, "12" + startup::G().DecimalSeparator + "5");
+        QTest::keyClick(form.F1Book1, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(data.number(2, 4), 12.5);
+        // The row below offers its choices over its value; the one chosen is entered.
+        QTest::keyClick(form.F1Book1, Qt::Key_Up);
+        EXPECT_FALSE(form.ExtendCombo->isVisible());
+        QTest::keyClick(form.F1Book1, Qt::Key_Down);
+        ASSERT_TRUE(form.ExtendCombo->isVisible());
+        EXPECT_EQ(form.ExtendCombo->count(), 2);
+        form.ExtendCombo->setCurrentIndex(0);
+        QTest::keyClick(form.ExtendCombo, Qt::Key_Down);
+        EXPECT_EQ(data.text(3, 4), "Ardoise");
+        // The right button shows the full view with the variable names, then the normal one.
+        EXPECT_EQ(data.colCount(), 4);
+        QTest::mouseClick(form.F1Book1->viewport(), Qt::RightButton);
+        EXPECT_EQ(data.colCount(), 5);
+        QTest::mouseClick(form.F1Book1->viewport(), Qt::LeftButton);
+        EXPECT_EQ(data.colCount(), 5);
+        QTest::mouseClick(form.F1Book1->viewport(), Qt::RightButton);
+        EXPECT_EQ(data.colCount(), 4);
+        Ui().expectBox(startup::Text(7700));
+        QTest::mouseClick(form.Command1[1], Qt::LeftButton);
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(BaseRow("SELECT Surface, [QUO-StoredState] FROM Quotation"), (QVariantList{12.5, 1}));
+
+    // The estimate keeps the definitions and the typed value: with its quotation gone from
+    // the base, the list is shown from them.
+    const auto estimateRow = [&](const QString& sql) {
+        dao::Recordset r = window.WPRObject.OpenRecordset(sql, {}, dao::dbOpenSnapshot);
+        return r.EOF_() ? QVariant() : r(0).Value();
+    };
+    EXPECT_EQ(estimateRow("SELECT ValNumber FROM LocalValues ORDER BY rowid LIMIT 1").toDouble(), 12.5);
+    EXPECT_EQ(estimateRow("SELECT HeadName FROM LocalColNames ORDER BY rowid LIMIT 1").toString(), "Surface (m2)");
+    EXPECT_EQ(estimateRow("SELECT COUNT(*) FROM LocalColNames").toInt(), 105);
+    dao::DBEngine::OpenDatabase(base).Execute("DELETE FROM Quotation");
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.SSTab1->isTabVisible(3));
+        EXPECT_DOUBLE_EQ(form.F1Book1->workbook().sheet(1).number(2, 4), 12.5);
+        EXPECT_EQ(form.F1Book1->workbook().sheet(1).text(3, 4), "Ardoise");
+    });
+}
+
+// A deferred date typed into a recorded quotation goes into the base when the window is
+// left; an invalid one is told and the base keeps its date.
+TEST_F(QuotationManagement, AChangedDeferredDateGoesIntoTheBase)
+{
+    CreateBaseWithVersions();
+    OpenWindowIn(Database(), "A");
+    RecordNewQuotation();
+    const auto typeDeferred = [](management::GestionForm& form, const QString& date) {
+        form.MaskEdBox[2]->selectAll();
+        QTest::keyClicks(form.MaskEdBox[2], date);
+        form.MaskEdBox[0]->selectAll();
+        QTest::keyClicks(form.MaskEdBox[0], "24:00");
+    };
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.MaskEdBox[2]->isEnabled());
+        typeDeferred(form, "31022030");
+        QTest::mouseClick(form.Command1[4], Qt::LeftButton);
+    });
+    EXPECT_EQ(BaseRow("SELECT [QUO-DelayedDate] FROM Quotation").value(0).toDateTime(),
+              QDateTime(QDate(2030, 3, 4), QTime(0, 0)));
+    OpenManagement([&](management::GestionForm& form) {
+        typeDeferred(form, "01012050");
+        Ui().expectBox(startup::Text(4187));
+        QTest::mouseClick(form.Command1[4], Qt::LeftButton);
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(BaseRow("SELECT [QUO-DelayedDate] FROM Quotation").value(0).toDateTime(),
+              QDateTime(QDate(2030, 3, 4), QTime(0, 0)));
+}
+
+// Number and code boxes take only their keys: a price one decimal separator (either mark
+// typed) and a leading minus, the chrono digits, the quotation number upper-case letters,
+// digits and a few marks; each refused key beeps.
+TEST_F(QuotationManagement, NumberAndCodeBoxesRefuseOtherKeys)
+{
+    CreateBaseWithVersions();
+    OpenWindowIn(Database(), "A");
+    const QString sep = startup::G().DecimalSeparator;
+    struct Case {
+        QString typed, shown;
+        int beeps;
+    };
+    const auto check = [](QLineEdit* box, const Case& c) {
+        box->clear();
+        const int before = Ui().beeps();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(Ui().beeps() - before, c.beeps) << c.typed.toStdString();
+    };
+    OpenManagement([&](management::GestionForm& form) {
+        for (const Case& c : {Case{"1.2,5", "1" + sep + "25", 1}, Case{",5", sep + "5", 0}, Case{"5-", "5", 1},
+                              Case{"-3x", "-3", 1}})
+            check(form.Devis[1], c);
+        for (const Case& c : {Case{"a1/b", "A1/B", 0}, Case{"q-2 @", "Q-2", 2}})
+            check(form.Devis[2], c);
+        // An accented letter lies above the codes the number takes.
+        QKeyEvent accented(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, "\u00e9");
+        const int before = Ui().beeps();
+        QApplication::sendEvent(form.Devis[2], &accented);
+        EXPECT_EQ(form.Devis[2]->text(), "Q-2");
+        EXPECT_EQ(Ui().beeps(), before + 1);
+        TypeClientAndTitle(form);
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+    });
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.Chrono->isEnabled());
+        check(form.Chrono, {"1a2,", "12", 2});
+        check(form.PrixVente, {"-1,5", "-1" + sep + "5", 0});
+    });
+}
+
+// With the project monitor's folder beside the settings folder, the import button fills
+// the quotation and its client from the monitor's file.
+TEST_F(QuotationManagement, TheProjectMonitorsFileFillsANewQuotation)
+{
+    CreateBaseWithVersions();
+    QDir settings(startup::G().UserSettingsFolder);
+    ASSERT_TRUE(settings.cdUp());
+    ASSERT_TRUE(settings.mkpath("Tessaline"));
+    QStringList lines{"Tessaline", "export"};
+    const QStringList values{"T-55", "", "C09", "Bernard SA", "3 rue Neuve", "75011", "Paris", startup::Text(4549),
+                             "Bernard", "0102030405", "", "b@example.fr", "", "", "Piscine"};
+    for (int n = 1; n <= 18; ++n)
+        lines << QString("Label %1").arg(n) << values.value(n - 1);
+    lines << "Label 19";
+    ASSERT_TRUE(startup::WriteTextLines(startup::G().UserSettingsFolder + "Tessaline.txt", lines));
+    OpenWindowIn(Database(), "A");
+    OpenManagement([&](management::GestionForm& form) {
+        ASSERT_TRUE(form.Command13->isVisible());
+        ASSERT_TRUE(form.Command13->isEnabled());
+        Ui().expectBox(startup::Text(8028), ui::vbYes);
+        QTest::mouseClick(form.Command13, Qt::LeftButton);
+        EXPECT_EQ(form.Devis[2]->text(), "T-55");
+        EXPECT_EQ(form.Devis[0]->text(), "Piscine");
+        EXPECT_EQ(form.Client[6]->text(), "C09");
+        EXPECT_EQ(form.Client[0]->text(), "Bernard SA");
+        EXPECT_EQ(form.Client[7]->text(), "75011");
+        EXPECT_EQ(form.Sex->currentText(), startup::Text(4549));
+        EXPECT_EQ(form.Client[5]->text(), "b@example.fr");
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    QDir(settings.filePath("Tessaline")).removeRecursively();
 }
 
 } // namespace
