@@ -383,6 +383,14 @@ bool PlainPass(EstimateFileWindow& window, bool converting, QString& keptDatabas
     return FileWork(window, converting, keptDatabase);
 }
 
+// The automatic record into quotation management that ends a save.
+void RecordAfterSave(EstimateFileWindow& window)
+{
+    const int mode = startup::GetRecordToManagementMode();
+    if (startup::IsAutoRecordToManagement() && (mode == 1 || mode == 2))
+        window.RecordToManagement(false);
+}
+
 void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& keptDatabase)
 {
     ui::SetMousePointer(ui::MousePointer::Default);
@@ -412,6 +420,7 @@ void NothingToSave(EstimateFileWindow& window, bool& recordEnviron)
 {
     const StatusText status(Text(3716));
     WriteSettings(window);
+    RecordAfterSave(window);
     const bool keep = recordEnviron;
     recordEnviron = false;
     StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false);
@@ -739,6 +748,8 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
         saveFailed = !SaveUnderNewName(window, newFileName);
         if (saveFailed)
             window.NeedToSaveFlag() = true;
+        else
+            RecordAfterSave(window);
         return;
     }
     QString keptDatabase;
@@ -748,6 +759,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
         return;
     }
     EndOfPlainSave(window, converting, keptDatabase);
+    RecordAfterSave(window);
 }
 
 bool SaveEstimatePlain(EstimateFileWindow& window)
