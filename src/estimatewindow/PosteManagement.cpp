@@ -1,3 +1,4 @@
+#include "database/DirectoryFiles.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatewindow/Poste.h"
 #include "management/GestionForm.h"
@@ -112,7 +113,7 @@ void Poste::OpenQuotationManagement()
             estimate,
             [this] { LoadENVVar(); },
             this);
-        RunModal(window);
+        database::RunModal(window);
         return;
     }
     static_cast<PricingHost&>(*this).AssignGlobalVariablesFromEnvir();

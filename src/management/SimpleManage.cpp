@@ -40,7 +40,7 @@ constexpr int TitleLength = 150;
 
 QString Stored(const QString& text)
 {
-    return startup::ReplaceQuotesWithApostrophes(text.trimmed());
+    return startup::ReplaceQuotesWithApostrophes(text);
 }
 
 // The start folder of the client database dialogs.
@@ -173,6 +173,7 @@ void SimpleManage::Timer1_Timer()
     Timer1.stop();
     Sex->addItems(Civilities());
     Sex->model()->sort(0);
+    Sex->setCurrentIndex(-1);
     dao::ErrorNumberOf([&] {
         dao::Recordset r = estimate_.EstimateDatabase().OpenRecordset(
             QStringLiteral("SELECT [QUO-ClientNumber], [QUO-QuotationNumber], [QUO-Title], [QUO-Contact], "
