@@ -180,4 +180,36 @@ TEST_F(SimpleManagement, WithoutAClientDatabaseTheEstimateKeepsTheRecord)
     EXPECT_EQ(EstimateField(window, "QUO-Address").toString(), " |  | ");
 }
 
+// A new estimate goes straight into quotation management when management is used; its
+// record starts empty.
+TEST_F(SimpleManagement, ANewEstimateOpensManagement)
+{
+    QDir().mkpath(testsupport::Home() + "jobs");
+    startup::G().UseManagementDatabase = true;
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Nouveau.DEV");
+    bool shown = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* window = dynamic_cast<management::SimpleManage*>(&dialog);
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QTRY_VERIFY(window->Loaded());
+        shown = true;
+        EXPECT_TRUE(window->Client[6]->text().isEmpty());
+        EXPECT_FALSE(startup::G().OperationRunning);
+        window->Command3->click();
+    };
+    frame->MnuFileItem_Click(1);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(OpenCount(), 1);
+    EXPECT_TRUE(EstimateField(*CurrentWindow(), "QUO-Database").isNull());
+
+    // Without management in use, a new estimate opens no window.
+    startup::G().UseManagementDatabase = false;
+    shown = false;
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Autre.DEV");
+    frame->MnuFileItem_Click(1);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(OpenCount(), 2);
+}
+
 } // namespace
