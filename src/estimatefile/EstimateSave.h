@@ -61,6 +61,8 @@ public:
     // Records the estimate into its quotation (automatic when `requested` is false); a
     // window without quotation management records nothing.
     virtual void RecordToManagement(bool /*requested*/) {}
+    // Quotation management on the estimate, once a save is over.
+    virtual void OpenQuotationManagement() {}
 };
 
 // Program-wide flags of the save.

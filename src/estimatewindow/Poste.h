@@ -214,7 +214,7 @@ public:
     // Tools item 1: the management window on this estimate (the simple one in simple
     // management mode), then its names in the workbooks.
     void MnuToolsItem_Click(qint16& index) override;
-    void OpenQuotationManagement();
+    void OpenQuotationManagement() override;
     // The estimate's management record as names of its two workbooks.
     void WriteManagementDataNames() { environment_->WriteManagementDataNames(); }
     // The record of the estimate into its quotation, asked for by the user (after checks)

@@ -292,6 +292,17 @@ std::optional<QString> UserTextFromVariable(int n, const QString& value)
     return text.left(UserValueWidth(KindOfUserValue(n))).trimmed();
 }
 
+bool IsDeclaredInManagement(const dao::Database& estimate)
+{
+    bool declared = false;
+    dao::ErrorNumberOf([&] {
+        dao::Recordset r = estimate.OpenRecordset(
+            QStringLiteral("SELECT [QUO-Database] FROM ManagementQuotationTable LIMIT 1"), {}, dao::dbOpenSnapshot);
+        declared = !r.EOF_() && !r(0).Value().toString().trimmed().isEmpty();
+    });
+    return declared;
+}
+
 void ClearManagementRecords(const dao::Database& estimate)
 {
     for (const char* table : {"ManagementQuotationTable", "ManagementVersionTable"})

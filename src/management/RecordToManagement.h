@@ -46,6 +46,9 @@ public:
 // not declared in an existing base, nor for a quotation the base does not hold.
 void RecordToManagement(RecordedEstimate& estimate, bool requested);
 
+// True when the estimate names the base it is declared in.
+bool IsDeclaredInManagement(const dao::Database& estimate);
+
 // Empties the estimate's own management record and its versions (a new estimate).
 void ClearManagementRecords(const dao::Database& estimate);
 

@@ -1,6 +1,8 @@
 #include "EstimateFilesFixture.h"
 
 #include "../management/FullOfficeBase.h"
+#include "estimatefile/SaveAs.h"
+#include "management/GestionForm.h"
 #include "management/ManagementBase.h"
 #include "management/QuotationData.h"
 #include "platform/sheet/Sheet.h"
@@ -192,6 +194,54 @@ TEST_F(RecordToManagement, OnlyTheExactOpenQuotationIsRecorded)
     Ui().expectBox(startup::Text(8245));
     ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_RecordManage"));
     EXPECT_TRUE(Ui().pending().isEmpty());
+}
+
+// A progress statement saved under another name with the transfer mode 4: its quotation
+// becomes a new version of its number, then quotation management opens on it; mode 3
+// carries the record on and records it.
+TEST_F(RecordToManagement, AStatementSavedAsANewVersionOpensManagement)
+{
+    estimatewindow::Poste& window = OpenDeclared();
+    window.WPRObject.Execute("UPDATE ManagementQuotationTable SET [QUO-QuotationNumber] = 'Q-2024-007', "
+                             "[QUO-BoundDate] = '12.03.2025'");
+    window.WPRObject.Execute("INSERT INTO ManagementVersionTable ([VS-VersionNumber]) VALUES (1)");
+    window.Options.ThisEstimateIsASituation = true;
+    window.Options.TransferGestionMAB = 4;
+    estimatefile::RecordAsChoice() = [](const QString&, const QString&) { return QStringLiteral("ANOTHERNAME"); };
+    int opened = 0;
+    database::G().RunModal = [&](QDialog& dialog) {
+        EXPECT_NE(dynamic_cast<management::GestionForm*>(&dialog), nullptr);
+        EXPECT_FALSE(startup::G().OperationRunning);
+        ++opened;
+        dialog.reject();
+    };
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Situation 2.DEV");
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SAVE_AS"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(startup::GetEstimateFileName(window.QuotationID), testsupport::Home() + "jobs/Situation 2.DEV");
+    dao::Recordset record = window.WPRObject.OpenRecordset(
+        "SELECT [QUO-QuotationNumber], [QUO-StoredState], [QUO-VirtualNumber], [QUO-BoundDate] "
+        "FROM ManagementQuotationTable",
+        {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(record(0).Value().toString(), "Q-2024-008");
+    EXPECT_EQ(record(1).Value().toInt(), 0);
+    EXPECT_EQ(record(2).Value().toDouble(), 0);
+    EXPECT_EQ(record(3).Value().toString(), "");
+    record.Close();
+    dao::Recordset versions =
+        window.WPRObject.OpenRecordset("SELECT COUNT(*) FROM ManagementVersionTable", {}, dao::dbOpenSnapshot);
+    EXPECT_EQ(versions(0).Value().toInt(), 0);
+    versions.Close();
+    EXPECT_TRUE(BaseField("FilePath").isNull());
+
+    // Mode 3: the next statement keeps the quotation and records its new file.
+    window.WPRObject.Execute("UPDATE ManagementQuotationTable SET [QUO-VirtualNumber] = ?", {key});
+    window.Options.TransferGestionMAB = 3;
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Situation 3.DEV");
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SAVE_AS"));
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(BaseField("FilePath").toString(), testsupport::Home() + "jobs/Situation 3.DEV");
+    estimatefile::RecordAsChoice() = {};
 }
 
 } // namespace
