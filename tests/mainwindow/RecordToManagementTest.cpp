@@ -138,6 +138,19 @@ TEST_F(RecordToManagement, WrongPricesRecordThePathAloneUnlessAsked)
     EXPECT_DOUBLE_EQ(BaseField(managementtest::UserValueName(1)).toDouble(), 12.5);
 }
 
+// With the record mode 1 the global recalculation records too; with mode 2 only the save.
+TEST_F(RecordToManagement, TheGlobalRecalculationRecordsInModeOne)
+{
+    estimatewindow::Poste& window = OpenDeclared();
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SommePV"));
+    EXPECT_TRUE(BaseField("FilePath").isNull());
+    startup::G().DefaultManagementRecordMode = 1;
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SommePV"));
+    EXPECT_EQ(BaseField("FilePath").toString(), startup::GetEstimateFileName(window.QuotationID));
+    EXPECT_DOUBLE_EQ(BaseField("QUO-LastAmount").toDouble(), Total(window));
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+}
+
 // Another workstation holding the base's lock: text 6711 and nothing written.
 TEST_F(RecordToManagement, ALockedBaseWritesNothing)
 {
