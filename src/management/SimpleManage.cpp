@@ -55,6 +55,17 @@ QString ClientDatabaseFolder()
                                                         : startup::GetFolderPart(g.ManagementDatabaseFile.trimmed());
 }
 
+// The client database dialogs, titled text `title`.
+ui::FileDialogRequest ClientDatabaseRequest(int title)
+{
+    ui::FileDialogRequest request;
+    request.defaultSuffix = QStringLiteral("TRC");
+    request.filter = Text(2862);
+    request.title = Text(title);
+    request.folder = ClientDatabaseFolder();
+    return request;
+}
+
 // The project-monitor folder beside the user settings folder.
 bool HasProjectMonitor()
 {
@@ -385,12 +396,7 @@ void SimpleManage::Command2_Click()
 
 void SimpleManage::Command4_Click()
 {
-    ui::FileDialogRequest request;
-    request.defaultSuffix = QStringLiteral("TRC");
-    request.filter = Text(2862);
-    request.title = Text(1212);
-    request.folder = ClientDatabaseFolder();
-    const QStringList chosen = ui::GetOpenFileNames(request);
+    const QStringList chosen = ui::GetOpenFileNames(ClientDatabaseRequest(1212));
     if (chosen.isEmpty() || chosen.first().trimmed().isEmpty())
         return;
     startup::G().ManagementDatabaseFile = chosen.first().trimmed();
@@ -399,12 +405,7 @@ void SimpleManage::Command4_Click()
 
 void SimpleManage::Command5_Click()
 {
-    ui::FileDialogRequest request;
-    request.defaultSuffix = QStringLiteral("TRC");
-    request.filter = Text(2862);
-    request.title = Text(1875);
-    request.folder = ClientDatabaseFolder();
-    const QString path = ui::GetSaveFileName(request).trimmed();
+    const QString path = ui::GetSaveFileName(ClientDatabaseRequest(1875)).trimmed();
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)) {
