@@ -63,6 +63,7 @@ public:
         return list == 1 ? o.Tab1Singular : list == 2 ? o.Tab2Singular : o.Tab3Singular;
     }
     void MarkChanged() override { static_cast<startup::EstimateWindowBase&>(window_).SetNeedToSave(); }
+    void RecordToManagement() override { window_.RecordToManagement(true); }
 
 private:
     Poste& window_;

@@ -33,6 +33,8 @@ public:
     virtual QString ListName(int list) const = 0;
     // NeedToSave.
     virtual void MarkChanged() = 0;
+    // The estimate's figures recorded into its quotation, as the user asks for it.
+    virtual void RecordToManagement() = 0;
 };
 
 } // namespace management
