@@ -150,8 +150,8 @@ QString FourDigits(const QVariant& value)
 // The QUO- items of the estimate's record; false when it has no record.
 bool ReadRecordItems(const dao::Database& estimate, Texts& values)
 {
-    dao::Recordset r =
-        estimate.OpenRecordset(QStringLiteral("SELECT * FROM ManagementQuotationTable LIMIT 1"), {}, dao::dbOpenSnapshot);
+    dao::Recordset r = estimate.OpenRecordset(QStringLiteral("SELECT * FROM ManagementQuotationTable LIMIT 1"), {},
+                                              dao::dbOpenSnapshot);
     if (r.EOF_())
         return false;
     const std::pair<NameItem, const char*> plain[] = {
@@ -164,9 +164,10 @@ bool ReadRecordItems(const dao::Database& estimate, Texts& values)
     };
     for (const auto& [item, field] : plain)
         values[item] = RecordText(r, field);
-    const QStringList address = RecordText(r, "QUO-Address").split(QLatin1Char('|'));
-    for (int part = 0; part < 3 && part < address.size(); ++part)
-        values[std::size_t(StreetItem + part)] = part == 2 ? address.mid(2).join(QLatin1Char('|')).trimmed() : address[part].trimmed();
+    const Address address = SplitAddress(RecordText(r, "QUO-Address"));
+    values[StreetItem] = address.street;
+    values[PostcodeItem] = address.postcode;
+    values[TownItem] = address.town;
     const QVariant state = r(QStringLiteral("QUO-StoredState")).Value();
     if (!state.isNull())
         values[VersionLetterItem] = VersionLetter(state);

@@ -103,7 +103,8 @@ void SimpleManage::BuildControls()
     };
     Client0 = new QPlainTextEdit(this);
     Client0->setFixedHeight(54);
-    for (const auto& [index, length] : {std::pair{1, 150}, {2, 55}, {3, 20}, {4, 20}, {5, 40}, {6, 15}, {7, 10}, {8, 80}})
+    const std::pair<int, int> lengths[] = {{1, 150}, {2, 55}, {3, 20}, {4, 20}, {5, 40}, {6, 15}, {7, 10}, {8, 80}};
+    for (const auto& [index, length] : lengths)
         Client[std::size_t(index)] = line(length);
     for (const int code : {3, 4, 6})
         FilterCodeKeys(*Client[std::size_t(code)]);

@@ -108,7 +108,8 @@ TEST_F(RecordToManagement, TheSaveRecordsTheEstimateIntoItsQuotation)
     EXPECT_DOUBLE_EQ(BaseField(managementtest::UserValueName(1)).toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(BaseField(managementtest::UserValueName(2)).toDouble(), 3);
     EXPECT_GE(management::FromDaySerial(BaseField(managementtest::UserValueName(3)).toDouble()), before);
-    EXPECT_EQ(BaseField(managementtest::UserValueName(51)).toString(), startup::GetWindowsUserName().left(10).trimmed());
+    EXPECT_EQ(BaseField(managementtest::UserValueName(51)).toString(),
+              startup::GetWindowsUserName().left(10).trimmed());
     EXPECT_EQ(BaseField(managementtest::UserValueName(80)).toString(),
               QString("Ecole des Tilleuls, aile nord, préau et cour de ré"));
     EXPECT_FALSE(window.NeedToSave); // the record changes nothing in the estimate
