@@ -4,8 +4,10 @@
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
+#include "estimatefile/SaveAs.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentWindow.h"
+#include "management/RecordToManagement.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
@@ -30,6 +32,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace estimatefile {
 
@@ -383,6 +386,49 @@ bool PlainPass(EstimateFileWindow& window, bool converting, QString& keptDatabas
     return FileWork(window, converting, keptDatabase);
 }
 
+// The automatic record into quotation management that ends a save.
+void RecordAfterSave(EstimateFileWindow& window)
+{
+    const int mode = startup::GetRecordToManagementMode();
+    if (startup::IsAutoRecordToManagement() && (mode == 1 || mode == 2))
+        window.RecordToManagement(false);
+}
+
+// A progress statement (or the next one) declared in quotation management whose transfer
+// mode opens management after its save under another name: 3 carries the record on to the
+// new file, 4 renumbers the new file's quotation as a new version.
+bool OpensManagementAfterSave(EstimateFileWindow& window)
+{
+    const EstimateOptions& options = window.WindowOptions();
+    const bool statement =
+        options.ThisEstimateIsASituation || startup::G().DialogParam14 == startup::NextStatementRequest;
+    return statement && (options.TransferGestionMAB == 3 || options.TransferGestionMAB == 4) &&
+           management::IsDeclaredInManagement(window.EstimateDatabase());
+}
+
+// The new file's quotation becomes a new one: its number gets the next "-NNN" ending, its
+// dates, estimated price, state and key are emptied and its versions and values removed.
+void RenumberAsNewVersion(const dao::Database& estimate)
+{
+    dao::ErrorNumberOf([&] {
+        dao::Recordset first = estimate.OpenRecordset(
+            QStringLiteral("SELECT rowid, [QUO-QuotationNumber] FROM ManagementQuotationTable LIMIT 1"), {},
+            dao::dbOpenSnapshot);
+        if (first.EOF_())
+            return;
+        const QVariant row = first(0).Value();
+        const QString number = NextVersionedNumber(first(1).Value().toString());
+        first.Close();
+        estimate.Execute(QStringLiteral("UPDATE ManagementQuotationTable SET [QUO-QuotationNumber] = ?, "
+                                        "[QUO-EstimatedPrice] = '', [QUO-BoundDate] = '', [QUO-BoundTime] = '', "
+                                        "[QUO-DelayedDate] = '', [QUO-DelayedTime] = '', [QUO-StoredState] = 0, "
+                                        "[QUO-VirtualNumber] = 0 WHERE rowid = ?"),
+                         {number, row});
+    });
+    dao::ErrorNumberOf([&] { estimate.Execute(QStringLiteral("DELETE FROM ManagementVersionTable")); });
+    dao::ErrorNumberOf([&] { estimate.Execute(QStringLiteral("DROP TABLE LocalValues")); });
+}
+
 void EndOfPlainSave(EstimateFileWindow& window, bool converting, const QString& keptDatabase)
 {
     ui::SetMousePointer(ui::MousePointer::Default);
@@ -412,6 +458,7 @@ void NothingToSave(EstimateFileWindow& window, bool& recordEnviron)
 {
     const StatusText status(Text(3716));
     WriteSettings(window);
+    RecordAfterSave(window);
     const bool keep = recordEnviron;
     recordEnviron = false;
     StoreSheetsInEnvironTable(window.EstimateDatabase(), window.EnvironStore(), false);
@@ -723,7 +770,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     }
     if (Saving().SaveByCommand || converting)
         base.SetNeedToSave();
-    const BusyState busy(window);
+    std::optional<BusyState> busy(std::in_place, window);
     saveFailed = false;
 
     EnvironStoreWindow environ = window.EnvironStore();
@@ -736,9 +783,20 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
 
     startup::SaveMainSettings();
     if (saveUnderNewName) {
+        const bool openManagement = OpensManagementAfterSave(window);
         saveFailed = !SaveUnderNewName(window, newFileName);
-        if (saveFailed)
+        if (saveFailed) {
             window.NeedToSaveFlag() = true;
+            return;
+        }
+        if (openManagement && window.WindowOptions().TransferGestionMAB == 4)
+            RenumberAsNewVersion(window.EstimateDatabase());
+        else
+            RecordAfterSave(window);
+        if (openManagement) {
+            busy.reset();
+            window.OpenQuotationManagement();
+        }
         return;
     }
     QString keptDatabase;
@@ -748,6 +806,7 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
         return;
     }
     EndOfPlainSave(window, converting, keptDatabase);
+    RecordAfterSave(window);
 }
 
 bool SaveEstimatePlain(EstimateFileWindow& window)

@@ -58,6 +58,11 @@ public:
     virtual void RecalculateAllPrices() = 0;
     // The estimate's text document; none for a window without one.
     virtual word::WordDocumentWindow* EstimateWordDocument() { return nullptr; }
+    // Records the estimate into its quotation (automatic when `requested` is false); a
+    // window without quotation management records nothing.
+    virtual void RecordToManagement(bool /*requested*/) {}
+    // Quotation management on the estimate, once a save is over.
+    virtual void OpenQuotationManagement() {}
 };
 
 // Program-wide flags of the save.

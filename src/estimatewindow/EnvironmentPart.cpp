@@ -28,6 +28,7 @@
 #include "estimate/tasks/EstimateContent.h"
 #include "estimate/tasks/TaskStructure.h"
 #include "estimatewindow/EstimateSession.h"
+#include "management/ManagementNames.h"
 #include "estimatefile/CalculationMarks.h"
 #include "estimatewindow/PosteSupport.h"
 #include "platform/sheet/view/SheetView.h"
@@ -264,6 +265,12 @@ void EnvironmentPart::LoadEnvironment()
 void EnvironmentPart::LoadENVVar()
 {
     PublishVariablesIn({&EnvironWorkbook(), &host_.EstimateBook()}, true);
+    WriteManagementDataNames();
+}
+
+void EnvironmentPart::WriteManagementDataNames()
+{
+    management::WriteManagementDataNames({&EnvironWorkbook(), &host_.EstimateBook()}, session_.WPRObject);
     UpdateScenarioDefinedName();
 }
 

@@ -140,6 +140,9 @@ public:
     // The same names in `book` alone (an exported workbook), without the directories.
     void LoadENVVarInto(sheet::Workbook& book);
     void UpdateScenarioDefinedName();
+    // The estimate's management record as names of the environment workbook and the
+    // estimate sheet, then the active scenario's name.
+    void WriteManagementDataNames();
     void ReplaceWholeContent(const QString& workbookFile, const dao::Database& source);
     // The "WRITE_" cells of the environment workbook and the estimate sheet
     // into their variables, defined again in the three workbooks.

@@ -210,8 +210,17 @@ public:
     void ExportSeeExpertPartsList() override { cad::ExportSeeExpertPartsList(*cadExport_); }
     // The arrays of the current task's minute lines as one workbook.
     void ExportArraysToExcel() override { excel::ExportArraysToExcel(*arraysExport_); }
-    // Quotation management: Tools item 1 shows the management window on this estimate.
+    // --- quotation management (PosteManagement.cpp)
+    // Tools item 1: the management window on this estimate (the simple one in simple
+    // management mode), then its names in the workbooks.
     void MnuToolsItem_Click(qint16& index) override;
+    void OpenQuotationManagement() override;
+    // The estimate's management record as names of its two workbooks.
+    void WriteManagementDataNames() { environment_->WriteManagementDataNames(); }
+    // The record of the estimate into its quotation, asked for by the user (after checks)
+    // or automatic.
+    void MenuRecordToManagement() override;
+    void RecordToManagement(bool requested) override;
 
     // --- the nomenclature view (NomenclaturePart)
     NomenclaturePart& NomenclatureView() { return *nomenclature_; }
@@ -340,7 +349,7 @@ private:
 
     // --- what the recalculation drivers need (kept in step with PriceState around each service)
     bool EstimateFileOpen() const override { return EstimateLoaded; }
-    void RecordToManagementIfAutomatic() override {}
+    void RecordToManagementIfAutomatic() override;
     void StartAsianTimer() override { asianTimer_.start(); }
     void SetProgressPercentage() override { minute::SetProgressPercentage(*this); }
     void FixForcedPricesInMinutes() override { minute::FixForcedPricesInMinutes(*this); }

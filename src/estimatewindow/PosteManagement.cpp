@@ -1,13 +1,22 @@
+#include "database/DirectoryFiles.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "estimatewindow/Poste.h"
 #include "management/GestionForm.h"
+#include "management/SimpleManage.h"
 #include "management/ManagedEstimate.h"
+#include "management/RecordToManagement.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
-#include "startup/Globals.h"
+#include "platform/ui/Ui.h"
 #include "printing/PrintGestion.h"
+#include "startup/Globals.h"
+#include "startup/ViewState.h"
 
 namespace estimatewindow {
+
+using startup::G;
+using startup::Text;
 
 namespace {
 
@@ -45,7 +54,6 @@ public:
         return variables;
     }
     bool SellingPricesWrong() const override { return window_.GlobalPVIsWrong; }
-    void RecordToManagement() override { window_.MenuRecordToManagement(); }
     bool NotToBeRecorded() const override { return window_.Options.DoNotRecordToManagement; }
     bool IsSituation() const override { return window_.Options.ThisEstimateIsASituation; }
     QString DefaultClient() const override { return window_.Options.CustomerByDefault; }
@@ -88,6 +96,36 @@ public:
         reports::ShowPrintGestion(form, &window_);
     }
     void MarkChanged() override { static_cast<startup::EstimateWindowBase&>(window_).SetNeedToSave(); }
+    void RecordToManagement() override { window_.RecordToManagement(true); }
+
+private:
+    Poste& window_;
+};
+
+// The estimate of a window as its record into quotation management reads it.
+class PosteRecordedEstimate : public management::RecordedEstimate {
+public:
+    explicit PosteRecordedEstimate(Poste& window) : window_(window) {}
+
+    dao::Database EstimateDatabase() const override { return window_.WPRObject; }
+    bool NotToBeRecorded() const override { return window_.Options.DoNotRecordToManagement; }
+    management::RecordedFigures ReadFigures() override
+    {
+        static_cast<PricingHost&>(window_).AssignGlobalVariablesFromEnvir();
+        const int slot = window_.QuotationID;
+        const startup::EstimateSlotArrays& e = startup::G().Estimates;
+        management::RecordedFigures figures;
+        figures.filePath = startup::GetEstimateFileName(slot);
+        // The estimate's total excluding VAT, on the task sheet.
+        figures.totalExcludingVat = window_.EstimateBook().sheet(1).number(3, 9);
+        figures.pricesWrong = window_.GlobalPVIsWrong;
+        figures.currency = window_.Options.MasterMoney;
+        figures.variableNames = e.EstimateVariableNames[startup::SlotIndex(slot)];
+        figures.variableValues = e.EstimateVariableValues[startup::SlotIndex(slot)];
+        return figures;
+    }
+    QString StatusText() const override { return estimatefile::StatusPanelText(); }
+    void ShowStatus(const QString& text) override { estimatefile::ShowStatusPanel(text); }
 
 private:
     Poste& window_;
@@ -97,11 +135,52 @@ private:
 
 void Poste::MnuToolsItem_Click(qint16& index)
 {
-    if (index != 1)
-        return;
-    AssignGlobalVariablesFromEnvir();
+    if (index == 1)
+        OpenQuotationManagement();
+}
+
+void Poste::OpenQuotationManagement()
+{
     PosteManagedEstimate estimate(*this);
+    if (G().ManagementDisabled) {
+        management::SimpleManage window(
+            estimate,
+            [this] { LoadENVVar(); },
+            this);
+        database::RunModal(window);
+        return;
+    }
+    static_cast<PricingHost&>(*this).AssignGlobalVariablesFromEnvir();
     management::OpenQuotationManagement(estimate, this);
+    WriteManagementDataNames();
+}
+
+void Poste::MenuRecordToManagement()
+{
+    if (Options.DoNotRecordToManagement) {
+        ui::MsgBox(Text(Options.ThisEstimateIsASituation ? 8245 : 8247) + QStringLiteral("\n\n") + Text(8242),
+                   ui::vbExclamation, Text(8246));
+        return;
+    }
+    if (GlobalPVIsWrong) {
+        if (Options.FourthEnvirWord & 64)
+            CalculGlobal();
+        else
+            ui::MsgBox(Text(7829), ui::vbInformation, Text(1314));
+    }
+    RecordToManagement(true);
+}
+
+void Poste::RecordToManagement(bool requested)
+{
+    PosteRecordedEstimate estimate(*this);
+    management::RecordToManagement(estimate, requested);
+}
+
+void Poste::RecordToManagementIfAutomatic()
+{
+    if (startup::IsAutoRecordToManagement() && startup::GetRecordToManagementMode() == 1)
+        RecordToManagement(false);
 }
 
 } // namespace estimatewindow

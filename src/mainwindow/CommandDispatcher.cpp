@@ -336,9 +336,13 @@ template <int Page> void OptionsCommand(const Command& c)
         options::ShowOptionForm(nullptr, &c.frame);
 }
 
+// "ID_Gestiondesdevis...": the Tools menu of the estimate (A T B) or of the environment
+// (E); in the minute after its pending changes are committed.
 void QuotationManagementCommand(const Command& c)
 {
-    if (c.in("ATB"))
+    if (c.in("M"))
+        c.closeUndoPoint();
+    if (c.in("ATBME"))
         c.toolsItem(1);
 }
 
@@ -1191,7 +1195,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_OPTMethod"), {&OptionsCommand<11>, WindowCommand::Options}},
         // Tools
         {QStringLiteral("ID_Gestiondesdevis..."),
-         BuiltIn("ATB", {&QuotationManagementCommand, WindowCommand::ManagementWindow})},
+         BuiltIn("ATBME", {&QuotationManagementCommand, WindowCommand::ManagementWindow})},
         {QStringLiteral("ID_RecordManage"), {&RecordToManagementCommand, WindowCommand::RecordToManagement}},
         {QStringLiteral("ID_Variablesd'environnement"), {&EstimateVariablesCommand, WindowCommand::EstimateVariables}},
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},

@@ -14,6 +14,7 @@
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
 #include "management/EstimatesList.h"
+#include "management/RecordToManagement.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -593,6 +594,9 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     window->RecordEnvironSheet = false;
     window->PriceState.MasterDoNotCalcTree = false;
     window->show();
+    const bool newEstimate = kind != NewEstimateKind::None;
+    if (newEstimate || frame.ForConfigurationDirectCall)
+        management::ClearManagementRecords(window->WPRObject);
     toolbars::EnableToolbars(-1);
     toolbars::RebuildWindowListMenu();
 
@@ -610,6 +614,9 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     }
     ui::SetMousePointer(ui::MousePointer::Default);
     EndFileCommand(frame);
+    // A new estimate of the user's goes straight into quotation management.
+    if (newEstimate && guard && !frame.ForConfigurationDirectCall && startup::IsManagementEnabled())
+        window->OpenQuotationManagement();
 }
 
 } // namespace mainwindow

@@ -33,8 +33,6 @@ public:
     virtual std::vector<std::pair<QString, QString>> EstimateVariables() const = 0;
     // The selling prices wait for a global recalculation.
     virtual bool SellingPricesWrong() const = 0;
-    // The estimate's file, totals and user values written into its quotation, on request.
-    virtual void RecordToManagement() = 0;
     // Marked never to be recorded into quotation management, and why (a situation).
     virtual bool NotToBeRecorded() const = 0;
     virtual bool IsSituation() const = 0;
@@ -51,6 +49,8 @@ public:
     virtual void PrintManagementRecord(GestionWindow& window) = 0;
     // NeedToSave.
     virtual void MarkChanged() = 0;
+    // The estimate's figures recorded into its quotation, as the user asks for it.
+    virtual void RecordToManagement() = 0;
 };
 
 } // namespace management

@@ -1,9 +1,12 @@
 #include "management/QuotationData.h"
 
+#include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
 
 #include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -174,6 +177,48 @@ int UserValueWidth(UserValueKind kind)
 int UserValueKindText(UserValueKind kind)
 {
     return 7620 + int(kind);
+}
+
+namespace {
+
+class CodeKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.size() != 1)
+            return false;
+        const char16_t code = typed[0].unicode();
+        if (code < 32)
+            return false;
+        if ((code >= 33 && code <= 44) || (code >= 58 && code <= 64) || code > 122) {
+            ui::Beep();
+            return true;
+        }
+        if (code >= u'a' && code <= u'z') {
+            static_cast<QLineEdit*>(watched)->insert(typed.toUpper());
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void FilterCodeKeys(QLineEdit& box)
+{
+    box.installEventFilter(new CodeKeyFilter(&box));
+}
+
+void ReportBaseBusy()
+{
+    ui::MsgBox(startup::Text(6711) + QStringLiteral("\r\r") + startup::Text(6489), ui::vbInformation,
+               startup::Text(6527));
 }
 
 } // namespace management

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QLineEdit;
+
 namespace management {
 
 // QUO-StoredState: 0 never recorded, 1 to 9998 the version in preparation, 9999 closed.
@@ -96,5 +98,13 @@ constexpr int UserValuePosition(int n)
 int UserValueWidth(UserValueKind kind);
 // The language texts naming the kinds: 7620 numbers, 7621, 7622, 7623 texts.
 int UserValueKindText(UserValueKind kind);
+
+// The key filter of a code box (quotation number, client number, telephone, fax): control
+// characters pass, a to z become capitals, "!" to "," and ":" to "@" and every character
+// above "z" are refused with a beep.
+void FilterCodeKeys(QLineEdit& box);
+
+// Another workstation holds the base's write lock: texts 6711 and 6489, nothing written.
+void ReportBaseBusy();
 
 } // namespace management
