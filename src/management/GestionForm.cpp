@@ -1052,7 +1052,7 @@ void GestionForm::ReRecord(int index)
 void GestionForm::ReportWriteFailure(int error)
 {
     if (error == 3218)
-        ui::MsgBox(Text(6711) + QStringLiteral("\r\r") + Text(6489), ui::vbInformation, Text(6527));
+        ReportBaseBusy();
     else
         ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(568), ui::vbCritical);
 }
