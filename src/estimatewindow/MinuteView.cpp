@@ -997,7 +997,7 @@ void MinuteViewPart::SetUndoTool(const QString& text)
 {
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_Annuler"))) {
-            const bool offered = undo_.Pending || !undo_.RunLines.empty();
+            const bool offered = UndoOffered();
             tool->setEnabled(offered);
             const QString caption = offered ? (Text(143) + QLatin1Char(' ') + text).trimmed() : Text(143);
             tool->setCaption(caption);

@@ -118,6 +118,8 @@ public:
     const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
     QTimer* MTimer2() { return &mTimer2_; }
     bool UndoPending() const { return undo_.Pending; }
+    // A pending undo point, or the lines of a request run in another view.
+    bool UndoOffered() const { return undo_.Pending || !undo_.RunLines.empty(); }
     void ConnectMinuteSheet();
 
     // --- keys on the minute sheet

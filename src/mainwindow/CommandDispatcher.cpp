@@ -1659,7 +1659,7 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
     // Outside the minute view only Undo itself keeps the last request run undoable.
-    if (window && ViewIsOneOf(view, "ABE") && tool.id != QLatin1String("ID_Annuler"))
+    if (window && ViewIsOneOf(view, "ABE") && tool.id != QLatin1String("ID_Annuler") && window->UndoOffered())
         window->CommitAndBeginTrans(-1, QString());
 
     if (IsConfigurationMenuTool(tool.id))
