@@ -5,7 +5,7 @@
 
 #include "startup/LanguageTable.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -45,7 +45,8 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("ZERADERU_HOME", home.path().toLocal8Bit());
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the discount lookup's estimate window is a widget
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1150,15 +1150,17 @@ void MinuteViewPart::SetUndoTool(const QString& text)
 {
     if (toolbar::ToolBarModel* tools = toolbars::MainToolBarModel())
         if (toolbar::Tool* tool = tools->tool(QStringLiteral("ID_Annuler"))) {
-            tool->setEnabled(undo_.Pending);
-            const QString caption = undo_.Pending ? (Text(143) + QLatin1Char(' ') + text).trimmed() : Text(143);
+            const bool offered = UndoOffered();
+            tool->setEnabled(offered);
+            const QString caption = offered ? (Text(143) + QLatin1Char(' ') + text).trimmed() : Text(143);
             tool->setCaption(caption);
-            tool->setToolTip(undo_.Pending ? caption : Text(988));
+            tool->setToolTip(offered ? caption : Text(988));
         }
 }
 
 void MinuteViewPart::CommitAndBeginTrans(qint16 mode, const QString& text)
 {
+    undo_.RunLines.clear();
     if (undo_.Pending) {
         Quietly([&] { session_.MyWorkspace.CommitTrans(); });
         undo_.Pending = false;
@@ -1175,8 +1177,39 @@ void MinuteViewPart::CommitAndBeginTrans(qint16 mode, const QString& text)
     SetUndoTool(text);
 }
 
+void MinuteViewPart::KeepRunLinesForUndo(requests::LinesBefore lines)
+{
+    undo_.RunLines.insert(undo_.RunLines.end(), std::make_move_iterator(lines.begin()),
+                          std::make_move_iterator(lines.end()));
+    SetUndoTool(Text(4737));
+}
+
 void MinuteViewPart::RollBackTheTrans()
 {
+    if (!undo_.RunLines.empty()) {
+        // The run's lines written back whole or not at all; a failure keeps the undo offered.
+        dao::Error failure(0, QString());
+        const int number = dao::ErrorNumberOf(
+            [&] {
+                session_.MyWorkspace.BeginTrans();
+                try {
+                    requests::RestoreLines(session_.WPRObject, undo_.RunLines);
+                } catch (const dao::Error&) {
+                    session_.MyWorkspace.Rollback();
+                    throw;
+                }
+                session_.MyWorkspace.CommitTrans();
+            },
+            &failure);
+        if (number != 0) {
+            ui::MsgBox(Text(9913) + QStringLiteral("\n\n") + failure.Description(), ui::vbCritical);
+            return;
+        }
+        undo_.RunLines.clear();
+        SetUndoTool(QString());
+        AfterRequestChanges();
+        return;
+    }
     if (!undo_.Pending)
         return;
     if (view_->isEditing())

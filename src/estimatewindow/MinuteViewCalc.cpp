@@ -78,9 +78,11 @@ public:
     }
     void AfterRun() override
     {
-        if (session_.Window->TheWhereAmIString == QLatin1String("M"))
+        if (InMinuteView())
             minute_.MinuteRecalcTask();
     }
+    bool KeepsLinesForUndo() override { return !InMinuteView(); }
+    void KeepForUndo(requests::LinesBefore lines) override { minute_.KeepRunLinesForUndo(std::move(lines)); }
     QString& SharedREQFile() override { return session_.SharedREQFile; }
     bool PromptNewBase(int& directory, QString& fileName, bool& markLines) override
     {
@@ -101,6 +103,8 @@ public:
     void RunModal(QDialog& dialog) override { host_.RunModal(dialog); }
 
 private:
+    bool InMinuteView() const { return session_.Window->TheWhereAmIString == QLatin1String("M"); }
+
     EstimateSession& session_;
     MinuteViewHost& host_;
     MinuteViewPart& minute_;
@@ -292,9 +296,13 @@ void MinuteViewPart::RunRequestWindow()
         RunModal(window);
     }
     QCoreApplication::processEvents();
-    if (!requests::G().AutoModificationApplied)
-        return;
-    // Every minute is due for recalculation; the shown rows follow the changed lines.
+    if (requests::G().AutoModificationApplied)
+        AfterRequestChanges();
+}
+
+// Every minute is due for recalculation; the shown rows follow the changed lines.
+void MinuteViewPart::AfterRequestChanges()
+{
     if (session_.Minute.Map.ThereAreRowInColsShown) {
         DefineIfRowsShouldBeShown(false);
         const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);

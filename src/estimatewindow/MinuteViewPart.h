@@ -9,6 +9,7 @@
 #include "estimate/minute/MinuteLineSnapshot.h"
 #include "estimate/minute/MinuteStoreWindow.h"
 #include "estimate/minute/MinuteWindow.h"
+#include "requests/RequestExecution.h"
 #include "startup/WindowSlots.h"
 
 #include <QObject>
@@ -120,6 +121,8 @@ public:
     const minute::MinuteInfoPanel* MinuteInfo() const { return minuteInfo_; }
     QTimer* MTimer2() { return &mTimer2_; }
     bool UndoPending() const { return undo_.Pending; }
+    // A pending undo point, or the lines of a request run in another view.
+    bool UndoOffered() const { return undo_.Pending || !undo_.RunLines.empty(); }
     void ConnectMinuteSheet();
 
     // --- keys on the minute sheet
@@ -162,8 +165,11 @@ public:
     // Commits the pending undo transaction; with mode 0 in the minute view, begins
     // the next one labelled `text` (the undo tool reads text 143 and it).
     void CommitAndBeginTrans(qint16 mode, const QString& text);
-    // Undo: rolls the pending transaction back and lays the minute out again where it stood.
+    // Undo: rolls the pending transaction back and lays the minute out again where it stood;
+    // outside the minute view, writes back the lines of the last request run.
     void RollBackTheTrans();
+    // A request run outside the minute view: its lines as they were, offered by the undo tool.
+    void KeepRunLinesForUndo(requests::LinesBefore lines);
 
     // --- opening, layout and closing
     // Recordsets, kind lists and the column set of the minute, when the estimate loads.
@@ -379,6 +385,7 @@ private:
         bool Pending = false;
         calc::MinutePosition Position;
         QString TaskKey;
+        requests::LinesBefore RunLines; // the lines of a request run in another view
     };
     UndoPoint undo_;
     void SetUndoTool(const QString& text);
@@ -446,6 +453,7 @@ private:
     // The request window of the kind set in DialogValue8/9; afterwards, when a
     // request has changed lines, every minute is due for recalculation.
     void RunRequestWindow();
+    void AfterRequestChanges();
     void CarryMinuteLineOver();
 };
 

@@ -606,6 +606,7 @@ private:
     // --- forwarded to MinuteViewPart
     void CommitAndBeginTrans(qint16 mode, const QString& text) override { minute_->CommitAndBeginTrans(mode, text); }
     void RollBackTheTrans() override { minute_->RollBackTheTrans(); }
+    bool UndoOffered() const override { return minute_->UndoOffered(); }
     void QuicklyRebindTheODBC() override { minute_->QuicklyRebindTheODBC(); }
     void CheckForBindCols() override { minute_->CheckForBindCols(); }
     void ChangeMinuteGroupLevel(bool increment) override { minute_->ChangeMinuteGroupLevel(increment); }

@@ -347,6 +347,10 @@ void Poste::MenuStrip(const QString& letter)
         return;
     }
     viewSwitchRunning_ = true;
+    // The undo of a request run in this view does not reach over the change (the minute
+    // view closes its own undo point as it is left).
+    if (TheWhereAmIString != QLatin1String("M"))
+        minute_->CommitAndBeginTrans(-1, QString());
     tasks_->HideTreeTip();
     if (TheWhereAmIString == QLatin1String("T"))
         LeaveReorganiseView();

@@ -489,9 +489,10 @@ void DevelopAllBranchesCommand(const Command& c)
         c.as<tasks::TaskCommands>().MnuEditItemDevelop_Click();
 }
 
+// The minute's undo point; in views A, B and E, the last request run.
 void UndoCommand(const Command& c)
 {
-    if (c.in("M") && c.window)
+    if (c.in("MABE") && c.window)
         c.window->RollBackTheTrans();
 }
 
@@ -1661,6 +1662,9 @@ void DispatchToolClick(MDITR& frame, const ClickedTool& tool)
         CommandsOf<minute::MinuteCommands>(window).RecordAndCloseMinuteWord();
     if (g.HighlighterActive > 0)
         startup::ResetMarkerCursor();
+    // Outside the minute view only Undo itself keeps the last request run undoable.
+    if (window && ViewIsOneOf(view, "ABE") && tool.id != QLatin1String("ID_Annuler") && window->UndoOffered())
+        window->CommitAndBeginTrans(-1, QString());
 
     if (IsConfigurationMenuTool(tool.id))
         ConfigurationMenuCommand(frame, tool.id);

@@ -455,8 +455,10 @@ void ModifAuto::RunOnEstimate(const ParsedRequest& request, const std::vector<Re
     LineSink sink;
     if (extraction)
         sink = [&](const std::vector<QVariant>& values, QString& source) { extraction->Take(values, source); };
+    LinesBefore linesBefore;
+    LinesBefore* keep = !extraction && host_->KeepsLinesForUndo() ? &linesBefore : nullptr;
     RunCounters counters;
-    if (!RunInTransaction(workspace, [&] { return runner.RunOnEstimate(estimate, prefix, callbacks, sink); },
+    if (!RunInTransaction(workspace, [&] { return runner.RunOnEstimate(estimate, prefix, callbacks, sink, keep); },
                           counters)) {
         if (extraction)
             extraction->Discard();
@@ -464,6 +466,8 @@ void ModifAuto::RunOnEstimate(const ParsedRequest& request, const std::vector<Re
     }
     if (extraction)
         extraction->Close();
+    if (keep)
+        host_->KeepForUndo(std::move(linesBefore));
     G().AutoModificationApplied = true;
     host_->MarkChanged();
     if (counters.protectedLinesLeft)

@@ -50,6 +50,10 @@ public:
     virtual void UpdatePricesFromBases() = 0;
     // After a run: the minute shown is recalculated.
     virtual void AfterRun() = 0;
+    // Whether a run keeps its lines as they were for the estimate's undo (the
+    // minute view's undo point covers a run by itself), and a committed run's lines.
+    virtual bool KeepsLinesForUndo() = 0;
+    virtual void KeepForUndo(LinesBefore lines) = 0;
     // The estimate's last request file.
     virtual QString& SharedREQFile() = 0;
     // A new article base through the data-file creation dialog: its directory

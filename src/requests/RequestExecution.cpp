@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace requests {
 
@@ -14,6 +15,7 @@ using startup::Text;
 namespace {
 
 constexpr int ProgressEvery = 15;
+constexpr int ArticlesPerPage = 10000; // records read before their changes are written
 constexpr double Huge = 9999999999999.0;
 constexpr double HugeNegative = -999999999999.0;
 constexpr double LastDay = 55153; // 31 December 2050
@@ -148,18 +150,66 @@ QStringList ColumnsOf(const dao::Database& db, const QString& table)
     return names;
 }
 
-// Writes the changed fields of one record by its row id.
-void WriteRecord(const dao::Database& db, const QString& table, qint64 rowId, const QStringList& columns,
-                 QVariantList values)
+// "UPDATE table SET column = ?, ..." for `columns`.
+QString Assignment(const QString& table, const QStringList& columns)
 {
     QStringList sets;
     for (const QString& column : columns)
         sets << column + QStringLiteral(" = ?");
-    values << rowId;
-    db.Execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                   QStringLiteral(" WHERE rowid = ?"),
-               values);
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
 }
+
+// The fields `columns` of one record by its row id.
+QVariantList ReadRecord(const dao::Database& db, const QString& table, qint64 rowId, const QStringList& columns)
+{
+    dao::Recordset record =
+        db.OpenRecordset(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                             table + QStringLiteral(" WHERE rowid = ?"),
+                         {rowId}, dao::dbOpenSnapshot);
+    QVariantList values;
+    for (int i = 0; i < columns.size(); ++i)
+        values << record(i).Value();
+    record.Close();
+    return values;
+}
+
+// Writes kept while a forward-only read is open (a write would make it copy
+// every record still ahead), made in order once it is closed.
+class PendingWrites {
+public:
+    void Update(qint64 rowId, QStringList columns, QVariantList values)
+    {
+        writes_.push_back({rowId, std::move(columns), std::move(values)});
+    }
+    void Delete(qint64 rowId) { writes_.push_back({rowId, {}, {}}); }
+    void Flush(const dao::Database& db, const QString& table)
+    {
+        const QString deletion = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?");
+        QStringList lastColumns;
+        QString update;
+        for (Write& write : writes_) {
+            if (write.columns.isEmpty()) {
+                db.Execute(deletion, {write.rowId});
+                continue;
+            }
+            if (write.columns != lastColumns) {
+                lastColumns = write.columns;
+                update = Assignment(table, lastColumns) + QStringLiteral(" WHERE rowid = ?");
+            }
+            write.values << write.rowId;
+            db.Execute(update, write.values);
+        }
+        writes_.clear();
+    }
+
+private:
+    struct Write {
+        qint64 rowId;
+        QStringList columns; // none: the record is deleted
+        QVariantList values;
+    };
+    std::vector<Write> writes_;
+};
 
 // The first `count` fields of a recordset, each reading the current record.
 std::vector<dao::Field> FieldsOf(const dao::Recordset& records, int count)
@@ -168,6 +218,23 @@ std::vector<dao::Field> FieldsOf(const dao::Recordset& records, int count)
     for (int i = 0; i < count; ++i)
         fields.push_back(records.Fields(i));
     return fields;
+}
+
+std::vector<int> IndexesOf(const std::vector<bool>& flags)
+{
+    std::vector<int> indexes;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            indexes.push_back(int(i));
+    return indexes;
+}
+
+// The values of `fields` in `values`, in that order.
+void Keep(const std::vector<int>& fields, const std::vector<QVariant>& values, std::vector<QVariant>& kept)
+{
+    kept.resize(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        kept[k] = values[std::size_t(fields[k])];
 }
 
 void Report(const RunCallbacks& callbacks, const RunCounters& counters)
@@ -359,11 +426,22 @@ std::vector<int> RequestRunner::UsedFields(bool all) const
             if (field >= 0)
                 used[std::size_t(field)] = true;
     }
-    std::vector<int> indexes;
-    for (std::size_t i = 0; i < used.size(); ++i)
-        if (used[i])
-            indexes.push_back(int(i));
-    return indexes;
+    return IndexesOf(used);
+}
+
+std::vector<int> RequestRunner::WrittenFields(bool all) const
+{
+    std::vector<bool> written(fields_.size(), all);
+    for (const RequestStatement& statement : request_.statements)
+        if (statement.target >= 0)
+            written[std::size_t(statement.target)] = true;
+    return IndexesOf(written);
+}
+
+bool RequestRunner::ClearsLines() const
+{
+    return std::any_of(request_.statements.begin(), request_.statements.end(),
+                       [](const RequestStatement& statement) { return statement.clears; });
 }
 
 int RequestRunner::FieldIndex(const QString& column) const
@@ -374,28 +452,42 @@ int RequestRunner::FieldIndex(const QString& column) const
     return -1;
 }
 
-// The fields whose values differ from `before`, and their new values.
-void RequestRunner::Changes(const std::vector<QVariant>& before, const std::vector<QVariant>& values,
-                            QStringList& columns, QVariantList& written) const
+// The fields of `written` whose values differ from `before` (read in the same
+// order), and their new values.
+void RequestRunner::Changes(const std::vector<int>& written, const std::vector<QVariant>& before,
+                            const std::vector<QVariant>& values, QStringList& columns, QVariantList& newValues) const
 {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (!values[i].isValid() && !before[i].isValid())
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const QVariant& value = values[std::size_t(written[k])];
+        if (!value.isValid() && !before[k].isValid())
             continue;
-        if (values[i] != before[i]) {
-            columns << fields_[i].column;
-            written << values[i];
+        if (value != before[k]) {
+            columns << fields_[std::size_t(written[k])].column;
+            newValues << value;
         }
     }
 }
 
+void RestoreLines(const dao::Database& estimate, const LinesBefore& lines)
+{
+    PendingWrites writes;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        writes.Update(line->rowId, line->columns, line->values);
+    writes.Flush(estimate, QStringLiteral("Minute"));
+}
+
 RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QString& taskPrefix,
-                                         const RunCallbacks& callbacks, const LineSink& extraction)
+                                         const RunCallbacks& callbacks, const LineSink& extraction,
+                                         LinesBefore* linesBefore)
 {
     RunCounters counters;
     QStringList present;
     for (const RequestField& field : fields_)
         present << field.column;
-    const std::vector<int> used = UsedFields(bool(extraction));
+    // The clearing verb empties fields the request does not name: every field is read and compared.
+    const bool everyField = extraction || ClearsLines();
+    const std::vector<int> used = UsedFields(everyField);
+    const std::vector<int> writable = WrittenFields(everyField);
     const QString select = QStringLiteral("SELECT rowid, FreeField, ") + SelectList(fields_, used, present) +
                            QStringLiteral(" FROM Minute WHERE TaskIndex = ? AND LineNumber >= 1 ORDER BY LineNumber");
     dao::Recordset tasks = estimate.OpenRecordset(
@@ -405,6 +497,8 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
         keys << tasks(0).Value().toString();
     tasks.Close();
     std::vector<QVariant> values(fields_.size());
+    std::vector<QVariant> before;
+    PendingWrites writes;
     for (const QString& key : keys) {
         if (!key.startsWith(taskPrefix))
             continue;
@@ -414,17 +508,17 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
             callbacks.enteringTask(key);
         if (key.startsWith(QLatin1String("FF")))
             break;
-        dao::Recordset lines = estimate.OpenRecordset(select, {key}, dao::dbOpenSnapshot);
+        dao::Recordset lines = estimate.OpenRecordset(select, {key}, dao::dbOpenSnapshot, dao::dbForwardOnly);
         const std::vector<dao::Field> read = FieldsOf(lines, int(used.size()) + 2);
         for (; !lines.EOF_(); lines.MoveNext()) {
             const qint64 rowId = read[0].Value().toLongLong();
             for (std::size_t k = 0; k < used.size(); ++k)
                 values[std::size_t(used[k])] = read[k + 2].Value();
-            const std::vector<QVariant> before = values;
+            Keep(writable, values, before);
             const LineOutcome outcome = ApplyToLine(values, read[1].Value().toString(), counters, extraction);
             QStringList changed;
             QVariantList written;
-            Changes(before, values, changed, written);
+            Changes(writable, before, values, changed, written);
             if (outcome.cleared) {
                 for (const char* column : ClearedToZero) {
                     if (!changed.contains(QLatin1String(column)) && FieldIndex(QLatin1String(column)) < 0) {
@@ -433,12 +527,17 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
                     }
                 }
             }
-            if (!changed.isEmpty())
-                WriteRecord(estimate, QStringLiteral("Minute"), rowId, changed, written);
+            if (!changed.isEmpty()) {
+                if (linesBefore)
+                    linesBefore->push_back(
+                        {rowId, changed, ReadRecord(estimate, QStringLiteral("Minute"), rowId, changed)});
+                writes.Update(rowId, std::move(changed), std::move(written));
+            }
             ++counters.processed;
             Report(callbacks, counters);
         }
         lines.Close();
+        writes.Flush(estimate, QStringLiteral("Minute"));
         if (StopAsked(callbacks)) {
             counters.stopped = true;
             break;
@@ -454,49 +553,59 @@ RunCounters RequestRunner::RunOnArticles(const dao::Database& base, const QStrin
     const QStringList present = ColumnsOf(base, QStringLiteral("Articles"));
     const bool signs = present.contains(QStringLiteral("LastUserInformation"), Qt::CaseInsensitive);
     const std::vector<int> used = UsedFields(false);
-    dao::Recordset records = base.OpenRecordset(
-        QStringLiteral("SELECT rowid, ") + SelectList(fields_, used, present) + QStringLiteral(" FROM Articles"), {},
-        dao::dbOpenSnapshot);
+    const std::vector<int> writable = WrittenFields(false);
+    const QString select = QStringLiteral("SELECT rowid, ") + SelectList(fields_, used, present) +
+                           QStringLiteral(" FROM Articles WHERE rowid > ? ORDER BY rowid LIMIT ") +
+                           QString::number(ArticlesPerPage);
     std::vector<QVariant> values(fields_.size());
-    const std::vector<dao::Field> read = FieldsOf(records, int(used.size()) + 1);
-    for (; !records.EOF_(); records.MoveNext()) {
-        const qint64 rowId = read[0].Value().toLongLong();
-        for (std::size_t k = 0; k < used.size(); ++k)
-            values[std::size_t(used[k])] = read[k + 1].Value();
-        const std::vector<QVariant> before = values;
-        bool deleted = false;
-        for (std::size_t n = 0; n < request_.statements.size() && !deleted; ++n) {
-            const RequestStatement& statement = request_.statements[n];
-            if (!Matches(statement, values))
-                continue;
-            if (n < std::size_t(MaxCountedStatements))
-                ++counters.applied[n];
-            if (statement.clears)
-                deleted = true;
-            else
-                values[std::size_t(statement.target)] = Result(statement, values);
-        }
-        if (deleted) {
-            base.Execute(QStringLiteral("DELETE FROM Articles WHERE rowid = ?"), {rowId});
-        } else {
-            QStringList changed;
-            QVariantList written;
-            Changes(before, values, changed, written);
-            if (!changed.isEmpty() && signs) {
-                changed << QStringLiteral("LastUserInformation");
-                written << userName;
+    std::vector<QVariant> before;
+    PendingWrites writes;
+    qint64 lastRowId = std::numeric_limits<qint64>::min();
+    for (qint64 inPage = ArticlesPerPage; inPage == ArticlesPerPage && !counters.stopped;) {
+        dao::Recordset records = base.OpenRecordset(select, {lastRowId}, dao::dbOpenSnapshot, dao::dbForwardOnly);
+        const std::vector<dao::Field> read = FieldsOf(records, int(used.size()) + 1);
+        for (inPage = 0; !records.EOF_(); records.MoveNext()) {
+            ++inPage;
+            lastRowId = read[0].Value().toLongLong();
+            for (std::size_t k = 0; k < used.size(); ++k)
+                values[std::size_t(used[k])] = read[k + 1].Value();
+            Keep(writable, values, before);
+            bool deleted = false;
+            for (std::size_t n = 0; n < request_.statements.size() && !deleted; ++n) {
+                const RequestStatement& statement = request_.statements[n];
+                if (!Matches(statement, values))
+                    continue;
+                if (n < std::size_t(MaxCountedStatements))
+                    ++counters.applied[n];
+                if (statement.clears)
+                    deleted = true;
+                else
+                    values[std::size_t(statement.target)] = Result(statement, values);
             }
-            if (!changed.isEmpty())
-                WriteRecord(base, QStringLiteral("Articles"), rowId, changed, written);
+            if (deleted) {
+                writes.Delete(lastRowId);
+            } else {
+                QStringList changed;
+                QVariantList written;
+                Changes(writable, before, values, changed, written);
+                if (!changed.isEmpty() && signs) {
+                    changed << QStringLiteral("LastUserInformation");
+                    written << userName;
+                }
+                if (!changed.isEmpty())
+                    writes.Update(lastRowId, std::move(changed), std::move(written));
+            }
+            ++counters.processed;
+            Report(callbacks, counters);
+            if (StopAsked(callbacks)) {
+                counters.stopped = true;
+                break;
+            }
         }
-        ++counters.processed;
-        Report(callbacks, counters);
-        if (StopAsked(callbacks)) {
-            counters.stopped = true;
-            break;
-        }
+        records.Close();
+        if (!counters.stopped)
+            writes.Flush(base, QStringLiteral("Articles"));
     }
-    records.Close();
     return counters;
 }
 

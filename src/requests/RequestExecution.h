@@ -10,6 +10,7 @@
 #include "platform/dao/Dao.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
@@ -34,6 +35,18 @@ struct RunCallbacks {
     std::function<bool()> stopRequested;                      // polled between tasks or records
 };
 
+// A minute line as it was before a run wrote it: its row id and the written fields' former values.
+struct LineBefore {
+    qint64 rowId = 0;
+    QStringList columns;
+    QVariantList values;
+};
+// The lines a run wrote, in the order written.
+using LinesBefore = std::vector<LineBefore>;
+
+// Writes back the lines as they were, the last written first.
+void RestoreLines(const dao::Database& estimate, const LinesBefore& lines);
+
 // What a matching minute line does in extraction: it is handed the line's
 // values (by field index) and may rewrite its DatabaseSource.
 using LineSink = std::function<void(const std::vector<QVariant>& values, QString& databaseSource)>;
@@ -48,9 +61,10 @@ public:
     bool currencyIsText = false;      // article bases: Currencies holds a currency code
 
     // The minute lines of every task of `estimate` whose key begins with
-    // `taskPrefix` (empty: every task), task by task in screen order.
+    // `taskPrefix` (empty: every task), task by task in screen order;
+    // `linesBefore` (when given) receives each written line as it was.
     RunCounters RunOnEstimate(const dao::Database& estimate, const QString& taskPrefix, const RunCallbacks& callbacks,
-                              const LineSink& extraction = {});
+                              const LineSink& extraction = {}, LinesBefore* linesBefore = nullptr);
     // Every record of the base's Articles table; `userName` signs the changed records.
     RunCounters RunOnArticles(const dao::Database& base, const QString& userName, const RunCallbacks& callbacks);
 
@@ -81,8 +95,11 @@ private:
     int FieldIndex(const QString& column) const;
     // The fields the statements read or write (every field with `all`), by index.
     std::vector<int> UsedFields(bool all) const;
-    void Changes(const std::vector<QVariant>& before, const std::vector<QVariant>& values, QStringList& columns,
-                 QVariantList& written) const;
+    // The fields the statements assign (every field with `all`), by index.
+    std::vector<int> WrittenFields(bool all) const;
+    bool ClearsLines() const;
+    void Changes(const std::vector<int>& written, const std::vector<QVariant>& before,
+                 const std::vector<QVariant>& values, QStringList& columns, QVariantList& newValues) const;
 
     const std::vector<RequestField>& fields_;
     ParsedRequest request_;

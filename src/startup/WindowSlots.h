@@ -171,6 +171,8 @@ public:
     virtual void CommitAndBeginTrans(qint16 /*mode*/, const QString& /*text*/) {}
     // Undo of the last minute command: rolls its transaction back.
     virtual void RollBackTheTrans() {}
+    // Whether the undo tool has something to take back.
+    virtual bool UndoOffered() const { return false; }
     // Rebuilds the tree and the estimate workbook from the task records (flags -1/0).
     virtual void ReindexCurrentFile(int /*fromOrder*/, int /*keepHidden*/, int /*doNotRenumer*/) {}
     // True when the estimate workbook no longer follows the task records; the

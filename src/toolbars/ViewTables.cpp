@@ -47,7 +47,7 @@ const ToolLists ViewA{
         "ID_ButtonCopy ID_DocumentMsWord ID_Effacer ID_Fonctionsdesuivi ID_Generateuretats ID_Imprimer ID_Paste "
         "ID_ButtonPaste ID_Reindexerledevis ID_WorksheetMsExcel ID_Nouveauposte ID_Nouveausous-poste "
         "ID_Detruireposte ID_Couperunposteouunebranche ID_Copierunposteouunebranche ID_Collerunposteouunebranche",
-    .shownDisabled = "ID_Mode",
+    .shownDisabled = "ID_Mode ID_Annuler",
     .shown =
         "ID_Macro ID_ColWidthGP ID_SetDefaultWidths ID_Trismultiples ID_ExportArrays ID_Transfer2Detail ID_ContextD "
         "ID_Gestiondesdevis... ID_Fichier ID_Organisation ID_EditionBDR ID_Donnees ID_Options ID_Outils ID_Ecran "
@@ -61,7 +61,7 @@ const ToolLists ViewA{
         "ID_Catalog ID_Interligne ID_Protectiondescellules... ID_EditionNOM ID_FichierMinutes "
         "ID_Fichierenvironnement ID_EditionMinutes ID_Editionenvironnement ID_DonneesMDI ID_Donneesminutes "
         "ID_DataNoms ID_OutilsMDI ID_Apercuavantimpression ID_Masquerledetaildesgroupes ID_Allera ID_SelectTheTree "
-        "ID_Annuler ID_Colonnesadonneesspecifiques ID_FormulesSpecifiques ID_SpecialColumnsMnu "
+        "ID_Colonnesadonneesspecifiques ID_FormulesSpecifiques ID_SpecialColumnsMnu "
         "ID_ContextSpecialColumnsMnu ID_Configurerl'imprimante ID_Detruireligne_Minutes ID_EffacerTout "
         "ID_Figerlesvolets ID_FindCurrentArticle ID_ReplaceByReference ID_Glossaire ID_Impressiondestitres "
         "ID_InsererAvant ID_Inserer_minutes_Button ID_Libererlesvolets ID_Miseenpage ID_PremiereLigne "
@@ -133,7 +133,7 @@ const ToolLists ViewB{
         "ID_Reindexerledevis ID_WorksheetMsExcel ID_Zoned'impression ID_Fonctionsdesuivi ID_Nouveauposte "
         "ID_Nouveausous-poste ID_Detruireposte ID_Couperunposteouunebranche ID_Copierunposteouunebranche "
         "ID_Collerunposteouunebranche",
-    .shownDisabled = "ID_Mode",
+    .shownDisabled = "ID_Mode ID_Annuler",
     .shown =
         "ID_Macro ID_Trismultiples ID_ExportArrays ID_Transfer2Detail ID_ContextD ID_Gestiondesdevis... "
         "ID_Interligne ID_Fichier ID_Organisation ID_EditionBDR ID_Donnees ID_Options ID_Outils ID_Ecran ID_Help "
@@ -150,7 +150,7 @@ const ToolLists ViewB{
         "ID_IncrementGroup ID_DecrementGroup ID_ColWidthGP ID_SetDefaultWidths ID_ColorInNoms ID_HideNonQtyRows "
         "ID_HiddenRows ID_DisplayWhat ID_Catalog ID_EditionNOM ID_FichierMinutes ID_Fichierenvironnement "
         "ID_EditionMinutes ID_Editionenvironnement ID_DonneesMDI ID_Donneesminutes ID_DataNoms ID_OutilsMDI "
-        "ID_Masquerledetaildesgroupes ID_SelectTheTree ID_Annuler ID_Detruireligne_Minutes ID_FindCurrentArticle "
+        "ID_Masquerledetaildesgroupes ID_SelectTheTree ID_Detruireligne_Minutes ID_FindCurrentArticle "
         "ID_ReplaceByReference ID_Glossaire ID_InsererAvant ID_Inserer_minutes_Button ID_PremiereLigne "
         "ID_PopUpEditArborescence ID_PopUpEditBordereau ID_PopUpEditCatalog ID_PopUpSpecial "
         "ID_PopUpEditEnvironnement ID_PopUpEditMinutes ID_PresMinutes ID_TakeEnvirIntoAccount "
@@ -254,7 +254,7 @@ const ToolLists ViewE{
         "ID_AlignRight ID_Center ID_Fusionneretcentrer ID_Couleurdecaracteres ID_CallOffContracts ID_Calcul ID_Zoom "
         "ID_SpecMsWord ID_Copy ID_ButtonCopy ID_Cut ID_DocumentMsWord ID_ButtonPaste ID_Paste ID_Effacer "
         "ID_Fonctionsdesuivi ID_Generateuretats ID_Imprimer ID_Reindexerledevis ID_WorksheetMsExcel",
-    .shownDisabled = "ID_Construireunebasemarche",
+    .shownDisabled = "ID_Construireunebasemarche ID_Annuler",
     .shown =
         "ID_Macro ID_Trismultiples ID_Gestiondesdevis... ID_Editionenvironnement ID_ImportEnviron "
         "ID_Chargerfeuillecomplete ID_Fichierenvironnement ID_Format ID_Donnees ID_Options ID_Outils ID_Ecran "
@@ -269,7 +269,7 @@ const ToolLists ViewE{
         "ID_HideNonQtyRows ID_HiddenRows ID_Catalog ID_DisplayWhat ID_Transfer2Detail ID_Interligne ID_EditionNOM "
         "ID_Fichier ID_FichierMinutes ID_Organisation ID_EditionBDR ID_EditionMinutes ID_DonneesMDI "
         "ID_Donneesminutes ID_DataNoms ID_OutilsMDI ID_Masquerledetaildesgroupes ID_Allera ID_SelectTheTree "
-        "ID_Annuler ID_Afficherlagrille ID_Colonnesadonneesspecifiques ID_Reach100 ID_Figerlesvolets "
+        "ID_Afficherlagrille ID_Colonnesadonneesspecifiques ID_Reach100 ID_Figerlesvolets "
         "ID_FindCurrentArticle ID_ReplaceByReference ID_Impressiondestitres ID_Libererlesvolets "
         "ID_PopUpEditArborescence ID_PopUpEditBordereau ID_PopUpEditCatalog ID_PopUpSpecial "
         "ID_PopUpEditEnvironnement ID_PopUpEditMinutes ID_Rechercherdesanomalies ID_TakeEnvirIntoAccount "

@@ -8,6 +8,7 @@
 #include "discounts/manager/RemisesManager.h"
 #include "platform/sheet/files/Files.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/Clipboard.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "startup/LanguageTable.h"
@@ -53,6 +54,9 @@ protected:
         for (const auto& [code, family, label, discount] : rows)
             base.Execute("INSERT INTO remises (code_fab, fampr, libfamr, CurrentMonth) VALUES (?, ?, ?, ?)",
                          {code, family, label, discount});
+        base.Execute("UPDATE Header SET Comment = ? WHERE code_fab = 'ABC'",
+                     {"Remises négociées pour l'année, révisées chaque trimestre selon les volumes achetés sur "
+                      "chantier et en agence ; les familles sans libellé ne sont pas remisées."});
         base.Close();
     }
     // The manager opened by the tool, driven by `drive` once listed.
@@ -145,6 +149,56 @@ TEST_F(DiscountManagerCommand, AGroupOfFamiliesTakesOneTypedDiscountAndTheSaveWr
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
     const std::map<QString, double> expected{{"0101", 15}, {"0102", 15}, {"0103", 15}, {"0104", 7}, {"0201", 20}};
+    EXPECT_EQ(Discounts("ABC"), expected);
+}
+
+// Ctrl+C and Ctrl+V go through the copy and paste buttons, so a pasted discount is carried
+// to its group and saved; no cell edit starts while Ctrl is down; while rows are grouped a
+// selection keeps its first cell only, so it never reaches the hidden rows.
+TEST_F(DiscountManagerCommand, CtrlKeysCopyAndPasteAndGroupedSelectionsKeepOneCell)
+{
+    MakeDiscountBase();
+    OpenWindowIn(Database(), "A");
+    WithManager([&](RemisesManager& m) {
+        Select(m, "Materiel");
+        const sheet::Sheet& header = m.HeaderSheet->sheet();
+        EXPECT_GT(header.rowHeight(17), 2 * header.rowHeight(16)) << "the long comment shows whole";
+        m.Slider1->setValue(2);
+        if (const QByteArray shots = qgetenv("ZERADERU_DIALOG_SHOT"); !shots.isEmpty())
+            m.grab().save(QString::fromLocal8Bit(shots) + "RemisesManager.png");
+        const sheet::Sheet& s = m.TableSheet->sheet();
+        m.TableSheet->setRow(3);
+        m.TableSheet->setCol(3);
+        QTest::keyClick(m.TableSheet, Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(s.selection().areas.size(), 1u);
+        EXPECT_EQ(s.selection().areas.front(), sheet::Range::cell(3, 3));
+
+        Type(m, 3, 3, "15");
+        m.Command1->click();
+        m.TableSheet->setRow(3);
+        QTest::keyPress(m.TableSheet, Qt::Key_Control);
+        QTest::keyClick(m.TableSheet, Qt::Key_C, Qt::ControlModifier);
+        m.TableSheet->setRow(7);
+        QTest::keyClick(m.TableSheet, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(s.text(7, 3), "15");
+        EXPECT_TRUE(m.Command1->isEnabled());
+        QTest::keyClick(m.TableSheet, Qt::Key_F2, Qt::ControlModifier);
+        EXPECT_FALSE(m.TableSheet->isEditing()) << "Ctrl is down";
+        QTest::keyRelease(m.TableSheet, Qt::Key_Control);
+        QTest::keyClick(m.TableSheet, Qt::Key_F2);
+        EXPECT_TRUE(m.TableSheet->isEditing());
+        QTest::keyClick(m.TableSheet, Qt::Key_Escape);
+        m.Command1->click();
+
+        // At the slider's top every row stands alone: a selection may span rows.
+        m.Slider1->setValue(m.Slider1->maximum());
+        m.TableSheet->setRow(3);
+        QTest::keyClick(m.TableSheet, Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(s.selection().areas.front(), (sheet::Range{3, 3, 4, 3}));
+        m.Command2->click();
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(u'\n').toStdString();
+    const std::map<QString, double> expected{{"0101", 15}, {"0102", 15}, {"0103", 15}, {"0104", 7}, {"0201", 15}};
     EXPECT_EQ(Discounts("ABC"), expected);
 }
 
@@ -274,6 +328,11 @@ TEST_F(DiscountManagerCommand, AReadOnlyUserChangesNothing)
         Select(m, "Materiel");
         Ui().expectBox(Text(6893));
         Type(m, 3, 3, "5");
+        EXPECT_FALSE(m.Command1->isEnabled());
+        sheet::EditCopy(m.TableSheet->sheet(), sheet::Range::cell(7, 3));
+        m.TableSheet->setRow(3);
+        QTest::keyClick(m.TableSheet, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(m.TableSheet->sheet().number(3, 3), 10) << "Ctrl+V is dropped";
         EXPECT_FALSE(m.Command1->isEnabled());
         for (QPushButton* refused : {m.Command9, m.Command8}) {
             Ui().expectBox(Text(7275));

@@ -152,6 +152,80 @@ TEST_F(RequestCommands, ARequestRewritesTheOpenMinuteUnderOneUndoPoint)
     EXPECT_EQ(Prices(w, minuteKey), before);
 }
 
+// The clearing verb empties every matching line, not only the first one.
+TEST_F(RequestCommands, TheClearingVerbEmptiesEveryMatchingLine)
+{
+    estimatewindow::Poste& w = OpenMinute();
+    w.WPRObject.Execute("UPDATE Minute SET Description = 'Ligne ' || LineNumber, Quantity = 2, Supplier = 'ACME' "
+                        "WHERE TaskIndex = ? AND LineNumber >= 1",
+                        {minuteKey});
+    Script = [&](requests::ModifAuto& d) {
+        d.Text2->setPlainText(d.Text2->toPlainText() + ' ' + CommandWord(2323) + " ;");
+        d.Button[5]->click();
+        EXPECT_EQ(d.Label3->text(), Text(6292));
+    };
+    ASSERT_TRUE(Click("ID_Modificationsautomatiques"));
+    dao::Recordset r = w.WPRObject.OpenRecordset(
+        "SELECT COUNT(*), SUM(Description <> '' OR Supplier <> '' OR Quantity <> 0) FROM Minute "
+        "WHERE TaskIndex = ? AND LineNumber >= 1",
+        {minuteKey}, dao::dbOpenSnapshot);
+    ASSERT_GE(r(0).Value().toInt(), 2);
+    EXPECT_EQ(r(1).Value().toInt(), 0);
+}
+
+// Outside the minute view a run is undone by the undo tool, shown there for it; any other
+// tool, or a change of view, leaves the run done.
+TEST_F(RequestCommands, ARunInTheTaskAndEnvironmentViewsIsUndoneByTheUndoTool)
+{
+    estimatewindow::Poste& w = OpenWindowIn(Database(), "A");
+    w.WPRObject.Execute("UPDATE Minute SET PricePerUnit = LineNumber * 10, FreeField = '' WHERE LineNumber >= 1");
+    // The lines of the estimate's tasks, which a run over the whole estimate reaches.
+    const auto prices = [&] {
+        dao::Recordset r = w.WPRObject.OpenRecordset(
+            "SELECT PricePerUnit FROM Minute WHERE LineNumber >= 1 AND TaskIndex < 'FF' ORDER BY TaskIndex, LineNumber",
+            {}, dao::dbOpenSnapshot);
+        QList<double> values;
+        for (; !r.EOF_(); r.MoveNext())
+            values << r(0).Value().toDouble();
+        return values;
+    };
+    const QList<double> before = prices();
+    ASSERT_FALSE(before.isEmpty());
+    Script = [&](requests::ModifAuto& d) {
+        d.Button[0]->click();
+        d.Text2->setPlainText(CommandWord(5979) + ' ' + CommandWord(692) + " > 0 " + CommandWord(974) + ' ' +
+                              CommandWord(695) + " = " + CommandWord(695) + " * 2 ;");
+        d.Button[5]->click();
+        EXPECT_EQ(d.Label3->text(), Text(6292));
+    };
+    const toolbar::Tool* undo = frame->SSToolBarsMDITR->tool("ID_Annuler");
+    ASSERT_TRUE(undo);
+    for (const char* view : {"A", "E"}) {
+        SCOPED_TRACE(view);
+        if (w.TheWhereAmIString != QLatin1String(view)) {
+            ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Feuilled'environnement"));
+        }
+        ASSERT_EQ(w.TheWhereAmIString, QLatin1String(view));
+        EXPECT_FALSE(undo->enabled());
+        ASSERT_TRUE(Click("ID_Modificationsautomatiques"));
+        EXPECT_EQ(prices(), Times(before, 2));
+        EXPECT_TRUE(undo->visible());
+        ASSERT_TRUE(undo->enabled());
+        EXPECT_EQ(undo->caption(), Text(143) + ' ' + Text(4737));
+        ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Annuler"));
+        EXPECT_EQ(prices(), before);
+        EXPECT_FALSE(undo->enabled());
+    }
+
+    ASSERT_TRUE(Click("ID_Modificationsautomatiques"));
+    ASSERT_TRUE(undo->enabled());
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_Bordereau"));
+    EXPECT_EQ(w.TheWhereAmIString, "B");
+    EXPECT_FALSE(undo->enabled());
+    EXPECT_FALSE(frame->SSToolBarsMDITR->clickTool("ID_Annuler"));
+    EXPECT_EQ(prices(), Times(before, 2)) << "the run stays once the view changed";
+}
+
 // A refused request changes nothing, marks nothing and selects the statement at fault.
 TEST_F(RequestCommands, ARefusedRequestChangesAndMarksNothing)
 {

@@ -142,6 +142,42 @@ TEST_F(ArticleBaseRequestTest, PickListsInsertTheChosenWordOnly)
     EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(704) + "  = ");
 }
 
+// Clicking a date field explains how a date is written; other fields, and a date
+// field taken with Enter, insert the word alone.
+TEST_F(ArticleBaseRequestTest, ADateFieldClickedTellsHowDatesAreWritten)
+{
+    requests::ModifAuto window(nullptr, nullptr, MakeBase("Mine.TRB", false));
+    window.show();
+    const auto click = [&](int caption) {
+        window.Text2->clear();
+        window.Button[2]->click();
+        const QList<QListWidgetItem*> found =
+            window.FieldsList->findItems(' ' + BaseRequestWord(caption) + ' ', Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        window.FieldsList->scrollToItem(found.front());
+        QTest::mouseClick(window.FieldsList->viewport(), Qt::LeftButton, {},
+                          window.FieldsList->visualItemRect(found.front()).center());
+        EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(caption) + ' ');
+        EXPECT_FALSE(window.FieldsList->isVisible());
+    };
+    testsupport::Ui().expectBox(Text(5993) + '\n' + Text(5394) + "\n\n" + Text(1448));
+    click(650);
+    ASSERT_FALSE(testsupport::Ui().shownBoxes().isEmpty());
+    EXPECT_EQ(testsupport::Ui().shownBoxes().back().title, Text(1100));
+    EXPECT_TRUE(BaseRequestWord(650).contains(Text(5490)) && BaseRequestWord(649).contains(Text(5490)));
+    const qsizetype boxes = testsupport::Ui().shownBoxes().size();
+    click(695);
+    EXPECT_EQ(testsupport::Ui().shownBoxes().size(), boxes) << "a price field needs no note";
+
+    window.Text2->clear();
+    window.Button[2]->click();
+    window.FieldsList->setCurrentItem(
+        window.FieldsList->findItems(' ' + BaseRequestWord(649) + ' ', Qt::MatchExactly).front());
+    QTest::keyClick(window.FieldsList, Qt::Key_Return);
+    EXPECT_EQ(window.Text2->toPlainText(), ' ' + BaseRequestWord(649) + ' ');
+    EXPECT_EQ(testsupport::Ui().shownBoxes().size(), boxes) << "Enter inserts without the note";
+}
+
 // The base picker answers the chosen bases in list order, whatever the order of
 // the clicks; the run goes over each of them.
 TEST_F(ArticleBaseRequestTest, TheBasePickerTargetsSeveralBases)

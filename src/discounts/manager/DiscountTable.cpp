@@ -268,13 +268,39 @@ void RemisesManager::TableEndEdit(QString& entry, int& cancel)
         CarryEdit(cell.row, entry);
 }
 
+// Ctrl+C and Ctrl+V copy and paste as the buttons do; Delete clears as the clear button does.
 void RemisesManager::TableKeyDown(int& keyCode, int& shift)
 {
+    if ((shift & ui::vbCtrlMask) || keyCode == ui::vbKeyControl) {
+        ctrlHeld_ = true;
+        if (keyCode != 'C' && keyCode != 'V')
+            return;
+        const bool paste = keyCode == 'V';
+        keyCode = 0;
+        if (!readOnly_)
+            paste ? Command4_Click() : Command3_Click();
+        return;
+    }
     if (keyCode != ui::vbKeyDelete || shift != 0)
         return;
     keyCode = 0;
     if (!readOnly_)
         Command5_Click();
+}
+
+bool RemisesManager::RowsGrouped() const
+{
+    return !ownTable_ && !showAll_ && Slider1->value() < Slider1->maximum();
+}
+
+// While rows are grouped a selection spans the hidden rows of its groups: it keeps its first cell only.
+void RemisesManager::TableSelChange()
+{
+    sheet::Sheet& s = TableSheet->sheet();
+    const sheet::Range first = s.selection().areas.front();
+    if (!RowsGrouped() || (s.selection().areas.size() == 1 && first.rowCount() == 1 && first.colCount() == 1))
+        return;
+    s.setSelection(sheet::Range::cell(first.row1, first.col1));
 }
 
 // --- buttons of the table
@@ -361,7 +387,7 @@ void RemisesManager::Command4_Click()
     s.setProtected(false);
     sheet::EditPaste(s, cell.row, cell.col);
     s.setProtected(true);
-    if (ownTable_ || Slider1->value() == Slider1->maximum()) {
+    if (!RowsGrouped()) {
         s.setProtected(false);
         for (int row = cell.row; row <= std::max(lastFilledRow_, cell.row); ++row)
             s.setValue(row, OwnDiscountColumn, s.value(row, DiscountColumn));

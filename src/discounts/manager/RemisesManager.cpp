@@ -5,6 +5,7 @@
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
@@ -43,7 +44,8 @@ const QString DiscountKind = QStringLiteral("DISCOUNTS");
 const QString OwnTableType = QStringLiteral("PRIVATE WITH DISCOUNT CODE");
 constexpr std::array<int, 12> ManagerMonthTexts = {3649, 2834, 4597, 1203, 4551, 3659,
                                                    3657, 996,  5953, 5103, 5082, 1972};
-// Header sheet: the label text of each row.
+// Header sheet: the label text of each row; the comment's row grows with its text.
+constexpr int CommentRow = 17;
 constexpr std::array<std::pair<int, int>, 14> HeaderRowLabels = {{{1, 4977},
                                                                   {2, 6445},
                                                                   {3, 5958},
@@ -57,7 +59,7 @@ constexpr std::array<std::pair<int, int>, 14> HeaderRowLabels = {{{1, 4977},
                                                                   {13, 868},
                                                                   {14, 6259},
                                                                   {15, 6257},
-                                                                  {17, 1658}}};
+                                                                  {CommentRow, 1658}}};
 constexpr int CommitFailedText = 9904;
 
 QString DiscountBaseFile()
@@ -182,12 +184,19 @@ void RemisesManager::BuildLayout()
             [this](QString& entry, int& cancel) { TableEndEdit(entry, cancel); });
     connect(TableSheet, &sheet::SheetView::KeyDown, this,
             [this](int& keyCode, int& shift) { TableKeyDown(keyCode, shift); });
+    connect(TableSheet, &sheet::SheetView::KeyUp, this, [this](int& keyCode, int& shift) {
+        // The Ctrl key's own release may still report Ctrl held.
+        if ((keyCode == ui::vbKeyControl ? shift & ~ui::vbCtrlMask : shift) == 0)
+            ctrlHeld_ = false;
+    });
     connect(TableSheet, &sheet::SheetView::StartEdit, this, [this](QString&, int& cancel) {
-        if (!readOnly_)
+        if (!readOnly_ && !ctrlHeld_)
             return;
         cancel = 1;
-        ui::MsgBox(Text(6893), ui::vbExclamation, Text(4319));
+        if (!ctrlHeld_)
+            ui::MsgBox(Text(6893), ui::vbExclamation, Text(4319));
     });
+    connect(TableSheet, &sheet::SheetView::SelChange, this, [this] { TableSelChange(); });
 
     Slider1 = new QSlider(Qt::Vertical, this);
     Slider1->setMinimum(1);
@@ -553,9 +562,11 @@ void RemisesManager::ShowHeaderSheet(const EntryHeader& header, int icon)
                                               {13, header.address},
                                               {14, header.telephone},
                                               {15, header.fax},
-                                              {17, header.comment}};
+                                              {CommentRow, header.comment}};
     for (const auto& [row, text] : values)
         s.setText(row, 2, text);
+    s.modifyFormat(sheet::Range::cell(CommentRow, 2), [](sheet::CellFormat& f) { f.alignment.wrap = true; });
+    s.autoFitRows(CommentRow, CommentRow);
     const sheet::Color status = icon == NewerBaseIcon ? 0x0000FFu : icon == NoBaseIcon ? 0xFF0000u : 0x000000u;
     s.modifyFormat(sheet::Range::cell(9, 2), [&](sheet::CellFormat& f) { f.font.color = status; });
 }

@@ -117,6 +117,8 @@ private:
     void CarryEdit(int row, const QString& entry);
     void TableEndEdit(QString& entry, int& cancel);
     void TableKeyDown(int& keyCode, int& shift);
+    void TableSelChange();
+    bool RowsGrouped() const;
     void MarkEdited();
     void SetPanelEnabled(bool on);
     void PanelChanged();
@@ -133,6 +135,7 @@ private:
     bool filling_ = false;
     bool creating_ = false;
     bool closing_ = false;
+    bool ctrlHeld_ = false; // from a Ctrl key down to a key released alone: no cell edit starts
     QString selectedCode_;
     QString selectedName_; // the list's text of the shown entry
     QString shownDatabaseName_;
