@@ -211,15 +211,6 @@ private:
     std::vector<Write> writes_;
 };
 
-// The first `count` fields of a recordset, each reading the current record.
-std::vector<dao::Field> FieldsOf(const dao::Recordset& records, int count)
-{
-    std::vector<dao::Field> fields;
-    for (int i = 0; i < count; ++i)
-        fields.push_back(records.Fields(i));
-    return fields;
-}
-
 std::vector<int> IndexesOf(const std::vector<bool>& flags)
 {
     std::vector<int> indexes;
@@ -508,14 +499,13 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
             callbacks.enteringTask(key);
         if (key.startsWith(QLatin1String("FF")))
             break;
-        dao::Recordset lines = estimate.OpenRecordset(select, {key}, dao::dbOpenSnapshot, dao::dbForwardOnly);
-        const std::vector<dao::Field> read = FieldsOf(lines, int(used.size()) + 2);
-        for (; !lines.EOF_(); lines.MoveNext()) {
-            const qint64 rowId = read[0].Value().toLongLong();
+        dao::RowReader lines = estimate.ReadRows(select, {key});
+        while (lines.Next()) {
+            const qint64 rowId = lines.Value(0).toLongLong();
             for (std::size_t k = 0; k < used.size(); ++k)
-                values[std::size_t(used[k])] = read[k + 2].Value();
+                values[std::size_t(used[k])] = lines.Value(int(k) + 2);
             Keep(writable, values, before);
-            const LineOutcome outcome = ApplyToLine(values, read[1].Value().toString(), counters, extraction);
+            const LineOutcome outcome = ApplyToLine(values, lines.Value(1).toString(), counters, extraction);
             QStringList changed;
             QVariantList written;
             Changes(writable, before, values, changed, written);
@@ -536,7 +526,7 @@ RunCounters RequestRunner::RunOnEstimate(const dao::Database& estimate, const QS
             ++counters.processed;
             Report(callbacks, counters);
         }
-        lines.Close();
+        lines = {};
         writes.Flush(estimate, QStringLiteral("Minute"));
         if (StopAsked(callbacks)) {
             counters.stopped = true;
@@ -562,13 +552,12 @@ RunCounters RequestRunner::RunOnArticles(const dao::Database& base, const QStrin
     PendingWrites writes;
     qint64 lastRowId = std::numeric_limits<qint64>::min();
     for (qint64 inPage = ArticlesPerPage; inPage == ArticlesPerPage && !counters.stopped;) {
-        dao::Recordset records = base.OpenRecordset(select, {lastRowId}, dao::dbOpenSnapshot, dao::dbForwardOnly);
-        const std::vector<dao::Field> read = FieldsOf(records, int(used.size()) + 1);
-        for (inPage = 0; !records.EOF_(); records.MoveNext()) {
+        dao::RowReader records = base.ReadRows(select, {lastRowId});
+        for (inPage = 0; records.Next();) {
             ++inPage;
-            lastRowId = read[0].Value().toLongLong();
+            lastRowId = records.Value(0).toLongLong();
             for (std::size_t k = 0; k < used.size(); ++k)
-                values[std::size_t(used[k])] = read[k + 1].Value();
+                values[std::size_t(used[k])] = records.Value(int(k) + 1);
             Keep(writable, values, before);
             bool deleted = false;
             for (std::size_t n = 0; n < request_.statements.size() && !deleted; ++n) {
@@ -602,7 +591,7 @@ RunCounters RequestRunner::RunOnArticles(const dao::Database& base, const QStrin
                 break;
             }
         }
-        records.Close();
+        records = {};
         if (!counters.stopped)
             writes.Flush(base, QStringLiteral("Articles"));
     }

@@ -100,8 +100,7 @@ Recordset Database::OpenRecordset(const QString& source, const QVariantList& par
     if (IsQuery(source)) {
         if (type == dbOpenTable)
             Fail(3219);
-        recordset = OpenQueryRecordset(impl_, source, parameters, type ? type : dbOpenDynaset, readOnly,
-                                       type == dbOpenSnapshot && (options & dbForwardOnly));
+        recordset = OpenQueryRecordset(impl_, source, parameters, type ? type : dbOpenDynaset, readOnly);
     } else {
         const auto table = c.table(source.trimmed());
         if (!table)

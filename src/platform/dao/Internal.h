@@ -83,8 +83,7 @@ void DeleteIndex(DatabaseImpl& database, const QString& table, const QString& in
 std::shared_ptr<RecordsetImpl> OpenTableRecordset(const std::shared_ptr<DatabaseImpl>& database,
                                                   std::shared_ptr<const TableSchema> table, bool readOnly);
 std::shared_ptr<RecordsetImpl> OpenQueryRecordset(const std::shared_ptr<DatabaseImpl>& database, const QString& sql,
-                                                  const QVariantList& parameters, int type, bool readOnly,
-                                                  bool forwardOnly = false);
+                                                  const QVariantList& parameters, int type, bool readOnly);
 // Number of open recordsets of the database's connection on `table`.
 int OpenRecordsetsOn(Connection& connection, const QString& table);
 

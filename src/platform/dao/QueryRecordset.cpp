@@ -11,7 +11,6 @@
 
 #include <QSet>
 
-#include <algorithm>
 #include <cstring>
 
 namespace dao::detail {
@@ -162,26 +161,11 @@ struct QueryData final : StatementHolder {
     std::vector<qint64> keys; // dynaset: row ids in order
     QHash<qint64, qint64> positions;
     QSet<qint64> deletedKeys;
-    std::vector<std::vector<QVariant>> rows; // snapshot: copies, from record `first` on
-    bool forwardOnly = false;                // snapshot: the records passed are forgotten
-    qint64 first = 0;
-    std::vector<QVariant> spare; // a forgotten record's storage, for the next one
+    std::vector<std::vector<QVariant>> rows; // snapshot: copies
 
     ~QueryData() override { letGo(); }
 
-    qint64 count() const { return keyed ? qint64(keys.size()) : first + qint64(rows.size()); }
-    std::vector<QVariant>& row(qint64 position) { return rows[std::size_t(position - first)]; }
-
-    // Forward-only: the records before `position` are not reached again.
-    void forget(qint64 position)
-    {
-        const qint64 drop = std::clamp<qint64>(position - first, 0, qint64(rows.size()));
-        if (drop == 0)
-            return;
-        spare = std::move(rows[std::size_t(drop - 1)]);
-        rows.erase(rows.begin(), rows.begin() + drop);
-        first += drop;
-    }
+    qint64 count() const { return keyed ? qint64(keys.size()) : qint64(rows.size()); }
 
     void letGo()
     {
@@ -216,11 +200,10 @@ struct QueryData final : StatementHolder {
             positions.insert(rowid, qint64(keys.size()));
             keys.push_back(rowid);
         } else {
-            std::vector<QVariant> row = std::move(spare);
-            spare = {};
-            row.resize(columns.size());
+            std::vector<QVariant> row;
+            row.reserve(columns.size());
             for (int i = 0; i < int(columns.size()); ++i)
-                row[std::size_t(i)] = ReadColumn(statement.get(), i, columns[i].type);
+                row.push_back(ReadColumn(statement.get(), i, columns[i].type));
             rows.push_back(std::move(row));
         }
         return true;
@@ -292,7 +275,6 @@ public:
     void moveFirst() override
     {
         checkTable();
-        backwardsRefused();
         const qint64 first = forwardFrom(0);
         if (first < 0) {
             bof_ = eof_ = true;
@@ -305,7 +287,6 @@ public:
     void moveLast() override
     {
         checkTable();
-        backwardsRefused();
         data_->drain();
         const qint64 last = backwardFrom(data_->count() - 1);
         if (last < 0) {
@@ -337,7 +318,6 @@ public:
     void movePrevious() override
     {
         checkTable();
-        backwardsRefused();
         if (bof_ || (!eof_ && !onRow_))
             Fail(3021);
         qint64 from = eof_ ? -1 : position_ - 1;
@@ -358,7 +338,6 @@ public:
     QByteArray bookmark() override
     {
         checkTable();
-        backwardsRefused();
         if (!onRow_)
             Fail(3021);
         if (deleted_)
@@ -369,7 +348,6 @@ public:
     void setBookmark(const QByteArray& bookmark) override
     {
         checkTable();
-        backwardsRefused();
         qint64 value = 0;
         qint64 position = -1;
         if (data_->keyed && ReadBookmark(bookmark, 'K', value))
@@ -407,7 +385,6 @@ public:
     void setAbsolutePosition(qint64 position) override
     {
         checkTable();
-        backwardsRefused();
         if (position < 0)
             Fail(3001);
         qint64 at = forwardFrom(0);
@@ -421,14 +398,12 @@ public:
     std::shared_ptr<RecordsetImpl> clone() override
     {
         checkTable();
-        backwardsRefused();
         return std::make_shared<QueryRecordset>(database_, type_, readOnly_, data_, pointSql_, name_, table_);
     }
 
     void requery() override
     {
         checkTable();
-        backwardsRefused();
         detach();
         auto fresh = std::make_shared<QueryData>();
         fresh->connection = data_->connection;
@@ -451,7 +426,7 @@ protected:
         if (deleted_)
             Fail(3167);
         if (!data_->keyed)
-            return data_->row(position_)[std::size_t(column)];
+            return data_->rows[position_][column];
         if (data_->onStatement(position_))
             return ReadColumn(data_->statement.get(), column + 1, columns()[column].type);
         const qint64 rowid = data_->keys[position_];
@@ -524,17 +499,8 @@ private:
         return -1;
     }
 
-    // A forward-only snapshot moves with MoveNext alone (3251).
-    void backwardsRefused() const
-    {
-        if (data_->forwardOnly)
-            Fail(3251);
-    }
-
     void land(qint64 position)
     {
-        if (data_->forwardOnly)
-            data_->forget(position);
         position_ = position;
         onRow_ = true;
         bof_ = eof_ = deleted_ = false;
@@ -588,8 +554,7 @@ std::vector<ColumnInfo> QueryColumns(sqlite3_stmt* statement, int first, const T
 }
 
 std::shared_ptr<RecordsetImpl> OpenQueryRecordset(const std::shared_ptr<DatabaseImpl>& database, const QString& sql,
-                                                  const QVariantList& parameters, int type, bool readOnly,
-                                                  bool forwardOnly)
+                                                  const QVariantList& parameters, int type, bool readOnly)
 {
     Connection& c = database->conn();
     c.checkSchema();
@@ -602,7 +567,6 @@ std::shared_ptr<RecordsetImpl> OpenQueryRecordset(const std::shared_ptr<Database
     data->keyed = table != nullptr;
     data->sql = (data->keyed ? single.rewritten : sql).toUtf8();
     data->parameters = parameters;
-    data->forwardOnly = forwardOnly && !data->keyed;
     {
         Stmt probe = c.prepare(data->sql);
         CheckParameterCount(probe.get(), parameters);

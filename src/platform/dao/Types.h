@@ -28,9 +28,8 @@ QString TypeName(DataType type);
 
 enum RecordsetType : int { dbOpenTable = 1, dbOpenDynaset = 2, dbOpenSnapshot = 4 };
 
-// Recordset options. A forward-only snapshot keeps no copy of the records it
-// has passed: it moves with MoveNext only.
-enum RecordsetOption : int { dbReadOnly = 4, dbForwardOnly = 256 };
+// Recordset options.
+enum RecordsetOption : int { dbReadOnly = 4 };
 
 // Database creation and compaction options: the file format version.
 enum DatabaseOption : int { dbVersion20 = 16, dbVersion30 = 32 };

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace daotest;
 
 namespace {
@@ -121,28 +119,6 @@ TEST(DaoQueryRecordset, SnapshotsAndOtherQueriesAreReadOnlyCopies)
                                              "g.GroupReference LIKE t.GroupReference || '%'");
     EXPECT_EQ(joined("Price").Type(), dao::dbDouble);
     EXPECT_FALSE(joined.Updatable());
-}
-
-// A forward-only snapshot moves with MoveNext alone; a write while it is open
-// leaves the records ahead as they were read.
-TEST(DaoQueryRecordset, AForwardOnlySnapshotOnlyMovesOn)
-{
-    dao::Database db = GroupsDatabase();
-    dao::Recordset ahead = db.OpenRecordset("SELECT GroupName, Price FROM Groups ORDER BY Price", {},
-                                            dao::dbOpenSnapshot, dao::dbForwardOnly);
-    EXPECT_EQ(ahead("GroupName").Value().toString(), "Pipe");
-    ahead.MoveNext();
-    EXPECT_EQ(ahead("Price").Value().toDouble(), 8);
-    for (const auto& backwards : std::initializer_list<std::function<void()>>{
-             [&] { ahead.MovePrevious(); }, [&] { ahead.MoveFirst(); }, [&] { ahead.MoveLast(); },
-             [&] { ahead.Bookmark(); }, [&] { ahead.Clone(); }, [&] { ahead.setAbsolutePosition(0); }})
-        EXPECT_EQ(Number(backwards), 3251);
-    db.Execute("UPDATE Groups SET Price = 0");
-    QStringList rest;
-    for (; !ahead.EOF_(); ahead.MoveNext())
-        rest << ahead("GroupName").Value().toString() + ' ' + ahead("Price").Value().toString();
-    EXPECT_EQ(rest, QStringList({"Switch 8", "Socket 12.5", "Lamp 30"}));
-    EXPECT_EQ(ahead.RecordCount(), 4);
 }
 
 TEST(DaoQueryRecordset, StatementsAndTheirErrors)
