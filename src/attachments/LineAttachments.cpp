@@ -47,9 +47,14 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+bool HoldsAttachment(const QByteArray& memo)
+{
+    return memo.size() > AttachmentRawLimit;
+}
+
 bool ExtractLineAttachment(const QByteArray& memo, QChar kind, AttachedFile file, const QString& target)
 {
-    if (memo.size() <= AttachmentRawLimit)
+    if (!HoldsAttachment(memo))
         return false;
     const bool document = file == AttachedFile::Document;
     if (document && kind == QLatin1Char(' '))
@@ -87,7 +92,7 @@ QString StoreLineAttachment(dao::Field memo, dao::Field freeField, const QString
     }
     QString flags = freeField.Value().toString().leftJustified(AttachmentFlagsLength, u' ', true);
     const QChar kind = flags.at(AttachmentKindPosition);
-    const bool empty = memo.Value().toByteArray().size() <= AttachmentRawLimit;
+    const bool empty = !HoldsAttachment(memo.Value().toByteArray());
     QChar letter = kind;
     QString failure;
     if (!workbook) {

@@ -16,6 +16,9 @@ namespace attachments {
 // Character 9 of FreeField (0-based position 8).
 constexpr int AttachmentKindPosition = 8;
 
+// Whether a line's DataTextString holds an attachment (more than 10 bytes).
+bool HoldsAttachment(const QByteArray& memo);
+
 // Stores the file at `path` (a workbook when its name ends ".VTS", else a Word
 // document) into `memo` next to the other kind already there, and writes the
 // kind into `freeField`. Both are fields of a record in edit mode; the caller

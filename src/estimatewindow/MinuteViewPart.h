@@ -260,6 +260,10 @@ public:
     // Deletes `count` lines from `first` and takes their totals off the minute's.
     minute::DeletedMinuteLines DeleteLinesOfOpenTask(int first, int count);
     void DefineIfRowsShouldBeShown(bool onlyThisMinute);
+    // Whether the current row, or every row of a selection of several, lies within one group
+    // of minute lines: a group level 1 to 8 with no shallower level after it when the minute
+    // has a group-structure column, else the group mark "G" of their lines. Never in view N.
+    bool RowIsOnAGroup();
 
     // --- the menus of the minute view
     // The minute Edit menu: 3/24 cut, 4/22 copy, 5/23 paste, 7 insert before,

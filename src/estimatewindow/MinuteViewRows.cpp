@@ -1,11 +1,14 @@
 // Which minute rows show: the run marks of the rows-in-columns display and the
-// Screen menu's command that shows every minute again; the Help menu, forwarded.
+// Screen menu's command that shows every minute again; whether the selected rows
+// lie within a group; the Help menu, forwarded.
 #include "estimatewindow/MinuteViewPart.h"
 
 #include "estimate/minute/MinuteCompanionMarks.h"
+#include "estimate/minute/MinuteTypedValues.h"
 #include "estimatewindow/EstimateSession.h"
 #include "estimatewindow/PosteSupport.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/toolbar/ToolBarModel.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 
 #include <exception>
+#include <optional>
 
 namespace estimatewindow {
 
@@ -29,6 +33,17 @@ namespace {
 
 constexpr int MarkingRowsStatus = 5128;
 constexpr qint16 ShowAllMinutesItem = 11;
+constexpr double ShallowestGroupLevel = 1;
+constexpr double DeepestHeadingLevel = 8;
+
+// The level a row shows in the group-structure column; nothing when the cell holds a text or an error.
+std::optional<double> ShownGroupLevel(const sheet::Sheet& sheet, int row, int column)
+{
+    const sheet::Value value = sheet.value(row, column);
+    if (value.isText() || value.isError())
+        return std::nullopt;
+    return sheet.number(row, column);
+}
 
 } // namespace
 
@@ -64,6 +79,40 @@ void MinuteViewPart::DefineIfRowsShouldBeShown(bool onlyThisMinute)
     }
     estimatefile::ShowStatusPanel(keptStatus);
     ui::SetMousePointer(keptPointer);
+}
+
+bool MinuteViewPart::RowIsOnAGroup()
+{
+    if (InNomenclatureView())
+        return false;
+    const sheet::Sheet& sheet = session_.Workbooks[2]->sheet(1);
+    const sheet::Range area = sheet.selection().areas.front();
+    const bool range = area.row1 != area.row2;
+    const int first = range ? area.row1 : sheet.activeCell().row;
+    const int last = range ? area.row2 : first;
+    const int levelColumn = session_.Minute.Map.SHAREDColGroupStructure;
+    if (levelColumn < 1) {
+        for (int row = first; row <= last; ++row) {
+            const QVariant flags = minute::ReadMinuteLineField(session_.Minute.TableRecordset,
+                                                               sheet.text(row, minute::TaskKeyColumn),
+                                                               int(sheet.number(row, minute::LineNumberSheetColumn)),
+                                                               minute::SlotFreeField);
+            if (minute::FreeFieldFlags(flags).at(minute::GroupMarkFlag) != minute::GroupMemberMark)
+                return false;
+        }
+        return true;
+    }
+    const std::optional<double> level = ShownGroupLevel(sheet, first, levelColumn);
+    if (!level)
+        return !range;
+    if (*level < ShallowestGroupLevel || *level > DeepestHeadingLevel)
+        return false;
+    for (int row = first + 1; row <= last; ++row) {
+        const std::optional<double> below = ShownGroupLevel(sheet, row, levelColumn);
+        if (!below || *below < *level)
+            return false;
+    }
+    return true;
 }
 
 void MinuteViewPart::MMnuHelpItem_Click(qint16 index)

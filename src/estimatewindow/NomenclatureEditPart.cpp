@@ -119,11 +119,12 @@ bool NomenclatureEditPart::GroupedNomenclature() const
 
 void NomenclatureEditPart::ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL)
 {
-    reportWord = false;
-    reportXL = false;
-    const nomview::CarryBackMode mode{GroupedNomenclature(), session_.Options.NomRowMode, fromChangeArt};
+    const nomview::CarryBackMode mode{GroupedNomenclature(), session_.Options.NomRowMode, fromChangeArt, reportWord,
+                                      reportXL};
     sheet::Workbook& book = *session_.Workbooks[2];
     nomview::CarryBackResult result;
+    result.document = reportWord;
+    result.workbook = reportXL;
     {
         const ui::BusyCursor hourglass;
         startup::EnableEstimateWindows(false);
@@ -136,6 +137,8 @@ void NomenclatureEditPart::ReportAllValues(bool fromChangeArt, bool& reportWord,
         book.setRepaint(true);
         startup::EnableEstimateWindows(true);
     }
+    reportWord = result.document;
+    reportXL = result.workbook;
     if (result.end != nomview::CarryBackEnd::Carried || result.lineMissing)
         ui::Beep();
     if (result.rowsCarried > 0)

@@ -56,8 +56,9 @@ class NomenclatureEditPart : private nomview::CarryBackWindow {
 public:
     NomenclatureEditPart(EstimateSession& session, NomenclatureEditHost& host, QWidget* frame);
 
-    // The current row's line carried to its block (the flags as the callers pass them;
-    // the document and workbook flags come back false, attachments not being carried).
+    // The current row's line carried to its block (fromChangeArt: to that row only); with
+    // reportWord, reportXL its Word document, its workbook too. Each of the two flags comes
+    // back false when the line holds no attachment.
     void ReportAllValues(bool fromChangeArt, bool& reportWord, bool& reportXL);
     // The toolbar's carry-back: refused in a user column kept by each line.
     void ReportValuesCommand();

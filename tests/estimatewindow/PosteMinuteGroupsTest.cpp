@@ -159,6 +159,25 @@ protected:
         return 0;
     }
     int column(Poste& w, int slot) { return w.Minute.Map.GetTheColFromField(slot); }
+    // Lines first..last selected as whole rows (first == last: that line's row is the current
+    // one), and whether they lie within a group.
+    struct RowsOnAGroup {
+        int first;
+        int last;
+        bool onAGroup;
+    };
+    void expectOnAGroup(Poste& w, std::initializer_list<RowsOnAGroup> cases)
+    {
+        sheet::Sheet& s = w.MinuteView().MinuteBook().sheet(1);
+        for (const RowsOnAGroup& c : cases) {
+            SCOPED_TRACE(testing::Message() << "lines " << c.first << "-" << c.last);
+            if (c.first == c.last)
+                s.setSelection(sheet::Range::cell(rowOf(w, c.first), column(w, minute::SlotQuantity)));
+            else
+                s.setSelection(sheet::Range::rows(rowOf(w, c.first), rowOf(w, c.last)));
+            EXPECT_EQ(w.RowIsOnAGroup(), c.onAGroup);
+        }
+    }
     void typeQuantity(Poste& w, int line, const QString& text)
     {
         Type(w, rowOf(w, line), column(w, minute::SlotQuantity), text);
@@ -391,6 +410,44 @@ TEST_F(PosteMinuteGroupsTest, GroupLevelToolsNeedBothGroupColumns)
     w.MinuteView().ChangeMinuteGroupLevel(true);
     EXPECT_DOUBLE_EQ(Stored(w, GroupTask, 1, "FreeUSERNumField02"), 0);
     EXPECT_EQ(static_cast<toolbars::ToolStateWindow&>(w).ToolState().Minute.SHAREDColGroupStructure, 0);
+}
+
+// Whether the selected minute rows lie within a group: from the lines' group marks, or from
+// the group level column when the minute shows one; never in view N.
+TEST_F(PosteMinuteGroupsTest, RowsOnAGroupByTheirMarks)
+{
+    // Headings 1 and 4 ("F"), members 2, 3 and 5 ("G"), line 6 alone.
+    ScopePoste& w = openGroups(TwoGroups);
+    expectOnAGroup(w, {{2, 2, true}, {5, 5, true}, {1, 1, false}, {6, 6, false}, {2, 3, true}, {1, 3, false},
+                       {3, 6, false}});
+    // A row past the last line is no member.
+    w.MinuteView().MinuteBook().sheet(1).setSelection(sheet::Range::rows(rowOf(w, 5), rowOf(w, 6) + 1));
+    EXPECT_FALSE(w.RowIsOnAGroup());
+    w.TheWhereAmIString = QStringLiteral("N");
+    expectOnAGroup(w, {{2, 2, false}, {2, 3, false}});
+}
+
+TEST_F(PosteMinuteGroupsTest, RowsOnAGroupByTheirLevels)
+{
+    // Every line is marked "G": the levels decide once their column is shown.
+    const QString member = QStringLiteral("  G");
+    ScopePoste& w = openGroups({{1, 1, 1, member, 1},
+                                {2, 1, 1, member, 2},
+                                {3, 1, 1, member, 2},
+                                {4, 1, 1, member, 0},
+                                {5, 1, 1, member, 9},
+                                {6, 1, 1, member, 8},
+                                {7, 1, 1, member, 3}},
+                               true);
+    ASSERT_GT(w.Minute.Map.SHAREDColGroupStructure, 0);
+    expectOnAGroup(w, {{1, 1, true}, {6, 6, true}, {4, 4, false}, {5, 5, false}, {1, 3, true}, {2, 3, true},
+                       {2, 4, false}, {4, 6, false}, {6, 7, false}, {5, 7, false}});
+    // A level that cannot be read: the current row counts as on a group, a range holding it does not.
+    w.MinuteView().MinuteBook().sheet(1).setText(rowOf(w, 4), w.Minute.Map.SHAREDColGroupStructure,
+                                                 QStringLiteral("x"));
+    expectOnAGroup(w, {{4, 4, true}, {4, 6, false}, {3, 4, false}});
+    w.TheWhereAmIString = QStringLiteral("N");
+    expectOnAGroup(w, {{1, 1, false}, {1, 3, false}});
 }
 
 TEST_F(PosteMinuteGroupsTest, AHeadingForcedPriceAsksBeforeForcingItsMembers)

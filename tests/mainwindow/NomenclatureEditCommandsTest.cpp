@@ -3,6 +3,8 @@
 // (two line rows of two tasks, hidden, under the article's total row).
 #include "EstimateFilesFixture.h"
 
+#include "attachments/LineAttachments.h"
+#include "database/FieldFiles.h"
 #include "database/Globals.h"
 #include "estimate/nomenclature/Commande.h"
 #include "estimate/sheet/FindDlg.h"
@@ -21,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -127,6 +130,42 @@ protected:
 
     void Click(const char* id) { mainwindow::DispatchToolClick(*frame, {QString::fromLatin1(id), {}, {}}); }
 
+    dao::Recordset LineRecord(const QString& key) const
+    {
+        dao::Recordset lines = w->WPRObject.OpenRecordset("Minute", dao::dbOpenTable);
+        lines.setIndex("IndexOnTaskAndLine");
+        lines.Seek("=", {key, 1});
+        EXPECT_FALSE(lines.NoMatch());
+        return lines;
+    }
+    // Stores a file holding `bytes` under the name `name` in line 1 of task `key`.
+    void Attach(const QString& key, const QString& name, const QByteArray& bytes)
+    {
+        const QString path = testsupport::Home() + name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        dao::Recordset lines = LineRecord(key);
+        lines.Edit();
+        EXPECT_EQ(attachments::StoreLineAttachment(lines("DataTextString"), lines("FreeField"), path, false), "");
+        lines.Update();
+    }
+    // The file of kind `file` line 1 of task `key` holds; empty when none.
+    QByteArray Attached(const QString& key, attachments::AttachedFile file) const
+    {
+        const QString target = testsupport::Home() + "attached.out";
+        QFile::remove(target);
+        dao::Recordset lines = LineRecord(key);
+        QByteArray memo;
+        EXPECT_EQ(database::ReadFieldBytes(lines("DataTextString"), memo), "");
+        const QString flags = lines("FreeField").Value().toString().leftJustified(10);
+        if (!attachments::ExtractLineAttachment(memo, flags.at(attachments::AttachmentKindPosition), file, target))
+            return {};
+        QFile read(target);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }
+
     estimatewindow::Poste* w = nullptr;
     QStringList keys;
 };
@@ -217,6 +256,68 @@ TEST_F(NomenclatureEdits, BracketedUserColumnsStayEachLinesOwn)
     EXPECT_EQ(Line(keys[1], 1, "Reference").toString(), "REF-9");
     EXPECT_EQ(Line(keys[1], 1, "FreeUSERNumField01").toDouble(), 7);
     definition = kept;
+}
+
+// An article's new document and workbook, stored in the line under the cursor, go to every
+// line of its block with the other values.
+TEST_F(NomenclatureEdits, TheSourceLinesFilesGoToEveryLineOfTheBlock)
+{
+    using attachments::AttachedFile;
+    OpenGroupedArticle();
+    const QByteArray document = "document of the article, long enough to be one";
+    const QByteArray workbook = "workbook of the article, long enough to be one";
+    Attach(keys[1], "article.doc", document);
+    Attach(keys[1], "article.VTS", workbook);
+    w->WPRObject.Execute("UPDATE Minute SET Reference = 'REF-9' WHERE TaskIndex = ? AND LineNumber = 1", {keys[1]});
+    bool word = true;
+    bool xl = true;
+    w->NomenclatureEdits().ReportAllValues(false, word, xl);
+    EXPECT_TRUE(word);
+    EXPECT_TRUE(xl);
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(Attached(key, AttachedFile::Document), document);
+        EXPECT_EQ(Attached(key, AttachedFile::Workbook), workbook);
+        EXPECT_EQ(Line(key, 1, "Reference").toString(), "REF-9");
+        EXPECT_EQ(Line(key, 0, "Unit").toString(), "RECALC!");
+    }
+    EXPECT_TRUE(QFile::exists(startup::G().TempFolder + "Report.doc"));
+    EXPECT_TRUE(QFile::exists(startup::G().TempFolder + "Report.vts"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+}
+
+// A source line without files: both flags come back false and each line keeps its own files.
+// A source holding the workbook alone cannot give a document: nothing is carried.
+TEST_F(NomenclatureEdits, FilesAreCarriedOnlyFromALineHoldingThem)
+{
+    using attachments::AttachedFile;
+    OpenGroupedArticle();
+    const QByteArray own = "the first line's own document, kept as it is";
+    Attach(keys[0], "own.doc", own);
+    w->WPRObject.Execute("UPDATE Minute SET Reference = 'REF-9' WHERE TaskIndex = ? AND LineNumber = 1", {keys[1]});
+    bool word = true;
+    bool xl = true;
+    w->NomenclatureEdits().ReportAllValues(false, word, xl);
+    EXPECT_FALSE(word);
+    EXPECT_FALSE(xl);
+    EXPECT_EQ(Attached(keys[0], AttachedFile::Document), own);
+    EXPECT_EQ(Line(keys[0], 1, "Reference").toString(), "REF-9") << "the other values are carried";
+    EXPECT_TRUE(Attached(keys[1], AttachedFile::Document).isEmpty());
+
+    Attach(keys[1], "article.VTS", "a workbook alone, long enough to be one");
+    w->WPRObject.Execute("UPDATE Minute SET Reference = 'REF-10' WHERE TaskIndex = ? AND LineNumber = 1", {keys[1]});
+    w->WPRObject.Execute("UPDATE Minute SET Unit = '' WHERE LineNumber = 0");
+    const int beeps = testsupport::Ui().beeps();
+    Sheet().setActiveCell(4, Col(PriceField));
+    word = true;
+    xl = false;
+    w->NomenclatureEdits().ReportAllValues(false, word, xl);
+    EXPECT_EQ(testsupport::Ui().beeps(), beeps + 1);
+    EXPECT_EQ(Line(keys[0], 1, "Reference").toString(), "REF-9");
+    EXPECT_EQ(Attached(keys[0], AttachedFile::Document), own);
+    EXPECT_EQ(Line(keys[0], 0, "Unit").toString(), "");
+    EXPECT_EQ(Sheet().activeCell().row, 4) << "the cursor goes back to the article's total row";
+    EXPECT_EQ(Sheet().formula(4, Col(PriceField)), Letters(PriceField) + "3");
 }
 
 // F3 finds the next cell matching the find dialog's search, skipping hidden rows, and says

@@ -1,13 +1,16 @@
 #include "estimate/nomenclature/CarryBack.h"
 
 #include "attachments/LineAttachments.h"
+#include "database/FieldFiles.h"
 #include "estimate/minute/MinuteColumnLayout.h"
 #include "estimate/nomenclature/NomenclatureSheet.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/ui/Ui.h"
 #include "startup/ColumnDefinition.h"
 #include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
 
 #include <QVariant>
@@ -27,13 +30,28 @@ constexpr std::array<int, 12> CarriedNumbers{6, 7, 9, 13, 14, 22, 23, 26, 27, 30
 constexpr std::array<int, 3> CarriedPrices{minute::SlotPricePerUnit, minute::SlotPriceOff, minute::SlotTimePerUnit};
 const QString RecalcMark = QStringLiteral("RECALC!");
 
-bool KeepsOwnPrices(const dao::Recordset& line)
+QChar AttachmentKind(const dao::Recordset& line)
 {
     const QString flags = line(minute::SlotFreeField).Value().toString();
-    const QChar kind = flags.size() > attachments::AttachmentKindPosition
-                           ? flags.at(attachments::AttachmentKindPosition)
-                           : QLatin1Char(' ');
+    return flags.size() > attachments::AttachmentKindPosition ? flags.at(attachments::AttachmentKindPosition)
+                                                              : QLatin1Char(' ');
+}
+
+bool KeepsOwnPrices(const dao::Recordset& line)
+{
+    const QChar kind = AttachmentKind(line);
     return kind == QLatin1Char('V') || kind == QLatin1Char('Y');
+}
+
+// The work files the source line's attachments travel through.
+QString CarriedDocument()
+{
+    return startup::G().TempFolder + QLatin1String("Report.doc");
+}
+
+QString CarriedWorkbook()
+{
+    return startup::G().TempFolder + QLatin1String("Report.vts");
 }
 
 class CarryBack {
@@ -45,6 +63,8 @@ public:
 
     CarryBackResult run()
     {
+        result_.document = mode_.document;
+        result_.workbook = mode_.workbook;
         const sheet::CellRef active = sheet_.activeCell();
         int row = active.row;
         if (mode_.grouped) {
@@ -66,6 +86,12 @@ public:
         try {
             storeShownFormulaValues();
             collect();
+            if (!extract(result_.document, attachments::AttachedFile::Document, CarriedDocument()) ||
+                !extract(result_.workbook, attachments::AttachedFile::Workbook, CarriedWorkbook())) {
+                result_.end = CarryBackEnd::AttachmentFailed;
+                cleanUp();
+                return result_;
+            }
             result_.end = CarryBackEnd::Carried;
             for (const int r : blockRows())
                 carry(r);
@@ -123,6 +149,42 @@ private:
             prices_.emplace_back(field, lines_(field).Value().toDouble());
     }
 
+    // The source line's file of kind `file` written to `target`; `asked` is cleared when the
+    // line holds no attachment. False when the file could not be written (a failed deletion
+    // has told why).
+    bool extract(bool& asked, attachments::AttachedFile file, const QString& target)
+    {
+        if (!asked)
+            return true;
+        QByteArray memo;
+        if (!database::ReadFieldBytes(lines_(startup::DataTextStringSlot), memo).isEmpty())
+            return false;
+        if (!attachments::HoldsAttachment(memo)) {
+            asked = false;
+            return true;
+        }
+        return !startup::DeleteFileIfExists(target, false) &&
+               attachments::ExtractLineAttachment(memo, AttachmentKind(lines_), file, target);
+    }
+
+    // Each file is stored and saved on its own. One that cannot be stored in a line is told;
+    // the other lines still receive it.
+    void store(bool asked, const QString& path)
+    {
+        if (!asked)
+            return;
+        lines_.Edit();
+        const QString failure = attachments::StoreLineAttachment(lines_(startup::DataTextStringSlot),
+                                                                 lines_(minute::SlotFreeField), path,
+                                                                 KeepsOwnPrices(lines_));
+        if (!failure.isEmpty()) {
+            lines_.CancelUpdate();
+            ui::MsgBox(failure, ui::vbCritical);
+            return;
+        }
+        lines_.Update();
+    }
+
     bool bordered(int row) const
     {
         return sheet_.format(row, FirstFieldColumn).borders.bottom.style != sheet::LineStyle::None;
@@ -162,6 +224,8 @@ private:
                 for (const auto& [field, value] : prices_)
                     lines_(field).setValue(value);
             lines_.Update();
+            store(result_.document, CarriedDocument());
+            store(result_.workbook, CarriedWorkbook());
             ++result_.rowsCarried;
             redraw(row);
         } else {

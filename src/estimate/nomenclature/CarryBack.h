@@ -45,11 +45,15 @@ struct CarryBackMode {
     bool grouped = false;   // one visible article total row under each block of hidden line rows
     bool lineMode = false;  // blocks touch, the last row of each bordered below
     bool onlyThisRow = false; // an article replaced in one line: that row only
+    // The source line's Word document, its calculation workbook, also go to every line.
+    bool document = false;
+    bool workbook = false;
 };
 
 enum class CarryBackEnd {
     NoLine,        // the row carries no line (in grouped mode: row 1, or the row above has none)
     SourceMissing, // the row's minute line was not found
+    AttachmentFailed, // a file of the source line could not be written out; nothing carried
     Carried,
 };
 
@@ -58,6 +62,9 @@ struct CarryBackResult {
     int rowsCarried = 0;     // rows whose line received the values
     QStringList markedTasks; // tasks marked for recalculation, in the order met
     bool lineMissing = false; // the line of a row of the block was not found
+    // The files asked for, cleared when the source line holds no attachment.
+    bool document = false;
+    bool workbook = false;
 };
 
 // Carries the line of the active row's block. Grouped: the active row is the article total
