@@ -158,6 +158,7 @@ bool Poste::Offers(startup::WindowCommand command) const
         return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
     // The simple management mode has a window of its own, not built here.
     case startup::WindowCommand::ManagementWindow: return !G().ManagementDisabled;
+    case startup::WindowCommand::ManagementDeclaration: return true;
     case startup::WindowCommand::SheetFind:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABMEN").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetClipboard:
