@@ -2,7 +2,12 @@
 
 #include "database/DatabaseCreation.h"
 
+#include "platform/dao/Dao.h"
+
 #include <QDate>
+#include <QSet>
+
+#include <algorithm>
 
 namespace database {
 
@@ -124,6 +129,44 @@ TableSpec FastOpenTable()
             {{QStringLiteral("FastOpenIndex"), {QStringLiteral("FOVirtualNumber")}, true, true}}};
 }
 
+// The fields of `table` that `base` lacks; all of them when it lacks the table.
+std::vector<FieldSpec> MissingFields(const dao::Database& base, const TableSpec& table, bool& tableMissing)
+{
+    dao::TableDef existing;
+    tableMissing = dao::ErrorNumberOf([&] { existing = base.TableDefs()[table.name]; }) != 0;
+    if (tableMissing)
+        return table.fields;
+    QSet<QString> present;
+    const dao::FieldCollection fields = existing.Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        present.insert(fields[i].Name().toLower());
+    std::vector<FieldSpec> missing;
+    for (const FieldSpec& field : table.fields)
+        if (!present.contains(field.name.toLower()))
+            missing.push_back(field);
+    return missing;
+}
+
+// Each recorded quotation takes its last-version fields from its last record up to the
+// result, else from its own estimated price and currency.
+void FillLastVersionFields(const dao::Database& base)
+{
+    const QString last = QStringLiteral(
+        "(SELECT %1 FROM VersionTable v WHERE v.[VS-VirtualNumber] = Quotation.[QUO-VirtualNumber] "
+        "AND v.[VS-VersionNumber] <= 10000 ORDER BY v.[VS-VersionNumber] DESC LIMIT 1)");
+    base.Execute(QStringLiteral("UPDATE Quotation SET [QUO-LastQuoteNumber] = COALESCE(%1, 0), "
+                                "[QUO-LastManageNumber] = 0, [QUO-LastResult] = COALESCE(%2, 0), "
+                                "[QUO-LastAmount] = COALESCE(%3, 0), [QUO-LastCurrency] = COALESCE(%4, '') "
+                                "WHERE [QUO-VirtualNumber] <> 0 AND %5 IS NOT NULL")
+                     .arg(last.arg(QStringLiteral("v.[VS-WhoQuoteNumber]")),
+                          last.arg(QStringLiteral("v.[VS-Result]")), last.arg(QStringLiteral("v.[VS-StdPrice]")),
+                          last.arg(QStringLiteral("v.[Vs-Currency]")), last.arg(QStringLiteral("1"))));
+    base.Execute(QStringLiteral("UPDATE Quotation SET [QUO-LastQuoteNumber] = 0, [QUO-LastManageNumber] = 0, "
+                                "[QUO-LastResult] = 0, [QUO-LastAmount] = [QUO-EstimatedPrice], "
+                                "[QUO-LastCurrency] = [QUO-Currency] WHERE [QUO-VirtualNumber] <> 0 AND %1 IS NULL")
+                     .arg(last.arg(QStringLiteral("1"))));
+}
+
 void CreateWithTables(const QString& path, const std::vector<TableSpec>& tables)
 {
     dao::Database database = CreateDatabaseFile(path);
@@ -137,6 +180,47 @@ void CreateWithTables(const QString& path, const std::vector<TableSpec>& tables)
 void CreateManagementDatabase(const QString& path)
 {
     CreateWithTables(path, ManagementTables());
+}
+
+void UpgradeManagementDatabase(const dao::Database& base)
+{
+    std::vector<TableSpec> tables;
+    std::vector<std::pair<QString, std::vector<FieldSpec>>> fields;
+    bool lastVersionFieldsAdded = false;
+    for (const TableSpec& table : ManagementTables()) {
+        bool tableMissing = false;
+        std::vector<FieldSpec> missing = MissingFields(base, table, tableMissing);
+        if (tableMissing) {
+            tables.push_back(table);
+        } else if (!missing.empty()) {
+            if (table.name == QLatin1String("Quotation"))
+                lastVersionFieldsAdded = std::any_of(missing.begin(), missing.end(), [](const FieldSpec& field) {
+                    return field.name == QLatin1String("QUO-LastAmount");
+                });
+            fields.emplace_back(table.name, std::move(missing));
+        }
+    }
+    if (tables.empty() && fields.empty())
+        return;
+    base.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const TableSpec& table : tables)
+            AppendTable(base, WithDefaults(table));
+        for (const auto& [table, missing] : fields) {
+            const dao::TableDef definition = base.TableDefs()[table];
+            // The records already there take the defaults too.
+            for (const FieldSpec& field : WithDefaults({table, missing, {}}).fields) {
+                AppendField(definition, field);
+                base.Execute(QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table, field.name), {field.defaultValue});
+            }
+        }
+        if (lastVersionFieldsAdded)
+            FillLastVersionFields(base);
+        base.Execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        dao::ErrorNumberOf([&] { base.Execute(QStringLiteral("ROLLBACK")); });
+        throw;
+    }
 }
 
 void CreateFastOpenDatabase(const QString& path)
