@@ -118,6 +118,12 @@ void Poste::MnuToolsItem_Click(qint16& index)
         management::RemoveManagementDeclaration(estimate);
 }
 
+void ClearManagementRecords(Poste& window)
+{
+    PosteManagedEstimate estimate(window);
+    management::ClearManagementRecords(estimate);
+}
+
 void ShowManagementNumbering(QWidget* parent)
 {
     auto* window = dynamic_cast<Poste*>(startup::ActiveEstimateWindow());

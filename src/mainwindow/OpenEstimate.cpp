@@ -4,6 +4,7 @@
 #include "database/EstimateUpgrade.h"
 #include "database/Globals.h"
 #include "estimatewindow/Poste.h"
+#include "estimatewindow/PosteManagement.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -597,6 +598,8 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     toolbars::RebuildWindowListMenu();
 
     Status(frame, 5453);
+    if (kind != NewEstimateKind::None)
+        estimatewindow::ClearManagementRecords(*window);
     if (kind == NewEstimateKind::Empty) {
         window->TaskCurrentlyOpen.clear();
         if (QWidget* panel = window->SSPanel5())
