@@ -5,9 +5,7 @@
 #include "platform/dao/Dao.h"
 
 #include <QDate>
-#include <QSet>
-
-#include <algorithm>
+#include <QHash>
 
 namespace database {
 
@@ -129,22 +127,33 @@ TableSpec FastOpenTable()
             {{QStringLiteral("FastOpenIndex"), {QStringLiteral("FOVirtualNumber")}, true, true}}};
 }
 
-// The fields of `table` that `base` lacks; all of them when it lacks the table.
-std::vector<FieldSpec> MissingFields(const dao::Database& base, const TableSpec& table, bool& tableMissing)
+// What an older base lacks of a table: the whole table, or fields, or width of its texts.
+struct TableUpgrade {
+    bool tableMissing = false;
+    std::vector<FieldSpec> missing;
+    std::vector<FieldSpec> narrow; // text fields narrower than they are made now
+    bool needed() const { return tableMissing || !missing.empty() || !narrow.empty(); }
+};
+
+TableUpgrade UpgradeOf(const dao::Database& base, const TableSpec& table)
 {
+    TableUpgrade upgrade;
     dao::TableDef existing;
-    tableMissing = dao::ErrorNumberOf([&] { existing = base.TableDefs()[table.name]; }) != 0;
-    if (tableMissing)
-        return table.fields;
-    QSet<QString> present;
+    upgrade.tableMissing = dao::ErrorNumberOf([&] { existing = base.TableDefs()[table.name]; }) != 0;
+    if (upgrade.tableMissing)
+        return upgrade;
+    QHash<QString, int> textSizes; // the fields there, by lower-case name: their size, 0 unless text
     const dao::FieldCollection fields = existing.Fields();
     for (int i = 0; i < fields.Count(); ++i)
-        present.insert(fields[i].Name().toLower());
-    std::vector<FieldSpec> missing;
-    for (const FieldSpec& field : table.fields)
-        if (!present.contains(field.name.toLower()))
-            missing.push_back(field);
-    return missing;
+        textSizes.insert(fields[i].Name().toLower(), fields[i].Type() == dao::dbText ? fields[i].Size() : 0);
+    for (const FieldSpec& field : table.fields) {
+        const auto there = textSizes.constFind(field.name.toLower());
+        if (there == textSizes.cend())
+            upgrade.missing.push_back(field);
+        else if (field.type == dao::dbText && *there > 0 && *there < field.size)
+            upgrade.narrow.push_back(field);
+    }
+    return upgrade;
 }
 
 // Each recorded quotation takes its last-version fields from its last record up to the
@@ -184,34 +193,34 @@ void CreateManagementDatabase(const QString& path)
 
 void UpgradeManagementDatabase(const dao::Database& base)
 {
-    std::vector<TableSpec> tables;
-    std::vector<std::pair<QString, std::vector<FieldSpec>>> fields;
-    bool lastVersionFieldsAdded = false;
-    for (const TableSpec& table : ManagementTables()) {
-        bool tableMissing = false;
-        std::vector<FieldSpec> missing = MissingFields(base, table, tableMissing);
-        if (tableMissing) {
-            tables.push_back(table);
-        } else if (!missing.empty()) {
-            if (table.name == QLatin1String("Quotation"))
-                lastVersionFieldsAdded = std::any_of(missing.begin(), missing.end(), [](const FieldSpec& field) {
-                    return field.name == QLatin1String("QUO-LastAmount");
-                });
-            fields.emplace_back(table.name, std::move(missing));
-        }
-    }
-    if (tables.empty() && fields.empty())
+    std::vector<std::pair<TableSpec, TableUpgrade>> upgrades;
+    for (const TableSpec& table : ManagementTables())
+        if (TableUpgrade upgrade = UpgradeOf(base, table); upgrade.needed())
+            upgrades.emplace_back(table, std::move(upgrade));
+    if (upgrades.empty())
         return;
+    const auto lastVersionFieldsAdded = [&upgrades] {
+        for (const auto& [table, upgrade] : upgrades)
+            for (const FieldSpec& field : upgrade.missing)
+                if (field.name == QLatin1String("QUO-LastAmount"))
+                    return true;
+        return false;
+    }();
     base.Execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        for (const TableSpec& table : tables)
-            AppendTable(base, WithDefaults(table));
-        for (const auto& [table, missing] : fields) {
-            const dao::TableDef definition = base.TableDefs()[table];
+        for (const auto& [table, upgrade] : upgrades) {
+            if (upgrade.tableMissing) {
+                AppendTable(base, WithDefaults(table));
+                continue;
+            }
+            const dao::TableDef definition = base.TableDefs()[table.name];
+            for (const FieldSpec& field : upgrade.narrow)
+                definition.Fields()[field.name].setSize(field.size);
             // The records already there take the defaults too.
-            for (const FieldSpec& field : WithDefaults({table, missing, {}}).fields) {
+            for (const FieldSpec& field : WithDefaults({table.name, upgrade.missing, {}}).fields) {
                 AppendField(definition, field);
-                base.Execute(QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table, field.name), {field.defaultValue});
+                base.Execute(QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table.name, field.name),
+                             {field.defaultValue});
             }
         }
         if (lastVersionFieldsAdded)

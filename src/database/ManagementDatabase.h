@@ -17,10 +17,11 @@ namespace database {
 void CreateManagementDatabase(const QString& path);
 // Brings a base made by an older version up to date in one transaction that waits
 // for the other writers: the tables and fields it lacks are added with their
-// defaults, and when the quotations gain their last-version fields each takes them
-// from its last version (or its result), else from its own price and currency.
-// A base up to date is left untouched. Engine errors reach the caller as
-// dao::Error with nothing changed.
+// defaults, texts made narrower then (a client's company) are widened, and when
+// the quotations gain their last-version fields each takes them from its last
+// version (or its result), else from its own price and currency. A base up to
+// date is left untouched. Engine errors reach the caller as dao::Error with
+// nothing changed.
 void UpgradeManagementDatabase(const dao::Database& base);
 void CreateFastOpenDatabase(const QString& path);
 

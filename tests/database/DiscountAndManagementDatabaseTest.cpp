@@ -200,7 +200,7 @@ TEST(ManagementDatabase, NewRecordsTakeTheDefaultsAndKeysAreUnique)
 namespace {
 
 // A base of an older version: quotations without their six last-version fields, versions
-// without their currency, and no client or who-manages table.
+// without their currency, client companies of 50 characters, and no who-manages table.
 void MakeOldManagementBase(const QString& path)
 {
     dao::Database db = database::CreateDatabaseFile(path);
@@ -236,6 +236,16 @@ void MakeOldManagementBase(const QString& path)
                                    {{QString(table) + "Number", dao::dbDouble}, {QString(table) + "String", dao::dbText, 50}},
                                    {{QString(table) + "Index", {QString(table) + "Number"}, true, true}}});
     database::AppendTable(db, {"ExtendedDataTable", {{"EXT-Password", dao::dbText, 250}}, {}});
+    database::AppendTable(db, {"Client",
+                               {{"CLI-Number", dao::dbText, 15},
+                                {"CLI-Company", dao::dbText, 50},
+                                {"CLI-Address", dao::dbText, 250},
+                                {"CLI-ContactName", dao::dbText, 75},
+                                {"CLI-Telephone", dao::dbText, 20},
+                                {"CLI-TeleFax", dao::dbText, 20},
+                                {"CLI-Email", dao::dbText, 40}},
+                               {{"ClientIndex", {"CLI-Number"}, true, true}}});
+    db.Execute("INSERT INTO Client ([CLI-Number], [CLI-Company]) VALUES ('C1', 'Alpha')");
     db.Execute("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-QuotationNumber], [QUO-EstimatedPrice], "
                "[QUO-Currency], [QUO-Title]) VALUES (100, 'D-1', 1500, 'EUR', 'Ecole'), "
                "(200, 'D-2', 800, 'USD', 'Mairie'), (0, 'D-0', 50, 'GBP', 'Brouillon')");
@@ -278,7 +288,7 @@ TEST(ManagementDatabase, AnOlderBaseIsBroughtUpToDateOnceWithNothingLost)
         EXPECT_NE(Number([&] { database::UpgradeManagementDatabase(db); }), 0);
         other.Execute("ROLLBACK");
         EXPECT_EQ(db.TableDefs()["Quotation"].Fields().Count(), 11);
-        EXPECT_EQ(Number([&] { db.TableDefs()["Client"]; }), 3265);
+        EXPECT_EQ(Number([&] { db.TableDefs()["WhoManageTable"]; }), 3265);
         db.Close();
     }
     dao::DBEngine::SetLockTimeout(5000);
@@ -303,6 +313,11 @@ TEST(ManagementDatabase, AnOlderBaseIsBroughtUpToDateOnceWithNothingLost)
     db.Execute("UPDATE Quotation SET [QUO-LastAmount] = 5 WHERE [QUO-VirtualNumber] = 200");
     database::UpgradeManagementDatabase(db);
     EXPECT_EQ(LastVersionFields(db)[2], "D-2|0|0|0|5|USD||Mairie");
-    db.Execute("INSERT INTO Client ([CLI-Number]) VALUES ('C1')");
+    // The company takes 255 characters; the client already there is kept.
+    db.Execute("INSERT INTO Client ([CLI-Number], [CLI-Company]) VALUES ('C2', ?)", {QString(255, 'x')});
+    EXPECT_EQ(db.OpenRecordset("SELECT [CLI-Company] FROM Client WHERE [CLI-Number] = 'C1'", {}, dao::dbOpenSnapshot)(0)
+                  .Value()
+                  .toString(),
+              "Alpha");
     db.Close();
 }
