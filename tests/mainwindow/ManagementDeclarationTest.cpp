@@ -1,6 +1,8 @@
 #include "EstimateFilesFixture.h"
 
+#include "database/ManagementDatabase.h"
 #include "estimatefile/DefaultFile.h"
+#include "management/GestionForm.h"
 #include "management/NumGestion.h"
 
 #include <QComboBox>
@@ -107,6 +109,34 @@ TEST_F(ManagementDeclaration, TheNumberingWindowWritesThePerUserFileOrTheEstimat
     EXPECT_EQ(window.Options.GestionEnvirWord, 1 | 2 | 8);
     EXPECT_TRUE(window.NeedToSave);
     EXPECT_FALSE(QFile::exists(testsupport::Home() + "office/Devis.tr2"));
+}
+
+// The management window brings an older base up to date when it opens on it.
+TEST_F(ManagementDeclaration, TheManagementWindowUpgradesAnOlderBase)
+{
+    database::CreateManagementDatabase(base);
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(base);
+        db.TableDefs().Delete("WhoManageTable");
+        db.Close();
+    }
+    OpenWindowIn(Database(), "A");
+    Ui().expectOpenFiles({base}).expectBox(Text(2649), ui::vbYes);
+    bool loaded = false;
+    database::G().RunModal = [&](QDialog& dialog) {
+        auto* form = dynamic_cast<management::GestionForm*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        form->show();
+        QTRY_VERIFY(form->Loaded());
+        loaded = true;
+        form->reject();
+    };
+    ASSERT_TRUE(tools().clickTool("ID_Gestiondesdevis..."));
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    dao::Database db = dao::DBEngine::OpenDatabase(base);
+    EXPECT_EQ(dao::ErrorNumberOf([&] { db.TableDefs()["WhoManageTable"]; }), 0);
+    db.Close();
 }
 
 } // namespace
