@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -106,7 +107,9 @@ void ListAllRows(benchmark::State& state)
         management::EstimatesList list;
         list.Timer1_Timer();
         const sheet::Sheet& s = list.F1Book1->sheet();
-        for (int turn = 0; turn < 1000 && s.rowCount() < management::EstimatesListLimit; ++turn)
+        QElapsedTimer waited;
+        waited.start();
+        while (s.rowCount() < management::EstimatesListLimit && waited.elapsed() < 10000)
             QCoreApplication::processEvents();
         if (s.rowCount() < management::EstimatesListLimit) {
             state.SkipWithError("the list does not show every row");
