@@ -1,6 +1,7 @@
 // The estimates list on a management base of 50,000 quotations, 200,000 versions and 10,000
 // clients (an office base: 90 user values and the estimate file of each quotation):
 // - the list to its first rows: the window's start, filters filled and the rows shown;
+// - the list until every row is shown;
 // - a filter and a sort (project kind chosen, then the number heading);
 // - the list's query alone, and the same query run raw on SQLite (the baseline).
 // The bars print as "BAR <what>: <value> <= <limit>".
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -98,6 +100,24 @@ void ListFirstRows(benchmark::State& state)
     }
 }
 
+// The list until every row is shown (the rows after the first show once the window has).
+void ListAllRows(benchmark::State& state)
+{
+    for (auto _ : state) {
+        management::EstimatesList list;
+        list.Timer1_Timer();
+        const sheet::Sheet& s = list.F1Book1->sheet();
+        QElapsedTimer waited;
+        waited.start();
+        while (s.rowCount() < management::EstimatesListLimit && waited.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        if (s.rowCount() < management::EstimatesListLimit) {
+            state.SkipWithError("the list does not show every row");
+            break;
+        }
+    }
+}
+
 void ListFilterAndSort(benchmark::State& state)
 {
     management::EstimatesList list;
@@ -150,6 +170,8 @@ class Summary : public benchsupport::TimingReporter {
         if (ran("ListFirstRows") && ran("RawQuery"))
             std::printf("BAR estimates list/raw query: %.2f <= %.1f\n", seconds("ListFirstRows") / seconds("RawQuery"),
                         kRawRatioBar);
+        if (ran("ListAllRows") && ran("RawQuery"))
+            std::printf("estimates list all rows/raw query: %.2f\n", seconds("ListAllRows") / seconds("RawQuery"));
         if (ran("ListQuery") && ran("RawQuery"))
             std::printf("list query/raw query: %.2f\n", seconds("ListQuery") / seconds("RawQuery"));
         if (ran("ListFilterAndSort"))
@@ -161,6 +183,7 @@ class Summary : public benchsupport::TimingReporter {
 } // namespace
 
 BENCHMARK(ListFirstRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListAllRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListFilterAndSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawQuery)->Unit(benchmark::kMillisecond);

@@ -39,22 +39,26 @@ void AppendNumberedFields(std::vector<FieldSpec>& fields, const QString& prefix,
             {prefix + QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0')), type, size, defaultValue});
 }
 
+void AppendField(const dao::TableDef& table, const FieldSpec& spec)
+{
+    dao::Field field = table.CreateField(spec.name, spec.type, spec.type == dao::dbText ? spec.size : 0);
+    field.setRequired(false);
+    if (IsTextType(spec.type))
+        field.setAllowZeroLength(spec.allowZeroLength);
+    if (spec.defaultValue.isValid()) {
+        if (IsTextType(spec.type))
+            field.setDefaultValue(QuotedText(spec.defaultValue.toString()));
+        else
+            field.setDefaultValue(spec.defaultValue);
+    }
+    table.Fields().Append(field);
+}
+
 void AppendTable(const dao::Database& database, const TableSpec& table)
 {
     dao::TableDef definition = database.CreateTableDef(table.name);
-    for (const FieldSpec& spec : table.fields) {
-        dao::Field field = definition.CreateField(spec.name, spec.type, spec.type == dao::dbText ? spec.size : 0);
-        field.setRequired(false);
-        if (IsTextType(spec.type))
-            field.setAllowZeroLength(spec.allowZeroLength);
-        if (spec.defaultValue.isValid()) {
-            if (IsTextType(spec.type))
-                field.setDefaultValue(QuotedText(spec.defaultValue.toString()));
-            else
-                field.setDefaultValue(spec.defaultValue);
-        }
-        definition.Fields().Append(field);
-    }
+    for (const FieldSpec& spec : table.fields)
+        AppendField(definition, spec);
     database.TableDefs().Append(definition);
     AppendIndexes(database, table.name, table.indexes);
 }

@@ -57,6 +57,8 @@ struct TableSpec {
 void AppendNumberedFields(std::vector<FieldSpec>& fields, const QString& prefix, int first, int last, int digits,
                           dao::DataType type, int size = 0, const QVariant& defaultValue = QVariant());
 
+// Creates a field of `table` as `spec` gives it and appends it at the end.
+void AppendField(const dao::TableDef& table, const FieldSpec& spec);
 // Creates the table with its fields in order, appends it, then creates and
 // appends its indexes.
 void AppendTable(const dao::Database& database, const TableSpec& table);

@@ -2,7 +2,10 @@
 
 #include "database/DatabaseCreation.h"
 
+#include "platform/dao/Dao.h"
+
 #include <QDate>
+#include <QHash>
 
 namespace database {
 
@@ -124,6 +127,55 @@ TableSpec FastOpenTable()
             {{QStringLiteral("FastOpenIndex"), {QStringLiteral("FOVirtualNumber")}, true, true}}};
 }
 
+// What an older base lacks of a table: the whole table, or fields, or width of its texts.
+struct TableUpgrade {
+    bool tableMissing = false;
+    std::vector<FieldSpec> missing;
+    std::vector<FieldSpec> narrow; // text fields narrower than they are made now
+    bool needed() const { return tableMissing || !missing.empty() || !narrow.empty(); }
+};
+
+TableUpgrade UpgradeOf(const dao::Database& base, const TableSpec& table)
+{
+    TableUpgrade upgrade;
+    dao::TableDef existing;
+    upgrade.tableMissing = dao::ErrorNumberOf([&] { existing = base.TableDefs()[table.name]; }) != 0;
+    if (upgrade.tableMissing)
+        return upgrade;
+    QHash<QString, int> textSizes; // the fields there, by lower-case name: their size, 0 unless text
+    const dao::FieldCollection fields = existing.Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        textSizes.insert(fields[i].Name().toLower(), fields[i].Type() == dao::dbText ? fields[i].Size() : 0);
+    for (const FieldSpec& field : table.fields) {
+        const auto there = textSizes.constFind(field.name.toLower());
+        if (there == textSizes.cend())
+            upgrade.missing.push_back(field);
+        else if (field.type == dao::dbText && *there > 0 && *there < field.size)
+            upgrade.narrow.push_back(field);
+    }
+    return upgrade;
+}
+
+// Each recorded quotation takes its last-version fields from its last record up to the
+// result, else from its own estimated price and currency.
+void FillLastVersionFields(const dao::Database& base)
+{
+    const QString last = QStringLiteral(
+        "(SELECT %1 FROM VersionTable v WHERE v.[VS-VirtualNumber] = Quotation.[QUO-VirtualNumber] "
+        "AND v.[VS-VersionNumber] <= 10000 ORDER BY v.[VS-VersionNumber] DESC LIMIT 1)");
+    base.Execute(QStringLiteral("UPDATE Quotation SET [QUO-LastQuoteNumber] = COALESCE(%1, 0), "
+                                "[QUO-LastManageNumber] = 0, [QUO-LastResult] = COALESCE(%2, 0), "
+                                "[QUO-LastAmount] = COALESCE(%3, 0), [QUO-LastCurrency] = COALESCE(%4, '') "
+                                "WHERE [QUO-VirtualNumber] <> 0 AND %5 IS NOT NULL")
+                     .arg(last.arg(QStringLiteral("v.[VS-WhoQuoteNumber]")),
+                          last.arg(QStringLiteral("v.[VS-Result]")), last.arg(QStringLiteral("v.[VS-StdPrice]")),
+                          last.arg(QStringLiteral("v.[Vs-Currency]")), last.arg(QStringLiteral("1"))));
+    base.Execute(QStringLiteral("UPDATE Quotation SET [QUO-LastQuoteNumber] = 0, [QUO-LastManageNumber] = 0, "
+                                "[QUO-LastResult] = 0, [QUO-LastAmount] = [QUO-EstimatedPrice], "
+                                "[QUO-LastCurrency] = [QUO-Currency] WHERE [QUO-VirtualNumber] <> 0 AND %1 IS NULL")
+                     .arg(last.arg(QStringLiteral("1"))));
+}
+
 void CreateWithTables(const QString& path, const std::vector<TableSpec>& tables)
 {
     dao::Database database = CreateDatabaseFile(path);
@@ -137,6 +189,47 @@ void CreateWithTables(const QString& path, const std::vector<TableSpec>& tables)
 void CreateManagementDatabase(const QString& path)
 {
     CreateWithTables(path, ManagementTables());
+}
+
+void UpgradeManagementDatabase(const dao::Database& base)
+{
+    std::vector<std::pair<TableSpec, TableUpgrade>> upgrades;
+    for (const TableSpec& table : ManagementTables())
+        if (TableUpgrade upgrade = UpgradeOf(base, table); upgrade.needed())
+            upgrades.emplace_back(table, std::move(upgrade));
+    if (upgrades.empty())
+        return;
+    const auto lastVersionFieldsAdded = [&upgrades] {
+        for (const auto& [table, upgrade] : upgrades)
+            for (const FieldSpec& field : upgrade.missing)
+                if (field.name == QLatin1String("QUO-LastAmount"))
+                    return true;
+        return false;
+    }();
+    base.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const auto& [table, upgrade] : upgrades) {
+            if (upgrade.tableMissing) {
+                AppendTable(base, WithDefaults(table));
+                continue;
+            }
+            const dao::TableDef definition = base.TableDefs()[table.name];
+            for (const FieldSpec& field : upgrade.narrow)
+                definition.Fields()[field.name].setSize(field.size);
+            // The records already there take the defaults too.
+            for (const FieldSpec& field : WithDefaults({table.name, upgrade.missing, {}}).fields) {
+                AppendField(definition, field);
+                base.Execute(QStringLiteral("UPDATE [%1] SET [%2] = ?").arg(table.name, field.name),
+                             {field.defaultValue});
+            }
+        }
+        if (lastVersionFieldsAdded)
+            FillLastVersionFields(base);
+        base.Execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        dao::ErrorNumberOf([&] { base.Execute(QStringLiteral("ROLLBACK")); });
+        throw;
+    }
 }
 
 void CreateFastOpenDatabase(const QString& path)

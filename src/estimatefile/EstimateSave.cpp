@@ -7,7 +7,7 @@
 #include "estimatefile/SaveAs.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentWindow.h"
-#include "management/RecordToManagement.h"
+#include "management/Declaration.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/view/SheetView.h"

@@ -1,10 +1,14 @@
+#include "estimatewindow/PosteManagement.h"
+
 #include "database/DirectoryFiles.h"
 #include "estimatefile/EstimateFileTools.h"
 #include "estimatewindow/Poste.h"
+#include "management/Declaration.h"
 #include "management/GestionForm.h"
-#include "management/SimpleManage.h"
 #include "management/ManagedEstimate.h"
+#include "management/NumGestion.h"
 #include "management/RecordToManagement.h"
+#include "management/SimpleManage.h"
 #include "platform/dao/Dao.h"
 #include "platform/sheet/Sheet.h"
 #include "platform/sheet/Workbook.h"
@@ -19,6 +23,57 @@ using startup::G;
 using startup::Text;
 
 namespace {
+
+// The bits of GestionEnvirWord that hold the estimate's own numbering.
+constexpr qint16 AfterHighestBit = 8;
+constexpr qint16 NotEditableBit = 16;
+constexpr qint16 FirstFlagBit = 32;
+constexpr qint16 DuplicatesRefusedBit = 64;
+
+// The estimate's own numbering as its options hold it.
+management::NumberingSettings OwnNumberingOf(const estimatefile::EstimateOptions& o)
+{
+    management::NumberingSettings settings;
+    settings.firstFlag = (o.GestionEnvirWord & FirstFlagBit) != 0;
+    settings.prefix = o.SHAREPrefixIn;
+    settings.digits = o.SHARENbDigits;
+    settings.firstNumber = o.SHAREFirstNumber;
+    settings.editable = !(o.GestionEnvirWord & NotEditableBit);
+    settings.afterHighest = (o.GestionEnvirWord & AfterHighestBit) != 0;
+    settings.duplicatesRefused = (o.GestionEnvirWord & DuplicatesRefusedBit) != 0;
+    return settings;
+}
+
+// The numbering settings of a window, for the numbering dialog.
+class PosteNumbering : public management::EstimateNumbering {
+public:
+    explicit PosteNumbering(Poste& window) : window_(window) {}
+
+    management::NumberingSettings Numbering() const override { return OwnNumberingOf(window_.Options); }
+    void SetNumbering(const management::NumberingSettings& settings) override
+    {
+        estimatefile::EstimateOptions& o = static_cast<estimatefile::EstimateFileWindow&>(window_).WindowOptions();
+        o.SHAREPrefixIn = settings.prefix;
+        o.SHARENbDigits = qint16(settings.digits);
+        o.SHAREFirstNumber = qint16(settings.firstNumber);
+        qint16 word = qint16(o.GestionEnvirWord & ~(AfterHighestBit | NotEditableBit | FirstFlagBit |
+                                                     DuplicatesRefusedBit));
+        if (settings.afterHighest)
+            word |= AfterHighestBit;
+        if (!settings.editable)
+            word |= NotEditableBit;
+        if (settings.firstFlag)
+            word |= FirstFlagBit;
+        if (settings.duplicatesRefused)
+            word |= DuplicatesRefusedBit;
+        o.GestionEnvirWord = word;
+        static_cast<startup::EstimateWindowBase&>(window_).GestionEnvirWord = word;
+        static_cast<startup::EstimateWindowBase&>(window_).SetNeedToSave();
+    }
+
+private:
+    Poste& window_;
+};
 
 // The estimate of a window as quotation management sees it.
 class PosteManagedEstimate : public management::ManagedEstimate {
@@ -55,20 +110,15 @@ public:
     }
     bool SellingPricesWrong() const override { return window_.GlobalPVIsWrong; }
     bool NotToBeRecorded() const override { return window_.Options.DoNotRecordToManagement; }
+    void SetNotToBeRecorded(bool never) override { window_.Options.DoNotRecordToManagement = never; }
     bool IsSituation() const override { return window_.Options.ThisEstimateIsASituation; }
     QString DefaultClient() const override { return window_.Options.CustomerByDefault; }
     std::optional<management::NumberingSettings> OwnNumbering() const override
     {
-        const estimatefile::EstimateOptions& o = window_.Options;
-        if (!(o.GestionEnvirWord & 1))
+        if (!(window_.Options.GestionEnvirWord & 1))
             return std::nullopt;
-        management::NumberingSettings settings;
-        settings.prefix = o.SHAREPrefixIn;
-        settings.digits = management::CheckedDigits(o.SHARENbDigits);
-        settings.firstNumber = o.SHAREFirstNumber;
-        settings.editable = !(o.GestionEnvirWord & 16);
-        settings.afterHighest = (o.GestionEnvirWord & 8) != 0;
-        settings.duplicatesRefused = (o.GestionEnvirWord & 64) != 0;
+        management::NumberingSettings settings = OwnNumberingOf(window_.Options);
+        settings.digits = management::CheckedDigits(settings.digits);
         return settings;
     }
     QString ListName(int list) const override
@@ -135,8 +185,12 @@ private:
 
 void Poste::MnuToolsItem_Click(qint16& index)
 {
-    if (index == 1)
+    if (index == 1) {
         OpenQuotationManagement();
+    } else if (index == 2) {
+        PosteManagedEstimate estimate(*this);
+        management::RemoveManagementDeclaration(estimate);
+    }
 }
 
 void Poste::OpenQuotationManagement()
@@ -181,6 +235,23 @@ void Poste::RecordToManagementIfAutomatic()
 {
     if (startup::IsAutoRecordToManagement() && startup::GetRecordToManagementMode() == 1)
         RecordToManagement(false);
+}
+
+void ClearManagementRecords(Poste& window)
+{
+    PosteManagedEstimate estimate(window);
+    management::ClearManagementRecords(estimate);
+}
+
+void ShowManagementNumbering(QWidget* parent)
+{
+    auto* window = dynamic_cast<Poste*>(startup::ActiveEstimateWindow());
+    if (!window) {
+        management::ShowNumberingSettings(nullptr, parent);
+        return;
+    }
+    PosteNumbering numbering(*window);
+    management::ShowNumberingSettings(&numbering, parent);
 }
 
 } // namespace estimatewindow

@@ -178,6 +178,7 @@ bool Poste::Offers(startup::WindowCommand command) const
         return TheWhereAmIString == QLatin1String("B") || TheWhereAmIString == QLatin1String("M");
     case startup::WindowCommand::ManagementWindow:
     case startup::WindowCommand::RecordToManagement: return true;
+    case startup::WindowCommand::ManagementDeclaration: return true;
     case startup::WindowCommand::SheetFind:
         return TheWhereAmIString.size() == 1 && QStringLiteral("ABMEN").contains(TheWhereAmIString);
     case startup::WindowCommand::SheetClipboard:

@@ -1202,7 +1202,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
         {QStringLiteral("ID_Effacer"), {&DeleteCommand, WindowCommand::CellClear}},
         {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
-        {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("AB", {&RemoveDeclarationCommand, WindowCommand::ToolsMenu})},
+        {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("AB", {&RemoveDeclarationCommand, WindowCommand::ManagementDeclaration})},
         {QStringLiteral("ID_Marchesaubordereau"), BuiltIn("AB", {&ContractBordereauCommand, WindowCommand::ToolsMenu})},
         {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_NewQuotationParms"), &NewEstimateParametersCommand},

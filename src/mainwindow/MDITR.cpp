@@ -6,7 +6,9 @@
 #include "database/Globals.h"
 #include "estimate/bordereau/AnomalySearch.h"
 #include "estimate/tasks/TaskBufferBook.h"
+#include "estimatefile/DefaultFile.h"
 #include "estimatefile/EstimateFileTools.h"
+#include "estimatewindow/PosteManagement.h"
 #include "estimatefile/RecentFiles.h"
 #include "mainwindow/About.h"
 #include "mainwindow/CommandDispatcher.h"
@@ -182,6 +184,9 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
     dg.ShowStatusText = [this](const QString& text) { SetStatusText(text); };
     transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
+    estimatefile::DefaultFile::NumberingWindow() = [] {
+        estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
+    };
     estimatefile::StatusHooks() = {
         [this] { return StatusText(); }, [this](const QString& text) { SetStatusText(text); },
         [this] { return Timer1->isActive(); }, [this](bool on) { on ? Timer1->start() : Timer1->stop(); }};

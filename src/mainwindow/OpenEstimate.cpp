@@ -4,6 +4,7 @@
 #include "database/EstimateUpgrade.h"
 #include "database/Globals.h"
 #include "estimatewindow/Poste.h"
+#include "estimatewindow/PosteManagement.h"
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
 #include "estimatefile/EstimateFileTools.h"
@@ -14,7 +15,6 @@
 #include "mainwindow/Globals.h"
 #include "mainwindow/MDITR.h"
 #include "management/EstimatesList.h"
-#include "management/RecordToManagement.h"
 #include "platform/shell/FileLock.h"
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
@@ -594,13 +594,13 @@ void SettleEstimate(MDITR& frame, int slot, NewEstimateKind kind, estimatefile::
     window->RecordEnvironSheet = false;
     window->PriceState.MasterDoNotCalcTree = false;
     window->show();
-    const bool newEstimate = kind != NewEstimateKind::None;
-    if (newEstimate || frame.ForConfigurationDirectCall)
-        management::ClearManagementRecords(window->WPRObject);
     toolbars::EnableToolbars(-1);
     toolbars::RebuildWindowListMenu();
 
     Status(frame, 5453);
+    const bool newEstimate = kind != NewEstimateKind::None;
+    if (newEstimate || frame.ForConfigurationDirectCall)
+        estimatewindow::ClearManagementRecords(*window);
     if (kind == NewEstimateKind::Empty) {
         window->TaskCurrentlyOpen.clear();
         if (QWidget* panel = window->SSPanel5())

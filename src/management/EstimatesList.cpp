@@ -30,6 +30,8 @@ using startup::Text;
 
 constexpr int EstimatesOpenRetries = 5;
 constexpr int FilterValuesLimit = 501;
+// The rows read before the list shows; the others follow once it has.
+constexpr int FirstRowsShown = 100;
 
 QString AllEntry()
 {
@@ -146,6 +148,7 @@ EstimatesList::EstimatesList(QWidget* parent) : QDialog(parent), book_(std::make
     for (QComboBox* combo : {Combo1, Combo2, Combo3}) {
         connect(combo, &QComboBox::currentIndexChanged, this, [this] {
             if (started_ && !filling_) {
+                DropRemainingRows(); // the new query replaces them
                 QCoreApplication::processEvents();
                 FillList();
             }
@@ -156,6 +159,10 @@ EstimatesList::EstimatesList(QWidget* parent) : QDialog(parent), book_(std::make
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     Timer1->start();
+    restTimer_ = new QTimer(this);
+    restTimer_->setSingleShot(true);
+    restTimer_->setInterval(0);
+    connect(restTimer_, &QTimer::timeout, this, [this] { ShowRemainingRows(); });
 }
 
 EstimatesList::~EstimatesList() = default;
@@ -207,6 +214,7 @@ EstimatesFilters EstimatesList::ChosenFilters() const
 
 void EstimatesList::FillList(int column)
 {
+    DropRemainingRows();
     if (column > 0) {
         const QString clause = EstimatesOrderClause(column);
         if (clause == lastClause_)
@@ -240,12 +248,17 @@ void EstimatesList::FillList(int column)
             ui::MsgBox(Text(8101), ui::vbCritical);
         return Close(QStringLiteral("CANCELED"));
     }
+    std::unique_ptr<EstimateRowReader> reader;
     const int failed = dao::ErrorNumberOf([&] {
-        rows = ReadEstimateRows(database, ChosenFilters(), sortColumn_, descending_);
+        reader = std::make_unique<EstimateRowReader>(database, ChosenFilters(), sortColumn_, descending_);
+        rows = reader->Next(FirstRowsShown);
         empty = rows.isEmpty() &&
                 database.OpenRecordset(QStringLiteral("SELECT 1 FROM Quotation LIMIT 1"), {}, dao::dbOpenSnapshot).EOF_();
     });
-    database.Close();
+    if (failed || reader->AtEnd()) {
+        reader.reset();
+        database.Close();
+    }
     if (failed || empty) {
         F1Book1->setRepaint(true);
         if (failed) {
@@ -260,23 +273,54 @@ void EstimatesList::FillList(int column)
     s.setNumberFormat(sheet::Range::cols(1, 1), QStringLiteral("dd/mm/yy hh:mm:ss"));
     s.modifyFormat(sheet::Range::cols(1, EstimatesListColumns - 1),
                    [](sheet::CellFormat& format) { format.alignment.horizontal = sheet::HAlign::Left; });
+    shownRows_ = 0;
+    ShowRows(rows);
+    s.setSelection(sheet::Range{1, 1, 1, EstimatesListColumns - 1});
+    panel_->show();
+    F1Book1->show();
+    F1Book1->setRepaint(true);
+    F1Book1->setFocus();
+    if (reader) {
+        rest_ = std::move(reader);
+        restTimer_->start();
+    }
+}
+
+void EstimatesList::ShowRows(const QList<EstimateRow>& rows)
+{
+    sheet::Sheet& s = F1Book1->sheet();
     s.workbook().beginBulkWrite();
-    for (int i = 0; i < rows.size(); ++i) {
-        const EstimateRow& r = rows[i];
-        const int row = i + 1;
+    for (const EstimateRow& r : rows) {
+        const int row = ++shownRows_;
         s.setNumber(row, 1, r.virtualNumber);
         const QString texts[] = {r.client, r.number, r.title, r.projectKind, r.whoManages, r.whoQuotes, r.filePath};
         for (int col = 2; col <= EstimatesListColumns; ++col)
             s.setText(row, col, texts[col - 2]);
     }
     s.workbook().endBulkWrite();
-    const int last = std::max(int(rows.size()), 1);
-    s.setRowCount(last);
-    s.setSelection(sheet::Range{1, 1, 1, EstimatesListColumns - 1});
-    panel_->show();
-    F1Book1->show();
+    s.setRowCount(std::max(shownRows_, 1));
+}
+
+void EstimatesList::ShowRemainingRows()
+{
+    restTimer_->stop();
+    if (!rest_)
+        return;
+    const std::unique_ptr<EstimateRowReader> reader = std::move(rest_);
+    QList<EstimateRow> rows;
+    if (dao::ErrorNumberOf([&] { rows = reader->Next(EstimatesListLimit); }) != 0) {
+        ReportUnreachable();
+        return Close(QStringLiteral("CANCELED"));
+    }
+    F1Book1->setRepaint(false);
+    ShowRows(rows);
     F1Book1->setRepaint(true);
-    F1Book1->setFocus();
+}
+
+void EstimatesList::DropRemainingRows()
+{
+    restTimer_->stop();
+    rest_.reset();
 }
 
 void EstimatesList::F1Book1_SelChange()
@@ -321,6 +365,7 @@ void EstimatesList::Command4_Click()
 {
     if (!Search)
         return;
+    ShowRemainingRows();
     startup::G().DialogParam8 = QStringLiteral("FORLISTS");
     Search(*F1Book1);
     startup::G().DialogParam8.clear();
@@ -335,6 +380,7 @@ void EstimatesList::Close(const QString& reply)
 
 void EstimatesList::done(int result)
 {
+    DropRemainingRows();
     if (!started_) // nothing shown: the kept layout stays
         return QDialog::done(result);
     sheet::Sheet& s = F1Book1->sheet();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -67,6 +68,11 @@ protected:
 private:
     void F1Book1_SelChange();
     void Close(const QString& reply);
+    // Appends `rows` below those shown.
+    void ShowRows(const QList<EstimateRow>& rows);
+    // The rows of the last query not shown yet.
+    void ShowRemainingRows();
+    void DropRemainingRows();
     EstimatesFilters ChosenFilters() const;
 
     std::unique_ptr<sheet::Workbook> book_;
@@ -77,6 +83,9 @@ private:
     bool descending_ = false;
     bool started_ = false;
     bool filling_ = false;
+    int shownRows_ = 0;
+    std::unique_ptr<EstimateRowReader> rest_; // the query while rows remain to show
+    QTimer* restTimer_;
 };
 
 } // namespace management

@@ -75,23 +75,51 @@ QString EstimatesListQuery(const EstimatesFilters& filters, int column, bool des
     return sql + QStringLiteral(" LIMIT %1").arg(EstimatesListLimit);
 }
 
-QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const EstimatesFilters& filters, int column,
-                                    bool descending)
+struct EstimateRowReader::Query {
+    dao::Database database;
+    dao::Recordset rows;
+    // The fields taken once: each reads the current record.
+    std::array<dao::Field, 11> fields;
+};
+
+EstimateRowReader::EstimateRowReader(const dao::Database& database, const EstimatesFilters& filters, int column,
+                                     bool descending)
+    : query_(std::make_unique<Query>())
 {
     QVariantList parameters;
     const QString sql = EstimatesListQuery(filters, column, descending, parameters);
-    QList<EstimateRow> rows;
-    dao::Recordset rs = database.OpenRecordset(sql, parameters, dao::dbOpenSnapshot);
-    // The fields taken once: each reads the current record.
-    std::array<dao::Field, 11> fields;
-    for (int i = 0; i < int(fields.size()); ++i)
-        fields[size_t(i)] = rs.Fields(i);
+    query_->database = database;
+    query_->rows = database.OpenRecordset(sql, parameters, dao::dbOpenSnapshot);
+    for (int i = 0; i < int(query_->fields.size()); ++i)
+        query_->fields[size_t(i)] = query_->rows.Fields(i);
+}
+
+EstimateRowReader::~EstimateRowReader()
+{
+    dao::ErrorNumberOf([&] { query_->rows.Close(); });
+}
+
+QList<EstimateRow> EstimateRowReader::Next(int count)
+{
+    const std::array<dao::Field, 11>& fields = query_->fields;
     const auto text = [&fields](int field) { return fields[size_t(field)].Value().toString(); };
-    for (; !rs.EOF_(); rs.MoveNext()) {
+    QList<EstimateRow> rows;
+    for (; rows.size() < count && !query_->rows.EOF_(); query_->rows.MoveNext()) {
         rows.append({fields[0].Value().toDouble(), EstimateClientText(text(1), text(8), text(9), text(10)), text(2),
                      text(3), text(4), text(5), text(6), text(7)});
     }
     return rows;
+}
+
+bool EstimateRowReader::AtEnd() const
+{
+    return query_->rows.EOF_();
+}
+
+QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const EstimatesFilters& filters, int column,
+                                    bool descending)
+{
+    return EstimateRowReader(database, filters, column, descending).Next(EstimatesListLimit);
 }
 
 QString EstimateClientText(const QString& number, const QString& company, const QString& contact,

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <memory>
 
 namespace dao {
 class Database;
@@ -46,6 +47,24 @@ bool HasSuppliedQuotationFields(const dao::Database& database);
 // The list's query: the shown columns, then the client's company, contact and address;
 // each filter set is a parameter, in `parameters`.
 QString EstimatesListQuery(const EstimatesFilters& filters, int column, bool descending, QVariantList& parameters);
+
+// The rows of the list's query read in turns from one statement, so that the first ones
+// show before the others are read. Errors: dao::Error.
+class EstimateRowReader {
+public:
+    EstimateRowReader(const dao::Database& database, const EstimatesFilters& filters, int column, bool descending);
+    ~EstimateRowReader();
+    EstimateRowReader(const EstimateRowReader&) = delete;
+    EstimateRowReader& operator=(const EstimateRowReader&) = delete;
+
+    // Up to `count` further rows; fewer at the end.
+    QList<EstimateRow> Next(int count);
+    bool AtEnd() const;
+
+private:
+    struct Query;
+    std::unique_ptr<Query> query_;
+};
 
 // The rows in the order of `column` (1 to 8), ascending or not. Errors: dao::Error.
 QList<EstimateRow> ReadEstimateRows(const dao::Database& database, const EstimatesFilters& filters, int column,

@@ -198,6 +198,20 @@ QVariant FieldOf(const dao::Recordset& r, const char* name)
     return r(QLatin1String(name)).Value();
 }
 
+// Brings an older base up to date; a failure is reported and the base closed.
+bool UpgradeOpenedBase(dao::Database& base)
+{
+    ui::BusyCursor busy;
+    dao::Error failure(0, {});
+    if (dao::ErrorNumberOf([&] { database::UpgradeManagementDatabase(base); }, &failure) == 0)
+        return true;
+    ui::MsgBox(Text(3285) + QStringLiteral("\n\n") + Text(2538) + QString::number(failure.Number()) +
+                   QLatin1Char(' ') + failure.Description(),
+               ui::vbCritical);
+    base.Close();
+    return false;
+}
+
 } // namespace
 
 GestionForm::GestionForm(ManagedEstimate& estimate, QWidget* parent) : QDialog(parent), estimate_(estimate)
@@ -655,6 +669,8 @@ bool GestionForm::OpenBase()
         ui::MsgBox(Text(3268) + QLatin1Char(' ') + GestionDatabase + Text(568), ui::vbCritical);
         return false;
     }
+    if (!UpgradeOpenedBase(opened))
+        return false;
     base_ = std::make_unique<dao::Database>(opened);
     LabelX->setText(GestionDatabase);
     // The versions and the result are kept unless the base's settings say "HIDE"; a base

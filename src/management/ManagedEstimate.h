@@ -35,6 +35,7 @@ public:
     virtual bool SellingPricesWrong() const = 0;
     // Marked never to be recorded into quotation management, and why (a situation).
     virtual bool NotToBeRecorded() const = 0;
+    virtual void SetNotToBeRecorded(bool never) = 0;
     virtual bool IsSituation() const = 0;
     // The client number the estimate proposes for a new quotation; empty for none.
     virtual QString DefaultClient() const = 0;

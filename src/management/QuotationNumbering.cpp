@@ -1,6 +1,7 @@
 #include "management/QuotationNumbering.h"
 
 #include "platform/dao/Dao.h"
+#include "startup/TextFiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -72,6 +73,7 @@ std::optional<NumberingSettings> ReadNumberingFile(const QString& path)
         return std::nullopt;
     const auto whole = [&](int line) { return lines.value(line - 1).trimmed().toInt(); };
     NumberingSettings settings;
+    settings.firstFlag = whole(1) != 0;
     settings.prefix = lines[1];
     settings.digits = CheckedDigits(whole(3));
     settings.firstNumber = whole(4);
@@ -79,6 +81,24 @@ std::optional<NumberingSettings> ReadNumberingFile(const QString& path)
     settings.afterHighest = whole(6) == 1;
     settings.duplicatesRefused = whole(7) != 0;
     return settings;
+}
+
+bool WriteNumberingFile(const QString& path, const NumberingSettings& settings, QString* error)
+{
+    const auto flag = [](bool on) { return QString::number(on ? 1 : 0); };
+    const QStringList lines{settings.firstFlag ? QStringLiteral("-1") : QStringLiteral("0"),
+                            settings.prefix,
+                            QString::number(settings.digits),
+                            QString::number(settings.firstNumber),
+                            flag(settings.editable),
+                            flag(settings.afterHighest),
+                            flag(settings.duplicatesRefused)};
+    startup::FileFailure failure;
+    if (startup::WriteTextLines(path, lines, {}, &failure))
+        return true;
+    if (error)
+        *error = failure.description;
+    return false;
 }
 
 QString ExpandPrefix(const QString& prefix, const QDate& today, const QString& userName)

@@ -15,6 +15,7 @@ class Database;
 namespace management {
 
 struct NumberingSettings {
+    bool firstFlag = false; // carried with the settings, not used by the proposal
     QString prefix;
     int digits = 5;
     int firstNumber = 0;
@@ -30,6 +31,9 @@ QString NumberingFilePath(const QString& basePath);
 std::optional<NumberingSettings> ReadNumberingFile(const QString& path);
 // Digits outside 2 to 7 are taken as 5.
 int CheckedDigits(int digits);
+// Writes the seven lines of a numbering file through a temporary file renamed over it;
+// false with `error` set when it fails, the old file then untouched.
+bool WriteNumberingFile(const QString& path, const NumberingSettings& settings, QString* error = nullptr);
 
 // The prefix with its code blocks (text between two backslashes) expanded: the first
 // "DD", "MM", "YYYY" (else "YY") become the date's parts, the first run of "L" (ten down

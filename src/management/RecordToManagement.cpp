@@ -292,23 +292,6 @@ std::optional<QString> UserTextFromVariable(int n, const QString& value)
     return text.left(UserValueWidth(KindOfUserValue(n))).trimmed();
 }
 
-bool IsDeclaredInManagement(const dao::Database& estimate)
-{
-    bool declared = false;
-    dao::ErrorNumberOf([&] {
-        dao::Recordset r = estimate.OpenRecordset(
-            QStringLiteral("SELECT [QUO-Database] FROM ManagementQuotationTable LIMIT 1"), {}, dao::dbOpenSnapshot);
-        declared = !r.EOF_() && !r(0).Value().toString().trimmed().isEmpty();
-    });
-    return declared;
-}
-
-void ClearManagementRecords(const dao::Database& estimate)
-{
-    for (const char* table : {"ManagementQuotationTable", "ManagementVersionTable"})
-        dao::ErrorNumberOf([&] { estimate.Execute(QStringLiteral("DELETE FROM [%1]").arg(QLatin1String(table))); });
-}
-
 void RecordToManagement(RecordedEstimate& estimate, bool requested)
 {
     if (startup::G().ManagementDisabled || estimate.NotToBeRecorded())

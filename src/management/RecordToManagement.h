@@ -46,12 +46,6 @@ public:
 // not declared in an existing base, nor for a quotation the base does not hold.
 void RecordToManagement(RecordedEstimate& estimate, bool requested);
 
-// True when the estimate names the base it is declared in.
-bool IsDeclaredInManagement(const dao::Database& estimate);
-
-// Empties the estimate's own management record and its versions (a new estimate).
-void ClearManagementRecords(const dao::Database& estimate);
-
 // The value written for a number user value fed by `value`: "." or "," as the decimal
 // point, 0 for an empty value or one holding a double quote; nothing for "AVOID_WRITING",
 // which leaves the field as it is. `ok` is false when the value is no number (0 is given).

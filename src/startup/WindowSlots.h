@@ -97,6 +97,7 @@ enum class WindowCommand {
     SpecialFormulas,    // InsertSpecialFormulas: the roll-up formulas of a special column, in view B
     SpecialColumns,     // AssignSpecCols, InsertSpecialCols and InsertSpecialColumn, in view B
     ManagementWindow,   // MnuToolsItem_Click(1): the quotation management window
+    ManagementDeclaration, // MnuToolsItem_Click(2): the withdrawal of the management declaration
 };
 
 // The merge columns of the bordereau, filled by the merge of shared copies.

@@ -4,6 +4,7 @@
 #include "SchemaExpectations.h"
 #include "TestSupport.h"
 
+#include "database/DatabaseCreation.h"
 #include "database/DiscountDatabase.h"
 #include "database/ManagementDatabase.h"
 
@@ -194,4 +195,129 @@ TEST(ManagementDatabase, NewRecordsTakeTheDefaultsAndKeysAreUnique)
               3022);
     db.Execute("INSERT INTO Client (\"CLI-Number\") VALUES ('C-1')");
     EXPECT_EQ(Number([&] { db.Execute("INSERT INTO Client (\"CLI-Number\") VALUES ('c-1')"); }), 3022);
+}
+
+namespace {
+
+// A base of an older version: quotations without their six last-version fields, versions
+// without their currency, client companies of 50 characters, and no who-manages table.
+void MakeOldManagementBase(const QString& path)
+{
+    dao::Database db = database::CreateDatabaseFile(path);
+    database::AppendTable(db, {"Quotation",
+                               {{"QUO-ClientNumber", dao::dbText, 15},
+                                {"QUO-QuotationNumber", dao::dbText, 25},
+                                {"QUO-EstimatedPrice", dao::dbDouble},
+                                {"QUO-BoundDate", dao::dbDate},
+                                {"QUO-DelayedDate", dao::dbDate},
+                                {"QUO-ProjectKindNumber", dao::dbDouble},
+                                {"QUO-Title", dao::dbText, 150},
+                                {"QUO-StoredState", dao::dbInteger},
+                                {"QUO-VirtualNumber", dao::dbDouble},
+                                {"QUO-Comments", dao::dbMemo},
+                                {"QUO-Currency", dao::dbText, 10}},
+                               {{"QuotationIndex", {"QUO-VirtualNumber"}, true, true}}});
+    database::TableSpec versions{"VersionTable",
+                                 {{"VS-VirtualNumber", dao::dbDouble},
+                                  {"VS-VersionNumber", dao::dbInteger},
+                                  {"VS-StdPrice", dao::dbDouble}},
+                                 {{"VersionIndex", {"VS-VirtualNumber", "VS-VersionNumber"}, false, true}}};
+    database::AppendNumberedFields(versions.fields, "VS-PriceVs", 1, 4, 1, dao::dbDouble);
+    database::AppendNumberedFields(versions.fields, "VS-TextVs", 1, 4, 1, dao::dbText, 70);
+    versions.fields.insert(versions.fields.end(), {{"VS-WhoQuoteNumber", dao::dbDouble},
+                                                   {"VS-VersionDate", dao::dbDate},
+                                                   {"VS-QualityNumber", dao::dbLong},
+                                                   {"VS-Comments", dao::dbMemo},
+                                                   {"VS-WhoManageNumber", dao::dbDouble},
+                                                   {"VS-Result", dao::dbInteger}});
+    database::AppendTable(db, versions);
+    for (const char* table : {"ProjectKind", "WhoQuote"})
+        database::AppendTable(db, {QString(table) + "Table",
+                                   {{QString(table) + "Number", dao::dbDouble}, {QString(table) + "String", dao::dbText, 50}},
+                                   {{QString(table) + "Index", {QString(table) + "Number"}, true, true}}});
+    database::AppendTable(db, {"ExtendedDataTable", {{"EXT-Password", dao::dbText, 250}}, {}});
+    database::AppendTable(db, {"Client",
+                               {{"CLI-Number", dao::dbText, 15},
+                                {"CLI-Company", dao::dbText, 50},
+                                {"CLI-Address", dao::dbText, 250},
+                                {"CLI-ContactName", dao::dbText, 75},
+                                {"CLI-Telephone", dao::dbText, 20},
+                                {"CLI-TeleFax", dao::dbText, 20},
+                                {"CLI-Email", dao::dbText, 40}},
+                               {{"ClientIndex", {"CLI-Number"}, true, true}}});
+    db.Execute("INSERT INTO Client ([CLI-Number], [CLI-Company]) VALUES ('C1', 'Alpha')");
+    db.Execute("INSERT INTO Quotation ([QUO-VirtualNumber], [QUO-QuotationNumber], [QUO-EstimatedPrice], "
+               "[QUO-Currency], [QUO-Title]) VALUES (100, 'D-1', 1500, 'EUR', 'Ecole'), "
+               "(200, 'D-2', 800, 'USD', 'Mairie'), (0, 'D-0', 50, 'GBP', 'Brouillon')");
+    db.Execute("INSERT INTO VersionTable ([VS-VirtualNumber], [VS-VersionNumber], [VS-StdPrice], "
+               "[VS-WhoQuoteNumber], [VS-Result]) VALUES (100, 1, 1000, 3, 0), (100, 9999, 1200, 4, 1), "
+               "(100, 10001, 9, 9, 2)");
+    db.Close();
+}
+
+QStringList LastVersionFields(const dao::Database& db)
+{
+    QStringList rows;
+    for (dao::Recordset r = db.OpenRecordset(
+             "SELECT [QUO-QuotationNumber], [QUO-LastQuoteNumber], [QUO-LastManageNumber], [QUO-LastResult], "
+             "[QUO-LastAmount], [QUO-LastCurrency], [QUO-FreeField], [QUO-Title] FROM Quotation "
+             "ORDER BY [QUO-QuotationNumber]",
+             {}, dao::dbOpenSnapshot);
+         !r.EOF_(); r.MoveNext()) {
+        QStringList row;
+        for (int i = 0; i < 8; ++i)
+            row << r(i).Value().toString();
+        rows << row.join('|');
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(ManagementDatabase, AnOlderBaseIsBroughtUpToDateOnceWithNothingLost)
+{
+    const QString path = estimatetest::PathOf("old.TRC");
+    MakeOldManagementBase(path);
+
+    // Another writer holds the base: the upgrade waits, fails and leaves the base as it was.
+    dao::DBEngine::SetLockTimeout(100);
+    {
+        dao::Database other = dao::DBEngine::CreateWorkspace("other station").OpenDatabase(path);
+        other.Execute("BEGIN IMMEDIATE");
+        dao::Database db = dao::DBEngine::OpenDatabase(path);
+        EXPECT_NE(Number([&] { database::UpgradeManagementDatabase(db); }), 0);
+        other.Execute("ROLLBACK");
+        EXPECT_EQ(db.TableDefs()["Quotation"].Fields().Count(), 11);
+        EXPECT_EQ(Number([&] { db.TableDefs()["WhoManageTable"]; }), 3265);
+        db.Close();
+    }
+    dao::DBEngine::SetLockTimeout(5000);
+
+    dao::Database db = dao::DBEngine::OpenDatabase(path);
+    database::UpgradeManagementDatabase(db);
+    // The last version up to the result gives a quotation's last fields; without versions
+    // its price and currency; the quotation of key 0 keeps the defaults.
+    EXPECT_EQ(LastVersionFields(db), (QStringList{"D-0|0|0|0|0|||Brouillon", "D-1|4|0|1|1200|||Ecole",
+                                                  "D-2|0|0|0|800|USD||Mairie"}));
+    // Every table of the program, every field in its place.
+    for (const ExpectedTable& table : ManagementSchema()) {
+        const dao::FieldCollection fields = db.TableDefs()[table.name].Fields();
+        ASSERT_EQ(fields.Count(), int(table.fields.size())) << table.name.toStdString();
+        for (int i = 0; i < fields.Count(); ++i)
+            EXPECT_EQ(fields[i].Name(), table.fields[std::size_t(i)].name);
+    }
+    db.Close();
+
+    // Up to date, it is left alone.
+    db = dao::DBEngine::OpenDatabase(path);
+    db.Execute("UPDATE Quotation SET [QUO-LastAmount] = 5 WHERE [QUO-VirtualNumber] = 200");
+    database::UpgradeManagementDatabase(db);
+    EXPECT_EQ(LastVersionFields(db)[2], "D-2|0|0|0|5|USD||Mairie");
+    // The company takes 255 characters; the client already there is kept.
+    db.Execute("INSERT INTO Client ([CLI-Number], [CLI-Company]) VALUES ('C2', ?)", {QString(255, 'x')});
+    EXPECT_EQ(db.OpenRecordset("SELECT [CLI-Company] FROM Client WHERE [CLI-Number] = 'C1'", {}, dao::dbOpenSnapshot)(0)
+                  .Value()
+                  .toString(),
+              "Alpha");
+    db.Close();
 }

@@ -318,3 +318,35 @@ TEST_F(NewEstimateTest, AFirstStartListsTheShippedModel)
 }
 
 } // namespace
+
+namespace {
+
+// A model that carries a management record: the new estimate made from it starts without one.
+TEST_F(NewEstimateTest, ANewEstimateStartsWithoutItsModelsManagementRecord)
+{
+    const QString model = Model();
+    ASSERT_EQ(estimatefile::PackOrUnpackEstimate({}, model, estimatefile::KillArchive), "");
+    const QString modelBase = estimatefile::SiblingPath(model, ".DEV");
+    {
+        dao::Database db = dao::DBEngine::OpenDatabase(modelBase);
+        db.Execute("INSERT INTO ManagementQuotationTable ([QUO-QuotationNumber], [QUO-Database]) "
+                   "VALUES ('D-7', '/office/Devis.TRC')");
+        db.Execute("INSERT INTO ManagementVersionTable ([VS-VersionNumber]) VALUES (1)");
+        db.Close();
+    }
+    ASSERT_EQ(estimatefile::PackOrUnpackEstimate(modelBase, QString(), QString()), "");
+    if (const QString packed = estimatefile::SiblingPath(modelBase, ".DVZ"); packed != model) {
+        ASSERT_TRUE(QFile::rename(packed, model));
+    }
+    ASSERT_TRUE(QFileInfo::exists(model));
+    ListModels({model + "/;/Installation electrique"});
+    Ui().expectSaveFile(Jobs() + "Maison.DEV");
+    frame->MnuFileItem_Click(1);
+
+    ASSERT_EQ(OpenCount(), 1);
+    const dao::Database& db = Window(startup::G().CurrentQuotationID)->WPRObject;
+    for (const char* table : {"ManagementQuotationTable", "ManagementVersionTable"})
+        EXPECT_TRUE(db.OpenRecordset(QString("SELECT 1 FROM ") + table, {}, dao::dbOpenSnapshot).EOF_()) << table;
+}
+
+} // namespace

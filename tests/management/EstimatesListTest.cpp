@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace management;
 using testsupport::Home;
@@ -192,4 +193,39 @@ TEST_F(EstimatesListTest, ABaseWithoutTheOfficeFieldsOrQuotationsClosesTheList)
     EstimatesList list;
     Start(list);
     EXPECT_EQ(startup::G().DialogParam8, "CANCELED");
+}
+
+// A long list shows its first rows before reading the others; a new order or a search
+// meanwhile never mixes the two queries.
+TEST_F(EstimatesListTest, ALongListShowsItsFirstRowsThenTheOthers)
+{
+    for (int n = 0; n < 250; ++n)
+        AddQuotation(46000 + n, "C1", QString("L-%1").arg(n, 3, 10, QChar('0')), "Long", 1, 1, "");
+    EstimatesList list;
+    list.Timer1->stop();
+    list.Timer1_Timer();
+    const int all = 253;
+    const sheet::Sheet& s = list.F1Book1->sheet();
+    ASSERT_GT(s.rowCount(), 0);
+    EXPECT_LT(s.rowCount(), all);
+    EXPECT_EQ(s.text(1, 3), "Q-2");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.rowCount() == all; }, 5000));
+    EXPECT_EQ(s.text(all, 3), "L-249");
+
+    // A heading clicked before the others show: one list, in the new order.
+    ClickHeading(list, 3);
+    ClickHeading(list, 3); // descending
+    QTest::qWait(50);
+    QStringList numbers = Column(list, 3);
+    EXPECT_EQ(numbers.size(), all);
+    EXPECT_EQ(numbers.first(), "Q-2");
+    EXPECT_EQ(numbers.last(), "L-000");
+    EXPECT_EQ(numbers.removeDuplicates(), 0);
+
+    // The search reads the whole list.
+    int searched = 0;
+    list.setSearch([&](sheet::SheetView& view) { searched = view.sheet().rowCount(); });
+    ClickHeading(list, 4);
+    list.Command4->click();
+    EXPECT_EQ(searched, all);
 }
