@@ -223,9 +223,11 @@ void WriteQuotationUserValues(const dao::Database& base, double virtualNumber,
         if (UserValuePosition(n) >= names.size())
             continue;
         const UserValueKind kind = KindOfUserValue(n);
-        const QVariant stored = kind == UserValueKind::Number
-                                    ? QVariant(value.toDouble())
-                                    : QVariant(value.toString().left(UserValueWidth(kind)).trimmed());
+        const QString text = value.toString().left(UserValueWidth(kind)).trimmed();
+        // An empty text is stored as Null: an office base's text fields may refuse "".
+        const QVariant stored = kind == UserValueKind::Number ? QVariant(value.toDouble())
+                                : text.isEmpty()              ? QVariant()
+                                                              : QVariant(text);
         base.Execute(QStringLiteral("UPDATE Quotation SET [%1] = ? WHERE [QUO-VirtualNumber] = ?")
                          .arg(names[UserValuePosition(n)]),
                      {stored, virtualNumber});

@@ -1,5 +1,7 @@
 #include "EstimateFilesFixture.h"
 
+#include "../management/FullOfficeBase.h"
+
 #include "database/ManagementDatabase.h"
 #include "management/GestionForm.h"
 #include "management/ManagementBase.h"
@@ -105,6 +107,11 @@ protected:
     void CreateBaseWithVersions()
     {
         database::CreateManagementDatabase(base);
+        AddVersionSettings();
+    }
+    // The base's settings show the version tabs.
+    void AddVersionSettings()
+    {
         dao::Database db = dao::DBEngine::OpenDatabase(base);
         db.Execute("CREATE TABLE SettingsTable (Text02 TEXT)");
         db.Execute("INSERT INTO SettingsTable (Text02) VALUES ('SHOW')");
@@ -495,15 +502,12 @@ TEST_F(QuotationManagement, AListValueIsAddedAndAQuotationCopiedFromTheWindow)
 // it goes into the quotation's user field when the update button is clicked there.
 TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
 {
-    CreateBaseWithVersions();
+    managementtest::CreateFullOfficeBase(base);
+    AddVersionSettings();
     {
         dao::Database db = dao::DBEngine::OpenDatabase(base);
-        db.Execute("ALTER TABLE Quotation ADD COLUMN Surface REAL");
-        db.Execute("CREATE TABLE ColNames (FieldName TEXT, HeadName TEXT, VarName TEXT, VarFormat TEXT, "
-                   "VarSeries TEXT, VarFuture TEXT, ColPosition INTEGER)");
-        for (int record = 1; record <= 105; ++record)
-            db.Execute("INSERT INTO ColNames (FieldName, HeadName, ColPosition) VALUES (?, ?, ?)",
-                       {record == 1 ? "Surface" : "", record == 1 ? "Surface (m2)" : "", record == 1 ? 1 : 0});
+        db.Execute("UPDATE ColNames SET HeadName = '', ColPosition = 0");
+        db.Execute("UPDATE ColNames SET HeadName = 'Surface (m2)', ColPosition = 1 WHERE rowid = 1");
         db.Execute("UPDATE ColNames SET HeadName = 'Toiture', VarSeries = 'Tuile;Ardoise', ColPosition = 2 "
                    "WHERE rowid = 51");
     }
@@ -520,7 +524,7 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
         form.SSTab1->setCurrentIndex(0);
         QTest::mouseClick(form.Command1[0], Qt::LeftButton);
     });
-    EXPECT_EQ(BaseRow("SELECT Surface, [QUO-StoredState] FROM Quotation"), (QVariantList{7.0, 1}));
+    EXPECT_EQ(BaseRow("SELECT Value1, [QUO-StoredState] FROM Quotation"), (QVariantList{7.0, 1}));
     OpenManagement([&](management::GestionForm& form) {
         ASSERT_TRUE(form.SSTab1->isTabVisible(3));
         form.SSTab1->setCurrentIndex(3);
@@ -554,7 +558,7 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
         QTest::mouseClick(form.Command1[1], Qt::LeftButton);
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
-    EXPECT_EQ(BaseRow("SELECT Surface, [QUO-StoredState] FROM Quotation"), (QVariantList{12.5, 1}));
+    EXPECT_EQ(BaseRow("SELECT Value1, [QUO-StoredState] FROM Quotation"), (QVariantList{12.5, 1}));
 
     // The estimate keeps the definitions and the typed value: with its quotation gone from
     // the base, the list is shown from them.
