@@ -3,11 +3,15 @@
 // - the list to its first rows: the window's start, filters filled and the rows shown;
 // - the list until every row is shown;
 // - a filter and a sort (project kind chosen, then the number heading);
-// - the list's query alone, and the same query run raw on SQLite (the baseline).
+// - the list's query alone, and the same query run raw on SQLite (the baseline);
+// - a number proposal after the highest number, and the record of a new quotation (the
+//   number checked and the quotation written under the base's write lock).
 // The bars print as "BAR <what>: <value> <= <limit>".
 #include "database/ManagementDatabase.h"
 #include "management/EstimatesList.h"
 #include "management/EstimatesQuery.h"
+#include "management/ManagementBase.h"
+#include "management/QuotationNumbering.h"
 #include "platform/dao/Dao.h"
 #include "platform/dao/SqlFunctions.h"
 #include "platform/sheet/Sheet.h"
@@ -21,6 +25,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +42,7 @@ constexpr int kClients = 10000;
 constexpr int kListValues = 20;
 constexpr double kFirstRowsBarSeconds = 0.3;
 constexpr double kRawRatioBar = 2.0;
+constexpr double kRecordBarSeconds = 0.05;
 
 QString& BasePath()
 {
@@ -162,6 +169,52 @@ void RawQuery(benchmark::State& state)
     sqlite3_close(db);
 }
 
+management::NumberingSettings BenchNumbering()
+{
+    management::NumberingSettings settings;
+    settings.prefix = QStringLiteral("Q-");
+    settings.digits = 6;
+    settings.afterHighest = true;
+    return settings;
+}
+
+void NumberProposal(benchmark::State& state)
+{
+    dao::Database db = dao::DBEngine::OpenDatabase(BasePath());
+    const management::NumberingSettings settings = BenchNumbering();
+    const QString expected = QStringLiteral("Q-%1").arg(kQuotations, 6, 10, QLatin1Char('0'));
+    if (management::ProposeQuotationNumber(db, settings, QDate::currentDate(), QString()) != expected) {
+        state.SkipWithError("the proposal is not the number after the highest");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(management::ProposeQuotationNumber(db, settings, QDate::currentDate(), QString()));
+}
+
+// A new quotation recorded as the management window records it.
+void RecordQuotation(benchmark::State& state)
+{
+    dao::Database db = dao::DBEngine::OpenDatabase(BasePath());
+    static int next = 0; // the benchmark runs this function more than once
+    for (auto _ : state) {
+        management::QuotationFields fields;
+        fields.clientNumber = QStringLiteral("C00042");
+        fields.quotationNumber = QStringLiteral("R-%1").arg(next, 6, 10, QLatin1Char('0'));
+        fields.title = QStringLiteral("Recorded %1").arg(next);
+        fields.currency = QStringLiteral("EUR");
+        fields.projectKind = QStringLiteral("ProjectKind 3");
+        fields.boundDate = QDateTime::currentDateTime();
+        management::ImmediateTransaction transaction(db);
+        if (management::FindQuotationNumber(db, fields.quotationNumber)) {
+            state.SkipWithError("the new number is taken");
+            break;
+        }
+        management::WriteNewQuotation(db, 90000 + next / 1000.0, fields);
+        transaction.Commit();
+        ++next;
+    }
+}
+
 class Summary : public benchsupport::TimingReporter {
     void PrintSummary() override
     {
@@ -177,6 +230,10 @@ class Summary : public benchsupport::TimingReporter {
         if (ran("ListFilterAndSort"))
             std::printf("BAR estimates list filter and sort: %.3f <= %.1f\n", seconds("ListFilterAndSort"),
                         kFirstRowsBarSeconds);
+        if (ran("NumberProposal"))
+            std::printf("number proposal: %.3f s\n", seconds("NumberProposal"));
+        if (ran("RecordQuotation"))
+            std::printf("BAR quotation record: %.4f <= %.2f\n", seconds("RecordQuotation"), kRecordBarSeconds);
     }
 };
 
@@ -187,6 +244,8 @@ BENCHMARK(ListAllRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListFilterAndSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(NumberProposal)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordQuotation)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

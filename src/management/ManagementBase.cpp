@@ -132,10 +132,13 @@ std::optional<double> FindQuotationNumber(const dao::Database& base, const QStri
     const QString wanted = number.trimmed().toUpper();
     if (wanted.isEmpty())
         return std::nullopt;
+    // The base's text order is case- and accent-blind: it narrows to the candidates, which
+    // are then compared without case only.
     dao::Recordset r =
         base.OpenRecordset(QStringLiteral("SELECT [QUO-VirtualNumber], [QUO-QuotationNumber] FROM Quotation "
-                                          "WHERE [QUO-QuotationNumber] IS NOT NULL ORDER BY [QUO-VirtualNumber]"),
-                           {}, dao::dbOpenSnapshot);
+                                          "WHERE TRIM([QUO-QuotationNumber]) = ? COLLATE JETTEXT "
+                                          "ORDER BY [QUO-VirtualNumber]"),
+                           {wanted}, dao::dbOpenSnapshot);
     for (; !r.EOF_(); r.MoveNext())
         if (r(1).Value().toString().trimmed().toUpper() == wanted)
             return r(0).Value().toDouble();

@@ -65,6 +65,11 @@ TEST_F(ManagementBaseTest, NewQuotationIsStoredAsTyped)
     EXPECT_EQ(Quotation(key, "QUO-DelayedDate").toDateTime(), FromDaySerial(0));
     EXPECT_EQ(FindQuotationNumber(base, " q24-00001"), key);
     EXPECT_FALSE(FindQuotationNumber(base, "Q24-00002"));
+    // Case-blind, but an accent makes another number.
+    const double accented = key + 1;
+    WriteNewQuotation(base, accented, Fields("DÉ-7"));
+    EXPECT_EQ(FindQuotationNumber(base, "dé-7"), accented);
+    EXPECT_FALSE(FindQuotationNumber(base, "DE-7"));
 
     // A key that differs in its sixth decimal is another quotation.
     EXPECT_FALSE(QuotationExists(base, key + 0.000001));
