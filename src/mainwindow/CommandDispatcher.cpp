@@ -474,10 +474,14 @@ void RecordToManagementCommand(const Command& c)
         c.window->MenuRecordToManagement();
 }
 
+// "ID_RemoveDeclaration": the Tools menu of the estimate or of the environment; in the
+// minute after its pending changes are committed.
 void RemoveDeclarationCommand(const Command& c)
 {
-    if (!c.in("AB") || !c.window)
+    if (!c.in("ABME") || !c.window)
         return;
+    if (c.in("M"))
+        c.closeUndoPoint();
     c.toolsItem(2);
     toolbars::UpdateMenusForCurrentView(0);
     c.window->SetNeedToSave();
@@ -1202,7 +1206,7 @@ const QHash<QString, CommandEntry>& Commands()
         {QStringLiteral("ID_ImportCSV"), {&EnvironImportCSVCommand, WindowCommand::EnvironImportCSV}},
         {QStringLiteral("ID_Effacer"), {&DeleteCommand, WindowCommand::CellClear}},
         {QStringLiteral("ID_EffacerToutENV"), {&EnvironClearAllCommand, WindowCommand::EnvironClear}},
-        {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("AB", {&RemoveDeclarationCommand, WindowCommand::ManagementDeclaration})},
+        {QStringLiteral("ID_RemoveDeclaration"), BuiltIn("ABME", {&RemoveDeclarationCommand, WindowCommand::ManagementDeclaration})},
         {QStringLiteral("ID_Marchesaubordereau"), BuiltIn("AB", {&ContractBordereauCommand, WindowCommand::ToolsMenu})},
         {QStringLiteral("ID_Construireunebasemarche"), {&ContractDatabaseCommand, WindowCommand::ToolsMenu}},
         {QStringLiteral("ID_NewQuotationParms"), &NewEstimateParametersCommand},

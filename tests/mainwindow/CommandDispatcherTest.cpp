@@ -681,7 +681,8 @@ TEST_F(Dispatcher, CommandsRunOnlyInTheViewsWhereTheyAreBuilt)
         {"ID_SommePV", "T", {}, false},
         {"ID_Gestiondesdevis...", "E", {"Est.Tools1"}},
         {"ID_Gestiondesdevis...", "M", {"Est.Commit-1", "Est.Tools1"}},
-        {"ID_RemoveDeclaration", "M", {}, false},
+        {"ID_RemoveDeclaration", "M", {"Est.Commit-1", "Est.Tools2", "Est.NeedToSave"}},
+        {"ID_RemoveDeclaration", "E", {"Est.Tools2", "Est.NeedToSave"}},
         {"ID_Marchesaubordereau", "M", {}, false},
         {"ID_Marchesaubordereau", "E", {}, false},
     };

@@ -74,6 +74,25 @@ TEST_F(ManagementDeclaration, TheWithdrawalAsksTwiceAndClearsTheEstimatesRecord)
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
 }
 
+// From the minute (its pending changes committed first) and from the environment too.
+TEST_F(ManagementDeclaration, TheWithdrawalWorksFromTheMinuteAndTheEnvironment)
+{
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "M");
+    for (const char* view : {"M", "E"}) {
+        SCOPED_TRACE(view);
+        window.MenuStrip(QLatin1String(view));
+        toolbars::UpdateMenusForCurrentView(0);
+        ASSERT_EQ(window.TheWhereAmIString, QLatin1String(view));
+        Declare(window, base);
+        window.NeedToSave = false;
+        Ui().expectBox(Text(1109), ui::vbYes).expectBox(Text(1703), ui::vbYes);
+        ASSERT_TRUE(tools().clickTool("ID_RemoveDeclaration"));
+        EXPECT_EQ(Records(window, "ManagementQuotationTable"), 0);
+        EXPECT_TRUE(window.NeedToSave);
+        EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    }
+}
+
 // The main window gives the settings dialogs their numbering window: from the default
 // estimates it writes the per-user file, from the estimate options into the estimate.
 TEST_F(ManagementDeclaration, TheNumberingWindowWritesThePerUserFileOrTheEstimate)
