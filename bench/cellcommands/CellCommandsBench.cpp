@@ -14,12 +14,11 @@
 #include "platform/sheet/view/SheetView.h"
 #include "startup/Globals.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
+#include "../BenchApplication.h"
 #include "../EstimateSession.h"
 #include "../TimingReporter.h"
 
@@ -157,16 +156,10 @@ BENCHMARK(BM_BordereauRowDelete)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.warning=false");
-    QTemporaryDir home;
-    qputenv("ZERADERU_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zeraderu"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchsupport::BenchApplication bench(argc, argv);
+    if (!bench.argumentsKnown())
         return 1;
-    const QString folder = home.path() + QStringLiteral("/");
+    const QString folder = bench.folder();
     const QString archive = folder + QStringLiteral("jobs/Estimate.dvz");
     benchsupport::EstimateSession session(folder);
     if (!session.ready() || !mainwindow::WriteLargeSample(archive, kTasks)) {

@@ -18,19 +18,19 @@
 #include "platform/sheet/view/SheetView.h"
 #include "startup/Globals.h"
 
+#include "../BenchApplication.h"
 #include "../TimingReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -249,18 +249,13 @@ BENCHMARK(RecordQuotation)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.warning=false");
-    QTemporaryDir home;
-    qputenv("ZERADERU_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchsupport::BenchApplication bench(argc, argv);
+    if (!bench.argumentsKnown())
         return 1;
     startup::Globals& g = startup::G();
-    g.UserSettingsFolder = home.path() + QStringLiteral("/settings/");
+    g.UserSettingsFolder = bench.folder() + QStringLiteral("settings/");
     QDir().mkpath(g.UserSettingsFolder);
-    BasePath() = home.path() + QStringLiteral("/Base.TRC");
+    BasePath() = bench.folder() + QStringLiteral("Base.TRC");
     if (!MakeBase(BasePath())) {
         std::fprintf(stderr, "the management base could not be made\n");
         return 1;

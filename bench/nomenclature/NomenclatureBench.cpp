@@ -14,10 +14,9 @@
 #include "startup/Globals.h"
 #include "startup/MinuteFieldDictionary.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
+#include "../BenchApplication.h"
 #include "../EstimateSession.h"
 #include "../TimingReporter.h"
 
@@ -176,16 +175,10 @@ BENCHMARK(BM_ReenterFromCacheFiles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.warning=false");
-    QTemporaryDir home;
-    qputenv("ZERADERU_HOME", home.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zeraderu"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchsupport::BenchApplication bench(argc, argv);
+    if (!bench.argumentsKnown())
         return 1;
-    const QString folder = home.path() + QStringLiteral("/");
+    const QString folder = bench.folder();
     benchsupport::EstimateSession session(folder);
     startup::BuildMinuteFieldTable(); // as the program's start does
     QDir().mkpath(folder + QStringLiteral("jobs"));
