@@ -2,8 +2,8 @@
 
 #include "estimatefile/CacheFolders.h"
 #include "estimatefile/EstimateArchives.h"
-#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/EstimateFiles.h"
+#include "estimatefile/EstimateFileTools.h"
 #include "estimatefile/SaveAs.h"
 #include "exchange/word/WordDocument.h"
 #include "exchange/word/WordDocumentWindow.h"
@@ -406,6 +406,57 @@ bool OpensManagementAfterSave(EstimateFileWindow& window)
            management::IsDeclaredInManagement(window.EstimateDatabase());
 }
 
+// What a save under another name does with the record of an estimate declared in
+// quotation management: the new file carries it on (the old file loses it), loses it, or
+// gets it renumbered as a new quotation.
+enum class ManagementCarry { NotDeclared, CarriedOn, Dropped, Renumbered };
+
+// The management question of a save under another name to `target`; false when the user
+// cancels the save.
+bool ChooseManagementCarry(EstimateFileWindow& window, const QString& target, ManagementCarry& carry)
+{
+    carry = ManagementCarry::NotDeclared;
+    if (!management::IsDeclaredInManagement(window.EstimateDatabase()))
+        return true;
+    const EstimateOptions& options = window.WindowOptions();
+    const bool statement =
+        options.ThisEstimateIsASituation || startup::G().DialogParam14 == startup::NextStatementRequest;
+    switch (statement ? options.TransferGestionMAB : 2) {
+    case 0:
+    case 3: carry = ManagementCarry::CarriedOn; return true;
+    case 1: carry = ManagementCarry::Dropped; return true;
+    case 4: carry = ManagementCarry::Renumbered; return true;
+    default: break;
+    }
+    if (IsEstimateInTempFolder()) {
+        carry = ManagementCarry::CarriedOn;
+        return true;
+    }
+    const int answer =
+        ui::MsgBox(Text(4082) + QStringLiteral("\n\n") + Text(2107) + QLatin1Char(' ') + target + QStringLiteral(" ?"),
+                   ui::vbYesNoCancel | ui::vbDefaultButton2 | ui::vbQuestion);
+    if (answer == ui::vbCancel) {
+        startup::G().DialogValue7 = -12345; // declined, not failed
+        return false;
+    }
+    carry = answer == ui::vbYes ? ManagementCarry::CarriedOn : ManagementCarry::Dropped;
+    return true;
+}
+
+// The old plain database, and its backup, no longer carry the quotation the new file took on.
+void DropOldFileRecords(const QString& oldUser)
+{
+    for (const QString& file : {oldUser, oldUser.left(oldUser.size() - 3) + QStringLiteral("Bak")}) {
+        if (!IsExistingFile(file))
+            continue;
+        dao::ErrorNumberOf([&] {
+            dao::Database old = dao::DBEngine::OpenDatabase(file);
+            management::DropManagementRecord(old);
+            old.Close();
+        });
+    }
+}
+
 // The new file's quotation becomes a new one: its number gets the next "-NNN" ending, its
 // dates, estimated price, state and key are emptied and its versions and values removed.
 void RenumberAsNewVersion(const dao::Database& estimate)
@@ -490,7 +541,7 @@ bool ConfirmReplacingArchive(const QString& archive)
 // The save under another name. The estimate moves to the new file only once
 // that file is complete, in place and held; until then it stays with its old
 // file, held, with its record. False when refused or failed (reported).
-bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
+bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen, ManagementCarry& carry)
 {
     const int slot = window.Base().QuotationID;
     const EstimateFiles old = window.SessionFiles();
@@ -543,6 +594,8 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
             return false;
         }
     }
+    if (!ChooseManagementCarry(window, target, carry))
+        return false;
 
     // First pass: everything into the working copy, the sheets naming the new file.
     const bool situation = window.WindowOptions().ThisEstimateIsASituation;
@@ -618,6 +671,8 @@ bool SaveUnderNewName(EstimateFileWindow& window, const QString& chosen)
     SetHold(slot, std::move(placed), archive);
     if (!archive && !window.Base().ErrorWhileLoadingIt && old.WorkedOnAsCopy() && IsExistingFile(oldUser))
         MarkEstimateFile(oldUser, false, version);
+    if (carry == ManagementCarry::CarriedOn && !archive)
+        DropOldFileRecords(oldUser);
     DeleteFileSilently(working);
     window.SessionFiles() = files;
     PublishSlotFiles(slot, files);
@@ -737,9 +792,9 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     // Prices still wrong after the recalculation are saved only when the user agrees.
     if ((options.FourthEnvirWord & 64) && base.GlobalPVIsWrong) {
         window.RecalculateAllPrices();
-        if (base.GlobalPVIsWrong && ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827),
-                                               ui::vbYesNo | ui::vbExclamation,
-                                               QStringLiteral("Enregistrer ?")) != ui::vbYes)
+        if (base.GlobalPVIsWrong &&
+            ui::MsgBox(Text(7826) + QStringLiteral("\n\n") + Text(7827), ui::vbYesNo | ui::vbExclamation,
+                       QStringLiteral("Enregistrer ?")) != ui::vbYes)
             return;
     }
     startup::G().DialogParam4.clear();
@@ -784,13 +839,16 @@ void SaveEstimate(EstimateFileWindow& window, bool& saveUnderNewName, QString& n
     startup::SaveMainSettings();
     if (saveUnderNewName) {
         const bool openManagement = OpensManagementAfterSave(window);
-        saveFailed = !SaveUnderNewName(window, newFileName);
+        ManagementCarry carry = ManagementCarry::NotDeclared;
+        saveFailed = !SaveUnderNewName(window, newFileName, carry);
         if (saveFailed) {
             window.NeedToSaveFlag() = true;
             return;
         }
-        if (openManagement && window.WindowOptions().TransferGestionMAB == 4)
+        if (carry == ManagementCarry::Renumbered)
             RenumberAsNewVersion(window.EstimateDatabase());
+        else if (carry == ManagementCarry::Dropped)
+            management::DropManagementRecord(window.EstimateDatabase());
         else
             RecordAfterSave(window);
         if (openManagement) {

@@ -19,6 +19,12 @@ bool ConfirmWithdrawal(int first, int second)
                       ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion) == ui::vbYes;
 }
 
+void DeleteManagementRows(const dao::Database& database)
+{
+    for (const char* table : {"ManagementQuotationTable", "ManagementVersionTable"})
+        dao::ErrorNumberOf([&] { database.Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table)); });
+}
+
 } // namespace
 
 bool IsDeclaredInManagement(const dao::Database& estimate)
@@ -34,10 +40,14 @@ bool IsDeclaredInManagement(const dao::Database& estimate)
 
 void ClearManagementRecords(ManagedEstimate& estimate)
 {
-    const dao::Database database = estimate.EstimateDatabase();
-    for (const char* table : {"ManagementQuotationTable", "ManagementVersionTable"})
-        dao::ErrorNumberOf([&] { database.Execute(QStringLiteral("DELETE FROM ") + QLatin1String(table)); });
+    DeleteManagementRows(estimate.EstimateDatabase());
     estimate.SetNotToBeRecorded(false);
+}
+
+void DropManagementRecord(const dao::Database& estimate)
+{
+    dao::ErrorNumberOf([&] { estimate.Execute(QStringLiteral("DROP TABLE IF EXISTS LocalValues")); });
+    DeleteManagementRows(estimate);
 }
 
 void RemoveManagementDeclaration(ManagedEstimate& estimate)

@@ -15,6 +15,9 @@ bool IsDeclaredInManagement(const dao::Database& estimate);
 // Empties the estimate's management record and versions (a missing table is passed over)
 // and lets the estimate be recorded again.
 void ClearManagementRecords(ManagedEstimate& estimate);
+// The management record, versions and values of an estimate's database go (a file that no
+// longer carries its quotation); failures are passed over.
+void DropManagementRecord(const dao::Database& estimate);
 // Asks, then clears the management record of a declared estimate; an estimate that is not
 // declared gets a warning. The estimate is marked changed once it is found declared.
 void RemoveManagementDeclaration(ManagedEstimate& estimate);

@@ -5,6 +5,7 @@
 #include "management/ExistingCustomer.h"
 #include "management/ManagedEstimate.h"
 #include "management/ManagementBase.h"
+#include "management/NotFoundDialogs.h"
 #include "management/QuotationData.h"
 #include "management/UserValuesBook.h"
 #include "platform/dao/Dao.h"
@@ -167,8 +168,8 @@ bool StoreRow(const dao::Database& db, const QString& table, const QString& wher
               const QStringList& fields, const QVariantList& values)
 {
     const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
-    dao::Recordset r = db.OpenRecordset(QStringLiteral("SELECT * FROM %1%2").arg(table, condition), key,
-                                        dao::dbOpenSnapshot);
+    dao::Recordset r =
+        db.OpenRecordset(QStringLiteral("SELECT * FROM %1%2").arg(table, condition), key, dao::dbOpenSnapshot);
     const bool add = r.EOF_();
     if (!add) {
         bool same = true;
@@ -205,11 +206,26 @@ bool UpgradeOpenedBase(dao::Database& base)
     dao::Error failure(0, {});
     if (dao::ErrorNumberOf([&] { database::UpgradeManagementDatabase(base); }, &failure) == 0)
         return true;
-    ui::MsgBox(Text(3285) + QStringLiteral("\n\n") + Text(2538) + QString::number(failure.Number()) +
-                   QLatin1Char(' ') + failure.Description(),
+    ui::MsgBox(Text(3285) + QStringLiteral("\n\n") + Text(2538) + QString::number(failure.Number()) + QLatin1Char(' ') +
+                   failure.Description(),
                ui::vbCritical);
     base.Close();
     return false;
+}
+
+// The file dialog choosing a management base.
+ui::FileDialogRequest BaseFileRequest()
+{
+    const startup::Globals& g = startup::G();
+    ui::FileDialogRequest request;
+    request.title = Text(1213);
+    request.filter = Text(2875);
+    request.defaultSuffix = QStringLiteral("TRC");
+    request.newFileAllowed = true;
+    request.folder = !g.ManagementFilesFolder.isEmpty()  ? g.ManagementFilesFolder
+                     : g.EstimatesFolder != g.TempFolder ? g.EstimatesFolder
+                                                         : QString();
+    return request;
 }
 
 } // namespace
@@ -492,9 +508,9 @@ void GestionForm::SetManagementCaptions()
             qobject_cast<QLabel*>(form->itemAt(row++, QFormLayout::LabelRole)->widget())->setText(text);
     };
     // The client rows: number, company, street, postcode, town, contact, telephone, fax, e-mail.
-    rowLabels(page0->findChild<QGroupBox*>(QStringLiteral("ClientFrame")),
-              {Text(4884), Text(6034), Text(870), Text(1589), Text(6713), Text(5302), Text(6244), Text(2778),
-               Text(2332)});
+    rowLabels(
+        page0->findChild<QGroupBox*>(QStringLiteral("ClientFrame")),
+        {Text(4884), Text(6034), Text(870), Text(1589), Text(6713), Text(5302), Text(6244), Text(2778), Text(2332)});
     rowLabels(page0->findChild<QGroupBox*>(QStringLiteral("QuotationFrame")),
               {Text(4886), Text(3634), Text(1288), Text(5818) + QLatin1Char(' '), Text(5823), QString(), QString(),
                Text(1658)});
@@ -571,6 +587,7 @@ void GestionForm::LockPageZero()
     for (QPushButton* button : {Command2, Command3, Command4, Command6, Command13})
         button->setEnabled(unlocked);
     Devis[2]->setEnabled(false);
+    clientButtonsFrozen_ = true;
     for (QLineEdit* box : {MaskEdBox[2], MaskEdBox[0]})
         box->setEnabled(!estimateRecordOnly_ && CurrentGestionState < ClosedState);
     LockResultPage();
@@ -585,63 +602,56 @@ void GestionForm::Timer1_Timer()
     LoadManagementRecordFromEstimate();
     loaded_ = true;
     const QString declaredBase = GestionDatabase;
-    if (!ChooseBase() || !OpenBase()) {
-        // The estimate keeps the base it was declared in, if any.
-        GestionDatabase = declaredBase;
-        done(QDialog::Rejected);
-        return;
+    Arrival arrival = ChooseBase();
+    bool quotationWentMissing = false;
+    bool ended = false;
+    while (arrival != Arrival::EstimateOnly) {
+        if (arrival == Arrival::Close || !OpenBase()) {
+            // The estimate keeps the base it was declared in, if any.
+            GestionDatabase = declaredBase;
+            done(QDialog::Rejected);
+            return;
+        }
+        if (CurrentGestionState < 1 || ShowBaseQuotation())
+            break;
+        quotationWentMissing = true;
+        if (!ActOnMissingQuotation(arrival, ended))
+            break;
     }
-    const bool declared = !declaredBase.isEmpty() && declaredBase == GestionDatabase;
-    if (CurrentGestionState > 0)
-        ShowBaseQuotation();
-    if (declared && CurrentGestionState > 0 && CurrentGestionState < ClosedState)
-        PrixVente->setText(PriceBoxText(estimate_.SellingPrice()));
-    setWindowTitle(GestionDatabase.size() > 35 ? Text(3027) + GestionDatabase.right(32)
-                                               : Text(3026) + QLatin1Char(' ') + GestionDatabase);
-    if (CurrentGestionState > 0) {
-        LockPageZero();
-    } else {
-        if (Devis[2]->text().trimmed().isEmpty())
-            ProposeNumber();
-        Devis[2]->setEnabled(Devis[2]->text().trimmed().isEmpty() || numberEditable_);
-        LookUpDefaultClient();
-        for (QPushButton* button : {Command2, Command3, Command4, Command6, Command13})
-            button->setEnabled(true);
+    shown_ = isVisible();
+    if (!ended) {
+        if (arrival == Arrival::EstimateOnly)
+            OpenFromEstimateOnly();
+        else
+            ShowTabForArrival(arrival);
+        // A base chosen again after the quotation went missing ends the run here.
+        if (!quotationWentMissing)
+            StartUpTail();
     }
-    ShowVersionLetter();
-    const int tab = versionTabsHidden_ || CurrentGestionState == 0 ? 0 : CurrentGestionState < ClosedState ? 1 : 2;
-    {
-        const QSignalBlocker quiet(SSTab1);
-        SSTab1->setCurrentIndex(tab);
-    }
-    SSTab1_Click();
-    Command1[kClose]->setEnabled(true);
-    Command1[kPrint]->setEnabled(true);
-    if (CurrentGestionState == 0)
-        Client[6]->setFocus();
+    startup::G().DialogReply.clear();
 }
 
-bool GestionForm::ChooseBase()
+GestionForm::Arrival GestionForm::ChooseBase()
 {
     if (GestionDatabase.isEmpty())
         GestionDatabase = startup::GetManagementDatabasePath();
-    if (!GestionDatabase.isEmpty() && QFileInfo::exists(GestionDatabase))
-        return true;
-    startup::Globals& g = startup::G();
-    ui::FileDialogRequest request;
-    request.title = Text(1213);
-    request.filter = Text(2875);
-    request.defaultSuffix = QStringLiteral("TRC");
-    request.newFileAllowed = true;
-    request.folder = !g.ManagementFilesFolder.isEmpty()  ? g.ManagementFilesFolder
-                     : g.EstimatesFolder != g.TempFolder ? g.EstimatesFolder
-                                                         : QString();
-    if (!GestionDatabase.isEmpty())
-        request.fileName = GestionDatabase;
+    if (CurrentGestionState != 0 || !GestionDatabase.isEmpty()) {
+        if (!GestionDatabase.isEmpty() && !QFileInfo(GestionDatabase).absoluteDir().exists()) {
+            ui::MsgBox(Text(3270) + QLatin1Char(' ') + GestionDatabase + QStringLiteral(" !"), ui::vbCritical,
+                       Text(843));
+            return Arrival::Close;
+        }
+        if (!GestionDatabase.isEmpty() && QFileInfo::exists(GestionDatabase))
+            return Arrival::Declared;
+        const QString answer = AskNoBaseFound(GestionDatabase, this);
+        if (answer == QLatin1String("LOOKAHEAD"))
+            return ChooseAnotherBase();
+        return answer == QLatin1String("OPENANYWAY") ? Arrival::EstimateOnly : Arrival::Close;
+    }
     for (;;) {
-        const QString chosen = ui::GetOpenFileNames(request).value(0).trimmed();
+        const QString chosen = ui::GetOpenFileNames(BaseFileRequest()).value(0).trimmed();
         if (chosen.isEmpty())
-            return false;
+            return Arrival::Close;
         const QString question = Text(1129) + QStringLiteral("\n\n") + Text(2649) + QLatin1Char(' ') + chosen +
                                  QLatin1Char(' ') + Text(5386);
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2 | ui::vbQuestion) != ui::vbYes)
@@ -655,8 +665,22 @@ bool GestionForm::ChooseBase()
         }
         GestionDatabase = chosen;
         LabelX->setText(chosen);
-        return true;
+        return Arrival::FirstChoice;
     }
+}
+
+GestionForm::Arrival GestionForm::ChooseAnotherBase()
+{
+    ui::FileDialogRequest request = BaseFileRequest();
+    request.newFileAllowed = false;
+    if (!GestionDatabase.isEmpty())
+        request.fileName = GestionDatabase;
+    const QString chosen = ui::GetOpenFileNames(request).value(0).trimmed();
+    if (chosen.isEmpty() || !QFileInfo::exists(chosen))
+        return Arrival::Close;
+    GestionDatabase = chosen;
+    LabelX->setText(chosen);
+    return Arrival::NewChoice;
 }
 
 bool GestionForm::OpenBase()
@@ -677,8 +701,8 @@ bool GestionForm::OpenBase()
     // without settings keeps quotations only.
     QString versions;
     dao::ErrorNumberOf([&] {
-        dao::Recordset settings = opened.OpenRecordset(QStringLiteral("SELECT Text02 FROM SettingsTable LIMIT 1"), {},
-                                                       dao::dbOpenSnapshot);
+        dao::Recordset settings =
+            opened.OpenRecordset(QStringLiteral("SELECT Text02 FROM SettingsTable LIMIT 1"), {}, dao::dbOpenSnapshot);
         if (!settings.EOF_())
             versions = settings(0).Value().toString().trimmed();
     });
@@ -712,21 +736,15 @@ bool GestionForm::OpenBase()
     return true;
 }
 
-void GestionForm::ShowBaseQuotation()
+bool GestionForm::ShowBaseQuotation()
 {
     dao::Recordset r = base_->OpenRecordset(QStringLiteral("SELECT * FROM Quotation WHERE [QUO-VirtualNumber] = ?"),
                                             {GestionDevisNumber}, dao::dbOpenSnapshot);
-    if (r.EOF_()) {
-        // The quotation is no longer in the base: the estimate's record is shown, nothing is recorded.
-        estimateRecordOnly_ = true;
-        Devis[2]->setText(storedQuotationNumber_);
-        const dao::Database estimate = estimate_.EstimateDatabase();
-        BuildList(estimate, QStringLiteral("LocalColNames"), ReadLocalValues(estimate).value_or(UserValueArray{}));
-        return;
-    }
+    if (r.EOF_())
+        return false;
     CurrentGestionState = FieldOf(r, "QUO-StoredState").toInt();
-    LastAvailableRevision = CurrentGestionState < ClosedState ? CurrentGestionState
-                                                              : HighestVersionNumber(*base_, GestionDevisNumber);
+    LastAvailableRevision =
+        CurrentGestionState < ClosedState ? CurrentGestionState : HighestVersionNumber(*base_, GestionDevisNumber);
     // A closed quotation shows one past its latest version: the version page stays read-only.
     RevisionShown = CurrentGestionState < ClosedState ? CurrentGestionState - 1 : LastAvailableRevision;
     EnableTabsByState();
@@ -745,6 +763,124 @@ void GestionForm::ShowBaseQuotation()
     r.Close();
     ShowBaseUserValues();
     ShowBaseResult();
+    return true;
+}
+
+bool GestionForm::ActOnMissingQuotation(Arrival& arrival, bool& ended)
+{
+    const QString answer = AskNoEstimate(GestionDatabase, *base_, *Devis[2], Devis[0]->text(), this);
+    if (answer == QLatin1String("OTHERDATABASE")) {
+        base_->Close();
+        base_.reset();
+        arrival = ChooseAnotherBase();
+        return true;
+    }
+    if (answer == QLatin1String("OPENANYWAY")) {
+        arrival = Arrival::EstimateOnly;
+        return false;
+    }
+    ended = true;
+    if (answer == QLatin1String("APPENDQUOTE")) {
+        AppendToBase();
+    } else if (answer == QLatin1String("REPLACEQUOTE")) {
+        // The estimate's values stay shown with its state.
+        ShowTabForArrival(arrival);
+    } else {
+        done(QDialog::Rejected);
+    }
+    return false;
+}
+
+void GestionForm::OpenFromEstimateOnly()
+{
+    startup::G().DialogReply.clear();
+    estimateRecordOnly_ = true;
+    clientButtonsFrozen_ = true;
+    for (QLineEdit* box : Client)
+        box->setEnabled(false);
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             Sex, Devis[0], Devis[1], Devis[2], Devis3, Currency1, MaskEdBox[0], MaskEdBox[1], MaskEdBox[2],
+             MaskEdBox[3], ProjectKind, WhoManage, Command2, Command3, Command4, Command6, Command13})
+        box->setEnabled(false);
+    ShowTabForArrival(Arrival::Declared);
+    Command7->setEnabled(true);
+    Command8->setEnabled(true);
+    if (CurrentGestionState > 0)
+        Devis[2]->setText(storedQuotationNumber_);
+    const dao::Database estimate = estimate_.EstimateDatabase();
+    BuildList(estimate, QStringLiteral("LocalColNames"), ReadLocalValues(estimate).value_or(UserValueArray{}));
+}
+
+void GestionForm::AppendToBase()
+{
+    // The estimate's record again, its missing quotation recorded anew under the same key.
+    const QString chosenBase = GestionDatabase;
+    LoadManagementRecordFromEstimate();
+    GestionDatabase = chosenBase;
+    LabelX->setText(chosenBase);
+    CurrentGestionState = 0;
+    if (Devis[2]->text().trimmed().isEmpty())
+        ProposeNumber();
+    Devis[2]->setEnabled(Devis[2]->text().trimmed().isEmpty() || numberEditable_);
+    EnableTabsByState();
+    for (const int i : {kRecord, kUpdate, kClose})
+        Command1[std::size_t(i)]->setEnabled(true);
+    openingVirtualNumber_ = GestionDevisNumber;
+    if (Devis[2]->isEnabled() && !storedQuotationNumber_.isEmpty())
+        Devis[2]->setText(storedQuotationNumber_);
+    EnableClientButtons();
+}
+
+void GestionForm::ShowTabForArrival(Arrival arrival)
+{
+    int tab = 0;
+    RevisionShown = 0;
+    if (arrival != Arrival::FirstChoice && CurrentGestionState > 0) {
+        const bool closed = CurrentGestionState >= ClosedState;
+        tab = versionTabsHidden_ ? 0 : closed ? 2 : 1;
+        RevisionShown = closed ? LastAvailableRevision : CurrentGestionState - 1;
+        if (arrival == Arrival::Declared && !closed)
+            PrixVente->setText(PriceBoxText(estimate_.SellingPrice()));
+    }
+    ShowVersionLetter();
+    {
+        const QSignalBlocker quiet(SSTab1);
+        SSTab1->setCurrentIndex(tab);
+    }
+    SSTab1_Click();
+    Command1[kClose]->setEnabled(true);
+    Command1[kPrint]->setEnabled(true);
+    if (arrival == Arrival::FirstChoice)
+        Client[6]->setFocus();
+}
+
+void GestionForm::StartUpTail()
+{
+    if (CurrentGestionState > 0)
+        LockPageZero();
+    setWindowTitle(GestionDatabase.size() > 35 ? Text(3027) + GestionDatabase.right(32)
+                                               : Text(3026) + QLatin1Char(' ') + GestionDatabase);
+    if (CurrentGestionState < 1) {
+        if (Devis[2]->text().trimmed().isEmpty())
+            ProposeNumber();
+        Devis[2]->setEnabled(!estimateRecordOnly_ && (Devis[2]->text().trimmed().isEmpty() || numberEditable_));
+    }
+    if (base_)
+        LookUpDefaultClient();
+    startup::G().DialogParam1.clear();
+    EnableClientButtons();
+    if (CurrentGestionState < 1 && !clientButtonsFrozen_) {
+        Command4->setEnabled(true);
+        Command6->setEnabled(true);
+    }
+}
+
+void GestionForm::EnableClientButtons()
+{
+    if (clientButtonsFrozen_)
+        return;
+    for (QPushButton* button : {Command2, Command3, Command13})
+        button->setEnabled(true);
 }
 
 bool GestionForm::ReadNumbering()
@@ -763,7 +899,7 @@ bool GestionForm::ReadNumbering()
 
 void GestionForm::ProposeNumber()
 {
-    if (!numbering_)
+    if (!numbering_ || !base_)
         return;
     if (dao::ErrorNumberOf([&] {
             proposedNumber_ =
@@ -946,11 +1082,11 @@ bool GestionForm::SaveVersionsToEstimate(const dao::Database& db)
         return false;
     const QString byNumber = QStringLiteral("[VS-VersionNumber] = ?");
     const int outcome = Option1[1]->isChecked() ? 1 : Option1[2]->isChecked() ? 2 : 0;
-    bool changed = StoreRow(db, kVersionTable, byNumber, {ResultVersionNumber},
-                            {"VS-VersionNumber", "VS-StdPrice", "VS-VersionDate", "VS-Currency", "VS-Result",
-                             "VS-Comments"},
-                            {ResultVersionNumber, WinPrice->text().trimmed(), AttribDate->displayText().trimmed(),
-                             Currency2->text(), outcome, LastComments->toPlainText()});
+    bool changed =
+        StoreRow(db, kVersionTable, byNumber, {ResultVersionNumber},
+                 {"VS-VersionNumber", "VS-StdPrice", "VS-VersionDate", "VS-Currency", "VS-Result", "VS-Comments"},
+                 {ResultVersionNumber, WinPrice->text().trimmed(), AttribDate->displayText().trimmed(),
+                  Currency2->text(), outcome, LastComments->toPlainText()});
     if (CurrentGestionState >= ClosedState || !LastVersionShown())
         return changed;
     QStringList fields{"VS-VersionNumber", "VS-StdPrice"};
@@ -959,7 +1095,11 @@ bool GestionForm::SaveVersionsToEstimate(const dao::Database& db)
         fields << QStringLiteral("VS-PriceVs%1").arg(i + 1) << QStringLiteral("VS-TextVs%1").arg(i + 1);
         values << SafeText(Variante[std::size_t(i)]->text()) << SafeText(VarText[std::size_t(i)]->text());
     }
-    fields << "VS-WhoQuoteString" << "VS-VersionDate" << "VS-VersionTime" << "VS-QualityNumber" << "VS-Currency"
+    fields << "VS-WhoQuoteString"
+           << "VS-VersionDate"
+           << "VS-VersionTime"
+           << "VS-QualityNumber"
+           << "VS-Currency"
            << "VS-Comments";
     values << SafeText(WhoQuote->currentText()) << DateEmission->displayText() << TimeEmission->displayText()
            << SafeText(Chrono->text()) << Currency0->text() << Comments->toPlainText();
@@ -981,7 +1121,8 @@ void GestionForm::SaveAndReleaseManagement()
     for (QPushButton* button : Command1)
         if (button)
             button->setEnabled(false);
-    if (loaded_)
+    // A start-up that closed the window shows nothing the user could have changed.
+    if (loaded_ && shown_)
         StoreIntoEstimate();
     if (base_)
         base_->Close();
@@ -1091,8 +1232,7 @@ bool GestionForm::CheckClient(const dao::Database& base, bool& writeClient)
         const bool identical =
             same(typed.company, known->company) && same(typed.address, known->address) &&
             (same(typed.contact, storedContact) || same(SafeText(Client[2]->text()), storedContact)) &&
-            same(typed.telephone, known->telephone) && same(typed.fax, known->fax) &&
-            same(typed.email, known->email);
+            same(typed.telephone, known->telephone) && same(typed.fax, known->fax) && same(typed.email, known->email);
         if (identical) {
             writeClient = false;
             return true;
@@ -1222,9 +1362,10 @@ void GestionForm::RecordQuotation(int index)
             UpdateQuotation(base, GestionDevisNumber, fields);
             recorded = GestionDevisNumber;
         } else {
-            recorded = replaced != 0 ? replaced : NewVirtualNumber(QDateTime::currentDateTime());
+            const double kept = replaced != 0 ? replaced : openingVirtualNumber_;
+            recorded = kept != 0 ? kept : NewVirtualNumber(QDateTime::currentDateTime());
             // Two workstations recording in the same instant keep two keys.
-            while (replaced == 0 && QuotationExists(base, recorded))
+            while (kept == 0 && QuotationExists(base, recorded))
                 recorded = startup::RoundToDecimals(recorded + 0.000001, 6);
             WriteNewQuotation(base, recorded, fields);
         }

@@ -88,7 +88,7 @@ public:
     sheet::SheetView* F1Book1 = nullptr; // tab 3: the user values, one a row
     QComboBox* ExtendCombo = nullptr;    // the choices of the value cell, over it
     QLabel* LabelX = nullptr;            // the base's path
-    QTimer Timer1;            // the start-up run, once
+    QTimer Timer1;                       // the start-up run, once
 
     // --- the quotation
     QString GestionDatabase;
@@ -137,9 +137,21 @@ private:
     void ReadListNames(const dao::Database& base);
     void EnableTabsByState();
     void LockPageZero();
-    bool ChooseBase();
+    // How the start-up came to its base.
+    enum class Arrival { Close, EstimateOnly, FirstChoice, Declared, NewChoice };
+    Arrival ChooseBase();
+    Arrival ChooseAnotherBase();
     bool OpenBase();
-    void ShowBaseQuotation();
+    // False when the base no longer holds the estimate's quotation.
+    bool ShowBaseQuotation();
+    // Whether the start-up run goes on after the quotation was not found in the base;
+    // `arrival` becomes the new base's when the user picks another one.
+    bool ActOnMissingQuotation(Arrival& arrival, bool& ended);
+    void OpenFromEstimateOnly();
+    void AppendToBase();
+    void ShowTabForArrival(Arrival arrival);
+    void StartUpTail();
+    void EnableClientButtons();
     void ProposeNumber();
     void LookUpDefaultClient();
     void LoadManagementRecordFromEstimate();
@@ -199,8 +211,12 @@ private:
     std::unique_ptr<dao::Database> base_;
     std::unique_ptr<UserValuesBook> list_;
     bool loaded_ = false;
+    bool shown_ = false; // the start-up run ended with the window open
     bool released_ = false;
     bool estimateRecordOnly_ = false;
+    bool clientButtonsFrozen_ = false;
+    // The key a quotation appended after it went missing from its base records under.
+    double openingVirtualNumber_ = 0;
     bool quotationPageLocked_ = false;
     bool canManageCustomers_ = true;
     bool versionTabsHidden_ = false;

@@ -5,13 +5,14 @@
 #include "database/ManagementDatabase.h"
 #include "management/GestionForm.h"
 #include "management/ManagementBase.h"
+#include "management/NotFoundDialogs.h"
 #include "management/QuotationsList.h"
 #include "platform/printing/Printing.h"
-#include "startup/TextFiles.h"
 #include "platform/sheet/Sheet.h"
+#include "platform/sheet/view/SheetView.h"
 #include "printing/GestionListing.h"
 #include "printing/PrintGestion.h"
-#include "platform/sheet/view/SheetView.h"
+#include "startup/TextFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,8 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QTableWidget>
+#include <QTabWidget>
 
 using namespace mainwindowtest;
 using testsupport::Ui;
@@ -59,6 +60,14 @@ protected:
             if (auto* picker = dynamic_cast<management::QuotationsList*>(&dialog)) {
                 picker->TDBGrid1->setCurrentCell(pickedRow, 0);
                 picker->Command1->click();
+                return;
+            }
+            if (auto* missing = dynamic_cast<management::NoBaseFound*>(&dialog)) {
+                missing->Command1[std::size_t(noBaseButton)]->click();
+                return;
+            }
+            if (auto* missing = dynamic_cast<management::NoEstimate*>(&dialog)) {
+                missing->Command1[std::size_t(noEstimateButton)]->click();
                 return;
             }
             if (auto* print = dynamic_cast<reports::PrintGestion*>(&dialog)) {
@@ -143,8 +152,10 @@ protected:
     static QString Price(const QString& units) { return units + startup::G().DecimalSeparator + "00"; }
 
     QString base;
-    int pickedRow = 0;      // the row the quotation picker answers
-    int customerButton = 2; // the answer to the existing-client question: 0 the base's, 1 the typed, 2 cancel
+    int pickedRow = 0;        // the row the quotation picker answers
+    int customerButton = 2;   // the answer to the existing-client question: 0 the base's, 1 the typed, 2 cancel
+    int noBaseButton = 2;     // a missing base: 0 look elsewhere, 1 open anyway, 2 cancel
+    int noEstimateButton = 2; // a missing quotation: 0 append, 1 replace, 2 cancel, 3 other base, 4 open anyway
 };
 
 // A new base is chosen and made, the number proposed, client and title typed: Record
@@ -382,9 +393,9 @@ TEST_F(QuotationManagement, VersionsAreRecordedAndSteppedThroughThenTheResultClo
     });
     EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
     const QString ofKey = " FROM VersionTable WHERE [VS-VirtualNumber] = " + QString::number(key.toDouble(), 'g', 17);
-    EXPECT_EQ(BaseRow("SELECT [VS-StdPrice], [VS-PriceVs1], [VS-QualityNumber]" + ofKey +
-                      " AND [VS-VersionNumber] = 1"),
-              (QVariantList{1000.5, 0.0, 12}));
+    EXPECT_EQ(
+        BaseRow("SELECT [VS-StdPrice], [VS-PriceVs1], [VS-QualityNumber]" + ofKey + " AND [VS-VersionNumber] = 1"),
+        (QVariantList{1000.5, 0.0, 12}));
     EXPECT_EQ(BaseRow("SELECT [VS-StdPrice], [VS-QualityNumber]" + ofKey + " AND [VS-VersionNumber] = 2"),
               (QVariantList{2000.0, 13}));
     EXPECT_EQ(BaseRow("SELECT [VS-Result], [VS-StdPrice]" + ofKey + " AND [VS-VersionNumber] = 9999"),
@@ -570,6 +581,7 @@ TEST_F(QuotationManagement, AUserValueTypedInTheListIsRecordedIntoTheQuotation)
     EXPECT_EQ(estimateRow("SELECT HeadName FROM LocalColNames ORDER BY rowid LIMIT 1").toString(), "Surface (m2)");
     EXPECT_EQ(estimateRow("SELECT COUNT(*) FROM LocalColNames").toInt(), 105);
     dao::DBEngine::OpenDatabase(base).Execute("DELETE FROM Quotation");
+    noEstimateButton = 4; // open anyway
     OpenManagement([&](management::GestionForm& form) {
         ASSERT_TRUE(form.SSTab1->isTabVisible(3));
         EXPECT_DOUBLE_EQ(form.F1Book1->workbook().sheet(1).number(2, 4), 12.5);
@@ -627,8 +639,8 @@ TEST_F(QuotationManagement, NumberAndCodeBoxesRefuseOtherKeys)
         EXPECT_EQ(Ui().beeps() - before, c.beeps) << c.typed.toStdString();
     };
     OpenManagement([&](management::GestionForm& form) {
-        for (const Case& c : {Case{"1.2,5", "1" + sep + "25", 1}, Case{",5", sep + "5", 0}, Case{"5-", "5", 1},
-                              Case{"-3x", "-3", 1}})
+        for (const Case& c :
+             {Case{"1.2,5", "1" + sep + "25", 1}, Case{",5", sep + "5", 0}, Case{"5-", "5", 1}, Case{"-3x", "-3", 1}})
             check(form.Devis[1], c);
         for (const Case& c : {Case{"a1/b", "A1/B", 0}, Case{"q-2 @", "Q-2", 2}})
             check(form.Devis[2], c);
@@ -657,8 +669,21 @@ TEST_F(QuotationManagement, TheProjectMonitorsFileFillsANewQuotation)
     ASSERT_TRUE(settings.cdUp());
     ASSERT_TRUE(settings.mkpath("Tessaline"));
     QStringList lines{"Tessaline", "export"};
-    const QStringList values{"T-55", "", "C09", "Bernard SA", "3 rue Neuve", "75011", "Paris", startup::Text(4549),
-                             "Bernard", "0102030405", "", "b@example.fr", "", "", "Piscine"};
+    const QStringList values{"T-55",
+                             "",
+                             "C09",
+                             "Bernard SA",
+                             "3 rue Neuve",
+                             "75011",
+                             "Paris",
+                             startup::Text(4549),
+                             "Bernard",
+                             "0102030405",
+                             "",
+                             "b@example.fr",
+                             "",
+                             "",
+                             "Piscine"};
     for (int n = 1; n <= 18; ++n)
         lines << QString("Label %1").arg(n) << values.value(n - 1);
     lines << "Label 19";
@@ -682,3 +707,85 @@ TEST_F(QuotationManagement, TheProjectMonitorsFileFillsANewQuotation)
 }
 
 } // namespace
+
+// The base the estimate was recorded in has gone: the estimate's own record shows, locked
+// against the base; "look elsewhere" opens another base, where the quotation is missing:
+// appended anew, it keeps its number and its key.
+TEST_F(QuotationManagement, AMissingBaseOrQuotationIsAskedAboutAndTheQuotationAppendedAgain)
+{
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    Ui().expectOpenFiles({base}).expectBox(startup::Text(2649), ui::vbYes);
+    RecordNewQuotation();
+    const double key = EstimateField(window, "QUO-VirtualNumber").toDouble();
+    const QString moved = testsupport::Home() + "office/Moved.TRC";
+    ASSERT_TRUE(QFile::rename(base, moved));
+    startup::G().ManagementDatabaseFile.clear();
+
+    noBaseButton = 1; // open anyway
+    OpenManagement([&](management::GestionForm& form) {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.CurrentGestionState, 1);
+        EXPECT_EQ(form.Devis[2]->text(), "Q" + year() + "-00001");
+        EXPECT_EQ(form.Client[0]->text(), "Durand SA");
+        EXPECT_FALSE(form.Devis[2]->isEnabled());
+        EXPECT_FALSE(form.MaskEdBox[2]->isEnabled());
+        Ui().expectBox(startup::Text(3888));
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+        QTest::mouseClick(form.Command1[4], Qt::LeftButton);
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(EstimateField(window, "QUO-Database").toString(), base);
+
+    // Cancel leaves the window at once; the declaration stays.
+    noBaseButton = 2;
+    OpenManagement([&](management::GestionForm& form) { EXPECT_FALSE(form.isVisible()); });
+    EXPECT_EQ(EstimateField(window, "QUO-Database").toString(), base);
+
+    // Elsewhere: a base without the quotation. Appended, it takes its old number and key.
+    dao::DBEngine::OpenDatabase(moved).Execute("DELETE FROM Quotation");
+    noBaseButton = 0;
+    noEstimateButton = 0;
+    Ui().expectOpenFiles({moved});
+    OpenManagement([&](management::GestionForm& form) {
+        EXPECT_EQ(form.CurrentGestionState, 0);
+        EXPECT_EQ(form.GestionDatabase, moved);
+        EXPECT_EQ(form.Devis[2]->text(), "Q" + year() + "-00001");
+        EXPECT_TRUE(form.Command1[0]->isEnabled());
+        QTest::mouseClick(form.Command1[0], Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    dao::Database db = dao::DBEngine::OpenDatabase(moved);
+    dao::Recordset q = db.OpenRecordset("SELECT * FROM Quotation", {}, dao::dbOpenSnapshot);
+    ASSERT_FALSE(q.EOF_());
+    EXPECT_DOUBLE_EQ(q("QUO-VirtualNumber").Value().toDouble(), key);
+    EXPECT_EQ(q("QUO-QuotationNumber").Value().toString(), "Q" + year() + "-00001");
+    EXPECT_EQ(q("QUO-Title").Value().toString(), "Ecole des Tilleuls");
+    EXPECT_EQ(EstimateField(window, "QUO-Database").toString(), moved);
+}
+
+// The quotation is missing from its base: "open anyway" shows the estimate's record
+// without the base; cancelling leaves the window.
+TEST_F(QuotationManagement, AMissingQuotationOpensFromTheEstimateOnly)
+{
+    estimatewindow::Poste& window = OpenWindowIn(Database(), "A");
+    Ui().expectOpenFiles({base}).expectBox(startup::Text(2649), ui::vbYes);
+    RecordNewQuotation();
+    dao::DBEngine::OpenDatabase(base).Execute("DELETE FROM Quotation");
+
+    noEstimateButton = 4;
+    OpenManagement([&](management::GestionForm& form) {
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.CurrentGestionState, 1);
+        EXPECT_EQ(form.Devis[2]->text(), "Q" + year() + "-00001");
+        EXPECT_FALSE(form.Devis[0]->isEnabled());
+        Ui().expectBox(startup::Text(3888));
+        QTest::mouseClick(form.Command1[1], Qt::LeftButton); // update: the base hides the version tabs
+        QTest::mouseClick(form.Command1[4], Qt::LeftButton);
+    });
+    noEstimateButton = 2;
+    OpenManagement([&](management::GestionForm& form) { EXPECT_FALSE(form.isVisible()); });
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Quotation"), 0);
+    EXPECT_EQ(EstimateField(window, "QUO-Database").toString(), base);
+}

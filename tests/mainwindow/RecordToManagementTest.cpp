@@ -2,6 +2,7 @@
 
 #include "../management/FullOfficeBase.h"
 #include "estimatefile/SaveAs.h"
+#include "management/Declaration.h"
 #include "management/GestionForm.h"
 #include "management/ManagementBase.h"
 #include "management/QuotationData.h"
@@ -77,9 +78,9 @@ protected:
     QVariant BaseField(const QString& name) const
     {
         dao::Database db = dao::DBEngine::OpenDatabase(base);
-        dao::Recordset r = db.OpenRecordset(QStringLiteral("SELECT [%1] FROM Quotation WHERE [QUO-VirtualNumber] = ?")
-                                                .arg(name),
-                                            {key}, dao::dbOpenSnapshot);
+        dao::Recordset r =
+            db.OpenRecordset(QStringLiteral("SELECT [%1] FROM Quotation WHERE [QUO-VirtualNumber] = ?").arg(name),
+                             {key}, dao::dbOpenSnapshot);
         return r.EOF_() ? QVariant() : r(0).Value();
     }
     void Save(estimatewindow::Poste& window)
@@ -255,6 +256,47 @@ TEST_F(RecordToManagement, AStatementSavedAsANewVersionOpensManagement)
     ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SAVE_AS"));
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(BaseField("FilePath").toString(), testsupport::Home() + "jobs/Situation 3.DEV");
+    estimatefile::RecordAsChoice() = {};
+}
+
+// An estimate declared in management saved under another name asks which file keeps the
+// quotation: Cancel saves nothing, No leaves the new file without it, Yes moves it there.
+TEST_F(RecordToManagement, SavingUnderAnotherNameAsksWhichFileKeepsTheQuotation)
+{
+    estimatewindow::Poste& window = OpenDeclared();
+    const QString first = startup::GetEstimateFileName(window.QuotationID);
+    // The user's file carries the declaration too, as saved before.
+    dao::DBEngine::OpenDatabase(first).Execute(
+        "INSERT INTO ManagementQuotationTable ([QUO-Database], [QUO-VirtualNumber]) VALUES (?, ?)", {base, key});
+    const auto declaredIn = [](const QString& file) {
+        dao::Database db = dao::DBEngine::OpenDatabase(file);
+        dao::Recordset r = db.OpenRecordset("SELECT COUNT(*) FROM ManagementQuotationTable", {}, dao::dbOpenSnapshot);
+        return r(0).Value().toInt() == 1;
+    };
+    estimatefile::RecordAsChoice() = [](const QString&, const QString&) { return QStringLiteral("ANOTHERNAME"); };
+    const QString question = startup::Text(4082);
+
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Copie.DEV").expectBox(question, ui::vbCancel);
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SAVE_AS"));
+    EXPECT_EQ(startup::GetEstimateFileName(window.QuotationID), first);
+    EXPECT_FALSE(QFileInfo::exists(testsupport::Home() + "jobs/Copie.DEV"));
+
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Copie.DEV").expectBox(question, ui::vbNo);
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SAVE_AS"));
+    EXPECT_EQ(startup::GetEstimateFileName(window.QuotationID), testsupport::Home() + "jobs/Copie.DEV");
+    EXPECT_FALSE(management::IsDeclaredInManagement(window.WPRObject));
+    EXPECT_TRUE(declaredIn(first));
+
+    // Declared again, saved with Yes: the new file takes the quotation from the old one.
+    window.WPRObject.Execute("INSERT INTO ManagementQuotationTable ([QUO-Database], [QUO-VirtualNumber], "
+                             "[QUO-StoredState]) VALUES (?, ?, 1)",
+                             {base, key});
+    Ui().expectSaveFile(testsupport::Home() + "jobs/Copie 2.DEV").expectBox(question, ui::vbYes);
+    ASSERT_TRUE(frame->SSToolBarsMDITR->clickTool("ID_SAVE_AS"));
+    EXPECT_TRUE(Ui().pending().isEmpty()) << Ui().pending().join(' ').toStdString();
+    EXPECT_TRUE(management::IsDeclaredInManagement(window.WPRObject));
+    EXPECT_FALSE(declaredIn(testsupport::Home() + "jobs/Copie.DEV"));
+    EXPECT_EQ(BaseField("FilePath").toString(), testsupport::Home() + "jobs/Copie 2.DEV");
     estimatefile::RecordAsChoice() = {};
 }
 
