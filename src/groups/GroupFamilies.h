@@ -1,6 +1,7 @@
 // The families tree of a group base: its families (TreeGroupsTable) and its
 // groups in reference order, each under the nearest family whose code begins
-// its reference; groups never hold children.
+// its reference; groups never hold children, and a family comes before a
+// group of the same reference.
 #pragma once
 
 #include "articles/FamiliesTree.h"

@@ -10,7 +10,7 @@ namespace {
 
 bool SameText(const QString& a, const QString& b)
 {
-    return dao::CompareText(a.trimmed(), b.trimmed()) == 0;
+    return dao::SameText(a.trimmed(), b.trimmed());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
 #include "startup/WindowSlots.h"
 #include "transfer/Globals.h"
 
@@ -450,8 +451,12 @@ void ListGroupMatrix::ShowCurrentGroup()
         while (rows.Next()) {
             const int r = F1BookComposition->rowCount();
             F1BookComposition->insertRow(r);
-            for (int c = 0; c < 3; ++c)
-                F1BookComposition->setItem(r, c, new QTableWidgetItem(rows.Value(c).toString()));
+            F1BookComposition->setItem(r, 0, new QTableWidgetItem(rows.Value(0).toString()));
+            F1BookComposition->setItem(r, 1, new QTableWidgetItem(rows.Value(1).toString()));
+            auto* quantity =
+                new QTableWidgetItem(startup::FormatShownNumber(rows.Value(2).toDouble(), QStringLiteral("General")));
+            quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            F1BookComposition->setItem(r, 2, quantity);
         }
     });
 }
