@@ -13,30 +13,22 @@ QString FamilyFieldText(const dao::Recordset& records, const QString& field)
     return text;
 }
 
-// Places the nodes: each under the nearest earlier node whose code begins its own.
-class FamilyNodePlacer {
-public:
-    explicit FamilyNodePlacer(FamiliesTree& tree) : tree_(tree) {}
-
-    void add(const QString& code, const QString& label)
-    {
-        const QString trimmed = code.trimmed();
-        while (!ancestors_.empty() && !trimmed.startsWith(ancestors_.back().second, Qt::CaseInsensitive))
-            ancestors_.pop_back();
-        FamilyNode node;
-        node.key = QStringLiteral("A%1").arg(int(tree_.nodes.size()) + 1, 5, 10, QLatin1Char('0'));
-        node.text = QLatin1Char('[') + trimmed + QStringLiteral("] ") + startup::ProperCase(label);
-        node.parent = ancestors_.empty() ? -1 : ancestors_.back().first;
-        ancestors_.emplace_back(int(tree_.nodes.size()), trimmed);
-        tree_.nodes.push_back(std::move(node));
-    }
-
-private:
-    FamiliesTree& tree_;
-    std::vector<std::pair<int, QString>> ancestors_; // node index and code, from the root down
-};
-
 } // namespace
+
+void FamilyNodePlacer::add(const QString& code, const QString& label, bool leaf)
+{
+    const QString trimmed = code.trimmed();
+    while (!ancestors_.empty() && !trimmed.startsWith(ancestors_.back().second, Qt::CaseInsensitive))
+        ancestors_.pop_back();
+    FamilyNode node;
+    node.key = QStringLiteral("A%1").arg(int(tree_.nodes.size()) + 1, 5, 10, QLatin1Char('0'));
+    node.text = QLatin1Char('[') + trimmed + QStringLiteral("] ") + startup::ProperCase(label);
+    node.parent = ancestors_.empty() ? -1 : ancestors_.back().first;
+    node.leaf = leaf;
+    if (!leaf)
+        ancestors_.emplace_back(int(tree_.nodes.size()), trimmed);
+    tree_.nodes.push_back(std::move(node));
+}
 
 FamiliesTree BuildTreeFromTable(const dao::Recordset& treeRecordset)
 {

@@ -16,6 +16,7 @@ struct FamilyNode {
     QString key;     // "A00001", numbered in the order of creation
     QString text;    // "[code] Label"
     int parent = -1; // index of the parent node, -1 for a root
+    bool leaf = false;
 };
 
 struct FamiliesTree {
@@ -23,6 +24,19 @@ struct FamiliesTree {
     // Which article field the codes refer to (TheTreeField): 0 Reference,
     // 1 Familly, 2 Supplier, 9 SupplyKind, other UserDefinedField.
     int treeField = 2;
+};
+
+// Places nodes in order of their codes: each under the nearest earlier node
+// whose code begins its own (compared ignoring case). A leaf (a group of a
+// group base) never holds children.
+class FamilyNodePlacer {
+public:
+    explicit FamilyNodePlacer(FamiliesTree& tree) : tree_(tree) {}
+    void add(const QString& code, const QString& label, bool leaf = false);
+
+private:
+    FamiliesTree& tree_;
+    std::vector<std::pair<int, QString>> ancestors_; // node index and code, from the root down
 };
 
 // The marker record of TreeTable: its MarkerField holds the tree field code.

@@ -6,27 +6,29 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace articles {
 
 namespace {
 
 constexpr int ViewSettingsOffScreenMargin = 1000;
 
-int ViewSettingsLine(const QStringList& lines, int line)
+} // namespace
+
+int SettingsFileNumber(const QStringList& lines, int line)
 {
-    if (line > lines.size())
+    if (line < 1 || line > lines.size())
         return 0;
     bool ok = false;
     const double value = lines.at(line - 1).trimmed().toDouble(&ok);
-    return ok && value > -1e9 && value < 1e9 ? int(value) : 0;
+    return ok && value > -1e9 && value < 1e9 ? int(std::lround(value)) : 0;
 }
 
-QString ViewSettingsNumber(int value)
+QString SettingsFileText(int value)
 {
     return (value >= 0 ? QStringLiteral(" ") : QString()) + QString::number(value);
 }
-
-} // namespace
 
 QString ViewSettingsPath(const QString& basePath, int directory)
 {
@@ -42,28 +44,28 @@ ViewSettings ReadViewSettings(const QString& path, int screenWidth, int screenHe
 {
     ViewSettings s;
     const QStringList lines = startup::ReadTextLines(path).value_or(QStringList());
-    s.sortKey = ViewSettingsLine(lines, 1);
+    s.sortKey = SettingsFileNumber(lines, 1);
     if (s.sortKey < 0 || s.sortKey > 4)
         s.sortKey = 0;
-    s.top = std::clamp(ViewSettingsLine(lines, 2), 0, std::max(0, screenHeight - ViewSettingsOffScreenMargin));
-    s.left = std::clamp(ViewSettingsLine(lines, 3), 0, std::max(0, screenWidth - ViewSettingsOffScreenMargin));
-    s.mode = ViewSettingsLine(lines, 4) == ReducedMode ? ReducedMode : BrowseMode;
-    s.treeShown = ViewSettingsLine(lines, 5) == 1;
-    const int virtualMode = ViewSettingsLine(lines, 6);
+    s.top = std::clamp(SettingsFileNumber(lines, 2), 0, std::max(0, screenHeight - ViewSettingsOffScreenMargin));
+    s.left = std::clamp(SettingsFileNumber(lines, 3), 0, std::max(0, screenWidth - ViewSettingsOffScreenMargin));
+    s.mode = SettingsFileNumber(lines, 4) == ReducedMode ? ReducedMode : BrowseMode;
+    s.treeShown = SettingsFileNumber(lines, 5) == 1;
+    const int virtualMode = SettingsFileNumber(lines, 6);
     s.virtualMode = virtualMode >= 0 && virtualMode <= 7 ? virtualMode : 0;
-    s.withDocuments = ViewSettingsLine(lines, 7) != 0;
-    s.withWorkbooks = ViewSettingsLine(lines, 8) != 0;
-    s.language = std::clamp(ViewSettingsLine(lines, 9), 0, 5);
+    s.withDocuments = SettingsFileNumber(lines, 7) != 0;
+    s.withWorkbooks = SettingsFileNumber(lines, 8) != 0;
+    s.language = std::clamp(SettingsFileNumber(lines, 9), 0, 5);
     return s;
 }
 
 bool WriteViewSettings(const QString& path, const ViewSettings& s)
 {
-    return startup::WriteTextLines(path, {ViewSettingsNumber(s.sortKey), ViewSettingsNumber(s.top),
-                                          ViewSettingsNumber(s.left), ViewSettingsNumber(s.mode),
-                                          s.treeShown ? QStringLiteral("1") : QStringLiteral("0"),
-                                          QString::number(s.virtualMode), ViewSettingsNumber(s.withDocuments ? -1 : 0),
-                                          ViewSettingsNumber(s.withWorkbooks ? -1 : 0), QString::number(s.language)});
+    return startup::WriteTextLines(path,
+                                   {SettingsFileText(s.sortKey), SettingsFileText(s.top), SettingsFileText(s.left),
+                                    SettingsFileText(s.mode), s.treeShown ? QStringLiteral("1") : QStringLiteral("0"),
+                                    QString::number(s.virtualMode), SettingsFileText(s.withDocuments ? -1 : 0),
+                                    SettingsFileText(s.withWorkbooks ? -1 : 0), QString::number(s.language)});
 }
 
 } // namespace articles

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace articles {
 
@@ -29,6 +30,12 @@ QString ViewSettingsPath(const QString& basePath, int directory);
 // mode 1 and anything but 0 and 2 give 0, the position is held on a screen
 // of the given size (twips). A missing file or line gives the defaults.
 ViewSettings ReadViewSettings(const QString& path, int screenWidth, int screenHeight);
+// Line `line` (from 1) of a settings file as a whole number, rounded; a
+// missing line or one that is not a number reads 0.
+int SettingsFileNumber(const QStringList& lines, int line);
+// A number as these files write it: a leading blank unless negative.
+QString SettingsFileText(int value);
+
 // Rewrites the file whole; false when it could not be written.
 bool WriteViewSettings(const QString& path, const ViewSettings& settings);
 

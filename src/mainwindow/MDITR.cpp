@@ -8,8 +8,9 @@
 #include "estimate/tasks/TaskBufferBook.h"
 #include "estimatefile/DefaultFile.h"
 #include "estimatefile/EstimateFileTools.h"
-#include "estimatewindow/PosteManagement.h"
 #include "estimatefile/RecentFiles.h"
+#include "estimatewindow/PosteManagement.h"
+#include "groups/ListGroupMatrix.h"
 #include "mainwindow/About.h"
 #include "mainwindow/CommandDispatcher.h"
 #include "mainwindow/DispatchContext.h"
@@ -184,6 +185,7 @@ MDITR::MDITR(QWidget* parent) : QMainWindow(parent)
     dg.SetStatusTimerRunning = [this](bool running) { running ? Timer1->start() : Timer1->stop(); };
     dg.ShowStatusText = [this](const QString& text) { SetStatusText(text); };
     transfer::G().CreateArticleWindow = [](QWidget* owner) -> QWidget* { return new articles::ListArtMatrix(owner); };
+    transfer::G().CreateGroupWindow = [](QWidget* owner) -> QWidget* { return new groups::ListGroupMatrix(owner); };
     estimatefile::DefaultFile::NumberingWindow() = [] {
         estimatewindow::ShowManagementNumbering(QApplication::activeWindow());
     };
@@ -219,6 +221,7 @@ MDITR::~MDITR()
     dg.ReadOnlyModeActive = nullptr;
     dg.SetStatusTimerRunning = nullptr;
     transfer::G().CreateArticleWindow = nullptr;
+    transfer::G().CreateGroupWindow = nullptr;
     dg.ShowStatusText = nullptr;
     estimatefile::StatusHooks() = {};
     startup::SetZipProgressHandler({});

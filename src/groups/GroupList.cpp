@@ -1,0 +1,170 @@
+#include "groups/GroupList.h"
+
+#include "platform/dao/Collation.h"
+
+#include <algorithm>
+
+namespace groups {
+
+namespace {
+
+bool SameText(const QString& a, const QString& b)
+{
+    return dao::SameText(a.trimmed(), b.trimmed());
+}
+
+} // namespace
+
+void GroupList::setGroups(const std::vector<GroupRecord>& groups, int order)
+{
+    rows_.clear();
+    rows_.reserve(groups.size());
+    for (const GroupRecord& g : groups)
+        rows_.push_back({g, QString(), 0, false});
+    order_ = order;
+    quantityTypingRow_ = -1;
+}
+
+int GroupList::find(const QString& name, const QString& reference) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (SameText(rows_[std::size_t(i)].group.name, name) &&
+            SameText(rows_[std::size_t(i)].group.reference, reference))
+            return i;
+    return -1;
+}
+
+int GroupList::findIndex(int groupIndex) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (rows_[std::size_t(i)].group.index == groupIndex)
+            return i;
+    return -1;
+}
+
+QString GroupList::key(int index) const
+{
+    const GroupRecord& g = row(index).group;
+    return (order_ == NameOrder ? g.name : g.reference).trimmed();
+}
+
+int GroupList::searchRow(const QString& text) const
+{
+    if (rows_.empty())
+        return -1;
+    const QString wanted = text.trimmed();
+    int found = 0;
+    if (!wanted.isEmpty()) {
+        const auto at = std::find_if(rows_.begin(), rows_.end(), [&](const GroupRow& r) {
+            return dao::CompareText((order_ == NameOrder ? r.group.name : r.group.reference).trimmed(), wanted) >= 0;
+        });
+        found = at == rows_.end() ? count() - 1 : int(at - rows_.begin());
+    }
+    for (int i = found; i < count(); ++i)
+        if (!rows_[std::size_t(i)].hidden)
+            return i;
+    for (int i = found; i >= 0; --i)
+        if (!rows_[std::size_t(i)].hidden)
+            return i;
+    return found;
+}
+
+int GroupList::filter(const std::vector<QString>& keys)
+{
+    // Both are in the list's order: one walk hides what lies between matches.
+    std::size_t next = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QString k = key(i);
+        while (next < keys.size() && dao::CompareText(keys[next].trimmed(), k) < 0)
+            ++next;
+        const bool shown = next < keys.size() && SameText(keys[next], k);
+        rows_[std::size_t(i)].hidden = !shown;
+        if (shown)
+            ++next;
+    }
+    return int(keys.size());
+}
+
+void GroupList::clearFilter()
+{
+    for (GroupRow& r : rows_)
+        r.hidden = false;
+}
+
+int GroupList::firstVisibleRow() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (!rows_[std::size_t(i)].hidden)
+            return i;
+    return -1;
+}
+
+void GroupList::mark(int index)
+{
+    GroupRow& r = rows_.at(std::size_t(index));
+    if (r.markNumber < FirstMarkNumber)
+        r.markNumber = nextMarkNumber_;
+    ++nextMarkNumber_;
+}
+
+void GroupList::toggleMark(int index)
+{
+    GroupRow& r = rows_.at(std::size_t(index));
+    if (!r.quantity.isEmpty()) {
+        r.quantity.clear();
+        r.markNumber = 0;
+        return;
+    }
+    r.quantity = QStringLiteral("1");
+    r.markNumber = 0;
+    mark(index);
+}
+
+void GroupList::typeQuantity(int index, QChar key, const QString& decimalSeparator)
+{
+    GroupRow& r = rows_.at(std::size_t(index));
+    if (r.quantity.size() >= QuantityWidth)
+        return;
+    const bool sameRow = quantityTypingRow_ == index;
+    if (key.isDigit())
+        r.quantity = sameRow && r.quantity != QLatin1String("0") ? r.quantity + key : QString(key);
+    else if (!sameRow)
+        r.quantity = decimalSeparator;
+    else if (!r.quantity.contains(decimalSeparator))
+        r.quantity += decimalSeparator;
+    quantityTypingRow_ = index;
+    mark(index);
+}
+
+void GroupList::clearQuantity(int index)
+{
+    GroupRow& r = rows_.at(std::size_t(index));
+    r.quantity.clear();
+    r.markNumber = 0;
+}
+
+void GroupList::clearMarks()
+{
+    for (GroupRow& r : rows_) {
+        r.quantity.clear();
+        r.markNumber = 0;
+    }
+    quantityTypingRow_ = -1;
+}
+
+int GroupList::markedCount() const
+{
+    return int(std::count_if(rows_.begin(), rows_.end(), [](const GroupRow& r) { return !r.quantity.isEmpty(); }));
+}
+
+std::vector<int> GroupList::markedRowsLatestFirst() const
+{
+    std::vector<int> marked;
+    for (int i = 0; i < count(); ++i)
+        if (!rows_[std::size_t(i)].quantity.isEmpty())
+            marked.push_back(i);
+    std::sort(marked.begin(), marked.end(), [&](int a, int b) { return row(a).markNumber > row(b).markNumber; });
+    return marked;
+}
+
+} // namespace groups

@@ -1,0 +1,203 @@
+// The group database window: one group base (.GRP) as a list of its groups in
+// name or reference order, or as its families tree; a search box, a filter
+// with its history, marks with quantities for a multiple insertion, three
+// modes (browse, edit with exclusive access, single pick), new, duplicated and
+// deleted groups and the compaction of the base. It shrinks when left idle,
+// then releases its base until it is used again.
+#pragma once
+
+#include "groups/GroupBase.h"
+#include "groups/GroupList.h"
+#include "groups/GroupSettings.h"
+#include "platform/dao/Dao.h"
+#include "startup/WindowDrag.h"
+#include "transfer/ArticleWindowBase.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QSplitter;
+class QTableView;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace toolbar {
+class ToolBarModel;
+class ToolBarView;
+} // namespace toolbar
+
+namespace groups {
+
+class GroupListModel;
+
+// The caption before the base's path in the window title.
+inline constexpr int WindowTitleText = 9043;
+
+class ListGroupMatrix : public QWidget, public startup::DragSourceWindow, public transfer::DatabaseWindowBase {
+    Q_OBJECT
+
+public:
+    explicit ListGroupMatrix(QWidget* owner = nullptr);
+    ~ListGroupMatrix() override;
+
+    // Controls.
+    toolbar::ToolBarModel* SSActiveToolBars1 = nullptr;
+    QTableView* F1BookGROUP = nullptr;         // the group list
+    QTableWidget* F1BookComposition = nullptr; // the rows of the group shown (read-only here)
+    QTreeWidget* TreeView1 = nullptr;          // families tree
+    QLineEdit* Text1 = nullptr;                // search box
+    QComboBox* Combo1 = nullptr;               // filter pattern and its history
+    QPushButton* Label2 = nullptr;             // the list order; a click switches it
+    QPushButton* Command2 = nullptr;           // the same, above the tree
+    QLabel* Label3 = nullptr;                  // count of groups shown
+    QLabel* SSPanel3 = nullptr;                // quantity of the current row
+    std::array<QCheckBox*, 4> SSCheck{};       // insertion options (SSCheck2 to SSCheck5)
+    QSplitter* Splitter = nullptr;
+    QTimer* Timer4 = nullptr;  // opening
+    QTimer* Timer10 = nullptr; // idle
+    QTimer* Timer1 = nullptr;  // shows the current group
+
+    // Public state (other windows read it).
+    int MyID = -1;
+    int MyPathNum = 1;
+    QString ZeFullBaseName;
+    int SharedModeEdit = BrowseMode;
+    bool EmptyDatabase = false;
+    QString ThePattern;
+    bool TheDatabaseIsOpenForWrite = false;
+    int ListOrder = NameOrder;
+    bool OpeningDone = false;
+    bool HasTreeTable = false;
+    bool Disconnected = false;
+    bool WindowBusy = false;
+    int IdleTicks = 0;
+    int IdleTickLimit = 2;
+    int ShownGroupCount = 0;
+    int FirstDisplayRows = 0; // rows written by the first display of the opening
+    QStringList FilterHistory;
+
+    GroupList& List() { return list_; }
+    const dao::Database& Base() const { return base_; }
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+
+    // Life cycle and opening.
+    void Timer4_Timer();
+    void CloseMe();
+    void RefreshTheScreen();
+
+    // The list.
+    void FillInTheGroupBook();
+    void ReloadGroupListAndTree();
+    void Label2_Click();
+
+    // Search and filter.
+    void Text1_Change();
+    void ApplyGroupFilterPattern(QString pattern);
+    void Combo1_Apply();
+
+    // Marks.
+    void ToggleListRowMark(int row);
+    void CancelGroupMarks();
+    bool ConfirmDiscardMarkedGroups(bool importing);
+    void ShowInsertQuantityPanel();
+
+    // Families tree.
+    void BuildFamiliesTree();
+    void EditGroupFamilies();
+
+    // Write access.
+    bool ReopenGroupDatabase(bool forWrite);
+    bool CheckFullRights(bool noMessage);
+    // Closes the base of a window that only reads it, until its next use.
+    void ReleaseBase();
+
+    // Commands.
+    void SSActiveToolBars1_ToolClick(const QString& id);
+    void AddOrDuplicateGroup(bool duplicate);
+    void DeleteCurrentGroup();
+    void OptimizeGroupDatabase();
+
+    // Idle shrinking and reconnection.
+    void ReinitTimer10() override;
+    void Timer10_Timer();
+    void ReduceGroupWindow();
+    // False when the base could not be opened again (the window then closes).
+    bool ReconnectAfterIdle(bool quiet);
+    bool IsReduced() const { return reduced_; }
+
+    // Insertion of the current or marked groups into the active estimate's
+    // minute; it comes with the group insertion.
+    void InsertFromMinute() override;
+
+    // transfer::DatabaseWindowBase
+    QString BasePath() const override { return ZeFullBaseName; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildToolbar();
+    void SetGroupToolStates();
+    void ArrangeGroupWindowMode();
+    void EnableDisable(bool enable);
+    void LoadGroupWindowSettings();
+    void SaveGroupWindowSettings() const;
+    void PlaceWindow(const GroupWindowSettings& settings);
+    bool OpenBase();
+    bool UpgradeCompositionIfNarrow();
+    void ShowCount(int count);
+    void ShowOrderLabel();
+    void ShowCurrentGroup();
+    void ShowTree();
+    void SelectNodeOfRow(int row);
+    void TreeView1_Select(QTreeWidgetItem* node);
+    void TreeView1_Mark(QTreeWidgetItem* node);
+    void LoadGroupFilterHistory();
+    void SaveGroupFilterHistory(const QString& pattern);
+    void Text1_KeyDown(QKeyEvent* event, bool& handled);
+    void GiveFocusToSSSheet();
+    void StartDrag(startup::DragSourceKind kind);
+    bool LeaveTreeFirst();
+    void ToggleFamiliesTree();
+    void CloseBase();
+    // Opens the base shared and read-only; on failure says why and closes the window.
+    bool OpenReadOnlyOrClose();
+    // Our other windows on the same base, and the one of them (or this) that writes it.
+    std::vector<ListGroupMatrix*> WindowsOnThisBase() const;
+    const ListGroupMatrix* WritingWindow() const;
+    QString DatedCopyName(int textBefore) const;
+
+    GroupList list_;
+    GroupListModel* model_ = nullptr;
+    dao::Workspace workspace_;
+    dao::Database base_;
+    QMainWindow* frame_ = nullptr;
+    toolbar::ToolBarView* toolbarView_ = nullptr;
+    QString groupsAccessRight_;
+    QRect largeGeometry_;
+    bool reduced_ = false;
+    bool refreshOnReconnect_ = false; // a refresh came while the base was released
+    bool toolbarBusy_ = false;
+    bool filterComboUpdating_ = false;
+    bool closing_ = false;
+    bool treeNeedsRebuild_ = true;
+    int splitter_ = DefaultSplitter;
+    bool firstViewChoice_ = false;
+    std::array<bool, 4> checkValues_{};
+};
+
+} // namespace groups

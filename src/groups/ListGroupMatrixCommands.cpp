@@ -1,0 +1,558 @@
+// The group window's toolbar, its modes, write access, idle shrinking and the
+// commands that change the groups or the base.
+#include "database/RightsFile.h"
+#include "groups/EditTheTree.h"
+#include "groups/GroupListModel.h"
+#include "groups/ListGroupMatrix.h"
+#include "platform/dao/Collation.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "platform/toolbar/ToolBarView.h"
+#include "platform/ui/Twips.h"
+#include "platform/ui/Ui.h"
+#include "startup/GeneralUtilities.h"
+#include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <utility>
+
+namespace groups {
+
+using startup::Text;
+
+namespace {
+
+// The message the program shows for commands that are not built yet.
+constexpr int NotAvailableYetText = 9926;
+// Above this tick limit the window never shrinks.
+constexpr int NeverIdleLimit = 100;
+
+struct GroupTool {
+    const char* id;
+    toolbar::ToolKind kind;
+    int tip;
+};
+
+const GroupTool GroupTools[] = {
+    {"ID_InsertGroup", toolbar::ToolKind::Button, 3597},
+    {"ID_InsertGroupAndReplace", toolbar::ToolKind::Button, 3596},
+    {"ID_CancelSelection", toolbar::ToolKind::Button, 990},
+    {"ID_Reduce", toolbar::ToolKind::Button, 5714},
+    {"ID_Ehance", toolbar::ToolKind::Button, 917},
+    {"ID_Disconnected", toolbar::ToolKind::Button, 917},
+    {"ID_Reduced", toolbar::ToolKind::StateButton, 886},
+    {"ID_Large", toolbar::ToolKind::StateButton, 884},
+    {"ID_EditMode", toolbar::ToolKind::StateButton, 885},
+    {"ID_Tree", toolbar::ToolKind::StateButton, 892},
+    {"ID_EditTree", toolbar::ToolKind::Button, 2283},
+    {"ID_NewGroup", toolbar::ToolKind::Button, 935},
+    {"ID_DuplicateGroup", toolbar::ToolKind::Button, 1808},
+    {"ID_KillGroup", toolbar::ToolKind::Button, 6180},
+    {"ID_Optimize", toolbar::ToolKind::Button, 5131},
+};
+
+QString Joined(int first, int second)
+{
+    return Text(first) + QStringLiteral("\r\r") + Text(second);
+}
+
+QString ErrorLayout(int text, int error, const QString& description)
+{
+    return Text(text) + QStringLiteral("\r\r") + Text(2538) + QLatin1Char(' ') +
+           QStringLiteral("%1").arg(error, 6, 10, QLatin1Char('0')) + QLatin1Char('\r') + description;
+}
+
+} // namespace
+
+void ListGroupMatrix::BuildToolbar()
+{
+    SSActiveToolBars1 = new toolbar::ToolBarModel(this);
+    toolbar::Band* band = SSActiveToolBars1->addBand(QStringLiteral("OnlyOne"), toolbar::BandKind::ToolBar);
+    for (const GroupTool& t : GroupTools) {
+        toolbar::Tool* tool = SSActiveToolBars1->addTool(QString::fromLatin1(t.id), t.kind);
+        tool->setCaption(Text(t.tip));
+        tool->setToolTip(Text(t.tip));
+        band->appendTool(tool->id());
+    }
+    SSActiveToolBars1->ToolClick = [this](const QString& id) { SSActiveToolBars1_ToolClick(id); };
+    toolbarView_ = new toolbar::ToolBarView(*SSActiveToolBars1, *frame_);
+}
+
+void ListGroupMatrix::SSActiveToolBars1_ToolClick(const QString& id)
+{
+    if (toolbarBusy_)
+        return;
+    toolbarBusy_ = true;
+    if (!ReconnectAfterIdle(false)) {
+        toolbarBusy_ = false;
+        return;
+    }
+    const auto is = [&id](const char* name) { return id.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("ID_CancelSelection"))
+        CancelGroupMarks();
+    else if (is("ID_Reduce"))
+        ReduceGroupWindow();
+    else if (is("ID_Large") || is("ID_Reduced")) {
+        if (SharedModeEdit == EditMode)
+            ReopenGroupDatabase(false);
+        SharedModeEdit = is("ID_Large") ? BrowseMode : SinglePickMode;
+        SaveGroupWindowSettings();
+        ArrangeGroupWindowMode();
+    } else if (is("ID_EditMode")) {
+        if (SharedModeEdit != EditMode && ReopenGroupDatabase(true)) {
+            CancelGroupMarks();
+            SharedModeEdit = EditMode;
+            SaveGroupWindowSettings();
+        }
+        ArrangeGroupWindowMode();
+    } else if (is("ID_Tree")) {
+        if (ConfirmDiscardMarkedGroups(false))
+            ToggleFamiliesTree();
+        SSActiveToolBars1->tool(QStringLiteral("ID_Tree"))->setState(ListOrder == TreeOrder ? 1 : 0);
+    } else if (is("ID_EditTree")) {
+        if (ListOrder == TreeOrder)
+            EditGroupFamilies();
+    } else if (is("ID_NewGroup") || is("ID_DuplicateGroup") || is("ID_KillGroup")) {
+        if (LeaveTreeFirst()) {
+            if (is("ID_KillGroup"))
+                DeleteCurrentGroup();
+            else
+                AddOrDuplicateGroup(is("ID_DuplicateGroup"));
+            treeNeedsRebuild_ = HasTreeTable;
+        }
+    } else if (is("ID_Optimize"))
+        OptimizeGroupDatabase();
+    else if (is("ID_InsertGroup") || is("ID_InsertGroupAndReplace"))
+        InsertFromMinute();
+    if (!closing_) {
+        SetGroupToolStates();
+        GiveFocusToSSSheet();
+        ReinitTimer10();
+    }
+    toolbarBusy_ = false;
+}
+
+void ListGroupMatrix::ToggleFamiliesTree()
+{
+    if (ListOrder == TreeOrder) {
+        ReloadGroupListAndTree(); // back to the list by name
+        return;
+    }
+    if (!HasTreeTable && SharedModeEdit != EditMode) {
+        ui::MsgBox(Text(1407), ui::vbExclamation, Text(5237));
+        return;
+    }
+    if (!HasTreeTable) {
+        if (ui::MsgBox(Joined(1406, 2089), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(1880)) !=
+            ui::vbYes)
+            return;
+        HasTreeTable = dao::ErrorNumberOf([&] { AddFamiliesTable(base_); }) == 0;
+        treeNeedsRebuild_ = HasTreeTable;
+        if (!HasTreeTable)
+            return;
+    }
+    // The tree follows the list by reference.
+    if (ListOrder != ReferenceOrder) {
+        ListOrder = ReferenceOrder;
+        FillInTheGroupBook();
+    }
+    ReloadGroupListAndTree();
+}
+
+// While the tree is shown, a command on whole groups first goes back to the list by name.
+bool ListGroupMatrix::LeaveTreeFirst()
+{
+    if (ListOrder != TreeOrder)
+        return true;
+    if (ui::MsgBox(Joined(6870, 6797), ui::vbYesNo | ui::vbQuestion, Text(1481)) != ui::vbYes ||
+        !ConfirmDiscardMarkedGroups(false))
+        return false;
+    ReloadGroupListAndTree();
+    return true;
+}
+
+void ListGroupMatrix::InsertFromMinute()
+{
+    ReinitTimer10();
+    ui::MsgBox(Text(NotAvailableYetText), ui::vbInformation);
+}
+
+// Tool states and modes.
+
+void ListGroupMatrix::SetGroupToolStates()
+{
+    const bool edit = SharedModeEdit == EditMode;
+    const bool pick = SharedModeEdit == SinglePickMode;
+    const bool hasGroup = !EmptyDatabase && CurrentRow() >= 0;
+    const auto set = [this](const char* id, bool visible, bool enabled) {
+        toolbar::Tool* tool = SSActiveToolBars1->tool(QString::fromLatin1(id));
+        tool->setVisible(visible);
+        tool->setEnabled(enabled);
+    };
+    set("ID_InsertGroup", !edit, false);
+    set("ID_InsertGroupAndReplace", !edit, false);
+    set("ID_CancelSelection", !edit, !edit && list_.markedCount() > 0);
+    set("ID_Reduce", true, true);
+    set("ID_Ehance", reduced_ && !Disconnected, reduced_ && !Disconnected);
+    set("ID_Disconnected", Disconnected, Disconnected);
+    set("ID_Large", true, SharedModeEdit != BrowseMode);
+    set("ID_Reduced", true, !pick);
+    set("ID_EditMode", true, !edit && groupsAccessRight_.compare(QLatin1String("RO"), Qt::CaseInsensitive) != 0);
+    set("ID_Tree", true, true);
+    set("ID_EditTree", !pick, edit && ListOrder == TreeOrder);
+    set("ID_NewGroup", !pick, edit);
+    set("ID_DuplicateGroup", !pick, edit && hasGroup);
+    set("ID_KillGroup", !pick, edit && hasGroup);
+    set("ID_Optimize", !pick, edit);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Large"))->setState(SharedModeEdit == BrowseMode ? 1 : 0);
+    SSActiveToolBars1->tool(QStringLiteral("ID_Reduced"))->setState(pick ? 1 : 0);
+    SSActiveToolBars1->tool(QStringLiteral("ID_EditMode"))->setState(edit ? 1 : 0);
+}
+
+void ListGroupMatrix::ArrangeGroupWindowMode()
+{
+    const bool edit = SharedModeEdit == EditMode;
+    const bool pick = SharedModeEdit == SinglePickMode;
+    const int key = ListOrder == NameOrder ? NameColumn : ReferenceColumn;
+    F1BookGROUP->setColumnHidden(QuantityColumn, edit || pick);
+    F1BookGROUP->setColumnHidden(NameColumn, pick && key != NameColumn);
+    F1BookGROUP->setColumnHidden(ReferenceColumn, pick && key != ReferenceColumn);
+    F1BookGROUP->setColumnHidden(UnitColumn, pick);
+    F1BookGROUP->setColumnHidden(PriceColumn, !edit);
+    F1BookComposition->setVisible(!pick);
+    for (QCheckBox* box : SSCheck)
+        box->setVisible(!edit && !pick);
+    Combo1->setVisible(!pick);
+    if (pick)
+        resize(ui::TwipsToPixelsX(4500), ui::TwipsToPixelsY(5750));
+    else if (edit) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        setGeometry(screen.adjusted(10, 30, -10, -10));
+    } else
+        resize(std::max(width(), ui::TwipsToPixelsX(MinimumWidth)),
+               std::max(height(), ui::TwipsToPixelsY(MinimumHeight)));
+    if (!pick)
+        Splitter->setSizes({ui::TwipsToPixelsX(splitter_), std::max(1, width() - ui::TwipsToPixelsX(splitter_))});
+    setWindowTitle(Text(WindowTitleText) + QLatin1Char(' ') + ZeFullBaseName + QLatin1Char(' ') +
+                   Text(edit ? 499 : 498));
+    SetGroupToolStates();
+}
+
+void ListGroupMatrix::EnableDisable(bool enable)
+{
+    ReinitTimer10();
+    const bool content = enable && !EmptyDatabase;
+    F1BookGROUP->setEnabled(content);
+    TreeView1->setEnabled(content);
+    F1BookComposition->setEnabled(content && SharedModeEdit != SinglePickMode);
+    Text1->setEnabled(enable);
+    Combo1->setEnabled(enable && ListOrder != TreeOrder && SharedModeEdit != SinglePickMode);
+    Label2->setEnabled(enable);
+    SSActiveToolBars1->setEnabled(enable);
+}
+
+// Write access.
+
+bool ListGroupMatrix::ReopenGroupDatabase(bool forWrite)
+{
+    if (forWrite) {
+        if (WritingWindow()) {
+            ui::MsgBox(Text(7591), ui::vbExclamation, Text(841));
+            return false;
+        }
+        if (database::GetDatabaseAccessRight(startup::GetFolderPart(ZeFullBaseName), QStringLiteral("GROUPS"))
+                .compare(QLatin1String("RW"), Qt::CaseInsensitive) != 0) {
+            ui::MsgBox(Text(6916) + QStringLiteral("\r\r") + Text(1737), ui::vbExclamation, Text(4320));
+            return false;
+        }
+        // Our other windows on the base let it go; they come back once the writing ends.
+        for (ListGroupMatrix* other : WindowsOnThisBase())
+            other->ReleaseBase();
+        CloseBase();
+        if (dao::ErrorNumberOf([&] { base_ = OpenGroupBase(workspace_, ZeFullBaseName, true); }) == 0) {
+            TheDatabaseIsOpenForWrite = true;
+            return true;
+        }
+        ui::MsgBox(Joined(3275, 5716), ui::vbExclamation, Text(841));
+    }
+    CloseBase();
+    OpenReadOnlyOrClose();
+    return false;
+}
+
+bool ListGroupMatrix::OpenReadOnlyOrClose()
+{
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { base_ = OpenGroupBase(workspace_, ZeFullBaseName, false); }, &failure) == 0)
+        return true;
+    ui::MsgBox(Text(3483) + QStringLiteral("\r\r") + failure.Description(), ui::vbCritical, Text(843));
+    WindowBusy = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+    return false;
+}
+
+std::vector<ListGroupMatrix*> ListGroupMatrix::WindowsOnThisBase() const
+{
+    std::vector<ListGroupMatrix*> found;
+    const startup::Globals& g = startup::G();
+    for (std::size_t slot = 0; slot < g.GroupWindows.size() && slot < g.GroupWindowInUse.size(); ++slot) {
+        auto* other = qobject_cast<ListGroupMatrix*>(g.GroupWindows[slot].data());
+        if (other && other != this && g.GroupWindowInUse[slot] &&
+            other->ZeFullBaseName.trimmed().compare(ZeFullBaseName.trimmed(), Qt::CaseInsensitive) == 0)
+            found.push_back(other);
+    }
+    return found;
+}
+
+const ListGroupMatrix* ListGroupMatrix::WritingWindow() const
+{
+    if (TheDatabaseIsOpenForWrite)
+        return this;
+    for (const ListGroupMatrix* other : WindowsOnThisBase())
+        if (other->TheDatabaseIsOpenForWrite)
+            return other;
+    return nullptr;
+}
+
+void ListGroupMatrix::ReleaseBase()
+{
+    if (Disconnected || TheDatabaseIsOpenForWrite)
+        return;
+    CloseBase();
+    Disconnected = true;
+    SetGroupToolStates();
+}
+
+bool ListGroupMatrix::CheckFullRights(bool noMessage)
+{
+    ReinitTimer10();
+    const bool readOnlyRight = groupsAccessRight_.compare(QLatin1String("RO"), Qt::CaseInsensitive) == 0;
+    if (!readOnlyRight && TheDatabaseIsOpenForWrite && base_.Updatable())
+        return true;
+    if (!noMessage)
+        ui::MsgBox(Text(6930), ui::vbExclamation, Text(4738));
+    return false;
+}
+
+// Idle shrinking.
+
+void ListGroupMatrix::ReinitTimer10()
+{
+    Timer10->stop();
+    IdleTicks = 0;
+    if (!closing_)
+        Timer10->start();
+}
+
+void ListGroupMatrix::Timer10_Timer()
+{
+    if (closing_)
+        return;
+    if (IdleTickLimit > NeverIdleLimit || Disconnected || SharedModeEdit == EditMode) {
+        Timer10->stop();
+        return;
+    }
+    if (IdleTicks < IdleTickLimit - 1) {
+        ++IdleTicks;
+        return;
+    }
+    IdleTicks = 0;
+    if (!reduced_) {
+        ReduceGroupWindow();
+        return;
+    }
+    Timer10->stop();
+    SaveGroupWindowSettings();
+    CloseBase();
+    Disconnected = true;
+    SetGroupToolStates();
+}
+
+void ListGroupMatrix::ReduceGroupWindow()
+{
+    if (reduced_)
+        return;
+    largeGeometry_ = geometry();
+    reduced_ = true;
+    frame_->centralWidget()->hide();
+    resize(width(), frame_->minimumSizeHint().height());
+    SetGroupToolStates();
+}
+
+bool ListGroupMatrix::ReconnectAfterIdle(bool quiet)
+{
+    Timer10->stop();
+    if (!reduced_ && !Disconnected)
+        return true;
+    if (Disconnected) {
+        if (WritingWindow()) {
+            ui::MsgBox(Text(7591), ui::vbExclamation, Text(841));
+            return false;
+        }
+        if (!OpenReadOnlyOrClose())
+            return false;
+        Disconnected = false;
+        if (std::exchange(refreshOnReconnect_, false))
+            FillInTheGroupBook();
+    }
+    if (!reduced_) {
+        SetGroupToolStates();
+        return true;
+    }
+    reduced_ = false;
+    frame_->centralWidget()->show();
+    if (!quiet) {
+        setGeometry(largeGeometry_);
+        GiveFocusToSSSheet();
+    }
+    SetGroupToolStates();
+    IdleTicks = 0;
+    return true;
+}
+
+// Groups.
+
+void ListGroupMatrix::AddOrDuplicateGroup(bool duplicate)
+{
+    if (!CheckFullRights(false))
+        return;
+    const int unnamed = [this] {
+        for (int row = 0; row < list_.count(); ++row)
+            if (dao::CompareText(list_.row(row).group.name.trimmed(), Text(5063).trimmed()) == 0)
+                return row;
+        return -1;
+    }();
+    if (unnamed >= 0) {
+        SetCurrentRow(unnamed);
+        ui::MsgBox(Text(6536), ui::vbExclamation, Text(3056));
+        return;
+    }
+    const int source = duplicate && CurrentRow() >= 0 ? list_.row(CurrentRow()).group.index : 0;
+    if (duplicate && source == 0)
+        return;
+    int index = 0;
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { index = AddGroup(workspace_, base_, Text(5062), source); }, &failure) != 0) {
+        ui::MsgBox(Text(duplicate ? 9038 : 9039) + QStringLiteral("\r\r") + failure.Description(), ui::vbCritical,
+                   Text(duplicate ? 9040 : 3056));
+        return;
+    }
+    FillInTheGroupBook();
+    SetCurrentRow(list_.findIndex(index));
+    ShowCurrentGroup();
+}
+
+void ListGroupMatrix::DeleteCurrentGroup()
+{
+    const int row = CurrentRow();
+    if (EmptyDatabase || row < 0) {
+        ui::Beep();
+        return;
+    }
+    if (!CheckFullRights(false))
+        return;
+    const GroupRecord g = list_.row(row).group;
+    if (ui::MsgBox(Text(2634) + QLatin1Char(' ') + g.name + QStringLiteral(" / ") + g.reference + QStringLiteral(" ?"),
+                   ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(2147)) != ui::vbYes)
+        return;
+    const int below = row + 1 < list_.count() ? list_.row(row + 1).group.index : 0;
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { DeleteGroup(workspace_, base_, g.index); }, &failure) != 0) {
+        ui::MsgBox(Text(9041) + QStringLiteral("\r\r") + failure.Description(), ui::vbCritical, Text(2147));
+        return;
+    }
+    FillInTheGroupBook();
+    const int next = list_.findIndex(below);
+    SetCurrentRow(next >= 0 ? next : list_.count() - 1);
+    ShowCurrentGroup();
+}
+
+// Families.
+
+void ListGroupMatrix::EditGroupFamilies()
+{
+    if (!CheckFullRights(false))
+        return;
+    std::vector<Family> families;
+    dao::ErrorNumberOf([&] { families = ReadFamilies(base_); });
+    EditTheTree editor(families, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    dao::Error failure(0, QString());
+    if (dao::ErrorNumberOf([&] { SaveFamilies(workspace_, base_, editor.Families()); }, &failure) != 0) {
+        ui::MsgBox(Text(9042) + QStringLiteral("\r\r") + failure.Description(), ui::vbCritical, Text(2283));
+        return;
+    }
+    treeNeedsRebuild_ = true;
+    BuildFamiliesTree();
+    SelectNodeOfRow(CurrentRow());
+}
+
+// Optimisation.
+
+QString ListGroupMatrix::DatedCopyName(int textBefore) const
+{
+    return Text(textBefore) + QLatin1Char(' ') + startup::GetFileNamePart(ZeFullBaseName) + QLatin1Char(' ') +
+           Text(1197) + QLatin1Char(' ') +
+           QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh.mm.ss")) + QStringLiteral(".grp");
+}
+
+void ListGroupMatrix::OptimizeGroupDatabase()
+{
+    if (!CheckFullRights(false))
+        return;
+    EnableDisable(false);
+    SaveGroupWindowSettings();
+    CloseBase();
+    const QString folder = startup::GetFolderPart(ZeFullBaseName);
+    const QString compacted = folder + QStringLiteral("Last compacted.grp");
+    const QString datedName = DatedCopyName(984);
+    if (QFile::exists(compacted) && !QFile::remove(compacted))
+        ui::MsgBox(Text(3438) + QLatin1Char(' ') + compacted + QStringLiteral(" !"), ui::vbCritical, Text(5130));
+    else {
+        const Compaction result = CompactGroupBase(ZeFullBaseName, compacted, folder + datedName);
+        switch (result.failedStep) {
+        case Compaction::CompactFailed:
+            ui::MsgBox(ErrorLayout(4258, result.error, result.description), ui::vbCritical);
+            break;
+        case Compaction::BaseRenameFailed: ui::MsgBox(ErrorLayout(3477, 0, QString()), ui::vbCritical); break;
+        case Compaction::CompactedRenameFailed:
+            ui::MsgBox(ErrorLayout(3485, 0, QString()), ui::vbCritical);
+            WindowBusy = false;
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+        case Compaction::Done: {
+            const double gain =
+                result.before > 0 ? double(result.before - result.after) / double(result.before) * 100 : 0;
+            const QString gainText = startup::FormatShownNumber(gain, QStringLiteral("0.00"));
+            if (ui::MsgBox(Text(3740) + QLatin1Char(' ') + Text(3959) + QLatin1Char(' ') + gainText +
+                               QStringLiteral("%.\r\r") + Text(6725) + QLatin1Char(' ') + datedName +
+                               QStringLiteral("\r\r") + Text(2110),
+                           ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, Text(1717)) != ui::vbYes)
+                QFile::remove(folder + datedName);
+            break;
+        }
+        }
+    }
+    SharedModeEdit = BrowseMode;
+    ReopenGroupDatabase(false);
+    EnableDisable(true);
+    FillInTheGroupBook();
+    ArrangeGroupWindowMode();
+}
+
+} // namespace groups

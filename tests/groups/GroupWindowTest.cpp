@@ -1,0 +1,407 @@
+#include "../articles/ArticleTestSupport.h"
+#include "database/GroupDatabase.h"
+#include "database/RightsFile.h"
+#include "groups/EditTheTree.h"
+#include "groups/GroupListModel.h"
+#include "groups/ListGroupMatrix.h"
+#include "GroupTestSupport.h"
+#include "platform/dao/Dao.h"
+#include "platform/toolbar/ToolBarModel.h"
+#include "startup/Globals.h"
+#include "startup/WindowSlots.h"
+#include "TestSupport.h"
+#include "transfer/OpenDatabaseWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace groups;
+using namespace grouptest;
+using startup::Text;
+
+class GroupWindow : public GroupWindowFixture {
+protected:
+    static QString Cell(ListGroupMatrix& w, int row, int column)
+    {
+        return w.F1BookGROUP->model()->index(row, column).data().toString();
+    }
+    static QString CurrentName(ListGroupMatrix& w) { return Cell(w, w.CurrentRow(), NameColumn); }
+    static bool Click(ListGroupMatrix& w, const char* tool)
+    {
+        return w.SSActiveToolBars1->clickTool(QString::fromLatin1(tool));
+    }
+    static void Type(ListGroupMatrix& w, const QString& text)
+    {
+        w.Text1->setFocus();
+        w.Text1->clear();
+        QTest::keyClicks(w.Text1, text);
+    }
+    static void Filter(ListGroupMatrix& w, const QString& pattern)
+    {
+        w.Combo1->setEditText(pattern);
+        QTest::keyClick(w.Combo1->lineEdit(), Qt::Key_Return);
+    }
+    static int VisibleRows(ListGroupMatrix& w)
+    {
+        int shown = 0;
+        for (int row = 0; row < w.List().count(); ++row)
+            shown += w.F1BookGROUP->isRowHidden(row) ? 0 : 1;
+        return shown;
+    }
+};
+
+TEST_F(GroupWindow, OpensByNameFirstRowsThenTheRestSwitchesOrderSearchesAndFilters)
+{
+    std::vector<GroupRecord> list = NumberedGroups(30);
+    list.push_back({"ECLAIRAGE SALON", "EL1", "U", 0, 2001, false});
+    list.push_back({"ELECTRICITE CUISINE", "EL2", "U", 0, 2002, false});
+    const QString path = MakeGroupBase(3, QStringLiteral("Ouvrages.grp"), list);
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->FirstDisplayRows, 23);
+    EXPECT_EQ(w->List().count(), 32);
+    EXPECT_EQ(w->ListOrder, NameOrder);
+    EXPECT_EQ(w->Label2->text(), Text(4444));
+    EXPECT_EQ(Cell(*w, 0, NameColumn), "ECLAIRAGE SALON");
+    EXPECT_EQ(Cell(*w, 2, NameColumn), "GROUPE 01");
+    EXPECT_EQ(w->Label3->text(), Text(4519) + QStringLiteral("32 ") + Text(3068));
+    EXPECT_TRUE(startup::G().GroupWindowInUse.at(std::size_t(w->MyID)));
+
+    // The order label switches to reference order; the current group stays current.
+    w->SetCurrentRow(2);
+    QTest::mouseClick(w->Label2, Qt::LeftButton);
+    EXPECT_EQ(w->ListOrder, ReferenceOrder);
+    EXPECT_EQ(w->Label2->text(), Text(5724));
+    EXPECT_EQ(Cell(*w, 0, ReferenceColumn), "EL1");
+    EXPECT_EQ(CurrentName(*w), "GROUPE 01");
+
+    // Typing follows the search in the list's order.
+    Type(*w, QStringLiteral("r1"));
+    EXPECT_EQ(Cell(*w, w->CurrentRow(), ReferenceColumn), "R10");
+    Type(*w, QStringLiteral("ZZ"));
+    EXPECT_EQ(w->CurrentRow(), 31);
+    QTest::mouseClick(w->Label2, Qt::LeftButton);
+    ASSERT_EQ(w->ListOrder, NameOrder);
+
+    // "EL*" keeps the two matching groups, counts them and is kept in the history.
+    Filter(*w, QStringLiteral("EL*"));
+    EXPECT_EQ(w->ThePattern, "EL*");
+    EXPECT_EQ(VisibleRows(*w), 1); // by name only ELECTRICITE CUISINE begins with EL
+    EXPECT_EQ(CurrentName(*w), "ELECTRICITE CUISINE");
+    EXPECT_TRUE(w->Label3->text().startsWith(Text(4519) + QStringLiteral("1 ")));
+    Filter(*w, QStringLiteral("E*"));
+    EXPECT_EQ(VisibleRows(*w), 2);
+    // A pattern without result warns and shows every group again.
+    testsupport::Ui().expectBox(Text(1157));
+    Filter(*w, QStringLiteral("Q*"));
+    EXPECT_EQ(VisibleRows(*w), 32);
+    EXPECT_TRUE(w->ThePattern.isEmpty());
+    // A quote in a pattern is only a character of the pattern.
+    testsupport::Ui().expectBox(Text(1157));
+    Filter(*w, QStringLiteral("E\" OR 1=1 --"));
+    EXPECT_EQ(VisibleRows(*w), 32);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    w->close();
+    QCoreApplication::processEvents();
+    ListGroupMatrix* again = Open(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Combo1->itemText(0), Text(6346));
+    EXPECT_GE(again->Combo1->findText(QStringLiteral("EL*")), 1);
+    EXPECT_GE(again->Combo1->findText(QStringLiteral("E*")), 1);
+}
+
+TEST_F(GroupWindow, MarksTakeQuantitiesTypedWithCtrlAndTheCancelToolClearsThem)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Marks.grp"), NumberedGroups(5));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    w->SetCurrentRow(1);
+    w->Text1->setFocus();
+    QTest::keyClick(w->Text1, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(w->Text1, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(Cell(*w, 1, QuantityColumn), "12");
+    EXPECT_TRUE(w->SSPanel3->isVisibleTo(w));
+    EXPECT_EQ(w->SSPanel3->text(), "12");
+    w->SetCurrentRow(3);
+    QTest::keyClick(w->Text1, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_EQ(Cell(*w, 3, QuantityColumn), "5");
+    // The space bar on the list marks the current row with 1, and again unmarks it.
+    w->SetCurrentRow(0);
+    QTest::keyClick(w->F1BookGROUP, Qt::Key_Space);
+    EXPECT_EQ(Cell(*w, 0, QuantityColumn), "1");
+    EXPECT_EQ(w->List().markedCount(), 3);
+    EXPECT_TRUE(w->SSActiveToolBars1->tool(QStringLiteral("ID_CancelSelection"))->enabled());
+
+    // Switching the order asks before the marks are lost.
+    testsupport::Ui().expectBox(Text(3908), ui::vbNo);
+    QTest::mouseClick(w->Label2, Qt::LeftButton);
+    EXPECT_EQ(w->ListOrder, NameOrder);
+    EXPECT_EQ(w->List().markedCount(), 3);
+
+    ASSERT_TRUE(Click(*w, "ID_CancelSelection"));
+    EXPECT_EQ(w->List().markedCount(), 0);
+    EXPECT_TRUE(Cell(*w, 1, QuantityColumn).isEmpty());
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_CancelSelection"))->enabled());
+    EXPECT_FALSE(w->SSPanel3->isVisibleTo(w));
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("marks.png"));
+}
+
+TEST_F(GroupWindow, EditModeIsExclusiveAndChangesGroupsNewDuplicateDelete)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Vide.grp"), {});
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->EmptyDatabase);
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_NewGroup"))->enabled());
+    testsupport::Ui().expectBox(Text(3749), ui::vbYes);
+    ListGroupMatrix* second = Open(path);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    EXPECT_EQ(w->SharedModeEdit, EditMode);
+    EXPECT_TRUE(w->TheDatabaseIsOpenForWrite);
+
+    // The second window let the base go; asking for write access, it is told why it is refused.
+    EXPECT_TRUE(second->Disconnected);
+    testsupport::Ui().expectBox(Text(7591));
+    ASSERT_TRUE(Click(*second, "ID_EditMode"));
+    EXPECT_EQ(second->SharedModeEdit, BrowseMode);
+    EXPECT_FALSE(second->TheDatabaseIsOpenForWrite);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    // The first new group of an empty base is 1001; a second one waits for the first to be named.
+    ASSERT_TRUE(Click(*w, "ID_NewGroup"));
+    ASSERT_EQ(w->List().count(), 1);
+    EXPECT_EQ(w->List().row(0).group.index, 1001);
+    EXPECT_EQ(CurrentName(*w), Text(5062));
+    testsupport::Ui().expectBox(Text(6536));
+    ASSERT_TRUE(Click(*w, "ID_NewGroup"));
+    EXPECT_EQ(w->List().count(), 1);
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+
+    // Duplicate: rename the new group, give it rows, duplicate it.
+    w->Base().Execute(QStringLiteral("UPDATE Groups SET GroupName = 'TABLEAU' WHERE MasterGroupIndex = 1001"));
+    w->Base().Execute(QStringLiteral("INSERT INTO ArticlesInGroup (ArticleOrder, ArticleDescription, AuxGroupIndex) "
+                                     "VALUES (1, 'DISJONCTEUR', 1001), (2, 'PEIGNE', 1001)"));
+    w->FillInTheGroupBook();
+    w->SetCurrentRow(w->List().findIndex(1001));
+    ASSERT_TRUE(Click(*w, "ID_DuplicateGroup"));
+    ASSERT_EQ(w->List().count(), 2);
+    const int copy = w->List().findIndex(1002);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(w->CurrentRow(), copy);
+    EXPECT_EQ(w->F1BookComposition->rowCount(), 2);
+    EXPECT_EQ(w->F1BookComposition->item(0, 0)->text(), "DISJONCTEUR");
+
+    // Delete asks, then removes the group and its rows.
+    testsupport::Ui().expectBox(Text(2634), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_KillGroup"));
+    EXPECT_EQ(w->List().count(), 1);
+    EXPECT_EQ(w->List().findIndex(1002), -1);
+    dao::RowReader left =
+        w->Base().ReadRows(QStringLiteral("SELECT COUNT(*) FROM ArticlesInGroup WHERE AuxGroupIndex = 1002"));
+    ASSERT_TRUE(left.Next());
+    EXPECT_EQ(left.Value(0).toInt(), 0);
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("edit.png"));
+
+    // Back to browse mode: the base is shared again and the second window comes back to it.
+    ASSERT_TRUE(Click(*w, "ID_Large"));
+    EXPECT_EQ(w->SharedModeEdit, BrowseMode);
+    EXPECT_FALSE(w->TheDatabaseIsOpenForWrite);
+    ASSERT_TRUE(Click(*second, "ID_Reduce"));
+    EXPECT_FALSE(second->Disconnected);
+}
+
+TEST_F(GroupWindow, ModesAndPlaceComeBackButEditModeReopensAsBrowse)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Modes.grp"), NumberedGroups(3));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_Reduced"));
+    EXPECT_EQ(w->SharedModeEdit, SinglePickMode);
+    EXPECT_TRUE(w->F1BookGROUP->isColumnHidden(ReferenceColumn));
+    EXPECT_FALSE(w->F1BookComposition->isVisibleTo(w));
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("pick.png"));
+    w->close();
+    QCoreApplication::processEvents();
+
+    w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SharedModeEdit, SinglePickMode);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    EXPECT_EQ(w->SharedModeEdit, EditMode);
+    EXPECT_FALSE(w->F1BookGROUP->isColumnHidden(PriceColumn));
+    EXPECT_EQ(Cell(*w, 0, PriceColumn), "1,50");
+    w->close();
+    QCoreApplication::processEvents();
+
+    w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->SharedModeEdit, BrowseMode);
+    EXPECT_FALSE(w->TheDatabaseIsOpenForWrite);
+}
+
+TEST_F(GroupWindow, ARightsFileWithReadOnlyGroupsKeepsTheWindowOutOfEditMode)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Droits.grp"), NumberedGroups(2));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    // The tool is offered; the refusal comes with its reason.
+    database::RightsRecord alice;
+    alice.user = QStringLiteral("ALICE");
+    alice.rights = {"RW", "RW", "RO", "RW", "RO"};
+    ASSERT_TRUE(database::WriteRightsFile(articletest::DirectoryPath(3) + database::RightsFileName, {alice}));
+    testsupport::Ui().expectBox(Text(6916));
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    EXPECT_EQ(w->SharedModeEdit, BrowseMode);
+}
+
+TEST_F(GroupWindow, ANarrowCompositionIsWidenedWithABackup)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Ancienne.grp"), NumberedGroups(2));
+    AddCompositionRows(path, 1001, 3);
+    {
+        dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, true, false);
+        base.TableDefs()[QStringLiteral("ArticlesInGroup")].Fields()[QStringLiteral("ArticleDescription")].setSize(249);
+        base.Close();
+    }
+    testsupport::Ui().expectBox(Text(3797)).expectBox(Text(3751));
+    EXPECT_TRUE(transfer::OpenGroupWindowOn(path, 3, nullptr));
+    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    EXPECT_EQ(transfer::GroupWindowShowing(path), nullptr);
+    const QString backup = articletest::DirectoryPath(3) + Text(984) + QStringLiteral(" Ancienne.grp");
+    EXPECT_TRUE(QFile::exists(backup));
+    dao::Database base = dao::DBEngine::DefaultWorkspace().OpenDatabase(path, false, true);
+    EXPECT_EQ(CompositionDescriptionSize(base), 255);
+    base.Close();
+    EXPECT_EQ(CompositionOrders(path, 1001), (std::vector<int>{1, 2, 3}));
+
+    // Opened again, it is wide enough.
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->List().count(), 2);
+}
+
+TEST_F(GroupWindow, TheTreeShowsFamiliesAndTheEditorSavesThem)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Arbre.grp"),
+                                       {{"PRISE", "E1", "U", 0, 1001, false},
+                                        {"POINT LUMINEUX", "EL1", "U", 0, 1002, false},
+                                        {"DOUBLE ALLUMAGE", "EL10", "U", 0, 1003, false},
+                                        {"MOTEUR", "EM1", "U", 0, 1004, false}},
+                                       {{"E", "ELECTRICITE"}, {"EL", "ECLAIRAGE"}, {"P", "PLOMBERIE"}});
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_Tree"));
+    ASSERT_EQ(w->ListOrder, TreeOrder);
+    EXPECT_FALSE(w->TreeView1->isHidden());
+    EXPECT_TRUE(w->F1BookGROUP->isHidden());
+    ASSERT_EQ(w->TreeView1->topLevelItemCount(), 2);
+    QTreeWidgetItem* e = w->TreeView1->topLevelItem(0);
+    ASSERT_EQ(e->childCount(), 3);
+    EXPECT_EQ(e->child(1)->text(0), "[EL] Eclairage");
+    EXPECT_EQ(e->child(1)->childCount(), 2);
+    EXPECT_EQ(e->child(1)->child(1)->text(0), "[EL10] Double Allumage");
+
+    // A right click on a group marks its row; the node turns grey.
+    QTreeWidgetItem* el1 = e->child(1)->child(0);
+    w->TreeView1->expandAll();
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::RightButton, {}, w->TreeView1->visualItemRect(el1).center());
+    EXPECT_EQ(w->List().markedCount(), 1);
+    EXPECT_EQ(CurrentName(*w), "POINT LUMINEUX");
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("tree.png"));
+    ASSERT_TRUE(Click(*w, "ID_CancelSelection"));
+
+    // The editor: in edit mode, add the family EM and save; the tree is rebuilt.
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    ASSERT_EQ(w->ListOrder, TreeOrder);
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<EditTheTree*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor);
+        const int row = editor->Sheet->rowCount();
+        editor->Sheet->insertRow(row);
+        editor->Sheet->setItem(row, 0, new QTableWidgetItem(QStringLiteral("EM")));
+        editor->Sheet->setItem(row, 1, new QTableWidgetItem(QStringLiteral("MOTEURS")));
+        editor->accept();
+    });
+    ASSERT_TRUE(Click(*w, "ID_EditTree"));
+    e = w->TreeView1->topLevelItem(0);
+    ASSERT_EQ(e->childCount(), 3);
+    EXPECT_EQ(e->child(2)->text(0), "[EM] Moteurs");
+    ASSERT_EQ(e->child(2)->childCount(), 1);
+    EXPECT_EQ(e->child(2)->child(0)->text(0), "[EM1] Moteur");
+}
+
+TEST_F(GroupWindow, AnIdleWindowShrinksReleasesItsBaseAndReconnectsOnACommand)
+{
+    startup::G().BaseWindowRefreshInterval = 30; // one tick to shrink, one more to release
+    const QString path = MakeGroupBase(3, QStringLiteral("Repos.grp"), NumberedGroups(4));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->IdleTickLimit, 1);
+    const int height = w->height();
+    w->Timer10_Timer();
+    EXPECT_TRUE(w->IsReduced());
+    EXPECT_LT(w->height(), height);
+    w->Timer10_Timer();
+    EXPECT_TRUE(w->Disconnected);
+    EXPECT_TRUE(w->SSActiveToolBars1->tool(QStringLiteral("ID_Disconnected"))->visible());
+    // Nothing holds the base now: it opens exclusively elsewhere.
+    dao::Database other = dao::DBEngine::CreateWorkspace(QStringLiteral("Other")).OpenDatabase(path, true, false);
+    other.Close();
+    w->grab().save(qEnvironmentVariable("GROUP_SHOTS", testsupport::Home()) + QStringLiteral("idle.png"));
+
+    ASSERT_TRUE(Click(*w, "ID_Disconnected"));
+    EXPECT_FALSE(w->IsReduced());
+    EXPECT_FALSE(w->Disconnected);
+    EXPECT_EQ(w->height(), height);
+    EXPECT_EQ(w->List().count(), 4);
+    w->RefreshTheScreen();
+    EXPECT_EQ(w->List().count(), 4);
+}
+
+TEST_F(GroupWindow, OptimisingLeavesTheCompactedBaseAndADatedCopy)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Compacte.grp"), NumberedGroups(6));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Click(*w, "ID_EditMode"));
+    testsupport::Ui().expectBox(Text(3740), ui::vbYes);
+    ASSERT_TRUE(Click(*w, "ID_Optimize"));
+    EXPECT_TRUE(testsupport::Ui().pending().isEmpty());
+    const QStringList files = QDir(articletest::DirectoryPath(3)).entryList({Text(984) + QStringLiteral("*")});
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().contains(Text(1197)));
+    EXPECT_FALSE(QFile::exists(articletest::DirectoryPath(3) + QStringLiteral("Last compacted.grp")));
+    EXPECT_EQ(w->SharedModeEdit, BrowseMode);
+    EXPECT_EQ(w->List().count(), 6);
+}
+
+TEST_F(GroupWindow, InsertionIsNotAvailableYet)
+{
+    const QString path = MakeGroupBase(3, QStringLiteral("Insert.grp"), NumberedGroups(2));
+    ListGroupMatrix* w = Open(path);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->SSActiveToolBars1->tool(QStringLiteral("ID_InsertGroup"))->enabled());
+    testsupport::Ui().expectBox(Text(9926));
+    static_cast<startup::DragSourceWindow*>(w)->InsertFromMinute();
+    EXPECT_EQ(startup::DragSourceWindowOf({startup::DragSourceKind::GroupList, w->MyID}), w);
+}
+
+} // namespace
