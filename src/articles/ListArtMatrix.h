@@ -88,10 +88,11 @@ public:
     QLabel* Label5 = nullptr;
     QTreeWidget* TreeView1 = nullptr; // families tree
     QTimer* Timer10 = nullptr;        // idle
-    QTimer* Timer4 = nullptr;  // deferred focus
-    QTimer* Timer6 = nullptr;  // details after a scroll
-    QTimer* Timer8 = nullptr;  // insert tools
-    QTimer* Timer7 = nullptr;  // press and hold
+    QTimer* Timer4 = nullptr;         // deferred focus
+    QTimer* Timer6 = nullptr;         // details after a scroll
+    QTimer* Timer8 = nullptr;         // insert tools
+    QTimer* Timer7 = nullptr;         // press and hold
+    QTimer* Timer9 = nullptr;         // row save after a cell edit
 
     // Public state (other windows read it).
     int MyID = -1;
@@ -180,6 +181,23 @@ public:
     bool CheckFullRights(bool noMessage);
     void SetBaseLock(bool lock);
 
+    // Edit mode: rows saved after a cell edit, new and deleted articles, the
+    // supplier code and the marker tables (ListArtMatrixEdit.cpp).
+    QByteArray EditedBookmark;
+    int EditedRow = 0;
+    bool EditModeConfirmed = false;
+    void F1BookART_StartEdit(QString& editText, int& cancel);
+    void F1BookART_EndEdit(QString& editText, int& cancel);
+    void SaveEditedRow();
+    bool ConfirmEditMode();
+    void AddNewArticle();
+    void DeleteSelectedArticles();
+    void AskSupplierCode();
+    void SetMatchReferenceTable();
+    void SetVirtualMatchTable();
+    // "ID_Optimize": duplicates removed, the base compacted with a dated copy, reopened.
+    void OptimizeArticleBase();
+
     // Selection.
     void DeselectAllBmks() override;
     void ToggleRowSelection(int row);
@@ -227,6 +245,14 @@ protected:
 
 private:
     void BuildToolbar();
+    void ShowEditTools();
+    void SetMarkerState(const QString& id, int state);
+    // The scroll bar's range for the recordset in force.
+    void SetZeScroll();
+    void DeleteKeyInEditMode();
+    bool ColumnRefused(int column, bool deleteKey);
+    // Row `row` shows its record as stored, in the same place.
+    void ShowStoredRow(int row);
     void BuildDetailsPanel();
     void BuildFamiliesTreeView(QWidget* parent);
     bool TreeFromDiscountFamilies() const;
@@ -275,6 +301,7 @@ private:
     bool loaded_ = false;
     bool shrunk_ = false;
     int pressedRow_ = 0;
+    int editedColumn_ = 0;
     int settingsKey_ = KeyDescription; // the sort key of the view settings file
     QRect largeGeometry_;
     int lastScrollValue_ = 0;

@@ -98,6 +98,11 @@ void ListArtMatrix::F1BookART_KeyDown(int& keyCode, int& shift)
     const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     const bool digit = code >= '0' && code <= '9';
     const bool separator = code == KeyCodeComma || code == decimal.unicode();
+    if (edit && code == KeyCodeDelete) {
+        keyCode = 0;
+        DeleteKeyInEditMode();
+        return;
+    }
     if (edit && code != KeyCodeUp && code != KeyCodeDown && code != KeyCodePageUp && code != KeyCodePageDown)
         return; // the sheet handles the key
     if (letter || ((digit || separator) && !ctrl)) {
