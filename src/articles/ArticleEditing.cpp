@@ -200,12 +200,15 @@ void AddDefaultArticle(const ArticleBase& base, const QString& defaultKey, const
 int DeleteArticles(const ArticleBase& base, dao::Recordset& recordset, const std::vector<QByteArray>& bookmarks)
 {
     BaseWrite write(base.database);
+    // A clone has no current index: each bookmark is reached straight.
+    dao::Recordset cursor = recordset.Clone();
     int deleted = 0;
     for (const QByteArray& bookmark : bookmarks) {
-        if (dao::ErrorNumberOf([&] { recordset.setBookmark(bookmark); }) == 0 &&
-            dao::ErrorNumberOf([&] { recordset.Delete(); }) == 0)
+        if (dao::ErrorNumberOf([&] { cursor.setBookmark(bookmark); }) == 0 &&
+            dao::ErrorNumberOf([&] { cursor.Delete(); }) == 0)
             ++deleted;
     }
+    cursor.Close();
     write.Commit();
     return deleted;
 }

@@ -145,6 +145,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Command2 = new QPushButton(central);
     Command2->setObjectName(QStringLiteral("Command2"));
+    BuildFilterHelp(central);
     BuildDetailsPanel();
     Frame1->setParent(central);
     BuildChoiceControls(central);
@@ -153,6 +154,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     auto* top = new QHBoxLayout;
     top->addWidget(Text1, 3);
     top->addWidget(Combo1, 2);
+    top->addWidget(Command1);
     top->addWidget(Command2);
     top->addWidget(Combo2, 2);
     top->addWidget(Command3);
@@ -212,8 +214,8 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     connect(F1BookART, &sheet::SheetView::StartEdit, this, &ListArtMatrix::F1BookART_StartEdit);
     connect(F1BookART, &sheet::SheetView::EndEdit, this, &ListArtMatrix::F1BookART_EndEdit);
     connect(Text1, &QLineEdit::textChanged, this, &ListArtMatrix::Text1_Change);
-    connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, &ListArtMatrix::Combo1_Apply);
-    connect(Combo1, &QComboBox::activated, this, &ListArtMatrix::Combo1_Apply);
+    connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, &ListArtMatrix::Combo1_Click);
+    connect(Combo1, &QComboBox::activated, this, &ListArtMatrix::Combo1_Click);
     connect(Command2, &QPushButton::clicked, this, &ListArtMatrix::Command2_Click);
     connect(VScroll1, &QScrollBar::valueChanged, this, &ListArtMatrix::VScroll1_Change);
     connect(VScroll1, &QScrollBar::sliderMoved, this, &ListArtMatrix::VScroll1_Scroll);
@@ -378,6 +380,7 @@ void ListArtMatrix::Form_Load()
     EmulateLoad();
     if (OpenFailed)
         return;
+    LoadFilterHistory();
     Timer4->start();
     SSPanel2->hide();
     EnableInsertArticleTools();

@@ -72,6 +72,7 @@ public:
     QLineEdit* Text1 = nullptr;         // search box
     QComboBox* Combo1 = nullptr;        // filter pattern
     QPushButton* Command2 = nullptr;    // sort key
+    QPushButton* Command1 = nullptr;    // wildcard help
     QFrame* Frame1 = nullptr;           // details panel
     std::array<QLabel*, 5> ShowTotal{}; // gross price, discount, net price, base date, article date
     std::array<QLabel*, 9> ShowInfo{};  // the article's texts and kinds
@@ -149,6 +150,12 @@ public:
     void Text1_Change();
     void Text1_KeyDown(int& keyCode, int& shift);
     void Combo1_Apply();
+    // The filter history (ListArtMatrixFilter.cpp).
+    void Combo1_Click();
+    void Command1_Click();
+    void LoadFilterHistory();
+    void ShowPatternInCombo();
+    QString FilterHistoryFile() const;
     void Command2_Click();
     void VScroll1_Change(int value);
     void VScroll1_Scroll(int value);
@@ -246,6 +253,7 @@ protected:
 private:
     void BuildToolbar();
     void ShowEditTools();
+    void BuildFilterHelp(QWidget* parent);
     void SetMarkerState(const QString& id, int state);
     // The scroll bar's range for the recordset in force.
     void SetZeScroll();

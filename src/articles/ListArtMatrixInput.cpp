@@ -269,6 +269,12 @@ bool ListArtMatrix::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress)
         return TreeView1_MouseDown(*static_cast<QMouseEvent*>(event));
+    // Escape in the filter combo shows the pattern in force again.
+    if (watched == Combo1->lineEdit() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        ShowPatternInCombo();
+        return true;
+    }
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int code = ui::VirtualKeyCode(*key);
