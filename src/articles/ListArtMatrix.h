@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QMimeData;
 class QMouseEvent;
 class QTimer;
 class QTreeWidget;
@@ -205,6 +206,13 @@ public:
     // "ID_Optimize": duplicates removed, the base compacted with a dated copy, reopened.
     void OptimizeArticleBase();
 
+    // Virtual bases (ListArtMatrixVirtual.cpp): this window's articles written
+    // into the virtual base of the window in slot `targetId`, which then shows
+    // the last one.
+    void InsertArticlesInVirtual(int targetId);
+    // Unfiltered, the view from the article of `keys`, made current.
+    void ShowArticle(const ArticleKeys& keys);
+
     // Selection.
     void DeselectAllBmks() override;
     void ToggleRowSelection(int row);
@@ -254,6 +262,9 @@ private:
     void BuildToolbar();
     void ShowEditTools();
     void BuildFilterHelp(QWidget* parent);
+    ListArtMatrix* DroppingWindow(const QMimeData* data) const;
+    // A drag over the sheet or a drop on it (true when it was for this window).
+    bool F1BookART_DropEvent(QEvent* event);
     void SetMarkerState(const QString& id, int state);
     // The scroll bar's range for the recordset in force.
     void SetZeScroll();

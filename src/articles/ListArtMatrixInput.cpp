@@ -267,6 +267,9 @@ bool ListArtMatrix::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
+    if (watched == F1BookART->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
+        return F1BookART_DropEvent(event);
     if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress)
         return TreeView1_MouseDown(*static_cast<QMouseEvent*>(event));
     // Escape in the filter combo shows the pattern in force again.
