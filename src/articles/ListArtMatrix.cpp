@@ -2,6 +2,7 @@
 
 #include "articles/ArticleRowLayout.h"
 #include "articles/IdleSchedule.h"
+#include "articles/QuantityPanel.h"
 #include "discounts/DiscountLookup.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -650,6 +651,7 @@ void ListArtMatrix::PaintRows()
     // Only edit mode saves rows from the sheet; its cells are locked in the other modes.
     sheet.setProtected(SharedModeEdit != EditMode);
     F1BookART->setRepaint(repaint);
+    ShowArticleQuantityPanel(*F1BookART, SharedModeEdit == ReducedMode);
 }
 
 void ListArtMatrix::MoveCurrentRow(int row)
@@ -729,6 +731,7 @@ void ListArtMatrix::F1BookART_SelChange()
     ShowArticleInfoLines();
     ShowPricesAndDiscount();
     ShowKeyInSearchBox();
+    ShowArticleQuantityPanel(*F1BookART, SharedModeEdit == ReducedMode);
 }
 
 QString ListArtMatrix::PriceText(double value) const

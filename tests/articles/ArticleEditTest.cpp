@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -360,6 +361,30 @@ TEST_F(ArticleEdit, ScreenshotOfEditMode)
     if (const QString shot = qEnvironmentVariable("ZERADERU_SCREENSHOTS"); !shot.isEmpty())
         w->grab().save(shot + QStringLiteral("/article-edit-mode.png"));
     EXPECT_EQ(w->F1BookART->sheet().text(2, 8), "12,500");
+}
+
+TEST_F(ArticleEdit, InReducedModeThePanelShowsTheQuantityTypedForTheCurrentRow)
+{
+    ListArtMatrix* w = Open(MakeArticleBase(3, QStringLiteral("Perso.trb"), NumberedArticles(10)));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Reduced"));
+    const auto panel = [&] { return w->F1BookART->findChild<QLabel*>(QStringLiteral("SSPanel1")); };
+    w->F1BookART->setRow(3);
+    for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_Comma, Qt::Key_5})
+        QTest::keyClick(w->F1BookART, key, Qt::ControlModifier);
+    ASSERT_TRUE(panel());
+    EXPECT_TRUE(panel()->isVisibleTo(w->F1BookART));
+    EXPECT_EQ(panel()->text(), "12,5");
+    ASSERT_EQ(w->Selection().count(), 1);
+    EXPECT_EQ(w->Selection().entry(0).quantity, "12,5");
+    // Another row without a quantity hides it; back on the row, it shows again.
+    QTest::keyClick(w->F1BookART, Qt::Key_Down);
+    EXPECT_FALSE(panel()->isVisibleTo(w->F1BookART));
+    QTest::keyClick(w->F1BookART, Qt::Key_Up);
+    EXPECT_EQ(panel()->text(), "12,5");
+    // Browse mode shows the quantity column instead.
+    ASSERT_TRUE(w->SSActiveToolBars1->clickTool("ID_Large"));
+    EXPECT_FALSE(panel()->isVisibleTo(w->F1BookART));
 }
 
 } // namespace

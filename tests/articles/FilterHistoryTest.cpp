@@ -6,6 +6,7 @@
 #include "startup/Globals.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -91,6 +92,11 @@ TEST_F(FilterHistory, AnAppliedPatternIsOfferedAgainAfterReopeningAndEscapeResto
     ASSERT_TRUE(w);
     EXPECT_EQ(Listed(*w), QStringList({Text(6342), "CAB*", "TUBE*"}));
     EXPECT_EQ(w->Combo1->currentText(), Text(6342));
+    if (const QString shots = qEnvironmentVariable("ZERADERU_SCREENSHOTS"); !shots.isEmpty()) {
+        w->Combo1->showPopup();
+        w->Combo1->view()->window()->grab().save(shots + QStringLiteral("/filter-list.png"));
+        w->Combo1->hidePopup();
+    }
     // A pick of the no-filter entry removes the filter and remembers nothing new.
     w->Combo1->setCurrentIndex(2);
     Q_EMIT w->Combo1->activated(2);
@@ -127,6 +133,8 @@ TEST_F(FilterHistory, ALongFileOffersTwentyFivePatternsAndTheHelpErasesIt)
         ASSERT_TRUE(help);
         for (const QLabel* label : help->findChildren<QLabel*>())
             shown << label->text();
+        if (const QString shots = qEnvironmentVariable("ZERADERU_SCREENSHOTS"); !shots.isEmpty())
+            help->grab().save(shots + QStringLiteral("/filter-help.png"));
         help->Command2->click();
     };
     w->Command1->click();
