@@ -294,9 +294,7 @@ bool OpenArticleBase(const QString& path, int directory, ArticleBase& base)
         base.close();
         return false;
     }
-    base.accessRight = database::GetDatabaseAccessRight(startup::GetFolderPart(base.path),
-                                                        base.kind.virtualBase ? QStringLiteral("VIRTUAL")
-                                                                              : QStringLiteral("ARTICLES"));
+    RefreshAccessRight(base);
     base.thisBaseHandlesATree = dao::ErrorNumberOf([&] {
                                     base.treeRecordset =
                                         base.database.OpenRecordset(QStringLiteral("TreeTable"), dao::dbOpenTable);
@@ -306,6 +304,13 @@ bool OpenArticleBase(const QString& path, int directory, ArticleBase& base)
     if (base.kind.extended)
         ReadExtendedColumns(base, base.accessRight != QLatin1String("RO") && base.database.Updatable());
     return true;
+}
+
+void RefreshAccessRight(ArticleBase& base)
+{
+    base.accessRight = database::GetDatabaseAccessRight(startup::GetFolderPart(base.path),
+                                                        base.kind.virtualBase ? QStringLiteral("VIRTUAL")
+                                                                              : QStringLiteral("ARTICLES"));
 }
 
 bool IsBaseLocked(const dao::Database& database)

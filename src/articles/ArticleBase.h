@@ -78,6 +78,9 @@ struct ArticleBase {
 // names of extended columns.
 bool OpenArticleBase(const QString& path, int directory, ArticleBase& base);
 
+// Reads the user's right on the base from the rights file of its folder again.
+void RefreshAccessRight(ArticleBase& base);
+
 // The lock flag stored in the base (SettingsTable.BaseLocked = 1).
 bool IsBaseLocked(const dao::Database& database);
 // Writes the lock flag, creating SettingsTable with one record when missing.

@@ -200,6 +200,16 @@ void ArticleList::Fill()
     });
 }
 
+void ArticleList::RereadRow(int row)
+{
+    if (!Position(row))
+        return;
+    dao::ErrorNumberOf([&] {
+        for (int k = 0; k < SortKeyCount; ++k)
+            rows_[std::size_t(row - 1)].keys[std::size_t(k)] = recordset_.Fields(k).Value().toString();
+    });
+}
+
 bool ArticleList::Position(int row)
 {
     if (row < 1 || row > int(rows_.size()))

@@ -61,6 +61,8 @@ public:
     const std::vector<ViewRow>& rows() const { return rows_; }
     // Makes row `row` (from 1) the current record; false when it stands for none.
     bool Position(int row);
+    // Reads the keys of row `row` (from 1) again from its record, which keeps its place in the view.
+    void RereadRow(int row);
     // The first row (from 1) whose keys equal `keys`; 0 when none.
     int FindRow(const ArticleKeys& keys) const;
 

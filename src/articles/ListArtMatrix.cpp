@@ -2,6 +2,7 @@
 
 #include "articles/ArticleRowLayout.h"
 #include "articles/IdleSchedule.h"
+#include "articles/QuantityPanel.h"
 #include "discounts/DiscountLookup.h"
 #include "platform/sheet/view/SheetView.h"
 #include "platform/sheet/Workbook.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Ui.h"
 #include "startup/GeneralUtilities.h"
 #include "startup/Globals.h"
+#include "startup/SpreadsheetServices.h"
 #include "startup/WindowSlots.h"
 #include "transfer/Globals.h"
 
@@ -59,7 +61,9 @@ const ArticleTool ArticleTools[] = {
     {"ID_Optimize", 5131, toolbar::ToolKind::Button},        {"ID_Reduce", 5713, toolbar::ToolKind::Button},
     {"ID_Ehance", 917, toolbar::ToolKind::Button},           {"ID_Disconnected", 917, toolbar::ToolKind::Button},
     {"ID_KillText", 6179, toolbar::ToolKind::Button},        {"ID_LockBase", 610, toolbar::ToolKind::StateButton},
-    {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},      {"ID_Lang", 7798, toolbar::ToolKind::ComboBox},
+    {"ID_KillCalcul", 3974, toolbar::ToolKind::Button},      {"ID_Code", 7256, toolbar::ToolKind::Button},
+    {"ID_Lang", 7798, toolbar::ToolKind::ComboBox},          {"ID_ByRef", 7797, toolbar::ToolKind::StateButton},
+    {"ID_NoQuestion", 8170, toolbar::ToolKind::StateButton},
 };
 // The tools whose commands the window carries out; the others stay disabled.
 const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
@@ -76,7 +80,13 @@ const QStringList RoutedArticleTools = {QStringLiteral("ID_Reduced"),
                                         QStringLiteral("ID_Base"),
                                         QStringLiteral("ID_Tree"),
                                         QStringLiteral("ID_Excel"),
-                                        QStringLiteral("ID_Request")};
+                                        QStringLiteral("ID_Request"),
+                                        QStringLiteral("ID_AddArticle"),
+                                        QStringLiteral("ID_KillArticle"),
+                                        QStringLiteral("ID_Optimize"),
+                                        QStringLiteral("ID_Code"),
+                                        QStringLiteral("ID_ByRef"),
+                                        QStringLiteral("ID_NoQuestion")};
 
 // Column headings (text numbers) of columns 1 to 16.
 constexpr std::array<int, 16> ArticleColumnHeadings = {5558, 4441, 5720, 2768, 1456, 2756, 6605, 5482,
@@ -114,6 +124,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     F1BookART = new sheet::SheetView(central);
     F1BookART->setObjectName(QStringLiteral("F1BookART"));
     F1BookART->setWorkbook(ArticleBook);
+    startup::ApplyProgramSeparators(*ArticleBook);
     VScroll1 = new QScrollBar(Qt::Vertical, central);
     VScroll1->setTracking(false);
     Text4 = new QLabel(central);
@@ -135,6 +146,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Command2 = new QPushButton(central);
     Command2->setObjectName(QStringLiteral("Command2"));
+    BuildFilterHelp(central);
     BuildDetailsPanel();
     Frame1->setParent(central);
     BuildChoiceControls(central);
@@ -143,6 +155,7 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     auto* top = new QHBoxLayout;
     top->addWidget(Text1, 3);
     top->addWidget(Combo1, 2);
+    top->addWidget(Command1);
     top->addWidget(Command2);
     top->addWidget(Combo2, 2);
     top->addWidget(Command3);
@@ -175,6 +188,10 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
     Timer6->setInterval(250);
     Timer8 = new QTimer(this);
     Timer8->setInterval(1000);
+    Timer9 = new QTimer(this);
+    Timer9->setSingleShot(true);
+    Timer9->setInterval(50);
+    connect(Timer9, &QTimer::timeout, this, &ListArtMatrix::SaveEditedRow);
     Timer7 = new QTimer(this);
     Timer7->setSingleShot(true);
     Timer7->setInterval(600);
@@ -195,9 +212,11 @@ ListArtMatrix::ListArtMatrix(QWidget* owner) : QMainWindow(owner, Qt::Window)
         if (col > 0 && SharedModeEdit != EditMode)
             ToggleRowSelection(row);
     });
+    connect(F1BookART, &sheet::SheetView::StartEdit, this, &ListArtMatrix::F1BookART_StartEdit);
+    connect(F1BookART, &sheet::SheetView::EndEdit, this, &ListArtMatrix::F1BookART_EndEdit);
     connect(Text1, &QLineEdit::textChanged, this, &ListArtMatrix::Text1_Change);
-    connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, &ListArtMatrix::Combo1_Apply);
-    connect(Combo1, &QComboBox::activated, this, &ListArtMatrix::Combo1_Apply);
+    connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, &ListArtMatrix::Combo1_Click);
+    connect(Combo1, &QComboBox::activated, this, &ListArtMatrix::Combo1_Click);
     connect(Command2, &QPushButton::clicked, this, &ListArtMatrix::Command2_Click);
     connect(VScroll1, &QScrollBar::valueChanged, this, &ListArtMatrix::VScroll1_Change);
     connect(VScroll1, &QScrollBar::sliderMoved, this, &ListArtMatrix::VScroll1_Scroll);
@@ -362,6 +381,7 @@ void ListArtMatrix::Form_Load()
     EmulateLoad();
     if (OpenFailed)
         return;
+    LoadFilterHistory();
     Timer4->start();
     SSPanel2->hide();
     EnableInsertArticleTools();
@@ -537,16 +557,7 @@ void ListArtMatrix::SizeColumns()
     sheet.setColWidth(FirstKeyColumn, FirstKeyColumn, ActiveIndexArticles == KeyDescription ? 4540 : 3405);
     for (int col = FirstKeyColumn + 1; col < FirstKeyColumn + SortKeyCount; ++col)
         sheet.setColWidth(col, col, col == ActiveIndexArticles + FirstKeyColumn ? 2395 : 1260);
-    const int range = list_.ScrollRange();
-    recordsPerPercent_ = range / 100.0;
-    {
-        const QSignalBlocker quiet(VScroll1);
-        VScroll1->setRange(0, range);
-        VScroll1->setSingleStep(1);
-        VScroll1->setPageStep(10);
-        VScroll1->setValue(0);
-    }
-    lastScrollValue_ = 0;
+    SetZeScroll();
     FillFivtyRows();
     SetColumnHeadings();
     if (ThePattern.isEmpty() && (Combo1->count() == 0 || Combo1->itemText(0) != Text(6342)))
@@ -564,6 +575,20 @@ void ListArtMatrix::SizeColumns()
     EnableDisable(true);
     F1BookART_SelChange();
     GiveFocusToSSSheet();
+}
+
+void ListArtMatrix::SetZeScroll()
+{
+    const int range = list_.ScrollRange();
+    recordsPerPercent_ = range / 100.0;
+    {
+        const QSignalBlocker quiet(VScroll1);
+        VScroll1->setRange(0, range);
+        VScroll1->setSingleStep(1);
+        VScroll1->setPageStep(10);
+        VScroll1->setValue(0);
+    }
+    lastScrollValue_ = 0;
 }
 
 void ListArtMatrix::FillFivtyRows()
@@ -623,9 +648,10 @@ void ListArtMatrix::PaintRows()
                                [](sheet::CellFormat& f) { f.fill = SolidArticleFill(LockedColumnColor); });
     }
     sheet.setRowCount(std::max(1, int(rows.size())));
-    // Rows are not saved from the sheet: its cells stay locked in every mode.
-    sheet.setProtected(true);
+    // Only edit mode saves rows from the sheet; its cells are locked in the other modes.
+    sheet.setProtected(SharedModeEdit != EditMode);
     F1BookART->setRepaint(repaint);
+    ShowArticleQuantityPanel(*F1BookART, SharedModeEdit == ReducedMode);
 }
 
 void ListArtMatrix::MoveCurrentRow(int row)
@@ -705,6 +731,7 @@ void ListArtMatrix::F1BookART_SelChange()
     ShowArticleInfoLines();
     ShowPricesAndDiscount();
     ShowKeyInSearchBox();
+    ShowArticleQuantityPanel(*F1BookART, SharedModeEdit == ReducedMode);
 }
 
 QString ListArtMatrix::PriceText(double value) const
@@ -836,6 +863,7 @@ void ListArtMatrix::SetSize()
     lock->setVisible(SharedModeEdit != ReducedMode);
     lock->setEnabled(SharedModeEdit == EditMode && !base_.kind.priceBook && !base_.kind.virtualBase);
     SSActiveToolBars1->tool(QStringLiteral("ID_Reduce"))->setVisible(!shrunk_);
+    ShowEditTools();
     setWindowTitle(SharedModeEdit == ReducedMode || shrunk_ ? startup::GetFileNamePart(ZeFullBaseName)
                                                             : WindowCaptionText);
     ShowChoicesForMode();

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QMimeData;
 class QMouseEvent;
 class QTimer;
 class QTreeWidget;
@@ -72,6 +73,7 @@ public:
     QLineEdit* Text1 = nullptr;         // search box
     QComboBox* Combo1 = nullptr;        // filter pattern
     QPushButton* Command2 = nullptr;    // sort key
+    QPushButton* Command1 = nullptr;    // wildcard help
     QFrame* Frame1 = nullptr;           // details panel
     std::array<QLabel*, 5> ShowTotal{}; // gross price, discount, net price, base date, article date
     std::array<QLabel*, 9> ShowInfo{};  // the article's texts and kinds
@@ -88,10 +90,11 @@ public:
     QLabel* Label5 = nullptr;
     QTreeWidget* TreeView1 = nullptr; // families tree
     QTimer* Timer10 = nullptr;        // idle
-    QTimer* Timer4 = nullptr;  // deferred focus
-    QTimer* Timer6 = nullptr;  // details after a scroll
-    QTimer* Timer8 = nullptr;  // insert tools
-    QTimer* Timer7 = nullptr;  // press and hold
+    QTimer* Timer4 = nullptr;         // deferred focus
+    QTimer* Timer6 = nullptr;         // details after a scroll
+    QTimer* Timer8 = nullptr;         // insert tools
+    QTimer* Timer7 = nullptr;         // press and hold
+    QTimer* Timer9 = nullptr;         // row save after a cell edit
 
     // Public state (other windows read it).
     int MyID = -1;
@@ -148,6 +151,12 @@ public:
     void Text1_Change();
     void Text1_KeyDown(int& keyCode, int& shift);
     void Combo1_Apply();
+    // The filter history (ListArtMatrixFilter.cpp).
+    void Combo1_Click();
+    void Command1_Click();
+    void LoadFilterHistory();
+    void ShowPatternInCombo();
+    QString FilterHistoryFile() const;
     void Command2_Click();
     void VScroll1_Change(int value);
     void VScroll1_Scroll(int value);
@@ -179,6 +188,30 @@ public:
     // Rights and the base lock.
     bool CheckFullRights(bool noMessage);
     void SetBaseLock(bool lock);
+
+    // Edit mode: rows saved after a cell edit, new and deleted articles, the
+    // supplier code and the marker tables (ListArtMatrixEdit.cpp).
+    QByteArray EditedBookmark;
+    int EditedRow = 0;
+    bool EditModeConfirmed = false;
+    void F1BookART_StartEdit(QString& editText, int& cancel);
+    void F1BookART_EndEdit(QString& editText, int& cancel);
+    void SaveEditedRow();
+    bool ConfirmEditMode();
+    void AddNewArticle();
+    void DeleteSelectedArticles();
+    void AskSupplierCode();
+    void SetMatchReferenceTable();
+    void SetVirtualMatchTable();
+    // "ID_Optimize": duplicates removed, the base compacted with a dated copy, reopened.
+    void OptimizeArticleBase();
+
+    // Virtual bases (ListArtMatrixVirtual.cpp): this window's articles written
+    // into the virtual base of the window in slot `targetId`, which then shows
+    // the last one.
+    void InsertArticlesInVirtual(int targetId);
+    // Unfiltered, the view from the article of `keys`, made current.
+    void ShowArticle(const ArticleKeys& keys);
 
     // Selection.
     void DeselectAllBmks() override;
@@ -227,6 +260,18 @@ protected:
 
 private:
     void BuildToolbar();
+    void ShowEditTools();
+    void BuildFilterHelp(QWidget* parent);
+    ListArtMatrix* DroppingWindow(const QMimeData* data) const;
+    // A drag over the sheet or a drop on it (true when it was for this window).
+    bool F1BookART_DropEvent(QEvent* event);
+    void SetMarkerState(const QString& id, int state);
+    // The scroll bar's range for the recordset in force.
+    void SetZeScroll();
+    void DeleteKeyInEditMode();
+    bool ColumnRefused(int column, bool deleteKey);
+    // Row `row` shows its record as stored, in the same place.
+    void ShowStoredRow(int row);
     void BuildDetailsPanel();
     void BuildFamiliesTreeView(QWidget* parent);
     bool TreeFromDiscountFamilies() const;
@@ -275,6 +320,7 @@ private:
     bool loaded_ = false;
     bool shrunk_ = false;
     int pressedRow_ = 0;
+    int editedColumn_ = 0;
     int settingsKey_ = KeyDescription; // the sort key of the view settings file
     QRect largeGeometry_;
     int lastScrollValue_ = 0;

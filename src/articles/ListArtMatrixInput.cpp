@@ -98,6 +98,11 @@ void ListArtMatrix::F1BookART_KeyDown(int& keyCode, int& shift)
     const bool letter = (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
     const bool digit = code >= '0' && code <= '9';
     const bool separator = code == KeyCodeComma || code == decimal.unicode();
+    if (edit && code == KeyCodeDelete) {
+        keyCode = 0;
+        DeleteKeyInEditMode();
+        return;
+    }
     if (edit && code != KeyCodeUp && code != KeyCodeDown && code != KeyCodePageUp && code != KeyCodePageDown)
         return; // the sheet handles the key
     if (letter || ((digit || separator) && !ctrl)) {
@@ -262,8 +267,17 @@ bool ListArtMatrix::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
+    if (watched == F1BookART->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop))
+        return F1BookART_DropEvent(event);
     if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress)
         return TreeView1_MouseDown(*static_cast<QMouseEvent*>(event));
+    // Escape in the filter combo shows the pattern in force again.
+    if (watched == Combo1->lineEdit() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        ShowPatternInCombo();
+        return true;
+    }
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         int code = ui::VirtualKeyCode(*key);

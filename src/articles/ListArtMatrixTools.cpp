@@ -47,9 +47,12 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
     const int state = tool ? tool->state() : 0;
     const QString view = startup::GetWhereAmIString();
     if (id == QLatin1String("ID_Reduced") || id == QLatin1String("ID_Large") || id == QLatin1String("ID_EditMode")) {
-        SharedModeEdit = id == QLatin1String("ID_Reduced") ? ReducedMode
+        const int mode = id == QLatin1String("ID_Reduced") ? ReducedMode
                          : id == QLatin1String("ID_Large") ? BrowseMode
                                                            : EditMode;
+        // Edit mode only once confirmed; refused, the window lays out its mode again.
+        if (mode != EditMode || ConfirmEditMode())
+            SharedModeEdit = mode;
         // The same rows, laid out for the mode.
         const int row = F1BookART->Row();
         list_.Position(1);
@@ -83,6 +86,17 @@ void ListArtMatrix::SSActiveToolBars1_ToolClick(const QString& id)
         ExportArticlesToWorkbook();
     } else if (id == QLatin1String("ID_Request")) {
         RunRequests();
+    } else if (id == QLatin1String("ID_AddArticle")) {
+        AddNewArticle();
+    } else if (id == QLatin1String("ID_KillArticle")) {
+        DeleteSelectedArticles();
+    } else if (id == QLatin1String("ID_Optimize")) {
+        OptimizeArticleBase();
+    } else if (id == QLatin1String("ID_Code")) {
+        AskSupplierCode();
+    } else if (id == QLatin1String("ID_ByRef") || id == QLatin1String("ID_NoQuestion")) {
+        SetMarkerState(id, state);
+        ShowEditTools();
     } else if (id == QLatin1String("ID_Quitter")) {
         CloseArticleWindow();
         return;
@@ -224,6 +238,7 @@ void ListArtMatrix::RestoreWindow()
 bool ListArtMatrix::CheckFullRights(bool noMessage)
 {
     ReinitTimer10();
+    RefreshAccessRight(base_);
     if (base_.accessRight == QLatin1String("RO")) {
         if (!noMessage)
             ui::MsgBox(Text(6930), ui::vbExclamation, Text(4738));

@@ -552,7 +552,7 @@ TEST_F(ArticleWindow, ReducedAndEditModesShowTheirColumnsAndAreKept)
     EXPECT_EQ(sheet.text(1, 3), "ART00005"); // the same rows
     EXPECT_EQ(sheet.number(1, 8), 5);
     EXPECT_EQ(sheet.format(1, 8).numberFormat, "0.000");
-    EXPECT_FALSE(sheet.canEdit(1, 8));
+    EXPECT_TRUE(sheet.canEdit(1, 8)); // typed cells are saved
 
     // Closed in reduced mode, the window opens in it again; edit mode is never restored.
     ASSERT_TRUE(tools.clickTool("ID_Reduced"));

@@ -1,0 +1,116 @@
+// Upkeep of the 1,000,000-article base: its compaction with the dated copy
+// (duplicates looked for, the file compacted, renamed) against a raw SQLite
+// VACUUM INTO of the same file, and the deletion of 10,000 selected articles
+// in one write. Each run works on a fresh copy of the generated base.
+#include "articles/ArticleBase.h"
+#include "articles/ArticleEditing.h"
+#include "database/BaseCompaction.h"
+
+#include "../TimingReporter.h"
+#include "GeneratedArticleBase.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr int kDeleted = 10000;
+
+// A fresh copy of the generated base in a folder of its own.
+QString FreshCopy(const QString& name)
+{
+    const QString folder = benchsupport::TheArticleBase().folder.path() + QStringLiteral("/") + name + QLatin1Char('/');
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("Work.trb");
+    QFile::copy(benchsupport::TheArticleBase().path, path);
+    return path;
+}
+
+void Compaction(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = FreshCopy(QStringLiteral("compaction"));
+        state.ResumeTiming();
+        const database::CompactionOutcome outcome =
+            database::CompactWithDatedCopy(path, QDateTime::currentDateTime(), [](const dao::Database& base) {
+                return articles::RemoveDuplicateArticles(base) > 0;
+            });
+        if (outcome.failed != database::CompactionOutcome::Done)
+            state.SkipWithError("compaction failed");
+    }
+}
+
+void RawVacuumInto(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = FreshCopy(QStringLiteral("raw"));
+        const QByteArray target = (path + QStringLiteral(".vacuum")).toUtf8();
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        dao::RegisterSqlFunctions(db);
+        sqlite3_stmt* vacuum = nullptr;
+        sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr);
+        sqlite3_bind_text(vacuum, 1, target.constData(), -1, SQLITE_STATIC);
+        if (sqlite3_step(vacuum) != SQLITE_DONE)
+            state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_finalize(vacuum);
+        sqlite3_close(db);
+    }
+}
+
+void DeleteTenThousandSelected(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = FreshCopy(QStringLiteral("delete"));
+        articles::ArticleBase base;
+        articles::OpenArticleBase(path, 3, base);
+        std::vector<QByteArray> bookmarks;
+        base.articles.MoveFirst();
+        for (int i = 0; i < kDeleted && !base.articles.EOF_(); ++i) {
+            bookmarks.push_back(base.articles.Bookmark());
+            base.articles.Move(benchsupport::kArticles / kDeleted);
+        }
+        state.ResumeTiming();
+        if (articles::DeleteArticles(base, base.articles, bookmarks) != kDeleted)
+            state.SkipWithError("not every article was deleted");
+        state.PauseTiming();
+        base.close();
+        state.ResumeTiming();
+    }
+}
+
+class MaintenanceReporter : public benchsupport::TimingReporter {
+    void PrintSummary() override
+    {
+        if (ran("Compaction") && time("RawVacuumInto") > 0)
+            std::printf("\nBAR compaction / raw VACUUM INTO: %.2f <= 1.3\n",
+                        time("Compaction") / time("RawVacuumInto"));
+        if (ran("DeleteTenThousandSelected"))
+            std::printf("BAR delete of %d selected articles (s): %.2f <= 2\n", kDeleted,
+                        seconds("DeleteTenThousandSelected"));
+    }
+};
+
+} // namespace
+
+BENCHMARK(Compaction)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(RawVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(DeleteTenThousandSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchsupport::TheArticleBase();
+    MaintenanceReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
